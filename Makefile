@@ -1,0 +1,25 @@
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build setup configure data clean
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+data: build
+	@cmake --build $(BUILD) --target data
+
+run: data
+	@cd $(BUILD) && ./qorvu
+
+test: data
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

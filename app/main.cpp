@@ -1,0 +1,6 @@
+#include "host/host.h"
+
+int main()
+{
+    return 0;
+}

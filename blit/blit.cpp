@@ -1,0 +1,1 @@
+// Surfaces, the blit dispatcher and the kernel families.

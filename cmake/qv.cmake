@@ -1,0 +1,42 @@
+# Shared flags and helpers for every library, tool and test program.
+
+function(qv_flags target)
+    target_compile_options(${target} PRIVATE
+        $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fexec-charset=CP932>
+        $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+    if(QV_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# qv_sources(<library> files...): a folder adds its sources to one of the libraries.
+function(qv_sources lib)
+    target_sources(${lib} PRIVATE ${ARGN})
+endfunction()
+
+# qv_tests(<name> files... [LIBS libs...]): one GoogleTest program per folder, run headless by CTest.
+function(qv_tests name)
+    cmake_parse_arguments(QT "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${QT_UNPARSED_ARGUMENTS})
+    qv_flags(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    if(NOT QT_LIBS)
+        set(QT_LIBS qv_game)
+    endif()
+    target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QORVU_HOST=headless;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR};QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qv_bench(<name> files... [LIBS libs...]): a Google Benchmark program, built but never run by CTest.
+function(qv_bench name)
+    cmake_parse_arguments(QB "" "" "LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${QB_UNPARSED_ARGUMENTS})
+    qv_flags(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${QB_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

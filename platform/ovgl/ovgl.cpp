@@ -1,0 +1,3 @@
+// The engine library, namespace ovgl.
+namespace ovgl {
+} // namespace ovgl
