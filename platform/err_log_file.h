@@ -5,3 +5,8 @@
 
 // Writes one time-stamped line; callers end their texts with "\n" themselves.
 void LogLine(const char* text);
+
+// Opens the log (truncating it) and writes "Opend"; closes it first when open.
+void OpenLogFile();
+// Writes "Close" and closes the log when open.
+void CloseLogFile();
