@@ -39,9 +39,14 @@ int64_t DecompressResource(std::span<const uint8_t> stored, std::span<uint8_t> d
             if (distance > op || length > outEnd - op) {
                 return -1;
             }
-            // Byte by byte: the source may overlap what this copy writes.
-            for (size_t k = 0; k < length; ++k, ++op) {
-                out[op] = out[op - distance];
+            if (distance >= length) {
+                std::memcpy(out + op, out + op - distance, length);
+                op += length;
+            } else {
+                // Byte by byte: the source overlaps what this copy writes, repeating a pattern.
+                for (size_t k = 0; k < length; ++k, ++op) {
+                    out[op] = out[op - distance];
+                }
             }
         } else if (c & 0x40) {
             if (inEnd - ip < 2) {
