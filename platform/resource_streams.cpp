@@ -59,8 +59,10 @@ int CResManFileInputStream::Close()
 
 uint32_t CResManFileInputStream::Skip(uint32_t count)
 {
+    // The bytes actually passed: the position stops at the resource's end.
+    const uint32_t before = m_file.GetPosition();
     m_file.Seek(int32_t(count), 1);
-    return count;
+    return m_file.GetPosition() - before;
 }
 
 uint32_t CResManFileInputStream::SeekTo(uint32_t offset)
