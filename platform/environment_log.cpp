@@ -74,14 +74,10 @@ void FormatEnvironmentLog(const EnvironmentFacts& f, void (*emit)(const char* li
         const char* format;
         unsigned long long value;
     } memory[] = {
-        {"dwMemoryLoad = %llx\n", f.memoryLoad},
-        {"ullTotalPhys = %llx\n", f.totalPhys},
-        {"ullAvailPhys = %llx\n", f.availPhys},
-        {"ullTotalPageFile = %llx\n", f.totalPageFile},
-        {"ullAvailPageFile = %llx\n", f.availPageFile},
-        {"ullTotalVirtual = %llx\n", f.totalVirtual},
-        {"ullAvailVirtual = %llx\n", f.availVirtual},
-        {"ullAvailExtendedVirtual = %llx\n", f.availExtendedVirtual},
+        {"dwMemoryLoad = %llx\n", f.memoryLoad},        {"ullTotalPhys = %llx\n", f.totalPhys},
+        {"ullAvailPhys = %llx\n", f.availPhys},         {"ullTotalPageFile = %llx\n", f.totalPageFile},
+        {"ullAvailPageFile = %llx\n", f.availPageFile}, {"ullTotalVirtual = %llx\n", f.totalVirtual},
+        {"ullAvailVirtual = %llx\n", f.availVirtual},   {"ullAvailExtendedVirtual = %llx\n", f.availExtendedVirtual},
     };
     for (const auto& m : memory) {
         FormatTextBounded(line, kLineSize, m.format, f.memoryKnown ? m.value : 0ull);

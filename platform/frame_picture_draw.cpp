@@ -1,8 +1,7 @@
-#include "platform/frame_picture.h"
-
 #include "blit/blit_dispatch.h"
 #include "blit/blit_types.h"
 #include "blit/surface.h"
+#include "platform/frame_picture.h"
 #include "platform/resource_streams.h"
 #include "ui/gt4v_reader.h"
 

@@ -33,7 +33,7 @@ int CArchiveInputStream::OpenResource(int id)
     return 1;
 }
 
-int CArchiveInputStream::Close()
+uint32_t CArchiveInputStream::Close()
 {
     if (m_copy != nullptr) {
         ovgl::GetMemoryArena(2)->Free(m_copy);
@@ -52,9 +52,9 @@ int CResManFileInputStream::Open(int id)
     return m_file.OpenResource(id);
 }
 
-int CResManFileInputStream::Close()
+uint32_t CResManFileInputStream::Close()
 {
-    return m_file.Close();
+    return uint32_t(m_file.Close());
 }
 
 uint32_t CResManFileInputStream::Skip(uint32_t count)
@@ -70,7 +70,7 @@ uint32_t CResManFileInputStream::SeekTo(uint32_t offset)
     return m_file.Seek(int32_t(offset), 0);
 }
 
-int CResManFileInputStream::ReadByte(uint8_t* out)
+uint32_t CResManFileInputStream::ReadByte(uint8_t* out)
 {
     uint32_t got = 0;
     return m_file.ReadAsync(out, 1, &got, 0) && got == 1 ? 1 : 0;

@@ -13,7 +13,7 @@ public:
 
     // 1 when the whole resource was decompressed into the held copy.
     int OpenResource(int id);
-    int Close() override;
+    uint32_t Close() override;
 
     const uint8_t* GetHeldCopy() const { return m_copy; }
 
@@ -29,10 +29,10 @@ public:
     ~CResManFileInputStream() override;
 
     int Open(int id);
-    int Close() override;
+    uint32_t Close() override;
     uint32_t Skip(uint32_t count) override;
     uint32_t SeekTo(uint32_t offset);
-    int ReadByte(uint8_t* out) override;
+    uint32_t ReadByte(uint8_t* out) override;
     uint32_t Read(void* buffer, uint32_t offset, uint32_t count) override;
     // The count read; at the end of the resource fewer than count. wait is ignored (resource reads
     // always wait).

@@ -1,12 +1,12 @@
 #include "platform/resource_pack.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/a_file.h"
 #include "platform/file_wait.h"
@@ -89,7 +89,10 @@ protected:
     }
 
     // Replaces one pack file with the given bytes.
-    void WritePack(int pack, const Bytes& bytes) { ASSERT_TRUE(qvpack::WriteBytes(m_folder + kResourcePackNames[pack], bytes)); }
+    void WritePack(int pack, const Bytes& bytes)
+    {
+        ASSERT_TRUE(qvpack::WriteBytes(m_folder + kResourcePackNames[pack], bytes));
+    }
 
     std::string m_folder;
 };
@@ -253,13 +256,13 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
         return out;
     };
     qvpack::CPackWriter pack0;
-    pack0.AddCompressed(good);                                      // 0 sound
-    pack0.AddStored(withStream(8, {0x01, 7, 0x80, 0x05, 0x00}));    // 1 back reference before the start
-    pack0.AddStored(withStream(8, {0x3F, 1, 2, 3}));                // 2 literals past the stored bytes
-    pack0.AddStored(withStream(100, {0x40, 0x00, 0x33, 0x00}));     // 3 fewer bytes than it says
-    pack0.AddStored(withStream(2, {0x40, 0x00, 0x33, 0x00}));       // 4 more bytes than it says
-    pack0.AddStored(stored);                                        // 5 bad offset (patched below)
-    pack0.AddStored(stored);                                        // 6 truncated by the file's end
+    pack0.AddCompressed(good);                                   // 0 sound
+    pack0.AddStored(withStream(8, {0x01, 7, 0x80, 0x05, 0x00})); // 1 back reference before the start
+    pack0.AddStored(withStream(8, {0x3F, 1, 2, 3}));             // 2 literals past the stored bytes
+    pack0.AddStored(withStream(100, {0x40, 0x00, 0x33, 0x00}));  // 3 fewer bytes than it says
+    pack0.AddStored(withStream(2, {0x40, 0x00, 0x33, 0x00}));    // 4 more bytes than it says
+    pack0.AddStored(stored);                                     // 5 bad offset (patched below)
+    pack0.AddStored(stored);                                     // 6 truncated by the file's end
     Bytes bytes = pack0.Build();
     qvpack::PutLE32(bytes, 16 + 8 * 5, 0x00FFFFFFu);
     bytes.resize(bytes.size() - 20);
