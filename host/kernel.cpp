@@ -145,3 +145,24 @@ int ErrorFromErrno(int err)
 }
 
 } // namespace host
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace host {
+
+bool HasTimeStampCounter()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
+        return false;
+    }
+    return (d & (1u << 4)) != 0;
+#else
+    return true;
+#endif
+}
+
+} // namespace host

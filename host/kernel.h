@@ -59,3 +59,8 @@ const char* ErrorText(int code);
 int ErrorFromErrno(int err);
 
 } // namespace host
+
+namespace host {
+// Whether the processor has a time-stamp counter (CPUID leaf 1, EDX bit 4).
+bool HasTimeStampCounter();
+} // namespace host
