@@ -53,6 +53,68 @@ int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState
 
 } // namespace
 
+CAFile::~CAFile()
+{
+    if (m_handle != kNoFileHandle) {
+        if (ovgl::CFileSystem* fs = FileSystem()) {
+            fs->Close(&m_handle, 0);
+        }
+        m_handle = kNoFileHandle;
+    }
+}
+
+int CAFile::Close()
+{
+    ovgl::CFileSystem* fs = FileSystem();
+    if (fs == nullptr || m_handle == kNoFileHandle) {
+        return 0;
+    }
+    const int result = fs->Close(&m_handle, 0);
+    m_handle = kNoFileHandle;
+    return result == 0 ? 1 : 0;
+}
+
+int CAFile::Read(void* buffer, uint32_t count, uint32_t* outCount)
+{
+    return CAFile::ReadAsync(buffer, count, outCount, 0);
+}
+
+int CAFile::Write(const void* buffer, uint32_t count, uint32_t* outCount)
+{
+    ovgl::CFileSystem* fs = FileSystem();
+    if (fs == nullptr || m_handle == kNoFileHandle) {
+        return 0;
+    }
+    uint64_t written = 0;
+    if (fs->Write(m_handle, buffer, count, &written, 0) != 0) {
+        return 0;
+    }
+    if (outCount != nullptr) {
+        *outCount = uint32_t(written);
+    }
+    return 1;
+}
+
+uint32_t CAFile::Seek(int32_t offset, int origin)
+{
+    ovgl::CFileSystem* fs = FileSystem();
+    uint64_t position = 0;
+    if (fs == nullptr || m_handle == kNoFileHandle || fs->Seek(m_handle, offset, origin, &position, 1) != 0) {
+        return 0;
+    }
+    return uint32_t(position);
+}
+
+uint32_t CAFile::GetSize()
+{
+    ovgl::CFileSystem* fs = FileSystem();
+    ovgl::FileInfoRecord info;
+    if (fs == nullptr || m_handle == kNoFileHandle || fs->GetInfo(m_handle, &info) != 0) {
+        return 0;
+    }
+    return uint32_t(info.size);
+}
+
 int CAFile::OpenAsync(const char* name, int, int folderKind, int pump)
 {
     ovgl::CFileSystem* fs = FileSystem();
