@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 std::string SourceDir()
 {
     const char* root = std::getenv("QORVU_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data";
+    return std::string(root != nullptr ? root : QV_SOURCE_DIR) + "/data";
 }
 
 std::map<std::string, std::string> ReadTree(const fs::path& dir)

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 std::string SourceDir()
 {
     const char* root = std::getenv("QORVU_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data";
+    return std::string(root != nullptr ? root : QV_SOURCE_DIR) + "/data";
 }
 
 // Hands the builder's chunks to the world's own scenario reader.
