@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <span>
 #include <sstream>
 
+#include "platform/resource_ids.h"
 #include "tools/fontgen/glyph_font.h"
+#include "tools/pack/pack_writer.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/world_sources.h"
@@ -103,6 +107,25 @@ bool ReplaceFolder(const fs::path& built, const fs::path& out, std::string& erro
     return true;
 }
 
+// The seven resource packs with every id in place. Resources the sources do not give yet are
+// empty entries, so every id maps to the entry the readers expect.
+bool WritePacks(const fs::path& dir, const std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    for (int pack = 0; pack < kResourcePackCount; ++pack) {
+        qvpack::CPackWriter writer;
+        for (int id = kResourcePackBounds[pack]; id < kResourcePackBounds[pack + 1]; ++id) {
+            auto it = stored.find(id);
+            writer.AddStored(it != stored.end() ? std::span<const uint8_t>(it->second) : std::span<const uint8_t>());
+        }
+        const fs::path path = dir / kResourcePackNames[pack];
+        if (!writer.WriteFile(path.string())) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOptions& options, std::string& error)
 {
     WorldSources world;
@@ -119,8 +142,12 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WriteFileBytes((dir / "font" / "F_FONTJ.qvu").string(), font, error)) {
         return false;
     }
-    // TODO(wiring): scenarios, balance parameters, packs and messages through the shared writers.
-    (void)MakeDistResource(ComputeHopTable(GetCityLinks(world)));
+    // The hop table is read in place by the readers, so it is stored, not compressed.
+    std::map<int, std::vector<uint8_t>> stored;
+    stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
+    if (!WritePacks(dir, stored, error)) {
+        return false;
+    }
     (void)MakeScenarioChunks(world, 0);
     (void)MakeAdjustParamBlock(world);
     return true;

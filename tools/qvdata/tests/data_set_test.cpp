@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/resource_ids.h"
+#include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/world_sources.h"
+
 namespace {
 
 using namespace qvtool;
@@ -101,6 +105,54 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
     EXPECT_EQ(BuildDataSet(src.string(), out.string(), noFont, error), BuildResult::Failed);
     EXPECT_NE(error.find("missing.ttf"), std::string::npos) << error;
     EXPECT_TRUE(ReadTree(out) == before);
+}
+
+uint32_t Le32(const std::string& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// One entry of a pack, as the pack readers find it: header, entry table, block-aligned data.
+std::string PackEntry(const std::string& pack, uint32_t index)
+{
+    if (pack.size() < 16 || pack.compare(0, 4, "LINK") != 0 || index >= Le32(pack, 4)) {
+        return "<no entry>";
+    }
+    const uint32_t block = Le32(pack, 8);
+    const uint32_t first = Le32(pack, 16 + 8 * index);
+    const uint32_t size = Le32(pack, 20 + 8 * index);
+    return pack.substr(size_t(first) * block, size);
+}
+
+TEST_F(DataSetTest, PacksHoldEveryResourceIdAndTheHopTableAt501)
+{
+    std::string error;
+    ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
+    const auto files = ReadTree(m_root / "out");
+    for (int pack = 0; pack < kResourcePackCount; ++pack) {
+        ASSERT_TRUE(files.count(kResourcePackNames[pack])) << kResourcePackNames[pack];
+        const std::string& bytes = files.at(kResourcePackNames[pack]);
+        EXPECT_EQ(bytes.compare(0, 4, "LINK"), 0);
+        EXPECT_EQ(Le32(bytes, 4), uint32_t(kResourcePackBounds[pack + 1] - kResourcePackBounds[pack]));
+    }
+    int pack = -1;
+    int index = -1;
+    ASSERT_TRUE(MapResourceId(kDistResourceId, &pack, &index));
+    const std::string dist = PackEntry(files.at(kResourcePackNames[pack]), uint32_t(index));
+    ASSERT_EQ(dist.size(), kDistResourceBytes);
+    EXPECT_EQ(dist.substr(0, 4), "DIST");
+    EXPECT_EQ(Le32(dist, 4), 40u);
+
+    WorldSources world;
+    SourceError sourceError;
+    ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
+    const HopTable hops = ComputeHopTable(GetCityLinks(world));
+    for (int from = 0; from < 40; ++from) {
+        for (int to = 0; to < 40; ++to) {
+            EXPECT_EQ(int32_t(Le32(dist, 8 + size_t(from * 40 + to) * 4)), hops[from][to]) << from << " " << to;
+        }
+    }
 }
 
 TEST_F(DataSetTest, MissingSourceFolderFails)
