@@ -11,10 +11,25 @@ void CErrLogFile::WriteLine(const char* text)
     host::DateTime now;
     host::GetLocalTime(&now);
     char prefix[260];
-    int n = FormatTextBounded(prefix, sizeof prefix, "%02d/%02d %02d:%02d:%02d\t", int(now.month), int(now.day),
-                              int(now.hour), int(now.minute), int(now.second));
+    int n = FormatLogLinePrefix(prefix, sizeof prefix, now.month, now.day, now.hour, now.minute, now.second);
     m_file.Write(prefix, uint32_t(n), nullptr);
     m_file.Write(text != nullptr ? text : "", uint32_t(TextLength(text)), nullptr);
+}
+
+int FormatLogLinePrefix(char* out, int size, int month, int day, int hour, int minute, int second)
+{
+    return FormatTextBounded(out, size, "%02d/%02d %02d:%02d:%02d\t", month, day, hour, minute, second);
+}
+
+bool OpenLogFileAtPath(const char* path)
+{
+    CErrLogFile& log = GetErrLogFile();
+    CloseLogFile();
+    if (log.GetFile().OpenWrite(path, 0, kFolderNameAsIs) == 0) {
+        return false;
+    }
+    log.WriteLine("Opend\n");
+    return true;
 }
 
 void LogLine(const char* text)

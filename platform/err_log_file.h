@@ -29,5 +29,9 @@ void LogLine(const char* text);
 void OpenLogFile();
 // Writes "Close" and closes the log when open.
 void CloseLogFile();
+// The line prefix "%02d/%02d %02d:%02d:%02d\t" for the given local time; its length.
+int FormatLogLinePrefix(char* out, int size, int month, int day, int hour, int minute, int second);
+// Tests: opens the log at a full path instead of the user folder's "LOG" folder.
+bool OpenLogFileAtPath(const char* path);
 // Logs the text of a host error code (the calling thread's last error when code is 0).
 void LogLastError(int code);
