@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "host/file.h"
 #include "platform/err_log_file.h"
 #include "platform/paths.h"
 #include "ui/text_utils.h"
@@ -193,8 +194,35 @@ int CTelMessageManager::SeekMessage(int messageId)
 
 int CTelMessageManager::LoadFiles()
 {
-    // The folder search arrives with the host's directory listing; until then the files are
-    // given by the start-up through the slots (see CreateMessageManager).
+    CMessageFileAccess* access = GetFileAccess();
+    if (access == nullptr || access->Init() == 0) {
+        return m_fileCount != 0 ? 1 : 0;
+    }
+    char pattern[260];
+    GetSearchPattern(pattern);
+    host::FindData found;
+    host::FindHandle* find = host::FindFirstFile(pattern, &found);
+    int loaded = 0;
+    for (bool more = find != nullptr; more && loaded < kMessageFileSlots; more = host::FindNextFile(find, &found)) {
+        if (found.isDirectory) {
+            continue;
+        }
+        char path[260];
+        MakeFilePath(path, found.name);
+        int fileId = FileIdFromName(found.name);
+        if (fileId < 0) {
+            continue; // no two digits: not one of ours
+        }
+        CMessageFile* slot = &m_files[loaded];
+        if (slot->Load(fileId, path, access) != 0) {
+            AppendMessageFile(slot);
+            ++loaded;
+        }
+    }
+    if (find != nullptr) {
+        host::FindClose(find);
+    }
+    access->Shutdown();
     return m_fileCount != 0 ? 1 : 0;
 }
 
