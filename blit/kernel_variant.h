@@ -13,8 +13,8 @@
 //     weights and depth-write rule as static members (see frame/pixel_step.h for what the frame asks);
 //   - its frame rules: how the scaled walk trims source overhangs and what negative scaled destination
 //     extents do (frame/walk.h, FrameRules);
-//   - a registration header with `constexpr bool Serves(KernelVariant)` and `template <KernelVariant V>
-//     void Kernel(CQorvuSurface&)`, listed once in kernel_table.cpp.
+//   - a `Family` type with `static constexpr bool Serves(KernelVariant)` and `template <KernelVariant V>
+//     static void Kernel(CQorvuSurface&)`, listed once in the registry of kernel_table.cpp.
 // Portable families reuse the frame in frame/ (walks, clipping, samplers, tint, depth), so their kernels hold
 // no option test inside the pixel loop: every option is a template parameter.
 // An SSE2 family registers for SimdLevel::Sse2; where no family serves a variant at that level, the table
