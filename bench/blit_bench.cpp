@@ -71,6 +71,32 @@ void BM_BlendGlobalAlpha(benchmark::State& state)
     RunBlit(state, BlitOp::Blend, 128);
 }
 
+// Half-size source enlarged onto the whole surface.
+void BM_BlendBilinear(benchmark::State& state)
+{
+    ForcePortableKernels(true);
+    CQorvuSurface src, dst;
+    src.Create(kWidth / 2, kHeight / 2, BenchAllocator());
+    dst.Create(kWidth, kHeight, BenchAllocator());
+    FillPattern(src, 1);
+    FillPattern(dst, 2);
+    BlitDesc desc;
+    desc.source = &src;
+    desc.srcW = kWidth / 2;
+    desc.srcH = kHeight / 2;
+    desc.dstW = kWidth;
+    desc.dstH = kHeight;
+    desc.op = int32_t(BlitOp::Blend);
+    desc.filter = int32_t(BlitFilter::Bilinear);
+    for (auto _ : state) {
+        BlitDispatch(desc, &dst);
+        benchmark::DoNotOptimize(dst.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    ForcePortableKernels(false);
+}
+
 void BM_Memcpy(benchmark::State& state)
 {
     std::vector<uint32_t> src(size_t(kPixels), 0x12345678u);
@@ -121,3 +147,4 @@ BENCHMARK(BM_PixmanSrc);
 BENCHMARK(BM_Blend);
 BENCHMARK(BM_BlendGlobalAlpha);
 BENCHMARK(BM_PixmanOver);
+BENCHMARK(BM_BlendBilinear);
