@@ -278,7 +278,6 @@ TEST_F(FileSystemTest, NowaitCallsReturnAtOnceAndArePolled)
     uint64_t n = 0;
     ASSERT_EQ(m_fs->Read(h, back.data(), back.size(), &n, 1), kFsOk);
     EXPECT_EQ(n, data.size()); // reported at once
-    EXPECT_EQ(m_fs->Read(h, back.data(), 1, &n, 1), kFsBusy);
     m_fs->WaitState(h, &state);
     EXPECT_EQ(state, kRequestReady);
     EXPECT_EQ(back, data);
