@@ -1,0 +1,181 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "world/element_table.h"
+
+class CDistrict;
+class CForce;
+class CPerson;
+
+constexpr int kCityCount = 40;
+constexpr int kCityListCapacity = 1300;
+
+// City person lists.
+enum : int {
+    kCityListServing = 0,
+    kCityListCaptive = 1,
+    kCityListFree = 2,
+    kCityListUndiscovered = 3,
+};
+
+// One city over a 128-byte record, with its derived lists and tables (never saved).
+class CCity : public CObject {
+public:
+    int GetTypeId() const override { return 3; }
+
+    int GetIndex() const { return int(R().Bits(0, 0, 7)); }
+    const char* GetName() const { return R().Text(4); }
+    int GetRegion() const { return int(R().Bits(6, 0, 4)); }
+    int GetCityFlag() const { return R().Signed(6, 4, 1); }
+    int GetAdjacentId(int slot) const { return R().SignedWord(7 + slot); }
+    int GetCityType() const { return R().Signed(13, 0, 4); }
+    int GetHouseSlotCount() const { return int(R().Bits(13, 4, 5)); }
+    int GetDistrictIndex() const { return R().Signed(18, 0, 7); }
+    int GetGovernorId() const { return R().Signed(18, 7, 12); }
+    int GetTroops() const { return int(R().Bits(19, 0, 21)); }
+    int GetWounded() const { return int(R().Bits(20, 0, 21)); }
+    int GetRams() const { return int(R().Bits(20, 21, 11)); }
+    int GetCatapults() const { return int(R().Bits(21, 0, 11)); }
+    int GetGateDefense(int gate) const { return R().SignedWord(22 + gate); }
+    int GetPassDefense() const { return R().Signed(25, 0, 13); }
+    bool HasOutputFlagA() const { return R().Bits(25, 21, 1) != 0; }
+    bool HasOutputFlagB() const { return R().Bits(25, 22, 1) != 0; }
+
+    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 39))); }
+    void SetName(const char* text);
+    void SetAdjacentId(int slot, int id) { R().SetWord(7 + slot, uint32_t(ClampId(id, 39))); }
+    void SetCityType(int type) { R().SetBits(13, 0, 4, uint32_t(ClampRange(type, 0, 4))); }
+    void SetHouseSlotCount(int n) { R().SetBits(13, 4, 5, uint32_t(ClampRange(n, 0, 12))); }
+    void SetDistrict(int district) { R().SetId(18, 0, 7, district, 39); }
+    void SetGovernor(int person) { R().SetId(18, 7, 12, person, 1499); }
+    void SetTroops(int n) { R().SetBits(19, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
+    void SetWounded(int n) { R().SetBits(20, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
+    void SetRams(int n) { R().SetBits(20, 21, 11, uint32_t(ClampRange(n, 0, 500))); }
+    void SetCatapults(int n) { R().SetBits(21, 0, 11, uint32_t(ClampRange(n, 0, 500))); }
+    void SetGateDefense(int gate, int v) { R().SetWord(22 + gate, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 800))); }
+    void SetPassDefense(int v) { R().SetBits(25, 0, 13, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 1200))); }
+    void SetOutputFlags(bool a, bool b)
+    {
+        R().SetBits(25, 21, 1, a ? 1 : 0);
+        R().SetBits(25, 22, 1, b ? 1 : 0);
+    }
+    int AddWounded(int delta)
+    {
+        SetWounded(GetWounded() + delta);
+        return GetWounded();
+    }
+    int AddTroops(int delta)
+    {
+        SetTroops(GetTroops() + delta);
+        return GetTroops();
+    }
+    int AddRams(int delta)
+    {
+        SetRams(GetRams() + delta);
+        return GetRams();
+    }
+    int AddCatapults(int delta)
+    {
+        SetCatapults(GetCatapults() + delta);
+        return GetCatapults();
+    }
+    int AddTroopsUpToCap(int n);
+
+    // Links and tests.
+    CDistrict* GetDistrict() const;
+    int GetForceIndex() const;
+    CForce* GetForce() const;
+    bool IsPlayerCity() const;
+    bool IsInPlayerRulerDistrict() const;
+    bool IsGovernedByRuler() const;
+    bool IsAdjacentTo(int city) const;
+    int GetAdjacentCities(int* out, int force) const;
+    bool IsNeighborOfDistrict(int district) const;
+    bool IsNeighborOfForce(int force) const;
+    int CollectHostileNeighbors(int* out, int exceptedCity) const;
+    int CollectSupportCities(int targetCity, bool anyAlly, int* out, int* count) const;
+
+    // Person lists (derived).
+    void ClearPersonLists();
+    bool IsInPersonList(int list, int personId) const;
+    bool IsInAnyPersonList(int personId) const;
+    void AddPerson(int list, int personId);
+    void RemovePerson(int list, int personId);
+    bool HasServingOfficer(int personId) const { return IsInPersonList(kCityListServing, personId); }
+    CPerson* const* GetPersonList(int list) const { return m_lists[list].data(); }
+    int GetPersonCount(int list) const { return m_counts[list]; }
+
+    // Economy.
+    int GetBaseIncome(int kind) const;
+    int GetIncome(int kind) const;
+    int GetExpense(int kind) const;
+    int GetGoldBalance() const { return GetIncome(0) - GetExpense(0); }
+    int GetResourceRoom(int kind) const;
+    int CalcIdleFacilityYield(int kind, bool recordResults) const;
+    int GetResearchCost(int technology) const;
+    int CalcResearchCost(int level) const;
+    int GetResearchMonths(int technology) const;
+
+    // Military.
+    int RepairDefenses(int n);
+    int GetDefenseRate() const;
+    int GetStrength() const;
+    void GetSiegeWeapons(int* rams, int* catapults) const;
+    int FindStrongestHostileNeighbor(int* outCity, int exceptedCity) const;
+    void GetFrontLineState(int* frontLine, int* effectiveFrontLine) const;
+
+    // Facilities (slots index x 12 .. index x 12 + slot count - 1).
+    int CountFacilities(bool finishedOnly) const;
+    int CountFacilitiesOfKind(int kind, bool finishedOnly, bool busyOnly, const CObject* skillSource) const;
+    bool HasEmptyFacilitySlot() const;
+    bool HasBusyKind4Facility() const;
+    bool HasTopLevelFacilityOfKind(int kind) const;
+
+    // Derived members.
+    bool IsIsolated() const { return m_isolated != 0; }
+    void SetIsolated(bool isolated) { m_isolated = isolated ? 1 : 0; }
+    int GetOwnForceHops(int city) const { return unsigned(city) < 40u ? m_ownHops[city] : -1; }
+    int GetAllCityHops(int city) const { return unsigned(city) < 40u ? m_allHops[city] : -1; }
+    void SetOwnForceHops(int city, int hops) { m_ownHops[city] = hops; }
+    void SetAllCityHops(int city, int hops) { m_allHops[city] = hops; }
+    int* GetOwnForceHopTable() { return m_ownHops.data(); }
+    int* GetAllCityHopTable() { return m_allHops.data(); }
+    int GetReservedTroops() const { return m_reservedTroops; }
+    int GetReservedRams() const { return m_reservedRams; }
+    int GetReservedCatapults() const { return m_reservedCatapults; }
+    void AddReserved(int troops, int rams, int catapults)
+    {
+        m_reservedTroops += troops;
+        m_reservedRams += rams;
+        m_reservedCatapults += catapults;
+    }
+    void ClearReserved() { m_reservedTroops = m_reservedRams = m_reservedCatapults = 0; }
+    void ClearHopTables()
+    {
+        m_ownHops.fill(-1);
+        m_allHops.fill(-1);
+    }
+
+private:
+    std::array<std::array<CPerson*, kCityListCapacity + 1>, 4> m_lists{};
+    std::array<int, 4> m_counts{};
+    int m_isolated = 0;
+    std::array<int, 40> m_ownHops{};
+    std::array<int, 40> m_allHops{};
+    int m_reservedTroops = 0;
+    int m_reservedRams = 0;
+    int m_reservedCatapults = 0;
+};
+
+class CCityElement : public CTable<CCity, kCityCount, 128, 130, true> {
+public:
+    CCity* GetCity(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "cities"; }
+};
+
+CCityElement* GetCityTable();
+CCity* GetCity(int index);

@@ -1,0 +1,834 @@
+#include "world/game_data.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/err_log_file.h"
+#include "world/chunk_source.h"
+#include "world/save_block.h"
+#include "world/scratch_text.h"
+#include "world/world_links.h"
+
+namespace {
+
+CGameData s_world;
+
+ScenarioOpener s_opener = nullptr;
+ScenarioAvailableHook s_available = nullptr;
+WorldMessageHook s_message = nullptr;
+
+constexpr char kInvalidScenarioText[] = "無効なシナリオデータのため\n読み込めません";
+
+WorldClock s_clock = nullptr;
+
+uint32_t NowSeconds()
+{
+    return s_clock == nullptr ? 0 : s_clock() / 1000;
+}
+
+void Refuse(const std::string& line)
+{
+    LogLine((line + "\n").c_str());
+}
+
+} // namespace
+
+CGameData::CGameData()
+{
+    m_gameBlock = nullptr;
+    m_timeStamp = 0;
+}
+
+CGameData* GetGameData()
+{
+    return &s_world;
+}
+
+CActionUnitElement* GetActionUnitTable()
+{
+    return &s_world;
+}
+CButaiElement* GetButaiTable()
+{
+    return &s_world;
+}
+CCityElement* GetCityTable()
+{
+    return &s_world;
+}
+CCityTypeElement* GetCityTypeTable()
+{
+    return &s_world;
+}
+CDistrictElement* GetDistrictTable()
+{
+    return &s_world;
+}
+CForceElement* GetForceTable()
+{
+    return &s_world;
+}
+CGunzeiElement* GetGunzeiTable()
+{
+    return &s_world;
+}
+CHeikaElement* GetHeikaTable()
+{
+    return &s_world;
+}
+CHisakuElement* GetHisakuTable()
+{
+    return &s_world;
+}
+CHouseElement* GetHouseTable()
+{
+    return &s_world;
+}
+CHouseDesignElement* GetHouseDesignTable()
+{
+    return &s_world;
+}
+CItemElement* GetItemTable()
+{
+    return &s_world;
+}
+CKingdomElement* GetKingdomTable()
+{
+    return &s_world;
+}
+CPersonElement* GetPersonTable()
+{
+    return &s_world;
+}
+CRankElement* GetRankTable()
+{
+    return &s_world;
+}
+CResultElement* GetResultTable()
+{
+    return &s_world;
+}
+CSingleCombatCardElement* GetSingleCombatCardTable()
+{
+    return &s_world;
+}
+CSkillElement* GetSkillTable()
+{
+    return &s_world;
+}
+CTacticsElement* GetTacticsTable()
+{
+    return &s_world;
+}
+CTechnologyElement* GetTechnologyTable()
+{
+    return &s_world;
+}
+CPetitionElement* GetPetitionTable()
+{
+    return &s_world;
+}
+CMakeNameElement* GetMakeNameTable()
+{
+    return &s_world;
+}
+CMakePersonElement* GetMakePersonTable()
+{
+    return &s_world;
+}
+CPersonBiographyElement* GetPersonBiographyTable()
+{
+    return &s_world;
+}
+CKaisouDataKindElement* GetKaisouDataKindTable()
+{
+    return &s_world;
+}
+CKaisouDataElement* GetKaisouDataTable()
+{
+    return &s_world;
+}
+CEventSaveDataElement* GetEventSaveDataTable()
+{
+    return &s_world;
+}
+CNetUserCardElement* GetNetUserCardTable()
+{
+    return &s_world;
+}
+CNetUserItemElement* GetNetUserItemTable()
+{
+    return &s_world;
+}
+CNetUserHisakuElement* GetNetUserHisakuTable()
+{
+    return &s_world;
+}
+CNetUserPartsElement* GetNetUserPartsTable()
+{
+    return &s_world;
+}
+CNetUserCardGetElement* GetNetUserCardGetTable()
+{
+    return &s_world;
+}
+CNetHistoryElement* GetNetHistoryTable()
+{
+    return &s_world;
+}
+CNetRankingElement* GetNetRankingTable()
+{
+    return &s_world;
+}
+CNetCardElement* GetNetCardTable()
+{
+    return &s_world;
+}
+CNetItemElement* GetNetItemTable()
+{
+    return &s_world;
+}
+CNetPartsElement* GetNetPartsTable()
+{
+    return &s_world;
+}
+CNetComposeElement* GetNetComposeTable()
+{
+    return &s_world;
+}
+CNetEvent* GetNetEvent()
+{
+    return &s_world.NetEvent();
+}
+CNetUser* GetNetUser()
+{
+    return &s_world.NetUser();
+}
+CNetUser2* GetNetUser2()
+{
+    return &s_world.NetUser2();
+}
+CNetDeck* GetNetDeck()
+{
+    return &s_world.NetDeck();
+}
+CNetConfig* GetNetConfig()
+{
+    return &s_world.NetConfig();
+}
+
+CPerson* GetPerson(int id)
+{
+    return s_world.GetPerson(id);
+}
+CCity* GetCity(int index)
+{
+    return s_world.GetCity(index);
+}
+CDistrict* GetDistrict(int index)
+{
+    return s_world.GetDistrict(index);
+}
+CForce* GetForce(int index)
+{
+    return s_world.GetForce(index);
+}
+CActionUnit* GetActionUnit(int index)
+{
+    return s_world.GetActionUnit(index);
+}
+CGunzei* GetGunzei(int index)
+{
+    return s_world.GetGunzei(index);
+}
+CButai* GetButai(int index)
+{
+    return s_world.GetButai(index);
+}
+CHouse* GetHouse(int index)
+{
+    return s_world.GetHouse(index);
+}
+CHouseDesign* GetHouseDesign(int index)
+{
+    return s_world.GetHouseDesign(index);
+}
+CItem* GetItem(int index)
+{
+    return s_world.GetItem(index);
+}
+CRank* GetRank(int index)
+{
+    return s_world.GetRank(index);
+}
+
+void CGameData::Reset()
+{
+    m_gameBlock = m_game.data();
+    CActionUnitElement::Reset();
+    CButaiElement::Reset();
+    CCityElement::Reset();
+    CCityTypeElement::Reset();
+    CDistrictElement::Reset();
+    CForceElement::Reset();
+    CGunzeiElement::Reset();
+    CHouseElement::Reset();
+    CHouseDesignElement::Reset();
+    CHisakuElement::Reset();
+    CHeikaElement::Reset();
+    CItemElement::Reset();
+    CKingdomElement::Reset();
+    CPersonElement::Reset();
+    CRankElement::Reset();
+    CResultElement::Reset();
+    CSingleCombatCardElement::Reset();
+    CSkillElement::Reset();
+    CTacticsElement::Reset();
+    CTechnologyElement::Reset();
+    CNetUserCardElement::Reset();
+    CNetUserItemElement::Reset();
+    CNetUserHisakuElement::Reset();
+    CNetUserPartsElement::Reset();
+    CNetUserCardGetElement::Reset();
+    CNetHistoryElement::Reset();
+    CNetRankingElement::Reset();
+    CNetCardElement::Reset();
+    CNetItemElement::Reset();
+    CNetPartsElement::Reset();
+    CNetComposeElement::Reset();
+    CKaisouDataKindElement::Reset();
+    CKaisouDataElement::Reset();
+    CEventSaveDataElement::Reset();
+    CPersonBiographyElement::Reset();
+    CPetitionElement::Reset();
+    CMakeNameElement::Reset();
+    CMakePersonElement::Reset();
+    m_timeStamp = NowSeconds();
+    RebuildWorldLinks();
+    RunEventRestartHook();
+    m_netUser.Clear();
+    m_netUser2.Clear();
+    m_netDeck.Clear();
+    m_netConfig.Clear();
+}
+
+void CGameData::ClearAllRecords()
+{
+    auto zero = [](std::span<uint8_t> block) { std::fill(block.begin(), block.end(), uint8_t(0)); };
+    zero(CCityElement::Block());
+    zero(CCityTypeElement::Block());
+    zero(CDistrictElement::Block());
+    zero(CForceElement::Block());
+    zero(CForceElement::SecondBlock());
+    zero(CGunzeiElement::Block());
+    zero(CItemElement::Block());
+    zero(CButaiElement::Block());
+    zero(CKingdomElement::Block());
+    zero(CPersonElement::Block());
+    zero(CRankElement::Block());
+    zero(CActionUnitElement::Block());
+    zero(CHouseElement::Block());
+    zero(CHouseDesignElement::Block());
+    zero(CHisakuElement::Block());
+    zero(CHeikaElement::Block());
+    zero(CResultElement::Block());
+    zero(CSingleCombatCardElement::Block());
+    zero(CSkillElement::Block());
+    zero(CTacticsElement::Block());
+    zero(CTechnologyElement::Block());
+    zero(CKaisouDataKindElement::Block());
+    zero(CKaisouDataElement::Block());
+    zero(CPetitionElement::Block());
+    zero(CMakeNameElement::Block());
+    zero(CMakePersonElement::Block());
+    zero(CPersonBiographyElement::Block());
+    zero(CEventSaveDataElement::Block());
+    zero(m_header);
+    zero(m_game);
+    CHisakuElement::SetCount(0);
+    CHeikaElement::SetCount(0);
+    CTacticsElement::SetCount(0);
+    CNetUserCardElement::Load(nullptr, 0);
+    CNetUserItemElement::Load(nullptr, 0);
+    CNetUserHisakuElement::Load(nullptr, 0, 0);
+    CNetUserPartsElement::Load(nullptr, 0);
+    CNetUserCardGetElement::Load(nullptr, 0);
+    CNetHistoryElement::Load(nullptr, 0);
+    CNetCardElement::Load(nullptr, 0);
+    CNetItemElement::Load(nullptr, 0);
+    CNetPartsElement::Load(nullptr, 0);
+    CNetComposeElement::Load(nullptr, 0);
+    m_netEvent.Clear();
+}
+
+std::vector<std::span<uint8_t>> CGameData::GetSaveBlocks()
+{
+    auto counted = [](std::span<uint8_t> block, int count, int bytes) { return block.first(size_t(count) * bytes); };
+    return {
+        m_header,
+        m_game,
+        CActionUnitElement::Block(),
+        CButaiElement::Block(),
+        CCityElement::Block(),
+        CCityTypeElement::Block(),
+        CDistrictElement::Block(),
+        CForceElement::Block(),
+        CForceElement::SecondBlock(),
+        CGunzeiElement::Block(),
+        CHouseElement::Block(),
+        CHouseDesignElement::Block(),
+        counted(CHisakuElement::Block(), CHisakuElement::GetCount(), 116),
+        counted(CHeikaElement::Block(), CHeikaElement::GetCount(), 96),
+        CItemElement::Block(),
+        CKingdomElement::Block(),
+        CPersonElement::Block(),
+        CRankElement::Block(),
+        CResultElement::Block(),
+        CSingleCombatCardElement::Block(),
+        CSkillElement::Block(),
+        counted(CTacticsElement::Block(), CTacticsElement::GetCount(), 168),
+        CTechnologyElement::Block(),
+        CKaisouDataKindElement::Block(),
+        CKaisouDataElement::Block(),
+        CEventSaveDataElement::Block(),
+        CPersonBiographyElement::Block(),
+    };
+}
+
+size_t CGameData::GetSaveSize()
+{
+    size_t total = 0;
+    for (const std::span<uint8_t>& block : GetSaveBlocks()) {
+        total += block.size();
+    }
+    return total;
+}
+
+bool CGameData::WriteSave(ISaveBlockSink& out)
+{
+    for (const std::span<uint8_t>& block : GetSaveBlocks()) {
+        if (!out.WriteBlock(block)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CGameData::ReadSave(ISaveBlockSource& in)
+{
+    for (const std::span<uint8_t>& block : GetSaveBlocks()) {
+        if (!in.ReadBlock(block)) {
+            Refuse("save: a world block could not be read");
+            RebuildWorldLinks();
+            return false;
+        }
+    }
+    m_gameBlock = m_game.data();
+    RebuildWorldLinks();
+    return true;
+}
+
+std::vector<uint8_t> CGameData::WriteSaveBuffer()
+{
+    std::vector<uint8_t> out;
+    out.reserve(GetSaveSize());
+    CMemorySaveSink sink(out);
+    WriteSave(sink);
+    return out;
+}
+
+bool CGameData::ReadSaveBuffer(std::span<const uint8_t> data)
+{
+    const size_t expected = GetSaveSize();
+    if (data.size() != expected) {
+        Refuse("save: world data of " + std::to_string(data.size()) + " bytes, expected " + std::to_string(expected) +
+               ", refused");
+        return false;
+    }
+    CMemorySaveSource source(data);
+    return ReadSave(source);
+}
+
+int CGameData::OnMonthStart()
+{
+    int months = GetElapsedMonths();
+    if (months < 0) {
+        months = 0;
+    } else if (months < 32767) {
+        ++months;
+    }
+    SetElapsedMonths(months);
+    return months;
+}
+
+int CGameData::GetStartYear() const
+{
+    return int(GetBits(ReadLE32(m_header.data()), 12, 10));
+}
+
+int CGameData::GetStartMonthIndex() const
+{
+    return int(GetBits(ReadLE32(m_header.data()), 22, 5));
+}
+
+int CGameData::GetElapsedMonths() const
+{
+    return int16_t(uint16_t(m_game[0] | m_game[1] << 8));
+}
+
+void CGameData::SetElapsedMonths(int months)
+{
+    const int v = ClampRange(months, 0, 32767);
+    m_game[0] = uint8_t(v);
+    m_game[1] = uint8_t(v >> 8);
+}
+
+int CGameData::GetMonthIndex() const
+{
+    const int total = GetElapsedMonths() + GetStartMonthIndex();
+    return ((total % 12) + 12) % 12;
+}
+
+int CGameData::GetYear() const
+{
+    const int total = GetElapsedMonths() + GetStartMonthIndex();
+    return (total >= 0 ? total / 12 : (total - 11) / 12) + GetStartYear();
+}
+
+int GetSeasonOfMonth(int month)
+{
+    return (((month % 12) + 12) % 12) / 3;
+}
+
+const char* CGameData::GetSeasonName() const
+{
+    static const char* const kSeasons[4] = {"春", "夏", "秋", "冬"};
+    return kSeasons[GetSeasonOfMonth(GetMonthIndex())];
+}
+
+const char* CGameData::FormatYear() const
+{
+    char* text = TakeWorldScratch();
+    AppendNumber(text, GetYear());
+    AppendBounded(text, "年");
+    return text;
+}
+
+const char* CGameData::FormatMonth() const
+{
+    char* text = TakeWorldScratch();
+    AppendNumber(text, GetMonthIndex() + 1);
+    AppendBounded(text, "月");
+    return text;
+}
+
+int CGameData::GetGameSeed() const
+{
+    return GetSignedBits(ReadLE32(m_game.data() + 4 * 25), 8, 16);
+}
+
+void CGameData::SetGameSeed(int seed)
+{
+    Game().SetBits(25, 8, 16, uint32_t(ClampRange(seed, 0, 32767)));
+}
+
+int CGameData::GetLifespanSetting() const
+{
+    return int(GetBits(ReadLE32(m_game.data()), 19, 3));
+}
+
+int CGameData::GetEmperorId() const
+{
+    return GetSignedBits(ReadLE32(m_game.data() + 4 * 66), 0, 12);
+}
+
+int CGameData::GetCoalitionTarget() const
+{
+    return GetSignedBits(ReadLE32(m_game.data() + 4 * 66), 12, 7);
+}
+
+int CGameData::GetCoalitionMonths() const
+{
+    return GetSignedBits(ReadLE32(m_game.data() + 4 * 66), 19, 8);
+}
+
+int CGameData::GetTroopStage() const
+{
+    return int(GetBits(ReadLE32(m_game.data() + 4 * 66), 28, 4));
+}
+
+int CGameData::GetIncomeOption(int kind) const
+{
+    if (unsigned(kind) > 2u) {
+        return 0;
+    }
+    return int(GetBits(ReadLE32(m_game.data() + 4 * 67), 4 * kind, 4));
+}
+
+int CGameData::GetTurnOrderEntry(int position) const
+{
+    if (unsigned(position) >= unsigned(kTurnOrderLength)) {
+        return -1;
+    }
+    return int32_t(ReadLE32(m_game.data() + 4 * (26 + position)));
+}
+
+int GetGameSeedForRandom()
+{
+    return s_world.GetGameSeed();
+}
+
+int GetMonthCounterForRandom()
+{
+    return s_world.GetElapsedMonths();
+}
+
+int AddForceToTurnOrder(int force)
+{
+    CRecordView game = s_world.Game();
+    for (int i = 0; i < kTurnOrderLength; ++i) {
+        if (game.SignedWord(26 + i) == force) {
+            return i;
+        }
+    }
+    for (int i = 0; i < kTurnOrderLength; ++i) {
+        if (game.SignedWord(26 + i) == -1) {
+            game.SetWord(26 + i, uint32_t(ClampId(force, 39)));
+            return i;
+        }
+    }
+    return kTurnOrderLength;
+}
+
+void RemoveForceFromTurnOrder(int force)
+{
+    CRecordView game = s_world.Game();
+    for (int i = 0; i < kTurnOrderLength; ++i) {
+        if (game.SignedWord(26 + i) != force) {
+            continue;
+        }
+        for (int j = i; j + 1 < kTurnOrderLength; ++j) {
+            game.SetWord(26 + j, game.Word(26 + j + 1));
+        }
+        game.SetWord(26 + kTurnOrderLength - 1, 0xFFFFFFFFu);
+        return;
+    }
+}
+
+bool AddOfferedPetition(int id)
+{
+    CRecordView game = s_world.Game();
+    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+        if (game.SignedWord(118 + i) == -1) {
+            game.SetWord(118 + i, uint32_t(id));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsPetitionOffered(int id)
+{
+    CRecordView game = s_world.Game();
+    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+        if (game.SignedWord(118 + i) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int MarkPetitionDone(int id)
+{
+    CRecordView game = s_world.Game();
+    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+        if (game.SignedWord(118 + i) == id) {
+            game.SetWord(124 + i, 1);
+            return i;
+        }
+    }
+    return kOfferedPetitionSlots;
+}
+
+int CountOfferedPetitions(int done)
+{
+    CRecordView game = s_world.Game();
+    const uint32_t want = done != 0 ? 1u : 0u;
+    int n = 0;
+    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+        if (game.SignedWord(118 + i) != -1 && (game.Word(124 + i) != 0 ? 1u : 0u) == want) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CountDonePetitions()
+{
+    return CountOfferedPetitions(1);
+}
+
+void ClearOfferedPetitions()
+{
+    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+        s_world.Game().SetWord(118 + i, 0xFFFFFFFFu);
+    }
+}
+
+void ClearPetitionDoneFlags()
+{
+    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+        s_world.Game().SetWord(124 + i, 0);
+    }
+}
+
+bool CGameData::WriteNewOfficerData(ISaveBlockSink& out)
+{
+    return CPersonElement::WriteNewOfficers(out) && CMakePersonElement::Write(out) &&
+           out.WriteBlock(CPersonBiographyElement::Block());
+}
+
+bool CGameData::ReadNewOfficerData(ISaveBlockSource& in)
+{
+    return CPersonElement::ReadNewOfficers(in) && CMakePersonElement::Read(in) &&
+           in.ReadBlock(CPersonBiographyElement::Block());
+}
+
+void InstallWorldClock(WorldClock clock)
+{
+    s_clock = clock;
+}
+
+void InstallScenarioOpener(ScenarioOpener opener)
+{
+    s_opener = opener;
+}
+
+void InstallScenarioAvailableHook(ScenarioAvailableHook hook)
+{
+    s_available = hook;
+}
+
+void InstallWorldMessageHook(WorldMessageHook hook)
+{
+    s_message = hook;
+}
+
+int LoadScenarioFile(int number)
+{
+    if (s_opener == nullptr) {
+        Refuse("scenario: no scenario reader installed");
+        return 0;
+    }
+    std::unique_ptr<IScenarioChunkSource> file = s_opener(number);
+    if (file == nullptr) {
+        return 0;
+    }
+    return LoadScenarioChunks(number, *file);
+}
+
+int LoadScenarioChunks(int number, IScenarioChunkSource& file)
+{
+    CGameData& world = s_world;
+    if (ReadChunkIntoBlock(file, 149, world.HeaderBlock(), "scenario header") == 0) {
+        return 0;
+    }
+    const bool available = number == 0 || (s_available != nullptr && s_available(number));
+    if (world.GetScenarioNumber() != number || !available) {
+        Refuse("scenario: file " + std::to_string(number) + " names scenario " +
+               std::to_string(world.GetScenarioNumber()) + " or is not available, refused");
+        if (s_message != nullptr) {
+            s_message(kInvalidScenarioText);
+        }
+        return 0;
+    }
+    const int positions = file.GetChunkCount();
+    for (int i = 0; i < positions; ++i) {
+        switch (file.GetChunkId(i)) {
+        case 128:
+            world.CActionUnitElement::ReadScenario(file);
+            break;
+        case 129:
+            world.CButaiElement::ReadScenario(file);
+            break;
+        case 130:
+            world.CCityElement::ReadScenario(file);
+            break;
+        case 132:
+            world.CCityTypeElement::ReadScenario(file);
+            break;
+        case 133:
+            world.CDistrictElement::ReadScenario(file);
+            break;
+        case 134:
+            world.CEventSaveDataElement::ReadScenario(file);
+            break;
+        case 135:
+            world.CForceElement::ReadScenario(file);
+            break;
+        case 137:
+            if (ReadChunkIntoBlock(file, 137, world.GameBlock(), "game block") == 0) {
+                return 0;
+            }
+            break;
+        case 138:
+            world.CGunzeiElement::ReadScenario(file);
+            break;
+        case 139:
+            world.CHeikaElement::ReadScenario(file);
+            break;
+        case 140:
+            world.CHisakuElement::ReadScenario(file);
+            break;
+        case 141:
+            world.CHouseElement::ReadScenario(file);
+            break;
+        case 142:
+            world.CHouseDesignElement::ReadScenario(file);
+            break;
+        case 143:
+            world.CItemElement::ReadScenario(file);
+            break;
+        case 144:
+            world.CKingdomElement::ReadScenario(file);
+            break;
+        case 146:
+            world.CPersonElement::ReadScenario(file);
+            break;
+        case 147:
+            world.CRankElement::ReadScenario(file);
+            break;
+        case 148:
+            world.CResultElement::ReadScenario(file);
+            break;
+        case 150:
+            world.CSingleCombatCardElement::ReadScenario(file);
+            break;
+        case 151:
+            world.CSkillElement::ReadScenario(file);
+            break;
+        case 152:
+            world.CTacticsElement::ReadScenario(file);
+            break;
+        case 153:
+            world.CTechnologyElement::ReadScenario(file);
+            break;
+        case 155:
+            world.CMakeNameElement::ReadScenario(file);
+            break;
+        case 156:
+            world.CKaisouDataElement::ReadScenario(file);
+            break;
+        case 157:
+            world.CKaisouDataKindElement::ReadScenario(file);
+            break;
+        case 159:
+            world.CPetitionElement::ReadScenario(file);
+            break;
+        default:
+            break;
+        }
+    }
+    RebuildWorldLinks();
+    return 1;
+}

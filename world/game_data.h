@@ -1,0 +1,180 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/gunzei.h"
+#include "world/house.h"
+#include "world/online_tables.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+
+class IScenarioChunkSource;
+class ISaveBlockSink;
+class ISaveBlockSource;
+
+constexpr int kScenarioHeaderBytes = 668;
+constexpr int kGameBlockBytes = 536;
+constexpr int kTurnOrderLength = 40;
+constexpr int kOfferedPetitionSlots = 6;
+
+// The whole state of a game: one static object deriving from every table.
+class CGameData : public CCityElement,
+                  public CCityTypeElement,
+                  public CDistrictElement,
+                  public CForceElement,
+                  public CGunzeiElement,
+                  public CItemElement,
+                  public CButaiElement,
+                  public CKingdomElement,
+                  public CPersonElement,
+                  public CRankElement,
+                  public CActionUnitElement,
+                  public CHouseElement,
+                  public CHouseDesignElement,
+                  public CHisakuElement,
+                  public CHeikaElement,
+                  public CResultElement,
+                  public CSingleCombatCardElement,
+                  public CSkillElement,
+                  public CTacticsElement,
+                  public CTechnologyElement,
+                  public CNetUserCardElement,
+                  public CNetUserItemElement,
+                  public CNetUserHisakuElement,
+                  public CNetUserPartsElement,
+                  public CNetUserCardGetElement,
+                  public CNetHistoryElement,
+                  public CNetRankingElement,
+                  public CNetCardElement,
+                  public CNetItemElement,
+                  public CNetPartsElement,
+                  public CNetComposeElement,
+                  public CKaisouDataKindElement,
+                  public CKaisouDataElement,
+                  public CPetitionElement,
+                  public CMakeNameElement,
+                  public CMakePersonElement,
+                  public CPersonBiographyElement,
+                  public CEventSaveDataElement {
+public:
+    CGameData();
+
+    // Called through any table, these act on the whole world.
+    void Reset() override;
+    bool WriteSave(ISaveBlockSink& out) override;
+    bool ReadSave(ISaveBlockSource& in) override;
+    int OnMonthStart() override;
+
+    // The save as one byte buffer, blocks in save order at their own offsets.
+    std::vector<uint8_t> WriteSaveBuffer();
+    // Refuses (false, world untouched) a buffer that is not exactly the save's size.
+    bool ReadSaveBuffer(std::span<const uint8_t> data);
+    // Bytes of all save blocks with the counts now in memory.
+    size_t GetSaveSize();
+    // Every saved block in save order, as live spans (the save-slot file scrambles each).
+    std::vector<std::span<uint8_t>> GetSaveBlocks();
+
+    // Clears every record, count and block to zeros (a fresh world for tests and start-up).
+    void ClearAllRecords();
+
+    // Scenario header block.
+    std::span<uint8_t> HeaderBlock() { return m_header; }
+    int GetScenarioNumber() const { return int8_t(m_header[0]); }
+    const char* GetScenarioTitle() const { return reinterpret_cast<const char*>(m_header.data() + 4); }
+    int GetStartYear() const;
+    int GetStartMonthIndex() const;
+
+    // Game block.
+    std::span<uint8_t> GameBlock() { return m_game; }
+    CRecordView Game() { return CRecordView(m_game.data()); }
+    int GetElapsedMonths() const;
+    void SetElapsedMonths(int months);
+    int GetMonthIndex() const;
+    int GetYear() const;
+    const char* GetSeasonName() const;
+    const char* FormatYear() const;
+    const char* FormatMonth() const;
+    int GetGameSeed() const;
+    void SetGameSeed(int seed);
+    int GetLifespanSetting() const;
+    int GetEmperorId() const;
+    int GetCoalitionTarget() const;
+    int GetCoalitionMonths() const;
+    int GetTroopStage() const;
+    int GetIncomeOption(int kind) const;
+    int GetTurnOrderEntry(int position) const;
+
+    uint32_t GetTimeStamp() const { return m_timeStamp; }
+    void SetTimeStamp(uint32_t seconds) { m_timeStamp = seconds; }
+
+    CNetEvent& NetEvent() { return m_netEvent; }
+    CNetUser& NetUser() { return m_netUser; }
+    CNetUser2& NetUser2() { return m_netUser2; }
+    CNetDeck& NetDeck() { return m_netDeck; }
+    CNetConfig& NetConfig() { return m_netConfig; }
+
+    // The new-officer file body.
+    bool WriteNewOfficerData(ISaveBlockSink& out);
+    bool ReadNewOfficerData(ISaveBlockSource& in);
+
+private:
+    std::array<uint8_t, kScenarioHeaderBytes> m_header{};
+    std::array<uint8_t, kGameBlockBytes> m_game{};
+    uint8_t* m_gameBlock = nullptr;
+    CNetEvent m_netEvent;
+    CNetUser m_netUser;
+    CNetUser2 m_netUser2;
+    CNetDeck m_netDeck;
+    CNetConfig m_netConfig;
+    uint32_t m_timeStamp = 0;
+};
+
+CGameData* GetGameData();
+
+CActionUnitElement* GetActionUnitTable();
+CGunzeiElement* GetGunzeiTable();
+
+int GetSeasonOfMonth(int month);
+
+// Turn order of the forces (game block words 26-65).
+int AddForceToTurnOrder(int force);
+void RemoveForceFromTurnOrder(int force);
+
+// Petitions offered this quarter (game block words 118-129).
+bool AddOfferedPetition(int id);
+bool IsPetitionOffered(int id);
+int MarkPetitionDone(int id);
+int CountOfferedPetitions(int done);
+int CountDonePetitions();
+void ClearOfferedPetitions();
+void ClearPetitionDoneFlags();
+
+// Scenario loading. The persistence code installs the opener of "Scenario\Scenario%d.dat" and
+// the availability test; the shell installs the message shown for a refused scenario.
+using ScenarioOpener = std::unique_ptr<IScenarioChunkSource> (*)(int number);
+using ScenarioAvailableHook = bool (*)(int number);
+using WorldMessageHook = void (*)(const char* text);
+void InstallScenarioOpener(ScenarioOpener opener);
+void InstallScenarioAvailableHook(ScenarioAvailableHook hook);
+void InstallWorldMessageHook(WorldMessageHook hook);
+
+// The millisecond clock the reset's time stamp is taken from (the host clock, installed by
+// start-up); without it the stamp is 0.
+using WorldClock = uint32_t (*)();
+void InstallWorldClock(WorldClock clock);
+
+int LoadScenarioFile(int number);
+int LoadScenarioChunks(int number, IScenarioChunkSource& file);
+
+// The game seed and month counter, for the seeded draw.
+int GetGameSeedForRandom();
+int GetMonthCounterForRandom();

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+
+#include "world/element_table.h"
+
+class CForce;
+
+constexpr int kGunzeiCount = 42;
+constexpr int kButaiCount = 1300;
+
+// One unit: an officer leading troops of one type (28 bytes).
+class CButai : public CObject {
+public:
+    int GetTypeId() const override { return 14; }
+
+    int GetLeaderId() const { return R().Signed(0, 0, 12); }
+    int GetUnitType() const { return int(R().Bits(0, 12, 4)); }
+    int GetTroops() const { return int(R().Bits(0, 16, 16)); }
+    int GetWounded() const { return int(R().Bits(1, 0, 16)); }
+    void SetLeader(int person) { R().SetId(0, 0, 12, person, 1499); }
+    void SetUnitType(int type) { R().SetBits(0, 12, 4, uint32_t(ClampRange(type, 0, 15))); }
+    void SetTroops(int n) { R().SetBits(0, 16, 16, uint32_t(ClampRange(n, 0, 65535))); }
+    void SetWounded(int n) { R().SetBits(1, 0, 16, uint32_t(ClampRange(n, 0, 65535))); }
+    void ResetUnit();
+};
+
+class CButaiElement : public CTable<CButai, kButaiCount, 28, 129, true> {
+public:
+    CButai* GetButai(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "units"; }
+};
+
+// One army: up to 10 units under a commander (80 bytes).
+class CGunzei : public CObject {
+public:
+    int GetTypeId() const override { return 13; }
+
+    int GetCommanderId() const { return R().Signed(0, 11, 12); }
+    bool IsFree() const { return GetCommanderId() == -1; }
+    int GetButaiId(int slot) const { return R().SignedWord(1 + slot); }
+    int GetDistrictIndex() const { return R().Signed(11, 0, 7); }
+    int GetHomeCityIndex() const { return R().Signed(11, 7, 7); }
+    int GetTargetCityIndex() const { return R().Signed(11, 14, 8); }
+    int GetReserveSoldiers() const { return int(R().Bits(12, 0, 21)); }
+    int GetReserveWounded() const { return int(R().Bits(13, 0, 21)); }
+    int GetCityField() const { return R().Signed(14, 21, 7); }
+
+    void SetCommander(int person) { R().SetId(0, 11, 12, person, 1499); }
+    void SetDistrict(int d) { R().SetId(11, 0, 7, d, 39); }
+    void SetHomeCity(int c) { R().SetId(11, 7, 7, c, 39); }
+    void SetTargetCity(int c) { R().SetId(11, 14, 8, c, 39); }
+    void SetReserveSoldiers(int n) { R().SetBits(12, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
+    void SetReserveWounded(int n) { R().SetBits(13, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
+    void SetCityField(int c) { R().SetId(14, 21, 7, c, 39); }
+
+    int GetForceIndex() const;
+    const char* GetCommanderFullName() const;
+    int AddButai(int unit);
+    int RemoveButai(int unit);
+    void RemoveButaiAt(int slot, bool returnLeader);
+    void Disband();
+    void Reset();
+    int CountButai() const;
+    int CountRamUnits() const { return CountUnitsOfType(3); }
+    int CountCatapultUnits() const { return CountUnitsOfType(4); }
+    int CountUnitsOfType(int type) const;
+    int GetUnitTroops() const;
+    int GetUnitWounded() const;
+
+    uint32_t m_extra = 1; // set to 1 by the table's reset
+};
+
+class CGunzeiElement : public CTable<CGunzei, kGunzeiCount, 80, 138, true> {
+public:
+    void Reset() override;
+    // Bound 41: the army table has 42 slots.
+    CGunzei* GetGunzei(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "armies"; }
+};
+
+CGunzeiElement* GetGunzeiTable();
+CButaiElement* GetButaiTable();
+CGunzei* GetGunzei(int index);
+CButai* GetButai(int index);
+CGunzei* FindFreeGunzei(int* index);
+int GetArmyHandleIndex(const CObject* army, const CObject* firstArmy);
+
+int GetFoodUpkeepRate(int force, int modifierA, int modifierB);
+int CalcFoodUpkeep(bool strategyAware, int troops, int force, int modifier);

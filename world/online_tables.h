@@ -1,0 +1,233 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "world/element_table.h"
+
+// Online tables: filled only from service responses, never read from a scenario or saved.
+template <class TEntity, int N, int Bytes> class COnlineTable : public CTable<TEntity, N, Bytes, -1, false> {
+public:
+    TEntity* At(int index)
+    {
+        if (unsigned(index) >= unsigned(N) || index >= m_count) {
+            return nullptr;
+        }
+        return &this->m_objects[index];
+    }
+    int GetCount() const { return m_count; }
+    // Copies n records and sets the count; more than N changes nothing.
+    bool Load(const uint8_t* source, int n)
+    {
+        if (n < 0 || n > N || (n > 0 && source == nullptr)) {
+            return false;
+        }
+        std::copy(source, source + size_t(n) * Bytes, this->m_records.begin());
+        m_count = n;
+        return true;
+    }
+
+protected:
+    int m_count = 0;
+};
+
+class CNetCard : public CObject {
+public:
+    int GetTypeId() const override { return 47; }
+    int GetPersonId() const { return R().U16(4); }
+    const char* GetCardText() const { return R().Text(23); }
+    const char* GetNameReading() const { return GetCardText(); }
+    int GetTroops() const { return R().U16(61); }
+    int GetCost() const { return R().Byte(63); }
+    int GetBaseAbility(int kind) const { return R().Byte(64 + kind); }
+    int GetHeikaIndex() const { return R().Byte(67); }
+    int GetTacticsIndex() const { return R().Byte(68); }
+    int GetSkill(int slot) const { return R().SignedByte(69 + slot); }
+    int GetRarity() const { return R().Byte(75); }
+    bool IsHistorical() const { return R().U16(76) == 0xFFFF; }
+    const char* GetFullName() const;
+};
+class CNetCardElement : public COnlineTable<CNetCard, 1000, 79> {
+public:
+    CNetCard* GetNetCard(int index) { return At(index); }
+};
+
+class CNetItem : public CObject {
+public:
+    int GetTypeId() const override { return 48; }
+};
+class CNetItemElement : public COnlineTable<CNetItem, 1000, 152> {
+public:
+    CNetItem* GetNetItem(int index) { return At(index); }
+};
+
+class CNetParts : public CObject {
+public:
+    int GetTypeId() const override { return 49; }
+};
+class CNetPartsElement : public COnlineTable<CNetParts, 1000, 41> {
+public:
+    CNetParts* GetNetParts(int index) { return At(index); }
+};
+
+class CNetCompose : public CObject {
+public:
+    int GetTypeId() const override { return 50; }
+};
+class CNetComposeElement : public COnlineTable<CNetCompose, 1000, 16> {
+public:
+    CNetCompose* GetNetCompose(int index) { return At(index); }
+};
+
+class CNetUserCard : public CObject {
+public:
+    int GetTypeId() const override { return 35; }
+    uint32_t GetExp() const { return R().Word(3); }
+    int GetMasterIndex() const { return R().U16(16); }
+    int GetLevelValue() const { return R().Byte(18); }
+    CNetCard* GetMaster() const;
+    int GetLevel() const;
+    int GetExpInLevel() const;
+    int GetLevelExpSpan() const;
+    int GetNextLevelThreshold() const;
+    int GetPersonId() const;
+    const char* GetFullName() const;
+    const char* GetCardText() const;
+    int GetLeadership() const { return GetAbility(0); }
+    int GetWarPower() const { return GetAbility(1); }
+    int GetIntelligence() const { return GetAbility(2); }
+    int GetHeikaIndex() const;
+    int GetTacticsIndex() const;
+    int GetTroops() const;
+    int GetCost() const;
+    int GetRarity() const;
+    int GetSkill(int slot) const;
+    const char* GetTacticName() const;
+    const char* GetTacticDescription() const;
+
+private:
+    int GetAbility(int kind) const;
+};
+class CNetUserCardElement : public COnlineTable<CNetUserCard, 1000, 24> {
+public:
+    CNetUserCard* GetNetUserCard(int index) { return At(index); }
+};
+
+class CNetUserItem : public CObject {
+public:
+    int GetTypeId() const override { return 36; }
+};
+class CNetUserItemElement : public COnlineTable<CNetUserItem, 1000, 8> {};
+
+class CNetUserHisaku : public CObject {
+public:
+    int GetTypeId() const override { return 37; }
+};
+class CNetUserHisakuElement : public COnlineTable<CNetUserHisaku, 256, 8> {
+public:
+    CNetUserHisaku* GetNetUserHisaku(int index) { return At(index); }
+    // The value is kept on every call, even when the entries are refused.
+    bool Load(const uint8_t* source, int n, uint32_t value)
+    {
+        m_value = value;
+        return COnlineTable::Load(source, n);
+    }
+    uint32_t GetValue() const { return m_value; }
+
+private:
+    uint32_t m_value = 0;
+};
+
+class CNetUserParts : public CObject {
+public:
+    int GetTypeId() const override { return 38; }
+};
+class CNetUserPartsElement : public COnlineTable<CNetUserParts, 1000, 16> {
+public:
+    CNetUserParts* GetNetUserParts(int index) { return At(index); }
+};
+
+class CNetUserCardGet : public CObject {
+public:
+    int GetTypeId() const override { return 39; }
+    int GetCardIndex() const { return int16_t(R().U16(4)); }
+};
+class CNetUserCardGetElement : public COnlineTable<CNetUserCardGet, 1000, 8> {
+public:
+    CNetUserCardGet* FindCard(int masterIndex);
+    bool HasCard(int masterIndex) { return FindCard(masterIndex) != nullptr; }
+};
+
+class CNetHistory : public CObject {
+public:
+    int GetTypeId() const override { return 43; }
+};
+class CNetHistoryElement : public COnlineTable<CNetHistory, 20, 176> {
+public:
+    CNetHistory* GetNetHistory(int index) { return At(index); }
+};
+
+class CNetRanking : public CObject {
+public:
+    int GetTypeId() const override { return 51; }
+};
+class CNetRankingElement : public COnlineTable<CNetRanking, 100, 176> {
+public:
+    CNetRanking* GetNetRanking(int index) { return At(index); }
+    // Copies the 64-byte header, then its entries when the header's count is at most 100.
+    bool Load(const uint8_t* header, const uint8_t* entries);
+    int GetFirstValue();
+    const uint8_t* GetHeader() const { return m_header.data(); }
+
+private:
+    std::array<uint8_t, 64> m_header{};
+};
+
+// Single online records, held inline.
+template <int Bytes, int TypeId> class CNetRecord : public CObject {
+public:
+    CNetRecord() { BindRecord(m_data.data()); }
+    CNetRecord(const CNetRecord&) = delete;
+    CNetRecord& operator=(const CNetRecord&) = delete;
+    int GetTypeId() const override { return TypeId; }
+    void Copy(const uint8_t* source) { std::copy(source, source + Bytes, m_data.begin()); }
+    void SetRecord(const uint8_t* source) { Copy(source); }
+    void Clear() { m_data.fill(0); }
+    const uint8_t* Data() const { return m_data.data(); }
+
+protected:
+    std::array<uint8_t, Bytes> m_data{};
+};
+
+class CNetEvent : public CNetRecord<528, 33> {};
+class CNetUser : public CNetRecord<264, 34> {
+public:
+    void CopyFirstPart(const uint8_t* source) { std::copy(source, source + 160, m_data.begin()); }
+    void SetRecordHead(const uint8_t* source) { CopyFirstPart(source); }
+    int GetValue(int i) const { return unsigned(i) <= 5u ? R().SignedWord(44 + i) : -1; }
+};
+class CNetUser2 : public CNetRecord<216, 34> {};
+class CNetDeck : public CNetRecord<288, 45> {};
+class CNetConfig : public CNetRecord<184, 52> {
+public:
+    uint32_t GetThreshold(int i) const { return R().Word(21 + i); }
+};
+
+CNetCardElement* GetNetCardTable();
+CNetItemElement* GetNetItemTable();
+CNetPartsElement* GetNetPartsTable();
+CNetComposeElement* GetNetComposeTable();
+CNetUserCardElement* GetNetUserCardTable();
+CNetUserItemElement* GetNetUserItemTable();
+CNetUserHisakuElement* GetNetUserHisakuTable();
+CNetUserPartsElement* GetNetUserPartsTable();
+CNetUserCardGetElement* GetNetUserCardGetTable();
+CNetHistoryElement* GetNetHistoryTable();
+CNetRankingElement* GetNetRankingTable();
+CNetEvent* GetNetEvent();
+CNetUser* GetNetUser();
+CNetUser2* GetNetUser2();
+CNetDeck* GetNetDeck();
+CNetConfig* GetNetConfig();
+
+int GetCardLevelForExp(uint32_t experience);

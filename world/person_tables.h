@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstdint>
+
+#include "world/element_table.h"
+
+// Ranks and titles (82 x 104 bytes).
+class CRank : public CObject {
+public:
+    int GetTypeId() const override { return 11; }
+    bool IsValid() const override { return R().Word(1) != 0; }
+    const char* GetName() const { return R().Text(4); }
+    int GetTroopBonus() const { return R().Signed(7, 0, 16); }
+    int GetAbilityTarget() const { return int(R().Bits(7, 16, 3)); }
+    int GetAbilityBonus() const { return R().Signed(7, 19, 5); }
+    int GetGrade() const { return R().Signed(8, 16, 5); }
+    bool IsNotGrantable() const { return R().Bits(8, 21, 1) != 0; }
+    int GetSortKey() const { return R().SignedWord(0); }
+};
+
+class CRankElement : public CTable<CRank, 82, 104, 147, true> {
+public:
+    CRank* GetRank(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "ranks"; }
+};
+
+// Skills (20 x 136 bytes).
+class CSkill : public CObject {
+public:
+    int GetTypeId() const override { return 22; }
+    int GetNumber() const { return R().Signed(0, 0, 6); }
+    const char* GetName() const { return R().Text(4); }
+    bool IsBattleSkill() const { return GetNumber() >= 10 && GetNumber() <= 19; }
+    bool IsStrategySkill() const
+    {
+        const int n = GetNumber();
+        return (n >= 0 && n <= 9) || n == 18 || n == 19;
+    }
+    bool IsPersonCardSkill() const { return IsStrategySkill(); }
+};
+
+class CSkillElement : public CTable<CSkill, 20, 136, 151, true> {
+public:
+    CSkill* GetSkill(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "skills"; }
+};
+
+// Tactics (counted, 256 x 168 bytes; getter bound 68).
+class CTactics : public CObject {
+public:
+    int GetTypeId() const override { return 23; }
+    const char* GetName() const { return R().Text(4); }
+    const char* GetDescription() const { return R().Text(30); }
+    int GetBaseEffect() const { return R().Signed(27, 0, 20); }
+    int GetEffectCoefficient() const { return R().Signed(28, 0, 20); }
+    int GetEffectAbility() const { return int(R().Bits(28, 20, 2)); }
+    int GetDamageFactor() const { return R().SignedByte(106); }
+};
+
+class CTacticsElement : public CCountedTable<CTactics, 168, 152, 68> {
+public:
+    CTactics* GetTactics(int index) { return At(index); }
+    // Replaces the numeric part of the first count records from 60-byte entries; refused past 256.
+    bool LoadFromOnline(const uint8_t* source, int count);
+
+protected:
+    const char* TableName() const override { return "tactics"; }
+};
+
+// Technologies (22 x 244 bytes).
+class CTechnology : public CObject {
+public:
+    int GetTypeId() const override { return 24; }
+    bool IsValid() const override { return R().Word(1) != 0; }
+    int GetKind() const { return int(R().Bits(0, 0, 7)); }
+    int GetRequiredHeika() const { return R().Signed(48, 10, 4); }
+    int GetRequirementAbility(int i) const { return R().SignedWord(49 + i); }
+    int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }
+    int GetRequiredAbility(int level, int requirement) const;
+    const char* GetText(int kind) const;
+};
+
+class CTechnologyElement : public CTable<CTechnology, 22, 244, 153, true> {
+public:
+    CTechnology* GetTechnology(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "technologies"; }
+};
+
+// Single-combat cards (8 x 68 bytes).
+class CSingleCombatCard : public CObject {
+public:
+    int GetTypeId() const override { return 21; }
+};
+
+class CSingleCombatCardElement : public CTable<CSingleCombatCard, 8, 68, 150, true> {
+public:
+    CSingleCombatCard* GetSingleCombatCard(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "single-combat cards"; }
+};
+
+// Monthly results, one per facility slot (480 x 32 bytes).
+class CResult : public CObject {
+public:
+    int GetTypeId() const override { return 20; }
+    int GetDistrictIndex() const { return R().Signed(0, 10, 7); }
+    int GetDesignIndex() const { return R().Signed(0, 17, 7); }
+    int GetLevel() const { return int(R().Bits(0, 24, 4)); }
+    int GetPersonId() const { return R().Signed(1, 0, 12); }
+    int GetOutcome() const { return R().Signed(1, 12, 5); }
+    int GetValue() const { return R().SignedWord(2); }
+    int GetSecondValue() const { return R().SignedWord(3); }
+    void SetDesign(int design) { R().SetId(0, 17, 7, design, 39); }
+    void ClearOutcome() { R().SetBits(1, 12, 5, 0); }
+    void SetValue(int v) { R().SetWord(2, uint32_t(v < 0 ? -1 : (v > 9999 ? 10000 : v))); }
+    void SetSecondValue(int v) { R().SetWord(3, uint32_t(v < 0 ? -1 : (v > 9999 ? 10000 : v))); }
+};
+
+class CResultElement : public CTable<CResult, 480, 32, 148, true> {
+public:
+    CResult* GetResult(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "results"; }
+};
+
+// Petitions (100 x 68 bytes, from the scenario only).
+class CPetition : public CObject {
+public:
+    int GetTypeId() const override { return 30; }
+};
+
+class CPetitionElement : public CTable<CPetition, 100, 68, 159, false> {
+public:
+    CPetition* GetPetition(int index) { return At(index); }
+
+protected:
+    const char* TableName() const override { return "petitions"; }
+};
+
+// Biographies of the new officers (200 x 1,024 bytes; saved, from the new-officer file).
+class CPersonBiography : public CObject {
+public:
+    int GetTypeId() const override { return 31; }
+    const char* GetText() const { return R().Text(4); }
+    void ClearText();
+};
+
+class CPersonBiographyElement : public CTable<CPersonBiography, 200, 1024, -1, true> {
+public:
+    CPersonBiography* GetPersonBiography(int index) { return At(index); }
+    void CopyRecordsOut(uint8_t* buffer) const { CopyRecordsTo(buffer); }
+    void CopyRecordsIn(const uint8_t* buffer) { CopyRecordsFrom(buffer); }
+
+protected:
+    const char* TableName() const override { return "person biographies"; }
+};
+
+CRankElement* GetRankTable();
+CSkillElement* GetSkillTable();
+CTacticsElement* GetTacticsTable();
+CTechnologyElement* GetTechnologyTable();
+CSingleCombatCardElement* GetSingleCombatCardTable();
+CResultElement* GetResultTable();
+CPetitionElement* GetPetitionTable();
+CPersonBiographyElement* GetPersonBiographyTable();
+CRank* GetRank(int index);

@@ -1,0 +1,22 @@
+#pragma once
+
+// Derived links: never saved, rebuilt from the records after every scenario load, reset and
+// save load.
+void RebuildWorldLinks();
+void RebuildCityPersonLists();
+void RebuildDistrictCityLists();
+void RebuildDistrictCaptiveLists();
+void RebuildForceDistrictLists();
+void RebuildHousePostings();
+void RebuildReservedSums();
+
+// City of a living person (through his command record or army); -1 when none or dead.
+int GetLivingPersonCityIndex(int personId);
+
+// Steps that belong to the map rules and the event system; installed by start-up. Without the
+// distance loader every all-cities hop is -1; without the refresher every own-force hop is -1.
+using WorldLinkHook = void (*)();
+void InstallCityDistanceLoader(WorldLinkHook hook);
+void InstallCityHopRefresher(WorldLinkHook hook);
+void InstallEventRestartHook(WorldLinkHook hook);
+void RunEventRestartHook();
