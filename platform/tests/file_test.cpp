@@ -296,3 +296,21 @@ TEST_F(FileTest, CopiedContainersLiveInTheirAllocator)
     }
     EXPECT_EQ(m_system->GetRootAllocator()->GetUsedSize(), before);
 }
+
+// The exit list closes the log: "Close" is the last line after a normal runtime exit.
+TEST_F(FileTest, NormalExitClosesAnOpenLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child needs its own file-system workers
+    std::string path = LocalPath("exit.log");
+    EXPECT_EXIT(
+        {
+            OpenLogFileAtPath(path.c_str());
+            LogLine("last words\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string text = ReadLocal("exit.log");
+    ASSERT_GE(text.size(), 6u);
+    EXPECT_EQ(text.substr(text.size() - 6), "Close\n");
+    EXPECT_NE(text.find("last words\n"), std::string::npos);
+}
