@@ -64,3 +64,18 @@ TEST(HostFileTest, DrivesAndKinds)
     EXPECT_TRUE(host::DeleteFile((sys + "\\FOLDER\\new.txt").c_str()));
     std::filesystem::remove_all(dir);
 }
+
+TEST(HostFileTest, LocalNamesAreFoundWithoutRegardToCase)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_host_case";
+    std::filesystem::create_directories(dir / "SaveData");
+    std::string sys = "C:" + dir.string();
+    char local[1024];
+    ASSERT_TRUE(host::MapToLocalPath((sys + "\\SAVEDATA\\New.qvu").c_str(), local, sizeof local));
+    EXPECT_EQ(std::string(local), (dir / "SaveData" / "New.qvu").string()); // missing names kept
+    ASSERT_TRUE(host::MapToLocalPath((sys + "\\savedata\\").c_str(), local, sizeof local));
+    EXPECT_EQ(std::string(local), (dir / "SaveData").string() + "/");
+    char tiny[4];
+    EXPECT_FALSE(host::MapToLocalPath((sys + "\\x").c_str(), tiny, sizeof tiny));
+    std::filesystem::remove_all(dir);
+}
