@@ -46,8 +46,7 @@ void FreeNode(CallbackList* list, Node* n)
     list->freeNodes = n;
 }
 
-template <typename Call>
-void Broadcast(Call call)
+template <typename Call> void Broadcast(Call call)
 {
     if (s_list == nullptr) {
         return;

@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kMaxMonitors = 51;
 constexpr int kMaxModes = 500;
-constexpr char kCannotStartText[] = "現在の画面の解像度では『%s』を起動できません。\n起動環境設定で、現在の画面解像度以下になるよう\n"
-                                    "画面モードを変更してください。";
+constexpr char kCannotStartText[] =
+    "現在の画面の解像度では『%s』を起動できません。\n起動環境設定で、現在の画面解像度以下になるよう\n"
+    "画面モードを変更してください。";
 
 host::MonitorHandle s_monitors[kMaxMonitors] = {};
 int s_monitorCount = 0;
@@ -314,7 +315,8 @@ int ChangeScreenMode(int w, int h, int fullScreen)
         r = 2;
     }
     if (r == 0) {
-        CallShowErrorMessageBox("現在の画面の解像度では、選択した画面モードは選べません。別の画面モードを選択してください。");
+        CallShowErrorMessageBox(
+            "現在の画面の解像度では、選択した画面モードは選べません。別の画面モードを選択してください。");
         return 0;
     }
     if (IShellDisplay* d = GetShellDisplay()) {

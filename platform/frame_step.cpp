@@ -66,8 +66,9 @@ int FrameStep()
     if (hooks.updateSound != nullptr) {
         hooks.updateSound();
     }
-    if (hooks.onlineManagerExists != nullptr && hooks.onlineManagerExists() && hooks.isOnlineNetworkStarted != nullptr &&
-        hooks.isOnlineNetworkStarted() && hooks.onlineManagerUpdate != nullptr) {
+    if (hooks.onlineManagerExists != nullptr && hooks.onlineManagerExists() &&
+        hooks.isOnlineNetworkStarted != nullptr && hooks.isOnlineNetworkStarted() &&
+        hooks.onlineManagerUpdate != nullptr) {
         hooks.onlineManagerUpdate();
     }
     return quit;

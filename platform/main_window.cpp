@@ -127,8 +127,8 @@ int CreateFrameWindow(int fullScreen, void*, int width, int height)
     host::MonitorHandle monitor = GetSelectedMonitor();
     int x = GetMonitorLeft(monitor) + (GetMonitorWidth(monitor) - frame.Width()) / 2;
     int y = GetMonitorTop(monitor) + (GetMonitorHeight(monitor) - frame.Height()) / 2;
-    s_mainWindow = host::CreateWindowEx(exStyle, kFrameWindowClassName, kWindowTitle, style, x, y, frame.Width(),
-                                        frame.Height());
+    s_mainWindow =
+        host::CreateWindowEx(exStyle, kFrameWindowClassName, kWindowTitle, style, x, y, frame.Width(), frame.Height());
     if (s_mainWindow == nullptr) {
         ShowStartupErrorBox(1002);
         return 0;
@@ -446,8 +446,8 @@ int AskQuitGame()
     std::string s = WithTitle("%s を終了しますか？");
     std::strncpy(text, s.c_str(), sizeof(text) - 1);
     text[sizeof(text) - 1] = '\0';
-    int answer = host::MessageBox(s_mainWindow, text, kWindowTitle,
-                                  host::MB_TASKMODAL | host::MB_ICONQUESTION | host::MB_YESNO);
+    int answer =
+        host::MessageBox(s_mainWindow, text, kWindowTitle, host::MB_TASKMODAL | host::MB_ICONQUESTION | host::MB_YESNO);
     return answer == host::IDYES ? 1 : 0;
 }
 

@@ -49,7 +49,8 @@ int ShellIsAnyKeyDown()
 
 int ShowShellWarningBox(const char* text)
 {
-    return host::MessageBox(GetMainWindow(), text, "Teldravine12 実行エラー", host::MB_TASKMODAL | host::MB_ICONWARNING);
+    return host::MessageBox(GetMainWindow(), text, "Teldravine12 実行エラー",
+                            host::MB_TASKMODAL | host::MB_ICONWARNING);
 }
 
 int CallIsKeyDown(int code)
