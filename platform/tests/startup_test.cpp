@@ -221,9 +221,11 @@ TEST_F(StartupTest, SecondInstanceShowsError1003AndRaisesTheFirst)
     host::ShowWindow(GetMainWindow(), SW_MINIMIZE);
     int raisesBefore = host::GetRaiseCount(GetMainWindow());
 
+    // The program sits in the build folder, one above this test program's folder.
     const char* buildDir = std::getenv("QORVU_BUILD_DIR");
-    ASSERT_NE(buildDir, nullptr);
-    std::string program = std::string(buildDir) + "/qorvu";
+    std::string program = buildDir != nullptr
+                              ? std::string(buildDir) + "/qorvu"
+                              : (fs::path(host::ExecutablePath()).parent_path().parent_path() / "qorvu").string();
     ASSERT_TRUE(fs::exists(program)) << program;
     std::string childConfig = Temp() + "/child-config";
     std::string envConfig = "QORVU_CONFIG_DIR=" + childConfig;
