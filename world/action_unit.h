@@ -57,6 +57,8 @@ public:
     void Free() { Release(); }
     CActionUnit* ConvertToReturn();
     CActionUnit* TurnBack() { return ConvertToReturn(); }
+    // Delivers at the target city (the executor calls it when the record arrives).
+    void Arrive();
 
     void AddMember(const CPerson* person);
     void ClearMembers();

@@ -96,6 +96,12 @@ public:
     bool IsNeighborOfForce(int force) const;
     int CollectHostileNeighbors(int* out, int exceptedCity) const;
     int CollectSupportCities(int targetCity, bool anyAlly, int* out, int* count) const;
+    void RefreshGovernor();
+    void RefreshHopTable();
+    bool CanSpareOfficer() const;
+    int GetFieldableTroops() const;
+    int CalcTransportLimits(const CCity* target, const CPerson* leader, int* troops, int* rams, int* catapults) const;
+    bool HasHostileHisakuFacilityNearby() const;
 
     // Person lists (derived).
     void ClearPersonLists();

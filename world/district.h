@@ -95,6 +95,8 @@ public:
     bool WantsPerson(int person) const;
 
     int CalcGoldReserveNeed(const int* knownIncome) const;
+    void ChooseCommander(int flag, int context);
+    void RefreshHopTables();
     int CalcFoodReserveNeed(const int* knownIncome) const;
 
 private:

@@ -140,6 +140,13 @@ public:
     int CollectCaptiveRanks(bool* out) const;
 
     void UpdateIsolatedCities();
+    void RefreshHopTables();
+    // Closes the force's own open request; the fame change goes through AddFame.
+    void CloseRequest(int result, bool notice);
+    bool IsThreatened() const;
+    // The month's step of the active secret strategy (the notices are the caller's).
+    void UpdateActiveHisaku();
+    bool HasHostileHisakuFacilityNearby(int onlyForce) const;
 
 private:
     CRecordView S() const { return CRecordView(m_second); }

@@ -145,6 +145,11 @@ CGunzeiElement* GetGunzeiTable();
 
 int GetSeasonOfMonth(int month);
 
+// Ends the coalition: ceasefires within its remaining months end, longer ones are shortened.
+void ApplyCeasefireReduction(bool quiet);
+// Some city of force a borders a city of force b.
+bool DoForcesBorder(int a, int b);
+
 // Turn order of the forces (game block words 26-65).
 int AddForceToTurnOrder(int force);
 void RemoveForceFromTurnOrder(int force);

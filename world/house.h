@@ -82,8 +82,9 @@ public:
 
     void MarkBuilt() { SetState(1); }
     bool Upgrade();
-    // The posted officer's command is cancelled by the command rules before this.
-    void Demolish();
+    // Cancels the posted officer's command record, then empties the slot.
+    void Demolish(bool notice = false);
+    void GetSiegeProductionState(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const;
 
     int GetUpgradeCost() const;
     int GetUpgradeTime() const;

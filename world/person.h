@@ -266,6 +266,9 @@ CPerson* GetPerson(int id);
 using SpecialOfficerUnlockHook = bool (*)(int personId);
 void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook);
 
+// Releases a person into freedom in a neighbouring city (not one of his refused force).
+void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
+
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);
 
