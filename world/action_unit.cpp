@@ -276,6 +276,22 @@ int CActionUnit::GetWorkHouses(int* out) const
     return n;
 }
 
+bool CActionUnit::BelongsToForce(int force) const
+{
+    const CPerson* first = GetFirstMember();
+    if (first == nullptr) {
+        return false;
+    }
+    const CDistrict* district = GetDistrict(first->GetDistrictIndex());
+    return first->GetDistrictIndex() == -1 || (district != nullptr && district->GetForceIndex() == force);
+}
+
+bool CActionUnit::IsOfDistrict(int district) const
+{
+    const CPerson* first = GetFirstMember();
+    return first != nullptr && first->GetDistrictIndex() == district;
+}
+
 int CActionUnit::GetExecutionOrder() const
 {
     switch (GetType()) {

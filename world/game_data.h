@@ -180,6 +180,11 @@ void InstallWorldClock(WorldClock clock);
 int LoadScenarioFile(int number);
 int LoadScenarioChunks(int number, IScenarioChunkSource& file);
 
+inline void SetGameRandomSeed(int seed)
+{
+    GetGameData()->SetGameSeed(seed);
+}
+
 // The game seed and month counter, for the seeded draw.
 int GetGameSeedForRandom();
 int GetMonthCounterForRandom();

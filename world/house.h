@@ -93,6 +93,14 @@ public:
     int GetHostileHisakuPenalty(int type, int* out, int force) const;
     int GetNetYield(int type) const;
 
+    // Names the command code uses for the same operations.
+    int CalcYield(int type, const CPerson* officer) const { return GetYield(type, officer); }
+    bool HasActiveUnitOrIsFinished() const { return IsBuiltOrBusy(); }
+    void GetManufactureOptions(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const
+    {
+        GetSiegeProductionState(ramPossible, ramReason, catapultPossible, catapultReason);
+    }
+
 private:
     int m_postedPerson = -1;
 };
@@ -115,4 +123,12 @@ inline int GetSeriesFirstDesign(int series)
 }
 int CalcDesignYield(const CCity* city, const CHouseDesign* design, int type);
 int GetDesignAbility(const CPerson* officer, const CHouseDesign* design);
+inline int GetFacilityAbility(const CPerson* officer, const CHouseDesign* design)
+{
+    return GetDesignAbility(officer, design);
+}
+inline CHouseDesign* GetLevelOneHouseDesign(int kind)
+{
+    return GetHouseDesign(GetSeriesFirstDesign(kind));
+}
 int GetTroopStagePercent();

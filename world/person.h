@@ -227,6 +227,8 @@ public:
     int RateCommerceDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateTrainingDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateFarmingDuty(bool f1, bool f2, bool f3, bool f4) const;
+    int RateGoldWork() const { return EstimateCommerceYield(); }
+    bool IsNotYetFound() const { return IsUndiscovered(); }
     bool CanResearchTechnology(int technology) const;
     bool IsCoalitionTargetRulerKin(int force) const;
     bool GetSalary(int* amount) const;

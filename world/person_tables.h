@@ -113,6 +113,7 @@ public:
 class CSingleCombatCardElement : public CTable<CSingleCombatCard, 8, 68, 150, true> {
 public:
     CSingleCombatCard* GetSingleCombatCard(int index) { return At(index); }
+    CSingleCombatCard* GetCard(int type) { return At(type); }
 
 protected:
     const char* TableName() const override { return "single-combat cards"; }
@@ -184,3 +185,7 @@ CResultElement* GetResultTable();
 CPetitionElement* GetPetitionTable();
 CPersonBiographyElement* GetPersonBiographyTable();
 CRank* GetRank(int index);
+inline bool MergeTacticsTable(CTacticsElement* table, const uint8_t* entries, int count)
+{
+    return table->LoadFromOnline(entries, count);
+}
