@@ -4,6 +4,13 @@
 
 #include "ui/message_interpreter.h"
 #include "ui/text_utils.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -17,14 +24,59 @@ bool SlotOk(int slot)
     return slot >= 0 && slot < kMessageArgSlots;
 }
 
+// The kind an object is filed under, by its type id, and the pointer as that kind's class.
+bool ClassifyObject(CObject* object, MessageObjectKind* kind, void** typed)
+{
+    switch (object->GetTypeId()) {
+    case 2:
+        *kind = kMsgPerson;
+        *typed = static_cast<CPerson*>(object);
+        return true;
+    case 6:
+        *kind = kMsgForce;
+        *typed = static_cast<CForce*>(object);
+        return true;
+    case 10:
+        *kind = kMsgDistrict;
+        *typed = static_cast<CDistrict*>(object);
+        return true;
+    case 3:
+        *kind = kMsgCity;
+        *typed = static_cast<CCity*>(object);
+        return true;
+    case 13:
+        *kind = kMsgArmy;
+        *typed = static_cast<CGunzei*>(object);
+        return true;
+    case 14:
+        *kind = kMsgUnit;
+        *typed = static_cast<CButai*>(object);
+        return true;
+    case 18:
+        *kind = kMsgHisaku;
+        *typed = static_cast<CHisaku*>(object);
+        return true;
+    case 24:
+        *kind = kMsgTechnology;
+        *typed = static_cast<CTechnology*>(object);
+        return true;
+    case 12:
+        *kind = kMsgItem;
+        *typed = static_cast<CItem*>(object);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FileObject(MessageRequest* request, CObject* object, int slot)
 {
-    if (request == nullptr || object == nullptr || !SlotOk(slot) || s_source == nullptr) {
+    if (request == nullptr || object == nullptr || !SlotOk(slot)) {
         return;
     }
     MessageObjectKind kind = kMsgPerson;
     void* typed = nullptr;
-    if (s_source->ClassifyObject(object, &kind, &typed) && kind >= 0 && kind < kMsgKindCount) {
+    if (ClassifyObject(object, &kind, &typed)) {
         request->objects[kind][slot] = typed;
     }
 }
