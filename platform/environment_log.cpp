@@ -1,19 +1,68 @@
 #include "platform/environment_log.h"
 
-#include <vector>
-
-#include "host/display.h"
-#include "host/system_info.h"
-#include "platform/err_log_file.h"
-#include "platform/paths.h"
-#include "platform/settings.h"
-#include "platform/system_probe.h"
-#include "platform/text_format.h"
+#include <charconv>
+#include <cstddef>
 
 namespace {
 
-constexpr int kLineSize = 512; // at most 511 characters a line
-constexpr int kMaxModes = 500;
+// Room for the longest line: a 493-character temp folder behind its caption, and the line feed.
+constexpr size_t kLineSize = 1024;
+
+// One log line, cut at 1023 characters: text, decimals right-aligned in a width, hexadecimals.
+class CLogLine {
+public:
+    const char* Text() const { return m_text; }
+    void Clear()
+    {
+        m_length = 0;
+        m_text[0] = 0;
+    }
+    CLogLine& Text(const char* text, size_t limit = kLineSize)
+    {
+        for (size_t i = 0; text[i] != 0 && i < limit; ++i) {
+            Put(text[i]);
+        }
+        return *this;
+    }
+    CLogLine& Decimal(int64_t value, int width = 0)
+    {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        Pad(width - int(result.ptr - digits));
+        return Chars(digits, result.ptr);
+    }
+    CLogLine& Hex(uint64_t value)
+    {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
+        return Chars(digits, result.ptr);
+    }
+
+private:
+    void Put(char c)
+    {
+        if (m_length + 1 < kLineSize) {
+            m_text[m_length++] = c;
+            m_text[m_length] = 0;
+        }
+    }
+    void Pad(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Put(' ');
+        }
+    }
+    CLogLine& Chars(const char* begin, const char* end)
+    {
+        for (const char* p = begin; p < end; ++p) {
+            Put(*p);
+        }
+        return *this;
+    }
+
+    char m_text[kLineSize] = {};
+    size_t m_length = 0;
+};
 
 const char* FixedOutputWord(int value)
 {
@@ -27,35 +76,23 @@ const char* FixedOutputWord(int value)
     }
 }
 
-void EmitToLog(const char* line, void*)
-{
-    LogLine(line);
-}
-
-// "1 unless the setting is 1", writing 0 first when it is missing.
-int SettingOnUnlessOne(const char* name)
-{
-    uint32_t value = 0;
-    if (!GetRegistryDword(name, &value)) {
-        SetRegistryDword(name, 0);
-        return 1;
-    }
-    return value == 1 ? 0 : 1;
-}
-
 } // namespace
 
 void FormatEnvironmentLog(const EnvironmentFacts& f, void (*emit)(const char* line, void* context), void* context)
 {
-    char line[kLineSize];
+    CLogLine line;
     auto put = [&](const char* text) { emit(text, context); };
+    auto send = [&]() {
+        emit(line.Text(), context);
+        line.Clear();
+    };
 
-    FormatTextBounded(line, kLineSize, "user default LCID = %d\n", int(f.userLocaleId));
-    put(line);
-    FormatTextBounded(line, kLineSize, "system default langage ID = %d\n", int(f.systemLanguageId));
-    put(line);
-    FormatTextBounded(line, kLineSize, "system default UI langage = %d\n", int(f.systemUiLanguage));
-    put(line);
+    line.Text("user default LCID = ").Decimal(int64_t(f.userLocaleId)).Text("\n");
+    send();
+    line.Text("system default langage ID = ").Decimal(int64_t(f.systemLanguageId)).Text("\n");
+    send();
+    line.Text("system default UI langage = ").Decimal(int64_t(f.systemUiLanguage)).Text("\n");
+    send();
     if (f.digitizer != 0) {
         put("touch device detected\n");
     }
@@ -71,85 +108,44 @@ void FormatEnvironmentLog(const EnvironmentFacts& f, void (*emit)(const char* li
 
     put("memory status --------------------------------\n");
     const struct {
-        const char* format;
-        unsigned long long value;
+        const char* name;
+        uint64_t value;
     } memory[] = {
-        {"dwMemoryLoad = %llx\n", f.memoryLoad},        {"ullTotalPhys = %llx\n", f.totalPhys},
-        {"ullAvailPhys = %llx\n", f.availPhys},         {"ullTotalPageFile = %llx\n", f.totalPageFile},
-        {"ullAvailPageFile = %llx\n", f.availPageFile}, {"ullTotalVirtual = %llx\n", f.totalVirtual},
-        {"ullAvailVirtual = %llx\n", f.availVirtual},   {"ullAvailExtendedVirtual = %llx\n", f.availExtendedVirtual},
+        {"dwMemoryLoad = ", f.memoryLoad},        {"ullTotalPhys = ", f.totalPhys},
+        {"ullAvailPhys = ", f.availPhys},         {"ullTotalPageFile = ", f.totalPageFile},
+        {"ullAvailPageFile = ", f.availPageFile}, {"ullTotalVirtual = ", f.totalVirtual},
+        {"ullAvailVirtual = ", f.availVirtual},   {"ullAvailExtendedVirtual = ", f.availExtendedVirtual},
     };
     for (const auto& m : memory) {
-        FormatTextBounded(line, kLineSize, m.format, f.memoryKnown ? m.value : 0ull);
-        put(line);
+        line.Text(m.name).Hex(f.memoryKnown ? m.value : 0).Text("\n");
+        send();
     }
     put("------------------------------------------------\n");
 
     if (f.windowsFolder != nullptr) {
-        FormatTextBounded(line, kLineSize, "windows folder path = %s\n", f.windowsFolder);
-        put(line);
+        line.Text("windows folder path = ").Text(f.windowsFolder).Text("\n");
+        send();
     }
-    FormatTextBounded(line, kLineSize, "temp folder path = %.493s\n", f.tempFolder != nullptr ? f.tempFolder : "");
-    put(line);
-    FormatTextBounded(line, kLineSize, "save folder path = %s\n", f.saveFolder != nullptr ? f.saveFolder : "");
-    put(line);
-    FormatTextBounded(line, kLineSize, "work folder path = %s\n", f.workFolder != nullptr ? f.workFolder : "");
-    put(line);
-    FormatTextBounded(line, kLineSize, "sound setting = %d\n", f.soundSetting);
-    put(line);
-    FormatTextBounded(line, kLineSize, "movie setting = %d\n", f.movieSetting);
-    put(line);
-    FormatTextBounded(line, kLineSize, "full screen = %d\n", f.fullScreen);
-    put(line);
+    line.Text("temp folder path = ").Text(f.tempFolder != nullptr ? f.tempFolder : "", 493).Text("\n");
+    send();
+    line.Text("save folder path = ").Text(f.saveFolder != nullptr ? f.saveFolder : "").Text("\n");
+    send();
+    line.Text("work folder path = ").Text(f.workFolder != nullptr ? f.workFolder : "").Text("\n");
+    send();
+    line.Text("sound setting = ").Decimal(f.soundSetting).Text("\n");
+    send();
+    line.Text("movie setting = ").Decimal(f.movieSetting).Text("\n");
+    send();
+    line.Text("full screen = ").Decimal(f.fullScreen).Text("\n");
+    send();
     const bool primary = f.monitorDevice == nullptr || f.monitorDevice[0] == 0;
-    FormatTextBounded(line, kLineSize, "monitor device = %s\n", primary ? "primaly" : f.monitorDevice);
-    put(line);
+    line.Text("monitor device = ").Text(primary ? "primaly" : f.monitorDevice).Text("\n");
+    send();
     for (int i = 0; i < f.modeCount; ++i) {
         const EnvironmentDisplayMode& m = f.modes[i];
-        FormatTextBounded(line, kLineSize, "[%3d] %s %4u x %4u, (%2dbpp %dMHz)\n", i, FixedOutputWord(m.fixedOutput),
-                          m.width, m.height, m.bitsPerPixel, m.frequency);
-        put(line);
+        line.Text("[").Decimal(i, 3).Text("] ").Text(FixedOutputWord(m.fixedOutput)).Text(" ");
+        line.Decimal(m.width, 4).Text(" x ").Decimal(m.height, 4).Text(", (").Decimal(m.bitsPerPixel, 2);
+        line.Text("bpp ").Decimal(m.frequency).Text("MHz)\n");
+        send();
     }
-}
-
-void WriteEnvironmentLog()
-{
-    EnvironmentFacts f{};
-    f.userLocaleId = host::GetUserLocaleId();
-    f.systemLanguageId = f.userLocaleId & 0xFFFF;
-    f.systemUiLanguage = f.userLocaleId & 0xFFFF;
-    f.digitizer = host::GetSystemMetrics(host::SM_DIGITIZER);
-    const int rids[4] = {544, 545, 546, 547};
-    for (int i = 0; i < 4; ++i) {
-        f.groups[i] = IsUserInGroup(rids[i]) != 0;
-    }
-    host::MemoryFacts memory;
-    f.memoryKnown = host::GetMemoryFacts(&memory);
-    if (f.memoryKnown) {
-        f.memoryLoad = memory.loadPercent;
-        f.totalPhys = memory.totalPhys;
-        f.availPhys = memory.availPhys;
-        f.totalPageFile = memory.totalPageFile;
-        f.availPageFile = memory.availPageFile;
-        f.totalVirtual = memory.totalVirtual;
-        f.availVirtual = memory.availVirtual;
-        f.availExtendedVirtual = memory.availExtendedVirtual;
-    }
-    f.windowsFolder = nullptr; // this platform has no Windows folder
-    f.tempFolder = host::GetTempFolderPath();
-    f.saveFolder = MakeSaveDataPath("");
-    f.workFolder = MakeModulePath("");
-    f.soundSetting = SettingOnUnlessOne("SoundMode");
-    f.movieSetting = SettingOnUnlessOne("MovieMode");
-    f.fullScreen = IsScreenModeFullScreen();
-    f.monitorDevice = GetDisplayDeviceName();
-
-    std::vector<EnvironmentDisplayMode> modes;
-    host::DisplayMode mode;
-    for (int i = 0; i < kMaxModes && host::EnumDisplaySettings(f.monitorDevice, i, &mode); ++i) {
-        modes.push_back({uint32_t(mode.width), uint32_t(mode.height), mode.bitsPerPixel, mode.frequency, 0});
-    }
-    f.modes = modes.data();
-    f.modeCount = int(modes.size());
-    FormatEnvironmentLog(f, EmitToLog, nullptr);
 }

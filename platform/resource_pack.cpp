@@ -217,11 +217,12 @@ int GetResourceEntry(int id, int* outPack, uint64_t* outOffset, uint32_t* outSto
         return 0;
     }
     int pack = 0, index = 0;
-    if (!MapResourceId(id, &pack, &index) || uint32_t(id) >= s_manager->total) {
+    if (!MapResourceId(id, &pack, &index)) {
         return 0;
     }
     const uint8_t* table = s_manager->tables[pack];
-    // A pack with fewer entries than its id range has no entry for the ids past its count.
+    // The bound is the pack's own entry count: a pack with fewer entries than its id range has no
+    // entry for the ids past it, and the ids of later packs stay readable whatever the total.
     if (uint32_t(index) >= ReadLE32(table + 4)) {
         return 0;
     }

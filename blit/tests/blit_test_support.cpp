@@ -1,9 +1,9 @@
 #include "blit/tests/blit_test_support.h"
 
-#include "host/pixel_memory.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "host/pixel_memory.h"
 
 namespace blit_test {
 

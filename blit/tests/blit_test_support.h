@@ -3,10 +3,10 @@
 // Shared by the blit tests and the fuzz driver: a seeded generator, and surface blocks with guard canaries
 // from a test allocator that also chooses the block's alignment.
 
-#include "blit/surface.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "blit/surface.h"
 
 namespace blit_test {
 

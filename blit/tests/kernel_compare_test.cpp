@@ -1,15 +1,16 @@
 // Every filled table slot of the copy and blend operations against the reference model, on seeded random
 // surfaces and rectangles.
+#include <climits>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include "blit/blit_dispatch.h"
 #include "blit/kernel_table.h"
 #include "blit/reference/reference_blit.h"
 #include "blit/surface.h"
 #include "blit/tests/blit_test_support.h"
-
-#include <climits>
-#include <gtest/gtest.h>
-#include <sstream>
-#include <string>
 
 namespace {
 
@@ -69,10 +70,11 @@ std::string Describe(uint32_t index, int caseNo, const BlitDesc& d, const CQorvu
 {
     std::ostringstream out;
     out << std::hex << "slot 0x" << index << std::dec << " case " << caseNo << ": src " << d.srcX << "," << d.srcY
-        << " " << d.srcW << "x" << d.srcH << " of " << src.Width() << "x" << src.Height() << (src.HasDepth() ? "+z" : "")
-        << ", dst " << d.dstX << "," << d.dstY << " " << d.dstW << "x" << d.dstH << " of " << dst.Width() << "x"
-        << dst.Height() << (dst.HasDepth() ? "+z" : "") << (same ? " same surface" : "") << std::hex << ", alpha "
-        << d.alpha << ", tint " << d.tint << ", z " << d.constDepth << ", filter " << d.filter;
+        << " " << d.srcW << "x" << d.srcH << " of " << src.Width() << "x" << src.Height()
+        << (src.HasDepth() ? "+z" : "") << ", dst " << d.dstX << "," << d.dstY << " " << d.dstW << "x" << d.dstH
+        << " of " << dst.Width() << "x" << dst.Height() << (dst.HasDepth() ? "+z" : "") << (same ? " same surface" : "")
+        << std::hex << ", alpha " << d.alpha << ", tint " << d.tint << ", z " << d.constDepth << ", filter "
+        << d.filter;
     return out.str();
 }
 
@@ -130,12 +132,11 @@ protected:
         desc.tint = (index & kernel_bits::kTint) != 0 ? RandomTint(r) : kNeutralTint;
         desc.depthTest = test ? 1 : 0;
         desc.depthWrite = write ? 1 : 0;
-        static constexpr uint32_t kConstDepths[] = {0x00000100, 0x000001FF, 0x00000200, 0xFF000200, 0x7F000300, 0x00FFFFFF};
+        static constexpr uint32_t kConstDepths[] = {0x00000100, 0x000001FF, 0x00000200,
+                                                    0xFF000200, 0x7F000300, 0x00FFFFFF};
         desc.constDepth = constant ? (r.Chance(4) ? r.Next() | 1u : kConstDepths[r.Below(6)]) : 0;
         desc.spare = r.Next();
-        desc.filter = (index & kernel_bits::kNearest) != 0    ? 2
-                      : (index & kernel_bits::kBilinear) != 0 ? 1
-                                                              : 0;
+        desc.filter = (index & kernel_bits::kNearest) != 0 ? 2 : (index & kernel_bits::kBilinear) != 0 ? 1 : 0;
 
         BlitDesc kernelDesc = desc, modelDesc = desc;
         kernelDesc.source = same ? &kernelDst : &kernelSrc;
@@ -172,7 +173,7 @@ TEST_F(KernelCompareTest, EveryFilledSlotOfTheCopyAndBlendOperationsMatchesTheMo
     int slots = 0;
     for (uint32_t index = 0; index < kKernelTableSize && failures < 10; ++index) {
         if ((index & kernel_bits::kOpMask) > 3 || (index & (kernel_bits::kBilinear | kernel_bits::kNearest)) ==
-                                                     (kernel_bits::kBilinear | kernel_bits::kNearest)) {
+                                                      (kernel_bits::kBilinear | kernel_bits::kNearest)) {
             continue;
         }
         ASSERT_NE(BlitKernelTable[index], nullptr) << std::hex << "slot 0x" << index;

@@ -212,6 +212,25 @@ TEST_F(ResourcePackTest, PreloadTableServesItsIdsFromMemory)
     EXPECT_EQ(GetResourceSize(600), 0u);
 }
 
+TEST_F(ResourcePackTest, ShortPacksServeTheirOwnEntriesOnly)
+{
+    // Pack 6 with two entries and every other pack empty: the total is 2, yet ids 940 and 941 live.
+    qvpack::CPackWriter empty;
+    qvpack::CPackWriter last;
+    last.AddCompressed(Sample(50, 21));
+    last.AddCompressed(Sample(60, 22));
+    for (int pack = 0; pack < 6; ++pack) {
+        WritePack(pack, empty.Build());
+    }
+    WritePack(6, last.Build());
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+    EXPECT_EQ(GetResourcePackManager()->total, 2u);
+    EXPECT_EQ(Load(941), Sample(60, 22));
+    EXPECT_EQ(GetResourceSize(942), 0u); // past pack 6's entries
+    EXPECT_EQ(GetResourceSize(0), 0u);
+}
+
 TEST_F(ResourcePackTest, DamagedPacksAreRefusedAtStart)
 {
     qvpack::CPackSetWriter packs;

@@ -11,6 +11,7 @@
 #include "tools/fontgen/glyph_font.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/world_sources.h"
 
@@ -145,6 +146,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     // The hop table is read in place by the readers, so it is stored, not compressed.
     std::map<int, std::vector<uint8_t>> stored;
     stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
+    if (!MakePictureResources(options.fontPath, stored, error)) {
+        return false;
+    }
     if (!WritePacks(dir, stored, error)) {
         return false;
     }

@@ -295,6 +295,75 @@ std::vector<uint8_t> RecollectionChunk()
     return b.Bytes();
 }
 
+std::vector<uint8_t> RankChunk(const WorldSources& w)
+{
+    CRecordBlock b(82, 104);
+    const CSourceTable& t = w.ranks;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetWord(i, 0, uint32_t(t.Int(row, "grade")) << 8 | uint32_t(i)); // sort key: grade, then index
+        b.SetText(i, 4, 24, t.Text(row, "name"));
+        b.SetBits(i, 7, 0, 16, t.Int(row, "troop_bonus"));
+        b.SetBits(i, 7, 16, 3, t.Int(row, "ability_target"));
+        b.SetBits(i, 7, 19, 5, t.Int(row, "ability_bonus"));
+        b.SetBits(i, 8, 16, 5, t.Int(row, "grade"));
+        b.SetBits(i, 8, 21, 1, t.Int(row, "ruler_only"));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> TechnologyChunk(const WorldSources& w)
+{
+    CRecordBlock b(22, 244);
+    const CSourceTable& t = w.technologies;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetText(i, 4, 32, t.Text(row, "name")); // word 1, the validity word, is the name's start
+        b.SetBits(i, 0, 0, 7, t.Int(row, "kind"));
+        b.SetBits(i, 48, 10, 4, t.Int(row, "troop_type"));
+        b.SetWord(i, 49, uint32_t(t.Int(row, "need1")));
+        b.SetWord(i, 50, uint32_t(t.Int(row, "need2")));
+        b.SetWord(i, 51, uint32_t(t.Int(row, "threshold1")));
+        b.SetWord(i, 52, uint32_t(t.Int(row, "threshold2")));
+        const char* texts[5] = {"text0", "text1", "text2", "text3", "text4"};
+        for (int k = 0; k < 5; ++k) {
+            b.SetText(i, 85 + 21 * k, 21, t.Text(row, texts[k]));
+        }
+        b.SetByte(i, 213, uint8_t(t.Int(row, "shown_value")));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> SecretStrategyChunk(const WorldSources& w)
+{
+    const CSourceTable& t = w.secretStrategies;
+    CRecordBlock b(int(t.rows.size()), 116);
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetText(i, 4, 32, t.Text(row, "name"));
+        b.SetBits(i, 17, 0, 17, t.Int(row, "cost"));
+        b.SetBits(i, 22, 8, 1, t.Int(row, "flag"));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> TacticsChunk(const WorldSources& w)
+{
+    const CSourceTable& t = w.tactics;
+    // Counted table: as many records as the highest id needs.
+    CRecordBlock b(t.rows.empty() ? 0 : int(t.Int(t.rows.back(), "id")) + 1, 168);
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetText(i, 4, 26, t.Text(row, "name"));
+        b.SetText(i, 30, 66, t.Text(row, "description"));
+        b.SetByte(i, 106, uint8_t(t.Int(row, "damage_factor")));
+        b.SetBits(i, 27, 0, 20, t.Int(row, "base_effect"));
+        b.SetBits(i, 28, 0, 20, t.Int(row, "coefficient"));
+        b.SetBits(i, 28, 20, 2, t.Int(row, "scales_with"));
+    }
+    return b.Bytes();
+}
+
 std::vector<uint8_t> PersonChunk(const WorldSources& w)
 {
     CRecordBlock b(kPersonCount, kPersonRecordBytes);
@@ -398,6 +467,10 @@ std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& 
     chunks[kChunkResults] = ResultChunk();
     chunks[kChunkSkills] = NamedChunk(w.skills, 20, 136, 32, 6);
     chunks[kChunkRecollections] = RecollectionChunk();
+    chunks[kChunkRanks] = RankChunk(w);
+    chunks[kChunkTechnologies] = TechnologyChunk(w);
+    chunks[kChunkSecretStrategies] = SecretStrategyChunk(w);
+    chunks[kChunkTactics] = TacticsChunk(w);
     chunks[kChunkRecollectionKinds] = std::vector<uint8_t>(5'600, 0);
     return chunks;
 }

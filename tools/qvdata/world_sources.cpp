@@ -13,11 +13,20 @@ struct TableSlot {
 };
 
 constexpr TableSlot kTables[] = {
-    {"scenarios", &WorldSources::scenarios},  {"cities", &WorldSources::cities},
-    {"city_types", &WorldSources::cityTypes}, {"districts", &WorldSources::districts},
-    {"forces", &WorldSources::forces},        {"kingdoms", &WorldSources::kingdoms},
-    {"persons", &WorldSources::persons},      {"skills", &WorldSources::skills},
-    {"designs", &WorldSources::designs},      {"troop_types", &WorldSources::troopTypes},
+    {"scenarios", &WorldSources::scenarios},
+    {"cities", &WorldSources::cities},
+    {"city_types", &WorldSources::cityTypes},
+    {"districts", &WorldSources::districts},
+    {"forces", &WorldSources::forces},
+    {"kingdoms", &WorldSources::kingdoms},
+    {"persons", &WorldSources::persons},
+    {"skills", &WorldSources::skills},
+    {"designs", &WorldSources::designs},
+    {"troop_types", &WorldSources::troopTypes},
+    {"ranks", &WorldSources::ranks},
+    {"technologies", &WorldSources::technologies},
+    {"secret_strategies", &WorldSources::secretStrategies},
+    {"tactics", &WorldSources::tactics},
     {"balance", &WorldSources::balance},
 };
 

@@ -22,6 +22,10 @@ struct WorldSources {
     CSourceTable skills;
     CSourceTable designs;
     CSourceTable troopTypes;
+    CSourceTable ranks;
+    CSourceTable technologies;
+    CSourceTable secretStrategies;
+    CSourceTable tactics;
     CSourceTable balance;
 };
 

@@ -125,10 +125,10 @@ std::vector<TableSpec> MakeSpecs()
                       Int("intelligence", 1, 100),
                       Int("politics", 1, 100),
                       Opt(Int("troop_type", 0, 4, "troop_types"), 0),
-                      Opt(Int("tactic", 0, 68), 0),
+                      Opt(Int("tactic", 0, 68, "tactics"), 0),
                       List("skills", 0, 19, 20, "skills"),
                       Opt(Int("bravery", 0, 3), 1),
-                      Opt(Int("rank", -1, 81), -1),
+                      Opt(Int("rank", -1, 81, "ranks"), -1),
                       Int("status", 0, 6),
                       Int("compatibility", 0, 149),
                       Opt(Int("kin", -1, 999, "persons"), -1),
@@ -148,6 +148,29 @@ std::vector<TableSpec> MakeSpecs()
                       Opt(Int("city", -1, 39, "cities"), -1),
                       Opt(Int("grade", 0, 3), 0)},
                      999,
+                     false});
+    specs.push_back({"ranks",
+                     {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),
+                      Int("ability_target", 0, 3), Int("ability_bonus", 0, 15), Opt(Int("ruler_only", 0, 1), 0)},
+                     81,
+                     false});
+    specs.push_back({"technologies",
+                     {Int("id", 0, 21), Text("name", 31), Int("kind", 0, 34), Opt(Int("troop_type", -1, 4), -1),
+                      Opt(Int("need1", -1, 3), -1), Opt(Int("threshold1", 0, 200), 0), Opt(Int("need2", -1, 3), -1),
+                      Opt(Int("threshold2", 0, 200), 0), Text("text0", 20, false), Text("text1", 20, false),
+                      Text("text2", 20, false), Text("text3", 20, false), Text("text4", 20, false),
+                      Opt(Int("shown_value", -128, 127), 0)},
+                     21,
+                     false});
+    specs.push_back({"secret_strategies",
+                     {Int("id", 0, 19), Text("name", 31), Int("cost", 0, 65'535), Opt(Int("flag", 0, 1), 0)},
+                     19,
+                     true});
+    specs.push_back({"tactics",
+                     {Int("id", 0, 68), Text("name", 25), Text("description", 65, false),
+                      Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
+                      Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0)},
+                     68,
                      false});
     specs.push_back(
         {"balance", {Int("id", 0, 517), Int("value", INT32_MIN, INT32_MAX), Text("meaning", 600, false)}, 517, true});

@@ -25,9 +25,10 @@ protected:
         m_system = ovgl::CreateSystem(m_block, kBlockSize, &config);
         ASSERT_NE(m_system, nullptr);
         m_fs = m_system->GetFileSystem();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("qv_engine_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            std::filesystem::temp_directory_path() /
+            (std::string("qv_engine_") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }

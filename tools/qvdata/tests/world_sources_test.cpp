@@ -15,6 +15,8 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -150,6 +152,16 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
         EXPECT_EQ(person->GetFatherId(), t.Int(row, "father"));
         EXPECT_EQ(person->GetDistrictIndex(), t.Int(row, "district"));
     }
+    // Reference tables: names where the readers look, counted tables as long as their sources.
+    EXPECT_STREQ(GetRankTable()->GetRank(1)->GetName(), s_world.ranks.Text(*s_world.ranks.Find(1), "name").c_str());
+    EXPECT_EQ(GetRankTable()->GetRank(1)->GetTroopBonus(), s_world.ranks.Int(*s_world.ranks.Find(1), "troop_bonus"));
+    EXPECT_TRUE(GetRankTable()->GetRank(1)->IsValid());
+    EXPECT_FALSE(GetRankTable()->GetRank(81)->IsValid());
+    EXPECT_TRUE(GetTechnologyTable()->GetTechnology(21)->IsValid());
+    EXPECT_NE(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size()) - 1), nullptr);
+    EXPECT_EQ(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size())), nullptr);
+    EXPECT_NE(GetHisakuTable()->GetHisaku(19), nullptr);
+    EXPECT_STREQ(GetSkillTable()->GetSkill(0)->GetName(), "商才");
     // Empty person slots are not valid and name nobody as parent.
     CPerson* empty = GetPersonTable()->GetPerson(1'499);
     ASSERT_NE(empty, nullptr);
