@@ -1,6 +1,7 @@
 #include "ui/glyph_font.h"
 
 #include "platform/err_log_file.h"
+#include "platform/text_format.h"
 #include "ui/text_utils.h"
 
 namespace {
@@ -85,7 +86,7 @@ void SelectFontSize(GlyphFontState* state, int index)
 const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* cells)
 {
     uint8_t low = uint8_t(codeWord & 0xFF);
-    bool full = IsSjisLeadByteValue(low);
+    bool full = IsSjisLeadByte(low);
     if (cells != nullptr) {
         *cells = full ? 2 : 1;
     }

@@ -6,6 +6,7 @@
 #include "host/file.h"
 #include "platform/err_log_file.h"
 #include "platform/paths.h"
+#include "platform/text_format.h"
 #include "ui/text_utils.h"
 
 namespace {
@@ -58,52 +59,6 @@ int NameMarkup(int kind, int row)
         return -1;
     }
 }
-
-// Writes the decimal digits of v at out; returns the count (out holds 11 bytes).
-int FormatUnsigned(char* out, uint32_t v)
-{
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = 0; i < n; ++i) {
-        out[i] = digits[n - 1 - i];
-    }
-    out[n] = '\0';
-    return n;
-}
-
-// A bounded text builder for the few fixed texts made here.
-class CTextBuilder {
-public:
-    CTextBuilder(char* out, size_t size) : m_out(out), m_size(size) { m_out[0] = '\0'; }
-    CTextBuilder& Add(const char* text)
-    {
-        for (; text != nullptr && *text != '\0' && m_len + 1 < m_size; ++text) {
-            m_out[m_len++] = *text;
-        }
-        m_out[m_len] = '\0';
-        return *this;
-    }
-    CTextBuilder& AddInt(int v)
-    {
-        char digits[12];
-        if (v < 0) {
-            Add("-");
-            FormatUnsigned(digits, 0u - uint32_t(v));
-        } else {
-            FormatUnsigned(digits, uint32_t(v));
-        }
-        return Add(digits);
-    }
-
-private:
-    char* m_out;
-    size_t m_size;
-    size_t m_len = 0;
-};
 
 int ReadLE32At(const CMessageFile* file, uint32_t offset, bool* ok)
 {
@@ -670,8 +625,8 @@ void CTelMessageManager::RunText()
                 if (text[0] != '\0') {
                     OutputText(text);
                 } else {
-                    char digits[12];
-                    FormatUnsigned(digits, uint32_t(value));
+                    char digits[20];
+                    FormatTextBounded(digits, sizeof(digits), "%u", value);
                     OutputText(digits);
                 }
                 break;
@@ -730,7 +685,7 @@ void CTelMessageManager::RunText()
         } else if (b >= 0xA6 && b <= 0xDF) {
             HandleKana(b);
         } else {
-            if (!IsSjisLeadByteValue(b)) {
+            if (!IsSjisLeadByte(b)) {
                 Output(b);
             } else {
                 uint8_t trail = ReadByte();
@@ -890,24 +845,15 @@ const char* CTelMessageManager::GetText(int messageId)
     SeekMessage(messageId);
     RunText();
     if (m_failure == kFailSteps) {
-        CTextBuilder(m_outputStart, m_outputCapacity)
-            .Add("[")
-            .Add(GetErrorText(0))
-            .Add(" ")
-            .Add("")
-            .Add("] MessageID[")
-            .AddInt(messageId)
-            .Add("]");
+        FormatTextBounded(m_outputStart, int(m_outputCapacity), "[%s %s] MessageID[%d]", GetErrorText(0), "",
+                          messageId);
         char line[96];
-        CTextBuilder(line, sizeof(line)).Add("message ").AddInt(messageId).Add(": step limit reached\n");
+        FormatTextBounded(line, sizeof(line), "message %d: step limit reached\n", messageId);
         LogLine(line);
     } else if (m_failure == kFailData) {
-        CTextBuilder(m_outputStart, m_outputCapacity).Add("Indistinct MessageID[").AddInt(messageId).Add("]");
+        FormatTextBounded(m_outputStart, int(m_outputCapacity), "Indistinct MessageID[%d]", messageId);
         char line[96];
-        CTextBuilder(line, sizeof(line))
-            .Add("message ")
-            .AddInt(messageId)
-            .Add(": byte code malformed or outside its file\n");
+        FormatTextBounded(line, sizeof(line), "message %d: byte code malformed or outside its file\n", messageId);
         LogLine(line);
     }
     m_failure = kFailNone;
@@ -925,7 +871,7 @@ int CTelMessageManager::Evaluate(int messageId)
     RunText();
     if (m_failure != kFailNone) {
         char line[96];
-        CTextBuilder(line, sizeof(line)).Add("message ").AddInt(messageId).Add(": evaluation failed\n");
+        FormatTextBounded(line, sizeof(line), "message %d: evaluation failed\n", messageId);
         LogLine(line);
         m_failure = kFailNone;
     }
@@ -944,16 +890,12 @@ CQorvuMessageManager::~CQorvuMessageManager() = default;
 
 int CQorvuMessageManager::GetSearchPattern(char* out)
 {
-    CTextBuilder builder(out, 260);
-    builder.Add(MakeModulePath("")).Add("Msg\\QVUMSG??.QVU");
-    return int(std::strlen(out));
+    return FormatTextBounded(out, 260, "%sMsg\\QVUMSG??.QVU", MakeModulePath(""));
 }
 
 int CQorvuMessageManager::MakeFilePath(char* out, const char* name)
 {
-    CTextBuilder builder(out, 260);
-    builder.Add(MakeModulePath("")).Add("Msg\\").Add(name);
-    return int(std::strlen(out));
+    return FormatTextBounded(out, 260, "%sMsg\\%s", MakeModulePath(""), name);
 }
 
 int CQorvuMessageManager::FileIdFromName(const char* name)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/text_format.h"
 #include "ui/message_interpreter.h"
 #include "ui/text_utils.h"
 #include "world/city.h"
@@ -264,19 +265,7 @@ const char* ColorText(int markup, const char* text)
     }
     char body[247];
     CopySjisBounded(body, sizeof(body), text);
-    char* out = s_colorText;
-    *out++ = '\x1b';
-    *out++ = '[';
-    if (markup >= 10) {
-        *out++ = char('0' + markup / 10);
-    }
-    *out++ = char('0' + markup % 10);
-    *out++ = 'x';
-    size_t n = std::strlen(body);
-    std::memcpy(out, body, n);
-    out += n;
-    std::memcpy(out, "\x1b[0x", 4);
-    out[4] = '\0';
+    FormatTextBounded(s_colorText, sizeof(s_colorText), "\033[%dx%s\033[0x", markup, body);
     return s_colorText;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blit/surface.h"
+#include "platform/text_format.h"
 #include "ui/glyph_font.h"
 #include "ui/text_utils.h"
 
@@ -81,7 +82,7 @@ bool InRect(const Rect& r, TextPoint p)
 
 bool IsLead(const char* p)
 {
-    return IsSjisLeadByteValue(uint8_t(p[0])) && p[1] != '\0';
+    return IsSjisLeadByte(uint8_t(p[0])) && p[1] != '\0';
 }
 
 bool Is(const char* p, const char* character)
@@ -211,7 +212,7 @@ const char* CTextArea::DrawString(const char* text)
 
     // Draws the character at p (a lone ESC's follower skips the wrap checks); false stops the text.
     auto drawStep = [&]() -> bool {
-        bool twoByte = IsSjisLeadByteValue(uint8_t(*p));
+        bool twoByte = IsSjisLeadByte(uint8_t(*p));
         if (twoByte && p[1] == '\0') {
             return false; // a text cut inside a character ends before it
         }
@@ -323,7 +324,7 @@ const char* CTextArea::DrawString(const char* text)
         if (edge <= penAxis) {
             NewLine(p);
         } else if (m_wrap != 0) {
-            bool lead = IsSjisLeadByteValue(uint8_t(c));
+            bool lead = IsSjisLeadByte(uint8_t(c));
             int advance = vertical ? cell.h : (lead ? full : cell.w);
             int pair = vertical ? 2 * cell.h : 2 * full;
             if (penAxis + advance > edge && IsLineStartForbidden(p) == 0) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/text_format.h"
+
 namespace {
 
 int s_spectator = 0;
@@ -119,7 +121,7 @@ int ToHalfWidthKatakana(char* output, int size, const char* text)
             output[written++] = char(*p++);
             continue;
         }
-        if (!IsSjisLeadByteValue(*p) || p[1] == 0) {
+        if (!IsSjisLeadByte(*p) || p[1] == 0) {
             break;
         }
         uint16_t code = uint16_t(p[0] << 8 | p[1]);
@@ -217,21 +219,9 @@ void CopySjisBounded(char* dst, size_t size, const char* src)
     if (dst == nullptr || size == 0) {
         return;
     }
-    size_t n = 0;
-    if (src != nullptr) {
-        while (src[n] != '\0' && n + 1 < size) {
-            if (IsSjisLeadByteValue(uint8_t(src[n]))) {
-                if (src[n + 1] == '\0' || n + 2 >= size) {
-                    break;
-                }
-                dst[n] = src[n];
-                dst[n + 1] = src[n + 1];
-                n += 2;
-                continue;
-            }
-            dst[n] = src[n];
-            ++n;
-        }
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return;
     }
-    dst[n] = '\0';
+    CopySjisText(src, dst, int(size - 1));
 }

@@ -34,11 +34,6 @@ using ExecutionErrorShower = int (*)(const char* caption, const char* text);
 void SetExecutionErrorShower(ExecutionErrorShower shower);
 int ShowExecutionErrorText(const char* text);
 
-// Shift-JIS helpers of the text code.
-constexpr bool IsSjisLeadByteValue(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 // Copies src into dst of `size` bytes (size >= 1) without splitting a two-byte character;
 // always terminated. A null src gives "".
 void CopySjisBounded(char* dst, size_t size, const char* src);
