@@ -1,6 +1,9 @@
 #include "ui/text_area.h"
 
+#include <cstdarg>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "blit/surface.h"
 #include "platform/text_format.h"
@@ -119,6 +122,10 @@ int LineByteCount(const char* text)
     }
     return n;
 }
+
+// The shared format buffers of the text areas.
+char s_formatBuffer[1024];
+char s_anchoredBuffer[1024];
 
 } // namespace
 
@@ -503,4 +510,64 @@ int IsLineEndForbidden(const char* position)
         return IsDashOrEllipsis(position + 2) ? 1 : 0;
     }
     return 0;
+}
+
+const char* CTextArea::DrawFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(s_formatBuffer, sizeof(s_formatBuffer), format, args);
+    va_end(args);
+    return DrawString(s_formatBuffer);
+}
+
+const char* CTextArea::DrawFormatAt(int x, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(s_formatBuffer, sizeof(s_formatBuffer), format, args);
+    va_end(args);
+    m_pen = {m_area.x + x, m_area.y + y};
+    return DrawString(s_formatBuffer);
+}
+
+const char* CTextArea::DrawFormatAtSized(int x, int y, int size, const char* format, ...)
+{
+    if (size <= 0) {
+        return nullptr;
+    }
+    std::unique_ptr<char[]> block;
+    char* buffer = s_formatBuffer;
+    if (size > int(sizeof(s_formatBuffer))) {
+        block.reset(new (std::nothrow) char[size_t(size)]);
+        if (block == nullptr) {
+            return nullptr;
+        }
+        buffer = block.get();
+    }
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(buffer, size, format, args);
+    va_end(args);
+    m_pen = {m_area.x + x, m_area.y + y};
+    const char* rest = DrawString(buffer);
+    if (buffer != s_formatBuffer) {
+        // The rest would point into the block freed here: report only whether all was laid out.
+        return rest != nullptr && *rest == '\0' ? "" : nullptr;
+    }
+    return rest;
+}
+
+const char* CTextArea::DrawFormatAnchored(int anchorX, int alignment, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(s_anchoredBuffer, sizeof(s_anchoredBuffer), format, args);
+    va_end(args);
+    int width = CountTextChars(s_anchoredBuffer) * (GetCellSize().w + m_gapX);
+    if (alignment >= 0 && alignment <= 2) {
+        int x = alignment == 0 ? anchorX : alignment == 1 ? anchorX - width : anchorX - width / 2;
+        m_pen = {m_area.x + x, m_area.y + y};
+    }
+    return DrawString(s_anchoredBuffer);
 }

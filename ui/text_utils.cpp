@@ -1,5 +1,6 @@
 #include "ui/text_utils.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "platform/text_format.h"
@@ -212,6 +213,16 @@ int ShowExecutionErrorText(const char* text)
         return 0;
     }
     return s_errorShower("Teldravine12 実行エラー", buffer);
+}
+
+int ShowExecutionError(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return ShowExecutionErrorText(buffer);
 }
 
 void CopySjisBounded(char* dst, size_t size, const char* src)

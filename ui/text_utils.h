@@ -33,6 +33,8 @@ int SineLookup(uint8_t angle);
 using ExecutionErrorShower = int (*)(const char* caption, const char* text);
 void SetExecutionErrorShower(ExecutionErrorShower shower);
 int ShowExecutionErrorText(const char* text);
+// Formats (our formatter, 1,024 bytes) and shows the box; the format is the caller's own text.
+int ShowExecutionError(const char* format, ...);
 
 // Copies src into dst of `size` bytes (size >= 1) without splitting a two-byte character;
 // always terminated. A null src gives "".

@@ -207,6 +207,40 @@ TEST(TextArea, AlternateGlyphModeAndVerticalWriting)
     }
 }
 
+TEST(TextArea, FormattedDrawing)
+{
+    {
+        CRecordingArea area(20, 2);
+        area.m_area.x = 5;
+        area.DrawFormatAt(10, 0, "%d%s", 42, "b");
+        ASSERT_EQ(area.drawn.size(), 3u);
+        EXPECT_EQ(area.drawn[0].x, 15);
+        EXPECT_EQ(area.drawn[2].code, 0x6200);
+    }
+    const struct {
+        int alignment;
+        int firstX;
+    } anchors[] = {{0, 100}, {1, 70}, {2, 85}, {3, 7}};
+    for (const auto& a : anchors) {
+        CRecordingArea area(20, 2);
+        area.m_pen = {7, 0};
+        area.DrawFormatAnchored(100, a.alignment, 0, "%s", "abc");
+        ASSERT_EQ(area.drawn.size(), 3u);
+        EXPECT_EQ(area.drawn[0].x, a.firstX) << "alignment " << a.alignment;
+    }
+    {
+        CRecordingArea area(1000, 2);
+        std::string big(1500, 'q');
+        EXPECT_STREQ(area.DrawFormatAtSized(0, 0, 2000, "%s", big.c_str()), "");
+        EXPECT_EQ(area.drawn.size(), 1500u);
+    }
+    {
+        CRecordingArea area(1000, 2);
+        area.DrawFormat("%s", std::string(1500, 'q').c_str());
+        EXPECT_EQ(area.drawn.size(), 1023u); // cut to the buffer
+    }
+}
+
 TEST(TextArea, TextStylesAndFontSizes)
 {
     CTextArea area;
