@@ -886,7 +886,35 @@ CQorvuMessageManager::CQorvuMessageManager()
     InitEmptyMessageRequest(&m_request);
 }
 
-CQorvuMessageManager::~CQorvuMessageManager() = default;
+CQorvuMessageManager::~CQorvuMessageManager()
+{
+    if (m_lockReady) {
+        m_lock.Delete();
+    }
+}
+
+void CQorvuMessageManager::Shutdown()
+{
+    CTelMessageManager::Shutdown();
+    if (m_lockReady) {
+        m_lock.Delete();
+        m_lockReady = false;
+    }
+}
+
+void CQorvuMessageManager::Lock()
+{
+    if (m_lockReady) {
+        m_lock.Enter();
+    }
+}
+
+void CQorvuMessageManager::Unlock()
+{
+    if (m_lockReady) {
+        m_lock.Leave();
+    }
+}
 
 int CQorvuMessageManager::GetSearchPattern(char* out)
 {
@@ -915,6 +943,10 @@ int CQorvuMessageManager::FinishInitialize()
     }
     AppendMessageFile(&m_eventFile);
     SelectMessageFile(0);
+    if (!m_lockReady) {
+        m_lock.Initialize();
+        m_lockReady = true;
+    }
     std::memset(m_output, 0, sizeof(m_output));
     m_outputStart = m_output;
     m_write = m_output;

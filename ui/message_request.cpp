@@ -225,10 +225,14 @@ const char* GetMessageTextWith(CTelMessageManager* manager, const MessageRequest
         return "";
     }
     auto* own = dynamic_cast<CQorvuMessageManager*>(manager);
-    if (own != nullptr) {
-        CopyMessageRequest(request, &own->OwnRequest());
+    if (own == nullptr) {
+        return manager->GetText(request->messageId);
     }
-    return manager->GetText(request->messageId);
+    own->Lock();
+    CopyMessageRequest(request, &own->OwnRequest());
+    const char* text = own->GetText(request->messageId);
+    own->Unlock();
+    return text;
 }
 
 void SetOwnMessageObjectArg(CTelMessageManager* manager, CObject* object, int slot)
