@@ -84,3 +84,70 @@ TEST_F(MessageTest, ContainersLoadPackedAndStored)
 }
 
 } // namespace
+
+#include <fstream>
+
+#include "platform/ovgl/tests/engine_fixture.h"
+#include "platform/text_format.h"
+
+namespace {
+
+// A manager that searches a test folder instead of the program's.
+class CFolderManager : public CQorvuMessageManager {
+public:
+    std::string folder; // the system's form, ending with a backslash
+    int GetSearchPattern(char* out) override
+    {
+        return FormatTextBounded(out, 260, "%sQVUMSG??.QVU", folder.c_str());
+    }
+    int MakeFilePath(char* out, const char* name) override
+    {
+        return FormatTextBounded(out, 260, "%s%s", folder.c_str(), name);
+    }
+};
+
+class MessageFolderTest : public EngineTest {
+protected:
+    void TearDown() override
+    {
+        SetMessageManagerForTest(nullptr);
+        EngineTest::TearDown();
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(LocalPath(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(MessageFolderTest, LoadsEveryNumberedFileOfTheFolder)
+{
+    std::map<int, msgc::ByteCode> entries;
+    std::string error;
+    ASSERT_TRUE(msgc::CompileMessageSource("@1\nzero\n@5000\none\n@10001\ntwo\n", entries, error)) << error;
+    std::map<int, std::vector<uint8_t>> files;
+    ASSERT_TRUE(msgc::BuildMessageFiles(entries, files, error)) << error;
+    Write("QVUMSG00.QVU", files[0]);
+    Write("QVUMSG01.QVU", files[1]);
+    Write("QVUMSGA2.QVU", files[2]);                         // no file id: skipped
+    Write("QVUMSG03.QVU", std::vector<uint8_t>(300, 0xEE));   // not a container: skipped
+    std::filesystem::create_directories(LocalPath("QVUMSG04.QVU")); // a folder: skipped
+
+    CFolderManager manager;
+    manager.folder = SysPath("") + "\\";
+    CQorvuMessageFileAccess access;
+    manager.SetFileAccess(&access);
+    ASSERT_EQ(InitializeMessageManager(&manager), 1);
+    SetMessageManagerForTest(&manager);
+    EXPECT_EQ(manager.GetLoadedFileCount(), 3); // files 0 and 1, and the event file
+    EXPECT_STREQ(manager.GetText(1), "zero");
+    EXPECT_STREQ(manager.GetText(5000), "one");
+    EXPECT_STREQ(manager.GetText(10001), "");
+
+    CFolderManager empty;
+    empty.folder = SysPath("none") + "\\";
+    empty.SetFileAccess(&access);
+    EXPECT_EQ(InitializeMessageManager(&empty), 0); // no file: start-up reports the failure
+}
+
+} // namespace
