@@ -867,6 +867,10 @@ int CTelMessageManager::Evaluate(int messageId)
     m_failure = kFailNone;
     m_nesting = 0;
     m_callDepth = 0;
+    // Each evaluation gets its own jump and call budget; left over, they would silently stop the
+    // jumps of later evaluations.
+    m_callCount = 0;
+    m_jumpCount = 0;
     SeekMessage(messageId);
     RunText();
     if (m_failure != kFailNone) {

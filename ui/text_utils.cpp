@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "host/message_box.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -209,10 +210,11 @@ int ShowExecutionErrorText(const char* text)
 {
     char buffer[1024];
     CopySjisBounded(buffer, sizeof(buffer), text);
+    const char* caption = "Teldravine12 実行エラー";
     if (s_errorShower == nullptr) {
-        return 0;
+        return host::MessageBox(host::WindowHandle{}, buffer, caption, host::MB_TASKMODAL | host::MB_ICONWARNING);
     }
-    return s_errorShower("Teldravine12 実行エラー", buffer);
+    return s_errorShower(caption, buffer);
 }
 
 int ShowExecutionError(const char* format, ...)

@@ -96,10 +96,7 @@ namespace {
 class CFolderManager : public CQorvuMessageManager {
 public:
     std::string folder; // the system's form, ending with a backslash
-    int GetSearchPattern(char* out) override
-    {
-        return FormatTextBounded(out, 260, "%sQVUMSG??.QVU", folder.c_str());
-    }
+    int GetSearchPattern(char* out) override { return FormatTextBounded(out, 260, "%sQVUMSG??.QVU", folder.c_str()); }
     int MakeFilePath(char* out, const char* name) override
     {
         return FormatTextBounded(out, 260, "%s%s", folder.c_str(), name);
@@ -129,8 +126,8 @@ TEST_F(MessageFolderTest, LoadsEveryNumberedFileOfTheFolder)
     ASSERT_TRUE(msgc::BuildMessageFiles(entries, files, error)) << error;
     Write("QVUMSG00.QVU", files[0]);
     Write("QVUMSG01.QVU", files[1]);
-    Write("QVUMSGA2.QVU", files[2]);                         // no file id: skipped
-    Write("QVUMSG03.QVU", std::vector<uint8_t>(300, 0xEE));   // not a container: skipped
+    Write("QVUMSGA2.QVU", files[2]);                                // no file id: skipped
+    Write("QVUMSG03.QVU", std::vector<uint8_t>(300, 0xEE));         // not a container: skipped
     std::filesystem::create_directories(LocalPath("QVUMSG04.QVU")); // a folder: skipped
 
     CFolderManager manager;

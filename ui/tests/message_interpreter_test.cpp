@@ -232,12 +232,20 @@ TEST_F(MessageTest, CallsAndJumpsCrossFilesAndReturn)
          "@12\nP{jump 5003}never\n"
          "@5003\nQ\n"
          "@13\n{call 14}{call 14}\n"
-         "@14\nR{return 7}unused\n");
+         "@14\nR{return 7}unused\n"
+         "@15\n{jump 16}\n"
+         "@16\n{return num0 + 9}\n");
     EXPECT_EQ(Text(10), "ABC");
     EXPECT_EQ(Text(5002), "XYZ");
     EXPECT_EQ(Text(12), "PQ");
     EXPECT_EQ(Text(13), "RR");
     EXPECT_EQ(manager.Evaluate(14), 7);
+    // Every evaluation has its own jump budget.
+    int sum = 0;
+    for (int i = 0; i < 1005; ++i) {
+        sum += manager.Evaluate(15) == 9 ? 1 : 0;
+    }
+    EXPECT_EQ(sum, 1005);
 }
 
 TEST_F(MessageTest, LimitsEndRunawayTexts)
