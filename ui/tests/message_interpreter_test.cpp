@@ -349,3 +349,35 @@ TEST_F(MessageTest, DeeplyNestedIfsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Random byte code, biased toward the control codes, must end every text without a crash or a hang.
+TEST_F(MessageTest, RandomByteCodeAlwaysEnds)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    const uint8_t interesting[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x1B, 0x1C, 'C', 'J', 'R', 'S', 0x82, 130,
+                                   140, 10, 205, 0xB6, 0xDE, '0', '9', 4, 7, 8, 0};
+    std::map<int, msgc::ByteCode> entries;
+    for (int e = 0; e < 300; ++e) {
+        msgc::ByteCode code;
+        size_t n = 1 + next() % 40;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t r = next();
+            code.push_back(r < 160 ? interesting[r % sizeof(interesting)] : next());
+        }
+        entries[e] = code;
+    }
+    LoadTables({{0, msgc::BuildMessageTable(entries)}});
+    for (int e = 0; e < 300; ++e) {
+        std::string text = Text(e);
+        EXPECT_LE(text.size(), 2046u);
+        manager.Evaluate(e);
+    }
+}
+
+} // namespace
