@@ -360,8 +360,8 @@ TEST_F(MessageTest, RandomByteCodeAlwaysEnds)
         seed = seed * 1103515245u + 12345u;
         return uint8_t(seed >> 16);
     };
-    const uint8_t interesting[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x1B, 0x1C, 'C', 'J', 'R', 'S', 0x82, 130,
-                                   140, 10, 205, 0xB6, 0xDE, '0', '9', 4, 7, 8, 0};
+    const uint8_t interesting[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x1B, 0x1C, 'C', 'J', 'R', 'S', 0x82,
+                                   130,  140,  10,   205,  0xB6, 0xDE, '0',  '9',  4,   7,   8,   0};
     std::map<int, msgc::ByteCode> entries;
     for (int e = 0; e < 300; ++e) {
         msgc::ByteCode code;
