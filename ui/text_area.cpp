@@ -98,6 +98,28 @@ bool IsDashOrEllipsis(const char* p)
     return IsLead(p) && (Is(p, "―") || Is(p, "…"));
 }
 
+// A link markup of message texts: 0x1C or 0x1D, "[", 0x1C or 0x1D, "I" and eight digits opens a link,
+// the control byte and "]" closes it. Neither is drawn nor counted. 0 when none starts at p.
+int LinkMarkupLength(const char* p)
+{
+    auto control = [](char c) { return c == 0x1C || c == 0x1D; };
+    if (!control(p[0])) {
+        return 0;
+    }
+    if (p[1] == ']') {
+        return 2;
+    }
+    if (p[1] != '[' || !control(p[2]) || p[3] != 'I') {
+        return 0;
+    }
+    for (int i = 4; i < 12; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            return 0;
+        }
+    }
+    return 12;
+}
+
 // Bytes of the next line without markup: what NewLine centres or right-aligns.
 int LineByteCount(const char* text)
 {
@@ -115,6 +137,10 @@ int LineByteCount(const char* text)
         }
         if (p[0] == 0x1B) {
             ++p;
+            continue;
+        }
+        if (int link = LinkMarkupLength(p); link != 0) {
+            p += link;
             continue;
         }
         ++n;
@@ -325,6 +351,11 @@ const char* CTextArea::DrawString(const char* text)
             continue;
         }
 
+        if (int link = LinkMarkupLength(p); link != 0) {
+            p += link;
+            continue;
+        }
+
         // Wrap checks.
         const int edge = vertical ? m_area.y + m_area.h : m_area.x + m_area.w;
         int& penAxis = vertical ? m_pen.y : m_pen.x;
@@ -402,6 +433,9 @@ int CountTextChars(const char* text)
             if (*p == '\0') {
                 break;
             }
+        } else if (int link = LinkMarkupLength(p); link != 0) {
+            p += link;
+            continue;
         }
         ++n;
         ++p;
@@ -425,6 +459,10 @@ int MeasureText(const char* text, int* lineCount, int maxPerLine)
                 if (*p != '\0') {
                     ++p;
                 }
+                continue;
+            }
+            if (int link = LinkMarkupLength(p); link != 0) {
+                p += link;
                 continue;
             }
             if (*p == '\n' || *p == '\r') {

@@ -73,7 +73,8 @@ TEST(TextArea, CountsAndMeasures)
     EXPECT_EQ(CountTextChars(""), 0);
     EXPECT_EQ(CountTextChars(nullptr), 0);
     EXPECT_EQ(CountTextChars("漢字"), 4);
-    EXPECT_EQ(CountTextChars("\x1bQA"), 2); // a lone ESC counts nothing, the byte after it one
+    EXPECT_EQ(CountTextChars("\x1bQA"), 2);                    // a lone ESC counts nothing, the byte after it one
+    EXPECT_EQ(CountTextChars("\x1c[\x1cI00000012AB\x1c]"), 2); // links count nothing either
 
     int lines = 0;
     EXPECT_EQ(MeasureText("ab\r\ncde\rf", &lines, 80), 3);
@@ -205,6 +206,16 @@ TEST(TextArea, AlternateGlyphModeAndVerticalWriting)
         EXPECT_EQ(area.drawn[3].x, 30 - 10); // the fourth goes on the next line, to the left
         EXPECT_EQ(area.drawn[3].y, 0);
     }
+}
+
+TEST(TextArea, LinkMarkupIsNotDrawn)
+{
+    CRecordingArea area(20, 2);
+    area.DrawString("a\x1c[\x1cI00000012b\x1c]c");
+    ASSERT_EQ(area.drawn.size(), 3u);
+    EXPECT_EQ(area.drawn[1].code, 0x6200);
+    EXPECT_EQ(area.drawn[1].x, 10);
+    EXPECT_EQ(area.drawn[2].x, 20);
 }
 
 TEST(TextArea, FormattedDrawing)
