@@ -1,11 +1,16 @@
 #include "ui/glyph_font.h"
 
+#include <vector>
+
 #include "platform/err_log_file.h"
+#include "platform/file.h"
+#include "platform/text_format.h"
 #include "ui/text_utils.h"
 
 namespace {
 
 GlyphFontState s_font;
+std::vector<uint8_t> s_fontImage;
 const uint8_t kEmptyGlyph[64 * 64 / 2] = {};
 
 int CellHeight(int kind)
@@ -85,7 +90,7 @@ void SelectFontSize(GlyphFontState* state, int index)
 const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* cells)
 {
     uint8_t low = uint8_t(codeWord & 0xFF);
-    bool full = IsSjisLeadByteValue(low);
+    bool full = IsSjisLeadByte(low);
     if (cells != nullptr) {
         *cells = full ? 2 : 1;
     }
@@ -121,4 +126,24 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
         }
     }
     return state->fullBase;
+}
+
+int LoadGlyphFont()
+{
+    CFile file;
+    if (file.OpenRead("font/F_FONTJ.qvu", 0, kFolderProgram) == 0) {
+        ResetGlyphFontState();
+        return 0; // the open logged it
+    }
+    uint32_t size = file.GetSize();
+    s_fontImage.assign(size, 0);
+    uint32_t got = 0;
+    bool ok = size != 0 && file.Read(s_fontImage.data(), size, &got) != 0 && got == size;
+    file.Close();
+    if (!ok) {
+        LogLine("font: F_FONTJ.qvu could not be read\n");
+        ResetGlyphFontState();
+        return 0;
+    }
+    return SetGlyphFontImage(s_fontImage.data(), s_fontImage.size()) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
+#include "platform/text_format.h"
 #include "ui/glyph_font.h"
 #include "ui/text_area.h"
 #include "ui/text_utils.h"
@@ -72,7 +73,7 @@ void Clear(CQorvuSurface* surface)
 
 bool IsLeadCode(uint16_t codeWord)
 {
-    return IsSjisLeadByteValue(uint8_t(codeWord & 0xFF));
+    return IsSjisLeadByte(uint8_t(codeWord & 0xFF));
 }
 
 uint16_t UnderlineCode(uint16_t codeWord)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/thread.h"
 #include "ui/message_file.h"
 #include "ui/message_request.h"
 
@@ -129,8 +130,12 @@ public:
     // The reader LoadFiles uses; not owned.
     void SetFileAccess(CMessageFileAccess* access) { m_access = access; }
 
-    // The second half of start-up once the files are loaded: the event file and the request.
+    // The second half of start-up once the files are loaded: the event file, the request, the lock.
     int FinishInitialize();
+    void Shutdown() override;
+    // Held while a request is copied in and formatted.
+    void Lock();
+    void Unlock();
 
 private:
     int ObjectPlaceholder(int code, char* text, int parseOnly);
@@ -141,6 +146,8 @@ private:
     CMessageFileAccess* m_access = nullptr;
     CEventMessageFile m_eventFile;
     MessageRequest m_request;
+    host::CriticalSection m_lock;
+    bool m_lockReady = false;
 };
 
 // The one manager of the run.

@@ -1,6 +1,10 @@
 #include "ui/text_utils.h"
 
+#include <cstdarg>
 #include <cstring>
+
+#include "host/message_box.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -119,7 +123,7 @@ int ToHalfWidthKatakana(char* output, int size, const char* text)
             output[written++] = char(*p++);
             continue;
         }
-        if (!IsSjisLeadByteValue(*p) || p[1] == 0) {
+        if (!IsSjisLeadByte(*p) || p[1] == 0) {
             break;
         }
         uint16_t code = uint16_t(p[0] << 8 | p[1]);
@@ -206,10 +210,21 @@ int ShowExecutionErrorText(const char* text)
 {
     char buffer[1024];
     CopySjisBounded(buffer, sizeof(buffer), text);
+    const char* caption = "Teldravine12 実行エラー";
     if (s_errorShower == nullptr) {
-        return 0;
+        return host::MessageBox(host::WindowHandle{}, buffer, caption, host::MB_TASKMODAL | host::MB_ICONWARNING);
     }
-    return s_errorShower("Teldravine12 実行エラー", buffer);
+    return s_errorShower(caption, buffer);
+}
+
+int ShowExecutionError(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return ShowExecutionErrorText(buffer);
 }
 
 void CopySjisBounded(char* dst, size_t size, const char* src)
@@ -217,21 +232,9 @@ void CopySjisBounded(char* dst, size_t size, const char* src)
     if (dst == nullptr || size == 0) {
         return;
     }
-    size_t n = 0;
-    if (src != nullptr) {
-        while (src[n] != '\0' && n + 1 < size) {
-            if (IsSjisLeadByteValue(uint8_t(src[n]))) {
-                if (src[n + 1] == '\0' || n + 2 >= size) {
-                    break;
-                }
-                dst[n] = src[n];
-                dst[n + 1] = src[n + 1];
-                n += 2;
-                continue;
-            }
-            dst[n] = src[n];
-            ++n;
-        }
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return;
     }
-    dst[n] = '\0';
+    CopySjisText(src, dst, int(size - 1));
 }
