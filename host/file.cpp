@@ -590,10 +590,24 @@ void FindClose(FindHandle* find)
     std::free(find);
 }
 
+namespace {
+int s_driveTypeOverride[26] = {};
+}
+
+void SetDriveTypeForTests(char letter, int type)
+{
+    if (IsDriveLetter(letter)) {
+        s_driveTypeOverride[(letter | 0x20) - 'a'] = type;
+    }
+}
+
 int GetDriveType(const char* root)
 {
     if (root == nullptr || !IsDriveLetter(root[0]) || root[1] != ':') {
         return kDriveNoRootDir;
+    }
+    if (int type = s_driveTypeOverride[(root[0] | 0x20) - 'a']) {
+        return type;
     }
     return (root[0] == 'C' || root[0] == 'c') ? kDriveFixed : kDriveNoRootDir;
 }

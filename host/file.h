@@ -66,6 +66,9 @@ enum DriveType : int {
 };
 // The type of a drive root such as "C:\"; the one drive C: is fixed, other letters have no root.
 int GetDriveType(const char* root);
+// Tests: gives a drive letter another type (kDriveUnknown restores the default). Every letter
+// names the same local tree.
+void SetDriveTypeForTests(char letter, int type);
 
 // "C:\..." with backslashes. Returns the length, or the size needed (with the terminator) when the
 // buffer is too small, 0 on failure.

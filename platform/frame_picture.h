@@ -33,6 +33,10 @@ struct FramePiece {
 // parts; the blit refuses those.
 int ComputeFramePieces(int id, const FrameRect& rectangle, FramePiece pieces[9]);
 
+// Draws the pieces of resource id from picture onto target (pieces without room are skipped);
+// returns the number of pieces.
+int DrawFramePicture(CQorvuSurface* target, CQorvuSurface* picture, int id, const FrameRect& rectangle);
+
 // Loads a one-picture resource into holder (an array of one surface from allocator); 1 or 0.
 int LoadPictureResource(int id, CQorvuSurface** holder, ovgl::IMemoryAllocator* allocator);
 // Frees the holder's surface and clears the holder.

@@ -180,8 +180,8 @@ int CGunzei::GetUnitWounded() const
 int GetFoodUpkeepRate(int forceIndex, int modifierA, int modifierB)
 {
     const CForce* force = GetForce(forceIndex);
-    if (force == nullptr) {
-        return 0;
+    if (force == nullptr || !force->IsValid()) {
+        return 0; // an unused slot is no force
     }
     const int base = GetAdjustParamValue(286);
     const int reduction = force->GetTechnologyLevel(10) * GetAdjustParamValue(310);

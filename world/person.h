@@ -230,6 +230,12 @@ public:
     bool CanResearchTechnology(int technology) const;
     bool IsCoalitionTargetRulerKin(int force) const;
     bool GetSalary(int* amount) const;
+    // Whether he is paid, and the salary he deserves in force a (-1: his own).
+    bool CalcDeservedSalary(int* amount, int force, bool alwaysPay) const;
+    // 0 paid above, 1 exactly, 2 below what he deserves, with the gap in pay steps; -1 unpaid.
+    int GetTreatmentLevel(int* steps) const;
+    // His loyalty on joining the force that owns district d.
+    void InitLoyaltyForDistrict(int district);
     // Stores the index only (the recollection of a ruler's new rank is a world rule).
     void SetRank(int index, bool quiet);
 

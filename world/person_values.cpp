@@ -132,6 +132,91 @@ bool CPerson::GetSalary(int* amount) const
     return paid != 0;
 }
 
+bool CPerson::CalcDeservedSalary(int* amount, int forceIndex, bool alwaysPay) const
+{
+    const CForce* own = GetForce(GetForceIndex());
+    bool related = false;
+    bool paid = true;
+    if (forceIndex != -1) {
+        const CForce* other = GetForce(forceIndex);
+        related = other != nullptr && GetKinshipDegreeOrZero(GetId(), other->GetRulerId()) >= 2;
+        paid = !related;
+    } else if (own != nullptr) {
+        related = GetKinshipDegreeOrZero(GetId(), own->GetRulerId()) >= 2;
+        paid = !IsRuler() && !related;
+    }
+    const int best = GetMaxBaseAbility();
+    const int years = GetServiceYears();
+    const int cities = own == nullptr ? 1 : own->CountCities();
+    const long long p287 = P(287);
+    const long long p288 = P(288);
+    const long long p289 = P(289);
+    const long long p291 = P(291);
+    const long long p293 = P(293);
+    const long long p290 = std::max(P(290), 1);
+    const long long pay = alwaysPay || paid ? 1 : 0;
+    long long x;
+    if (own != nullptr && (forceIndex == -1 || forceIndex == own->GetIndex())) {
+        x = std::min(p288 * years, p289 * cities) / 10 + p287;
+    } else {
+        x = p289 * cities / 10 + p287;
+    }
+    x = x * best / p290;
+    x = std::max(x, 1LL);
+    x = x * p291 * pay;
+    x = std::min(x, p293);
+    if (amount != nullptr) {
+        *amount = int(x);
+    }
+    return paid;
+}
+
+int CPerson::GetTreatmentLevel(int* steps) const
+{
+    int deserved = 0;
+    const bool paid = CalcDeservedSalary(&deserved, -1, false);
+    if (GetForceIndex() == -1 || !IsServing() || !paid) {
+        if (steps != nullptr) {
+            *steps = 0;
+        }
+        return -1;
+    }
+    const int step = std::max(P(291), 1);
+    const int salary = GetSalaryField();
+    int level = 1;
+    int gap = 0;
+    if (salary > deserved) {
+        level = 0;
+        gap = (salary - deserved) / step;
+    } else if (salary < deserved) {
+        level = 2;
+        gap = (deserved - salary) / step;
+    }
+    if (steps != nullptr) {
+        *steps = gap;
+    }
+    return level;
+}
+
+void CPerson::InitLoyaltyForDistrict(int districtIndex)
+{
+    const CDistrict* district = GetDistrict(districtIndex);
+    const CForce* force = district == nullptr ? nullptr : district->GetForce();
+    const CPerson* ruler = force == nullptr ? nullptr : GetPerson(force->GetRulerId());
+    if (ruler == nullptr) {
+        return;
+    }
+    if (LikesPerson(ruler->GetId()) || GetKinshipDegreeOrZero(GetId(), ruler->GetId()) >= 1) {
+        SetLoyalty(100);
+        return;
+    }
+    const int c = GetCompatibilityGap(GetCompatibility(), ruler->GetCompatibility());
+    const int t1 = (75 - c) / 3 + 75;
+    const int cap = GetDistrictIndex() != -1 ? 100 : 0;
+    const int t2 = (std::min(GetLoyaltyField(), cap) + 1) / 2 + 50;
+    SetLoyalty(std::max(t1, t2));
+}
+
 int CPerson::GetServiceYears() const
 {
     if (GetForceIndex() == -1 || IsRuler()) {

@@ -298,7 +298,7 @@ void FileDevice::WorkerLoop()
             error = m_fileSystem->OpenStep(r);
             m_lock.Enter();
             m_lastServed = r->id.load();
-            m_lastEnd = 0;
+            m_lastEnd = ~uint64_t(0); // no slice ended yet: the first read takes the first slice
             m_stepCounter = 0;
             Dequeue(r);
             after = After::Finish;

@@ -368,6 +368,7 @@ int CFileSystem::Shutdown()
             d = nullptr;
         }
     }
+    lock.Relock();
     for (int i = 0; i < m_slotCount; ++i) {
         m_slots[i].lock.Delete();
         m_slots[i].~FileSlot();
@@ -379,11 +380,15 @@ int CFileSystem::Shutdown()
         m_mounts[i].lock.Delete();
         m_mounts[i].~MountPoint();
     }
+    // The object stays in its block, stopped: later calls are refused, never run on freed pools.
+    m_slots = nullptr;
+    m_requests = nullptr;
+    m_mounts = nullptr;
+    m_slotCount = 0;
+    m_mountCount = 0;
     if (s_instance == this) {
         s_instance = nullptr;
     }
-    m_lock.Delete();
-    this->~CFileSystem();
     return kFsOk;
 }
 

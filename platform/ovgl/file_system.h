@@ -209,6 +209,8 @@ public:
     int AbortFind(FileHandle handle);
 
     bool IsRunning() const { return m_running; }
+    // 0 disc, 1 hard disk, 2 network; null when not made.
+    FileDevice* GetDevice(int kind) { return kind >= 0 && kind < 3 ? m_devices[kind] : nullptr; }
     // The device a native drive root belongs to, or null.
     FileDevice* DeviceForRoot(const char* root);
 

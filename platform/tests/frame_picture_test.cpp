@@ -1,6 +1,11 @@
 #include "platform/frame_picture.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "blit/surface.h"
+#include "platform/ovgl/memory_allocator.h"
 
 namespace {
 
@@ -70,6 +75,60 @@ TEST(FramePicture, NoLayoutCopiesTheRectangleAndNarrowTargetsLeaveEmptyMiddles)
     EXPECT_TRUE(Same(p[0].destination, {4, 5, 60, 70}));
     ASSERT_EQ(ComputeFramePieces(176, {0, 0, 40, 8}, p), 3);
     EXPECT_LE(p[2].destination.w, 0);
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kLeft = 0xFFFF0000u, kMiddle = 0xFF00FF00u, kRight = 0xFF0000FFu;
+
+class FramePictureDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_block.assign(1u << 20, 0);
+        m_allocator.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
+        // The bar of resource 176: left end 0..27, middle 28..35, right end 36..63, 8 rows.
+        ASSERT_TRUE(m_picture.Create(64, 8, &m_allocator));
+        m_picture.FillRect({0, 0, 28, 8}, 0, kLeft);
+        m_picture.FillRect({28, 0, 8, 8}, 0, kMiddle);
+        m_picture.FillRect({36, 0, 28, 8}, 0, kRight);
+    }
+
+    uint32_t At(const CQorvuSurface& s, int x, int y) const { return s.Pixels()[y * s.Pitch() + x]; }
+
+    std::vector<uint8_t> m_block;
+    ovgl::CMemoryAllocator m_allocator;
+    CQorvuSurface m_picture;
+};
+
+TEST_F(FramePictureDrawTest, ThreeSliceBarStretchesOnlyItsMiddle)
+{
+    CQorvuSurface target;
+    ASSERT_TRUE(target.Create(100, 20, &m_allocator));
+    EXPECT_EQ(DrawFramePicture(&target, &m_picture, 176, {0, 0, 100, 20}), 3);
+    for (int y : {0, 10, 19}) {
+        EXPECT_EQ(At(target, 5, y), kLeft);
+        EXPECT_EQ(At(target, 26, y), kLeft);
+        EXPECT_EQ(At(target, 50, y), kMiddle);
+        EXPECT_EQ(At(target, 74, y), kRight);
+        EXPECT_EQ(At(target, 99, y), kRight);
+    }
+}
+
+TEST_F(FramePictureDrawTest, TargetNarrowerThanBothEndsDrawsOnlyTheEnds)
+{
+    CQorvuSurface target;
+    ASSERT_TRUE(target.Create(40, 8, &m_allocator));
+    DrawFramePicture(&target, &m_picture, 176, {0, 0, 40, 8});
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_NE(At(target, x, 4), kMiddle) << x;
+    }
+    EXPECT_EQ(At(target, 2, 4), kLeft);
+    EXPECT_EQ(At(target, 38, 4), kRight);
+    // No target surface: nothing drawn, nothing broken.
+    EXPECT_EQ(DrawFramePicture(nullptr, &m_picture, 176, {0, 0, 40, 8}), 3);
 }
 
 } // namespace

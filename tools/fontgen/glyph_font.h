@@ -51,6 +51,11 @@ constexpr uint8_t HalfGlyphByte(int index)
 // file when it is missing or unusable.
 bool RenderGlyphFont(const std::string& fontPath, std::vector<uint8_t>& image, std::string& error);
 
+// Renders each character of `text` centred in its own cell, cells side by side in one strip of
+// 8-bit coverage (rows of cellWidth x text length bytes); the em is the cell's height.
+bool RenderTextCells(const std::string& fontPath, const std::u32string& text, int cellWidth, int cellHeight,
+                     std::vector<uint8_t>& coverage, std::string& error);
+
 // Reads back what the game's glyph lookup finds: the index of a two-byte code in the image's code
 // table, or -1 when absent.
 int FindFullGlyphIndex(std::span<const uint8_t> image, uint16_t code);

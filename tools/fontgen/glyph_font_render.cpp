@@ -1,4 +1,5 @@
 // Renders the bitmap font with FreeType: anti-aliased coverage quantised to 16 levels.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -22,11 +23,18 @@ struct Cell {
     uint8_t* out; // 4-bit pixels, left pixel in the low nibble, rows of width / 2 bytes
     int width;
     int height;
+    int stride = 0;       // 8-bit cells: bytes per row of the whole strip
+    bool centred = false; // 8-bit cells: the character centred on its advance
 };
 
 void PutPixel(const Cell& cell, int x, int y, int level)
 {
     if (x < 0 || y < 0 || x >= cell.width || y >= cell.height || level <= 0) {
+        return;
+    }
+    if (cell.stride > 0) {
+        uint8_t& byte = cell.out[size_t(y) * size_t(cell.stride) + size_t(x)];
+        byte = std::max(byte, uint8_t(level));
         return;
     }
     uint8_t& byte = cell.out[size_t(y) * size_t((cell.width + 1) / 2) + size_t(x / 2)];
@@ -68,7 +76,8 @@ public:
     }
 
     // Draws one character into the cell: pixelWidth x pixelHeight is the em size, so a half pixel
-    // width squeezes a full-width character into a half-width cell.
+    // width squeezes a full-width character into a half-width cell. The baseline sits where the
+    // font's ascent puts it in an em of the cell's height.
     void Draw(uint32_t unicode, const Cell& cell, int pixelWidth, int pixelHeight)
     {
         if (unicode == 0) {
@@ -87,7 +96,8 @@ public:
         const long ascender = m_face->ascender;
         const long span = ascender - m_face->descender;
         const int baseline = span > 0 ? int((long(cell.height) * ascender * 2 + span) / (span * 2)) : cell.height;
-        const int left = slot->bitmap_left;
+        const int advance = int(slot->advance.x >> 6);
+        const int left = slot->bitmap_left + (cell.centred ? (cell.width - advance) / 2 : 0);
         const int top = baseline - slot->bitmap_top;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const unsigned char* line = bitmap.buffer + long(row) * bitmap.pitch;
@@ -98,7 +108,8 @@ public:
                 } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
                     coverage = (line[col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
                 }
-                PutPixel(cell, left + int(col), top + int(row), (coverage * 15 + 127) / 255);
+                PutPixel(cell, left + int(col), top + int(row),
+                         cell.stride > 0 ? coverage : (coverage * 15 + 127) / 255);
             }
         }
     }
@@ -165,6 +176,22 @@ bool RenderGlyphFont(const std::string& fontPath, std::vector<uint8_t>& image, s
         }
     }
     iconv_close(cd);
+    return true;
+}
+
+bool RenderTextCells(const std::string& fontPath, const std::u32string& text, int cellWidth, int cellHeight,
+                     std::vector<uint8_t>& coverage, std::string& error)
+{
+    CFontRenderer renderer;
+    if (!renderer.Open(fontPath, error)) {
+        return false;
+    }
+    const int stride = cellWidth * int(text.size());
+    coverage.assign(size_t(stride) * size_t(cellHeight), 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        Cell cell{coverage.data() + i * size_t(cellWidth), cellWidth, cellHeight, stride, true};
+        renderer.Draw(text[i], cell, cellHeight, cellHeight);
+    }
     return true;
 }
 

@@ -65,7 +65,11 @@ std::vector<uint8_t> CPackWriter::Build() const
 
 bool CPackWriter::WriteFile(const std::string& path) const
 {
-    std::vector<uint8_t> bytes = Build();
+    return WriteBytes(path, Build());
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
         return false;

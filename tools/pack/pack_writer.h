@@ -32,5 +32,7 @@ private:
 };
 
 void PutLE32(std::vector<uint8_t>& out, size_t offset, uint32_t value);
+// Writes bytes to path, replacing the file; false when it cannot be written.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace qvpack

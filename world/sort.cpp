@@ -1,0 +1,931 @@
+#include "world/sort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/err_log_file.h"
+#include "world/adjust_param.h"
+#include "world/game_data.h"
+#include "world/random.h"
+
+namespace {
+
+struct SortContext {
+    const CPerson* person = nullptr;
+    const CCity* city = nullptr;
+    const CDistrict* district = nullptr;
+    const CForce* force = nullptr;
+    const CTechnology* technology = nullptr;
+    PersonValueCallback personValue = nullptr;
+    std::array<int, kPersonCount> personValues{};
+    std::array<int, kForceCount> forceValues{};
+    std::array<int, kCityCount> cityValues{};
+    std::array<int, kHouseCount> houseValues{};
+    std::array<int, 20> hisakuValues{};
+};
+
+SortContext s_context;
+CityPersonCounter s_availableCounter = nullptr;
+ListCityTurns s_listCityTurns = nullptr;
+
+// The running sort's keys (the sorts are not reentrant).
+const int* s_keys = nullptr;
+const int* s_orders = nullptr;
+int s_keyCount = 0;
+int s_referenceId = -1;
+std::array<int, 64> s_keyParams{};
+std::array<int, 64> s_defaultOrders{};
+std::array<int, kActionUnitCount> s_actionValues{};
+
+int B(bool v)
+{
+    return v ? 1 : 0;
+}
+
+void Refuse(const char* what, int count)
+{
+    LogLine((std::string("sort: ") + what + " list of " + std::to_string(count) + " refused\n").c_str());
+}
+
+// Orders a and b by the running keys; > 0 puts b first.
+template <class KeyFn> int CompareByKeys(KeyFn key)
+{
+    for (int i = 0; i < s_keyCount; ++i) {
+        const int a = key(s_keys[i], i, 0);
+        const int b = key(s_keys[i], i, 1);
+        if (a == b) {
+            continue;
+        }
+        const bool ascending = s_orders[i] != 0;
+        const bool firstBefore = ascending ? a < b : a > b;
+        return firstBefore ? 0 : 1;
+    }
+    return 0;
+}
+
+int CompareNameReadings(const CPerson* a, const CPerson* b)
+{
+    return std::strncmp(a->GetNameReading(), b->GetNameReading(), 25);
+}
+
+const CPerson* s_pair[2];
+
+int ComparePersonsByKeys(const void*, const void* left, const void* right)
+{
+    s_pair[0] = *static_cast<const CPerson* const*>(left);
+    s_pair[1] = *static_cast<const CPerson* const*>(right);
+    for (int i = 0; i < s_keyCount; ++i) {
+        int a;
+        int b;
+        if (s_keys[i] == 1) {
+            const int c = CompareNameReadings(s_pair[0], s_pair[1]);
+            a = c < 0 ? 0 : (c > 0 ? 2 : 1);
+            b = 1;
+        } else {
+            a = GetPersonSortKey(s_keys[i], i, s_pair[0]);
+            b = GetPersonSortKey(s_keys[i], i, s_pair[1]);
+        }
+        if (a == b) {
+            continue;
+        }
+        const bool firstBefore = s_orders[i] != 0 ? a < b : a > b;
+        return firstBefore ? 0 : 1;
+    }
+    return 0;
+}
+
+// Generic driver over a table of objects addressed by index.
+template <class TObject, class GetFn, class IdFn, class CmpFn>
+int RunSort(const char* what, int count, int* ids, int capacity, GetFn get, IdFn idOf, CmpFn compare)
+{
+    if (count == 0 || count == 1) {
+        return 1;
+    }
+    if (count < 0 || count > capacity || ids == nullptr) {
+        Refuse(what, count);
+        return 0;
+    }
+    std::vector<TObject*> objects(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        objects[size_t(i)] = get(ids[i]);
+        if (objects[size_t(i)] == nullptr) {
+            Refuse(what, count);
+            return 0;
+        }
+    }
+    MergeSort(objects.data(), objects.size(), sizeof(TObject*), compare, objects.data());
+    for (int i = 0; i < count; ++i) {
+        ids[i] = idOf(objects[size_t(i)]);
+    }
+    return 1;
+}
+
+void StoreKeys(const int* keys, const int* orders, int keyCount)
+{
+    s_keys = keys;
+    s_keyCount = std::clamp(keyCount, 0, int(s_defaultOrders.size()));
+    if (orders == nullptr) {
+        s_defaultOrders.fill(0);
+        s_orders = s_defaultOrders.data();
+    } else {
+        s_orders = orders;
+    }
+}
+
+int ActionTypeOf(const CPerson* person)
+{
+    const CActionUnit* unit = person->GetActionUnit();
+    return unit == nullptr ? -1 : unit->GetType();
+}
+
+int ForceThreshold(int ability)
+{
+    const CTechnology* tech = s_context.technology;
+    const CForce* force = s_context.force;
+    int t = 0;
+    if (tech != nullptr) {
+        const int level = force == nullptr ? 0 : force->GetTechnologyLevel(tech->GetKind());
+        for (int i = 0; i < 2; ++i) {
+            if (tech->GetRequirementAbility(i) == ability) {
+                t = std::max(t, tech->GetRequiredAbility(level, i));
+            }
+        }
+    }
+    return t + GetAdjustParamValue(34);
+}
+
+int CountItemsHeld(int id)
+{
+    int n = 0;
+    for (int i = 0; i < 300; ++i) {
+        const CItem* item = GetItem(i);
+        n += item->IsValid() && item->GetHolderId() == id && id != -1 ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+void SetSortReferencePerson(const CPerson* person)
+{
+    s_context.person = person;
+}
+void SetSortReferenceCity(const CCity* city)
+{
+    s_context.city = city;
+}
+void SetSortReferenceDistrict(const CDistrict* district)
+{
+    s_context.district = district;
+}
+void SetSortReferenceForce(const CForce* force)
+{
+    s_context.force = force;
+}
+void SetSortReferenceTechnology(const CTechnology* technology)
+{
+    s_context.technology = technology;
+}
+void SetSortPersonValueCallback(PersonValueCallback callback)
+{
+    s_context.personValue = callback;
+}
+
+void SetPersonSortValue(int value, int person)
+{
+    if (unsigned(person) < unsigned(kPersonCount)) {
+        s_context.personValues[size_t(person)] = value;
+    }
+}
+
+void SetForceSortValue(int value, int force)
+{
+    if (unsigned(force) < unsigned(kForceCount)) {
+        s_context.forceValues[size_t(force)] = value;
+    }
+}
+
+void SetCitySortValue(int value, int city)
+{
+    if (unsigned(city) < unsigned(kCityCount)) {
+        s_context.cityValues[size_t(city)] = value;
+    }
+}
+
+void SetHouseSortValue(int value, int slot)
+{
+    if (unsigned(slot) < unsigned(kHouseCount)) {
+        s_context.houseValues[size_t(slot)] = value;
+    }
+}
+
+void SetHisakuSortValue(int value, int hisaku)
+{
+    if (unsigned(hisaku) < 20u) {
+        s_context.hisakuValues[size_t(hisaku)] = value;
+    }
+}
+
+void ResetSortContext()
+{
+    s_context = SortContext();
+}
+
+void InstallAvailablePersonCounter(CityPersonCounter counter)
+{
+    s_availableCounter = counter;
+}
+
+void InstallListCityTurns(ListCityTurns turns)
+{
+    s_listCityTurns = turns;
+}
+
+int GetPersonSortKey(int key, int keyIndex, const CPerson* p)
+{
+    const int param = unsigned(keyIndex) < s_keyParams.size() ? s_keyParams[size_t(keyIndex)] : -1;
+    const bool hasForce = p->GetForceIndex() != -1;
+    const CPerson* ref = s_context.person;
+    switch (key) {
+    case 0:
+        return p->GetId();
+    case 1:
+        return 0; // compared as text by the comparer
+    case 2:
+        return p->GetSex();
+    case 3:
+        return p->GetMaxAbility();
+    case 4:
+        return p->GetAbilityTotal();
+    case 5:
+        return p->GetMaxBaseAbility();
+    case 6:
+        return p->GetBaseAbilityTotal();
+    case 7:
+        return std::max({p->GetBaseLeadership(), p->GetBaseWarPower(), p->GetBasePolitics()});
+    case 8: {
+        int v[3] = {p->GetLeadership(), p->GetIntelligence(), p->GetPolitics()};
+        std::sort(v, v + 3);
+        return v[1] + v[2];
+    }
+    case 9:
+        return p->GetLeadership();
+    case 10:
+        return p->GetIntelligence();
+    case 11:
+        return p->GetWarPower();
+    case 12:
+        return p->GetPolitics();
+    case 13:
+        return p->GetBaseLeadership();
+    case 14:
+        return p->GetBaseIntelligence();
+    case 15:
+        return p->GetBaseWarPower();
+    case 16:
+        return p->GetBasePolitics();
+    case 17:
+        return hasForce ? p->GetLoyaltyField() : kNoSortValue;
+    case 18:
+        return kNoSortValue;
+    case 19:
+        return p->GetHeikaIndex();
+    case 20:
+        return p->GetTacticsIndex();
+    case 21:
+        return B(p->HasSkill(param));
+    case 22:
+        return p->GetRankIndex() == -1 ? kNoSortValue : p->GetRankIndex();
+    case 23: {
+        const CRank* rank = GetRank(p->GetRankIndex());
+        return rank == nullptr ? 0 : rank->GetGrade();
+    }
+    case 24:
+        return hasForce ? p->GetMaxCommandTroops() : kNoSortValue;
+    case 25:
+        return p->GetStatus();
+    case 26:
+        return GetCompatibilityGap(p->GetCompatibility(), param);
+    case 27:
+        return B(p->GetId() == s_referenceId);
+    case 28:
+        return B(ref != nullptr && ref->GetFatherId() == p->GetFatherId());
+    case 29:
+        return B(ActionTypeOf(p) == 5);
+    case 30:
+        return B(ActionTypeOf(p) == 6);
+    case 31:
+        return B(ActionTypeOf(p) == 3);
+    case 32:
+        return B(ActionTypeOf(p) == 5 || ActionTypeOf(p) == 6);
+    case 33:
+        return B(p->IsInActionUnit());
+    case 34:
+        return B(p->IsInCity());
+    case 35:
+        return p->GetLocation();
+    case 36:
+        return hasForce ? B(p->IsPlayerForceMember()) : kNoSortValue;
+    case 37:
+        return hasForce ? p->GetForceIndex() : kNoSortValue;
+    case 38: {
+        if (const CCity* city = p->GetCity(); city != nullptr && p->IsInCity()) {
+            return city->GetIndex();
+        }
+        if (const CActionUnit* unit = p->GetActionUnit(); unit != nullptr) {
+            return unit->GetCityIndex();
+        }
+        if (const CGunzei* army = p->GetArmy(); army != nullptr) {
+            return army->GetHomeCityIndex();
+        }
+        return kNoSortValue;
+    }
+    case 39:
+        return B(p->IsRuler());
+    case 40:
+        return p->GetBirthYear();
+    case 41:
+        return p->GetStatusCategory();
+    case 42:
+        return p->GetGrade();
+    case 43:
+        return p->GetAbilityTotal();
+    case 44:
+        return p->GetMaxAbility();
+    case 45:
+        return B(p->IsDistrictCommander());
+    case 46:
+        return B(p->IsCityGovernor());
+    case 47:
+        return unsigned(p->GetId()) < unsigned(kPersonCount) ? s_context.personValues[size_t(p->GetId())] : 0;
+    case 48: {
+        int v = p->GetIntelligence();
+        if (p->GetId() == 417) {
+            v = std::max(v, 100);
+        }
+        if (p->IsRuler()) {
+            v = std::max(v, 70);
+        }
+        return v;
+    }
+    case 49:
+        return B(p->HasSkill(9));
+    case 50:
+        return B(p->GetIntelligence() >= GetAdjustParamValue(309));
+    case 51:
+        return B(p->HasSkill(16));
+    case 52:
+        return p->GetIntelligence() < 85 ? 1601 : p->GetIntelligence();
+    case 53:
+    case 54:
+    case 55:
+    case 56: {
+        static constexpr int kAbility[4] = {0, 1, 2, 3};
+        const int ability = kAbility[key - 53];
+        const int value = p->GetAbility(ability);
+        return value < ForceThreshold(ability) ? 1601 : value;
+    }
+    case 57:
+        return B(s_context.city != nullptr && p->GetCityIndex() == s_context.city->GetIndex());
+    case 58:
+        return p->GetTreatmentLevel(nullptr);
+    case 59:
+        return B(p->GetTreatmentLevel(nullptr) == 2);
+    case 60:
+        return p->GetSalaryField();
+    case 61: {
+        int deserved = 0;
+        p->CalcDeservedSalary(&deserved, -1, false);
+        return B(p->GetSalaryField() <= deserved);
+    }
+    case 62:
+        return B(p->GetDistrictIndex() != -1);
+    case 63:
+        return p->GetBaseLeadership() + p->GetBaseIntelligence();
+    case 64:
+        return p->GetBaseIntelligence() + p->GetBasePolitics();
+    case 65: {
+        if (ref == nullptr) {
+            return 0;
+        }
+        const int id = p->GetId();
+        return B(ref->IsParentOrChildOf(id) || ref->IsSpouseOf(id) || ref->IsSwornBrotherOf(id) ||
+                 ref->IsBloodRelativeOf(id));
+    }
+    case 66:
+        return B(ref != nullptr && ref->LikesPerson(p->GetId()));
+    case 67:
+        return p->GetDeathYear();
+    case 68:
+        return s_context.district == nullptr ? 0 : B(s_context.district->IsDesirablePerson(p->GetId()));
+    case 69:
+        return B(CountItemsHeld(p->GetId()) > 0);
+    case 70:
+        return CountItemsHeld(p->GetId());
+    case 71:
+        return B(p->HasUnappearedChild());
+    case 72: {
+        const CGunzei* army = p->GetArmy();
+        return B(army != nullptr && army->GetCommanderId() == p->GetId());
+    }
+    case 73:
+        return B(p->IsNotable());
+    case 74:
+        return p->GetMaxBaseAbility() - p->GetSalaryField() / std::max(GetAdjustParamValue(291), 1);
+    case 75:
+        return s_context.personValue == nullptr ? 0 : s_context.personValue(p);
+    default:
+        return kNoSortValue;
+    }
+}
+
+int SortPersonIds(int count, int* ids, const int* keys, const int* orders, int keyCount, int referenceId,
+                  const int* keyParams)
+{
+    StoreKeys(keys, orders, keyCount);
+    s_referenceId = referenceId;
+    for (int i = 0; i < int(s_keyParams.size()); ++i) {
+        s_keyParams[size_t(i)] = keyParams != nullptr && i < s_keyCount ? keyParams[i] : -1;
+    }
+    return RunSort<CPerson>(
+        "person", count, ids, kPersonCount, [](int id) { return GetPerson(id); },
+        [](const CPerson* p) { return p->GetId(); }, ComparePersonsByKeys);
+}
+
+int GetActionUnitSortKey(int key, int record)
+{
+    const CActionUnit* unit = GetActionUnit(record);
+    if (unit == nullptr) {
+        return 0;
+    }
+    switch (key) {
+    case 0:
+        return unit->GetIndex();
+    case 1:
+        return unit->GetExecutionOrder();
+    case 2:
+        return unit->GetCityIndex();
+    case 3:
+        return s_actionValues[size_t(record)];
+    case 4:
+        return B(unit->HasRulerMember());
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+const CActionUnit* s_units[2];
+
+int CompareActionUnitsByKeys(const void*, const void* left, const void* right)
+{
+    s_units[0] = *static_cast<const CActionUnit* const*>(left);
+    s_units[1] = *static_cast<const CActionUnit* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return GetActionUnitSortKey(key, s_units[which]->GetIndex()); });
+}
+
+} // namespace
+
+int SortActionUnitIds(int count, int* ids, const int* keys, const int* orders, int keyCount)
+{
+    StoreKeys(keys, orders, keyCount);
+    if (count > 1 && count <= kActionUnitCount && ids != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            const CActionUnit* unit = GetActionUnit(ids[i]);
+            if (unit == nullptr) {
+                continue;
+            }
+            int value = 0;
+            int houses[3];
+            if (unit->GetWorkHouses(houses) > 0) {
+                const CHouse* house = GetHouse(houses[0]);
+                if (house != nullptr) {
+                    value = GetDesignAbility(house->GetPostedPerson(), house->GetDesign());
+                }
+            }
+            s_actionValues[size_t(ids[i])] = value;
+        }
+    }
+    return RunSort<CActionUnit>(
+        "command record", count, ids, kActionUnitCount, [](int id) { return GetActionUnit(id); },
+        [](const CActionUnit* u) { return u->GetIndex(); }, CompareActionUnitsByKeys);
+}
+
+int GetForceSortKey(int key, const CForce* force)
+{
+    const CPerson* ref = s_context.person;
+    const CPerson* ruler = GetPerson(force->GetRulerId());
+    switch (key) {
+    case 0:
+        return force->GetIndex();
+    case 1:
+        return CRecordView(force->GetRecord()).Signed(0, 19, 1);
+    case 2:
+        return force->GetFame();
+    case 3:
+        return force->GetTotalTroops();
+    case 4:
+        return s_context.forceValues[size_t(force->GetIndex())];
+    case 5:
+        return B(ref != nullptr && ruler != nullptr && ref->LikesPerson(ruler->GetId()));
+    case 6:
+        return ref == nullptr || ruler == nullptr ? 149 : ref->GetCompatibilityDistance(ruler);
+    case 7: {
+        if (s_listCityTurns == nullptr || ruler == nullptr) {
+            return -1;
+        }
+        return s_listCityTurns(ruler->GetCityIndex());
+    }
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+const CForce* s_forces[2];
+
+int CompareForcesByKeys(const void*, const void* left, const void* right)
+{
+    s_forces[0] = *static_cast<const CForce* const*>(left);
+    s_forces[1] = *static_cast<const CForce* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return GetForceSortKey(key, s_forces[which]); });
+}
+
+int CountOwnNeighbours(const CCity* city)
+{
+    const int force = city->GetForceIndex();
+    return force == -1 ? 0 : city->GetAdjacentCities(nullptr, force);
+}
+
+int CountSlotsOfKind(const CCity* city, int kind, bool levels, bool finished)
+{
+    int n = 0;
+    for (int s = 0; s < city->GetHouseSlotCount(); ++s) {
+        const CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + s);
+        if (house == nullptr) {
+            continue;
+        }
+        if (kind == -1) {
+            n += house->IsEmpty() ? 1 : 0;
+        } else if (!house->IsEmpty() && house->GetKind() == kind && (!finished || house->GetState() != 0)) {
+            n += levels ? house->GetLevel() : 1;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+int SortForceIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
+{
+    StoreKeys(keys, orders, keyCount);
+    return RunSort<CForce>(
+        "force", count, ids, kForceCount, [](int id) { return GetForce(id); },
+        [](const CForce* f) { return f->GetIndex(); }, CompareForcesByKeys);
+}
+
+int GetCitySortKey(int key, const CCity* city)
+{
+    const CCity* ref = s_context.city;
+    const int type = city->GetCityType();
+    int front = 0;
+    int effective = 0;
+    switch (key) {
+    case 0:
+        return city->GetIndex();
+    case 1:
+        return B(city->HasEmptyFacilitySlot());
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return B(type == key - 2);
+    case 7:
+        city->GetFrontLineState(&front, &effective);
+        return B(front == 0);
+    case 8:
+        city->GetFrontLineState(&front, &effective);
+        return B(effective == 0);
+    case 9:
+        for (int i = 0; i < 6; ++i) {
+            const CCity* other = GetCity(city->GetAdjacentId(i));
+            if (other != nullptr) {
+                other->GetFrontLineState(&front, nullptr);
+                if (front != 0) {
+                    return 1;
+                }
+            }
+        }
+        return 0;
+    case 10: {
+        if (s_availableCounter != nullptr) {
+            return s_availableCounter(city);
+        }
+        int n = 0;
+        CPerson* const* list = city->GetPersonList(kCityListServing);
+        for (int k = 0; list[k] != nullptr; ++k) {
+            n += list[k]->IsInCity() ? 1 : 0;
+        }
+        return n;
+    }
+    case 11:
+        return city->GetTroops();
+    case 12:
+        return city->GetCatapults();
+    case 13:
+        return city->GetRams();
+    case 14:
+        return city->CollectHostileNeighbors(nullptr, -1);
+    case 17:
+        return CountSlotsOfKind(city, 5, false, false);
+    case 18:
+        return CountSlotsOfKind(city, 5, true, false);
+    case 19:
+        return CountSlotsOfKind(city, -1, false, false);
+    case 20:
+        return CountSlotsOfKind(city, 5, false, true) >= 2 ? city->GetHouseSlotCount()
+                                                           : CountSlotsOfKind(city, -1, false, false);
+    case 21:
+        return city->GetCityFlag();
+    case 22:
+        return B(city->IsGovernedByRuler());
+    case 23:
+        return B(!city->IsIsolated());
+    case 24:
+        return city->GetForceIndex();
+    case 25:
+        return B(ref != nullptr && ref == city);
+    case 26:
+        return s_context.cityValues[size_t(city->GetIndex())];
+    case 27:
+        return B(ref != nullptr && ref->GetForceIndex() == city->GetForceIndex());
+    case 28:
+        return B(ref != nullptr && ref->GetDistrictIndex() == city->GetDistrictIndex());
+    case 29:
+        return B(s_context.district != nullptr && s_context.district->GetIndex() == city->GetDistrictIndex());
+    case 30: {
+        if (ref == nullptr) {
+            return 0;
+        }
+        const int hops = ref->GetOwnForceHops(city->GetIndex());
+        return hops < 0 ? kNoSortValue : hops;
+    }
+    case 31:
+        return ref == nullptr ? 0 : ref->GetAllCityHops(city->GetIndex());
+    case 32:
+        return B(city->IsPlayerCity());
+    case 33:
+        return B(city->GetTroops() > 10'000);
+    case 34:
+        return CountOwnNeighbours(city);
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+const CCity* s_cities[2];
+
+int CompareCitiesByKeys(const void*, const void* left, const void* right)
+{
+    s_cities[0] = *static_cast<const CCity* const*>(left);
+    s_cities[1] = *static_cast<const CCity* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return GetCitySortKey(key, s_cities[which]); });
+}
+
+} // namespace
+
+int SortCityIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
+{
+    StoreKeys(keys, orders, keyCount);
+    return RunSort<CCity>(
+        "city", count, ids, kCityCount, [](int id) { return GetCity(id); },
+        [](const CCity* c) { return c->GetIndex(); }, CompareCitiesByKeys);
+}
+
+int GetHouseSortKey(int key, int slot)
+{
+    const CHouse* house = GetHouse(slot);
+    if (house == nullptr) {
+        return 0;
+    }
+    const CActionUnit* unit = house->GetPostedActionUnit();
+    const int type = unit == nullptr ? -1 : unit->GetType();
+    static constexpr int kKinds[5] = {0, 1, 2, 4, 6};
+    switch (key) {
+    case 0:
+        return house->GetIndex();
+    case 1:
+        return B(type == 5 || type == 6);
+    case 2:
+        return B(unit != nullptr);
+    case 3:
+        return house->IsEmpty() ? 40 : house->GetDesignIndex();
+    case 4:
+        return 0;
+    case 5:
+        return house->GetLevel();
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return B(house->GetKind() == kKinds[key - 6] && !house->IsEmpty());
+    case 11:
+        return s_context.houseValues[size_t(slot)];
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+const CHouse* s_houses[2];
+
+int CompareHousesByKeys(const void*, const void* left, const void* right)
+{
+    s_houses[0] = *static_cast<const CHouse* const*>(left);
+    s_houses[1] = *static_cast<const CHouse* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return GetHouseSortKey(key, s_houses[which]->GetIndex()); });
+}
+
+} // namespace
+
+int SortHouseIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
+{
+    StoreKeys(keys, orders, keyCount);
+    return RunSort<CHouse>(
+        "facility", count, ids, kHouseCount, [](int id) { return GetHouse(id); },
+        [](const CHouse* h) { return h->GetIndex(); }, CompareHousesByKeys);
+}
+
+int GetHisakuSortKey(int key, int hisaku)
+{
+    const CHisaku* plan = GetHisakuTable()->GetHisaku(hisaku);
+    if (plan == nullptr) {
+        return 0;
+    }
+    const CRecordView r(plan->GetRecord());
+    switch (key) {
+    case 0:
+        return int(r.Bits(0, 0, 7));
+    case 1:
+        return r.Signed(17, 0, 17);
+    case 2:
+        return int(r.Bits(23, 14, 7));
+    case 3:
+        return int(r.Bits(23, 21, 7));
+    case 4:
+        return int(r.Bits(24, 0, 6));
+    case 5:
+        return s_context.hisakuValues[size_t(hisaku)];
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+const CHisaku* s_plans[2];
+
+int ComparePlansByKeys(const void*, const void* left, const void* right)
+{
+    s_plans[0] = *static_cast<const CHisaku* const*>(left);
+    s_plans[1] = *static_cast<const CHisaku* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return GetHisakuSortKey(key, s_plans[which]->GetIndex()); });
+}
+
+const CItem* s_items[2];
+
+int CompareItemsByKeys(const void*, const void* left, const void* right)
+{
+    s_items[0] = *static_cast<const CItem* const*>(left);
+    s_items[1] = *static_cast<const CItem* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return GetItemSortKey(key, s_items[which]->GetIndex()); });
+}
+
+const CRank* s_ranks[2];
+
+int CompareRanksByKeys(const void*, const void* left, const void* right)
+{
+    s_ranks[0] = *static_cast<const CRank* const*>(left);
+    s_ranks[1] = *static_cast<const CRank* const*>(right);
+    return CompareByKeys([](int key, int, int which) { return key == 0 ? s_ranks[which]->GetSortKey() : 0; });
+}
+
+} // namespace
+
+int SortHisakuIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
+{
+    StoreKeys(keys, orders, keyCount);
+    return RunSort<CHisaku>(
+        "secret plan", count, ids, 20, [](int id) { return GetHisakuTable()->GetHisaku(id); },
+        [](const CHisaku* h) { return h->GetIndex(); }, ComparePlansByKeys);
+}
+
+int GetItemSortKey(int key, int itemIndex)
+{
+    const CItem* item = GetItem(itemIndex);
+    if (item == nullptr) {
+        return 0;
+    }
+    switch (key) {
+    case 0:
+        return item->GetIndex();
+    case 1:
+        return CRecordView(item->GetRecord()).SignedByte(36);
+    case 2:
+        return item->GetKind();
+    default:
+        return 0;
+    }
+}
+
+int SortItemIndexes(int count, int* ids, const int* keys, const int* orders)
+{
+    StoreKeys(keys, orders, 2);
+    return RunSort<CItem>(
+        "item", count, ids, 300, [](int id) { return GetItem(id); }, [](const CItem* i) { return i->GetIndex(); },
+        CompareItemsByKeys);
+}
+
+int GetRankSortKey(int key, int rank)
+{
+    const CRank* r = GetRank(rank);
+    return key == 0 && r != nullptr ? r->GetSortKey() : 0;
+}
+
+int SortRankIndexes(int count, int* ids, int key, int order)
+{
+    static int s_rankKey;
+    static int s_rankOrder;
+    s_rankKey = key;
+    s_rankOrder = order;
+    StoreKeys(&s_rankKey, &s_rankOrder, 1);
+    return RunSort<CRank>(
+        "rank", count, ids, 82, [](int id) { return GetRank(id); },
+        [](const CRank* r) { return int(r->GetRecord()[0]); }, CompareRanksByKeys);
+}
+
+namespace {
+
+const SortColumnDef* s_column = nullptr;
+bool s_columnAscending = true;
+
+int CompareRows(const void*, const void* left, const void* right)
+{
+    if (s_columnAscending) {
+        return s_column->ascending(left, right);
+    }
+    if (s_column->descending != nullptr) {
+        return s_column->descending(left, right);
+    }
+    // The ascending comparer with its rows swapped: the same as its negation for a three-way
+    // comparer, and still a descending order for one that only answers 0 or 1.
+    return s_column->ascending(right, left);
+}
+
+} // namespace
+
+int SortEntries12(void* rows, int column, int count, SortColumnLookup lookup, bool ascending)
+{
+    const SortColumnDef* def = lookup == nullptr ? nullptr : lookup(column);
+    if (def == nullptr || def->ascending == nullptr || count < 0) {
+        return 0;
+    }
+    s_column = def;
+    s_columnAscending = ascending;
+    MergeSort(rows, size_t(count), 12, CompareRows, rows);
+    return 1;
+}
+
+int CompareFlagged(const int* values, int i, int j)
+{
+    if (values[j] != 0 && values[i] == 0) {
+        return 1;
+    }
+    if (values[j] == 0 && values[i] != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+int CompareMembership(const int* list, int n, int x, int y)
+{
+    const bool hasX = std::find(list, list + n, x) != list + n;
+    const bool hasY = std::find(list, list + n, y) != list + n;
+    if (hasX && !hasY) {
+        return 1;
+    }
+    if (hasY && !hasX) {
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "world/adjust_param.h"
+#include "world/element_table.h"
+#include "world/game_data.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+TEST(RecordBitsTest, SignedFieldsSignExtend)
+{
+    EXPECT_EQ(GetSignedBits(0x7Fu, 0, 7), -1);
+    EXPECT_EQ(GetSignedBits(0x3Fu, 0, 7), 63);
+    EXPECT_EQ(GetSignedBits(0x40u << 7, 7, 7), -64);
+    EXPECT_EQ(GetSignedBits(0xFFFFFFFFu, 0, 32), -1);
+    EXPECT_EQ(GetBits(0xFFFFFFFFu, 0, 32), 0xFFFFFFFFu);
+}
+
+TEST(RecordBitsTest, IdClamp)
+{
+    const int cases[][3] = {
+        // value, max, stored
+        {-1, 39, -1}, {-5, 39, 0}, {0, 39, 0}, {17, 39, 17}, {39, 39, 39}, {40, 39, 39}, {5000, 1499, 1499},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampId(c[0], c[1]), c[2]) << c[0];
+    }
+    EXPECT_EQ(ClampAmount21(-3), -1);
+    EXPECT_EQ(ClampAmount21(999'999), 999'999);
+    EXPECT_EQ(ClampAmount21(1'000'000), 1'000'000);
+    EXPECT_EQ(ClampAmount21(5'000'000), 1'000'000);
+}
+
+TEST(RecordBitsTest, SetIdStoresAllOnesForNoneAndKeepsOtherBits)
+{
+    uint8_t bytes[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    CRecordView r(bytes);
+    r.SetId(0, 7, 7, 12, 39);
+    EXPECT_EQ(r.Signed(0, 7, 7), 12);
+    EXPECT_EQ(r.Bits(0, 0, 7), 0x7Fu);
+    EXPECT_EQ(r.Bits(0, 14, 18), 0x3FFFFu);
+    r.SetId(0, 7, 7, -1, 39);
+    EXPECT_EQ(r.Signed(0, 7, 7), -1);
+    r.SetId(1, 0, 12, 70000, 1499);
+    EXPECT_EQ(r.Signed(1, 0, 12), 1499);
+    // Little-endian bytes.
+    EXPECT_EQ(bytes[4], 1499 & 0xFF);
+    EXPECT_EQ(bytes[5], 1499 >> 8);
+}
+
+struct GetterCase {
+    const char* name;
+    int capacity; // first index that gives none
+    std::function<const CObject*(int)> get;
+};
+
+class ElementTest : public ::testing::Test {
+protected:
+    void SetUp() override { BuildSmallWorld(); }
+};
+
+TEST_F(ElementTest, EveryGetterAnswersNoneOutsideItsBound)
+{
+    GetHeikaTable()->SetCount(256);
+    GetHisakuTable()->SetCount(256);
+    GetTacticsTable()->SetCount(256);
+    const std::vector<GetterCase> cases = {
+        {"person", 1500, [](int i) { return GetPersonTable()->GetPerson(i); }},
+        {"city", 40, [](int i) { return GetCityTable()->GetCity(i); }},
+        {"city type", 5, [](int i) { return GetCityTypeTable()->GetCityType(i); }},
+        {"force", 40, [](int i) { return GetForceTable()->GetForce(i); }},
+        {"kingdom", 37, [](int i) { return GetKingdomTable()->GetKingdom(i); }},
+        {"district", 40, [](int i) { return GetDistrictTable()->GetDistrict(i); }},
+        {"rank", 82, [](int i) { return GetRankTable()->GetRank(i); }},
+        {"item", 300, [](int i) { return GetItemTable()->GetItem(i); }},
+        {"army", 42, [](int i) { return GetGunzeiTable()->GetGunzei(i); }},
+        {"unit", 1300, [](int i) { return GetButaiTable()->GetButai(i); }},
+        {"command", 1300, [](int i) { return GetActionUnitTable()->GetActionUnit(i); }},
+        {"facility", 480, [](int i) { return GetHouseTable()->GetHouse(i); }},
+        {"design", 40, [](int i) { return GetHouseDesignTable()->GetHouseDesign(i); }},
+        {"secret strategy", 20, [](int i) { return GetHisakuTable()->GetHisaku(i); }},
+        {"troop type", 5, [](int i) { return GetHeikaTable()->GetHeika(i); }},
+        {"result", 480, [](int i) { return GetResultTable()->GetResult(i); }},
+        {"card", 8, [](int i) { return GetSingleCombatCardTable()->GetSingleCombatCard(i); }},
+        {"skill", 20, [](int i) { return GetSkillTable()->GetSkill(i); }},
+        {"tactics", 69, [](int i) { return GetTacticsTable()->GetTactics(i); }},
+        {"technology", 22, [](int i) { return GetTechnologyTable()->GetTechnology(i); }},
+        {"name part", 400, [](int i) { return GetMakeNameTable()->GetMakeName(i); }},
+        {"new officer", 300, [](int i) { return GetMakePersonTable()->GetMakePerson(i); }},
+        {"recollection", 120, [](int i) { return GetKaisouDataTable()->GetKaisouData(i); }},
+        {"recollection kind", 100, [](int i) { return GetKaisouDataKindTable()->GetKaisouDataKind(i); }},
+        {"petition", 100, [](int i) { return GetPetitionTable()->GetPetition(i); }},
+        {"biography", 200, [](int i) { return GetPersonBiographyTable()->GetPersonBiography(i); }},
+        {"balance parameter", 518, [](int i) { return GetAdjustParamTable()->GetAdjustParam(i); }},
+    };
+    for (const GetterCase& c : cases) {
+        EXPECT_NE(c.get(0), nullptr) << c.name;
+        EXPECT_NE(c.get(c.capacity - 1), nullptr) << c.name;
+        EXPECT_EQ(c.get(c.capacity), nullptr) << c.name;
+        EXPECT_EQ(c.get(c.capacity + 1000), nullptr) << c.name;
+        EXPECT_EQ(c.get(-1), nullptr) << c.name;
+        EXPECT_EQ(c.get(-100000), nullptr) << c.name;
+    }
+}
+
+TEST_F(ElementTest, CountedGettersStopAtTheLoadedCount)
+{
+    ASSERT_TRUE(GetHeikaTable()->SetCount(3));
+    EXPECT_NE(GetHeikaTable()->GetHeika(2), nullptr);
+    EXPECT_EQ(GetHeikaTable()->GetHeika(3), nullptr);
+    ASSERT_TRUE(GetTacticsTable()->SetCount(10));
+    EXPECT_EQ(GetTacticsTable()->GetTactics(10), nullptr);
+    ASSERT_TRUE(GetTacticsTable()->SetCount(100));
+    EXPECT_EQ(GetTacticsTable()->GetTactics(69), nullptr);
+    EXPECT_NE(GetTacticsTable()->GetTactics(68), nullptr);
+}
+
+TEST_F(ElementTest, CountsOutsideTheTableAreRefused)
+{
+    ASSERT_TRUE(GetHisakuTable()->SetCount(12));
+    EXPECT_FALSE(GetHisakuTable()->SetCount(-1));
+    EXPECT_FALSE(GetHisakuTable()->SetCount(257));
+    EXPECT_EQ(GetHisakuTable()->GetCount(), 12);
+}
+
+TEST_F(ElementTest, ResetBindsEntityIToRecordI)
+{
+    GetGameData()->Reset();
+    for (int i = 0; i < 1500; i += 137) {
+        EXPECT_EQ(GetPerson(i)->GetRecord(), GetPersonTable()->RecordBytes(i));
+    }
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(GetCity(i)->GetRecord(), GetCityTable()->RecordBytes(i));
+        EXPECT_EQ(GetForce(i)->GetSecondRecord(), GetForceTable()->SecondBlock().data() + i * 184);
+    }
+    EXPECT_EQ(GetHouse(479)->GetRecord(), GetHouseTable()->RecordBytes(479));
+    EXPECT_EQ(GetGunzei(41)->m_extra, 1u);
+}
+
+TEST_F(ElementTest, AllOnesIdReadsNoneAndGivesNoObject)
+{
+    CCity* city = GetCity(5);
+    EXPECT_EQ(city->GetDistrictIndex(), -1);
+    EXPECT_EQ(city->GetDistrict(), nullptr);
+    EXPECT_EQ(city->GetForceIndex(), -1);
+}
+
+TEST_F(ElementTest, TypeIdsAndValidity)
+{
+    EXPECT_EQ(GetPerson(0)->GetTypeId(), 2);
+    EXPECT_EQ(GetCity(0)->GetTypeId(), 3);
+    EXPECT_EQ(GetForce(0)->GetTypeId(), 6);
+    EXPECT_EQ(GetDistrict(0)->GetTypeId(), 10);
+    EXPECT_EQ(GetGunzei(0)->GetTypeId(), 13);
+    EXPECT_EQ(GetButai(0)->GetTypeId(), 14);
+    EXPECT_EQ(GetActionUnit(0)->GetTypeId(), 15);
+    EXPECT_EQ(GetHouse(0)->GetTypeId(), 16);
+    EXPECT_TRUE(GetForce(0)->IsValid());
+    EXPECT_FALSE(GetForce(3)->IsValid());
+    EXPECT_FALSE(GetItem(0)->IsValid()); // word 1 is 0
+    CRecordView(GetKaisouDataTable()->GetKaisouData(0)->GetRecord()).SetBits(0, 9, 8, 0xFF);
+    EXPECT_FALSE(GetKaisouDataTable()->GetKaisouData(0)->IsValid()); // free recollection slot
+}
+
+TEST_F(ElementTest, CopyRecordsBacksUpAndRestoresAndIgnoresNull)
+{
+    std::vector<uint8_t> backup(GetCityTable()->kBlockBytes);
+    GetCityTable()->CopyRecordsTo(backup.data());
+    GetCity(0)->SetTroops(1);
+    GetCityTable()->CopyRecordsFrom(backup.data());
+    EXPECT_EQ(GetCity(0)->GetTroops(), 10'000);
+    GetCityTable()->CopyRecordsFrom(nullptr);
+    GetCityTable()->CopyRecordsTo(nullptr);
+    EXPECT_EQ(GetCity(0)->GetTroops(), 10'000);
+    EXPECT_EQ(GetForceTable()->kBlockBytes, 32'000);
+    EXPECT_EQ(GetDistrictTable()->kBlockBytes, 2'560);
+    EXPECT_EQ(GetMakePersonTable()->kBlockBytes, 1'200);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "world/sort.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "world/game_data.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+class SortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetSortContext();
+    }
+};
+
+TEST_F(SortTest, LeadershipDescendingAndAscending)
+{
+    // Base leadership: 0 = 90, 1 = 70, 2 = 60, 3 = 50, 10 = 85.
+    std::vector<int> ids = {2, 10, 3, 0, 1};
+    const int keys[] = {9};
+    const int descending[] = {0};
+    ASSERT_EQ(SortPersonIds(5, ids.data(), keys, descending, 1, -1, nullptr), 1);
+    EXPECT_EQ(ids, (std::vector<int>{0, 10, 1, 2, 3}));
+    const int ascending[] = {1};
+    SortPersonIds(5, ids.data(), keys, ascending, 1, -1, nullptr);
+    EXPECT_EQ(ids, (std::vector<int>{3, 2, 1, 10, 0}));
+    SortPersonIds(5, ids.data(), keys, nullptr, 1, -1, nullptr); // no orders: descending
+    EXPECT_EQ(ids, (std::vector<int>{0, 10, 1, 2, 3}));
+}
+
+TEST_F(SortTest, LaterKeysBreakTiesAndFullTiesKeepInputOrder)
+{
+    // Sex is 0 for all: the first key ties everywhere.
+    std::vector<int> ids = {3, 1, 2, 0};
+    const int keys[] = {2, 39}; // sex, then ruler first (descending)
+    const int orders[] = {1, 0};
+    SortPersonIds(4, ids.data(), keys, orders, 2, -1, nullptr);
+    EXPECT_EQ(ids, (std::vector<int>{0, 3, 1, 2}));
+    const int tieKeys[] = {2};
+    SortPersonIds(4, ids.data(), tieKeys, orders, 1, -1, nullptr);
+    EXPECT_EQ(ids, (std::vector<int>{0, 3, 1, 2}));
+}
+
+TEST_F(SortTest, LoyaltyHasNoValueWithoutForce)
+{
+    std::vector<int> ids = {2, 30, 3};
+    const int keys[] = {17};
+    const int descending[] = {0};
+    SortPersonIds(3, ids.data(), keys, descending, 1, -1, nullptr);
+    EXPECT_EQ(ids[0], 30);
+    const int ascending[] = {1};
+    SortPersonIds(3, ids.data(), keys, ascending, 1, -1, nullptr);
+    EXPECT_EQ(ids[2], 30);
+}
+
+TEST_F(SortTest, NameReadingsCompareAsBytes)
+{
+    GetPerson(2)->SetNameReading("\x83\x4A");
+    GetPerson(3)->SetNameReading("\x83\x41");
+    GetPerson(0)->SetNameReading("\x82\xA0");
+    std::vector<int> ids = {2, 3, 0};
+    const int keys[] = {1};
+    const int ascending[] = {1};
+    SortPersonIds(3, ids.data(), keys, ascending, 1, -1, nullptr);
+    EXPECT_EQ(ids, (std::vector<int>{0, 3, 2}));
+}
+
+TEST_F(SortTest, KeyParametersAndReferenceId)
+{
+    GetPerson(3)->SetSkill(1, 7);
+    std::vector<int> ids = {2, 0, 3};
+    const int keys[] = {21};
+    const int descending[] = {0};
+    const int params[] = {7};
+    SortPersonIds(3, ids.data(), keys, descending, 1, -1, params);
+    EXPECT_EQ(ids[0], 3);
+    const int refKey[] = {27};
+    SortPersonIds(3, ids.data(), refKey, descending, 1, 2, nullptr);
+    EXPECT_EQ(ids[0], 2);
+}
+
+TEST_F(SortTest, SingleOrEmptyListsAreUntouchedAndBadListsRefused)
+{
+    int one[] = {1499};
+    const int keys[] = {0};
+    EXPECT_EQ(SortPersonIds(1, one, keys, nullptr, 1, -1, nullptr), 1);
+    EXPECT_EQ(one[0], 1499);
+    int bad[] = {3, 1500, 2};
+    EXPECT_EQ(SortPersonIds(3, bad, keys, nullptr, 1, -1, nullptr), 0);
+    EXPECT_EQ(bad[1], 1500);
+    int cities[] = {3, 1};
+    EXPECT_EQ(SortCityIndexes(41, cities, keys, nullptr, 1), 0);
+}
+
+TEST_F(SortTest, CitiesByTroopsAndReferenceKeys)
+{
+    std::vector<int> ids = {0, 4, 2, 5};
+    const int keys[] = {11};
+    const int descending[] = {0};
+    SortCityIndexes(4, ids.data(), keys, descending, 1);
+    EXPECT_EQ(ids, (std::vector<int>{5, 4, 2, 0}));
+    // Key 30 without a reference city is 0 for every city: the order stays.
+    const int hopKey[] = {30};
+    SortCityIndexes(4, ids.data(), hopKey, descending, 1);
+    EXPECT_EQ(ids, (std::vector<int>{5, 4, 2, 0}));
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(GetCitySortKey(30, GetCity(c)), 0);
+    }
+    SetCitySortValue(9, 2);
+    const int custom[] = {26};
+    SortCityIndexes(4, ids.data(), custom, descending, 1);
+    EXPECT_EQ(ids[0], 2);
+}
+
+TEST_F(SortTest, ForcesByFame)
+{
+    std::vector<int> ids = {0, 1, 2};
+    const int keys[] = {2};
+    const int descending[] = {0};
+    SortForceIndexes(3, ids.data(), keys, descending, 1);
+    EXPECT_EQ(ids, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(GetForceSortKey(1, GetForce(0)), -1);  // the player flag read signed
+    EXPECT_EQ(GetForceSortKey(6, GetForce(0)), 149); // no reference person
+}
+
+TEST_F(SortTest, ItemsAlwaysUseTwoKeysAndRanksOne)
+{
+    for (int i : {4, 5, 6}) {
+        CRecordView r(GetItem(i)->GetRecord());
+        r.SetBits(0, 0, 10, uint32_t(i));
+        r.SetByte(36, uint8_t(i == 5 ? 9 : 1));
+    }
+    std::vector<int> ids = {4, 5, 6};
+    const int keys[] = {1, 0};
+    const int orders[] = {0, 0};
+    SortItemIndexes(3, ids.data(), keys, orders);
+    EXPECT_EQ(ids, (std::vector<int>{5, 6, 4}));
+    for (int r : {1, 2, 3}) {
+        CRecordView rank(GetRank(r)->GetRecord());
+        rank.SetByte(0, uint8_t(r));
+        rank.SetWord(0, uint32_t(r) | uint32_t(r) << 8); // byte 0 is the id written back
+    }
+    std::vector<int> ranks = {1, 2, 3};
+    SortRankIndexes(3, ranks.data(), 0, 1);
+    EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3}));
+    SortRankIndexes(3, ranks.data(), 0, 0);
+    EXPECT_EQ(ranks, (std::vector<int>{3, 2, 1}));
+}
+
+int FirstWord(const void* row)
+{
+    int v = 0;
+    std::memcpy(&v, row, 4);
+    return v;
+}
+
+int CompareFirstWord(const void* left, const void* right)
+{
+    return FirstWord(left) > FirstWord(right) ? 1 : (FirstWord(left) < FirstWord(right) ? -1 : 0);
+}
+
+// Answers only 0 or 1, as many list columns do.
+int CompareFirstWordOneSided(const void* left, const void* right)
+{
+    return FirstWord(left) > FirstWord(right) ? 1 : 0;
+}
+
+const SortColumnDef kAscendingOnly = {CompareFirstWord, nullptr};
+const SortColumnDef kOneSided = {CompareFirstWordOneSided, nullptr};
+
+const SortColumnDef* Lookup(int)
+{
+    return &kAscendingOnly;
+}
+
+TEST_F(SortTest, RowsWithoutADescendingComparerReverseTheAscendingOrder)
+{
+    std::vector<uint8_t> rows(12 * 4, 0);
+    const int values[] = {3, 1, 4, 2};
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(rows.data() + 12 * i, &values[i], 4);
+    }
+    ASSERT_EQ(SortEntries12(rows.data(), 0, 4, Lookup, true), 1);
+    int first = 0;
+    std::memcpy(&first, rows.data(), 4);
+    EXPECT_EQ(first, 1);
+    SortEntries12(rows.data(), 0, 4, Lookup, false);
+    std::vector<int> after;
+    for (int i = 0; i < 4; ++i) {
+        int v = 0;
+        std::memcpy(&v, rows.data() + 12 * i, 4);
+        after.push_back(v);
+    }
+    EXPECT_EQ(after, (std::vector<int>{4, 3, 2, 1}));
+
+    // A one-sided comparer still gives the descending order.
+    SortEntries12(
+        rows.data(), 0, 4, [](int) { return &kOneSided; }, true);
+    EXPECT_EQ(FirstWord(rows.data()), 1);
+    SortEntries12(
+        rows.data(), 0, 4, [](int) { return &kOneSided; }, false);
+    EXPECT_EQ(FirstWord(rows.data()), 4);
+    EXPECT_EQ(FirstWord(rows.data() + 36), 1);
+}
+
+TEST_F(SortTest, PriorityComparers)
+{
+    const int values[] = {0, 5, 0};
+    EXPECT_EQ(CompareFlagged(values, 0, 1), 1);
+    EXPECT_EQ(CompareFlagged(values, 1, 0), -1);
+    EXPECT_EQ(CompareFlagged(values, 0, 2), 0);
+    const int list[] = {4, 9};
+    EXPECT_EQ(CompareMembership(list, 2, 9, 3), 1);
+    EXPECT_EQ(CompareMembership(list, 2, 3, 4), -1);
+    EXPECT_EQ(CompareMembership(list, 2, 4, 9), 0);
+}
+
+} // namespace
