@@ -162,8 +162,8 @@ bool CSaveDataFile::OpenForLoad(const char* name)
     m_data.clear();
     m_path = MakeGameSavePath(name);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(m_path, bytes, &m_lastError)) {
-        Log("failed(err [" + std::to_string(m_lastError) + "]) to open " + m_path + " to read\n");
+    if (!ReadWholeFile(m_path, bytes)) { // the open logs its error
+        m_lastError = host::GetLastError();
         return false;
     }
     const auto refuse = [&](const std::string& why) {
@@ -217,17 +217,15 @@ bool CSaveDataFile::OpenHeader(const char* name, bool requireVersion)
     m_byteSum = 0;
     m_data.clear();
     m_path = MakeGameSavePath(name);
-    const int file =
-        m_path.empty() ? host::kInvalidFile : host::OpenFile(m_path.c_str(), host::kFileRead, host::kOpenExisting);
-    if (file == host::kInvalidFile) {
-        m_lastError = m_path.empty() ? host::kErrorPathNotFound : host::GetLastError();
-        Log("failed(err [" + std::to_string(m_lastError) + "]) to open " + m_path + " to read\n");
+    std::vector<uint8_t> head;
+    if (!ReadFileHead(m_path, kSaveHeaderBytes, head)) { // the open logs its error
         return false;
     }
-    uint32_t got = 0;
-    const bool read = host::ReadFile(file, m_header.Bytes().data(), kSaveHeaderBytes, &got) && got == kSaveHeaderBytes;
-    host::CloseFile(file);
-    if (!read || !CompareMagic16(m_header.Bytes().data(), kFileMagic16) ||
+    if (head.size() != size_t(kSaveHeaderBytes)) {
+        return false;
+    }
+    std::copy(head.begin(), head.end(), m_header.Bytes().begin());
+    if (!CompareMagic16(m_header.Bytes().data(), kFileMagic16) ||
         (requireVersion && m_header.GetVersion() != kSaveVersion)) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
 #include "game/system_data.h"
+#include "platform/err_log_file.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -25,9 +26,8 @@ uint32_t FakeClock()
 
 void GameTest::SetUp()
 {
-    const std::string name = std::string("qv_game_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    m_root = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(m_root);
+    EngineTest::SetUp();
+    m_root = m_dir;
     m_saveDir = m_root / "SAVEDATA";
     m_moduleDir = m_root / "module";
     std::filesystem::create_directories(m_saveDir);
@@ -35,6 +35,7 @@ void GameTest::SetUp()
     std::filesystem::create_directories(m_moduleDir / "AdjustParam");
     SetSaveFolderOverride(m_saveDir.c_str());
     SetModuleFolderOverride(m_moduleDir.c_str());
+    OpenLogFileAtPath((m_root / "Qorvu.log").c_str());
 
     s_now = 0;
     InstallGameClock(&FakeClock);
@@ -57,9 +58,10 @@ void GameTest::SetUp()
 
 void GameTest::TearDown()
 {
+    CloseLogFile();
     SetSaveFolderOverride(nullptr);
     SetModuleFolderOverride(nullptr);
-    std::filesystem::remove_all(m_root);
+    EngineTest::TearDown();
 }
 
 void GameTest::SetClock(uint32_t ms)
@@ -114,6 +116,12 @@ void GameTest::FillSaveBlocks(uint32_t seed)
             b = uint8_t(state >> 24);
         }
     }
+}
+
+std::string GameTest::LogText() const
+{
+    const std::vector<uint8_t> bytes = ReadBytes(m_root / "Qorvu.log");
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<uint8_t> GameTest::ReadBytes(const std::filesystem::path& path)

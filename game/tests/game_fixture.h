@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-// A fresh world with no forces, persons or turn order, a temporary save and program folder, and
-// a settable clock. Every module with state is reset in SetUp.
-class GameTest : public ::testing::Test {
+#include "platform/ovgl/tests/engine_fixture.h"
+
+// The engine with its file system, a fresh world with no forces, persons or turn order, a
+// temporary save and program folder, and a settable clock. Every module with state is reset.
+class GameTest : public EngineTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -24,6 +26,8 @@ protected:
 
     std::filesystem::path SavePath(const std::string& name) const { return m_saveDir / name; }
     std::filesystem::path ModulePath(const std::string& name) const { return m_moduleDir / name; }
+    // What the log holds so far.
+    std::string LogText() const;
     static std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
     static void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 

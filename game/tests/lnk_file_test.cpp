@@ -152,6 +152,7 @@ TEST_F(LnkFileTest, MalformedContainersAreRefused)
         EXPECT_EQ(file.FindChunk(130), -1) << c.what;
         EXPECT_EQ(file.GetChunkSize(130), 0u) << c.what;
     }
+    EXPECT_NE(LogText().find("at most 257 are read, refused\n"), std::string::npos);
 }
 
 TEST_F(LnkFileTest, ScenarioHeaderReadsWithoutLoadingAndMissingFileLeavesBufferAlone)
@@ -162,11 +163,13 @@ TEST_F(LnkFileTest, ScenarioHeaderReadsWithoutLoadingAndMissingFileLeavesBufferA
     ASSERT_EQ(ReadScenarioHeader(header.data(), file, 3), 1);
     EXPECT_EQ(header[0], 3);
     EXPECT_EQ(header[4], 'T');
-    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.IsLoaded());
 
     header.fill(0x77);
     EXPECT_EQ(ReadScenarioHeader(header.data(), file, 5), 0);
     EXPECT_EQ(file.GetScenarioNumber(), -1);
+    EXPECT_NE(LogText().find("failed(err ["), std::string::npos);
+    EXPECT_NE(LogText().find("Scenario5.dat to read\n"), std::string::npos);
     EXPECT_TRUE(std::all_of(header.begin(), header.end(), [](uint8_t b) { return b == 0x77; }));
 }
 

@@ -175,6 +175,8 @@ TEST_F(SaveFileTest, DamagedTruncatedOrForeignSlotsAreRefusedAndTheWorldKept)
         EXPECT_EQ(LoadGameFromSlot(2), 0) << c.what;
         EXPECT_EQ(WorldBytes(), current) << c.what;
     }
+    EXPECT_NE(LogText().find("(damaged), refused\n"), std::string::npos);
+    EXPECT_NE(LogText().find("(truncated or damaged), refused\n"), std::string::npos);
     EXPECT_EQ(LoadGameFromSlot(6), 0); // no file at all
     EXPECT_EQ(WorldBytes(), current);
 }
