@@ -2,6 +2,7 @@
 #include "game/system_data.h"
 #include "game/tests/game_fixture.h"
 #include "world/game_data.h"
+#include "world/person.h"
 
 namespace {
 
@@ -148,6 +149,19 @@ TEST_F(GameOptionsTest, FreshStartWritesTheSettingsItLacks)
     EXPECT_EQ(GetGame()->GetSoundSwitch(), 0);
     EXPECT_EQ(IsMovieEnabled(), 0);
     InstallGameSettingsStore(nullptr, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameOptionsTest, SpecialOfficersExistOnlyOnceUnlocked)
+{
+    InstallGameHooks();
+    MakePerson(1151, "S", kStatusFree);
+    EXPECT_FALSE(GetPerson(1151)->IsValid());
+    GetGameOptions().UnlockSpecialPerson(1151);
+    EXPECT_TRUE(GetPerson(1151)->IsValid());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/game.h"
 #include "game/scramble.h"
 #include "game/tests/game_fixture.h"
 #include "tools/lnk/lnk_writer.h"
@@ -195,6 +196,22 @@ TEST_F(LnkFileTest, BalanceParametersPassTheScramblerTwice)
     EXPECT_EQ(GetAdjustParamValue(0), -3);
     EXPECT_EQ(GetAdjustParamValue(48), 477);
     EXPECT_EQ(GetAdjustParamValue(517), 5167);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LnkFileTest, ScenarioIntoWorldLoadsTheBaseFirstAndReportsAFailedSecond)
+{
+    WriteBytes(ModulePath("Scenario/Scenario0.dat"), Container({{149, HeaderChunk(0)}, {130, Bytes(5120, 7)}}));
+    EXPECT_EQ(LoadScenarioIntoWorld(0), 1);
+    EXPECT_EQ(GetGame()->GetScenarioNumber(), 0);
+
+    EXPECT_EQ(LoadScenarioIntoWorld(2), 0); // no file 2
+    EXPECT_EQ(GetGame()->GetScenarioNumber(), 2);
+    EXPECT_NE(LogText().find("failed to load scenario 2\n"), std::string::npos);
+    EXPECT_EQ(GetGameData()->CCityElement::Block()[0], 7); // scenario 0 is still in place
 }
 
 } // namespace
