@@ -8,8 +8,10 @@
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "game/system_data.h"
-#include "host/file.h"
+#include "host/kernel.h"
+#include "platform/ovgl/file_find.h"
 #include "platform/err_log_file.h"
+#include "platform/text_format.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -48,12 +50,26 @@ uint32_t SumBytes(std::span<const uint8_t> bytes)
     return sum;
 }
 
-bool Later(const host::DateTime& a, const host::DateTime& b)
+bool Later(const ovgl::FileDate& a, const ovgl::FileDate& b)
 {
-    const auto key = [](const host::DateTime& t) {
-        return std::array<int, 7>{t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
+    const auto key = [](const ovgl::FileDate& t) {
+        return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
     };
     return key(a) > key(b);
+}
+
+ovgl::FileDate Now()
+{
+    host::DateTime t;
+    host::GetLocalTime(&t);
+    ovgl::FileDate d;
+    d.year = t.year;
+    d.month = t.month;
+    d.day = t.day;
+    d.hour = t.hour;
+    d.minute = t.minute;
+    d.second = t.second;
+    return d;
 }
 
 // World blocks go through the slot file's block operations.
@@ -246,17 +262,8 @@ bool CSaveDataFile::CloseFile()
 std::string MakeSaveSlotName(int slot)
 {
     char name[32];
-    const unsigned s = unsigned(slot);
-    std::string text = "SaveDat_";
-    name[0] = char('0' + (s / 10) % 10);
-    name[1] = char('0' + s % 10);
-    name[2] = 0;
-    if (s >= 100) {
-        text += std::to_string(s);
-    } else {
-        text += name;
-    }
-    return text + ".QVU";
+    FormatTextBounded(name, sizeof name, "SaveDat_%02u.QVU", unsigned(slot));
+    return name;
 }
 
 bool IsSaveSlotValid(int slot)
@@ -354,7 +361,7 @@ int WriteSaveSlot(int slot)
         ++s_slotCount;
     }
     entry.fileName = name;
-    host::GetLocalTime(&entry.written);
+    entry.written = Now();
     entry.header = file.Header();
     s_lastSavedSlot = slot;
     return 1;
@@ -429,15 +436,17 @@ int EnumerateSaveSlots()
     if (pattern.empty()) {
         return 0;
     }
-    host::FindData found;
-    host::FindHandle* find = host::FindFirstFile(pattern.c_str(), &found);
-    if (find == nullptr) {
+    ovgl::CFileFind find;
+    if (find.FindFirst(pattern.c_str(), 0, 2, 0) != ovgl::kFsOk) {
         return 0;
     }
     do {
-        const char* digits = found.name + 8;
-        if (found.isDirectory || std::strlen(found.name) < 10 || digits[0] < '0' || digits[0] > '9' ||
-            digits[1] < '0' || digits[1] > '9') {
+        const char* name = find.GetFileName();
+        if (find.IsDirectory() != 0 || std::strlen(name) < 10) {
+            continue;
+        }
+        const char* digits = name + 8;
+        if (digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') {
             continue;
         }
         const int slot = (digits[0] - '0') * 10 + (digits[1] - '0');
@@ -445,7 +454,7 @@ int EnumerateSaveSlots()
             continue;
         }
         CSaveDataFile file;
-        if (!file.OpenHeader(found.name, true)) {
+        if (!file.OpenHeader(name, true)) {
             continue;
         }
         file.CloseFile();
@@ -454,10 +463,10 @@ int EnumerateSaveSlots()
             ++s_slotCount;
         }
         entry.header = file.Header();
-        entry.fileName = found.name;
-        entry.written = found.written;
-    } while (s_slotCount < kSaveSlotCount && host::FindNextFile(find, &found));
-    host::FindClose(find);
+        entry.fileName = name;
+        entry.written = find.GetRecord()->written;
+    } while (s_slotCount < kSaveSlotCount && find.FindNext(0) == ovgl::kFsOk);
+    find.CloseSearch(0);
     return s_slotCount;
 }
 

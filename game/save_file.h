@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kernel.h"
+#include "platform/ovgl/file_system.h"
 
 constexpr int kSaveHeaderBytes = 216;
 constexpr uint32_t kSaveVersion = 10;
@@ -134,7 +134,7 @@ int LoadGameFromSlot(int slot);
 struct SaveSlotEntry {
     SaveFileHeader header;
     std::string fileName; // empty: no save in the slot
-    host::DateTime written;
+    ovgl::FileDate written; // last write, local time
 };
 int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);
