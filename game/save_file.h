@@ -133,7 +133,7 @@ int LoadGameFromSlot(int slot);
 // The slot table.
 struct SaveSlotEntry {
     SaveFileHeader header;
-    std::string fileName; // empty: no save in the slot
+    std::string fileName;   // empty: no save in the slot
     ovgl::FileDate written; // last write, local time
 };
 int EnumerateSaveSlots();

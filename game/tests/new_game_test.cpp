@@ -7,6 +7,8 @@
 #include "game/lnk_file.h"
 #include "game/tests/game_fixture.h"
 #include "tools/lnk/lnk_writer.h"
+#include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -180,6 +182,41 @@ TEST_F(NewGameTest, DeadPersonsLoseTheirTiesAndTheLivingForgetThem)
     EXPECT_EQ(GetPerson(50)->GetLikedId(2), -1);
     EXPECT_EQ(GetPerson(51)->GetSpouseId(1), -1);
     EXPECT_EQ(GetPerson(51)->GetDislikedId(4), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewGameTest, AddedOfficersAreTiedInAndAddedRulersEquipped)
+{
+    MakePerson(1000, "N", kStatusServing, 190); // made by the user
+    MakePerson(20, "B", kStatusServing, 185);   // his sworn brother, the elder
+    MakePerson(30, "W", kStatusServing);        // his wife
+    GetPerson(1000)->SetSwornBrotherId(20);
+    GetPerson(1000)->SetSpouseId(0, 30);
+    GetPerson(30)->SetSpouseId(0, 999); // no such person: a free slot
+    MakePerson(40, "O", kStatusServing);
+    GetPerson(40)->SetSwornBrotherId(41); // a brotherhood of one
+    MakePerson(41, "P", kStatusServing);
+    GetPerson(41)->SetSwornBrotherId(-1);
+
+    CGameData* world = GetGameData();
+    world->GetForce(22)->SetRuler(1000);
+    WriteLE32(GetDistrict(5)->GetRecord(), PutBits(0, 7, 7, 22));
+    WriteLE32(GetCity(3)->GetRecord() + 4 * 18, PutBits(0, 0, 7, 5));
+    world->Reset();
+
+    ASSERT_EQ(StartNewGame(0, 4), 1);
+    EXPECT_EQ(GetPerson(1000)->GetSwornBrotherId(), 20);
+    EXPECT_EQ(GetPerson(20)->GetSwornBrotherId(), 20);
+    EXPECT_EQ(GetPerson(30)->GetSpouseId(0), 1000);
+    EXPECT_EQ(GetPerson(40)->GetSwornBrotherId(), -1);
+
+    EXPECT_EQ(GetCity(3)->GetTroops(), 10'000);
+    EXPECT_EQ(GetCity(4)->GetTroops(), 0);
+    EXPECT_EQ(GetDistrict(5)->GetGold(), 15'000); // one city: 5,000 x 3
+    EXPECT_EQ(GetDistrict(5)->GetFood(), 25'000);
 }
 
 } // namespace
