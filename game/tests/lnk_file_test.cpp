@@ -215,3 +215,22 @@ TEST_F(LnkFileTest, ScenarioIntoWorldLoadsTheBaseFirstAndReportsAFailedSecond)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LnkFileTest, HeaderBlockIsWrittenFirstWhateverTheOrder)
+{
+    const std::map<uint32_t, std::vector<uint8_t>> byId = {
+        {130, Bytes(80, 1)}, {149, HeaderChunk(6)}, {159, Bytes(8, 2)}};
+    WriteBytes(ModulePath("Scenario/Scenario6.dat"), BuildScenarioContainer(byId));
+    std::array<uint8_t, kScenarioHeaderBytes> header{};
+    CScenarioFile file;
+    ASSERT_EQ(ReadScenarioHeader(header.data(), file, 6), 1);
+    EXPECT_EQ(header[0], 6);
+    ASSERT_EQ(file.Open(6), 1);
+    EXPECT_EQ(file.GetChunkId(0), 149);
+    EXPECT_EQ(file.GetChunkId(1), 130);
+    EXPECT_EQ(file.GetChunkId(2), 159);
+}
+
+} // namespace
