@@ -418,7 +418,7 @@ int LoadGameFromFile(const char* name)
     return result;
 }
 
-int LoadGameFromSlot(int slot)
+int LoadSaveSlotIntoWorld(int slot)
 {
     if (unsigned(slot) >= unsigned(kSaveSlotCount)) {
         return 0;

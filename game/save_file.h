@@ -126,9 +126,10 @@ int GetLastSavedSlot();
 // Reads the world from an opened file. Checks that the blocks were written under the table
 // counts in memory; on any refusal the world is left exactly as it was. 1 on success.
 int ReadSaveIntoWorld(CSaveDataFile& file);
-// Opens, checks and reads the slot file of that name into the world; 1 on success.
+// Opens, checks and reads the slot file of that name into the world; 1 on success. The load
+// dialog calls it with the file the player chose.
 int LoadGameFromFile(const char* name);
-int LoadGameFromSlot(int slot);
+int LoadSaveSlotIntoWorld(int slot);
 
 // The slot table.
 struct SaveSlotEntry {

@@ -63,7 +63,7 @@ TEST_F(SaveFileTest, WorldSavedToASlotLoadsBackBlockForBlock)
 
     PatternWorld(2);
     ASSERT_NE(WorldBytes(), saved);
-    ASSERT_EQ(LoadGameFromSlot(4), 1);
+    ASSERT_EQ(LoadSaveSlotIntoWorld(4), 1);
     EXPECT_EQ(WorldBytes(), saved);
     EXPECT_STREQ(GetGameComment(), "abc");
     EXPECT_EQ(GetGame()->GetScenarioNumber(), GetGameData()->GetScenarioNumber());
@@ -172,12 +172,12 @@ TEST_F(SaveFileTest, DamagedTruncatedOrForeignSlotsAreRefusedAndTheWorldKept)
     const std::vector<uint8_t> current = WorldBytes();
     for (const Case& c : cases) {
         WriteBytes(SavePath("SaveDat_02.QVU"), c.file);
-        EXPECT_EQ(LoadGameFromSlot(2), 0) << c.what;
+        EXPECT_EQ(LoadSaveSlotIntoWorld(2), 0) << c.what;
         EXPECT_EQ(WorldBytes(), current) << c.what;
     }
     EXPECT_NE(LogText().find("(damaged), refused\n"), std::string::npos);
     EXPECT_NE(LogText().find("(truncated or damaged), refused\n"), std::string::npos);
-    EXPECT_EQ(LoadGameFromSlot(6), 0); // no file at all
+    EXPECT_EQ(LoadSaveSlotIntoWorld(6), 0); // no file at all
     EXPECT_EQ(WorldBytes(), current);
 }
 
@@ -197,14 +197,14 @@ TEST_F(SaveFileTest, SaveMadeUnderOtherTableCountsIsRefused)
         world->CHeikaElement::SetCount(c.heika);
         world->CTacticsElement::SetCount(c.tactics);
         const std::vector<uint8_t> current = WorldBytes();
-        EXPECT_EQ(LoadGameFromSlot(3), 0) << c.hisaku;
+        EXPECT_EQ(LoadSaveSlotIntoWorld(3), 0) << c.hisaku;
         EXPECT_EQ(WorldBytes(), current) << c.hisaku;
     }
     EXPECT_EQ(world->GetSaveSize(), size);
     world->CHisakuElement::SetCount(20);
     world->CHeikaElement::SetCount(35);
     world->CTacticsElement::SetCount(7);
-    EXPECT_EQ(LoadGameFromSlot(3), 1);
+    EXPECT_EQ(LoadSaveSlotIntoWorld(3), 1);
 }
 
 TEST_F(SaveFileTest, FailedSaveKeepsThePreviousSlot)
