@@ -13,6 +13,7 @@
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/world_sources.h"
@@ -181,6 +182,16 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
             BuildScenarioContainer(OrderScenarioChunks(MakeScenarioChunks(world, number)));
         if (!WriteFileBytes((dir / "Scenario" / ("Scenario" + std::to_string(number) + ".dat")).string(), file,
                             error)) {
+            return false;
+        }
+    }
+    std::map<std::string, std::vector<uint8_t>> messages;
+    if (!MakeMessageFiles(sourceDir, world, messages, sourceError)) {
+        error = sourceError.Text();
+        return false;
+    }
+    for (const auto& [name, bytes] : messages) {
+        if (!WriteFileBytes((dir / "Msg" / name).string(), bytes, error)) {
             return false;
         }
     }
