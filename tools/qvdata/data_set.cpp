@@ -12,6 +12,7 @@
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
+#include "tools/qvdata/faces.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
@@ -171,6 +172,13 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     std::map<int, std::vector<uint8_t>> stored;
     stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
     if (!MakePictureResources(options.fontPath, stored, error)) {
+        return false;
+    }
+    FaceSet faces = MakeFaces(world);
+    for (auto& [id, bank] : faces.banks) {
+        stored[id] = std::move(bank);
+    }
+    if (!WriteFileBytes((dir / "KAODATA.QVU").string(), faces.presence, error)) {
         return false;
     }
     if (!WritePacks(dir, stored, error)) {
