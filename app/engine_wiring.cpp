@@ -5,8 +5,11 @@
 
 #include "host/window.h"
 #include "platform/engine_startup.h"
+#include "platform/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
+#include "platform/ovgl/memory_allocator.h"
+#include "platform/ovgl/system.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
 
@@ -47,8 +50,18 @@ private:
     int m_backWidth = 0, m_backHeight = 0;
 };
 
+// The system object's one block: untouched pages cost nothing until the arenas use them.
+alignas(64) uint8_t s_systemBlock[ovgl::kSystemBlockSize];
+
 class CAppStartup final : public IEngineStartup {
 public:
+    bool CreateSystem() override
+    {
+        return ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig) != nullptr;
+    }
+    void CreateMemoryArenas() override { ovgl::CreateMemoryArenas(); }
+    // The resource packs join once the data set builds them (CreateResourcePackManager and
+    // CreateResourcePreloadTable of platform/resource_pack.h); without them start-up stops at 4002.
     IShellDisplay* CreateDisplayManager(const char*, int width, int height) override
     {
         m_display = new CPlainDisplay(width, height); // lives until the process ends
@@ -73,4 +86,6 @@ void WireEngine()
     static CAppStartup s_startup;
     SetEngineStartup(&s_startup);
     InstallShellHooks(ShellHooks());
+    // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
+    InstallFileWaitStepHook([] { FrameStep(); });
 }

@@ -9,6 +9,7 @@
 #include "host/shell_open.h"
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
+#include "platform/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
@@ -319,7 +320,7 @@ void ForwardInputMessage(host::WindowHandle window, uint32_t message, uintptr_t 
         InitMouseWheel();
     }
     if (IsInputMessage(message)) {
-        if (GetFileWaitActive() != 0) {
+        if (IsFileWaitActive()) {
             return; // dropped, not queued: no game code runs inside a file wait
         }
         if (IShellDisplay* d = GetShellDisplay()) {
