@@ -271,7 +271,12 @@ intptr_t GameWindowProc(host::WindowHandle window, uint32_t message, uintptr_t w
         break;
     default:
         if (message >= kMsgOnlineFirst && message <= kMsgOnlineLast) {
-            return hooks.onOnlineMessage != nullptr ? hooks.onOnlineMessage(message, wParam, lParam) : 0;
+            // Only the online client of this process posts these, and only to the frame window; the
+            // host takes no window message from outside the process.
+            if (window != s_mainWindow || hooks.onOnlineMessage == nullptr) {
+                return 0;
+            }
+            return hooks.onOnlineMessage(message, wParam, lParam);
         }
         break;
     }
