@@ -15,7 +15,5 @@ bool GetModuleFileName(char* out, size_t size);
 bool PathIsDirectory(const char* path);
 // One folder; false when it cannot be made (an existing folder is a failure, as with the system).
 bool CreateDirectoryPath(const char* path);
-// The local (UTF-8, '/') form of a system path; false when it has no local form.
-bool ToLocalPath(const char* systemPath, char* out, size_t size);
 
 } // namespace host
