@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/backend.h"
+
 namespace host {
 
 const char* BackendName()
@@ -14,4 +16,14 @@ const char* BackendName()
     return "sdl";
 }
 
+namespace detail {
+
+Backend& GetBackend()
+{
+    static std::unique_ptr<Backend> backend =
+        std::strcmp(BackendName(), "headless") == 0 ? MakeHeadlessBackend() : MakeSdlBackend();
+    return *backend;
+}
+
+} // namespace detail
 } // namespace host

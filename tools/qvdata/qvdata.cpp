@@ -1,19 +1,45 @@
 // Builds the default data set from the sources in data/.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <system_error>
+
+#include "tools/qvdata/data_set.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvdata <sources> <output>\n");
+    qvtool::BuildOptions options;
+    const char* positional[2] = {nullptr, nullptr};
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
+            options.fontPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--force") == 0) {
+            options.force = true;
+        } else if (count < 2) {
+            positional[count++] = argv[i];
+        } else {
+            count = 3;
+        }
+    }
+    if (count != 2) {
+        std::fprintf(stderr, "usage: qvdata [--font file.ttf] [--force] <sources> <output>\n");
         return 2;
     }
     std::error_code ec;
-    std::filesystem::create_directories(argv[2], ec);
-    if (ec) {
-        std::fprintf(stderr, "qvdata: cannot create %s: %s\n", argv[2], ec.message().c_str());
-        return 1;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    options.builderPath = ec ? argv[0] : self.string();
+
+    std::string error;
+    switch (qvtool::BuildDataSet(positional[0], positional[1], options, error)) {
+    case qvtool::BuildResult::Built:
+        std::printf("qvdata: built %s\n", positional[1]);
+        return 0;
+    case qvtool::BuildResult::UpToDate:
+        std::printf("qvdata: %s is up to date\n", positional[1]);
+        return 0;
+    case qvtool::BuildResult::Failed:
+        break;
     }
-    return 0;
+    std::fprintf(stderr, "qvdata: %s\n", error.c_str());
+    return 1;
 }

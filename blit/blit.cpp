@@ -1,1 +1,0 @@
-// Surfaces, the blit dispatcher and the kernel families.

@@ -1,0 +1,316 @@
+#include "blit/reference/reference_blit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "blit/surface.h"
+
+namespace reference {
+
+namespace {
+
+struct Options {
+    int op = 0;
+    int filter = 0;
+    uint32_t g = 255; // global alpha; 255 behaves as none
+    uint32_t tint = kNeutralTint;
+    bool test = false;
+    bool write = false;
+    bool constant = false;
+    uint32_t constDepth = 0;
+};
+
+uint32_t Channel(uint32_t p, int c)
+{
+    return (p >> (8 * c)) & 0xFF;
+}
+
+uint32_t WithChannel(uint32_t p, int c, uint32_t v)
+{
+    return (p & ~(0xFFu << (8 * c))) | (v << (8 * c));
+}
+
+uint32_t Tint(uint32_t s, uint32_t tint)
+{
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t product = Channel(s, c) * Channel(tint, c);
+        out = WithChannel(out, c, product >= 255 * 64 ? 255 : product / 64);
+    }
+    return out;
+}
+
+uint32_t Lerp(uint32_t s, uint32_t d, uint32_t e, int channels)
+{
+    uint32_t out = d;
+    for (int c = 0; c < channels; ++c) {
+        out = WithChannel(out, c, (Channel(s, c) * (e + 1) + Channel(d, c) * (256 - e)) / 256);
+    }
+    return out;
+}
+
+// False when the operation is not modelled. *drawn tells whether the pixel counts as drawn (depth write).
+bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, uint32_t k, bool* drawn)
+{
+    const uint32_t sa = s >> 24;
+    *drawn = false;
+    switch (o.op) {
+    case 0: // Copy: a hidden pixel is skipped whole
+        if (passed) {
+            *d = s;
+            *drawn = true;
+        }
+        return true;
+    case 1: { // CopyMaxAlpha: the gate decides, the colour is copied whole
+        const uint32_t e = o.test ? sa * (k + 1) / 256 : sa;
+        if (e != 0) {
+            *d = (s & 0xFFFFFF) | std::max(sa, *d >> 24) << 24;
+            *drawn = true;
+        }
+        return true;
+    }
+    case 2:
+    case 3: {
+        const uint32_t e = (sa * (k + 1) * (o.g + 1)) >> 16;
+        if (e == 0) {
+            return true;
+        }
+        if (o.op == 2) {
+            *d = Lerp(s, *d, e, 4);
+        } else {
+            *d = WithChannel(Lerp(s, *d, e, 3), 3, std::max(sa, *d >> 24));
+        }
+        *drawn = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void DrawPixel(const Options& o, uint32_t s, uint32_t sampleDepth, uint32_t* d, uint32_t* zd)
+{
+    if (o.tint != kNeutralTint) {
+        s = Tint(s, o.tint);
+    }
+    const uint32_t zs = o.constant ? o.constDepth : sampleDepth;
+    bool passed = true;
+    uint32_t k = 255;
+    if (o.test) {
+        passed = (zs & 0xFFFFFF) <= (*zd & 0xFFFFFF);
+        if (!passed) {
+            k = *zd >> 24;
+        }
+    }
+    bool drawn = false;
+    CombineReference(o, s, d, passed, k, &drawn);
+    if (o.write && drawn) {
+        *zd = zs;
+    }
+}
+
+// Copy and blend convert the scaled walk's leading source overhang by the scale; families that skip one
+// destination pixel per source pixel answer false here.
+bool ConvertsSourceLead(int op)
+{
+    return op >= 0 && op <= 3;
+}
+
+bool Inside(int64_t x, int64_t y, const CQorvuSurface& s)
+{
+    return x >= 0 && x < s.Pitch() && y >= 0 && y < s.Height();
+}
+
+// Run indices t in [0, n) with start + dir * t inside [0, limit).
+void InsideRange(int64_t start, int dir, int64_t limit, int64_t n, int64_t* lo, int64_t* hi)
+{
+    int64_t a = dir > 0 ? -start : start - (limit - 1);
+    int64_t b = dir > 0 ? limit - start : start + 1;
+    *lo = std::max<int64_t>(*lo, std::max<int64_t>(a, 0));
+    *hi = std::min<int64_t>(*hi, std::min<int64_t>(b, n));
+}
+
+void DrawUnscaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
+{
+    const CQorvuSurface& src = *desc.source;
+    const int64_t w = std::min<int64_t>(std::abs(int64_t(desc.srcW)), std::abs(int64_t(desc.dstW)));
+    const int64_t h = std::min<int64_t>(std::abs(int64_t(desc.srcH)), std::abs(int64_t(desc.dstH)));
+    const int sdx = desc.srcW > 0 ? 1 : -1, sdy = desc.srcH > 0 ? 1 : -1;
+    const int ddx = desc.dstW > 0 ? 1 : -1, ddy = desc.dstH > 0 ? 1 : -1;
+    int64_t i0 = 0, i1 = w, j0 = 0, j1 = h;
+    InsideRange(desc.srcX, sdx, src.Pitch(), w, &i0, &i1);
+    InsideRange(desc.dstX, ddx, dst.Pitch(), w, &i0, &i1);
+    InsideRange(desc.srcY, sdy, src.Height(), h, &j0, &j1);
+    InsideRange(desc.dstY, ddy, dst.Height(), h, &j0, &j1);
+    for (int64_t j = j0; j < j1; ++j) {
+        for (int64_t i = i0; i < i1; ++i) {
+            const int64_t sx = desc.srcX + sdx * i, sy = desc.srcY + sdy * j;
+            const int64_t dx = desc.dstX + ddx * i, dy = desc.dstY + ddy * j;
+            if (!Inside(sx, sy, src) || !Inside(dx, dy, dst)) {
+                continue;
+            }
+            const int64_t si = sy * src.Pitch() + sx, di = dy * dst.Pitch() + dx;
+            const bool readsSourceDepth = (o.test || o.write) && !o.constant;
+            const uint32_t z = readsSourceDepth ? src.DepthPlane()[si] : 0;
+            DrawPixel(o, src.Pixels()[si], z, dst.Pixels() + di, o.test || o.write ? dst.DepthPlane() + di : nullptr);
+        }
+    }
+}
+
+int64_t Overhang(int64_t p, int64_t n)
+{
+    return std::max<int64_t>({0, -p, p - n + 1});
+}
+
+int64_t FarOverhang(int64_t p, int64_t e, int64_t n)
+{
+    return std::max<int64_t>({0, p + e - n, -1 - p - e});
+}
+
+int64_t TruncMulDiv(int64_t a, int64_t b, int64_t c)
+{
+    const __int128 q = __int128(a) * b / c;
+    const __int128 limit = __int128(1) << 62;
+    return int64_t(std::clamp(q, -limit, limit));
+}
+
+int64_t ClampTo(int64_t v, int64_t hi)
+{
+    return std::clamp<int64_t>(v, 0, hi);
+}
+
+void SampleNearest(const CQorvuSurface& src, int64_t fx, int64_t fy, bool depth, uint32_t* s, uint32_t* z)
+{
+    const int64_t x = ClampTo(fx >> 16, src.Pitch() - 1), y = ClampTo(fy >> 16, src.Height() - 1);
+    const int64_t index = y * src.Pitch() + x;
+    *s = src.Pixels()[index];
+    *z = depth ? src.DepthPlane()[index] : 0;
+}
+
+void SampleBilinear(const CQorvuSurface& src, int64_t fx, int64_t fy, bool depth, uint32_t* s, uint32_t* z)
+{
+    const int64_t xs[2] = {ClampTo(fx >> 16, src.Pitch() - 1), ClampTo((fx >> 16) + 1, src.Pitch() - 1)};
+    const int64_t ys[2] = {ClampTo(fy >> 16, src.Height() - 1), ClampTo((fy >> 16) + 1, src.Height() - 1)};
+    const uint32_t wx = uint32_t((fx >> 9) & 127), wy = uint32_t((fy >> 9) & 127);
+    const uint32_t weightX[2] = {128 - wx, wx}, weightY[2] = {128 - wy, wy};
+    uint32_t sums[4] = {}, depthSum = 0, topSum = 0;
+    for (int ty = 0; ty < 2; ++ty) {
+        for (int tx = 0; tx < 2; ++tx) {
+            const uint32_t weight = weightX[tx] * weightY[ty];
+            const int64_t index = ys[ty] * src.Pitch() + xs[tx];
+            for (int c = 0; c < 4; ++c) {
+                sums[c] += weight * Channel(src.Pixels()[index], c);
+            }
+            if (depth) {
+                const uint32_t word = src.DepthPlane()[index];
+                depthSum += weight * ((word >> 8) & 0xFFFF);
+                topSum += weight * (word >> 24);
+            }
+        }
+    }
+    *s = 0;
+    for (int c = 0; c < 4; ++c) {
+        *s = WithChannel(*s, c, sums[c] / 16384);
+    }
+    *z = depth ? (topSum / 16384) << 24 | depthSum / 64 : 0;
+}
+
+void DrawScaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
+{
+    const CQorvuSurface& src = *desc.source;
+    // Negative scaled destination extents draw nothing.
+    if (desc.dstW < 0 || desc.dstH < 0) {
+        return;
+    }
+    const int64_t sx = desc.srcX, sy = desc.srcY, sw = desc.srcW, sh = desc.srcH;
+    const int64_t dx = desc.dstX, dy = desc.dstY, dw = desc.dstW, dh = desc.dstH;
+    const int64_t stepX = sw == dw ? 65536 : sw * 65536 / dw;
+    const int64_t stepY = sh == dh ? 65536 : sh * 65536 / dh;
+    // The source's leading overhang in destination pixels: converted by the scale, or one for one.
+    const auto lead = [&](int64_t overhang, int64_t de, int64_t se) {
+        return ConvertsSourceLead(o.op) ? TruncMulDiv(overhang, de, se) : overhang;
+    };
+    const int64_t c0 = std::max(Overhang(dx, dst.Pitch()), lead(Overhang(sx, src.Pitch()), dw, sw));
+    const int64_t c1 =
+        dw - std::max(FarOverhang(dx, dw, dst.Pitch()), TruncMulDiv(FarOverhang(sx, sw, src.Pitch()), dw, sw));
+    const int64_t r0 = std::max(Overhang(dy, dst.Height()), lead(Overhang(sy, src.Height()), dh, sh));
+    const int64_t r1 =
+        dh - std::max(FarOverhang(dy, dh, dst.Height()), TruncMulDiv(FarOverhang(sy, sh, src.Height()), dh, sh));
+    const bool readsSourceDepth = (o.test || o.write) && !o.constant;
+    for (int64_t j = r0; j < r1; ++j) {
+        for (int64_t i = c0; i < c1; ++i) {
+            const int64_t x = dx + i, y = dy + j;
+            if (!Inside(x, y, dst)) {
+                continue; // never happens: the destination overhangs are inside c0..c1
+            }
+            const int64_t fx = sx * 65536 + i * stepX + (stepX >> 1) - 32768;
+            const int64_t fy = sy * 65536 + j * stepY + (stepY >> 1) - 32768;
+            uint32_t s = 0, z = 0;
+            if (o.filter == 2) {
+                SampleNearest(src, fx, fy, readsSourceDepth, &s, &z);
+            } else {
+                SampleBilinear(src, fx, fy, readsSourceDepth, &s, &z);
+            }
+            const int64_t di = y * dst.Pitch() + x;
+            DrawPixel(o, s, z, dst.Pixels() + di, o.test || o.write ? dst.DepthPlane() + di : nullptr);
+        }
+    }
+}
+
+} // namespace
+
+ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, ReferenceLevel)
+{
+    if (dst == nullptr || desc.source == nullptr || desc.srcW == 0 || desc.srcH == 0 || desc.dstW == 0 ||
+        desc.dstH == 0 || dst->Pixels() == nullptr || desc.source->Pixels() == nullptr) {
+        return ReferenceResult::Refused;
+    }
+    // Op words 16 to 63 select the global-alpha or tint kernel of op & 15, which draw as the plain one at
+    // alpha 255 and the neutral tint; larger or negative words are refused.
+    if (desc.op < 0 || desc.op > 63 || desc.filter < 0 || desc.filter > 2) {
+        return ReferenceResult::Refused;
+    }
+    Options o;
+    o.op = desc.op & 15;
+    o.filter = desc.filter;
+    if (o.op >= 12 || (desc.filter != 0 && (o.op == 5 || o.op == 9 || o.op == 11))) {
+        return ReferenceResult::Refused;
+    }
+    if (o.op >= 4) {
+        return ReferenceResult::NotModelled;
+    }
+    // Global alpha only where the operation honours it.
+    o.g = (o.op == 2 || o.op == 3) ? (desc.alpha & 0xFF) : 255;
+    o.tint = desc.tint;
+    const bool planes = dst->HasDepth() && (desc.constDepth != 0 || desc.source->HasDepth());
+    o.test = planes && desc.depthTest != 0;
+    o.write = planes && desc.depthWrite != 0;
+    o.constant = desc.constDepth != 0;
+    o.constDepth = desc.constDepth;
+
+    BlitJob& job = dst->MutableJob();
+    job.dst = dst;
+    job.src = desc.source;
+    job.dstX = desc.dstX;
+    job.dstY = desc.dstY;
+    job.dstW = desc.dstW;
+    job.dstH = desc.dstH;
+    job.srcX = desc.srcX;
+    job.srcY = desc.srcY;
+    job.srcW = desc.srcW;
+    job.srcH = desc.srcH;
+    job.alpha = (job.alpha & ~0xFFu) | (desc.alpha & 0xFF);
+    job.tint = desc.tint;
+    job.constDepth = desc.constDepth;
+    job.spare = desc.spare;
+
+    if (o.filter == 0) {
+        DrawUnscaled(o, desc, *dst);
+    } else {
+        DrawScaled(o, desc, *dst);
+    }
+    dst->SetFlags(uint16_t(dst->Flags() & ~1u));
+    return ReferenceResult::Ran;
+}
+
+} // namespace reference

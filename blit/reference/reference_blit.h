@@ -1,0 +1,27 @@
+#pragma once
+
+// A slow scalar model of BlitDispatch and every kernel, written straight from the rules of the operations,
+// independent of the kernels' frame: per-pixel loops, per-channel arithmetic, options tested per pixel.
+// Kernels are tested against it. Operations 0 to 3 are modelled; 4 to 11 report "not modelled" until their
+// rules are added to CombineReference, and the SSE2 arithmetic gets its own entry in ReferenceLevel.
+
+#include "blit/blit_types.h"
+
+class CQorvuSurface;
+
+namespace reference {
+
+enum class ReferenceLevel {
+    Portable,
+};
+
+enum class ReferenceResult {
+    NotModelled, // the operation's rules are not in the model yet; nothing was changed
+    Refused,     // nothing drawn, the content mark kept
+    Ran,         // a kernel would have run: pixels drawn as clipping allows, the content mark cleared
+};
+
+ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst,
+                              ReferenceLevel level = ReferenceLevel::Portable);
+
+} // namespace reference

@@ -1,0 +1,53 @@
+#pragma once
+
+// Shared by the blit tests and the fuzz driver: a seeded generator, and surface blocks with guard canaries
+// from a test allocator that also chooses the block's alignment.
+
+#include <cstdint>
+#include <vector>
+
+#include "blit/surface.h"
+
+namespace blit_test {
+
+// xorshift32; never seeded with 0.
+class Random {
+public:
+    explicit Random(uint32_t seed) : m_state(seed == 0 ? 0x9E3779B9u : seed) {}
+    uint32_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    // Uniform enough for tests: [0, n).
+    uint32_t Below(uint32_t n) { return n == 0 ? 0 : uint32_t((uint64_t(Next()) * n) >> 32); }
+    int32_t Range(int32_t lo, int32_t hi) { return lo + int32_t(Below(uint32_t(hi - lo + 1))); }
+    bool Chance(uint32_t oneIn) { return Below(oneIn) == 0; }
+
+private:
+    uint32_t m_state;
+};
+
+// The allocator pointer the tests hand to surfaces; the guarded calls below ignore it.
+ovgl::IMemoryAllocator* TestAllocator();
+
+// Installs allocator calls that put 64 guard bytes of a known pattern before and after every block and start
+// the block at the chosen offset (bytes, 0..60) from a 64-byte boundary.
+void InstallGuardedAllocator();
+void UninstallGuardedAllocator();
+void SetNextBlockOffset(uint32_t bytes);
+// Every live block's guards are intact.
+bool GuardsIntact();
+int LiveBlocks();
+
+// A surface with the given size, depth plane and block offset, filled from the generator.
+void MakeRandomSurface(CQorvuSurface* surface, Random& random, int32_t width, int32_t height, bool withDepth,
+                       uint32_t offset);
+
+// The whole block of a surface (colour and depth planes, padding columns included).
+std::vector<uint32_t> BlockOf(const CQorvuSurface& surface);
+void CopyBlock(const CQorvuSurface& from, CQorvuSurface* to);
+
+} // namespace blit_test

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_options.h"
+
+class CItem;
+class CPerson;
+
+// Leave requests read by the strategy loop.
+enum : int {
+    kLeaveNone = 0,
+    kLeaveReturnToTitle = 1,
+    kLeaveGameEnd = 2,
+    kLeaveStartLoadedGame = 4,
+};
+
+// The one top-level game object: the state that lives outside the world model.
+class CGame {
+public:
+    CGame();
+    virtual ~CGame() = default;
+
+    int GetScenarioNumber() const { return m_scenarioNumber; }
+    void SetScenarioNumber(int n) { m_scenarioNumber = int8_t(uint8_t(n)); }
+    int GetLeaveRequest() const { return m_leaveRequest; }
+    void SetLeaveRequest(int request) { m_leaveRequest = request; }
+    int GetLoadArgument() const { return m_loadArgument; }
+    int GetSoundSwitch() const { return m_soundSwitch; }
+    void SetSoundSwitch(int on) { m_soundSwitch = on; }
+    int GetEndCode() const { return m_endCode; }
+    int GetEndPerson() const { return m_endPerson; }
+    GameOptionsRecord& Options() { return m_options; }
+
+    friend void RequestReturnToTitle();
+    friend void RequestLoadedGameStart(int n);
+    friend void RequestGameEnd(int endCode, int personId);
+
+private:
+    int8_t m_scenarioNumber = int8_t(255);
+    int m_leaveRequest = 0;
+    int m_loadArgument = 0;
+    int m_soundSwitch = 1;
+    int m_endCode = 0;
+    int m_endPerson = 0;
+    GameOptionsRecord m_options;
+};
+
+CGame* GetGame();
+GameOptionsRecord& GetGameOptions();
+// Tests: the game object as constructed.
+void ResetGameForTests();
+
+void RequestReturnToTitle();
+void RequestLoadedGameStart(int n);
+// Game over; a won game of scenarios 1-7 marks the scenario cleared and saves the system data.
+void RequestGameEnd(int endCode, int personId);
+
+// The settings store (the registry's place) and the millisecond clock; start-up installs them.
+using RegistryDwordGetter = bool (*)(const char* name, uint32_t* value);
+using RegistryDwordSetter = void (*)(const char* name, uint32_t value);
+using GameClock = uint32_t (*)();
+void InstallGameSettingsStore(RegistryDwordGetter get, RegistryDwordSetter set);
+void InstallGameClock(GameClock clock);
+uint32_t GetGameClockMs();
+
+int IsMovieEnabled();
+void SetMovieEnabled(int on);
+
+// What the world asks of the game: the scenario reader, the balance pass, the unlock test of the
+// special officers. InitGame installs them; tests may call it alone.
+void InstallGameHooks();
+// Start-up: defaults, the system data file, the sound switch, the balance parameters, scenario 0.
+void InitGame();
+// Loads scenario 0 and, for n >= 1, scenario n over it; then resets the world. 1 on success.
+int LoadScenarioIntoWorld(int n);
+
+// Clamped record setters used by the event scripts and the officer editor.
+int GetPersonSpouseId(const CPerson* person, int slot);
+void SetPersonSpouseId(CPerson* person, int slot, int id);
+void SetPersonSwornBrotherId(CPerson* person, int id);
+int GetPersonLikedId(const CPerson* person, int slot);
+void SetPersonLikedId(CPerson* person, int slot, int id);
+int GetPersonDislikedId(const CPerson* person, int slot);
+void SetPersonDislikedId(CPerson* person, int slot, int id);
+void SetPersonYearJoined(CPerson* person, int year);
+void SetPersonDistrict(CPerson* person, int index);
+void SetItemCity(CItem* item, int index);

@@ -1,0 +1,496 @@
+#include "game/save_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/game.h"
+#include "game/game_file_io.h"
+#include "game/game_paths.h"
+#include "game/scramble.h"
+#include "game/system_data.h"
+#include "host/kernel.h"
+#include "platform/err_log_file.h"
+#include "platform/ovgl/file_find.h"
+#include "platform/text_format.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/save_block.h"
+
+namespace {
+
+std::array<SaveSlotEntry, kSaveSlotCount> s_slots;
+int s_slotCount = 0;
+int s_lastSavedSlot = -1;
+SaveFailureNotice s_failureNotice = nullptr;
+
+void Log(const std::string& line)
+{
+    LogLine(line.c_str());
+}
+
+uint32_t LayoutWord()
+{
+    CGameData* world = GetGameData();
+    const uint32_t hisaku = uint32_t(world->CHisakuElement::GetCount());
+    const uint32_t heika = uint32_t(world->CHeikaElement::GetCount());
+    const uint32_t tactics = uint32_t(world->CTacticsElement::GetCount());
+    return kSaveLayoutRecorded | (hisaku & 0x1FFu) << 1 | (heika & 0x1FFu) << 10 | (tactics & 0x1FFu) << 19;
+}
+
+uint32_t SumBytes(std::span<const uint8_t> bytes)
+{
+    uint32_t sum = 0;
+    for (const uint8_t b : bytes) {
+        sum += b; // wraps on purpose
+    }
+    return sum;
+}
+
+bool Later(const ovgl::FileDate& a, const ovgl::FileDate& b)
+{
+    const auto key = [](const ovgl::FileDate& t) {
+        return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    return key(a) > key(b);
+}
+
+ovgl::FileDate Now()
+{
+    host::DateTime t;
+    host::GetLocalTime(&t);
+    ovgl::FileDate d;
+    d.year = t.year;
+    d.month = t.month;
+    d.day = t.day;
+    d.hour = t.hour;
+    d.minute = t.minute;
+    d.second = t.second;
+    return d;
+}
+
+// World blocks go through the slot file's block operations.
+class CSaveFileSink : public ISaveBlockSink {
+public:
+    explicit CSaveFileSink(CSaveDataFile& file) : m_file(file) {}
+    bool WriteBlock(std::span<const uint8_t> block) override
+    {
+        return WriteSaveBlock(uint32_t(block.size()), m_file, block.data());
+    }
+
+private:
+    CSaveDataFile& m_file;
+};
+
+CForce* FindPlayerForce()
+{
+    for (int i = 0; i < kForceCount; ++i) {
+        CForce* force = GetForce(i);
+        if (force != nullptr && force->IsValid() && force->IsPlayer()) {
+            return force;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+uint32_t SaveFileHeader::GetWord(int offset) const
+{
+    return ReadLE32(m_bytes.data() + offset);
+}
+
+void SaveFileHeader::SetWord(int offset, uint32_t v)
+{
+    WriteLE32(m_bytes.data() + offset, v);
+}
+
+void SaveFileHeader::SetText(int offset, const char* text, int max)
+{
+    int i = 0;
+    if (text != nullptr) {
+        for (; i < max && text[i] != 0; ++i) {
+            m_bytes[size_t(offset + i)] = uint8_t(text[i]);
+        }
+    }
+    m_bytes[size_t(offset + i)] = 0;
+}
+
+bool CSaveDataFile::BeginWrite(const char* name)
+{
+    m_state = kClosed;
+    m_header.Clear();
+    std::copy(kFileMagic16, kFileMagic16 + 16, m_header.Bytes().begin());
+    m_dataCount = 0;
+    m_byteSum = 0;
+    m_data.clear();
+    m_lastError = 0;
+    m_path = MakeGameSavePath(name);
+    if (m_path.empty()) {
+        m_lastError = host::kErrorPathNotFound;
+        Log("failed(err [" + std::to_string(m_lastError) + "]) to open " + std::string(name) + " to write\n");
+        return false;
+    }
+    m_state = kWriting;
+    return true;
+}
+
+bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data)
+{
+    if (file.m_state != CSaveDataFile::kWriting || (data == nullptr && length != 0)) {
+        return false;
+    }
+    const size_t start = file.m_data.size();
+    file.m_data.insert(file.m_data.end(), data, data + length);
+    ScrambleBuffer(length, file.m_data.data() + start, kScrambleFileKey);
+    file.m_dataCount += length;
+    file.m_byteSum += SumBytes(std::span<const uint8_t>(file.m_data).subspan(start));
+    return true;
+}
+
+bool CSaveDataFile::FinishWrite()
+{
+    if (m_state != kWriting) {
+        return false;
+    }
+    m_state = kClosed;
+    m_header.SetWord(kSaveHdrFileSize, m_dataCount + kSaveHeaderBytes);
+    m_header.SetWord(kSaveHdrByteSum, m_byteSum);
+    std::vector<uint8_t> whole(m_header.Bytes().begin(), m_header.Bytes().end());
+    whole.insert(whole.end(), m_data.begin(), m_data.end());
+    m_data.clear();
+    if (!WriteFileReplacing(m_path, whole, &m_lastError)) {
+        Log("failed(err [" + std::to_string(m_lastError) + "]) to write " + m_path + ", the old file is kept\n");
+        return false;
+    }
+    return true;
+}
+
+bool CSaveDataFile::OpenForLoad(const char* name)
+{
+    m_state = kClosed;
+    m_dataCount = 0;
+    m_byteSum = 0;
+    m_readPosition = 0;
+    m_data.clear();
+    m_path = MakeGameSavePath(name);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(m_path, bytes)) { // the open logs its error
+        m_lastError = host::GetLastError();
+        return false;
+    }
+    const auto refuse = [&](const std::string& why) {
+        Log("save " + m_path + ": " + why + ", refused\n");
+        return false;
+    };
+    if (bytes.size() < size_t(kSaveHeaderBytes)) {
+        return refuse("only " + std::to_string(bytes.size()) + " bytes, shorter than its header");
+    }
+    std::copy(bytes.begin(), bytes.begin() + kSaveHeaderBytes, m_header.Bytes().begin());
+    if (!CompareMagic16(m_header.Bytes().data(), kFileMagic16)) {
+        return refuse("not a save file");
+    }
+    if (m_header.GetVersion() != kSaveVersion) {
+        return refuse("version " + std::to_string(m_header.GetVersion()));
+    }
+    if (m_header.GetFileSize() != bytes.size()) {
+        return refuse("header gives " + std::to_string(m_header.GetFileSize()) + " bytes, the file holds " +
+                      std::to_string(bytes.size()) + " (truncated or damaged)");
+    }
+    const std::span<const uint8_t> data = std::span<const uint8_t>(bytes).subspan(kSaveHeaderBytes);
+    const uint32_t sum = SumBytes(data);
+    if (sum != m_header.GetByteSum()) {
+        return refuse("byte sum " + std::to_string(sum) + " does not match " + std::to_string(m_header.GetByteSum()) +
+                      " (damaged)");
+    }
+    m_data.assign(data.begin(), data.end());
+    m_state = kReading;
+    return true;
+}
+
+bool ReadSaveBlock(uint8_t* buffer, CSaveDataFile& file, uint32_t length)
+{
+    if (file.m_state != CSaveDataFile::kReading || buffer == nullptr) {
+        return false;
+    }
+    if (length > file.m_data.size() - file.m_readPosition) {
+        return false;
+    }
+    std::copy_n(file.m_data.begin() + std::ptrdiff_t(file.m_readPosition), length, buffer);
+    ScrambleBuffer(length, buffer, kScrambleFileKey);
+    file.m_readPosition += length;
+    file.m_dataCount += length;
+    return true;
+}
+
+bool CSaveDataFile::OpenHeader(const char* name, bool requireVersion)
+{
+    m_state = kClosed;
+    m_dataCount = 0;
+    m_byteSum = 0;
+    m_data.clear();
+    m_path = MakeGameSavePath(name);
+    std::vector<uint8_t> head;
+    if (!ReadFileHead(m_path, kSaveHeaderBytes, head)) { // the open logs its error
+        return false;
+    }
+    if (head.size() != size_t(kSaveHeaderBytes)) {
+        return false;
+    }
+    std::copy(head.begin(), head.end(), m_header.Bytes().begin());
+    if (!CompareMagic16(m_header.Bytes().data(), kFileMagic16) ||
+        (requireVersion && m_header.GetVersion() != kSaveVersion)) {
+        return false;
+    }
+    m_state = kHeaderOnly;
+    return true;
+}
+
+bool CSaveDataFile::CloseFile()
+{
+    const bool wasOpen = m_state != kClosed;
+    m_state = kClosed;
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_readPosition = 0;
+    return wasOpen;
+}
+
+std::string MakeSaveSlotName(int slot)
+{
+    char name[32];
+    FormatTextBounded(name, sizeof name, "SaveDat_%02u.QVU", unsigned(slot));
+    return name;
+}
+
+bool IsSaveSlotValid(int slot)
+{
+    CSaveDataFile file;
+    const bool ok = file.OpenHeader(MakeSaveSlotName(slot).c_str(), true);
+    file.CloseFile();
+    return ok;
+}
+
+void SetGameComment(const char* text)
+{
+    uint8_t* field = GetGameData()->GameBlock().data() + kGameCommentOffset;
+    int i = 0;
+    if (text != nullptr) {
+        for (; i < kGameCommentBytes - 1 && text[i] != 0; ++i) {
+            field[i] = uint8_t(text[i]);
+        }
+    }
+    std::fill(field + i, field + kGameCommentBytes, uint8_t(0));
+}
+
+const char* GetGameComment()
+{
+    return reinterpret_cast<const char*>(GetGameData()->GameBlock().data() + kGameCommentOffset);
+}
+
+void FillSaveHeaderSummary(CSaveDataFile& file)
+{
+    CGameData* world = GetGameData();
+    CRecordView game = world->Game();
+    SaveFileHeader& h = file.Header();
+
+    const uint32_t now = GetGameClockMs() / 1000;
+    const int64_t seconds = int64_t(now) + int64_t(game.Word(24)) - int64_t(world->GetTimeStamp());
+    const uint32_t playTime = uint32_t(std::clamp<int64_t>(seconds, 0, 0x7FFFFFFF));
+    game.SetWord(24, playTime);
+    world->SetTimeStamp(now);
+
+    h.SetWord(kSaveHdrGameWord, game.Word(0) & 0x7FFFFFFFu);
+    h.SetWord(kSaveHdrDateWord, (game.Word(1) & 0xFFu) | (uint32_t(world->GetYear()) & 0xFFFu) << 10 |
+                                    (uint32_t(world->GetMonthIndex()) & 0x1Fu) << 22);
+    std::fill(h.Bytes().begin() + kSaveHdrComment, h.Bytes().begin() + kSaveHdrPlayTime, uint8_t(0));
+    h.SetWord(kSaveHdrPlayTime, playTime);
+    h.SetWord(kSaveHdrFlags, LayoutWord());
+    h.SetWord(kSaveHdrVersion, kSaveVersion);
+    std::fill(h.Bytes().begin() + kSaveHdrRulerName, h.Bytes().begin() + kSaveHdrScenario, uint8_t(0));
+
+    if (const CForce* force = FindPlayerForce()) {
+        const CPerson* ruler = GetPerson(force->GetRulerId());
+        if (ruler != nullptr) {
+            h.SetText(kSaveHdrRulerName, ruler->GetFullName(), 10);
+            h.SetWord(kSaveHdrRulerFace, uint32_t(ruler->GetFaceId()));
+        }
+        for (int c = 0; c < 40; ++c) {
+            int colour = -1;
+            const CCity* city = GetCity(c);
+            const CForce* owner = city != nullptr ? GetForce(city->GetForceIndex()) : nullptr;
+            if (owner != nullptr && owner->IsValid()) {
+                colour = owner->GetColorIndex();
+            }
+            h.Bytes()[size_t(kSaveHdrCityOwners + c)] = uint8_t(int8_t(colour));
+        }
+    }
+    h.SetText(kSaveHdrComment, GetGameComment(), kGameCommentBytes - 1);
+    h.Bytes()[kSaveHdrComment + 80] = 0; // the header keeps 80 bytes and the zero
+    h.SetWord(kSaveHdrScenario, uint32_t(world->GetScenarioNumber()));
+    std::fill(h.Bytes().begin() + kSaveHdrTitle, h.Bytes().begin() + kSaveHdrStartDate, uint8_t(0));
+    h.SetText(kSaveHdrTitle, world->GetScenarioTitle(), 21);
+    h.SetWord(kSaveHdrStartDate,
+              (uint32_t(world->GetStartYear()) & 0x3FFu) | (uint32_t(world->GetStartMonthIndex()) & 0x1Fu) << 10);
+}
+
+int WriteSaveSlot(int slot)
+{
+    CSaveDataFile file;
+    const std::string name = MakeSaveSlotName(slot);
+    bool ok = unsigned(slot) < unsigned(kSaveSlotCount) && file.BeginWrite(name.c_str());
+    if (ok) {
+        FillSaveHeaderSummary(file);
+        CSaveFileSink sink(file);
+        ok = GetGameData()->WriteSave(sink);
+        ok = file.FinishWrite() && ok;
+    }
+    if (!ok) {
+        const int error = file.GetLastError() != 0 ? file.GetLastError() : host::GetLastError();
+        if (s_failureNotice != nullptr) {
+            s_failureNotice(error);
+        }
+        return 0;
+    }
+    SaveSystemData();
+    SaveSlotEntry& entry = s_slots[size_t(slot)];
+    if (entry.fileName.empty()) {
+        ++s_slotCount;
+    }
+    entry.fileName = name;
+    entry.written = Now();
+    entry.header = file.Header();
+    s_lastSavedSlot = slot;
+    return 1;
+}
+
+int GetLastSavedSlot()
+{
+    return s_lastSavedSlot;
+}
+
+int ReadSaveIntoWorld(CSaveDataFile& file)
+{
+    if (file.GetState() != CSaveDataFile::kReading) {
+        return 0;
+    }
+    CGameData* world = GetGameData();
+    const uint32_t flags = file.Header().GetWord(kSaveHdrFlags);
+    const uint32_t stored = file.Header().GetFileSize() - kSaveHeaderBytes;
+    const size_t expected = world->GetSaveSize();
+    if ((flags & kSaveLayoutRecorded) != 0 ? (flags & ~1u) != (LayoutWord() & ~1u) : stored != expected) {
+        Log("save: written under other table counts (flags " + std::to_string(flags) + ", " + std::to_string(stored) +
+            " bytes of blocks, " + std::to_string(expected) + " expected), refused\n");
+        return 0;
+    }
+    if (stored < expected) {
+        Log("save: " + std::to_string(stored) + " bytes of blocks, " + std::to_string(expected) + " needed, refused\n");
+        return 0;
+    }
+    // Unscramble into a scratch copy; the world is replaced only from a complete one.
+    std::vector<uint8_t> scratch(expected);
+    size_t offset = 0;
+    for (const std::span<uint8_t>& block : world->GetSaveBlocks()) {
+        if (!ReadSaveBlock(scratch.data() + offset, file, uint32_t(block.size()))) {
+            Log("save: a block could not be read, refused\n");
+            return 0;
+        }
+        offset += block.size();
+    }
+    if (!world->ReadSaveBuffer(scratch)) {
+        return 0;
+    }
+    GetGame()->SetScenarioNumber(world->GetScenarioNumber());
+    return 1;
+}
+
+int LoadGameFromFile(const char* name)
+{
+    CSaveDataFile file;
+    if (!file.OpenForLoad(name)) {
+        return 0;
+    }
+    const int result = ReadSaveIntoWorld(file);
+    file.CloseFile();
+    return result;
+}
+
+int LoadSaveSlotIntoWorld(int slot)
+{
+    if (unsigned(slot) >= unsigned(kSaveSlotCount)) {
+        return 0;
+    }
+    return LoadGameFromFile(MakeSaveSlotName(slot).c_str());
+}
+
+int EnumerateSaveSlots()
+{
+    for (SaveSlotEntry& entry : s_slots) {
+        entry = SaveSlotEntry();
+    }
+    s_slotCount = 0;
+    const std::string pattern = MakeGameSavePath("SaveDat_??.qvu");
+    if (pattern.empty()) {
+        return 0;
+    }
+    ovgl::CFileFind find;
+    if (find.FindFirst(pattern.c_str(), 0, 2, 0) != ovgl::kFsOk) {
+        return 0;
+    }
+    do {
+        const char* name = find.GetFileName();
+        if (find.IsDirectory() != 0 || std::strlen(name) < 10) {
+            continue;
+        }
+        const char* digits = name + 8;
+        if (digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') {
+            continue;
+        }
+        const int slot = (digits[0] - '0') * 10 + (digits[1] - '0');
+        if (slot >= kSaveSlotCount) {
+            continue;
+        }
+        CSaveDataFile file;
+        if (!file.OpenHeader(name, true)) {
+            continue;
+        }
+        file.CloseFile();
+        SaveSlotEntry& entry = s_slots[size_t(slot)];
+        if (entry.fileName.empty()) {
+            ++s_slotCount;
+        }
+        entry.header = file.Header();
+        entry.fileName = name;
+        entry.written = find.GetRecord()->written;
+    } while (s_slotCount < kSaveSlotCount && find.FindNext(0) == ovgl::kFsOk);
+    find.CloseSearch(0);
+    return s_slotCount;
+}
+
+const SaveSlotEntry& GetSaveSlotEntry(int slot)
+{
+    static const SaveSlotEntry kEmpty;
+    return unsigned(slot) < unsigned(kSaveSlotCount) ? s_slots[size_t(slot)] : kEmpty;
+}
+
+int GetMostRecentSaveSlot()
+{
+    int best = -1;
+    for (int i = 0; i < kSaveSlotCount; ++i) {
+        if (s_slots[size_t(i)].fileName.empty()) {
+            continue;
+        }
+        if (best < 0 || Later(s_slots[size_t(i)].written, s_slots[size_t(best)].written)) {
+            best = i;
+        }
+    }
+    return best < 0 ? 0 : best;
+}
+
+void InstallSaveFailureNotice(SaveFailureNotice notice)
+{
+    s_failureNotice = notice;
+}

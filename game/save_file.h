@@ -1,0 +1,147 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/ovgl/file_system.h"
+
+constexpr int kSaveHeaderBytes = 216;
+constexpr uint32_t kSaveVersion = 10;
+constexpr int kSaveSlotCount = 30;
+// The save comment in the game block: at most 81 bytes and a zero byte, at bytes 8-89, words
+// that no other rule uses.
+constexpr int kGameCommentOffset = 8;
+constexpr int kGameCommentBytes = 82;
+
+// Header offsets.
+enum : int {
+    kSaveHdrVersion = 16,
+    kSaveHdrFileSize = 20,
+    kSaveHdrByteSum = 24,
+    kSaveHdrGameWord = 28,
+    kSaveHdrDateWord = 32,
+    kSaveHdrComment = 36, // 81 bytes
+    kSaveHdrPlayTime = 120,
+    kSaveHdrFlags = 124,
+    kSaveHdrRulerName = 128, // 12 bytes
+    kSaveHdrRulerFace = 140,
+    kSaveHdrCityOwners = 144, // 40 bytes
+    kSaveHdrScenario = 184,
+    kSaveHdrTitle = 188, // 24 bytes
+    kSaveHdrStartDate = 212,
+};
+
+// The flags word also records the three counted tables the blocks were written with, so a save
+// made under other counts is refused instead of being read shifted. Bit 0 stays clear.
+constexpr uint32_t kSaveLayoutRecorded = 1u << 31;
+
+// The 216 bytes at the start of a save slot file.
+class SaveFileHeader {
+public:
+    std::span<uint8_t, kSaveHeaderBytes> Bytes() { return m_bytes; }
+    std::span<const uint8_t, kSaveHeaderBytes> Bytes() const { return m_bytes; }
+    void Clear() { m_bytes.fill(0); }
+
+    uint32_t GetWord(int offset) const;
+    void SetWord(int offset, uint32_t v);
+    uint32_t GetVersion() const { return GetWord(kSaveHdrVersion); }
+    uint32_t GetFileSize() const { return GetWord(kSaveHdrFileSize); }
+    uint32_t GetByteSum() const { return GetWord(kSaveHdrByteSum); }
+    uint32_t GetGameWord() const { return GetWord(kSaveHdrGameWord); }
+    uint32_t GetDateWord() const { return GetWord(kSaveHdrDateWord); }
+    int GetYear() const { return int((GetDateWord() >> 10) & 0xFFFu); }
+    int GetMonthIndex() const { return int((GetDateWord() >> 22) & 0x1Fu); }
+    int GetDifficulty() const { return int((GetGameWord() >> 16) & 7u); }
+    const char* GetComment() const { return Text(kSaveHdrComment); }
+    uint32_t GetPlayTime() const { return GetWord(kSaveHdrPlayTime); }
+    const char* GetRulerName() const { return Text(kSaveHdrRulerName); }
+    int GetRulerFace() const { return int32_t(GetWord(kSaveHdrRulerFace)); }
+    int GetCityOwner(int city) const { return int8_t(m_bytes[size_t(kSaveHdrCityOwners + city)]); }
+    int GetScenarioNumber() const { return int32_t(GetWord(kSaveHdrScenario)); }
+    const char* GetScenarioTitle() const { return Text(kSaveHdrTitle); }
+    uint32_t GetStartDate() const { return GetWord(kSaveHdrStartDate); }
+    // Copies text up to a zero byte or max bytes, then a zero byte, at offset.
+    void SetText(int offset, const char* text, int max);
+
+private:
+    const char* Text(int offset) const { return reinterpret_cast<const char*>(m_bytes.data() + offset); }
+    std::array<uint8_t, kSaveHeaderBytes> m_bytes{};
+};
+
+// One save slot file. Blocks are scrambled and collected, and the whole file (header first)
+// is written once the last block is in, to a temporary file renamed over the old slot. A file
+// opened for loading is read whole and checked (magic, version, size, byte sum) before a
+// single block is handed out.
+class CSaveDataFile {
+public:
+    enum : int { kReading = 0, kWriting = 1, kHeaderOnly = 2, kClosed = 3 };
+
+    bool BeginWrite(const char* name);
+    bool FinishWrite();
+    bool OpenForLoad(const char* name);
+    bool OpenHeader(const char* name, bool requireVersion);
+    bool CloseFile();
+
+    int GetState() const { return m_state; }
+    uint32_t GetDataCount() const { return m_dataCount; }
+    uint32_t GetByteSum() const { return m_byteSum; }
+    SaveFileHeader& Header() { return m_header; }
+    const SaveFileHeader& Header() const { return m_header; }
+    // The system's error number of the last failure (0 when none).
+    int GetLastError() const { return m_lastError; }
+
+    friend bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data);
+    friend bool ReadSaveBlock(uint8_t* buffer, CSaveDataFile& file, uint32_t length);
+
+private:
+    int m_state = kClosed;
+    uint32_t m_dataCount = 0;
+    uint32_t m_byteSum = 0;
+    SaveFileHeader m_header;
+    std::string m_path;
+    std::vector<uint8_t> m_data; // blocks as stored (scrambled)
+    size_t m_readPosition = 0;
+    int m_lastError = 0;
+};
+
+bool WriteSaveBlock(uint32_t length, CSaveDataFile& file, const uint8_t* data);
+bool ReadSaveBlock(uint8_t* buffer, CSaveDataFile& file, uint32_t length);
+
+// "SaveDat_%02u.QVU".
+std::string MakeSaveSlotName(int slot);
+bool IsSaveSlotValid(int slot);
+void FillSaveHeaderSummary(CSaveDataFile& file);
+void SetGameComment(const char* text);
+const char* GetGameComment();
+
+// Writes the current game into the slot; 1 on success. On failure the old slot file is kept,
+// the slot table keeps its entry and the failure notice is shown.
+int WriteSaveSlot(int slot);
+// The slot the last successful save went to (-1 before any).
+int GetLastSavedSlot();
+
+// Reads the world from an opened file. Checks that the blocks were written under the table
+// counts in memory; on any refusal the world is left exactly as it was. 1 on success.
+int ReadSaveIntoWorld(CSaveDataFile& file);
+// Opens, checks and reads the slot file of that name into the world; 1 on success. The load
+// dialog calls it with the file the player chose.
+int LoadGameFromFile(const char* name);
+int LoadSaveSlotIntoWorld(int slot);
+
+// The slot table.
+struct SaveSlotEntry {
+    SaveFileHeader header;
+    std::string fileName;   // empty: no save in the slot
+    ovgl::FileDate written; // last write, local time
+};
+int EnumerateSaveSlots();
+const SaveSlotEntry& GetSaveSlotEntry(int slot);
+// The slot with the latest write time (the lower slot on equal times); 0 when none.
+int GetMostRecentSaveSlot();
+
+// Shown when a save fails: sound 16 and message 5018 with the error number. Installed by the UI.
+using SaveFailureNotice = void (*)(int error);
+void InstallSaveFailureNotice(SaveFailureNotice notice);

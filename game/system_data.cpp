@@ -1,0 +1,121 @@
+#include "game/system_data.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_file_io.h"
+#include "game/game_paths.h"
+#include "platform/err_log_file.h"
+
+const uint8_t kFileMagic16[16] = {'T', 'E', 'L', 'D', 'R', 'A', 'V', 'I', 'N', 'E', '1', '2', ' ', ' ', ' ', 0};
+
+namespace {
+
+std::array<uint8_t, kSystemDataBytes> s_image{};
+VolumeApplier s_applyVolumes = nullptr;
+
+void Log(const std::string& line)
+{
+    LogLine(line.c_str());
+}
+
+} // namespace
+
+bool CompareMagic16(const uint8_t* a, const uint8_t* b)
+{
+    for (int i = 0; i < 16; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::span<uint8_t, kSystemDataBytes> GetSystemDataImage()
+{
+    return s_image;
+}
+
+void ResetSystemDataImage()
+{
+    s_image.fill(0);
+    std::copy(kFileMagic16, kFileMagic16 + 16, s_image.begin());
+    GameOptionsRecord record;
+    CopyImageToOptions(record);
+    SetDefaultOptions(record);
+    CopyOptionsToImage(record);
+}
+
+void CopyOptionsToImage(const GameOptionsRecord& record)
+{
+    std::copy(record.Bytes().begin(), record.Bytes().end(), s_image.begin() + 16);
+}
+
+void CopyImageToOptions(GameOptionsRecord& record)
+{
+    std::copy(s_image.begin() + 16, s_image.end(), record.Bytes().begin());
+}
+
+bool WriteSystemData()
+{
+    const std::string path = MakeGameSavePath(kSystemDataName);
+    if (path.empty()) {
+        return false; // no save folder: nothing to write to
+    }
+    int error = 0;
+    if (!WriteFileReplacing(path, s_image, &error)) {
+        Log("failed(err [" + std::to_string(error) + "]) to write " + path + "\n");
+        return false;
+    }
+    return true;
+}
+
+int ReadSystemData()
+{
+    ResetSystemDataImage();
+    const std::string path = MakeGameSavePath(kSystemDataName);
+    if (path.empty()) {
+        WriteSystemData();
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) { // the open logs its error
+        WriteSystemData();             // a missing file is created with the defaults
+        return 0;
+    }
+    // A longer file is taken on its first 368 bytes; a short one or a wrong magic stays on disk
+    // untouched until the next save replaces it.
+    if (bytes.size() < size_t(kSystemDataBytes) || !CompareMagic16(bytes.data(), kFileMagic16)) {
+        Log(path + ": not a system data file (" + std::to_string(bytes.size()) + " bytes), defaults kept\n");
+        return 0;
+    }
+    std::copy(bytes.begin(), bytes.begin() + kSystemDataBytes, s_image.begin());
+    return 1;
+}
+
+bool SaveSystemData()
+{
+    CopyOptionsToImage(GetGameOptions());
+    return WriteSystemData();
+}
+
+int LoadSystemData()
+{
+    if (ReadSystemData() == 0) {
+        return 0;
+    }
+    GameOptionsRecord& options = GetGameOptions();
+    CopyImageToOptions(options);
+    if (s_applyVolumes != nullptr) {
+        s_applyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(), options.GetVoiceVolumeSetting());
+    }
+    return 1;
+}
+
+void InstallVolumeApplier(VolumeApplier apply)
+{
+    s_applyVolumes = apply;
+}

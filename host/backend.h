@@ -1,0 +1,125 @@
+#pragma once
+
+// Inside host/ only: the state shared by the window, event and display code, and the backend
+// each of them calls for what the desktop (or the headless stand-in) must do.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/display.h"
+#include "host/window.h"
+
+namespace host {
+
+struct Window {
+    std::string className;
+    WindowProc proc = nullptr;
+    uint32_t classStyle = 0;
+    std::string title; // Shift-JIS
+    uint32_t style = 0, exStyle = 0;
+    Rect frame; // screen coordinates
+    bool alive = true, visible = false, minimized = false, topmost = false;
+    bool invalid = false, eraseInvalid = false;
+    std::map<std::string, uintptr_t> props;
+    std::set<uint32_t> disabledSystemItems;
+    int raiseCount = 0;
+    void* native = nullptr; // the backend's own data
+    // The headless frame buffer.
+    std::vector<uint32_t> frameBuffer;
+    int frameWidth = 0, frameHeight = 0, presentCount = 0;
+};
+
+struct Cursor {
+    int id = 0;
+};
+
+namespace detail {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool IsHeadless() const = 0;
+
+    virtual bool CreateNative(Window& window) = 0;
+    virtual void DestroyNative(Window& window) = 0;
+    // Style, placement, visibility, minimised state and title changed.
+    virtual void SyncNative(Window& window) = 0;
+    virtual void RaiseNative(Window& window) = 0;
+    // Turns the desktop's pending events into messages (QueueInput and the On* calls below).
+    virtual void PollEvents() = 0;
+    virtual void Present(Window& window, const PixelSource& source, const PresentRect* rects, int count) = 0;
+
+    virtual void ApplyCursor(int systemCursorId, bool visible) = 0;
+    virtual void CaptureMouse(bool capture) = 0;
+    virtual bool GetCursorPos(Point* screen) = 0;
+    virtual void SetCursorPos(int x, int y) = 0;
+
+    virtual uint32_t Now() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+    // PeekMessage found nothing.
+    virtual void Idle() {}
+
+    // Returns false when no box could be shown; the caller then writes it to stderr.
+    virtual bool ShowMessageBox(Window* owner, const char* textSjis, const char* captionSjis,
+                                const std::string& textUtf8, const std::string& captionUtf8, uint32_t type,
+                                int* answer) = 0;
+
+    virtual int MonitorCount() = 0;
+    virtual bool MonitorRect(int index, Rect* rect, Rect* work) = 0;
+    virtual bool DeviceAttached(int index) = 0;
+    virtual bool EnumMode(int monitorIndex, int modeIndex, DisplayMode* out) = 0;
+    virtual DisplayMode DesktopMode(int monitorIndex) = 0;
+    virtual int BitsPerPixel() = 0;
+    // Switch a monitor (null: back to its desktop mode). The common code keeps the mode in force.
+    virtual bool SetMode(int monitorIndex, const DisplayMode* mode) = 0;
+
+    virtual void SetTextInput(Window& window, bool on) = 0;
+    virtual bool TextInputOn() = 0;
+    virtual void SetTextInputRect(Window& window, const Rect& client) = 0;
+};
+
+Backend& GetBackend();
+std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<Backend> MakeSdlBackend();
+
+// Input from the desktop, queued in arrival order; key and button messages update the key state.
+void QueueInput(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t extra = 0);
+void SetKeyState(int vk, bool down);
+bool KeyIsDown(int vk);
+// The desktop minimised, restored (asks WM_QUERYOPEN: false keeps it minimised), focused,
+// closed (WM_SYSCOMMAND SC_CLOSE) or exposed the window.
+void OnNativeMinimized(Window& window);
+bool OnNativeRestoreRequest(Window& window);
+void OnNativeFocus(Window& window, bool focused);
+void OnNativeClose(Window& window);
+void OnNativeExposed(Window& window);
+void OnNativeMoved(Window& window, int clientX, int clientY);
+// Composition text and result (UTF-8) from the input method.
+void SetImeText(uint32_t which, const std::string& sjis);
+
+// Windows in creation order (dead ones included).
+std::vector<std::unique_ptr<Window>>& Windows();
+Window* FirstLiveWindow();
+// The client rectangle in screen coordinates.
+Rect ClientScreenRect(const Window& window);
+// The mode in force on a monitor (a full-screen switch) or the desktop mode.
+DisplayMode CurrentMode(int monitorIndex);
+
+// The instance lock's raise requests, served from the pump.
+void PollInstanceRequests();
+
+// Resets for the headless host.
+void ResetWindows();
+void ResetDisplay();
+void ResetEvents();
+
+} // namespace detail
+
+namespace headless {
+void RecordOpenedTarget(const std::string& target);
+} // namespace headless
+} // namespace host

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Inside host/ only: the system's Shift-JIS (CP932) texts and the desktop's UTF-8.
+namespace host::detail {
+
+// Unconvertible bytes become '?' (texts shown to the user must never vanish).
+std::string SjisToUtf8(const std::string& sjis);
+// false when some character has no Shift-JIS form.
+bool Utf8ToSjis(const std::string& utf8, std::string* out);
+
+} // namespace host::detail

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/display.h"
+#include "host/window.h"
+
+// Control of the headless host for tests: scripted input, the virtual clock, the fake monitors,
+// scripted message-box answers and the memory frame buffer. Only meaningful with QORVU_HOST=headless.
+namespace host::headless {
+
+bool IsActive();
+
+// Destroys every window and class, empties the queues, timers, key state and records, and puts
+// the clock, monitors and answers back to their start values.
+void Reset();
+
+// The virtual clock (starts at 10000 ms).
+void SetClock(uint32_t ms);
+void AdvanceClock(uint32_t ms);
+// How far the clock moves each time PeekMessage finds nothing (1 ms at start; 0 freezes it).
+void SetIdleClockStep(uint32_t ms);
+
+// Scripted input for the first live window (or the given one), taken by PeekMessage once the
+// clock reaches atTime. Mouse messages move the cursor to their point, button and key messages
+// change the key state, as real input does.
+void PushInput(uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t atTime = 0, WindowHandle window = nullptr,
+               uint32_t extra = 0);
+void PushKey(int vk, bool down, uint32_t atTime = 0);
+void PushMouse(uint32_t message, int x, int y, uint32_t keys = 0, uint32_t atTime = 0);
+// The physical state at once, without a message.
+void SetKeyDown(int vk, bool down);
+int PendingInputCount();
+
+// Fake monitors, the primary first.
+struct FakeMonitor {
+    Rect rect;
+    int bitsPerPixel = 32;
+    bool attached = true;
+    std::vector<DisplayMode> modes; // enumeration order
+};
+// One 1920 x 1080 x 32 monitor with the usual modes; QORVU_HEADLESS_SCREEN=WxH[xBPP] changes it.
+void SetMonitors(const std::vector<FakeMonitor>& monitors);
+void SetScreenBitsPerPixel(int bits);
+// The next n mode changes fail.
+void FailDisplayChanges(int n);
+struct DisplayChange {
+    std::string device;
+    bool restore = false;
+    DisplayMode mode;
+    bool succeeded = false;
+};
+const std::vector<DisplayChange>& DisplayChanges();
+
+// Message boxes: answers are taken in order; without one the default answer is given.
+void PushMessageBoxAnswer(int id);
+struct MessageBoxRecord {
+    WindowHandle owner = nullptr;
+    std::string text, caption; // Shift-JIS, as passed
+    uint32_t type = 0;
+    int answer = 0;
+};
+const std::vector<MessageBoxRecord>& MessageBoxes();
+
+// The memory frame buffer of a window's client area (0xFF000000 | RGB), and presents so far.
+uint32_t FramePixel(WindowHandle window, int x, int y);
+int PresentCount(WindowHandle window);
+
+// Desktop handler launches (OpenWithDesktop is not run headless unless QORVU_OPEN_COMMAND is set).
+const std::vector<std::string>& OpenedTargets();
+
+} // namespace host::headless

@@ -1,0 +1,354 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "host/backend.h"
+#include "host/headless/headless.h"
+
+namespace host {
+namespace headless {
+namespace {
+
+struct ScriptedInput {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    uint32_t atTime = 0;
+    WindowHandle window = nullptr;
+    uint32_t extra = 0;
+};
+
+constexpr uint32_t kStartClock = 10000;
+
+std::vector<FakeMonitor> DefaultMonitors()
+{
+    FakeMonitor m;
+    m.rect = {0, 0, 1920, 1080};
+    const char* env = std::getenv("QORVU_HEADLESS_SCREEN");
+    int w = 0, h = 0, bpp = 32;
+    if (env != nullptr && std::sscanf(env, "%dx%dx%d", &w, &h, &bpp) >= 2 && w > 0 && h > 0) {
+        m.rect = {0, 0, w, h};
+        m.bitsPerPixel = bpp;
+    }
+    static const int kModes[][2] = {{640, 480},  {800, 600},   {1024, 768},  {1280, 720},  {1280, 1024}, {1366, 768},
+                                    {1600, 900}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
+    for (const auto& s : kModes) {
+        if (s[0] <= m.rect.Width() && s[1] <= m.rect.Height()) {
+            m.modes.push_back({s[0], s[1], m.bitsPerPixel, 60});
+        }
+    }
+    if (std::none_of(m.modes.begin(), m.modes.end(),
+                     [&](const DisplayMode& d) { return d.width == m.rect.Width() && d.height == m.rect.Height(); })) {
+        m.modes.push_back({m.rect.Width(), m.rect.Height(), m.bitsPerPixel, 60});
+    }
+    return {m};
+}
+
+struct State {
+    uint32_t clock = kStartClock;
+    uint32_t idleStep = 1;
+    std::deque<ScriptedInput> input;
+    Point cursor;
+    std::vector<FakeMonitor> monitors = DefaultMonitors();
+    int bitsOverride = 0;
+    int failChanges = 0;
+    std::vector<DisplayChange> changes;
+    std::deque<int> answers;
+    std::vector<MessageBoxRecord> boxes;
+    std::vector<std::string> opened;
+    bool textInput = false;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+class HeadlessBackend final : public detail::Backend {
+public:
+    bool IsHeadless() const override { return true; }
+
+    bool CreateNative(Window& w) override
+    {
+        Resize(w);
+        return true;
+    }
+    void DestroyNative(Window& w) override
+    {
+        w.frameBuffer.clear();
+        w.frameWidth = w.frameHeight = 0;
+    }
+    void SyncNative(Window& w) override { Resize(w); }
+    void RaiseNative(Window&) override {}
+
+    void PollEvents() override
+    {
+        State& s = S();
+        // Due events in push order; a later one waits for an earlier one that is not due yet.
+        while (!s.input.empty() && int32_t(s.clock - s.input.front().atTime) >= 0) {
+            ScriptedInput e = s.input.front();
+            s.input.pop_front();
+            Window* target = e.window != nullptr ? e.window : detail::FirstLiveWindow();
+            if (target == nullptr) {
+                continue;
+            }
+            if ((e.message >= WM_MOUSEMOVE && e.message <= WM_MBUTTONDBLCLK)) {
+                Rect c = detail::ClientScreenRect(*target);
+                s.cursor = {c.left + GET_X_LPARAM(e.lParam), c.top + GET_Y_LPARAM(e.lParam)};
+            }
+            detail::QueueInput(target, e.message, e.wParam, e.lParam, e.extra);
+        }
+    }
+
+    void Present(Window& w, const PixelSource& src, const PresentRect* rects, int count) override
+    {
+        Resize(w);
+        for (int i = 0; i < count; ++i) {
+            const PresentRect& r = rects[i];
+            for (int y = 0; y < r.height; ++y) {
+                const uint8_t* row = reinterpret_cast<const uint8_t*>(src.pixels) +
+                                     size_t(r.srcY + y) * size_t(src.pitchBytes) + size_t(r.srcX) * 4;
+                for (int x = 0; x < r.width; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, row + size_t(x) * 4, 4);
+                    int dx = r.dstX + x, dy = r.dstY + y;
+                    if (dx >= 0 && dy >= 0 && dx < w.frameWidth && dy < w.frameHeight) {
+                        w.frameBuffer[size_t(dy) * size_t(w.frameWidth) + size_t(dx)] = 0xFF000000u | p;
+                    }
+                }
+            }
+        }
+        w.presentCount += 1;
+    }
+
+    void ApplyCursor(int, bool) override {}
+    void CaptureMouse(bool) override {}
+    bool GetCursorPos(Point* p) override
+    {
+        *p = S().cursor;
+        return true;
+    }
+    void SetCursorPos(int x, int y) override { S().cursor = {x, y}; }
+
+    uint32_t Now() override { return S().clock; }
+    void Sleep(uint32_t ms) override { S().clock += ms; }
+    void Idle() override { S().clock += S().idleStep; }
+
+    bool ShowMessageBox(Window* owner, const char* textSjis, const char* captionSjis, const std::string& textUtf8,
+                        const std::string& captionUtf8, uint32_t type, int* answer) override
+    {
+        State& s = S();
+        int a = (type & 0xF) == 0x4 ? 7 : 1; // IDNO for yes/no, else IDOK
+        if (!s.answers.empty()) {
+            a = s.answers.front();
+            s.answers.pop_front();
+        }
+        s.boxes.push_back({owner, textSjis, captionSjis, type, a});
+        std::fprintf(stderr, "[%s] %s\n", captionUtf8.c_str(), textUtf8.c_str());
+        std::fflush(stderr);
+        *answer = a;
+        return true;
+    }
+
+    int MonitorCount() override { return int(S().monitors.size()); }
+    bool MonitorRect(int index, Rect* rect, Rect* work) override
+    {
+        if (index < 0 || index >= MonitorCount()) {
+            return false;
+        }
+        *rect = S().monitors[size_t(index)].rect;
+        *work = *rect;
+        work->bottom -= index == 0 ? 40 : 0; // a task bar on the primary
+        return true;
+    }
+    bool DeviceAttached(int index) override
+    {
+        return index >= 0 && index < MonitorCount() && S().monitors[size_t(index)].attached;
+    }
+    bool EnumMode(int monitor, int index, DisplayMode* out) override
+    {
+        if (monitor < 0 || monitor >= MonitorCount()) {
+            return false;
+        }
+        const auto& modes = S().monitors[size_t(monitor)].modes;
+        if (index < 0 || size_t(index) >= modes.size()) {
+            return false;
+        }
+        *out = modes[size_t(index)];
+        return true;
+    }
+    DisplayMode DesktopMode(int monitor) override
+    {
+        DisplayMode m;
+        if (monitor >= 0 && monitor < MonitorCount()) {
+            const FakeMonitor& f = S().monitors[size_t(monitor)];
+            m.width = f.rect.Width();
+            m.height = f.rect.Height();
+            m.bitsPerPixel = BitsPerPixel();
+        }
+        return m;
+    }
+    int BitsPerPixel() override
+    {
+        State& s = S();
+        if (s.bitsOverride != 0) {
+            return s.bitsOverride;
+        }
+        return s.monitors.empty() ? 32 : s.monitors[0].bitsPerPixel;
+    }
+    bool SetMode(int monitor, const DisplayMode* mode) override
+    {
+        State& s = S();
+        DisplayChange c;
+        c.device = "\\\\.\\DISPLAY" + std::to_string(monitor + 1);
+        c.restore = mode == nullptr;
+        if (mode != nullptr) {
+            c.mode = *mode;
+        }
+        c.succeeded = s.failChanges <= 0;
+        if (s.failChanges > 0) {
+            s.failChanges -= 1;
+        }
+        s.changes.push_back(c);
+        return c.succeeded;
+    }
+
+    void SetTextInput(Window&, bool on) override { S().textInput = on; }
+    bool TextInputOn() override { return S().textInput; }
+    void SetTextInputRect(Window&, const Rect&) override {}
+
+private:
+    static void Resize(Window& w)
+    {
+        Rect c = detail::ClientScreenRect(w);
+        if (c.Width() != w.frameWidth || c.Height() != w.frameHeight) {
+            w.frameWidth = c.Width();
+            w.frameHeight = c.Height();
+            w.frameBuffer.assign(size_t(w.frameWidth) * size_t(w.frameHeight), 0xFF000000u);
+        }
+    }
+};
+
+} // namespace
+
+bool IsActive()
+{
+    return detail::GetBackend().IsHeadless();
+}
+
+void Reset()
+{
+    detail::ResetWindows();
+    detail::ResetEvents();
+    detail::ResetDisplay();
+    S() = State();
+}
+
+void SetClock(uint32_t ms)
+{
+    S().clock = ms;
+}
+
+void AdvanceClock(uint32_t ms)
+{
+    S().clock += ms;
+}
+
+void SetIdleClockStep(uint32_t ms)
+{
+    S().idleStep = ms;
+}
+
+void PushInput(uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t atTime, WindowHandle window,
+               uint32_t extra)
+{
+    S().input.push_back({message, wParam, lParam, atTime, window, extra});
+}
+
+void PushKey(int vk, bool down, uint32_t atTime)
+{
+    uint32_t l = 1u | (down ? 0u : (3u << 30));
+    PushInput(down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), intptr_t(l), atTime);
+}
+
+void PushMouse(uint32_t message, int x, int y, uint32_t keys, uint32_t atTime)
+{
+    PushInput(message, keys, MAKELPARAM(x, y), atTime);
+}
+
+void SetKeyDown(int vk, bool down)
+{
+    detail::SetKeyState(vk, down);
+}
+
+int PendingInputCount()
+{
+    return int(S().input.size());
+}
+
+void SetMonitors(const std::vector<FakeMonitor>& monitors)
+{
+    S().monitors = monitors;
+}
+
+void SetScreenBitsPerPixel(int bits)
+{
+    S().bitsOverride = bits;
+}
+
+void FailDisplayChanges(int n)
+{
+    S().failChanges = n;
+}
+
+const std::vector<DisplayChange>& DisplayChanges()
+{
+    return S().changes;
+}
+
+void PushMessageBoxAnswer(int id)
+{
+    S().answers.push_back(id);
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxes()
+{
+    return S().boxes;
+}
+
+uint32_t FramePixel(WindowHandle window, int x, int y)
+{
+    if (window == nullptr || x < 0 || y < 0 || x >= window->frameWidth || y >= window->frameHeight) {
+        return 0;
+    }
+    return window->frameBuffer[size_t(y) * size_t(window->frameWidth) + size_t(x)];
+}
+
+int PresentCount(WindowHandle window)
+{
+    return window != nullptr ? window->presentCount : 0;
+}
+
+const std::vector<std::string>& OpenedTargets()
+{
+    return S().opened;
+}
+
+void RecordOpenedTarget(const std::string& target)
+{
+    S().opened.push_back(target);
+}
+
+} // namespace headless
+
+namespace detail {
+std::unique_ptr<Backend> MakeHeadlessBackend()
+{
+    return std::make_unique<headless::HeadlessBackend>();
+}
+} // namespace detail
+
+} // namespace host

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Small kernel services of the engine: clocks, local time, debug output, the system code page and
+// the last error of the calling thread.
+namespace host {
+
+struct DateTime {
+    uint16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    uint16_t millisecond = 0;
+};
+
+// Ticks per second of PerformanceCounter.
+uint64_t PerformanceFrequency();
+uint64_t PerformanceCounter();
+
+void GetLocalTime(DateTime* out);
+// Seconds since the epoch to local time.
+DateTime LocalTimeFromEpoch(int64_t seconds);
+
+// The debugger's trace output: written to stderr when QORVU_DEBUG_OUTPUT is set, else dropped.
+void OutputDebugString(const char* text);
+
+// The system code page is CP932: lead bytes 0x81-0x9F and 0xE0-0xFC.
+inline bool IsDbcsLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Error codes of the host layer, numbered as the system's own error table.
+enum : int {
+    kErrorSuccess = 0,
+    kErrorFileNotFound = 2,
+    kErrorPathNotFound = 3,
+    kErrorTooManyOpenFiles = 4,
+    kErrorAccessDenied = 5,
+    kErrorInvalidHandle = 6,
+    kErrorNotEnoughMemory = 8,
+    kErrorNoMoreFiles = 18,
+    kErrorWriteProtect = 19,
+    kErrorSharingViolation = 32,
+    kErrorHandleEof = 38,
+    kErrorFileExists = 80,
+    kErrorInvalidParameter = 87,
+    kErrorDiskFull = 112,
+    kErrorBadArguments = 160,
+    kErrorAlreadyExists = 183,
+    kErrorFilenameTooLong = 206,
+};
+
+int GetLastError();
+void SetLastError(int code);
+// A short text for a host error code; "" for an unknown one.
+const char* ErrorText(int code);
+// Maps errno to the codes above.
+int ErrorFromErrno(int err);
+
+} // namespace host
+
+namespace host {
+// Whether the processor has a time-stamp counter (CPUID leaf 1, EDX bit 4).
+bool HasTimeStampCounter();
+} // namespace host

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Ending the process and running child programs.
+namespace host {
+
+// Ends the process at once with the code: stdio is flushed, no static destructor runs.
+[[noreturn]] void QuickExit(int code);
+
+// Runs a program (argv[0] found on PATH when it has no slash) with extra "NAME=value" entries on
+// top of this environment, waits for it and returns its exit code (-1 when it could not run or
+// was killed). Its stderr is captured when errOut is set.
+int RunProcess(const char* const* argv, const char* const* extraEnv, std::string* errOut);
+
+// Path of the running program file (local form).
+std::string ExecutablePath();
+
+} // namespace host

@@ -1,0 +1,795 @@
+#include <SDL.h>
+#include <time.h>
+
+#include "host/backend.h"
+#include "host/encoding.h"
+#include "host/message_box.h"
+
+namespace host {
+namespace {
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    Uint32 id = 0;
+    // What was last given to SDL, so unchanged state is not sent again.
+    bool shown = false, minimized = false, bordered = true, fullscreen = false;
+    Rect client;
+    std::string title;
+};
+
+SdlWindow* Native(Window& w)
+{
+    return static_cast<SdlWindow*>(w.native);
+}
+
+int VkFromScancode(SDL_Scancode sc)
+{
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+        return 'A' + (sc - SDL_SCANCODE_A);
+    }
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) {
+        return '1' + (sc - SDL_SCANCODE_1);
+    }
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) {
+        return VK_F1 + (sc - SDL_SCANCODE_F1);
+    }
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) {
+        return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+    }
+    switch (sc) {
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_KP_0:
+        return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+        return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+        return VK_BACK;
+    case SDL_SCANCODE_TAB:
+        return VK_TAB;
+    case SDL_SCANCODE_SPACE:
+        return VK_SPACE;
+    case SDL_SCANCODE_LEFT:
+        return VK_LEFT;
+    case SDL_SCANCODE_UP:
+        return VK_UP;
+    case SDL_SCANCODE_RIGHT:
+        return VK_RIGHT;
+    case SDL_SCANCODE_DOWN:
+        return VK_DOWN;
+    case SDL_SCANCODE_PAGEUP:
+        return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN:
+        return VK_NEXT;
+    case SDL_SCANCODE_HOME:
+        return VK_HOME;
+    case SDL_SCANCODE_END:
+        return VK_END;
+    case SDL_SCANCODE_INSERT:
+        return VK_INSERT;
+    case SDL_SCANCODE_DELETE:
+        return VK_DELETE;
+    case SDL_SCANCODE_LSHIFT:
+        return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return VK_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL:
+        return VK_RCONTROL;
+    case SDL_SCANCODE_LALT:
+        return VK_LMENU;
+    case SDL_SCANCODE_RALT:
+        return VK_RMENU;
+    case SDL_SCANCODE_LGUI:
+        return VK_LWIN;
+    case SDL_SCANCODE_RGUI:
+        return VK_RWIN;
+    case SDL_SCANCODE_APPLICATION:
+        return VK_APPS;
+    case SDL_SCANCODE_PAUSE:
+        return VK_PAUSE;
+    case SDL_SCANCODE_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return VK_SCROLL;
+    case SDL_SCANCODE_PRINTSCREEN:
+        return VK_SNAPSHOT;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS:
+        return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDL_SCANCODE_SEMICOLON:
+        return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS:
+        return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA:
+        return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS:
+        return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE:
+        return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH:
+        return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE:
+        return VK_OEM_7;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return VK_OEM_102;
+    case SDL_SCANCODE_INTERNATIONAL4:
+        return VK_CONVERT;
+    case SDL_SCANCODE_INTERNATIONAL5:
+        return VK_NONCONVERT;
+    case SDL_SCANCODE_LANG1:
+        return VK_KANA;
+    case SDL_SCANCODE_LANG2:
+        return VK_KANJI;
+    default:
+        return 0;
+    }
+}
+
+int GenericVk(int vk)
+{
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
+bool IsExtendedKey(int vk)
+{
+    return vk == VK_RCONTROL || vk == VK_RMENU || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
+           vk == VK_DELETE || vk == VK_DIVIDE || vk == VK_NUMLOCK;
+}
+
+SDL_SystemCursor SystemCursorFor(int id)
+{
+    switch (id) {
+    case IDC_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_SIZEALL:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO:
+        return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case IDC_APPSTARTING:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+class SdlBackend final : public detail::Backend {
+public:
+    ~SdlBackend() override
+    {
+        for (SDL_Cursor* c : m_cursors) {
+            if (c != nullptr) {
+                SDL_FreeCursor(c);
+            }
+        }
+    }
+
+    bool IsHeadless() const override { return false; }
+
+    bool CreateNative(Window& w) override
+    {
+        if (!Init()) {
+            return false;
+        }
+        Rect c = detail::ClientScreenRect(w);
+        std::string title = detail::SjisToUtf8(w.title);
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        bool bordered = (w.style & WS_CAPTION) == WS_CAPTION;
+        if (!bordered) {
+            flags |= SDL_WINDOW_BORDERLESS;
+        }
+        SDL_Window* sw =
+            SDL_CreateWindow(title.c_str(), c.left, c.top, std::max(c.Width(), 1), std::max(c.Height(), 1), flags);
+        if (sw == nullptr) {
+            return false;
+        }
+        auto* n = new SdlWindow;
+        n->window = sw;
+        n->id = SDL_GetWindowID(sw);
+        n->bordered = bordered;
+        n->client = c;
+        n->title = title;
+        w.native = n;
+        return true;
+    }
+
+    void DestroyNative(Window& w) override
+    {
+        SdlWindow* n = Native(w);
+        if (n != nullptr) {
+            SDL_DestroyWindow(n->window);
+            delete n;
+            w.native = nullptr;
+        }
+    }
+
+    void SyncNative(Window& w) override
+    {
+        SdlWindow* n = Native(w);
+        if (n == nullptr) {
+            return;
+        }
+        std::string title = detail::SjisToUtf8(w.title);
+        if (title != n->title) {
+            SDL_SetWindowTitle(n->window, title.c_str());
+            n->title = title;
+        }
+        Rect c = detail::ClientScreenRect(w);
+        bool bordered = (w.style & WS_CAPTION) == WS_CAPTION;
+        int monitor = MonitorOfRect(w.frame);
+        Rect mon;
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(monitor, &b) == 0) {
+            mon = {b.x, b.y, b.x + b.w, b.y + b.h};
+        }
+        DisplayMode inForce = detail::CurrentMode(monitor);
+        // A caption-less topmost window over the whole monitor is the full-screen form.
+        bool fullscreen = !bordered && w.topmost && w.visible && !w.minimized && c.left <= mon.left &&
+                          c.top <= mon.top && c.Width() >= inForce.width && c.Height() >= inForce.height;
+        if (fullscreen != n->fullscreen) {
+            if (fullscreen) {
+                SDL_DisplayMode want{}, got{};
+                want.w = inForce.width;
+                want.h = inForce.height;
+                Uint32 mode = SDL_WINDOW_FULLSCREEN_DESKTOP;
+                if (SDL_GetClosestDisplayMode(monitor, &want, &got) != nullptr && got.w == want.w && got.h == want.h) {
+                    SDL_SetWindowDisplayMode(n->window, &got);
+                    mode = SDL_WINDOW_FULLSCREEN;
+                }
+                SDL_SetWindowFullscreen(n->window, mode);
+            } else {
+                SDL_SetWindowFullscreen(n->window, 0);
+            }
+            n->fullscreen = fullscreen;
+        }
+        if (!fullscreen) {
+            if (bordered != n->bordered) {
+                SDL_SetWindowBordered(n->window, bordered ? SDL_TRUE : SDL_FALSE);
+                n->bordered = bordered;
+            }
+            if (c.Width() != n->client.Width() || c.Height() != n->client.Height()) {
+                SDL_SetWindowSize(n->window, std::max(c.Width(), 1), std::max(c.Height(), 1));
+            }
+            if (c.left != n->client.left || c.top != n->client.top) {
+                SDL_SetWindowPosition(n->window, c.left, c.top);
+            }
+            n->client = c;
+        }
+        SDL_SetWindowAlwaysOnTop(n->window, w.topmost ? SDL_TRUE : SDL_FALSE);
+        if (w.visible && !n->shown) {
+            SDL_ShowWindow(n->window);
+            n->shown = true;
+        } else if (!w.visible && n->shown) {
+            SDL_HideWindow(n->window);
+            n->shown = false;
+        }
+        if (w.minimized && !n->minimized) {
+            SDL_MinimizeWindow(n->window);
+        } else if (!w.minimized && n->minimized) {
+            SDL_RestoreWindow(n->window);
+        }
+        n->minimized = w.minimized;
+    }
+
+    void RaiseNative(Window& w) override
+    {
+        if (SdlWindow* n = Native(w)) {
+            SDL_RaiseWindow(n->window);
+        }
+    }
+
+    void PollEvents() override
+    {
+        if (!m_ready) {
+            return;
+        }
+        SDL_Event e;
+        bool closeSeen = false;
+        while (SDL_PollEvent(&e) != 0) {
+            switch (e.type) {
+            case SDL_WINDOWEVENT:
+                if (Window* w = ByWindowId(e.window.windowID)) {
+                    HandleWindowEvent(*w, e.window, &closeSeen);
+                }
+                break;
+            case SDL_QUIT:
+                if (!closeSeen) {
+                    if (Window* w = detail::FirstLiveWindow()) {
+                        detail::OnNativeClose(*w);
+                    }
+                    closeSeen = true;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (Window* w = ByWindowId(e.motion.windowID)) {
+                    detail::QueueInput(w, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.motion.x, e.motion.y),
+                                       e.motion.which == SDL_TOUCH_MOUSEID ? kTouchMessageSignature : 0);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (Window* w = ByWindowId(e.button.windowID)) {
+                    HandleButton(*w, e.button);
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (Window* w = ByWindowId(e.wheel.windowID)) {
+                    int dy = e.wheel.y * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+                    if (dy != 0) {
+                        int gx = 0, gy = 0;
+                        SDL_GetGlobalMouseState(&gx, &gy);
+                        detail::QueueInput(w, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeys()), dy * WHEEL_DELTA),
+                                           MAKELPARAM(gx, gy));
+                    }
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (Window* w = ByWindowId(e.key.windowID)) {
+                    HandleKey(*w, e.key);
+                }
+                break;
+            case SDL_TEXTEDITING:
+                if (Window* w = ByWindowId(e.edit.windowID)) {
+                    HandleEditing(*w, e.edit.text);
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (Window* w = ByWindowId(e.text.windowID)) {
+                    HandleText(*w, e.text.text);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void Present(Window& w, const PixelSource& src, const PresentRect* rects, int count) override
+    {
+        SdlWindow* n = Native(w);
+        if (n == nullptr || count == 0) {
+            return;
+        }
+        SDL_Surface* target = SDL_GetWindowSurface(n->window);
+        if (target == nullptr) {
+            return;
+        }
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(src.pixels), src.width, src.height, 32, src.pitchBytes, SDL_PIXELFORMAT_ARGB8888);
+        if (source == nullptr) {
+            return;
+        }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        std::vector<SDL_Rect> updated;
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect s{rects[i].srcX, rects[i].srcY, rects[i].width, rects[i].height};
+            SDL_Rect d{rects[i].dstX, rects[i].dstY, rects[i].width, rects[i].height};
+            SDL_BlitSurface(source, &s, target, &d);
+            updated.push_back(d);
+        }
+        SDL_FreeSurface(source);
+        SDL_UpdateWindowSurfaceRects(n->window, updated.data(), int(updated.size()));
+    }
+
+    void ApplyCursor(int id, bool visible) override
+    {
+        if (!m_ready) {
+            return;
+        }
+        if (id != 0) {
+            SDL_SystemCursor shape = SystemCursorFor(id);
+            if (m_cursors[shape] == nullptr) {
+                m_cursors[shape] = SDL_CreateSystemCursor(shape);
+            }
+            if (m_cursors[shape] != nullptr) {
+                SDL_SetCursor(m_cursors[shape]);
+            }
+        }
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void CaptureMouse(bool capture) override
+    {
+        if (m_ready) {
+            SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+        }
+    }
+
+    bool GetCursorPos(Point* p) override
+    {
+        if (!m_ready) {
+            *p = {};
+            return true;
+        }
+        SDL_GetGlobalMouseState(&p->x, &p->y);
+        return true;
+    }
+
+    void SetCursorPos(int x, int y) override
+    {
+        if (m_ready) {
+            SDL_WarpMouseGlobal(x, y);
+        }
+    }
+
+    uint32_t Now() override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+        static const uint64_t start = ms;
+        return uint32_t(ms - start) + 10000u;
+    }
+
+    void Sleep(uint32_t ms) override
+    {
+        timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
+
+    bool ShowMessageBox(Window* owner, const char*, const char*, const std::string& textUtf8,
+                        const std::string& captionUtf8, uint32_t type, int* answer) override
+    {
+        SDL_MessageBoxButtonData buttons[2] = {};
+        int n = 1;
+        uint32_t kind = type & 0xF;
+        if (kind == MB_YESNO) {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+            n = 2;
+        } else if (kind == MB_OKCANCEL) {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
+            n = 2;
+        } else {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
+                          "OK"};
+        }
+        Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+        uint32_t icon = type & 0xF0;
+        if (icon == MB_ICONWARNING) {
+            flags = SDL_MESSAGEBOX_WARNING;
+        } else if (icon == MB_ICONERROR) {
+            flags = SDL_MESSAGEBOX_ERROR;
+        }
+        SDL_MessageBoxData data{};
+        data.flags = flags;
+        SdlWindow* parent = owner != nullptr && owner->alive ? Native(*owner) : nullptr;
+        data.window = parent != nullptr ? parent->window : nullptr;
+        data.title = captionUtf8.c_str();
+        data.message = textUtf8.c_str();
+        data.numbuttons = n;
+        data.buttons = buttons;
+        int id = 0;
+        if (SDL_ShowMessageBox(&data, &id) != 0) {
+            return false;
+        }
+        *answer = id < 0 ? buttons[n - 1].buttonid : id; // closed without a button: the escape answer
+        return true;
+    }
+
+    int MonitorCount() override { return Init() ? std::max(SDL_GetNumVideoDisplays(), 0) : 0; }
+
+    bool MonitorRect(int index, Rect* rect, Rect* work) override
+    {
+        SDL_Rect b, u;
+        if (!Init() || SDL_GetDisplayBounds(index, &b) != 0) {
+            return false;
+        }
+        if (SDL_GetDisplayUsableBounds(index, &u) != 0) {
+            u = b;
+        }
+        *rect = {b.x, b.y, b.x + b.w, b.y + b.h};
+        *work = {u.x, u.y, u.x + u.w, u.y + u.h};
+        return true;
+    }
+
+    bool DeviceAttached(int index) override { return index >= 0 && index < MonitorCount(); }
+
+    bool EnumMode(int monitor, int index, DisplayMode* out) override
+    {
+        if (!Init()) {
+            return false;
+        }
+        int count = SDL_GetNumDisplayModes(monitor);
+        if (index < 0 || index >= count) {
+            return false;
+        }
+        SDL_DisplayMode m;
+        // SDL lists the largest first; the system lists the smallest first.
+        if (SDL_GetDisplayMode(monitor, count - 1 - index, &m) != 0) {
+            return false;
+        }
+        *out = {m.w, m.h, int(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate};
+        return true;
+    }
+
+    DisplayMode DesktopMode(int monitor) override
+    {
+        SDL_DisplayMode m;
+        if (!Init() || SDL_GetDesktopDisplayMode(monitor, &m) != 0) {
+            return {};
+        }
+        return {m.w, m.h, int(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate};
+    }
+
+    int BitsPerPixel() override
+    {
+        SDL_DisplayMode m;
+        if (!Init() || SDL_GetDesktopDisplayMode(0, &m) != 0) {
+            return 32;
+        }
+        return int(SDL_BYTESPERPIXEL(m.format)) * 8;
+    }
+
+    // The switch itself happens when the window takes its full-screen form (SyncNative).
+    bool SetMode(int monitor, const DisplayMode*) override { return Init() && monitor < SDL_GetNumVideoDisplays(); }
+
+    void SetTextInput(Window&, bool on) override { m_textInput = on; }
+    bool TextInputOn() override { return m_textInput; }
+    void SetTextInputRect(Window& w, const Rect& r) override
+    {
+        (void)w;
+        if (m_ready) {
+            SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
+            SDL_SetTextInputRect(&sr);
+        }
+    }
+
+private:
+    bool Init()
+    {
+        if (m_tried) {
+            return m_ready;
+        }
+        m_tried = true;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // a signal ends the program, it asks nothing
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        m_ready = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (m_ready) {
+            SDL_StartTextInput(); // typing arrives as WM_CHAR, as the system's translation gives it
+        }
+        return m_ready;
+    }
+
+    static Window* ByWindowId(Uint32 id)
+    {
+        for (const auto& p : detail::Windows()) {
+            if (p->alive && p->native != nullptr && static_cast<SdlWindow*>(p->native)->id == id) {
+                return p.get();
+            }
+        }
+        return detail::FirstLiveWindow();
+    }
+
+    int MonitorOfRect(const Rect& r)
+    {
+        SDL_Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&centre, &b)) {
+                return i;
+            }
+        }
+        return 0;
+    }
+
+    static uintptr_t MouseKeys()
+    {
+        uintptr_t k = 0;
+        if (detail::KeyIsDown(VK_LBUTTON))
+            k |= MK_LBUTTON;
+        if (detail::KeyIsDown(VK_RBUTTON))
+            k |= MK_RBUTTON;
+        if (detail::KeyIsDown(VK_MBUTTON))
+            k |= MK_MBUTTON;
+        if (detail::KeyIsDown(VK_SHIFT))
+            k |= MK_SHIFT;
+        if (detail::KeyIsDown(VK_CONTROL))
+            k |= MK_CONTROL;
+        return k;
+    }
+
+    void HandleWindowEvent(Window& w, const SDL_WindowEvent& e, bool* closeSeen)
+    {
+        SdlWindow* n = Native(w);
+        switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            detail::OnNativeFocus(w, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            detail::OnNativeFocus(w, false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (n != nullptr) {
+                n->minimized = true;
+            }
+            detail::OnNativeMinimized(w);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (n != nullptr) {
+                n->minimized = false;
+            }
+            if (w.minimized) {
+                detail::OnNativeRestoreRequest(w);
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            detail::OnNativeExposed(w);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (n != nullptr && !n->fullscreen) {
+                detail::OnNativeMoved(w, e.data1, e.data2);
+                n->client = detail::ClientScreenRect(w);
+            }
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            detail::OnNativeClose(w);
+            *closeSeen = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void HandleButton(Window& w, const SDL_MouseButtonEvent& e)
+    {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        bool dbl = down && e.clicks == 2 && (w.classStyle & CS_DBLCLKS) != 0;
+        uint32_t msg = 0;
+        int vk = 0;
+        switch (e.button) {
+        case SDL_BUTTON_LEFT:
+            msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+            vk = VK_LBUTTON;
+            break;
+        case SDL_BUTTON_RIGHT:
+            msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+            vk = VK_RBUTTON;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            msg = down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+            vk = VK_MBUTTON;
+            break;
+        default:
+            return;
+        }
+        detail::SetKeyState(vk, down); // the flags below show the state after the change
+        detail::QueueInput(&w, msg, MouseKeys(), MAKELPARAM(e.x, e.y),
+                           e.which == SDL_TOUCH_MOUSEID ? kTouchMessageSignature : 0);
+    }
+
+    void HandleKey(Window& w, const SDL_KeyboardEvent& e)
+    {
+        int vk = VkFromScancode(e.keysym.scancode);
+        if (vk == 0) {
+            return;
+        }
+        bool down = e.type == SDL_KEYDOWN;
+        int generic = GenericVk(vk);
+        bool wasDown = detail::KeyIsDown(generic);
+        detail::SetKeyState(vk, down);
+        bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+        bool sys = alt || generic == VK_F10 || generic == VK_MENU;
+        uint32_t msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        uint32_t l = 1u | (uint32_t(e.keysym.scancode) & 0xFF) << 16;
+        if (IsExtendedKey(vk)) {
+            l |= 1u << 24;
+        }
+        if (alt) {
+            l |= 1u << 29;
+        }
+        if (!down || wasDown || e.repeat != 0) {
+            l |= 1u << 30;
+        }
+        if (!down) {
+            l |= 1u << 31;
+        }
+        detail::QueueInput(&w, msg, uintptr_t(generic), intptr_t(l));
+    }
+
+    void HandleEditing(Window& w, const char* utf8)
+    {
+        std::string sjis;
+        if (!detail::Utf8ToSjis(utf8, &sjis)) {
+            sjis.assign(1, '?');
+        }
+        if (sjis.empty()) {
+            if (m_composing) {
+                m_composing = false;
+                detail::SetImeText(GCS_COMPSTR, "");
+                detail::QueueInput(&w, WM_IME_ENDCOMPOSITION, 0, 0);
+            }
+            return;
+        }
+        if (!m_composing) {
+            m_composing = true;
+            detail::QueueInput(&w, WM_IME_STARTCOMPOSITION, 0, 0);
+        }
+        detail::SetImeText(GCS_COMPSTR, sjis);
+        detail::QueueInput(&w, WM_IME_COMPOSITION, 0, GCS_COMPSTR);
+    }
+
+    void HandleText(Window& w, const char* utf8)
+    {
+        std::string sjis;
+        if (!detail::Utf8ToSjis(utf8, &sjis)) {
+            return; // a character the system's texts cannot hold
+        }
+        if (m_composing) {
+            m_composing = false;
+            detail::SetImeText(GCS_RESULTSTR, sjis);
+            detail::SetImeText(GCS_COMPSTR, "");
+            detail::QueueInput(&w, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+            detail::QueueInput(&w, WM_IME_ENDCOMPOSITION, 0, 0);
+        }
+        for (size_t i = 0; i < sjis.size(); ++i) {
+            uint8_t b = uint8_t(sjis[i]);
+            bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            if (lead && i + 1 < sjis.size()) {
+                detail::QueueInput(&w, WM_IME_CHAR, uintptr_t(b) << 8 | uint8_t(sjis[i + 1]), 1);
+                ++i;
+            } else {
+                detail::QueueInput(&w, WM_CHAR, b, 1);
+            }
+        }
+    }
+
+    bool m_tried = false, m_ready = false, m_textInput = false, m_composing = false;
+    SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+};
+
+} // namespace
+
+namespace detail {
+std::unique_ptr<Backend> MakeSdlBackend()
+{
+    return std::make_unique<SdlBackend>();
+}
+} // namespace detail
+
+} // namespace host

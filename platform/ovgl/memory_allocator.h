@@ -1,0 +1,172 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+class CriticalSection;
+}
+
+namespace ovgl {
+
+// Carried by every allocation and kept in its block header.
+struct AllocationRecord {
+    uint16_t tag = 0;
+    uint16_t reserved = 0;
+    uint32_t extra = 0;
+};
+
+constexpr uint16_t kTagProgram = 37; // the program's own allocations
+constexpr uint16_t kTagEngine = 2;   // the engine's internal objects
+inline constexpr AllocationRecord kProgramRecord{kTagProgram, 0, 0};
+inline constexpr AllocationRecord kEngineRecord{kTagEngine, 0, 0};
+
+class IMemoryAllocator {
+public:
+    virtual ~IMemoryAllocator() = default;
+    virtual size_t GetLargestFree() = 0;
+    virtual size_t GetUsedByTag(uint16_t tag) = 0;
+    virtual size_t GetUsedSize() = 0;
+    virtual size_t GetTotalSize() = 0;
+    virtual void* Alloc(size_t size, const AllocationRecord* record) = 0;
+    virtual void* AllocZeroed(size_t size, const AllocationRecord* record);
+    virtual void* AllocAligned(size_t size, size_t alignment, const AllocationRecord* record) = 0;
+    virtual void* AllocAlignedZeroed(size_t size, size_t alignment, const AllocationRecord* record);
+    virtual void* Realloc(void* pointer, size_t size, const AllocationRecord* record) = 0;
+    virtual void* ReallocAligned(void* pointer, size_t size, size_t alignment, const AllocationRecord* record) = 0;
+    virtual void Free(void* pointer) = 0;
+    virtual int CountUsedBlocks() = 0;
+    virtual size_t GetPeakMark() = 0;
+    virtual void ResetPeakMark() = 0;
+    virtual size_t GetBlockSize(const void* pointer) = 0;
+    virtual int IsThreadSafe() = 0;
+    virtual AllocationRecord* GetBlockInfo(void* pointer) = 0;
+    virtual IMemoryAllocator* GetUnlocked() { return nullptr; }
+};
+
+// Precedes every block, free or used. On a 64-bit target two pointers, the size and two list links
+// need 32 bytes, so the header is 32 bytes (raised to the heap's alignment when that is larger).
+struct MemoryBlockHeader {
+    MemoryBlockHeader* previous; // the physically preceding block, null for the first
+    int32_t size;                // >= 0 free payload size, < 0 used (minus the payload size)
+    uint32_t unused;
+    union {
+        struct {
+            MemoryBlockHeader* prev;
+            MemoryBlockHeader* next;
+        } links;                 // a free block: its bin list
+        AllocationRecord record; // a used block: its record
+    } u;
+};
+static_assert(sizeof(MemoryBlockHeader) == 32);
+
+// An unlocked binned free-list heap over a caller-given region; one owner.
+class CMemoryAllocator : public IMemoryAllocator {
+public:
+    constexpr CMemoryAllocator() = default;
+
+    // alignLog2 below 3 is raised to 3: headers hold pointers.
+    void Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount);
+    void DetachBlock();
+
+    size_t GetLargestFree() override;
+    size_t GetUsedByTag(uint16_t tag) override;
+    size_t GetUsedSize() override;
+    size_t GetTotalSize() override;
+    void* Alloc(size_t size, const AllocationRecord* record) override;
+    void* AllocAligned(size_t size, size_t alignment, const AllocationRecord* record) override;
+    void* Realloc(void* pointer, size_t size, const AllocationRecord* record) override;
+    void* ReallocAligned(void* pointer, size_t size, size_t alignment, const AllocationRecord* record) override;
+    void Free(void* pointer) override;
+    int CountUsedBlocks() override;
+    size_t GetPeakMark() override;
+    void ResetPeakMark() override;
+    size_t GetBlockSize(const void* pointer) override;
+    int IsThreadSafe() override { return 0; }
+    AllocationRecord* GetBlockInfo(void* pointer) override;
+    IMemoryAllocator* GetUnlocked() override { return this; }
+
+    // Whether the pointer lies in this heap's area (no check that it names a block).
+    bool OwnsPointer(const void* pointer) const;
+    bool HasRegion() const { return m_block != nullptr; }
+    size_t GetAlignment() const { return m_alignment; }
+    size_t GetHeaderSize() const { return m_headerSize; }
+    uint8_t* GetHeapStart() const { return m_heapStart; }
+    int GetTopBin() const { return m_topBin; }
+    int GetBinCount() const { return m_binCount; }
+    // Number of blocks in one bin list (for tests and checks).
+    int CountBinBlocks(int bin) const;
+    // Walks every block and checks that they tile the heap and that their links agree.
+    bool CheckHeap() const;
+
+private:
+    void Reset();
+    int BinOf(size_t size) const;
+    void PushFront(MemoryBlockHeader* block);
+    void Unlink(MemoryBlockHeader* block);
+    MemoryBlockHeader* NextOf(MemoryBlockHeader* block) const;
+    bool FindTopBin();
+    void* Take(MemoryBlockHeader* block, size_t payload, bool listed, const AllocationRecord* record);
+
+    size_t m_alignment = 0;
+    size_t m_heapSize = 0;
+    size_t m_headerSize = 0;
+    void* m_block = nullptr;
+    uint8_t* m_heapStart = nullptr;
+    uint8_t* m_heapEnd = nullptr;
+    MemoryBlockHeader** m_bins = nullptr;
+    int m_binShift = 0;
+    int m_binCount = 0;
+    int m_topBin = 0;
+    size_t m_peakMark = 0;
+    size_t m_used = 0;
+};
+
+// The same heap behind the system object's allocator lock.
+class CSafeMemoryAllocator : public IMemoryAllocator {
+public:
+    constexpr CSafeMemoryAllocator() = default;
+
+    void Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount);
+    void DetachBlock();
+
+    size_t GetLargestFree() override;
+    size_t GetUsedByTag(uint16_t tag) override;
+    size_t GetUsedSize() override;
+    size_t GetTotalSize() override;
+    void* Alloc(size_t size, const AllocationRecord* record) override;
+    void* AllocAligned(size_t size, size_t alignment, const AllocationRecord* record) override;
+    void* Realloc(void* pointer, size_t size, const AllocationRecord* record) override;
+    void* ReallocAligned(void* pointer, size_t size, size_t alignment, const AllocationRecord* record) override;
+    void Free(void* pointer) override;
+    int CountUsedBlocks() override;
+    size_t GetPeakMark() override;
+    void ResetPeakMark() override;
+    size_t GetBlockSize(const void* pointer) override;
+    int IsThreadSafe() override { return 1; }
+    AllocationRecord* GetBlockInfo(void* pointer) override;
+    IMemoryAllocator* GetUnlocked() override { return &m_heap; }
+
+    bool OwnsPointer(const void* pointer) const { return m_heap.OwnsPointer(pointer); }
+
+private:
+    CMemoryAllocator m_heap;
+};
+
+// The lock every CSafeMemoryAllocator takes; the system object installs its allocator lock here.
+// Without one (before the system exists) the safe allocators take no lock.
+void SetAllocatorLock(host::CriticalSection* lock);
+
+// The 17 arenas carved from the root allocator at engine start.
+constexpr int kMemoryArenaCount = 17;
+size_t GetMemoryArenaSize(int index);
+// The arena object (usable empty before CreateMemoryArenas), null for a bad index.
+CSafeMemoryAllocator* GetMemoryArena(int index);
+void* GetMemoryArenaBlock(int index);
+// Allocates each arena's block from the root allocator (tag 37) and initialises the arena over it
+// (alignment 16, bin shift 4, 16 bins); an arena whose block cannot be had stays without a region.
+void CreateMemoryArenas();
+// Tests: returns the arenas to their empty state and their blocks to the root allocator.
+void ResetMemoryArenas();
+
+} // namespace ovgl

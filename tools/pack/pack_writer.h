@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qvpack {
+
+// Builds one "LINK" pack: a 16-byte header, an 8-byte entry per resource (first block, stored
+// size), then each entry's bytes starting on a block boundary. The output depends only on the
+// entries and the block size.
+class CPackWriter {
+public:
+    static constexpr uint32_t kDefaultBlockSize = 16;
+
+    explicit CPackWriter(uint32_t blockSize = kDefaultBlockSize);
+
+    // Appends an entry compressed for the decompressing readers; returns its index.
+    int AddCompressed(std::span<const uint8_t> data);
+    // Appends an entry kept exactly as given (pictures read in place); returns its index.
+    int AddStored(std::span<const uint8_t> bytes);
+
+    int GetEntryCount() const { return int(m_entries.size()); }
+    std::vector<uint8_t> Build() const;
+    // Writes Build() to path; false when the file cannot be written.
+    bool WriteFile(const std::string& path) const;
+
+private:
+    uint32_t m_blockSize;
+    std::vector<std::vector<uint8_t>> m_entries;
+};
+
+void PutLE32(std::vector<uint8_t>& out, size_t offset, uint32_t value);
+// Writes bytes to path, replacing the file; false when it cannot be written.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+} // namespace qvpack

@@ -1,0 +1,260 @@
+#include "tools/qvdata/data_set.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <span>
+#include <sstream>
+
+#include "platform/resource_ids.h"
+#include "tools/fontgen/glyph_font.h"
+#include "tools/lnk/lnk_writer.h"
+#include "tools/pack/pack_writer.h"
+#include "tools/qvdata/faces.h"
+#include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/messages.h"
+#include "tools/qvdata/pictures.h"
+#include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/world_sources.h"
+
+namespace qvtool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bump when the builder's output changes for the same sources.
+constexpr char kBuilderVersion[] = "qvdata 1";
+constexpr char kStampName[] = ".qvdata-stamp";
+
+void HashBytes(uint64_t& h, const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        h = (h ^ p[i]) * 0x100000001B3ull; // FNV-1a
+    }
+}
+
+bool HashFile(uint64_t& h, const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string name = path.generic_string();
+    HashBytes(h, name.data(), name.size());
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
+        HashBytes(h, buffer, size_t(in.gcount()));
+    }
+    return true;
+}
+
+std::string InputStamp(const std::string& sourceDir, const BuildOptions& options)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    HashBytes(h, kBuilderVersion, sizeof(kBuilderVersion));
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(sourceDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file()) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        HashFile(h, f);
+    }
+    HashFile(h, options.fontPath);
+    if (!options.builderPath.empty()) {
+        HashFile(h, options.builderPath);
+    }
+    std::ostringstream s;
+    s << std::hex << h;
+    return s.str();
+}
+
+std::string ReadStamp(const std::string& outDir)
+{
+    std::ifstream in(fs::path(outDir) / kStampName);
+    std::string s;
+    std::getline(in, s);
+    return s;
+}
+
+std::string UniqueSuffix()
+{
+    std::random_device device; // the system's entropy: only names the folder, never reaches the data
+    std::ostringstream s;
+    s << std::hex << device() << device();
+    return s.str();
+}
+
+// Moves the finished folder over the old one; the old one is kept until the new one is in place.
+bool ReplaceFolder(const fs::path& built, const fs::path& out, std::string& error)
+{
+    std::error_code ec;
+    const fs::path old = out.string() + ".old-" + UniqueSuffix();
+    fs::remove_all(old, ec);
+    const bool hadOld = fs::exists(out);
+    if (hadOld) {
+        fs::rename(out, old, ec);
+        if (ec) {
+            error = "cannot move " + out.string() + " aside: " + ec.message();
+            return false;
+        }
+    }
+    fs::rename(built, out, ec);
+    if (ec) {
+        error = "cannot move the new data set to " + out.string() + ": " + ec.message();
+        if (hadOld) {
+            std::error_code back;
+            fs::rename(old, out, back);
+        }
+        return false;
+    }
+    fs::remove_all(old, ec);
+    return true;
+}
+
+// The header block first: the readers take the first chunk after the id table as the header.
+std::vector<LinkChunk> OrderScenarioChunks(std::map<uint32_t, std::vector<uint8_t>> chunks)
+{
+    std::vector<LinkChunk> ordered;
+    ordered.push_back({kChunkScenarioHeader, std::move(chunks[kChunkScenarioHeader])});
+    for (auto& [id, bytes] : chunks) {
+        if (id != kChunkScenarioHeader) {
+            ordered.push_back({id, std::move(bytes)});
+        }
+    }
+    return ordered;
+}
+
+// The seven resource packs with every id in place. Resources the sources do not give yet are
+// empty entries, so every id maps to the entry the readers expect.
+bool WritePacks(const fs::path& dir, const std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    for (int pack = 0; pack < kResourcePackCount; ++pack) {
+        qvpack::CPackWriter writer;
+        for (int id = kResourcePackBounds[pack]; id < kResourcePackBounds[pack + 1]; ++id) {
+            auto it = stored.find(id);
+            writer.AddStored(it != stored.end() ? std::span<const uint8_t>(it->second) : std::span<const uint8_t>());
+        }
+        const fs::path path = dir / kResourcePackNames[pack];
+        if (!writer.WriteFile(path.string())) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOptions& options, std::string& error)
+{
+    WorldSources world;
+    SourceError sourceError;
+    if (!LoadWorldSources(sourceDir, world, sourceError)) {
+        error = sourceError.Text();
+        return false;
+    }
+
+    std::vector<uint8_t> font;
+    if (!RenderGlyphFont(options.fontPath, font, error)) {
+        return false;
+    }
+    if (!WriteFileBytes((dir / "font" / "F_FONTJ.qvu").string(), font, error)) {
+        return false;
+    }
+    // The hop table is read in place by the readers, so it is stored, not compressed.
+    std::map<int, std::vector<uint8_t>> stored;
+    stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
+    if (!MakePictureResources(options.fontPath, stored, error)) {
+        return false;
+    }
+    FaceSet faces = MakeFaces(world);
+    for (auto& [id, bank] : faces.banks) {
+        stored[id] = std::move(bank);
+    }
+    if (!WriteFileBytes((dir / "KAODATA.QVU").string(), faces.presence, error)) {
+        return false;
+    }
+    if (!WritePacks(dir, stored, error)) {
+        return false;
+    }
+    for (const SourceRow& row : world.scenarios.rows) {
+        const int number = int(world.scenarios.Int(row, "id"));
+        const std::vector<uint8_t> file =
+            BuildScenarioContainer(OrderScenarioChunks(MakeScenarioChunks(world, number)));
+        if (!WriteFileBytes((dir / "Scenario" / ("Scenario" + std::to_string(number) + ".dat")).string(), file,
+                            error)) {
+            return false;
+        }
+    }
+    std::map<std::string, std::vector<uint8_t>> messages;
+    if (!MakeMessageFiles(sourceDir, world, messages, sourceError)) {
+        error = sourceError.Text();
+        return false;
+    }
+    for (const auto& [name, bytes] : messages) {
+        if (!WriteFileBytes((dir / "Msg" / name).string(), bytes, error)) {
+            return false;
+        }
+    }
+    if (!WriteFileBytes((dir / "AdjustParam" / "AdjustParam.dat").string(),
+                        BuildAdjustParamContainer(MakeAdjustParamBlock(world)), error)) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+BuildResult BuildDataSet(const std::string& sourceDir, const std::string& outDir, const BuildOptions& options,
+                         std::string& error)
+{
+    if (!fs::is_directory(sourceDir)) {
+        error = sourceDir + ": no such source folder";
+        return BuildResult::Failed;
+    }
+    const std::string stamp = InputStamp(sourceDir, options);
+    if (!options.force && fs::is_directory(outDir) && ReadStamp(outDir) == stamp) {
+        return BuildResult::UpToDate;
+    }
+    const fs::path out = fs::absolute(fs::path(outDir)).lexically_normal();
+    // A name of its own, so that two builds of the same output never share a folder.
+    const fs::path building = out.string() + ".building-" + UniqueSuffix();
+    std::error_code ec;
+    fs::remove_all(building, ec);
+    fs::create_directories(building, ec);
+    if (ec) {
+        error = "cannot create " + building.string() + ": " + ec.message();
+        return BuildResult::Failed;
+    }
+    if (!WriteAll(sourceDir, building, options, error) ||
+        !WriteFileBytes((building / kStampName).string(), std::vector<uint8_t>(stamp.begin(), stamp.end()), error) ||
+        !ReplaceFolder(building, out, error)) {
+        fs::remove_all(building, ec);
+        return BuildResult::Failed;
+    }
+    return BuildResult::Built;
+}
+
+} // namespace qvtool

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+struct BuildOptions {
+    std::string fontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    std::string builderPath; // the builder's own file, part of the up-to-date test
+    bool force = false;      // build even when the stamp says the output is up to date
+};
+
+enum class BuildResult { Built, UpToDate, Failed };
+
+// Builds the default data set from the sources into `outDir`. The set is made in a folder beside
+// the output and moved into place only when complete, so a failed build leaves the old set as it was.
+BuildResult BuildDataSet(const std::string& sourceDir, const std::string& outDir, const BuildOptions& options,
+                         std::string& error);
+
+// Writes bytes to a file, making its folder first.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+} // namespace qvtool

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The one format of every source table in data/: UTF-8 text, one row per line, cells separated
+// by tabs; the first row that is not a comment names the columns; lines starting with '#' and
+// blank lines are skipped. Numbers are decimal (or 0x hex); lists are comma separated; texts are
+// stored in Shift-JIS.
+namespace qvtool {
+
+struct SourceError {
+    std::string file;
+    int line = 0;
+    std::string field;
+    std::string message;
+
+    std::string Text() const;
+};
+
+enum class ColumnType { Int, Text, IntList };
+
+struct ColumnSpec {
+    std::string name;
+    ColumnType type = ColumnType::Int;
+    int64_t min = 0; // range of an Int or of each list item
+    int64_t max = 0;
+    int textBytes = 0;    // Text: most Shift-JIS bytes, terminator not counted
+    std::string ref;      // table whose ids the value names (-1 passes when min is -1)
+    bool required = true; // an empty cell or a missing column is refused
+    int64_t fallback = 0; // Int value of an empty cell when not required
+    int maxItems = 0;     // IntList
+};
+
+struct TableSpec {
+    std::string name; // file is <name>.tsv; the first column is the unique "id"
+    std::vector<ColumnSpec> columns;
+    int64_t maxId = 0;     // ids run 0..maxId
+    bool denseIds = false; // every id 0..maxId must be present
+};
+
+struct SourceCell {
+    bool present = false;
+    int64_t value = 0;
+    std::string text; // Shift-JIS
+    std::vector<int64_t> list;
+};
+
+struct SourceRow {
+    int line = 0;
+    std::vector<SourceCell> cells; // in the spec's column order
+};
+
+class CSourceTable {
+public:
+    const TableSpec* spec = nullptr;
+    std::string path;
+    std::vector<SourceRow> rows; // sorted by id
+
+    int Column(const std::string& name) const; // -1 when the spec has no such column
+    int64_t Int(const SourceRow& row, const std::string& name) const;
+    const std::string& Text(const SourceRow& row, const std::string& name) const;
+    const std::vector<int64_t>& List(const SourceRow& row, const std::string& name) const;
+    bool Has(const SourceRow& row, const std::string& name) const;
+    const SourceRow* Find(int64_t id) const;
+    bool HasId(int64_t id) const { return Find(id) != nullptr; }
+    SourceError ErrorAt(const SourceRow& row, const std::string& field, const std::string& message) const;
+};
+
+// Parses one table's text. `path` names the file in messages.
+bool ParseSourceTable(const std::string& text, const std::string& path, const TableSpec& spec, CSourceTable& table,
+                      SourceError& error);
+
+// Reads <folder>/<spec.name>.tsv and parses it.
+bool LoadSourceTable(const std::string& folder, const TableSpec& spec, CSourceTable& table, SourceError& error);
+
+// Checks every ref column against the ids of the named tables.
+bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, SourceError& error);
+
+} // namespace qvtool

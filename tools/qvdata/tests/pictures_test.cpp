@@ -1,0 +1,140 @@
+#include "tools/qvdata/pictures.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tools/qvdata/data_set.h"
+#include "tools/qvdata/gt4v_writer.h"
+
+namespace {
+
+using namespace qvtool;
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+struct ReadImage {
+    int width = 0;
+    int height = 0;
+    size_t pixels = 0; // offset of the first pixel
+};
+
+// Reads a container the way the game's reader does: forward only, checking what it checks.
+bool ReadGt4v(const std::vector<uint8_t>& b, std::vector<ReadImage>& images)
+{
+    if (b.size() < 20 || std::string(b.begin(), b.begin() + 4) != "GT4V") {
+        return false;
+    }
+    const std::string version(b.begin() + 4, b.begin() + 8);
+    if (version != "0200" && version != "0300" && version != "0400") {
+        return false;
+    }
+    const int32_t n = int32_t(Le32(b, 16));
+    if (n <= 0) {
+        return false;
+    }
+    size_t at = Le32(b, 12) + 4 * size_t(n);
+    for (int i = 0; i < n; ++i) {
+        if (at + 8 > b.size()) {
+            return false;
+        }
+        const uint32_t format = Le32(b, at);
+        const uint32_t pixelFormat = (format >> 8) & 0xFF;
+        if (((format >> 4) & 0xF) != 1 || (pixelFormat != 1 && pixelFormat != 6 && pixelFormat != 8)) {
+            return false;
+        }
+        ReadImage image{1 << ((format >> 16) & 0xF), 1 << ((format >> 20) & 0xF), at + 8};
+        at += 8 + size_t(image.width) * size_t(image.height) * 4;
+        if (at > b.size()) {
+            return false;
+        }
+        images.push_back(image);
+    }
+    return at == b.size();
+}
+
+uint32_t PixelAt(const std::vector<uint8_t>& b, const ReadImage& image, int x, int y)
+{
+    return Le32(b, image.pixels + (size_t(y) * size_t(image.width) + size_t(x)) * 4);
+}
+
+TEST(Gt4vWriterTest, WritesHeaderOffsetsAndPixelsInTheReadersLayout)
+{
+    Gt4vImage a(4, 2, 0x11223344);
+    Gt4vImage b(1, 8, 0xFF000000);
+    a.At(3, 1) = 0xAABBCCDD;
+    const std::vector<uint8_t> bytes = MakeGt4v({a, b});
+    std::vector<ReadImage> images;
+    ASSERT_TRUE(ReadGt4v(bytes, images));
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].width, 4);
+    EXPECT_EQ(images[0].height, 2);
+    EXPECT_EQ(images[1].width, 1);
+    EXPECT_EQ(images[1].height, 8);
+    EXPECT_EQ(Le32(bytes, 20), 28u); // offset table: images follow it directly
+    EXPECT_EQ(Le32(bytes, 24), 28u + 8 + 32);
+    EXPECT_EQ(PixelAt(bytes, images[0], 3, 1), 0xAABBCCDDu);
+    EXPECT_EQ(bytes[images[0].pixels], 0x44); // blue first
+    EXPECT_TRUE(MakeGt4v({Gt4vImage(3, 4)}).empty()) << "sides must be powers of two";
+}
+
+class PictureResourcesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(BuildOptions().fontPath)) {
+            GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+        }
+        std::string error;
+        ASSERT_TRUE(MakePictureResources(BuildOptions().fontPath, m_stored, error)) << error;
+    }
+
+    std::map<int, std::vector<uint8_t>> m_stored;
+};
+
+TEST_F(PictureResourcesTest, DigitStripsHoldTenDigitsInEachStrip)
+{
+    ASSERT_TRUE(m_stored.count(kDigitStripResourceId));
+    const std::vector<uint8_t>& bytes = m_stored.at(kDigitStripResourceId);
+    std::vector<ReadImage> images;
+    ASSERT_TRUE(ReadGt4v(bytes, images));
+    ASSERT_EQ(images.size(), 10u);
+    for (int n = 0; n < 10; ++n) {
+        const DigitStripSize size = kDigitStripSizes[n];
+        EXPECT_GE(images[n].width, size.cellWidth * 10) << n;
+        EXPECT_GE(images[n].height, size.cellHeight) << n;
+        for (int digit = 0; digit < 10; ++digit) {
+            int inked = 0;
+            for (int y = 0; y < size.cellHeight; ++y) {
+                for (int x = 0; x < size.cellWidth; ++x) {
+                    inked += PixelAt(bytes, images[n], digit * size.cellWidth + x, y) >> 24 != 0;
+                }
+            }
+            EXPECT_GT(inked, 0) << "strip " << n << " digit " << digit;
+        }
+    }
+}
+
+TEST_F(PictureResourcesTest, FramePicturesCoverEverySlice)
+{
+    const int kIds[] = {168, 169, 170, 171, 172, 173, 175, 176, 177, 179, 180, 191, 194};
+    for (int id : kIds) {
+        ASSERT_TRUE(m_stored.count(id)) << id;
+        std::vector<ReadImage> images;
+        ASSERT_TRUE(ReadGt4v(m_stored.at(id), images)) << id;
+        ASSERT_EQ(images.size(), 1u) << id;
+    }
+    // The nine-slice panel 191 reaches 148 x 108; its centre is opaque enough to read on.
+    std::vector<ReadImage> images;
+    ASSERT_TRUE(ReadGt4v(m_stored.at(191), images));
+    EXPECT_GE(images[0].width, 148);
+    EXPECT_GE(images[0].height, 108);
+    EXPECT_GE(PixelAt(m_stored.at(191), images[0], 70, 60) >> 24, 0xC0u);
+    EXPECT_NE(PixelAt(m_stored.at(191), images[0], 146, 107) >> 24, 0u);
+    EXPECT_EQ(PixelAt(m_stored.at(191), images[0], 148, 60), 0u) << "outside the slices stays clear";
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+#include "tools/qvdata/world_sources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/tests/temp_folder.h"
+#include "world/adjust_param.h"
+#include "world/chunk_source.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+using namespace qvtool;
+namespace fs = std::filesystem;
+
+std::string SourceDir()
+{
+    const char* root = std::getenv("QORVU_SOURCE_DIR");
+    return std::string(root != nullptr ? root : QV_SOURCE_DIR) + "/data";
+}
+
+// Hands the builder's chunks to the world's own scenario reader.
+class CMemoryChunkSource : public IScenarioChunkSource {
+public:
+    explicit CMemoryChunkSource(std::map<uint32_t, std::vector<uint8_t>> chunks) : m_chunks(std::move(chunks))
+    {
+        m_ids.push_back(kChunkScenarioHeader);
+        for (const auto& [id, bytes] : m_chunks) {
+            if (id != kChunkScenarioHeader) {
+                m_ids.push_back(id);
+            }
+        }
+    }
+    int GetChunkCount() const override { return int(m_ids.size()); }
+    int GetChunkId(int position) const override
+    {
+        return position >= 0 && position < int(m_ids.size()) ? int(m_ids[size_t(position)]) : -1;
+    }
+    uint32_t GetChunkSize(int id) const override
+    {
+        auto it = m_chunks.find(uint32_t(id));
+        return it == m_chunks.end() ? 0 : uint32_t(it->second.size());
+    }
+    bool ReadChunk(int id, std::span<uint8_t> out) override
+    {
+        auto it = m_chunks.find(uint32_t(id));
+        if (it == m_chunks.end() || out.size() != it->second.size()) {
+            return false;
+        }
+        std::copy(it->second.begin(), it->second.end(), out.begin());
+        return true;
+    }
+
+private:
+    std::map<uint32_t, std::vector<uint8_t>> m_chunks;
+    std::vector<uint32_t> m_ids;
+};
+
+class WorldSourcesTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SourceError error;
+        s_loaded = LoadWorldSources(SourceDir(), s_world, error);
+        s_error = error.Text();
+    }
+
+    void SetUp() override { ASSERT_TRUE(s_loaded) << s_error; }
+
+    static inline WorldSources s_world;
+    static inline bool s_loaded = false;
+    static inline std::string s_error;
+};
+
+TEST_F(WorldSourcesTest, DefaultWorldHasFortyCitiesForcesAndSeveralHundredPersons)
+{
+    EXPECT_EQ(s_world.cities.rows.size(), 40u);
+    EXPECT_GE(s_world.forces.rows.size(), 2u);
+    EXPECT_GE(s_world.persons.rows.size(), 300u);
+    EXPECT_EQ(s_world.balance.rows.size(), 518u);
+}
+
+TEST_F(WorldSourcesTest, ScenarioChunksHaveTheSizesTheWorldReads)
+{
+    const auto chunks = MakeScenarioChunks(s_world, 0);
+    const std::pair<uint32_t, size_t> kSizes[] = {
+        {149, 668},     {137, 536},    {128, 78'000}, {129, 36'400}, {130, 5'120}, {132, 640},    {133, 2'560},
+        {135, 32'000},  {136, 7'360},  {138, 3'360},  {141, 9'600},  {142, 3'680}, {143, 18'000}, {144, 3'552},
+        {146, 396'000}, {148, 15'360}, {151, 2'720},  {156, 27'840}, {157, 5'600}, {134, 1'016},
+    };
+    for (const auto& [id, size] : kSizes) {
+        ASSERT_TRUE(chunks.count(id)) << id;
+        EXPECT_EQ(chunks.at(id).size(), size) << "chunk " << id;
+    }
+    EXPECT_EQ(chunks.at(139).size() % 96, 0u);
+    EXPECT_EQ(MakeAdjustParamBlock(s_world).size(), 4'144u);
+}
+
+TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
+{
+    CMemoryChunkSource source(MakeScenarioChunks(s_world, 0));
+    ASSERT_EQ(LoadScenarioChunks(0, source), 1);
+    GetGameData()->Reset();
+
+    for (const SourceRow& row : s_world.cities.rows) {
+        const CSourceTable& t = s_world.cities;
+        CCity* city = GetCity(int(t.Int(row, "id")));
+        ASSERT_NE(city, nullptr);
+        EXPECT_EQ(city->GetIndex(), t.Int(row, "id"));
+        EXPECT_STREQ(city->GetName(), t.Text(row, "name").c_str());
+        EXPECT_EQ(city->GetTroops(), t.Int(row, "troops"));
+        EXPECT_EQ(city->GetDistrictIndex(), t.Int(row, "district"));
+        EXPECT_EQ(city->GetGovernorId(), t.Int(row, "governor"));
+        EXPECT_EQ(city->GetCityType(), t.Int(row, "type"));
+        EXPECT_EQ(city->GetPassDefense(), t.Int(row, "pass"));
+        const std::vector<int64_t>& links = t.List(row, "links");
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(city->GetAdjacentId(k), k < int(links.size()) ? links[size_t(k)] : -1);
+        }
+    }
+    for (const SourceRow& row : s_world.forces.rows) {
+        CForce* force = GetForce(int(s_world.forces.Int(row, "id")));
+        ASSERT_NE(force, nullptr);
+        EXPECT_TRUE(force->IsValid());
+        EXPECT_EQ(force->GetRulerId(), s_world.forces.Int(row, "ruler"));
+    }
+    EXPECT_FALSE(GetForce(39)->IsValid()); // unused slots stay free
+    for (const SourceRow& row : s_world.districts.rows) {
+        CDistrict* district = GetDistrict(int(s_world.districts.Int(row, "id")));
+        ASSERT_NE(district, nullptr);
+        EXPECT_EQ(district->GetCommanderId(), s_world.districts.Int(row, "commander"));
+    }
+    for (const SourceRow& row : s_world.persons.rows) {
+        const CSourceTable& t = s_world.persons;
+        CPerson* person = GetPersonTable()->GetPerson(int(t.Int(row, "id")));
+        ASSERT_NE(person, nullptr);
+        EXPECT_TRUE(person->IsValid());
+        EXPECT_STREQ(person->GetSurname(), t.Text(row, "surname").c_str());
+        EXPECT_STREQ(person->GetGivenName(), t.Text(row, "given").c_str());
+        EXPECT_EQ(person->GetStatus(), t.Int(row, "status"));
+        EXPECT_EQ(person->GetBaseLeadership(), t.Int(row, "leadership"));
+        EXPECT_EQ(person->GetFatherId(), t.Int(row, "father"));
+        EXPECT_EQ(person->GetDistrictIndex(), t.Int(row, "district"));
+    }
+    // Reference tables: names where the readers look, counted tables as long as their sources.
+    EXPECT_STREQ(GetRankTable()->GetRank(1)->GetName(), s_world.ranks.Text(*s_world.ranks.Find(1), "name").c_str());
+    EXPECT_EQ(GetRankTable()->GetRank(1)->GetTroopBonus(), s_world.ranks.Int(*s_world.ranks.Find(1), "troop_bonus"));
+    EXPECT_TRUE(GetRankTable()->GetRank(1)->IsValid());
+    EXPECT_FALSE(GetRankTable()->GetRank(81)->IsValid());
+    EXPECT_TRUE(GetTechnologyTable()->GetTechnology(21)->IsValid());
+    EXPECT_NE(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size()) - 1), nullptr);
+    EXPECT_EQ(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size())), nullptr);
+    EXPECT_NE(GetHisakuTable()->GetHisaku(19), nullptr);
+    EXPECT_STREQ(GetSkillTable()->GetSkill(0)->GetName(), "商才");
+    // Empty person slots are not valid and name nobody as parent.
+    CPerson* empty = GetPersonTable()->GetPerson(1'499);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->IsValid());
+    EXPECT_EQ(empty->GetFatherId(), -1);
+    EXPECT_EQ(empty->GetMotherId(), -1);
+}
+
+TEST_F(WorldSourcesTest, HopTableIsTheShortestPathOverTheCityLinks)
+{
+    const CityLinks links = GetCityLinks(s_world);
+    const HopTable hops = ComputeHopTable(links);
+    for (int from = 0; from < qvtool::kCityCount; ++from) {
+        for (int to = 0; to < qvtool::kCityCount; ++to) {
+            EXPECT_EQ(hops[from][to], hops[to][from]);
+            if (from == to) {
+                EXPECT_EQ(hops[from][to], 0);
+                continue;
+            }
+            // One more than the nearest neighbour of `to`: nothing shorter, nothing longer.
+            int best = -1;
+            for (int n : links[to]) {
+                if (n >= 0 && (best < 0 || hops[from][n] < best)) {
+                    best = hops[from][n];
+                }
+            }
+            ASSERT_GE(best, 0) << "the default map is connected";
+            EXPECT_EQ(hops[from][to], best + 1) << from << " -> " << to;
+        }
+    }
+    const std::vector<uint8_t> dist = MakeDistResource(hops);
+    EXPECT_EQ(dist[8 + (3 * 40 + 5) * 4], uint8_t(hops[3][5]));
+}
+
+TEST_F(WorldSourcesTest, BalanceParametersReadBackByIndex)
+{
+    const std::vector<uint8_t> block = MakeAdjustParamBlock(s_world);
+    CMemoryChunkSource source({{kChunkAdjustParams, block}});
+    InstallAdjustParamDecoder(nullptr);
+    ASSERT_EQ(GetAdjustParamTable()->ReadScenario(source), 1);
+    for (const SourceRow& row : s_world.balance.rows) {
+        EXPECT_EQ(GetAdjustParamValue(int(s_world.balance.Int(row, "id"))), s_world.balance.Int(row, "value"));
+    }
+}
+
+// A copy of data/ with one cell changed.
+class BrokenWorldTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = MakeTempFolderName("qvdata_broken");
+        fs::remove_all(m_dir);
+        fs::copy(SourceDir(), m_dir, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Sets one cell of the row with that id; returns the row's line number.
+    int SetCell(const std::string& table, int64_t id, const std::string& column, const std::string& value)
+    {
+        const fs::path path = m_dir / (table + ".tsv");
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        in.close();
+        std::vector<std::string> header;
+        int found = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty() || lines[i][0] == '#') {
+                continue;
+            }
+            std::vector<std::string> cells;
+            std::stringstream s(lines[i]);
+            for (std::string c; std::getline(s, c, '\t');) {
+                cells.push_back(c);
+            }
+            if (header.empty()) {
+                header = cells;
+                continue;
+            }
+            if (cells[0] != std::to_string(id)) {
+                continue;
+            }
+            const size_t col = size_t(std::find(header.begin(), header.end(), column) - header.begin());
+            cells.resize(std::max(cells.size(), col + 1));
+            cells[col] = value;
+            std::string joined;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                joined += (k ? "\t" : "") + cells[k];
+            }
+            lines[i] = joined;
+            found = int(i) + 1;
+        }
+        std::ofstream out(path, std::ios::trunc);
+        for (const std::string& line : lines) {
+            out << line << '\n';
+        }
+        return found;
+    }
+
+    fs::path m_dir;
+};
+
+struct BrokenCase {
+    const char* table;
+    int64_t id;
+    const char* column;
+    const char* value;
+    const char* message;
+};
+
+TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
+{
+    // clang-format off
+    const BrokenCase kCases[] = {
+        {"cities", 3, "district", "33", "unknown id 33 (no such row in districts.tsv)"},
+        {"cities", 3, "troops", "1000001", "out of range 0..1000000"},
+        {"cities", 3, "name", reinterpret_cast<const char*>(u8"とても長い都市の名前です"), "bytes in Shift-JIS, the field holds 19"},
+        {"cities", 3, "links", "3", "cannot link to itself"},
+        {"cities", 0, "links", "1,1", "linked twice"},
+        {"cities", 0, "links", "1,2,4,5,6,7,8", "7 items, the field holds 6"},
+        {"cities", 0, "governor", "999", "unknown id 999"},
+        {"persons", 5, "surname", reinterpret_cast<const char*>(u8"長い名字"), "8 bytes in Shift-JIS, the field holds 4"},
+        {"persons", 5, "father", "998", "unknown id 998 (no such row in persons.tsv)"},
+        {"persons", 5, "leadership", "0", "out of range 1..100"},
+        {"persons", 5, "skills", "1,20", "out of range 0..19"},
+        {"persons", 5, "district", "", "needs a district"},
+        {"forces", 0, "ruler", "999", "unknown id 999"},
+        {"forces", 0, "kingdom", "40", "out of range -1..36"},
+        {"districts", 0, "permits", "1,1,1", "eight permission flags"},
+        {"balance", 17, "value", "2147483648", "out of range"},
+        {"designs", 2, "level", "6", "out of range 1..5"},
+    };
+    // clang-format on
+    for (const BrokenCase& c : kCases) {
+        SetUp();
+        const int line = SetCell(c.table, c.id, c.column, c.value);
+        ASSERT_GT(line, 0) << c.table << " " << c.id;
+        WorldSources world;
+        SourceError error;
+        EXPECT_FALSE(LoadWorldSources(m_dir.string(), world, error)) << c.table << "." << c.column;
+        EXPECT_EQ(fs::path(error.file).filename().string(), std::string(c.table) + ".tsv") << error.Text();
+        EXPECT_EQ(error.line, line) << error.Text();
+        EXPECT_EQ(error.field, c.column) << error.Text();
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.Text();
+    }
+}
+
+TEST_F(BrokenWorldTest, RefusesLinksThatDoNotGoBothWays)
+{
+    // City 0's first neighbour drops city 0 from its own links.
+    WorldSources world;
+    SourceError error;
+    ASSERT_TRUE(LoadWorldSources(m_dir.string(), world, error)) << error.Text();
+    const SourceRow& zero = *world.cities.Find(0);
+    const int64_t neighbour = world.cities.List(zero, "links").front();
+    std::string rest;
+    for (int64_t l : world.cities.List(*world.cities.Find(neighbour), "links")) {
+        if (l != 0) {
+            rest += (rest.empty() ? "" : ",") + std::to_string(l);
+        }
+    }
+    SetCell("cities", neighbour, "links", rest);
+    EXPECT_FALSE(LoadWorldSources(m_dir.string(), world, error));
+    EXPECT_EQ(error.field, "links");
+    EXPECT_NE(error.message.find("does not link back"), std::string::npos) << error.Text();
+}
+
+TEST_F(BrokenWorldTest, RefusesARulerServingAnotherForce)
+{
+    WorldSources world;
+    SourceError error;
+    ASSERT_TRUE(LoadWorldSources(m_dir.string(), world, error)) << error.Text();
+    const int64_t otherRuler = world.forces.Int(*world.forces.Find(1), "ruler");
+    const int line = SetCell("forces", 0, "ruler", std::to_string(otherRuler));
+    EXPECT_FALSE(LoadWorldSources(m_dir.string(), world, error));
+    EXPECT_EQ(error.line, line);
+    EXPECT_EQ(error.field, "ruler");
+    EXPECT_NE(error.message.find("does not serve"), std::string::npos) << error.Text();
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "tools/qvdata/world_sources.h"
+
+#include <algorithm>
+#include <set>
+
+namespace qvtool {
+
+namespace {
+
+struct TableSlot {
+    const char* name;
+    CSourceTable WorldSources::*table;
+};
+
+constexpr TableSlot kTables[] = {
+    {"scenarios", &WorldSources::scenarios},
+    {"cities", &WorldSources::cities},
+    {"city_types", &WorldSources::cityTypes},
+    {"districts", &WorldSources::districts},
+    {"forces", &WorldSources::forces},
+    {"kingdoms", &WorldSources::kingdoms},
+    {"persons", &WorldSources::persons},
+    {"skills", &WorldSources::skills},
+    {"designs", &WorldSources::designs},
+    {"troop_types", &WorldSources::troopTypes},
+    {"ranks", &WorldSources::ranks},
+    {"technologies", &WorldSources::technologies},
+    {"secret_strategies", &WorldSources::secretStrategies},
+    {"tactics", &WorldSources::tactics},
+    {"balance", &WorldSources::balance},
+};
+
+constexpr int kStatusServing = 3;
+constexpr int kStatusCaptive = 4;
+constexpr int kStatusDead = 5;
+constexpr int kMaxDistrictsPerForce = 4;
+
+bool Fail(SourceError& error, const CSourceTable& t, const SourceRow& row, const char* field, const std::string& m)
+{
+    error = t.ErrorAt(row, field, m);
+    return false;
+}
+
+bool CheckLinks(const WorldSources& w, SourceError& error)
+{
+    // Each row's own faults first, so a broken row is named rather than its neighbours.
+    for (const SourceRow& row : w.cities.rows) {
+        std::set<int64_t> seen;
+        for (int64_t to : w.cities.List(row, "links")) {
+            if (to == w.cities.Int(row, "id")) {
+                return Fail(error, w.cities, row, "links", "a city cannot link to itself");
+            }
+            if (!seen.insert(to).second) {
+                return Fail(error, w.cities, row, "links", "city " + std::to_string(to) + " is linked twice");
+            }
+        }
+    }
+    for (const SourceRow& row : w.cities.rows) {
+        const int64_t id = w.cities.Int(row, "id");
+        const std::vector<int64_t>& links = w.cities.List(row, "links");
+        for (int64_t to : links) {
+            const SourceRow* other = w.cities.Find(to);
+            const std::vector<int64_t>& back = w.cities.List(*other, "links");
+            if (std::find(back.begin(), back.end(), id) == back.end()) {
+                return Fail(error, w.cities, row, "links",
+                            "city " + std::to_string(to) + " does not link back to city " + std::to_string(id));
+            }
+        }
+        if (int64_t(w.cities.List(row, "facilities").size()) > w.cities.Int(row, "slots")) {
+            return Fail(error, w.cities, row, "facilities", "more facilities than the city's slots");
+        }
+    }
+    return true;
+}
+
+bool CheckPersons(const WorldSources& w, SourceError& error)
+{
+    for (const SourceRow& row : w.persons.rows) {
+        const int64_t status = w.persons.Int(row, "status");
+        const int64_t district = w.persons.Int(row, "district");
+        const int64_t city = w.persons.Int(row, "city");
+        if (w.persons.Int(row, "debut") < w.persons.Int(row, "birth") ||
+            w.persons.Int(row, "death") < w.persons.Int(row, "birth")) {
+            return Fail(error, w.persons, row, "debut", "debut and death must not come before birth");
+        }
+        if (status == kStatusServing || status == kStatusCaptive) {
+            if (district < 0) {
+                return Fail(error, w.persons, row, "district", "a serving officer or captive needs a district");
+            }
+        } else if (district >= 0) {
+            return Fail(error, w.persons, row, "district", "only serving officers and captives belong to a district");
+        }
+        if (status != kStatusDead && status != 6 && city < 0) {
+            return Fail(error, w.persons, row, "city", "a living person needs a city");
+        }
+        if (status == kStatusServing) {
+            const SourceRow* c = w.cities.Find(city);
+            if (w.cities.Int(*c, "district") != district) {
+                return Fail(error, w.persons, row, "city",
+                            "city " + std::to_string(city) + " is not in the officer's district " +
+                                std::to_string(district));
+            }
+        }
+        const int64_t id = w.persons.Int(row, "id");
+        for (const char* field : {"father", "mother", "sworn"}) {
+            if (w.persons.Int(row, field) == id && std::string(field) != "sworn") {
+                return Fail(error, w.persons, row, field, "a person cannot be his own parent");
+            }
+        }
+    }
+    return true;
+}
+
+const SourceRow* ServingIn(const WorldSources& w, int64_t person, int64_t district)
+{
+    const SourceRow* p = w.persons.Find(person);
+    if (p == nullptr || w.persons.Int(*p, "status") != kStatusServing || w.persons.Int(*p, "district") != district) {
+        return nullptr;
+    }
+    return p;
+}
+
+bool CheckOffices(const WorldSources& w, SourceError& error)
+{
+    for (const SourceRow& row : w.districts.rows) {
+        const int64_t commander = w.districts.Int(row, "commander");
+        if (commander >= 0 && ServingIn(w, commander, w.districts.Int(row, "id")) == nullptr) {
+            return Fail(error, w.districts, row, "commander",
+                        "person " + std::to_string(commander) + " does not serve in this district");
+        }
+        const std::vector<int64_t>& permits = w.districts.List(row, "permits");
+        if (!permits.empty() && permits.size() != 8) {
+            return Fail(error, w.districts, row, "permits", "give all eight permission flags or none");
+        }
+    }
+    for (const SourceRow& row : w.forces.rows) {
+        const int64_t force = w.forces.Int(row, "id");
+        int districts = 0;
+        bool rulerInForce = false;
+        for (const SourceRow& d : w.districts.rows) {
+            if (w.districts.Int(d, "force") == force) {
+                ++districts;
+                rulerInForce |= ServingIn(w, w.forces.Int(row, "ruler"), w.districts.Int(d, "id")) != nullptr;
+            }
+        }
+        if (districts == 0 || districts > kMaxDistrictsPerForce) {
+            return Fail(error, w.forces, row, "id",
+                        "a force needs 1 to 4 districts, this one has " + std::to_string(districts));
+        }
+        if (!rulerInForce) {
+            return Fail(error, w.forces, row, "ruler", "the ruler does not serve in a district of this force");
+        }
+    }
+    for (const SourceRow& row : w.cities.rows) {
+        const int64_t governor = w.cities.Int(row, "governor");
+        if (governor < 0) {
+            continue;
+        }
+        const SourceRow* p = ServingIn(w, governor, w.cities.Int(row, "district"));
+        if (p == nullptr || w.persons.Int(*p, "city") != w.cities.Int(row, "id")) {
+            return Fail(error, w.cities, row, "governor",
+                        "person " + std::to_string(governor) + " does not serve in this city");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadWorldSources(const std::string& folder, WorldSources& world, SourceError& error)
+{
+    std::map<std::string, const CSourceTable*> byName;
+    for (const TableSlot& slot : kTables) {
+        CSourceTable& table = world.*slot.table;
+        if (!LoadSourceTable(folder, *FindWorldTableSpec(slot.name), table, error)) {
+            return false;
+        }
+        byName[slot.name] = &table;
+    }
+    return CheckReferences(byName, error) && CheckWorldRules(world, error);
+}
+
+bool CheckWorldRules(const WorldSources& world, SourceError& error)
+{
+    if (world.scenarios.Find(0) == nullptr) {
+        error = {world.scenarios.path, 0, "id", "scenario 0, the base every game loads first, is missing"};
+        return false;
+    }
+    return CheckLinks(world, error) && CheckPersons(world, error) && CheckOffices(world, error);
+}
+
+CityLinks GetCityLinks(const WorldSources& world)
+{
+    CityLinks links;
+    for (auto& row : links) {
+        row.fill(-1);
+    }
+    for (const SourceRow& row : world.cities.rows) {
+        const std::vector<int64_t>& l = world.cities.List(row, "links");
+        for (size_t i = 0; i < l.size(); ++i) {
+            links[size_t(world.cities.Int(row, "id"))][i] = int(l[i]);
+        }
+    }
+    return links;
+}
+
+} // namespace qvtool

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/source_table.h"
+
+namespace qvtool {
+
+// Every source table of the default world, loaded and checked against each other.
+struct WorldSources {
+    CSourceTable scenarios;
+    CSourceTable cities;
+    CSourceTable cityTypes;
+    CSourceTable districts;
+    CSourceTable forces;
+    CSourceTable kingdoms;
+    CSourceTable persons;
+    CSourceTable skills;
+    CSourceTable designs;
+    CSourceTable troopTypes;
+    CSourceTable ranks;
+    CSourceTable technologies;
+    CSourceTable secretStrategies;
+    CSourceTable tactics;
+    CSourceTable balance;
+};
+
+// The table formats, by table name ("cities", "persons", ...).
+const std::vector<TableSpec>& WorldTableSpecs();
+const TableSpec* FindWorldTableSpec(const std::string& name);
+
+// Loads data/<table>.tsv for every table, then checks ids across tables and the world's own rules
+// (links both ways, rulers in their force, governors in their city, ...).
+bool LoadWorldSources(const std::string& folder, WorldSources& world, SourceError& error);
+bool CheckWorldRules(const WorldSources& world, SourceError& error);
+
+CityLinks GetCityLinks(const WorldSources& world);
+
+// Scenario chunks by id, each the record block the game reads.
+std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& world, int scenario);
+
+// The 518 balance parameters, 8 bytes each: the index and the value.
+std::vector<uint8_t> MakeAdjustParamBlock(const WorldSources& world);
+
+} // namespace qvtool

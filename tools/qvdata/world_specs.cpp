@@ -1,0 +1,198 @@
+// The columns of every world table. Ranges are those of the record fields the values go to.
+#include "tools/qvdata/world_sources.h"
+
+namespace qvtool {
+
+namespace {
+
+ColumnSpec Int(const char* name, int64_t min, int64_t max, const char* ref = "")
+{
+    ColumnSpec c;
+    c.name = name;
+    c.type = ColumnType::Int;
+    c.min = min;
+    c.max = max;
+    c.ref = ref;
+    return c;
+}
+
+ColumnSpec Opt(ColumnSpec c, int64_t fallback)
+{
+    c.required = false;
+    c.fallback = fallback;
+    return c;
+}
+
+ColumnSpec Text(const char* name, int bytes, bool required = true)
+{
+    ColumnSpec c;
+    c.name = name;
+    c.type = ColumnType::Text;
+    c.textBytes = bytes;
+    c.required = required;
+    return c;
+}
+
+ColumnSpec List(const char* name, int64_t min, int64_t max, int items, const char* ref = "")
+{
+    ColumnSpec c;
+    c.name = name;
+    c.type = ColumnType::IntList;
+    c.min = min;
+    c.max = max;
+    c.maxItems = items;
+    c.ref = ref;
+    c.required = false;
+    return c;
+}
+
+constexpr int64_t kMaxTroops = 1'000'000;
+
+std::vector<TableSpec> MakeSpecs()
+{
+    std::vector<TableSpec> specs;
+    specs.push_back({"scenarios",
+                     {Int("id", 0, 15), Text("title", 63), Int("start_year", 0, 1023), Int("start_month", 0, 11),
+                      Opt(Int("seed", 0, 0xFFFF), 1), Opt(Int("emperor", -1, 999, "persons"), -1)},
+                     15,
+                     false});
+    specs.push_back({"cities",
+                     {Int("id", 0, 39),
+                      Text("name", 19),
+                      Int("x", 0, 639),
+                      Int("y", 0, 479),
+                      Int("region", 0, 15),
+                      Opt(Int("capital", 0, 1), 0),
+                      Int("type", 0, 4, "city_types"),
+                      Int("slots", 0, 12),
+                      Int("district", -1, 39, "districts"),
+                      Opt(Int("governor", -1, 999, "persons"), -1),
+                      Int("troops", 0, kMaxTroops),
+                      Opt(Int("wounded", 0, kMaxTroops), 0),
+                      Opt(Int("rams", 0, 500), 0),
+                      Opt(Int("catapults", 0, 500), 0),
+                      Opt(Int("gate1", -1, 800), -1),
+                      Opt(Int("gate2", -1, 800), -1),
+                      Opt(Int("gate3", -1, 800), -1),
+                      Opt(Int("pass", -1, 1200), -1),
+                      Opt(Int("output_a", 0, 1), 0),
+                      Opt(Int("output_b", 0, 1), 0),
+                      List("links", 0, 39, 6, "cities"),
+                      List("facilities", 0, 39, 12, "designs")},
+                     39,
+                     true});
+    specs.push_back({"city_types",
+                     {Int("id", 0, 4), Text("name", 19), Int("gold_bonus", -100, 1000), Int("food_bonus", -100, 1000),
+                      Int("recruit_bonus", -100, 1000), Text("description", 79)},
+                     4,
+                     true});
+    specs.push_back({"districts",
+                     {Int("id", 0, 39), Int("force", 0, 39, "forces"), Int("commander", -1, 999, "persons"),
+                      Int("gold", 0, 10'000'000), Int("food", 0, 10'000'000), Opt(Int("attack_policy", 0, 2), 0),
+                      Opt(Int("attack_target", -1, 39, "cities"), -1), Opt(Int("transport_policy", 0, 2), 0),
+                      Opt(Int("transport_target", -1, 39, "cities"), -1), List("permits", 0, 1, 8)},
+                     39,
+                     false});
+    specs.push_back({"forces",
+                     {Int("id", 0, 39), Int("ruler", 0, 999, "persons"), Int("kingdom", -1, 36, "kingdoms"),
+                      Int("fame", 0, 9'999), Int("colour", 0, 0xFFFFFF), Opt(Int("tech_cap", 0, 100), 5)},
+                     39,
+                     false});
+    specs.push_back({"kingdoms", {Int("id", 0, 36), Text("name", 31)}, 36, false});
+    specs.push_back({"skills", {Int("id", 0, 19), Text("name", 31)}, 19, true});
+    specs.push_back({"troop_types", {Int("id", 0, 4), Text("name", 19)}, 4, true});
+    specs.push_back(
+        {"designs",
+         {Int("id", 0, 39), Text("name", 19), Int("kind", -1, 7), Int("level", 1, 5), Int("cost", 0, 32'767),
+          Int("output", -1, 3), Int("base_output", 0, 16'383), Int("ability", -1, 7)},
+         39,
+         true});
+    specs.push_back({"persons",
+                     {Int("id", 0, 999),
+                      Text("surname", 4),
+                      Text("given", 4),
+                      Text("reading", 24),
+                      Text("courtesy", 4, false),
+                      Text("courtesy_reading", 12, false),
+                      Int("sex", 0, 1),
+                      Int("face", 0, 1'999),
+                      Int("birth", 0, 1'023),
+                      Int("debut", 0, 1'023),
+                      Int("death", 0, 1'023),
+                      Opt(Int("death_cause", 0, 1), 0),
+                      Int("leadership", 1, 100),
+                      Int("war", 1, 100),
+                      Int("intelligence", 1, 100),
+                      Int("politics", 1, 100),
+                      Opt(Int("troop_type", 0, 4, "troop_types"), 0),
+                      Opt(Int("tactic", 0, 68, "tactics"), 0),
+                      List("skills", 0, 19, 20, "skills"),
+                      Opt(Int("bravery", 0, 3), 1),
+                      Opt(Int("rank", -1, 81, "ranks"), -1),
+                      Int("status", 0, 6),
+                      Int("compatibility", 0, 149),
+                      Opt(Int("kin", -1, 999, "persons"), -1),
+                      Opt(Int("father", -1, 999, "persons"), -1),
+                      Opt(Int("mother", -1, 999, "persons"), -1),
+                      List("spouses", 0, 999, 3, "persons"),
+                      Opt(Int("sworn", -1, 999, "persons"), -1),
+                      List("likes", 0, 999, 5, "persons"),
+                      List("dislikes", 0, 999, 5, "persons"),
+                      Opt(Int("speech", 0, 16), 0),
+                      Opt(Int("voice", 0, 44), 0),
+                      Opt(Int("duty", 0, 4), 2),
+                      Opt(Int("loyalty", 0, 100), 0),
+                      Opt(Int("salary", 0, 5'000), 0),
+                      Opt(Int("joined", 0, 350), 0),
+                      Opt(Int("district", -1, 39, "districts"), -1),
+                      Opt(Int("city", -1, 39, "cities"), -1),
+                      Opt(Int("grade", 0, 3), 0)},
+                     999,
+                     false});
+    specs.push_back({"ranks",
+                     {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),
+                      Int("ability_target", 0, 3), Int("ability_bonus", 0, 15), Opt(Int("ruler_only", 0, 1), 0)},
+                     81,
+                     false});
+    specs.push_back({"technologies",
+                     {Int("id", 0, 21), Text("name", 31), Int("kind", 0, 34), Opt(Int("troop_type", -1, 4), -1),
+                      Opt(Int("need1", -1, 3), -1), Opt(Int("threshold1", 0, 200), 0), Opt(Int("need2", -1, 3), -1),
+                      Opt(Int("threshold2", 0, 200), 0), Text("text0", 20, false), Text("text1", 20, false),
+                      Text("text2", 20, false), Text("text3", 20, false), Text("text4", 20, false),
+                      Opt(Int("shown_value", -128, 127), 0)},
+                     21,
+                     false});
+    specs.push_back({"secret_strategies",
+                     {Int("id", 0, 19), Text("name", 31), Int("cost", 0, 65'535), Opt(Int("flag", 0, 1), 0)},
+                     19,
+                     true});
+    specs.push_back({"tactics",
+                     {Int("id", 0, 68), Text("name", 25), Text("description", 65, false),
+                      Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
+                      Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0)},
+                     68,
+                     false});
+    specs.push_back(
+        {"balance", {Int("id", 0, 517), Int("value", INT32_MIN, INT32_MAX), Text("meaning", 600, false)}, 517, true});
+    return specs;
+}
+
+} // namespace
+
+const std::vector<TableSpec>& WorldTableSpecs()
+{
+    static const std::vector<TableSpec> specs = MakeSpecs();
+    return specs;
+}
+
+const TableSpec* FindWorldTableSpec(const std::string& name)
+{
+    for (const TableSpec& spec : WorldTableSpecs()) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace qvtool

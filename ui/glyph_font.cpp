@@ -1,0 +1,149 @@
+#include "ui/glyph_font.h"
+
+#include <vector>
+
+#include "platform/err_log_file.h"
+#include "platform/file.h"
+#include "platform/text_format.h"
+#include "ui/text_utils.h"
+
+namespace {
+
+GlyphFontState s_font;
+std::vector<uint8_t> s_fontImage;
+const uint8_t kEmptyGlyph[64 * 64 / 2] = {};
+
+int CellHeight(int kind)
+{
+    return kind == 0 ? 20 : kind == 1 ? 24 : kind == 2 ? 64 : 0;
+}
+
+} // namespace
+
+void GetGlyphCellSize(int kind, int* width, int* height)
+{
+    int w = kind == 0 ? 10 : kind == 1 ? 12 : kind == 2 ? 32 : 0;
+    *width = w;
+    *height = CellHeight(kind);
+}
+
+size_t GlyphAreaOffset(int glyphCount, int kind, bool full)
+{
+    size_t offset = 4 + 2 * size_t(glyphCount);
+    for (int k = 0; k < kind; ++k) {
+        size_t c = size_t(CellHeight(k));
+        offset += kOneByteGlyphCount * (c * c / 4) + size_t(glyphCount) * (c * c / 2);
+    }
+    if (full) {
+        size_t c = size_t(CellHeight(kind));
+        offset += kOneByteGlyphCount * (c * c / 4);
+    }
+    return offset;
+}
+
+size_t GlyphFontImageSize(int glyphCount)
+{
+    return GlyphAreaOffset(glyphCount, kGlyphSizeKinds, false);
+}
+
+GlyphFontState* GetGlyphFontState()
+{
+    return &s_font;
+}
+
+void ResetGlyphFontState()
+{
+    s_font = GlyphFontState();
+}
+
+bool SetGlyphFontImage(const uint8_t* image, size_t size)
+{
+    ResetGlyphFontState();
+    if (image == nullptr || size < 4) {
+        LogLine("font: no glyph image\n");
+        return false;
+    }
+    uint32_t count = uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 | uint32_t(image[3]) << 24;
+    if (count > 65536 || GlyphFontImageSize(int(count)) > size) {
+        LogLine("font: glyph image shorter than its glyph count says\n");
+        return false;
+    }
+    s_font.image = image;
+    s_font.imageSize = size;
+    s_font.count = int(count);
+    s_font.codes = image + 4;
+    SelectFontSize(&s_font, 0);
+    return true;
+}
+
+void SelectFontSize(GlyphFontState* state, int index)
+{
+    if (state == nullptr || index < 0 || index >= kGlyphSizeKinds || index == state->sizeKind ||
+        state->image == nullptr) {
+        return;
+    }
+    state->sizeKind = index;
+    state->halfBase = state->image + GlyphAreaOffset(state->count, index, false);
+    state->fullBase = state->image + GlyphAreaOffset(state->count, index, true);
+}
+
+const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* cells)
+{
+    uint8_t low = uint8_t(codeWord & 0xFF);
+    bool full = IsSjisLeadByte(low);
+    if (cells != nullptr) {
+        *cells = full ? 2 : 1;
+    }
+    if (state == nullptr || state->image == nullptr || state->sizeKind < 0) {
+        return kEmptyGlyph;
+    }
+    size_t c = size_t(CellHeight(state->sizeKind));
+    if (!full) {
+        int index;
+        int hi = codeWord >> 8;
+        if (codeWord >= 0xA000 && codeWord <= 0xF9FF) {
+            index = hi - 64;
+        } else if (int16_t(codeWord) < 0x2000) {
+            index = 32;
+        } else {
+            index = hi - 32;
+        }
+        if (index < 0 || index >= kOneByteGlyphCount) {
+            index = 32;
+        }
+        return state->halfBase + size_t(index) * (c * c / 4);
+    }
+    uint16_t wanted = uint16_t(low << 8 | codeWord >> 8);
+    int n = state->count;
+    if (n == 0) {
+        return kEmptyGlyph;
+    }
+    auto codeAt = [state](int i) { return uint16_t(state->codes[2 * i] << 8 | state->codes[2 * i + 1]); };
+    int start = (n > 0 && wanted >= codeAt(n / 2)) ? n / 2 : 0;
+    for (int i = start; i < n; ++i) {
+        if (codeAt(i) == wanted) {
+            return state->fullBase + size_t(i) * (c * c / 2);
+        }
+    }
+    return state->fullBase;
+}
+
+int LoadGlyphFont()
+{
+    CFile file;
+    if (file.OpenRead("font/F_FONTJ.qvu", 0, kFolderProgram) == 0) {
+        ResetGlyphFontState();
+        return 0; // the open logged it
+    }
+    uint32_t size = file.GetSize();
+    s_fontImage.assign(size, 0);
+    uint32_t got = 0;
+    bool ok = size != 0 && file.Read(s_fontImage.data(), size, &got) != 0 && got == size;
+    file.Close();
+    if (!ok) {
+        LogLine("font: F_FONTJ.qvu could not be read\n");
+        ResetGlyphFontState();
+        return 0;
+    }
+    return SetGlyphFontImage(s_fontImage.data(), s_fontImage.size()) ? 1 : 0;
+}

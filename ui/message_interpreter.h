@@ -1,0 +1,164 @@
+#pragma once
+
+// The message manager: holds the loaded message files and runs a message's byte code against the
+// current request, producing the expanded text.
+
+#include <cstdint>
+
+#include "host/thread.h"
+#include "ui/message_file.h"
+#include "ui/message_request.h"
+
+constexpr int kMessageCallStackSize = 128;
+constexpr uint32_t kMessageOutputBytes = 4096;
+constexpr uint32_t kMessageOutputCapacity = 2046;
+constexpr int kMessageStepLimit = 9999;
+constexpr int kMessageJumpLimit = 1000;
+constexpr int kMessageCallLimit = 1000;
+constexpr uint32_t kCallStackBottom = 0xFFFF;
+
+class CTelMessageManager {
+public:
+    CTelMessageManager();
+    virtual ~CTelMessageManager();
+    CTelMessageManager(const CTelMessageManager&) = delete;
+    CTelMessageManager& operator=(const CTelMessageManager&) = delete;
+
+    virtual int Initialize();
+    virtual void Shutdown();
+    virtual const char* GetText(int messageId);
+    virtual int Evaluate(int messageId);
+    virtual int GetSearchPattern(char* out) = 0;               // 260 bytes
+    virtual int MakeFilePath(char* out, const char* name) = 0; // 260 bytes
+    virtual int FileIdFromName(const char* name) = 0;
+    virtual CMessageFileAccess* GetFileAccess() = 0;
+    virtual void OnCommandF() {}
+    virtual int ReadOperand(char* text, int parseOnly) = 0;
+    virtual void ResetArguments() = 0;
+    virtual int LoadFiles();
+    virtual const char* GetErrorText(int code);
+
+    bool IsReady() const { return m_ready != 0; }
+    int GetReturnValue() const { return m_returnValue; }
+
+    // File store.
+    void AppendMessageFile(CMessageFile* file);
+    CMessageFile* FindMessageFile(int fileId) const;
+    CMessageFile* SelectMessageFile(int fileId);
+    int SeekMessage(int messageId);
+    CMessageFile* GetFileSlot(int index) { return &m_files[index]; }
+    int GetLoadedFileCount() const { return m_fileCount; }
+
+protected:
+    enum Token { kTokNone, kTokIf, kTokEnd, kTokOpen, kTokClose, kTokElse };
+    enum Failure { kFailNone, kFailSteps, kFailData };
+
+    // Byte reading; a read outside the current file fails the text and gives 0.
+    uint8_t ReadByte();
+    bool PeekByte(uint8_t* byte);
+    void Push(uint32_t value);
+    uint32_t Pop();
+    void Output(uint8_t byte);
+    void OutputText(const char* text);
+    bool Halted() const { return m_stop != 0 || m_failure != kFailNone; }
+    void FailSteps() { m_failure = kFailSteps; }
+    void FailData();
+
+    void RunText();
+    Token ReadRawToken();
+    Token ReadToken();
+    Token CombineElse();
+    bool HandleStatement(Token token); // false when the text ends
+    void HandleIf();
+    bool HandleEnd();
+    void SkipStatement();
+    void SkipElseBlock();
+    Token PassToToken();
+    void HandleCommand01();
+    void HandleKana(uint8_t b);
+    void TakeJumpOrCall(bool call);
+
+    // Expressions; `text` is a 64-byte buffer or null.
+    int ReadExpression(char* text, int parseOnly = 0);
+    int ReadComparison(char* text, int parseOnly);
+    int ReadCondition();
+    int ReadNumber(uint8_t first);
+    bool EnterNesting();
+    void LeaveNesting() { --m_nesting; }
+
+    int m_ready = 0;
+    CMessageFile* m_head = nullptr;
+    CMessageFile* m_tail = nullptr;
+    CMessageFile* m_current = nullptr;
+    int m_fileCount = 0;
+    uint32_t m_callStack[kMessageCallStackSize] = {};
+    char m_output[kMessageOutputBytes] = {};
+    uint16_t m_openIf = 0;
+    uint32_t m_outputLength = 0;
+    uint32_t m_callDepth = 0;
+    int m_currentFileId = -1;
+    uint32_t m_readPos = 0;
+    uint32_t m_outputCapacity = kMessageOutputCapacity;
+    char* m_outputStart = m_output;
+    char* m_write = m_output;
+    int m_katakana = 0;
+    int m_halfWidthKana = 0;
+    int m_stop = 0;
+    int m_callCount = 0;
+    int m_jumpCount = 0;
+    int m_returnValue = 0;
+    CMessageFile m_files[kMessageFileSlots];
+
+    Failure m_failure = kFailNone;
+    int m_nesting = 0; // recursion of statements and expressions, bounded against crafted data
+};
+
+class CQorvuMessageManager : public CTelMessageManager {
+public:
+    CQorvuMessageManager();
+    ~CQorvuMessageManager() override;
+
+    int GetSearchPattern(char* out) override;
+    int MakeFilePath(char* out, const char* name) override;
+    int FileIdFromName(const char* name) override;
+    CMessageFileAccess* GetFileAccess() override { return m_access; }
+    int ReadOperand(char* text, int parseOnly) override;
+    void ResetArguments() override;
+
+    MessageRequest& OwnRequest() { return m_request; }
+    CEventMessageFile& EventFile() { return m_eventFile; }
+    // The reader LoadFiles uses; not owned.
+    void SetFileAccess(CMessageFileAccess* access) { m_access = access; }
+
+    // The second half of start-up once the files are loaded: the event file, the request, the lock.
+    int FinishInitialize();
+    void Shutdown() override;
+    // Held while a request is copied in and formatted.
+    void Lock();
+    void Unlock();
+
+private:
+    int ObjectPlaceholder(int code, char* text, int parseOnly);
+    int Function(int n, char* text);
+    const void* FunctionObject(int kind);
+    int RelativeDegree(const void* a, const void* b, int maxDegree);
+
+    CMessageFileAccess* m_access = nullptr;
+    CEventMessageFile m_eventFile;
+    MessageRequest m_request;
+    host::CriticalSection m_lock;
+    bool m_lockReady = false;
+};
+
+// The one manager of the run.
+CTelMessageManager* GetMessageManager();
+// Makes the global manager over the given file reader and loads the files; null on failure
+// (the global then keeps the object, not ready).
+CQorvuMessageManager* CreateMessageManager(CMessageFileAccess* access);
+int InitializeMessageManager(CQorvuMessageManager* manager);
+// Tests: installs a manager of their own (not owned), or none.
+void SetMessageManagerForTest(CTelMessageManager* manager);
+void DestroyMessageManager();
+
+// The generator of message function 1; start value 1.
+void ResetMessageRandomSeed();
