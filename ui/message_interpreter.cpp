@@ -5,6 +5,7 @@
 
 #include "host/file.h"
 #include "platform/err_log_file.h"
+#include "platform/ovgl/system.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
 #include "ui/text_utils.h"
@@ -169,7 +170,7 @@ int CTelMessageManager::LoadFiles()
             continue; // no two digits: not one of ours
         }
         CMessageFile* slot = &m_files[loaded];
-        if (slot->Load(fileId, path, access) != 0) {
+        if (slot->Load(fileId, path, access, FileDataAllocator()) != 0) {
             AppendMessageFile(slot);
             ++loaded;
         }
@@ -942,7 +943,7 @@ void CQorvuMessageManager::ResetArguments()
 
 int CQorvuMessageManager::FinishInitialize()
 {
-    if (m_eventFile.Create() == 0) {
+    if (m_eventFile.Create(m_fileAllocator) == 0) {
         return 0;
     }
     AppendMessageFile(&m_eventFile);
@@ -1289,7 +1290,14 @@ CTelMessageManager* GetMessageManager()
 
 int InitializeMessageManager(CQorvuMessageManager* manager)
 {
-    if (manager == nullptr || manager->LoadFiles() == 0) {
+    if (manager == nullptr) {
+        return 0;
+    }
+    ovgl::CDX9System* system = ovgl::GetSystem();
+    if (system != nullptr && manager->GetFileAllocator() == nullptr) {
+        manager->SetFileAllocator(system->GetEmbeddedAllocator());
+    }
+    if (manager->LoadFiles() == 0) {
         return 0;
     }
     return manager->FinishInitialize();
