@@ -227,6 +227,8 @@ public:
     int RateCommerceDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateTrainingDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateFarmingDuty(bool f1, bool f2, bool f3, bool f4) const;
+    int RateGoldWork() const { return EstimateCommerceYield(); }
+    bool IsNotYetFound() const { return IsUndiscovered(); }
     bool CanResearchTechnology(int technology) const;
     bool IsCoalitionTargetRulerKin(int force) const;
     bool GetSalary(int* amount) const;
@@ -265,6 +267,9 @@ CPerson* GetPerson(int id);
 // installs the test. Without it they count as locked.
 using SpecialOfficerUnlockHook = bool (*)(int personId);
 void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook);
+
+// Releases a person into freedom in a neighbouring city (not one of his refused force).
+void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
 
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);

@@ -159,6 +159,17 @@ TEST_F(GameDataTest, SaveOfTheWrongSizeIsRefusedAndChangesNothing)
     EXPECT_EQ(World().WriteSaveBuffer(), before);
 }
 
+TEST_F(GameDataTest, ASaveThatBreaksOffHalfwayLoadsNothing)
+{
+    const std::vector<uint8_t> before = World().WriteSaveBuffer();
+    std::vector<uint8_t> other = before;
+    std::fill(other.begin(), other.end(), uint8_t(0x77));
+    other.resize(other.size() / 2);
+    CMemorySaveSource source(other);
+    EXPECT_FALSE(World().ReadSave(source));
+    EXPECT_EQ(World().WriteSaveBuffer(), before);
+}
+
 TEST_F(GameDataTest, LoadingRebuildsTheDerivedLinks)
 {
     const std::vector<uint8_t> saved = World().WriteSaveBuffer();
