@@ -528,7 +528,13 @@ void CTelMessageManager::TakeJumpOrCall(bool call)
         Push(m_readPos);
         Push(uint32_t(m_currentFileId));
     }
-    SeekMessage(int(lo) | int(hi) << 8);
+    int target = int(lo) | int(hi) << 8;
+    SeekMessage(target);
+    if (m_stop != 0) {
+        char line[96];
+        FormatTextBounded(line, sizeof(line), "message: %s to missing message %d\n", call ? "call" : "jump", target);
+        LogLine(line);
+    }
 }
 
 void CTelMessageManager::HandleCommand01()
