@@ -288,11 +288,15 @@ TEST_F(MessageTest, LimitsEndRunawayTexts)
          "@4\n{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{jump 4}\n" // steps run out first
          "@5\n{call 5}\n"                                                   // deeper than the stack
          "@6\nok{jump 7}\n"
-         "@7\n{if num0}{jump 7}{end}done\n");
+         "@7\n{if num0}{jump 7}{end}done\n"
+         "@8\nA{jump 60000}B\n"  // a file that is not loaded: the text ends there
+         "@9\nA{call 4000}B\n"); // an entry past the table's count
     EXPECT_EQ(Text(3), "");
     EXPECT_EQ(Text(4), "[Infinity Loop ] MessageID[4]");
     EXPECT_EQ(Text(5), "Indistinct MessageID[5]");
     EXPECT_EQ(Text(6), "okdone");
+    EXPECT_EQ(Text(8), "A");
+    EXPECT_EQ(Text(9), "A");
     // The manager is sound after a failure.
     EXPECT_EQ(Text(6), "okdone");
 }
