@@ -11,6 +11,7 @@
 #include "platform/a_file.h"
 #include "platform/err_log_file.h"
 #include "platform/file_wait.h"
+#include "platform/frame_step.h"
 #include "platform/ovgl/memory_allocator.h"
 #include "platform/ovgl/system.h"
 #include "platform/resource_streams.h"
@@ -336,7 +337,7 @@ bool s_flagSeenInStep = true;
 void CountingStep()
 {
     ++s_waitSteps;
-    s_flagSeenInStep = s_flagSeenInStep && IsFileWaitActive();
+    s_flagSeenInStep = s_flagSeenInStep && GetFileWaitActive() != 0;
 }
 
 TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
@@ -349,18 +350,18 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
     {
         CAFile file;
         ASSERT_EQ(file.OpenAsync((m_folder + "plain.bin").c_str(), 1, -1, 1), 1);
-        EXPECT_FALSE(IsFileWaitActive());
+        EXPECT_EQ(GetFileWaitActive(), 0);
         Bytes got(content.size());
         uint32_t count = 0;
         ASSERT_EQ(file.ReadAsync(got.data(), uint32_t(got.size()), &count, 1), 1);
         EXPECT_EQ(count, content.size());
         EXPECT_EQ(got, content);
-        EXPECT_FALSE(IsFileWaitActive());
+        EXPECT_EQ(GetFileWaitActive(), 0);
     }
     CAFile missing;
     EXPECT_EQ(missing.OpenAsync((m_folder + "absent.bin").c_str(), 1, -1, 1), 0);
     EXPECT_FALSE(missing.IsOpen());
-    EXPECT_FALSE(IsFileWaitActive());
+    EXPECT_EQ(GetFileWaitActive(), 0);
     EXPECT_TRUE(s_flagSeenInStep);
     std::remove((m_folder + "plain.bin").c_str());
 }
