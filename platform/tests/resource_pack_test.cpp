@@ -62,8 +62,8 @@ class ResourcePackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetResourcePacks(); // before the arenas under the pack files are laid anew
         StartEngine();
-        ResetResourcePacks();
         ResetFileWait();
         m_folder = MakeTempFolder();
         ASSERT_FALSE(m_folder.empty());
