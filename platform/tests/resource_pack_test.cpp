@@ -168,6 +168,26 @@ TEST_F(ResourcePackTest, ResourcesReadBackByIdThroughEveryPath)
     EXPECT_EQ(archive.ReadByte(&byte), 0);
 }
 
+TEST_F(ResourcePackTest, ArchiveStreamRefusesAResourceLargerThanItsArena)
+{
+    // 9 MiB of one byte compresses to a few hundred bytes, but arena 2 here holds 8 MiB.
+    qvpack::CPackSetWriter packs;
+    packs.SetCompressed(20, Bytes(9u << 20, 0x11));
+    packs.SetCompressed(21, Bytes(1u << 20, 0x22));
+    ASSERT_TRUE(Open(packs));
+    EXPECT_EQ(GetResourceSize(20), 9u << 20);
+    CArchiveInputStream archive;
+    EXPECT_EQ(archive.OpenResource(20), 0);
+    EXPECT_EQ(archive.GetHeldCopy(), nullptr);
+    ASSERT_EQ(archive.OpenResource(21), 1);
+    // Opening again gives the first copy back before taking the next.
+    ASSERT_EQ(archive.OpenResource(21), 1);
+    EXPECT_EQ(ovgl::GetMemoryArena(2)->GetUsedSize(), ovgl::GetMemoryArena(2)->GetBlockSize(archive.GetHeldCopy()));
+    uint8_t byte = 0;
+    EXPECT_EQ(archive.ReadByte(&byte), 1u);
+    EXPECT_EQ(byte, 0x22);
+}
+
 TEST_F(ResourcePackTest, IdsWithoutResourcesAndBadRangesAreRefused)
 {
     qvpack::CPackSetWriter packs;
