@@ -13,6 +13,13 @@ GlyphFontState s_font;
 std::vector<uint8_t> s_fontImage;
 const uint8_t kEmptyGlyph[64 * 64 / 2] = {};
 
+// A glyph is handed out only when the largest read a renderer may make from it stays in the image.
+const uint8_t* Checked(const GlyphFontState* state, const uint8_t* glyph)
+{
+    size_t offset = size_t(glyph - state->image);
+    return offset + sizeof(kEmptyGlyph) <= state->imageSize ? glyph : kEmptyGlyph;
+}
+
 int CellHeight(int kind)
 {
     return kind == 0 ? 20 : kind == 1 ? 24 : kind == 2 ? 64 : 0;
@@ -111,7 +118,7 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
         if (index < 0 || index >= kOneByteGlyphCount) {
             index = 32;
         }
-        return state->halfBase + size_t(index) * (c * c / 4);
+        return Checked(state, state->halfBase + size_t(index) * (c * c / 4));
     }
     uint16_t wanted = uint16_t(low << 8 | codeWord >> 8);
     int n = state->count;
@@ -122,10 +129,10 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
     int start = (n > 0 && wanted >= codeAt(n / 2)) ? n / 2 : 0;
     for (int i = start; i < n; ++i) {
         if (codeAt(i) == wanted) {
-            return state->fullBase + size_t(i) * (c * c / 2);
+            return Checked(state, state->fullBase + size_t(i) * (c * c / 2));
         }
     }
-    return state->fullBase;
+    return Checked(state, state->fullBase);
 }
 
 int LoadGlyphFont()

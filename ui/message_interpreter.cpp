@@ -5,6 +5,7 @@
 
 #include "host/file.h"
 #include "platform/err_log_file.h"
+#include "platform/ovgl/system.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
 #include "ui/text_utils.h"
@@ -169,7 +170,7 @@ int CTelMessageManager::LoadFiles()
             continue; // no two digits: not one of ours
         }
         CMessageFile* slot = &m_files[loaded];
-        if (slot->Load(fileId, path, access) != 0) {
+        if (slot->Load(fileId, path, access, FileDataAllocator()) != 0) {
             AppendMessageFile(slot);
             ++loaded;
         }
@@ -527,7 +528,13 @@ void CTelMessageManager::TakeJumpOrCall(bool call)
         Push(m_readPos);
         Push(uint32_t(m_currentFileId));
     }
-    SeekMessage(int(lo) | int(hi) << 8);
+    int target = int(lo) | int(hi) << 8;
+    SeekMessage(target);
+    if (m_stop != 0) {
+        char line[96];
+        FormatTextBounded(line, sizeof(line), "message: %s to missing message %d\n", call ? "call" : "jump", target);
+        LogLine(line);
+    }
 }
 
 void CTelMessageManager::HandleCommand01()
@@ -942,7 +949,7 @@ void CQorvuMessageManager::ResetArguments()
 
 int CQorvuMessageManager::FinishInitialize()
 {
-    if (m_eventFile.Create() == 0) {
+    if (m_eventFile.Create(m_fileAllocator) == 0) {
         return 0;
     }
     AppendMessageFile(&m_eventFile);
@@ -1289,7 +1296,14 @@ CTelMessageManager* GetMessageManager()
 
 int InitializeMessageManager(CQorvuMessageManager* manager)
 {
-    if (manager == nullptr || manager->LoadFiles() == 0) {
+    if (manager == nullptr) {
+        return 0;
+    }
+    ovgl::CDX9System* system = ovgl::GetSystem();
+    if (system != nullptr && manager->GetFileAllocator() == nullptr) {
+        manager->SetFileAllocator(system->GetEmbeddedAllocator());
+    }
+    if (manager->LoadFiles() == 0) {
         return 0;
     }
     return manager->FinishInitialize();

@@ -3,12 +3,35 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "host/events.h"
 #include "host/message_box.h"
+#include "host/thread.h"
 #include "platform/text_format.h"
 
 namespace {
 
 int s_spectator = 0;
+int s_windowActive = 0;
+
+bool IsDown(int vk)
+{
+    return host::GetAsyncKeyState(vk) < 0;
+}
+
+bool MouseButtonDown()
+{
+    return IsDown(VK_LBUTTON) || IsDown(VK_RBUTTON);
+}
+
+bool AnyKeyDown()
+{
+    for (int vk = 32; vk <= 165; ++vk) {
+        if (IsDown(vk)) {
+            return true;
+        }
+    }
+    return false;
+}
 ExecutionErrorShower s_errorShower = nullptr;
 
 // JIS X 0208 codes of the JIS X 0201 katakana 0xA6-0xDF.
@@ -185,6 +208,33 @@ int IsHalfWidthVoicedKana(const char* text)
         return 1;
     }
     return a >= 0xCA && a <= 0xCE && (m == 0xDE || m == 0xDF) ? 1 : 0;
+}
+
+void SetWindowActiveFlag(int active)
+{
+    s_windowActive = active;
+}
+
+int GetWindowActiveFlag()
+{
+    return s_windowActive;
+}
+
+int WaitForInputRelease()
+{
+    for (;;) {
+        if (s_windowActive != 0 && !MouseButtonDown() && !AnyKeyDown()) {
+            return 0;
+        }
+        host::Sleep(1);
+    }
+}
+
+void WaitForMouseRelease()
+{
+    while (s_windowActive != 0 && MouseButtonDown()) {
+        host::Sleep(1);
+    }
 }
 
 int SineLookup(uint8_t angle)

@@ -168,7 +168,7 @@ int CCity::CollectSupportCities(int targetCity, bool anyAlly, int* out, int* cou
 
 void CCity::ClearPersonLists()
 {
-    for (auto& list : m_lists) {
+    for (auto& list : *m_lists) {
         list.fill(nullptr);
     }
     m_counts.fill(0);
@@ -180,7 +180,7 @@ bool CCity::IsInPersonList(int list, int personId) const
         return false;
     }
     for (int i = 0; i < m_counts[list]; ++i) {
-        if (m_lists[list][i]->GetId() == personId) {
+        if ((*m_lists)[size_t(list)][size_t(i)]->GetId() == personId) {
             return true;
         }
     }
@@ -206,8 +206,8 @@ void CCity::AddPerson(int list, int personId)
     if (m_counts[list] >= kCityListCapacity) {
         return;
     }
-    m_lists[list][m_counts[list]++] = person;
-    m_lists[list][m_counts[list]] = nullptr;
+    (*m_lists)[size_t(list)][size_t(m_counts[list]++)] = person;
+    (*m_lists)[size_t(list)][size_t(m_counts[list])] = nullptr;
 }
 
 void CCity::RemovePerson(int list, int personId)
@@ -215,7 +215,7 @@ void CCity::RemovePerson(int list, int personId)
     if (unsigned(list) > 3u) {
         return;
     }
-    auto& entries = m_lists[list];
+    auto& entries = (*m_lists)[size_t(list)];
     for (int i = 0; i < m_counts[list]; ++i) {
         if (entries[i]->GetId() != personId) {
             continue;
@@ -270,7 +270,7 @@ int CCity::GetExpense(int kind) const
         int total = 0;
         for (int i = 0; i < m_counts[kCityListServing]; ++i) {
             int salary = 0;
-            m_lists[kCityListServing][i]->GetSalary(&salary);
+            (*m_lists)[kCityListServing][size_t(i)]->GetSalary(&salary);
             total += salary;
         }
         return total;
@@ -607,7 +607,7 @@ int CCity::GetFieldableTroops() const
     const int count = m_counts[kCityListServing];
     std::array<int, kCityListCapacity> ids{};
     for (int i = 0; i < count; ++i) {
-        ids[size_t(i)] = m_lists[kCityListServing][size_t(i)]->GetId();
+        ids[size_t(i)] = (*m_lists)[kCityListServing][size_t(i)]->GetId();
     }
     const int keys[2] = {24, 0};
     const int orders[2] = {1, 0};

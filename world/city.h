@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "world/element_table.h"
 
@@ -119,7 +120,7 @@ public:
     void AddPerson(int list, int personId);
     void RemovePerson(int list, int personId);
     bool HasServingOfficer(int personId) const { return IsInPersonList(kCityListServing, personId); }
-    CPerson* const* GetPersonList(int list) const { return m_lists[list].data(); }
+    CPerson* const* GetPersonList(int list) const { return (*m_lists)[size_t(list)].data(); }
     int GetPersonCount(int list) const { return m_counts[list]; }
 
     // Economy.
@@ -174,7 +175,8 @@ public:
     }
 
 private:
-    std::array<std::array<CPerson*, kCityListCapacity + 1>, 4> m_lists{};
+    using PersonLists = std::array<std::array<CPerson*, kCityListCapacity + 1>, 4>;
+    std::unique_ptr<PersonLists> m_lists{new PersonLists()};
     std::array<int, 4> m_counts{};
     int m_isolated = 0;
     std::array<int, 40> m_ownHops{};

@@ -107,27 +107,27 @@ void CDistrict::RemoveCity(int index)
 
 void CDistrict::ClearCaptives()
 {
-    m_captives.fill(-1);
+    m_captives->fill(-1);
     m_captiveCount = 0;
 }
 
 void CDistrict::AddCaptive(int person)
 {
     if (m_captiveCount < kCaptiveListCapacity) {
-        m_captives[m_captiveCount++] = person;
+        (*m_captives)[size_t(m_captiveCount++)] = person;
     }
 }
 
 void CDistrict::RemoveCaptive(int person)
 {
     for (int i = 0; i < m_captiveCount; ++i) {
-        if (m_captives[i] != person) {
+        if ((*m_captives)[size_t(i)] != person) {
             continue;
         }
         for (int j = i; j + 1 < m_captiveCount; ++j) {
-            m_captives[j] = m_captives[j + 1];
+            (*m_captives)[size_t(j)] = (*m_captives)[size_t(j + 1)];
         }
-        m_captives[--m_captiveCount] = -1;
+        (*m_captives)[size_t(--m_captiveCount)] = -1;
         return;
     }
 }

@@ -13,25 +13,25 @@
 void CForceElement::BindForces()
 {
     for (int i = 0; i < kForceCount; ++i) {
-        m_objects[i].Bind(RecordBytes(i), m_second.data() + size_t(i) * kForceSecondBytes);
+        m_objects[i].Bind(RecordBytes(i), m_second.get() + size_t(i) * kForceSecondBytes);
     }
 }
 
 int CForceElement::ReadScenario(IScenarioChunkSource& file)
 {
     const int main = ReadChunkIntoBlock(file, 135, Block(), "force main records");
-    const int second = ReadChunkIntoBlock(file, 136, m_second, "force second records");
+    const int second = ReadChunkIntoBlock(file, 136, SecondBlock(), "force second records");
     return main != 0 && second != 0 ? 1 : 0;
 }
 
 bool CForceElement::WriteSave(ISaveBlockSink& out)
 {
-    return out.WriteBlock(Block()) && out.WriteBlock(m_second);
+    return out.WriteBlock(Block()) && out.WriteBlock(SecondBlock());
 }
 
 bool CForceElement::ReadSave(ISaveBlockSource& in)
 {
-    return in.ReadBlock(Block()) && in.ReadBlock(m_second);
+    return in.ReadBlock(Block()) && in.ReadBlock(SecondBlock());
 }
 
 void CForce::SetActiveHisaku(int id, int months, bool strengthened)

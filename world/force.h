@@ -175,7 +175,7 @@ public:
     bool ReadSave(ISaveBlockSource& in) override;
 
     CForce* GetForce(int index) { return At(index); }
-    std::span<uint8_t> SecondBlock() { return m_second; }
+    std::span<uint8_t> SecondBlock() { return {m_second.get(), size_t(kForceCount) * kForceSecondBytes}; }
 
 protected:
     const char* TableName() const override { return "forces"; }
@@ -183,7 +183,7 @@ protected:
 private:
     void BindForces();
 
-    std::array<uint8_t, size_t(kForceCount) * kForceSecondBytes> m_second{};
+    std::unique_ptr<uint8_t[]> m_second{new uint8_t[size_t(kForceCount) * kForceSecondBytes]()};
 };
 
 CForceElement* GetForceTable();

@@ -22,7 +22,7 @@ public:
         if (n < 0 || n > N || (n > 0 && source == nullptr)) {
             return false;
         }
-        std::copy(source, source + size_t(n) * Bytes, this->m_records.begin());
+        std::copy(source, source + size_t(n) * Bytes, this->Block().begin());
         m_count = n;
         return true;
     }

@@ -238,7 +238,8 @@ public:
     int GetTreatmentLevel(int* steps) const;
     // His loyalty on joining the force that owns district d.
     void InitLoyaltyForDistrict(int district);
-    // Stores the index only (the recollection of a ruler's new rank is a world rule).
+    // Stores the rank; unless quiet, a ruler's new rank (or rank 0: his kingdom) is recorded
+    // as a recollection.
     void SetRank(int index, bool quiet);
 
 private:

@@ -453,12 +453,40 @@ bool CPerson::IsCoalitionTargetRulerKin(int forceIndex) const
     return ruler == GetId() || IsSiblingOf(ruler) || IsParentOrChildOf(ruler) || IsSwornBrotherOf(ruler);
 }
 
-void CPerson::SetRank(int index, bool /*quiet*/)
+void CPerson::SetRank(int index, bool quiet)
 {
     if (index == -1) {
         R().SetBits(39, 3, 8, 0xFF);
     } else {
         R().SetBits(39, 3, 8, uint32_t(index <= 0 ? 0 : (index > 80 ? 81 : index)));
+    }
+    if (index == -1 || quiet) {
+        return;
+    }
+    const CForce* force = GetForce(GetForceIndex());
+    int kind;
+    const char* name;
+    if (index != 0) {
+        const CRank* rank = GetRank(index);
+        if (!IsRuler() || rank == nullptr) {
+            return;
+        }
+        kind = 13;
+        name = rank->GetName();
+    } else {
+        const CKingdom* kingdom = force == nullptr ? nullptr : GetKingdomTable()->GetKingdom(force->GetKingdomIndex());
+        if (kingdom == nullptr) {
+            return;
+        }
+        kind = 14;
+        name = kingdom->GetName();
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (rules.addKaisouRecord != nullptr) {
+        const CDistrict* district = GetDistrict(GetDistrictIndex());
+        const CForce* districtForce = district == nullptr ? nullptr : district->GetForce();
+        rules.addKaisouRecord(kind, GetForceIndex(), GetCityIndex(), GetId(),
+                              districtForce != nullptr && districtForce->IsPlayer() ? 1 : 0, 0, name);
     }
 }
 

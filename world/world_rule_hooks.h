@@ -22,6 +22,9 @@ struct WorldRuleHooks {
     void (*updatePersonDistrict)(int personId, int district, int a, int b) = nullptr;
     // Recruit candidates of a city for a force; returns their count.
     int (*collectRecruitCandidates)(int city, int* out, int force, int wide, int reserved) = nullptr;
+    // Adds a recollection of a kind for a force, city and person, with a value and a first text.
+    void (*addKaisouRecord)(int kind, int force, int city, int person, int playerFlag, int value,
+                            const char* text) = nullptr;
 };
 
 void InstallWorldRuleHooks(const WorldRuleHooks& hooks);

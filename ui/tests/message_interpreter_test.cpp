@@ -133,6 +133,40 @@ TEST_F(MessageTest, ObjectPlaceholdersShowRowsWithNameColours)
     EXPECT_EQ(GetMessagePersonArg(&r, 0), &world.persons[0].handle);
 }
 
+TEST_F(MessageTest, EveryObjectKindReadsItsOwnSlots)
+{
+    // The fake world answers row + 1000 for every kind but persons; each kind has its row count.
+    struct KindCase {
+        const char* kind;
+        MessageObjectKind k;
+        int lastField; // 50 + rows - 1
+    };
+    const KindCase kinds[] = {
+        {"force", kMsgForce, 119}, {"district", kMsgDistrict, 89}, {"city", kMsgCity, 100},      {"army", kMsgArmy, 61},
+        {"unit", kMsgUnit, 95},    {"hisaku", kMsgHisaku, 62},     {"tech", kMsgTechnology, 62}, {"item", kMsgItem, 63},
+    };
+    std::string source;
+    int id = 0;
+    for (const KindCase& c : kinds) {
+        source += "@" + std::to_string(id++) + "\n{" + c.kind + "3.51}/{" + c.kind + "3." +
+                  std::to_string(c.lastField) + "}/{" + c.kind + "3." + std::to_string(c.lastField + 1) + "}/{" +
+                  c.kind + "2.51}\n";
+    }
+    Load(source);
+    int object = 0;
+    id = 0;
+    for (const KindCase& c : kinds) {
+        MessageRequest r;
+        MakeMessageRequest(id, &r);
+        SetMessageKindArg(&r, c.k, 3, &object);
+        int rows = c.lastField - 49;
+        std::string expected = (c.k == kMsgForce ? "\x1b[1x君主\x1b[0x" : "1001") + std::string("/") +
+                               std::to_string(1000 + rows - 1) + "/0/0"; // past the table, empty slot
+        EXPECT_EQ(Text(id, r), expected) << c.kind;
+        ++id;
+    }
+}
+
 TEST_F(MessageTest, ParseOnlyOperandsConsumeTheirBytes)
 {
     world.persons.reserve(2);
@@ -254,11 +288,15 @@ TEST_F(MessageTest, LimitsEndRunawayTexts)
          "@4\n{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{jump 4}\n" // steps run out first
          "@5\n{call 5}\n"                                                   // deeper than the stack
          "@6\nok{jump 7}\n"
-         "@7\n{if num0}{jump 7}{end}done\n");
+         "@7\n{if num0}{jump 7}{end}done\n"
+         "@8\nA{jump 60000}B\n"  // a file that is not loaded: the text ends there
+         "@9\nA{call 4000}B\n"); // an entry past the table's count
     EXPECT_EQ(Text(3), "");
     EXPECT_EQ(Text(4), "[Infinity Loop ] MessageID[4]");
     EXPECT_EQ(Text(5), "Indistinct MessageID[5]");
     EXPECT_EQ(Text(6), "okdone");
+    EXPECT_EQ(Text(8), "A");
+    EXPECT_EQ(Text(9), "A");
     // The manager is sound after a failure.
     EXPECT_EQ(Text(6), "okdone");
 }

@@ -72,4 +72,16 @@ TEST(TextUtils, ExecutionErrorTextIsCut)
     EXPECT_EQ(ShowExecutionErrorText("x"), 1); // the headless box answers OK
 }
 
+TEST(TextUtils, WaitsReturnOnceInputIsReleased)
+{
+    SetWindowActiveFlag(1);
+    EXPECT_EQ(WaitForInputRelease(), 0); // nothing is down on the headless host
+    WaitForMouseRelease();
+    SetWindowActiveFlag(0);
+    WaitForMouseRelease(); // inactive: returns at once
+    SetSpectatorMode(1);
+    EXPECT_EQ(IsSpectatorMode(), 1);
+    SetSpectatorMode(0);
+}
+
 } // namespace

@@ -50,6 +50,20 @@ TEST_F(GameDataTest, MonthCounterSaturatesAndNeverGoesNegative)
     EXPECT_EQ(World().GetElapsedMonths(), 0);
 }
 
+TEST_F(GameDataTest, WorldOperationsCalledThroughAnyTableActOnTheWholeWorld)
+{
+    World().SetElapsedMonths(4);
+    CElement* cities = GetCityTable();
+    EXPECT_EQ(cities->OnMonthStart(), 5);
+    std::vector<uint8_t> viaPersons;
+    CMemorySaveSink sink(viaPersons);
+    ASSERT_TRUE(static_cast<CElement*>(GetPersonTable())->WriteSave(sink));
+    EXPECT_EQ(viaPersons.size(), World().GetSaveSize());
+    GetCity(0)->ClearPersonLists();
+    static_cast<CElement*>(GetItemTable())->Reset();
+    EXPECT_TRUE(GetCity(0)->HasServingOfficer(0)); // the reset rebuilt every link
+}
+
 TEST_F(GameDataTest, SeasonsAndDateTexts)
 {
     EXPECT_EQ(GetSeasonOfMonth(0), 0);

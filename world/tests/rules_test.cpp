@@ -217,6 +217,38 @@ TEST_F(RulesTest, FreeingAPersonAvoidsHisRefusedForce)
     EXPECT_EQ(s_statusCalls[0].location, 5);
 }
 
+int s_recollectionKind = -1;
+std::string s_recollectionText;
+
+TEST_F(RulesTest, ARulersNewRankIsRecollected)
+{
+    WorldRuleHooks hooks = GetWorldRuleHooks();
+    hooks.addKaisouRecord = [](int kind, int, int, int, int, int, const char* text) {
+        s_recollectionKind = kind;
+        s_recollectionText = text;
+    };
+    InstallWorldRuleHooks(hooks);
+    const char name[] = "大将軍";
+    std::copy(name, name + sizeof(name), GetRank(7)->GetRecord() + 4);
+    s_recollectionKind = -1;
+    GetPerson(0)->SetRank(7, false);
+    EXPECT_EQ(s_recollectionKind, 13);
+    EXPECT_EQ(s_recollectionText, std::string("大将軍"));
+    s_recollectionKind = -1;
+    GetPerson(0)->SetRank(120, false); // stored as 81, but no rank 120 exists
+    EXPECT_EQ(GetPerson(0)->GetRankIndex(), 81);
+    EXPECT_EQ(s_recollectionKind, -1);
+    GetPerson(2)->SetRank(7, false); // not a ruler
+    EXPECT_EQ(s_recollectionKind, -1);
+    GetPerson(0)->SetRank(7, true); // quiet
+    EXPECT_EQ(s_recollectionKind, -1);
+    const char kingdom[] = "蒼国";
+    std::copy(kingdom, kingdom + sizeof(kingdom), GetKingdomTable()->GetKingdom(0)->GetRecord() + 4);
+    GetPerson(0)->SetRank(0, false);
+    EXPECT_EQ(s_recollectionKind, 14);
+    EXPECT_EQ(s_recollectionText, std::string("蒼国"));
+}
+
 TEST_F(RulesTest, TacticEffectAndDamage)
 {
     CTactics* tactic = GetTacticsTable()->GetTactics(0);
