@@ -64,6 +64,9 @@ int CAFile::OpenAsync(const char* name, int, int folderKind, int pump)
     if (fs == nullptr || name == nullptr) {
         return 0;
     }
+    if (IsOpen()) {
+        Close(); // an object reopened gives its earlier file back first
+    }
     ovgl::FileHandle handle = kNoFileHandle;
     int result = fs->Open(PathForKind(name, folderKind), ovgl::kFileModeRead, 2, &handle, 0, pump ? 1 : 0);
     if (result == 0 && pump && handle != kNoFileHandle) {

@@ -219,6 +219,11 @@ TEST_F(ResourcePackTest, IdsWithoutResourcesAndBadRangesAreRefused)
     EXPECT_EQ(file.Write(buffer, 4, &got), 0);
     EXPECT_EQ(file.Seek(0, 2), 0u);
     EXPECT_EQ(file.GetPosition(), storedSize - 1);
+    file.Seek(-100, 1); // stays inside the resource
+    EXPECT_EQ(file.GetPosition(), 0u);
+    file.Seek(int32_t(storedSize) + 50, 0);
+    EXPECT_EQ(file.GetPosition(), storedSize);
+    EXPECT_EQ(file.Read(buffer, 1, &got), 0);
     EXPECT_EQ(file.Close(), 1);
     EXPECT_EQ(file.GetResourceId(), 1340);
 }
@@ -377,6 +382,13 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
         EXPECT_EQ(count, content.size());
         EXPECT_EQ(got, content);
         EXPECT_EQ(GetFileWaitActive(), 0);
+    }
+    {
+        // Reopening one object keeps a single file slot.
+        CAFile file;
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(file.OpenAsync((m_folder + "plain.bin").c_str(), 1, -1, i % 2), 1) << i;
+        }
     }
     CAFile missing;
     EXPECT_EQ(missing.OpenAsync((m_folder + "absent.bin").c_str(), 1, -1, 1), 0);
