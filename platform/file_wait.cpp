@@ -1,19 +1,10 @@
 #include "platform/file_wait.h"
 
+#include "platform/frame_step.h"
+
 namespace {
-bool s_fileWaitActive = false;
 FileWaitStepHook s_waitStep = nullptr;
 } // namespace
-
-bool IsFileWaitActive()
-{
-    return s_fileWaitActive;
-}
-
-void SetFileWaitActive(bool active)
-{
-    s_fileWaitActive = active;
-}
 
 void InstallFileWaitStepHook(FileWaitStepHook hook)
 {
@@ -27,6 +18,6 @@ FileWaitStepHook GetFileWaitStepHook()
 
 void ResetFileWait()
 {
-    s_fileWaitActive = false;
     s_waitStep = nullptr;
+    SetFileWaitActive(0);
 }
