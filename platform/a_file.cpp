@@ -35,8 +35,8 @@ const char* PathForKind(const char* name, int folderKind)
 // another keeps the outer wait's flag set.
 int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState)
 {
-    const int outer = GetFileWaitActive();
-    SetFileWaitActive(1);
+    const bool outer = IsFileWaitActive();
+    SetFileWaitActive(true);
     int error = 0;
     int state = fs->GetState(handle, &error);
     while (state == busyState) {

@@ -1,10 +1,19 @@
 #include "platform/file_wait.h"
 
-#include "platform/frame_step.h"
-
 namespace {
+bool s_active = false;
 FileWaitStepHook s_waitStep = nullptr;
 } // namespace
+
+bool IsFileWaitActive()
+{
+    return s_active;
+}
+
+void SetFileWaitActive(bool active)
+{
+    s_active = active;
+}
 
 void InstallFileWaitStepHook(FileWaitStepHook hook)
 {
@@ -19,5 +28,5 @@ FileWaitStepHook GetFileWaitStepHook()
 void ResetFileWait()
 {
     s_waitStep = nullptr;
-    SetFileWaitActive(0);
+    s_active = false;
 }

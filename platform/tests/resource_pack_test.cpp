@@ -362,7 +362,7 @@ bool s_flagSeenInStep = true;
 void CountingStep()
 {
     ++s_waitSteps;
-    s_flagSeenInStep = s_flagSeenInStep && GetFileWaitActive() != 0;
+    s_flagSeenInStep = s_flagSeenInStep && IsFileWaitActive();
 }
 
 TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
@@ -375,13 +375,13 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
     {
         CAFile file;
         ASSERT_EQ(file.OpenAsync((m_folder + "plain.bin").c_str(), 1, -1, 1), 1);
-        EXPECT_EQ(GetFileWaitActive(), 0);
+        EXPECT_FALSE(IsFileWaitActive());
         Bytes got(content.size());
         uint32_t count = 0;
         ASSERT_EQ(file.ReadAsync(got.data(), uint32_t(got.size()), &count, 1), 1);
         EXPECT_EQ(count, content.size());
         EXPECT_EQ(got, content);
-        EXPECT_EQ(GetFileWaitActive(), 0);
+        EXPECT_FALSE(IsFileWaitActive());
     }
     {
         // Reopening one object keeps a single file slot.
@@ -393,7 +393,7 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
     CAFile missing;
     EXPECT_EQ(missing.OpenAsync((m_folder + "absent.bin").c_str(), 1, -1, 1), 0);
     EXPECT_FALSE(missing.IsOpen());
-    EXPECT_EQ(GetFileWaitActive(), 0);
+    EXPECT_FALSE(IsFileWaitActive());
     EXPECT_TRUE(s_flagSeenInStep);
     std::remove((m_folder + "plain.bin").c_str());
 }
