@@ -1,6 +1,7 @@
 #include "platform/ovgl/file_system.h"
 
 #include <cstring>
+#include <cstdio>
 #include <new>
 
 #include "host/file.h"
@@ -694,6 +695,7 @@ FileHandle CFileSystem::BindRequest(FileRequest* r)
         m_serial = 1;
     }
     FileHandle id = (FileHandle(reinterpret_cast<uintptr_t>(r)) << 3) | FileHandle(serial & 31u);
+    r->generation.fetch_add(1);
     r->id.store(id);
     return id;
 }
@@ -716,6 +718,7 @@ FileRequest* CFileSystem::Lookup(FileHandle handle)
 void CFileSystem::FreeRequest(FileRequest* r)
 {
     FileSlot* slot = r->slot;
+    r->generation.fetch_add(1);
     host::SetEvent(r->done);
     r->id.store(0);
     r->kind = -1;
@@ -761,12 +764,12 @@ void CFileSystem::FreeRequestFromWorker(FileRequest* r)
 
 // Waits (with no lock held) for a queued open or search; state 1 gives the handle, a failure frees
 // the request and returns its error.
-int CFileSystem::WaitRequest(FileRequest* r, FileHandle* outHandle, bool freeOnFailure)
+int CFileSystem::WaitRequest(FileRequest* r, uint64_t generation, FileHandle* outHandle, bool freeOnFailure)
 {
     FileHandle id = r->id.load();
     host::WaitEvent(r->done, host::kInfinite);
     Guard lock(m_lock);
-    if (r->id.load() != id) {
+    if (r->generation.load() != generation) {
         return kFsInvalidRequest;
     }
     int state = r->state.load();
@@ -844,8 +847,9 @@ int CFileSystem::Open(const char* path, uint32_t mode, int priority, FileHandle*
         }
         return kFsOk;
     }
+    uint64_t generation = req->generation.load();
     lock.Unlock();
-    return WaitRequest(req, outHandle, true);
+    return WaitRequest(req, generation, outHandle, true);
 }
 
 int CFileSystem::OpenView(FileHandle handle, uint64_t offset, uint64_t size, uint32_t mode, int priority,
@@ -952,11 +956,12 @@ int CFileSystem::Close(FileHandle* handle, int nowait)
     if (nowait != 0) {
         return kFsOk;
     }
+    uint64_t generation = r->generation.load();
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
     lock.Relock();
-    if (r->id.load() != id) {
-        *handle = 0;
+    if (r->generation.load() != generation || r->id.load() != id) {
+        *handle = 0; // freed by the worker: closed
         return kFsOk;
     }
     if (r->state.load() == kRequestFailed) {
@@ -1042,9 +1047,10 @@ int CFileSystem::QueueTransfer(FileHandle handle, void* buffer, uint64_t count, 
     if (nowait != 0) {
         return kFsOk;
     }
+    uint64_t generation = r->generation.load();
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
-    if (r->id.load() != handle) {
+    if (r->generation.load() != generation) {
         return kFsInvalidRequest;
     }
     state = r->state.load();
@@ -1525,8 +1531,9 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
         }
         return kFsOk;
     }
+    uint64_t generation = req->generation.load();
     lock.Unlock();
-    return WaitRequest(req, outHandle, true);
+    return WaitRequest(req, generation, outHandle, true);
 }
 
 int CFileSystem::FindNext(FileHandle handle, FileInfoRecord* record, int nowait)
@@ -1618,11 +1625,12 @@ int CFileSystem::CloseFind(FileHandle* handle, int nowait)
     if (nowait != 0) {
         return kFsOk;
     }
+    uint64_t generation = r->generation.load();
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
     lock.Relock();
-    if (r->id.load() != id) {
-        *handle = 0;
+    if (r->generation.load() != generation || r->id.load() != id) {
+        *handle = 0; // freed by the worker: closed
         return kFsOk;
     }
     return r->state.load() == kRequestFailed ? r->error.load() : kFsInvalidRequest;

@@ -1,5 +1,6 @@
 // The host file layer beneath the file system: the system's paths on the local tree.
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,14 @@
 #include "host/kernel.h"
 
 namespace {
+
+// Other checkouts run these tests at the same time: every folder is unique to its run.
+std::filesystem::path UniqueDir(const char* stem)
+{
+    return std::filesystem::temp_directory_path() /
+           (std::string(stem) + "_" + std::to_string(std::random_device()()) + "_" +
+            std::to_string(std::random_device()()));
+}
 
 std::string FullPath(const char* path)
 {
@@ -50,7 +59,7 @@ TEST(HostFileTest, DrivesAndKinds)
     EXPECT_EQ(host::GetDriveType("c:\\"), host::kDriveFixed);
     EXPECT_EQ(host::GetDriveType("Q:\\"), host::kDriveNoRootDir);
     EXPECT_EQ(host::GetDriveType("\\\\server"), host::kDriveNoRootDir);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_host_kinds";
+    std::filesystem::path dir = UniqueDir("qv_host_kinds");
     std::filesystem::create_directories(dir / "Folder");
     std::string sys = "C:" + dir.string();
     EXPECT_EQ(host::GetPathKind((sys + "\\FOLDER").c_str()), 2);
@@ -67,7 +76,7 @@ TEST(HostFileTest, DrivesAndKinds)
 
 TEST(HostFileTest, LocalNamesAreFoundWithoutRegardToCase)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_host_case";
+    std::filesystem::path dir = UniqueDir("qv_host_case");
     std::filesystem::create_directories(dir / "SaveData");
     std::string sys = "C:" + dir.string();
     char local[1024];
