@@ -15,6 +15,7 @@ namespace {
 CFileSystem* s_instance = nullptr;
 
 constexpr size_t kWorkerStackSize = 131072;
+constexpr int kHandleHighShift = 50;
 
 class Guard {
 public:
@@ -694,7 +695,12 @@ FileHandle CFileSystem::BindRequest(FileRequest* r)
     if (m_serial == 0) {
         m_serial = 1;
     }
+    // (record address << 3) | (serial & 31). Addresses below 2^47 leave the top 14 bits free: more
+    // of the serial goes there, so a kept handle is refused after far more than 32 reuses.
     FileHandle id = (FileHandle(reinterpret_cast<uintptr_t>(r)) << 3) | FileHandle(serial & 31u);
+    if ((id >> kHandleHighShift) == 0) {
+        id |= FileHandle((serial >> 5) & 0x3FFFu) << kHandleHighShift;
+    }
     r->generation.fetch_add(1);
     r->id.store(id);
     return id;
@@ -706,6 +712,10 @@ FileRequest* CFileSystem::Lookup(FileHandle handle)
         return nullptr;
     }
     uintptr_t address = uintptr_t((handle & ~FileHandle(31)) >> 3);
+    uintptr_t low = uintptr_t(((handle & ((FileHandle(1) << kHandleHighShift) - 1)) & ~FileHandle(31)) >> 3);
+    if (reinterpret_cast<uintptr_t>(m_requests) < (uintptr_t(1) << (kHandleHighShift - 3))) {
+        address = low;
+    }
     uintptr_t base = reinterpret_cast<uintptr_t>(m_requests);
     if (address < base || address >= base + sizeof(FileRequest) * size_t(m_slotCount) ||
         (address - base) % sizeof(FileRequest) != 0) {

@@ -149,7 +149,8 @@ TEST_F(FileSystemTest, SlotsRunOutAtTheConfiguredCountAndHandlesGoStale)
     ASSERT_EQ(m_fs->Close(&open[0], 0), kFsOk);
     FileHandle fresh = OpenOk(SysPath("f"), kFileModeRead);
     EXPECT_NE(fresh, old);
-    EXPECT_EQ((fresh & ~FileHandle(31)), (old & ~FileHandle(31)));
+    constexpr FileHandle kRecordBits = ((FileHandle(1) << 50) - 1) & ~FileHandle(31);
+    EXPECT_EQ(fresh & kRecordBits, old & kRecordBits); // the same record
     EXPECT_EQ(m_fs->Read(old, &c, 1, &n, 0), kFsStaleHandle);
     open[0] = fresh;
     for (FileHandle& f : open) {
