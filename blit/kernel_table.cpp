@@ -6,26 +6,36 @@
 
 namespace {
 
-// The registration: every family, in order of preference.
-template <KernelVariant V> constexpr BlitKernel FamilyKernel()
-{
-    if constexpr (copy_blend::Serves(V)) {
-        return &copy_blend::Kernel<V>;
-    } else {
-        return nullptr;
+// The families, in order of preference. Each has `static constexpr bool Serves(KernelVariant)` and
+// `template <KernelVariant V> static void Kernel(CQorvuSurface&)`; adding a family is adding it here.
+template <class... Families> struct Registry {
+    template <KernelVariant V> static constexpr bool Serves() { return (Families::Serves(V) || ...); }
+
+    template <KernelVariant V, class First, class... Rest> static constexpr BlitKernel KernelFrom()
+    {
+        if constexpr (First::Serves(V)) {
+            return &First::template Kernel<V>;
+        } else if constexpr (sizeof...(Rest) > 0) {
+            return KernelFrom<V, Rest...>();
+        } else {
+            return nullptr;
+        }
     }
-}
+
+    template <KernelVariant V> static constexpr BlitKernel Kernel() { return KernelFrom<V, Families...>(); }
+};
+
+using Families = Registry<copy_blend::Family>;
 
 template <uint32_t kIndex> constexpr BlitKernel EntryFor()
 {
     constexpr KernelVariant v = VariantOfIndex(kIndex);
-    constexpr BlitKernel own = FamilyKernel<v>();
-    if constexpr (own != nullptr || v.level == SimdLevel::Portable) {
-        return own;
+    if constexpr (Families::Serves<v>() || v.level == SimdLevel::Portable) {
+        return Families::Kernel<v>();
     } else {
         // No kernel of this instruction set: the portable kernel of the same variant serves.
         constexpr KernelVariant portable = {v.op, v.filter, v.globalAlpha, v.tint, v.depth, SimdLevel::Portable};
-        return FamilyKernel<portable>();
+        return Families::Kernel<portable>();
     }
 }
 

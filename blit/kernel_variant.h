@@ -5,20 +5,25 @@
 // A kernel is one fixed combination of operation, filter, global alpha, tint, depth mode and instruction set:
 // a KernelVariant. The 3072-entry BlitKernelTable is built at compile time (kernel_table.cpp): every index is
 // decoded into a variant, the variant is made canonical (the index bits that an operation ignores are dropped,
-// so entries that mean the same thing share one kernel), and the first family that serves the canonical
-// variant supplies the kernel, a template instantiated for exactly that variant.
+// so entries that mean the same thing share one kernel), and the first registered family that serves the
+// canonical variant supplies the kernel, a template instantiated for exactly that variant.
 //
-// A family is a folder (copy_blend/, add/, sub/, sse2/) with
-//   - its operation traits: the per-pixel rule of each operation it serves, with the family's rounding,
-//     weights and depth-write rule as static members (see frame/pixel_step.h for what the frame asks);
-//   - its frame rules: how the scaled walk trims source overhangs and what negative scaled destination
-//     extents do (frame/walk.h, FrameRules);
-//   - a registration header with `constexpr bool Serves(KernelVariant)` and `template <KernelVariant V>
-//     void Kernel(CQorvuSurface&)`, listed once in kernel_table.cpp.
-// Portable families reuse the frame in frame/ (walks, clipping, samplers, tint, depth), so their kernels hold
-// no option test inside the pixel loop: every option is a template parameter.
-// An SSE2 family registers for SimdLevel::Sse2; where no family serves a variant at that level, the table
-// falls back to the portable kernel of the same variant.
+// A family is a folder (copy_blend/, later add/, sub/, sse2/) holding
+//   - operation traits, one type per operation (see PixelStep in frame/walk.h for what the frame asks):
+//       kHiddenPixelsSkip  a failing depth test skips the pixel (Copy, Add, Sub), or else the operation
+//                          weighs it by the destination's see-through byte k;
+//       kPlainCopy         the plain variant may move whole rows;
+//       Combine<kGlobalAlpha, kDepthFactor>(s, d, k, g) → drawn
+//                          the per-pixel rule with the family's rounding and weights; "drawn" decides the
+//                          depth write, so the write rule is the operation's too;
+//   - frame rules (frame/walk.h): kSourceLead, how the scaled walk turns the source's leading overhang into
+//     skipped destination pixels, and kNegativeScaledDestination;
+//   - a `Family` type: `static constexpr bool Serves(KernelVariant)` and `template <KernelVariant V> static
+//     void Kernel(CQorvuSurface&)`, usually blit_frame::PortableKernel<Rules, OpTraits, V>.
+// Adding a family: write its folder as above, include its header in kernel_table.cpp and add its Family to
+// `Families` there; add its sources (if any) to blit/CMakeLists.txt, and its rules to reference/.
+// An SSE2 family serves SimdLevel::Sse2 variants; where none does, the table falls back to the portable
+// kernel of the same variant (so odd operations share their portable kernels at both levels).
 
 #include <cstdint>
 

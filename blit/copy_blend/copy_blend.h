@@ -61,7 +61,8 @@ struct CopyMaxAlphaOp {
     }
 };
 
-// Lerp d toward s by the effective alpha, all four channels.
+// Lerp d toward s by the effective alpha, all four channels. The lerp itself keeps d at e = 0 and gives s at
+// e = 255, so no case needs a branch.
 struct BlendOp {
     static constexpr bool kHiddenPixelsSkip = false;
     static constexpr bool kPlainCopy = false;
@@ -69,15 +70,12 @@ struct BlendOp {
     static QV_BLIT_INLINE bool Combine(uint32_t s, uint32_t* d, uint32_t k, uint32_t g)
     {
         const uint32_t e = EffectiveAlpha<kGlobalAlpha, kDepthFactor>(s >> 24, k, g);
-        if (e == 0) {
-            return false;
-        }
-        *d = e == 255 ? s : blit_frame::LerpPixel(s, *d, e);
-        return true;
+        *d = blit_frame::LerpPixel(s, *d, e);
+        return e != 0;
     }
 };
 
-// Colours as Blend; alpha the larger of the tinted source alpha and the destination's.
+// Colours as Blend; alpha the larger of the tinted source alpha and the destination's, where drawn.
 struct BlendMaxAlphaOp {
     static constexpr bool kHiddenPixelsSkip = false;
     static constexpr bool kPlainCopy = false;
@@ -86,12 +84,11 @@ struct BlendMaxAlphaOp {
     {
         const uint32_t a = s >> 24;
         const uint32_t e = EffectiveAlpha<kGlobalAlpha, kDepthFactor>(a, k, g);
-        if (e == 0) {
-            return false;
-        }
         const uint32_t dv = *d;
-        *d = e == 255 ? s : blit_frame::LerpColour(s, dv, e) | std::max(a, dv >> 24) << 24;
-        return true;
+        const uint32_t da = dv >> 24;
+        const uint32_t alpha = e == 0 ? da : std::max(a, da);
+        *d = blit_frame::LerpColour(s, dv, e) | alpha << 24;
+        return e != 0;
     }
 };
 
@@ -109,15 +106,17 @@ template <> struct OpOf<BlitOp::BlendMaxAlpha> {
     using Type = BlendMaxAlphaOp;
 };
 
-// Registration: operations 0 to 3, every filter, the portable level.
-constexpr bool Serves(const KernelVariant& v)
-{
-    return v.level == SimdLevel::Portable && int32_t(v.op) >= 0 && int32_t(v.op) <= 3;
-}
+// The family as the kernel table registers it: operations 0 to 3, every filter, the portable level.
+struct Family {
+    static constexpr bool Serves(const KernelVariant& v)
+    {
+        return v.level == SimdLevel::Portable && int32_t(v.op) >= 0 && int32_t(v.op) <= 3;
+    }
 
-template <KernelVariant V> void Kernel(CQorvuSurface& dst)
-{
-    blit_frame::PortableKernel<Rules, typename OpOf<V.op>::Type, V>(dst);
-}
+    template <KernelVariant V> static void Kernel(CQorvuSurface& dst)
+    {
+        blit_frame::PortableKernel<Rules, typename OpOf<V.op>::Type, V>(dst);
+    }
+};
 
 } // namespace copy_blend

@@ -109,6 +109,13 @@ void DrawPixel(const Options& o, uint32_t s, uint32_t sampleDepth, uint32_t* d, 
     }
 }
 
+// Copy and blend convert the scaled walk's leading source overhang by the scale; families that skip one
+// destination pixel per source pixel answer false here.
+bool ConvertsSourceLead(int op)
+{
+    return op >= 0 && op <= 3;
+}
+
 bool Inside(int64_t x, int64_t y, const CQorvuSurface& s)
 {
     return x >= 0 && x < s.Pitch() && y >= 0 && y < s.Height();
@@ -219,11 +226,14 @@ void DrawScaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
     const int64_t dx = desc.dstX, dy = desc.dstY, dw = desc.dstW, dh = desc.dstH;
     const int64_t stepX = sw == dw ? 65536 : sw * 65536 / dw;
     const int64_t stepY = sh == dh ? 65536 : sh * 65536 / dh;
-    // Copy and blend: the source's overhangs are converted to destination pixels at both ends.
-    const int64_t c0 = std::max(Overhang(dx, dst.Pitch()), TruncMulDiv(Overhang(sx, src.Pitch()), dw, sw));
+    // The source's leading overhang in destination pixels: converted by the scale, or one for one.
+    const auto lead = [&](int64_t overhang, int64_t de, int64_t se) {
+        return ConvertsSourceLead(o.op) ? TruncMulDiv(overhang, de, se) : overhang;
+    };
+    const int64_t c0 = std::max(Overhang(dx, dst.Pitch()), lead(Overhang(sx, src.Pitch()), dw, sw));
     const int64_t c1 =
         dw - std::max(FarOverhang(dx, dw, dst.Pitch()), TruncMulDiv(FarOverhang(sx, sw, src.Pitch()), dw, sw));
-    const int64_t r0 = std::max(Overhang(dy, dst.Height()), TruncMulDiv(Overhang(sy, src.Height()), dh, sh));
+    const int64_t r0 = std::max(Overhang(dy, dst.Height()), lead(Overhang(sy, src.Height()), dh, sh));
     const int64_t r1 =
         dh - std::max(FarOverhang(dy, dh, dst.Height()), TruncMulDiv(FarOverhang(sy, sh, src.Height()), dh, sh));
     const bool readsSourceDepth = (o.test || o.write) && !o.constant;

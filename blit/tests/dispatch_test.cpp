@@ -91,41 +91,53 @@ TEST_F(DispatchTest, KernelIndexFollowsTheDescriptorAndThePlanes)
 
 TEST_F(DispatchTest, TableHoldsTheCopyAndBlendKernelsWithTheirSharing)
 {
-    std::set<BlitKernel> distinct, portable;
+    std::set<BlitKernel> portable;
     int filled = 0;
     for (uint32_t index = 0; index < kKernelTableSize; ++index) {
         const BlitKernel k = BlitKernelTable[index];
         const uint32_t op = index & kernel_bits::kOpMask;
-        const bool badFilter = (index & 0xC00) == 0xC00;
-        if (op > 3 || badFilter) {
-            // Other families are not registered yet; filter bits 0xC00 are no filter at all.
+        const bool scaled = (index & 0xC00) != 0;
+        // No operation 12 to 15, no filter bits 0xC00, no scaled AddMaxAlpha, SubMaxAlpha, SubBlendMaxAlpha.
+        if (op >= 12 || (index & 0xC00) == 0xC00 || (scaled && (op == 5 || op == 9 || op == 11))) {
             EXPECT_EQ(k, nullptr) << std::hex << index;
             continue;
         }
+        if (op > 3) {
+            continue; // other families
+        }
         ASSERT_NE(k, nullptr) << std::hex << index;
         ++filled;
-        distinct.insert(k);
         if ((index & kernel_bits::kSse2) == 0) {
             portable.insert(k);
         }
-        // The sharing rules: the constant bit alone, the alpha bit of the operations that ignore it, and (until
-        // SSE2 kernels are registered) the SSE2 bit.
+        // The sharing rules: the constant bit alone, the alpha bit of the operations that ignore it, and the
+        // SSE2 bit of the operations without SSE2 kernels of their own.
         if ((index & 0x1C0) == 0x100) {
             EXPECT_EQ(k, BlitKernelTable[index & ~0x100u]) << std::hex << index;
         }
         if (op <= 1) {
             EXPECT_EQ(k, BlitKernelTable[index & ~0x10u]) << std::hex << index;
         }
-        EXPECT_EQ(k, BlitKernelTable[index & ~0x200u]) << std::hex << index;
+        if (op % 2 == 1) {
+            EXPECT_EQ(k, BlitKernelTable[index & ~0x200u]) << std::hex << index;
+        }
     }
     EXPECT_EQ(filled, 768);           // 4 operations x 3 filters x 32 variant bits x 2 levels
     EXPECT_EQ(portable.size(), 252u); // 14 + 14 + 28 + 28 per filter
-    EXPECT_EQ(distinct.size(), 252u);
     // Variants that differ in an honoured option are different kernels.
     EXPECT_NE(BlitKernelTable[0x002], BlitKernelTable[0x012]);
     EXPECT_NE(BlitKernelTable[0x040], BlitKernelTable[0x140]);
     EXPECT_NE(BlitKernelTable[0x000], BlitKernelTable[0x020]);
     EXPECT_NE(BlitKernelTable[0x402], BlitKernelTable[0x802]);
+}
+
+TEST_F(DispatchTest, Sse2SlotsFallBackToThePortableKernelUntilAnSse2FamilyServesThem)
+{
+    // Operation 1 never has SSE2 kernels; operation 0 has them once that family is registered, and then
+    // they differ from the portable ones.
+    EXPECT_EQ(BlitKernelTable[0x201], BlitKernelTable[0x001]);
+    EXPECT_EQ(BlitKernelTable[0xBF3], BlitKernelTable[0x9F3]);
+    EXPECT_NE(BlitKernelTable[0x200], nullptr);
 }
 
 TEST_F(DispatchTest, RefusedBlitsDrawNothingAndKeepTheContentMark)
