@@ -1,7 +1,7 @@
 #include "platform/ovgl/file_system.h"
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "host/file.h"

@@ -13,9 +13,8 @@ namespace {
 // Other checkouts run these tests at the same time: every folder is unique to its run.
 std::filesystem::path UniqueDir(const char* stem)
 {
-    return std::filesystem::temp_directory_path() /
-           (std::string(stem) + "_" + std::to_string(std::random_device()()) + "_" +
-            std::to_string(std::random_device()()));
+    return std::filesystem::temp_directory_path() / (std::string(stem) + "_" + std::to_string(std::random_device()()) +
+                                                     "_" + std::to_string(std::random_device()()));
 }
 
 std::string FullPath(const char* path)
