@@ -109,8 +109,19 @@ bool GetModuleFileName(char* out, size_t size)
         return false;
     }
     buf[n] = '\0';
+    // A build tree keeps the program's files in "data" beside the executable: the program is then
+    // taken to stand in that folder, so every program-folder path lands among its files.
+    std::string local(buf);
+    size_t slash = local.rfind('/');
+    if (slash != std::string::npos) {
+        std::string data = local.substr(0, slash) + "/data";
+        struct stat st;
+        if (stat(data.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            local = data + local.substr(slash);
+        }
+    }
     std::string sys;
-    return ToSystemPath(buf, &sys) && Copy(sys, out, size);
+    return ToSystemPath(local.c_str(), &sys) && Copy(sys, out, size);
 }
 
 bool PathIsDirectory(const char* path)
