@@ -268,6 +268,36 @@ TEST_F(Gt4vReaderTest, EveryTruncationFailsWithoutReadingPastTheEnd)
     }
 }
 
+// Counts the calls a reader makes of a memory stream.
+class CCountingStream : public ovgl::CByteArrayInputStream {
+public:
+    uint32_t ReadByte(uint8_t* out) override
+    {
+        ++byteReads;
+        return CByteArrayInputStream::ReadByte(out);
+    }
+    uint32_t Read(void* buffer, uint32_t offset, uint32_t count) override
+    {
+        ++reads;
+        return CByteArrayInputStream::Read(buffer, offset, count);
+    }
+    int reads = 0;
+    int byteReads = 0;
+};
+
+TEST_F(Gt4vReaderTest, PixelsArriveInOneReadPerImage)
+{
+    const Bytes container = MakeGt4v({Pattern(64, 64, 1), Pattern(2, 16, 2), Pattern(128, 8, 3)});
+    CCountingStream stream;
+    stream.Attach(container.data(), 0, uint32_t(container.size()));
+    CQorvuSurface* array = nullptr;
+    int count = 0;
+    ASSERT_EQ(LoadGt4vSurfaces(&stream, &array, &count, &s_heap), 1);
+    EXPECT_EQ(stream.byteReads, 0);
+    EXPECT_EQ(stream.reads, 1 + 3 * 2) << "the header, then each image's words and its pixels";
+    FreeSurfaceArray(&array, &count);
+}
+
 TEST_F(Gt4vReaderTest, CallerMistakesReadNothing)
 {
     const Bytes good = MakeGt4v({Pattern(4, 4, 1)});
