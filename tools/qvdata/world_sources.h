@@ -23,6 +23,7 @@ struct WorldSources {
     CSourceTable designs;
     CSourceTable troopTypes;
     CSourceTable ranks;
+    CSourceTable items;
     CSourceTable technologies;
     CSourceTable secretStrategies;
     CSourceTable tactics;

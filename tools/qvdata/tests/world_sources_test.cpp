@@ -134,6 +134,7 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
         ASSERT_NE(force, nullptr);
         EXPECT_TRUE(force->IsValid());
         EXPECT_EQ(force->GetRulerId(), s_world.forces.Int(row, "ruler"));
+        EXPECT_EQ(force->GetColorIndex(), s_world.forces.Int(row, "colour"));
     }
     EXPECT_FALSE(GetForce(39)->IsValid()); // unused slots stay free
     for (const SourceRow& row : s_world.districts.rows) {
@@ -162,6 +163,18 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
     EXPECT_NE(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size()) - 1), nullptr);
     EXPECT_EQ(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size())), nullptr);
     EXPECT_NE(GetHisakuTable()->GetHisaku(19), nullptr);
+    EXPECT_EQ(GetHisakuTable()->GetHisaku(3)->GetCost(),
+              s_world.secretStrategies.Int(*s_world.secretStrategies.Find(3), "cost"));
+    for (const SourceRow& row : s_world.items.rows) {
+        const CItem* item = GetItemTable()->GetItem(int(s_world.items.Int(row, "id")));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->IsValid());
+        EXPECT_EQ(item->GetHolderId(), s_world.items.Int(row, "holder"));
+        EXPECT_EQ(item->GetAbilityKind(), s_world.items.Int(row, "effect"));
+        EXPECT_EQ(item->GetBonusValue(), s_world.items.Int(row, "amount"));
+    }
+    EXPECT_FALSE(GetItemTable()->GetItem(299)->IsValid());
+    EXPECT_EQ(GetItemTable()->GetItem(299)->GetHolderId(), -1) << "an unused item is held by nobody";
     EXPECT_STREQ(GetSkillTable()->GetSkill(0)->GetName(), "商才");
     // Empty person slots are not valid and name nobody as parent.
     CPerson* empty = GetPersonTable()->GetPerson(1'499);
@@ -281,7 +294,7 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
     const BrokenCase kCases[] = {
         {"cities", 3, "district", "33", "unknown id 33 (no such row in districts.tsv)"},
         {"cities", 3, "troops", "1000001", "out of range 0..1000000"},
-        {"cities", 3, "name", reinterpret_cast<const char*>(u8"とても長い都市の名前です"), "bytes in Shift-JIS, the field holds 19"},
+        {"cities", 3, "name", reinterpret_cast<const char*>(u8"翠嶺京都"), "8 bytes in Shift-JIS, the field holds 6"},
         {"cities", 3, "links", "3", "cannot link to itself"},
         {"cities", 0, "links", "1,1", "linked twice"},
         {"cities", 0, "links", "1,2,4,5,6,7,8", "7 items, the field holds 6"},
@@ -296,6 +309,9 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
         {"districts", 0, "permits", "1,1,1", "eight permission flags"},
         {"balance", 17, "value", "2147483648", "out of range"},
         {"designs", 2, "level", "6", "out of range 1..5"},
+        {"items", 0, "city", "3", "either held by a person or lies in a city"},
+        {"items", 0, "holder", "999", "unknown id 999"},
+        {"kingdoms", 0, "name", reinterpret_cast<const char*>(u8"翠嶺国"), "6 bytes in Shift-JIS, the field holds 4"},
     };
     // clang-format on
     for (const BrokenCase& c : kCases) {
