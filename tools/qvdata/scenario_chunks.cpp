@@ -454,6 +454,24 @@ std::vector<uint8_t> TacticsChunk(const WorldSources& w)
     return b.Bytes();
 }
 
+std::vector<uint8_t> RecollectionKindChunk(const WorldSources& w)
+{
+    CRecordBlock b(100, 56);
+    const CSourceTable& t = w.recollectionKinds;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetByte(i, 0, uint8_t(t.Int(row, "category")));
+        b.SetText(i, 4, 28, t.Text(row, "name")); // word 1, the validity word, is the name's start
+        b.SetBits(i, 8, 0, 6, t.Int(row, "limit"));
+        b.SetBits(i, 8, 6, 1, t.Int(row, "keep_player"));
+        b.SetBits(i, 8, 7, 1, t.Int(row, "player_only"));
+        b.SetBits(i, 8, 8, 1, t.Int(row, "portrait"));
+        b.SetBits(i, 8, 9, 10, t.Int(row, "score"));
+        b.SetBits(i, 8, 19, 9, t.Int(row, "picture"));
+    }
+    return b.Bytes();
+}
+
 std::vector<uint8_t> PersonChunk(const WorldSources& w)
 {
     CRecordBlock b(kPersonCount, kPersonRecordBytes);
@@ -561,7 +579,7 @@ std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& 
     chunks[kChunkTechnologies] = TechnologyChunk(w);
     chunks[kChunkSecretStrategies] = SecretStrategyChunk(w);
     chunks[kChunkTactics] = TacticsChunk(w);
-    chunks[kChunkRecollectionKinds] = std::vector<uint8_t>(5'600, 0);
+    chunks[kChunkRecollectionKinds] = RecollectionKindChunk(w);
     return chunks;
 }
 

@@ -25,6 +25,7 @@ constexpr TableSlot kTables[] = {
     {"troop_types", &WorldSources::troopTypes},
     {"ranks", &WorldSources::ranks},
     {"items", &WorldSources::items},
+    {"recollection_kinds", &WorldSources::recollectionKinds},
     {"technologies", &WorldSources::technologies},
     {"secret_strategies", &WorldSources::secretStrategies},
     {"tactics", &WorldSources::tactics},

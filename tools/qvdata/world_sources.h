@@ -24,6 +24,7 @@ struct WorldSources {
     CSourceTable troopTypes;
     CSourceTable ranks;
     CSourceTable items;
+    CSourceTable recollectionKinds;
     CSourceTable technologies;
     CSourceTable secretStrategies;
     CSourceTable tactics;

@@ -62,7 +62,7 @@ std::vector<TableSpec> MakeSpecs()
                       Text("reading", 12, false),
                       Int("x", 0, 639),
                       Int("y", 0, 479),
-                      Int("region", 0, 15),
+                      Int("region", 0, 5),
                       Opt(Int("province", 0, 31), 0),
                       Opt(Int("capital", 0, 1), 0),
                       Int("type", 0, 4, "city_types"),
@@ -168,6 +168,12 @@ std::vector<TableSpec> MakeSpecs()
                       Opt(Int("skill", -1, 19, "skills"), -1), Opt(Int("value", -128, 127), 0),
                       Opt(Int("holder", -1, 999, "persons"), -1), Opt(Int("city", -1, 39, "cities"), -1)},
                      299,
+                     false});
+    specs.push_back({"recollection_kinds",
+                     {Int("id", 0, 99), Text("name", 27), Opt(Int("category", 0, 255), 0), Int("limit", 1, 63),
+                      Opt(Int("keep_player", 0, 1), 0), Opt(Int("player_only", 0, 1), 0), Opt(Int("portrait", 0, 1), 1),
+                      Opt(Int("score", -512, 511), 0), Opt(Int("picture", -1, 510), -1)},
+                     99,
                      false});
     specs.push_back({"ranks",
                      {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),

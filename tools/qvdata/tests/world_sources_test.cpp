@@ -309,6 +309,7 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
         {"districts", 0, "permits", "1,1,1", "eight permission flags"},
         {"balance", 17, "value", "2147483648", "out of range"},
         {"designs", 2, "level", "6", "out of range 1..5"},
+        {"cities", 3, "region", "6", "out of range 0..5"},
         {"items", 0, "city", "3", "either held by a person or lies in a city"},
         {"items", 0, "holder", "999", "unknown id 999"},
         {"kingdoms", 0, "name", reinterpret_cast<const char*>(u8"翠嶺国"), "6 bytes in Shift-JIS, the field holds 4"},
