@@ -472,6 +472,22 @@ std::vector<uint8_t> RecollectionKindChunk(const WorldSources& w)
     return b.Bytes();
 }
 
+std::vector<uint8_t> NamePartChunk(const WorldSources& w)
+{
+    CRecordBlock b(400, 44);
+    const CSourceTable& t = w.nameParts;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetWord(i, 0, uint32_t(i));
+        b.SetText(i, 4, 5, t.Text(row, "name"));
+        b.SetText(i, 9, 15, t.Text(row, "reading"));
+        b.SetByte(i, 24,
+                  uint8_t(t.Int(row, "surname") | t.Int(row, "given") << 1 | t.Int(row, "male") << 3 |
+                          t.Int(row, "female") << 4));
+    }
+    return b.Bytes();
+}
+
 std::vector<uint8_t> PersonChunk(const WorldSources& w)
 {
     CRecordBlock b(kPersonCount, kPersonRecordBytes);
@@ -580,6 +596,7 @@ std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& 
     chunks[kChunkSecretStrategies] = SecretStrategyChunk(w);
     chunks[kChunkTactics] = TacticsChunk(w);
     chunks[kChunkRecollectionKinds] = RecollectionKindChunk(w);
+    chunks[kChunkNameParts] = NamePartChunk(w);
     return chunks;
 }
 

@@ -30,6 +30,7 @@ enum : uint32_t {
     kChunkSkills = 151,
     kChunkTactics = 152,
     kChunkTechnologies = 153,
+    kChunkNameParts = 155,
     kChunkRecollections = 156,
     kChunkRecollectionKinds = 157,
 };

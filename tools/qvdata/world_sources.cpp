@@ -26,6 +26,7 @@ constexpr TableSlot kTables[] = {
     {"ranks", &WorldSources::ranks},
     {"items", &WorldSources::items},
     {"recollection_kinds", &WorldSources::recollectionKinds},
+    {"name_parts", &WorldSources::nameParts},
     {"technologies", &WorldSources::technologies},
     {"secret_strategies", &WorldSources::secretStrategies},
     {"tactics", &WorldSources::tactics},

@@ -25,6 +25,7 @@ struct WorldSources {
     CSourceTable ranks;
     CSourceTable items;
     CSourceTable recollectionKinds;
+    CSourceTable nameParts;
     CSourceTable technologies;
     CSourceTable secretStrategies;
     CSourceTable tactics;

@@ -175,6 +175,11 @@ std::vector<TableSpec> MakeSpecs()
                       Opt(Int("score", -512, 511), 0), Opt(Int("picture", -1, 510), -1)},
                      99,
                      false});
+    specs.push_back({"name_parts",
+                     {Int("id", 0, 399), Text("name", 4), Text("reading", 14, false), Int("surname", 0, 1),
+                      Int("given", 0, 1), Int("male", 0, 1), Int("female", 0, 1)},
+                     399,
+                     false});
     specs.push_back({"ranks",
                      {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),
                       Int("ability_target", 0, 3), Int("ability_bonus", 0, 15), Opt(Int("ruler_only", 0, 1), 0)},

@@ -103,7 +103,9 @@ TEST_F(WorldSourcesTest, ScenarioChunksHaveTheSizesTheWorldReads)
         ASSERT_TRUE(chunks.count(id)) << id;
         EXPECT_EQ(chunks.at(id).size(), size) << "chunk " << id;
     }
-    EXPECT_EQ(chunks.at(139).size() % 96, 0u);
+    EXPECT_EQ(chunks.at(139).size(), 96 * s_world.troopTypes.rows.size());
+    EXPECT_EQ(chunks.at(140).size(), 116 * s_world.secretStrategies.rows.size());
+    EXPECT_EQ(chunks.at(152).size() % 168, 0u);
     EXPECT_EQ(MakeAdjustParamBlock(s_world).size(), 4'144u);
 }
 
