@@ -488,6 +488,31 @@ std::vector<uint8_t> NamePartChunk(const WorldSources& w)
     return b.Bytes();
 }
 
+std::vector<uint8_t> PetitionChunk(const WorldSources& w)
+{
+    CRecordBlock b(100, 68);
+    const CSourceTable& t = w.petitions;
+    for (int i = 0; i < 100; ++i) {
+        b.SetBits(i, 0, 0, 9, i);
+        b.SetBits(i, 8, 0, 4, 15); // not selectable
+        b.SetBits(i, 12, 9, 12, kNone);
+    }
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetText(i, 4, 28, t.Text(row, "title"));
+        b.SetBits(i, 8, 0, 4, t.Int(row, "ability"));
+        b.SetBits(i, 8, 4, 15, t.Int(row, "fame_needed"));
+        b.SetBits(i, 9, 0, 17, t.Int(row, "gold"));
+        b.SetBits(i, 10, 0, 17, t.Int(row, "food"));
+        b.SetBits(i, 11, 0, 16, t.Int(row, "difficulty"));
+        b.SetBits(i, 11, 16, 5, t.Int(row, "growth"));
+        b.SetBits(i, 11, 21, 9, t.Int(row, "skill"));
+        b.SetBits(i, 12, 0, 9, t.Int(row, "fame_reward"));
+        b.SetBits(i, 12, 9, 12, t.Int(row, "officer"));
+    }
+    return b.Bytes();
+}
+
 std::vector<uint8_t> PersonChunk(const WorldSources& w)
 {
     CRecordBlock b(kPersonCount, kPersonRecordBytes);
@@ -597,6 +622,7 @@ std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& 
     chunks[kChunkTactics] = TacticsChunk(w);
     chunks[kChunkRecollectionKinds] = RecollectionKindChunk(w);
     chunks[kChunkNameParts] = NamePartChunk(w);
+    chunks[kChunkPetitions] = PetitionChunk(w);
     return chunks;
 }
 

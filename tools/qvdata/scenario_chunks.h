@@ -33,6 +33,7 @@ enum : uint32_t {
     kChunkNameParts = 155,
     kChunkRecollections = 156,
     kChunkRecollectionKinds = 157,
+    kChunkPetitions = 159,
 };
 
 constexpr int kScenarioHeaderBytes = 668;

@@ -27,6 +27,7 @@ constexpr TableSlot kTables[] = {
     {"items", &WorldSources::items},
     {"recollection_kinds", &WorldSources::recollectionKinds},
     {"name_parts", &WorldSources::nameParts},
+    {"petitions", &WorldSources::petitions},
     {"technologies", &WorldSources::technologies},
     {"secret_strategies", &WorldSources::secretStrategies},
     {"tactics", &WorldSources::tactics},

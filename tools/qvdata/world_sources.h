@@ -26,6 +26,7 @@ struct WorldSources {
     CSourceTable items;
     CSourceTable recollectionKinds;
     CSourceTable nameParts;
+    CSourceTable petitions;
     CSourceTable technologies;
     CSourceTable secretStrategies;
     CSourceTable tactics;

@@ -180,6 +180,13 @@ std::vector<TableSpec> MakeSpecs()
                       Int("given", 0, 1), Int("male", 0, 1), Int("female", 0, 1)},
                      399,
                      false});
+    specs.push_back({"petitions",
+                     {Int("id", 0, 99), Text("title", 27), Int("ability", 0, 15), Int("fame_needed", 0, 9'999),
+                      Opt(Int("gold", 0, 65'535), 0), Opt(Int("food", 0, 65'535), 0), Opt(Int("difficulty", 0, 2), 0),
+                      Opt(Int("growth", 0, 31), 0), Opt(Int("skill", -1, 19, "skills"), -1),
+                      Opt(Int("fame_reward", 0, 511), 0), Opt(Int("officer", -1, 999, "persons"), -1)},
+                     99,
+                     false});
     specs.push_back({"ranks",
                      {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),
                       Int("ability_target", 0, 3), Int("ability_bonus", 0, 15), Opt(Int("ruler_only", 0, 1), 0)},
