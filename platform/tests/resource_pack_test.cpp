@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/a_file.h"
+#include "platform/err_log_file.h"
 #include "platform/file_wait.h"
 #include "platform/ovgl/memory_allocator.h"
 #include "platform/ovgl/system.h"
@@ -92,6 +93,26 @@ protected:
     void WritePack(int pack, const Bytes& bytes)
     {
         ASSERT_TRUE(qvpack::WriteBytes(m_folder + kResourcePackNames[pack], bytes));
+    }
+
+    // Runs body with the log open at a file of its own; returns the log's text.
+    template <typename Body> std::string Logged(Body body)
+    {
+        const std::string path = m_folder + "test.log";
+        EXPECT_TRUE(OpenLogFileAtPath(path.c_str()));
+        body();
+        CloseLogFile();
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char chunk[4096];
+            size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+                text.append(chunk, n);
+            }
+            std::fclose(f);
+        }
+        std::remove(path.c_str());
+        return text;
     }
 
     std::string m_folder;
@@ -255,7 +276,8 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedAtStart)
         ResetResourcePacks();
         ASSERT_TRUE(packs.WriteFiles(m_folder));
         WritePack(4, c.pack4);
-        EXPECT_EQ(CreateResourcePackManager(), 0) << c.what;
+        const std::string log = Logged([&] { EXPECT_EQ(CreateResourcePackManager(), 0) << c.what; });
+        EXPECT_NE(log.find("resource pack resfiles_02.bin: "), std::string::npos) << c.what << ": " << log;
     }
     ResetResourcePacks();
     ASSERT_TRUE(packs.WriteFiles(m_folder));
@@ -295,7 +317,8 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
     EXPECT_EQ(Load(0), good);
     for (int id = 1; id <= 6; ++id) {
         Bytes out(GetResourceSize(id) + 64, 0xEE);
-        EXPECT_EQ(LoadResource(id, out.data()), -1) << "resource " << id;
+        const std::string log = Logged([&] { EXPECT_EQ(LoadResource(id, out.data()), -1) << "resource " << id; });
+        EXPECT_NE(log.find("resource " + std::to_string(id) + ": "), std::string::npos) << log;
         CArchiveInputStream archive;
         EXPECT_EQ(archive.OpenResource(id), 0) << "resource " << id;
         EXPECT_EQ(archive.GetHeldCopy(), nullptr);

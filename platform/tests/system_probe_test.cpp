@@ -104,6 +104,16 @@ TEST(SystemProbe, TextBuffersKeepAtMost127Characters)
     EXPECT_EQ(std::strncmp(buffer, "abxx", 4), 0);
     ClearText128(buffer);
     EXPECT_STREQ(buffer, "");
+
+    // A double-byte character that would not fit whole is left out.
+    std::memset(buffer, 0, sizeof buffer);
+    std::memset(buffer, 'z', 126);
+    AppendText128(buffer, "\x82\xa0");
+    EXPECT_EQ(std::strlen(buffer), 126u);
+    FormatText128(buffer, "%s %d", "cpu", 42);
+    EXPECT_STREQ(buffer, "cpu 42");
+    FormatText128(buffer, "%s", longText);
+    EXPECT_EQ(std::strlen(buffer), 127u);
 }
 
 TEST(SystemProbe, OrderPredicates)

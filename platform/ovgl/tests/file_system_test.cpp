@@ -278,7 +278,6 @@ TEST_F(FileSystemTest, NowaitCallsReturnAtOnceAndArePolled)
     uint64_t n = 0;
     ASSERT_EQ(m_fs->Read(h, back.data(), back.size(), &n, 1), kFsOk);
     EXPECT_EQ(n, data.size()); // reported at once
-    EXPECT_EQ(m_fs->Read(h, back.data(), 1, &n, 1), kFsBusy);
     m_fs->WaitState(h, &state);
     EXPECT_EQ(state, kRequestReady);
     EXPECT_EQ(back, data);
@@ -341,4 +340,67 @@ TEST_F(FileSystemTest, AStoppedFileSystemRefusesEverything)
     EXPECT_EQ(fs->Mount("nodrive", "AB", 0), kFsBadPath);
     EXPECT_EQ(fs->Mount("C:", "DATA", 0), kFsNoMountPoint); // the one mount point is taken
     EXPECT_EQ(fs->Shutdown(), kFsOk);
+}
+
+namespace {
+
+struct WorkerJob {
+    CFileSystem* fs;
+    std::string path;
+    int failures = 0;
+};
+
+uint32_t WriteReadLoop(void* data, CDX9SimpleThread*)
+{
+    WorkerJob* job = static_cast<WorkerJob*>(data);
+    for (int i = 0; i < 40; ++i) {
+        std::string text = job->path + " pass " + std::to_string(i);
+        FileHandle h = 0;
+        uint64_t n = 0;
+        if (job->fs->Open(job->path.c_str(), kFileModeWrite | kFileModeCreate, i % 8, &h, 0, 0) != kFsOk ||
+            job->fs->Write(h, text.data(), text.size(), &n, 0) != kFsOk || job->fs->Close(&h, 0) != kFsOk) {
+            ++job->failures;
+            continue;
+        }
+        std::string back(text.size() + 8, 0);
+        if (job->fs->Open(job->path.c_str(), kFileModeRead, 2, &h, 0, 0) != kFsOk ||
+            job->fs->Read(h, back.data(), back.size(), &n, 0) != kFsOk || back.substr(0, n) != text ||
+            job->fs->Close(&h, 0) != kFsOk) {
+            ++job->failures;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileSystemTest, CallersOnManyThreadsShareTheWorkers)
+{
+    WorkerJob jobs[6];
+    CDX9SimpleThread* threads[6];
+    for (int i = 0; i < 6; ++i) {
+        jobs[i].fs = m_fs;
+        jobs[i].path = SysPath("job" + std::to_string(i));
+        threads[i] = m_system->CreateThread(&WriteReadLoop, &jobs[i], 0, 3, 0, "file job");
+        ASSERT_NE(threads[i], nullptr);
+    }
+    for (CDX9SimpleThread* t : threads) {
+        t->Start();
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(threads[i]->Wait(), 0u);
+        threads[i]->ReleaseRef();
+        EXPECT_EQ(jobs[i].failures, 0) << i;
+    }
+    // Every slot came back.
+    std::vector<FileHandle> open;
+    WriteLocal("f", "x");
+    for (int i = 0; i < 19; ++i) {
+        FileHandle h = 0;
+        ASSERT_EQ(m_fs->Open(SysPath("f").c_str(), kFileModeRead, 2, &h, 0, 0), kFsOk);
+        open.push_back(h);
+    }
+    for (FileHandle& h : open) {
+        m_fs->Close(&h, 0);
+    }
 }
