@@ -230,10 +230,16 @@ protected:
     void SetUp() override
     {
         m_dir = MakeTempFolderName("qvdata_broken");
+        Restore();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // A fresh copy of the sources in the same folder.
+    void Restore()
+    {
         fs::remove_all(m_dir);
         fs::copy(SourceDir(), m_dir, fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // Sets one cell of the row with that id; returns the row's line number.
     int SetCell(const std::string& table, int64_t id, const std::string& column, const std::string& value)
@@ -319,7 +325,7 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
     };
     // clang-format on
     for (const BrokenCase& c : kCases) {
-        SetUp();
+        Restore();
         const int line = SetCell(c.table, c.id, c.column, c.value);
         ASSERT_GT(line, 0) << c.table << " " << c.id;
         WorldSources world;
