@@ -517,31 +517,29 @@ TEST_F(AddValuesTest, ScaledRowsAndAStretchedPixel)
     EXPECT_EQ(rows(10), (std::vector<uint32_t>{Col(9), Col(10), Col(10), Col(11), Col(11), Col(12), Col(12), Col(13)}));
     EXPECT_EQ(rows(0), (std::vector<uint32_t>{Col(0), Col(0), Col(0), Col(1), Col(1), Col(2), Col(2), Col(3)}));
 
-    // Nearest only: a bilinear stretch of a 1-wide surface mixes in its padding columns.
+    // Nearest: a bilinear stretch of a 1-wide surface would mix in its padding columns.
     for (int op : {kAddBlend, kAddBlendMaxAlpha}) {
-        for (int filter : {kNearest}) {
-            for (uint32_t alpha : {255u, 127u}) {
-                CQorvuSurface one, grid;
-                ASSERT_TRUE(one.Create(1, 1, TestAllocator()));
-                ASSERT_TRUE(grid.Create(4, 3, TestAllocator()));
-                one.Pixels()[0] = 0x40404040u;
-                grid.FillRect(Rect{0, 0, 4, 3}, 0, 0x20102030u);
-                BlitDesc d;
-                d.source = &one;
-                d.srcW = d.srcH = 1;
-                d.dstW = 3;
-                d.dstH = 2;
-                d.op = op;
-                d.filter = filter;
-                d.alpha = alpha;
-                BlitDispatch(d, &grid);
-                const uint32_t blended = op == kAddBlend ? (alpha == 255 ? 0x38283848u : 0x2C1C2C3Cu)
-                                                         : (alpha == 255 ? 0x60283848u : 0x601C2C3Cu);
-                for (int y = 0; y < 3; ++y) {
-                    for (int x = 0; x < 4; ++x) {
-                        EXPECT_EQ(grid.Pixels()[y * grid.Pitch() + x], x < 3 && y < 2 ? blended : 0x20102030u)
-                            << "op " << op << " filter " << filter << " alpha " << alpha << " at " << x << "," << y;
-                    }
+        for (uint32_t alpha : {255u, 127u}) {
+            CQorvuSurface one, grid;
+            ASSERT_TRUE(one.Create(1, 1, TestAllocator()));
+            ASSERT_TRUE(grid.Create(4, 3, TestAllocator()));
+            one.Pixels()[0] = 0x40404040u;
+            grid.FillRect(Rect{0, 0, 4, 3}, 0, 0x20102030u);
+            BlitDesc d;
+            d.source = &one;
+            d.srcW = d.srcH = 1;
+            d.dstW = 3;
+            d.dstH = 2;
+            d.op = op;
+            d.filter = kNearest;
+            d.alpha = alpha;
+            BlitDispatch(d, &grid);
+            const uint32_t blended = op == kAddBlend ? (alpha == 255 ? 0x38283848u : 0x2C1C2C3Cu)
+                                                     : (alpha == 255 ? 0x60283848u : 0x601C2C3Cu);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    EXPECT_EQ(grid.Pixels()[y * grid.Pitch() + x], x < 3 && y < 2 ? blended : 0x20102030u)
+                        << "op " << op << " alpha " << alpha << " at " << x << "," << y;
                 }
             }
         }
