@@ -108,8 +108,24 @@ void SetMovieEnabled(int on)
     SetDword("MovieMode", on == 0 ? 1 : 0);
 }
 
+namespace {
+
+bool IsSpecialOfficerUnlocked(int id)
+{
+    return s_game.Options().IsSpecialPersonUnlocked(id) != 0;
+}
+
+} // namespace
+
+void InstallGameHooks()
+{
+    InstallScenarioFiles();
+    InstallSpecialOfficerUnlockHook(&IsSpecialOfficerUnlocked);
+}
+
 void InitGame()
 {
+    InstallGameHooks();
     GameOptionsRecord& options = s_game.Options();
     options.Clear();
     SetDefaultOptions(options);
@@ -121,7 +137,6 @@ void InitGame()
         SetDword("SoundMode", 0);
         s_game.SetSoundSwitch(1);
     }
-    InstallScenarioFiles();
     LoadAdjustParamFile();
     LoadScenarioIntoWorld(0);
 }

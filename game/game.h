@@ -67,6 +67,9 @@ uint32_t GetGameClockMs();
 int IsMovieEnabled();
 void SetMovieEnabled(int on);
 
+// What the world asks of the game: the scenario reader, the balance pass, the unlock test of the
+// special officers. InitGame installs them; tests may call it alone.
+void InstallGameHooks();
 // Start-up: defaults, the system data file, the sound switch, the balance parameters, scenario 0.
 void InitGame();
 // Loads scenario 0 and, for n >= 1, scenario n over it; then resets the world. 1 on success.

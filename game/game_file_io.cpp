@@ -5,6 +5,8 @@
 #include "host/file.h"
 #include "host/file_rename.h"
 #include "host/kernel.h"
+#include "platform/err_log_file.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -12,58 +14,70 @@ int64_t s_failAfter = -1;
 
 constexpr uint32_t kChunk = 1u << 20;
 
+int LastErrorOr(int fallback)
+{
+    const int error = host::GetLastError();
+    return error != 0 ? error : fallback;
+}
+
 } // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* error)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    *error = 0;
-    if (path.empty()) {
-        *error = host::kErrorPathNotFound;
+    out.clear();
+    CFile file;
+    if (path.empty() || file.OpenRead(path.c_str(), 0, kFolderNameAsIs) == 0) {
         return false;
     }
-    const int file = host::OpenFile(path.c_str(), host::kFileRead, host::kOpenExisting);
-    if (file == host::kInvalidFile) {
-        *error = host::GetLastError();
-        return false;
+    out.assign(file.GetSize(), 0);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < out.size()) {
+        const uint32_t want = uint32_t(std::min<size_t>(kChunk, out.size() - done));
+        uint32_t got = 0;
+        ok = file.Read(out.data() + done, want, &got) != 0 && got == want;
+        done += got;
     }
-    int64_t size = 0;
-    bool ok = host::GetFileSize(file, &size) && size >= 0 && size <= int64_t(0x7FFFFFFF);
-    if (ok) {
-        out.assign(size_t(size), 0);
-        size_t done = 0;
-        while (ok && done < out.size()) {
-            const uint32_t want = uint32_t(std::min<size_t>(kChunk, out.size() - done));
-            uint32_t got = 0;
-            ok = host::ReadFile(file, out.data() + done, want, &got) && got == want;
-            done += got;
-        }
-    }
+    file.Close();
     if (!ok) {
-        *error = host::GetLastError();
-        if (*error == 0) {
-            *error = host::kErrorHandleEof;
-        }
+        LogLine(
+            ("failed to read " + path + " (" + std::to_string(done) + " of " + std::to_string(out.size()) + " bytes)\n")
+                .c_str());
         out.clear();
     }
-    host::CloseFile(file);
+    return ok;
+}
+
+bool ReadFileHead(const std::string& path, uint32_t count, std::vector<uint8_t>& out)
+{
+    out.clear();
+    CFile file;
+    if (path.empty() || file.OpenRead(path.c_str(), 0, kFolderNameAsIs) == 0) {
+        return false;
+    }
+    out.assign(std::min(count, file.GetSize()), 0);
+    uint32_t got = 0;
+    const bool ok = out.empty() || file.Read(out.data(), uint32_t(out.size()), &got) != 0;
+    out.resize(ok ? got : 0);
+    file.Close();
     return ok;
 }
 
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, int* error)
 {
     *error = 0;
+    const int64_t failAfter = s_failAfter;
+    s_failAfter = -1;
     if (path.empty()) {
         *error = host::kErrorPathNotFound;
         return false;
     }
     const std::string temp = path + ".tmp";
-    const int file = host::OpenFile(temp.c_str(), host::kFileWrite, host::kCreateAlways);
-    if (file == host::kInvalidFile) {
-        *error = host::GetLastError();
+    CFile file;
+    if (file.OpenWrite(temp.c_str(), 0, kFolderNameAsIs) == 0) {
+        *error = LastErrorOr(-1);
         return false;
     }
-    const int64_t failAfter = s_failAfter;
-    s_failAfter = -1;
     bool ok = true;
     size_t done = 0;
     while (ok && done < data.size()) {
@@ -71,18 +85,15 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
         if (failAfter >= 0 && int64_t(done + want) > failAfter) {
             want = uint32_t(failAfter - int64_t(done));
             ok = false;
+            *error = host::kErrorDiskFull;
         }
         uint32_t put = 0;
-        if (want > 0 && (!host::WriteFile(file, data.data() + done, want, &put) || put != want)) {
+        if (want > 0 && (file.Write(data.data() + done, want, &put) == 0 || put != want)) {
             ok = false;
         }
         done += put;
     }
-    if (!ok && *error == 0) {
-        *error = failAfter >= 0 ? host::kErrorDiskFull : host::GetLastError();
-    }
-    ok = ok && host::FlushFile(file);
-    if (!host::CloseFile(file)) {
+    if (file.Close() == 0) {
         ok = false;
     }
     if (ok && !host::RenameFile(temp.c_str(), path.c_str())) {
@@ -90,7 +101,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     }
     if (!ok) {
         if (*error == 0) {
-            *error = host::GetLastError();
+            *error = LastErrorOr(-1);
         }
         host::DeleteFile(temp.c_str());
     }

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
-// Whole-file reads and replacing writes for the game's own files (scenarios, system data, save
-// slots). A replacing write goes to "<path>.tmp" and is renamed over the old file only once
-// complete, so a failed write never costs the previous file.
+// Whole-file reads and replacing writes of the game's own files (scenarios, system data, save
+// slots) through the engine's files. A replacing write goes to "<path>.tmp" and is renamed over
+// the old file only once complete, so a failed write never costs the previous file.
 
-// False with *error set (the host's error number) when the file cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* error);
-// False with *error set; the old file, if any, is then unchanged.
+// False when the file cannot be opened (logged by the open) or read (logged here).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Up to count bytes from the start; false when the file cannot be opened.
+bool ReadFileHead(const std::string& path, uint32_t count, std::vector<uint8_t>& out);
+// False with *error set (the host's error number, or -1 when it has none); the old file, if any,
+// is then unchanged.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, int* error);
 
 // Tests: the next replacing write fails after writing this many bytes (-1: never).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/game_file_io.h"
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "platform/err_log_file.h"
@@ -70,11 +69,21 @@ bool ParseLinkOffsets(std::span<const uint8_t> file, int maxEntries, std::vector
     return true;
 }
 
-bool CLnkFile::LoadFile(const std::string& path, int* error)
+bool CLnkFile::LoadFile(const std::string& path)
 {
     Close();
     m_name = path;
-    if (!ReadWholeFile(path, m_bytes, error)) {
+    if (path.empty() || OpenRead(path.c_str(), 0, kFolderNameAsIs) == 0) { // the open logs its error
+        return false;
+    }
+    m_bytes.assign(GetSize(), 0);
+    uint32_t got = 0;
+    const bool read =
+        m_bytes.empty() || (Read(m_bytes.data(), uint32_t(m_bytes.size()), &got) != 0 && got == m_bytes.size());
+    CFile::Close();
+    if (!read) {
+        Log("failed to read " + path + "\n");
+        m_bytes.clear();
         return false;
     }
     m_open = true;
@@ -89,12 +98,17 @@ void CLnkFile::Attach(std::vector<uint8_t> bytes)
     m_open = true;
 }
 
-void CLnkFile::Close()
+int CLnkFile::Close()
 {
+    const bool held = m_open || CFile::IsOpen() != 0;
+    if (CFile::IsOpen() != 0) {
+        CFile::Close();
+    }
     m_bytes.clear();
     m_offsets.clear();
     m_entryCount = 0;
     m_open = false;
+    return held ? 1 : 0;
 }
 
 int CLnkFile::ReadLinkHeader()
@@ -155,9 +169,7 @@ int CScenarioFile::OpenAdjustParam()
 int CScenarioFile::OpenPath(const std::string& path, int number)
 {
     m_ids.fill(-1);
-    int error = 0;
-    if (!LoadFile(path, &error)) {
-        Log("failed(err [" + std::to_string(error) + "]) to open " + path + " to read\n");
+    if (!LoadFile(path)) { // the open logs its error
         m_number = -1;
         return 0;
     }

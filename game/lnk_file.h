@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "world/chunk_source.h"
 
 constexpr int kLinkIdTableSize = 256;                 // chunk ids a scenario file may hold
@@ -18,17 +19,17 @@ constexpr uint32_t kScenarioHeaderChunk = 149;
 // offsets that go backwards or past the end, or more entries than maxEntries.
 bool ParseLinkOffsets(std::span<const uint8_t> file, int maxEntries, std::vector<uint32_t>* offsets, std::string* why);
 
-// A 'LINK' container held whole in memory.
-class CLnkFile {
+// A 'LINK' container: the file is read whole when opened, so every entry is checked against the
+// bytes really there before it is handed out.
+class CLnkFile : public CFile {
 public:
-    virtual ~CLnkFile() = default;
-
-    // Reads the container at path; false with *error (host error number) when it cannot be read.
-    bool LoadFile(const std::string& path, int* error);
+    // Reads the container at path; false (logged) when it cannot be read.
+    bool LoadFile(const std::string& path);
     // Takes the bytes of a container already in memory.
     void Attach(std::vector<uint8_t> bytes);
-    bool IsOpen() const { return m_open; }
-    void Close();
+    bool IsLoaded() const { return m_open; }
+    // Forgets the bytes and the offset table; 1 when something was held.
+    int Close() override;
 
     // Reads and checks the header and offset table; 1 on success, 0 (logged) otherwise.
     int ReadLinkHeader();

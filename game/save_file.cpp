@@ -8,8 +8,10 @@
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "game/system_data.h"
-#include "host/file.h"
+#include "host/kernel.h"
 #include "platform/err_log_file.h"
+#include "platform/ovgl/file_find.h"
+#include "platform/text_format.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -48,12 +50,26 @@ uint32_t SumBytes(std::span<const uint8_t> bytes)
     return sum;
 }
 
-bool Later(const host::DateTime& a, const host::DateTime& b)
+bool Later(const ovgl::FileDate& a, const ovgl::FileDate& b)
 {
-    const auto key = [](const host::DateTime& t) {
-        return std::array<int, 7>{t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
+    const auto key = [](const ovgl::FileDate& t) {
+        return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
     };
     return key(a) > key(b);
+}
+
+ovgl::FileDate Now()
+{
+    host::DateTime t;
+    host::GetLocalTime(&t);
+    ovgl::FileDate d;
+    d.year = t.year;
+    d.month = t.month;
+    d.day = t.day;
+    d.hour = t.hour;
+    d.minute = t.minute;
+    d.second = t.second;
+    return d;
 }
 
 // World blocks go through the slot file's block operations.
@@ -162,8 +178,8 @@ bool CSaveDataFile::OpenForLoad(const char* name)
     m_data.clear();
     m_path = MakeGameSavePath(name);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(m_path, bytes, &m_lastError)) {
-        Log("failed(err [" + std::to_string(m_lastError) + "]) to open " + m_path + " to read\n");
+    if (!ReadWholeFile(m_path, bytes)) { // the open logs its error
+        m_lastError = host::GetLastError();
         return false;
     }
     const auto refuse = [&](const std::string& why) {
@@ -217,17 +233,15 @@ bool CSaveDataFile::OpenHeader(const char* name, bool requireVersion)
     m_byteSum = 0;
     m_data.clear();
     m_path = MakeGameSavePath(name);
-    const int file =
-        m_path.empty() ? host::kInvalidFile : host::OpenFile(m_path.c_str(), host::kFileRead, host::kOpenExisting);
-    if (file == host::kInvalidFile) {
-        m_lastError = m_path.empty() ? host::kErrorPathNotFound : host::GetLastError();
-        Log("failed(err [" + std::to_string(m_lastError) + "]) to open " + m_path + " to read\n");
+    std::vector<uint8_t> head;
+    if (!ReadFileHead(m_path, kSaveHeaderBytes, head)) { // the open logs its error
         return false;
     }
-    uint32_t got = 0;
-    const bool read = host::ReadFile(file, m_header.Bytes().data(), kSaveHeaderBytes, &got) && got == kSaveHeaderBytes;
-    host::CloseFile(file);
-    if (!read || !CompareMagic16(m_header.Bytes().data(), kFileMagic16) ||
+    if (head.size() != size_t(kSaveHeaderBytes)) {
+        return false;
+    }
+    std::copy(head.begin(), head.end(), m_header.Bytes().begin());
+    if (!CompareMagic16(m_header.Bytes().data(), kFileMagic16) ||
         (requireVersion && m_header.GetVersion() != kSaveVersion)) {
         return false;
     }
@@ -248,17 +262,8 @@ bool CSaveDataFile::CloseFile()
 std::string MakeSaveSlotName(int slot)
 {
     char name[32];
-    const unsigned s = unsigned(slot);
-    std::string text = "SaveDat_";
-    name[0] = char('0' + (s / 10) % 10);
-    name[1] = char('0' + s % 10);
-    name[2] = 0;
-    if (s >= 100) {
-        text += std::to_string(s);
-    } else {
-        text += name;
-    }
-    return text + ".QVU";
+    FormatTextBounded(name, sizeof name, "SaveDat_%02u.QVU", unsigned(slot));
+    return name;
 }
 
 bool IsSaveSlotValid(int slot)
@@ -356,7 +361,7 @@ int WriteSaveSlot(int slot)
         ++s_slotCount;
     }
     entry.fileName = name;
-    host::GetLocalTime(&entry.written);
+    entry.written = Now();
     entry.header = file.Header();
     s_lastSavedSlot = slot;
     return 1;
@@ -413,7 +418,7 @@ int LoadGameFromFile(const char* name)
     return result;
 }
 
-int LoadGameFromSlot(int slot)
+int LoadSaveSlotIntoWorld(int slot)
 {
     if (unsigned(slot) >= unsigned(kSaveSlotCount)) {
         return 0;
@@ -431,15 +436,17 @@ int EnumerateSaveSlots()
     if (pattern.empty()) {
         return 0;
     }
-    host::FindData found;
-    host::FindHandle* find = host::FindFirstFile(pattern.c_str(), &found);
-    if (find == nullptr) {
+    ovgl::CFileFind find;
+    if (find.FindFirst(pattern.c_str(), 0, 2, 0) != ovgl::kFsOk) {
         return 0;
     }
     do {
-        const char* digits = found.name + 8;
-        if (found.isDirectory || std::strlen(found.name) < 10 || digits[0] < '0' || digits[0] > '9' ||
-            digits[1] < '0' || digits[1] > '9') {
+        const char* name = find.GetFileName();
+        if (find.IsDirectory() != 0 || std::strlen(name) < 10) {
+            continue;
+        }
+        const char* digits = name + 8;
+        if (digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9') {
             continue;
         }
         const int slot = (digits[0] - '0') * 10 + (digits[1] - '0');
@@ -447,7 +454,7 @@ int EnumerateSaveSlots()
             continue;
         }
         CSaveDataFile file;
-        if (!file.OpenHeader(found.name, true)) {
+        if (!file.OpenHeader(name, true)) {
             continue;
         }
         file.CloseFile();
@@ -456,10 +463,10 @@ int EnumerateSaveSlots()
             ++s_slotCount;
         }
         entry.header = file.Header();
-        entry.fileName = found.name;
-        entry.written = found.written;
-    } while (s_slotCount < kSaveSlotCount && host::FindNextFile(find, &found));
-    host::FindClose(find);
+        entry.fileName = name;
+        entry.written = find.GetRecord()->written;
+    } while (s_slotCount < kSaveSlotCount && find.FindNext(0) == ovgl::kFsOk);
+    find.CloseSearch(0);
     return s_slotCount;
 }
 

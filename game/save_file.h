@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kernel.h"
+#include "platform/ovgl/file_system.h"
 
 constexpr int kSaveHeaderBytes = 216;
 constexpr uint32_t kSaveVersion = 10;
@@ -126,15 +126,16 @@ int GetLastSavedSlot();
 // Reads the world from an opened file. Checks that the blocks were written under the table
 // counts in memory; on any refusal the world is left exactly as it was. 1 on success.
 int ReadSaveIntoWorld(CSaveDataFile& file);
-// Opens, checks and reads the slot file of that name into the world; 1 on success.
+// Opens, checks and reads the slot file of that name into the world; 1 on success. The load
+// dialog calls it with the file the player chose.
 int LoadGameFromFile(const char* name);
-int LoadGameFromSlot(int slot);
+int LoadSaveSlotIntoWorld(int slot);
 
 // The slot table.
 struct SaveSlotEntry {
     SaveFileHeader header;
-    std::string fileName; // empty: no save in the slot
-    host::DateTime written;
+    std::string fileName;   // empty: no save in the slot
+    ovgl::FileDate written; // last write, local time
 };
 int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);

@@ -67,7 +67,7 @@ bool WriteSystemData()
     }
     int error = 0;
     if (!WriteFileReplacing(path, s_image, &error)) {
-        Log("failed(err [" + std::to_string(error) + "]) to open " + path + " to write\n");
+        Log("failed(err [" + std::to_string(error) + "]) to write " + path + "\n");
         return false;
     }
     return true;
@@ -82,10 +82,8 @@ int ReadSystemData()
         return 0;
     }
     std::vector<uint8_t> bytes;
-    int error = 0;
-    if (!ReadWholeFile(path, bytes, &error)) {
-        Log("failed(err [" + std::to_string(error) + "]) to open " + path + " to read\n");
-        WriteSystemData(); // a missing file is created with the defaults
+    if (!ReadWholeFile(path, bytes)) { // the open logs its error
+        WriteSystemData();             // a missing file is created with the defaults
         return 0;
     }
     // A longer file is taken on its first 368 bytes; a short one or a wrong magic stays on disk

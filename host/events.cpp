@@ -353,6 +353,7 @@ int16_t GetAsyncKeyState(int vk)
     if (vk <= 0 || vk > 255) {
         return 0;
     }
+    GetBackend().PollEvents(); // the state as of now, as the system reads it
     int16_t r = (s_keys[vk] & 0x80) != 0 ? int16_t(0x8000) : int16_t(0);
     if (s_pressedSince[vk]) {
         r = int16_t(r | 1);
@@ -373,6 +374,11 @@ bool GetKeyboardState(uint8_t* state256)
 bool AreMouseButtonsSwapped()
 {
     return false;
+}
+
+int GetWheelScrollLines()
+{
+    return 3;
 }
 
 } // namespace host

@@ -159,5 +159,7 @@ int16_t GetAsyncKeyState(int vk);
 // 256 bytes, high bit set while a key is down.
 bool GetKeyboardState(uint8_t* state256);
 bool AreMouseButtonsSwapped();
+// Lines per wheel notch of the desktop's setting.
+int GetWheelScrollLines();
 
 } // namespace host

@@ -238,6 +238,16 @@ DateTime FromTimespec(const timespec& ts)
 
 } // namespace
 
+bool MapToLocalPath(const char* path, char* out, size_t size)
+{
+    char local[kLocalPathMax];
+    if (out == nullptr || !ToLocalPath(path, local, sizeof local) || std::strlen(local) >= size) {
+        return false;
+    }
+    std::strcpy(out, local);
+    return true;
+}
+
 int OpenFile(const char* path, int access, int creation)
 {
     char local[kLocalPathMax];

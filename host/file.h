@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/kernel.h"
@@ -13,6 +14,10 @@
 namespace host {
 
 constexpr int kInvalidFile = -1;
+
+// The local file name of a system path (each component found without regard to case when the
+// exact name is absent; missing components kept as written). false when it does not fit.
+bool MapToLocalPath(const char* path, char* out, size_t size);
 
 enum FileAccess : int { kFileRead = 1, kFileWrite = 2, kFileReadWrite = 3 };
 enum FileCreation : int {

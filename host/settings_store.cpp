@@ -304,6 +304,8 @@ LoadResult Load(Store* store)
     if (r == LoadResult::kCorrupt) {
         store->clear();
         NoteProblem(path, why);
+    } else {
+        s_lastProblemFile.clear();
     }
     return r;
 }
@@ -394,6 +396,7 @@ bool Save(const Store& store, bool keepCorrupt)
         unlink(tmp.c_str());
         return false;
     }
+    s_lastProblemFile.clear(); // a good file now: a later problem is news again
     return true;
 }
 

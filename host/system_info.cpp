@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <x86intrin.h>
 
+#include "host/file.h"
+
 namespace host {
 
 namespace {
@@ -214,12 +216,15 @@ uint32_t GetUserLocaleId()
 const char* GetTempFolderPath()
 {
     static std::string s_path;
+    static char s_systemPath[1024];
     const char* dir = std::getenv("TMPDIR");
     s_path = dir != nullptr && dir[0] != 0 ? dir : "/tmp";
     if (s_path.back() != '/') {
         s_path += '/';
     }
-    return s_path.c_str();
+    // In the system's own form, as every other path the program shows: "C:\tmp\".
+    const uint32_t n = GetFullPathName(s_path.c_str(), s_systemPath, sizeof s_systemPath);
+    return n > 0 && n < sizeof s_systemPath ? s_systemPath : s_path.c_str();
 }
 
 } // namespace host

@@ -47,7 +47,8 @@ bool IsUserInBuiltinGroup(int rid);
 // system's locale ids; 127 for the C locale, 0 when the language is not known.
 uint32_t GetUserLocaleId();
 
-// The folder for temporary files with a trailing separator ("TMPDIR", else "/tmp/").
+// The folder for temporary files ("TMPDIR", else "/tmp") as a system path with a trailing
+// separator, such as "C:\tmp\" for "/tmp".
 const char* GetTempFolderPath();
 
 } // namespace host

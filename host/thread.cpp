@@ -240,7 +240,7 @@ struct EventHandle {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t cond{};
     bool manual = false;
-    bool set = false;
+    std::atomic<bool> set{false}; // written under the mutex; read without it while spinning
 };
 
 EventHandle* CreateEvent(bool manualReset, bool initiallySet)
@@ -276,6 +276,13 @@ void ResetEvent(EventHandle* e)
 
 bool WaitEvent(EventHandle* e, uint32_t timeoutMs)
 {
+    // A file-system round trip is a few microseconds of work on the other thread: a short spin
+    // saves two sleeps and wake-ups on it.
+    for (int i = 0; i < 2000 && !e->set.load(std::memory_order_acquire); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
     timespec deadline = DeadlineAfter(timeoutMs == kInfinite ? 0 : timeoutMs);
     pthread_mutex_lock(&e->mutex);
     while (!e->set) {

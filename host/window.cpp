@@ -84,11 +84,11 @@ intptr_t ClientSizeParam(const Window& w)
 void SendActivation(Window& w, bool active)
 {
     if (active) {
+        s_active = &w;
         if (!s_appActive) {
             s_appActive = true;
             SendMessage(&w, WM_ACTIVATEAPP, 1, 0);
         }
-        s_active = &w;
         SendMessage(&w, WM_NCACTIVATE, 1, 0);
         SendMessage(&w, WM_ACTIVATE, WA_ACTIVE, 0);
         s_focus = &w;

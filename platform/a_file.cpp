@@ -1,6 +1,7 @@
 #include "platform/a_file.h"
 
 #include "platform/file_wait.h"
+#include "platform/frame_step.h"
 #include "platform/ovgl/file_system.h"
 #include "platform/ovgl/system.h"
 #include "platform/paths.h"
@@ -39,12 +40,10 @@ int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState
     int error = 0;
     int state = fs->GetState(handle, &error);
     while (state == busyState) {
-        FileWaitStepHook step = GetFileWaitStepHook();
-        if (step != nullptr) {
+        if (FileWaitStepHook step = GetFileWaitStepHook()) {
             step();
-        } else {
-            fs->WaitState(handle, &state);
         }
+        FrameStep();
         state = fs->GetState(handle, &error);
     }
     SetFileWaitActive(outer);
@@ -53,66 +52,10 @@ int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState
 
 } // namespace
 
-CAFile::~CAFile()
+void CAFile::SetHandle(ovgl::FileHandle handle)
 {
-    if (m_handle != kNoFileHandle) {
-        if (ovgl::CFileSystem* fs = FileSystem()) {
-            fs->Close(&m_handle, 0);
-        }
-        m_handle = kNoFileHandle;
-    }
-}
-
-int CAFile::Close()
-{
-    ovgl::CFileSystem* fs = FileSystem();
-    if (fs == nullptr || m_handle == kNoFileHandle) {
-        return 0;
-    }
-    const int result = fs->Close(&m_handle, 0);
-    m_handle = kNoFileHandle;
-    return result == 0 ? 1 : 0;
-}
-
-int CAFile::Read(void* buffer, uint32_t count, uint32_t* outCount)
-{
-    return CAFile::ReadAsync(buffer, count, outCount, 0);
-}
-
-int CAFile::Write(const void* buffer, uint32_t count, uint32_t* outCount)
-{
-    ovgl::CFileSystem* fs = FileSystem();
-    if (fs == nullptr || m_handle == kNoFileHandle) {
-        return 0;
-    }
-    uint64_t written = 0;
-    if (fs->Write(m_handle, buffer, count, &written, 0) != 0) {
-        return 0;
-    }
-    if (outCount != nullptr) {
-        *outCount = uint32_t(written);
-    }
-    return 1;
-}
-
-uint32_t CAFile::Seek(int32_t offset, int origin)
-{
-    ovgl::CFileSystem* fs = FileSystem();
-    uint64_t position = 0;
-    if (fs == nullptr || m_handle == kNoFileHandle || fs->Seek(m_handle, offset, origin, &position, 1) != 0) {
-        return 0;
-    }
-    return uint32_t(position);
-}
-
-uint32_t CAFile::GetSize()
-{
-    ovgl::CFileSystem* fs = FileSystem();
-    ovgl::FileInfoRecord info;
-    if (fs == nullptr || m_handle == kNoFileHandle || fs->GetInfo(m_handle, &info) != 0) {
-        return 0;
-    }
-    return uint32_t(info.size);
+    m_handle[0] = uint32_t(handle);
+    m_handle[1] = uint32_t(handle >> 32);
 }
 
 int CAFile::OpenAsync(const char* name, int, int folderKind, int pump)
@@ -120,6 +63,9 @@ int CAFile::OpenAsync(const char* name, int, int folderKind, int pump)
     ovgl::CFileSystem* fs = FileSystem();
     if (fs == nullptr || name == nullptr) {
         return 0;
+    }
+    if (IsOpen()) {
+        Close(); // an object reopened gives its earlier file back first
     }
     ovgl::FileHandle handle = kNoFileHandle;
     int result = fs->Open(PathForKind(name, folderKind), ovgl::kFileModeRead, 2, &handle, 0, pump ? 1 : 0);
@@ -133,21 +79,22 @@ int CAFile::OpenAsync(const char* name, int, int folderKind, int pump)
     if (result != 0 || handle == kNoFileHandle) {
         return 0;
     }
-    m_handle = handle;
+    SetHandle(handle);
     return 1;
 }
 
 int CAFile::ReadAsync(void* buffer, uint32_t count, uint32_t* outCount, int pump)
 {
     ovgl::CFileSystem* fs = FileSystem();
-    if (fs == nullptr || m_handle == kNoFileHandle) {
+    if (fs == nullptr || !IsOpen()) {
         return 0;
     }
+    const ovgl::FileHandle handle = GetHandle();
     uint64_t got = 0;
-    int result = fs->Read(m_handle, buffer, count, &got, pump ? 1 : 0);
+    int result = fs->Read(handle, buffer, count, &got, pump ? 1 : 0);
     if (result == 0 && pump) {
-        if (WaitWithFrames(fs, m_handle, ovgl::kRequestReading) != ovgl::kRequestReady) {
-            fs->ClearError(m_handle);
+        if (WaitWithFrames(fs, handle, ovgl::kRequestReading) != ovgl::kRequestReady) {
+            fs->ClearError(handle);
             return 0;
         }
     }
@@ -163,22 +110,22 @@ int CAFile::ReadAsync(void* buffer, uint32_t count, uint32_t* outCount, int pump
 bool CAFile::SeekTo(uint64_t offset)
 {
     ovgl::CFileSystem* fs = FileSystem();
-    if (fs == nullptr || m_handle == kNoFileHandle) {
+    if (fs == nullptr || !IsOpen()) {
         return false;
     }
     uint64_t position = 0;
-    return fs->Seek(m_handle, int64_t(offset), 0, &position, 0) == 0 && position == offset;
+    return fs->Seek(GetHandle(), int64_t(offset), 0, &position, 0) == 0 && position == offset;
 }
 
 CFileResMan::~CFileResMan()
 {
     // The handle is the pack's: the base destructor must not close it.
-    m_handle = kNoFileHandle;
+    SetHandle(kNoFileHandle);
 }
 
 int CFileResMan::Close()
 {
-    m_handle = kNoFileHandle;
+    SetHandle(kNoFileHandle);
     m_resourceId = kResourceIdNone;
     m_position = 0;
     return 1;
@@ -242,7 +189,7 @@ int CFileResMan::OpenResource(int id)
         !GetResourceEntry(id, &pack, nullptr, nullptr)) {
         return 0;
     }
-    m_handle = manager->files[pack]->GetHandle();
+    SetHandle(manager->files[pack]->GetHandle());
     m_resourceId = id;
     m_position = 0;
     return 1;

@@ -2,30 +2,16 @@
 
 #include <cstdint>
 
-#include "platform/ovgl/file_system.h"
+#include "platform/file.h"
 
 // The closed handle {-1, 0}.
 constexpr ovgl::FileHandle kNoFileHandle = 0x00000000FFFFFFFFull;
 
 // A game file that can keep the window alive while the file system works: with the pump flag set,
 // the open or read is queued and frames are stepped until it finishes (input dropped meanwhile).
-class CAFile {
+class CAFile : public CFile {
 public:
     CAFile() = default;
-    virtual ~CAFile(); // closes an open handle
-    CAFile(const CAFile&) = delete;
-    CAFile& operator=(const CAFile&) = delete;
-
-    // 1 when the file system closed it.
-    virtual int Close();
-    // Reads at the position, waiting; 1 with *outCount (when given) the count read, or 0.
-    virtual int Read(void* buffer, uint32_t count, uint32_t* outCount);
-    virtual int Write(const void* buffer, uint32_t count, uint32_t* outCount);
-    // The new position (low 32 bits), 0 on failure.
-    virtual uint32_t Seek(int32_t offset, int origin);
-    virtual uint32_t GetSize();
-    int IsOpen() const { return m_handle != kNoFileHandle; }
-    ovgl::FileHandle GetHandle() const { return m_handle; }
 
     // Opens name for reading; folder kind 0 the program folder, 2 the save folder, 5 "PARTS", 6 the
     // user folder, any other kind the name as given. 1 or 0.
@@ -38,7 +24,7 @@ public:
     bool SeekTo(uint64_t offset);
 
 protected:
-    ovgl::FileHandle m_handle = kNoFileHandle;
+    void SetHandle(ovgl::FileHandle handle);
 };
 
 // One resource of the packs, read in place through the pack's shared handle (never closed here).

@@ -1,6 +1,5 @@
 #include "platform/resource_pack.h"
 
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <span>
@@ -11,6 +10,7 @@
 #include "platform/ovgl/memory_allocator.h"
 #include "platform/ovgl/system.h"
 #include "platform/resource_codec.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -27,24 +27,18 @@ uint32_t ReadLE32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void LogPackError(const char* what, const char* name, long long number)
+void LogPackError(const char* format, const char* name, int number = 0)
 {
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-    (void)ec;
-    std::string line = "resource pack: ";
-    line += what;
-    line += ' ';
-    line += name;
-    line += " (";
-    line.append(digits, end);
-    line += ")\n";
-    LogLine(line.c_str());
+    char line[600];
+    FormatTextBounded(line, int(sizeof line), format, name, number);
+    LogLine(line);
 }
 
-void LogResourceError(const char* what, int id)
+void LogResourceError(const char* format, int id)
 {
-    LogPackError(what, "resource", id);
+    char line[200];
+    FormatTextBounded(line, int(sizeof line), format, id);
+    LogLine(line);
 }
 
 ovgl::IMemoryAllocator* Arena(int index)
@@ -65,7 +59,7 @@ bool OpenPack(const char* name, ovgl::IMemoryAllocator* allocator, CAFile** outF
 {
     void* memory = allocator->Alloc(sizeof(CAFile), &ovgl::kProgramRecord);
     if (memory == nullptr) {
-        LogPackError("no memory for", name, 0);
+        LogPackError("resource pack %s: no memory\n", name);
         return false;
     }
     CAFile* file = new (memory) CAFile();
@@ -76,32 +70,32 @@ bool OpenPack(const char* name, ovgl::IMemoryAllocator* allocator, CAFile** outF
         opened = file->OpenAsync(name, 1, 0, 0);
     }
     if (!opened) {
-        LogPackError("cannot open", name, 0);
+        LogPackError("resource pack %s: cannot open\n", name);
         DestroyPackFile(file, allocator);
         return false;
     }
     uint8_t head[8];
     uint32_t got = 0;
     if (!file->ReadAsync(head, 8, &got, 0) || got != 8 || std::memcmp(head, "LINK", 4) != 0) {
-        LogPackError("no LINK header in", name, got);
+        LogPackError("resource pack %s: no LINK header\n", name);
         DestroyPackFile(file, allocator);
         return false;
     }
     const uint32_t count = ReadLE32(head + 4);
     const uint64_t tableSize = kPackHeaderSize + uint64_t(kPackEntrySize) * count;
     if (tableSize > file->GetSize()) {
-        LogPackError("entry table past the end of", name, count);
+        LogPackError("resource pack %s: entry table of %d entries runs past the end\n", name, int(count));
         DestroyPackFile(file, allocator);
         return false;
     }
     uint8_t* table = static_cast<uint8_t*>(allocator->Alloc(size_t(tableSize), &ovgl::kProgramRecord));
     if (table == nullptr) {
-        LogPackError("no memory for the entry table of", name, count);
+        LogPackError("resource pack %s: no memory for %d entries\n", name, int(count));
         DestroyPackFile(file, allocator);
         return false;
     }
     if (!file->SeekTo(0) || !file->ReadAsync(table, uint32_t(tableSize), &got, 0) || got != tableSize) {
-        LogPackError("short entry table in", name, got);
+        LogPackError("resource pack %s: entry table cut short\n", name);
         allocator->Free(table);
         DestroyPackFile(file, allocator);
         return false;
@@ -260,7 +254,7 @@ int ReadResourceRange(int id, uint32_t position, uint32_t count, void* buffer, u
     CAFile* file = s_manager->files[pack];
     uint32_t got = 0;
     if (!file->SeekTo(offset + position) || !file->ReadAsync(buffer, count, &got, 0) || got != count) {
-        LogResourceError("entry runs past the end of its pack", id);
+        LogResourceError("resource %d: entry runs past the end of its pack\n", id);
         if (outCount != nullptr) {
             *outCount = got;
         }
@@ -374,7 +368,7 @@ int LoadResource(int id, void* destination)
         work->Free(temporary);
     }
     if (written != int64_t(size)) {
-        LogResourceError("corrupt compressed data", id);
+        LogResourceError("resource %d: corrupt compressed data\n", id);
         return -1;
     }
     return int(written);

@@ -1,9 +1,11 @@
 #include "platform/system_probe.h"
 
+#include <cstdarg>
 #include <cstring>
 #include <initializer_list>
 
 #include "host/system_info.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -312,8 +314,18 @@ void AppendText128(char* buffer, const char* text)
     if (length >= kText - 1 || text == nullptr) {
         return;
     }
-    std::strncpy(buffer + length, text, kText - 1 - length);
-    buffer[kText - 1] = 0;
+    // Never splits a double-byte character at the buffer's end.
+    const int room = int(kText - 1 - length);
+    CopySjisTextN(text, buffer + length, room, room);
+}
+
+void FormatText128(char* buffer, const char* format, ...)
+{
+    ClearText128(buffer);
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(buffer, int(kText), format, args);
+    va_end(args);
 }
 
 void AppendChar128(char* buffer, char character)

@@ -42,6 +42,8 @@ int IsUserInGroup(int rid);
 // 128-byte text buffers: at most 127 characters and a terminating zero.
 void ClearText128(char* buffer);
 void CopyText128(char* buffer, const char* text);
+// Clears, then formats with the game's formatter.
+void FormatText128(char* buffer, const char* format, ...);
 void AppendText128(char* buffer, const char* text);
 void AppendChar128(char* buffer, char character);
 void TrimLeadingSpaces128(char* buffer);

@@ -1,12 +1,24 @@
 #include "ui/glyph_font.h"
 
+#include <vector>
+
 #include "platform/err_log_file.h"
+#include "platform/file.h"
+#include "platform/text_format.h"
 #include "ui/text_utils.h"
 
 namespace {
 
 GlyphFontState s_font;
+std::vector<uint8_t> s_fontImage;
 const uint8_t kEmptyGlyph[64 * 64 / 2] = {};
+
+// A glyph is handed out only when the largest read a renderer may make from it stays in the image.
+const uint8_t* Checked(const GlyphFontState* state, const uint8_t* glyph)
+{
+    size_t offset = size_t(glyph - state->image);
+    return offset + sizeof(kEmptyGlyph) <= state->imageSize ? glyph : kEmptyGlyph;
+}
 
 int CellHeight(int kind)
 {
@@ -85,7 +97,7 @@ void SelectFontSize(GlyphFontState* state, int index)
 const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* cells)
 {
     uint8_t low = uint8_t(codeWord & 0xFF);
-    bool full = IsSjisLeadByteValue(low);
+    bool full = IsSjisLeadByte(low);
     if (cells != nullptr) {
         *cells = full ? 2 : 1;
     }
@@ -106,7 +118,7 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
         if (index < 0 || index >= kOneByteGlyphCount) {
             index = 32;
         }
-        return state->halfBase + size_t(index) * (c * c / 4);
+        return Checked(state, state->halfBase + size_t(index) * (c * c / 4));
     }
     uint16_t wanted = uint16_t(low << 8 | codeWord >> 8);
     int n = state->count;
@@ -117,8 +129,28 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
     int start = (n > 0 && wanted >= codeAt(n / 2)) ? n / 2 : 0;
     for (int i = start; i < n; ++i) {
         if (codeAt(i) == wanted) {
-            return state->fullBase + size_t(i) * (c * c / 2);
+            return Checked(state, state->fullBase + size_t(i) * (c * c / 2));
         }
     }
-    return state->fullBase;
+    return Checked(state, state->fullBase);
+}
+
+int LoadGlyphFont()
+{
+    CFile file;
+    if (file.OpenRead("font/F_FONTJ.qvu", 0, kFolderProgram) == 0) {
+        ResetGlyphFontState();
+        return 0; // the open logged it
+    }
+    uint32_t size = file.GetSize();
+    s_fontImage.assign(size, 0);
+    uint32_t got = 0;
+    bool ok = size != 0 && file.Read(s_fontImage.data(), size, &got) != 0 && got == size;
+    file.Close();
+    if (!ok) {
+        LogLine("font: F_FONTJ.qvu could not be read\n");
+        ResetGlyphFontState();
+        return 0;
+    }
+    return SetGlyphFontImage(s_fontImage.data(), s_fontImage.size()) ? 1 : 0;
 }

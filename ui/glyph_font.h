@@ -37,6 +37,9 @@ GlyphFontState* GetGlyphFontState();
 // log line.
 bool SetGlyphFontImage(const uint8_t* image, size_t size);
 void ResetGlyphFontState();
+// Reads "font/F_FONTJ.qvu" of the program folder into the program's font image and selects it.
+// A missing or short file is logged and leaves every glyph empty. Returns 1 on success.
+int LoadGlyphFont();
 
 void SelectFontSize(GlyphFontState* state, int index);
 // The glyph bitmap of a code word in the selected size and its width in cells (1 or 2). Never

@@ -2,6 +2,7 @@
 
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
+#include "platform/text_format.h"
 #include "ui/glyph_font.h"
 #include "ui/text_area.h"
 #include "ui/text_utils.h"
@@ -72,7 +73,7 @@ void Clear(CQorvuSurface* surface)
 
 bool IsLeadCode(uint16_t codeWord)
 {
-    return IsSjisLeadByteValue(uint8_t(codeWord & 0xFF));
+    return IsSjisLeadByte(uint8_t(codeWord & 0xFF));
 }
 
 uint16_t UnderlineCode(uint16_t codeWord)
@@ -97,7 +98,10 @@ void RenderCode(const CTextArea& area, TextPoint at, CQorvuSurface* surface, uin
     int cells = 1;
     const uint8_t* bitmap = LookupGlyph(GetGlyphFontState(), codeWord, &cells);
     Size glyph = area.GetGlyphSize();
-    renderer({at.x, at.y, cells * glyph.w, glyph.h}, bitmap, surface, a, b, alpha, coverage);
+    // A glyph is never read past the largest one the font holds, whatever the area was told.
+    int w = cells * glyph.w > 64 ? 64 : cells * glyph.w;
+    int h = glyph.h > 64 ? 64 : glyph.h;
+    renderer({at.x, at.y, w, h}, bitmap, surface, a, b, alpha, coverage);
 }
 
 // The character in colours A/B (gradient) or A alone, as the style asks.
@@ -218,6 +222,8 @@ void CTextArea::DrawChar(TextPoint position, uint16_t codeWord)
     if (m_target == nullptr) {
         return;
     }
+    // Glyphs come from this area's size even when DrawChar is called on its own.
+    SelectFontSize(GetGlyphFontState(), m_fontSize);
     if ((m_target->Flags() & 0x2) != 0) {
         DrawGlyphOnAlphaSurface(position, codeWord);
     } else {

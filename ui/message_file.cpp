@@ -1,8 +1,10 @@
 #include "ui/message_file.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/err_log_file.h"
+#include "platform/ovgl/memory_allocator.h"
 
 namespace {
 
@@ -13,9 +15,31 @@ uint32_t ReadLE16(const uint8_t* p)
 
 } // namespace
 
+uint8_t* CMessageFile::AllocData(uint32_t size, ovgl::IMemoryAllocator* allocator)
+{
+    if (allocator != nullptr) {
+        return static_cast<uint8_t*>(allocator->Alloc(size, &ovgl::kProgramRecord));
+    }
+    return new (std::nothrow) uint8_t[size];
+}
+
+void CMessageFile::FreeData(uint8_t* data, ovgl::IMemoryAllocator* allocator)
+{
+    if (data == nullptr) {
+        return;
+    }
+    if (allocator != nullptr) {
+        allocator->Free(data);
+    } else {
+        delete[] data;
+    }
+}
+
 void CMessageFile::Release()
 {
-    m_data.reset();
+    FreeData(m_data, m_allocator);
+    m_data = nullptr;
+    m_allocator = nullptr;
     m_fileId = -1;
     m_entryCount = 0;
     m_next = nullptr;
@@ -27,25 +51,27 @@ const uint8_t* CMessageFile::GetPointer(uint32_t offset) const
     if (m_data == nullptr || offset >= m_size) {
         return nullptr;
     }
-    return m_data.get() + offset;
+    return m_data + offset;
 }
 
-int CMessageFile::TakeTable(int fileId, std::unique_ptr<uint8_t[]> data, uint32_t size)
+int CMessageFile::TakeTable(int fileId, uint8_t* data, uint32_t size, ovgl::IMemoryAllocator* allocator)
 {
     // The count and the offsets must be there; offsets past the data are caught when read.
-    if (size < 2 || 2 + 4 * uint64_t(ReadLE16(data.get())) > size) {
+    if (size < 2 || 2 + 4 * uint64_t(ReadLE16(data)) > size) {
         LogLine("message file: table shorter than its entry list, skipped\n");
+        FreeData(data, allocator);
         return 0;
     }
     Release();
     m_fileId = fileId;
-    m_entryCount = int(ReadLE16(data.get()));
+    m_entryCount = int(ReadLE16(data));
     m_size = size;
-    m_data = std::move(data);
+    m_data = data;
+    m_allocator = allocator;
     return 1;
 }
 
-int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access)
+int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access, ovgl::IMemoryAllocator* allocator)
 {
     if (path == nullptr || access == nullptr || fileId == -1) {
         return 0;
@@ -54,49 +80,48 @@ int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access)
         return 0;
     }
     uint32_t size = access->GetSize();
-    if (size == 0) {
-        access->Close();
-        return 0;
-    }
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
+    uint8_t* data = size != 0 ? AllocData(size, allocator) : nullptr;
     if (data == nullptr) {
         access->Close();
         return 0;
     }
-    uint32_t read = access->Read(data.get());
+    uint32_t read = access->Read(data);
     access->Close();
     if (read == 0) {
+        FreeData(data, allocator);
         return 0;
     }
-    return TakeTable(fileId, std::move(data), read < size ? read : size);
+    return TakeTable(fileId, data, read < size ? read : size, allocator);
 }
 
-int CMessageFile::LoadFromMemory(int fileId, const uint8_t* data, uint32_t size)
+int CMessageFile::LoadFromMemory(int fileId, const uint8_t* data, uint32_t size, ovgl::IMemoryAllocator* allocator)
 {
     if (data == nullptr || size == 0 || fileId == -1) {
         return 0;
     }
-    std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size]);
+    uint8_t* copy = AllocData(size, allocator);
     if (copy == nullptr) {
         return 0;
     }
-    std::memcpy(copy.get(), data, size);
-    return TakeTable(fileId, std::move(copy), size);
+    std::memcpy(copy, data, size);
+    return TakeTable(fileId, copy, size, allocator);
 }
 
-int CEventMessageFile::Create()
+int CEventMessageFile::Create(ovgl::IMemoryAllocator* allocator)
 {
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kEventMessageBlockBytes]());
+    uint8_t* block = AllocData(kEventMessageBlockBytes, allocator);
     if (block == nullptr) {
         return 0;
     }
+    std::memset(block, 0, kEventMessageBlockBytes);
     block[0] = 1; // one entry at offset 6
     block[2] = 6;
     Release();
     m_fileId = kEventMessageFileId;
     m_entryCount = 1;
     m_size = kEventMessageBlockBytes;
-    m_data = std::move(block);
+    m_data = block;
+    m_allocator = allocator;
     return 1;
 }
 
@@ -106,7 +131,7 @@ int CEventMessageFile::SetText(const uint8_t* code, uint32_t size)
         return 0;
     }
     constexpr uint32_t kRoom = kEventMessageBlockBytes - 6 - 1;
-    uint8_t* block = m_data.get();
+    uint8_t* block = m_data;
     std::memset(block, 0, kEventMessageBlockBytes);
     block[0] = 1;
     block[2] = 6;

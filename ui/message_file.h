@@ -4,7 +4,10 @@
 // Message id / 5000 is the file, id % 5000 the entry.
 
 #include <cstdint>
-#include <memory>
+
+namespace ovgl {
+class IMemoryAllocator;
+}
 
 constexpr int kMessageIdsPerFile = 5000;
 constexpr int kMessageFileSlots = 30;
@@ -37,10 +40,11 @@ public:
     // data + offset when offset < size, else null.
     virtual const uint8_t* GetPointer(uint32_t offset) const;
 
-    // 1 when the payload was read and holds at least its entry count and offset table.
-    int Load(int fileId, const char* path, CMessageFileAccess* access);
+    // 1 when the payload was read and holds at least its entry count and offset table. The data
+    // comes from the allocator (tag 37), or from the heap when it is null.
+    int Load(int fileId, const char* path, CMessageFileAccess* access, ovgl::IMemoryAllocator* allocator = nullptr);
     // Takes a table from memory (copied); the same checks as Load.
-    int LoadFromMemory(int fileId, const uint8_t* data, uint32_t size);
+    int LoadFromMemory(int fileId, const uint8_t* data, uint32_t size, ovgl::IMemoryAllocator* allocator = nullptr);
 
     int GetFileId() const { return m_fileId; }
     int GetEntryCount() const { return m_entryCount; }
@@ -49,19 +53,23 @@ public:
     void SetNext(CMessageFile* next) { m_next = next; }
 
 protected:
-    int TakeTable(int fileId, std::unique_ptr<uint8_t[]> data, uint32_t size);
+    uint8_t* AllocData(uint32_t size, ovgl::IMemoryAllocator* allocator);
+    void FreeData(uint8_t* data, ovgl::IMemoryAllocator* allocator);
+    // Takes ownership of data (from allocator); frees it when the table is refused.
+    int TakeTable(int fileId, uint8_t* data, uint32_t size, ovgl::IMemoryAllocator* allocator);
 
     int m_fileId = -1;
     int m_entryCount = 0;
     CMessageFile* m_next = nullptr;
     uint32_t m_size = 0;
-    std::unique_ptr<uint8_t[]> m_data;
+    uint8_t* m_data = nullptr;
+    ovgl::IMemoryAllocator* m_allocator = nullptr;
 };
 
 // A one-entry table of 1,024 bytes for a byte-code text given at run time (file 99).
 class CEventMessageFile : public CMessageFile {
 public:
-    int Create();
+    int Create(ovgl::IMemoryAllocator* allocator = nullptr);
     // Copies up to 1,017 bytes of byte code; the block's last byte stays 0. `size` bounds the
     // caller's buffer (the copy stops there).
     int SetText(const uint8_t* code, uint32_t size);

@@ -5,7 +5,9 @@
 
 #include "host/file.h"
 #include "platform/err_log_file.h"
+#include "platform/ovgl/system.h"
 #include "platform/paths.h"
+#include "platform/text_format.h"
 #include "ui/text_utils.h"
 
 namespace {
@@ -58,52 +60,6 @@ int NameMarkup(int kind, int row)
         return -1;
     }
 }
-
-// Writes the decimal digits of v at out; returns the count (out holds 11 bytes).
-int FormatUnsigned(char* out, uint32_t v)
-{
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = 0; i < n; ++i) {
-        out[i] = digits[n - 1 - i];
-    }
-    out[n] = '\0';
-    return n;
-}
-
-// A bounded text builder for the few fixed texts made here.
-class CTextBuilder {
-public:
-    CTextBuilder(char* out, size_t size) : m_out(out), m_size(size) { m_out[0] = '\0'; }
-    CTextBuilder& Add(const char* text)
-    {
-        for (; text != nullptr && *text != '\0' && m_len + 1 < m_size; ++text) {
-            m_out[m_len++] = *text;
-        }
-        m_out[m_len] = '\0';
-        return *this;
-    }
-    CTextBuilder& AddInt(int v)
-    {
-        char digits[12];
-        if (v < 0) {
-            Add("-");
-            FormatUnsigned(digits, 0u - uint32_t(v));
-        } else {
-            FormatUnsigned(digits, uint32_t(v));
-        }
-        return Add(digits);
-    }
-
-private:
-    char* m_out;
-    size_t m_size;
-    size_t m_len = 0;
-};
 
 int ReadLE32At(const CMessageFile* file, uint32_t offset, bool* ok)
 {
@@ -214,7 +170,7 @@ int CTelMessageManager::LoadFiles()
             continue; // no two digits: not one of ours
         }
         CMessageFile* slot = &m_files[loaded];
-        if (slot->Load(fileId, path, access) != 0) {
+        if (slot->Load(fileId, path, access, FileDataAllocator()) != 0) {
             AppendMessageFile(slot);
             ++loaded;
         }
@@ -572,7 +528,13 @@ void CTelMessageManager::TakeJumpOrCall(bool call)
         Push(m_readPos);
         Push(uint32_t(m_currentFileId));
     }
-    SeekMessage(int(lo) | int(hi) << 8);
+    int target = int(lo) | int(hi) << 8;
+    SeekMessage(target);
+    if (m_stop != 0) {
+        char line[96];
+        FormatTextBounded(line, sizeof(line), "message: %s to missing message %d\n", call ? "call" : "jump", target);
+        LogLine(line);
+    }
 }
 
 void CTelMessageManager::HandleCommand01()
@@ -670,8 +632,8 @@ void CTelMessageManager::RunText()
                 if (text[0] != '\0') {
                     OutputText(text);
                 } else {
-                    char digits[12];
-                    FormatUnsigned(digits, uint32_t(value));
+                    char digits[20];
+                    FormatTextBounded(digits, sizeof(digits), "%u", value);
                     OutputText(digits);
                 }
                 break;
@@ -730,7 +692,7 @@ void CTelMessageManager::RunText()
         } else if (b >= 0xA6 && b <= 0xDF) {
             HandleKana(b);
         } else {
-            if (!IsSjisLeadByteValue(b)) {
+            if (!IsSjisLeadByte(b)) {
                 Output(b);
             } else {
                 uint8_t trail = ReadByte();
@@ -890,24 +852,15 @@ const char* CTelMessageManager::GetText(int messageId)
     SeekMessage(messageId);
     RunText();
     if (m_failure == kFailSteps) {
-        CTextBuilder(m_outputStart, m_outputCapacity)
-            .Add("[")
-            .Add(GetErrorText(0))
-            .Add(" ")
-            .Add("")
-            .Add("] MessageID[")
-            .AddInt(messageId)
-            .Add("]");
+        FormatTextBounded(m_outputStart, int(m_outputCapacity), "[%s %s] MessageID[%d]", GetErrorText(0), "",
+                          messageId);
         char line[96];
-        CTextBuilder(line, sizeof(line)).Add("message ").AddInt(messageId).Add(": step limit reached\n");
+        FormatTextBounded(line, sizeof(line), "message %d: step limit reached\n", messageId);
         LogLine(line);
     } else if (m_failure == kFailData) {
-        CTextBuilder(m_outputStart, m_outputCapacity).Add("Indistinct MessageID[").AddInt(messageId).Add("]");
+        FormatTextBounded(m_outputStart, int(m_outputCapacity), "Indistinct MessageID[%d]", messageId);
         char line[96];
-        CTextBuilder(line, sizeof(line))
-            .Add("message ")
-            .AddInt(messageId)
-            .Add(": byte code malformed or outside its file\n");
+        FormatTextBounded(line, sizeof(line), "message %d: byte code malformed or outside its file\n", messageId);
         LogLine(line);
     }
     m_failure = kFailNone;
@@ -921,11 +874,15 @@ int CTelMessageManager::Evaluate(int messageId)
     m_failure = kFailNone;
     m_nesting = 0;
     m_callDepth = 0;
+    // Each evaluation gets its own jump and call budget; left over, they would silently stop the
+    // jumps of later evaluations.
+    m_callCount = 0;
+    m_jumpCount = 0;
     SeekMessage(messageId);
     RunText();
     if (m_failure != kFailNone) {
         char line[96];
-        CTextBuilder(line, sizeof(line)).Add("message ").AddInt(messageId).Add(": evaluation failed\n");
+        FormatTextBounded(line, sizeof(line), "message %d: evaluation failed\n", messageId);
         LogLine(line);
         m_failure = kFailNone;
     }
@@ -940,20 +897,44 @@ CQorvuMessageManager::CQorvuMessageManager()
     InitEmptyMessageRequest(&m_request);
 }
 
-CQorvuMessageManager::~CQorvuMessageManager() = default;
+CQorvuMessageManager::~CQorvuMessageManager()
+{
+    if (m_lockReady) {
+        m_lock.Delete();
+    }
+}
+
+void CQorvuMessageManager::Shutdown()
+{
+    CTelMessageManager::Shutdown();
+    if (m_lockReady) {
+        m_lock.Delete();
+        m_lockReady = false;
+    }
+}
+
+void CQorvuMessageManager::Lock()
+{
+    if (m_lockReady) {
+        m_lock.Enter();
+    }
+}
+
+void CQorvuMessageManager::Unlock()
+{
+    if (m_lockReady) {
+        m_lock.Leave();
+    }
+}
 
 int CQorvuMessageManager::GetSearchPattern(char* out)
 {
-    CTextBuilder builder(out, 260);
-    builder.Add(MakeModulePath("")).Add("Msg\\QVUMSG??.QVU");
-    return int(std::strlen(out));
+    return FormatTextBounded(out, 260, "%sMsg\\QVUMSG??.QVU", MakeModulePath(""));
 }
 
 int CQorvuMessageManager::MakeFilePath(char* out, const char* name)
 {
-    CTextBuilder builder(out, 260);
-    builder.Add(MakeModulePath("")).Add("Msg\\").Add(name);
-    return int(std::strlen(out));
+    return FormatTextBounded(out, 260, "%sMsg\\%s", MakeModulePath(""), name);
 }
 
 int CQorvuMessageManager::FileIdFromName(const char* name)
@@ -968,11 +949,15 @@ void CQorvuMessageManager::ResetArguments()
 
 int CQorvuMessageManager::FinishInitialize()
 {
-    if (m_eventFile.Create() == 0) {
+    if (m_eventFile.Create(m_fileAllocator) == 0) {
         return 0;
     }
     AppendMessageFile(&m_eventFile);
     SelectMessageFile(0);
+    if (!m_lockReady) {
+        m_lock.Initialize();
+        m_lockReady = true;
+    }
     std::memset(m_output, 0, sizeof(m_output));
     m_outputStart = m_output;
     m_write = m_output;
@@ -1311,7 +1296,14 @@ CTelMessageManager* GetMessageManager()
 
 int InitializeMessageManager(CQorvuMessageManager* manager)
 {
-    if (manager == nullptr || manager->LoadFiles() == 0) {
+    if (manager == nullptr) {
+        return 0;
+    }
+    ovgl::CDX9System* system = ovgl::GetSystem();
+    if (system != nullptr && manager->GetFileAllocator() == nullptr) {
+        manager->SetFileAllocator(system->GetEmbeddedAllocator());
+    }
+    if (manager->LoadFiles() == 0) {
         return 0;
     }
     return manager->FinishInitialize();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/thread.h"
 #include "ui/message_file.h"
 #include "ui/message_request.h"
 
@@ -35,6 +36,8 @@ public:
     virtual int ReadOperand(char* text, int parseOnly) = 0;
     virtual void ResetArguments() = 0;
     virtual int LoadFiles();
+    // Where loaded file data come from (null: the heap).
+    virtual ovgl::IMemoryAllocator* FileDataAllocator() { return nullptr; }
     virtual const char* GetErrorText(int code);
 
     bool IsReady() const { return m_ready != 0; }
@@ -121,6 +124,7 @@ public:
     int MakeFilePath(char* out, const char* name) override;
     int FileIdFromName(const char* name) override;
     CMessageFileAccess* GetFileAccess() override { return m_access; }
+    ovgl::IMemoryAllocator* FileDataAllocator() override { return m_fileAllocator; }
     int ReadOperand(char* text, int parseOnly) override;
     void ResetArguments() override;
 
@@ -128,9 +132,15 @@ public:
     CEventMessageFile& EventFile() { return m_eventFile; }
     // The reader LoadFiles uses; not owned.
     void SetFileAccess(CMessageFileAccess* access) { m_access = access; }
+    ovgl::IMemoryAllocator* GetFileAllocator() const { return m_fileAllocator; }
+    void SetFileAllocator(ovgl::IMemoryAllocator* allocator) { m_fileAllocator = allocator; }
 
-    // The second half of start-up once the files are loaded: the event file and the request.
+    // The second half of start-up once the files are loaded: the event file, the request, the lock.
     int FinishInitialize();
+    void Shutdown() override;
+    // Held while a request is copied in and formatted.
+    void Lock();
+    void Unlock();
 
 private:
     int ObjectPlaceholder(int code, char* text, int parseOnly);
@@ -141,6 +151,9 @@ private:
     CMessageFileAccess* m_access = nullptr;
     CEventMessageFile m_eventFile;
     MessageRequest m_request;
+    ovgl::IMemoryAllocator* m_fileAllocator = nullptr; // the system's thread-safe one, when it exists
+    host::CriticalSection m_lock;
+    bool m_lockReady = false;
 };
 
 // The one manager of the run.

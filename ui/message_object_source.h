@@ -1,12 +1,11 @@
 #pragma once
 
-// What the message interpreter needs of the world: the rows of the information-view column tables
-// for each object kind, and the few person, force and date queries of the message functions.
-// Start-up installs an implementation over world/; without one every query gives 0 or no text.
+// What the message interpreter needs of the world (objects are pointers of their kind's class:
+// CPerson*, CForce*, CDistrict*, CCity*, CGunzei*, CButai*, CHisaku*, CTechnology*, CItem*): the rows of the
+// information-view column tables for each object kind, and the few person, force and date queries of the message
+// functions. Start-up installs an implementation over world/; without one every query gives 0 or no text.
 
 #include <cstdint>
-
-class CObject;
 
 // The nine kinds of objects a message request files, in placeholder order (codes 10-99).
 enum MessageObjectKind : int {
@@ -25,11 +24,6 @@ enum MessageObjectKind : int {
 class IMessageObjectSource {
 public:
     virtual ~IMessageObjectSource() = default;
-
-    // Files a world object: its kind by type id (2 person, 6 force, 10 district, 3 city,
-    // 13 army, 14 unit, 18 secret strategy, 24 technology, 12 item) and the pointer to the
-    // object as that kind's class (CPerson*, CForce*, ...). False for other types.
-    virtual bool ClassifyObject(CObject* object, MessageObjectKind* kind, void** typed) = 0;
 
     // Row `row` of the kind's column table for the object (a pointer of the kind's class).
     // The text: false when the row has no text function; out holds `size` bytes and is always

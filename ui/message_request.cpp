@@ -2,8 +2,16 @@
 
 #include <cstring>
 
+#include "platform/text_format.h"
 #include "ui/message_interpreter.h"
 #include "ui/text_utils.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -17,14 +25,59 @@ bool SlotOk(int slot)
     return slot >= 0 && slot < kMessageArgSlots;
 }
 
+// The kind an object is filed under, by its type id, and the pointer as that kind's class.
+bool ClassifyObject(CObject* object, MessageObjectKind* kind, void** typed)
+{
+    switch (object->GetTypeId()) {
+    case 2:
+        *kind = kMsgPerson;
+        *typed = static_cast<CPerson*>(object);
+        return true;
+    case 6:
+        *kind = kMsgForce;
+        *typed = static_cast<CForce*>(object);
+        return true;
+    case 10:
+        *kind = kMsgDistrict;
+        *typed = static_cast<CDistrict*>(object);
+        return true;
+    case 3:
+        *kind = kMsgCity;
+        *typed = static_cast<CCity*>(object);
+        return true;
+    case 13:
+        *kind = kMsgArmy;
+        *typed = static_cast<CGunzei*>(object);
+        return true;
+    case 14:
+        *kind = kMsgUnit;
+        *typed = static_cast<CButai*>(object);
+        return true;
+    case 18:
+        *kind = kMsgHisaku;
+        *typed = static_cast<CHisaku*>(object);
+        return true;
+    case 24:
+        *kind = kMsgTechnology;
+        *typed = static_cast<CTechnology*>(object);
+        return true;
+    case 12:
+        *kind = kMsgItem;
+        *typed = static_cast<CItem*>(object);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FileObject(MessageRequest* request, CObject* object, int slot)
 {
-    if (request == nullptr || object == nullptr || !SlotOk(slot) || s_source == nullptr) {
+    if (request == nullptr || object == nullptr || !SlotOk(slot)) {
         return;
     }
     MessageObjectKind kind = kMsgPerson;
     void* typed = nullptr;
-    if (s_source->ClassifyObject(object, &kind, &typed) && kind >= 0 && kind < kMsgKindCount) {
+    if (ClassifyObject(object, &kind, &typed)) {
         request->objects[kind][slot] = typed;
     }
 }
@@ -172,10 +225,14 @@ const char* GetMessageTextWith(CTelMessageManager* manager, const MessageRequest
         return "";
     }
     auto* own = dynamic_cast<CQorvuMessageManager*>(manager);
-    if (own != nullptr) {
-        CopyMessageRequest(request, &own->OwnRequest());
+    if (own == nullptr) {
+        return manager->GetText(request->messageId);
     }
-    return manager->GetText(request->messageId);
+    own->Lock();
+    CopyMessageRequest(request, &own->OwnRequest());
+    const char* text = own->GetText(request->messageId);
+    own->Unlock();
+    return text;
 }
 
 void SetOwnMessageObjectArg(CTelMessageManager* manager, CObject* object, int slot)
@@ -212,19 +269,7 @@ const char* ColorText(int markup, const char* text)
     }
     char body[247];
     CopySjisBounded(body, sizeof(body), text);
-    char* out = s_colorText;
-    *out++ = '\x1b';
-    *out++ = '[';
-    if (markup >= 10) {
-        *out++ = char('0' + markup / 10);
-    }
-    *out++ = char('0' + markup % 10);
-    *out++ = 'x';
-    size_t n = std::strlen(body);
-    std::memcpy(out, body, n);
-    out += n;
-    std::memcpy(out, "\x1b[0x", 4);
-    out[4] = '\0';
+    FormatTextBounded(s_colorText, sizeof(s_colorText), "\033[%dx%s\033[0x", markup, body);
     return s_colorText;
 }
 

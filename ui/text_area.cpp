@@ -1,8 +1,12 @@
 #include "ui/text_area.h"
 
+#include <cstdarg>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "blit/surface.h"
+#include "platform/text_format.h"
 #include "ui/glyph_font.h"
 #include "ui/text_utils.h"
 
@@ -81,7 +85,7 @@ bool InRect(const Rect& r, TextPoint p)
 
 bool IsLead(const char* p)
 {
-    return IsSjisLeadByteValue(uint8_t(p[0])) && p[1] != '\0';
+    return IsSjisLeadByte(uint8_t(p[0])) && p[1] != '\0';
 }
 
 bool Is(const char* p, const char* character)
@@ -92,6 +96,28 @@ bool Is(const char* p, const char* character)
 bool IsDashOrEllipsis(const char* p)
 {
     return IsLead(p) && (Is(p, "―") || Is(p, "…"));
+}
+
+// A link markup of message texts: 0x1C or 0x1D, "[", 0x1C or 0x1D, "I" and eight digits opens a link,
+// the control byte and "]" closes it. Neither is drawn nor counted. 0 when none starts at p.
+int LinkMarkupLength(const char* p)
+{
+    auto control = [](char c) { return c == 0x1C || c == 0x1D; };
+    if (!control(p[0])) {
+        return 0;
+    }
+    if (p[1] == ']') {
+        return 2;
+    }
+    if (p[1] != '[' || !control(p[2]) || p[3] != 'I') {
+        return 0;
+    }
+    for (int i = 4; i < 12; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            return 0;
+        }
+    }
+    return 12;
 }
 
 // Bytes of the next line without markup: what NewLine centres or right-aligns.
@@ -113,11 +139,19 @@ int LineByteCount(const char* text)
             ++p;
             continue;
         }
+        if (int link = LinkMarkupLength(p); link != 0) {
+            p += link;
+            continue;
+        }
         ++n;
         ++p;
     }
     return n;
 }
+
+// The shared format buffers of the text areas.
+char s_formatBuffer[1024];
+char s_anchoredBuffer[1024];
 
 } // namespace
 
@@ -211,7 +245,7 @@ const char* CTextArea::DrawString(const char* text)
 
     // Draws the character at p (a lone ESC's follower skips the wrap checks); false stops the text.
     auto drawStep = [&]() -> bool {
-        bool twoByte = IsSjisLeadByteValue(uint8_t(*p));
+        bool twoByte = IsSjisLeadByte(uint8_t(*p));
         if (twoByte && p[1] == '\0') {
             return false; // a text cut inside a character ends before it
         }
@@ -317,13 +351,18 @@ const char* CTextArea::DrawString(const char* text)
             continue;
         }
 
+        if (int link = LinkMarkupLength(p); link != 0) {
+            p += link;
+            continue;
+        }
+
         // Wrap checks.
         const int edge = vertical ? m_area.y + m_area.h : m_area.x + m_area.w;
         int& penAxis = vertical ? m_pen.y : m_pen.x;
         if (edge <= penAxis) {
             NewLine(p);
         } else if (m_wrap != 0) {
-            bool lead = IsSjisLeadByteValue(uint8_t(c));
+            bool lead = IsSjisLeadByte(uint8_t(c));
             int advance = vertical ? cell.h : (lead ? full : cell.w);
             int pair = vertical ? 2 * cell.h : 2 * full;
             if (penAxis + advance > edge && IsLineStartForbidden(p) == 0) {
@@ -394,6 +433,9 @@ int CountTextChars(const char* text)
             if (*p == '\0') {
                 break;
             }
+        } else if (int link = LinkMarkupLength(p); link != 0) {
+            p += link;
+            continue;
         }
         ++n;
         ++p;
@@ -417,6 +459,10 @@ int MeasureText(const char* text, int* lineCount, int maxPerLine)
                 if (*p != '\0') {
                     ++p;
                 }
+                continue;
+            }
+            if (int link = LinkMarkupLength(p); link != 0) {
+                p += link;
                 continue;
             }
             if (*p == '\n' || *p == '\r') {
@@ -502,4 +548,64 @@ int IsLineEndForbidden(const char* position)
         return IsDashOrEllipsis(position + 2) ? 1 : 0;
     }
     return 0;
+}
+
+const char* CTextArea::DrawFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(s_formatBuffer, sizeof(s_formatBuffer), format, args);
+    va_end(args);
+    return DrawString(s_formatBuffer);
+}
+
+const char* CTextArea::DrawFormatAt(int x, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(s_formatBuffer, sizeof(s_formatBuffer), format, args);
+    va_end(args);
+    m_pen = {m_area.x + x, m_area.y + y};
+    return DrawString(s_formatBuffer);
+}
+
+const char* CTextArea::DrawFormatAtSized(int x, int y, int size, const char* format, ...)
+{
+    if (size <= 0) {
+        return nullptr;
+    }
+    std::unique_ptr<char[]> block;
+    char* buffer = s_formatBuffer;
+    if (size > int(sizeof(s_formatBuffer))) {
+        block.reset(new (std::nothrow) char[size_t(size)]);
+        if (block == nullptr) {
+            return nullptr;
+        }
+        buffer = block.get();
+    }
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(buffer, size, format, args);
+    va_end(args);
+    m_pen = {m_area.x + x, m_area.y + y};
+    const char* rest = DrawString(buffer);
+    if (buffer != s_formatBuffer) {
+        // The rest would point into the block freed here: report only whether all was laid out.
+        return rest != nullptr && *rest == '\0' ? "" : nullptr;
+    }
+    return rest;
+}
+
+const char* CTextArea::DrawFormatAnchored(int anchorX, int alignment, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(s_anchoredBuffer, sizeof(s_anchoredBuffer), format, args);
+    va_end(args);
+    int width = CountTextChars(s_anchoredBuffer) * (GetCellSize().w + m_gapX);
+    if (alignment >= 0 && alignment <= 2) {
+        int x = alignment == 0 ? anchorX : alignment == 1 ? anchorX - width : anchorX - width / 2;
+        m_pen = {m_area.x + x, m_area.y + y};
+    }
+    return DrawString(s_anchoredBuffer);
 }

@@ -64,6 +64,15 @@ public:
     const char* DrawStringCentered(const char* text);
     void NewLine(const char* rest);
 
+    // Formatted drawing: the format is the caller's own text, never data. Results longer than the
+    // buffer (1024 bytes, or `size` for DrawFormatAtSized) are cut. DrawFormatAtSized above 1024
+    // bytes formats into a block of its own and returns "" when all was laid out, else null.
+    const char* DrawFormat(const char* format, ...);
+    const char* DrawFormatAt(int x, int y, const char* format, ...);
+    const char* DrawFormatAtSized(int x, int y, int size, const char* format, ...);
+    // x is an anchor: the text starts there (0), ends there (1) or is centred on it (2).
+    const char* DrawFormatAnchored(int anchorX, int alignment, int y, const char* format, ...);
+
     // Glyph drawing: chosen by the target's own-alpha flag (bit 1).
     void DrawGlyphOnAlphaSurface(TextPoint pen, uint16_t codeWord);
     void DrawGlyphOnOpaqueSurface(TextPoint pen, uint16_t codeWord);

@@ -1,10 +1,37 @@
 #include "ui/text_utils.h"
 
+#include <cstdarg>
 #include <cstring>
+
+#include "host/events.h"
+#include "host/message_box.h"
+#include "host/thread.h"
+#include "platform/text_format.h"
 
 namespace {
 
 int s_spectator = 0;
+int s_windowActive = 0;
+
+bool IsDown(int vk)
+{
+    return host::GetAsyncKeyState(vk) < 0;
+}
+
+bool MouseButtonDown()
+{
+    return IsDown(VK_LBUTTON) || IsDown(VK_RBUTTON);
+}
+
+bool AnyKeyDown()
+{
+    for (int vk = 32; vk <= 165; ++vk) {
+        if (IsDown(vk)) {
+            return true;
+        }
+    }
+    return false;
+}
 ExecutionErrorShower s_errorShower = nullptr;
 
 // JIS X 0208 codes of the JIS X 0201 katakana 0xA6-0xDF.
@@ -119,7 +146,7 @@ int ToHalfWidthKatakana(char* output, int size, const char* text)
             output[written++] = char(*p++);
             continue;
         }
-        if (!IsSjisLeadByteValue(*p) || p[1] == 0) {
+        if (!IsSjisLeadByte(*p) || p[1] == 0) {
             break;
         }
         uint16_t code = uint16_t(p[0] << 8 | p[1]);
@@ -183,6 +210,33 @@ int IsHalfWidthVoicedKana(const char* text)
     return a >= 0xCA && a <= 0xCE && (m == 0xDE || m == 0xDF) ? 1 : 0;
 }
 
+void SetWindowActiveFlag(int active)
+{
+    s_windowActive = active;
+}
+
+int GetWindowActiveFlag()
+{
+    return s_windowActive;
+}
+
+int WaitForInputRelease()
+{
+    for (;;) {
+        if (s_windowActive != 0 && !MouseButtonDown() && !AnyKeyDown()) {
+            return 0;
+        }
+        host::Sleep(1);
+    }
+}
+
+void WaitForMouseRelease()
+{
+    while (s_windowActive != 0 && MouseButtonDown()) {
+        host::Sleep(1);
+    }
+}
+
 int SineLookup(uint8_t angle)
 {
     if (angle <= 64) {
@@ -206,10 +260,21 @@ int ShowExecutionErrorText(const char* text)
 {
     char buffer[1024];
     CopySjisBounded(buffer, sizeof(buffer), text);
+    const char* caption = "Teldravine12 実行エラー";
     if (s_errorShower == nullptr) {
-        return 0;
+        return host::MessageBox(host::WindowHandle{}, buffer, caption, host::MB_TASKMODAL | host::MB_ICONWARNING);
     }
-    return s_errorShower("Teldravine12 実行エラー", buffer);
+    return s_errorShower(caption, buffer);
+}
+
+int ShowExecutionError(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return ShowExecutionErrorText(buffer);
 }
 
 void CopySjisBounded(char* dst, size_t size, const char* src)
@@ -217,21 +282,9 @@ void CopySjisBounded(char* dst, size_t size, const char* src)
     if (dst == nullptr || size == 0) {
         return;
     }
-    size_t n = 0;
-    if (src != nullptr) {
-        while (src[n] != '\0' && n + 1 < size) {
-            if (IsSjisLeadByteValue(uint8_t(src[n]))) {
-                if (src[n + 1] == '\0' || n + 2 >= size) {
-                    break;
-                }
-                dst[n] = src[n];
-                dst[n + 1] = src[n + 1];
-                n += 2;
-                continue;
-            }
-            dst[n] = src[n];
-            ++n;
-        }
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return;
     }
-    dst[n] = '\0';
+    CopySjisText(src, dst, int(size - 1));
 }

@@ -25,20 +25,28 @@ uint8_t ToHalfWidthKana(uint16_t code);
 // A half-width kana and a voiced or semi-voiced mark that belongs to it.
 int IsHalfWidthVoicedKana(const char* text);
 
+// Non-zero while the main window is active; the window procedure sets it. The waits below test the
+// mouse buttons only while it is set.
+void SetWindowActiveFlag(int active);
+int GetWindowActiveFlag();
+// Returns 0 once, with the window active, neither mouse button nor any key of 32-165 is down.
+// Polls the key state without pumping messages.
+int WaitForInputRelease();
+// Returns once the window is inactive or neither mouse button is down.
+void WaitForMouseRelease();
+
 // 256 × sin(angle × 2π / 256).
 int SineLookup(uint8_t angle);
 
-// The execution-error box: the formatted text goes to the installed shower (the host's message
-// box once start-up wires it); returns its result, 0 without one. The text is cut at 1,023 bytes.
+// The execution-error box: a task-modal warning box of the host with the caption
+// "Teldravine12 実行エラー", or the installed shower (start-up may pass the main window; tests record).
+// Returns the box's result. The text is cut at 1,023 bytes.
 using ExecutionErrorShower = int (*)(const char* caption, const char* text);
 void SetExecutionErrorShower(ExecutionErrorShower shower);
 int ShowExecutionErrorText(const char* text);
+// Formats (our formatter, 1,024 bytes) and shows the box; the format is the caller's own text.
+int ShowExecutionError(const char* format, ...);
 
-// Shift-JIS helpers of the text code.
-constexpr bool IsSjisLeadByteValue(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 // Copies src into dst of `size` bytes (size >= 1) without splitting a two-byte character;
 // always terminated. A null src gives "".
 void CopySjisBounded(char* dst, size_t size, const char* src);

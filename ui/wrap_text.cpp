@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text_format.h"
 #include "ui/text_utils.h"
 
 namespace {
@@ -19,7 +20,7 @@ template <size_t N> bool InList(const char* const (&list)[N], const char* text)
     if (text == nullptr || text[0] == '\0') {
         return false;
     }
-    bool twoByte = IsSjisLeadByteValue(uint8_t(text[0])) && text[1] != '\0';
+    bool twoByte = IsSjisLeadByte(uint8_t(text[0])) && text[1] != '\0';
     for (const char* entry : list) {
         size_t n = std::strlen(entry);
         if (n == (twoByte ? 2u : 1u) && std::memcmp(entry, text, n) == 0) {
@@ -139,7 +140,7 @@ int WrapTextLines(char* output, size_t outputSize, const char* text, int width, 
         int number = 0;
         char letter = 0;
         int markup = 0;
-        if (IsSjisLeadByteValue(p[0]) && p[1] != 0) {
+        if (IsSjisLeadByte(p[0]) && p[1] != 0) {
             len = 2;
             w = halfMode && HasHalfWidthKana(uint16_t(p[0] << 8 | p[1])) ? 1 : 2;
         } else if (p[0] == '\n') {

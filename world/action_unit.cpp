@@ -4,6 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/world_rule_hooks.h"
 
 namespace {
 
@@ -275,6 +276,22 @@ int CActionUnit::GetWorkHouses(int* out) const
     return n;
 }
 
+bool CActionUnit::BelongsToForce(int force) const
+{
+    const CPerson* first = GetFirstMember();
+    if (first == nullptr) {
+        return false;
+    }
+    const CDistrict* district = GetDistrict(first->GetDistrictIndex());
+    return first->GetDistrictIndex() == -1 || (district != nullptr && district->GetForceIndex() == force);
+}
+
+bool CActionUnit::IsOfDistrict(int district) const
+{
+    const CPerson* first = GetFirstMember();
+    return first != nullptr && first->GetDistrictIndex() == district;
+}
+
 int CActionUnit::GetExecutionOrder() const
 {
     switch (GetType()) {
@@ -305,4 +322,48 @@ int CActionUnit::GetExecutionOrder() const
     default:
         return 14;
     }
+}
+
+void CActionUnit::Arrive()
+{
+    CCity* target = ::GetCity(GetTarget());
+    if (target == nullptr) {
+        return;
+    }
+    if (GetAmount(0) >= 0) {
+        target->AddTroops(GetAmount(0));
+    }
+    if (GetAmount(1) >= 0) {
+        target->AddRams(GetAmount(1));
+    }
+    if (GetAmount(2) >= 0) {
+        target->AddCatapults(GetAmount(2));
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (GetReturnFlag()) {
+        if (CCity* source = ::GetCity(GetCityIndex());
+            source != nullptr && (GetType() == kActionTransport || GetType() == kActionReturn)) {
+            source->AddReserved(-std::max(GetAmount(0), 0), -std::max(GetAmount(1), 0), -std::max(GetAmount(2), 0));
+        }
+        for (int i = 0; i < 3; ++i) {
+            SetAmount(i, 0);
+        }
+        ConvertToReturn();
+        return;
+    }
+    for (int m = 0; m < 5; ++m) {
+        const CPerson* person = GetMember(m);
+        if (person == nullptr) {
+            continue;
+        }
+        if (GetDistrictIndex() != target->GetDistrictIndex()) {
+            if (rules.transferPersonToDistrict != nullptr) {
+                rules.transferPersonToDistrict(person->GetId(), person->GetStatus(), target->GetDistrictIndex(),
+                                               target->GetIndex());
+            }
+        } else if (rules.changePersonStatus != nullptr) {
+            rules.changePersonStatus(person->GetId(), person->GetStatus(), target->GetIndex(), 0);
+        }
+    }
+    Release();
 }

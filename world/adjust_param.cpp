@@ -31,7 +31,7 @@ void InstallAdjustParamDecoder(AdjustParamDecoder decoder)
 
 void CAdjustParamElement::ClearAll()
 {
-    std::fill(m_records.begin(), m_records.end(), uint8_t(0));
+    std::fill(Block().begin(), Block().end(), uint8_t(0));
     m_onlineCount = 0;
     BindAll();
 }
@@ -48,7 +48,7 @@ int CAdjustParamElement::ReadScenario(IScenarioChunkSource& file)
         s_decoder(block);
     }
     const size_t size = file.GetChunkSize(127);
-    std::copy(block.begin(), block.begin() + std::ptrdiff_t(size), m_records.begin());
+    std::copy(block.begin(), block.begin() + std::ptrdiff_t(size), Block().begin());
     return result;
 }
 

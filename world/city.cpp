@@ -4,6 +4,8 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/sort.h"
+#include "world/world_rule_hooks.h"
 
 void CCity::SetName(const char* text)
 {
@@ -166,7 +168,7 @@ int CCity::CollectSupportCities(int targetCity, bool anyAlly, int* out, int* cou
 
 void CCity::ClearPersonLists()
 {
-    for (auto& list : m_lists) {
+    for (auto& list : *m_lists) {
         list.fill(nullptr);
     }
     m_counts.fill(0);
@@ -178,7 +180,7 @@ bool CCity::IsInPersonList(int list, int personId) const
         return false;
     }
     for (int i = 0; i < m_counts[list]; ++i) {
-        if (m_lists[list][i]->GetId() == personId) {
+        if ((*m_lists)[size_t(list)][size_t(i)]->GetId() == personId) {
             return true;
         }
     }
@@ -204,8 +206,8 @@ void CCity::AddPerson(int list, int personId)
     if (m_counts[list] >= kCityListCapacity) {
         return;
     }
-    m_lists[list][m_counts[list]++] = person;
-    m_lists[list][m_counts[list]] = nullptr;
+    (*m_lists)[size_t(list)][size_t(m_counts[list]++)] = person;
+    (*m_lists)[size_t(list)][size_t(m_counts[list])] = nullptr;
 }
 
 void CCity::RemovePerson(int list, int personId)
@@ -213,7 +215,7 @@ void CCity::RemovePerson(int list, int personId)
     if (unsigned(list) > 3u) {
         return;
     }
-    auto& entries = m_lists[list];
+    auto& entries = (*m_lists)[size_t(list)];
     for (int i = 0; i < m_counts[list]; ++i) {
         if (entries[i]->GetId() != personId) {
             continue;
@@ -268,7 +270,7 @@ int CCity::GetExpense(int kind) const
         int total = 0;
         for (int i = 0; i < m_counts[kCityListServing]; ++i) {
             int salary = 0;
-            m_lists[kCityListServing][i]->GetSalary(&salary);
+            (*m_lists)[kCityListServing][size_t(i)]->GetSalary(&salary);
             total += salary;
         }
         return total;
@@ -568,6 +570,121 @@ bool CCity::HasTopLevelFacilityOfKind(int kind) const
         if (house != nullptr && !house->IsEmpty() && house->IsMaxLevel() && house->GetKind() == kind &&
             (house->HasRunningAction() || house->GetState() == 1)) {
             return true;
+        }
+    }
+    return false;
+}
+
+void CCity::RefreshGovernor()
+{
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (GetDistrict() != nullptr && rules.refreshCityGovernor != nullptr) {
+        rules.refreshCityGovernor(GetIndex());
+    }
+}
+
+void CCity::RefreshHopTable()
+{
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (rules.computeCityHops != nullptr) {
+        rules.computeCityHops(GetIndex(), m_ownHops.data(), 0);
+    }
+}
+
+bool CCity::CanSpareOfficer() const
+{
+    int front = 0;
+    GetFrontLineState(&front, nullptr);
+    if (front == 0) {
+        return true;
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    return rules.countAvailablePersons != nullptr && rules.countAvailablePersons(this) > 1;
+}
+
+int CCity::GetFieldableTroops() const
+{
+    const int count = m_counts[kCityListServing];
+    std::array<int, kCityListCapacity> ids{};
+    for (int i = 0; i < count; ++i) {
+        ids[size_t(i)] = (*m_lists)[kCityListServing][size_t(i)]->GetId();
+    }
+    const int keys[2] = {24, 0};
+    const int orders[2] = {1, 0};
+    SortPersonIds(count, ids.data(), keys, orders, 2, -1, nullptr);
+    long long total = 0;
+    for (int i = std::max(count - 4, 0); i < count; ++i) {
+        total += std::max(::GetPerson(ids[size_t(i)])->GetMaxCommandTroops(), 0);
+    }
+    return int(std::min<long long>(total, GetTroops()));
+}
+
+int CCity::CalcTransportLimits(const CCity* target, const CPerson* leader, int* troops, int* rams, int* catapults) const
+{
+    if (target == nullptr) {
+        return 0;
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const int turns = rules.getTransportTurns == nullptr ? 0 : rules.getTransportTurns(target->GetIndex(), GetIndex());
+    auto put = [&](int t, int r, int c) {
+        if (troops != nullptr) {
+            *troops = t;
+        }
+        if (rams != nullptr) {
+            *rams = r;
+        }
+        if (catapults != nullptr) {
+            *catapults = c;
+        }
+    };
+    if (turns <= 0) {
+        put(0, 0, 0);
+        return 0;
+    }
+    const long long base = leader != nullptr ? GetAdjustParamValue(438) : 0;
+    const long long command = leader != nullptr ? std::max(leader->GetMaxCommandTroops(), 0) : 0;
+    const long long room = 1'000'000 - target->GetTroops();
+    const long long led = base + command * GetAdjustParamValue(378);
+    const CForce* force = GetForce();
+    long long t;
+    if (force != nullptr && force->HasStrengthenedHisaku(4)) {
+        t = std::min({(long long)GetTroops(), room, led});
+    } else {
+        const long long upkeep = GetFoodUpkeepRate(GetForceIndex(), 0, 1);
+        if (upkeep <= 0) {
+            t = 0;
+        } else {
+            const CDistrict* district = GetDistrict();
+            const long long food = district == nullptr ? 0 : district->GetFood();
+            t = std::min({food * 100 / std::max(upkeep * turns, 1LL), led, (long long)GetTroops(), room});
+        }
+    }
+    put(int(std::max(t, 0LL)), std::min(GetRams(), 500 - target->GetRams()),
+        std::min(GetCatapults(), 500 - target->GetCatapults()));
+    return 1;
+}
+
+bool CCity::HasHostileHisakuFacilityNearby() const
+{
+    const CForce* own = GetForce();
+    for (int i = 0; i < 6; ++i) {
+        const CCity* other = ::GetCity(GetAdjacentId(i));
+        if (other == nullptr) {
+            continue;
+        }
+        const CForce* force = other->GetForce();
+        if (force == nullptr || force == own || force->GetActiveHisaku() != 6) {
+            continue;
+        }
+        if (own != nullptr && !own->IsHostileTo(force->GetIndex())) {
+            continue;
+        }
+        for (int s = 0; s < other->GetHouseSlotCount(); ++s) {
+            const CHouse* house = ::GetHouse(other->GetIndex() * kHouseSlotsPerCity + s);
+            if (house != nullptr && !house->IsEmpty() && house->GetKind() == 4 && house->GetState() != 0 &&
+                house->HasRunningAction()) {
+                return true;
+            }
         }
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "world/element_table.h"
 
@@ -96,6 +97,21 @@ public:
     bool IsNeighborOfForce(int force) const;
     int CollectHostileNeighbors(int* out, int exceptedCity) const;
     int CollectSupportCities(int targetCity, bool anyAlly, int* out, int* count) const;
+    void RefreshGovernor();
+    void RefreshHopTable();
+    bool CanSpareOfficer() const;
+    int GetFieldableTroops() const;
+    int CalcTransportLimits(const CCity* target, const CPerson* leader, int* troops, int* rams, int* catapults) const;
+    bool HasHostileHisakuFacilityNearby() const;
+
+    // Names the command and AI code uses for the same operations.
+    bool HasFreeFacilitySlot() const { return HasEmptyFacilitySlot(); }
+    int ListHostileNeighbours(int* out, int exceptedCity) const { return CollectHostileNeighbors(out, exceptedCity); }
+    bool CanSpareOfficers() const { return CanSpareOfficer(); }
+    int AddStockTroops(int n) { return AddTroopsUpToCap(n); }
+    void GetSiegeStockWithIncoming(int* rams, int* catapults) const { GetSiegeWeapons(rams, catapults); }
+    int GetSortieStrength() const { return GetFieldableTroops(); }
+    void ElectGovernor() { RefreshGovernor(); }
 
     // Person lists (derived).
     void ClearPersonLists();
@@ -104,7 +120,7 @@ public:
     void AddPerson(int list, int personId);
     void RemovePerson(int list, int personId);
     bool HasServingOfficer(int personId) const { return IsInPersonList(kCityListServing, personId); }
-    CPerson* const* GetPersonList(int list) const { return m_lists[list].data(); }
+    CPerson* const* GetPersonList(int list) const { return (*m_lists)[size_t(list)].data(); }
     int GetPersonCount(int list) const { return m_counts[list]; }
 
     // Economy.
@@ -159,7 +175,8 @@ public:
     }
 
 private:
-    std::array<std::array<CPerson*, kCityListCapacity + 1>, 4> m_lists{};
+    using PersonLists = std::array<std::array<CPerson*, kCityListCapacity + 1>, 4>;
+    std::unique_ptr<PersonLists> m_lists{new PersonLists()};
     std::array<int, 4> m_counts{};
     int m_isolated = 0;
     std::array<int, 40> m_ownHops{};

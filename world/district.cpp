@@ -5,6 +5,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/world_rule_hooks.h"
 
 int CDistrict::AddGold(int delta)
 {
@@ -106,27 +107,27 @@ void CDistrict::RemoveCity(int index)
 
 void CDistrict::ClearCaptives()
 {
-    m_captives.fill(-1);
+    m_captives->fill(-1);
     m_captiveCount = 0;
 }
 
 void CDistrict::AddCaptive(int person)
 {
     if (m_captiveCount < kCaptiveListCapacity) {
-        m_captives[m_captiveCount++] = person;
+        (*m_captives)[size_t(m_captiveCount++)] = person;
     }
 }
 
 void CDistrict::RemoveCaptive(int person)
 {
     for (int i = 0; i < m_captiveCount; ++i) {
-        if (m_captives[i] != person) {
+        if ((*m_captives)[size_t(i)] != person) {
             continue;
         }
         for (int j = i; j + 1 < m_captiveCount; ++j) {
-            m_captives[j] = m_captives[j + 1];
+            (*m_captives)[size_t(j)] = (*m_captives)[size_t(j + 1)];
         }
-        m_captives[--m_captiveCount] = -1;
+        (*m_captives)[size_t(--m_captiveCount)] = -1;
         return;
     }
 }
@@ -505,4 +506,36 @@ int CDistrict::CalcFoodReserveNeed(const int* knownIncome) const
                   std::max(food, GetAdjustParamValue(76)) / p79;
     const int income = knownIncome != nullptr ? *knownIncome : GetIncome(1);
     return m_cityCount * std::min(GetAdjustParamValue(80), o) / cities - income - growth;
+}
+
+void CDistrict::ChooseCommander(int flag, int context)
+{
+    std::array<int, kCityCount> governors{};
+    int count = 0;
+    for (int i = 0; i < m_cityCount; ++i) {
+        const CPerson* governor = ::GetPerson(m_cities[i]->GetGovernorId());
+        if (governor != nullptr && governor->IsServing()) {
+            governors[size_t(count++)] = governor->GetId();
+        }
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (count > 0) {
+        const int chosen = rules.chooseSuccessor == nullptr
+                               ? governors[0]
+                               : rules.chooseSuccessor(governors.data(), count, GetIndex());
+        if (chosen != -1) {
+            SetCommander(chosen);
+        }
+        return;
+    }
+    if (rules.dissolveDistrict != nullptr) {
+        rules.dissolveDistrict(GetIndex(), flag, context);
+    }
+}
+
+void CDistrict::RefreshHopTables()
+{
+    for (int i = 0; i < m_cityCount; ++i) {
+        m_cities[i]->RefreshHopTable();
+    }
 }

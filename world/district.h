@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "world/element_table.h"
 
@@ -15,7 +16,7 @@ constexpr int kResourceCap = 10'000'000;
 // A district (corps) over a 64-byte record, with its derived city and captive lists.
 class CDistrict : public CObject {
 public:
-    CDistrict() { m_captives.fill(-1); }
+    CDistrict() { m_captives->fill(-1); }
     int GetTypeId() const override { return 10; }
 
     int GetIndex() const { return int(R().Bits(0, 0, 7)); }
@@ -56,7 +57,7 @@ public:
     void ClearCaptives();
     void AddCaptive(int person);
     void RemoveCaptive(int person);
-    const int* GetCaptives() const { return m_captives.data(); }
+    const int* GetCaptives() const { return m_captives->data(); }
     int GetCaptiveCount() const { return m_captiveCount; }
 
     CForce* GetForce() const;
@@ -95,6 +96,18 @@ public:
     bool WantsPerson(int person) const;
 
     int CalcGoldReserveNeed(const int* knownIncome) const;
+    void ChooseCommander(int flag, int context);
+    void RefreshHopTables();
+
+    // Names the command and AI code uses for the same operations.
+    void AddGoldAndFood(int gold, int food)
+    {
+        AddGold(gold);
+        AddFood(food);
+    }
+    void CountFacilitySlots(int* slots, int* cap) const { GetOfficerCapacity(slots, cap); }
+    bool ValuesPerson(int person) const { return IsExceptionalPerson(person); }
+    void WriteRecord(const uint8_t* record) { CopyRecordFrom(record); }
     int CalcFoodReserveNeed(const int* knownIncome) const;
 
 private:
@@ -103,7 +116,7 @@ private:
 
     std::array<CCity*, 41> m_cities{};
     int m_cityCount = 0;
-    std::array<int, kCaptiveListCapacity> m_captives{};
+    std::unique_ptr<std::array<int, kCaptiveListCapacity>> m_captives{new std::array<int, kCaptiveListCapacity>()};
     int m_captiveCount = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -57,21 +58,21 @@ public:
     TEntity* At(int index) { return unsigned(index) < unsigned(N) ? &m_objects[index] : nullptr; }
     const TEntity* At(int index) const { return unsigned(index) < unsigned(N) ? &m_objects[index] : nullptr; }
     TEntity& Object(int index) { return m_objects[index]; }
-    std::span<uint8_t> Block() { return m_records; }
-    std::span<const uint8_t> Block() const { return m_records; }
-    uint8_t* RecordBytes(int index) { return m_records.data() + size_t(index) * Bytes; }
+    std::span<uint8_t> Block() { return {m_records.get(), size_t(kBlockBytes)}; }
+    std::span<const uint8_t> Block() const { return {m_records.get(), size_t(kBlockBytes)}; }
+    uint8_t* RecordBytes(int index) { return m_records.get() + size_t(index) * Bytes; }
 
     // Copies the whole block out or in; a null buffer does nothing.
     void CopyRecordsTo(uint8_t* buffer) const
     {
         if (buffer != nullptr) {
-            std::copy(m_records.begin(), m_records.end(), buffer);
+            std::copy(m_records.get(), m_records.get() + kBlockBytes, buffer);
         }
     }
     void CopyRecordsFrom(const uint8_t* buffer)
     {
         if (buffer != nullptr) {
-            std::copy(buffer, buffer + kBlockBytes, m_records.begin());
+            std::copy(buffer, buffer + kBlockBytes, m_records.get());
         }
     }
 
@@ -85,7 +86,9 @@ protected:
     }
 
     std::array<TEntity, N> m_objects;
-    std::array<uint8_t, size_t(N) * Bytes> m_records{};
+    // One fixed block, taken once at construction and never resized; kept out of the object so
+    // the world object that derives from every table stays small.
+    std::unique_ptr<uint8_t[]> m_records{new uint8_t[size_t(N) * Bytes]()};
 };
 
 // A counted table: 256 records, of which the chunk (or the online data) loaded some; the getter

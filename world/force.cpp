@@ -8,29 +8,30 @@
 #include "world/game_data.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
+#include "world/world_rule_hooks.h"
 
 void CForceElement::BindForces()
 {
     for (int i = 0; i < kForceCount; ++i) {
-        m_objects[i].Bind(RecordBytes(i), m_second.data() + size_t(i) * kForceSecondBytes);
+        m_objects[i].Bind(RecordBytes(i), m_second.get() + size_t(i) * kForceSecondBytes);
     }
 }
 
 int CForceElement::ReadScenario(IScenarioChunkSource& file)
 {
     const int main = ReadChunkIntoBlock(file, 135, Block(), "force main records");
-    const int second = ReadChunkIntoBlock(file, 136, m_second, "force second records");
+    const int second = ReadChunkIntoBlock(file, 136, SecondBlock(), "force second records");
     return main != 0 && second != 0 ? 1 : 0;
 }
 
 bool CForceElement::WriteSave(ISaveBlockSink& out)
 {
-    return out.WriteBlock(Block()) && out.WriteBlock(m_second);
+    return out.WriteBlock(Block()) && out.WriteBlock(SecondBlock());
 }
 
 bool CForceElement::ReadSave(ISaveBlockSource& in)
 {
-    return in.ReadBlock(Block()) && in.ReadBlock(m_second);
+    return in.ReadBlock(Block()) && in.ReadBlock(SecondBlock());
 }
 
 void CForce::SetActiveHisaku(int id, int months, bool strengthened)
@@ -604,5 +605,166 @@ void CForce::UpdateIsolatedCities()
     for (int c = 0; c < count; ++c) {
         CCity* city = GetCity(cities[c]);
         city->SetIsolated(referenceCity == nullptr || referenceCity->GetOwnForceHops(cities[c]) < 0);
+    }
+}
+
+void CForce::RefreshHopTables()
+{
+    for (int d = 0; d < m_districtCount; ++d) {
+        m_districts[d]->RefreshHopTables();
+    }
+}
+
+void CForce::CloseRequest(int result, bool notice)
+{
+    const int change = result == 1 ? GetAdjustParamValue(303) : (result == 2 ? GetAdjustParamValue(304) : 0);
+    AddFame(change, notice);
+    const int target = GetRequestTarget();
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        CGunzei* army = GetGunzei(a);
+        const CCity* city = GetCity(army->GetCityField());
+        if (city != nullptr && city->GetForceIndex() == GetIndex() && army->GetTargetCityIndex() == target) {
+            army->SetCityField(-1);
+        }
+    }
+    SetRequestAddressee(-1);
+    SetRequestTarget(-1);
+    SetRequestMonths(0);
+}
+
+bool CForce::IsThreatened() const
+{
+    if (GetGameData()->GetCoalitionTarget() == GetIndex()) {
+        return true;
+    }
+    if (CountCities() > 5) {
+        return false;
+    }
+    const int troops = GetTotalTroops();
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* other = GetForce(f);
+        if (f == GetIndex() || !other->IsValid() || !other->IsPlayer()) {
+            continue;
+        }
+        if (DoForcesBorder(GetIndex(), f) && IsHostileOrTreatyEnding(f) &&
+            (long long)other->GetTotalTroops() > 2LL * troops) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CForce::UpdateActiveHisaku()
+{
+    const int active = GetActiveHisaku();
+    if (active == -1 || GetHisakuTable()->GetHisaku(active) == nullptr || GetActiveHisakuMonths() <= 0) {
+        return;
+    }
+    DecrementHisakuMonths();
+    if (GetActiveHisakuMonths() != 0) {
+        return;
+    }
+    R().SetBits(78, 15, 1, 0);
+    R().SetBits(78, 0, 7, 0x7F);
+    R().SetBits(78, 16, 1, 0);
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (rules.collectRecruitCandidates == nullptr) {
+        return;
+    }
+    std::array<int, kPersonCount> candidates{};
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        CActionUnit* unit = GetActionUnit(r);
+        const CPerson* first = unit->GetFirstMember();
+        if (unit->GetType() != kActionRecruit || unit->GetTarget() == -1 || first == nullptr || !first->IsServing() ||
+            first->GetForceIndex() != GetIndex()) {
+            continue;
+        }
+        const int n = rules.collectRecruitCandidates(unit->GetCityIndex(), candidates.data(), GetIndex(),
+                                                     first->HasSkill(6) ? 1 : 0, 0);
+        if (std::find(candidates.begin(), candidates.begin() + std::max(n, 0), unit->GetTarget()) ==
+            candidates.begin() + std::max(n, 0)) {
+            unit->SetTarget(-1);
+        }
+    }
+}
+
+bool CForce::HasHostileHisakuFacilityNearby(int onlyForce) const
+{
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* other = GetForce(f);
+        if ((onlyForce != -1 && f != onlyForce) || !other->IsValid() || other->GetActiveHisaku() != 8 ||
+            !other->IsHostileTo(GetIndex()) || f == GetIndex()) {
+            continue;
+        }
+        int cities[40];
+        const int count = other->CollectCities(cities);
+        for (int c = 0; c < count; ++c) {
+            const CCity* city = GetCity(cities[c]);
+            if (!city->IsNeighborOfForce(GetIndex())) {
+                continue;
+            }
+            for (int s = 0; s < city->GetHouseSlotCount(); ++s) {
+                const CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + s);
+                if (house != nullptr && !house->IsEmpty() && house->GetKind() == 4 && house->GetState() != 0 &&
+                    house->HasRunningAction()) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool DoForcesBorder(int a, int b)
+{
+    const CForce* force = GetForce(a);
+    if (force == nullptr || GetForce(b) == nullptr) {
+        return false;
+    }
+    int cities[40];
+    const int count = force->CollectCities(cities);
+    for (int c = 0; c < count; ++c) {
+        if (GetCity(cities[c])->IsNeighborOfForce(b)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ApplyCeasefireReduction(bool quiet)
+{
+    CGameData* world = GetGameData();
+    const int r = world->GetCoalitionMonths();
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    for (int i = 0; i < kForceCount; ++i) {
+        CForce* a = GetForce(i);
+        if (!a->IsValid() || !a->IsCoalitionMember()) {
+            continue;
+        }
+        // Each pair once: the reduction sets both sides, so a second visit would cut it twice.
+        for (int j = i + 1; j < kForceCount; ++j) {
+            CForce* b = GetForce(j);
+            if (!b->IsValid() || !b->IsCoalitionMember()) {
+                continue;
+            }
+            const int months = a->GetCeasefireMonths(j);
+            if (months <= r) {
+                if (rules.cancelCeaseFire != nullptr) {
+                    rules.cancelCeaseFire(j, i, quiet ? 1 : 0);
+                } else {
+                    a->SetCeasefireMonths(j, 0);
+                    b->SetCeasefireMonths(i, 0);
+                }
+            } else {
+                const int left = std::min(std::max(0, months - r), 60);
+                a->SetCeasefireMonths(j, left);
+                b->SetCeasefireMonths(i, left);
+            }
+        }
+    }
+    world->Game().SetBits(66, 19, 8, 0);
+    world->Game().SetBits(66, 12, 7, 0x7F);
+    for (int f = 0; f < kForceCount; ++f) {
+        GetForce(f)->SetCoalitionMember(false);
     }
 }

@@ -140,6 +140,23 @@ public:
     int CollectCaptiveRanks(bool* out) const;
 
     void UpdateIsolatedCities();
+    void RefreshHopTables();
+    // Closes the force's own open request; the fame change goes through AddFame.
+    void CloseRequest(int result, bool notice);
+    bool IsThreatened() const;
+    // The month's step of the active secret strategy (the notices are the caller's).
+    void UpdateActiveHisaku();
+    bool HasHostileHisakuFacilityNearby(int onlyForce) const;
+
+    // Names the command and AI code uses for the same operations.
+    void RebuildDistrictList() { RebuildDistricts(); }
+    void SetRequestingForce(int force) { SetRequestAddressee(force); }
+    void SetRequestTargetCity(int city) { SetRequestTarget(city); }
+    void GetIdleFacilityRates(int* gold, int* food, int* recruits) const { GetFacilityRates(gold, food, recruits); }
+    int MarkHeldRanks(bool* out) const { return CollectHeldRanks(out); }
+    int MarkRanksHeldAway(bool* out) const { return CollectCaptiveRanks(out); }
+    bool IsUnderSeriousThreat() const { return IsThreatened(); }
+    int CountUsableHisaku() const { return CountFlaggedHisaku(); }
 
 private:
     CRecordView S() const { return CRecordView(m_second); }
@@ -158,7 +175,7 @@ public:
     bool ReadSave(ISaveBlockSource& in) override;
 
     CForce* GetForce(int index) { return At(index); }
-    std::span<uint8_t> SecondBlock() { return m_second; }
+    std::span<uint8_t> SecondBlock() { return {m_second.get(), size_t(kForceCount) * kForceSecondBytes}; }
 
 protected:
     const char* TableName() const override { return "forces"; }
@@ -166,7 +183,7 @@ protected:
 private:
     void BindForces();
 
-    std::array<uint8_t, size_t(kForceCount) * kForceSecondBytes> m_second{};
+    std::unique_ptr<uint8_t[]> m_second{new uint8_t[size_t(kForceCount) * kForceSecondBytes]()};
 };
 
 CForceElement* GetForceTable();

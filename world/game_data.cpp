@@ -416,12 +416,20 @@ bool CGameData::WriteSave(ISaveBlockSink& out)
 
 bool CGameData::ReadSave(ISaveBlockSource& in)
 {
-    for (const std::span<uint8_t>& block : GetSaveBlocks()) {
-        if (!in.ReadBlock(block)) {
-            Refuse("save: a world block could not be read");
-            RebuildWorldLinks();
+    // Every block is read into a staging copy first, so a save that breaks off halfway leaves
+    // the world as it was.
+    const std::vector<std::span<uint8_t>> blocks = GetSaveBlocks();
+    std::vector<std::vector<uint8_t>> staged;
+    staged.reserve(blocks.size());
+    for (const std::span<uint8_t>& block : blocks) {
+        staged.emplace_back(block.size());
+        if (!in.ReadBlock(staged.back())) {
+            Refuse("save: world block " + std::to_string(staged.size()) + " could not be read, nothing loaded");
             return false;
         }
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::copy(staged[i].begin(), staged[i].end(), blocks[i].begin());
     }
     m_gameBlock = m_game.data();
     RebuildWorldLinks();

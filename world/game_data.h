@@ -145,6 +145,11 @@ CGunzeiElement* GetGunzeiTable();
 
 int GetSeasonOfMonth(int month);
 
+// Ends the coalition: ceasefires within its remaining months end, longer ones are shortened.
+void ApplyCeasefireReduction(bool quiet);
+// Some city of force a borders a city of force b.
+bool DoForcesBorder(int a, int b);
+
 // Turn order of the forces (game block words 26-65).
 int AddForceToTurnOrder(int force);
 void RemoveForceFromTurnOrder(int force);
@@ -174,6 +179,11 @@ void InstallWorldClock(WorldClock clock);
 
 int LoadScenarioFile(int number);
 int LoadScenarioChunks(int number, IScenarioChunkSource& file);
+
+inline void SetGameRandomSeed(int seed)
+{
+    GetGameData()->SetGameSeed(seed);
+}
 
 // The game seed and month counter, for the seeded draw.
 int GetGameSeedForRandom();

@@ -4,6 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/world_rule_hooks.h"
 
 void CButai::ResetUnit()
 {
@@ -97,12 +98,19 @@ int CGunzei::RemoveButai(int unit)
     return -1;
 }
 
-void CGunzei::RemoveButaiAt(int slot, bool /*returnLeader*/)
+void CGunzei::RemoveButaiAt(int slot, bool returnLeader)
 {
     if (unsigned(slot) >= 10u) {
         return;
     }
-    // Sending the leader back to the district is a status rule and is done by its caller.
+    const CButai* unit = GetButai(GetButaiId(slot));
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (unit != nullptr && returnLeader && rules.changePersonStatus != nullptr) {
+        if (const CPerson* leader = GetPerson(unit->GetLeaderId()); leader != nullptr) {
+            // Back to the city the army counts as being in (a district index is no location).
+            rules.changePersonStatus(leader->GetId(), leader->GetStatus(), GetHomeCityIndex(), 0);
+        }
+    }
     R().SetWord(1 + slot, 0xFFFFFFFFu);
 }
 

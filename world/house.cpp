@@ -4,6 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/world_rule_hooks.h"
 
 int GetTroopStagePercent()
 {
@@ -122,8 +123,12 @@ bool CHouse::Upgrade()
     return true;
 }
 
-void CHouse::Demolish()
+void CHouse::Demolish(bool notice)
 {
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (CActionUnit* unit = GetPostedActionUnit(); unit != nullptr && rules.cancelActionUnit != nullptr) {
+        rules.cancelActionUnit(unit, notice ? 1 : 0);
+    }
     SetDesign(-1);
     SetState(-1);
     SetMonthsRemaining(0);
@@ -339,4 +344,53 @@ int CHouse::GetNetYield(int type) const
     GetHostileHisakuPenalty(1, &p1, -1);
     const CCity* city = GetCity();
     return std::min(yield - std::max(p2, p1), city == nullptr ? 0 : city->GetResourceRoom(type));
+}
+
+void CHouse::GetSiegeProductionState(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const
+{
+    auto put = [](int* out, int v) {
+        if (out != nullptr) {
+            *out = v;
+        }
+    };
+    const CCity* city = GetCity();
+    const CForce* force = GetForce(GetForceIndex());
+    const CHouseDesign* design = GetDesign();
+    if (city == nullptr || force == nullptr || design == nullptr) {
+        put(ramPossible, 0);
+        put(catapultPossible, 0);
+        put(ramReason, -1);
+        put(catapultReason, -1);
+        return;
+    }
+    int ramCost = 0;
+    int catapultCost = 0;
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (rules.getSiegeWeaponCosts != nullptr) {
+        rules.getSiegeWeaponCosts(GetLevel(), &ramCost, &catapultCost);
+    }
+    const CDistrict* district = city->GetDistrict();
+    const int gold = district == nullptr ? 0 : district->GetGold();
+    const bool workshop = design->GetKind() == 3 && GetState() != 0;
+    const int technology = force->GetTechnologyLevel(9); // force word 12
+    auto judge = [&](int* possible, int* reason, int minLevel, int cost, int stock) {
+        if (!workshop) {
+            put(possible, 0);
+            put(reason, 0);
+        } else if (technology < minLevel) {
+            put(possible, 0);
+            put(reason, 1);
+        } else if (gold < cost) {
+            put(possible, 0);
+            put(reason, 2);
+        } else if (stock < 500) {
+            put(possible, 1);
+            put(reason, -1);
+        } else {
+            put(possible, 0);
+            put(reason, 3);
+        }
+    };
+    judge(ramPossible, ramReason, 1, ramCost, city->GetRams());
+    judge(catapultPossible, catapultReason, 3, catapultCost, city->GetCatapults());
 }

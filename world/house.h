@@ -82,8 +82,9 @@ public:
 
     void MarkBuilt() { SetState(1); }
     bool Upgrade();
-    // The posted officer's command is cancelled by the command rules before this.
-    void Demolish();
+    // Cancels the posted officer's command record, then empties the slot.
+    void Demolish(bool notice = false);
+    void GetSiegeProductionState(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const;
 
     int GetUpgradeCost() const;
     int GetUpgradeTime() const;
@@ -91,6 +92,14 @@ public:
     int GetYield(int type, const CPerson* officer) const;
     int GetHostileHisakuPenalty(int type, int* out, int force) const;
     int GetNetYield(int type) const;
+
+    // Names the command code uses for the same operations.
+    int CalcYield(int type, const CPerson* officer) const { return GetYield(type, officer); }
+    bool HasActiveUnitOrIsFinished() const { return IsBuiltOrBusy(); }
+    void GetManufactureOptions(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const
+    {
+        GetSiegeProductionState(ramPossible, ramReason, catapultPossible, catapultReason);
+    }
 
 private:
     int m_postedPerson = -1;
@@ -114,4 +123,12 @@ inline int GetSeriesFirstDesign(int series)
 }
 int CalcDesignYield(const CCity* city, const CHouseDesign* design, int type);
 int GetDesignAbility(const CPerson* officer, const CHouseDesign* design);
+inline int GetFacilityAbility(const CPerson* officer, const CHouseDesign* design)
+{
+    return GetDesignAbility(officer, design);
+}
+inline CHouseDesign* GetLevelOneHouseDesign(int kind)
+{
+    return GetHouseDesign(GetSeriesFirstDesign(kind));
+}
 int GetTroopStagePercent();

@@ -22,7 +22,7 @@ public:
         if (n < 0 || n > N || (n > 0 && source == nullptr)) {
             return false;
         }
-        std::copy(source, source + size_t(n) * Bytes, this->m_records.begin());
+        std::copy(source, source + size_t(n) * Bytes, this->Block().begin());
         m_count = n;
         return true;
     }
@@ -104,6 +104,9 @@ public:
     int GetSkill(int slot) const;
     const char* GetTacticName() const;
     const char* GetTacticDescription() const;
+    int GetLevelSpan() const { return GetLevelExpSpan(); }
+    const char* GetTacticsName() const { return GetTacticName(); }
+    int GetExpCap() const { return GetNextLevelThreshold(); }
 
 private:
     int GetAbility(int kind) const;
@@ -177,6 +180,7 @@ public:
     // Copies the 64-byte header, then its entries when the header's count is at most 100.
     bool Load(const uint8_t* header, const uint8_t* entries);
     int GetFirstValue();
+    int GetFirstRank() { return GetFirstValue(); }
     const uint8_t* GetHeader() const { return m_header.data(); }
 
 private:
@@ -231,3 +235,33 @@ CNetDeck* GetNetDeck();
 CNetConfig* GetNetConfig();
 
 int GetCardLevelForExp(uint32_t experience);
+
+// The online loaders by the names the online code uses; each refuses more than its capacity.
+inline bool LoadNetCardTable(const uint8_t* e, int n, CNetCardElement* t)
+{
+    return t->Load(e, n);
+}
+inline bool LoadNetItemTable(const uint8_t* e, int n, CNetItemElement* t)
+{
+    return t->Load(e, n);
+}
+inline bool LoadNetPartsTable(const uint8_t* e, int n, CNetPartsElement* t)
+{
+    return t->Load(e, n);
+}
+inline bool LoadNetUserCardTable(const uint8_t* e, int n, CNetUserCardElement* t)
+{
+    return t->Load(e, n);
+}
+inline bool LoadNetHistoryTable(const uint8_t* e, int n, CNetHistoryElement* t)
+{
+    return t->Load(e, n);
+}
+inline bool LoadNetRankingTable(const uint8_t* head, CNetRankingElement* t, const uint8_t* e)
+{
+    return t->Load(head, e);
+}
+inline bool LoadNetUserHisakuTable(const uint8_t* e, CNetUserHisakuElement* t, int n, uint32_t value)
+{
+    return t->Load(e, n, value);
+}

@@ -227,6 +227,8 @@ public:
     int RateCommerceDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateTrainingDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateFarmingDuty(bool f1, bool f2, bool f3, bool f4) const;
+    int RateGoldWork() const { return EstimateCommerceYield(); }
+    bool IsNotYetFound() const { return IsUndiscovered(); }
     bool CanResearchTechnology(int technology) const;
     bool IsCoalitionTargetRulerKin(int force) const;
     bool GetSalary(int* amount) const;
@@ -236,7 +238,8 @@ public:
     int GetTreatmentLevel(int* steps) const;
     // His loyalty on joining the force that owns district d.
     void InitLoyaltyForDistrict(int district);
-    // Stores the index only (the recollection of a ruler's new rank is a world rule).
+    // Stores the rank; unless quiet, a ruler's new rank (or rank 0: his kingdom) is recorded
+    // as a recollection.
     void SetRank(int index, bool quiet);
 
 private:
@@ -265,6 +268,9 @@ CPerson* GetPerson(int id);
 // installs the test. Without it they count as locked.
 using SpecialOfficerUnlockHook = bool (*)(int personId);
 void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook);
+
+// Releases a person into freedom in a neighbouring city (not one of his refused force).
+void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
 
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "world/adjust_param.h"
+#include "world/scratch_text.h"
 
 int CTechnology::GetRequiredAbility(int level, int requirement) const
 {
@@ -14,7 +15,23 @@ int CTechnology::GetRequiredAbility(int level, int requirement) const
 const char* CTechnology::GetText(int kind) const
 {
     static constexpr int kOffsets[5] = {85, 106, 127, 148, 169};
-    return unsigned(kind) <= 4u ? R().Text(kOffsets[kind]) : "";
+    if (unsigned(kind) > 4u) {
+        return "";
+    }
+    const char* text = R().Text(kOffsets[kind]);
+    if (!HasLevelSuffix(kind)) { // the raw text
+        return text;
+    }
+    const size_t length = strnlen(text, 21);
+    // The level suffix becomes the number of byte 213 and one percent sign.
+    char* out = TakeWorldScratch();
+    char head[22] = {};
+    std::memcpy(head, text, length - 7);
+    AppendBounded(out, head);
+    AppendBounded(out, "Lv+");
+    AppendNumber(out, R().SignedByte(213));
+    AppendBounded(out, "%");
+    return out;
 }
 
 void CPersonBiography::ClearText()
@@ -50,4 +67,68 @@ bool CTacticsElement::LoadFromOnline(const uint8_t* source, int count)
         r.SetBits(34, 8, 5, e[52]);
     }
     return SetCount(count);
+}
+
+int CTactics::CalcEffect(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target)
+{
+    if (tactic == nullptr) {
+        return 0;
+    }
+    const long long base = tactic->GetBaseEffect();
+    const long long coefficient = tactic->GetEffectCoefficient();
+    if (base == 0) {
+        return 0;
+    }
+    if (user.side == target.side) {
+        const int kind = tactic->GetEffectAbility();
+        long long v = kind == 0 ? user.war : (kind == 1 ? user.intelligence : 0);
+        v = std::max(v, 0LL);
+        return int(coefficient * v * v / 200 + base);
+    }
+    const long long a = user.intelligence;
+    const long long b = target.intelligence;
+    long long t = ((200 - b) * (200 - b) - (200 - a) * (200 - a)) / 400;
+    t = std::max(t, 0LL);
+    const long long d = a - b < 0 ? a - b : 0;
+    return int(std::max<long long>(GetAdjustParamValue(243), coefficient * t + 100 * d + base));
+}
+
+int CTactics::CalcDamage(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target)
+{
+    if (tactic == nullptr) {
+        return 1;
+    }
+    const int kind = tactic->GetEffectAbility();
+    long long u = 0;
+    long long t = 0;
+    if (kind == 0) {
+        u = std::max(user.war, 0);
+        t = std::max(target.war, 0);
+    } else if (kind == 1) {
+        u = std::max(user.intelligence, 0);
+        t = std::max(target.intelligence, 0);
+    }
+    const bool sameSide = user.side == target.side;
+    if (sameSide) {
+        t = 0;
+    }
+    const long long p229 = GetAdjustParamValue(229);
+    const long long p231 = GetAdjustParamValue(231);
+    const long long p230 = std::max(GetAdjustParamValue(230), 1);
+    long long s = sameSide ? target.troops : user.troops;
+    s = std::max(s / p230, 1LL);
+    const long long m = (target.stateFlags & (1u << 14)) != 0 ? GetAdjustParamValue(225) : 10;
+    const long long x = std::max(u - t + p229, 1LL);
+    return int(std::max(p231 + x * tactic->GetDamageFactor() * m * s / 100, 1LL));
+}
+
+bool CTechnology::HasLevelSuffix(int kind) const
+{
+    static constexpr int kOffsets[5] = {85, 106, 127, 148, 169};
+    if (unsigned(kind) > 4u) {
+        return false;
+    }
+    const char* text = R().Text(kOffsets[kind]);
+    const size_t length = strnlen(text, 21);
+    return length >= 7 && std::memcmp(text + length - 7, "Lv+%d%%", 7) == 0;
 }

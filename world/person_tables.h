@@ -49,6 +49,15 @@ protected:
     const char* TableName() const override { return "skills"; }
 };
 
+// What a tactic needs of a battle unit (the battle layer fills it).
+struct TacticUnitInfo {
+    int war = 1;
+    int intelligence = 1;
+    int side = 0;
+    int troops = 0;
+    uint32_t stateFlags = 0; // third word of the battle-state record
+};
+
 // Tactics (counted, 256 x 168 bytes; getter bound 68).
 class CTactics : public CObject {
 public:
@@ -59,6 +68,8 @@ public:
     int GetEffectCoefficient() const { return R().Signed(28, 0, 20); }
     int GetEffectAbility() const { return int(R().Bits(28, 20, 2)); }
     int GetDamageFactor() const { return R().SignedByte(106); }
+    static int CalcEffect(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target);
+    static int CalcDamage(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target);
 };
 
 class CTacticsElement : public CCountedTable<CTactics, 168, 152, 68> {
@@ -82,6 +93,7 @@ public:
     int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }
     int GetRequiredAbility(int level, int requirement) const;
     const char* GetText(int kind) const;
+    bool HasLevelSuffix(int kind) const;
 };
 
 class CTechnologyElement : public CTable<CTechnology, 22, 244, 153, true> {
@@ -101,6 +113,7 @@ public:
 class CSingleCombatCardElement : public CTable<CSingleCombatCard, 8, 68, 150, true> {
 public:
     CSingleCombatCard* GetSingleCombatCard(int index) { return At(index); }
+    CSingleCombatCard* GetCard(int type) { return At(type); }
 
 protected:
     const char* TableName() const override { return "single-combat cards"; }
@@ -172,3 +185,7 @@ CResultElement* GetResultTable();
 CPetitionElement* GetPetitionTable();
 CPersonBiographyElement* GetPersonBiographyTable();
 CRank* GetRank(int index);
+inline bool MergeTacticsTable(CTacticsElement* table, const uint8_t* entries, int count)
+{
+    return table->LoadFromOnline(entries, count);
+}

@@ -3,6 +3,9 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/random.h"
+#include "world/world_links.h"
+#include "world/world_rule_hooks.h"
 
 namespace {
 
@@ -450,11 +453,82 @@ bool CPerson::IsCoalitionTargetRulerKin(int forceIndex) const
     return ruler == GetId() || IsSiblingOf(ruler) || IsParentOrChildOf(ruler) || IsSwornBrotherOf(ruler);
 }
 
-void CPerson::SetRank(int index, bool /*quiet*/)
+void CPerson::SetRank(int index, bool quiet)
 {
     if (index == -1) {
         R().SetBits(39, 3, 8, 0xFF);
     } else {
         R().SetBits(39, 3, 8, uint32_t(index <= 0 ? 0 : (index > 80 ? 81 : index)));
+    }
+    if (index == -1 || quiet) {
+        return;
+    }
+    const CForce* force = GetForce(GetForceIndex());
+    int kind;
+    const char* name;
+    if (index != 0) {
+        const CRank* rank = GetRank(index);
+        if (!IsRuler() || rank == nullptr) {
+            return;
+        }
+        kind = 13;
+        name = rank->GetName();
+    } else {
+        const CKingdom* kingdom = force == nullptr ? nullptr : GetKingdomTable()->GetKingdom(force->GetKingdomIndex());
+        if (kingdom == nullptr) {
+            return;
+        }
+        kind = 14;
+        name = kingdom->GetName();
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (rules.addKaisouRecord != nullptr) {
+        const CDistrict* district = GetDistrict(GetDistrictIndex());
+        const CForce* districtForce = district == nullptr ? nullptr : district->GetForce();
+        rules.addKaisouRecord(kind, GetForceIndex(), GetCityIndex(), GetId(),
+                              districtForce != nullptr && districtForce->IsPlayer() ? 1 : 0, 0, name);
+    }
+}
+
+void MakePersonFree(CPerson* person, int refusedForce, bool quiet)
+{
+    if (person == nullptr) {
+        return;
+    }
+    const CCity* city = GetCity(GetLivingPersonCityIndex(person->GetId()));
+    if (city == nullptr) {
+        return;
+    }
+    if (refusedForce != -1) {
+        person->SetRefusedForce(refusedForce);
+    }
+    int adjacent[7];
+    const int n = city->GetAdjacentCities(adjacent, -1);
+    const int id = person->GetId();
+    const int cityIndex = city->GetIndex();
+    for (int i = 0; i < 10 && n > 0; ++i) {
+        const int a = SeededRandom(uint32_t(n - 1), id, cityIndex, i, 0);
+        const int b = SeededRandom(uint32_t(n - 1), id, i, cityIndex, 0);
+        std::swap(adjacent[a], adjacent[b]);
+    }
+    int chosen = -1;
+    for (int i = 0; i < n; ++i) {
+        if (GetCity(adjacent[i])->GetForceIndex() != person->GetRefusedForce()) {
+            chosen = adjacent[i];
+            break;
+        }
+    }
+    if (chosen == -1 && n > 0) {
+        chosen = adjacent[0];
+    }
+    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    if (CActionUnit* unit = person->GetActionUnit(); unit != nullptr && rules.cancelActionUnit != nullptr) {
+        rules.cancelActionUnit(unit, quiet ? 1 : 0);
+    }
+    if (rules.changePersonStatus != nullptr) {
+        rules.changePersonStatus(id, kStatusFree, chosen, 0);
+    }
+    if (rules.updatePersonDistrict != nullptr) {
+        rules.updatePersonDistrict(id, -1, 0, 0);
     }
 }

@@ -206,6 +206,14 @@ int GetHisakuCost(int id);
 void ClearKaisouDataFlags();
 CMakePerson* FindFreeMakePerson();
 int CountMakePersons();
+inline int CountValidNewOfficers()
+{
+    return CountMakePersons();
+}
+inline CMakePerson* FindFreeNewOfficer()
+{
+    return FindFreeMakePerson();
+}
 // Online master data; refused (false, nothing changed) for a count past 256 or below 0.
 bool OverwriteHeikaTable(CHeikaElement* table, const uint8_t* entries, int count);
 bool OverwriteHisakuTable(const uint8_t* entries, CHisakuElement* table, int count);

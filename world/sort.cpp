@@ -50,56 +50,57 @@ void Refuse(const char* what, int count)
     LogLine((std::string("sort: ") + what + " list of " + std::to_string(count) + " refused\n").c_str());
 }
 
-// Orders a and b by the running keys; > 0 puts b first.
-template <class KeyFn> int CompareByKeys(KeyFn key)
+// One entry being sorted: the object and its place in the key memo.
+struct SortRow {
+    const void* object;
+    int slot;
+};
+
+using KeyOf = int (*)(int key, int keyIndex, const void* object);
+KeyOf s_keyOf = nullptr;
+bool s_personText = false; // person key 1 compares name readings as text
+// Key values are computed once per object and key: the world does not change during a sort.
+std::vector<int> s_memo;
+std::vector<uint8_t> s_known;
+
+int CachedKey(const SortRow& row, int i)
 {
-    for (int i = 0; i < s_keyCount; ++i) {
-        const int a = key(s_keys[i], i, 0);
-        const int b = key(s_keys[i], i, 1);
-        if (a == b) {
-            continue;
-        }
-        const bool ascending = s_orders[i] != 0;
-        const bool firstBefore = ascending ? a < b : a > b;
-        return firstBefore ? 0 : 1;
+    const size_t at = size_t(row.slot) * size_t(s_keyCount) + size_t(i);
+    if (s_known[at] == 0) {
+        s_memo[at] = s_keyOf(s_keys[i], i, row.object);
+        s_known[at] = 1;
     }
-    return 0;
+    return s_memo[at];
 }
 
-int CompareNameReadings(const CPerson* a, const CPerson* b)
+// > 0 puts the right row first; equal rows keep their order.
+int CompareRowsByKeys(const void*, const void* left, const void* right)
 {
-    return std::strncmp(a->GetNameReading(), b->GetNameReading(), 25);
-}
-
-const CPerson* s_pair[2];
-
-int ComparePersonsByKeys(const void*, const void* left, const void* right)
-{
-    s_pair[0] = *static_cast<const CPerson* const*>(left);
-    s_pair[1] = *static_cast<const CPerson* const*>(right);
+    const SortRow& a = *static_cast<const SortRow*>(left);
+    const SortRow& b = *static_cast<const SortRow*>(right);
     for (int i = 0; i < s_keyCount; ++i) {
-        int a;
-        int b;
-        if (s_keys[i] == 1) {
-            const int c = CompareNameReadings(s_pair[0], s_pair[1]);
-            a = c < 0 ? 0 : (c > 0 ? 2 : 1);
-            b = 1;
-        } else {
-            a = GetPersonSortKey(s_keys[i], i, s_pair[0]);
-            b = GetPersonSortKey(s_keys[i], i, s_pair[1]);
-        }
-        if (a == b) {
+        const bool ascending = s_orders[i] != 0;
+        if (s_personText && s_keys[i] == 1) {
+            const int c = std::strncmp(static_cast<const CPerson*>(a.object)->GetNameReading(),
+                                       static_cast<const CPerson*>(b.object)->GetNameReading(), 25);
+            if (c != 0) {
+                return (ascending ? c < 0 : c > 0) ? 0 : 1;
+            }
             continue;
         }
-        const bool firstBefore = s_orders[i] != 0 ? a < b : a > b;
-        return firstBefore ? 0 : 1;
+        const int va = CachedKey(a, i);
+        const int vb = CachedKey(b, i);
+        if (va != vb) {
+            return (ascending ? va < vb : va > vb) ? 0 : 1;
+        }
     }
     return 0;
 }
 
 // Generic driver over a table of objects addressed by index.
-template <class TObject, class GetFn, class IdFn, class CmpFn>
-int RunSort(const char* what, int count, int* ids, int capacity, GetFn get, IdFn idOf, CmpFn compare)
+template <class TObject, class GetFn, class IdFn>
+int RunSort(const char* what, int count, int* ids, int capacity, GetFn get, IdFn idOf, KeyOf keyOf,
+            bool personText = false)
 {
     if (count == 0 || count == 1) {
         return 1;
@@ -108,17 +109,22 @@ int RunSort(const char* what, int count, int* ids, int capacity, GetFn get, IdFn
         Refuse(what, count);
         return 0;
     }
-    std::vector<TObject*> objects(static_cast<size_t>(count));
+    std::vector<SortRow> rows(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        objects[size_t(i)] = get(ids[i]);
-        if (objects[size_t(i)] == nullptr) {
+        const TObject* object = get(ids[i]);
+        if (object == nullptr) {
             Refuse(what, count);
             return 0;
         }
+        rows[size_t(i)] = {object, i};
     }
-    MergeSort(objects.data(), objects.size(), sizeof(TObject*), compare, objects.data());
+    s_keyOf = keyOf;
+    s_personText = personText;
+    s_memo.assign(size_t(count) * size_t(std::max(s_keyCount, 1)), 0);
+    s_known.assign(s_memo.size(), 0);
+    MergeSort(rows.data(), rows.size(), sizeof(SortRow), CompareRowsByKeys, rows.data());
     for (int i = 0; i < count; ++i) {
-        ids[i] = idOf(objects[size_t(i)]);
+        ids[i] = idOf(static_cast<const TObject*>(rows[size_t(i)].object));
     }
     return 1;
 }
@@ -452,7 +458,8 @@ int SortPersonIds(int count, int* ids, const int* keys, const int* orders, int k
     }
     return RunSort<CPerson>(
         "person", count, ids, kPersonCount, [](int id) { return GetPerson(id); },
-        [](const CPerson* p) { return p->GetId(); }, ComparePersonsByKeys);
+        [](const CPerson* p) { return p->GetId(); },
+        [](int key, int i, const void* o) { return GetPersonSortKey(key, i, static_cast<const CPerson*>(o)); }, true);
 }
 
 int GetActionUnitSortKey(int key, int record)
@@ -479,15 +486,6 @@ int GetActionUnitSortKey(int key, int record)
 
 namespace {
 
-const CActionUnit* s_units[2];
-
-int CompareActionUnitsByKeys(const void*, const void* left, const void* right)
-{
-    s_units[0] = *static_cast<const CActionUnit* const*>(left);
-    s_units[1] = *static_cast<const CActionUnit* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return GetActionUnitSortKey(key, s_units[which]->GetIndex()); });
-}
-
 } // namespace
 
 int SortActionUnitIds(int count, int* ids, const int* keys, const int* orders, int keyCount)
@@ -512,7 +510,10 @@ int SortActionUnitIds(int count, int* ids, const int* keys, const int* orders, i
     }
     return RunSort<CActionUnit>(
         "command record", count, ids, kActionUnitCount, [](int id) { return GetActionUnit(id); },
-        [](const CActionUnit* u) { return u->GetIndex(); }, CompareActionUnitsByKeys);
+        [](const CActionUnit* u) { return u->GetIndex(); },
+        [](int key, int, const void* o) {
+            return GetActionUnitSortKey(key, static_cast<const CActionUnit*>(o)->GetIndex());
+        });
 }
 
 int GetForceSortKey(int key, const CForce* force)
@@ -547,15 +548,6 @@ int GetForceSortKey(int key, const CForce* force)
 
 namespace {
 
-const CForce* s_forces[2];
-
-int CompareForcesByKeys(const void*, const void* left, const void* right)
-{
-    s_forces[0] = *static_cast<const CForce* const*>(left);
-    s_forces[1] = *static_cast<const CForce* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return GetForceSortKey(key, s_forces[which]); });
-}
-
 int CountOwnNeighbours(const CCity* city)
 {
     const int force = city->GetForceIndex();
@@ -586,7 +578,8 @@ int SortForceIndexes(int count, int* ids, const int* keys, const int* orders, in
     StoreKeys(keys, orders, keyCount);
     return RunSort<CForce>(
         "force", count, ids, kForceCount, [](int id) { return GetForce(id); },
-        [](const CForce* f) { return f->GetIndex(); }, CompareForcesByKeys);
+        [](const CForce* f) { return f->GetIndex(); },
+        [](int key, int, const void* o) { return GetForceSortKey(key, static_cast<const CForce*>(o)); });
 }
 
 int GetCitySortKey(int key, const CCity* city)
@@ -691,15 +684,6 @@ int GetCitySortKey(int key, const CCity* city)
 
 namespace {
 
-const CCity* s_cities[2];
-
-int CompareCitiesByKeys(const void*, const void* left, const void* right)
-{
-    s_cities[0] = *static_cast<const CCity* const*>(left);
-    s_cities[1] = *static_cast<const CCity* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return GetCitySortKey(key, s_cities[which]); });
-}
-
 } // namespace
 
 int SortCityIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
@@ -707,7 +691,8 @@ int SortCityIndexes(int count, int* ids, const int* keys, const int* orders, int
     StoreKeys(keys, orders, keyCount);
     return RunSort<CCity>(
         "city", count, ids, kCityCount, [](int id) { return GetCity(id); },
-        [](const CCity* c) { return c->GetIndex(); }, CompareCitiesByKeys);
+        [](const CCity* c) { return c->GetIndex(); },
+        [](int key, int, const void* o) { return GetCitySortKey(key, static_cast<const CCity*>(o)); });
 }
 
 int GetHouseSortKey(int key, int slot)
@@ -747,15 +732,6 @@ int GetHouseSortKey(int key, int slot)
 
 namespace {
 
-const CHouse* s_houses[2];
-
-int CompareHousesByKeys(const void*, const void* left, const void* right)
-{
-    s_houses[0] = *static_cast<const CHouse* const*>(left);
-    s_houses[1] = *static_cast<const CHouse* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return GetHouseSortKey(key, s_houses[which]->GetIndex()); });
-}
-
 } // namespace
 
 int SortHouseIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
@@ -763,7 +739,8 @@ int SortHouseIndexes(int count, int* ids, const int* keys, const int* orders, in
     StoreKeys(keys, orders, keyCount);
     return RunSort<CHouse>(
         "facility", count, ids, kHouseCount, [](int id) { return GetHouse(id); },
-        [](const CHouse* h) { return h->GetIndex(); }, CompareHousesByKeys);
+        [](const CHouse* h) { return h->GetIndex(); },
+        [](int key, int, const void* o) { return GetHouseSortKey(key, static_cast<const CHouse*>(o)->GetIndex()); });
 }
 
 int GetHisakuSortKey(int key, int hisaku)
@@ -793,33 +770,6 @@ int GetHisakuSortKey(int key, int hisaku)
 
 namespace {
 
-const CHisaku* s_plans[2];
-
-int ComparePlansByKeys(const void*, const void* left, const void* right)
-{
-    s_plans[0] = *static_cast<const CHisaku* const*>(left);
-    s_plans[1] = *static_cast<const CHisaku* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return GetHisakuSortKey(key, s_plans[which]->GetIndex()); });
-}
-
-const CItem* s_items[2];
-
-int CompareItemsByKeys(const void*, const void* left, const void* right)
-{
-    s_items[0] = *static_cast<const CItem* const*>(left);
-    s_items[1] = *static_cast<const CItem* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return GetItemSortKey(key, s_items[which]->GetIndex()); });
-}
-
-const CRank* s_ranks[2];
-
-int CompareRanksByKeys(const void*, const void* left, const void* right)
-{
-    s_ranks[0] = *static_cast<const CRank* const*>(left);
-    s_ranks[1] = *static_cast<const CRank* const*>(right);
-    return CompareByKeys([](int key, int, int which) { return key == 0 ? s_ranks[which]->GetSortKey() : 0; });
-}
-
 } // namespace
 
 int SortHisakuIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount)
@@ -827,7 +777,8 @@ int SortHisakuIndexes(int count, int* ids, const int* keys, const int* orders, i
     StoreKeys(keys, orders, keyCount);
     return RunSort<CHisaku>(
         "secret plan", count, ids, 20, [](int id) { return GetHisakuTable()->GetHisaku(id); },
-        [](const CHisaku* h) { return h->GetIndex(); }, ComparePlansByKeys);
+        [](const CHisaku* h) { return h->GetIndex(); },
+        [](int key, int, const void* o) { return GetHisakuSortKey(key, static_cast<const CHisaku*>(o)->GetIndex()); });
 }
 
 int GetItemSortKey(int key, int itemIndex)
@@ -853,7 +804,7 @@ int SortItemIndexes(int count, int* ids, const int* keys, const int* orders)
     StoreKeys(keys, orders, 2);
     return RunSort<CItem>(
         "item", count, ids, 300, [](int id) { return GetItem(id); }, [](const CItem* i) { return i->GetIndex(); },
-        CompareItemsByKeys);
+        [](int key, int, const void* o) { return GetItemSortKey(key, static_cast<const CItem*>(o)->GetIndex()); });
 }
 
 int GetRankSortKey(int key, int rank)
@@ -871,7 +822,8 @@ int SortRankIndexes(int count, int* ids, int key, int order)
     StoreKeys(&s_rankKey, &s_rankOrder, 1);
     return RunSort<CRank>(
         "rank", count, ids, 82, [](int id) { return GetRank(id); },
-        [](const CRank* r) { return int(r->GetRecord()[0]); }, CompareRanksByKeys);
+        [](const CRank* r) { return int(r->GetRecord()[0]); },
+        [](int key, int, const void* o) { return key == 0 ? static_cast<const CRank*>(o)->GetSortKey() : 0; });
 }
 
 namespace {

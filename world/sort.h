@@ -13,6 +13,10 @@ constexpr int kNoSortValue = 2147483647;
 
 // Sort context: callers set these before a sort; the key functions read them.
 void SetSortReferencePerson(const CPerson* person);
+inline void SetSortContextPerson(const CPerson* person)
+{
+    SetSortReferencePerson(person);
+}
 void SetSortReferenceCity(const CCity* city);
 void SetSortReferenceDistrict(const CDistrict* district);
 void SetSortReferenceForce(const CForce* force);
@@ -33,6 +37,10 @@ void ResetSortContext();
 int SortPersonIds(int count, int* ids, const int* keys, const int* orders, int keyCount, int referenceId,
                   const int* keyParams);
 int SortActionUnitIds(int count, int* ids, const int* keys, const int* orders, int keyCount);
+inline int SortActionUnits(int count, int* ids, const int* keys, const int* orders, int keyCount)
+{
+    return SortActionUnitIds(count, ids, keys, orders, keyCount);
+}
 int SortForceIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortCityIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortHouseIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);

@@ -1,7 +1,6 @@
 #include "platform/file.h"
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,21 @@ protected:
     }
 };
 
-const std::regex kLinePrefix("\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\t");
+// "dd/dd dd:dd:dd\t" at the start of text.
+bool HasLinePrefix(const std::string& text, size_t at = 0)
+{
+    const char shape[] = "00/00 00:00:00\t";
+    if (text.size() < at + 15) {
+        return false;
+    }
+    for (size_t i = 0; i < 15; ++i) {
+        char c = text[at + i];
+        if (shape[i] == '0' ? !(c >= '0' && c <= '9') : c != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -103,7 +116,7 @@ TEST_F(FileTest, FailedOpensLogTheCodeAndPathOnlyForReadAndWrite)
     EXPECT_EQ(lines[2].substr(15), "failed(err [-28]) to open " + badWrite + " to write\n");
     EXPECT_EQ(lines[3].substr(15), "Close\n");
     for (const std::string& line : lines) {
-        EXPECT_TRUE(std::regex_search(line, kLinePrefix)) << line;
+        EXPECT_TRUE(HasLinePrefix(line)) << line;
         EXPECT_EQ(line.find('\t'), 14u);
     }
 }
@@ -143,12 +156,16 @@ TEST_F(FileTest, LogLinesAreTimeStampedAndSilentWhileClosed)
     CloseLogFile();
     LogLine("after\n");
     std::string text = ReadLocal("Qorvu.log");
-    std::regex whole("\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\tOpend\n"
-                     "\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\tClose\n"
-                     "\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\t"
-                     "\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\t\x95\\\\\n" // 0x5C is a backslash
-                     "\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\tClose\n");
-    EXPECT_TRUE(std::regex_match(text, whole)) << text;
+    // Each line: the prefix, then the text unchanged (none for a null text).
+    const char* texts[] = {"Opend\n", "Close\n", "", "\x95\x5C\n", "Close\n"};
+    size_t at = 0;
+    for (const char* t : texts) {
+        ASSERT_TRUE(HasLinePrefix(text, at)) << text.substr(at);
+        at += 15;
+        EXPECT_EQ(text.compare(at, std::strlen(t), t), 0) << t;
+        at += std::strlen(t);
+    }
+    EXPECT_EQ(at, text.size());
 
     // Opening again truncates.
     OpenTestLog();
@@ -278,4 +295,22 @@ TEST_F(FileTest, CopiedContainersLiveInTheirAllocator)
         EXPECT_GT(m_system->GetRootAllocator()->GetUsedSize(), before);
     }
     EXPECT_EQ(m_system->GetRootAllocator()->GetUsedSize(), before);
+}
+
+// The exit list closes the log: "Close" is the last line after a normal runtime exit.
+TEST_F(FileTest, NormalExitClosesAnOpenLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child needs its own file-system workers
+    std::string path = LocalPath("exit.log");
+    EXPECT_EXIT(
+        {
+            OpenLogFileAtPath(path.c_str());
+            LogLine("last words\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string text = ReadLocal("exit.log");
+    ASSERT_GE(text.size(), 6u);
+    EXPECT_EQ(text.substr(text.size() - 6), "Close\n");
+    EXPECT_NE(text.find("last words\n"), std::string::npos);
 }

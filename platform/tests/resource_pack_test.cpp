@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/a_file.h"
+#include "platform/err_log_file.h"
 #include "platform/file_wait.h"
+#include "platform/frame_step.h"
 #include "platform/ovgl/memory_allocator.h"
 #include "platform/ovgl/system.h"
 #include "platform/resource_streams.h"
@@ -60,8 +62,8 @@ class ResourcePackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetResourcePacks(); // before the arenas under the pack files are laid anew
         StartEngine();
-        ResetResourcePacks();
         ResetFileWait();
         m_folder = MakeTempFolder();
         ASSERT_FALSE(m_folder.empty());
@@ -92,6 +94,26 @@ protected:
     void WritePack(int pack, const Bytes& bytes)
     {
         ASSERT_TRUE(qvpack::WriteBytes(m_folder + kResourcePackNames[pack], bytes));
+    }
+
+    // Runs body with the log open at a file of its own; returns the log's text.
+    template <typename Body> std::string Logged(Body body)
+    {
+        const std::string path = m_folder + "test.log";
+        EXPECT_TRUE(OpenLogFileAtPath(path.c_str()));
+        body();
+        CloseLogFile();
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char chunk[4096];
+            size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+                text.append(chunk, n);
+            }
+            std::fclose(f);
+        }
+        std::remove(path.c_str());
+        return text;
     }
 
     std::string m_folder;
@@ -146,6 +168,26 @@ TEST_F(ResourcePackTest, ResourcesReadBackByIdThroughEveryPath)
     EXPECT_EQ(archive.ReadByte(&byte), 0);
 }
 
+TEST_F(ResourcePackTest, ArchiveStreamRefusesAResourceLargerThanItsArena)
+{
+    // 9 MiB of one byte compresses to a few hundred bytes, but arena 2 here holds 8 MiB.
+    qvpack::CPackSetWriter packs;
+    packs.SetCompressed(20, Bytes(9u << 20, 0x11));
+    packs.SetCompressed(21, Bytes(1u << 20, 0x22));
+    ASSERT_TRUE(Open(packs));
+    EXPECT_EQ(GetResourceSize(20), 9u << 20);
+    CArchiveInputStream archive;
+    EXPECT_EQ(archive.OpenResource(20), 0);
+    EXPECT_EQ(archive.GetHeldCopy(), nullptr);
+    ASSERT_EQ(archive.OpenResource(21), 1);
+    // Opening again gives the first copy back before taking the next.
+    ASSERT_EQ(archive.OpenResource(21), 1);
+    EXPECT_EQ(ovgl::GetMemoryArena(2)->GetUsedSize(), ovgl::GetMemoryArena(2)->GetBlockSize(archive.GetHeldCopy()));
+    uint8_t byte = 0;
+    EXPECT_EQ(archive.ReadByte(&byte), 1u);
+    EXPECT_EQ(byte, 0x22);
+}
+
 TEST_F(ResourcePackTest, IdsWithoutResourcesAndBadRangesAreRefused)
 {
     qvpack::CPackSetWriter packs;
@@ -177,6 +219,11 @@ TEST_F(ResourcePackTest, IdsWithoutResourcesAndBadRangesAreRefused)
     EXPECT_EQ(file.Write(buffer, 4, &got), 0);
     EXPECT_EQ(file.Seek(0, 2), 0u);
     EXPECT_EQ(file.GetPosition(), storedSize - 1);
+    file.Seek(-100, 1); // stays inside the resource
+    EXPECT_EQ(file.GetPosition(), 0u);
+    file.Seek(int32_t(storedSize) + 50, 0);
+    EXPECT_EQ(file.GetPosition(), storedSize);
+    EXPECT_EQ(file.Read(buffer, 1, &got), 0);
     EXPECT_EQ(file.Close(), 1);
     EXPECT_EQ(file.GetResourceId(), 1340);
 }
@@ -255,7 +302,8 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedAtStart)
         ResetResourcePacks();
         ASSERT_TRUE(packs.WriteFiles(m_folder));
         WritePack(4, c.pack4);
-        EXPECT_EQ(CreateResourcePackManager(), 0) << c.what;
+        const std::string log = Logged([&] { EXPECT_EQ(CreateResourcePackManager(), 0) << c.what; });
+        EXPECT_NE(log.find("resource pack resfiles_02.bin: "), std::string::npos) << c.what << ": " << log;
     }
     ResetResourcePacks();
     ASSERT_TRUE(packs.WriteFiles(m_folder));
@@ -295,7 +343,8 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
     EXPECT_EQ(Load(0), good);
     for (int id = 1; id <= 6; ++id) {
         Bytes out(GetResourceSize(id) + 64, 0xEE);
-        EXPECT_EQ(LoadResource(id, out.data()), -1) << "resource " << id;
+        const std::string log = Logged([&] { EXPECT_EQ(LoadResource(id, out.data()), -1) << "resource " << id; });
+        EXPECT_NE(log.find("resource " + std::to_string(id) + ": "), std::string::npos) << log;
         CArchiveInputStream archive;
         EXPECT_EQ(archive.OpenResource(id), 0) << "resource " << id;
         EXPECT_EQ(archive.GetHeldCopy(), nullptr);
@@ -333,6 +382,13 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
         EXPECT_EQ(count, content.size());
         EXPECT_EQ(got, content);
         EXPECT_FALSE(IsFileWaitActive());
+    }
+    {
+        // Reopening one object keeps a single file slot.
+        CAFile file;
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(file.OpenAsync((m_folder + "plain.bin").c_str(), 1, -1, i % 2), 1) << i;
+        }
     }
     CAFile missing;
     EXPECT_EQ(missing.OpenAsync((m_folder + "absent.bin").c_str(), 1, -1, 1), 0);

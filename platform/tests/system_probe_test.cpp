@@ -81,6 +81,20 @@ TEST(SystemProbe, ProbesFillTheRecordFromThisMachine)
     EXPECT_EQ(record.reserved, 0);
 }
 
+TEST(SystemProbe, ProcessorFromItsBrandString)
+{
+    // Spins two seconds for the clock, as the probe does.
+    SystemProbeRecord record;
+    InitSystemProbeRecord(&record);
+    ASSERT_EQ(ProbeCpu(&record), 1);
+    EXPECT_GT(std::strlen(record.cpuName), 0u);
+    EXPECT_NE(record.cpuName[0], ' ');
+    EXPECT_NE(record.cpuName[std::strlen(record.cpuName) - 1], ' ');
+    EXPECT_GE(record.cpuFamily, 4);
+    EXPECT_GT(record.cpuClockMhz, 0);
+    EXPECT_GE(record.processorCount, 1);
+}
+
 TEST(SystemProbe, TextBuffersKeepAtMost127Characters)
 {
     char buffer[128];
@@ -104,6 +118,16 @@ TEST(SystemProbe, TextBuffersKeepAtMost127Characters)
     EXPECT_EQ(std::strncmp(buffer, "abxx", 4), 0);
     ClearText128(buffer);
     EXPECT_STREQ(buffer, "");
+
+    // A double-byte character that would not fit whole is left out.
+    std::memset(buffer, 0, sizeof buffer);
+    std::memset(buffer, 'z', 126);
+    AppendText128(buffer, "\x82\xa0");
+    EXPECT_EQ(std::strlen(buffer), 126u);
+    FormatText128(buffer, "%s %d", "cpu", 42);
+    EXPECT_STREQ(buffer, "cpu 42");
+    FormatText128(buffer, "%s", longText);
+    EXPECT_EQ(std::strlen(buffer), 127u);
 }
 
 TEST(SystemProbe, OrderPredicates)

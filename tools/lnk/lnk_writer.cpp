@@ -1,8 +1,12 @@
 #include "tools/lnk/lnk_writer.h"
 
+#include <algorithm>
+
 #include "game/scramble.h"
 
 namespace {
+
+constexpr uint32_t kHeaderChunkId = 149;
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -31,8 +35,10 @@ std::vector<uint8_t> BuildLinkContainer(std::span<const std::vector<uint8_t>> en
     return out;
 }
 
-std::vector<uint8_t> BuildScenarioContainer(std::span<const LinkChunk> chunks)
+std::vector<uint8_t> BuildScenarioContainer(std::span<const LinkChunk> given)
 {
+    std::vector<LinkChunk> chunks(given.begin(), given.end());
+    std::stable_partition(chunks.begin(), chunks.end(), [](const LinkChunk& c) { return c.id == kHeaderChunkId; });
     std::vector<std::vector<uint8_t>> entries;
     entries.reserve(chunks.size() + 1);
     std::vector<uint8_t> ids;
@@ -46,6 +52,15 @@ std::vector<uint8_t> BuildScenarioContainer(std::span<const LinkChunk> chunks)
         entries.push_back(std::move(bytes));
     }
     return BuildLinkContainer(entries);
+}
+
+std::vector<uint8_t> BuildScenarioContainer(const std::map<uint32_t, std::vector<uint8_t>>& byId)
+{
+    std::vector<LinkChunk> chunks;
+    for (const auto& [id, bytes] : byId) {
+        chunks.push_back({id, bytes});
+    }
+    return BuildScenarioContainer(chunks);
 }
 
 std::vector<uint8_t> BuildAdjustParamContainer(std::span<const uint8_t> params)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -15,9 +16,11 @@ struct LinkChunk {
 // "LINK", n, n + 1 offsets, then the entries back to back, unchanged.
 std::vector<uint8_t> BuildLinkContainer(std::span<const std::vector<uint8_t>> entries);
 
-// Entry 0 the id table (in the clear), then each chunk in the given order, scrambled with the
-// file key. A scenario lists its header block (chunk 149) first.
+// Entry 0 the id table (in the clear), then the chunks scrambled with the file key: the header
+// block (chunk 149) first, where readers look for it, then the others in the given order.
 std::vector<uint8_t> BuildScenarioContainer(std::span<const LinkChunk> chunks);
+// The same from chunks by id (the header block first, then ascending ids).
+std::vector<uint8_t> BuildScenarioContainer(const std::map<uint32_t, std::vector<uint8_t>>& chunks);
 
 // The balance-parameter file: chunk 127 holding the 518 x 8 parameter bytes, which pass through
 // the scrambler once more before the container's own pass.

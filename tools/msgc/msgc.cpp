@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/ovgl/packed_decoder.h"
+
 namespace msgc {
 namespace {
 
@@ -580,7 +582,7 @@ std::vector<uint8_t> BuildSingleEntryTable(const ByteCode& code)
     return BuildMessageTable(one);
 }
 
-std::vector<uint8_t> BuildMessageContainer(const std::vector<uint8_t>& payload)
+std::vector<uint8_t> BuildMessageContainer(const std::vector<uint8_t>& payload, bool pack)
 {
     constexpr size_t kHeader = 16;
     constexpr size_t kSymbols = 256;
@@ -591,10 +593,25 @@ std::vector<uint8_t> BuildMessageContainer(const std::vector<uint8_t>& payload)
     for (size_t i = 0; i < kSymbols; ++i) {
         out[kHeader + i] = uint8_t(i);
     }
-    PutBE32(out, kTable, uint32_t(payload.size()));
+    std::vector<uint8_t> packed;
+    if (pack && !payload.empty()) {
+        packed.resize(payload.size() * 2 + 64);
+        int n = ovgl::EncodePackedStream(payload.data(), uint32_t(payload.size()), out.data() + kHeader, packed.data(),
+                                         uint32_t(packed.size()));
+        if (n > 0 && size_t(n) < payload.size()) {
+            packed.resize(size_t(n));
+        } else {
+            packed.clear();
+            for (size_t i = 0; i < kSymbols; ++i) {
+                out[kHeader + i] = uint8_t(i);
+            }
+        }
+    }
+    const std::vector<uint8_t>& stored = packed.empty() ? payload : packed;
+    PutBE32(out, kTable, uint32_t(stored.size()));
     PutBE32(out, kTable + 4, uint32_t(payload.size()));
     PutBE32(out, kTable + 8, uint32_t(kTable + 12));
-    out.insert(out.end(), payload.begin(), payload.end());
+    out.insert(out.end(), stored.begin(), stored.end());
     return out;
 }
 
@@ -612,7 +629,7 @@ bool BuildMessageFiles(const std::map<int, ByteCode>& entries, std::map<int, std
         byFile[file][id % kIdsPerFile] = code;
     }
     for (const auto& [file, table] : byFile) {
-        files[file] = BuildMessageContainer(BuildMessageTable(table));
+        files[file] = BuildMessageContainer(BuildMessageTable(table), true);
     }
     return true;
 }

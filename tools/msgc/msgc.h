@@ -30,11 +30,11 @@ std::vector<uint8_t> BuildMessageTable(const std::map<int, ByteCode>& entriesByI
 // A table of a single entry with the given byte code, as the event message file holds it.
 std::vector<uint8_t> BuildSingleEntryTable(const ByteCode& code);
 
-// The packed container around a payload: 16 header bytes, the symbol table, one entry stored
-// unpacked.
-std::vector<uint8_t> BuildMessageContainer(const std::vector<uint8_t>& payload);
+// The packed container around a payload: 16 header bytes, the symbol table, one entry; packed
+// with the engine's packer when asked and smaller, else stored as it is.
+std::vector<uint8_t> BuildMessageContainer(const std::vector<uint8_t>& payload, bool pack);
 
-// Splits entries by file (message id / 5000) and builds each file's container.
+// Splits entries by file (message id / 5000) and builds each file's (packed) container.
 // Ids of 150,000 and above are refused.
 bool BuildMessageFiles(const std::map<int, ByteCode>& entries, std::map<int, std::vector<uint8_t>>& files,
                        std::string& error);

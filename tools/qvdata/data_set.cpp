@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <span>
 #include <sstream>
 
 #include "platform/resource_ids.h"
 #include "tools/fontgen/glyph_font.h"
+#include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
+#include "tools/qvdata/faces.h"
 #include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/world_sources.h"
@@ -81,11 +85,19 @@ std::string ReadStamp(const std::string& outDir)
     return s;
 }
 
+std::string UniqueSuffix()
+{
+    std::random_device device; // the system's entropy: only names the folder, never reaches the data
+    std::ostringstream s;
+    s << std::hex << device() << device();
+    return s.str();
+}
+
 // Moves the finished folder over the old one; the old one is kept until the new one is in place.
 bool ReplaceFolder(const fs::path& built, const fs::path& out, std::string& error)
 {
     std::error_code ec;
-    const fs::path old = out.string() + ".old";
+    const fs::path old = out.string() + ".old-" + UniqueSuffix();
     fs::remove_all(old, ec);
     const bool hadOld = fs::exists(out);
     if (hadOld) {
@@ -106,6 +118,19 @@ bool ReplaceFolder(const fs::path& built, const fs::path& out, std::string& erro
     }
     fs::remove_all(old, ec);
     return true;
+}
+
+// The header block first: the readers take the first chunk after the id table as the header.
+std::vector<LinkChunk> OrderScenarioChunks(std::map<uint32_t, std::vector<uint8_t>> chunks)
+{
+    std::vector<LinkChunk> ordered;
+    ordered.push_back({kChunkScenarioHeader, std::move(chunks[kChunkScenarioHeader])});
+    for (auto& [id, bytes] : chunks) {
+        if (id != kChunkScenarioHeader) {
+            ordered.push_back({id, std::move(bytes)});
+        }
+    }
+    return ordered;
 }
 
 // The seven resource packs with every id in place. Resources the sources do not give yet are
@@ -149,11 +174,39 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!MakePictureResources(options.fontPath, stored, error)) {
         return false;
     }
+    FaceSet faces = MakeFaces(world);
+    for (auto& [id, bank] : faces.banks) {
+        stored[id] = std::move(bank);
+    }
+    if (!WriteFileBytes((dir / "KAODATA.QVU").string(), faces.presence, error)) {
+        return false;
+    }
     if (!WritePacks(dir, stored, error)) {
         return false;
     }
-    (void)MakeScenarioChunks(world, 0);
-    (void)MakeAdjustParamBlock(world);
+    for (const SourceRow& row : world.scenarios.rows) {
+        const int number = int(world.scenarios.Int(row, "id"));
+        const std::vector<uint8_t> file =
+            BuildScenarioContainer(OrderScenarioChunks(MakeScenarioChunks(world, number)));
+        if (!WriteFileBytes((dir / "Scenario" / ("Scenario" + std::to_string(number) + ".dat")).string(), file,
+                            error)) {
+            return false;
+        }
+    }
+    std::map<std::string, std::vector<uint8_t>> messages;
+    if (!MakeMessageFiles(sourceDir, world, messages, sourceError)) {
+        error = sourceError.Text();
+        return false;
+    }
+    for (const auto& [name, bytes] : messages) {
+        if (!WriteFileBytes((dir / "Msg" / name).string(), bytes, error)) {
+            return false;
+        }
+    }
+    if (!WriteFileBytes((dir / "AdjustParam" / "AdjustParam.dat").string(),
+                        BuildAdjustParamContainer(MakeAdjustParamBlock(world)), error)) {
+        return false;
+    }
     return true;
 }
 
@@ -186,7 +239,8 @@ BuildResult BuildDataSet(const std::string& sourceDir, const std::string& outDir
         return BuildResult::UpToDate;
     }
     const fs::path out = fs::absolute(fs::path(outDir)).lexically_normal();
-    const fs::path building = out.string() + ".building";
+    // A name of its own, so that two builds of the same output never share a folder.
+    const fs::path building = out.string() + ".building-" + UniqueSuffix();
     std::error_code ec;
     fs::remove_all(building, ec);
     fs::create_directories(building, ec);

@@ -12,8 +12,12 @@
 #include "tools/msgc/msgc.h"
 #include "ui/message_interpreter.h"
 #include "ui/message_object_source.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
 
 struct FakePerson {
+    CPerson handle; // what requests hold
     int id = -1;
     int father = -1;
     int mother = -1;
@@ -26,6 +30,7 @@ struct FakePerson {
 };
 
 struct FakeForce {
+    CForce handle;
     int index = 0;
     int impression = 0;
 };
@@ -40,26 +45,27 @@ public:
     uint32_t global0 = 0;
     int roll = 50;
 
-    const FakePerson* P(const void* p) const { return static_cast<const FakePerson*>(p); }
-
-    bool ClassifyObject(CObject* object, MessageObjectKind* kind, void** typed) override
+    const FakePerson* P(const void* p) const
     {
-        for (FakePerson& p : persons) {
-            if (reinterpret_cast<CObject*>(&p) == object) {
-                *kind = kMsgPerson;
-                *typed = &p;
-                return true;
+        for (const FakePerson& person : persons) {
+            if (&person.handle == p) {
+                return &person;
             }
         }
-        for (FakeForce& f : forces) {
-            if (reinterpret_cast<CObject*>(&f) == object) {
-                *kind = kMsgForce;
-                *typed = &f;
-                return true;
-            }
-        }
-        return false;
+        static const FakePerson kNobody;
+        return &kNobody;
     }
+    const FakeForce* F(const void* f) const
+    {
+        for (const FakeForce& force : forces) {
+            if (&force.handle == f) {
+                return &force;
+            }
+        }
+        static const FakeForce kNone;
+        return &kNone;
+    }
+
     bool GetRowText(MessageObjectKind kind, const void* object, int row, char* out, int size) override
     {
         std::string text;
@@ -87,7 +93,7 @@ public:
     {
         for (FakePerson& p : persons) {
             if (p.id == id) {
-                return &p;
+                return &p.handle;
             }
         }
         return nullptr;
@@ -108,12 +114,12 @@ public:
     {
         for (FakePerson& p : persons) {
             if (p.force == force && p.ruler) {
-                return &p;
+                return &p.handle;
             }
         }
         return nullptr;
     }
-    int GetImpression(const void* f, const void*) override { return static_cast<const FakeForce*>(f)->impression; }
+    int GetImpression(const void* f, const void*) override { return F(f)->impression; }
     int GetYear() override { return year; }
     int GetMonthIndex() override { return monthIndex; }
     uint32_t GetDateWord() override { return dateWord; }

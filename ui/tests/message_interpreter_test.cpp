@@ -11,6 +11,14 @@ namespace {
 
 const std::string kEsc = "\x1b";
 
+FakeForce Force(int index, int impression)
+{
+    FakeForce f;
+    f.index = index;
+    f.impression = impression;
+    return f;
+}
+
 template <typename F> FakePerson Person(F set)
 {
     FakePerson p;
@@ -93,7 +101,7 @@ TEST_F(MessageTest, ObjectPlaceholdersShowRowsWithNameColours)
         p.id = 7;
         p.name = "趙雲";
     }));
-    world.forces.push_back({.index = 3, .impression = 80});
+    world.forces.push_back(Force(3, 80));
     Load("@1\n{person0.50}が来た\n"
          "@2\n{person0.51}\n"       // row 1: plain
          "@3\n{person0.52}\n"       // row 2: a name row, value only in this world
@@ -106,8 +114,8 @@ TEST_F(MessageTest, ObjectPlaceholdersShowRowsWithNameColours)
          "@10\n{str0}と{str1}\n");
     MessageRequest r;
     MakeMessageRequest(1, &r);
-    SetMessageObjectArg(reinterpret_cast<CObject*>(&world.persons[0]), 0, &r);
-    SetMessageObjectArg(reinterpret_cast<CObject*>(&world.forces[0]), 0, &r);
+    SetMessageObjectArg(&world.persons[0].handle, 0, &r);
+    SetMessageObjectArg(&world.forces[0].handle, 0, &r);
     SetMessageStringArg(&r, 0, "北");
     SetMessageStringArg(&r, 1, "南");
     EXPECT_EQ(Text(1, r), kEsc + "[1x趙雲" + kEsc + "[0xが来た");
@@ -122,6 +130,41 @@ TEST_F(MessageTest, ObjectPlaceholdersShowRowsWithNameColours)
     EXPECT_EQ(Text(10, r), "北と南");
     // The manager's own request is cleared after every text.
     EXPECT_EQ(manager.OwnRequest().objects[kMsgPerson][0], nullptr);
+    EXPECT_EQ(GetMessagePersonArg(&r, 0), &world.persons[0].handle);
+}
+
+TEST_F(MessageTest, EveryObjectKindReadsItsOwnSlots)
+{
+    // The fake world answers row + 1000 for every kind but persons; each kind has its row count.
+    struct KindCase {
+        const char* kind;
+        MessageObjectKind k;
+        int lastField; // 50 + rows - 1
+    };
+    const KindCase kinds[] = {
+        {"force", kMsgForce, 119}, {"district", kMsgDistrict, 89}, {"city", kMsgCity, 100},      {"army", kMsgArmy, 61},
+        {"unit", kMsgUnit, 95},    {"hisaku", kMsgHisaku, 62},     {"tech", kMsgTechnology, 62}, {"item", kMsgItem, 63},
+    };
+    std::string source;
+    int id = 0;
+    for (const KindCase& c : kinds) {
+        source += "@" + std::to_string(id++) + "\n{" + c.kind + "3.51}/{" + c.kind + "3." +
+                  std::to_string(c.lastField) + "}/{" + c.kind + "3." + std::to_string(c.lastField + 1) + "}/{" +
+                  c.kind + "2.51}\n";
+    }
+    Load(source);
+    int object = 0;
+    id = 0;
+    for (const KindCase& c : kinds) {
+        MessageRequest r;
+        MakeMessageRequest(id, &r);
+        SetMessageKindArg(&r, c.k, 3, &object);
+        int rows = c.lastField - 49;
+        std::string expected = (c.k == kMsgForce ? "\x1b[1x君主\x1b[0x" : "1001") + std::string("/") +
+                               std::to_string(1000 + rows - 1) + "/0/0"; // past the table, empty slot
+        EXPECT_EQ(Text(id, r), expected) << c.kind;
+        ++id;
+    }
 }
 
 TEST_F(MessageTest, ParseOnlyOperandsConsumeTheirBytes)
@@ -136,7 +179,7 @@ TEST_F(MessageTest, ParseOnlyOperandsConsumeTheirBytes)
          "@2\n{if num0 || person0.60 == 5}A{end}B\n");
     MessageRequest r;
     MakeMessageRequest(1, &r);
-    SetMessageKindArg(&r, kMsgPerson, 0, &world.persons[0]);
+    SetMessageKindArg(&r, kMsgPerson, 0, &world.persons[0].handle);
     EXPECT_EQ(Text(1, r), "B");
     SetMessageNumberArg(&r, 0, 1);
     EXPECT_EQ(Text(2, r), "A");
@@ -188,15 +231,15 @@ TEST_F(MessageTest, FunctionsAnswerFromTheWorld)
          "@6\n{fn32(person4)}{fn32(person0)}{fn40(person0)}{fn40(person5)}{fn41(force0)}\n"
          "@7\n{fn21(force0, force1)}{fn5}{fn55}\n"
          "@8\n{fn1(100)} {fn1(100)}\n");
-    world.forces.push_back({.index = 2, .impression = 77});
-    world.forces.push_back({.index = 3});
+    world.forces.push_back(Force(2, 77));
+    world.forces.push_back(Force(3, 0));
     MessageRequest r;
     MakeMessageRequest(1, &r);
     for (int i = 0; i < 5; ++i) {
-        SetMessageKindArg(&r, kMsgPerson, i, &world.persons[size_t(i)]);
+        SetMessageKindArg(&r, kMsgPerson, i, &world.persons[size_t(i)].handle);
     }
-    SetMessageKindArg(&r, kMsgForce, 0, &world.forces[0]);
-    SetMessageKindArg(&r, kMsgForce, 1, &world.forces[1]);
+    SetMessageKindArg(&r, kMsgForce, 0, &world.forces[0].handle);
+    SetMessageKindArg(&r, kMsgForce, 1, &world.forces[1].handle);
     EXPECT_EQ(Text(1, r), "101");
     EXPECT_EQ(Text(2, r), "1010");
     EXPECT_EQ(Text(3, r), "1001"); // person 3 serves no force
@@ -223,12 +266,20 @@ TEST_F(MessageTest, CallsAndJumpsCrossFilesAndReturn)
          "@12\nP{jump 5003}never\n"
          "@5003\nQ\n"
          "@13\n{call 14}{call 14}\n"
-         "@14\nR{return 7}unused\n");
+         "@14\nR{return 7}unused\n"
+         "@15\n{jump 16}\n"
+         "@16\n{return num0 + 9}\n");
     EXPECT_EQ(Text(10), "ABC");
     EXPECT_EQ(Text(5002), "XYZ");
     EXPECT_EQ(Text(12), "PQ");
     EXPECT_EQ(Text(13), "RR");
     EXPECT_EQ(manager.Evaluate(14), 7);
+    // Every evaluation has its own jump budget.
+    int sum = 0;
+    for (int i = 0; i < 1005; ++i) {
+        sum += manager.Evaluate(15) == 9 ? 1 : 0;
+    }
+    EXPECT_EQ(sum, 1005);
 }
 
 TEST_F(MessageTest, LimitsEndRunawayTexts)
@@ -237,11 +288,15 @@ TEST_F(MessageTest, LimitsEndRunawayTexts)
          "@4\n{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{x00}{jump 4}\n" // steps run out first
          "@5\n{call 5}\n"                                                   // deeper than the stack
          "@6\nok{jump 7}\n"
-         "@7\n{if num0}{jump 7}{end}done\n");
+         "@7\n{if num0}{jump 7}{end}done\n"
+         "@8\nA{jump 60000}B\n"  // a file that is not loaded: the text ends there
+         "@9\nA{call 4000}B\n"); // an entry past the table's count
     EXPECT_EQ(Text(3), "");
     EXPECT_EQ(Text(4), "[Infinity Loop ] MessageID[4]");
     EXPECT_EQ(Text(5), "Indistinct MessageID[5]");
     EXPECT_EQ(Text(6), "okdone");
+    EXPECT_EQ(Text(8), "A");
+    EXPECT_EQ(Text(9), "A");
     // The manager is sound after a failure.
     EXPECT_EQ(Text(6), "okdone");
 }
@@ -329,6 +384,38 @@ TEST_F(MessageTest, DeeplyNestedIfsAreRefused)
     body += "deep";
     Load("@1\n" + body + "\n");
     EXPECT_EQ(Text(1), "Indistinct MessageID[1]");
+}
+
+} // namespace
+
+namespace {
+
+// Random byte code, biased toward the control codes, must end every text without a crash or a hang.
+TEST_F(MessageTest, RandomByteCodeAlwaysEnds)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    const uint8_t interesting[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x1B, 0x1C, 'C', 'J', 'R', 'S', 0x82,
+                                   130,  140,  10,   205,  0xB6, 0xDE, '0',  '9',  4,   7,   8,   0};
+    std::map<int, msgc::ByteCode> entries;
+    for (int e = 0; e < 300; ++e) {
+        msgc::ByteCode code;
+        size_t n = 1 + next() % 40;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t r = next();
+            code.push_back(r < 160 ? interesting[r % sizeof(interesting)] : next());
+        }
+        entries[e] = code;
+    }
+    LoadTables({{0, msgc::BuildMessageTable(entries)}});
+    for (int e = 0; e < 300; ++e) {
+        std::string text = Text(e);
+        EXPECT_LE(text.size(), 2046u);
+        manager.Evaluate(e);
+    }
 }
 
 } // namespace

@@ -6,21 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "ui/tests/message_fixture.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
 
 namespace {
 
 TEST(MessageRequest, SettersFileArgumentsAndIgnoreBadSlots)
 {
-    FakeWorld world;
-    world.persons.resize(2);
-    SetMessageObjectSource(&world);
+    CPerson persons[2];
+    CKingdom kingdom;
     MessageRequest r;
     MakeMessageRequest(12, &r);
-    SetMessageObjectArg(reinterpret_cast<CObject*>(&world.persons[1]), 3, &r);
-    EXPECT_EQ(GetMessageObjectArg(&r, kMsgPerson, 3), &world.persons[1]);
-    int other = 0;
-    SetMessageObjectArg(reinterpret_cast<CObject*>(&other), 0, &r); // not a known object: nothing
-    SetMessageObjectArg(reinterpret_cast<CObject*>(&world.persons[0]), 9, &r);
+    SetMessageObjectArg(&persons[1], 3, &r);
+    EXPECT_EQ(GetMessagePersonArg(&r, 3), &persons[1]);
+    SetMessageObjectArg(&kingdom, 0, &r); // type 9 is not filed
+    SetMessageObjectArg(&persons[0], 9, &r);
+    SetMessageObjectArg(nullptr, 0, &r);
     for (int k = 0; k < kMsgKindCount; ++k) {
         for (int s = 0; s < kMessageArgSlots; ++s) {
             if (!(k == kMsgPerson && s == 3)) {
@@ -48,7 +49,6 @@ TEST(MessageRequest, SettersFileArgumentsAndIgnoreBadSlots)
     EXPECT_EQ(r.messageId, 12);
     EXPECT_EQ(GetMessageNumberArg(&r, 8), 0);
     EXPECT_EQ(GetMessagePersonArg(&r, 3), nullptr);
-    SetMessageObjectSource(nullptr);
 }
 
 TEST(MessageRequest, ColorTextWrapsInMarkup)

@@ -73,7 +73,8 @@ TEST(TextArea, CountsAndMeasures)
     EXPECT_EQ(CountTextChars(""), 0);
     EXPECT_EQ(CountTextChars(nullptr), 0);
     EXPECT_EQ(CountTextChars("漢字"), 4);
-    EXPECT_EQ(CountTextChars("\x1bQA"), 2); // a lone ESC counts nothing, the byte after it one
+    EXPECT_EQ(CountTextChars("\x1bQA"), 2);                    // a lone ESC counts nothing, the byte after it one
+    EXPECT_EQ(CountTextChars("\x1c[\x1cI00000012AB\x1c]"), 2); // links count nothing either
 
     int lines = 0;
     EXPECT_EQ(MeasureText("ab\r\ncde\rf", &lines, 80), 3);
@@ -204,6 +205,50 @@ TEST(TextArea, AlternateGlyphModeAndVerticalWriting)
         EXPECT_EQ(area.drawn[1].y, 22);      // one cell height, not two
         EXPECT_EQ(area.drawn[3].x, 30 - 10); // the fourth goes on the next line, to the left
         EXPECT_EQ(area.drawn[3].y, 0);
+    }
+}
+
+TEST(TextArea, LinkMarkupIsNotDrawn)
+{
+    CRecordingArea area(20, 2);
+    area.DrawString("a\x1c[\x1cI00000012b\x1c]c");
+    ASSERT_EQ(area.drawn.size(), 3u);
+    EXPECT_EQ(area.drawn[1].code, 0x6200);
+    EXPECT_EQ(area.drawn[1].x, 10);
+    EXPECT_EQ(area.drawn[2].x, 20);
+}
+
+TEST(TextArea, FormattedDrawing)
+{
+    {
+        CRecordingArea area(20, 2);
+        area.m_area.x = 5;
+        area.DrawFormatAt(10, 0, "%d%s", 42, "b");
+        ASSERT_EQ(area.drawn.size(), 3u);
+        EXPECT_EQ(area.drawn[0].x, 15);
+        EXPECT_EQ(area.drawn[2].code, 0x6200);
+    }
+    const struct {
+        int alignment;
+        int firstX;
+    } anchors[] = {{0, 100}, {1, 70}, {2, 85}, {3, 7}};
+    for (const auto& a : anchors) {
+        CRecordingArea area(20, 2);
+        area.m_pen = {7, 0};
+        area.DrawFormatAnchored(100, a.alignment, 0, "%s", "abc");
+        ASSERT_EQ(area.drawn.size(), 3u);
+        EXPECT_EQ(area.drawn[0].x, a.firstX) << "alignment " << a.alignment;
+    }
+    {
+        CRecordingArea area(1000, 2);
+        std::string big(1500, 'q');
+        EXPECT_STREQ(area.DrawFormatAtSized(0, 0, 2000, "%s", big.c_str()), "");
+        EXPECT_EQ(area.drawn.size(), 1500u);
+    }
+    {
+        CRecordingArea area(1000, 2);
+        area.DrawFormat("%s", std::string(1500, 'q').c_str());
+        EXPECT_EQ(area.drawn.size(), 1023u); // cut to the buffer
     }
 }
 

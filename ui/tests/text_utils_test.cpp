@@ -66,8 +66,22 @@ TEST(TextUtils, ExecutionErrorTextIsCut)
     std::string longText(1500, 'e');
     EXPECT_EQ(ShowExecutionErrorText(longText.c_str()), 7);
     EXPECT_EQ(shown.size(), 1023u);
+    EXPECT_EQ(ShowExecutionError("%s=%d", "code", 12), 7);
+    EXPECT_EQ(shown, "code=12");
     SetExecutionErrorShower(nullptr);
-    EXPECT_EQ(ShowExecutionErrorText("x"), 0);
+    EXPECT_EQ(ShowExecutionErrorText("x"), 1); // the headless box answers OK
+}
+
+TEST(TextUtils, WaitsReturnOnceInputIsReleased)
+{
+    SetWindowActiveFlag(1);
+    EXPECT_EQ(WaitForInputRelease(), 0); // nothing is down on the headless host
+    WaitForMouseRelease();
+    SetWindowActiveFlag(0);
+    WaitForMouseRelease(); // inactive: returns at once
+    SetSpectatorMode(1);
+    EXPECT_EQ(IsSpectatorMode(), 1);
+    SetSpectatorMode(0);
 }
 
 } // namespace

@@ -50,6 +50,20 @@ TEST_F(GameDataTest, MonthCounterSaturatesAndNeverGoesNegative)
     EXPECT_EQ(World().GetElapsedMonths(), 0);
 }
 
+TEST_F(GameDataTest, WorldOperationsCalledThroughAnyTableActOnTheWholeWorld)
+{
+    World().SetElapsedMonths(4);
+    CElement* cities = GetCityTable();
+    EXPECT_EQ(cities->OnMonthStart(), 5);
+    std::vector<uint8_t> viaPersons;
+    CMemorySaveSink sink(viaPersons);
+    ASSERT_TRUE(static_cast<CElement*>(GetPersonTable())->WriteSave(sink));
+    EXPECT_EQ(viaPersons.size(), World().GetSaveSize());
+    GetCity(0)->ClearPersonLists();
+    static_cast<CElement*>(GetItemTable())->Reset();
+    EXPECT_TRUE(GetCity(0)->HasServingOfficer(0)); // the reset rebuilt every link
+}
+
 TEST_F(GameDataTest, SeasonsAndDateTexts)
 {
     EXPECT_EQ(GetSeasonOfMonth(0), 0);
@@ -156,6 +170,17 @@ TEST_F(GameDataTest, SaveOfTheWrongSizeIsRefusedAndChangesNothing)
     EXPECT_FALSE(World().ReadSaveBuffer(shorter));
     std::vector<uint8_t> longer(before.size() + 4, 0x55);
     EXPECT_FALSE(World().ReadSaveBuffer(longer));
+    EXPECT_EQ(World().WriteSaveBuffer(), before);
+}
+
+TEST_F(GameDataTest, ASaveThatBreaksOffHalfwayLoadsNothing)
+{
+    const std::vector<uint8_t> before = World().WriteSaveBuffer();
+    std::vector<uint8_t> other = before;
+    std::fill(other.begin(), other.end(), uint8_t(0x77));
+    other.resize(other.size() / 2);
+    CMemorySaveSource source(other);
+    EXPECT_FALSE(World().ReadSave(source));
     EXPECT_EQ(World().WriteSaveBuffer(), before);
 }
 

@@ -123,9 +123,7 @@ void ClearWorld()
     RebuildWorldLinks();
 }
 
-namespace {
-
-void MakeCity(int index, int district, const char* name)
+void FixtureCity(int index, int district, const char* name)
 {
     CCity* city = GetCity(index);
     city->SetName(name);
@@ -135,7 +133,7 @@ void MakeCity(int index, int district, const char* name)
     city->SetGateDefense(0, 400);
 }
 
-void Link(int a, int b)
+void FixtureLink(int a, int b)
 {
     for (int s = 0; s < 6; ++s) {
         if (GetCity(a)->GetAdjacentId(s) == -1) {
@@ -151,7 +149,7 @@ void Link(int a, int b)
     }
 }
 
-void MakePerson(int id, const char* surname, const char* given, int status, int district, int city, int ability)
+void FixturePerson(int id, const char* surname, const char* given, int status, int district, int city, int ability)
 {
     CPerson* person = GetPerson(id);
     person->SetSurname(surname);
@@ -172,7 +170,7 @@ void MakePerson(int id, const char* surname, const char* given, int status, int 
     person->SetCompatibility(id * 7 % 150);
 }
 
-void MakeForce(int index, int ruler, bool player)
+void FixtureForce(int index, int ruler, bool player)
 {
     CForce* force = GetForce(index);
     force->SetRuler(ruler);
@@ -182,7 +180,7 @@ void MakeForce(int index, int ruler, bool player)
     AddForceToTurnOrder(index);
 }
 
-void MakeDistrict(int index, int force, int commander)
+void FixtureDistrict(int index, int force, int commander)
 {
     CDistrict* district = GetDistrict(index);
     district->SetForce(force);
@@ -190,8 +188,6 @@ void MakeDistrict(int index, int force, int commander)
     district->SetGold(5000 + index);
     district->SetFood(8000 + index);
 }
-
-} // namespace
 
 void BuildSmallWorld()
 {
@@ -202,37 +198,37 @@ void BuildSmallWorld()
     header.SetBits(0, 22, 5, 0);
     world->SetGameSeed(1234);
 
-    MakeForce(0, 0, true);
-    MakeForce(1, 10, false);
-    MakeForce(2, 20, false);
-    MakeDistrict(0, 0, 0);
-    MakeDistrict(1, 0, 1);
-    MakeDistrict(2, 1, 10);
-    MakeDistrict(3, 2, 20);
+    FixtureForce(0, 0, true);
+    FixtureForce(1, 10, false);
+    FixtureForce(2, 20, false);
+    FixtureDistrict(0, 0, 0);
+    FixtureDistrict(1, 0, 1);
+    FixtureDistrict(2, 1, 10);
+    FixtureDistrict(3, 2, 20);
 
-    MakeCity(0, 0, "北砦");
-    MakeCity(1, 0, "東浜");
-    MakeCity(2, 1, "西原");
-    MakeCity(3, 2, "南谷");
-    MakeCity(4, 3, "高嶺");
-    MakeCity(5, -1, "霧野");
-    Link(0, 1);
-    Link(1, 2);
-    Link(2, 3);
-    Link(3, 4);
-    Link(4, 5);
-    Link(1, 5);
+    FixtureCity(0, 0, "北砦");
+    FixtureCity(1, 0, "東浜");
+    FixtureCity(2, 1, "西原");
+    FixtureCity(3, 2, "南谷");
+    FixtureCity(4, 3, "高嶺");
+    FixtureCity(5, -1, "霧野");
+    FixtureLink(0, 1);
+    FixtureLink(1, 2);
+    FixtureLink(2, 3);
+    FixtureLink(3, 4);
+    FixtureLink(4, 5);
+    FixtureLink(1, 5);
 
-    MakePerson(0, "蒼", "一", kStatusServing, 0, 0, 90);
-    MakePerson(1, "蒼", "二", kStatusServing, 1, 2, 70);
-    MakePerson(2, "朱", "三", kStatusServing, 0, 1, 60);
-    MakePerson(3, "朱", "四", kStatusServing, 0, 1, 50);
-    MakePerson(10, "白", "十", kStatusServing, 2, 3, 85);
-    MakePerson(11, "白", "拾", kStatusServing, 2, 3, 40);
-    MakePerson(20, "玄", "廿", kStatusServing, 3, 4, 75);
-    MakePerson(30, "野", "卅", kStatusFree, -1, 5, 65);
-    MakePerson(31, "囚", "丗", kStatusCaptive, 0, 0, 55);
-    MakePerson(40, "未", "冊", kStatusNotYetAppeared, -1, -1, 45);
+    FixturePerson(0, "蒼", "一", kStatusServing, 0, 0, 90);
+    FixturePerson(1, "蒼", "二", kStatusServing, 1, 2, 70);
+    FixturePerson(2, "朱", "三", kStatusServing, 0, 1, 60);
+    FixturePerson(3, "朱", "四", kStatusServing, 0, 1, 50);
+    FixturePerson(10, "白", "十", kStatusServing, 2, 3, 85);
+    FixturePerson(11, "白", "拾", kStatusServing, 2, 3, 40);
+    FixturePerson(20, "玄", "廿", kStatusServing, 3, 4, 75);
+    FixturePerson(30, "野", "卅", kStatusFree, -1, 5, 65);
+    FixturePerson(31, "囚", "丗", kStatusCaptive, 0, 0, 55);
+    FixturePerson(40, "未", "冊", kStatusNotYetAppeared, -1, -1, 45);
     GetPerson(1)->SetFatherId(0);
     GetPerson(3)->SetSwornBrotherId(2);
     GetPerson(2)->SetSwornBrotherId(2);

@@ -49,3 +49,10 @@ constexpr int kUnappearedPerson = 40;
 
 // Sets one balance parameter.
 void SetParam(int index, int value);
+
+// The builders BuildSmallWorld uses, for tests that want more of the same.
+void FixtureCity(int index, int district, const char* name);
+void FixtureLink(int cityA, int cityB);
+void FixturePerson(int id, const char* surname, const char* given, int status, int district, int city, int ability);
+void FixtureForce(int index, int ruler, bool player);
+void FixtureDistrict(int index, int force, int commander);

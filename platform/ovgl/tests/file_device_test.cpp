@@ -193,6 +193,12 @@ TEST_F(FileDeviceTest, CancelEndsALongReadAfterTheSliceInProgress)
     uint64_t n = 0;
     ASSERT_EQ(m_fs->Read(h, buf.data(), buf.size(), &n, 1), kFsOk);
     ASSERT_TRUE(host::WaitEvent(m_log.inGate, 5000));
+    // Busy: nothing else may start on the handle meanwhile.
+    FileHandle copy = h;
+    EXPECT_EQ(m_fs->Read(h, buf.data(), 1, &n, 1), kFsBusy);
+    EXPECT_EQ(m_fs->Seek(h, 0, 0, nullptr, 0), kFsBusy);
+    EXPECT_EQ(m_fs->Close(&copy, 0), kFsBusy);
+    EXPECT_EQ(m_fs->GetState(h, nullptr), kRequestReading);
     ASSERT_EQ(m_fs->Cancel(h, 1), kFsOk);
     host::SetEvent(m_log.release);
     int state = 0;

@@ -135,3 +135,55 @@ TEST(WildcardTest, MatchesAsTheSystemDoes)
         EXPECT_EQ(host::MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
     }
 }
+
+namespace {
+
+// Unix-style mount names: the current drive is mounted as "/C" and the root lists the mounts.
+class UnixNamesTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        SystemConfig config = kEngineSystemConfig;
+        config.flags |= 1u << 16;
+        config.mountNodes = 1;
+        StartSystem(config);
+    }
+};
+
+} // namespace
+
+TEST_F(UnixNamesTest, MountsFormTheRootOfTheTree)
+{
+    WriteLocal("u.txt", "unix");
+    FileHandle h = 0;
+    ASSERT_EQ(m_fs->Open(("/C" + LocalPath("u.txt")).c_str(), kFileModeRead, 2, &h, 0, 0), kFsOk);
+    FileInfoRecord info;
+    m_fs->GetInfo(h, &info);
+    EXPECT_EQ(std::string(info.path), "/C" + LocalPath("u.txt"));
+    m_fs->Close(&h, 0);
+    ASSERT_EQ(m_fs->SetCurrentDirectory(("/C" + LocalPath("")).c_str()), kFsOk);
+    ASSERT_EQ(m_fs->Open("u.txt", kFileModeRead, 2, &h, 0, 0), kFsOk);
+    m_fs->Close(&h, 0);
+
+    host::SetDriveTypeForTests('D', host::kDriveFixed);
+    EXPECT_EQ(m_fs->Mount("D:", "/data/", 0), kFsBadArgument);
+    EXPECT_EQ(m_fs->Mount("D:", "data", 0), kFsBadArgument);
+    EXPECT_EQ(m_fs->Mount("D:", "/C", 0), kFsNameUsed);
+    ASSERT_EQ(m_fs->Mount("D:", "/data", 0), kFsOk);
+    host::SetDriveTypeForTests('D', host::kDriveUnknown);
+
+    CFileFind find;
+    ASSERT_EQ(find.FindFirst("/*", 0, 2, 0), kFsOk);
+    std::vector<std::string> names;
+    do {
+        EXPECT_EQ(find.IsDirectory(), 1);
+        names.push_back(find.GetFileName());
+    } while (find.FindNext(0) == kFsOk);
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "data"}));
+    EXPECT_EQ(find.FindNext(0), kFsNoMoreFiles);
+    EXPECT_EQ(find.CloseSearch(0), kFsOk);
+    ASSERT_EQ(find.FindFirst("/d*", 0, 2, 0), kFsOk);
+    EXPECT_STREQ(find.GetFilePath(), "/data");
+    EXPECT_EQ(find.Close(), kFsOk);
+    EXPECT_EQ(find.FindFirst("/x*", 0, 2, 0), kFsNoMoreFiles);
+}

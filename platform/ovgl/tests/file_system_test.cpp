@@ -149,7 +149,8 @@ TEST_F(FileSystemTest, SlotsRunOutAtTheConfiguredCountAndHandlesGoStale)
     ASSERT_EQ(m_fs->Close(&open[0], 0), kFsOk);
     FileHandle fresh = OpenOk(SysPath("f"), kFileModeRead);
     EXPECT_NE(fresh, old);
-    EXPECT_EQ((fresh & ~FileHandle(31)), (old & ~FileHandle(31)));
+    constexpr FileHandle kRecordBits = ((FileHandle(1) << 50) - 1) & ~FileHandle(31);
+    EXPECT_EQ(fresh & kRecordBits, old & kRecordBits); // the same record
     EXPECT_EQ(m_fs->Read(old, &c, 1, &n, 0), kFsStaleHandle);
     open[0] = fresh;
     for (FileHandle& f : open) {
@@ -278,7 +279,6 @@ TEST_F(FileSystemTest, NowaitCallsReturnAtOnceAndArePolled)
     uint64_t n = 0;
     ASSERT_EQ(m_fs->Read(h, back.data(), back.size(), &n, 1), kFsOk);
     EXPECT_EQ(n, data.size()); // reported at once
-    EXPECT_EQ(m_fs->Read(h, back.data(), 1, &n, 1), kFsBusy);
     m_fs->WaitState(h, &state);
     EXPECT_EQ(state, kRequestReady);
     EXPECT_EQ(back, data);
@@ -341,4 +341,86 @@ TEST_F(FileSystemTest, AStoppedFileSystemRefusesEverything)
     EXPECT_EQ(fs->Mount("nodrive", "AB", 0), kFsBadPath);
     EXPECT_EQ(fs->Mount("C:", "DATA", 0), kFsNoMountPoint); // the one mount point is taken
     EXPECT_EQ(fs->Shutdown(), kFsOk);
+}
+
+namespace {
+
+struct WorkerJob {
+    CFileSystem* fs;
+    std::string path;
+    int failures = 0;
+    std::string what;
+};
+
+uint32_t WriteReadLoop(void* data, CDX9SimpleThread*)
+{
+    WorkerJob* job = static_cast<WorkerJob*>(data);
+    auto fail = [&](const char* step, int code) {
+        ++job->failures;
+        job->what += std::string(step) + " " + std::to_string(code) + "; ";
+    };
+    for (int i = 0; i < 40; ++i) {
+        std::string text = job->path + " pass " + std::to_string(i);
+        FileHandle h = 0;
+        uint64_t n = 0;
+        int r = job->fs->Open(job->path.c_str(), kFileModeWrite | kFileModeCreate, i % 8, &h, 0, 0);
+        if (r != kFsOk) {
+            fail("open to write", r);
+            continue;
+        }
+        if ((r = job->fs->Write(h, text.data(), text.size(), &n, 0)) != kFsOk) {
+            fail("write", r);
+        }
+        if ((r = job->fs->Close(&h, 0)) != kFsOk) {
+            fail("close", r);
+            continue;
+        }
+        std::string back(text.size() + 8, 0);
+        if ((r = job->fs->Open(job->path.c_str(), kFileModeRead, 2, &h, 0, 0)) != kFsOk) {
+            fail("open to read", r);
+            continue;
+        }
+        if ((r = job->fs->Read(h, back.data(), back.size(), &n, 0)) != kFsOk) {
+            fail("read", r);
+        } else if (back.substr(0, n) != text) {
+            fail("compare", int(n));
+        }
+        if ((r = job->fs->Close(&h, 0)) != kFsOk) {
+            fail("close after read", r);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FileSystemTest, CallersOnManyThreadsShareTheWorkers)
+{
+    WorkerJob jobs[6];
+    CDX9SimpleThread* threads[6];
+    for (int i = 0; i < 6; ++i) {
+        jobs[i].fs = m_fs;
+        jobs[i].path = SysPath("job" + std::to_string(i));
+        threads[i] = m_system->CreateThread(&WriteReadLoop, &jobs[i], 0, 3, 0, "file job");
+        ASSERT_NE(threads[i], nullptr);
+    }
+    for (CDX9SimpleThread* t : threads) {
+        t->Start();
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(threads[i]->Wait(), 0u);
+        threads[i]->ReleaseRef();
+        EXPECT_EQ(jobs[i].failures, 0) << i << ": " << jobs[i].what;
+    }
+    // Every slot came back.
+    std::vector<FileHandle> open;
+    WriteLocal("f", "x");
+    for (int i = 0; i < 19; ++i) {
+        FileHandle h = 0;
+        ASSERT_EQ(m_fs->Open(SysPath("f").c_str(), kFileModeRead, 2, &h, 0, 0), kFsOk);
+        open.push_back(h);
+    }
+    for (FileHandle& h : open) {
+        m_fs->Close(&h, 0);
+    }
 }

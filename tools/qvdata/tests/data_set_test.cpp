@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/lnk_file.h"
 #include "platform/resource_ids.h"
 #include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/game_data.h"
+#include "world/person.h"
 
 namespace {
 
@@ -42,8 +48,7 @@ protected:
         if (!fs::exists(BuildOptions().fontPath)) {
             GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
         }
-        m_root = fs::temp_directory_path() /
-                 (std::string("qvdata_set_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = MakeTempFolderName("qvdata_set");
         fs::remove_all(m_root);
         fs::create_directories(m_root);
     }
@@ -97,7 +102,9 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
     EXPECT_NE(error.find("kingdoms.tsv"), std::string::npos) << error;
     EXPECT_NE(error.find("field 'id'"), std::string::npos) << error;
     EXPECT_TRUE(ReadTree(out) == before);
-    EXPECT_FALSE(fs::exists(out.string() + ".building"));
+    for (const auto& entry : fs::directory_iterator(m_root)) {
+        EXPECT_EQ(entry.path().filename().string().find("out."), std::string::npos) << "left behind: " << entry.path();
+    }
 
     fs::copy_file(SourceDir() + "/kingdoms.tsv", src / "kingdoms.tsv", fs::copy_options::overwrite_existing);
     BuildOptions noFont;
@@ -152,6 +159,49 @@ TEST_F(DataSetTest, PacksHoldEveryResourceIdAndTheHopTableAt501)
         for (int to = 0; to < 40; ++to) {
             EXPECT_EQ(int32_t(Le32(dist, 8 + size_t(from * 40 + to) * 4)), hops[from][to]) << from << " " << to;
         }
+    }
+}
+
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
+{
+    std::string error;
+    ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
+    const auto files = ReadTree(m_root / "out");
+    WorldSources world;
+    SourceError sourceError;
+    ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
+
+    InstallScenarioFiles();
+    InstallScenarioAvailableHook([](int) { return true; });
+    for (const SourceRow& scenario : world.scenarios.rows) {
+        const int number = int(world.scenarios.Int(scenario, "id"));
+        const std::string name = "Scenario/Scenario" + std::to_string(number) + ".dat";
+        ASSERT_TRUE(files.count(name)) << name;
+        CScenarioFile file;
+        ASSERT_EQ(file.OpenImage(Bytes(files.at(name)), number), 1) << name;
+        ASSERT_EQ(LoadScenarioChunks(number, file), 1) << name;
+        EXPECT_EQ(GetGameData()->GetScenarioNumber(), number);
+        for (const SourceRow& row : world.cities.rows) {
+            EXPECT_STREQ(GetCity(int(world.cities.Int(row, "id")))->GetName(), world.cities.Text(row, "name").c_str());
+        }
+        const SourceRow& last = world.persons.rows.back();
+        EXPECT_STREQ(GetPersonTable()->GetPerson(int(world.persons.Int(last, "id")))->GetGivenName(),
+                     world.persons.Text(last, "given").c_str());
+    }
+    InstallScenarioAvailableHook(nullptr);
+
+    ASSERT_TRUE(files.count("AdjustParam/AdjustParam.dat"));
+    CScenarioFile params;
+    ASSERT_EQ(params.OpenImage(Bytes(files.at("AdjustParam/AdjustParam.dat")), -1), 1);
+    GetAdjustParamTable()->ClearAll();
+    ASSERT_EQ(GetAdjustParamTable()->Load(params), 1);
+    for (const SourceRow& row : world.balance.rows) {
+        EXPECT_EQ(GetAdjustParamValue(int(world.balance.Int(row, "id"))), world.balance.Int(row, "value"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/tests/temp_folder.h"
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/city.h"
@@ -212,9 +213,7 @@ class BrokenWorldTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("qvdata_broken_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = MakeTempFolderName("qvdata_broken");
         fs::remove_all(m_dir);
         fs::copy(SourceDir(), m_dir, fs::copy_options::recursive);
     }

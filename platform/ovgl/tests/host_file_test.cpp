@@ -1,0 +1,89 @@
+// The host file layer beneath the file system: the system's paths on the local tree.
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/file.h"
+#include "host/kernel.h"
+
+namespace {
+
+// Other checkouts run these tests at the same time: every folder is unique to its run.
+std::filesystem::path UniqueDir(const char* stem)
+{
+    return std::filesystem::temp_directory_path() / (std::string(stem) + "_" + std::to_string(std::random_device()()) +
+                                                     "_" + std::to_string(std::random_device()()));
+}
+
+std::string FullPath(const char* path)
+{
+    char out[1024];
+    uint32_t n = host::GetFullPathName(path, out, sizeof out);
+    return n != 0 && n < sizeof out ? std::string(out) : std::string("<fail>");
+}
+
+} // namespace
+
+TEST(HostFileTest, FullPathsAreAbsoluteWithDotsResolved)
+{
+    struct Case {
+        const char* path;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"C:\\a\\..\\b", "C:\\b"},
+        {"C:\\a\\.\\b\\", "C:\\a\\b\\"},
+        {"/x/y", "C:\\x\\y"},
+        {"\\x\\..\\..\\y", "C:\\y"},
+        {"D:\\q", "D:\\q"},
+        {"C:\\\x95\x5C\\..\\z", "C:\\z"}, // the second byte 0x5C is no separator
+        {"C:\\\x95\x5C\\z", "C:\\\x95\x5C\\z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FullPath(c.path), c.expect) << c.path;
+    }
+    char cwd[1024];
+    ASSERT_GT(host::GetCurrentDirectory(cwd, sizeof cwd), 2u);
+    EXPECT_EQ(std::string(cwd, 3), "C:\\");
+    EXPECT_EQ(FullPath("rel"), std::string(cwd) + "\\rel");
+    char tiny[4];
+    EXPECT_GT(host::GetCurrentDirectory(tiny, sizeof tiny), sizeof tiny); // the size it needs
+}
+
+TEST(HostFileTest, DrivesAndKinds)
+{
+    EXPECT_EQ(host::GetDriveType("C:\\"), host::kDriveFixed);
+    EXPECT_EQ(host::GetDriveType("c:\\"), host::kDriveFixed);
+    EXPECT_EQ(host::GetDriveType("Q:\\"), host::kDriveNoRootDir);
+    EXPECT_EQ(host::GetDriveType("\\\\server"), host::kDriveNoRootDir);
+    std::filesystem::path dir = UniqueDir("qv_host_kinds");
+    std::filesystem::create_directories(dir / "Folder");
+    std::string sys = "C:" + dir.string();
+    EXPECT_EQ(host::GetPathKind((sys + "\\FOLDER").c_str()), 2);
+    EXPECT_EQ(host::GetPathKind((sys + "\\none").c_str()), 0);
+    EXPECT_EQ(host::OpenFile((sys + "\\folder").c_str(), host::kFileRead, host::kOpenExisting), host::kInvalidFile);
+    EXPECT_EQ(host::GetLastError(), host::kErrorAccessDenied); // a folder is not a file
+    int fd = host::OpenFile((sys + "\\folder\\New.Txt").c_str(), host::kFileWrite, host::kCreateAlways);
+    ASSERT_NE(fd, host::kInvalidFile);
+    host::CloseFile(fd);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Folder" / "New.Txt"));
+    EXPECT_TRUE(host::DeleteFile((sys + "\\FOLDER\\new.txt").c_str()));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HostFileTest, LocalNamesAreFoundWithoutRegardToCase)
+{
+    std::filesystem::path dir = UniqueDir("qv_host_case");
+    std::filesystem::create_directories(dir / "SaveData");
+    std::string sys = "C:" + dir.string();
+    char local[1024];
+    ASSERT_TRUE(host::MapToLocalPath((sys + "\\SAVEDATA\\New.qvu").c_str(), local, sizeof local));
+    EXPECT_EQ(std::string(local), (dir / "SaveData" / "New.qvu").string()); // missing names kept
+    ASSERT_TRUE(host::MapToLocalPath((sys + "\\savedata\\").c_str(), local, sizeof local));
+    EXPECT_EQ(std::string(local), (dir / "SaveData").string() + "/");
+    char tiny[4];
+    EXPECT_FALSE(host::MapToLocalPath((sys + "\\x").c_str(), tiny, sizeof tiny));
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's entry and its two ends.
+
+// Returns 0 when no window was made; otherwise the process ends inside ExitGame.
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int show);
+int StartWindow(void* instance);
+int InitEngine();
+int StartEngine(const char* displayDeviceName);
+void ExitGame();
+void ExitCallback();
+void EndEngine();
+void FadeOutSoundForExit();
+// "ERROR " and the four-digit code, caption "QORVU ERROR", task-modal warning.
+void ShowStartupErrorBox(int code);
+
+int GetEngineReady();
+int GetEngineEnded();
+int GetExitStarted();
+// Tests: back to "not started".
+void ResetStartupState();

@@ -1,0 +1,235 @@
+// Portraits drawn from a few shapes: a shaded backdrop, robe, head, hair, eyes and mouth, each
+// chosen from the person's own values, so every face is different and the same on every build.
+#include "tools/qvdata/faces.h"
+
+#include <algorithm>
+#include <set>
+
+#include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/world_sources.h"
+
+namespace qvtool {
+
+const FaceKind kFaceKinds[5] = {
+    {504, 512, 360, 512}, {505, 128, 90, 128}, {502, 64, 45, 64}, {503, 32, 22, 32}, {506, 256, 180, 256},
+};
+const int kSpecialFaceBanks[4] = {514, 515, 512, 513};
+
+namespace {
+
+constexpr int kKind4Faces = 179; // size kind 4 exists for faces 0-178 only
+
+uint32_t Mix(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+struct Look {
+    uint32_t backdrop, robe, skin, hair;
+    bool female;
+    int hairLength; // 0 short, 1 tied, 2 long
+    bool beard;
+};
+
+Look LookOf(int face, int sex, int age)
+{
+    const uint32_t h = Mix(uint32_t(face) * 2654435761u + 12345u);
+    static const uint32_t kBackdrops[6] = {0xFF4A3A2A, 0xFF2E3C4A, 0xFF3A4A32, 0xFF4A2E36, 0xFF3C3C3C, 0xFF463A22};
+    static const uint32_t kRobes[6] = {0xFF7A2A22, 0xFF22407A, 0xFF2E6A3A, 0xFF5A3A6A, 0xFF6A5A2A, 0xFF333333};
+    static const uint32_t kSkins[4] = {0xFFF0C8A0, 0xFFE6B48C, 0xFFD8A078, 0xFFC88C64};
+    static const uint32_t kHairs[4] = {0xFF1A1410, 0xFF2A1E14, 0xFF3A2A1C, 0xFF101010};
+    Look look;
+    look.backdrop = kBackdrops[h % 6];
+    look.robe = kRobes[(h >> 4) % 6];
+    look.skin = kSkins[(h >> 8) % 4];
+    look.hair = age >= 55 ? 0xFF9A9A96 : kHairs[(h >> 12) % 4];
+    look.female = sex == 1;
+    look.hairLength = look.female ? 2 : int((h >> 16) % 2);
+    look.beard = !look.female && age >= 30 && ((h >> 20) & 1);
+    return look;
+}
+
+bool InEllipse(double x, double y, double cx, double cy, double rx, double ry)
+{
+    const double dx = (x - cx) / rx;
+    const double dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+// The colour at a point of the unit face (0..1 across, 0..1 down).
+uint32_t Shade(const Look& look, double u, double v)
+{
+    uint32_t c = look.backdrop;
+    if (InEllipse(u, v, 0.5, 1.08, 0.55, 0.32)) {
+        c = look.robe;
+    }
+    if (InEllipse(u, v, 0.5, 0.83, 0.09, 0.1)) {
+        c = look.skin; // neck
+    }
+    const bool longHair = look.hairLength == 2 && InEllipse(u, v, 0.5, 0.55, 0.33, 0.32) && v > 0.3;
+    if (longHair) {
+        c = look.hair;
+    }
+    const bool head = InEllipse(u, v, 0.5, 0.46, 0.24, 0.27);
+    if (head) {
+        c = look.skin;
+    }
+    if (InEllipse(u, v, 0.5, 0.36, 0.26, 0.2) && v < 0.33) {
+        c = look.hair; // the hair line
+    }
+    if (look.hairLength == 1 && InEllipse(u, v, 0.5, 0.12, 0.08, 0.07)) {
+        c = look.hair; // topknot
+    }
+    if (look.beard && head && v > 0.56 && !InEllipse(u, v, 0.5, 0.55, 0.12, 0.06)) {
+        c = look.hair;
+    }
+    if (InEllipse(u, v, 0.41, 0.47, 0.035, 0.02) || InEllipse(u, v, 0.59, 0.47, 0.035, 0.02)) {
+        c = 0xFF101010; // eyes
+    }
+    if (InEllipse(u, v, 0.5, 0.6, 0.06, 0.008)) {
+        c = 0xFF803838; // mouth
+    }
+    return c;
+}
+
+// A slot-sized picture with the face in its top-left width x height, 2 x 2 samples per pixel.
+Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
+{
+    Gt4vImage image(kind.slotSize, kind.slotSize);
+    for (int y = 0; y < kind.faceHeight; ++y) {
+        for (int x = 0; x < kind.faceWidth; ++x) {
+            uint32_t sum[4] = {};
+            for (int s = 0; s < 4; ++s) {
+                const double u = (x + 0.25 + 0.5 * (s & 1)) / kind.faceWidth;
+                const double v = (y + 0.25 + 0.5 * (s >> 1)) / kind.faceHeight;
+                const uint32_t c = Shade(look, u, v);
+                for (int k = 0; k < 4; ++k) {
+                    sum[k] += (c >> (8 * k)) & 0xFF;
+                }
+            }
+            uint32_t p = 0;
+            for (int k = 0; k < 4; ++k) {
+                p |= ((sum[k] + 2) / 4) << (8 * k);
+            }
+            image.At(x, y) = p;
+        }
+    }
+    return image;
+}
+
+void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+}
+
+// A bank archive: 32-byte header, table 1 (container offsets), table 2 (rectangles), then the
+// one-image containers. Entries without a picture have offset 0 and an empty rectangle.
+std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entries, const FaceKind& kind)
+{
+    const size_t table1 = 32;
+    const size_t table2 = table1 + 8 * size_t(entries);
+    std::vector<uint8_t> out(table2 + 12 * size_t(entries), 0);
+    out[0] = 'L';
+    out[1] = 'I';
+    out[2] = 'N';
+    out[3] = 'K';
+    Put32(out, 4, uint32_t(entries));
+    Put32(out, 8, uint32_t(table1));
+    Put32(out, 12, uint32_t(entries));
+    Put32(out, 16, uint32_t(table2));
+    for (int k = 0; k < entries; ++k) {
+        Put32(out, table2 + 12 * size_t(k) + 8, 0xFFFFFFFFu);
+    }
+    for (const auto& [k, image] : pictures) {
+        Put32(out, table1 + 8 * size_t(k), uint32_t(out.size()));
+        const size_t r = table2 + 12 * size_t(k);
+        Put16(out, r, 0);
+        Put16(out, r + 2, 0);
+        Put16(out, r + 4, uint32_t(kind.faceWidth));
+        Put16(out, r + 6, uint32_t(kind.faceHeight));
+        Put32(out, r + 8, 0);
+        const std::vector<uint8_t> gt4v = MakeGt4v({image});
+        out.insert(out.end(), gt4v.begin(), gt4v.end());
+    }
+    return out;
+}
+
+} // namespace
+
+FaceSet MakeFaces(const WorldSources& world)
+{
+    const CSourceTable& persons = world.persons;
+    const int startYear = int(world.scenarios.Int(*world.scenarios.Find(0), "start_year"));
+    std::set<int64_t> rulers;
+    for (const SourceRow& f : world.forces.rows) {
+        rulers.insert(world.forces.Int(f, "ruler"));
+    }
+    std::map<int, Look> looks; // by face number
+    std::set<int> large;       // faces drawn in the large kinds too
+    for (const SourceRow& p : persons.rows) {
+        const int face = int(persons.Int(p, "face"));
+        if (face >= kFaceCount || looks.count(face)) {
+            continue;
+        }
+        looks[face] = LookOf(face, int(persons.Int(p, "sex")), startYear - int(persons.Int(p, "birth")));
+        if (rulers.count(persons.Int(p, "id"))) {
+            large.insert(face);
+        }
+    }
+
+    FaceSet set;
+    for (int k = 0; k < 5; ++k) {
+        const FaceKind& kind = kFaceKinds[k];
+        std::map<int, Gt4vImage> pictures;
+        int entries = 0;
+        for (const auto& [face, look] : looks) {
+            if ((k == 0 || k == 4) && !large.count(face)) {
+                continue;
+            }
+            if (k == 4 && face >= kKind4Faces) {
+                continue;
+            }
+            pictures[face] = DrawFace(look, kind);
+            entries = std::max(entries, face + 1);
+        }
+        set.banks[kind.resourceId] = MakeBank(pictures, std::max(entries, 1), kind);
+    }
+    for (int k = 0; k < 4; ++k) {
+        std::map<int, Gt4vImage> pictures;
+        for (int i = 0; i < 4; ++i) {
+            pictures[i] = DrawFace(LookOf(800 + i, i % 2, 40), kFaceKinds[k]);
+        }
+        set.banks[kSpecialFaceBanks[k]] = MakeBank(pictures, 4, kFaceKinds[k]);
+    }
+
+    // Presence: faces 800-803 and every face drawn in the small kinds.
+    std::vector<uint8_t> bits(kFaceCount / 8, 0);
+    auto mark = [&](int n) { bits[size_t(n / 8)] |= uint8_t(0x80 >> (n % 8)); };
+    for (const auto& [face, look] : looks) {
+        mark(face);
+    }
+    for (int i = 800; i < 804; ++i) {
+        mark(i);
+    }
+    set.presence = {'Q', 'V', 'U', '.'};
+    set.presence.resize(12, 0);
+    Put32(set.presence, 4, uint32_t(bits.size()));
+    Put32(set.presence, 8, kFaceCount);
+    set.presence.insert(set.presence.end(), bits.begin(), bits.end());
+    return set;
+}
+
+} // namespace qvtool

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+struct WorldSources;
+
+// Face pictures drawn by the builder for the persons of the world, in the nine face banks
+// (resources 502-506 and 512-515), and the face presence file.
+struct FaceSet {
+    std::map<int, std::vector<uint8_t>> banks; // resource id -> bank archive
+    std::vector<uint8_t> presence;             // "KAODATA.QVU"
+};
+
+// Size kinds 1-3 get a face for every person; the large kinds 0 and 4 only the rulers (one
+// picture of those takes a megabyte). The four special faces 800-803 get a picture in every kind.
+FaceSet MakeFaces(const WorldSources& world);
+
+struct FaceKind {
+    int resourceId;
+    int slotSize;  // the game's face slots are slotSize x slotSize; a picture fills one
+    int faceWidth; // the face itself, from the slot's top left
+    int faceHeight;
+};
+
+extern const FaceKind kFaceKinds[5];   // banks 0-4 (size kinds 0-4)
+extern const int kSpecialFaceBanks[4]; // resources of the faces 800-803, size kinds 0-3
+constexpr int kFaceCount = 2'000;
+
+} // namespace qvtool

@@ -1,0 +1,155 @@
+#include "tools/qvdata/messages.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/lw2_mem_file.h"
+#include "tools/qvdata/tests/temp_folder.h"
+#include "tools/qvdata/world_sources.h"
+#include "ui/message_file.h"
+
+namespace {
+
+using namespace qvtool;
+namespace fs = std::filesystem;
+
+std::string SourceDir()
+{
+    const char* root = std::getenv("QORVU_SOURCE_DIR");
+    return std::string(root != nullptr ? root : QV_SOURCE_DIR) + "/data";
+}
+
+std::string U8(const char8_t* s)
+{
+    return reinterpret_cast<const char*>(s);
+}
+
+// Unpacks a message file with the game's container reader and loads its table.
+bool LoadTable(const std::vector<uint8_t>& file, int fileId, CMessageFile& table)
+{
+    CLw2MemFile container;
+    if (container.Attach(nullptr, uint32_t(file.size()), file.data(), 0) == 0) {
+        return false;
+    }
+    std::vector<uint8_t> payload(container.GetEntrySize());
+    if (container.ReadEntry(payload.data()) != payload.size()) {
+        return false;
+    }
+    return table.LoadFromMemory(fileId, payload.data(), uint32_t(payload.size())) == 1;
+}
+
+uint32_t EntryOffset(const CMessageFile& table, int entry)
+{
+    const uint8_t* p = table.GetPointer(uint32_t(2 + 4 * entry));
+    return p == nullptr ? 0 : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+class MessagesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SourceError error;
+        ASSERT_TRUE(LoadWorldSources(SourceDir(), m_world, error)) << error.Text();
+    }
+
+    WorldSources m_world;
+};
+
+TEST_F(MessagesTest, SourcesAndBiographiesLandInTheFileOfTheirId)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    SourceError error;
+    ASSERT_TRUE(MakeMessageFiles(SourceDir(), m_world, files, error)) << error.Text();
+    ASSERT_TRUE(files.count("QVUMSG01.QVU")); // 5035: a world notice
+    ASSERT_TRUE(files.count("QVUMSG02.QVU")); // 10082
+    ASSERT_TRUE(files.count("QVUMSG03.QVU")); // 15000 + person id: biographies
+
+    CMessageFile notices;
+    ASSERT_TRUE(LoadTable(files.at("QVUMSG01.QVU"), 1, notices));
+    EXPECT_GT(notices.GetEntryCount(), 5035 - 5000);
+
+    CMessageFile biographies;
+    ASSERT_TRUE(LoadTable(files.at("QVUMSG03.QVU"), 3, biographies));
+    const SourceRow& person = m_world.persons.rows[3];
+    const int id = int(m_world.persons.Int(person, "id"));
+    ASSERT_LT(id, 800);
+    const int entry = kBiographyMessageBase + id - 3 * 5000;
+    ASSERT_LT(entry, biographies.GetEntryCount());
+    // A literal text compiles to its own Shift-JIS bytes: the biography opens with the full name.
+    const std::string name = m_world.persons.Text(person, "surname") + m_world.persons.Text(person, "given");
+    const uint8_t* code = biographies.GetPointer(EntryOffset(biographies, entry));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code), name.size()), name);
+}
+
+class BrokenMessagesTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        MessagesTest::SetUp();
+        m_dir = MakeTempFolderName("qvdata_messages");
+        fs::create_directories(m_dir / "messages");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void Write(const std::string& name, const std::string& utf8)
+    {
+        std::ofstream(m_dir / "messages" / name, std::ios::binary) << utf8;
+    }
+
+    fs::path m_dir;
+};
+
+struct BrokenSource {
+    const char8_t* a;
+    const char8_t* b; // a second file, or empty
+    const char* file;
+    int line;
+    const char* message;
+};
+
+TEST_F(BrokenMessagesTest, RefusesBadSourcesNamingFileAndLine)
+{
+    // clang-format off
+    const BrokenSource kCases[] = {
+        {u8"# notes\n@100\nよし\n@100\nまた\n", u8"", "a.msg", 4, "defined twice"},
+        {u8"@100\nよし\n", u8"# b\n\n@100\nまた\n", "b.msg", 3, "also defined in a.msg"},
+        {u8"@100\nよし\n@101\n{nosuch}\n", u8"", "a.msg", 3, "unknown operand"},
+        {u8"stray text\n@100\nよし\n", u8"", "a.msg", 1, "before the first"},
+        {u8"@100\n\U0001F600\n", u8"", "a.msg", 0, "no Shift-JIS form"},
+        {u8"@150000\nよし\n", u8"", "messages", 0, "150"},
+    };
+    // clang-format on
+    for (const BrokenSource& c : kCases) {
+        fs::remove_all(m_dir / "messages");
+        fs::create_directories(m_dir / "messages");
+        Write("a.msg", U8(c.a));
+        if (!U8(c.b).empty()) {
+            Write("b.msg", U8(c.b));
+        }
+        std::map<std::string, std::vector<uint8_t>> files;
+        SourceError error;
+        EXPECT_FALSE(MakeMessageFiles(m_dir.string(), m_world, files, error)) << U8(c.a);
+        EXPECT_EQ(fs::path(error.file).filename().string(), c.file) << error.Text();
+        EXPECT_EQ(error.line, c.line) << error.Text();
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.Text();
+    }
+}
+
+TEST_F(BrokenMessagesTest, AWrittenBiographyReplacesTheMadeOne)
+{
+    const int id = int(m_world.persons.Int(m_world.persons.rows[0], "id"));
+    Write("bio.msg", "@" + std::to_string(kBiographyMessageBase + id) + "\nXYZ\n");
+    std::map<std::string, std::vector<uint8_t>> files;
+    SourceError error;
+    ASSERT_TRUE(MakeMessageFiles(m_dir.string(), m_world, files, error)) << error.Text();
+    CMessageFile table;
+    ASSERT_TRUE(LoadTable(files.at("QVUMSG03.QVU"), 3, table));
+    const uint8_t* code = table.GetPointer(EntryOffset(table, kBiographyMessageBase + id - 15'000));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code), 3), "XYZ");
+}
+
+} // namespace

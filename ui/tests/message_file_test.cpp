@@ -1,0 +1,150 @@
+#include "ui/message_file.h"
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tools/msgc/msgc.h"
+#include "ui/message_file_access.h"
+#include "ui/tests/message_fixture.h"
+
+namespace {
+
+// Serves compiled containers from memory by file name, as the folder would.
+class CMemoryAccess : public CQorvuMessageFileAccess {
+public:
+    std::map<std::string, std::vector<uint8_t>> files;
+    int Open(const char* path) override
+    {
+        auto it = files.find(path);
+        return it != files.end() ? OpenMemory(it->second.data(), uint32_t(it->second.size())) : 0;
+    }
+};
+
+TEST(MessageFile, FileIdsComeFromTheTwoDigits)
+{
+    EXPECT_EQ(MessageFileIdFromName("QVUMSG07.QVU"), 7);
+    EXPECT_EQ(MessageFileIdFromName("QVUMSG29.QVU"), 29);
+    EXPECT_EQ(MessageFileIdFromName("QVUMSGA1.QVU"), -1);
+    EXPECT_EQ(MessageFileIdFromName("QVUMSG1"), -1);
+    EXPECT_EQ(MessageFileIdFromName(nullptr), -1);
+}
+
+TEST_F(MessageTest, ContainersLoadPackedAndStored)
+{
+    std::map<int, msgc::ByteCode> entries;
+    std::string error;
+    std::string source = "@3\n";
+    for (int i = 0; i < 50; ++i) {
+        source += "繰り返し";
+    }
+    source += "\n@5001\n{num0}個\n";
+    ASSERT_TRUE(msgc::CompileMessageSource(source, entries, error)) << error;
+    std::map<int, std::vector<uint8_t>> files;
+    ASSERT_TRUE(msgc::BuildMessageFiles(entries, files, error)) << error;
+    ASSERT_EQ(files.size(), 2u);
+    // File 0 repeats itself and is stored packed; file 1 is too small to gain.
+    auto storedSize = [](const std::vector<uint8_t>& c) {
+        return uint32_t(c[272]) << 24 | uint32_t(c[273]) << 16 | uint32_t(c[274]) << 8 | c[275];
+    };
+    auto size = [](const std::vector<uint8_t>& c) {
+        return uint32_t(c[276]) << 24 | uint32_t(c[277]) << 16 | uint32_t(c[278]) << 8 | c[279];
+    };
+    EXPECT_LT(storedSize(files[0]), size(files[0]));
+
+    CMemoryAccess access;
+    access.files["a"] = files[0];
+    access.files["b"] = files[1];
+    access.files["bad"] = std::vector<uint8_t>(100, 7); // shorter than a container header
+    ASSERT_EQ(access.Init(), 1);
+    CMessageFile* f0 = manager.GetFileSlot(0);
+    CMessageFile* f1 = manager.GetFileSlot(1);
+    CMessageFile* f2 = manager.GetFileSlot(2);
+    ASSERT_EQ(f0->Load(0, "a", &access), 1);
+    ASSERT_EQ(f1->Load(1, "b", &access), 1);
+    EXPECT_EQ(f2->Load(2, "bad", &access), 0);
+    EXPECT_EQ(f2->Load(2, "missing", &access), 0);
+    EXPECT_EQ(f2->Load(-1, "a", &access), 0);
+    EXPECT_EQ(f2->Load(2, nullptr, &access), 0);
+    access.Shutdown();
+    manager.AppendMessageFile(f0);
+    manager.AppendMessageFile(f1);
+    ASSERT_EQ(InitializeMessageManager(&manager), 1);
+    SetMessageManagerForTest(&manager);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        expected += "繰り返し";
+    }
+    EXPECT_EQ(Text(3), expected);
+    MessageRequest r;
+    MakeMessageRequest(5001, &r);
+    SetMessageNumberArg(&r, 0, 12);
+    EXPECT_STREQ(GetMessageText(&r), "12個");
+}
+
+} // namespace
+
+#include <fstream>
+
+#include "platform/ovgl/tests/engine_fixture.h"
+#include "platform/text_format.h"
+
+namespace {
+
+// A manager that searches a test folder instead of the program's.
+class CFolderManager : public CQorvuMessageManager {
+public:
+    std::string folder; // the system's form, ending with a backslash
+    int GetSearchPattern(char* out) override { return FormatTextBounded(out, 260, "%sQVUMSG??.QVU", folder.c_str()); }
+    int MakeFilePath(char* out, const char* name) override
+    {
+        return FormatTextBounded(out, 260, "%s%s", folder.c_str(), name);
+    }
+};
+
+class MessageFolderTest : public EngineTest {
+protected:
+    void TearDown() override
+    {
+        SetMessageManagerForTest(nullptr);
+        EngineTest::TearDown();
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(LocalPath(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(MessageFolderTest, LoadsEveryNumberedFileOfTheFolder)
+{
+    std::map<int, msgc::ByteCode> entries;
+    std::string error;
+    ASSERT_TRUE(msgc::CompileMessageSource("@1\nzero\n@5000\none\n@10001\ntwo\n", entries, error)) << error;
+    std::map<int, std::vector<uint8_t>> files;
+    ASSERT_TRUE(msgc::BuildMessageFiles(entries, files, error)) << error;
+    Write("QVUMSG00.QVU", files[0]);
+    Write("QVUMSG01.QVU", files[1]);
+    Write("QVUMSGA2.QVU", files[2]);                                // no file id: skipped
+    Write("QVUMSG03.QVU", std::vector<uint8_t>(300, 0xEE));         // not a container: skipped
+    std::filesystem::create_directories(LocalPath("QVUMSG04.QVU")); // a folder: skipped
+
+    CFolderManager manager;
+    manager.folder = SysPath("") + "\\";
+    CQorvuMessageFileAccess access;
+    manager.SetFileAccess(&access);
+    ASSERT_EQ(InitializeMessageManager(&manager), 1);
+    SetMessageManagerForTest(&manager);
+    EXPECT_EQ(manager.GetLoadedFileCount(), 3); // files 0 and 1, and the event file
+    EXPECT_STREQ(manager.GetText(1), "zero");
+    EXPECT_STREQ(manager.GetText(5000), "one");
+    EXPECT_STREQ(manager.GetText(10001), "");
+
+    CFolderManager empty;
+    empty.folder = SysPath("none") + "\\";
+    empty.SetFileAccess(&access);
+    EXPECT_EQ(InitializeMessageManager(&empty), 0); // no file: start-up reports the failure
+}
+
+} // namespace
