@@ -9,6 +9,7 @@
 #include "platform/main_window.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
+#include "world/world_rules.h"
 
 namespace {
 
@@ -73,4 +74,5 @@ void WireEngine()
     static CAppStartup s_startup;
     SetEngineStartup(&s_startup);
     InstallShellHooks(ShellHooks());
+    InstallWorldRules();
 }
