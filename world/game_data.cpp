@@ -678,9 +678,7 @@ int CountDonePetitions()
 
 void ClearOfferedPetitions()
 {
-    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
-        s_world.Game().SetWord(118 + i, 0xFFFFFFFFu);
-    }
+    s_world.ClearPetitionOffers();
 }
 
 void ClearPetitionDoneFlags()
