@@ -1,6 +1,6 @@
 #include "ui/tests/display_fixture.h"
 
-#include <vector>
+#include <cstdint>
 
 #include "blit/blit_dispatch.h"
 #include "host/display.h"
@@ -14,7 +14,8 @@
 
 namespace {
 
-std::vector<uint8_t> s_systemBlock;
+// Never destroyed: the file system's worker threads live in it until the process is gone.
+alignas(64) uint8_t s_systemBlock[96u << 20];
 
 } // namespace
 
@@ -29,8 +30,7 @@ void DisplayTest::SetUp()
     ResetDisplayChecks();
     ResetSurfaceAllocatorCalls();
     if (ovgl::GetSystem() == nullptr) {
-        s_systemBlock.assign(96u << 20, 0);
-        ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig), nullptr);
+        ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
     }
     // Modes beyond 1920 x 1200 are left out; the largest width and height are taken apart.
     host::headless::FakeMonitor monitor;
