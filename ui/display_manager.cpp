@@ -75,14 +75,14 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     m_clientWidth = clientWidth;
     m_clientHeight = clientHeight;
     if (m_arenaBlock == nullptr) {
-        LogLine("display: no memory for the display arena");
+        LogLine("display: no memory for the display arena\n");
         return 0;
     }
     if (AddScreen() == 0) {
         return 0;
     }
     if (!m_backBuffer.Create(w, h, &m_arena)) {
-        LogLine("display: the back buffer cannot be made");
+        LogLine("display: the back buffer cannot be made\n");
         return 0;
     }
     m_backBuffer.FillRect(Rect{0, 0, w, h}, 0, 0);
@@ -144,7 +144,7 @@ int CQorvuDisplayManager::AddScreen()
     }
     void* block = m_arena.AllocAligned(sizeof(CQorvuSpriteScreen), alignof(CQorvuSpriteScreen), &ovgl::kProgramRecord);
     if (block == nullptr) {
-        LogLine("display: no memory for a screen layer");
+        LogLine("display: no memory for a screen layer\n");
         return 0;
     }
     CQorvuSpriteScreen* screen = new (block) CQorvuSpriteScreen();
@@ -189,13 +189,13 @@ CQorvuDisplayManager* CreateDisplayManager(const char* deviceName, int clientWid
     }
     ovgl::IMemoryAllocator* root = ovgl::GetRootAllocator();
     if (root == nullptr) {
-        LogLine("display: no root allocator for the display manager");
+        LogLine("display: no root allocator for the display manager\n");
         return nullptr;
     }
     void* block =
         root->AllocAligned(sizeof(CQorvuDisplayManager), alignof(CQorvuDisplayManager), &ovgl::kProgramRecord);
     if (block == nullptr) {
-        LogLine("display: no memory for the display manager");
+        LogLine("display: no memory for the display manager\n");
         return nullptr;
     }
     s_manager = new (block) CQorvuDisplayManager();
@@ -203,7 +203,7 @@ CQorvuDisplayManager* CreateDisplayManager(const char* deviceName, int clientWid
     s_manager->SetScreenSize(clientWidth, clientHeight);
     if (s_manager->Create(root, deviceName, clientWidth, clientHeight) == 0) {
         // The shell still presents and pumps; there is simply nothing to show.
-        LogLine("display: the display manager could not be set up");
+        LogLine("display: the display manager could not be set up\n");
     }
     return s_manager;
 }

@@ -5,6 +5,7 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "platform/frame_step.h"
+#include "platform/ovgl/memory_allocator.h"
 #include "ui/screen_effect.h"
 #include "ui/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
@@ -196,4 +197,29 @@ TEST_F(DisplayManagerTest, ScreenEffectDarkensWhatWasDrawnBeforeIt)
     idle.SetVisible(1);
     display->DrawTopScreenSprites();
     EXPECT_FALSE(idle.IsVisible());
+}
+
+// As the engine runs it: surface planes from the arena, the largest mode allowed. The arena holds
+// the back buffer and the still picture of the second layer with both layers' objects.
+TEST_F(DisplayManagerTest, TheArenaHoldsTheBackBufferAndBothLayersAtTheLargestMode)
+{
+    host::headless::FakeMonitor monitor;
+    monitor.rect = host::Rect{0, 0, 1920, 1200};
+    monitor.modes = {{1280, 720, 32, 60}, {1920, 1200, 32, 60}, {2560, 1440, 32, 60}};
+    host::headless::SetMonitors({monitor});
+    InstallSurfaceAllocatorCalls({[](ovgl::IMemoryAllocator* allocator, size_t bytes) {
+                                      return allocator->AllocAligned(bytes, 64, &ovgl::kProgramRecord);
+                                  },
+                                  [](ovgl::IMemoryAllocator* allocator, void* block) { allocator->Free(block); }});
+    CQorvuDisplayManager* display = MakeDisplay();
+    ASSERT_NE(display->GetBackBuffer()->Pixels(), nullptr);
+    EXPECT_TRUE(display->GetArena().OwnsPointer(display->GetBackBuffer()->Pixels()));
+    EXPECT_EQ(display->GetBackBuffer()->Width(), 1920);
+    const size_t used = display->GetArena().GetUsedSize();
+    ASSERT_EQ(display->AddScreen(), 1);
+    EXPECT_TRUE(display->GetArena().OwnsPointer(display->GetTopScreen()->GetBackground().Pixels()));
+    display->RemoveLastScreen();
+    EXPECT_EQ(display->GetArena().GetUsedSize(), used);
+    ResetDisplayManager();
+    ResetSurfaceAllocatorCalls();
 }
