@@ -22,6 +22,7 @@
 #include "ui/message_file_access.h"
 #include "ui/message_interpreter.h"
 #include "ui/message_world_source.h"
+#include "world/world_rules.h"
 
 namespace {
 
@@ -97,4 +98,5 @@ void WireEngine()
     InstallShellHooks(ShellHooks());
     // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
     InstallFileWaitStepHook([] { FrameStep(); });
+    InstallWorldRules();
 }

@@ -134,7 +134,8 @@ std::string ReadFile(const std::string& path)
 
 TEST(EnvironmentLog, WritesThisMachinesFactsAndTheMissingSettings)
 {
-    static std::vector<uint8_t> s_systemBlock;
+    // The system lives as long as the program, as in the game: its block is never freed.
+    static std::vector<uint8_t>& s_systemBlock = *new std::vector<uint8_t>();
     if (ovgl::GetSystem() == nullptr) {
         s_systemBlock.assign(32u << 20, 0);
         ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig), nullptr);

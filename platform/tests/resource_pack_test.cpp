@@ -45,8 +45,8 @@ std::string MakeTempFolder()
 // The engine under the packs: a system with its file system and the three arenas the packs use.
 void StartEngine()
 {
-    static std::vector<uint8_t> s_systemBlock;
-    static std::vector<uint8_t> s_arenaBlocks[3];
+    static std::vector<uint8_t>& s_systemBlock = *new std::vector<uint8_t>(); // lives as long as the program
+    static std::vector<uint8_t>* s_arenaBlocks = new std::vector<uint8_t>[3];
     if (ovgl::GetSystem() == nullptr) {
         s_systemBlock.assign(32u << 20, 0);
         ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig), nullptr);
