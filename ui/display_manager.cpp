@@ -65,7 +65,9 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     if (m_arenaBlock == nullptr && rootAllocator != nullptr) {
         // Sprite screens are larger on this build than the fixed share was sized for.
         const size_t fixed = std::max(kDisplayArenaFixedBytes, kMaxAddedScreens * (sizeof(CQorvuSpriteScreen) + 4096));
-        const size_t bytes = 8 * size_t(std::max(w, 0)) * size_t(std::max(h, 0)) + fixed;
+        // Per pixel: the back buffer's colour and depth planes, and the still picture of the second
+        // layer, which comes from here too.
+        const size_t bytes = 12 * size_t(std::max(w, 0)) * size_t(std::max(h, 0)) + fixed;
         m_arenaBlock = rootAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (m_arenaBlock != nullptr) {
             m_rootAllocator = rootAllocator;
@@ -81,11 +83,12 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     if (AddScreen() == 0) {
         return 0;
     }
-    if (!m_backBuffer.Create(w, h, &m_arena)) {
+    if (!m_backBuffer.AllocPlanes(w, h, true, &m_arena)) {
         LogLine("display: the back buffer cannot be made\n");
         return 0;
     }
     m_backBuffer.FillRect(Rect{0, 0, w, h}, 0, 0);
+    std::fill_n(m_backBuffer.DepthPlane(), size_t(m_backBuffer.Pitch()) * size_t(h), 0u);
     m_largestWidth = w;
     m_largestHeight = h;
     m_presentRects[0] = Rect{0, 0, w, h};
@@ -168,6 +171,19 @@ void CQorvuDisplayManager::RemoveLastScreen()
     screen->~CQorvuSpriteScreen();
     m_arena.Free(screen);
     --m_addedScreens;
+}
+
+int CQorvuDisplayManager::PushScreenLayer()
+{
+    return AddScreen();
+}
+
+void CQorvuDisplayManager::PopScreenLayer()
+{
+    // The base layer stays: every view attaches its sprites to the top layer.
+    if (m_addedScreens > 1) {
+        RemoveLastScreen();
+    }
 }
 
 void CQorvuDisplayManager::DrawTopScreenSprites()

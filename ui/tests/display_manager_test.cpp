@@ -57,6 +57,19 @@ TEST_F(DisplayManagerTest, AThirdScreenIsRefusedAndChangesNothing)
     EXPECT_EQ(display->GetArena().GetUsedSize(), used);
 }
 
+TEST_F(DisplayManagerTest, LayerPopsKeepTheBaseLayer)
+{
+    CQorvuDisplayManager* display = MakeDisplay();
+    CQorvuSpriteScreen* base = display->GetTopScreen();
+    ASSERT_EQ(display->PushScreenLayer(), 1);
+    EXPECT_EQ(display->PushScreenLayer(), 0);
+    EXPECT_NE(display->GetTopScreen(), base);
+    display->PopScreenLayer();
+    display->PopScreenLayer();
+    EXPECT_EQ(display->GetTopScreen(), base);
+    EXPECT_EQ(display->GetAddedScreenCount(), 1);
+}
+
 TEST_F(DisplayManagerTest, RemovingScreensStopsAtNoneAndReturnsTheirMemory)
 {
     CQorvuDisplayManager* display = MakeDisplay();
@@ -215,6 +228,7 @@ TEST_F(DisplayManagerTest, TheArenaHoldsTheBackBufferAndBothLayersAtTheLargestMo
     ASSERT_NE(display->GetBackBuffer()->Pixels(), nullptr);
     EXPECT_TRUE(display->GetArena().OwnsPointer(display->GetBackBuffer()->Pixels()));
     EXPECT_EQ(display->GetBackBuffer()->Width(), 1920);
+    EXPECT_TRUE(display->GetBackBuffer()->HasDepth());
     const size_t used = display->GetArena().GetUsedSize();
     ASSERT_EQ(display->AddScreen(), 1);
     EXPECT_TRUE(display->GetArena().OwnsPointer(display->GetTopScreen()->GetBackground().Pixels()));
