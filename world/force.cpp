@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/message_request.h"
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
 #include "world/world_rule_hooks.h"
+
+namespace {
+
+void PlayWorldSound(int id)
+{
+    if (auto play = GetWorldRuleHooks().playSoundById) {
+        play(id);
+    }
+}
+
+} // namespace
 
 void CForceElement::BindForces()
 {
@@ -331,10 +343,21 @@ int CForce::GetFame() const
     return ClampRange(fame, 0, 9999);
 }
 
-int CForce::AddFame(int n, bool /*notice*/)
+int CForce::AddFame(int n, bool notice)
 {
+    const int before = GetFame();
     SetFameBase(int(std::clamp<long long>((long long)GetFameBase() + n, 0, 9999)));
-    return GetFame();
+    const int after = GetFame();
+    if (notice && after != before) {
+        const bool rise = after > before;
+        PlayWorldSound(rise ? (IsPlayer() ? 14 : 13) : (IsPlayer() ? 16 : 13));
+        MessageRequest request;
+        MakeMessageRequest(rise ? 5035 : 5036, &request);
+        SetMessageObjectArg(this, 0, &request);
+        SetMessageNumberArg(&request, 0, rise ? after - before : before - after);
+        ShowMessageNotice(&request);
+    }
+    return after;
 }
 
 bool CForce::IsResearchingTechnology(int technology) const
@@ -661,8 +684,23 @@ void CForce::UpdateActiveHisaku()
         return;
     }
     DecrementHisakuMonths();
+    CHisaku* hisaku = GetHisakuTable()->GetHisaku(active);
+    if (GetActiveHisakuMonths() == 1 && IsPlayer()) {
+        MessageRequest request;
+        MakeMessageRequest(10083, &request);
+        SetMessageObjectArg(hisaku, 0, &request);
+        ShowMessageNotice(&request);
+    }
     if (GetActiveHisakuMonths() != 0) {
         return;
+    }
+    if (IsPlayer()) {
+        PlayWorldSound(13);
+        MessageRequest request;
+        MakeMessageRequest(10082, &request);
+        SetMessageObjectArg(this, 0, &request);
+        SetMessageObjectArg(hisaku, 0, &request);
+        ShowMessageNotice(&request);
     }
     R().SetBits(78, 15, 1, 0);
     R().SetBits(78, 0, 7, 0x7F);
