@@ -191,6 +191,7 @@ public:
     int GetFirstRank() { return GetFirstValue(); }
     // The header's date in short form, in a scratch string.
     const char* GetDateText() const;
+    const char* GetUpdateTimeText() const { return GetDateText(); }
     const uint8_t* GetHeader() const { return m_header.data(); }
 
 private:
@@ -221,6 +222,7 @@ public:
     int GetValue(int i) const { return unsigned(i) <= 5u ? R().SignedWord(44 + i) : -1; }
     // The user name cut to 12 bytes, in a scratch string.
     const char* GetName() const;
+    const char* GetShortName() const { return GetName(); }
 };
 class CNetUser2 : public CNetRecord<216, 34> {};
 class CNetDeck : public CNetRecord<288, 45> {};

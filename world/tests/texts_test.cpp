@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ring_string_buffer.h"
 #include "ui/message_request.h"
 #include "ui/message_world_source.h"
 #include "ui/tests/message_fixture.h"
@@ -226,6 +227,27 @@ TEST_F(WorldTextTest, AbilityMessagesFileTheirArguments)
     MakeAbilityGainMessage(&request, a, 1, 2, nullptr);
     EXPECT_STREQ(GetMessageStringArg(&request, 0), "");
     EXPECT_EQ(MakeTwoPersonMessage(nullptr, a, b, 1, "x"), nullptr);
+}
+
+TEST_F(WorldTextTest, NamesLiveInTheSharedScratchRing)
+{
+    // A name stays readable until the ring has handed out all its other slots.
+    const char* name = GetPerson(0)->GetFullName();
+    const std::string copy = name;
+    ASSERT_FALSE(copy.empty());
+    const char* card = GetNetCardTable()->Load(std::vector<uint8_t>(79, 0).data(), 1)
+                           ? GetNetCardTable()->GetNetCard(0)->GetFullName()
+                           : nullptr;
+    const char* year = GetGameData()->FormatYear();
+    EXPECT_NE(card, name);
+    EXPECT_EQ(std::string(year), "190年");
+    for (int i = 0; i < CRingStringBuffer::kSlotCount - 3; ++i) {
+        TakeScratchString(GetScratchRing());
+    }
+    EXPECT_EQ(std::string(name), copy);
+    TakeScratchString(GetScratchRing());
+    EXPECT_STREQ(name, ""); // the ring came round to it
+    GetNetCardTable()->Load(nullptr, 0);
 }
 
 TEST(EllipsizeText, CutsLongTextsWithoutSplittingACharacter)
