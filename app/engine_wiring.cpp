@@ -1,13 +1,11 @@
 #include "app/engine_wiring.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "blit/surface.h"
 #include "game/game.h"
 #include "game/lnk_file.h"
 #include "host/clock.h"
-#include "host/window.h"
 #include "platform/engine_startup.h"
 #include "platform/environment_log.h"
 #include "platform/file_wait.h"
@@ -19,48 +17,14 @@
 #include "platform/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
-#include "ui/glyph_font.h"
+#include "ui/display_manager.h"
 #include "ui/glyph_render.h"
 #include "ui/message_file_access.h"
 #include "ui/message_interpreter.h"
 #include "ui/message_world_source.h"
+#include "world/world_rules.h"
 
 namespace {
-
-// Stands in for the display manager until composition lands: one back buffer of the client
-// size, cleared to the title colour and presented whole.
-class CPlainDisplay final : public CShellDisplayBase {
-public:
-    CPlainDisplay(int width, int height) : m_backWidth(width), m_backHeight(height)
-    {
-        m_back.assign(size_t(width) * size_t(height), 0xFF1E2A3Cu);
-    }
-    bool HasScreens() override { return false; }
-    void DrawTopScreenSprites() override {}
-    bool HasMemoryDc() override { return true; }
-    void Present() override
-    {
-        host::WindowHandle window = GetMainWindow();
-        host::Rect client;
-        if (!host::GetClientRect(window, &client)) {
-            return;
-        }
-        if (client.Width() != m_backWidth || client.Height() != m_backHeight) {
-            m_backWidth = client.Width();
-            m_backHeight = client.Height();
-            m_back.assign(size_t(m_backWidth) * size_t(m_backHeight), 0xFF1E2A3Cu);
-        }
-        host::PixelSource source{m_back.data(), m_backWidth, m_backHeight, m_backWidth * 4};
-        host::PresentRect all{0, 0, 0, 0, m_backWidth, m_backHeight};
-        host::PresentToWindow(window, source, &all, 1);
-    }
-    void HandleInputMessage(uint32_t, uintptr_t, intptr_t) override {}
-    int GetSimdLevel() override { return 0x200; } // x86-64 always has SSE2
-
-private:
-    std::vector<uint32_t> m_back;
-    int m_backWidth = 0, m_backHeight = 0;
-};
 
 // The system object's one block: untouched pages cost nothing until the arenas use them.
 alignas(64) uint8_t s_systemBlock[ovgl::kSystemBlockSize];
@@ -99,11 +63,10 @@ public:
     void WriteEnvironmentLog() override { ::WriteEnvironmentLog(); }
     void CreateMemoryArenas() override { ovgl::CreateMemoryArenas(); }
     bool CreateResourcePackManager() override { return ::CreateResourcePackManager() != 0; }
-    IShellDisplay* CreateDisplayManager(const char*, int width, int height) override
+    IShellDisplay* CreateDisplayManager(const char* deviceName, int width, int height) override
     {
-        m_display = new CPlainDisplay(width, height); // lives until the process ends
-        LoadGlyphFont();
-        return m_display;
+        // Lives until the process ends; it also loads the glyph font.
+        return ::CreateDisplayManager(deviceName, width, height);
     }
     void CreateResourcePreloadTable() override { ::CreateResourcePreloadTable(); }
     void CreateMessageManager() override
@@ -124,9 +87,6 @@ public:
             PacedWait();
         }
     }
-
-private:
-    CPlainDisplay* m_display = nullptr;
 };
 
 } // namespace
@@ -138,4 +98,5 @@ void WireEngine()
     InstallShellHooks(ShellHooks());
     // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
     InstallFileWaitStepHook([] { FrameStep(); });
+    InstallWorldRules();
 }

@@ -68,23 +68,6 @@ int CountMounts(const SystemConfig& config)
     return config.mountNodes + ((config.flags & (1u << 17)) != 0 ? 1 : 0);
 }
 
-bool EqualNoCase(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') {
-            x = char(x - 32);
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = char(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Appends the components of text to out (which holds a normalised "/..." path of length *len):
 // separators become '/', "." is dropped, ".." removes the last component, a trailing separator
 // stays. Double-byte characters are stepped over whole.
@@ -452,7 +435,7 @@ int CFileSystem::Mount(const char* nativePath, const char* name, int)
     for (int i = 0; i < m_mountCount; ++i) {
         MountPoint& m = m_mounts[i];
         if (m.bound && std::strlen(m.name) == len &&
-            (m_unixNames ? std::memcmp(m.name, name, len) == 0 : EqualNoCase(m.name, name, len))) {
+            (m_unixNames ? std::memcmp(m.name, name, len) == 0 : host::EqualNoCaseAscii(m.name, name, len))) {
             return kFsNameUsed;
         }
     }
@@ -501,7 +484,7 @@ MountPoint* CFileSystem::FindMount(const char* name, size_t length)
         if (!m.bound || std::strlen(m.name) != length) {
             continue;
         }
-        if (m_unixNames ? std::memcmp(m.name, name, length) == 0 : EqualNoCase(m.name, name, length)) {
+        if (m_unixNames ? std::memcmp(m.name, name, length) == 0 : host::EqualNoCaseAscii(m.name, name, length)) {
             return &m;
         }
     }
