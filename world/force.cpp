@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/message_request.h"
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
+#include "world/rule_notice.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
 #include "world/world_rule_hooks.h"
-
-namespace {
-
-void PlayWorldSound(int id)
-{
-    if (auto play = GetWorldRuleHooks().playSoundById) {
-        play(id);
-    }
-}
-
-} // namespace
 
 void CForceElement::BindForces()
 {
@@ -350,12 +339,8 @@ int CForce::AddFame(int n, bool notice)
     const int after = GetFame();
     if (notice && after != before) {
         const bool rise = after > before;
-        PlayWorldSound(rise ? (IsPlayer() ? 14 : 13) : (IsPlayer() ? 16 : 13));
-        MessageRequest request;
-        MakeMessageRequest(rise ? 5035 : 5036, &request);
-        SetMessageObjectArg(this, 0, &request);
-        SetMessageNumberArg(&request, 0, rise ? after - before : before - after);
-        ShowMessageNotice(&request);
+        PlayRuleSe(rise ? (IsPlayer() ? 14 : 13) : (IsPlayer() ? 16 : 13));
+        ShowRuleNotice(rise ? 5035 : 5036, {this}, {rise ? after - before : before - after});
     }
     return after;
 }
@@ -686,21 +671,14 @@ void CForce::UpdateActiveHisaku()
     DecrementHisakuMonths();
     CHisaku* hisaku = GetHisakuTable()->GetHisaku(active);
     if (GetActiveHisakuMonths() == 1 && IsPlayer()) {
-        MessageRequest request;
-        MakeMessageRequest(10083, &request);
-        SetMessageObjectArg(hisaku, 0, &request);
-        ShowMessageNotice(&request);
+        ShowRuleNotice(10083, {hisaku});
     }
     if (GetActiveHisakuMonths() != 0) {
         return;
     }
     if (IsPlayer()) {
-        PlayWorldSound(13);
-        MessageRequest request;
-        MakeMessageRequest(10082, &request);
-        SetMessageObjectArg(this, 0, &request);
-        SetMessageObjectArg(hisaku, 0, &request);
-        ShowMessageNotice(&request);
+        PlayRuleSe(13);
+        ShowRuleNotice(10082, {this, hisaku});
     }
     R().SetBits(78, 15, 1, 0);
     R().SetBits(78, 0, 7, 0x7F);

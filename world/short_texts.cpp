@@ -8,29 +8,10 @@
 
 namespace {
 
-constexpr int kEllipsizeMax = 128;
 constexpr int kFirstAddedPerson = 1000;
 constexpr int kLastAddedPerson = 1149;
 
 } // namespace
-
-const char* EllipsizeText(const char* text, int max)
-{
-    char* out = TakeScratchString(GetScratchRing());
-    if (max < 2 || max > kEllipsizeMax) {
-        return "";
-    }
-    if (text == nullptr) {
-        return out;
-    }
-    if (TextLength(text) > max) {
-        CopySjisText(text, out, max - 2);
-        AppendText(out, "…");
-    } else {
-        CopySjisText(text, out, kEllipsizeMax);
-    }
-    return out;
-}
 
 const char* FormatShortDateText(const char* text)
 {

@@ -1,13 +1,9 @@
 #pragma once
 
-// Value texts of the world that need computing: shortened names, short dates and biographies.
+// Value texts of the world that need computing: short dates and biographies (shortened names are
+// EllipsizeText in world/city_distance.h).
 
 class CPerson;
-
-// A scratch-string copy of the text, cut to max - 2 bytes (never inside a two-byte character) and
-// closed with "…" when it is longer than max bytes; max must be 2-128, else the empty text. A null
-// text gives an empty scratch string.
-const char* EllipsizeText(const char* text, int max);
 
 // "12/18 19:40" of "2026-12-18 19:40:00": at most 11 bytes from the sixth byte, the third of them
 // made "/". A text of five bytes or fewer gives an empty scratch string.

@@ -7,8 +7,6 @@ class CCity;
 // the record operations here call. Start-up installs them; while one is missing its step does
 // nothing and a query answers its "none" value.
 struct WorldRuleHooks {
-    // Plays a sound effect by id (the sound manager's); none: silence.
-    void (*playSoundById)(int id) = nullptr;
     void (*changePersonStatus)(int personId, int newStatus, int location, int quiet) = nullptr;
     void (*transferPersonToDistrict)(int personId, int status, int district, int city) = nullptr;
     void (*cancelActionUnit)(CActionUnit* record, int quiet) = nullptr;

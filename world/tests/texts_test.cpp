@@ -11,6 +11,7 @@
 #include "ui/message_world_source.h"
 #include "ui/tests/message_fixture.h"
 #include "ui/text_utils.h"
+#include "world/city_distance.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/online_tables.h"
@@ -18,9 +19,9 @@
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rule_notice.h"
 #include "world/short_texts.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_rule_hooks.h"
 
 namespace {
 
@@ -86,13 +87,11 @@ protected:
         s_notices.clear();
         s_sounds.clear();
         SetMessageNoticeSink([](int id, const char* text, void*) { s_notices.push_back({id, Plain(text)}); }, nullptr);
-        WorldRuleHooks hooks;
-        hooks.playSoundById = [](int id) { s_sounds.push_back(id); };
-        InstallWorldRuleHooks(hooks);
+        InstallRuleSoundHook([](int id) { s_sounds.push_back(id); });
     }
     void TearDown() override
     {
-        InstallWorldRuleHooks(WorldRuleHooks{});
+        InstallRuleSoundHook(nullptr);
         SetMessageNoticeSink(nullptr, nullptr);
         SetMessageRowProvider(MessageRowProvider{});
         MessageTest::TearDown();
