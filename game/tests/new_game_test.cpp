@@ -12,6 +12,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 
@@ -107,6 +108,24 @@ TEST_F(NewGameTest, TurnOrderIsShuffledReproduciblyForASeed)
     EXPECT_GT(orders.size(), 1u);
 }
 
+TEST_F(NewGameTest, TurnOrderSwapsTheDrawnPairOncePerForce)
+{
+    // The forces enter the order by index; swap m exchanges the entries drawn with keys m and
+    // m + 1 from the clock's seed in month 0.
+    SetClock(40'000);
+    const int seed = int(40'000 % 0x7FFF);
+    std::vector<int> expected(std::begin(kForces), std::end(kForces));
+    const int n = int(expected.size());
+    for (int m = 0; m < n; ++m) {
+        const int i = SeededRandomWith(seed, 0, uint32_t(n - 1), m, 0, 0, 0);
+        const int j = SeededRandomWith(seed, 0, uint32_t(n - 1), m + 1, 0, 0, 0);
+        std::swap(expected[size_t(i)], expected[size_t(j)]);
+    }
+    expected.resize(kTurnOrderLength, -1);
+    ASSERT_EQ(StartNewGame(0, 4), 1);
+    EXPECT_EQ(TurnOrder(), expected);
+}
+
 TEST_F(NewGameTest, SingleForceKeepsItsPlace)
 {
     CGameData* world = GetGameData();
@@ -195,7 +214,9 @@ TEST_F(NewGameTest, AddedOfficersAreTiedInAndAddedRulersEquipped)
     MakePerson(30, "W", kStatusServing);        // his wife
     GetPerson(1000)->SetSwornBrotherId(20);
     GetPerson(1000)->SetSpouseId(0, 30);
-    GetPerson(30)->SetSpouseId(0, 999); // no such person: a free slot
+    // An id inside the table names a person even when its record is empty: that slot is
+    // taken, the husband goes into the next free one.
+    GetPerson(30)->SetSpouseId(0, 999);
     MakePerson(40, "O", kStatusServing);
     GetPerson(40)->SetSwornBrotherId(41); // a brotherhood of one
     MakePerson(41, "P", kStatusServing);
@@ -210,7 +231,8 @@ TEST_F(NewGameTest, AddedOfficersAreTiedInAndAddedRulersEquipped)
     ASSERT_EQ(StartNewGame(0, 4), 1);
     EXPECT_EQ(GetPerson(1000)->GetSwornBrotherId(), 20);
     EXPECT_EQ(GetPerson(20)->GetSwornBrotherId(), 20);
-    EXPECT_EQ(GetPerson(30)->GetSpouseId(0), 1000);
+    EXPECT_EQ(GetPerson(30)->GetSpouseId(0), 999);
+    EXPECT_EQ(GetPerson(30)->GetSpouseId(1), 1000);
     EXPECT_EQ(GetPerson(40)->GetSwornBrotherId(), -1);
 
     EXPECT_EQ(GetCity(3)->GetTroops(), 10'000);
