@@ -321,8 +321,9 @@ void FillSaveHeaderSummary(CSaveDataFile& file)
         for (int c = 0; c < 40; ++c) {
             int colour = -1;
             const CCity* city = GetCity(c);
+            // Any force slot the city's district names gives its colour, ruled or not.
             const CForce* owner = city != nullptr ? GetForce(city->GetForceIndex()) : nullptr;
-            if (owner != nullptr && owner->IsValid()) {
+            if (owner != nullptr) {
                 colour = owner->GetColorIndex();
             }
             h.Bytes()[size_t(kSaveHdrCityOwners + c)] = uint8_t(int8_t(colour));

@@ -113,8 +113,11 @@ TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
     GetForce(3)->SetPlayer(true);
     GetDistrict(5)->GetRecord()[0] = 0;
     WriteLE32(GetDistrict(5)->GetRecord(), PutBits(0, 7, 7, 3)); // district 5 of force 3
+    MakeForce(6, 8, 9);
+    GetForce(6)->SetRuler(-1); // a slot without a ruler still names its colour
+    WriteLE32(GetDistrict(6)->GetRecord(), PutBits(0, 7, 7, 6));
     for (int c = 0; c < 40; ++c) {
-        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 9 ? 5 : 0x7F));
+        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 9 ? 5 : c == 11 ? 6 : 0x7F));
     }
     GetGameData()->Reset();
     ASSERT_EQ(WriteSaveSlot(1), 1);
@@ -122,6 +125,7 @@ TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
     EXPECT_STREQ(h.GetRulerName(), GetPerson(7)->GetFullName());
     EXPECT_EQ(h.GetRulerFace(), 321);
     EXPECT_EQ(h.GetCityOwner(9), 12);
+    EXPECT_EQ(h.GetCityOwner(11), 9);
     EXPECT_EQ(h.GetCityOwner(0), -1);
 }
 
