@@ -103,6 +103,22 @@ TEST_F(SaveFileTest, HeaderSummarisesTheGame)
     EXPECT_EQ(h.GetScenarioNumber(), 2);
     EXPECT_STREQ(h.GetScenarioTitle(), "Northern Reach");
     EXPECT_EQ(h.GetStartDate(), 189u);
+
+    // The same fields at their literal offsets in the file itself.
+    const std::vector<uint8_t> file = ReadBytes(SavePath("SaveDat_00.QVU"));
+    ASSERT_GE(file.size(), size_t(216));
+    EXPECT_TRUE(std::equal(file.begin(), file.begin() + 16, "TELDRAVINE12   "));
+    EXPECT_EQ(file[15], 0);
+    EXPECT_EQ(ReadLE32(file.data() + 16), 10u);
+    EXPECT_EQ(ReadLE32(file.data() + 20), file.size());
+    EXPECT_EQ(ReadLE32(file.data() + 28), (2u << 16) | 15u);
+    EXPECT_EQ(ReadLE32(file.data() + 32), 0xFFu | 190u << 10 | 3u << 22);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 36)), "xyz");
+    EXPECT_EQ(ReadLE32(file.data() + 120), 115u);
+    EXPECT_EQ(file[128], 0);
+    EXPECT_EQ(ReadLE32(file.data() + 184), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 188)), "Northern Reach");
+    EXPECT_EQ(ReadLE32(file.data() + 212), 189u);
 }
 
 TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
