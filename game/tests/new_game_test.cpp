@@ -126,6 +126,26 @@ TEST_F(NewGameTest, TurnOrderSwapsTheDrawnPairOncePerForce)
     EXPECT_EQ(TurnOrder(), expected);
 }
 
+TEST_F(NewGameTest, LastFourForceSlotsRefreshTheGovernorsOfTheirCities)
+{
+    static std::vector<int> s_refreshed;
+    s_refreshed.clear();
+    NewGameServices services;
+    services.refreshCityGovernor = [](int city) { s_refreshed.push_back(city); };
+    InstallNewGameServices(services);
+    CGameData* world = GetGameData();
+    MakeForce(36, 136);
+    WriteLE32(GetDistrict(7)->GetRecord(), PutBits(0, 7, 7, 36));
+    WriteLE32(GetDistrict(8)->GetRecord(), PutBits(0, 7, 7, 4));
+    for (int c = 0; c < 40; ++c) {
+        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 2 || c == 12 ? 7 : c == 5 ? 8 : 0x7F));
+        GetCity(c)->SetIndex(c);
+    }
+    world->Reset();
+    ASSERT_EQ(StartNewGame(0, 4), 1);
+    EXPECT_EQ(s_refreshed, (std::vector<int>{2, 12})); // force 4 is not among them
+}
+
 TEST_F(NewGameTest, SingleForceKeepsItsPlace)
 {
     CGameData* world = GetGameData();
