@@ -17,6 +17,7 @@
 #include "world/negotiation.h"
 #include "world/person_status.h"
 #include "world/random.h"
+#include "world/recruitment.h"
 #include "world/rule_notice.h"
 #include "world/succession.h"
 #include "world/tests/world_fixture.h"
@@ -649,6 +650,52 @@ TEST_F(WorldRulesTest, BlockingCitiesOfAForceWithoutCutOffCities)
     ASSERT_TRUE(GetCity(2)->IsIsolated());
     ASSERT_EQ(CollectBlockingCities(0, out), 1);
     EXPECT_EQ(out[0], 1);
+}
+
+// ---- Recruitment -------------------------------------------------------------------------
+
+TEST_F(WorldRulesTest, RecruitScoresNeverAlwaysAndTheRulersFloor)
+{
+    int score = 0;
+    // A ruler counts at least 70: (3 x 70 - 99) / 2 + fame bonus + level 1.
+    GetPerson(0)->SetBaseLeadership(10);
+    const int expected = 55 + std::min(GetForce(0)->GetFame() / 50, 20) + 1;
+    CheckRecruitSuccess(30, 0, &score, -1, 0);
+    EXPECT_EQ(score, expected);
+    const int first = CheckRecruitSuccess(30, 0, &score, -1, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(CheckRecruitSuccess(30, 0, &score, -1, 0), first);
+    }
+    EXPECT_EQ(first, SeededRandom(99, 30, 0, 0, 0) < expected ? 1 : 0);
+    // Far in compatibility, approached by a force of too little fame: never.
+    SetParam(294, 0);
+    SetParam(295, 100'000);
+    EXPECT_EQ(CheckRecruitSuccess(30, 0, &score, -1, 0), 0);
+    EXPECT_EQ(score, -255);
+    // A loyal officer: never. One who likes the recruiting ruler: always.
+    GetPerson(11)->SetLoyalty(96);
+    GetPerson(11)->SetSenseOfDuty(4);
+    EXPECT_EQ(CheckRecruitSuccess(11, 0, &score, -1, 0), 0);
+    EXPECT_EQ(score, -255);
+    GetPerson(11)->SetLoyalty(50);
+    GetPerson(11)->SetLikedId(0, 0);
+    EXPECT_EQ(CheckRecruitSuccess(11, 0, &score, -1, 0), 1);
+    EXPECT_EQ(score, 255);
+}
+
+TEST_F(WorldRulesTest, RecruitCandidatesOfACity)
+{
+    int out[kPersonCount];
+    // City 2 (force 0): no free person near; hostile neighbour city 3 offers officer 11, not ruler 10.
+    int n = CollectRecruitCandidates(2, out, 0, 1, 0);
+    std::vector<int> ids(out, out + n);
+    EXPECT_EQ(ids, (std::vector<int>{11}));
+    // With the active secret plan 0 every free person of the map is a candidate.
+    GetForce(0)->SetActiveHisaku(0, 3, false);
+    n = CollectRecruitCandidates(2, out, 0, 0, 0);
+    ids.assign(out, out + n);
+    EXPECT_EQ(ids, (std::vector<int>{30, 11}));
+    EXPECT_EQ(IsPersonAtHand(11, 0, 0), 1);
 }
 
 // ---- Items and records ---------------------------------------------------------------------
