@@ -13,6 +13,7 @@
 #include "world/command_rules.h"
 #include "world/force_end.h"
 #include "world/game_data.h"
+#include "world/hisaku_staffing.h"
 #include "world/items_growth.h"
 #include "world/negotiation.h"
 #include "world/person_status.h"
@@ -696,6 +697,59 @@ TEST_F(WorldRulesTest, RecruitCandidatesOfACity)
     ids.assign(out, out + n);
     EXPECT_EQ(ids, (std::vector<int>{30, 11}));
     EXPECT_EQ(IsPersonAtHand(11, 0, 0), 1);
+}
+
+// ---- Secret plan staffing ------------------------------------------------------------------
+
+CHisaku* MakePlan(int index, int skillA, int skillB, int months)
+{
+    GetHisakuTable()->SetCount(20);
+    CHisaku* plan = GetGameData()->GetHisaku(index);
+    if (plan == nullptr) {
+        return nullptr;
+    }
+    CRecordView r(plan->GetRecord());
+    r.SetWord(1, 1);
+    r.SetBits(17, 17, 7, uint32_t(months));
+    r.SetWord(18, uint32_t(skillA));
+    r.SetWord(19, uint32_t(skillB));
+    r.SetWord(20, 0xFFFFFFFFu);
+    r.SetBits(21, 0, 5, 1);
+    return plan;
+}
+
+TEST_F(WorldRulesTest, OneOfficerCoversOneSkillOfAPlan)
+{
+    ASSERT_NE(MakePlan(2, 4, 8, 6), nullptr);
+    for (int id : {2, 3}) {
+        GetPerson(id)->SetSkill(1, 4);
+        GetPerson(id)->SetSkill(1, 8);
+    }
+    const int one[1] = {2};
+    const int two[2] = {2, 3};
+    EXPECT_EQ(CanStaffHisaku(one, 1, 2), 0);
+    EXPECT_EQ(CanStaffHisaku(two, 2, 2), 1);
+    GetPerson(2)->SetSkill(0, 8);
+    SkillCoverState state;
+    int count = 0;
+    int skills[20];
+    ListMissingHisakuSkills(&state, &count, skills, one, 1, 2);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(skills[0], 8);
+}
+
+TEST_F(WorldRulesTest, DevelopmentMonthsAndSuccessRates)
+{
+    ASSERT_NE(MakePlan(3, 1, -1, 6), nullptr);
+    SetParam(336, 80);
+    SetParam(337, 40);
+    EXPECT_EQ(GetHisakuDevelopMonths(3, 80), 5);
+    EXPECT_EQ(GetHisakuDevelopMonths(3, 39), 7);
+    EXPECT_EQ(GetHisakuDevelopMonths(3, 40), 6);
+    GetPerson(2)->SetBaseIntelligence(50);
+    EXPECT_EQ(GetHisakuSuccessRate(2), 50);
+    GetPerson(2)->SetBaseIntelligence(100);
+    EXPECT_EQ(GetHisakuSuccessRate(2), 100);
 }
 
 // ---- Items and records ---------------------------------------------------------------------
