@@ -4,9 +4,10 @@
 #include <string>
 
 #include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "world/chunk_source.h"
 #include "world/save_block.h"
-#include "world/scratch_text.h"
 #include "world/world_links.h"
 
 namespace {
@@ -516,17 +517,17 @@ const char* CGameData::GetSeasonName() const
 
 const char* CGameData::FormatYear() const
 {
-    char* text = TakeWorldScratch();
-    AppendNumber(text, GetYear());
-    AppendBounded(text, "年");
+    char* text = TakeScratchString(GetScratchRing());
+    AppendTextN(256, text, FormatScratchString(GetScratchRing(), "%d", int(GetYear())));
+    AppendTextN(256, text, "年");
     return text;
 }
 
 const char* CGameData::FormatMonth() const
 {
-    char* text = TakeWorldScratch();
-    AppendNumber(text, GetMonthIndex() + 1);
-    AppendBounded(text, "月");
+    char* text = TakeScratchString(GetScratchRing());
+    AppendTextN(256, text, FormatScratchString(GetScratchRing(), "%d", int(GetMonthIndex() + 1)));
+    AppendTextN(256, text, "月");
     return text;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "world/game_data.h"
-#include "world/scratch_text.h"
 
 int GetCardLevelForExp(uint32_t experience)
 {
@@ -20,14 +21,14 @@ int GetCardLevelForExp(uint32_t experience)
 
 const char* CNetCard::GetFullName() const
 {
-    char* text = TakeWorldScratch();
+    char* text = TakeScratchString(GetScratchRing());
     char part[6];
     std::memcpy(part, m_record + 8, 5);
     part[5] = '\0';
-    AppendBounded(text, part);
+    AppendTextN(256, text, part);
     std::memcpy(part, m_record + 13, 5);
     part[5] = '\0';
-    AppendBounded(text, part);
+    AppendTextN(256, text, part);
     return text;
 }
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "world/adjust_param.h"
-#include "world/scratch_text.h"
 
 int CTechnology::GetRequiredAbility(int level, int requirement) const
 {
@@ -24,13 +25,13 @@ const char* CTechnology::GetText(int kind) const
     }
     const size_t length = strnlen(text, 21);
     // The level suffix becomes the number of byte 213 and one percent sign.
-    char* out = TakeWorldScratch();
+    char* out = TakeScratchString(GetScratchRing());
     char head[22] = {};
     std::memcpy(head, text, length - 7);
-    AppendBounded(out, head);
-    AppendBounded(out, "Lv+");
-    AppendNumber(out, R().SignedByte(213));
-    AppendBounded(out, "%");
+    AppendTextN(256, out, head);
+    AppendTextN(256, out, "Lv+");
+    AppendTextN(256, out, FormatScratchString(GetScratchRing(), "%d", int(R().SignedByte(213))));
+    AppendTextN(256, out, "%");
     return out;
 }
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/scratch_text.h"
 
 const char* CCityType::GetDescription() const
 {
@@ -13,18 +14,18 @@ const char* CCityType::GetDescription() const
         return text;
     }
     // The one placeholder ("%d") takes balance parameter 369; "%%" is one percent sign.
-    char* out = TakeWorldScratch();
+    char* out = TakeScratchString(GetScratchRing());
     char one[2] = {0, 0};
     for (const char* p = text; *p != '\0' && p < text + 80; ++p) {
         if (p[0] == '%' && p[1] == 'd') {
-            AppendNumber(out, GetAdjustParamValue(369));
+            AppendTextN(256, out, FormatScratchString(GetScratchRing(), "%d", int(GetAdjustParamValue(369))));
             ++p;
         } else if (p[0] == '%' && p[1] == '%') {
-            AppendBounded(out, "%");
+            AppendTextN(256, out, "%");
             ++p;
         } else {
             one[0] = *p;
-            AppendBounded(out, one);
+            AppendTextN(256, out, one);
         }
     }
     return out;
