@@ -556,6 +556,40 @@ TEST_F(WorldRulesTest, SiegeCommandWithoutWeaponsIsCancelledSilentlyWithTheRefun
     EXPECT_TRUE(s_notices.empty());
 }
 
+TEST_F(WorldRulesTest, SortieWithoutTargetsFailsBeforeOfficersAreCounted)
+{
+    int reason = -1;
+    // City 0 borders only its own city 1.
+    EXPECT_EQ(CanSortieFromCity(1, 0, &reason, 0), 0);
+    EXPECT_EQ(reason, 1);
+    // City 2 borders hostile city 3; with no food the sortie fails on reason 3.
+    SetParam(31, 100);
+    GetDistrict(1)->SetFood(0);
+    EXPECT_EQ(CanSortieFromCity(1, 2, &reason, 0), 0);
+    EXPECT_EQ(reason, 3);
+    GetDistrict(1)->SetFood(1'000'000);
+    EXPECT_EQ(CanSortieFromCity(1, 2, &reason, 0), 1);
+    int out[kPersonCount];
+    EXPECT_EQ(CollectSortieCandidates(2, 0, out), 1);
+    EXPECT_EQ(out[0], 1);
+}
+
+TEST_F(WorldRulesTest, ResearchCodes)
+{
+    GetForce(0)->SetTechnologyCap(4, 0);
+    GetForce(0)->SetTechnologyCap(5, 3);
+    GetForce(0)->SetTechnologyCap(6, 2);
+    GetForce(0)->SetTechnologyLevel(6, 2);
+    int codes[22];
+    const int city[1] = {2};
+    CheckResearchableTechnologies(codes, city, 0, 1, 0);
+    EXPECT_EQ(codes[4], 1);
+    EXPECT_EQ(codes[6], 2);
+    EXPECT_EQ(codes[5], 3); // one officer cannot research alone
+    const int foreign[1] = {3};
+    EXPECT_EQ(CheckResearchableTechnologies(codes, foreign, 0, 1, 0), 0);
+}
+
 TEST_F(WorldRulesTest, WoundedRecoveryNeverExceedsTheWounded)
 {
     SetParam(21, 50);
