@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/text_format.h"
+#include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/random.h"
+#include "world/rule_notice.h"
+#include "world/value_text.h"
 #include "world/world_links.h"
 
 namespace {
@@ -367,4 +371,170 @@ int GetPlayerRulerCityIndex()
 {
     const CPerson* ruler = GetPlayerRuler();
     return ruler == nullptr ? -1 : GetLivingPersonCityIndex(ruler->GetId());
+}
+
+namespace {
+
+int Param(int index)
+{
+    return GetAdjustParamValue(index);
+}
+
+} // namespace
+
+void GrowPersonAbility(int kind, int mode, int personId, int n, int skill, int announce, int report)
+{
+    CPerson* p = GetPerson(personId);
+    if (p == nullptr || personId < 0 || personId >= kPersonCount || (n < 0 && skill == -1) || unsigned(kind) > 3u) {
+        return;
+    }
+    const int base = p->GetBaseAbility(kind);
+    const int bonus = p->GetGrowth(kind);
+    int gain = mode == 0 ? std::min({n, std::max(Param(443) - bonus, 0), std::max(Param(444) - bonus - base, 0)})
+                         : std::min(n, std::max(Param(445) - bonus, 0));
+    if (gain == 0 && skill == -1) {
+        return;
+    }
+    if (n < 0) {
+        p->SetSkill(1, ClampRange(skill, 0, 19));
+    } else {
+        switch (kind) {
+        case 0:
+            p->AddLeadershipGrowth(gain);
+            break;
+        case 1:
+            p->AddWarGrowth(gain);
+            break;
+        case 2:
+            p->AddIntelligenceGrowth(gain);
+            break;
+        default:
+            p->AddPoliticsGrowth(gain);
+            break;
+        }
+    }
+    const CForce* force = GetForce(p->GetForceIndex());
+    if (announce != 0) {
+        PlayRuleSe(15);
+        const CHouse* house = GetHouse(p->GetWorkHouseIndex());
+        ShowRuleNotice(5140, {p, force == nullptr ? nullptr : GetPerson(force->GetRulerId())}, {mode},
+                       house == nullptr ? "" : house->GetName());
+    }
+    if (report != 0) {
+        ShowRuleNotice(5147, {p}, {n < 0 ? 4 : kind, n}, n < 0 ? GetSkillNameText(skill) : "");
+        const int grown = p->GetGrowth(kind);
+        if (gain > 0 && (grown >= Param(443) || base + grown >= Param(444))) {
+            PlayRuleSe(13);
+            ShowRuleNotice(5148, {p}, {}, GetAbilityName(kind));
+        }
+    }
+}
+
+int CanRulerTakeHigherTitle(int force)
+{
+    const CForce* f = GetForce(force);
+    const CPerson* ruler = f == nullptr ? nullptr : GetPerson(f->GetRulerId());
+    const CRank* own = ruler == nullptr ? nullptr : GetRank(ruler->GetRankIndex());
+    const CRank* top = GetRank(69);
+    if (ruler == nullptr || top == nullptr) {
+        return 0;
+    }
+    if (own != nullptr && own->GetGrade() >= top->GetGrade()) {
+        return 0;
+    }
+    for (int c = 0; c < kCityCount; ++c) {
+        if (GetCity(c)->GetForceIndex() == force && GetCity(c)->GetCityFlag() != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CanRulerTakeImperialTitle(int force)
+{
+    const CForce* f = GetForce(force);
+    const CPerson* ruler = f == nullptr ? nullptr : GetPerson(f->GetRulerId());
+    const CRank* held = GetRank(69);
+    const CRank* imperial = GetRank(56);
+    if (ruler == nullptr || held == nullptr || imperial == nullptr || ruler->GetRankIndex() != 69) {
+        return 0;
+    }
+    return held->GetGrade() < imperial->GetGrade() && f->GetTotalTroops() >= Param(386) ? 1 : 0;
+}
+
+int PlanRankAppointments(int district, int reuse, int* out)
+{
+    std::fill(out, out + 82, -1);
+    const CDistrict* d = GetDistrict(district);
+    const CForce* f = d == nullptr ? nullptr : d->GetForce();
+    if (f == nullptr) {
+        return 0;
+    }
+    bool grantable[82];
+    f->GetGrantableRanks(grantable, false);
+    std::vector<int> candidates;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p == nullptr || !p->IsServing() || p->GetForceIndex() != f->GetIndex() || p->IsRuler()) {
+            continue;
+        }
+        const int rank = p->GetRankIndex();
+        if (rank == -1) {
+            candidates.push_back(id);
+        } else if (reuse != 0 && rank >= 0 && rank < 82) {
+            grantable[rank] = true;
+            candidates.push_back(id);
+        }
+    }
+    int n = 0;
+    for (int r = 0; r < 82 && !candidates.empty(); ++r) {
+        const CRank* rank = GetRank(r);
+        if (!grantable[r] || rank == nullptr) {
+            continue;
+        }
+        std::vector<int> pool;
+        auto score = [&](int id) {
+            const CPerson* p = GetPerson(id);
+            switch (rank->GetAbilityTarget()) {
+            case 1:
+                return p->GetBaseLeadership();
+            case 2:
+                return p->GetBaseIntelligence() + p->GetBasePolitics();
+            default:
+                return p->GetBaseIntelligence() + p->GetBaseLeadership();
+            }
+        };
+        for (int id : candidates) {
+            const int kind = rank->GetAbilityTarget();
+            const bool ok = kind == 3 || (kind == 1 && (reuse == 0 || GetPerson(id)->GetBaseLeadership() > 74)) ||
+                            (kind == 2 && (reuse == 0 || score(id) > 149));
+            if (ok && kind >= 1 && kind <= 3) {
+                pool.push_back(id);
+            }
+        }
+        if (pool.empty()) {
+            continue;
+        }
+        std::stable_sort(pool.begin(), pool.end(),
+                         [&](int a, int b) { return score(a) != score(b) ? score(a) > score(b) : a < b; });
+        out[r] = pool[0];
+        candidates.erase(std::find(candidates.begin(), candidates.end(), pool[0]));
+        ++n;
+    }
+    return n;
+}
+
+int PickBestIntelligence(int* ids, int count)
+{
+    if (count <= 0) {
+        return -1;
+    }
+    std::stable_sort(ids, ids + count, [](int a, int b) {
+        const CPerson* pa = GetPerson(a);
+        const CPerson* pb = GetPerson(b);
+        const int ia = pa == nullptr ? -1 : pa->GetIntelligence();
+        const int ib = pb == nullptr ? -1 : pb->GetIntelligence();
+        return ia != ib ? ia > ib : a < b;
+    });
+    return ids[0];
 }

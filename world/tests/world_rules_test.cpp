@@ -341,6 +341,26 @@ TEST_F(WorldRulesTest, AbandonedCityFreesOfficersSendsCaptivesHomeAndLosesStocks
     EXPECT_EQ(GetPerson(20)->GetStatus(), kStatusServing);
 }
 
+TEST_F(WorldRulesTest, AnIndependentForceRisesInACity)
+{
+    RaiseIndependentForce(1, 3, 5, 2000, 3000, 4000);
+    const CForce* force = GetForce(5);
+    EXPECT_EQ(force->GetRulerId(), 3);
+    const CDistrict* d = GetCity(1)->GetDistrict();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetForceIndex(), 5);
+    EXPECT_EQ(d->GetCommanderId(), 3);
+    EXPECT_EQ(d->GetGold(), 2000);
+    EXPECT_EQ(GetCity(1)->GetTroops(), 4000);
+    EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 100);
+    EXPECT_EQ(GetPerson(3)->GetForceIndex(), 5);
+    // The other officer of the city went to his ruler.
+    EXPECT_EQ(GetLivingPersonCityIndex(2), 0);
+    EXPECT_EQ(GetForce(0)->GetImpression(5), 50);
+    // City 2 is now cut off from the ruler of force 0.
+    EXPECT_TRUE(GetCity(2)->IsIsolated());
+}
+
 // ---- Succession ----------------------------------------------------------------------------
 
 TEST_F(WorldRulesTest, SuccessorChoiceOrder)
@@ -685,6 +705,24 @@ TEST_F(WorldRulesTest, BlockingCitiesOfAForceWithoutCutOffCities)
     ASSERT_TRUE(GetCity(2)->IsIsolated());
     ASSERT_EQ(CollectBlockingCities(0, out), 1);
     EXPECT_EQ(out[0], 1);
+}
+
+TEST_F(WorldRulesTest, GrowthNeverLiftsAnAbilityAboveTheCap)
+{
+    SetParam(443, 20);
+    SetParam(444, 95);
+    CPerson* p = GetPerson(2); // base leadership 60
+    GrowPersonAbility(0, 0, 2, 50, -1, 0, 1);
+    EXPECT_EQ(p->GetGrowth(0), 20);
+    p->SetBaseLeadership(90);
+    GrowPersonAbility(0, 0, 2, 50, -1, 0, 0);
+    EXPECT_EQ(p->GetGrowth(0), 20);
+    EXPECT_TRUE(Has(s_notices, 5147));
+    EXPECT_TRUE(Has(s_notices, 5148));
+    s_notices.clear();
+    GrowPersonAbility(0, 0, 2, -1, 12, 0, 0);
+    EXPECT_TRUE(p->HasOwnSkill(12));
+    EXPECT_TRUE(s_notices.empty());
 }
 
 // ---- Recruitment -------------------------------------------------------------------------
