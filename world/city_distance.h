@@ -56,3 +56,22 @@ int MillisToSecondsCapped(int ms);
 int SecondsToMillis(int s);
 int ClassifyMillis(int ms);
 int GetMillisLimit();
+
+// Facility result values of a slot (by its design's output kind).
+int GetResultGold(int slot);
+int GetResultFood(int slot);
+int GetResultRecruits(int slot);
+int IsResultBuildDone(int slot);
+int IsResultBuildPending(int slot);
+int GetResultSpecial(int slot);
+
+const char* FormatShortDateText(const char* text);
+// The message id of a person's biography (0 for none); added officers use their slot's text.
+int GetBiographyMessageId(int personId);
+const char* GetBiographyMessageText(int personId);
+const char* GetSkillName(int n);
+bool IsKatakanaCode(int c);
+int ToNarrowKatakana(int c);
+bool IsNarrowHaRow(int b);
+bool CanTakeVoicedMark(int b);
+bool IsValidVoicedPair(int first, int second);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "game/game.h"
+#include "game/system_data.h"
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -537,4 +539,111 @@ int PickBestIntelligence(int* ids, int count)
         return ia != ib ? ia > ib : a < b;
     });
     return ids[0];
+}
+
+void AddAchievementPoint(int force, int counter)
+{
+    const CForce* player = GetPlayerForce();
+    if (player == nullptr || player->GetIndex() != force || unsigned(counter) >= 20u) {
+        return;
+    }
+    CRecordView game = GetGameData()->Game();
+    const int value = std::min(int(game.Word(98 + counter)) + 1, 100);
+    game.SetWord(98 + counter, uint32_t(value));
+    GameOptionsRecord& options = GetGameOptions();
+    if (value > options.GetBestAchievementValue(counter)) {
+        options.SetBestAchievementValue(counter, value);
+        SaveSystemData();
+    }
+    int total = 0;
+    for (int i = 0; i < 19; ++i) {
+        total += int(game.Word(98 + i));
+    }
+    total = std::clamp(total, 0, 2000);
+    game.SetBits(130, 0, 13, uint32_t(total));
+    if (total > options.GetBestAchievementTotal()) {
+        options.SetBestAchievementTotal(total);
+        SaveSystemData();
+    }
+    const bool unlocked = options.IsSpecialPersonUnlocked(1162) != 0 && options.IsSpecialPersonUnlocked(1163) != 0 &&
+                          options.IsSpecialPersonUnlocked(1164) != 0;
+    if (total >= Param(424) && !unlocked) {
+        for (int id : {1162, 1163, 1164}) {
+            options.UnlockSpecialPerson(id);
+        }
+        SaveSystemData();
+        ShowRuleNotice(5028, {GetPerson(1162), GetPerson(1163), GetPerson(1164)}, {Param(424)});
+    }
+}
+
+void RecordKnownOfficers(int force)
+{
+    const CForce* player = GetPlayerForce();
+    if (force != -1 && GetForce(force) != nullptr && (player == nullptr || player->GetIndex() != force)) {
+        return;
+    }
+    const CDistrict* district = GetPlayerRulerDistrict();
+    if (district == nullptr) {
+        return;
+    }
+    GameOptionsRecord& options = GetGameOptions();
+    bool marked = false;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p == nullptr || p->GetDistrictIndex() != district->GetIndex()) {
+            continue;
+        }
+        const bool officer = p->IsServing() && id <= 899;
+        const bool captive = p->IsCaptive() && (id < 1000 || id > 1299);
+        if ((officer || captive) && options.IsPersonKnown(id) == 0) {
+            options.MarkPersonKnown(id);
+            marked = true;
+        }
+    }
+    if (!marked) {
+        return;
+    }
+    int total = 0;
+    int known = 0;
+    for (int id = 0; id < kPersonCount; ++id) {
+        if (!((id <= 899) || (id >= 1300 && id <= 1349)) || GetPerson(id) == nullptr) {
+            continue;
+        }
+        ++total;
+        known += options.IsPersonKnown(id) != 0 ? 1 : 0;
+    }
+    struct Group {
+        int first;
+        bool reached;
+        int message;
+        int param;
+    } groups[3] = {{1150, known >= Param(422), 5029, 422},
+                   {1153, known >= Param(423), 5030, 423},
+                   {1156, known == total, 5031, -1}};
+    bool newly[3] = {};
+    for (int g = 0; g < 3; ++g) {
+        const int f = groups[g].first;
+        const bool all = options.IsSpecialPersonUnlocked(f) != 0 && options.IsSpecialPersonUnlocked(f + 1) != 0 &&
+                         options.IsSpecialPersonUnlocked(f + 2) != 0;
+        if (groups[g].reached && !all) {
+            for (int k = 0; k < 3; ++k) {
+                options.UnlockSpecialPerson(f + k);
+            }
+            newly[g] = true;
+        }
+    }
+    SaveSystemData();
+    for (int g = 0; g < 3; ++g) {
+        if (!newly[g]) {
+            continue;
+        }
+        const int f = groups[g].first;
+        PlayRuleSe(15);
+        if (groups[g].param != -1) {
+            ShowRuleNotice(groups[g].message, {GetPerson(f), GetPerson(f + 1), GetPerson(f + 2)},
+                           {Param(groups[g].param)});
+        } else {
+            ShowRuleNotice(groups[g].message, {GetPerson(f), GetPerson(f + 1), GetPerson(f + 2)});
+        }
+    }
 }

@@ -47,3 +47,5 @@ int CanRulerTakeImperialTitle(int force);
 // out[82]: the person for each rank or -1; returns the number of appointments.
 int PlanRankAppointments(int district, int reuseHolders, int* out);
 int PickBestIntelligence(int* ids, int count);
+void AddAchievementPoint(int force, int counter);
+void RecordKnownOfficers(int force);

@@ -923,6 +923,24 @@ TEST_F(WorldRulesTest, EllipsisControlIdsRectanglesAndMillis)
     EXPECT_EQ(GetBestAbilityKind(2), 0);
 }
 
+TEST_F(WorldRulesTest, NarrowKatakanaAndShortDates)
+{
+    struct Case {
+        int code, want;
+    } cases[] = {{0x8341, 0xB1}, {0x834B, 0xE0}, {0x837C, 0xF8}, {0x8394, 0xF9},  {0x837F, 0x20},
+                 {0x8392, 0xA6}, {0x815B, 0xB0}, {0x8200, 0xB0}, {0x8140, 0x8140}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToNarrowKatakana(c.code), c.want) << std::hex << c.code;
+    }
+    EXPECT_TRUE(IsValidVoicedPair(0xCA, 0xDF));
+    EXPECT_FALSE(IsValidVoicedPair(0xB6, 0xDF));
+    EXPECT_TRUE(IsValidVoicedPair(0xB6, 0xDE));
+    EXPECT_STREQ(FormatShortDateText("2026-12-18 19:40:00"), "12/18 19:40");
+    EXPECT_EQ(GetBiographyMessageId(5), 15'005);
+    EXPECT_EQ(GetBiographyMessageId(1226), 1226 + 14'642);
+    EXPECT_EQ(GetBiographyMessageId(1400), 0);
+}
+
 // ---- Web pages -----------------------------------------------------------------------------
 
 std::vector<std::string> s_opened;
