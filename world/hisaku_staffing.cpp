@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "world/adjust_param.h"
+#include "world/force_end.h"
 #include "world/game_data.h"
+#include "world/negotiation.h"
 #include "world/random.h"
 #include "world/recruitment.h"
 #include "world/sort.h"
@@ -345,4 +347,193 @@ int FindLurableEnemyOfficer(int force)
     });
     const int last = std::min(int(found.size()) - 1, 9);
     return found[size_t(SeededRandom(uint32_t(last), 0, 0, 0, 0))];
+}
+
+namespace {
+
+bool PlanHasTarget(int kind, int district, int force, int cost)
+{
+    const CForce* f = GetForce(force);
+    const CDistrict* d = GetDistrict(district);
+    std::array<int, kCityCount> cities{};
+    switch (kind) {
+    case 0:
+        return FindCompatibleUndiscoveredPerson(force) != -1;
+    case 1:
+        return FindLurableEnemyOfficer(force) != -1;
+    case 2:
+        return CollectHostileBorderCities(cities.data(), force) > 0;
+    case 3:
+        for (int c = 0; c < kCityCount; ++c) {
+            const CCity* city = GetCity(c);
+            if (city->GetForceIndex() == force && city->GetWounded() > 0 && city->GetTroops() < 1'000'000) {
+                return true;
+            }
+        }
+        return false;
+    case 4:
+        return true;
+    case 5:
+        return d != nullptr && d->GetGold() >= 2 * cost + 10'000 && d->GetFood() < 10'000'000;
+    case 6:
+        return CollectHostileBorderCitiesWithTroops(cities.data(), force) > 0;
+    case 7:
+        for (int o = 0; o < kForceCount; ++o) {
+            const CForce* other = GetForce(o);
+            if (o != force && other->IsValid() && other->GetImpression(force) < 9999) {
+                return true;
+            }
+        }
+        return false;
+    case 8:
+        for (int o = 0; o < kForceCount; ++o) {
+            if (o != force && GetForce(o)->IsValid() && AreForcesAdjacent(force, o) &&
+                GetForce(o)->IsDevelopingHisaku()) {
+                return true;
+            }
+        }
+        return false;
+    case 9:
+        for (int id = 0; id < 1300; ++id) {
+            const CPerson* p = GetPerson(id);
+            if (p != nullptr && p->IsServing() && p->GetForceIndex() == force && p->GetLoyalty() > 0 &&
+                p->GetLoyalty() < 100) {
+                return true;
+            }
+        }
+        return false;
+    default:
+        return f != nullptr;
+    }
+}
+
+int KeySkillOf(const CHisaku* h)
+{
+    const int key = int(View(h).Bits(21, 5, 7));
+    return key == 0x7F ? -1 : key;
+}
+
+void RankForPlan(std::vector<int>& list, int rulerCompatibility)
+{
+    if (list.size() < 2) {
+        return;
+    }
+    SetSortPersonValueCallback([](const CPerson* p) { return GetHisakuAptitude(p->GetId()); });
+    const int keys[3] = {75, 26, 0};
+    const int orders[3] = {0, 1, 1};
+    const int params[3] = {0, rulerCompatibility, 0};
+    SortPersonIds(int(list.size()), list.data(), keys, orders, 3, -1, params);
+    SetSortPersonValueCallback(nullptr);
+}
+
+} // namespace
+
+void AssignHisakuRole(const int* roles, int officer, int district, int force, int* role, int mode)
+{
+    const CPerson* p = GetPerson(officer);
+    if (p == nullptr) {
+        *role = -1;
+        return;
+    }
+    const CForce* f = GetForce(force);
+    const CHisaku* h = f == nullptr ? nullptr : Plan(f->GetActiveHisaku());
+    if (h == nullptr) {
+        return;
+    }
+    bool taken[3] = {};
+    for (int i = 0; mode == 0 && i < 3; ++i) {
+        if (unsigned(roles[i]) < 3u) {
+            taken[roles[i]] = true;
+        }
+    }
+    const int key = KeySkillOf(h);
+    const int kind = int(View(h).Bits(0, 0, 7));
+    if (key != -1 && !taken[0] && p->HasSkill(key) && PlanHasTarget(kind, district, force, h->GetCost())) {
+        *role = 0;
+        return;
+    }
+    const bool assistant = View(h).Bits(21, 19, 7) != 0;
+    if (!taken[1] && p->HasSkill(18)) {
+        *role = 1;
+    } else if (assistant && !taken[2] && (p->HasSkill(19) || SeededRandom(100, f->GetRulerId(), 0, 0, 0) < 50)) {
+        *role = 2;
+    } else if (!taken[1]) {
+        *role = 1;
+    }
+}
+
+void PickHisakuOfficers(int district, int* roles, int a, int* count, int* ids, int* turns, int* rates, int* costs)
+{
+    *count = 0;
+    const CDistrict* d = GetDistrict(district);
+    const CForce* f = d == nullptr ? nullptr : d->GetForce();
+    const CPerson* ruler = f == nullptr ? nullptr : GetPerson(f->GetRulerId());
+    const CHisaku* h = f == nullptr ? nullptr : Plan(f->GetActiveHisaku());
+    if (ruler == nullptr || h == nullptr) {
+        return;
+    }
+    std::vector<int> list;
+    for (int i = 0; i < d->GetCityCount(); ++i) {
+        std::vector<int> buffer(kPersonCount);
+        int n = 0;
+        CollectCityAvailablePersons(d->GetCities()[i]->GetIndex(), buffer.data(), &n, 1, 0);
+        list.insert(list.end(), buffer.begin(), buffer.begin() + n);
+    }
+    if (list.empty()) {
+        return;
+    }
+    const int compat = ruler->GetCompatibility();
+    const int choice = std::max(a, 0);
+    std::vector<int> chosen;
+    auto take = [&](std::vector<int>& from, int id) {
+        chosen.push_back(id);
+        list.erase(std::find(list.begin(), list.end(), id));
+        (void)from;
+    };
+    RankForPlan(list, compat);
+    take(list, list[0]);
+    const int key = KeySkillOf(h);
+    if (SeededRandom(100, 0, 0, 0, 0) != 100 && key != -1) {
+        std::vector<int> k;
+        for (int id : list) {
+            if (GetPerson(id)->HasSkill(key)) {
+                k.push_back(id);
+            }
+        }
+        if (!k.empty()) {
+            RankForPlan(k, compat);
+            take(k, k[size_t(choice % std::min<int>(int(k.size()), 11))]);
+        }
+    }
+    while (!list.empty() && chosen.size() < 3) {
+        std::vector<int> k;
+        for (int id : list) {
+            if (GetPerson(id)->GetIntelligence() > P(514)) {
+                k.push_back(id);
+            }
+        }
+        if (k.empty()) {
+            break;
+        }
+        RankForPlan(k, compat);
+        take(k, k[size_t(choice % std::min<int>(int(k.size()), 9))]);
+    }
+    while (!list.empty() && chosen.size() < 3) {
+        RankForPlan(list, compat);
+        take(list, list[size_t(choice % std::min<int>(int(list.size()), 11))]);
+    }
+    *count = int(chosen.size());
+    for (size_t j = 0; j < chosen.size(); ++j) {
+        ids[j] = chosen[j];
+        roles[j] = -1;
+    }
+    for (size_t j = 0; j < chosen.size(); ++j) {
+        AssignHisakuRole(roles, chosen[j], district, f->GetIndex(), &roles[j], 0);
+        if (roles[j] == -1) {
+            AssignHisakuRole(roles, chosen[j], district, f->GetIndex(), &roles[j], 1);
+        }
+    }
+    for (size_t j = 0; j < chosen.size(); ++j) {
+        RateHisakuOfficer(f->GetIndex(), chosen[j], roles[j], turns + j, rates + j, costs + j);
+    }
 }

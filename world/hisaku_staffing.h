@@ -28,3 +28,6 @@ int GetForceRequiredAbility(int technology, int force);
 int RateHisakuOfficer(int force, int officer, int role, int* turns, int* rate, int* cost);
 int FindCompatibleUndiscoveredPerson(int force);
 int FindLurableEnemyOfficer(int force);
+void AssignHisakuRole(const int* roles, int officer, int district, int force, int* role, int mode);
+void PickHisakuOfficers(int district, int* roles, int choiceKey, int* count, int* ids, int* turns, int* rates,
+                        int* costs);

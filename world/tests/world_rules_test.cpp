@@ -824,6 +824,29 @@ TEST_F(WorldRulesTest, DevelopmentMonthsAndSuccessRates)
     EXPECT_EQ(GetHisakuSuccessRate(2), 100);
 }
 
+TEST_F(WorldRulesTest, ADistrictWithOneOfficerSendsOnlyTheExecutor)
+{
+    ASSERT_NE(MakePlan(4, 1, -1, 6), nullptr);
+    GetForce(0)->SetActiveHisaku(4, 3, false);
+    int roles[3] = {-1, -1, -1};
+    int ids[3] = {-1, -1, -1};
+    int turns[3] = {};
+    int rates[3] = {};
+    int costs[3] = {};
+    int count = -1;
+    PickHisakuOfficers(1, roles, 7, &count, ids, turns, rates, costs);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(roles[0], 1);
+    EXPECT_GE(costs[0], 100);
+    // District 0 has three officers at hand: all three are sent, each once.
+    PickHisakuOfficers(0, roles, 7, &count, ids, turns, rates, costs);
+    ASSERT_EQ(count, 3);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_NE(ids[0], ids[2]);
+}
+
 // ---- Items and records ---------------------------------------------------------------------
 
 TEST_F(WorldRulesTest, ADroppedItemLandsInTheSameSeededCityWithinAMonth)
