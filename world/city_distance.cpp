@@ -408,7 +408,7 @@ const char* EllipsizeText(const char* text, int max)
     return out;
 }
 
-int GetSpeechStyleOfVoice(int voiceType)
+int GetSpeechStyle(int voiceType)
 {
     static const int kStyles[45] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 8, 14, 15, 3, 0, 2, 7, 6, 16,
                                     5, 1, 0, 7, 6, 6, 8, 7, 9, 3, 2,  9,  8,  3,  3, 9,  3,  1, 3, 1, 1, 4};

@@ -30,7 +30,7 @@ int GetPersonFacilityAbility(int personId);
 void RankPersonAbilities(int personId, int* kind, int* value);
 int GetBestAbilityKind(int personId);
 const char* EllipsizeText(const char* text, int max);
-int GetSpeechStyleOfVoice(int voiceType);
+int GetSpeechStyle(int voiceType);
 
 struct QvRect {
     int x, y, width, height;

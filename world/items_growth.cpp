@@ -11,6 +11,7 @@
 #include "world/game_data.h"
 #include "world/random.h"
 #include "world/rule_notice.h"
+#include "world/sort.h"
 #include "world/value_text.h"
 #include "world/world_links.h"
 
@@ -646,4 +647,36 @@ void RecordKnownOfficers(int force)
             ShowRuleNotice(groups[g].message, {GetPerson(f), GetPerson(f + 1), GetPerson(f + 2)});
         }
     }
+}
+
+int CalcItemRewardLoyaltyGain(int personId, int value, int count, int penalty, int* gain, int skipPayCheck)
+{
+    const CPerson* p = GetPerson(personId);
+    *gain = 0;
+    if (p == nullptr) {
+        return 0;
+    }
+    if (skipPayCheck == 0) {
+        int salary = 0;
+        p->CalcDeservedSalary(&salary, -1, false);
+        if (salary == 0) {
+            return 0;
+        }
+    }
+    *gain = value - 5 * count - penalty;
+    return 1;
+}
+
+void SortPersonsForAbility(int* ids, int count, int kind, int technology, int force)
+{
+    if (unsigned(kind) > 3u || count < 2) {
+        return;
+    }
+    SetSortReferenceTechnology(GetGameData()->GetTechnology(technology));
+    SetSortReferenceForce(GetForce(force));
+    const int keys[4] = {53 + kind, GetAbilitySortColumn(kind), 33, 0};
+    const int orders[4] = {1, 0, 1, 1};
+    SortPersonIds(count, ids, keys, orders, 4, -1, nullptr);
+    SetSortReferenceTechnology(nullptr);
+    SetSortReferenceForce(nullptr);
 }

@@ -49,3 +49,5 @@ int PlanRankAppointments(int district, int reuseHolders, int* out);
 int PickBestIntelligence(int* ids, int count);
 void AddAchievementPoint(int force, int counter);
 void RecordKnownOfficers(int force);
+int CalcItemRewardLoyaltyGain(int personId, int value, int count, int penalty, int* gain, int skipPayCheck);
+void SortPersonsForAbility(int* ids, int count, int kind, int technology, int force);

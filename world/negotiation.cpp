@@ -11,6 +11,7 @@
 #include "world/game_data.h"
 #include "world/random.h"
 #include "world/rule_notice.h"
+#include "world/sort.h"
 #include "world/succession.h"
 #include "world/world_links.h"
 
@@ -871,4 +872,111 @@ bool AreForcesHostileEitherWay(int a, int b)
     }
     const CForce* fb = GetForce(b);
     return fb != nullptr && fb->IsHostileTo(a);
+}
+
+int CollectCaptivesOfForce(int holder, int* out, int owner)
+{
+    std::vector<int> ids;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p == nullptr || !p->IsCaptive() || p->GetForceIndex() != owner || owner == -1) {
+            continue;
+        }
+        if (holder == -1 || OwnsCity(holder, GetLivingPersonCityIndex(id))) {
+            ids.push_back(id);
+        }
+    }
+    if (ids.size() > 1) {
+        const CForce* h = GetForce(holder);
+        SetSortReferenceDistrict(h == nullptr ? nullptr : RulerDistrict(h));
+        const int keys[4] = {68, 69, 3, 0};
+        const int orders[4] = {0, 0, 0, 1};
+        SortPersonIds(int(ids.size()), ids.data(), keys, orders, 4, -1, nullptr);
+        SetSortReferenceDistrict(nullptr);
+    }
+    std::copy(ids.begin(), ids.end(), out);
+    return int(ids.size());
+}
+
+int CollectDemandableHisaku(int* list, int force, int other)
+{
+    const CForce* f = ValidForce(force);
+    if (f == nullptr || f->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    std::array<int, 20> plans{};
+    const int n = CollectDevelopableHisakuOfForce(force, plans.data());
+    const bool threatened = f->IsThreatened();
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const int plan = plans[size_t(i)];
+        bool held = false;
+        for (int o = 0; o < kForceCount && !held; ++o) {
+            const CForce* g = ValidForce(o);
+            held = g != nullptr && o != force && (other == -1 || o == other) && g->HasHisaku(plan);
+        }
+        const CHisaku* h = GetGameData()->GetHisaku(plan);
+        const int weight = h == nullptr ? 0 : int(CRecordView(h->GetRecord()).Bits(23, threatened ? 21 : 14, 7));
+        if (held && weight > 0) {
+            list[kept++] = plan;
+        }
+    }
+    return kept;
+}
+
+int CollectDemandableTechniques(int* out, int force, int other)
+{
+    const CForce* f = ValidForce(force);
+    const CForce* o = GetForce(other);
+    if (f == nullptr || f->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    int n = 0;
+    for (int k = 0; k < 22; ++k) {
+        const int level = f->GetTechnologyLevel(k);
+        if (level < f->GetTechnologyCap(k) && (o == nullptr || level < o->GetTechnologyLevel(k))) {
+            out[n++] = k;
+        }
+    }
+    SortTechniqueKindsForDemand(force, out, n);
+    return n;
+}
+
+int CollectDemandableItems(int force, int other, int* out)
+{
+    const CForce* f = ValidForce(force);
+    if (f == nullptr || f->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    auto heldKind = [&](int kind) {
+        for (int i = 0; i < 300; ++i) {
+            const CItem* item = GetItem(i);
+            if (item->IsValid() && item->GetKind() == kind && item->IsOwnedByForce(force)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<int> items;
+    for (int i = 0; i < 300; ++i) {
+        const CItem* item = GetItem(i);
+        const int owner = item->GetOwnerForce();
+        if (i != 178 && item->IsValid() && item->GetState() == 1 && owner != -1 && owner != force &&
+            (other == -1 || owner == other)) {
+            items.push_back(i);
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [&](int a, int b) {
+        const bool ha = heldKind(GetItem(a)->GetKind());
+        const bool hb = heldKind(GetItem(b)->GetKind());
+        if (ha != hb) {
+            return !ha;
+        }
+        if (GetItem(a)->GetValue() != GetItem(b)->GetValue()) {
+            return GetItem(a)->GetValue() > GetItem(b)->GetValue();
+        }
+        return a < b;
+    });
+    std::copy(items.begin(), items.end(), out);
+    return int(items.size());
 }

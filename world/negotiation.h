@@ -56,3 +56,7 @@ int CollectCommonAttackTargets(int a, int b, int* out);
 bool CanDemandTroops(int force);
 bool IsForceShortOfFood(int force);
 bool IsForceShortOfGold(int force);
+int CollectCaptivesOfForce(int holder, int* out, int owner);
+int CollectDemandableHisaku(int* list, int force, int other);
+int CollectDemandableTechniques(int* out, int force, int other);
+int CollectDemandableItems(int force, int other, int* out);

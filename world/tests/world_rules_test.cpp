@@ -916,6 +916,11 @@ TEST_F(WorldRulesTest, ValueTextsAndFallbacks)
     for (const Case& c : cases) {
         EXPECT_STREQ(c.got, c.want);
     }
+    EXPECT_STREQ(GetEditorVoiceText(14), GetVoiceText(15));
+    EXPECT_STREQ(GetEditorVoiceText(16), GetVoiceText(22));
+    EXPECT_STREQ(GetEditorVoiceText(17), "");
+    EXPECT_EQ(std::strlen(GetScenarioTitleText(1)), 10u);
+    EXPECT_STREQ(GetProvinceText(13), "－");
     GetPerson(0)->SetCourtesyName("字");
     EXPECT_STREQ(GetPersonNameWithCourtesy(0), "蒼一（字）");
     // A data text holding a format directive is shown as it is.
