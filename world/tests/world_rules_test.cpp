@@ -969,6 +969,51 @@ TEST_F(WorldRulesTest, NarrowKatakanaAndShortDates)
     EXPECT_EQ(GetBiographyMessageId(1400), 0);
 }
 
+TEST_F(WorldRulesTest, QuietRunsShowNothingAndPlayNothing)
+{
+    struct Case {
+        const char* name;
+        void (*run)();
+    } cases[] = {
+        {"death of a ruler", [] { KillPerson(10, -1, 1, 1); }},
+        {"death of a commander", [] { KillPerson(1, -1, 1, 1); }},
+        {"emperor's city",
+         [] {
+             GetPerson(40)->SetStatusField(kStatusEmperor);
+             GetPerson(40)->SetLocation(4);
+             GetGameData()->Game().SetBits(66, 0, 12, 40);
+             CaptureEmperorCity(4, 1);
+         }},
+        {"orders cancelled",
+         [] {
+             GetDistrict(0)->SetAttackTarget(3);
+             const int city = 3;
+             CancelDistrictOrders(&city, 1, nullptr, 0, 0, 1);
+         }},
+        {"destroyed by event", [] { DestroyForceByEvent(2, 3); }},
+        {"alliance", [] { ConcludeAlliance(12, 0, 1, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGameForTests();
+        BuildSmallWorld();
+        s_notices.clear();
+        s_sounds.clear();
+        c.run();
+        EXPECT_TRUE(s_notices.empty());
+        EXPECT_TRUE(s_sounds.empty());
+    }
+    // The same order cancel, not quiet, tells the player.
+    BuildSmallWorld();
+    s_notices.clear();
+    GetDistrict(0)->SetAttackTarget(3);
+    const int city = 3;
+    CancelDistrictOrders(&city, 1, nullptr, 0, 0, 0);
+    EXPECT_TRUE(Has(s_notices, 5033));
+    EXPECT_EQ(GetDistrict(0)->GetAttackPolicy(), 2);
+    EXPECT_EQ(GetDistrict(0)->GetAttackTarget(), -1);
+}
+
 // ---- Web pages -----------------------------------------------------------------------------
 
 std::vector<std::string> s_opened;
