@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/items_growth.h"
@@ -385,6 +386,17 @@ void OfferCaptivesToJoin(int cityIndex)
         chosen = std::clamp(chosen, 0, int(candidates.size()));
         if (chosen == 0) {
             ShowRuleNotice(5138, {});
+        } else {
+            const CDistrict* d = city->GetDistrict();
+            int balance = d == nullptr ? 0 : d->GetGoldBalance();
+            for (int i = 0; i < chosen; ++i) {
+                int salary = 0;
+                GetPerson(candidates[size_t(i)])->CalcDeservedSalary(&salary, force->GetIndex(), true);
+                balance -= salary;
+            }
+            char text[16];
+            FormatTextBounded(text, int(sizeof text), "%d", balance);
+            ShowRuleNotice(5137, {}, {chosen, d == nullptr ? 0 : d->GetGold()}, text);
         }
     } else {
         std::stable_sort(candidates.begin(), candidates.end(), [](int a, int b) {

@@ -771,6 +771,36 @@ TEST_F(WorldRulesTest, RecruitCandidatesOfACity)
     EXPECT_EQ(IsPersonAtHand(11, 0, 0), 1);
 }
 
+TEST_F(WorldRulesTest, CaptivesOfATakenCityJoinTheComputerRuler)
+{
+    ChangePersonStatus(31, kStatusCaptive, 3, 1);
+    GetPerson(31)->SetLikedId(0, 10);
+    OfferCaptivesToJoin(3);
+    EXPECT_EQ(GetPerson(31)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetPerson(31)->GetForceIndex(), 1);
+    EXPECT_TRUE(InList(3, kCityListServing, 31));
+    EXPECT_TRUE(Has(s_notices, 5139));
+}
+
+TEST_F(WorldRulesTest, PersonActivities)
+{
+    int target = 0, detail = 0, kind = 0, targetKind = 0;
+    EXPECT_EQ(GetPersonActivity(&target, &detail, 30, &kind, &targetKind), 0);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(GetPersonActivity(&target, &detail, 2, &kind, &targetKind), 1);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(targetKind, 7);
+    EXPECT_EQ(detail, 0xFFFF);
+    CActionUnit* unit = GetActionUnit(3);
+    const int members[5] = {2, -1, -1, -1, -1};
+    unit->Fill(kActionResearch, members, 0, 1, 9, 4, false, 0, 0, 0, false, nullptr, 1, -1);
+    EXPECT_EQ(GetPersonActivity(&target, &detail, 2, &kind, &targetKind), 1);
+    EXPECT_EQ(kind, 6);
+    EXPECT_EQ(targetKind, 5);
+    EXPECT_EQ(detail, 9);
+    EXPECT_EQ(target, 4);
+}
+
 // ---- Secret plan staffing ------------------------------------------------------------------
 
 CHisaku* MakePlan(int index, int skillA, int skillB, int months)
