@@ -1,5 +1,5 @@
-// Copy and Blend 1:1 on a full-HD surface, in pixels per second, beside memcpy of the same bytes and beside
-// pixman's SRC and OVER composites of the same size.
+// Copy, Blend, Add and AddBlend 1:1 on a full-HD surface, in pixels per second, beside memcpy of the same
+// bytes and beside pixman's SRC, OVER and ADD composites of the same size.
 #include <cstring>
 #include <vector>
 
@@ -97,6 +97,21 @@ void BM_BlendBilinear(benchmark::State& state)
     ForcePortableKernels(false);
 }
 
+void BM_Add(benchmark::State& state)
+{
+    RunBlit(state, BlitOp::Add, 255);
+}
+
+void BM_AddBlend(benchmark::State& state)
+{
+    RunBlit(state, BlitOp::AddBlend, 255);
+}
+
+void BM_AddBlendGlobalAlpha(benchmark::State& state)
+{
+    RunBlit(state, BlitOp::AddBlend, 128);
+}
+
 void BM_Memcpy(benchmark::State& state)
 {
     std::vector<uint32_t> src(size_t(kPixels), 0x12345678u);
@@ -139,6 +154,11 @@ void BM_PixmanOver(benchmark::State& state)
     RunPixman(state, PIXMAN_OP_OVER);
 }
 
+void BM_PixmanAdd(benchmark::State& state)
+{
+    RunPixman(state, PIXMAN_OP_ADD);
+}
+
 } // namespace
 
 BENCHMARK(BM_Copy);
@@ -148,3 +168,7 @@ BENCHMARK(BM_Blend);
 BENCHMARK(BM_BlendGlobalAlpha);
 BENCHMARK(BM_PixmanOver);
 BENCHMARK(BM_BlendBilinear);
+BENCHMARK(BM_Add);
+BENCHMARK(BM_AddBlend);
+BENCHMARK(BM_AddBlendGlobalAlpha);
+BENCHMARK(BM_PixmanAdd);

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "blit/add/add.h"
 #include "blit/copy_blend/copy_blend.h"
+#include "blit/sub/sub.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ template <class... Families> struct Registry {
     template <KernelVariant V> static constexpr BlitKernel Kernel() { return KernelFrom<V, Families...>(); }
 };
 
-using Families = Registry<copy_blend::Family>;
+using Families = Registry<copy_blend::Family, add::Family, sub::Family>;
 
 template <uint32_t kIndex> constexpr BlitKernel EntryFor()
 {

@@ -5,7 +5,6 @@
 
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
-#include "platform/text_format.h"
 #include "world/chunk_source.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
@@ -517,18 +516,12 @@ const char* CGameData::GetSeasonName() const
 
 const char* CGameData::FormatYear() const
 {
-    char* text = TakeScratchString(GetScratchRing());
-    AppendTextN(256, text, FormatScratchString(GetScratchRing(), "%d", int(GetYear())));
-    AppendTextN(256, text, "年");
-    return text;
+    return FormatScratchString(GetScratchRing(), "%d年", GetYear());
 }
 
 const char* CGameData::FormatMonth() const
 {
-    char* text = TakeScratchString(GetScratchRing());
-    AppendTextN(256, text, FormatScratchString(GetScratchRing(), "%d", int(GetMonthIndex() + 1)));
-    AppendTextN(256, text, "月");
-    return text;
+    return FormatScratchString(GetScratchRing(), "%d月", GetMonthIndex() + 1);
 }
 
 int CGameData::GetGameSeed() const
@@ -679,9 +672,7 @@ int CountDonePetitions()
 
 void ClearOfferedPetitions()
 {
-    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
-        s_world.Game().SetWord(118 + i, 0xFFFFFFFFu);
-    }
+    s_world.ClearPetitionOffers();
 }
 
 void ClearPetitionDoneFlags()

@@ -59,10 +59,10 @@ const char* CPerson::GetFullName() const
     // Names are read within their widths even if a record lacks a terminator.
     std::memcpy(part, m_record + 9, 5);
     part[5] = '\0';
-    AppendTextN(256, text, part);
+    AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     std::memcpy(part, m_record + 4, 5);
     part[5] = '\0';
-    AppendTextN(256, text, part);
+    AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     return text;
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/ring_string_buffer.h"
-#include "platform/text_format.h"
 #include "world/adjust_param.h"
 
 int CTechnology::GetRequiredAbility(int level, int requirement) const
@@ -25,14 +24,9 @@ const char* CTechnology::GetText(int kind) const
     }
     const size_t length = strnlen(text, 21);
     // The level suffix becomes the number of byte 213 and one percent sign.
-    char* out = TakeScratchString(GetScratchRing());
     char head[22] = {};
     std::memcpy(head, text, length - 7);
-    AppendTextN(256, out, head);
-    AppendTextN(256, out, "Lv+");
-    AppendTextN(256, out, FormatScratchString(GetScratchRing(), "%d", int(R().SignedByte(213))));
-    AppendTextN(256, out, "%");
-    return out;
+    return FormatScratchString(GetScratchRing(), "%sLv+%d%%", head, R().SignedByte(213));
 }
 
 void CPersonBiography::ClearText()

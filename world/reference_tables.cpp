@@ -14,18 +14,22 @@ const char* CCityType::GetDescription() const
         return text;
     }
     // The one placeholder ("%d") takes balance parameter 369; "%%" is one percent sign.
+    // The text is scenario data, so it is never handed to the formatter as a format.
     char* out = TakeScratchString(GetScratchRing());
+    constexpr int kSize = CRingStringBuffer::kSlotSize;
     char one[2] = {0, 0};
     for (const char* p = text; *p != '\0' && p < text + 80; ++p) {
         if (p[0] == '%' && p[1] == 'd') {
-            AppendTextN(256, out, FormatScratchString(GetScratchRing(), "%d", int(GetAdjustParamValue(369))));
+            char number[16];
+            FormatTextBounded(number, int(sizeof number), "%d", GetAdjustParamValue(369));
+            AppendTextN(kSize, out, number);
             ++p;
         } else if (p[0] == '%' && p[1] == '%') {
-            AppendTextN(256, out, "%");
+            AppendTextN(kSize, out, "%");
             ++p;
         } else {
             one[0] = *p;
-            AppendTextN(256, out, one);
+            AppendTextN(kSize, out, one);
         }
     }
     return out;

@@ -2,8 +2,8 @@
 
 // A slow scalar model of BlitDispatch and every kernel, written straight from the rules of the operations,
 // independent of the kernels' frame: per-pixel loops, per-channel arithmetic, options tested per pixel.
-// Kernels are tested against it. Operations 0 to 3 are modelled; 4 to 11 report "not modelled" until their
-// rules are added to CombineReference, and the SSE2 arithmetic gets its own entry in ReferenceLevel.
+// Kernels are tested against it. Operations 0 to 11 are modelled at the portable level; the SSE2 arithmetic
+// gets its own entry in ReferenceLevel.
 
 #include "blit/blit_types.h"
 
