@@ -10,7 +10,6 @@
 #include "platform/resource_streams.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "ui/message_request.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/world_links.h"
@@ -595,58 +594,6 @@ int GetResultSpecial(int slot)
         return v.kind == 3 ? 1 : 0;
     }
     return v.output == 7 && v.kind == 2 ? v.amount : 0;
-}
-
-const char* FormatShortDateText(const char* text)
-{
-    char* out = TakeScratchString(GetScratchRing());
-    if (text == nullptr || TextLength(text) < 5) {
-        return out;
-    }
-    CopySjisText(text + 5, out, 11);
-    if (TextLength(out) >= 3) {
-        out[2] = '/';
-    }
-    return out;
-}
-
-int GetBiographyMessageId(int id)
-{
-    if (id >= 0 && id <= 799) {
-        return id + 15'000;
-    }
-    if (id >= 800 && id <= 899) {
-        return id + 14'950;
-    }
-    if (id >= 900 && id <= 999) {
-        return id + 14'887;
-    }
-    if (id >= 1225 && id <= 1231) {
-        return id + 14'642;
-    }
-    if (id >= 1150 && id <= 1299) {
-        return id + 14'702;
-    }
-    if (id >= 1300 && id <= 1349) {
-        return id + 14'480;
-    }
-    return 0;
-}
-
-const char* GetBiographyMessageText(int id)
-{
-    if (id >= 1000 && id <= 1149) {
-        const CMakePerson* slot = GetMakePersonTable()->GetMakePerson(id - 1000);
-        return slot != nullptr && slot->IsValid() ? slot->GetBiographyText() : "";
-    }
-    const int message = GetBiographyMessageId(id);
-    if (message == 0) {
-        return "";
-    }
-    MessageRequest request;
-    MakeMessageRequest(message, &request);
-    SetMessageObjectArg(GetPerson(id), 0, &request);
-    return GetMessageText(&request);
 }
 
 const char* GetSkillName(int n)

@@ -65,10 +65,6 @@ int IsResultBuildDone(int slot);
 int IsResultBuildPending(int slot);
 int GetResultSpecial(int slot);
 
-const char* FormatShortDateText(const char* text);
-// The message id of a person's biography (0 for none); added officers use their slot's text.
-int GetBiographyMessageId(int personId);
-const char* GetBiographyMessageText(int personId);
 const char* GetSkillName(int n);
 bool IsKatakanaCode(int c);
 int ToNarrowKatakana(int c);

@@ -981,7 +981,7 @@ TEST_F(WorldRulesTest, EllipsisControlIdsRectanglesAndMillis)
     EXPECT_EQ(GetBestAbilityKind(2), 0);
 }
 
-TEST_F(WorldRulesTest, NarrowKatakanaAndShortDates)
+TEST_F(WorldRulesTest, NarrowKatakana)
 {
     struct Case {
         int code, want;
@@ -993,10 +993,6 @@ TEST_F(WorldRulesTest, NarrowKatakanaAndShortDates)
     EXPECT_TRUE(IsValidVoicedPair(0xCA, 0xDF));
     EXPECT_FALSE(IsValidVoicedPair(0xB6, 0xDF));
     EXPECT_TRUE(IsValidVoicedPair(0xB6, 0xDE));
-    EXPECT_STREQ(FormatShortDateText("2026-12-18 19:40:00"), "12/18 19:40");
-    EXPECT_EQ(GetBiographyMessageId(5), 15'005);
-    EXPECT_EQ(GetBiographyMessageId(1226), 1226 + 14'642);
-    EXPECT_EQ(GetBiographyMessageId(1400), 0);
 }
 
 TEST_F(WorldRulesTest, QuietRunsShowNothingAndPlayNothing)
