@@ -731,6 +731,14 @@ int CalcNegotiationChance(int ourForce, int envoyId, int theirForce, int subject
     if (subject == 0) {
         return 100;
     }
+    if (termKind == kNegoHisaku || termKind == kNegoTechnique) {
+        std::array<int, 22> list{};
+        const int n = termKind == kNegoHisaku ? CollectDevelopableHisakuOfForce(theirForce, list.data())
+                                              : CollectResearchableTechniqueKinds(list.data(), theirForce);
+        if (std::find(list.begin(), list.begin() + n, termAmount) == list.begin() + n) {
+            return 0;
+        }
+    }
     const int rP = ourRating != nullptr ? *ourRating : RateForceFame(ourForce);
     const int rO = theirRating != nullptr ? *theirRating : RateForceFame(theirForce);
     const int fame = (std::min(rP + 4 * p->GetTechnologyLevel(21), 85) - rO) / 2;

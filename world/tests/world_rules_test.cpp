@@ -514,6 +514,19 @@ TEST_F(WorldRulesTest, CeaseFireClosesARequestOnOurCityAndCostsTheAskedForceFame
     EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 0);
 }
 
+TEST_F(WorldRulesTest, AnAllianceSendsTheCaptivesOfBothSidesHome)
+{
+    ChangePersonStatus(20, kStatusCaptive, 0, 1);
+    ASSERT_TRUE(InList(0, kCityListCaptive, 20));
+    GetForce(0)->SetCeasefireMonths(2, 5);
+    ConcludeAlliance(12, 0, 2, 1);
+    EXPECT_EQ(GetForce(2)->GetAllianceMonths(0), 12);
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(2), 0);
+    EXPECT_EQ(GetPerson(20)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetLivingPersonCityIndex(20), 4);
+    EXPECT_FALSE(InList(0, kCityListCaptive, 20));
+}
+
 TEST_F(WorldRulesTest, OpeningRefusals)
 {
     int reason = -1;
