@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "blit/copy_blend/copy_blend.h"
+#include "blit/sse2/sse2_family.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ template <class... Families> struct Registry {
     template <KernelVariant V> static constexpr BlitKernel Kernel() { return KernelFrom<V, Families...>(); }
 };
 
-using Families = Registry<copy_blend::Family>;
+using Families = Registry<copy_blend::Family, sse2::Family>;
 
 template <uint32_t kIndex> constexpr BlitKernel EntryFor()
 {

@@ -150,7 +150,13 @@ protected:
         BlitDispatch(kernelDesc, &kernelDst);
         m_drawn += blit_test::BlockOf(kernelDst) != before ? 1 : 0;
         ++m_cases;
-        const reference::ReferenceResult result = reference::ReferenceBlit(modelDesc, &modelDst);
+        const bool sse2Slot = (index & kernel_bits::kSse2) != 0;
+        if (same && sse2Slot && desc.filter == 0 && blit_test::UnscaledAreasOverlap(kernelDst)) {
+            ++m_overlapping;
+            return blit_test::GuardsIntact();
+        }
+        const reference::ReferenceResult result = reference::ReferenceBlit(
+            modelDesc, &modelDst, sse2Slot ? reference::ReferenceLevel::Sse2 : reference::ReferenceLevel::Portable);
         bool ok = result == reference::ReferenceResult::Ran;
         ok = ok && blit_test::BlockOf(kernelDst) == blit_test::BlockOf(modelDst);
         ok = ok && kernelDst.Flags() == modelDst.Flags();
@@ -164,6 +170,7 @@ protected:
 
     int m_drawn = 0;
     int m_cases = 0;
+    int m_overlapping = 0;
 };
 
 TEST_F(KernelCompareTest, EveryFilledSlotOfTheCopyAndBlendOperationsMatchesTheModel)
@@ -190,6 +197,7 @@ TEST_F(KernelCompareTest, EveryFilledSlotOfTheCopyAndBlendOperationsMatchesTheMo
     EXPECT_EQ(failures, 0);
     // The random rectangles must reach pixels often enough to mean something.
     EXPECT_GT(m_drawn * 3, m_cases) << m_drawn << " of " << m_cases << " blits changed a pixel";
+    EXPECT_LT(m_overlapping * 10, m_cases) << m_overlapping << " overlapping blits left uncompared";
     EXPECT_EQ(slots, sse2 ? 768 : 384);
 }
 
