@@ -17,9 +17,9 @@
 //     the result is (value * w + d * (256 - w)) >> 8 per byte with no special case at 0 or 255; depth is
 //     written where w is not 0 and, with a test, only where the test passed.
 
-#include <emmintrin.h>
-
 #include <cstdint>
+
+#include <emmintrin.h>
 
 #include "blit/frame/walk.h"
 #include "blit/kernel_variant.h"
@@ -141,7 +141,8 @@ public:
     {
     }
 
-    template <int kPixels> QV_BLIT_INLINE void Run(const uint32_t* s, const uint32_t* zs, uint32_t* d, uint32_t* zd) const
+    template <int kPixels>
+    QV_BLIT_INLINE void Run(const uint32_t* s, const uint32_t* zs, uint32_t* d, uint32_t* zd) const
     {
         static_assert(kPixels <= kWidest);
         __m128i sv = Load<kPixels>(s);

@@ -101,7 +101,8 @@ bool FuzzBlitDispatchOne(const uint8_t* data, size_t size, std::string* failure)
         const reference::ReferenceResult result =
             uncompared ? reference::ReferenceResult::NotModelled
                        : reference::ReferenceBlit(modelDesc, &modelDst,
-                                                  sse2 ? reference::ReferenceLevel::Sse2 : reference::ReferenceLevel::Portable);
+                                                  sse2 ? reference::ReferenceLevel::Sse2
+                                                       : reference::ReferenceLevel::Portable);
         std::ostringstream why;
         if (!GuardsIntact()) {
             why << "guard bytes overwritten";
