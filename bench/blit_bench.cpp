@@ -1,5 +1,5 @@
-// Copy and Blend 1:1 on a full-HD surface, in pixels per second, beside memcpy of the same bytes and beside
-// pixman's SRC and OVER composites of the same size.
+// Copy, Blend, Add and Sub 1:1 on a full-HD surface at both kernel levels (portable and SSE2), in pixels per
+// second, beside memcpy of the same bytes and beside pixman's SRC and OVER composites of the same size.
 #include <cstring>
 #include <vector>
 
@@ -33,9 +33,25 @@ void FillPattern(CQorvuSurface& s, uint32_t seed)
     }
 }
 
-void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha)
+enum class Level { Portable, Sse2 };
+
+void UseLevel(Level level)
 {
-    ForcePortableKernels(true);
+    ForcePortableKernels(level == Level::Portable);
+    if (level == Level::Sse2) {
+        DetectSimdLevel();
+    } else {
+        ResetSimdLevel();
+    }
+}
+
+void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
+{
+    UseLevel(level);
+    if (level == Level::Sse2 && GetSimdLevel() != SimdLevel::Sse2) {
+        state.SkipWithError("no SSE2");
+        return;
+    }
     CQorvuSurface src, dst;
     src.Create(kWidth, kHeight, BenchAllocator());
     dst.Create(kWidth, kHeight, BenchAllocator());
@@ -54,21 +70,12 @@ void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha)
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
     ForcePortableKernels(false);
+    ResetSimdLevel();
 }
 
-void BM_Copy(benchmark::State& state)
+void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
 {
-    RunBlit(state, BlitOp::Copy, 255);
-}
-
-void BM_Blend(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::Blend, 255);
-}
-
-void BM_BlendGlobalAlpha(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::Blend, 128);
+    RunBlit(state, op, alpha, level);
 }
 
 // Half-size source enlarged onto the whole surface.
@@ -141,10 +148,17 @@ void BM_PixmanOver(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Copy);
+BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_PixmanSrc);
-BENCHMARK(BM_Blend);
-BENCHMARK(BM_BlendGlobalAlpha);
+BENCHMARK_CAPTURE(BM_Blit, Blend, BlitOp::Blend, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, BlendSse2, BlitOp::Blend, 255, Level::Sse2);
+BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlpha, BlitOp::Blend, 128, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlphaSse2, BlitOp::Blend, 128, Level::Sse2);
 BENCHMARK(BM_PixmanOver);
+BENCHMARK_CAPTURE(BM_Blit, Add, BlitOp::Add, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, AddSse2, BlitOp::Add, 255, Level::Sse2);
+BENCHMARK_CAPTURE(BM_Blit, Sub, BlitOp::Sub, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, SubSse2, BlitOp::Sub, 255, Level::Sse2);
 BENCHMARK(BM_BlendBilinear);

@@ -141,10 +141,11 @@ public:
     {
     }
 
+    // kPixels may exceed kWidest where source and destination are distinct surfaces: there no block can
+    // read what another wrote, so wider blocks give the same bytes.
     template <int kPixels>
     QV_BLIT_INLINE void Run(const uint32_t* s, const uint32_t* zs, uint32_t* d, uint32_t* zd) const
     {
-        static_assert(kPixels <= kWidest);
         __m128i sv = Load<kPixels>(s);
         if constexpr (V.tint) {
             sv = Tint<kPixels>(sv, m_tint);
@@ -161,42 +162,93 @@ public:
         if constexpr (kTest || (kWrite && Op::kWeighted)) {
             zdv = LoadAligned<kPixels>(zd);
         }
+        __m128i z = zsv;
+        Store<kPixels>(d, Compute(sv, dv, zsv, zdv, &z));
+        if constexpr (kWrite) {
+            Store<kPixels>(zd, z);
+        }
+    }
+
+    // Sixteen pixels of distinct surfaces: every load of the group before its stores.
+    QV_BLIT_INLINE void Run16(const uint32_t* s, const uint32_t* zs, uint32_t* d, uint32_t* zd) const
+    {
+        __m128i sv[4], dv[4], zsv[4], zdv[4];
+        for (int b = 0; b < 4; ++b) {
+            sv[b] = Load<4>(s + 4 * b);
+            dv[b] = _mm_setzero_si128();
+            zsv[b] = m_constDepth;
+            zdv[b] = _mm_setzero_si128();
+            if constexpr (Op::kReadsDestination || kTest) {
+                dv[b] = LoadAligned<4>(d + 4 * b);
+            }
+            if constexpr (kSourceDepth) {
+                zsv[b] = Load<4>(zs + 4 * b);
+            }
+            if constexpr (kTest || (kWrite && Op::kWeighted)) {
+                zdv[b] = LoadAligned<4>(zd + 4 * b);
+            }
+        }
+        for (int b = 0; b < 4; ++b) {
+            if constexpr (V.tint) {
+                sv[b] = Tint<4>(sv[b], m_tint);
+            }
+            __m128i z = zsv[b];
+            Store<4>(d + 4 * b, Compute(sv[b], dv[b], zsv[b], zdv[b], &z));
+            if constexpr (kWrite) {
+                Store<4>(zd + 4 * b, z);
+            }
+        }
+    }
+
+    // Up to four pixels in 32-bit lanes: the new colour words and, through *z, the depth words to store.
+    QV_BLIT_INLINE __m128i Compute(__m128i sv, __m128i dv, __m128i zsv, __m128i zdv, __m128i* z) const
+    {
         __m128i fail = _mm_setzero_si128(); // lanes whose source lies behind
         if constexpr (kTest) {
             fail = _mm_cmpgt_epi32(kConst ? m_constDepth24 : Low24(zsv), Low24(zdv));
         }
         const __m128i x = Op::Value(sv, dv);
         if constexpr (!Op::kWeighted) {
-            Store<kPixels>(d, kTest ? Select(fail, dv, x) : x);
-            if constexpr (kWrite) {
-                Store<kPixels>(zd, kTest ? Select(fail, zdv, zsv) : zsv);
+            if constexpr (kTest) {
+                *z = Select(fail, zdv, zsv);
+                return Select(fail, dv, x);
+            } else {
+                return x;
             }
         } else {
             const __m128i zero = _mm_setzero_si128();
-            const __m128i one = _mm_set1_epi16(1);
             __m128i w = _mm_srli_epi32(x, 24);
             if constexpr (kGlobalAlpha) {
                 w = _mm_srli_epi16(_mm_mullo_epi16(w, m_alpha1), 8);
             }
             if constexpr (kTest) {
                 __m128i factor = Select(fail, _mm_srli_epi32(zdv, 24), _mm_set1_epi32(0x00FF00FF));
-                factor = _mm_adds_epu16(factor, one);
+                factor = _mm_adds_epu16(factor, _mm_set1_epi16(1));
                 w = _mm_srli_epi16(_mm_mullo_epi16(w, factor), 8);
             }
-            const __m128i pairs = _mm_unpacklo_epi32(w, w);
-            const __m128i ws = _mm_or_si128(pairs, _mm_slli_epi32(pairs, 16)); // w in each pixel's 4 lanes
-            const __m128i wd = _mm_add_epi16(_mm_xor_si128(ws, _mm_set1_epi16(0xFF)), one);
-            const __m128i sum = _mm_adds_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), ws),
-                                               _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), wd));
-            Store<kPixels>(d, _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
             if constexpr (kWrite) {
                 __m128i keep = _mm_cmpeq_epi32(w, zero);
                 if constexpr (kTest) {
                     keep = _mm_or_si128(keep, fail);
                 }
-                Store<kPixels>(zd, Select(keep, zdv, zsv));
+                *z = Select(keep, zdv, zsv);
             }
+            return Weigh(x, dv, w);
         }
+    }
+
+    // Per byte (x * w + d * (256 - w)) >> 8, w in the low 16 bits of each pixel's 32-bit lane. Blue with red
+    // and green with alpha share 16-bit lanes; no product or sum exceeds 255 * 256.
+    static QV_BLIT_INLINE __m128i Weigh(__m128i x, __m128i d, __m128i w)
+    {
+        const __m128i low = _mm_set1_epi32(0x00FF00FF);
+        const __m128i ws = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i wd = _mm_add_epi16(_mm_xor_si128(ws, low), _mm_set1_epi16(1));
+        const __m128i rb =
+            _mm_adds_epu16(_mm_mullo_epi16(_mm_and_si128(x, low), ws), _mm_mullo_epi16(_mm_and_si128(d, low), wd));
+        const __m128i ga =
+            _mm_adds_epu16(_mm_mullo_epi16(_mm_srli_epi16(x, 8), ws), _mm_mullo_epi16(_mm_srli_epi16(d, 8), wd));
+        return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(low, ga));
     }
 
 private:
@@ -226,14 +278,52 @@ template <bool kSourceDepth, bool kDestDepth> struct Cursor {
     }
 };
 
-template <class S, int kPixels, class C> QV_BLIT_INLINE void Block(const S& step, C& c)
+template <class S, int kWidest, int kPixels, class C> QV_BLIT_INLINE void Block(const S& step, C& c)
 {
-    if constexpr (kPixels == 4 && S::kWidest < 4) {
-        Block<S, 2>(step, c);
-        Block<S, 2>(step, c);
+    if constexpr (kPixels == 4 && kWidest < 4) {
+        Block<S, kWidest, 2>(step, c);
+        Block<S, kWidest, 2>(step, c);
     } else {
         step.template Run<kPixels>(c.s, c.zs, c.d, c.zd);
         c.Move(kPixels, kPixels);
+    }
+}
+
+// The forward rows of one blit, each by the same row program.
+template <class S, int kWidest, class C>
+void ProgramRows(const S& step, const RowProgram& p, C row, int64_t rows, int64_t sRowStep, int64_t dRowStep)
+{
+    for (int64_t j = 0; j < rows; ++j, row.Move(sRowStep, dRowStep)) {
+        C c = row;
+        if (p.head1 != 0) {
+            Block<S, kWidest, 1>(step, c);
+        }
+        if (p.head2 != 0) {
+            Block<S, kWidest, 2>(step, c);
+        }
+        for (int32_t b = 0; b < p.pre4; ++b) {
+            Block<S, kWidest, 4>(step, c);
+        }
+        for (int64_t l = 0; l < p.loops; ++l) {
+            if constexpr (kWidest == 4) {
+                step.Run16(c.s, c.zs, c.d, c.zd);
+                c.Move(16, 16);
+            } else {
+                Block<S, kWidest, 4>(step, c);
+                Block<S, kWidest, 4>(step, c);
+                Block<S, kWidest, 4>(step, c);
+                Block<S, kWidest, 4>(step, c);
+            }
+        }
+        for (int32_t b = 0; b < p.post4; ++b) {
+            Block<S, kWidest, 4>(step, c);
+        }
+        if (p.tail2 != 0) {
+            Block<S, kWidest, 2>(step, c);
+        }
+        if (p.tail1 != 0) {
+            Block<S, kWidest, 1>(step, c);
+        }
     }
 }
 
@@ -276,10 +366,10 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
         for (int64_t j = 0; j < rows; ++j, row.Move(sRowStep, dRowStep)) {
             C c = row;
             if (n != 2) {
-                Block<S, 1>(step, c);
+                Block<S, 2, 1>(step, c);
             }
             if (n >= 2) {
-                Block<S, 2>(step, c);
+                Block<S, 2, 2>(step, c);
             }
         }
         return;
@@ -289,32 +379,10 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
         return;
     }
     const RowProgram p = RowProgramOf(n, uint32_t(address % 16));
-    for (int64_t j = 0; j < rows; ++j, row.Move(sRowStep, dRowStep)) {
-        C c = row;
-        if (p.head1 != 0) {
-            Block<S, 1>(step, c);
-        }
-        if (p.head2 != 0) {
-            Block<S, 2>(step, c);
-        }
-        for (int32_t b = 0; b < p.pre4; ++b) {
-            Block<S, 4>(step, c);
-        }
-        for (int64_t l = 0; l < p.loops; ++l) {
-            Block<S, 4>(step, c);
-            Block<S, 4>(step, c);
-            Block<S, 4>(step, c);
-            Block<S, 4>(step, c);
-        }
-        for (int32_t b = 0; b < p.post4; ++b) {
-            Block<S, 4>(step, c);
-        }
-        if (p.tail2 != 0) {
-            Block<S, 2>(step, c);
-        }
-        if (p.tail1 != 0) {
-            Block<S, 1>(step, c);
-        }
+    if (&src != &dst) {
+        ProgramRows<S, 4>(step, p, row, rows, sRowStep, dRowStep);
+    } else {
+        ProgramRows<S, S::kWidest>(step, p, row, rows, sRowStep, dRowStep);
     }
 }
 
