@@ -1,5 +1,6 @@
-// Copy, Blend, Add and Sub 1:1 on a full-HD surface at both kernel levels (portable and SSE2), in pixels per
-// second, beside memcpy of the same bytes and beside pixman's SRC and OVER composites of the same size.
+// Copy, Blend, Add, AddBlend and Sub 1:1 on a full-HD surface at both kernel levels (portable and SSE2), in
+// pixels per second, beside memcpy of the same bytes and beside pixman's SRC, OVER and ADD composites of the
+// same size.
 #include <cstring>
 #include <vector>
 
@@ -146,6 +147,11 @@ void BM_PixmanOver(benchmark::State& state)
     RunPixman(state, PIXMAN_OP_OVER);
 }
 
+void BM_PixmanAdd(benchmark::State& state)
+{
+    RunPixman(state, PIXMAN_OP_ADD);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable);
@@ -162,3 +168,8 @@ BENCHMARK_CAPTURE(BM_Blit, AddSse2, BlitOp::Add, 255, Level::Sse2);
 BENCHMARK_CAPTURE(BM_Blit, Sub, BlitOp::Sub, 255, Level::Portable);
 BENCHMARK_CAPTURE(BM_Blit, SubSse2, BlitOp::Sub, 255, Level::Sse2);
 BENCHMARK(BM_BlendBilinear);
+BENCHMARK_CAPTURE(BM_Blit, AddBlend, BlitOp::AddBlend, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendSse2, BlitOp::AddBlend, 255, Level::Sse2);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlpha, BlitOp::AddBlend, 128, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlphaSse2, BlitOp::AddBlend, 128, Level::Sse2);
+BENCHMARK(BM_PixmanAdd);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ constexpr size_t kFileSize = 16u << 20;
 const std::string& TestFile()
 {
     static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "qv_bench_read.bin").string();
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("qv_bench_read_" + std::to_string(std::random_device()()) + ".bin"))
+                            .string();
         std::vector<char> data(kFileSize);
         for (size_t i = 0; i < data.size(); ++i) {
             data[i] = char(i * 31);

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "blit/add/add.h"
 #include "blit/copy_blend/copy_blend.h"
 #include "blit/sse2/sse2_family.h"
+#include "blit/sub/sub.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ template <class... Families> struct Registry {
     template <KernelVariant V> static constexpr BlitKernel Kernel() { return KernelFrom<V, Families...>(); }
 };
 
-using Families = Registry<copy_blend::Family, sse2::Family>;
+using Families = Registry<copy_blend::Family, add::Family, sub::Family, sse2::Family>;
 
 template <uint32_t kIndex> constexpr BlitKernel EntryFor()
 {

@@ -8,7 +8,7 @@
 // so entries that mean the same thing share one kernel), and the first registered family that serves the
 // canonical variant supplies the kernel, a template instantiated for exactly that variant.
 //
-// A family is a folder (copy_blend/, later add/, sub/, sse2/) holding
+// A family is a folder (copy_blend/, add/, sub/, later sse2/) holding
 //   - operation traits, one type per operation (see PixelStep in frame/walk.h for what the frame asks):
 //       kHiddenPixelsSkip  a failing depth test skips the pixel (Copy, Add, Sub), or else the operation
 //                          weighs it by the destination's see-through byte k;
@@ -16,10 +16,17 @@
 //       Combine<kGlobalAlpha, kDepthFactor>(s, d, k, g) → drawn
 //                          the per-pixel rule with the family's rounding and weights; "drawn" decides the
 //                          depth write, so the write rule is the operation's too;
-//   - frame rules (frame/walk.h): kSourceLead, how the scaled walk turns the source's leading overhang into
-//     skipped destination pixels, and kNegativeScaledDestination;
+//   - frame rules (frame/walk.h, blit_frame::FrameRules<...>): kSourceLead, how the scaled walk turns the
+//     source's leading overhang into skipped destination pixels, and kNegativeScaledDestination. A family may
+//     pick its rules per variant: copy_blend/ converts the lead by the scale everywhere, sub/ counts it one for
+//     one, add/ does both (Add and the bilinear AddBlend one for one, the nearest AddBlend and the scaled
+//     AddBlendMaxAlpha by the scale);
 //   - a `Family` type: `static constexpr bool Serves(KernelVariant)` and `template <KernelVariant V> static
-//     void Kernel(CQorvuSurface&)`, usually blit_frame::PortableKernel<Rules, OpTraits, V>.
+//     void Kernel(CQorvuSurface&)`, usually blit_frame::PortableKernel<Rules, OpTraits, V>. Serves decides
+//     which slots stay empty (the scaled slots of AddMaxAlpha, SubMaxAlpha and SubBlendMaxAlpha).
+// Shared per-pixel helpers (tint, lerps, the one-product weight EffectiveAlpha, the depth comparison) are in
+// frame/pixel.h; an operation's own word arithmetic (the saturating sum, the saturating difference) in its
+// family's header.
 // Adding a family: write its folder as above, include its header in kernel_table.cpp and add its Family to
 // `Families` there; add its sources (if any) to blit/CMakeLists.txt, and its rules to reference/.
 // An SSE2 family serves SimdLevel::Sse2 variants; where none does, the table falls back to the portable

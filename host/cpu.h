@@ -1,7 +1,13 @@
 #pragma once
 
-// Facts about the processor, asked once at display start-up.
+#include <cstdint>
+
+// Facts about the processor: the feature bits the blit layer chooses its kernels by, and the raw
+// CPUID leaves the system probe names the processor from.
 namespace host {
+
+// CPUID of leaf (and sub-leaf); false on a processor without the instruction.
+bool QueryCpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]);
 
 struct CpuFeatures {
     bool hasCpuid = false;

@@ -24,6 +24,23 @@ DateTime LocalTimeFromEpoch(int64_t seconds);
 // The debugger's trace output: written to stderr when QORVU_DEBUG_OUTPUT is set, else dropped.
 void OutputDebugString(const char* text);
 
+// ASCII letters without regard to case, at most n bytes; equal texts end together.
+inline bool EqualNoCaseAscii(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        x = (x >= 'a' && x <= 'z') ? char(x - 32) : x;
+        y = (y >= 'a' && y <= 'z') ? char(y - 32) : y;
+        if (x != y) {
+            return false;
+        }
+        if (x == '\0') {
+            return true;
+        }
+    }
+    return true;
+}
+
 // The system code page is CP932: lead bytes 0x81-0x9F and 0xE0-0xFC.
 inline bool IsDbcsLeadByte(uint8_t b)
 {

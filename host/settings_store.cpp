@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/kernel.h"
+
 // The file, one line each:
 //   QORVU-SETTINGS 1
 //   [Software\VarnikOstrel\Qorvu]
@@ -21,6 +23,11 @@
 // Key paths, names and sz texts escape '%', '=', '[', ']' and bytes outside 0x20-0x7E as %XX.
 namespace host {
 namespace {
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && EqualNoCaseAscii(a.c_str(), b.c_str(), a.size());
+}
 
 constexpr char kHeader[] = "QORVU-SETTINGS 1";
 
@@ -40,26 +47,6 @@ using Store = std::vector<Key>;
 bool s_problemPending = false;
 std::string s_problem;
 std::string s_lastProblemFile; // one report per problem, not per read
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<unsigned char>(x - 32);
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = static_cast<unsigned char>(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // "a\\b\\" and "A\b" name the same key.
 std::string NormalizeKey(const char* subKey)

@@ -10,7 +10,7 @@
 
 #include "host/backend.h"
 #include "host/encoding.h"
-#include "host/user_dirs.h"
+#include "host/file.h"
 
 extern char** environ;
 
@@ -46,7 +46,7 @@ int OpenWithDesktop(const char* target)
         arg = detail::SjisToUtf8(target);
     } else {
         char local[4096];
-        if (!ToLocalPath(target, local, sizeof(local))) {
+        if (!MapToLocalPath(target, local, sizeof(local))) {
             return kFailed;
         }
         arg = local;

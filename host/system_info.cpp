@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <cpuid.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #include <x86intrin.h>
 
+#include "host/cpu.h"
 #include "host/file.h"
 
 namespace host {
@@ -82,21 +82,6 @@ constexpr LocaleRow kLocales[] = {
 };
 
 } // namespace
-
-bool QueryCpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4])
-{
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf) {
-        regs[0] = regs[1] = regs[2] = regs[3] = 0;
-        return __get_cpuid_max(0, nullptr) != 0;
-    }
-    __cpuid_count(leaf, subleaf, a, b, c, d);
-    regs[0] = a;
-    regs[1] = b;
-    regs[2] = c;
-    regs[3] = d;
-    return true;
-}
 
 uint64_t ReadTimeStampCounter()
 {

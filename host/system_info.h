@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
+#include "host/cpu.h" // QueryCpuid
+
 // Machine facts for the start-up environment log and the online system report.
 namespace host {
-
-// CPUID of leaf (and sub-leaf); false on a processor without the instruction.
-bool QueryCpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]);
 
 // The processor's time-stamp counter; 0 without one.
 uint64_t ReadTimeStampCounter();

@@ -10,14 +10,10 @@
 #include <unistd.h>
 
 #include "host/encoding.h"
+#include "host/file.h"
 
 namespace host {
 namespace {
-
-bool IsLead(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 bool Copy(const std::string& s, char* out, size_t size)
 {
@@ -82,34 +78,6 @@ bool ReadUserDirsFile(const std::string& home, std::string* out)
 
 } // namespace
 
-bool ToLocalPath(const char* systemPath, char* out, size_t size)
-{
-    if (systemPath == nullptr) {
-        return false;
-    }
-    const char* p = systemPath;
-    if (((p[0] | 0x20) == 'c') && p[1] == ':') {
-        p += 2;
-    }
-    std::string mapped;
-    for (size_t i = 0; p[i] != '\0'; ++i) {
-        unsigned char b = static_cast<unsigned char>(p[i]);
-        if (IsLead(b) && p[i + 1] != '\0') {
-            mapped.push_back(p[i]);
-            mapped.push_back(p[i + 1]);
-            ++i;
-        } else {
-            mapped.push_back(b == '\\' ? '/' : p[i]);
-        }
-    }
-    std::string utf8 = detail::SjisToUtf8(mapped);
-    std::string check;
-    if (!detail::Utf8ToSjis(utf8, &check) || check != mapped) {
-        return false; // bytes that are no Shift-JIS text
-    }
-    return Copy(utf8, out, size);
-}
-
 bool GetDocumentsFolder(char* out, size_t size)
 {
     std::string local;
@@ -141,21 +109,32 @@ bool GetModuleFileName(char* out, size_t size)
         return false;
     }
     buf[n] = '\0';
+    // A build tree keeps the program's files in "data" beside the executable: the program is then
+    // taken to stand in that folder, so every program-folder path lands among its files.
+    std::string local(buf);
+    size_t slash = local.rfind('/');
+    if (slash != std::string::npos) {
+        std::string data = local.substr(0, slash) + "/data";
+        struct stat st;
+        if (stat(data.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            local = data + local.substr(slash);
+        }
+    }
     std::string sys;
-    return ToSystemPath(buf, &sys) && Copy(sys, out, size);
+    return ToSystemPath(local.c_str(), &sys) && Copy(sys, out, size);
 }
 
 bool PathIsDirectory(const char* path)
 {
     char local[4096];
     struct stat st;
-    return ToLocalPath(path, local, sizeof(local)) && stat(local, &st) == 0 && S_ISDIR(st.st_mode);
+    return MapToLocalPath(path, local, sizeof(local)) && stat(local, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectoryPath(const char* path)
 {
     char local[4096];
-    if (!ToLocalPath(path, local, sizeof(local))) {
+    if (!MapToLocalPath(path, local, sizeof(local))) {
         return false;
     }
     size_t n = std::strlen(local);

@@ -10,12 +10,10 @@ namespace host {
 // (environment, then ~/.config/user-dirs.dirs), else ~/Documents. false when none can be named or
 // the name has no Shift-JIS form.
 bool GetDocumentsFolder(char* out, size_t size);
-// The running program file.
+// The running program file; in a build tree with "data" beside the executable, as if it stood there.
 bool GetModuleFileName(char* out, size_t size);
 bool PathIsDirectory(const char* path);
 // One folder; false when it cannot be made (an existing folder is a failure, as with the system).
 bool CreateDirectoryPath(const char* path);
-// The local (UTF-8, '/') form of a system path; false when it has no local form.
-bool ToLocalPath(const char* systemPath, char* out, size_t size);
 
 } // namespace host

@@ -7,6 +7,7 @@
 
 #include "host/backend.h"
 #include "host/clock.h"
+#include "host/kernel.h"
 
 namespace host {
 namespace detail {
@@ -27,28 +28,13 @@ bool s_appActive = false;
 Cursor s_cursors[8];
 Cursor* s_currentCursor = nullptr;
 int s_cursorCount = 0;
-bool s_imeOpen = false;
-std::string s_imeComposition, s_imeResult;
-
 bool SameName(const std::string& a, const char* b)
 {
-    if (b == nullptr || a.size() != std::strlen(b)) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<unsigned char>(x - 32);
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = static_cast<unsigned char>(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
+    return b != nullptr && a.size() == std::strlen(b) && EqualNoCaseAscii(a.c_str(), b, a.size());
 }
+
+bool s_imeOpen = false;
+std::string s_imeComposition, s_imeResult;
 
 bool Live(const Window* w)
 {

@@ -1,6 +1,7 @@
 #include "platform/a_file.h"
 
 #include "platform/file_wait.h"
+#include "platform/frame_step.h"
 #include "platform/ovgl/file_system.h"
 #include "platform/ovgl/system.h"
 #include "platform/paths.h"
@@ -39,12 +40,10 @@ int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState
     int error = 0;
     int state = fs->GetState(handle, &error);
     while (state == busyState) {
-        FileWaitStepHook step = GetFileWaitStepHook();
-        if (step != nullptr) {
+        if (FileWaitStepHook step = GetFileWaitStepHook()) {
             step();
-        } else {
-            fs->WaitState(handle, &state);
         }
+        FrameStep();
         state = fs->GetState(handle, &error);
     }
     SetFileWaitActive(outer);
@@ -64,6 +63,9 @@ int CAFile::OpenAsync(const char* name, int, int folderKind, int pump)
     ovgl::CFileSystem* fs = FileSystem();
     if (fs == nullptr || name == nullptr) {
         return 0;
+    }
+    if (IsOpen()) {
+        Close(); // an object reopened gives its earlier file back first
     }
     ovgl::FileHandle handle = kNoFileHandle;
     int result = fs->Open(PathForKind(name, folderKind), ovgl::kFileModeRead, 2, &handle, 0, pump ? 1 : 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/clock.h"
+#include "host/kernel.h"
 #include "host/message_box.h"
 #include "host/window.h"
 #include "platform/main_window.h"
@@ -57,27 +58,6 @@ bool FramedFitsDesktop(int w, int h)
     return r.Width() <= GetDesktopModeWidth(device) && r.Height() <= GetDesktopModeHeight(device);
 }
 
-// ASCII letters without regard to case, the first n bytes.
-bool SameStartIgnoringCase(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') {
-            x = char(x - 32);
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = char(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-        if (x == '\0') {
-            return true;
-        }
-    }
-    return true;
-}
-
 bool DeviceAttached(const char* name)
 {
     host::DisplayDevice device;
@@ -129,7 +109,7 @@ void SelectMonitor()
     if (GetDisplayNameSetting(name) == 0) {
         return;
     }
-    if (SameStartIgnoringCase(name, "\\\\.\\DISPLAY", 11)) {
+    if (host::EqualNoCaseAscii(name, "\\\\.\\DISPLAY", 11)) {
         for (int i = 0; i < s_monitorCount; ++i) {
             host::MonitorInfo info;
             if (host::GetMonitorInfo(s_monitors[i], &info) && std::strcmp(info.deviceName, name) == 0 &&

@@ -1,18 +1,18 @@
 #include "platform/file_wait.h"
 
 namespace {
-bool s_fileWaitActive = false;
+bool s_active = false;
 FileWaitStepHook s_waitStep = nullptr;
 } // namespace
 
 bool IsFileWaitActive()
 {
-    return s_fileWaitActive;
+    return s_active;
 }
 
 void SetFileWaitActive(bool active)
 {
-    s_fileWaitActive = active;
+    s_active = active;
 }
 
 void InstallFileWaitStepHook(FileWaitStepHook hook)
@@ -27,6 +27,6 @@ FileWaitStepHook GetFileWaitStepHook()
 
 void ResetFileWait()
 {
-    s_fileWaitActive = false;
     s_waitStep = nullptr;
+    s_active = false;
 }

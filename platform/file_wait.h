@@ -6,11 +6,10 @@
 bool IsFileWaitActive();
 void SetFileWaitActive(bool active);
 
-// One pass of a file wait: start-up installs the loading screen's step followed by a frame step.
-// Without a hook the wait blocks on the file system instead.
+// What a file wait runs before each frame step: start-up installs the loading screen's step.
 using FileWaitStepHook = void (*)();
 void InstallFileWaitStepHook(FileWaitStepHook hook);
 FileWaitStepHook GetFileWaitStepHook();
 
-// Tests and engine reset: flag clear, no hook.
+// Tests and engine reset: no hook, flag clear.
 void ResetFileWait();

@@ -13,6 +13,11 @@ int LoadPictureResource(int id, CQorvuSurface** holder, ovgl::IMemoryAllocator* 
     int count = 0;
     const int result = LoadGt4vSurfaces(&stream, holder, &count, allocator);
     stream.Close();
+    // The holder keeps one picture and is freed as one; the planes of any further images go now,
+    // or they would outlive the block that ReleasePicture frees.
+    for (int i = 1; i < count; ++i) {
+        (*holder)[i].Release();
+    }
     return result;
 }
 

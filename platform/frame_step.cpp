@@ -3,6 +3,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "platform/callback_list.h"
+#include "platform/file_wait.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
@@ -10,24 +11,12 @@
 
 namespace {
 
-int s_fileWaitActive = 0;
-
 bool IsEitherButtonDown()
 {
     return CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0;
 }
 
 } // namespace
-
-int GetFileWaitActive()
-{
-    return s_fileWaitActive;
-}
-
-void SetFileWaitActive(int value)
-{
-    s_fileWaitActive = value;
-}
 
 void PresentFrame(IShellDisplay* display)
 {
@@ -56,7 +45,7 @@ int FrameStep()
         hooks.pumpRpcDocument();
     }
     int quit = PumpMessages();
-    if (s_fileWaitActive == 0) {
+    if (!IsFileWaitActive()) {
         if (IShellDisplay* d = GetShellDisplay()) {
             d->CallFrameListeners();
             d->FireTimers();

@@ -15,6 +15,5 @@ int WaitFramesOrClick(int n);
 // 1 after more than 2000 ms, 0 on a mouse button (window active) or any key.
 int WaitForClickOrTimeout();
 
-// Set while a file read waits inside a frame step: listeners, timers, callbacks and input pause.
-int GetFileWaitActive();
-void SetFileWaitActive(int value);
+// While a file read waits inside a frame step (platform/file_wait.h), listeners, timers,
+// callbacks and input pause.

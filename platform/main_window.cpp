@@ -9,6 +9,7 @@
 #include "host/shell_open.h"
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
+#include "platform/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"
@@ -270,7 +271,12 @@ intptr_t GameWindowProc(host::WindowHandle window, uint32_t message, uintptr_t w
         break;
     default:
         if (message >= kMsgOnlineFirst && message <= kMsgOnlineLast) {
-            return hooks.onOnlineMessage != nullptr ? hooks.onOnlineMessage(message, wParam, lParam) : 0;
+            // Only the online client of this process posts these, and only to the frame window; the
+            // host takes no window message from outside the process.
+            if (window != s_mainWindow || hooks.onOnlineMessage == nullptr) {
+                return 0;
+            }
+            return hooks.onOnlineMessage(message, wParam, lParam);
         }
         break;
     }
@@ -319,7 +325,7 @@ void ForwardInputMessage(host::WindowHandle window, uint32_t message, uintptr_t 
         InitMouseWheel();
     }
     if (IsInputMessage(message)) {
-        if (GetFileWaitActive() != 0) {
+        if (IsFileWaitActive()) {
             return; // dropped, not queued: no game code runs inside a file wait
         }
         if (IShellDisplay* d = GetShellDisplay()) {

@@ -12,26 +12,9 @@
 namespace copy_blend {
 
 // The scaled walk converts the source's leading overhang into destination pixels.
-struct Rules {
-    static constexpr blit_frame::SourceLeadRule kSourceLead = blit_frame::SourceLeadRule::ScaledToDestination;
-    static constexpr blit_frame::NegativeScaledDestination kNegativeScaledDestination =
-        blit_frame::NegativeScaledDestination::DrawNothing;
-};
+using Rules = blit_frame::FrameRules<blit_frame::SourceLeadRule::ScaledToDestination>;
 
-// Effective alpha with one truncation: (a * (k + 1) * (g + 1)) >> 16, folded to the factors the variant has.
-template <bool kGlobalAlpha, bool kDepthFactor>
-QV_BLIT_INLINE uint32_t EffectiveAlpha(uint32_t a, uint32_t k, uint32_t g)
-{
-    if constexpr (kGlobalAlpha && kDepthFactor) {
-        return (a * (k + 1) * (g + 1)) >> 16;
-    } else if constexpr (kGlobalAlpha) {
-        return (a * (g + 1)) >> 8;
-    } else if constexpr (kDepthFactor) {
-        return (a * (k + 1)) >> 8;
-    } else {
-        return a;
-    }
-}
+using blit_frame::EffectiveAlpha;
 
 // d = s, all 32 bits; a pixel behind the destination is skipped whole.
 struct CopyOp {

@@ -43,6 +43,22 @@ QV_BLIT_INLINE uint32_t LerpColour(uint32_t s, uint32_t d, uint32_t a)
     return rb | g;
 }
 
+// A weight with one truncation: (a * (k + 1) * (g + 1)) >> 16, folded to the factors the variant has (k the
+// depth factor, g the global alpha; a missing factor counts as 255).
+template <bool kGlobalAlpha, bool kDepthFactor>
+QV_BLIT_INLINE uint32_t EffectiveAlpha(uint32_t a, uint32_t k, uint32_t g)
+{
+    if constexpr (kGlobalAlpha && kDepthFactor) {
+        return (a * (k + 1) * (g + 1)) >> 16;
+    } else if constexpr (kGlobalAlpha) {
+        return (a * (g + 1)) >> 8;
+    } else if constexpr (kDepthFactor) {
+        return (a * (k + 1)) >> 8;
+    } else {
+        return a;
+    }
+}
+
 // A source is in front when its 24-bit depth is not greater than the destination's.
 QV_BLIT_INLINE bool DepthPasses(uint32_t zs, uint32_t zd)
 {

@@ -26,12 +26,13 @@ enum class NegativeScaledDestination {
     DrawNothing,
 };
 
-// A family's frame rules, e.g.
-//   struct MyRules {
-//       static constexpr SourceLeadRule kSourceLead = SourceLeadRule::OneForOne;
-//       static constexpr NegativeScaledDestination kNegativeScaledDestination =
-//           NegativeScaledDestination::DrawNothing;
-//   };
+// A family's frame rules. A family may pick them per variant (add/ does: its members follow two lead rules).
+template <SourceLeadRule kLeadRule,
+          NegativeScaledDestination kNegativeDestination = NegativeScaledDestination::DrawNothing>
+struct FrameRules {
+    static constexpr SourceLeadRule kSourceLead = kLeadRule;
+    static constexpr NegativeScaledDestination kNegativeScaledDestination = kNegativeDestination;
+};
 
 // How far a start p lies outside [0, n).
 constexpr int64_t Lead(int64_t p, int64_t n)

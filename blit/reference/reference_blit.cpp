@@ -50,10 +50,34 @@ uint32_t Lerp(uint32_t s, uint32_t d, uint32_t e, int channels)
     return out;
 }
 
-// False when the operation is not modelled. *drawn tells whether the pixel counts as drawn (depth write).
+// Per channel min(255, d + s).
+uint32_t SumPixel(uint32_t d, uint32_t s)
+{
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        out = WithChannel(out, c, std::min<uint32_t>(255, Channel(d, c) + Channel(s, c)));
+    }
+    return out;
+}
+
+// Per channel max(0, d - s).
+uint32_t DifferencePixel(uint32_t d, uint32_t s)
+{
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        out = WithChannel(out, c, Channel(d, c) > Channel(s, c) ? Channel(d, c) - Channel(s, c) : 0);
+    }
+    return out;
+}
+
+// The rules of the operations. s is the tinted sample, *d the destination pixel; passed and k are the depth
+// test's outcome and see-through factor (k = 255 where it passed or where the variant does not test).
+// *drawn tells whether the pixel counts as drawn, which is where a writing variant stores the source depth.
+// False when the operation is not modelled.
 bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, uint32_t k, bool* drawn)
 {
     const uint32_t sa = s >> 24;
+    const uint32_t da = *d >> 24;
     *drawn = false;
     switch (o.op) {
     case 0: // Copy: a hidden pixel is skipped whole
@@ -65,7 +89,7 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
     case 1: { // CopyMaxAlpha: the gate decides, the colour is copied whole
         const uint32_t e = o.test ? sa * (k + 1) / 256 : sa;
         if (e != 0) {
-            *d = (s & 0xFFFFFF) | std::max(sa, *d >> 24) << 24;
+            *d = (s & 0xFFFFFF) | std::max(sa, da) << 24;
             *drawn = true;
         }
         return true;
@@ -79,7 +103,43 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
         if (o.op == 2) {
             *d = Lerp(s, *d, e, 4);
         } else {
-            *d = WithChannel(Lerp(s, *d, e, 3), 3, std::max(sa, *d >> 24));
+            *d = WithChannel(Lerp(s, *d, e, 3), 3, std::max(sa, da));
+        }
+        *drawn = true;
+        return true;
+    }
+    case 4: // Add: a hidden pixel is skipped whole
+    case 8: // Sub: likewise
+        if (passed) {
+            *d = o.op == 4 ? SumPixel(*d, s) : DifferencePixel(*d, s);
+            *drawn = true;
+        }
+        return true;
+    case 5: // AddMaxAlpha and SubMaxAlpha: the gate decides; the result's colours replace d's whole
+    case 9: {
+        const uint32_t r = o.op == 5 ? SumPixel(*d, s) : DifferencePixel(*d, s);
+        const uint32_t ra = r >> 24;
+        const uint32_t e = o.test ? ra * (k + 1) / 256 : ra;
+        if (e != 0) {
+            *d = (r & 0xFFFFFF) | std::max(ra, da) << 24;
+            *drawn = true;
+        }
+        return true;
+    }
+    case 6: // AddBlend, AddBlendMaxAlpha, SubBlend, SubBlendMaxAlpha: lerp toward the sum or the difference
+    case 7:
+    case 10:
+    case 11: {
+        const uint32_t r = o.op <= 7 ? SumPixel(*d, s) : DifferencePixel(*d, s);
+        const uint32_t ra = r >> 24;
+        const uint32_t e = (ra * (k + 1) * (o.g + 1)) >> 16;
+        if (e == 0) {
+            return true;
+        }
+        if (o.op == 6 || o.op == 10) {
+            *d = Lerp(r, *d, e, 4);
+        } else {
+            *d = WithChannel(Lerp(r, *d, e, 3), 3, std::max(ra, da));
         }
         *drawn = true;
         return true;
@@ -144,11 +204,12 @@ void DrawPixel(const Options& o, uint32_t s, uint32_t sampleDepth, uint32_t* d, 
     }
 }
 
-// Copy and blend convert the scaled walk's leading source overhang by the scale; families that skip one
-// destination pixel per source pixel answer false here.
-bool ConvertsSourceLead(int op)
+// Whether the scaled walk converts a source's leading overhang by the scale (copy and blend, the nearest
+// AddBlend, AddBlendMaxAlpha) or skips one destination pixel per source pixel of it (Add, the bilinear
+// AddBlend, the subtracting operations).
+bool ConvertsSourceLead(int op, int filter)
 {
-    return op >= 0 && op <= 3;
+    return (op >= 0 && op <= 3) || (op == 6 && filter == 2) || op == 7;
 }
 
 bool Inside(int64_t x, int64_t y, const CQorvuSurface& s)
@@ -263,7 +324,7 @@ void DrawScaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
     const int64_t stepY = sh == dh ? 65536 : sh * 65536 / dh;
     // The source's leading overhang in destination pixels: converted by the scale, or one for one.
     const auto lead = [&](int64_t overhang, int64_t de, int64_t se) {
-        return ConvertsSourceLead(o.op) ? TruncMulDiv(overhang, de, se) : overhang;
+        return ConvertsSourceLead(o.op, o.filter) ? TruncMulDiv(overhang, de, se) : overhang;
     };
     const int64_t c0 = std::max(Overhang(dx, dst.Pitch()), lead(Overhang(sx, src.Pitch()), dw, sw));
     const int64_t c1 =
@@ -312,11 +373,9 @@ ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, Referenc
     if (o.op >= 12 || (desc.filter != 0 && (o.op == 5 || o.op == 9 || o.op == 11))) {
         return ReferenceResult::Refused;
     }
-    if (o.op >= 4) {
-        return ReferenceResult::NotModelled;
-    }
     // Global alpha only where the operation honours it.
-    o.g = (o.op == 2 || o.op == 3 || o.op == 6 || o.op == 7 || o.op == 10 || o.op == 11) ? (desc.alpha & 0xFF) : 255;
+    const bool honoursAlpha = o.op == 2 || o.op == 3 || o.op == 6 || o.op == 7 || o.op == 10 || o.op == 11;
+    o.g = honoursAlpha ? (desc.alpha & 0xFF) : 255;
     o.tint = desc.tint;
     const bool planes = dst->HasDepth() && (desc.constDepth != 0 || desc.source->HasDepth());
     o.test = planes && desc.depthTest != 0;

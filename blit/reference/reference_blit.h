@@ -2,9 +2,9 @@
 
 // A slow scalar model of BlitDispatch and every kernel, written straight from the rules of the operations,
 // independent of the kernels' frame: per-pixel loops, per-channel arithmetic, options tested per pixel.
-// Kernels are tested against it. Operations 0 to 3 are modelled; 4 to 11 report "not modelled" until their
-// rules are added to CombineReference. The SSE2 level has its own weighted arithmetic (CombineSse2Weighted);
-// its replacing operations draw as the portable ones.
+// Kernels are tested against it. Operations 0 to 11 are modelled at the portable level; at the SSE2 level
+// the weighted operations (Blend, AddBlend, SubBlend) have their own arithmetic and the others draw as the
+// portable ones.
 
 #include "blit/blit_types.h"
 

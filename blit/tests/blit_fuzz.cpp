@@ -67,7 +67,8 @@ bool FuzzBlitDispatchOne(const uint8_t* data, size_t size, std::string* failure)
     desc.depthTest = int32_t(options >> 3 & 1);
     desc.depthWrite = int32_t(options >> 4 & 1);
     desc.spare = in.Word();
-    desc.op = (options & 0x20) != 0 ? int32_t(in.Word()) : int32_t(in.Byte() % 20);
+    desc.op = (options & 0x20) != 0 ? int32_t(in.Word())
+                                    : int32_t(in.Byte() % 32); // every operation, plain and by its alpha-bit word
     desc.filter = (options & 0x40) != 0 ? int32_t(in.Word()) : int32_t(in.Byte() % 4);
     const bool sse2Level = (options & 0x80) != 0;
 

@@ -89,9 +89,10 @@ TEST_F(DispatchTest, KernelIndexFollowsTheDescriptorAndThePlanes)
     }
 }
 
-TEST_F(DispatchTest, TableHoldsTheCopyAndBlendKernelsWithTheirSharing)
+TEST_F(DispatchTest, TableHoldsEveryOperationsKernelsWithTheirSharing)
 {
-    std::set<BlitKernel> portable;
+    std::array<std::set<BlitKernel>, 12> portable;
+    std::set<BlitKernel> all;
     int filled = 0;
     for (uint32_t index = 0; index < kKernelTableSize; ++index) {
         const BlitKernel k = BlitKernelTable[index];
@@ -102,33 +103,40 @@ TEST_F(DispatchTest, TableHoldsTheCopyAndBlendKernelsWithTheirSharing)
             EXPECT_EQ(k, nullptr) << std::hex << index;
             continue;
         }
-        if (op > 3) {
-            continue; // other families
-        }
         ASSERT_NE(k, nullptr) << std::hex << index;
         ++filled;
         if ((index & kernel_bits::kSse2) == 0) {
-            portable.insert(k);
+            portable[op].insert(k);
+            all.insert(k);
         }
         // The sharing rules: the constant bit alone, the alpha bit of the operations that ignore it, and the
         // SSE2 bit of the operations without SSE2 kernels of their own.
         if ((index & 0x1C0) == 0x100) {
             EXPECT_EQ(k, BlitKernelTable[index & ~0x100u]) << std::hex << index;
         }
-        if (op <= 1) {
+        if (op <= 1 || op == 4 || op == 5 || op == 8 || op == 9) {
             EXPECT_EQ(k, BlitKernelTable[index & ~0x10u]) << std::hex << index;
         }
         if (op % 2 == 1) {
             EXPECT_EQ(k, BlitKernelTable[index & ~0x200u]) << std::hex << index;
         }
     }
-    EXPECT_EQ(filled, 768);           // 4 operations x 3 filters x 32 variant bits x 2 levels
-    EXPECT_EQ(portable.size(), 252u); // 14 + 14 + 28 + 28 per filter
+    // 12 operations x 3 filters x 32 variant bits x 2 levels, less the scaled slots of operations 5, 9 and 11.
+    EXPECT_EQ(filled, 1920);
+    // Per filter 14 kernels where global alpha is ignored, 28 where it is honoured; 5, 9 and 11 are 1:1 only.
+    constexpr std::array<size_t, 12> kKernelsPerOp = {42, 42, 84, 84, 42, 14, 84, 84, 42, 14, 84, 28};
+    for (size_t op = 0; op < 12; ++op) {
+        EXPECT_EQ(portable[op].size(), kKernelsPerOp[op]) << "operation " << op;
+    }
+    EXPECT_EQ(all.size(), 644u); // no kernel serves two operations
     // Variants that differ in an honoured option are different kernels.
     EXPECT_NE(BlitKernelTable[0x002], BlitKernelTable[0x012]);
     EXPECT_NE(BlitKernelTable[0x040], BlitKernelTable[0x140]);
     EXPECT_NE(BlitKernelTable[0x000], BlitKernelTable[0x020]);
     EXPECT_NE(BlitKernelTable[0x402], BlitKernelTable[0x802]);
+    EXPECT_NE(BlitKernelTable[0x006], BlitKernelTable[0x016]);
+    EXPECT_NE(BlitKernelTable[0x44A], BlitKernelTable[0x54A]);
+    EXPECT_NE(BlitKernelTable[0x407], BlitKernelTable[0x807]);
 }
 
 TEST_F(DispatchTest, Sse2SlotsFallBackToThePortableKernelUntilAnSse2FamilyServesThem)
@@ -138,6 +146,15 @@ TEST_F(DispatchTest, Sse2SlotsFallBackToThePortableKernelUntilAnSse2FamilyServes
     EXPECT_EQ(BlitKernelTable[0x201], BlitKernelTable[0x001]);
     EXPECT_EQ(BlitKernelTable[0xBF3], BlitKernelTable[0x9F3]);
     EXPECT_NE(BlitKernelTable[0x200], nullptr);
+    // The odd add and subtract operations serve both levels with their portable kernels, every filter.
+    EXPECT_EQ(BlitKernelTable[0x315], BlitKernelTable[0x105]);
+    EXPECT_EQ(BlitKernelTable[0x6F7], BlitKernelTable[0x4F7]);
+    EXPECT_EQ(BlitKernelTable[0xBF7], BlitKernelTable[0x9F7]);
+    EXPECT_EQ(BlitKernelTable[0x359], BlitKernelTable[0x149]);
+    EXPECT_EQ(BlitKernelTable[0x3FB], BlitKernelTable[0x1FB]);
+    for (uint32_t index : {0x204u, 0xA06u, 0x608u, 0xBFAu}) {
+        EXPECT_NE(BlitKernelTable[index], nullptr) << std::hex << index;
+    }
 }
 
 TEST_F(DispatchTest, RefusedBlitsDrawNothingAndKeepTheContentMark)
@@ -159,9 +176,19 @@ TEST_F(DispatchTest, RefusedBlitsDrawNothingAndKeepTheContentMark)
         {"op 15", [](BlitDesc& d) { d.op = 15; }},
         {"op 64 (would reach the depth bits)", [](BlitDesc& d) { d.op = 64; }},
         {"op -1", [](BlitDesc& d) { d.op = -1; }},
-        {"op without kernels yet",
+        {"bilinear AddMaxAlpha (1:1 only)",
          [](BlitDesc& d) {
              d.op = 5;
+             d.filter = 1;
+         }},
+        {"nearest SubMaxAlpha (1:1 only)",
+         [](BlitDesc& d) {
+             d.op = 9;
+             d.filter = 2;
+         }},
+        {"bilinear SubBlendMaxAlpha (1:1 only)",
+         [](BlitDesc& d) {
+             d.op = 11;
              d.filter = 1;
          }},
     };

@@ -1,4 +1,4 @@
-// Every filled table slot of the copy and blend operations against the reference model, on seeded random
+// Every filled portable table slot, operations 0 to 11, against the reference model, on seeded random
 // surfaces and rectangles.
 #include <climits>
 #include <sstream>
@@ -173,15 +173,17 @@ protected:
     int m_overlapping = 0;
 };
 
-TEST_F(KernelCompareTest, EveryFilledSlotOfTheCopyAndBlendOperationsMatchesTheModel)
+TEST_F(KernelCompareTest, EveryFilledSlotMatchesTheModelOfItsLevel)
 {
     const bool sse2 = DetectSimdLevel();
     int failures = 0;
-    int slots = 0;
+    int portableSlots = 0;
+    int sse2Slots = 0;
     for (uint32_t index = 0; index < kKernelTableSize && failures < 10; ++index) {
-        if ((index & kernel_bits::kOpMask) > 3 || (index & (kernel_bits::kBilinear | kernel_bits::kNearest)) ==
-                                                      (kernel_bits::kBilinear | kernel_bits::kNearest)) {
-            continue;
+        const uint32_t op = index & kernel_bits::kOpMask;
+        const bool scaled = (index & (kernel_bits::kBilinear | kernel_bits::kNearest)) != 0;
+        if (op > 11 || (index & 0xC00) == 0xC00 || (scaled && (op == 5 || op == 9 || op == 11))) {
+            continue; // empty slots
         }
         ASSERT_NE(BlitKernelTable[index], nullptr) << std::hex << "slot 0x" << index;
         const bool sse2Slot = (index & kernel_bits::kSse2) != 0;
@@ -189,7 +191,7 @@ TEST_F(KernelCompareTest, EveryFilledSlotOfTheCopyAndBlendOperationsMatchesTheMo
             continue;
         }
         ForcePortableKernels(!sse2Slot);
-        ++slots;
+        (sse2Slot ? sse2Slots : portableSlots) += 1;
         for (int c = 0; c < kCasesPerSlot && failures < 10; ++c) {
             failures += RunCase(index, c) ? 0 : 1;
         }
@@ -198,7 +200,8 @@ TEST_F(KernelCompareTest, EveryFilledSlotOfTheCopyAndBlendOperationsMatchesTheMo
     // The random rectangles must reach pixels often enough to mean something.
     EXPECT_GT(m_drawn * 3, m_cases) << m_drawn << " of " << m_cases << " blits changed a pixel";
     EXPECT_LT(m_overlapping * 10, m_cases) << m_overlapping << " overlapping blits left uncompared";
-    EXPECT_EQ(slots, sse2 ? 768 : 384);
+    EXPECT_EQ(portableSlots, 960); // 12 operations x 32 variant bits x 3 filters, less 3 x 2 x 32 empty scaled
+    EXPECT_EQ(sse2Slots, sse2 ? 960 : 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "blit/tests/blit_test_support.h"
+#include "blit/tests/row_cases.h"
 
 namespace {
 
@@ -18,75 +19,9 @@ constexpr uint32_t P0 = 0xFF102030u, P1 = 0xFF405060u, P2 = 0xFF708090u, P3 = 0x
 constexpr uint32_t D = 0x11223344u; // destination filler
 constexpr uint32_t A = 0xFF0000FFu, B = 0xFF00FF00u, C = 0xFFFF0000u, E = 0xFFFFFFFFu;
 
-enum Op { kCopy = 0, kCopyMaxAlpha = 1, kBlend = 2, kBlendMaxAlpha = 3 };
-enum Filter { kNone = 0, kBilinear = 1, kNearest = 2 };
+using namespace blit_test;
 
-// One row of source and destination; rows are given for the whole pitch. Depth rows are optional.
-struct RowCase {
-    const char* what;
-    int op, filter;
-    int32_t srcWidth;
-    std::vector<uint32_t> src;
-    int32_t dstWidth;
-    std::vector<uint32_t> dst;
-    int32_t sx, sw, dx, dw;
-    std::vector<uint32_t> expected;
-    uint32_t alpha = 255;
-    uint32_t tint = kNeutralTint;
-    std::vector<uint32_t> srcZ = {}, dstZ = {}, expectedZ = {};
-    int test = 0, write = 0;
-    uint32_t constDepth = 0;
-};
-
-class KernelValuesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        blit_test::InstallGuardedAllocator();
-        ForcePortableKernels(true);
-    }
-    void TearDown() override
-    {
-        ForcePortableKernels(false);
-        blit_test::UninstallGuardedAllocator();
-    }
-
-    void Run(const std::vector<RowCase>& cases)
-    {
-        for (const RowCase& c : cases) {
-            CQorvuSurface src, dst;
-            ASSERT_TRUE(src.AllocPlanes(c.srcWidth, 1, !c.srcZ.empty(), blit_test::TestAllocator())) << c.what;
-            ASSERT_TRUE(dst.AllocPlanes(c.dstWidth, 1, !c.dstZ.empty(), blit_test::TestAllocator())) << c.what;
-            ASSERT_EQ(c.src.size(), size_t(src.Pitch())) << c.what;
-            ASSERT_EQ(c.dst.size(), size_t(dst.Pitch())) << c.what;
-            std::copy(c.src.begin(), c.src.end(), src.Pixels());
-            std::copy(c.dst.begin(), c.dst.end(), dst.Pixels());
-            std::copy(c.srcZ.begin(), c.srcZ.end(), src.Pixels() + src.Pitch());
-            std::copy(c.dstZ.begin(), c.dstZ.end(), dst.Pixels() + dst.Pitch());
-            BlitDesc d;
-            d.source = &src;
-            d.srcX = c.sx;
-            d.srcW = c.sw;
-            d.dstX = c.dx;
-            d.dstW = c.dw;
-            d.srcH = d.dstH = 1;
-            d.op = c.op;
-            d.filter = c.filter;
-            d.alpha = c.alpha;
-            d.tint = c.tint;
-            d.depthTest = c.test;
-            d.depthWrite = c.write;
-            d.constDepth = c.constDepth;
-            BlitDispatch(d, &dst);
-            EXPECT_EQ(std::vector<uint32_t>(dst.Pixels(), dst.Pixels() + dst.Pitch()), c.expected) << c.what;
-            if (!c.expectedZ.empty()) {
-                EXPECT_EQ(std::vector<uint32_t>(dst.DepthPlane(), dst.DepthPlane() + dst.Pitch()), c.expectedZ)
-                    << c.what;
-            }
-            EXPECT_TRUE(blit_test::GuardsIntact()) << c.what;
-        }
-    }
-};
+class KernelValuesTest : public RowCaseTest {};
 
 TEST_F(KernelValuesTest, Copy)
 {

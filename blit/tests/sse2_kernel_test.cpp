@@ -1,5 +1,5 @@
-// The SSE2 kernels: row programs, worked values of their own arithmetic, the block order within one
-// surface, every width at every destination alignment, and what the table holds.
+// The SSE2 kernels of the even operations: row programs, worked values of their own arithmetic, the block order within
+// one surface, every width at every destination alignment, and what the table holds.
 #include <set>
 #include <vector>
 
@@ -306,7 +306,7 @@ TEST_F(Sse2KernelTest, BlocksReadAllTheirPixelsBeforeStoring)
     EXPECT_EQ(out, expected);
 }
 
-// Every SSE2 1:1 slot of the copy and blend operations, rows of 1 to 40 pixels at each destination
+// Every SSE2 1:1 slot of the even operations, rows of 1 to 40 pixels at each destination
 // alignment: the model at the SSE2 level gives the whole block, so any write outside the run shows, and the
 // guards around the block catch writes past the planes.
 TEST_F(Sse2KernelTest, EveryWidthAtEveryAlignmentMatchesTheModelAndStaysInsideTheRun)
@@ -314,7 +314,7 @@ TEST_F(Sse2KernelTest, EveryWidthAtEveryAlignmentMatchesTheModelAndStaysInsideTh
     int failures = 0;
     for (uint32_t index = 0x200; index < 0x400 && failures < 5; ++index) {
         const uint32_t op = index & kernel_bits::kOpMask;
-        if (op != 0 && op != 2) {
+        if (op % 2 != 0 || op > 10) {
             continue;
         }
         const bool test = (index & kernel_bits::kDepthTest) != 0, write = (index & kernel_bits::kDepthWrite) != 0;
@@ -381,16 +381,14 @@ TEST(Sse2Table, FilledSlotsAndDistinctKernels)
             EXPECT_EQ(k, BlitKernelTable[index & ~kernel_bits::kSse2]) << std::hex << index;
             continue;
         }
-        if (op != 0 && op != 2) {
-            continue;
-        }
         ASSERT_NE(k, nullptr);
         EXPECT_NE(k, BlitKernelTable[index & ~kernel_bits::kSse2]) << std::hex << index;
         ++served;
         sse2Kernels.insert(k);
     }
-    EXPECT_EQ(served, 192);              // 2 operations x 3 filters x 32 variant bits
-    EXPECT_EQ(sse2Kernels.size(), 126u); // Copy 14 and Blend 28, per filter
+    EXPECT_EQ(served, 576); // 6 operations x 3 filters x 32 variant bits
+    // Per filter: Copy, Add and Sub 14 each (no global alpha), Blend, AddBlend and SubBlend 28 each.
+    EXPECT_EQ(sse2Kernels.size(), 378u);
 }
 
 } // namespace

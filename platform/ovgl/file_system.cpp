@@ -1,5 +1,6 @@
 #include "platform/ovgl/file_system.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,7 @@ namespace {
 CFileSystem* s_instance = nullptr;
 
 constexpr size_t kWorkerStackSize = 131072;
+constexpr int kHandleHighShift = 50;
 
 class Guard {
 public:
@@ -64,23 +66,6 @@ uintptr_t AlignUp(uintptr_t v, size_t a)
 int CountMounts(const SystemConfig& config)
 {
     return config.mountNodes + ((config.flags & (1u << 17)) != 0 ? 1 : 0);
-}
-
-bool EqualNoCase(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') {
-            x = char(x - 32);
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = char(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Appends the components of text to out (which holds a normalised "/..." path of length *len):
@@ -450,7 +435,7 @@ int CFileSystem::Mount(const char* nativePath, const char* name, int)
     for (int i = 0; i < m_mountCount; ++i) {
         MountPoint& m = m_mounts[i];
         if (m.bound && std::strlen(m.name) == len &&
-            (m_unixNames ? std::memcmp(m.name, name, len) == 0 : EqualNoCase(m.name, name, len))) {
+            (m_unixNames ? std::memcmp(m.name, name, len) == 0 : host::EqualNoCaseAscii(m.name, name, len))) {
             return kFsNameUsed;
         }
     }
@@ -499,7 +484,7 @@ MountPoint* CFileSystem::FindMount(const char* name, size_t length)
         if (!m.bound || std::strlen(m.name) != length) {
             continue;
         }
-        if (m_unixNames ? std::memcmp(m.name, name, length) == 0 : EqualNoCase(m.name, name, length)) {
+        if (m_unixNames ? std::memcmp(m.name, name, length) == 0 : host::EqualNoCaseAscii(m.name, name, length)) {
             return &m;
         }
     }
@@ -693,7 +678,13 @@ FileHandle CFileSystem::BindRequest(FileRequest* r)
     if (m_serial == 0) {
         m_serial = 1;
     }
+    // (record address << 3) | (serial & 31). Addresses below 2^47 leave the top 14 bits free: more
+    // of the serial goes there, so a kept handle is refused after far more than 32 reuses.
     FileHandle id = (FileHandle(reinterpret_cast<uintptr_t>(r)) << 3) | FileHandle(serial & 31u);
+    if ((id >> kHandleHighShift) == 0) {
+        id |= FileHandle((serial >> 5) & 0x3FFFu) << kHandleHighShift;
+    }
+    r->generation.fetch_add(1);
     r->id.store(id);
     return id;
 }
@@ -704,6 +695,10 @@ FileRequest* CFileSystem::Lookup(FileHandle handle)
         return nullptr;
     }
     uintptr_t address = uintptr_t((handle & ~FileHandle(31)) >> 3);
+    uintptr_t low = uintptr_t(((handle & ((FileHandle(1) << kHandleHighShift) - 1)) & ~FileHandle(31)) >> 3);
+    if (reinterpret_cast<uintptr_t>(m_requests) < (uintptr_t(1) << (kHandleHighShift - 3))) {
+        address = low;
+    }
     uintptr_t base = reinterpret_cast<uintptr_t>(m_requests);
     if (address < base || address >= base + sizeof(FileRequest) * size_t(m_slotCount) ||
         (address - base) % sizeof(FileRequest) != 0) {
@@ -716,6 +711,7 @@ FileRequest* CFileSystem::Lookup(FileHandle handle)
 void CFileSystem::FreeRequest(FileRequest* r)
 {
     FileSlot* slot = r->slot;
+    r->generation.fetch_add(1);
     host::SetEvent(r->done);
     r->id.store(0);
     r->kind = -1;
@@ -761,12 +757,12 @@ void CFileSystem::FreeRequestFromWorker(FileRequest* r)
 
 // Waits (with no lock held) for a queued open or search; state 1 gives the handle, a failure frees
 // the request and returns its error.
-int CFileSystem::WaitRequest(FileRequest* r, FileHandle* outHandle, bool freeOnFailure)
+int CFileSystem::WaitRequest(FileRequest* r, uint64_t generation, FileHandle* outHandle, bool freeOnFailure)
 {
     FileHandle id = r->id.load();
     host::WaitEvent(r->done, host::kInfinite);
     Guard lock(m_lock);
-    if (r->id.load() != id) {
+    if (r->generation.load() != generation) {
         return kFsInvalidRequest;
     }
     int state = r->state.load();
@@ -844,8 +840,9 @@ int CFileSystem::Open(const char* path, uint32_t mode, int priority, FileHandle*
         }
         return kFsOk;
     }
+    uint64_t generation = req->generation.load();
     lock.Unlock();
-    return WaitRequest(req, outHandle, true);
+    return WaitRequest(req, generation, outHandle, true);
 }
 
 int CFileSystem::OpenView(FileHandle handle, uint64_t offset, uint64_t size, uint32_t mode, int priority,
@@ -952,11 +949,12 @@ int CFileSystem::Close(FileHandle* handle, int nowait)
     if (nowait != 0) {
         return kFsOk;
     }
+    uint64_t generation = r->generation.load();
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
     lock.Relock();
-    if (r->id.load() != id) {
-        *handle = 0;
+    if (r->generation.load() != generation || r->id.load() != id) {
+        *handle = 0; // freed by the worker: closed
         return kFsOk;
     }
     if (r->state.load() == kRequestFailed) {
@@ -1042,9 +1040,10 @@ int CFileSystem::QueueTransfer(FileHandle handle, void* buffer, uint64_t count, 
     if (nowait != 0) {
         return kFsOk;
     }
+    uint64_t generation = r->generation.load();
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
-    if (r->id.load() != handle) {
+    if (r->generation.load() != generation) {
         return kFsInvalidRequest;
     }
     state = r->state.load();
@@ -1525,8 +1524,9 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
         }
         return kFsOk;
     }
+    uint64_t generation = req->generation.load();
     lock.Unlock();
-    return WaitRequest(req, outHandle, true);
+    return WaitRequest(req, generation, outHandle, true);
 }
 
 int CFileSystem::FindNext(FileHandle handle, FileInfoRecord* record, int nowait)
@@ -1618,11 +1618,12 @@ int CFileSystem::CloseFind(FileHandle* handle, int nowait)
     if (nowait != 0) {
         return kFsOk;
     }
+    uint64_t generation = r->generation.load();
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
     lock.Relock();
-    if (r->id.load() != id) {
-        *handle = 0;
+    if (r->generation.load() != generation || r->id.load() != id) {
+        *handle = 0; // freed by the worker: closed
         return kFsOk;
     }
     return r->state.load() == kRequestFailed ? r->error.load() : kFsInvalidRequest;

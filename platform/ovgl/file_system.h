@@ -105,6 +105,9 @@ struct FileSlot {
 
 struct FileRequest {
     std::atomic<uint64_t> id{0};
+    // Advances at every bind and free: a waiter tells its own request from a later use of the
+    // record (handles repeat after 32 binds of the same record).
+    std::atomic<uint64_t> generation{0};
     int kind = -1; // 0 file, 1 search
     std::atomic<int> state{kRequestIdle};
     std::atomic<int> priority{2};
@@ -236,7 +239,7 @@ private:
     FileSlot* TakeSlot();
     FileRequest* TakeRequest();
     FileHandle BindRequest(FileRequest* request);
-    int WaitRequest(FileRequest* request, FileHandle* outHandle, bool freeOnFailure);
+    int WaitRequest(FileRequest* request, uint64_t generation, FileHandle* outHandle, bool freeOnFailure);
     int QueueTransfer(FileHandle handle, void* buffer, uint64_t count, uint64_t* outCount, int nowait, bool writing);
 
     bool m_running = false;

@@ -1,9 +1,15 @@
 #include "platform/environment_log.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/err_log_file.h"
+#include "platform/ovgl/system.h"
+#include "platform/registry_settings.h"
 
 namespace {
 
@@ -110,6 +116,51 @@ TEST(EnvironmentLog, OptionalLinesAppearOnlyWithTheirFacts)
     lines.clear();
     FormatEnvironmentLog(f, Collect, &lines);
     EXPECT_EQ(lines[8], "ullTotalPhys = 0\n");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+            text.append(chunk, n);
+        }
+        std::fclose(f);
+    }
+    return text;
+}
+
+TEST(EnvironmentLog, WritesThisMachinesFactsAndTheMissingSettings)
+{
+    // The system lives as long as the program, as in the game: its block is never freed.
+    static std::vector<uint8_t>& s_systemBlock = *new std::vector<uint8_t>();
+    if (ovgl::GetSystem() == nullptr) {
+        s_systemBlock.assign(32u << 20, 0);
+        ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig), nullptr);
+    }
+    char pattern[] = "/tmp/qv_envlog_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    setenv("QORVU_CONFIG_DIR", dir.c_str(), 1); // settings of this test only
+    ASSERT_TRUE(OpenLogFileAtPath((dir + "/env.log").c_str()));
+    WriteEnvironmentLog();
+    CloseLogFile();
+    const std::string log = ReadFile(dir + "/env.log");
+
+    for (const char* part : {"\tuser default LCID = ", "\tautholity level ----", "\tmemory status ----",
+                             "\tullAvailExtendedVirtual = 0\n", "\ttemp folder path = ", "\twork folder path = ",
+                             "\tsound setting = 1\n", "\tmovie setting = 1\n", "\tmonitor device = primaly\n"}) {
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+    }
+    EXPECT_EQ(log.find("windows folder path"), std::string::npos);
+    EXPECT_EQ(log.find("ullTotalPhys = 0\n"), std::string::npos); // this machine has memory
+    // The missing settings were written as 0.
+    uint32_t value = 7;
+    EXPECT_EQ(GetRegistryDword("SoundMode", &value), 1);
+    EXPECT_EQ(value, 0u);
+    std::remove((dir + "/env.log").c_str());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "host/window.h"
 #include "platform/callback_list.h"
+#include "platform/file_wait.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/tests/shell_fixture.h"
@@ -106,7 +107,7 @@ TEST_F(FrameStepTest, OneStepRunsItsServicesInOrder)
     EXPECT_EQ(s_log.back(), "online");
 
     // While a file read waits inside a step, no game code runs from it.
-    SetFileWaitActive(1);
+    SetFileWaitActive(true);
     s_log.clear();
     FrameStep();
     EXPECT_EQ(s_log, (std::vector<std::string>{"draw", "present", "rpc", "sound", "online"}));

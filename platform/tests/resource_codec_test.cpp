@@ -148,4 +148,39 @@ TEST(ResourceCodec, CorruptStreamsFailWithoutTouchingBytesOutsideTheBuffers)
     }
 }
 
+TEST(ResourceCodec, ArbitraryStreamsStayInsideTheirBuffers)
+{
+    // Damaged copies of a real stream and plain noise: any result, but never a write past the
+    // capacity (the sanitizer build watches the reads).
+    const Bytes good = qvpack::CompressResource(SampleResource(4000, 5));
+    uint32_t state = 2024;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        Bytes stored;
+        if (round % 2 == 0) {
+            stored = good;
+            for (int k = 0; k < 1 + round % 7; ++k) {
+                stored[16 + next() % (stored.size() - 16)] = uint8_t(next());
+            }
+            stored.resize(16 + next() % (stored.size() - 16));
+        } else {
+            stored.resize(16 + next() % 64);
+            for (uint8_t& b : stored) {
+                b = uint8_t(next());
+            }
+        }
+        const size_t capacity = next() % 5000;
+        Bytes area(capacity + 32, 0xEE);
+        const int64_t result = DecompressResource(stored, std::span<uint8_t>(area.data() + 16, capacity));
+        ASSERT_LE(result, int64_t(capacity));
+        for (size_t i = 0; i < 16; ++i) {
+            ASSERT_EQ(area[i], 0xEE) << round;
+            ASSERT_EQ(area[area.size() - 1 - i], 0xEE) << round;
+        }
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/a_file.h"
 #include "platform/err_log_file.h"
 #include "platform/file_wait.h"
+#include "platform/frame_step.h"
 #include "platform/ovgl/memory_allocator.h"
 #include "platform/ovgl/system.h"
 #include "platform/resource_streams.h"
@@ -44,8 +45,8 @@ std::string MakeTempFolder()
 // The engine under the packs: a system with its file system and the three arenas the packs use.
 void StartEngine()
 {
-    static std::vector<uint8_t> s_systemBlock;
-    static std::vector<uint8_t> s_arenaBlocks[3];
+    static std::vector<uint8_t>& s_systemBlock = *new std::vector<uint8_t>(); // lives as long as the program
+    static std::vector<uint8_t>* s_arenaBlocks = new std::vector<uint8_t>[3];
     if (ovgl::GetSystem() == nullptr) {
         s_systemBlock.assign(32u << 20, 0);
         ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig), nullptr);
@@ -61,8 +62,8 @@ class ResourcePackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetResourcePacks(); // before the arenas under the pack files are laid anew
         StartEngine();
-        ResetResourcePacks();
         ResetFileWait();
         m_folder = MakeTempFolder();
         ASSERT_FALSE(m_folder.empty());
@@ -167,6 +168,26 @@ TEST_F(ResourcePackTest, ResourcesReadBackByIdThroughEveryPath)
     EXPECT_EQ(archive.ReadByte(&byte), 0);
 }
 
+TEST_F(ResourcePackTest, ArchiveStreamRefusesAResourceLargerThanItsArena)
+{
+    // 9 MiB of one byte compresses to a few hundred bytes, but arena 2 here holds 8 MiB.
+    qvpack::CPackSetWriter packs;
+    packs.SetCompressed(20, Bytes(9u << 20, 0x11));
+    packs.SetCompressed(21, Bytes(1u << 20, 0x22));
+    ASSERT_TRUE(Open(packs));
+    EXPECT_EQ(GetResourceSize(20), 9u << 20);
+    CArchiveInputStream archive;
+    EXPECT_EQ(archive.OpenResource(20), 0);
+    EXPECT_EQ(archive.GetHeldCopy(), nullptr);
+    ASSERT_EQ(archive.OpenResource(21), 1);
+    // Opening again gives the first copy back before taking the next.
+    ASSERT_EQ(archive.OpenResource(21), 1);
+    EXPECT_EQ(ovgl::GetMemoryArena(2)->GetUsedSize(), ovgl::GetMemoryArena(2)->GetBlockSize(archive.GetHeldCopy()));
+    uint8_t byte = 0;
+    EXPECT_EQ(archive.ReadByte(&byte), 1u);
+    EXPECT_EQ(byte, 0x22);
+}
+
 TEST_F(ResourcePackTest, IdsWithoutResourcesAndBadRangesAreRefused)
 {
     qvpack::CPackSetWriter packs;
@@ -198,6 +219,11 @@ TEST_F(ResourcePackTest, IdsWithoutResourcesAndBadRangesAreRefused)
     EXPECT_EQ(file.Write(buffer, 4, &got), 0);
     EXPECT_EQ(file.Seek(0, 2), 0u);
     EXPECT_EQ(file.GetPosition(), storedSize - 1);
+    file.Seek(-100, 1); // stays inside the resource
+    EXPECT_EQ(file.GetPosition(), 0u);
+    file.Seek(int32_t(storedSize) + 50, 0);
+    EXPECT_EQ(file.GetPosition(), storedSize);
+    EXPECT_EQ(file.Read(buffer, 1, &got), 0);
     EXPECT_EQ(file.Close(), 1);
     EXPECT_EQ(file.GetResourceId(), 1340);
 }
@@ -356,6 +382,13 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
         EXPECT_EQ(count, content.size());
         EXPECT_EQ(got, content);
         EXPECT_FALSE(IsFileWaitActive());
+    }
+    {
+        // Reopening one object keeps a single file slot.
+        CAFile file;
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(file.OpenAsync((m_folder + "plain.bin").c_str(), 1, -1, i % 2), 1) << i;
+        }
     }
     CAFile missing;
     EXPECT_EQ(missing.OpenAsync((m_folder + "absent.bin").c_str(), 1, -1, 1), 0);

@@ -7,6 +7,7 @@
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
 #include "platform/engine_startup.h"
+#include "platform/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
@@ -41,7 +42,7 @@ void ShellTest::SetUp()
     ResetDisplayChecks();
     ResetCallbackList();
     SetShellDisplay(nullptr);
-    SetFileWaitActive(0);
+    ResetFileWait();
     SetEngineStartup(nullptr);
     s_endCodes.clear();
     m_hooks = ShellHooks();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
 #include "platform/engine_startup.h"
+#include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/ovgl/system.h"
 #include "platform/registry_settings.h"
 #include "platform/tests/shell_fixture.h"
 
@@ -30,7 +33,23 @@ std::vector<std::string> s_steps;
 class CRecordingStartup final : public IEngineStartup {
 public:
     explicit CRecordingStartup(CFakeDisplay* display) : m_display(display) {}
-    bool CreateSystem() override { return Step("system"); }
+    // A real system object (the log writes through its file system) over a smaller block.
+    bool CreateSystem() override
+    {
+        if (!Step("system")) {
+            return false;
+        }
+        m_block = std::malloc(kTestBlockSize);
+        return ovgl::CreateSystem(m_block, kTestBlockSize, &ovgl::kEngineSystemConfig) != nullptr;
+    }
+    void ReleaseSystem()
+    {
+        while (ovgl::GetSystem() != nullptr) {
+            ovgl::GetSystem()->ReleaseRef();
+        }
+        std::free(m_block);
+        m_block = nullptr;
+    }
     IShellDisplay* CreateDisplayManager(const char*, int width, int height) override
     {
         s_steps.push_back("display");
@@ -60,7 +79,9 @@ private:
         s_steps.push_back(name);
         return name != failAt;
     }
+    static constexpr size_t kTestBlockSize = 64u << 20;
     CFakeDisplay* m_display;
+    void* m_block = nullptr;
 };
 
 class StartupTest : public ShellTest {
@@ -70,6 +91,26 @@ protected:
         ShellTest::SetUp();
         s_steps.clear();
         SetEngineStartup(&m_startup);
+        fs::create_directories(LogFolder()); // the program uses the log folder only when it exists
+    }
+    void TearDown() override
+    {
+        CloseLogFile();
+        m_startup.ReleaseSystem();
+        ShellTest::TearDown();
+    }
+    std::string LogFolder() const { return Temp() + "/docs/VarnikOstrel/Qorvu/LOG"; }
+    // The texts of the log's lines, without their time stamps.
+    std::vector<std::string> LogTexts() const
+    {
+        std::ifstream in(LogFolder() + "/Qorvu.log", std::ios::binary);
+        std::vector<std::string> texts;
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t tab = line.find('\t');
+            texts.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return texts;
     }
     std::vector<std::string> ErrorBoxes() const
     {
@@ -104,6 +145,7 @@ TEST_F(StartupTest, FullStartRunsTheStepsInOrderAndEndsWithCodeZero)
     EXPECT_EQ(GetRegistryDword("SoundMode", &sound), 1);
     EXPECT_EQ(sound, 0u);
     EXPECT_EQ(IsFullScreenActive(), 1);
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Opend", "OpenMainWindow", "Close"}));
 }
 
 TEST_F(StartupTest, EachFailingStepShowsItsCodeAndStillEndsNormally)
@@ -111,10 +153,14 @@ TEST_F(StartupTest, EachFailingStepShowsItsCodeAndStillEndsNormally)
     struct Case {
         const char* step;
         const char* box;
+        const char* log; // the line before "Close"; null: the log never opened
     };
     const Case cases[] = {
-        {"system", "ERROR 0001"},   {"packs", "ERROR 4002"},   {"imagesets", "ERROR 4003"},
-        {"managers", "ERROR 4004"}, {"effects", "ERROR 4005"},
+        {"system", "ERROR 0001", nullptr},
+        {"packs", "ERROR 4002", "failed to initialize link file manager"},
+        {"imagesets", "ERROR 4003", "failed to initialize surface file manager"},
+        {"managers", "ERROR 4004", "failed to create anime manager"},
+        {"effects", "ERROR 4005", "failed to create effect manager"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -125,6 +171,14 @@ TEST_F(StartupTest, EachFailingStepShowsItsCodeAndStillEndsNormally)
         EXPECT_EQ(s_steps.back(), c.step == std::string("effects") ? "hide" : c.step);
         EXPECT_EQ(GetEngineReady(), 0);
         EXPECT_EQ(s_endCodes, (std::vector<int>{0})) << "ExitGame after a failed start";
+        std::vector<std::string> log = LogTexts();
+        if (c.log == nullptr) {
+            EXPECT_TRUE(log.empty()) << c.step;
+        } else {
+            ASSERT_GE(log.size(), 3u) << c.step;
+            EXPECT_EQ(log[log.size() - 2], c.log);
+            EXPECT_EQ(log.back(), "Close") << "a failed start still closes the log";
+        }
     }
 }
 
@@ -137,6 +191,20 @@ TEST_F(StartupTest, NoDocumentsFolderIsError4006)
     WinMain(this, nullptr, "", 1);
     setenv("HOME", saved.c_str(), 1);
     EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{"ERROR 4006"}));
+}
+
+TEST_F(StartupTest, UnreadableSettingsAreLoggedOnceTheLogOpens)
+{
+    {
+        std::ofstream out(host::SettingsFilePath(), std::ios::binary);
+        out << "not settings\n";
+    }
+    WinMain(this, nullptr, "", 1);
+    std::vector<std::string> log = LogTexts();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1].rfind("settings file ignored (read as absent): ", 0), 0u) << log[1];
+    EXPECT_TRUE(ErrorBoxes().empty()) << "start-up goes on as on a first start";
+    EXPECT_TRUE(fs::exists(host::SettingsFilePath() + ".corrupt")) << "kept aside when the defaults were written";
 }
 
 TEST_F(StartupTest, EightBitDesktopStopsWithTheHighColourMessageThenError1004)
@@ -182,6 +250,7 @@ TEST_F(StartupTest, FullScreenWithoutALargeEnoughModeIsError4000AfterOneMessage)
             "画面モードを変更してください。"));
     EXPECT_EQ(BoxTexts()[1], "ERROR 4000");
     EXPECT_EQ(s_endCodes, (std::vector<int>{0}));
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Opend", "display is too small", "Close"}));
 }
 
 TEST_F(StartupTest, SecondCloseAndEndAfterCloseDoNothing)
@@ -237,6 +306,7 @@ TEST_F(StartupTest, SecondInstanceShowsError1003AndRaisesTheFirst)
     EXPECT_EQ(code, 0);
     EXPECT_NE(err.find("[QORVU ERROR] ERROR 1003"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(childConfig)) << "the second copy touches no settings";
+    EXPECT_FALSE(fs::exists(LogFolder() + "/Qorvu.log")) << "nor the log";
 
     PumpMessages(); // the request is served on our next pump
     EXPECT_FALSE(host::IsIconic(GetMainWindow()));

@@ -81,6 +81,20 @@ TEST(SystemProbe, ProbesFillTheRecordFromThisMachine)
     EXPECT_EQ(record.reserved, 0);
 }
 
+TEST(SystemProbe, ProcessorFromItsBrandString)
+{
+    // Spins two seconds for the clock, as the probe does.
+    SystemProbeRecord record;
+    InitSystemProbeRecord(&record);
+    ASSERT_EQ(ProbeCpu(&record), 1);
+    EXPECT_GT(std::strlen(record.cpuName), 0u);
+    EXPECT_NE(record.cpuName[0], ' ');
+    EXPECT_NE(record.cpuName[std::strlen(record.cpuName) - 1], ' ');
+    EXPECT_GE(record.cpuFamily, 4);
+    EXPECT_GT(record.cpuClockMhz, 0);
+    EXPECT_GE(record.processorCount, 1);
+}
+
 TEST(SystemProbe, TextBuffersKeepAtMost127Characters)
 {
     char buffer[128];

@@ -5,6 +5,7 @@
 #include "host/window.h"
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
+#include "platform/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
@@ -179,12 +180,12 @@ TEST_F(WindowProcTest, WheelDriverRollMessageBecomesMouseWheelInput)
 
 TEST_F(WindowProcTest, InputDuringAFileWaitIsDroppedNotQueued)
 {
-    SetFileWaitActive(1);
+    SetFileWaitActive(true);
     host::headless::PushMouse(WM_LBUTTONDOWN, 3, 4, MK_LBUTTON);
     host::headless::PushKey('A', true);
     Pump();
     EXPECT_TRUE(m_display.input.empty());
-    SetFileWaitActive(0);
+    ResetFileWait();
     Pump();
     EXPECT_TRUE(m_display.input.empty()) << "dropped input does not come back";
     host::headless::PushMouse(WM_LBUTTONUP, 3, 4);

@@ -14,6 +14,7 @@
 #include "tools/pack/pack_writer.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
@@ -134,12 +135,18 @@ std::vector<LinkChunk> OrderScenarioChunks(std::map<uint32_t, std::vector<uint8_
 }
 
 // The seven resource packs with every id in place. Resources the sources do not give yet are
-// empty entries, so every id maps to the entry the readers expect.
-bool WritePacks(const fs::path& dir, const std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+// empty entries, so every id maps to the entry the readers expect. Stored resources are read in
+// place; compressed ones are those the readers decompress whole into memory.
+bool WritePacks(const fs::path& dir, const std::map<int, std::vector<uint8_t>>& stored,
+                const std::map<int, std::vector<uint8_t>>& compressed, std::string& error)
 {
     for (int pack = 0; pack < kResourcePackCount; ++pack) {
         qvpack::CPackWriter writer;
         for (int id = kResourcePackBounds[pack]; id < kResourcePackBounds[pack + 1]; ++id) {
+            if (auto it = compressed.find(id); it != compressed.end()) {
+                writer.AddCompressed(it->second);
+                continue;
+            }
             auto it = stored.find(id);
             writer.AddStored(it != stored.end() ? std::span<const uint8_t>(it->second) : std::span<const uint8_t>());
         }
@@ -181,7 +188,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WriteFileBytes((dir / "KAODATA.QVU").string(), faces.presence, error)) {
         return false;
     }
-    if (!WritePacks(dir, stored, error)) {
+    const std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
+    if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }
     for (const SourceRow& row : world.scenarios.rows) {

@@ -1,5 +1,7 @@
 #include "tools/qvdata/gt4v_writer.h"
 
+#include <cstring>
+
 namespace qvtool {
 
 namespace {
@@ -21,6 +23,16 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
     }
 }
 
+bool HasHeaderExtension(const Gt4vLayout& layout)
+{
+    return std::strcmp(layout.version, "0500") == 0 || std::strcmp(layout.version, "0600") == 0;
+}
+
+bool HasImageExtension(const Gt4vLayout& layout)
+{
+    return (layout.imageFlags & 0xF0000000u) != 0 && std::strcmp(layout.version, "0600") >= 0;
+}
+
 } // namespace
 
 int NextPowerOfTwo(int n)
@@ -32,18 +44,26 @@ int NextPowerOfTwo(int n)
     return p;
 }
 
-std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images)
+std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLayout& layout)
 {
-    constexpr uint32_t kHeaderBytes = 20;
-    constexpr uint32_t kPixelFormat = 1; // 32-bit pixels
-    std::vector<uint8_t> out = {'G', 'T', '4', 'V', '0', '2', '0', '0'};
+    const uint32_t headerBytes = (HasHeaderExtension(layout) ? 28 : 20) + layout.extraHeaderBytes;
+    const uint32_t imageHeaderBytes = HasImageExtension(layout) ? 20 : 8;
+    std::vector<uint8_t> out = {'G', 'T', '4', 'V'};
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(uint8_t(layout.version[i]));
+    }
     Put32(out, 0);
-    Put32(out, kHeaderBytes);
+    Put32(out, headerBytes);
     Put32(out, uint32_t(images.size()));
-    uint32_t offset = kHeaderBytes + 4 * uint32_t(images.size());
+    if (HasHeaderExtension(layout)) {
+        Put32(out, 0);
+        Put32(out, 0);
+    }
+    out.insert(out.end(), layout.extraHeaderBytes, 0);
+    uint32_t offset = headerBytes + 4 * uint32_t(images.size());
     for (const Gt4vImage& image : images) {
         Put32(out, offset);
-        offset += 8 + uint32_t(image.width) * uint32_t(image.height) * 4;
+        offset += imageHeaderBytes + uint32_t(image.width) * uint32_t(image.height) * 4;
     }
     for (const Gt4vImage& image : images) {
         const int lw = Log2Exact(image.width);
@@ -51,8 +71,11 @@ std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images)
         if (lw < 0 || lh < 0 || image.pixels.size() != size_t(image.width) * size_t(image.height)) {
             return {};
         }
-        Put32(out, 1u << 4 | kPixelFormat << 8 | uint32_t(lw) << 16 | uint32_t(lh) << 20);
-        Put32(out, 0);
+        Put32(out, 1u << 4 | (layout.pixelFormat & 0xFFu) << 8 | uint32_t(lw) << 16 | uint32_t(lh) << 20);
+        Put32(out, layout.imageFlags);
+        if (HasImageExtension(layout)) {
+            out.insert(out.end(), 12, 0);
+        }
         for (uint32_t p : image.pixels) {
             Put32(out, p); // little-endian: B, G, R, A
         }

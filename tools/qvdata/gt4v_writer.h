@@ -20,8 +20,17 @@ struct Gt4vImage {
 // The smallest power of two not below n (1 for n <= 1).
 int NextPowerOfTwo(int n);
 
-// A "GT4V" container, version "0200": 20-byte header, the offset table, then each image's
-// format word, flags word and pixels (B, G, R, A bytes). Empty when a side is not a power of two.
-std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images);
+// How a container is laid out beyond its pictures; the defaults are what the data set ships.
+struct Gt4vLayout {
+    char version[5] = "0200";      // "0200" .. "0600"; "0500" and "0600" add 8 header bytes
+    uint32_t extraHeaderBytes = 0; // zero bytes after the header, counted in the header size
+    uint32_t imageFlags = 0;       // every image's flags word; top nibble set adds a 12-byte record from "0600" on
+    uint32_t pixelFormat = 1;      // 1, 6 and 8 are all 32-bit pixels
+};
+
+// A "GT4V" container: the header, the offset table, then each image's format word, flags word
+// (and extension record) and pixels (B, G, R, A bytes). Empty when a side is not a power of two
+// or above 32768.
+std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLayout& layout = {});
 
 } // namespace qvtool

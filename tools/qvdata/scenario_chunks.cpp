@@ -49,9 +49,11 @@ std::vector<uint8_t> CityChunk(const WorldSources& w)
         const CSourceTable& t = w.cities;
         const int i = int(t.Int(row, "id"));
         b.SetBits(i, 0, 0, 7, i);
-        b.SetText(i, 4, 20, t.Text(row, "name"));
+        b.SetText(i, 4, 7, t.Text(row, "name"));
+        b.SetText(i, 11, 13, t.Text(row, "reading"));
         b.SetBits(i, 6, 0, 4, t.Int(row, "region"));
         b.SetBits(i, 6, 4, 1, t.Int(row, "capital"));
+        b.SetBits(i, 6, 5, 5, t.Int(row, "province"));
         const std::vector<int64_t>& links = t.List(row, "links");
         for (int k = 0; k < 6; ++k) {
             b.SetWord(i, 7 + k, uint32_t(k < int(links.size()) ? links[size_t(k)] : kNone));
@@ -153,6 +155,7 @@ void ForceChunks(const WorldSources& w, std::vector<uint8_t>& main, std::vector<
         const int i = int(t.Int(row, "id"));
         m.SetBits(i, 0, 7, 12, t.Int(row, "ruler"));
         m.SetBits(i, 1, 0, 7, t.Int(row, "kingdom"));
+        m.SetBits(i, 0, 20, 7, t.Int(row, "colour"));
         m.SetWord(i, 2, uint32_t(t.Int(row, "fame")));
         for (int k = 0; k < 35; ++k) {
             m.SetWord(i, 39 + k, uint32_t(t.Int(row, "tech_cap")));
@@ -175,6 +178,44 @@ std::vector<uint8_t> NamedChunk(const CSourceTable& t, int count, int recordByte
     return b.Bytes();
 }
 
+std::vector<uint8_t> KingdomChunk(const WorldSources& w)
+{
+    CRecordBlock b(37, 96);
+    const CSourceTable& t = w.kingdoms;
+    for (int i = 0; i < 37; ++i) {
+        b.SetBits(i, 0, 0, 12, i);
+        b.SetBits(i, 19, 0, 12, kNone);
+    }
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetText(i, 4, 5, t.Text(row, "name"));
+        b.SetText(i, 9, 5, t.Text(row, "reading"));
+        b.SetText(i, 14, 62, t.Text(row, "description"));
+        b.SetBits(i, 19, 0, 12, t.Int(row, "kin"));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> TroopTypeChunk(const WorldSources& w)
+{
+    const CSourceTable& t = w.troopTypes;
+    CRecordBlock b(int(t.rows.size()), 96);
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetBits(i, 0, 0, 7, i);
+        b.SetText(i, 4, 5, t.Text(row, "name"));
+        b.SetText(i, 9, 15, t.Text(row, "reading"));
+        b.SetBits(i, 6, 0, 11, t.Int(row, "attack"));
+        b.SetBits(i, 6, 11, 11, t.Int(row, "indirect"));
+        b.SetBits(i, 7, 0, 11, t.Int(row, "destruction"));
+        b.SetBits(i, 7, 11, 11, t.Int(row, "defence"));
+        b.SetBits(i, 7, 22, 8, t.Int(row, "mobility"));
+        b.SetByte(i, 32, uint8_t(t.Int(row, "range")));
+        b.SetText(i, 44, 52, t.Text(row, "description"));
+    }
+    return b.Bytes();
+}
+
 std::vector<uint8_t> DesignChunk(const WorldSources& w)
 {
     CRecordBlock b(40, 92);
@@ -182,7 +223,11 @@ std::vector<uint8_t> DesignChunk(const WorldSources& w)
         const CSourceTable& t = w.designs;
         const int i = int(t.Int(row, "id"));
         b.SetWord(i, 0, uint32_t(i));
-        b.SetText(i, 4, 20, t.Text(row, "name"));
+        b.SetText(i, 4, 7, t.Text(row, "name"));
+        b.SetText(i, 11, 13, t.Text(row, "reading"));
+        b.SetWord(i, 8, uint32_t(t.Int(row, "skill1")));
+        b.SetWord(i, 9, uint32_t(t.Int(row, "skill2")));
+        b.SetText(i, 40, 52, t.Text(row, "description"));
         b.SetBits(i, 6, 0, 5, t.Int(row, "kind"));
         b.SetBits(i, 6, 5, 4, t.Int(row, "level"));
         b.SetBits(i, 6, 9, 15, t.Int(row, "cost"));
@@ -229,6 +274,7 @@ std::vector<uint8_t> ArmyChunk()
 {
     CRecordBlock b(42, 80);
     for (int i = 0; i < 42; ++i) {
+        b.SetBits(i, 0, 0, 11, i);
         b.SetBits(i, 0, 11, 12, kNone); // free slot
         for (int k = 0; k < 10; ++k) {
             b.SetWord(i, 1 + k, uint32_t(kNone));
@@ -273,14 +319,44 @@ std::vector<uint8_t> CommandRecordChunk()
     return b.Bytes();
 }
 
-std::vector<uint8_t> ItemChunk()
+// The force a person serves at the start, -1 for none.
+int64_t ForceOfPerson(const WorldSources& w, int64_t person)
 {
+    const SourceRow* p = w.persons.Find(person);
+    if (p == nullptr || w.persons.Int(*p, "status") != 3) {
+        return kNone;
+    }
+    const SourceRow* d = w.districts.Find(w.persons.Int(*p, "district"));
+    return d != nullptr ? w.districts.Int(*d, "force") : kNone;
+}
+
+std::vector<uint8_t> ItemChunk(const WorldSources& w)
+{
+    constexpr int kNoSkill = 511;
     CRecordBlock b(300, 60);
     for (int i = 0; i < 300; ++i) {
         b.SetWord(i, 0, uint32_t(i));
+        b.SetBits(i, 8, 21, 9, kNoSkill);
         b.SetBits(i, 9, 17, 7, kNone);  // no owner force
         b.SetBits(i, 10, 0, 12, kNone); // no holder
         b.SetBits(i, 10, 12, 7, kNone); // lies nowhere
+        b.SetBits(i, 10, 19, 3, 2);     // lost
+    }
+    const CSourceTable& t = w.items;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        const int64_t holder = t.Int(row, "holder");
+        b.SetText(i, 4, 13, t.Text(row, "name")); // word 1, the validity word, is the name's start
+        b.SetText(i, 17, 15, t.Text(row, "reading"));
+        b.SetBits(i, 8, 0, 6, t.Int(row, "kind"));
+        b.SetBits(i, 8, 6, 4, t.Int(row, "effect"));
+        b.SetBits(i, 8, 10, 11, t.Int(row, "amount"));
+        b.SetBits(i, 8, 21, 9, t.Int(row, "skill") < 0 ? kNoSkill : t.Int(row, "skill"));
+        b.SetBits(i, 9, 0, 8, t.Int(row, "value"));
+        b.SetBits(i, 9, 17, 7, holder >= 0 ? ForceOfPerson(w, holder) : kNone);
+        b.SetBits(i, 10, 0, 12, holder);
+        b.SetBits(i, 10, 12, 7, t.Int(row, "city"));
+        b.SetBits(i, 10, 19, 3, holder >= 0 ? 1 : 0); // owned, or lying in its city
     }
     return b.Bytes();
 }
@@ -301,7 +377,7 @@ std::vector<uint8_t> RankChunk(const WorldSources& w)
     const CSourceTable& t = w.ranks;
     for (const SourceRow& row : t.rows) {
         const int i = int(t.Int(row, "id"));
-        b.SetWord(i, 0, uint32_t(t.Int(row, "grade")) << 8 | uint32_t(i)); // sort key: grade, then index
+        b.SetWord(i, 0, uint32_t(i));
         b.SetText(i, 4, 24, t.Text(row, "name"));
         b.SetBits(i, 7, 0, 16, t.Int(row, "troop_bonus"));
         b.SetBits(i, 7, 16, 3, t.Int(row, "ability_target"));
@@ -320,6 +396,7 @@ std::vector<uint8_t> TechnologyChunk(const WorldSources& w)
         const int i = int(t.Int(row, "id"));
         b.SetText(i, 4, 32, t.Text(row, "name")); // word 1, the validity word, is the name's start
         b.SetBits(i, 0, 0, 7, t.Int(row, "kind"));
+        b.SetBits(i, 48, 0, 4, t.Int(row, "group"));
         b.SetBits(i, 48, 10, 4, t.Int(row, "troop_type"));
         b.SetWord(i, 49, uint32_t(t.Int(row, "need1")));
         b.SetWord(i, 50, uint32_t(t.Int(row, "need2")));
@@ -340,9 +417,20 @@ std::vector<uint8_t> SecretStrategyChunk(const WorldSources& w)
     CRecordBlock b(int(t.rows.size()), 116);
     for (const SourceRow& row : t.rows) {
         const int i = int(t.Int(row, "id"));
-        b.SetText(i, 4, 32, t.Text(row, "name"));
+        b.SetBits(i, 0, 0, 7, i);
+        b.SetText(i, 4, 9, t.Text(row, "name")); // word 1, the validity word, is the name's start
+        b.SetText(i, 13, 10, t.Text(row, "reading"));
+        b.SetText(i, 23, 45, t.Text(row, "description"));
         b.SetBits(i, 17, 0, 17, t.Int(row, "cost"));
+        b.SetBits(i, 17, 17, 7, t.Int(row, "develop_months"));
+        const std::vector<int64_t>& skills = t.List(row, "skills");
+        for (int k = 0; k < 3; ++k) {
+            b.SetWord(i, 18 + k, uint32_t(k < int(skills.size()) ? skills[size_t(k)] : kNone));
+        }
+        b.SetBits(i, 22, 0, 9, t.Int(row, "command_cost"));
         b.SetBits(i, 22, 8, 1, t.Int(row, "flag"));
+        b.SetBits(i, 22, 9, 20, t.Int(row, "effect_months"));
+        b.SetBits(i, 24, 0, 6, i); // list order
     }
     return b.Bytes();
 }
@@ -354,12 +442,73 @@ std::vector<uint8_t> TacticsChunk(const WorldSources& w)
     CRecordBlock b(t.rows.empty() ? 0 : int(t.Int(t.rows.back(), "id")) + 1, 168);
     for (const SourceRow& row : t.rows) {
         const int i = int(t.Int(row, "id"));
+        b.SetByte(i, 0, uint8_t(i));
         b.SetText(i, 4, 26, t.Text(row, "name"));
         b.SetText(i, 30, 66, t.Text(row, "description"));
+        b.SetBits(i, 20, 0, 9, t.Int(row, "command"));
         b.SetByte(i, 106, uint8_t(t.Int(row, "damage_factor")));
         b.SetBits(i, 27, 0, 20, t.Int(row, "base_effect"));
         b.SetBits(i, 28, 0, 20, t.Int(row, "coefficient"));
         b.SetBits(i, 28, 20, 2, t.Int(row, "scales_with"));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> RecollectionKindChunk(const WorldSources& w)
+{
+    CRecordBlock b(100, 56);
+    const CSourceTable& t = w.recollectionKinds;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetByte(i, 0, uint8_t(t.Int(row, "category")));
+        b.SetText(i, 4, 28, t.Text(row, "name")); // word 1, the validity word, is the name's start
+        b.SetBits(i, 8, 0, 6, t.Int(row, "limit"));
+        b.SetBits(i, 8, 6, 1, t.Int(row, "keep_player"));
+        b.SetBits(i, 8, 7, 1, t.Int(row, "player_only"));
+        b.SetBits(i, 8, 8, 1, t.Int(row, "portrait"));
+        b.SetBits(i, 8, 9, 10, t.Int(row, "score"));
+        b.SetBits(i, 8, 19, 9, t.Int(row, "picture"));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> NamePartChunk(const WorldSources& w)
+{
+    CRecordBlock b(400, 44);
+    const CSourceTable& t = w.nameParts;
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetWord(i, 0, uint32_t(i));
+        b.SetText(i, 4, 5, t.Text(row, "name"));
+        b.SetText(i, 9, 15, t.Text(row, "reading"));
+        b.SetByte(i, 24,
+                  uint8_t(t.Int(row, "surname") | t.Int(row, "given") << 1 | t.Int(row, "male") << 3 |
+                          t.Int(row, "female") << 4));
+    }
+    return b.Bytes();
+}
+
+std::vector<uint8_t> PetitionChunk(const WorldSources& w)
+{
+    CRecordBlock b(100, 68);
+    const CSourceTable& t = w.petitions;
+    for (int i = 0; i < 100; ++i) {
+        b.SetBits(i, 0, 0, 9, i);
+        b.SetBits(i, 8, 0, 4, 15); // not selectable
+        b.SetBits(i, 12, 9, 12, kNone);
+    }
+    for (const SourceRow& row : t.rows) {
+        const int i = int(t.Int(row, "id"));
+        b.SetText(i, 4, 28, t.Text(row, "title"));
+        b.SetBits(i, 8, 0, 4, t.Int(row, "ability"));
+        b.SetBits(i, 8, 4, 15, t.Int(row, "fame_needed"));
+        b.SetBits(i, 9, 0, 17, t.Int(row, "gold"));
+        b.SetBits(i, 10, 0, 17, t.Int(row, "food"));
+        b.SetBits(i, 11, 0, 16, t.Int(row, "difficulty"));
+        b.SetBits(i, 11, 16, 5, t.Int(row, "growth"));
+        b.SetBits(i, 11, 21, 9, t.Int(row, "skill"));
+        b.SetBits(i, 12, 0, 9, t.Int(row, "fame_reward"));
+        b.SetBits(i, 12, 9, 12, t.Int(row, "officer"));
     }
     return b.Bytes();
 }
@@ -458,11 +607,11 @@ std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& 
     ForceChunks(w, chunks[kChunkForces], chunks[kChunkForceSeconds]);
     chunks[kChunkGameBlock] = GameBlockChunk(w, scenario);
     chunks[kChunkArmies] = ArmyChunk();
-    chunks[kChunkTroopTypes] = NamedChunk(w.troopTypes, int(w.troopTypes.rows.size()), 96, 20, 5);
+    chunks[kChunkTroopTypes] = TroopTypeChunk(w);
     chunks[kChunkFacilitySlots] = FacilitySlotChunk(w);
     chunks[kChunkFacilityDesigns] = DesignChunk(w);
-    chunks[kChunkItems] = ItemChunk();
-    chunks[kChunkKingdoms] = NamedChunk(w.kingdoms, 37, 96, 32, 7);
+    chunks[kChunkItems] = ItemChunk(w);
+    chunks[kChunkKingdoms] = KingdomChunk(w);
     chunks[kChunkPersons] = PersonChunk(w);
     chunks[kChunkResults] = ResultChunk();
     chunks[kChunkSkills] = NamedChunk(w.skills, 20, 136, 32, 6);
@@ -471,7 +620,9 @@ std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& 
     chunks[kChunkTechnologies] = TechnologyChunk(w);
     chunks[kChunkSecretStrategies] = SecretStrategyChunk(w);
     chunks[kChunkTactics] = TacticsChunk(w);
-    chunks[kChunkRecollectionKinds] = std::vector<uint8_t>(5'600, 0);
+    chunks[kChunkRecollectionKinds] = RecollectionKindChunk(w);
+    chunks[kChunkNameParts] = NamePartChunk(w);
+    chunks[kChunkPetitions] = PetitionChunk(w);
     return chunks;
 }
 

@@ -30,8 +30,10 @@ enum : uint32_t {
     kChunkSkills = 151,
     kChunkTactics = 152,
     kChunkTechnologies = 153,
+    kChunkNameParts = 155,
     kChunkRecollections = 156,
     kChunkRecollectionKinds = 157,
+    kChunkPetitions = 159,
 };
 
 constexpr int kScenarioHeaderBytes = 668;

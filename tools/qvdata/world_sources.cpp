@@ -24,6 +24,10 @@ constexpr TableSlot kTables[] = {
     {"designs", &WorldSources::designs},
     {"troop_types", &WorldSources::troopTypes},
     {"ranks", &WorldSources::ranks},
+    {"items", &WorldSources::items},
+    {"recollection_kinds", &WorldSources::recollectionKinds},
+    {"name_parts", &WorldSources::nameParts},
+    {"petitions", &WorldSources::petitions},
     {"technologies", &WorldSources::technologies},
     {"secret_strategies", &WorldSources::secretStrategies},
     {"tactics", &WorldSources::tactics},
@@ -185,6 +189,15 @@ bool CheckWorldRules(const WorldSources& world, SourceError& error)
     if (world.scenarios.Find(0) == nullptr) {
         error = {world.scenarios.path, 0, "id", "scenario 0, the base every game loads first, is missing"};
         return false;
+    }
+    for (const SourceRow& row : world.items.rows) {
+        const bool held = world.items.Int(row, "holder") >= 0;
+        const bool lying = world.items.Int(row, "city") >= 0;
+        if (held == lying) {
+            error = world.items.ErrorAt(row, held ? "city" : "holder",
+                                        "an item is either held by a person or lies in a city");
+            return false;
+        }
     }
     return CheckLinks(world, error) && CheckPersons(world, error) && CheckOffices(world, error);
 }

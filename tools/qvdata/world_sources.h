@@ -23,6 +23,10 @@ struct WorldSources {
     CSourceTable designs;
     CSourceTable troopTypes;
     CSourceTable ranks;
+    CSourceTable items;
+    CSourceTable recollectionKinds;
+    CSourceTable nameParts;
+    CSourceTable petitions;
     CSourceTable technologies;
     CSourceTable secretStrategies;
     CSourceTable tactics;

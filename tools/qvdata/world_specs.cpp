@@ -58,10 +58,12 @@ std::vector<TableSpec> MakeSpecs()
                      false});
     specs.push_back({"cities",
                      {Int("id", 0, 39),
-                      Text("name", 19),
+                      Text("name", 6),
+                      Text("reading", 12, false),
                       Int("x", 0, 639),
                       Int("y", 0, 479),
-                      Int("region", 0, 15),
+                      Int("region", 0, 5),
+                      Opt(Int("province", 0, 31), 0),
                       Opt(Int("capital", 0, 1), 0),
                       Int("type", 0, 4, "city_types"),
                       Int("slots", 0, 12),
@@ -95,18 +97,29 @@ std::vector<TableSpec> MakeSpecs()
                      false});
     specs.push_back({"forces",
                      {Int("id", 0, 39), Int("ruler", 0, 999, "persons"), Int("kingdom", -1, 36, "kingdoms"),
-                      Int("fame", 0, 9'999), Int("colour", 0, 0xFFFFFF), Opt(Int("tech_cap", 0, 100), 5)},
+                      Int("fame", 0, 9'999), Int("colour", 0, 127), Opt(Int("tech_cap", 0, 100), 5)},
                      39,
                      false});
-    specs.push_back({"kingdoms", {Int("id", 0, 36), Text("name", 31)}, 36, false});
+    specs.push_back({"kingdoms",
+                     {Int("id", 0, 36), Text("name", 4), Text("reading", 4, false), Text("description", 61, false),
+                      Opt(Int("kin", -1, 4'095), -1)},
+                     36,
+                     false});
     specs.push_back({"skills", {Int("id", 0, 19), Text("name", 31)}, 19, true});
-    specs.push_back({"troop_types", {Int("id", 0, 4), Text("name", 19)}, 4, true});
     specs.push_back(
-        {"designs",
-         {Int("id", 0, 39), Text("name", 19), Int("kind", -1, 7), Int("level", 1, 5), Int("cost", 0, 32'767),
-          Int("output", -1, 3), Int("base_output", 0, 16'383), Int("ability", -1, 7)},
-         39,
+        {"troop_types",
+         {Int("id", 0, 4), Text("name", 4), Text("reading", 14, false), Opt(Int("attack", 0, 2'047), 0),
+          Opt(Int("indirect", 0, 2'047), 0), Opt(Int("destruction", 0, 2'047), 0), Opt(Int("defence", 0, 2'047), 0),
+          Opt(Int("mobility", 0, 255), 0), Opt(Int("range", 0, 255), 0), Text("description", 51, false)},
+         4,
          true});
+    specs.push_back({"designs",
+                     {Int("id", 0, 39), Text("name", 6), Text("reading", 12, false), Int("kind", -1, 7),
+                      Int("level", 1, 5), Int("cost", 0, 32'767), Int("output", -1, 3), Int("base_output", 0, 16'383),
+                      Int("ability", -1, 7), Opt(Int("skill1", -1, 19, "skills"), -1),
+                      Opt(Int("skill2", -1, 19, "skills"), -1), Text("description", 51, false)},
+                     39,
+                     true});
     specs.push_back({"persons",
                      {Int("id", 0, 999),
                       Text("surname", 4),
@@ -149,6 +162,31 @@ std::vector<TableSpec> MakeSpecs()
                       Opt(Int("grade", 0, 3), 0)},
                      999,
                      false});
+    specs.push_back({"items",
+                     {Int("id", 0, 299), Text("name", 12), Text("reading", 14, false), Int("kind", 0, 63),
+                      Opt(Int("effect", 0, 15), 15), Opt(Int("amount", -1'024, 1'023), 0),
+                      Opt(Int("skill", -1, 19, "skills"), -1), Opt(Int("value", -128, 127), 0),
+                      Opt(Int("holder", -1, 999, "persons"), -1), Opt(Int("city", -1, 39, "cities"), -1)},
+                     299,
+                     false});
+    specs.push_back({"recollection_kinds",
+                     {Int("id", 0, 99), Text("name", 27), Opt(Int("category", 0, 255), 0), Int("limit", 1, 63),
+                      Opt(Int("keep_player", 0, 1), 0), Opt(Int("player_only", 0, 1), 0), Opt(Int("portrait", 0, 1), 1),
+                      Opt(Int("score", -512, 511), 0), Opt(Int("picture", -1, 510), -1)},
+                     99,
+                     false});
+    specs.push_back({"name_parts",
+                     {Int("id", 0, 399), Text("name", 4), Text("reading", 14, false), Int("surname", 0, 1),
+                      Int("given", 0, 1), Int("male", 0, 1), Int("female", 0, 1)},
+                     399,
+                     false});
+    specs.push_back({"petitions",
+                     {Int("id", 0, 99), Text("title", 27), Int("ability", 0, 15), Int("fame_needed", 0, 9'999),
+                      Opt(Int("gold", 0, 65'535), 0), Opt(Int("food", 0, 65'535), 0), Opt(Int("difficulty", 0, 2), 0),
+                      Opt(Int("growth", 0, 31), 0), Opt(Int("skill", -1, 19, "skills"), -1),
+                      Opt(Int("fame_reward", 0, 511), 0), Opt(Int("officer", -1, 999, "persons"), -1)},
+                     99,
+                     false});
     specs.push_back({"ranks",
                      {Int("id", 0, 81), Text("name", 23), Int("grade", 0, 15), Int("troop_bonus", 0, 30'000),
                       Int("ability_target", 0, 3), Int("ability_bonus", 0, 15), Opt(Int("ruler_only", 0, 1), 0)},
@@ -159,19 +197,23 @@ std::vector<TableSpec> MakeSpecs()
                       Opt(Int("need1", -1, 3), -1), Opt(Int("threshold1", 0, 200), 0), Opt(Int("need2", -1, 3), -1),
                       Opt(Int("threshold2", 0, 200), 0), Text("text0", 20, false), Text("text1", 20, false),
                       Text("text2", 20, false), Text("text3", 20, false), Text("text4", 20, false),
-                      Opt(Int("shown_value", -128, 127), 0)},
+                      Opt(Int("shown_value", -128, 127), 0), Opt(Int("group", 0, 15), 0)},
                      21,
                      false});
-    specs.push_back({"secret_strategies",
-                     {Int("id", 0, 19), Text("name", 31), Int("cost", 0, 65'535), Opt(Int("flag", 0, 1), 0)},
-                     19,
-                     true});
-    specs.push_back({"tactics",
-                     {Int("id", 0, 68), Text("name", 25), Text("description", 65, false),
-                      Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
-                      Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0)},
-                     68,
-                     false});
+    specs.push_back(
+        {"secret_strategies",
+         {Int("id", 0, 19), Text("name", 8), Text("reading", 9, false), Text("description", 44, false),
+          Int("cost", 0, 65'535), Opt(Int("develop_months", 0, 127), 6), Opt(Int("effect_months", 0, 1'048'575), 6),
+          Opt(Int("command_cost", 0, 511), 10), List("skills", 0, 19, 3, "skills"), Opt(Int("flag", 0, 1), 0)},
+         19,
+         true});
+    specs.push_back(
+        {"tactics",
+         {Int("id", 0, 68), Text("name", 25), Text("description", 65, false),
+          Opt(Int("base_effect", -524'288, 524'287), 0), Opt(Int("coefficient", -524'288, 524'287), 0),
+          Opt(Int("scales_with", 0, 3), 3), Opt(Int("damage_factor", -128, 127), 0), Opt(Int("command", 0, 511), 10)},
+         68,
+         false});
     specs.push_back(
         {"balance", {Int("id", 0, 517), Int("value", INT32_MIN, INT32_MAX), Text("meaning", 600, false)}, 517, true});
     return specs;

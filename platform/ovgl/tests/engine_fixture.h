@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,8 +29,7 @@ protected:
         m_dir =
             std::filesystem::temp_directory_path() /
             (std::string("qv_engine_") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-             std::to_string(std::hash<std::string>{}(std::filesystem::current_path().string()))); // one per checkout
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }

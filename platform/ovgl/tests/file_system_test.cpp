@@ -149,7 +149,8 @@ TEST_F(FileSystemTest, SlotsRunOutAtTheConfiguredCountAndHandlesGoStale)
     ASSERT_EQ(m_fs->Close(&open[0], 0), kFsOk);
     FileHandle fresh = OpenOk(SysPath("f"), kFileModeRead);
     EXPECT_NE(fresh, old);
-    EXPECT_EQ((fresh & ~FileHandle(31)), (old & ~FileHandle(31)));
+    constexpr FileHandle kRecordBits = ((FileHandle(1) << 50) - 1) & ~FileHandle(31);
+    EXPECT_EQ(fresh & kRecordBits, old & kRecordBits); // the same record
     EXPECT_EQ(m_fs->Read(old, &c, 1, &n, 0), kFsStaleHandle);
     open[0] = fresh;
     for (FileHandle& f : open) {
@@ -348,25 +349,44 @@ struct WorkerJob {
     CFileSystem* fs;
     std::string path;
     int failures = 0;
+    std::string what;
 };
 
 uint32_t WriteReadLoop(void* data, CDX9SimpleThread*)
 {
     WorkerJob* job = static_cast<WorkerJob*>(data);
+    auto fail = [&](const char* step, int code) {
+        ++job->failures;
+        job->what += std::string(step) + " " + std::to_string(code) + "; ";
+    };
     for (int i = 0; i < 40; ++i) {
         std::string text = job->path + " pass " + std::to_string(i);
         FileHandle h = 0;
         uint64_t n = 0;
-        if (job->fs->Open(job->path.c_str(), kFileModeWrite | kFileModeCreate, i % 8, &h, 0, 0) != kFsOk ||
-            job->fs->Write(h, text.data(), text.size(), &n, 0) != kFsOk || job->fs->Close(&h, 0) != kFsOk) {
-            ++job->failures;
+        int r = job->fs->Open(job->path.c_str(), kFileModeWrite | kFileModeCreate, i % 8, &h, 0, 0);
+        if (r != kFsOk) {
+            fail("open to write", r);
+            continue;
+        }
+        if ((r = job->fs->Write(h, text.data(), text.size(), &n, 0)) != kFsOk) {
+            fail("write", r);
+        }
+        if ((r = job->fs->Close(&h, 0)) != kFsOk) {
+            fail("close", r);
             continue;
         }
         std::string back(text.size() + 8, 0);
-        if (job->fs->Open(job->path.c_str(), kFileModeRead, 2, &h, 0, 0) != kFsOk ||
-            job->fs->Read(h, back.data(), back.size(), &n, 0) != kFsOk || back.substr(0, n) != text ||
-            job->fs->Close(&h, 0) != kFsOk) {
-            ++job->failures;
+        if ((r = job->fs->Open(job->path.c_str(), kFileModeRead, 2, &h, 0, 0)) != kFsOk) {
+            fail("open to read", r);
+            continue;
+        }
+        if ((r = job->fs->Read(h, back.data(), back.size(), &n, 0)) != kFsOk) {
+            fail("read", r);
+        } else if (back.substr(0, n) != text) {
+            fail("compare", int(n));
+        }
+        if ((r = job->fs->Close(&h, 0)) != kFsOk) {
+            fail("close after read", r);
         }
     }
     return 0;
@@ -390,7 +410,7 @@ TEST_F(FileSystemTest, CallersOnManyThreadsShareTheWorkers)
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(threads[i]->Wait(), 0u);
         threads[i]->ReleaseRef();
-        EXPECT_EQ(jobs[i].failures, 0) << i;
+        EXPECT_EQ(jobs[i].failures, 0) << i << ": " << jobs[i].what;
     }
     // Every slot came back.
     std::vector<FileHandle> open;

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Other checkouts run these tests at the same time: every folder is unique to its run.
+std::filesystem::path UniqueDir(const char* stem)
+{
+    return std::filesystem::temp_directory_path() / (std::string(stem) + "_" + std::to_string(std::random_device()()) +
+                                                     "_" + std::to_string(std::random_device()()));
+}
+
 std::string FullPath(const char* path)
 {
     char out[1024];
@@ -51,8 +58,7 @@ TEST(HostFileTest, DrivesAndKinds)
     EXPECT_EQ(host::GetDriveType("c:\\"), host::kDriveFixed);
     EXPECT_EQ(host::GetDriveType("Q:\\"), host::kDriveNoRootDir);
     EXPECT_EQ(host::GetDriveType("\\\\server"), host::kDriveNoRootDir);
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qv_host_kinds_" + std::to_string(std::random_device{}()));
+    std::filesystem::path dir = UniqueDir("qv_host_kinds");
     std::filesystem::create_directories(dir / "Folder");
     std::string sys = "C:" + dir.string();
     EXPECT_EQ(host::GetPathKind((sys + "\\FOLDER").c_str()), 2);
@@ -69,8 +75,7 @@ TEST(HostFileTest, DrivesAndKinds)
 
 TEST(HostFileTest, LocalNamesAreFoundWithoutRegardToCase)
 {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qv_host_case_" + std::to_string(std::random_device{}()));
+    std::filesystem::path dir = UniqueDir("qv_host_case");
     std::filesystem::create_directories(dir / "SaveData");
     std::string sys = "C:" + dir.string();
     char local[1024];

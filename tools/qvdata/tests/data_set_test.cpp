@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "game/lnk_file.h"
+#include "platform/resource_codec.h"
 #include "platform/resource_ids.h"
 #include "tools/qvdata/hop_table.h"
+#include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/adjust_param.h"
@@ -202,6 +204,27 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
     ASSERT_EQ(GetAdjustParamTable()->Load(params), 1);
     for (const SourceRow& row : world.balance.rows) {
         EXPECT_EQ(GetAdjustParamValue(int(world.balance.Int(row, "id"))), world.balance.Int(row, "value"));
+    }
+}
+
+TEST_F(DataSetTest, ImageSetsDecompressWithTheGamesDecoder)
+{
+    std::string error;
+    ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
+    const auto files = ReadTree(m_root / "out");
+    WorldSources world;
+    SourceError sourceError;
+    ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
+    const auto sets = MakeImageSets(world);
+    for (int id : {kImageSets[0].resourceId, kImageSets[88].resourceId}) {
+        int pack = -1;
+        int index = -1;
+        ASSERT_TRUE(MapResourceId(id, &pack, &index));
+        const std::string entry = PackEntry(files.at(kResourcePackNames[pack]), uint32_t(index));
+        const std::vector<uint8_t> stored(entry.begin(), entry.end());
+        std::vector<uint8_t> out(GetStoredResourceSize(stored));
+        ASSERT_EQ(DecompressResource(stored, out), int64_t(out.size())) << id;
+        EXPECT_TRUE(out == sets.at(id)) << id;
     }
 }
 

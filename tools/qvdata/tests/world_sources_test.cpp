@@ -95,15 +95,18 @@ TEST_F(WorldSourcesTest, ScenarioChunksHaveTheSizesTheWorldReads)
 {
     const auto chunks = MakeScenarioChunks(s_world, 0);
     const std::pair<uint32_t, size_t> kSizes[] = {
-        {149, 668},     {137, 536},    {128, 78'000}, {129, 36'400}, {130, 5'120}, {132, 640},    {133, 2'560},
-        {135, 32'000},  {136, 7'360},  {138, 3'360},  {141, 9'600},  {142, 3'680}, {143, 18'000}, {144, 3'552},
-        {146, 396'000}, {148, 15'360}, {151, 2'720},  {156, 27'840}, {157, 5'600}, {134, 1'016},
+        {149, 668},    {137, 536},    {128, 78'000},  {129, 36'400}, {130, 5'120},  {132, 640},
+        {133, 2'560},  {135, 32'000}, {136, 7'360},   {138, 3'360},  {141, 9'600},  {142, 3'680},
+        {143, 18'000}, {144, 3'552},  {146, 396'000}, {148, 15'360}, {151, 2'720},  {156, 27'840},
+        {157, 5'600},  {134, 1'016},  {147, 8'528},   {153, 5'368},  {155, 17'600}, {159, 6'800},
     };
     for (const auto& [id, size] : kSizes) {
         ASSERT_TRUE(chunks.count(id)) << id;
         EXPECT_EQ(chunks.at(id).size(), size) << "chunk " << id;
     }
-    EXPECT_EQ(chunks.at(139).size() % 96, 0u);
+    EXPECT_EQ(chunks.at(139).size(), 96 * s_world.troopTypes.rows.size());
+    EXPECT_EQ(chunks.at(140).size(), 116 * s_world.secretStrategies.rows.size());
+    EXPECT_EQ(chunks.at(152).size() % 168, 0u);
     EXPECT_EQ(MakeAdjustParamBlock(s_world).size(), 4'144u);
 }
 
@@ -134,6 +137,7 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
         ASSERT_NE(force, nullptr);
         EXPECT_TRUE(force->IsValid());
         EXPECT_EQ(force->GetRulerId(), s_world.forces.Int(row, "ruler"));
+        EXPECT_EQ(force->GetColorIndex(), s_world.forces.Int(row, "colour"));
     }
     EXPECT_FALSE(GetForce(39)->IsValid()); // unused slots stay free
     for (const SourceRow& row : s_world.districts.rows) {
@@ -162,6 +166,18 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
     EXPECT_NE(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size()) - 1), nullptr);
     EXPECT_EQ(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size())), nullptr);
     EXPECT_NE(GetHisakuTable()->GetHisaku(19), nullptr);
+    EXPECT_EQ(GetHisakuTable()->GetHisaku(3)->GetCost(),
+              s_world.secretStrategies.Int(*s_world.secretStrategies.Find(3), "cost"));
+    for (const SourceRow& row : s_world.items.rows) {
+        const CItem* item = GetItemTable()->GetItem(int(s_world.items.Int(row, "id")));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->IsValid());
+        EXPECT_EQ(item->GetHolderId(), s_world.items.Int(row, "holder"));
+        EXPECT_EQ(item->GetAbilityKind(), s_world.items.Int(row, "effect"));
+        EXPECT_EQ(item->GetBonusValue(), s_world.items.Int(row, "amount"));
+    }
+    EXPECT_FALSE(GetItemTable()->GetItem(299)->IsValid());
+    EXPECT_EQ(GetItemTable()->GetItem(299)->GetHolderId(), -1) << "an unused item is held by nobody";
     EXPECT_STREQ(GetSkillTable()->GetSkill(0)->GetName(), "商才");
     // Empty person slots are not valid and name nobody as parent.
     CPerson* empty = GetPersonTable()->GetPerson(1'499);
@@ -214,10 +230,16 @@ protected:
     void SetUp() override
     {
         m_dir = MakeTempFolderName("qvdata_broken");
+        Restore();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // A fresh copy of the sources in the same folder.
+    void Restore()
+    {
         fs::remove_all(m_dir);
         fs::copy(SourceDir(), m_dir, fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // Sets one cell of the row with that id; returns the row's line number.
     int SetCell(const std::string& table, int64_t id, const std::string& column, const std::string& value)
@@ -281,7 +303,7 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
     const BrokenCase kCases[] = {
         {"cities", 3, "district", "33", "unknown id 33 (no such row in districts.tsv)"},
         {"cities", 3, "troops", "1000001", "out of range 0..1000000"},
-        {"cities", 3, "name", reinterpret_cast<const char*>(u8"とても長い都市の名前です"), "bytes in Shift-JIS, the field holds 19"},
+        {"cities", 3, "name", reinterpret_cast<const char*>(u8"翠嶺京都"), "8 bytes in Shift-JIS, the field holds 6"},
         {"cities", 3, "links", "3", "cannot link to itself"},
         {"cities", 0, "links", "1,1", "linked twice"},
         {"cities", 0, "links", "1,2,4,5,6,7,8", "7 items, the field holds 6"},
@@ -296,10 +318,14 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
         {"districts", 0, "permits", "1,1,1", "eight permission flags"},
         {"balance", 17, "value", "2147483648", "out of range"},
         {"designs", 2, "level", "6", "out of range 1..5"},
+        {"cities", 3, "region", "6", "out of range 0..5"},
+        {"items", 0, "city", "3", "either held by a person or lies in a city"},
+        {"items", 0, "holder", "999", "unknown id 999"},
+        {"kingdoms", 0, "name", reinterpret_cast<const char*>(u8"翠嶺国"), "6 bytes in Shift-JIS, the field holds 4"},
     };
     // clang-format on
     for (const BrokenCase& c : kCases) {
-        SetUp();
+        Restore();
         const int line = SetCell(c.table, c.id, c.column, c.value);
         ASSERT_GT(line, 0) << c.table << " " << c.id;
         WorldSources world;

@@ -1,0 +1,296 @@
+#include "tools/qvdata/image_sets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/world_sources.h"
+
+namespace qvtool {
+
+// clang-format off
+const ImageSetRow kImageSets[156] = {
+    {1084, 0, 268}, {1082, 269, 349}, {219, 350, 352}, {220, 353, 355}, {221, 356, 358}, {222, 359, 361}, {223, 362,
+    364}, {224, 365, 367}, {225, 368, 370}, {226, 371, 373}, {227, 374, 376}, {228, 377, 379}, {229, 380, 382},
+    {230, 383, 385}, {231, 386, 388}, {232, 389, 391}, {233, 392, 394}, {234, 395, 397}, {235, 398, 400}, {236, 401,
+    403}, {237, 404, 406}, {238, 407, 409}, {239, 410, 418}, {240, 419, 427}, {241, 428, 436}, {242, 437, 445},
+    {243, 446, 454}, {244, 455, 463}, {245, 464, 472}, {246, 473, 481}, {247, 482, 490}, {248, 491, 493}, {249, 494,
+    496}, {250, 497, 505}, {251, 506, 514}, {252, 515, 523}, {253, 524, 532}, {254, 533, 541}, {255, 542, 550},
+    {256, 551, 559}, {257, 560, 568}, {258, 569, 577}, {259, 578, 586}, {260, 587, 595}, {261, 596, 604}, {262, 605,
+    613}, {263, 614, 618}, {264, 619, 627}, {265, 628, 632}, {266, 633, 635}, {267, 636, 638}, {268, 639, 641},
+    {269, 642, 650}, {270, 651, 659}, {271, 660, 662}, {272, 663, 665}, {273, 666, 668}, {274, 669, 671}, {275, 672,
+    674}, {276, 675, 677}, {277, 678, 680}, {278, 681, 683}, {279, 684, 686}, {280, 687, 689}, {281, 690, 698},
+    {282, 699, 707}, {283, 708, 719}, {285, 720, 722}, {286, 723, 725}, {287, 726, 734}, {288, 735, 743}, {289, 744,
+    746}, {290, 747, 749}, {291, 750, 752}, {292, 753, 755}, {293, 756, 758}, {294, 759, 767}, {295, 768, 770},
+    {296, 771, 773}, {284, 774, 782}, {297, 783, 791}, {299, 798, 806}, {451, 807, 815}, {298, 816, 1004}, {304,
+    1005, 1058}, {305, 1059, 1161}, {306, 1162, 1164}, {1, 1174, 1217}, {308, 1218, 1319}, {309, 1320, 1324}, {381,
+    1325, 1367}, {360, 1368, 1370}, {361, 1371, 1373}, {362, 1374, 1376}, {363, 1377, 1379}, {364, 1380, 1388},
+    {365, 1389, 1397}, {1088, 1398, 1534}, {507, 1535, 1554}, {1093, 1555, 1565}, {1094, 1566, 1568}, {1095, 1569,
+    1571}, {1096, 1572, 1574}, {1099, 1575, 1583}, {1089, 1584, 1592}, {1090, 1593, 1593}, {1091, 1594, 1594},
+    {1092, 1595, 1595}, {1102, 1596, 1596}, {385, 1602, 1773}, {396, 1774, 1783}, {397, 1784, 1792}, {398, 1793,
+    1801}, {399, 1802, 1804}, {400, 1805, 1807}, {401, 1808, 1810}, {402, 1811, 1813}, {403, 1814, 1816}, {404,
+    1817, 1819}, {405, 1820, 1830}, {406, 1831, 1833}, {407, 1834, 1843}, {408, 1844, 1852}, {409, 1853, 1861},
+    {410, 1862, 1870}, {384, 1597, 1601}, {411, 1871, 1896}, {412, 1897, 1897}, {413, 1898, 1901}, {414, 1902,
+    1905}, {415, 1906, 1906}, {416, 1907, 1907}, {418, 1908, 1910}, {417, 2285, 2285}, {419, 2286, 2287}, {449,
+    2288, 2459}, {448, 1911, 2194}, {450, 2195, 2234}, {1100, 2235, 2280}, {1081, 2281, 2284}, {1098, 2459, 2470},
+    {307, 1165, 1173}, {493, 2471, 2477}, {494, 2478, 2484}, {386, 2485, 2487}, {387, 2488, 2490}, {388, 2491,
+    2493}, {389, 2494, 2496}, {382, 2497, 2501}, {1087, 2502, 2504}, {497, 2505, 2544}, {499, 792, 794}, {500, 795,
+    797}, {1097, 2545, 2547}, {380, 2548, 2548}, {510, 2549, 2832}};
+// clang-format on
+
+namespace {
+
+struct Rect {
+    int x, y, w, h;
+};
+
+// Where each city's area lies on the city selection map (the map view's own table).
+// clang-format off
+constexpr Rect kCityAreas[40] = {
+    {256, 3, 52, 60}, {214, 17, 52, 48}, {171, 29, 44, 40}, {186, 61, 52, 36}, {171, 66, 48, 64}, {137, 52, 40, 
+    76}, {199, 80, 48, 36}, {235, 77, 64, 40}, {255, 112, 40, 68}, {233, 122, 36, 56}, {205, 107, 56, 32}, {176, 
+    115, 64, 36}, {163, 144, 56, 32}, {176, 143, 64, 56}, {134, 105, 52, 48}, {77, 113, 64, 44}, {18, 99, 100, 44}, 
+    {15, 55, 60, 56}, {208, 165, 68, 32}, {194, 195, 44, 32}, {231, 175, 48, 44}, {261, 175, 44, 48}, {230, 202, 
+    76, 48}, {187, 214, 56, 40}, {124, 148, 52, 32}, {147, 173, 40, 40}, {121, 176, 40, 48}, {158, 190, 40, 40}, 
+    {95, 153, 44, 48}, {118, 213, 72, 40}, {143, 232, 52, 32}, {96, 238, 48, 40}, {166, 257, 36, 44}, {135, 255, 
+    36, 36}, {86, 190, 40, 56}, {41, 133, 60, 48}, {34, 153, 52, 36}, {62, 170, 52, 84}, {5, 182, 64, 44}, {21, 
+    239, 92, 72}
+};
+// clang-format on
+
+constexpr int kMapSize = 320;
+constexpr int kSheetWidth = 512;
+
+uint32_t Blend(uint32_t under, uint32_t over)
+{
+    const uint32_t a = over >> 24;
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t u = (under >> shift) & 0xFF;
+        const uint32_t o = (over >> shift) & 0xFF;
+        out |= ((o * a + u * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+Gt4vImage DrawCityMap(const WorldSources& w)
+{
+    Gt4vImage map(kMapSize, kMapSize);
+    struct Site {
+        int x, y;
+    };
+    std::vector<Site> sites;
+    for (const SourceRow& row : w.cities.rows) {
+        sites.push_back({int(w.cities.Int(row, "x")), int(w.cities.Int(row, "y"))});
+    }
+    for (int y = 0; y < kMapSize; ++y) {
+        for (int x = 0; x < kMapSize; ++x) {
+            int nearest = 1 << 30;
+            for (const Site& s : sites) {
+                nearest = std::min(nearest, (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y));
+            }
+            const double d = std::sqrt(double(nearest));
+            uint32_t c = 0xFF2A4A6A; // sea
+            if (d < 24) {
+                c = 0xFF6A7A4A; // land
+            } else if (d < 27) {
+                c = 0xFFB8B088; // shore
+            }
+            // A light ripple over the land so it does not look flat.
+            if (d < 24 && ((x * 7 + y * 13) % 23) == 0) {
+                c = 0xFF5E6E42;
+            }
+            map.At(x, y) = c;
+        }
+    }
+    // Roads along the links, then the city sites.
+    for (const SourceRow& row : w.cities.rows) {
+        const int ax = int(w.cities.Int(row, "x"));
+        const int ay = int(w.cities.Int(row, "y"));
+        for (int64_t to : w.cities.List(row, "links")) {
+            const SourceRow& other = *w.cities.Find(to);
+            const int bx = int(w.cities.Int(other, "x"));
+            const int by = int(w.cities.Int(other, "y"));
+            const int steps = std::max(std::abs(bx - ax), std::abs(by - ay));
+            for (int k = 0; k <= steps; ++k) {
+                const int x = ax + (bx - ax) * k / std::max(steps, 1);
+                const int y = ay + (by - ay) * k / std::max(steps, 1);
+                if (x >= 0 && y >= 0 && x < kMapSize && y < kMapSize) {
+                    map.At(x, y) = Blend(map.At(x, y), 0xC0C8B078);
+                }
+            }
+        }
+    }
+    for (const Site& s : sites) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int x = s.x + dx;
+                const int y = s.y + dy;
+                if (x >= 0 && y >= 0 && x < kMapSize && y < kMapSize && dx * dx + dy * dy <= 9) {
+                    map.At(x, y) = dx * dx + dy * dy >= 7 ? 0xFF2A1E14 : 0xFFE8D8B0;
+                }
+            }
+        }
+    }
+    return map;
+}
+
+// A soft oval filling the rectangle: tinted by the screen with the owner's colour.
+Gt4vImage DrawOval(int w, int h, uint32_t rgb, int alpha)
+{
+    Gt4vImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double u = (x + 0.5) / w * 2 - 1;
+            const double v = (y + 0.5) / h * 2 - 1;
+            const double r = u * u + v * v;
+            if (r <= 1.0) {
+                const int a = int(alpha * (r > 0.8 ? (1.0 - r) / 0.2 : 1.0));
+                image.At(x, y) = uint32_t(a) << 24 | (rgb & 0xFFFFFF);
+            }
+        }
+    }
+    return image;
+}
+
+Gt4vImage DrawRing(int size, double radius, uint32_t colour)
+{
+    Gt4vImage image(size, size);
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (std::abs(d - radius) < 1.0) {
+                image.At(x, y) = colour;
+            }
+        }
+    }
+    return image;
+}
+
+// A grey head-and-shoulders outline on a dark panel, shown while a face is missing.
+Gt4vImage DrawFacePlaceholder(int w, int h)
+{
+    Gt4vImage image(w, h, 0xFF282420);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double u = (x + 0.5) / w;
+            const double v = (y + 0.5) / h;
+            const double hx = (u - 0.5) / 0.22;
+            const double hy = (v - 0.42) / 0.24;
+            const double sx = (u - 0.5) / 0.5;
+            const double sy = (v - 1.05) / 0.3;
+            if (hx * hx + hy * hy <= 1.0 || sx * sx + sy * sy <= 1.0) {
+                image.At(x, y) = 0xFF5A5650;
+            }
+        }
+    }
+    return image;
+}
+
+struct Placed {
+    int index;
+    Rect rect;
+};
+
+// Shelf packing into one sheet of kSheetWidth, rows top-down.
+Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& placed)
+{
+    int x = 0;
+    int y = 0;
+    int shelf = 0;
+    for (auto& [index, image] : pictures) {
+        if (x + image.width > kSheetWidth) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        placed.push_back({index, {x, y, image.width, image.height}});
+        x += image.width;
+        shelf = std::max(shelf, image.height);
+    }
+    Gt4vImage sheet(kSheetWidth, NextPowerOfTwo(std::max(y + shelf, 1)));
+    if (pictures.empty()) {
+        return Gt4vImage(1, 1);
+    }
+    size_t k = 0;
+    for (auto& [index, image] : pictures) {
+        const Rect& r = placed[k++].rect;
+        for (int py = 0; py < image.height; ++py) {
+            for (int px = 0; px < image.width; ++px) {
+                sheet.At(r.x + px, r.y + py) = image.At(px, py);
+            }
+        }
+    }
+    return sheet;
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+}
+
+// Header, one sheet container offset, the rectangles of the set's indices, then the sheet.
+std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Placed>& placed, const Gt4vImage& sheet)
+{
+    const uint32_t n = uint32_t(set.last - set.first + 1);
+    const size_t table1 = 32;
+    const size_t table2 = table1 + 8;
+    std::vector<uint8_t> out(table2 + 12 * size_t(n), 0);
+    out[0] = 'L';
+    out[1] = 'I';
+    out[2] = 'N';
+    out[3] = 'K';
+    Put32(out, 4, 1);
+    Put32(out, 8, uint32_t(table1));
+    Put32(out, 12, n);
+    Put32(out, 16, uint32_t(table2));
+    Put32(out, table1, uint32_t(out.size()));
+    for (const Placed& p : placed) {
+        const size_t at = table2 + 12 * size_t(p.index - set.first);
+        const int values[4] = {p.rect.x, p.rect.y, p.rect.w, p.rect.h};
+        for (int k = 0; k < 4; ++k) {
+            out[at + 2 * size_t(k)] = uint8_t(values[k]);
+            out[at + 2 * size_t(k) + 1] = uint8_t(values[k] >> 8);
+        }
+    }
+    const std::vector<uint8_t> gt4v = MakeGt4v({sheet});
+    out.insert(out.end(), gt4v.begin(), gt4v.end());
+    return out;
+}
+
+} // namespace
+
+std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
+{
+    std::map<int, Gt4vImage> drawn; // by global index
+    drawn.emplace(kImageCityMap, DrawCityMap(world));
+    drawn.emplace(kImageDotSheet, DrawOval(8, 8, 0xFFFFFF, 255));
+    drawn.emplace(kImageCityHover, DrawRing(16, 6.5, 0xFFFFF6D0));
+    for (int k = 0; k < 7; ++k) {
+        drawn.emplace(kImageFirstMarker + k, DrawRing(16, 2.0 + k, uint32_t(255 - 30 * k) << 24 | 0xFFD040));
+    }
+    for (int i = 0; i < 40; ++i) {
+        drawn.emplace(kImageFirstCityArea + i, DrawOval(kCityAreas[i].w, kCityAreas[i].h, 0xFFFFFF, 0x90));
+    }
+    drawn.emplace(kImageSmallFacePlaceholder, DrawFacePlaceholder(90, 128));
+    drawn.emplace(kImageLargeFacePlaceholder, DrawFacePlaceholder(360, 512));
+
+    std::map<int, std::vector<uint8_t>> archives;
+    for (const ImageSetRow& set : kImageSets) {
+        std::map<int, Gt4vImage> pictures;
+        for (const auto& [index, image] : drawn) {
+            if (index >= set.first && index <= set.last) {
+                pictures.emplace(index, image);
+            }
+        }
+        std::vector<Placed> placed;
+        const Gt4vImage sheet = PackSheet(pictures, placed);
+        archives[set.resourceId] = MakeArchive(set, placed, sheet);
+    }
+    return archives;
+}
+
+} // namespace qvtool

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+struct WorldSources;
+
+// The 156 image sets: one archive resource each with a sheet of pictures and a rectangle for each
+// global image index of its range. Pictures the builder draws (the city selection map, its city
+// areas and markers, the face placeholders) get their rectangles; every other index has an empty
+// rectangle, so a screen loads its set and draws nothing there.
+struct ImageSetRow {
+    int resourceId;
+    int first; // global image indices, inclusive
+    int last;
+};
+
+extern const ImageSetRow kImageSets[156];
+
+// Archive bytes by resource id (before compression: the image-set reader decompresses them).
+std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world);
+
+// Global image indices of the pictures drawn here.
+constexpr int kImageCityMap = 118;
+constexpr int kImageDotSheet = 156;
+constexpr int kImageCityHover = 221;
+constexpr int kImageFirstMarker = 222;   // seven frames
+constexpr int kImageFirstCityArea = 229; // + city index
+constexpr int kImageSmallFacePlaceholder = 1317;
+constexpr int kImageLargeFacePlaceholder = 1318;
+
+} // namespace qvtool

@@ -1,0 +1,126 @@
+#include "tools/qvdata/image_sets.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/qvdata/world_sources.h"
+
+namespace {
+
+using namespace qvtool;
+
+std::string SourceDir()
+{
+    const char* root = std::getenv("QORVU_SOURCE_DIR");
+    return std::string(root != nullptr ? root : QV_SOURCE_DIR) + "/data";
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+uint32_t Le16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
+
+struct SetView {
+    bool ok = false;
+    int sheetWidth = 0, sheetHeight = 0;
+    std::vector<std::array<uint32_t, 5>> rects; // x, y, w, h, sheet of indices first..last
+};
+
+// Reads a set's archive as the image-set cache does: header, first container offset, the last n
+// rectangles, then the sheet container.
+SetView ReadSet(const std::vector<uint8_t>& a, const ImageSetRow& set)
+{
+    SetView v;
+    const uint32_t n = uint32_t(set.last - set.first + 1);
+    if (a.size() < 32 || std::string(a.begin(), a.begin() + 4) != "LINK" || Le32(a, 12) < n) {
+        return v;
+    }
+    const size_t gt4v = Le32(a, Le32(a, 8));
+    size_t r = Le32(a, 16) + 12 * size_t(Le32(a, 12) - n);
+    for (uint32_t k = 0; k < n; ++k, r += 12) {
+        v.rects.push_back({Le16(a, r), Le16(a, r + 2), Le16(a, r + 4), Le16(a, r + 6), Le32(a, r + 8)});
+    }
+    if (gt4v + 28 > a.size() || std::string(a.begin() + long(gt4v), a.begin() + long(gt4v) + 4) != "GT4V" ||
+        Le32(a, gt4v + 16) < 1) {
+        return v;
+    }
+    const uint32_t format = Le32(a, gt4v + Le32(a, gt4v + 12) + 4 * Le32(a, gt4v + 16));
+    v.sheetWidth = 1 << ((format >> 16) & 15);
+    v.sheetHeight = 1 << ((format >> 20) & 15);
+    v.ok = true;
+    return v;
+}
+
+class ImageSetsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SourceError error;
+        ASSERT_TRUE(LoadWorldSources(SourceDir(), s_world, error)) << error.Text();
+        s_sets = MakeImageSets(s_world);
+    }
+
+    static const std::array<uint32_t, 5>& RectOf(const SetView& v, const ImageSetRow& set, int index)
+    {
+        return v.rects[size_t(index - set.first)];
+    }
+
+    static inline WorldSources s_world;
+    static inline std::map<int, std::vector<uint8_t>> s_sets;
+};
+
+TEST_F(ImageSetsTest, EverySetHasARectangleForEachIndexAndASheet)
+{
+    ASSERT_EQ(s_sets.size(), 156u);
+    for (const ImageSetRow& set : kImageSets) {
+        ASSERT_TRUE(s_sets.count(set.resourceId)) << set.resourceId;
+        const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+        ASSERT_TRUE(v.ok) << set.resourceId;
+        EXPECT_EQ(v.rects.size(), size_t(set.last - set.first + 1));
+        for (const auto& r : v.rects) {
+            EXPECT_LE(r[0] + r[2], uint32_t(v.sheetWidth)) << set.resourceId;
+            EXPECT_LE(r[1] + r[3], uint32_t(v.sheetHeight)) << set.resourceId;
+            EXPECT_EQ(r[4], 0u);
+        }
+    }
+}
+
+TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
+{
+    const ImageSetRow& set = kImageSets[0];
+    const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(RectOf(v, set, kImageCityMap)[2], 320u);
+    EXPECT_EQ(RectOf(v, set, kImageCityMap)[3], 320u);
+    EXPECT_EQ(RectOf(v, set, kImageFirstCityArea + 16)[2], 100u); // city 16's area is 100 x 44
+    EXPECT_EQ(RectOf(v, set, kImageFirstCityArea + 16)[3], 44u);
+    EXPECT_EQ(RectOf(v, set, kImageDotSheet)[2], 8u);
+    EXPECT_EQ(RectOf(v, set, 0)[2], 0u) << "an index nothing is drawn for stays empty";
+
+    const ImageSetRow& faces = kImageSets[88];
+    const SetView f = ReadSet(s_sets.at(faces.resourceId), faces);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(RectOf(f, faces, kImageLargeFacePlaceholder)[2], 360u);
+    EXPECT_EQ(RectOf(f, faces, kImageLargeFacePlaceholder)[3], 512u);
+    EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[2], 90u);
+    EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[3], 128u);
+}
+
+TEST(ImageSetTableTest, RangesCoverEveryIndexOnce)
+{
+    std::vector<int> owners(2833, 0);
+    for (const ImageSetRow& set : kImageSets) {
+        for (int i = set.first; i <= set.last; ++i) {
+            ++owners[size_t(i)];
+        }
+    }
+    for (int i = 0; i < 2833; ++i) {
+        EXPECT_EQ(owners[size_t(i)], i == 2459 ? 2 : 1) << i; // 2459 is shared by two sets
+    }
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/sprite.h"
+
+// A full-screen colour effect in its layer's priority order: it never blits, it darkens,
+// whitens, desaturates or sepia-tones the back buffer as drawn so far, with timed transitions.
+class CQorvuScreenEffect : public CQorvuSprite {
+public:
+    static constexpr int32_t kInactive = 4;
+
+    // Starts a transition to the level (0..255); nested begins only count.
+    int Begin(uint32_t duration, uint32_t priority, int32_t targetLevel, int32_t kind);
+    // Back to level 0 once the last begin is ended (or at once with force), then hidden.
+    int End(uint32_t duration, int force);
+    void Draw() override;
+
+    int32_t m_kind = kInactive; // 0 Darken, 1 Lighten, 2 Desaturate, 3 SepiaTone
+    uint32_t m_startOffset = 0;
+    uint32_t m_duration = 0;
+    uint32_t m_elapsed = 0;
+    int32_t m_hold = 0;
+    int32_t m_startLevel = 0;
+    int32_t m_level = 0;
+    int32_t m_targetLevel = 0;
+    uint32_t m_startTime = 0; // ms since the display manager's base time
+    int32_t m_nesting = 0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+// Hop tables, travel turns and small shared utilities of the world model.
+int ComputeCityHops(int from, int* table, int anyCity);
+// 1 when the "DIST" resource filled the all-cities tables, 0 when they were computed.
+int LoadCityDistanceTable();
+// The source of the "DIST" bytes: resource 501 of the packs unless a test installs another;
+// when it fails the tables are computed. Returns the bytes read.
+using DistResourceReader = int (*)(uint8_t* buffer, int size);
+void InstallDistResourceReader(DistResourceReader reader);
+void RefreshCityHopTables();
+
+int GetCommandTurns(int fromCity, int toCity);
+int GetCommandTurnsByDistance(int toCity, int fromCity);
+int CollectTransportRoutes(int* routes, int city);
+int GetTransportTurns(int toCity, int fromCity);
+int CalcTravelMonths(int hops);
+void SetCityStartTroops(int city, int on);
+int CollectBlockingCities(int force, int* out);
+void SetDistrictStartFunds(int district, int n);
+
+uint32_t MakeControlIdWithSub(int dialogId, int index, int subIndex);
+uint32_t MakeControlId(int dialogId, int index);
+int GetControlIndex(int dialogId, uint32_t controlId);
+int GetControlIndexOf(uint32_t controlId, int dialogId);
+
+int GetPersonFacilityAbility(int personId);
+void RankPersonAbilities(int personId, int* kind, int* value);
+int GetBestAbilityKind(int personId);
+const char* EllipsizeText(const char* text, int max);
+int GetSpeechStyleOfVoice(int voiceType);
+
+struct QvRect {
+    int x, y, width, height;
+};
+struct QvPoint {
+    int x, y;
+};
+bool IsPointInRect(const QvRect& r, const QvPoint& p);
+bool IsPointOutsideRect(const QvRect& r, const QvPoint& p);
+bool IsPointStrictlyInside(const QvRect& r, const QvPoint& p);
+void IntersectRects(QvRect* out, const QvRect& a, const QvRect& b);
+
+// Opens web page n (0 registration, 1 home, 2 service home) with the configured host names.
+// Only http(s) addresses of those hosts are opened; anything else is refused with a log line.
+void SetWebPageHosts(const char* registrationHost, const char* homeHost, const char* serviceHost);
+using WebOpenHook = int (*)(const char* address);
+void InstallWebOpenHook(WebOpenHook hook);
+int OpenWebPage(int n);
+// The address checker (an http or https URL whose host is exactly host).
+bool IsAllowedWebAddress(const char* address, const char* host);
+
+int MillisToSecondsCapped(int ms);
+int SecondsToMillis(int s);
+int ClassifyMillis(int ms);
+int GetMillisLimit();

@@ -1,0 +1,42 @@
+#pragma once
+
+class CDistrict;
+class CForce;
+class CPerson;
+
+// Where an item goes: lost; dropped in a seeded city (no force, no person); held by a person;
+// or kept in a force's storage.
+void TransferItem(int item, int force, int person, int lose);
+int CollectUnownedItemsInCity(int* out, int city);
+int CollectForceItems(int force, int* out);
+int CalcItemSearchChance(int personId, int item);
+int CalcPersonSearchChance(int effort, int personId);
+
+// A chronicle record; texts are cut to 12 bytes (never splitting a character).
+void AddKaisouRecord(int kind, int force, int city, int person, int playerFlag, int value, const char* text1,
+                     const char* text2, const char* text3);
+int CountKaisouOfKind(int kind);
+int FindKaisouOfKindZero();
+
+int CollectFreeKingdomIds(int* count, int* ids, int skipFirstFive);
+int GetAbilitySortColumn(int kind);
+const char* GetAbilityName(int kind);
+
+// Who addresses whom familiarly or respectfully.
+namespace speech {
+bool SpeaksDownTo(int a, int b);
+bool SpeaksUpTo(int a, int b);
+} // namespace speech
+bool IsSameForce(int a, int b);
+bool IsNotYoungerThan(int a, int b);
+bool IsYoungerThan(int a, int b);
+
+// The player's force and ruler; none / -1 while spectating.
+using SpectatorModeHook = bool (*)();
+void InstallSpectatorModeHook(SpectatorModeHook hook);
+CForce* GetPlayerForce();
+int GetPlayerForceIndex();
+CDistrict* GetPlayerRulerDistrict();
+int GetPlayerRulerDistrictIndex();
+CPerson* GetPlayerRuler();
+int GetPlayerRulerCityIndex();

@@ -1,0 +1,46 @@
+#pragma once
+
+// Negotiation kinds (subjects and terms).
+enum : int {
+    kNegoNone = 0,
+    kNegoGold = 1,
+    kNegoFood = 2,
+    kNegoTreasure = 3,
+    kNegoCaptive = 4,
+    kNegoTechnique = 5,
+    kNegoTroops = 6,
+    kNegoHisaku = 7,
+    kNegoAlliance = 8,
+    kNegoAttackRequest = 9,
+    kNegoCeaseFire = 10,
+    kNegoSurrender = 11,
+};
+
+int RateForceFame(int force);
+int GetForceRulerGrade(int force);
+int CanOpenNegotiation(int ourForce, int theirForce, int envoyId, int* reason);
+int CheckNegotiationTerm(int giver, int kind, int* ok, int receiver, int amountOrId, int* reason);
+int CollectDemandableGold(int giver, int receiver);
+int CollectDemandableFood(int giver, int receiver);
+int CollectCaptivesHeldBy(int owner, int holder, int* out);
+int CollectItemsOwnedByForce(int* out, int force);
+int CanConcludeAllianceWith(int receiver, int giver, int* reason);
+int CanConcludeCeaseFireWith(int giver, int receiver, int* reason);
+int CanAdviseSurrender(int adviser, int target, int* reason);
+int EvaluateNegotiationTerm(int proposer, int other, int kind, int amountOrId);
+int EvaluateNegotiationSubject(int proposer, int other, int kind, int amountOrId);
+int CalcOfferBalance(int ourForce, int theirForce, int subject, int subjectValue, int termValue);
+int CalcNegotiationChance(int ourForce, int envoyId, int theirForce, int subject, int subjectAmount, int termKind,
+                          int termAmount, const int* ourRating, const int* theirRating);
+int RollNegotiationSuccess(int ourForce, int envoyId, int theirForce, int subject, int subjectAmount, int termKind,
+                           int termAmount, const int* ourRating, const int* theirRating, int key);
+int CalcNegotiationRounds(int envoyId);
+int CalcSurrenderAcceptance(int envoyId, int targetForce);
+
+void ConcludeAlliance(int months, int forceA, int forceB, int quiet);
+void ConcludeCeaseFire(int months, int forceA, int forceB, int quiet);
+void CancelAlliance(int forceA, int forceB, int quiet);
+void CancelCeaseFire(int forceA, int forceB, int quiet);
+
+bool AreForcesAdjacent(int a, int b);
+bool AreForcesHostileEitherWay(int a, int b);

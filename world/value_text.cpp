@@ -1,0 +1,238 @@
+#include "world/value_text.h"
+
+#include <cstdarg>
+
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
+#include "world/game_data.h"
+
+namespace {
+
+constexpr const char* kEmpty = "";
+
+template <int N> const char* Pick(const char* const (&table)[N], int index, const char* outside = kEmpty)
+{
+    return unsigned(index) < unsigned(N) ? table[index] : outside;
+}
+
+// Data texts go in only as arguments, never as the format.
+char* Format(const char* format, ...)
+{
+    char* out = TakeScratchString(GetScratchRing());
+    va_list args;
+    va_start(args, format);
+    FormatTextBoundedV(out, 256, format, args);
+    va_end(args);
+    return out;
+}
+
+} // namespace
+
+const char* GetYesNoMarkText(int flag)
+{
+    return flag == 0 ? "×" : "○";
+}
+
+const char* GetYesBlankMarkText(int flag)
+{
+    return flag == 0 ? kEmpty : "○";
+}
+
+const char* GetSexText(int sex)
+{
+    static const char* const k[] = {"男", "女"};
+    return Pick(k, sex);
+}
+
+const char* GetRankLetterText(int grade)
+{
+    static const char* const k[] = {"Ｃ", "Ｂ", "Ａ", "Ｓ"};
+    return Pick(k, grade);
+}
+
+const char* GetDeathKindText(int kind)
+{
+    static const char* const k[] = {"自然死", "不自然死"};
+    return Pick(k, kind);
+}
+
+const char* GetSkillNameText(int skill)
+{
+    static const char* const k[] = {"商才", "耕作", "名士", "兵心", "練兵", "収集", "人脈", "監視", "補修", "弁舌",
+                                    "豪傑", "一騎", "神速", "水練", "遠射", "攻城", "兵器", "冷静", "軍師", "鬼謀"};
+    return Pick(k, skill);
+}
+
+const char* GetCompatibilityText(int c)
+{
+    static const char* const k[] = {"最良", "優良", "良い", "普通", "悪い"};
+    return Pick(k, c);
+}
+
+const char* GetAttackPolicyText(int policy)
+{
+    static const char* const k[] = {"任意攻略", "指定攻略", "攻略禁止"};
+    return Pick(k, policy);
+}
+
+const char* GetHealthText(int health)
+{
+    static const char* const k[] = {"健康", "負傷", "病気"};
+    return Pick(k, health);
+}
+
+const char* GetCityTypeText(int type)
+{
+    static const char* const k[] = {"大都市", "農業都市", "商業都市", "学術都市", "通常都市"};
+    return Pick(k, type);
+}
+
+const char* GetVictoryConditionText(int condition)
+{
+    static const char* const k[] = {"中華統一", "勢力打倒", "都市制圧"};
+    return Pick(k, condition);
+}
+
+const char* GetTransportPolicyText(int policy)
+{
+    static const char* const k[] = {"任意輸送", "指定輸送", "輸送禁止"};
+    return Pick(k, policy);
+}
+
+const char* GetHisakuCategoryText(int category)
+{
+    static const char* const k[] = {"軍略", "軍略", "軍略", "政略", "固有"};
+    return Pick(k, category);
+}
+
+const char* GetParamNameText(int param)
+{
+    static const char* const k[] = {"統率", "武力", "知力", "政治", "忠誠", "魅力", "兵科", "戦法"};
+    return Pick(k, param);
+}
+
+const char* GetEffectTargetText(int target)
+{
+    static const char* const k[] = {"味方", "敵", "全部", "自部隊"};
+    return Pick(k, target);
+}
+
+const char* GetEffectRangeText(int range)
+{
+    static const char* const k[] = {"自部隊", "円状"};
+    return Pick(k, range);
+}
+
+const char* GetContestAbilityText(int kind)
+{
+    static const char* const k[] = {"武力", "知力"};
+    return Pick(k, kind);
+}
+
+const char* GetTreatmentText(int level)
+{
+    static const char* const k[] = {"感謝", "", "不満"};
+    return Pick(k, level, "－");
+}
+
+const char* GetCommandTypeText(int kind)
+{
+    static const char* const k[] = {"金調達", "兵糧調達", "募兵", "兵器製造", "引抜阻止", "秘策開発", "研究", "探索",
+                                    "登用",   "名声上昇", "外交", "輸送",     "移動",     "帰還",     "出陣"};
+    return kind == 255 ? kEmpty : Pick(k, kind, "－");
+}
+
+const char* GetRegionText(int region)
+{
+    static const char* const k[] = {"河北", "中原", "西北", "呉越", "荊楚", "巴蜀"};
+    return Pick(k, region, "－");
+}
+
+const char* GetItemEffectName(int kind)
+{
+    static const char* const k[] = {"統率上昇", "武力上昇", "知力上昇", "政治上昇", "退却確実", "名声上昇", "寿命延長"};
+    return Format("%s", Pick(k, kind, " "));
+}
+
+const char* GetBaseYieldName(int kind)
+{
+    static const char* const k[] = {"基本金収入", "基本兵糧収入", "基本募兵量"};
+    return Pick(k, kind);
+}
+
+const char* GetLevelText(int level)
+{
+    static const char* const k[] = {"なし", "やや高い", "かなり高い"};
+    return Pick(k, level);
+}
+
+const char* FormatItemEffectText(int kind, int value)
+{
+    if (value < 0) {
+        return GetItemEffectName(kind);
+    }
+    static const char* const k[] = {"統率+%d", "武力+%d", "知力+%d", "政治+%d", "退却確実", "名声+%d", "寿命延長"};
+    return Format(Pick(k, kind, " "), value);
+}
+
+const char* FormatMonthsText(int n)
+{
+    return Format("%dカ月", n);
+}
+
+const char* FormatPersonCountText(int n)
+{
+    return n < 0 ? Format("-名") : Format("%d名", n);
+}
+
+const char* FormatPlusText(int n)
+{
+    return n < 1 ? kEmpty : Format("+%d", n);
+}
+
+const char* FormatShortageText(int n)
+{
+    return n < 1 ? kEmpty : Format("不足：%d", n);
+}
+
+const char* FormatNameAndOthersWide(int n, const char* text)
+{
+    return n < 1 ? Format("%s", text) : Format("%4s  他%4d", text, n);
+}
+
+const char* FormatNameAndOthers(int n, const char* text)
+{
+    return n < 1 ? Format("%s", text) : Format("%-8s  他%2d", text, n);
+}
+
+const char* FormatAttackTargetText(int city)
+{
+    const CCity* c = GetCity(city);
+    return c == nullptr ? kEmpty : Format("%sを攻略", c->GetName());
+}
+
+const char* FormatTransportTargetText(int city)
+{
+    const CCity* c = GetCity(city);
+    return c == nullptr ? kEmpty : Format("%sへ輸送", c->GetName());
+}
+
+const char* GetPersonNameWithCourtesy(int personId)
+{
+    const CPerson* p = GetPerson(personId);
+    if (p == nullptr) {
+        return kEmpty;
+    }
+    const char* courtesy = p->GetCourtesyName();
+    return courtesy[0] == '\0' ? p->GetFullName() : Format("%s（%s）", p->GetFullName(), courtesy);
+}
+
+const char* GetPersonReadingWithCourtesy(int personId)
+{
+    const CPerson* p = GetPerson(personId);
+    if (p == nullptr) {
+        return kEmpty;
+    }
+    const char* reading = p->GetCourtesyNameReading();
+    return reading[0] == '\0' ? Format("%s", p->GetNameReading()) : Format("%s(%s)", p->GetNameReading(), reading);
+}

@@ -1,0 +1,92 @@
+#include "world/world_rules.h"
+
+#include "world/city_distance.h"
+#include "world/command_rules.h"
+#include "world/force_end.h"
+#include "world/game_data.h"
+#include "world/items_growth.h"
+#include "world/negotiation.h"
+#include "world/person_status.h"
+#include "world/succession.h"
+#include "world/world_links.h"
+#include "world/world_rule_hooks.h"
+
+namespace {
+
+void TransferHook(int personId, int status, int district, int city)
+{
+    TransferPersonToDistrict(status, personId, district, city, 0, 0, 0);
+}
+
+void CancelHook(CActionUnit* record, int quiet)
+{
+    if (record != nullptr) {
+        CancelActionUnit(record->GetIndex(), quiet);
+    }
+}
+
+void HopsHook(int city, int* table, int mode)
+{
+    ComputeCityHops(city, table, mode);
+}
+
+int CountAvailable(const CCity* city)
+{
+    int n = 0;
+    for (int i = 0; i < city->GetPersonCount(kCityListServing); ++i) {
+        const CPerson* p = city->GetPersonList(kCityListServing)[i];
+        const CActionUnit* unit = p->GetActionUnit();
+        const int type = unit == nullptr ? -1 : unit->GetType();
+        n += !p->IsInArmy() && (unit == nullptr || !(type == 3 || type == 5 || type == 6 || type >= 10)) ? 1 : 0;
+    }
+    return n;
+}
+
+int SuccessorHook(const int* candidates, int count, int)
+{
+    return ChooseSuccessor(candidates, count, 1);
+}
+
+void DissolveHook(int district, int flag, int)
+{
+    DissolveDistrict(district, flag, nullptr);
+}
+
+void KaisouHook(int kind, int force, int city, int person, int playerFlag, int value, const char* text)
+{
+    AddKaisouRecord(kind, force, city, person, playerFlag, value, text, nullptr, nullptr);
+}
+
+int KinshipAnyForce(int a, int b)
+{
+    return GetKinshipDegree(a, b, 1);
+}
+
+void LoadDistances()
+{
+    LoadCityDistanceTable();
+}
+
+} // namespace
+
+void InstallWorldRules()
+{
+    WorldRuleHooks hooks;
+    hooks.changePersonStatus = ChangePersonStatus;
+    hooks.transferPersonToDistrict = TransferHook;
+    hooks.cancelActionUnit = CancelHook;
+    hooks.cancelCeaseFire = CancelCeaseFire;
+    hooks.refreshCityGovernor = RefreshCityGovernor;
+    hooks.computeCityHops = HopsHook;
+    hooks.getTransportTurns = GetTransportTurns;
+    hooks.getSiegeWeaponCosts = GetSiegeWeaponCosts;
+    hooks.countAvailablePersons = CountAvailable;
+    hooks.chooseSuccessor = SuccessorHook;
+    hooks.dissolveDistrict = DissolveHook;
+    hooks.updatePersonDistrict = UpdatePersonDistrict;
+    hooks.addKaisouRecord = KaisouHook;
+    InstallWorldRuleHooks(hooks);
+    InstallKinshipDegreeHook(KinshipAnyForce);
+    InstallCityDistanceLoader(LoadDistances);
+    InstallCityHopRefresher(RefreshCityHopTables);
+}
