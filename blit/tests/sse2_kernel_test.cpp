@@ -231,6 +231,74 @@ TEST_F(Sse2KernelTest, CopyReplacesWholeWordsAndSkipsHiddenPixels)
     });
 }
 
+constexpr int kAdd = 4, kAddBlend = 6, kSub = 8, kSubBlend = 10;
+
+TEST_F(Sse2KernelTest, AddAndSubtractSaturatePerByte)
+{
+    RunPixelCases({
+        {"add", kAdd, 0x40404040, 0x20102030, 0x60506070},
+        {"add clamps every byte", kAdd, 0x7F202020, 0x80F0F0F0, 0xFFFFFFFF},
+        {"add, tint doubles", kAdd, 0x40404040, 0x20102030, 0xA090A0B0, 255, 0x80808080},
+        {"add, write alone over white", kAdd, 0x01010101, 0xFFFFFFFF, 0xFFFFFFFF, 255, kNeutralTint, 0, 1, 0x12000010,
+         0x00000020, 0, 0x12000010},
+        {"add, behind keeps both words", kAdd, 0x01010101, 0x20202020, 0x20202020, 255, kNeutralTint, 1, 1, 0x00000011,
+         0xFF000010, 0, 0xFF000010},
+        {"sub", kSub, 0x40102030, 0xC0804020, 0x80702000},
+        {"sub, green tint doubled", kSub, 0x40102030, 0xC0804020, 0x80700000, 255, 0x40408040},
+        {"sub, alpha tint 0", kSub, 0x40102030, 0xC0804020, 0xC0702000, 255, 0x00404040},
+        {"sub alpha only", kSub, 0xFF000000, 0xFFFFFFFF, 0x00FFFFFF},
+        {"sub, tint 0xFF on 1", kSub, 0x01010101, 0x80FFFFFF, 0x7DFCFCFC, 255, 0xFFFFFFFF},
+        {"sub, tint 0xFF saturates", kSub, 0x41414141, 0xFFFFFFFF, 0x00000000, 255, 0xFFFFFFFF},
+        {"sub, tint 0x20", kSub, 0x10101010, 0xFFFFFFFF, 0xF7F7F7F7, 255, 0x20202020},
+        {"sub, tint 0", kSub, 0xFFFFFFFF, 0x12345678, 0x12345678, 255, 0},
+    });
+}
+
+TEST_F(Sse2KernelTest, AddBlendAndSubBlendWeighTheirResultByItsOwnAlpha)
+{
+    RunPixelCases({
+        {"sum alpha 0 keeps d", kAddBlend, 0x00FF0000, 0, 0},
+        {"opaque sum lands one below", kAddBlend, 0xFF804020, 0, 0xFE7F3F1F},
+        {"opaque white", kAddBlend, 0xFFFFFFFF, 0, 0xFEFEFEFE},
+        {"halves add to opaque", kAddBlend, 0x80FFFFFF, 0x80000000, 0xFEFEFEFE},
+        {"sum equal to d", kAddBlend, 0xFF804020, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"quarter red", kAddBlend, 0x40FF0000, 0x40000000, 0x607F0000},
+        {"grey", kAddBlend, 0x80808080, 0x40404040, 0xA0A0A0A0},
+        {"global alpha 0", kAddBlend, 0xFF804020, 0x12345678, 0x12345678, 0},
+        {"global alpha 128", kAddBlend, 0xFF804020, 0, 0x7F402010, 128},
+        {"tint doubles", kAddBlend, 0xFF804020, 0, 0xFEFE7F3F, 255, 0x80808080},
+        {"tint alpha 0", kAddBlend, 0xFF804020, 0, 0, 255, 0x00404040},
+        {"equal depth passes", kAddBlend, 0x40404040, 0x20102030, 0x38283848, 255, kNeutralTint, 1, 0, 0x55000010,
+         0x00000010},
+        {"behind 0x7F", kAddBlend, 0x40404040, 0x20102030, 0x2C1C2C3C, 255, kNeutralTint, 1, 0, 0x00000011, 0x7F000010},
+        {"behind 0", kAddBlend, 0x40404040, 0x20102030, 0x20102030, 255, kNeutralTint, 1, 0, 0x00000011, 0x00000010},
+        {"behind 0xFF draws, keeps depth", kAddBlend, 0x40404040, 0x20102030, 0x38283848, 255, kNeutralTint, 1, 1,
+         0x12000011, 0xFF000010, 0, 0xFF000010},
+        {"equal depth writes", kAddBlend, 0x40404040, 0x20102030, 0x38283848, 255, kNeutralTint, 1, 1, 0x12000010,
+         0xFF000010, 0, 0x12000010},
+        {"write, sum alpha 0", kAddBlend, 0x00404040, 0x00102030, 0x00102030, 255, kNeutralTint, 0, 1, 0x12000010,
+         0x00000020, 0, 0x00000020},
+        {"global alpha 1 then behind 254", kAddBlend, 0x7F000000, 0x80000000, 0x80000000, 1, kNeutralTint, 1, 1,
+         0x00000011, 0xFE000010, 0, 0xFE000010},
+        {"global alpha 1 in front writes", kAddBlend, 0x7F000000, 0x80000000, 0x80000000, 1, kNeutralTint, 1, 1,
+         0x00000010, 0xFE000010, 0, 0x00000010},
+        {"constant in front", kAddBlend, 0x40404040, 0x20102030, 0x38283848, 255, kNeutralTint, 1, 0, 0, 0x7F000010,
+         0x01000005},
+        {"constant behind 0", kAddBlend, 0x40404040, 0x20102030, 0x20102030, 255, kNeutralTint, 1, 1, 0, 0x00000010,
+         0x80000020, 0x00000010},
+        {"in front, opaque sum", kAddBlend, 0x7F010101, 0x80102030, 0xFE102030, 255, kNeutralTint, 1, 0, 0x00000001,
+         0x00000002},
+        {"sub-blend passes", kSubBlend, 0x40102030, 0xC0804020, 0xA0783010, 255, kNeutralTint, 1, 0, 0x00000100,
+         0x00000100},
+        {"sub-blend behind 63", kSubBlend, 0x40102030, 0xC0804020, 0xB87E3C1C, 255, kNeutralTint, 1, 0, 0x00000101,
+         0x3F000100},
+        {"sub-blend behind 0", kSubBlend, 0x40102030, 0xC0804020, 0xC0804020, 255, kNeutralTint, 1, 1, 0x00000101,
+         0x00000100, 0, 0x00000100},
+        {"sub-blend behind 255 keeps depth", kSubBlend, 0x40102030, 0xC0804020, 0xA0783010, 255, kNeutralTint, 1, 1,
+         0x00000101, 0xFF000100, 0, 0xFF000100},
+    });
+}
+
 TEST_F(Sse2KernelTest, BilinearBlendEnlargesTheLastColumnFromItselfAlone)
 {
     CQorvuSurface src, dst;
