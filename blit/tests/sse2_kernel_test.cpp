@@ -435,6 +435,58 @@ TEST_F(Sse2KernelTest, EveryWidthAtEveryAlignmentMatchesTheModelAndStaysInsideTh
     }
 }
 
+// Copy, Add and Sub draw the bytes of their portable twins wherever the two areas are distinct surfaces.
+TEST_F(Sse2KernelTest, ReplacingOperationsMatchTheirPortableTwins)
+{
+    int failures = 0, compared = 0;
+    for (uint32_t index = 0; index < kKernelTableSize && failures < 5; ++index) {
+        const uint32_t op = index & kernel_bits::kOpMask;
+        if ((index & kernel_bits::kSse2) == 0 || (index & 0xC00) == 0xC00 || (op != 0 && op != 4 && op != 8)) {
+            continue;
+        }
+        const bool test = (index & kernel_bits::kDepthTest) != 0, write = (index & kernel_bits::kDepthWrite) != 0;
+        const bool constant = (index & kernel_bits::kConstDepth) != 0;
+        blit_test::Random r(index * 104729u + 11);
+        for (int c = 0; c < 6; ++c) {
+            const bool depth = test || write;
+            const int32_t sw = r.Range(1, 40), sh = r.Range(1, 6), dw = r.Range(1, 40), dh = r.Range(1, 6);
+            CQorvuSurface src, a, b;
+            blit_test::MakeRandomSurface(&src, r, sw, sh, depth && !constant, uint32_t(r.Below(4)) * 4);
+            blit_test::MakeRandomSurface(&a, r, dw, dh, depth, uint32_t(c % 4) * 4);
+            b.AllocPlanes(dw, dh, depth, blit_test::TestAllocator());
+            blit_test::CopyBlock(a, &b);
+            BlitDesc d;
+            d.source = &src;
+            d.srcX = r.Range(-3, sw);
+            d.srcY = r.Range(-2, sh);
+            d.dstX = r.Range(-3, dw);
+            d.dstY = r.Range(-2, dh);
+            d.srcW = r.Range(1, 44) * (r.Chance(5) ? -1 : 1);
+            d.srcH = r.Range(1, 8) * (r.Chance(5) ? -1 : 1);
+            d.dstW = r.Range(1, 44) * (r.Chance(5) ? -1 : 1);
+            d.dstH = r.Range(1, 8) * (r.Chance(5) ? -1 : 1);
+            d.op = int32_t(op);
+            d.filter = (index & kernel_bits::kNearest) != 0 ? 2 : (index & kernel_bits::kBilinear) != 0 ? 1 : 0;
+            d.alpha = (index & kernel_bits::kGlobalAlpha) != 0 ? r.Below(255) : 255;
+            d.tint = (index & kernel_bits::kTint) != 0 ? r.Next() | 1u : kNeutralTint;
+            d.depthTest = test;
+            d.depthWrite = write;
+            d.constDepth = constant ? r.Next() | 1u : 0;
+            ASSERT_EQ(BlitKernelIndex(d, a), index);
+            BlitDispatch(d, &a);
+            ForcePortableKernels(true);
+            BlitDispatch(d, &b);
+            ForcePortableKernels(false);
+            ++compared;
+            if (blit_test::BlockOf(a) != blit_test::BlockOf(b) || !blit_test::GuardsIntact()) {
+                ADD_FAILURE() << std::hex << "slot 0x" << index << std::dec << " case " << c;
+                ++failures;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3 * 3 * 32 * 6);
+}
+
 TEST(Sse2Table, FilledSlotsAndDistinctKernels)
 {
     std::set<BlitKernel> sse2Kernels;
