@@ -548,6 +548,36 @@ bool IsParameterDeclaration(const std::vector<Token>& tokens)
     return false;
 }
 
+// stream.Open(id) on a variable declared in this file as one of the resource streams (Open is
+// too common a name to take without its receiver).
+bool OpensResourceStream(const std::string& text, size_t at)
+{
+    size_t k = at;
+    while (k > 0 && std::isspace(uint8_t(text[k - 1]))) {
+        --k;
+    }
+    if (k >= 1 && text[k - 1] == '.') {
+        k -= 1;
+    } else if (k >= 2 && text[k - 1] == '>' && text[k - 2] == '-') {
+        k -= 2;
+    } else {
+        return false;
+    }
+    while (k > 0 && std::isspace(uint8_t(text[k - 1]))) {
+        --k;
+    }
+    const size_t end = k;
+    while (k > 0 && IsWord(text[k - 1])) {
+        --k;
+    }
+    if (k == end) {
+        return false;
+    }
+    const std::regex declared("\\b(?:CResManFileInputStream|CArchiveInputStream|CFileResMan)\\s*[*&]?\\s*" +
+                              text.substr(k, end - k) + "\\b");
+    return std::regex_search(text, declared);
+}
+
 } // namespace
 
 std::map<int, std::vector<IdUse>>& UsedIds::Of(IdKind kind)
@@ -628,7 +658,10 @@ UsedIds ScanUsedIds(const std::vector<SourceText>& sources)
     for (size_t f = 0; f < sources.size(); ++f) {
         const std::string& text = blanked[f];
         for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
-            const auto rule = RuleFor((*it)[1]);
+            auto rule = RuleFor((*it)[1]);
+            if (!rule && (*it)[1] == "Open" && OpensResourceStream(text, size_t(it->position(0)))) {
+                rule = CallRule{"Open", IdKind::Resource, 0};
+            }
             if (!rule) {
                 continue;
             }

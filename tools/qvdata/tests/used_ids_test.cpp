@@ -90,6 +90,14 @@ const ScanCase kScanCases[] = {
      {168, 171, 194},
      {},
      0},
+    {"a resource stream opened by id; other Open calls are not resource uses",
+     {{"g.cpp", "int F() { CResManFileInputStream stream; CFile file; if (stream.Open(501) == 0) {}"
+                " file.Open(7); CArchiveInputStream* a = nullptr; a->Open(kDist); }\n"
+                "constexpr int kDist = 502;"}},
+     {},
+     {501, 502},
+     {},
+     0},
 };
 
 TEST(UsedIdsScanTest, FindsTheIdsOfEachCallForm)
@@ -277,8 +285,9 @@ TEST_F(DefaultDataIdsTest, EveryResourceAndImageSetTheProgramLoadsIsInThePacks)
 {
     OpenPacks();
     std::ostringstream missing;
+    // Entries by their stored bytes: some (the hop table) are read as stored, not unpacked.
     for (const auto& [id, uses] : s_used->resources) {
-        if (!MapResourceId(id, nullptr, nullptr) || GetResourceSize(id) == 0) {
+        if (!MapResourceId(id, nullptr, nullptr) || GetResourceStoredSize(id) == 0) {
             missing << "\n  resource " << id << ": " << Places(uses);
         }
     }
