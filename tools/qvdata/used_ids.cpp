@@ -156,18 +156,19 @@ public:
         static const std::regex kEnum(
             "\\benum\\b(?:\\s+class|\\s+struct)?(?:\\s+\\w+)?(?:\\s*:\\s*[\\w:]+)?\\s*\\{([^{}]*)\\}");
         for (std::sregex_iterator it(text.begin(), text.end(), kScalar), end; it != end; ++it) {
-            m_defs[(*it)[1]].push_back({file, Tokenize((*it)[2]), false, 0});
+            m_defs[(*it)[1]].push_back({file, Tokenize((*it)[2]), false, 0, size_t(it->position(0))});
         }
         for (std::sregex_iterator it(text.begin(), text.end(), kArray), end; it != end; ++it) {
-            m_defs[(*it)[1]].push_back({file, Tokenize((*it)[2]), true, 0});
+            m_defs[(*it)[1]].push_back({file, Tokenize((*it)[2]), true, 0, size_t(it->position(0))});
         }
         for (std::sregex_iterator it(text.begin(), text.end(), kEnum), end; it != end; ++it) {
-            CollectEnum(file, (*it)[1]);
+            CollectEnum(file, (*it)[1], size_t(it->position(0)));
         }
     }
 
-    // Values of a name as seen from file; nullopt when unknown or ambiguous.
-    std::optional<Values> Resolve(const std::string& file, const std::string& name, bool wantArray, int depth) const;
+    // Values of a name as seen from offset `at` of file; nullopt when unknown or ambiguous.
+    std::optional<Values> Resolve(const std::string& file, size_t at, const std::string& name, bool wantArray,
+                                  int depth) const;
 
 private:
     struct Def {
@@ -175,9 +176,10 @@ private:
         std::vector<Token> tokens; // array: the elements separated by commas
         bool array;
         long long enumOffset; // enumerator without "=": previous + 1, kept as tokens + offset
+        size_t at;            // where in its file
     };
 
-    void CollectEnum(const std::string& file, const std::string& body)
+    void CollectEnum(const std::string& file, const std::string& body, size_t at)
     {
         std::vector<Token> previous = {{Token::Number, "-1", -1}};
         long long offset = 1;
@@ -198,7 +200,7 @@ private:
                 previous = Tokenize(item.substr(eq + 1));
                 offset = 0;
             }
-            m_defs[name[0].text].push_back({file, previous, false, offset});
+            m_defs[name[0].text].push_back({file, previous, false, offset, at});
             ++offset;
         }
     }
@@ -209,8 +211,8 @@ private:
 
 class Evaluator {
 public:
-    Evaluator(const ConstantTable& table, const std::string& file, int depth)
-        : m_table(table), m_file(file), m_depth(depth)
+    Evaluator(const ConstantTable& table, const std::string& file, size_t at, int depth)
+        : m_table(table), m_file(file), m_at(at), m_depth(depth)
     {
     }
 
@@ -428,24 +430,25 @@ private:
                 return std::nullopt;
             }
             m_pos = close + 1;
-            return m_table.Resolve(m_file, t.text, true, m_depth + 1);
+            return m_table.Resolve(m_file, m_at, t.text, true, m_depth + 1);
         }
         if (Is("(")) {
             return std::nullopt; // a call: a run-time value
         }
-        return m_table.Resolve(m_file, t.text, false, m_depth + 1);
+        return m_table.Resolve(m_file, m_at, t.text, false, m_depth + 1);
     }
 
     const ConstantTable& m_table;
     std::string m_file;
+    size_t m_at;
     int m_depth;
     const std::vector<Token>* m_t = nullptr;
     size_t m_pos = 0;
     size_t m_end = 0;
 };
 
-std::optional<Values> ConstantTable::Resolve(const std::string& file, const std::string& name, bool wantArray,
-                                             int depth) const
+std::optional<Values> ConstantTable::Resolve(const std::string& file, size_t at, const std::string& name,
+                                             bool wantArray, int depth) const
 {
     auto it = m_defs.find(name);
     if (it == m_defs.end() || depth > 16) {
@@ -456,7 +459,7 @@ std::optional<Values> ConstantTable::Resolve(const std::string& file, const std:
             return std::nullopt;
         }
         if (!def.array) {
-            auto v = Evaluator(*this, def.file, depth).Run(def.tokens);
+            auto v = Evaluator(*this, def.file, def.at, depth).Run(def.tokens);
             if (v && def.enumOffset != 0) {
                 Values shifted;
                 for (long long x : *v) {
@@ -471,7 +474,7 @@ std::optional<Values> ConstantTable::Resolve(const std::string& file, const std:
         for (size_t k = 0; k <= def.tokens.size(); ++k) {
             if (k == def.tokens.size() || (def.tokens[k].kind == Token::Punct && def.tokens[k].text == ",")) {
                 if (!element.empty()) {
-                    auto v = Evaluator(*this, def.file, depth).Run(element);
+                    auto v = Evaluator(*this, def.file, def.at, depth).Run(element);
                     if (!v) {
                         return std::nullopt;
                     }
@@ -484,14 +487,30 @@ std::optional<Values> ConstantTable::Resolve(const std::string& file, const std:
         }
         return all;
     };
+    // In the using file: the last definition before the use (a local of this function, or a
+    // constant of the file), else the file's first one (a class constant defined below).
+    const Def* before = nullptr;
+    const Def* first = nullptr;
     for (const Def& def : it->second) {
-        if (def.file == file) {
-            return valuesOf(def);
+        if (def.file != file || def.array != wantArray) {
+            continue;
         }
+        if (first == nullptr || def.at < first->at) {
+            first = &def;
+        }
+        if (def.at <= at && (before == nullptr || def.at > before->at)) {
+            before = &def;
+        }
+    }
+    if (first != nullptr) {
+        return valuesOf(before != nullptr ? *before : *first);
     }
     // Defined elsewhere: only when every definition agrees.
     std::optional<Values> agreed;
     for (const Def& def : it->second) {
+        if (def.array != wantArray) {
+            continue;
+        }
         auto v = valuesOf(def);
         if (!v || (agreed && *agreed != *v)) {
             return std::nullopt;
@@ -675,7 +694,7 @@ UsedIds ScanUsedIds(const std::vector<SourceText>& sources)
             if (tokens.empty() || IsParameterDeclaration(tokens)) {
                 continue;
             }
-            const auto values = Evaluator(constants, sources[f].path, 0).Run(tokens);
+            const auto values = Evaluator(constants, sources[f].path, size_t(it->position(0)), 0).Run(tokens);
             if (!values) {
                 used.dynamic.push_back(use);
                 continue;

@@ -129,6 +129,17 @@ TEST(UsedIdsScanTest, AConstantDefinedTwiceWithDifferentValuesIsNotGuessed)
     EXPECT_EQ(used.dynamic.size(), 1u);
 }
 
+TEST(UsedIdsScanTest, ALocalConstantIsTheOneDefinedLastBeforeTheCall)
+{
+    const UsedIds used = ScanUsedIds({{"a.cpp", "void F(bool p) { const int id = p ? 10024 : 10020;"
+                                                " ShowRuleNotice(id, {}); }\n"
+                                                "void G() { const int id = 10039; ShowRuleNotice(id, {}); }\n"
+                                                "void H() { ShowRuleNotice(kLater, {}); }\n"
+                                                "struct S { static constexpr int kLater = 10033; };"}});
+    EXPECT_EQ(Ids(used.messages), (std::vector<int>{10020, 10024, 10033, 10039}));
+    EXPECT_EQ(used.messages.at(10039).size(), 1u);
+}
+
 // The default data must hold every id the program asks for.
 class DefaultDataIdsTest : public testing::Test {
 protected:
