@@ -78,8 +78,8 @@ protected:
     void SetUp() override
     {
         ResetResourcePacks();
-        static std::vector<uint8_t> s_systemBlock;
-        static std::vector<uint8_t> s_arenaBlocks[3];
+        static std::vector<uint8_t>& s_systemBlock = *new std::vector<uint8_t>(); // lives as long as the program
+        static std::vector<uint8_t>* s_arenaBlocks = new std::vector<uint8_t>[3];
         if (ovgl::GetSystem() == nullptr) {
             s_systemBlock.assign(32u << 20, 0);
             ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig),

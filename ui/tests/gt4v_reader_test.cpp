@@ -51,7 +51,8 @@ class Gt4vReaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static std::vector<uint8_t> s_systemBlock; // the log writes through the engine's file system
+        // The log writes through the engine's file system; the system lives as long as the program.
+        static std::vector<uint8_t>& s_systemBlock = *new std::vector<uint8_t>();
         if (ovgl::GetSystem() == nullptr) {
             s_systemBlock.assign(32u << 20, 0);
             ASSERT_NE(ovgl::CreateSystem(s_systemBlock.data(), s_systemBlock.size(), &ovgl::kEngineSystemConfig),
