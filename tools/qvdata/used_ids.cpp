@@ -423,6 +423,13 @@ private:
         if (kCasts.count(t.text) && Is("(")) {
             return Parenthesised();
         }
+        if (t.text == "static_cast" && Is("<")) {
+            while (m_pos < m_end && !Is(">")) {
+                ++m_pos;
+            }
+            ++m_pos;
+            return Is("(") ? Parenthesised() : std::nullopt;
+        }
         if (Is("[")) {
             // Any element of a constant array may be the one used.
             const size_t close = Matching(m_pos);

@@ -55,9 +55,10 @@ const ScanCase kScanCases[] = {
     {"named constants, also from another file, qualified and through casts",
      {{"ids.h", "constexpr int kNoticeFall = 5068; namespace n { constexpr int kBase = 300; }"},
       {"b.cpp", "static constexpr uint32_t kPanel = 191; void F() { ShowRuleNotice(kNoticeFall, {f});"
-                " PreloadResource(n::kBase + 2); GetResourceSize(int(kPanel)); }"}},
+                " PreloadResource(n::kBase + 2); GetResourceSize(int(kPanel));"
+                " LoadResource(static_cast<int>(kPanel) + 1, b); }"}},
      {5068},
-     {191, 302},
+     {191, 192, 302},
      {},
      0},
     {"both branches of a conditional, nested, with a scoped condition",
