@@ -303,8 +303,16 @@ TEST_F(DefaultDataIdsTest, EveryResourceAndImageSetTheProgramLoadsIsInThePacks)
             missing << "\n  resource " << id << ": " << Places(uses);
         }
     }
+    // An image set is its archive resource, unpacked by the pack manager into a LINK archive.
     for (const auto& [id, uses] : s_used->imageSets) {
-        if (id < 0 || id >= int(std::size(kImageSets)) || GetResourceSize(kImageSets[id].resourceId) == 0) {
+        std::vector<uint8_t> archive;
+        if (id >= 0 && id < int(std::size(kImageSets))) {
+            archive.resize(GetResourceSize(kImageSets[id].resourceId));
+            if (LoadResource(kImageSets[id].resourceId, archive.data()) != int(archive.size())) {
+                archive.clear();
+            }
+        }
+        if (archive.size() < 4 || std::string(archive.begin(), archive.begin() + 4) != "LINK") {
             missing << "\n  image set " << id << ": " << Places(uses);
         }
     }
