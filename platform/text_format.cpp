@@ -116,9 +116,9 @@ void PutInteger(Output& out, int32_t raw, char letter, int flags, int width, int
     } else if ((flags & kFlagAlternate) != 0 && radix) {
         sign = '0';
         prefix = letter == 'x' ? "x" : letter == 'X' ? "X" : "";
-    } else if (!radix && (flags & kFlagSpace) != 0 && isSigned) {
+    } else if (!radix && (flags & kFlagSpace) != 0) {
         sign = ' ';
-    } else if (!radix && (flags & kFlagPlus) != 0 && isSigned && v != 0) {
+    } else if (!radix && (flags & kFlagPlus) != 0 && v != 0) {
         sign = '+';
     }
     int zeros = precision > n ? precision - n : 0;
@@ -640,16 +640,12 @@ int ParseInteger(const char* text)
         base = 8;
         ++p;
     }
+    // Every byte is a digit, unchecked: the texts parsed are the game's own numbers, and what
+    // stands after them counts too (12a is 130).
     uint32_t result = 0;
     for (; *p != 0; ++p) {
-        uint8_t c = uint8_t(*p);
-        uint32_t digit = c >= '0' && c <= '9'   ? c - '0'
-                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                : 99;
-        if (digit >= base) {
-            break;
-        }
+        uint32_t c = uint8_t(*p);
+        uint32_t digit = c <= '9' ? c - 48u : c <= 'F' ? c - 55u : c - 87u;
         result = result * base + digit; // wraps like the system's own arithmetic
     }
     return negative ? int(0u - result) : int(result);

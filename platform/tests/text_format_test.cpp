@@ -41,19 +41,35 @@ TEST(FormatTextTest, IntegerConversions)
         const char* expect;
     };
     const Case cases[] = {
-        {"%d", -42, "-42"},        {"%5d", -42, "  -42"},
-        {"%-5d|", -42, "-42  |"},  {"%05d", -42, "-0042"},
-        {"%=6d|", 42, "  42  |"},  {"%=5d|", 42, " 42  |"},
-        {"%+d", 0, "0"},           {"%+d", 7, "+7"},
-        {"% d", 7, " 7"},          {"%+ d", 7, "+7"},
-        {"%-05d|", 3, "3    |"},   {"%.3d", 5, "005"},
-        {"%6.3d", -5, "  -005"},   {"%#d", 9, "9"},
-        {"%u", -1, "4294967295"},  {"%x", 255, "ff"},
-        {"%#x", 255, "0xff"},      {"%#X", 255, "0XFF"},
-        {"%#o", 8, "010"},         {"%o", 8, "10"},
-        {"%+x", 255, "ff"},        {"%08X", 0xBEEF, "0000BEEF"},
-        {"%ld", 12, "12"},         {"%Fd%Nd", 1, "10"}, // size letters change nothing
-        {"%02d/%02d", 3, "03/00"}, {"%d", -2147483647 - 1, "-2147483648"},
+        {"%d", -42, "-42"},
+        {"%5d", -42, "  -42"},
+        {"%-5d|", -42, "-42  |"},
+        {"%05d", -42, "-0042"},
+        {"%=6d|", 42, "  42  |"},
+        {"%=5d|", 42, " 42  |"},
+        {"%+d", 0, "0"},
+        {"%+d", 7, "+7"},
+        {"% d", 7, " 7"},
+        {"%+ d", 7, "+7"},
+        {"%-05d|", 3, "3    |"},
+        {"%.3d", 5, "005"},
+        {"%6.3d", -5, "  -005"},
+        {"%#d", 9, "9"},
+        {"%u", -1, "4294967295"},
+        {"%+u", 7, "+7"},
+        {"% u", 7, " 7"},
+        {"%+u", 0, "0"},
+        {"%x", 255, "ff"},
+        {"%#x", 255, "0xff"},
+        {"%#X", 255, "0XFF"},
+        {"%#o", 8, "010"},
+        {"%o", 8, "10"},
+        {"%+x", 255, "ff"},
+        {"%08X", 0xBEEF, "0000BEEF"},
+        {"%ld", 12, "12"},
+        {"%Fd%Nd", 1, "10"}, // size letters change nothing
+        {"%02d/%02d", 3, "03/00"},
+        {"%d", -2147483647 - 1, "-2147483648"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fmt(c.format, c.value, 0), c.expect) << c.format << " " << c.value;
@@ -216,15 +232,17 @@ TEST(SjisTextTest, ComparesCountsAndSteps)
     EXPECT_EQ(b[3], 4);
 }
 
-TEST(SjisTextTest, ParseIntegerStopsAtTheFirstNonDigit)
+TEST(SjisTextTest, ParseIntegerTakesEveryByteAsADigit)
 {
     struct Case {
         const char* text;
         int value;
     };
+    // Nothing is checked: "a" is digit 10, "9" in octal counts 9, a space counts -16, and after a
+    // sign the text reads decimal, so "x" is digit 33.
     const Case cases[] = {
-        {"0x1A", 26}, {"017", 15}, {"-12", -12}, {"+7", 7},   {"12a", 12},
-        {"0x", 0},    {"", 0},     {"089", 0},   {"42 ", 42}, {"0XfF", 255},
+        {"0x1A", 26}, {"017", 15}, {"-12", -12},       {"+7", 7},    {"12a", 130},  {"0x", 0},
+        {"", 0},      {"0", 0},    {"089", 8 * 8 + 9}, {"42 ", 404}, {"0XfF", 255}, {"-0x1", -331},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
