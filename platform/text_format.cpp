@@ -640,12 +640,18 @@ int ParseInteger(const char* text)
         base = 8;
         ++p;
     }
-    // Every byte is a digit, unchecked: the texts parsed are the game's own numbers, and what
-    // stands after them counts too (12a is 130).
+    // Stops at the first byte that is not a digit of the base: taking every byte as a digit
+    // would read "12a" as 130 and a trailing space as a digit.
     uint32_t result = 0;
     for (; *p != 0; ++p) {
-        uint32_t c = uint8_t(*p);
-        uint32_t digit = c <= '9' ? c - 48u : c <= 'F' ? c - 55u : c - 87u;
+        uint8_t c = uint8_t(*p);
+        uint32_t digit = c >= '0' && c <= '9'   ? c - '0'
+                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                : 99;
+        if (digit >= base) {
+            break;
+        }
         result = result * base + digit; // wraps like the system's own arithmetic
     }
     return negative ? int(0u - result) : int(result);

@@ -47,7 +47,6 @@ int CountVisibleCharsInLine(const char* text);
 // The start of the character before position, or null.
 const char* GetPrevCharStart(const char* begin, const char* position);
 void SwapWords(void* a, void* b);
-// "-" / "+" then decimal; "0x" hexadecimal; a leading "0" octal; else decimal. Every byte up to the
-// terminator is taken as a digit without checking: up to '9' minus 48, up to 'F' minus 55, else
-// minus 87 (so "12a" gives 130).
+// "-" / "+" then decimal; "0x" hexadecimal; a leading "0" octal; else decimal. Reading stops at the
+// first byte that is not a digit of the base ("12a" gives 12).
 int ParseInteger(const char* text);

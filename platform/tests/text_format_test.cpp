@@ -232,17 +232,15 @@ TEST(SjisTextTest, ComparesCountsAndSteps)
     EXPECT_EQ(b[3], 4);
 }
 
-TEST(SjisTextTest, ParseIntegerTakesEveryByteAsADigit)
+TEST(SjisTextTest, ParseIntegerStopsAtTheFirstNonDigit)
 {
     struct Case {
         const char* text;
         int value;
     };
-    // Nothing is checked: "a" is digit 10, "9" in octal counts 9, a space counts -16, and after a
-    // sign the text reads decimal, so "x" is digit 33.
     const Case cases[] = {
-        {"0x1A", 26}, {"017", 15}, {"-12", -12},       {"+7", 7},    {"12a", 130},  {"0x", 0},
-        {"", 0},      {"0", 0},    {"089", 8 * 8 + 9}, {"42 ", 404}, {"0XfF", 255}, {"-0x1", -331},
+        {"0x1A", 26}, {"017", 15}, {"-12", -12}, {"+7", 7},     {"12a", 12}, {"0x", 0}, {"", 0},
+        {"0", 0},     {"089", 0},  {"42 ", 42},  {"0XfF", 255}, {"-0x1", 0}, // after a sign the text is decimal
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
