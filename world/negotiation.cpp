@@ -693,9 +693,63 @@ int EvaluateNegotiationTerm(int proposer, int other, int kind, int x)
     }
 }
 
-int EvaluateNegotiationSubject(int proposer, int other, int kind, int x)
+int EvaluateNegotiationSubject(int proposer, int other, int kind, int x, int termKind, int termAmount)
 {
-    return EvaluateNegotiationTerm(proposer, other, kind, x);
+    if (kind != kNegoNone) {
+        return EvaluateNegotiationTerm(proposer, other, kind, x);
+    }
+    // Nothing asked: the term is priced as a gift, limited by what the other side (the one the
+    // chance is rolled against, as for the plain values) could take from its ruler's district.
+    const CForce* p = GetForce(proposer);
+    const CDistrict* od = RulerDistrict(GetForce(other));
+    const long long w = p == nullptr ? 0 : p->GetTechnologyLevel(16);
+    long long h = 0;
+    const int v = termAmount;
+    switch (termKind) {
+    case kNegoGold:
+        h = od == nullptr ? 0 : std::min<long long>(v, static_cast<long long>(P(379)) * od->GetGold() / 100);
+        break;
+    case kNegoFood:
+        h = od == nullptr ? 0
+                          : std::min<long long>(v, static_cast<long long>(P(380)) * od->GetFood() / 100) * P(343) / 10;
+        break;
+    case kNegoTreasure: {
+        const CItem* item = GetItem(v);
+        const long long t = item == nullptr ? 0 : P(381) * int(int8_t(CRecordView(item->GetRecord()).Byte(36))) / 100;
+        h = t * t * P(344);
+        break;
+    }
+    case kNegoCaptive: {
+        const CPerson* c = GetPerson(v);
+        if (c != nullptr) {
+            const CForce* o = GetForce(other);
+            const int degree = GetKinshipDegree(v, o == nullptr ? -1 : o->GetRulerId(), 1);
+            long long total = c->GetAbilityTotal();
+            total += degree == 3 || degree == 4 ? 200 : 0;
+            total += c->GetMaxAbility() >= 90 ? 150 : 0;
+            total += degree == 2 ? 180 : 0;
+            h = total * P(382) / 100 * P(345);
+        }
+        break;
+    }
+    case kNegoTechnique: {
+        const long long level = p == nullptr ? 0 : p->GetTechnologyLevel(v);
+        h = static_cast<long long>(P(383)) * P(346) * (level * level / 2 + 1) / 100;
+        break;
+    }
+    case kNegoTroops:
+        h = od == nullptr ? 0
+                          : std::min<long long>(v, static_cast<long long>(P(384)) * od->GetTotalTroops(false) / 100) *
+                                P(347) / 10;
+        break;
+    case kNegoHisaku:
+        h = static_cast<long long>(P(385)) * P(348) * GetHisakuCost(v) / 100;
+        break;
+    default: // treaties and requests are not goods the other side could be short of
+        h = 0;
+        break;
+    }
+    return int(static_cast<long long>(P(355)) * (h * (w + 8) / 10) / 100);
 }
 
 int CalcOfferBalance(int ourForce, int theirForce, int subject, int s, int t)
@@ -759,7 +813,7 @@ int CalcNegotiationChance(int ourForce, int envoyId, int theirForce, int subject
     } else if (termKind == kNegoTroops) {
         termAmount = std::min(termAmount, (1'000'000 - o->GetTotalTroops()) / 500 * 500);
     }
-    const int s = EvaluateNegotiationSubject(ourForce, theirForce, subject, subjectAmount);
+    const int s = EvaluateNegotiationSubject(ourForce, theirForce, subject, subjectAmount, termKind, termAmount);
     const int t = termKind == 0 ? 0 : EvaluateNegotiationTerm(ourForce, theirForce, termKind, termAmount);
     const int impression = o->GetImpression(ourForce);
     const int chance = CalcOfferBalance(ourForce, theirForce, subject, s, t) + (impression - 50) / 2 + bonus +
@@ -928,6 +982,12 @@ int CollectDemandableHisaku(int* list, int force, int other)
         if (held && weight > 0) {
             list[kept++] = plan;
         }
+    }
+    if (kept > 1) {
+        // Heaviest weight first (the same weight the filter read), then plan index.
+        const int keys[2] = {threatened ? 3 : 2, 0};
+        const int orders[2] = {0, 1};
+        SortHisakuIndexes(kept, list, keys, orders, 2);
     }
     return kept;
 }
