@@ -75,6 +75,12 @@ public:
 class CNetCompose : public CObject {
 public:
     int GetTypeId() const override { return 50; }
+    // Word 1: -1 while the composition is offered; word 2: the two master card ids to combine
+    // (16 bits each); word 3: the master card id of the result (low 16 bits).
+    int GetState() const { return R().SignedWord(1); }
+    int GetFirstCard() const { return R().U16(8); }
+    int GetSecondCard() const { return R().U16(10); }
+    int GetResultCard() const { return R().U16(12); }
 };
 class CNetComposeElement : public COnlineTable<CNetCompose, 1000, 16> {
 public:
