@@ -698,8 +698,9 @@ int EvaluateNegotiationSubject(int proposer, int other, int kind, int x, int ter
     if (kind != kNegoNone) {
         return EvaluateNegotiationTerm(proposer, other, kind, x);
     }
-    // Nothing asked: the term is priced as a gift, limited by what the other side (the one the
-    // chance is rolled against, as for the plain values) could take from its ruler's district.
+    // Nothing asked: the term is priced as a demand on `other` (the force that answers, as in the
+    // chance: proposer first, then the other side), limited by what its ruler district could
+    // give, and scaled by the proposer's technique 16 like the offer balance.
     const CForce* p = GetForce(proposer);
     const CDistrict* od = RulerDistrict(GetForce(other));
     const long long w = p == nullptr ? 0 : p->GetTechnologyLevel(16);

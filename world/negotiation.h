@@ -28,8 +28,9 @@ int CanConcludeAllianceWith(int receiver, int giver, int* reason);
 int CanConcludeCeaseFireWith(int giver, int receiver, int* reason);
 int CanAdviseSurrender(int adviser, int target, int* reason);
 int EvaluateNegotiationTerm(int proposer, int other, int kind, int amountOrId);
-// The plain value of the subject; with no subject (kind 0) the term's value as a gift, limited
-// by the other force's means (its ruler district) and scaled like the offer balance.
+// The plain value of the subject; with no subject (kind 0) the value of the term (termKind,
+// termAmount) as a demand on `other`, limited by its ruler district's means. Other kinds than
+// the goods 1-7 give 0 there.
 int EvaluateNegotiationSubject(int proposer, int other, int kind, int amountOrId, int termKind = 0, int termAmount = 0);
 int CalcOfferBalance(int ourForce, int theirForce, int subject, int subjectValue, int termValue);
 int CalcNegotiationChance(int ourForce, int envoyId, int theirForce, int subject, int subjectAmount, int termKind,
