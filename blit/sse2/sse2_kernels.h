@@ -297,8 +297,9 @@ template <class S, int kWidest, int kPixels, class C> QV_BLIT_INLINE void Block(
     }
 }
 
-// The forward rows of one blit, each by the same row program.
-template <class S, int kWidest, class C>
+// The forward rows of one blit, each by the same row program. Distinct surfaces (kApart) load each pass of
+// the loop whole before storing it; within one surface every block reads before it stores, block by block.
+template <class S, int kWidest, bool kApart, class C>
 void ProgramRows(const S& step, const RowProgram& p, C row, int64_t rows, int64_t sRowStep, int64_t dRowStep)
 {
     for (int64_t j = 0; j < rows; ++j, row.Move(sRowStep, dRowStep)) {
@@ -313,7 +314,7 @@ void ProgramRows(const S& step, const RowProgram& p, C row, int64_t rows, int64_
             Block<S, kWidest, 4>(step, c);
         }
         for (int64_t l = 0; l < p.loops; ++l) {
-            if constexpr (kWidest == 4) {
+            if constexpr (kApart) {
                 step.Run16(c.s, c.zs, c.d, c.zd);
                 c.Move(16, 16);
             } else {
@@ -388,9 +389,9 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     }
     const RowProgram p = RowProgramOf(n, uint32_t(address % 16));
     if (&src != &dst) {
-        ProgramRows<S, 4>(step, p, row, rows, sRowStep, dRowStep);
+        ProgramRows<S, 4, true>(step, p, row, rows, sRowStep, dRowStep);
     } else {
-        ProgramRows<S, S::kWidest>(step, p, row, rows, sRowStep, dRowStep);
+        ProgramRows<S, S::kWidest, false>(step, p, row, rows, sRowStep, dRowStep);
     }
 }
 
