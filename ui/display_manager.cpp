@@ -65,7 +65,9 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     if (m_arenaBlock == nullptr && rootAllocator != nullptr) {
         // Sprite screens are larger on this build than the fixed share was sized for.
         const size_t fixed = std::max(kDisplayArenaFixedBytes, kMaxAddedScreens * (sizeof(CQorvuSpriteScreen) + 4096));
-        const size_t bytes = 8 * size_t(std::max(w, 0)) * size_t(std::max(h, 0)) + fixed;
+        // Per pixel: the back buffer's colour and depth planes, and the still picture of the second
+        // layer, which comes from here too.
+        const size_t bytes = 12 * size_t(std::max(w, 0)) * size_t(std::max(h, 0)) + fixed;
         m_arenaBlock = rootAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (m_arenaBlock != nullptr) {
             m_rootAllocator = rootAllocator;
@@ -75,17 +77,18 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     m_clientWidth = clientWidth;
     m_clientHeight = clientHeight;
     if (m_arenaBlock == nullptr) {
-        LogLine("display: no memory for the display arena");
+        LogLine("display: no memory for the display arena\n");
         return 0;
     }
     if (AddScreen() == 0) {
         return 0;
     }
-    if (!m_backBuffer.Create(w, h, &m_arena)) {
-        LogLine("display: the back buffer cannot be made");
+    if (!m_backBuffer.AllocPlanes(w, h, true, &m_arena)) {
+        LogLine("display: the back buffer cannot be made\n");
         return 0;
     }
     m_backBuffer.FillRect(Rect{0, 0, w, h}, 0, 0);
+    std::fill_n(m_backBuffer.DepthPlane(), size_t(m_backBuffer.Pitch()) * size_t(h), 0u);
     m_largestWidth = w;
     m_largestHeight = h;
     m_presentRects[0] = Rect{0, 0, w, h};
@@ -144,7 +147,7 @@ int CQorvuDisplayManager::AddScreen()
     }
     void* block = m_arena.AllocAligned(sizeof(CQorvuSpriteScreen), alignof(CQorvuSpriteScreen), &ovgl::kProgramRecord);
     if (block == nullptr) {
-        LogLine("display: no memory for a screen layer");
+        LogLine("display: no memory for a screen layer\n");
         return 0;
     }
     CQorvuSpriteScreen* screen = new (block) CQorvuSpriteScreen();
@@ -170,6 +173,19 @@ void CQorvuDisplayManager::RemoveLastScreen()
     --m_addedScreens;
 }
 
+int CQorvuDisplayManager::PushScreenLayer()
+{
+    return AddScreen();
+}
+
+void CQorvuDisplayManager::PopScreenLayer()
+{
+    // The base layer stays: every view attaches its sprites to the top layer.
+    if (m_addedScreens > 1) {
+        RemoveLastScreen();
+    }
+}
+
 void CQorvuDisplayManager::DrawTopScreenSprites()
 {
     if (CQorvuSpriteScreen* top = GetTopScreen()) {
@@ -189,13 +205,13 @@ CQorvuDisplayManager* CreateDisplayManager(const char* deviceName, int clientWid
     }
     ovgl::IMemoryAllocator* root = ovgl::GetRootAllocator();
     if (root == nullptr) {
-        LogLine("display: no root allocator for the display manager");
+        LogLine("display: no root allocator for the display manager\n");
         return nullptr;
     }
     void* block =
         root->AllocAligned(sizeof(CQorvuDisplayManager), alignof(CQorvuDisplayManager), &ovgl::kProgramRecord);
     if (block == nullptr) {
-        LogLine("display: no memory for the display manager");
+        LogLine("display: no memory for the display manager\n");
         return nullptr;
     }
     s_manager = new (block) CQorvuDisplayManager();
@@ -203,7 +219,7 @@ CQorvuDisplayManager* CreateDisplayManager(const char* deviceName, int clientWid
     s_manager->SetScreenSize(clientWidth, clientHeight);
     if (s_manager->Create(root, deviceName, clientWidth, clientHeight) == 0) {
         // The shell still presents and pumps; there is simply nothing to show.
-        LogLine("display: the display manager could not be set up");
+        LogLine("display: the display manager could not be set up\n");
     }
     return s_manager;
 }

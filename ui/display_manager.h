@@ -15,7 +15,8 @@ constexpr int kMaxPresentRects = 3;
 // Display modes above this are not used for the back buffer.
 constexpr int kLargestModeWidthLimit = 1920;
 constexpr int kLargestModeHeightLimit = 1200;
-// The arena beyond the 8 bytes per pixel of the largest mode (back buffer and one still picture).
+// The arena beyond the bytes per pixel of the largest mode: at least this, and enough for the
+// objects of both added layers.
 constexpr size_t kDisplayArenaFixedBytes = 5'900'488;
 
 // The one display manager: the back buffer, the stack of screen layers drawn into it each frame
@@ -33,6 +34,9 @@ public:
     // 0 when two screens were already added, or the screen cannot be made.
     int AddScreen();
     void RemoveLastScreen();
+    // The modal layers' push and pop: a pop never takes the base layer.
+    int PushScreenLayer();
+    void PopScreenLayer();
 
     // Up to three rectangles of the back buffer that each present copies; 0 (changing nothing)
     // for a count above three or below zero.

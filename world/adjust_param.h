@@ -13,6 +13,7 @@ public:
     int GetTypeId() const override { return 32; }
     int GetValue() const { return R().SignedWord(1); }
     void SetValue(int v) { R().SetWord(1, uint32_t(v)); }
+    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, kAdjustParamCount - 1))); }
 };
 
 // The separate global of balance parameters: loaded once, never saved.

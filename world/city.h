@@ -46,6 +46,11 @@ public:
 
     void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 39))); }
     void SetName(const char* text);
+    // The reading sits behind the name's terminator; set it after the name.
+    void SetNameReading(const char* text) { R().SetText(11, 13, text); }
+    void SetRegion(int region) { R().SetBits(6, 0, 4, uint32_t(ClampRange(region, 0, 15))); }
+    void SetCityFlag(bool flag) { R().SetBits(6, 4, 1, flag ? 1 : 0); }
+    void SetProvince(int province) { R().SetBits(6, 5, 5, uint32_t(ClampRange(province, 0, 31))); }
     void SetAdjacentId(int slot, int id) { R().SetWord(7 + slot, uint32_t(ClampId(id, 39))); }
     void SetCityType(int type) { R().SetBits(13, 0, 4, uint32_t(ClampRange(type, 0, 4))); }
     void SetHouseSlotCount(int n) { R().SetBits(13, 4, 5, uint32_t(ClampRange(n, 0, 12))); }

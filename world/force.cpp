@@ -6,6 +6,7 @@
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
+#include "world/rule_notice.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
 #include "world/world_rule_hooks.h"
@@ -331,10 +332,17 @@ int CForce::GetFame() const
     return ClampRange(fame, 0, 9999);
 }
 
-int CForce::AddFame(int n, bool /*notice*/)
+int CForce::AddFame(int n, bool notice)
 {
+    const int before = GetFame();
     SetFameBase(int(std::clamp<long long>((long long)GetFameBase() + n, 0, 9999)));
-    return GetFame();
+    const int after = GetFame();
+    if (notice && after != before) {
+        const bool rise = after > before;
+        PlayRuleSe(rise ? (IsPlayer() ? 14 : 13) : (IsPlayer() ? 16 : 13));
+        ShowRuleNotice(rise ? 5035 : 5036, {this}, {rise ? after - before : before - after});
+    }
+    return after;
 }
 
 bool CForce::IsResearchingTechnology(int technology) const
@@ -661,8 +669,16 @@ void CForce::UpdateActiveHisaku()
         return;
     }
     DecrementHisakuMonths();
+    CHisaku* hisaku = GetHisakuTable()->GetHisaku(active);
+    if (GetActiveHisakuMonths() == 1 && IsPlayer()) {
+        ShowRuleNotice(10083, {hisaku});
+    }
     if (GetActiveHisakuMonths() != 0) {
         return;
+    }
+    if (IsPlayer()) {
+        PlayRuleSe(13);
+        ShowRuleNotice(10082, {this, hisaku});
     }
     R().SetBits(78, 15, 1, 0);
     R().SetBits(78, 0, 7, 0x7F);

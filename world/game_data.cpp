@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
 #include "world/chunk_source.h"
 #include "world/save_block.h"
-#include "world/scratch_text.h"
 #include "world/world_links.h"
 
 namespace {
@@ -516,18 +516,12 @@ const char* CGameData::GetSeasonName() const
 
 const char* CGameData::FormatYear() const
 {
-    char* text = TakeWorldScratch();
-    AppendNumber(text, GetYear());
-    AppendBounded(text, "年");
-    return text;
+    return FormatScratchString(GetScratchRing(), "%d年", GetYear());
 }
 
 const char* CGameData::FormatMonth() const
 {
-    char* text = TakeWorldScratch();
-    AppendNumber(text, GetMonthIndex() + 1);
-    AppendBounded(text, "月");
-    return text;
+    return FormatScratchString(GetScratchRing(), "%d月", GetMonthIndex() + 1);
 }
 
 int CGameData::GetGameSeed() const
@@ -678,9 +672,7 @@ int CountDonePetitions()
 
 void ClearOfferedPetitions()
 {
-    for (int i = 0; i < kOfferedPetitionSlots; ++i) {
-        s_world.Game().SetWord(118 + i, 0xFFFFFFFFu);
-    }
+    s_world.ClearPetitionOffers();
 }
 
 void ClearPetitionDoneFlags()

@@ -92,6 +92,10 @@ public:
     const char* GetScenarioTitle() const { return reinterpret_cast<const char*>(m_header.data() + 4); }
     int GetStartYear() const;
     int GetStartMonthIndex() const;
+    void SetScenarioNumber(int n) { Header().SetBits(0, 0, 8, uint32_t(ClampRange(n, 0, 127))); }
+    void SetStartYear(int year) { Header().SetBits(0, 12, 10, uint32_t(ClampRange(year, 0, 1023))); }
+    void SetStartMonthIndex(int month) { Header().SetBits(0, 22, 5, uint32_t(ClampRange(month, 0, 11))); }
+    void SetScenarioTitle(const char* text) { Header().SetText(4, 64, text); }
 
     // Game block.
     std::span<uint8_t> GameBlock() { return m_game; }
@@ -108,10 +112,28 @@ public:
     int GetLifespanSetting() const;
     int GetEmperorId() const;
     int GetCoalitionTarget() const;
+    void SetEmperorId(int person) { Game().SetId(66, 0, 12, person, 1499); }
+    void SetCoalitionTarget(int force) { Game().SetId(66, 12, 7, force, 39); }
     int GetCoalitionMonths() const;
     int GetTroopStage() const;
     int GetIncomeOption(int kind) const;
     int GetTurnOrderEntry(int position) const;
+    void ClearTurnOrder()
+    {
+        for (int i = 0; i < kTurnOrderLength; ++i) {
+            Game().SetWord(26 + i, 0xFFFFFFFFu);
+        }
+    }
+    void SetTurnOrderEntry(int position, int force)
+    {
+        Game().SetWord(26 + ClampRange(position, 0, kTurnOrderLength - 1), uint32_t(ClampId(force, 39)));
+    }
+    void ClearPetitionOffers()
+    {
+        for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+            Game().SetWord(118 + i, 0xFFFFFFFFu);
+        }
+    }
 
     uint32_t GetTimeStamp() const { return m_timeStamp; }
     void SetTimeStamp(uint32_t seconds) { m_timeStamp = seconds; }
@@ -127,6 +149,8 @@ public:
     bool ReadNewOfficerData(ISaveBlockSource& in);
 
 private:
+    CRecordView Header() { return CRecordView(m_header.data()); }
+
     std::array<uint8_t, kScenarioHeaderBytes> m_header{};
     std::array<uint8_t, kGameBlockBytes> m_game{};
     uint8_t* m_gameBlock = nullptr;

@@ -55,6 +55,13 @@ public:
     void SetReserveSoldiers(int n) { R().SetBits(12, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
     void SetReserveWounded(int n) { R().SetBits(13, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
     void SetCityField(int c) { R().SetId(14, 21, 7, c, 39); }
+    void SetIndex(int i) { R().SetBits(0, 0, 11, uint32_t(ClampRange(i, 0, 41))); }
+    void SetButaiId(int slot, int unit) { R().SetWord(1 + ClampRange(slot, 0, 9), uint32_t(ClampId(unit, 1299))); }
+    // The two 3-bit values of words 14 and 15; all ones when reset.
+    void SetSpareValue(int n, int v)
+    {
+        n == 0 ? R().SetBits(14, 28, 3, uint32_t(v)) : R().SetBits(15, 0, 3, uint32_t(v));
+    }
 
     int GetForceIndex() const;
     const char* GetCommanderFullName() const;

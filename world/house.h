@@ -32,6 +32,12 @@ public:
     void SetOutputType(int t) { R().SetBits(6, 24, 5, uint32_t(t)); }
     void SetBaseOutput(int v) { R().SetBits(7, 0, 15, uint32_t(v)); }
     void SetAbilityKind(int k) { R().SetBits(7, 15, 4, uint32_t(k)); }
+    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, 39))); }
+    void SetName(const char* text) { R().SetText(4, 7, text); }
+    void SetNameReading(const char* text) { R().SetText(11, 13, text); }
+    int GetSkill(int slot) const { return R().SignedWord(8 + slot); }
+    void SetSkill(int slot, int skill) { R().SetWord(8 + ClampRange(slot, 0, 1), uint32_t(ClampId(skill, 19))); }
+    void SetDescription(const char* text) { R().SetText(40, 52, text); }
 
     static int GetBuildCost(const CForce* force, const CHouseDesign* design);
 };

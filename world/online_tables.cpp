@@ -2,8 +2,30 @@
 
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
+#include "world/city_distance.h"
 #include "world/game_data.h"
-#include "world/scratch_text.h"
+#include "world/person.h"
+#include "world/short_texts.h"
+
+namespace {
+
+// The text of a record field that ends at `end` at the latest: service records need not carry a
+// terminator, so the field is copied out and closed before anyone measures it.
+struct FieldText {
+    char bytes[272];
+    FieldText(const uint8_t* record, int offset, int end)
+    {
+        int n = 0;
+        for (; offset + n < end && n < int(sizeof bytes) - 1 && record[offset + n] != 0; ++n) {
+            bytes[n] = char(record[offset + n]);
+        }
+        bytes[n] = '\0';
+    }
+};
+
+} // namespace
 
 int GetCardLevelForExp(uint32_t experience)
 {
@@ -20,15 +42,21 @@ int GetCardLevelForExp(uint32_t experience)
 
 const char* CNetCard::GetFullName() const
 {
-    char* text = TakeWorldScratch();
+    char* text = TakeScratchString(GetScratchRing());
     char part[6];
     std::memcpy(part, m_record + 8, 5);
     part[5] = '\0';
-    AppendBounded(text, part);
+    AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     std::memcpy(part, m_record + 13, 5);
     part[5] = '\0';
-    AppendBounded(text, part);
+    AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     return text;
+}
+
+const char* CNetCard::GetBiographyText() const
+{
+    const CPerson* person = IsHistorical() ? GetPerson(GetPersonId()) : nullptr;
+    return person == nullptr ? "" : GetPersonBiographyText(person);
 }
 
 CNetCard* CNetUserCard::GetMaster() const
@@ -141,6 +169,12 @@ const char* CNetUserCard::GetTacticDescription() const
     return tactic == nullptr ? "" : tactic->GetDescription();
 }
 
+const char* CNetUserCard::GetBiographyText() const
+{
+    const CNetCard* master = GetMaster();
+    return master == nullptr ? "" : master->GetBiographyText();
+}
+
 CNetUserCardGet* CNetUserCardGetElement::FindCard(int masterIndex)
 {
     if (unsigned(masterIndex) > 999u) {
@@ -171,4 +205,29 @@ int CNetRankingElement::GetFirstValue()
 {
     const CNetRanking* first = GetNetRanking(0);
     return first == nullptr ? 0 : int32_t(ReadLE32(first->GetRecord() + 160));
+}
+
+const char* CNetRankingElement::GetDateText() const
+{
+    return FormatShortDateText(FieldText(m_header.data(), 20, 64).bytes);
+}
+
+const char* CNetHistory::GetName() const
+{
+    return EllipsizeText(FieldText(m_record, 8, 137).bytes, 32);
+}
+
+const char* CNetHistory::GetDateText() const
+{
+    return FormatShortDateText(FieldText(m_record, 137, 176).bytes);
+}
+
+const char* CNetRanking::GetName() const
+{
+    return EllipsizeText(FieldText(m_record, 0, 160).bytes, 12);
+}
+
+const char* CNetUser::GetName() const
+{
+    return EllipsizeText(FieldText(m_record, 0, 176).bytes, 12);
 }

@@ -46,6 +46,8 @@ public:
     int GetRarity() const { return R().Byte(75); }
     bool IsHistorical() const { return R().U16(76) == 0xFFFF; }
     const char* GetFullName() const;
+    // The biography of the historical officer the card shows; the empty text for other cards.
+    const char* GetBiographyText() const;
 };
 class CNetCardElement : public COnlineTable<CNetCard, 1000, 79> {
 public:
@@ -104,6 +106,7 @@ public:
     int GetSkill(int slot) const;
     const char* GetTacticName() const;
     const char* GetTacticDescription() const;
+    const char* GetBiographyText() const;
     int GetLevelSpan() const { return GetLevelExpSpan(); }
     const char* GetTacticsName() const { return GetTacticName(); }
     int GetExpCap() const { return GetNextLevelThreshold(); }
@@ -164,6 +167,9 @@ public:
 class CNetHistory : public CObject {
 public:
     int GetTypeId() const override { return 43; }
+    // The opponent's name cut to 32 bytes and the match date in short form, in scratch strings.
+    const char* GetName() const;
+    const char* GetDateText() const;
 };
 class CNetHistoryElement : public COnlineTable<CNetHistory, 20, 176> {
 public:
@@ -173,6 +179,8 @@ public:
 class CNetRanking : public CObject {
 public:
     int GetTypeId() const override { return 51; }
+    // The entry's name cut to 12 bytes, in a scratch string.
+    const char* GetName() const;
 };
 class CNetRankingElement : public COnlineTable<CNetRanking, 100, 176> {
 public:
@@ -181,6 +189,9 @@ public:
     bool Load(const uint8_t* header, const uint8_t* entries);
     int GetFirstValue();
     int GetFirstRank() { return GetFirstValue(); }
+    // The header's date in short form, in a scratch string.
+    const char* GetDateText() const;
+    const char* GetUpdateTimeText() const { return GetDateText(); }
     const uint8_t* GetHeader() const { return m_header.data(); }
 
 private:
@@ -209,6 +220,9 @@ public:
     void CopyFirstPart(const uint8_t* source) { std::copy(source, source + 160, m_data.begin()); }
     void SetRecordHead(const uint8_t* source) { CopyFirstPart(source); }
     int GetValue(int i) const { return unsigned(i) <= 5u ? R().SignedWord(44 + i) : -1; }
+    // The user name cut to 12 bytes, in a scratch string.
+    const char* GetName() const;
+    const char* GetShortName() const { return GetName(); }
 };
 class CNetUser2 : public CNetRecord<216, 34> {};
 class CNetDeck : public CNetRecord<288, 45> {};

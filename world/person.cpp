@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "world/game_data.h"
 #include "world/save_block.h"
-#include "world/scratch_text.h"
 
 namespace {
 
@@ -53,15 +54,15 @@ void CPerson::SetText(int offset, int width, const char* text)
 
 const char* CPerson::GetFullName() const
 {
-    char* text = TakeWorldScratch();
+    char* text = TakeScratchString(GetScratchRing());
     char part[26];
     // Names are read within their widths even if a record lacks a terminator.
     std::memcpy(part, m_record + 9, 5);
     part[5] = '\0';
-    AppendBounded(text, part);
+    AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     std::memcpy(part, m_record + 4, 5);
     part[5] = '\0';
-    AppendBounded(text, part);
+    AppendTextN(CRingStringBuffer::kSlotSize, text, part);
     return text;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
 #include "world/adjust_param.h"
-#include "world/scratch_text.h"
 
 int CTechnology::GetRequiredAbility(int level, int requirement) const
 {
@@ -24,14 +24,9 @@ const char* CTechnology::GetText(int kind) const
     }
     const size_t length = strnlen(text, 21);
     // The level suffix becomes the number of byte 213 and one percent sign.
-    char* out = TakeWorldScratch();
     char head[22] = {};
     std::memcpy(head, text, length - 7);
-    AppendBounded(out, head);
-    AppendBounded(out, "Lv+");
-    AppendNumber(out, R().SignedByte(213));
-    AppendBounded(out, "%");
-    return out;
+    return FormatScratchString(GetScratchRing(), "%sLv+%d%%", head, R().SignedByte(213));
 }
 
 void CPersonBiography::ClearText()

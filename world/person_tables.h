@@ -16,6 +16,13 @@ public:
     int GetGrade() const { return R().Signed(8, 16, 5); }
     bool IsNotGrantable() const { return R().Bits(8, 21, 1) != 0; }
     int GetSortKey() const { return R().SignedWord(0); }
+    void SetSortKey(int key) { R().SetWord(0, uint32_t(key)); }
+    void SetName(const char* text) { R().SetText(4, 24, text); }
+    void SetTroopBonus(int n) { R().SetBits(7, 0, 16, uint32_t(ClampRange(n, 0, 32767))); }
+    void SetAbilityTarget(int t) { R().SetBits(7, 16, 3, uint32_t(ClampRange(t, 0, 7))); }
+    void SetAbilityBonus(int n) { R().SetBits(7, 19, 5, uint32_t(ClampRange(n, 0, 15))); }
+    void SetGrade(int g) { R().SetBits(8, 16, 5, uint32_t(ClampRange(g, 0, 15))); }
+    void SetNotGrantable(bool on) { R().SetBits(8, 21, 1, on ? 1 : 0); }
 };
 
 class CRankElement : public CTable<CRank, 82, 104, 147, true> {
@@ -32,6 +39,8 @@ public:
     int GetTypeId() const override { return 22; }
     int GetNumber() const { return R().Signed(0, 0, 6); }
     const char* GetName() const { return R().Text(4); }
+    void SetNumber(int n) { R().SetBits(0, 0, 6, uint32_t(ClampRange(n, 0, 31))); }
+    void SetName(const char* text) { R().SetText(4, 32, text); }
     bool IsBattleSkill() const { return GetNumber() >= 10 && GetNumber() <= 19; }
     bool IsStrategySkill() const
     {
@@ -68,6 +77,15 @@ public:
     int GetEffectCoefficient() const { return R().Signed(28, 0, 20); }
     int GetEffectAbility() const { return int(R().Bits(28, 20, 2)); }
     int GetDamageFactor() const { return R().SignedByte(106); }
+    int GetCommandCost() const { return int(R().Bits(20, 0, 9)); }
+    void SetIndex(int i) { R().SetByte(0, uint8_t(ClampRange(i, 0, 255))); }
+    void SetName(const char* text) { R().SetText(4, 26, text); }
+    void SetDescription(const char* text) { R().SetText(30, 66, text); }
+    void SetCommandCost(int n) { R().SetBits(20, 0, 9, uint32_t(ClampRange(n, 0, 511))); }
+    void SetDamageFactor(int v) { R().SetByte(106, uint8_t(ClampRange(v, -128, 127))); }
+    void SetBaseEffect(int v) { R().SetBits(27, 0, 20, uint32_t(ClampRange(v, -524'288, 524'287))); }
+    void SetEffectCoefficient(int v) { R().SetBits(28, 0, 20, uint32_t(ClampRange(v, -524'288, 524'287))); }
+    void SetEffectAbility(int a) { R().SetBits(28, 20, 2, uint32_t(ClampRange(a, 0, 3))); }
     static int CalcEffect(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target);
     static int CalcDamage(const TacticUnitInfo& user, const CTactics* tactic, const TacticUnitInfo& target);
 };
@@ -91,6 +109,15 @@ public:
     int GetRequiredHeika() const { return R().Signed(48, 10, 4); }
     int GetRequirementAbility(int i) const { return R().SignedWord(49 + i); }
     int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }
+    void SetKind(int kind) { R().SetBits(0, 0, 7, uint32_t(ClampRange(kind, 0, 34))); }
+    void SetName(const char* text) { R().SetText(4, 32, text); }
+    void SetGroup(int g) { R().SetBits(48, 0, 4, uint32_t(ClampRange(g, 0, 15))); }
+    void SetRequiredHeika(int t) { R().SetBits(48, 10, 4, uint32_t(t < 0 ? -1 : ClampRange(t, 0, 4))); }
+    void SetRequirementAbility(int i, int ability) { R().SetWord(49 + ClampRange(i, 0, 1), uint32_t(ability)); }
+    void SetRequirementThreshold(int i, int v) { R().SetWord(51 + ClampRange(i, 0, 1), uint32_t(v)); }
+    // Texts 0-4, 21 bytes each from byte 85.
+    void SetText(int kind, const char* text) { R().SetText(85 + 21 * ClampRange(kind, 0, 4), 21, text); }
+    void SetShownValue(int v) { R().SetByte(213, uint8_t(ClampRange(v, -128, 127))); }
     int GetRequiredAbility(int level, int requirement) const;
     const char* GetText(int kind) const;
     bool HasLevelSuffix(int kind) const;
@@ -131,6 +158,10 @@ public:
     int GetValue() const { return R().SignedWord(2); }
     int GetSecondValue() const { return R().SignedWord(3); }
     void SetDesign(int design) { R().SetId(0, 17, 7, design, 39); }
+    void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 479))); }
+    void SetDistrict(int district) { R().SetId(0, 10, 7, district, 39); }
+    void SetPerson(int person) { R().SetId(1, 0, 12, person, 1499); }
+    void SetOutcome(int v) { R().SetBits(1, 12, 5, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 30))); }
     void ClearOutcome() { R().SetBits(1, 12, 5, 0); }
     void SetValue(int v) { R().SetWord(2, uint32_t(v < 0 ? -1 : (v > 9999 ? 10000 : v))); }
     void SetSecondValue(int v) { R().SetWord(3, uint32_t(v < 0 ? -1 : (v > 9999 ? 10000 : v))); }
@@ -148,6 +179,20 @@ protected:
 class CPetition : public CObject {
 public:
     int GetTypeId() const override { return 30; }
+    int GetIndex() const { return int(R().Bits(0, 0, 9)); }
+    void SetIndex(int i) { R().SetBits(0, 0, 9, uint32_t(ClampRange(i, 0, 99))); }
+    void SetTitle(const char* text) { R().SetText(4, 28, text); }
+    // 15: not selectable.
+    void SetAbility(int a) { R().SetBits(8, 0, 4, uint32_t(ClampRange(a, 0, 15))); }
+    void SetFameNeeded(int n) { R().SetBits(8, 4, 15, uint32_t(ClampRange(n, 0, 9999))); }
+    void SetGold(int n) { R().SetBits(9, 0, 17, uint32_t(ClampRange(n, 0, 65535))); }
+    void SetFood(int n) { R().SetBits(10, 0, 17, uint32_t(ClampRange(n, 0, 65535))); }
+    void SetDifficulty(int n) { R().SetBits(11, 0, 16, uint32_t(ClampRange(n, 0, 2))); }
+    void SetGrowth(int n) { R().SetBits(11, 16, 5, uint32_t(ClampRange(n, 0, 31))); }
+    void SetSkill(int skill) { R().SetBits(11, 21, 9, uint32_t(skill < 0 ? -1 : ClampRange(skill, 0, 19))); }
+    void SetFameReward(int n) { R().SetBits(12, 0, 9, uint32_t(ClampRange(n, 0, 511))); }
+    void SetOfficer(int person) { R().SetId(12, 9, 12, person, 1499); }
+    int GetOfficer() const { return R().Signed(12, 9, 12); }
 };
 
 class CPetitionElement : public CTable<CPetition, 100, 68, 159, false> {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ui/message_request.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -531,4 +532,26 @@ void MakePersonFree(CPerson* person, int refusedForce, bool quiet)
     if (rules.updatePersonDistrict != nullptr) {
         rules.updatePersonDistrict(id, -1, 0, 0);
     }
+}
+
+MessageRequest* MakeAbilityGainMessage(MessageRequest* request, CPerson* person, int number0, int number1,
+                                       const char* text)
+{
+    MakeMessageRequest(5147, request);
+    SetMessageObjectArg(person, 0, request);
+    SetMessageNumberArg(request, 0, number0);
+    SetMessageNumberArg(request, 1, number1);
+    SetMessageStringArg(request, 0, text);
+    return request;
+}
+
+MessageRequest* MakeTwoPersonMessage(MessageRequest* request, CPerson* person0, CPerson* person1, int number,
+                                     const char* text)
+{
+    MakeMessageRequest(5140, request);
+    SetMessageObjectArg(person0, 0, request);
+    SetMessageObjectArg(person1, 1, request);
+    SetMessageNumberArg(request, 0, number);
+    SetMessageStringArg(request, 0, text);
+    return request;
 }

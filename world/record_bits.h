@@ -98,6 +98,17 @@ public:
         m_bytes[offset + 1] = uint8_t(v >> 8);
     }
     const char* Text(int offset) const { return reinterpret_cast<const char*>(m_bytes + offset); }
+    // Copies at most size - 1 bytes of the text and zero-fills the rest of the field.
+    void SetText(int offset, int size, const char* text) const
+    {
+        int i = 0;
+        for (; i < size - 1 && text != nullptr && text[i] != '\0'; ++i) {
+            m_bytes[offset + i] = uint8_t(text[i]);
+        }
+        for (; i < size; ++i) {
+            m_bytes[offset + i] = 0;
+        }
+    }
 
 private:
     uint8_t* m_bytes = nullptr;

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/scratch_text.h"
 
 const char* CCityType::GetDescription() const
 {
@@ -13,18 +14,22 @@ const char* CCityType::GetDescription() const
         return text;
     }
     // The one placeholder ("%d") takes balance parameter 369; "%%" is one percent sign.
-    char* out = TakeWorldScratch();
+    // The text is scenario data, so it is never handed to the formatter as a format.
+    char* out = TakeScratchString(GetScratchRing());
+    constexpr int kSize = CRingStringBuffer::kSlotSize;
     char one[2] = {0, 0};
     for (const char* p = text; *p != '\0' && p < text + 80; ++p) {
         if (p[0] == '%' && p[1] == 'd') {
-            AppendNumber(out, GetAdjustParamValue(369));
+            char number[16];
+            FormatTextBounded(number, int(sizeof number), "%d", GetAdjustParamValue(369));
+            AppendTextN(kSize, out, number);
             ++p;
         } else if (p[0] == '%' && p[1] == '%') {
-            AppendBounded(out, "%");
+            AppendTextN(kSize, out, "%");
             ++p;
         } else {
             one[0] = *p;
-            AppendBounded(out, one);
+            AppendTextN(kSize, out, one);
         }
     }
     return out;

@@ -16,6 +16,9 @@ public:
     int GetNumber() const { return int(R().Bits(0, 0, 4)); }
     int GetOutputBonus(int type) const { return unsigned(type) <= 5u ? R().SignedWord(6 + type) : 0; }
     void SetOutputBonus(int type, int percent) { R().SetWord(6 + ClampRange(type, 0, 5), uint32_t(percent)); }
+    void SetNumber(int n) { R().SetBits(0, 0, 4, uint32_t(ClampRange(n, 0, 4))); }
+    void SetName(const char* text) { R().SetText(4, 20, text); }
+    void SetDescription(const char* text) { R().SetText(48, 80, text); }
     // For type 3 a scratch string with balance parameter 369 in its placeholder.
     const char* GetDescription() const;
 };
@@ -32,6 +35,16 @@ protected:
 class CHeika : public CObject {
 public:
     int GetTypeId() const override { return 19; }
+    void SetNumber(int n) { R().SetBits(0, 0, 7, uint32_t(ClampRange(n, 0, 127))); }
+    void SetName(const char* text) { R().SetText(4, 5, text); }
+    void SetNameReading(const char* text) { R().SetText(9, 15, text); }
+    void SetAttack(int v) { R().SetBits(6, 0, 11, uint32_t(ClampRange(v, 0, 2047))); }
+    void SetIndirectAttack(int v) { R().SetBits(6, 11, 11, uint32_t(ClampRange(v, 0, 2047))); }
+    void SetDestruction(int v) { R().SetBits(7, 0, 11, uint32_t(ClampRange(v, 0, 2047))); }
+    void SetDefence(int v) { R().SetBits(7, 11, 11, uint32_t(ClampRange(v, 0, 2047))); }
+    void SetMobility(int v) { R().SetBits(7, 22, 8, uint32_t(ClampRange(v, 0, 255))); }
+    void SetRange(int v) { R().SetByte(32, uint8_t(ClampRange(v, 0, 255))); }
+    void SetDescription(const char* text) { R().SetText(44, 52, text); }
 };
 
 class CHeikaElement : public CCountedTable<CHeika, 96, 139, 4> {
@@ -50,6 +63,19 @@ public:
     int GetIndex() const { return int(R().Bits(0, 0, 7)); }
     int GetCost() const { return R().Signed(17, 0, 17); }
     bool IsFlagged() const { return R().Bits(22, 8, 1) != 0; }
+    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 127))); }
+    void SetName(const char* text) { R().SetText(4, 9, text); }
+    void SetNameReading(const char* text) { R().SetText(13, 10, text); }
+    void SetDescription(const char* text) { R().SetText(23, 45, text); }
+    void SetCost(int gold) { R().SetBits(17, 0, 17, uint32_t(ClampRange(gold, 0, 65535))); }
+    void SetDevelopMonths(int m) { R().SetBits(17, 17, 7, uint32_t(ClampRange(m, 0, 127))); }
+    void SetSkill(int slot, int skill) { R().SetWord(18 + ClampRange(slot, 0, 2), uint32_t(ClampId(skill, 19))); }
+    // Bits 0-7 only: bit 8 is the flag.
+    void SetCommandCost(int n) { R().SetBits(22, 0, 8, uint32_t(ClampRange(n, 0, 255))); }
+    int GetCommandCost() const { return int(R().Bits(22, 0, 8)); }
+    void SetFlagged(bool flag) { R().SetBits(22, 8, 1, flag ? 1 : 0); }
+    void SetEffectMonths(int m) { R().SetBits(22, 9, 20, uint32_t(ClampRange(m, 0, 1'048'575))); }
+    void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
 };
 
 class CHisakuElement : public CCountedTable<CHisaku, 116, 140, 19> {
@@ -75,6 +101,15 @@ public:
     int GetHolderId() const { return R().Signed(10, 0, 12); }
     int GetCityIndex() const { return R().Signed(10, 12, 7); }
     int GetState() const { return int(R().Bits(10, 19, 3)); }
+    void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 299))); }
+    void SetName(const char* text) { R().SetText(4, 13, text); }
+    void SetNameReading(const char* text) { R().SetText(17, 15, text); }
+    void SetKind(int kind) { R().SetBits(8, 0, 6, uint32_t(ClampRange(kind, 0, 63))); }
+    void SetAbilityKind(int kind) { R().SetBits(8, 6, 4, uint32_t(ClampRange(kind, 0, 15))); }
+    void SetBonusValue(int v) { R().SetBits(8, 10, 11, uint32_t(ClampRange(v, -1024, 1023))); }
+    // 511: grants no skill.
+    void SetSkill(int skill) { R().SetBits(8, 21, 9, uint32_t(skill < 0 ? 511 : ClampRange(skill, 0, 19))); }
+    void SetValue(int v) { R().SetBits(9, 0, 8, uint32_t(ClampRange(v, -128, 127))); }
     void SetHolder(int person) { R().SetId(10, 0, 12, person, 1499); }
     void SetOwnerForce(int force) { R().SetId(9, 17, 7, force, 39); }
     void SetCityIndex(int city) { R().SetId(10, 12, 7, city, 39); }
@@ -95,6 +130,12 @@ class CKingdom : public CObject {
 public:
     int GetTypeId() const override { return 9; }
     const char* GetName() const { return R().Text(4); }
+    void SetIndex(int i) { R().SetBits(0, 0, 12, uint32_t(ClampRange(i, 0, 36))); }
+    void SetName(const char* text) { R().SetText(4, 5, text); }
+    void SetNameReading(const char* text) { R().SetText(9, 5, text); }
+    void SetDescription(const char* text) { R().SetText(14, 62, text); }
+    int GetKin() const { return R().Signed(19, 0, 12); }
+    void SetKin(int id) { R().SetBits(19, 0, 12, uint32_t(id < 0 ? -1 : ClampRange(id, 0, 4095))); }
 };
 
 class CKingdomElement : public CTable<CKingdom, 37, 96, 144, true> {
@@ -110,6 +151,14 @@ class CKaisouDataKind : public CObject {
 public:
     int GetTypeId() const override { return 28; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    void SetCategory(int c) { R().SetByte(0, uint8_t(ClampRange(c, 0, 255))); }
+    void SetName(const char* text) { R().SetText(4, 28, text); }
+    void SetLimit(int n) { R().SetBits(8, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
+    void SetKeepPlayer(bool on) { R().SetBits(8, 6, 1, on ? 1 : 0); }
+    void SetPlayerOnly(bool on) { R().SetBits(8, 7, 1, on ? 1 : 0); }
+    void SetPortrait(bool on) { R().SetBits(8, 8, 1, on ? 1 : 0); }
+    void SetScore(int v) { R().SetBits(8, 9, 10, uint32_t(ClampRange(v, -512, 511))); }
+    void SetPicture(int v) { R().SetBits(8, 19, 9, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 510))); }
 };
 
 class CKaisouDataKindElement : public CTable<CKaisouDataKind, 100, 56, 157, true> {
@@ -126,6 +175,8 @@ public:
     bool IsValid() const override { return R().Bits(0, 9, 8) != 0xFF; }
     int GetKind() const { return R().Signed(0, 9, 8); }
     bool GetPlayerFlag() const { return R().Bits(42, 19, 1) != 0; }
+    void SetIndex(int i) { R().SetBits(0, 0, 9, uint32_t(ClampRange(i, 0, 119))); }
+    void SetKind(int kind) { R().SetBits(0, 9, 8, uint32_t(kind < 0 ? -1 : ClampRange(kind, 0, 99))); }
     void ClearCityFlags();
     void ClearPlayerFlag() { R().SetBits(42, 19, 1, 0); }
 };
@@ -156,6 +207,14 @@ protected:
 class CMakeName : public CObject {
 public:
     int GetTypeId() const override { return 25; }
+    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, 399))); }
+    void SetName(const char* text) { R().SetText(4, 5, text); }
+    void SetNameReading(const char* text) { R().SetText(9, 15, text); }
+    // Bit 0 surname, bit 1 given name, bit 3 male, bit 4 female.
+    void SetUsage(bool surname, bool given, bool male, bool female)
+    {
+        R().SetByte(24, uint8_t((surname ? 1 : 0) | (given ? 2 : 0) | (male ? 8 : 0) | (female ? 16 : 0)));
+    }
 };
 
 class CMakeNameElement : public CTable<CMakeName, 400, 44, 155, false> {

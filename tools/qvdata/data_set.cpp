@@ -194,8 +194,12 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     }
     for (const SourceRow& row : world.scenarios.rows) {
         const int number = int(world.scenarios.Int(row, "id"));
-        const std::vector<uint8_t> file =
-            BuildScenarioContainer(OrderScenarioChunks(MakeScenarioChunks(world, number)));
+        std::map<uint32_t, std::vector<uint8_t>> chunks;
+        if (!MakeScenarioChunks(world, number, chunks, sourceError)) {
+            error = sourceError.Text();
+            return false;
+        }
+        const std::vector<uint8_t> file = BuildScenarioContainer(OrderScenarioChunks(chunks));
         if (!WriteFileBytes((dir / "Scenario" / ("Scenario" + std::to_string(number) + ".dat")).string(), file,
                             error)) {
             return false;

@@ -1,9 +1,14 @@
-// The record blocks of a scenario file, chunk by chunk. Slots no source row fills get the values
-// the game's own reset gives them, so that no empty slot points at record 0 of another table.
+// The record blocks of a scenario file, chunk by chunk, written through the world's own setters
+// into a world object and taken from its tables, so the game reads them with the same layout
+// code. Slots no source row fills get the values the game's own reset gives them, so that no
+// empty slot points at record 0 of another table.
 #include "tools/qvdata/scenario_chunks.h"
 
-#include "tools/qvdata/record_block.h"
+#include <memory>
+
 #include "tools/qvdata/world_sources.h"
+#include "world/adjust_param.h"
+#include "world/game_data.h"
 
 namespace qvtool {
 
@@ -11,630 +16,725 @@ namespace {
 
 constexpr int kNone = -1;
 
-std::vector<uint8_t> HeaderChunk(const WorldSources& w, int scenario)
+template <class Span> std::vector<uint8_t> BytesOf(Span block)
 {
-    CRecordBlock b(1, kScenarioHeaderBytes);
-    const SourceRow& row = *w.scenarios.Find(scenario);
-    b.SetBits(0, 0, 0, 8, scenario);
-    b.SetBits(0, 0, 12, 10, w.scenarios.Int(row, "start_year"));
-    b.SetBits(0, 0, 22, 5, w.scenarios.Int(row, "start_month"));
-    b.SetText(0, 4, 64, w.scenarios.Text(row, "title"));
-    return b.Bytes();
+    return std::vector<uint8_t>(block.begin(), block.end());
 }
 
-std::vector<uint8_t> GameBlockChunk(const WorldSources& w, int scenario)
+// The first source value the world would store differently (a setter's clamp): the builder
+// refuses it rather than write something the data did not say.
+class CStoreCheck {
+public:
+    void Stored(const CSourceTable& t, const SourceRow& row, const char* field, int64_t stored)
+    {
+        const int64_t given = t.Int(row, field);
+        if (stored != given && !m_refused) {
+            m_refused = true;
+            m_error = t.ErrorAt(row, field,
+                                "value " + std::to_string(given) + " is stored as " + std::to_string(stored) +
+                                    " by the world, refused");
+        }
+    }
+    bool Refused() const { return m_refused; }
+    const SourceError& Error() const { return m_error; }
+
+private:
+    bool m_refused = false;
+    SourceError m_error;
+};
+
+int I(const CSourceTable& t, const SourceRow& row, const char* field)
 {
-    CRecordBlock b(1, kGameBlockBytes);
-    const SourceRow& row = *w.scenarios.Find(scenario);
-    b.SetBits(0, 25, 8, 16, w.scenarios.Int(row, "seed"));
+    return int(t.Int(row, field));
+}
+
+const char* T(const CSourceTable& t, const SourceRow& row, const char* field)
+{
+    return t.Text(row, field).c_str();
+}
+
+void FillHeader(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& check)
+{
+    const CSourceTable& t = w.scenarios;
+    const SourceRow& row = *t.Find(scenario);
+    g.SetScenarioNumber(scenario);
+    g.SetStartYear(I(t, row, "start_year"));
+    check.Stored(t, row, "start_year", g.GetStartYear());
+    g.SetStartMonthIndex(I(t, row, "start_month"));
+    check.Stored(t, row, "start_month", g.GetStartMonthIndex());
+    g.SetScenarioTitle(T(t, row, "title"));
+}
+
+void FillGameBlock(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& check)
+{
+    const CSourceTable& t = w.scenarios;
+    const SourceRow& row = *t.Find(scenario);
+    g.SetGameSeed(I(t, row, "seed"));
+    check.Stored(t, row, "seed", g.GetGameSeed());
+    g.ClearTurnOrder();
     int turn = 0;
-    for (int i = 0; i < 40; ++i) {
-        b.SetWord(0, 26 + i, uint32_t(kNone));
-    }
     for (const SourceRow& f : w.forces.rows) {
-        b.SetWord(0, 26 + turn++, uint32_t(w.forces.Int(f, "id")));
+        g.SetTurnOrderEntry(turn++, I(w.forces, f, "id"));
     }
-    b.SetBits(0, 66, 0, 12, w.scenarios.Int(row, "emperor"));
-    b.SetBits(0, 66, 12, 7, kNone); // no coalition
-    for (int i = 0; i < 6; ++i) {
-        b.SetWord(0, 118 + i, uint32_t(kNone)); // no petitions offered
-    }
-    return b.Bytes();
+    g.SetEmperorId(I(t, row, "emperor"));
+    check.Stored(t, row, "emperor", g.GetEmperorId());
+    g.SetCoalitionTarget(kNone);
+    g.ClearPetitionOffers();
 }
 
-std::vector<uint8_t> CityChunk(const WorldSources& w)
+void FillCities(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(40, 128);
-    for (const SourceRow& row : w.cities.rows) {
-        const CSourceTable& t = w.cities;
-        const int i = int(t.Int(row, "id"));
-        b.SetBits(i, 0, 0, 7, i);
-        b.SetText(i, 4, 7, t.Text(row, "name"));
-        b.SetText(i, 11, 13, t.Text(row, "reading"));
-        b.SetBits(i, 6, 0, 4, t.Int(row, "region"));
-        b.SetBits(i, 6, 4, 1, t.Int(row, "capital"));
-        b.SetBits(i, 6, 5, 5, t.Int(row, "province"));
+    const CSourceTable& t = w.cities;
+    for (const SourceRow& row : t.rows) {
+        CCity& c = *g.GetCity(I(t, row, "id"));
+        c.SetIndex(I(t, row, "id"));
+        c.SetName(T(t, row, "name"));
+        c.SetNameReading(T(t, row, "reading"));
+        c.SetRegion(I(t, row, "region"));
+        check.Stored(t, row, "region", c.GetRegion());
+        c.SetCityFlag(I(t, row, "capital") != 0);
+        c.SetProvince(I(t, row, "province"));
         const std::vector<int64_t>& links = t.List(row, "links");
         for (int k = 0; k < 6; ++k) {
-            b.SetWord(i, 7 + k, uint32_t(k < int(links.size()) ? links[size_t(k)] : kNone));
+            c.SetAdjacentId(k, k < int(links.size()) ? int(links[size_t(k)]) : kNone);
         }
-        b.SetBits(i, 13, 0, 4, t.Int(row, "type"));
-        b.SetBits(i, 13, 4, 5, t.Int(row, "slots"));
-        b.SetBits(i, 18, 0, 7, t.Int(row, "district"));
-        b.SetBits(i, 18, 7, 12, t.Int(row, "governor"));
-        b.SetBits(i, 19, 0, 21, t.Int(row, "troops"));
-        b.SetBits(i, 20, 0, 21, t.Int(row, "wounded"));
-        b.SetBits(i, 20, 21, 11, t.Int(row, "rams"));
-        b.SetBits(i, 21, 0, 11, t.Int(row, "catapults"));
-        b.SetWord(i, 22, uint32_t(t.Int(row, "gate1")));
-        b.SetWord(i, 23, uint32_t(t.Int(row, "gate2")));
-        b.SetWord(i, 24, uint32_t(t.Int(row, "gate3")));
-        b.SetBits(i, 25, 0, 13, t.Int(row, "pass"));
-        b.SetBits(i, 25, 21, 1, t.Int(row, "output_a"));
-        b.SetBits(i, 25, 22, 1, t.Int(row, "output_b"));
+        c.SetCityType(I(t, row, "type"));
+        check.Stored(t, row, "type", c.GetCityType());
+        c.SetHouseSlotCount(I(t, row, "slots"));
+        check.Stored(t, row, "slots", c.GetHouseSlotCount());
+        c.SetDistrict(I(t, row, "district"));
+        check.Stored(t, row, "district", c.GetDistrictIndex());
+        c.SetGovernor(I(t, row, "governor"));
+        check.Stored(t, row, "governor", c.GetGovernorId());
+        c.SetTroops(I(t, row, "troops"));
+        check.Stored(t, row, "troops", c.GetTroops());
+        c.SetWounded(I(t, row, "wounded"));
+        check.Stored(t, row, "wounded", c.GetWounded());
+        c.SetRams(I(t, row, "rams"));
+        check.Stored(t, row, "rams", c.GetRams());
+        c.SetCatapults(I(t, row, "catapults"));
+        check.Stored(t, row, "catapults", c.GetCatapults());
+        const char* gates[3] = {"gate1", "gate2", "gate3"};
+        for (int k = 0; k < 3; ++k) {
+            c.SetGateDefense(k, I(t, row, gates[k]));
+            check.Stored(t, row, gates[k], c.GetGateDefense(k));
+        }
+        c.SetPassDefense(I(t, row, "pass"));
+        check.Stored(t, row, "pass", c.GetPassDefense());
+        c.SetOutputFlags(I(t, row, "output_a") != 0, I(t, row, "output_b") != 0);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> CityTypeChunk(const WorldSources& w)
+void FillCityTypes(CGameData& g, const WorldSources& w)
 {
-    CRecordBlock b(5, 128);
-    for (const SourceRow& row : w.cityTypes.rows) {
-        const CSourceTable& t = w.cityTypes;
-        const int i = int(t.Int(row, "id"));
-        b.SetBits(i, 0, 0, 4, i);
-        b.SetText(i, 4, 20, t.Text(row, "name"));
-        b.SetWord(i, 6, uint32_t(t.Int(row, "gold_bonus")));
-        b.SetWord(i, 7, uint32_t(t.Int(row, "food_bonus")));
-        b.SetWord(i, 8, uint32_t(t.Int(row, "recruit_bonus")));
-        b.SetText(i, 48, 80, t.Text(row, "description"));
+    const CSourceTable& t = w.cityTypes;
+    for (const SourceRow& row : t.rows) {
+        CCityType& c = *g.GetCityType(I(t, row, "id"));
+        c.SetNumber(I(t, row, "id"));
+        c.SetName(T(t, row, "name"));
+        c.SetOutputBonus(0, I(t, row, "gold_bonus"));
+        c.SetOutputBonus(1, I(t, row, "food_bonus"));
+        c.SetOutputBonus(2, I(t, row, "recruit_bonus"));
+        c.SetDescription(T(t, row, "description"));
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> DistrictChunk(const WorldSources& w)
+void FillDistricts(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(40, 64);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kDistrictCount; ++i) {
         // A free district, as the game's own initialisation leaves it.
-        b.SetBits(i, 0, 0, 7, i);
-        b.SetBits(i, 0, 7, 7, kNone);
-        b.SetBits(i, 0, 14, 12, kNone);
-        b.SetBits(i, 3, 3, 7, kNone);
-        b.SetBits(i, 3, 13, 7, kNone);
+        g.GetDistrict(i)->SetIndex(i);
+        g.GetDistrict(i)->Init();
     }
-    for (const SourceRow& row : w.districts.rows) {
-        const CSourceTable& t = w.districts;
-        const int i = int(t.Int(row, "id"));
-        b.SetBits(i, 0, 7, 7, t.Int(row, "force"));
-        b.SetBits(i, 0, 14, 12, t.Int(row, "commander"));
-        b.SetWord(i, 1, uint32_t(t.Int(row, "gold")));
-        b.SetWord(i, 2, uint32_t(t.Int(row, "food")));
-        b.SetBits(i, 3, 0, 3, t.Int(row, "attack_policy"));
-        b.SetBits(i, 3, 3, 7, t.Int(row, "attack_target"));
-        b.SetBits(i, 3, 10, 3, t.Int(row, "transport_policy"));
-        b.SetBits(i, 3, 13, 7, t.Int(row, "transport_target"));
+    const CSourceTable& t = w.districts;
+    for (const SourceRow& row : t.rows) {
+        CDistrict& d = *g.GetDistrict(I(t, row, "id"));
+        d.SetForce(I(t, row, "force"));
+        check.Stored(t, row, "force", d.GetForceIndex());
+        d.SetCommander(I(t, row, "commander"));
+        check.Stored(t, row, "commander", d.GetCommanderId());
+        d.SetGold(I(t, row, "gold"));
+        check.Stored(t, row, "gold", d.GetGold());
+        d.SetFood(I(t, row, "food"));
+        check.Stored(t, row, "food", d.GetFood());
+        d.SetAttackPolicy(I(t, row, "attack_policy"));
+        check.Stored(t, row, "attack_policy", d.GetAttackPolicy());
+        d.SetAttackTarget(I(t, row, "attack_target"));
+        check.Stored(t, row, "attack_target", d.GetAttackTarget());
+        d.SetTransportPolicy(I(t, row, "transport_policy"));
+        check.Stored(t, row, "transport_policy", d.GetTransportPolicy());
+        d.SetTransportTarget(I(t, row, "transport_target"));
+        check.Stored(t, row, "transport_target", d.GetTransportTarget());
         const std::vector<int64_t>& permits = t.List(row, "permits");
         for (int k = 0; k < 8; ++k) {
-            b.SetWord(i, 4 + k, permits.empty() ? 1u : uint32_t(permits[size_t(k)]));
+            d.SetSettingFlag(k, permits.empty() ? 1 : int(permits[size_t(k)]));
         }
     }
-    return b.Bytes();
 }
 
-void ForceChunks(const WorldSources& w, std::vector<uint8_t>& main, std::vector<uint8_t>& second)
+void FillForces(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock m(40, 800);
-    CRecordBlock s(40, 184);
-    for (int i = 0; i < 40; ++i) {
-        // A free force slot: ruler all ones, no links, no treaties.
-        m.SetBits(i, 0, 0, 7, i);
-        m.SetBits(i, 0, 7, 12, kNone);
-        m.SetBits(i, 1, 0, 7, kNone);
-        m.SetBits(i, 38, 0, 12, kNone);
+    for (int i = 0; i < kForceCount; ++i) {
+        // A free force slot: no ruler, no links, no treaties.
+        CForce& f = *g.GetForce(i);
+        f.SetIndex(i);
+        f.Init();
+        f.SetRequestTarget(kNone);
         for (int k = 0; k < 35; ++k) {
-            m.SetWord(i, 39 + k, 5);
-        }
-        m.SetBits(i, 74, 0, 12, kNone);
-        for (int k = 0; k < 3; ++k) {
-            m.SetWord(i, 75 + k, uint32_t(kNone));
-        }
-        m.SetBits(i, 78, 0, 7, kNone);
-        for (int k = 0; k < 40; ++k) {
-            m.SetWord(i, 79 + k, uint32_t(kNone));
-        }
-        s.SetBits(i, 0, 0, 7, kNone);
-        s.SetBits(i, 0, 7, 7, kNone);
-        s.SetBits(i, 1, 10, 7, kNone);
-        for (int k = 0; k < 40; ++k) {
-            s.SetWord(i, 2 + k, uint32_t(kNone));
+            f.SetTechnologyCap(k, 5);
         }
     }
-    for (const SourceRow& row : w.forces.rows) {
-        const CSourceTable& t = w.forces;
-        const int i = int(t.Int(row, "id"));
-        m.SetBits(i, 0, 7, 12, t.Int(row, "ruler"));
-        m.SetBits(i, 1, 0, 7, t.Int(row, "kingdom"));
-        m.SetBits(i, 0, 20, 7, t.Int(row, "colour"));
-        m.SetWord(i, 2, uint32_t(t.Int(row, "fame")));
-        for (int k = 0; k < 35; ++k) {
-            m.SetWord(i, 39 + k, uint32_t(t.Int(row, "tech_cap")));
-        }
-    }
-    main = m.Bytes();
-    second = s.Bytes();
-}
-
-std::vector<uint8_t> NamedChunk(const CSourceTable& t, int count, int recordBytes, int nameBytes, int idWidth)
-{
-    CRecordBlock b(count, recordBytes);
-    for (int i = 0; i < count; ++i) {
-        b.SetBits(i, 0, 0, idWidth, i);
-    }
+    const CSourceTable& t = w.forces;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetText(i, 4, nameBytes, t.Text(row, "name"));
+        CForce& f = *g.GetForce(I(t, row, "id"));
+        f.SetRuler(I(t, row, "ruler"));
+        check.Stored(t, row, "ruler", f.GetRulerId());
+        f.SetKingdom(I(t, row, "kingdom"));
+        check.Stored(t, row, "kingdom", f.GetKingdomIndex());
+        f.SetColorIndex(I(t, row, "colour"));
+        check.Stored(t, row, "colour", f.GetColorIndex());
+        f.SetFameBase(I(t, row, "fame"));
+        check.Stored(t, row, "fame", f.GetFameBase());
+        for (int k = 0; k < 35; ++k) {
+            f.SetTechnologyCap(k, I(t, row, "tech_cap"));
+        }
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> KingdomChunk(const WorldSources& w)
+void FillSkills(CGameData& g, const WorldSources& w)
 {
-    CRecordBlock b(37, 96);
-    const CSourceTable& t = w.kingdoms;
+    for (int i = 0; i < 20; ++i) {
+        g.GetSkill(i)->SetNumber(i);
+    }
+    for (const SourceRow& row : w.skills.rows) {
+        g.GetSkill(I(w.skills, row, "id"))->SetName(T(w.skills, row, "name"));
+    }
+}
+
+void FillKingdoms(CGameData& g, const WorldSources& w, CStoreCheck& check)
+{
     for (int i = 0; i < 37; ++i) {
-        b.SetBits(i, 0, 0, 12, i);
-        b.SetBits(i, 19, 0, 12, kNone);
+        g.GetKingdom(i)->SetIndex(i);
+        g.GetKingdom(i)->SetKin(kNone);
     }
+    const CSourceTable& t = w.kingdoms;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetText(i, 4, 5, t.Text(row, "name"));
-        b.SetText(i, 9, 5, t.Text(row, "reading"));
-        b.SetText(i, 14, 62, t.Text(row, "description"));
-        b.SetBits(i, 19, 0, 12, t.Int(row, "kin"));
+        CKingdom& k = *g.GetKingdom(I(t, row, "id"));
+        k.SetName(T(t, row, "name"));
+        k.SetNameReading(T(t, row, "reading"));
+        k.SetDescription(T(t, row, "description"));
+        k.SetKin(I(t, row, "kin"));
+        check.Stored(t, row, "kin", k.GetKin());
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> TroopTypeChunk(const WorldSources& w)
+void FillTroopTypes(CGameData& g, const WorldSources& w)
 {
     const CSourceTable& t = w.troopTypes;
-    CRecordBlock b(int(t.rows.size()), 96);
+    g.CHeikaElement::SetCount(int(t.rows.size()));
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetBits(i, 0, 0, 7, i);
-        b.SetText(i, 4, 5, t.Text(row, "name"));
-        b.SetText(i, 9, 15, t.Text(row, "reading"));
-        b.SetBits(i, 6, 0, 11, t.Int(row, "attack"));
-        b.SetBits(i, 6, 11, 11, t.Int(row, "indirect"));
-        b.SetBits(i, 7, 0, 11, t.Int(row, "destruction"));
-        b.SetBits(i, 7, 11, 11, t.Int(row, "defence"));
-        b.SetBits(i, 7, 22, 8, t.Int(row, "mobility"));
-        b.SetByte(i, 32, uint8_t(t.Int(row, "range")));
-        b.SetText(i, 44, 52, t.Text(row, "description"));
+        CHeika& h = g.CHeikaElement::Object(I(t, row, "id"));
+        h.SetNumber(I(t, row, "id"));
+        h.SetName(T(t, row, "name"));
+        h.SetNameReading(T(t, row, "reading"));
+        h.SetAttack(I(t, row, "attack"));
+        h.SetIndirectAttack(I(t, row, "indirect"));
+        h.SetDestruction(I(t, row, "destruction"));
+        h.SetDefence(I(t, row, "defence"));
+        h.SetMobility(I(t, row, "mobility"));
+        h.SetRange(I(t, row, "range"));
+        h.SetDescription(T(t, row, "description"));
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> DesignChunk(const WorldSources& w)
+void FillDesigns(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(40, 92);
-    for (const SourceRow& row : w.designs.rows) {
-        const CSourceTable& t = w.designs;
-        const int i = int(t.Int(row, "id"));
-        b.SetWord(i, 0, uint32_t(i));
-        b.SetText(i, 4, 7, t.Text(row, "name"));
-        b.SetText(i, 11, 13, t.Text(row, "reading"));
-        b.SetWord(i, 8, uint32_t(t.Int(row, "skill1")));
-        b.SetWord(i, 9, uint32_t(t.Int(row, "skill2")));
-        b.SetText(i, 40, 52, t.Text(row, "description"));
-        b.SetBits(i, 6, 0, 5, t.Int(row, "kind"));
-        b.SetBits(i, 6, 5, 4, t.Int(row, "level"));
-        b.SetBits(i, 6, 9, 15, t.Int(row, "cost"));
-        b.SetBits(i, 6, 24, 5, t.Int(row, "output"));
-        b.SetBits(i, 7, 0, 15, t.Int(row, "base_output"));
-        b.SetBits(i, 7, 15, 4, t.Int(row, "ability"));
+    const CSourceTable& t = w.designs;
+    for (const SourceRow& row : t.rows) {
+        CHouseDesign& d = *g.GetHouseDesign(I(t, row, "id"));
+        d.SetIndex(I(t, row, "id"));
+        d.SetName(T(t, row, "name"));
+        d.SetNameReading(T(t, row, "reading"));
+        d.SetSkill(0, I(t, row, "skill1"));
+        d.SetSkill(1, I(t, row, "skill2"));
+        d.SetDescription(T(t, row, "description"));
+        d.SetKind(I(t, row, "kind"));
+        check.Stored(t, row, "kind", d.GetKind());
+        d.SetLevel(I(t, row, "level"));
+        check.Stored(t, row, "level", d.GetLevel());
+        d.SetCost(I(t, row, "cost"));
+        check.Stored(t, row, "cost", d.GetCost());
+        d.SetOutputType(I(t, row, "output"));
+        check.Stored(t, row, "output", d.GetOutputType());
+        d.SetBaseOutput(I(t, row, "base_output"));
+        check.Stored(t, row, "base_output", d.GetBaseOutput());
+        d.SetAbilityKind(I(t, row, "ability"));
+        check.Stored(t, row, "ability", d.GetAbilityKind());
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> FacilitySlotChunk(const WorldSources& w)
+void FillFacilitySlots(CGameData& g, const WorldSources& w)
 {
-    CRecordBlock b(480, 20);
-    for (int i = 0; i < 480; ++i) {
-        b.SetBits(i, 0, 0, 10, i);
-        b.SetBits(i, 0, 10, 8, kNone); // empty slot
-        b.SetBits(i, 0, 18, 4, kNone);
+    for (int i = 0; i < kHouseCount; ++i) {
+        CHouse& h = *g.GetHouse(i);
+        h.SetIndex(i);
+        h.SetDesign(kNone); // empty slot
+        h.SetState(kNone);
     }
     for (const SourceRow& row : w.cities.rows) {
         const std::vector<int64_t>& built = w.cities.List(row, "facilities");
         for (size_t k = 0; k < built.size(); ++k) {
-            const int slot = int(w.cities.Int(row, "id")) * 12 + int(k);
-            b.SetBits(slot, 0, 10, 8, built[k]);
-            b.SetBits(slot, 0, 18, 4, 1); // finished
+            CHouse& h = *g.GetHouse(I(w.cities, row, "id") * kHouseSlotsPerCity + int(k));
+            h.SetDesign(int(built[k]));
+            h.MarkBuilt();
         }
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> ResultChunk()
+void FillResults(CGameData& g)
 {
-    CRecordBlock b(480, 32);
     for (int i = 0; i < 480; ++i) {
-        b.SetBits(i, 0, 0, 10, i);
-        b.SetBits(i, 0, 10, 7, kNone);
-        b.SetBits(i, 0, 17, 7, kNone);
-        b.SetBits(i, 1, 0, 12, kNone);
-        b.SetBits(i, 1, 12, 5, kNone);
+        CResult& r = *g.GetResult(i);
+        r.SetIndex(i);
+        r.SetDistrict(kNone);
+        r.SetDesign(kNone);
+        r.SetPerson(kNone);
+        r.SetOutcome(kNone);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> ArmyChunk()
+void FillArmies(CGameData& g)
 {
-    CRecordBlock b(42, 80);
-    for (int i = 0; i < 42; ++i) {
-        b.SetBits(i, 0, 0, 11, i);
-        b.SetBits(i, 0, 11, 12, kNone); // free slot
+    for (int i = 0; i < kGunzeiCount; ++i) {
+        CGunzei& a = *g.GetGunzei(i);
+        a.SetIndex(i);
+        a.SetCommander(kNone); // free slot
         for (int k = 0; k < 10; ++k) {
-            b.SetWord(i, 1 + k, uint32_t(kNone));
+            a.SetButaiId(k, kNone);
         }
-        b.SetBits(i, 11, 0, 7, kNone);
-        b.SetBits(i, 11, 7, 7, kNone);
-        b.SetBits(i, 11, 14, 8, kNone);
-        b.SetBits(i, 14, 21, 7, kNone);
-        b.SetBits(i, 14, 28, 3, kNone);
-        b.SetBits(i, 15, 0, 3, kNone);
+        a.SetDistrict(kNone);
+        a.SetHomeCity(kNone);
+        a.SetTargetCity(kNone);
+        a.SetCityField(kNone);
+        a.SetSpareValue(0, kNone);
+        a.SetSpareValue(1, kNone);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> UnitChunk()
+void FillUnits(CGameData& g)
 {
-    CRecordBlock b(1300, 28);
-    for (int i = 0; i < 1300; ++i) {
-        b.SetBits(i, 0, 0, 12, kNone);
-        b.SetBits(i, 1, 16, 8, 100);
-        b.SetBits(i, 1, 24, 3, kNone);
-        b.SetBits(i, 2, 0, 12, kNone);
+    for (int i = 0; i < kButaiCount; ++i) {
+        CButai& u = *g.GetButai(i);
+        u.ResetUnit();
+        u.SetLeader(kNone);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> CommandRecordChunk()
+void FillCommandRecords(CGameData& g)
 {
-    CRecordBlock b(1300, 60);
-    for (int i = 0; i < 1300; ++i) {
-        b.SetBits(i, 0, 0, 12, i);
-        b.SetBits(i, 0, 12, 7, kNone); // free record
-        for (int k = 0; k < 5; ++k) {
-            b.SetWord(i, 1 + k, uint32_t(kNone));
-        }
-        b.SetBits(i, 6, 0, 7, kNone);
-        b.SetBits(i, 6, 7, 7, kNone);
-        b.SetBits(i, 9, 23, 4, kNone);
-        b.SetBits(i, 10, 0, 7, kNone);
-        b.SetBits(i, 10, 7, 12, kNone);
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        CActionUnit& a = *g.GetActionUnit(i);
+        a.SetIndex(i);
+        a.Init(); // free record
     }
-    return b.Bytes();
 }
 
 // The force a person serves at the start, -1 for none.
-int64_t ForceOfPerson(const WorldSources& w, int64_t person)
+int ForceOfPerson(const WorldSources& w, int64_t person)
 {
     const SourceRow* p = w.persons.Find(person);
     if (p == nullptr || w.persons.Int(*p, "status") != 3) {
         return kNone;
     }
     const SourceRow* d = w.districts.Find(w.persons.Int(*p, "district"));
-    return d != nullptr ? w.districts.Int(*d, "force") : kNone;
+    return d != nullptr ? int(w.districts.Int(*d, "force")) : kNone;
 }
 
-std::vector<uint8_t> ItemChunk(const WorldSources& w)
+void FillItems(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    constexpr int kNoSkill = 511;
-    CRecordBlock b(300, 60);
     for (int i = 0; i < 300; ++i) {
-        b.SetWord(i, 0, uint32_t(i));
-        b.SetBits(i, 8, 21, 9, kNoSkill);
-        b.SetBits(i, 9, 17, 7, kNone);  // no owner force
-        b.SetBits(i, 10, 0, 12, kNone); // no holder
-        b.SetBits(i, 10, 12, 7, kNone); // lies nowhere
-        b.SetBits(i, 10, 19, 3, 2);     // lost
+        CItem& it = *g.GetItem(i);
+        it.SetIndex(i);
+        it.SetSkill(kNone);
+        it.SetOwnerForce(kNone);
+        it.SetHolder(kNone);
+        it.SetCityIndex(kNone); // lies nowhere
+        it.SetState(2);         // lost
     }
     const CSourceTable& t = w.items;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        const int64_t holder = t.Int(row, "holder");
-        b.SetText(i, 4, 13, t.Text(row, "name")); // word 1, the validity word, is the name's start
-        b.SetText(i, 17, 15, t.Text(row, "reading"));
-        b.SetBits(i, 8, 0, 6, t.Int(row, "kind"));
-        b.SetBits(i, 8, 6, 4, t.Int(row, "effect"));
-        b.SetBits(i, 8, 10, 11, t.Int(row, "amount"));
-        b.SetBits(i, 8, 21, 9, t.Int(row, "skill") < 0 ? kNoSkill : t.Int(row, "skill"));
-        b.SetBits(i, 9, 0, 8, t.Int(row, "value"));
-        b.SetBits(i, 9, 17, 7, holder >= 0 ? ForceOfPerson(w, holder) : kNone);
-        b.SetBits(i, 10, 0, 12, holder);
-        b.SetBits(i, 10, 12, 7, t.Int(row, "city"));
-        b.SetBits(i, 10, 19, 3, holder >= 0 ? 1 : 0); // owned, or lying in its city
+        CItem& it = *g.GetItem(I(t, row, "id"));
+        const int holder = I(t, row, "holder");
+        it.SetName(T(t, row, "name")); // word 1, the validity word, is the name's start
+        it.SetNameReading(T(t, row, "reading"));
+        it.SetKind(I(t, row, "kind"));
+        check.Stored(t, row, "kind", it.GetKind());
+        it.SetAbilityKind(I(t, row, "effect"));
+        check.Stored(t, row, "effect", it.GetAbilityKind());
+        it.SetBonusValue(I(t, row, "amount"));
+        check.Stored(t, row, "amount", it.GetBonusValue());
+        it.SetSkill(I(t, row, "skill"));
+        it.SetValue(I(t, row, "value"));
+        check.Stored(t, row, "value", it.GetValue());
+        it.SetOwnerForce(holder >= 0 ? ForceOfPerson(w, holder) : kNone);
+        it.SetHolder(holder);
+        check.Stored(t, row, "holder", it.GetHolderId());
+        it.SetCityIndex(I(t, row, "city"));
+        check.Stored(t, row, "city", it.GetCityIndex());
+        it.SetState(holder >= 0 ? 1 : 0); // owned, or lying in its city
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> RecollectionChunk()
+void FillRecollections(CGameData& g)
 {
-    CRecordBlock b(120, 232);
     for (int i = 0; i < 120; ++i) {
-        b.SetBits(i, 0, 0, 9, i);
-        b.SetBits(i, 0, 9, 8, kNone); // free slot
+        g.GetKaisouData(i)->SetIndex(i);
+        g.GetKaisouData(i)->SetKind(kNone); // free slot
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> RankChunk(const WorldSources& w)
+void FillRanks(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(82, 104);
     const CSourceTable& t = w.ranks;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetWord(i, 0, uint32_t(i));
-        b.SetText(i, 4, 24, t.Text(row, "name"));
-        b.SetBits(i, 7, 0, 16, t.Int(row, "troop_bonus"));
-        b.SetBits(i, 7, 16, 3, t.Int(row, "ability_target"));
-        b.SetBits(i, 7, 19, 5, t.Int(row, "ability_bonus"));
-        b.SetBits(i, 8, 16, 5, t.Int(row, "grade"));
-        b.SetBits(i, 8, 21, 1, t.Int(row, "ruler_only"));
+        CRank& r = *g.GetRank(I(t, row, "id"));
+        r.SetSortKey(I(t, row, "id"));
+        r.SetName(T(t, row, "name"));
+        r.SetTroopBonus(I(t, row, "troop_bonus"));
+        check.Stored(t, row, "troop_bonus", r.GetTroopBonus());
+        r.SetAbilityTarget(I(t, row, "ability_target"));
+        check.Stored(t, row, "ability_target", r.GetAbilityTarget());
+        r.SetAbilityBonus(I(t, row, "ability_bonus"));
+        check.Stored(t, row, "ability_bonus", r.GetAbilityBonus());
+        r.SetGrade(I(t, row, "grade"));
+        check.Stored(t, row, "grade", r.GetGrade());
+        r.SetNotGrantable(I(t, row, "ruler_only") != 0);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> TechnologyChunk(const WorldSources& w)
+void FillTechnologies(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(22, 244);
     const CSourceTable& t = w.technologies;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetText(i, 4, 32, t.Text(row, "name")); // word 1, the validity word, is the name's start
-        b.SetBits(i, 0, 0, 7, t.Int(row, "kind"));
-        b.SetBits(i, 48, 0, 4, t.Int(row, "group"));
-        b.SetBits(i, 48, 10, 4, t.Int(row, "troop_type"));
-        b.SetWord(i, 49, uint32_t(t.Int(row, "need1")));
-        b.SetWord(i, 50, uint32_t(t.Int(row, "need2")));
-        b.SetWord(i, 51, uint32_t(t.Int(row, "threshold1")));
-        b.SetWord(i, 52, uint32_t(t.Int(row, "threshold2")));
+        CTechnology& c = *g.GetTechnology(I(t, row, "id"));
+        c.SetName(T(t, row, "name")); // word 1, the validity word, is the name's start
+        c.SetKind(I(t, row, "kind"));
+        check.Stored(t, row, "kind", c.GetKind());
+        c.SetGroup(I(t, row, "group"));
+        c.SetRequiredHeika(I(t, row, "troop_type"));
+        check.Stored(t, row, "troop_type", c.GetRequiredHeika());
+        c.SetRequirementAbility(0, I(t, row, "need1"));
+        c.SetRequirementAbility(1, I(t, row, "need2"));
+        c.SetRequirementThreshold(0, I(t, row, "threshold1"));
+        c.SetRequirementThreshold(1, I(t, row, "threshold2"));
         const char* texts[5] = {"text0", "text1", "text2", "text3", "text4"};
         for (int k = 0; k < 5; ++k) {
-            b.SetText(i, 85 + 21 * k, 21, t.Text(row, texts[k]));
+            c.SetText(k, T(t, row, texts[k]));
         }
-        b.SetByte(i, 213, uint8_t(t.Int(row, "shown_value")));
+        c.SetShownValue(I(t, row, "shown_value"));
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> SecretStrategyChunk(const WorldSources& w)
+void FillSecretStrategies(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
     const CSourceTable& t = w.secretStrategies;
-    CRecordBlock b(int(t.rows.size()), 116);
+    g.CHisakuElement::SetCount(int(t.rows.size()));
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetBits(i, 0, 0, 7, i);
-        b.SetText(i, 4, 9, t.Text(row, "name")); // word 1, the validity word, is the name's start
-        b.SetText(i, 13, 10, t.Text(row, "reading"));
-        b.SetText(i, 23, 45, t.Text(row, "description"));
-        b.SetBits(i, 17, 0, 17, t.Int(row, "cost"));
-        b.SetBits(i, 17, 17, 7, t.Int(row, "develop_months"));
+        const int i = I(t, row, "id");
+        CHisaku& h = g.CHisakuElement::Object(i);
+        h.SetIndex(i);
+        h.SetName(T(t, row, "name")); // word 1, the validity word, is the name's start
+        h.SetNameReading(T(t, row, "reading"));
+        h.SetDescription(T(t, row, "description"));
+        h.SetCost(I(t, row, "cost"));
+        check.Stored(t, row, "cost", h.GetCost());
+        h.SetDevelopMonths(I(t, row, "develop_months"));
         const std::vector<int64_t>& skills = t.List(row, "skills");
         for (int k = 0; k < 3; ++k) {
-            b.SetWord(i, 18 + k, uint32_t(k < int(skills.size()) ? skills[size_t(k)] : kNone));
+            h.SetSkill(k, k < int(skills.size()) ? int(skills[size_t(k)]) : kNone);
         }
-        b.SetBits(i, 22, 0, 9, t.Int(row, "command_cost"));
-        b.SetBits(i, 22, 8, 1, t.Int(row, "flag"));
-        b.SetBits(i, 22, 9, 20, t.Int(row, "effect_months"));
-        b.SetBits(i, 24, 0, 6, i); // list order
+        h.SetCommandCost(I(t, row, "command_cost"));
+        check.Stored(t, row, "command_cost", h.GetCommandCost());
+        h.SetFlagged(I(t, row, "flag") != 0);
+        h.SetEffectMonths(I(t, row, "effect_months"));
+        h.SetListOrder(i);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> TacticsChunk(const WorldSources& w)
+void FillTactics(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
     const CSourceTable& t = w.tactics;
     // Counted table: as many records as the highest id needs.
-    CRecordBlock b(t.rows.empty() ? 0 : int(t.Int(t.rows.back(), "id")) + 1, 168);
+    g.CTacticsElement::SetCount(t.rows.empty() ? 0 : I(t, t.rows.back(), "id") + 1);
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetByte(i, 0, uint8_t(i));
-        b.SetText(i, 4, 26, t.Text(row, "name"));
-        b.SetText(i, 30, 66, t.Text(row, "description"));
-        b.SetBits(i, 20, 0, 9, t.Int(row, "command"));
-        b.SetByte(i, 106, uint8_t(t.Int(row, "damage_factor")));
-        b.SetBits(i, 27, 0, 20, t.Int(row, "base_effect"));
-        b.SetBits(i, 28, 0, 20, t.Int(row, "coefficient"));
-        b.SetBits(i, 28, 20, 2, t.Int(row, "scales_with"));
+        const int i = I(t, row, "id");
+        CTactics& c = g.CTacticsElement::Object(i);
+        c.SetIndex(i);
+        c.SetName(T(t, row, "name"));
+        c.SetDescription(T(t, row, "description"));
+        c.SetCommandCost(I(t, row, "command"));
+        c.SetDamageFactor(I(t, row, "damage_factor"));
+        check.Stored(t, row, "damage_factor", c.GetDamageFactor());
+        c.SetBaseEffect(I(t, row, "base_effect"));
+        check.Stored(t, row, "base_effect", c.GetBaseEffect());
+        c.SetEffectCoefficient(I(t, row, "coefficient"));
+        check.Stored(t, row, "coefficient", c.GetEffectCoefficient());
+        c.SetEffectAbility(I(t, row, "scales_with"));
+        check.Stored(t, row, "scales_with", c.GetEffectAbility());
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> RecollectionKindChunk(const WorldSources& w)
+void FillRecollectionKinds(CGameData& g, const WorldSources& w)
 {
-    CRecordBlock b(100, 56);
     const CSourceTable& t = w.recollectionKinds;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetByte(i, 0, uint8_t(t.Int(row, "category")));
-        b.SetText(i, 4, 28, t.Text(row, "name")); // word 1, the validity word, is the name's start
-        b.SetBits(i, 8, 0, 6, t.Int(row, "limit"));
-        b.SetBits(i, 8, 6, 1, t.Int(row, "keep_player"));
-        b.SetBits(i, 8, 7, 1, t.Int(row, "player_only"));
-        b.SetBits(i, 8, 8, 1, t.Int(row, "portrait"));
-        b.SetBits(i, 8, 9, 10, t.Int(row, "score"));
-        b.SetBits(i, 8, 19, 9, t.Int(row, "picture"));
+        CKaisouDataKind& k = *g.GetKaisouDataKind(I(t, row, "id"));
+        k.SetCategory(I(t, row, "category"));
+        k.SetName(T(t, row, "name")); // word 1, the validity word, is the name's start
+        k.SetLimit(I(t, row, "limit"));
+        k.SetKeepPlayer(I(t, row, "keep_player") != 0);
+        k.SetPlayerOnly(I(t, row, "player_only") != 0);
+        k.SetPortrait(I(t, row, "portrait") != 0);
+        k.SetScore(I(t, row, "score"));
+        k.SetPicture(I(t, row, "picture"));
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> NamePartChunk(const WorldSources& w)
+void FillNameParts(CGameData& g, const WorldSources& w)
 {
-    CRecordBlock b(400, 44);
     const CSourceTable& t = w.nameParts;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetWord(i, 0, uint32_t(i));
-        b.SetText(i, 4, 5, t.Text(row, "name"));
-        b.SetText(i, 9, 15, t.Text(row, "reading"));
-        b.SetByte(i, 24,
-                  uint8_t(t.Int(row, "surname") | t.Int(row, "given") << 1 | t.Int(row, "male") << 3 |
-                          t.Int(row, "female") << 4));
+        CMakeName& n = *g.GetMakeName(I(t, row, "id"));
+        n.SetIndex(I(t, row, "id"));
+        n.SetName(T(t, row, "name"));
+        n.SetNameReading(T(t, row, "reading"));
+        n.SetUsage(I(t, row, "surname") != 0, I(t, row, "given") != 0, I(t, row, "male") != 0,
+                   I(t, row, "female") != 0);
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> PetitionChunk(const WorldSources& w)
+void FillPetitions(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(100, 68);
-    const CSourceTable& t = w.petitions;
     for (int i = 0; i < 100; ++i) {
-        b.SetBits(i, 0, 0, 9, i);
-        b.SetBits(i, 8, 0, 4, 15); // not selectable
-        b.SetBits(i, 12, 9, 12, kNone);
+        CPetition& p = *g.GetPetition(i);
+        p.SetIndex(i);
+        p.SetAbility(15); // not selectable
+        p.SetOfficer(kNone);
     }
+    const CSourceTable& t = w.petitions;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetText(i, 4, 28, t.Text(row, "title"));
-        b.SetBits(i, 8, 0, 4, t.Int(row, "ability"));
-        b.SetBits(i, 8, 4, 15, t.Int(row, "fame_needed"));
-        b.SetBits(i, 9, 0, 17, t.Int(row, "gold"));
-        b.SetBits(i, 10, 0, 17, t.Int(row, "food"));
-        b.SetBits(i, 11, 0, 16, t.Int(row, "difficulty"));
-        b.SetBits(i, 11, 16, 5, t.Int(row, "growth"));
-        b.SetBits(i, 11, 21, 9, t.Int(row, "skill"));
-        b.SetBits(i, 12, 0, 9, t.Int(row, "fame_reward"));
-        b.SetBits(i, 12, 9, 12, t.Int(row, "officer"));
+        CPetition& p = *g.GetPetition(I(t, row, "id"));
+        p.SetTitle(T(t, row, "title"));
+        p.SetAbility(I(t, row, "ability"));
+        p.SetFameNeeded(I(t, row, "fame_needed"));
+        p.SetGold(I(t, row, "gold"));
+        p.SetFood(I(t, row, "food"));
+        p.SetDifficulty(I(t, row, "difficulty"));
+        p.SetGrowth(I(t, row, "growth"));
+        p.SetSkill(I(t, row, "skill"));
+        p.SetFameReward(I(t, row, "fame_reward"));
+        p.SetOfficer(I(t, row, "officer"));
+        check.Stored(t, row, "officer", p.GetOfficer());
     }
-    return b.Bytes();
 }
 
-std::vector<uint8_t> PersonChunk(const WorldSources& w)
+void FillPersons(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
-    CRecordBlock b(kPersonCount, kPersonRecordBytes);
     for (int i = 0; i < kPersonCount; ++i) {
         // An empty slot: no names (so not valid), dead, related to nobody, nowhere.
-        b.SetBits(i, 0, 0, 12, i);
-        b.SetBits(i, 39, 3, 8, kNone);
-        b.SetBits(i, 39, 11, 4, 5);
-        b.SetBits(i, 40, 0, 12, kNone);
-        b.SetBits(i, 40, 12, 12, kNone);
-        b.SetBits(i, 41, 0, 12, kNone);
+        CPerson& p = *g.GetPerson(i);
+        p.SetId(i);
+        p.SetRankField(kNone);
+        p.SetStatusField(kStatusDead);
+        p.SetBloodKinId(kNone);
+        p.SetFatherId(kNone);
+        p.SetMotherId(kNone);
         for (int k = 0; k < 3; ++k) {
-            b.SetWord(i, 42 + k, uint32_t(kNone));
+            p.SetSpouseId(k, kNone);
         }
-        b.SetBits(i, 45, 0, 12, kNone);
-        for (int k = 0; k < 10; ++k) {
-            b.SetWord(i, 46 + k, uint32_t(kNone));
+        p.SetSwornBrotherId(kNone);
+        for (int k = 0; k < 5; ++k) {
+            p.SetLikedId(k, kNone);
+            p.SetDislikedId(k, kNone);
         }
-        b.SetBits(i, 58, 10, 7, kNone);
-        b.SetBits(i, 58, 17, 13, kNone);
-        b.SetBits(i, 59, 0, 10, kNone);
-        b.SetBits(i, 59, 11, 7, kNone);
+        p.SetDistrictIndex(kNone);
+        p.SetLocation(kNone);
+        p.SetWorkHouseIndex(kNone);
+        p.SetRefusedForce(kNone);
     }
     const CSourceTable& t = w.persons;
     for (const SourceRow& row : t.rows) {
-        const int i = int(t.Int(row, "id"));
-        b.SetText(i, 4, 5, t.Text(row, "given"));
-        b.SetText(i, 9, 5, t.Text(row, "surname"));
-        b.SetText(i, 14, 25, t.Text(row, "reading"));
-        b.SetText(i, 39, 5, t.Text(row, "courtesy"));
-        b.SetText(i, 44, 13, t.Text(row, "courtesy_reading"));
-        b.SetBits(i, 15, 0, 2, t.Int(row, "sex"));
-        b.SetBits(i, 15, 2, 12, t.Int(row, "face"));
-        b.SetBits(i, 16, 0, 10, t.Int(row, "birth"));
-        b.SetBits(i, 16, 10, 10, t.Int(row, "debut"));
-        b.SetBits(i, 16, 20, 10, t.Int(row, "death"));
-        b.SetBits(i, 16, 30, 2, t.Int(row, "death_cause"));
-        b.SetByte(i, 68, uint8_t(t.Int(row, "leadership")));
-        b.SetByte(i, 69, uint8_t(t.Int(row, "war")));
-        b.SetByte(i, 70, uint8_t(t.Int(row, "intelligence")));
-        b.SetByte(i, 71, uint8_t(t.Int(row, "politics")));
-        b.SetBits(i, 18, 0, 5, t.Int(row, "troop_type"));
-        b.SetBits(i, 18, 5, 8, t.Int(row, "tactic"));
+        CPerson& p = *g.GetPerson(I(t, row, "id"));
+        p.SetGivenName(T(t, row, "given"));
+        p.SetSurname(T(t, row, "surname"));
+        p.SetNameReading(T(t, row, "reading"));
+        p.SetCourtesyName(T(t, row, "courtesy"));
+        p.SetCourtesyNameReading(T(t, row, "courtesy_reading"));
+        p.SetSex(I(t, row, "sex"));
+        check.Stored(t, row, "sex", p.GetSex());
+        p.SetFaceId(I(t, row, "face"));
+        check.Stored(t, row, "face", p.GetFaceId());
+        p.SetBirthYear(I(t, row, "birth"));
+        check.Stored(t, row, "birth", p.GetBirthYear());
+        p.SetDebutYear(I(t, row, "debut"));
+        check.Stored(t, row, "debut", p.GetDebutYear());
+        p.SetDeathYearField(I(t, row, "death"));
+        check.Stored(t, row, "death", p.GetDeathYearField());
+        p.SetCauseOfDeath(I(t, row, "death_cause"));
+        check.Stored(t, row, "death_cause", p.GetCauseOfDeath());
+        p.SetBaseLeadership(I(t, row, "leadership"));
+        check.Stored(t, row, "leadership", p.GetBaseLeadership());
+        p.SetBaseWarPower(I(t, row, "war"));
+        check.Stored(t, row, "war", p.GetBaseWarPower());
+        p.SetBaseIntelligence(I(t, row, "intelligence"));
+        check.Stored(t, row, "intelligence", p.GetBaseIntelligence());
+        p.SetBasePolitics(I(t, row, "politics"));
+        check.Stored(t, row, "politics", p.GetBasePolitics());
+        p.SetHeikaIndex(I(t, row, "troop_type"));
+        check.Stored(t, row, "troop_type", p.GetHeikaIndex());
+        p.SetTacticsIndex(I(t, row, "tactic"));
+        check.Stored(t, row, "tactic", p.GetTacticsIndex());
         for (int64_t skill : t.List(row, "skills")) {
-            b.SetWord(i, 19 + int(skill), 1);
+            p.SetSkill(1, int(skill));
         }
-        b.SetBits(i, 39, 0, 3, t.Int(row, "bravery"));
-        b.SetBits(i, 39, 3, 8, t.Int(row, "rank"));
-        b.SetBits(i, 39, 11, 4, t.Int(row, "status"));
-        b.SetBits(i, 39, 15, 9, t.Int(row, "compatibility"));
-        b.SetBits(i, 40, 0, 12, t.Int(row, "kin"));
-        b.SetBits(i, 40, 12, 12, t.Int(row, "father"));
-        b.SetBits(i, 41, 0, 12, t.Int(row, "mother"));
+        p.SetBravery(I(t, row, "bravery"));
+        check.Stored(t, row, "bravery", p.GetBravery());
+        p.SetRankField(I(t, row, "rank"));
+        check.Stored(t, row, "rank", p.GetRankIndex());
+        p.SetStatusField(I(t, row, "status"));
+        check.Stored(t, row, "status", p.GetStatus());
+        p.SetCompatibility(I(t, row, "compatibility"));
+        check.Stored(t, row, "compatibility", p.GetCompatibility());
+        p.SetBloodKinId(I(t, row, "kin"));
+        check.Stored(t, row, "kin", p.GetBloodKinId());
+        p.SetFatherId(I(t, row, "father"));
+        check.Stored(t, row, "father", p.GetFatherId());
+        p.SetMotherId(I(t, row, "mother"));
+        check.Stored(t, row, "mother", p.GetMotherId());
         const std::vector<int64_t>& spouses = t.List(row, "spouses");
         for (size_t k = 0; k < spouses.size(); ++k) {
-            b.SetWord(i, 42 + int(k), uint32_t(spouses[k]));
+            p.SetSpouseId(int(k), int(spouses[k]));
         }
-        b.SetBits(i, 45, 0, 12, t.Int(row, "sworn"));
+        p.SetSwornBrotherId(I(t, row, "sworn"));
+        check.Stored(t, row, "sworn", p.GetSwornBrotherId());
         const std::vector<int64_t>& likes = t.List(row, "likes");
         for (size_t k = 0; k < likes.size(); ++k) {
-            b.SetWord(i, 46 + int(k), uint32_t(likes[k]));
+            p.SetLikedId(int(k), int(likes[k]));
         }
         const std::vector<int64_t>& dislikes = t.List(row, "dislikes");
         for (size_t k = 0; k < dislikes.size(); ++k) {
-            b.SetWord(i, 51 + int(k), uint32_t(dislikes[k]));
+            p.SetDislikedId(int(k), int(dislikes[k]));
         }
-        b.SetBits(i, 56, 0, 6, t.Int(row, "speech"));
-        b.SetBits(i, 56, 6, 7, t.Int(row, "voice"));
-        b.SetBits(i, 56, 21, 4, t.Int(row, "duty"));
-        b.SetBits(i, 57, 0, 9, t.Int(row, "loyalty"));
-        b.SetBits(i, 57, 9, 16, t.Int(row, "salary"));
-        b.SetBits(i, 58, 0, 10, t.Int(row, "joined"));
-        b.SetBits(i, 58, 10, 7, t.Int(row, "district"));
-        b.SetBits(i, 58, 17, 13, t.Int(row, "city")); // location code: in city n
-        b.SetBits(i, 59, 21, 3, t.Int(row, "grade"));
+        p.SetSpeechStyle(I(t, row, "speech"));
+        check.Stored(t, row, "speech", p.GetSpeechStyle());
+        p.SetVoiceType(I(t, row, "voice"));
+        check.Stored(t, row, "voice", p.GetVoiceType());
+        p.SetSenseOfDuty(I(t, row, "duty"));
+        check.Stored(t, row, "duty", p.GetSenseOfDuty());
+        p.SetLoyalty(I(t, row, "loyalty"));
+        check.Stored(t, row, "loyalty", p.GetLoyaltyField());
+        p.SetSalary(I(t, row, "salary"));
+        check.Stored(t, row, "salary", p.GetSalaryField());
+        p.SetJoinYear(I(t, row, "joined"));
+        check.Stored(t, row, "joined", p.GetJoinYear());
+        p.SetDistrictIndex(I(t, row, "district"));
+        check.Stored(t, row, "district", p.GetDistrictIndex());
+        p.SetLocation(I(t, row, "city")); // location code: in city n
+        check.Stored(t, row, "city", p.GetLocation());
+        p.SetGrade(I(t, row, "grade"));
+        check.Stored(t, row, "grade", p.GetGrade());
     }
-    return b.Bytes();
 }
 
 } // namespace
 
+bool MakeScenarioChunks(const WorldSources& w, int scenario, std::map<uint32_t, std::vector<uint8_t>>& chunks,
+                        SourceError& error)
+{
+    // A world of the tool's own, so the game's global world is left alone: its tables come bound
+    // and zeroed, and the setters used here touch only their own records (no world reset, which
+    // would rebuild the global world's links).
+    const std::unique_ptr<CGameData> world = std::make_unique<CGameData>();
+    CGameData& g = *world;
+    CStoreCheck check;
+    FillHeader(g, w, scenario, check);
+    FillGameBlock(g, w, scenario, check);
+    FillCommandRecords(g);
+    FillUnits(g);
+    FillCities(g, w, check);
+    FillCityTypes(g, w);
+    FillDistricts(g, w, check);
+    FillForces(g, w, check);
+    FillArmies(g);
+    FillTroopTypes(g, w);
+    FillFacilitySlots(g, w);
+    FillDesigns(g, w, check);
+    FillItems(g, w, check);
+    FillKingdoms(g, w, check);
+    FillPersons(g, w, check);
+    FillResults(g);
+    FillSkills(g, w);
+    FillRecollections(g);
+    FillRanks(g, w, check);
+    FillTechnologies(g, w, check);
+    FillSecretStrategies(g, w, check);
+    FillTactics(g, w, check);
+    FillRecollectionKinds(g, w);
+    FillNameParts(g, w);
+    FillPetitions(g, w, check);
+    if (check.Refused()) {
+        error = check.Error();
+        return false;
+    }
+    chunks.clear();
+    chunks[kChunkScenarioHeader] = BytesOf(g.HeaderBlock());
+    chunks[kChunkCommandRecords] = BytesOf(g.CActionUnitElement::Block());
+    chunks[kChunkUnits] = BytesOf(g.CButaiElement::Block());
+    chunks[kChunkCities] = BytesOf(g.CCityElement::Block());
+    chunks[kChunkCityTypes] = BytesOf(g.CCityTypeElement::Block());
+    chunks[kChunkDistricts] = BytesOf(g.CDistrictElement::Block());
+    chunks[kChunkEventSaveData] = BytesOf(g.CEventSaveDataElement::Block());
+    chunks[kChunkForces] = BytesOf(g.CForceElement::Block());
+    chunks[kChunkForceSeconds] = BytesOf(g.CForceElement::SecondBlock());
+    chunks[kChunkGameBlock] = BytesOf(g.GameBlock());
+    chunks[kChunkArmies] = BytesOf(g.CGunzeiElement::Block());
+    chunks[kChunkTroopTypes] = BytesOf(g.CHeikaElement::Block().first(size_t(g.CHeikaElement::GetCount()) * 96));
+    chunks[kChunkFacilitySlots] = BytesOf(g.CHouseElement::Block());
+    chunks[kChunkFacilityDesigns] = BytesOf(g.CHouseDesignElement::Block());
+    chunks[kChunkItems] = BytesOf(g.CItemElement::Block());
+    chunks[kChunkKingdoms] = BytesOf(g.CKingdomElement::Block());
+    chunks[kChunkPersons] = BytesOf(g.CPersonElement::Block());
+    chunks[kChunkResults] = BytesOf(g.CResultElement::Block());
+    chunks[kChunkSkills] = BytesOf(g.CSkillElement::Block());
+    chunks[kChunkRecollections] = BytesOf(g.CKaisouDataElement::Block());
+    chunks[kChunkRanks] = BytesOf(g.CRankElement::Block());
+    chunks[kChunkTechnologies] = BytesOf(g.CTechnologyElement::Block());
+    chunks[kChunkSecretStrategies] =
+        BytesOf(g.CHisakuElement::Block().first(size_t(g.CHisakuElement::GetCount()) * 116));
+    chunks[kChunkTactics] = BytesOf(g.CTacticsElement::Block().first(size_t(g.CTacticsElement::GetCount()) * 168));
+    chunks[kChunkRecollectionKinds] = BytesOf(g.CKaisouDataKindElement::Block());
+    chunks[kChunkNameParts] = BytesOf(g.CMakeNameElement::Block());
+    chunks[kChunkPetitions] = BytesOf(g.CPetitionElement::Block());
+    return true;
+}
+
 std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& w, int scenario)
 {
     std::map<uint32_t, std::vector<uint8_t>> chunks;
-    chunks[kChunkScenarioHeader] = HeaderChunk(w, scenario);
-    chunks[kChunkCommandRecords] = CommandRecordChunk();
-    chunks[kChunkUnits] = UnitChunk();
-    chunks[kChunkCities] = CityChunk(w);
-    chunks[kChunkCityTypes] = CityTypeChunk(w);
-    chunks[kChunkDistricts] = DistrictChunk(w);
-    chunks[kChunkEventSaveData] = std::vector<uint8_t>(1'016, 0);
-    ForceChunks(w, chunks[kChunkForces], chunks[kChunkForceSeconds]);
-    chunks[kChunkGameBlock] = GameBlockChunk(w, scenario);
-    chunks[kChunkArmies] = ArmyChunk();
-    chunks[kChunkTroopTypes] = TroopTypeChunk(w);
-    chunks[kChunkFacilitySlots] = FacilitySlotChunk(w);
-    chunks[kChunkFacilityDesigns] = DesignChunk(w);
-    chunks[kChunkItems] = ItemChunk(w);
-    chunks[kChunkKingdoms] = KingdomChunk(w);
-    chunks[kChunkPersons] = PersonChunk(w);
-    chunks[kChunkResults] = ResultChunk();
-    chunks[kChunkSkills] = NamedChunk(w.skills, 20, 136, 32, 6);
-    chunks[kChunkRecollections] = RecollectionChunk();
-    chunks[kChunkRanks] = RankChunk(w);
-    chunks[kChunkTechnologies] = TechnologyChunk(w);
-    chunks[kChunkSecretStrategies] = SecretStrategyChunk(w);
-    chunks[kChunkTactics] = TacticsChunk(w);
-    chunks[kChunkRecollectionKinds] = RecollectionKindChunk(w);
-    chunks[kChunkNameParts] = NamePartChunk(w);
-    chunks[kChunkPetitions] = PetitionChunk(w);
+    SourceError error;
+    MakeScenarioChunks(w, scenario, chunks, error);
     return chunks;
 }
 
 std::vector<uint8_t> MakeAdjustParamBlock(const WorldSources& w)
 {
-    CRecordBlock b(kAdjustParamCount, 8);
+    CAdjustParamElement params;
     for (const SourceRow& row : w.balance.rows) {
-        const int i = int(w.balance.Int(row, "id"));
-        b.SetWord(i, 0, uint32_t(i));
-        b.SetWord(i, 1, uint32_t(w.balance.Int(row, "value")));
+        const int i = I(w.balance, row, "id");
+        params.GetAdjustParam(i)->SetIndex(i);
+        params.GetAdjustParam(i)->SetValue(int(w.balance.Int(row, "value")));
     }
-    return b.Bytes();
+    return BytesOf(params.Block());
 }
 
 } // namespace qvtool

@@ -36,10 +36,4 @@ enum : uint32_t {
     kChunkPetitions = 159,
 };
 
-constexpr int kScenarioHeaderBytes = 668;
-constexpr int kGameBlockBytes = 536;
-constexpr int kPersonCount = 1'500;
-constexpr int kPersonRecordBytes = 264;
-constexpr int kAdjustParamCount = 518;
-
 } // namespace qvtool

@@ -44,7 +44,12 @@ bool CheckWorldRules(const WorldSources& world, SourceError& error);
 
 CityLinks GetCityLinks(const WorldSources& world);
 
-// Scenario chunks by id, each the record block the game reads.
+// Scenario chunks by id, each the record block the game reads, written through the world's own
+// setters into a world object of its own. A source value the world would store differently is
+// refused with its file, line and field.
+bool MakeScenarioChunks(const WorldSources& world, int scenario, std::map<uint32_t, std::vector<uint8_t>>& chunks,
+                        SourceError& error);
+// The same for callers that know the sources are sound; empty when a value is refused.
 std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& world, int scenario);
 
 // The 518 balance parameters, 8 bytes each: the index and the value.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -29,7 +30,9 @@ protected:
         m_dir =
             std::filesystem::temp_directory_path() /
             (std::string("qv_engine_") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+             // One folder per checkout, the same in a death test's child: checkouts test side by side.
+             std::to_string(std::hash<std::string>{}(std::filesystem::current_path().string())));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }

@@ -187,6 +187,51 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
     EXPECT_EQ(empty->GetMotherId(), -1);
 }
 
+// Values the source ranges let through but a world setter would clamp: the builder refuses the
+// row's cell instead of writing a different value.
+TEST_F(WorldSourcesTest, ValuesTheWorldWouldClampAreRefusedWithTheirCell)
+{
+    struct Case {
+        CSourceTable WorldSources::*table;
+        const char* field;
+        int64_t value;
+    };
+    const Case kCases[] = {
+        {&WorldSources::forces, "colour", 64},                  // force colour ids end at 63
+        {&WorldSources::scenarios, "seed", 40'000},             // the game seed is 15 bits
+        {&WorldSources::secretStrategies, "command_cost", 300}, // bit 8 is the strategy's flag
+    };
+    for (const Case& c : kCases) {
+        WorldSources world = s_world;
+        CSourceTable& t = world.*c.table;
+        SourceRow& row = t.rows.front();
+        row.cells[size_t(t.Column(c.field))].value = c.value;
+        std::map<uint32_t, std::vector<uint8_t>> chunks;
+        SourceError error;
+        EXPECT_FALSE(MakeScenarioChunks(world, 0, chunks, error)) << c.field;
+        EXPECT_EQ(error.file, t.path) << c.field;
+        EXPECT_EQ(error.line, row.line) << c.field;
+        EXPECT_EQ(error.field, c.field);
+        EXPECT_TRUE(chunks.empty()) << c.field;
+    }
+    std::map<uint32_t, std::vector<uint8_t>> chunks;
+    SourceError error;
+    EXPECT_TRUE(MakeScenarioChunks(s_world, 0, chunks, error)) << error.Text();
+}
+
+TEST_F(WorldSourcesTest, BuildingChunksLeavesTheGamesWorldAlone)
+{
+    CMemoryChunkSource source(MakeScenarioChunks(s_world, 0));
+    ASSERT_EQ(LoadScenarioChunks(0, source), 1);
+    GetCity(0)->SetTroops(12'345);
+    GetPersonTable()->GetPerson(0)->SetLoyalty(7);
+    const auto chunks = MakeScenarioChunks(s_world, 1);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(GetCity(0)->GetTroops(), 12'345);
+    EXPECT_EQ(GetPersonTable()->GetPerson(0)->GetLoyaltyField(), 7);
+    EXPECT_EQ(GetGameData()->GetScenarioNumber(), 0);
+}
+
 TEST_F(WorldSourcesTest, HopTableIsTheShortestPathOverTheCityLinks)
 {
     const CityLinks links = GetCityLinks(s_world);

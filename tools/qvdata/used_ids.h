@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+// The ids the program's own sources ask the default data for, found by reading the C++ sources:
+// the id argument of each call that takes a message id (MakeMessageRequest, the Make...Message
+// helpers, the rule notices), a resource id (the resource-pack calls, the picture loaders) or an
+// image-set id (LoadImageSet, ReleaseImageSet). An argument counts when it is a constant: a number,
+// a named integer constant or enumerator, an element of a constant array (every element counts),
+// a sum or product of those, or either branch of a conditional. Arguments that depend on run-time
+// values are left out: they are listed in `dynamic` so a reader sees what the scan could not follow.
+enum class IdKind { Message, Resource, ImageSet };
+
+struct IdUse {
+    std::string where; // "world/succession.cpp:459"
+    std::string call;  // the called name
+};
+
+struct UsedIds {
+    std::map<int, std::vector<IdUse>> messages;
+    std::map<int, std::vector<IdUse>> resources;
+    std::map<int, std::vector<IdUse>> imageSets;
+    std::vector<IdUse> dynamic;
+
+    std::map<int, std::vector<IdUse>>& Of(IdKind kind);
+};
+
+// One source file's text, named by its path relative to the source root.
+struct SourceText {
+    std::string path;
+    std::string text;
+};
+
+// Scans the given sources together (constants defined in one file resolve calls in another).
+UsedIds ScanUsedIds(const std::vector<SourceText>& sources);
+
+// Reads every .cpp and .h of the program under root (the folders that build the game: not tests,
+// benchmarks, tools or build trees) and scans them.
+UsedIds ScanProgramSources(const std::string& root);
+
+// The same text with comments, string and character literals blanked (line breaks kept).
+std::string BlankCommentsAndLiterals(const std::string& text);
+
+} // namespace qvtool
