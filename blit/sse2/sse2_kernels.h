@@ -217,37 +217,45 @@ public:
             }
         } else {
             const __m128i zero = _mm_setzero_si128();
-            __m128i w = _mm_srli_epi32(x, 24);
-            if constexpr (kGlobalAlpha) {
-                w = _mm_srli_epi16(_mm_mullo_epi16(w, m_alpha1), 8);
-            }
-            if constexpr (kTest) {
+            const __m128i xga = _mm_srli_epi16(x, 8); // green and alpha of each pixel in 16-bit lanes
+            __m128i ws;                               // w in both 16-bit halves of each pixel's lane
+            if constexpr (!kTest) {
+                ws = _mm_shufflehi_epi16(_mm_shufflelo_epi16(xga, 0xF5), 0xF5);
+                if constexpr (kGlobalAlpha) {
+                    ws = _mm_srli_epi16(_mm_mullo_epi16(ws, m_alpha1), 8);
+                }
+            } else {
+                __m128i w = _mm_srli_epi32(x, 24);
+                if constexpr (kGlobalAlpha) {
+                    w = _mm_srli_epi16(_mm_mullo_epi16(w, m_alpha1), 8);
+                }
                 __m128i factor = Select(fail, _mm_srli_epi32(zdv, 24), _mm_set1_epi32(0x00FF00FF));
                 factor = _mm_adds_epu16(factor, _mm_set1_epi16(1));
                 w = _mm_srli_epi16(_mm_mullo_epi16(w, factor), 8);
+                ws = _mm_or_si128(w, _mm_slli_epi32(w, 16));
             }
             if constexpr (kWrite) {
-                __m128i keep = _mm_cmpeq_epi32(w, zero);
+                __m128i keep = _mm_cmpeq_epi32(ws, zero);
                 if constexpr (kTest) {
                     keep = _mm_or_si128(keep, fail);
                 }
                 *z = Select(keep, zdv, zsv);
             }
-            return Weigh(x, dv, w);
+            return Weigh(x, xga, dv, ws);
         }
     }
 
-    // Per byte (x * w + d * (256 - w)) >> 8, w in the low 16 bits of each pixel's 32-bit lane. Blue with red
-    // and green with alpha share 16-bit lanes; no product or sum exceeds 255 * 256.
-    static QV_BLIT_INLINE __m128i Weigh(__m128i x, __m128i d, __m128i w)
+    // Per byte (x * w + d * (256 - w)) >> 8, formed as ((x - d) * w + d * 256) >> 8: the product wraps in its
+    // 16-bit lane, the sum (at most 255 * 256) does not. Blue with red and green with alpha share 16-bit lanes;
+    // xga is x >> 8 per 16-bit lane, ws each pixel's w in both halves of its 32-bit lane.
+    static QV_BLIT_INLINE __m128i Weigh(__m128i x, __m128i xga, __m128i d, __m128i ws)
     {
         const __m128i low = _mm_set1_epi32(0x00FF00FF);
-        const __m128i ws = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-        const __m128i wd = _mm_add_epi16(_mm_xor_si128(ws, low), _mm_set1_epi16(1));
+        const __m128i drb = _mm_and_si128(d, low);
         const __m128i rb =
-            _mm_adds_epu16(_mm_mullo_epi16(_mm_and_si128(x, low), ws), _mm_mullo_epi16(_mm_and_si128(d, low), wd));
+            _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(x, low), drb), ws), _mm_slli_epi16(drb, 8));
         const __m128i ga =
-            _mm_adds_epu16(_mm_mullo_epi16(_mm_srli_epi16(x, 8), ws), _mm_mullo_epi16(_mm_srli_epi16(d, 8), wd));
+            _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(xga, _mm_srli_epi16(d, 8)), ws), _mm_andnot_si128(low, d));
         return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(low, ga));
     }
 
@@ -289,8 +297,9 @@ template <class S, int kWidest, int kPixels, class C> QV_BLIT_INLINE void Block(
     }
 }
 
-// The forward rows of one blit, each by the same row program.
-template <class S, int kWidest, class C>
+// The forward rows of one blit, each by the same row program. Distinct surfaces (kApart) load each pass of
+// the loop whole before storing it; within one surface every block reads before it stores, block by block.
+template <class S, int kWidest, bool kApart, class C>
 void ProgramRows(const S& step, const RowProgram& p, C row, int64_t rows, int64_t sRowStep, int64_t dRowStep)
 {
     for (int64_t j = 0; j < rows; ++j, row.Move(sRowStep, dRowStep)) {
@@ -305,7 +314,7 @@ void ProgramRows(const S& step, const RowProgram& p, C row, int64_t rows, int64_
             Block<S, kWidest, 4>(step, c);
         }
         for (int64_t l = 0; l < p.loops; ++l) {
-            if constexpr (kWidest == 4) {
+            if constexpr (kApart) {
                 step.Run16(c.s, c.zs, c.d, c.zd);
                 c.Move(16, 16);
             } else {
@@ -380,9 +389,9 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     }
     const RowProgram p = RowProgramOf(n, uint32_t(address % 16));
     if (&src != &dst) {
-        ProgramRows<S, 4>(step, p, row, rows, sRowStep, dRowStep);
+        ProgramRows<S, 4, true>(step, p, row, rows, sRowStep, dRowStep);
     } else {
-        ProgramRows<S, S::kWidest>(step, p, row, rows, sRowStep, dRowStep);
+        ProgramRows<S, S::kWidest, false>(step, p, row, rows, sRowStep, dRowStep);
     }
 }
 

@@ -1,5 +1,6 @@
 // The SSE2 kernels of the even operations: row programs, worked values of their own arithmetic, the block order within
 // one surface, every width at every destination alignment, and what the table holds.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -320,58 +321,80 @@ TEST_F(Sse2KernelTest, BilinearBlendEnlargesTheLastColumnFromItselfAlone)
     EXPECT_EQ(std::vector<uint32_t>(dst.Pixels(), dst.Pixels() + 8), expected);
 }
 
-// One surface, one row: the source span one pixel left of the destination span.
-std::vector<uint32_t> ShiftedWithinOneRow(int op, uint32_t firstPixelOffset, const std::vector<uint32_t>& row)
+uint32_t PerByte(uint32_t s, uint32_t d, int op)
 {
-    CQorvuSurface s;
-    blit_test::SetNextBlockOffset(firstPixelOffset);
-    EXPECT_TRUE(s.AllocPlanes(int32_t(row.size()), 1, false, blit_test::TestAllocator()));
-    blit_test::SetNextBlockOffset(0);
-    std::copy(row.begin(), row.end(), s.Pixels());
-    BlitDesc d;
-    d.source = &s;
-    d.srcX = 0;
-    d.dstX = 1;
-    d.srcW = d.dstW = 8;
-    d.srcH = d.dstH = 1;
-    d.op = op;
-    BlitDispatch(d, &s);
-    return std::vector<uint32_t>(s.Pixels(), s.Pixels() + row.size());
+    uint32_t out = 0;
+    const uint32_t sum = std::min(255u, (s >> 24) + (d >> 24)), diff = (d >> 24) - std::min(d >> 24, s >> 24);
+    const uint32_t w = op == 2 ? s >> 24 : op == 6 ? sum : diff;
+    for (int c = 0; c < 32; c += 8) {
+        const uint32_t sc = (s >> c) & 0xFF, dc = (d >> c) & 0xFF;
+        const uint32_t x = op == 4 || op == 6    ? std::min(255u, sc + dc)
+                           : op == 8 || op == 10 ? dc - std::min(dc, sc)
+                                                 : sc;
+        const uint32_t v = op == 0 || op == 4 || op == 8 ? x : (x * w + dc * (256 - w)) >> 8;
+        out |= v << c;
+    }
+    return out;
 }
 
-TEST_F(Sse2KernelTest, BlocksReadAllTheirPixelsBeforeStoring)
-{
-    // Copy, destination start 16-byte aligned: blocks of 4 at pixels 1-4 and 5-8.
-    const std::vector<uint32_t> row = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    EXPECT_EQ(ShiftedWithinOneRow(kCopy, 12, row),
-              (std::vector<uint32_t>{10, 10, 11, 12, 13, 13, 15, 16, 17, 19, 20, 21}));
+struct ShiftCase {
+    int op;
+    int32_t n;
+    uint32_t firstPixelOffset; // of the surface's first pixel; the run starts one pixel on
+    int widest;
+};
 
-    // Blend, destination start 4 mod 16: steps of 1, 2, 2, 2, 1. In each pair the first pixel reads the word
-    // just written left of it, the second the word as it was.
-    std::vector<uint32_t> blend(12);
-    for (size_t i = 0; i < blend.size(); ++i) {
-        blend[i] = 0x80000000u | uint32_t(i) * 0x00101010u;
-    }
-    const std::vector<uint32_t> out = ShiftedWithinOneRow(kBlend, 0, blend);
-    std::vector<uint32_t> expected = blend;
-    const auto mix = [](uint32_t s, uint32_t d) {
-        uint32_t r = 0;
-        const uint32_t w = s >> 24;
-        for (int c = 0; c < 32; c += 8) {
-            r |= ((((s >> c) & 0xFF) * w + ((d >> c) & 0xFF) * (256 - w)) >> 8) << c;
-        }
-        return r;
+// One surface, one row, the source span one pixel left of the destination span: each block reads its
+// sources before it stores, so a block's first pixel sees what the block before it wrote and its other
+// pixels see the row as it was before the block.
+TEST_F(Sse2KernelTest, BlocksWithinOneSurfaceReadBeforeTheyStore)
+{
+    const ShiftCase cases[] = {
+        {0, 8, 12, 4},  // two blocks of 4
+        {4, 24, 12, 4}, // two blocks of 4, then a pass of the loop
+        {8, 24, 0, 4},  // head 1 and 2, blocks of 4, a pass, tail 1
+        {2, 8, 0, 2},   // steps of 1, 2, 2, 2 and 1
+        {6, 8, 12, 2},  // four blocks of 2
+        {10, 21, 4, 2}, // head of 2, blocks of 2, tail
     };
-    const int steps[] = {1, 2, 2, 2, 1};
-    int x = 1;
-    for (int step : steps) {
-        const std::vector<uint32_t> before = expected;
-        for (int k = 0; k < step; ++k) {
-            expected[x + k] = mix(k == 0 ? expected[x - 1] : before[x + k - 1], before[x + k]);
+    for (const ShiftCase& c : cases) {
+        std::vector<uint32_t> row(size_t(c.n) + 4);
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] = 0x30000000u * uint32_t(i % 5) + uint32_t(i) * 0x00111111u + 0x0F000000u;
         }
-        x += step;
+        CQorvuSurface surface;
+        blit_test::SetNextBlockOffset(c.firstPixelOffset);
+        ASSERT_TRUE(surface.AllocPlanes(int32_t(row.size()), 1, false, blit_test::TestAllocator()));
+        blit_test::SetNextBlockOffset(0);
+        std::copy(row.begin(), row.end(), surface.Pixels());
+        BlitDesc d;
+        d.source = &surface;
+        d.dstX = 1;
+        d.srcW = d.dstW = c.n;
+        d.srcH = d.dstH = 1;
+        d.op = c.op;
+        BlitDispatch(d, &surface);
+
+        const uint32_t address = (c.firstPixelOffset + 4) % 16;
+        std::vector<int> blocks = RowBlocks(RowProgramOf(c.n, address), c.widest);
+        std::vector<uint32_t> expected = row;
+        int x = 1;
+        for (int b : blocks) {
+            const std::vector<int> sizes = b != L          ? std::vector<int>{b}
+                                           : c.widest == 4 ? std::vector<int>(4, 4)
+                                                           : std::vector<int>(8, 2);
+            for (int size : sizes) {
+                const std::vector<uint32_t> before = expected;
+                for (int k = 0; k < size; ++k) {
+                    expected[size_t(x + k)] = PerByte(before[size_t(x + k - 1)], before[size_t(x + k)], c.op);
+                }
+                x += size;
+            }
+        }
+        ASSERT_EQ(x, c.n + 1);
+        EXPECT_EQ(std::vector<uint32_t>(surface.Pixels(), surface.Pixels() + row.size()), expected)
+            << "op " << c.op << ", n " << c.n;
     }
-    EXPECT_EQ(out, expected);
 }
 
 // Every SSE2 1:1 slot of the even operations, rows of 1 to 40 pixels at each destination
