@@ -50,7 +50,7 @@ struct SourceCell {
 
 struct SourceRow {
     int line = 0;
-    std::vector<SourceCell> cells; // in the spec's column order
+    std::vector<SourceCell> cells; // in the table layout's column order
 };
 
 class CSourceTable {
@@ -59,7 +59,7 @@ public:
     std::string path;
     std::vector<SourceRow> rows; // sorted by id
 
-    int Column(const std::string& name) const; // -1 when the spec has no such column
+    int Column(const std::string& name) const; // -1 when the table layout has no such column
     int64_t Int(const SourceRow& row, const std::string& name) const;
     const std::string& Text(const SourceRow& row, const std::string& name) const;
     const std::vector<int64_t>& List(const SourceRow& row, const std::string& name) const;
