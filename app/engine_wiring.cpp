@@ -22,6 +22,7 @@
 #include "ui/message_file_access.h"
 #include "ui/message_interpreter.h"
 #include "ui/message_world_source.h"
+#include "world/random.h"
 #include "world/world_rules.h"
 
 namespace {
@@ -44,6 +45,17 @@ bool GetSettingsDword(const char* name, uint32_t* value)
     return GetRegistryDword(name, value) != 0;
 }
 
+// The merge sort's scratch run comes from arena 2, the short-lived working arena.
+void* AllocSortScratch(size_t bytes)
+{
+    return ovgl::GetMemoryArena(2)->Alloc(bytes, &ovgl::kProgramRecord);
+}
+
+void FreeSortScratch(void* block)
+{
+    ovgl::GetMemoryArena(2)->Free(block);
+}
+
 void SetSettingsDword(const char* name, uint32_t value)
 {
     SetRegistryDword(name, value);
@@ -61,7 +73,11 @@ public:
         InstallSurfaceAllocatorCalls({&AllocSurfaceFromArena, &FreeSurfaceIntoArena});
     }
     void WriteEnvironmentLog() override { ::WriteEnvironmentLog(); }
-    void CreateMemoryArenas() override { ovgl::CreateMemoryArenas(); }
+    void CreateMemoryArenas() override
+    {
+        ovgl::CreateMemoryArenas();
+        InstallMergeSortScratch(&AllocSortScratch, &FreeSortScratch);
+    }
     bool CreateResourcePackManager() override { return ::CreateResourcePackManager() != 0; }
     IShellDisplay* CreateDisplayManager(const char* deviceName, int width, int height) override
     {

@@ -1,5 +1,6 @@
-// Copy, Blend, Add and AddBlend 1:1 on a full-HD surface, in pixels per second, beside memcpy of the same
-// bytes and beside pixman's SRC, OVER and ADD composites of the same size.
+// Copy, Blend, Add, AddBlend and Sub 1:1 on a full-HD surface at both kernel levels (portable and SSE2), in
+// pixels per second, beside memcpy of the same bytes and beside pixman's SRC, OVER and ADD composites of the
+// same size.
 #include <cstring>
 #include <vector>
 
@@ -33,9 +34,25 @@ void FillPattern(CQorvuSurface& s, uint32_t seed)
     }
 }
 
-void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha)
+enum class Level { Portable, Sse2 };
+
+void UseLevel(Level level)
 {
-    ForcePortableKernels(true);
+    ForcePortableKernels(level == Level::Portable);
+    if (level == Level::Sse2) {
+        DetectSimdLevel();
+    } else {
+        ResetSimdLevel();
+    }
+}
+
+void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
+{
+    UseLevel(level);
+    if (level == Level::Sse2 && GetSimdLevel() != SimdLevel::Sse2) {
+        state.SkipWithError("no SSE2");
+        return;
+    }
     CQorvuSurface src, dst;
     src.Create(kWidth, kHeight, BenchAllocator());
     dst.Create(kWidth, kHeight, BenchAllocator());
@@ -54,21 +71,12 @@ void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha)
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
     ForcePortableKernels(false);
+    ResetSimdLevel();
 }
 
-void BM_Copy(benchmark::State& state)
+void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
 {
-    RunBlit(state, BlitOp::Copy, 255);
-}
-
-void BM_Blend(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::Blend, 255);
-}
-
-void BM_BlendGlobalAlpha(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::Blend, 128);
+    RunBlit(state, op, alpha, level);
 }
 
 // Half-size source enlarged onto the whole surface.
@@ -95,21 +103,6 @@ void BM_BlendBilinear(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
     ForcePortableKernels(false);
-}
-
-void BM_Add(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::Add, 255);
-}
-
-void BM_AddBlend(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::AddBlend, 255);
-}
-
-void BM_AddBlendGlobalAlpha(benchmark::State& state)
-{
-    RunBlit(state, BlitOp::AddBlend, 128);
 }
 
 void BM_Memcpy(benchmark::State& state)
@@ -161,14 +154,22 @@ void BM_PixmanAdd(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Copy);
+BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_PixmanSrc);
-BENCHMARK(BM_Blend);
-BENCHMARK(BM_BlendGlobalAlpha);
+BENCHMARK_CAPTURE(BM_Blit, Blend, BlitOp::Blend, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, BlendSse2, BlitOp::Blend, 255, Level::Sse2);
+BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlpha, BlitOp::Blend, 128, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlphaSse2, BlitOp::Blend, 128, Level::Sse2);
 BENCHMARK(BM_PixmanOver);
+BENCHMARK_CAPTURE(BM_Blit, Add, BlitOp::Add, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, AddSse2, BlitOp::Add, 255, Level::Sse2);
+BENCHMARK_CAPTURE(BM_Blit, Sub, BlitOp::Sub, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, SubSse2, BlitOp::Sub, 255, Level::Sse2);
 BENCHMARK(BM_BlendBilinear);
-BENCHMARK(BM_Add);
-BENCHMARK(BM_AddBlend);
-BENCHMARK(BM_AddBlendGlobalAlpha);
+BENCHMARK_CAPTURE(BM_Blit, AddBlend, BlitOp::AddBlend, 255, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendSse2, BlitOp::AddBlend, 255, Level::Sse2);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlpha, BlitOp::AddBlend, 128, Level::Portable);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlphaSse2, BlitOp::AddBlend, 128, Level::Sse2);
 BENCHMARK(BM_PixmanAdd);

@@ -4,6 +4,7 @@
 
 #include "blit/add/add.h"
 #include "blit/copy_blend/copy_blend.h"
+#include "blit/sse2/sse2_family.h"
 #include "blit/sub/sub.h"
 
 namespace {
@@ -27,7 +28,7 @@ template <class... Families> struct Registry {
     template <KernelVariant V> static constexpr BlitKernel Kernel() { return KernelFrom<V, Families...>(); }
 };
 
-using Families = Registry<copy_blend::Family, add::Family, sub::Family>;
+using Families = Registry<copy_blend::Family, add::Family, sub::Family, sse2::Family>;
 
 template <uint32_t kIndex> constexpr BlitKernel EntryFor()
 {

@@ -8,7 +8,7 @@
 // so entries that mean the same thing share one kernel), and the first registered family that serves the
 // canonical variant supplies the kernel, a template instantiated for exactly that variant.
 //
-// A family is a folder (copy_blend/, add/, sub/, later sse2/) holding
+// A portable family is a folder (copy_blend/, add/, sub/) holding
 //   - operation traits, one type per operation (see PixelStep in frame/walk.h for what the frame asks):
 //       kHiddenPixelsSkip  a failing depth test skips the pixel (Copy, Add, Sub), or else the operation
 //                          weighs it by the destination's see-through byte k;
@@ -29,8 +29,12 @@
 // family's header.
 // Adding a family: write its folder as above, include its header in kernel_table.cpp and add its Family to
 // `Families` there; add its sources (if any) to blit/CMakeLists.txt, and its rules to reference/.
-// An SSE2 family serves SimdLevel::Sse2 variants; where none does, the table falls back to the portable
-// kernel of the same variant (so odd operations share their portable kernels at both levels).
+// sse2/ is the SSE2 family: the even operations 0 to 10 at SimdLevel::Sse2, every filter, with its own pixel
+// steps in 128-bit registers (sse2_kernels.h), its own 1:1 row engine (blocks of 1, 2 and 4 pixels by the row
+// program of row_program.h) and the portable frame's clipping, samplers and each operation's frame rules for
+// the scaled walks (sse2_family.h). Where no SSE2 kernel serves a slot, the table falls back to the portable
+// kernel of the same variant (so odd operations share their portable kernels at both levels). The reference
+// model's ReferenceLevel::Sse2 holds the SSE2 weighted arithmetic.
 
 #include <cstdint>
 

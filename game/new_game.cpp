@@ -2,10 +2,13 @@
 
 #include "game/game.h"
 #include "world/city.h"
+#include "world/city_distance.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/force_end.h"
 #include "world/game_data.h"
 #include "world/house.h"
+#include "world/items_growth.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
@@ -31,9 +34,11 @@ CPerson* ValidPerson(int id)
     return person != nullptr && person->IsValid() ? person : nullptr;
 }
 
+// The ties between persons are tested against the table, not against validity: an id inside
+// the table names a person even when its record is empty.
 int StatusOf(int id)
 {
-    const CPerson* person = ValidPerson(id);
+    const CPerson* person = GetPerson(id);
     return person != nullptr ? person->GetStatus() : -1;
 }
 
@@ -122,7 +127,7 @@ void FixUpPerson(int scenario, int p)
         }
         if (added) {
             const int q = person->GetSwornBrotherId();
-            CPerson* brother = ValidPerson(q);
+            CPerson* brother = GetPerson(q);
             if (brother != nullptr && q <= 899 && !IsGone(brother->GetStatus()) && brother->GetSwornBrotherId() == -1) {
                 const int py = GetSignedBits(uint32_t(person->GetBirthYear()), 0, 10);
                 const int qy = GetSignedBits(uint32_t(brother->GetBirthYear()), 0, 10);
@@ -132,12 +137,12 @@ void FixUpPerson(int scenario, int p)
             }
             for (int s = 0; s < 3; ++s) {
                 const int spouseId = person->GetSpouseId(s);
-                CPerson* spouse = ValidPerson(spouseId);
+                CPerson* spouse = GetPerson(spouseId);
                 if (spouse == nullptr || spouseId > 799) {
                     continue;
                 }
                 for (int t = 0; t < 3; ++t) {
-                    if (ValidPerson(spouse->GetSpouseId(t)) == nullptr) {
+                    if (GetPerson(spouse->GetSpouseId(t)) == nullptr) {
                         spouse->SetSpouseId(t, p);
                         break;
                     }
@@ -194,7 +199,7 @@ void SettleSwornBrotherhoods()
             continue;
         }
         const int q = person->GetSwornBrotherId();
-        const CPerson* brother = ValidPerson(q);
+        const CPerson* brother = GetPerson(q);
         if (brother == nullptr) {
             continue;
         }
@@ -207,7 +212,7 @@ void SettleSwornBrotherhoods()
         int count = 0;
         CPerson* only = nullptr;
         for (int r = 0; r < kPersonCount; ++r) {
-            CPerson* other = ValidPerson(r);
+            CPerson* other = GetPerson(r); // every record of the table counts
             if (other != nullptr && !IsGone(other->GetStatus()) && other->GetSwornBrotherId() == q) {
                 ++count;
                 only = other;
@@ -256,12 +261,12 @@ void SetUpAddedRulers()
     for (int c = 0; c < 40; ++c) {
         CCity* city = GetCity(c);
         if (city != nullptr && HasAddedRuler(ExistingForce(city->GetForceIndex()))) {
-            city->SetTroops(10'000);
+            SetCityStartTroops(c, 1);
         }
     }
     bool handled[kForceCount] = {};
     for (int d = 0; d < 40; ++d) {
-        CDistrict* district = GetDistrict(d);
+        const CDistrict* district = GetDistrict(d);
         const int f = district != nullptr ? district->GetForceIndex() : -1;
         const CForce* force = ExistingForce(f);
         if (!HasAddedRuler(force) || handled[f]) {
@@ -274,21 +279,9 @@ void SetUpAddedRulers()
                 ++cities;
             }
         }
-        district->SetGold(ClampRange(5000 * (cities + 2), 0, 60'000));
-        district->SetFood(ClampRange(5000 * (cities + 4), 0, 60'000));
+        SetDistrictStartFunds(d, cities);
         handled[f] = true;
     }
-}
-
-CForce* PlayerForce()
-{
-    for (int f = 0; f < kForceCount; ++f) {
-        CForce* force = ExistingForce(f);
-        if (force != nullptr && force->IsPlayer()) {
-            return force;
-        }
-    }
-    return nullptr;
 }
 
 void PlaceSpecialItems(int scenario)
@@ -362,11 +355,10 @@ int StartNewGame(int scenario, int forceIndex)
             if (ExistingForce(f) == nullptr) {
                 continue;
             }
-            for (int c = 0; c < 40; ++c) {
-                const CCity* city = GetCity(c);
-                if (city != nullptr && city->GetForceIndex() == f) {
-                    s_services.refreshCityGovernor(c);
-                }
+            int cities[40];
+            const int count = CollectForceCities(cities, f); // district by district
+            for (int i = 0; i < count; ++i) {
+                s_services.refreshCityGovernor(cities[i]);
             }
         }
     }
@@ -381,7 +373,7 @@ int StartNewGame(int scenario, int forceIndex)
     }
     SetUpAddedRulers();
 
-    CForce* player = PlayerForce();
+    CForce* player = GetPlayerForce();
     const int difficulty = int(world->Game().Bits(0, 16, 3));
     if (difficulty <= 1 && player != nullptr && player->CountHisaku() <= 1) {
         player->AddHisaku(0);
@@ -398,7 +390,7 @@ int StartNewGame(int scenario, int forceIndex)
     }
     if (s_services.addKaisouRecord != nullptr) {
         const int rulerId = player != nullptr ? player->GetRulerId() : -1;
-        const CPerson* ruler = ValidPerson(rulerId);
+        const CPerson* ruler = GetPerson(rulerId);
         s_services.addKaisouRecord(0, player != nullptr ? player->GetIndex() : 0,
                                    ruler != nullptr ? ruler->GetCityIndex() : -1, rulerId, player != nullptr ? 1 : 0);
     }

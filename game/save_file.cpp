@@ -15,6 +15,7 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/items_growth.h"
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
@@ -84,17 +85,6 @@ public:
 private:
     CSaveDataFile& m_file;
 };
-
-CForce* FindPlayerForce()
-{
-    for (int i = 0; i < kForceCount; ++i) {
-        CForce* force = GetForce(i);
-        if (force != nullptr && force->IsValid() && force->IsPlayer()) {
-            return force;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -312,7 +302,7 @@ void FillSaveHeaderSummary(CSaveDataFile& file)
     h.SetWord(kSaveHdrVersion, kSaveVersion);
     std::fill(h.Bytes().begin() + kSaveHdrRulerName, h.Bytes().begin() + kSaveHdrScenario, uint8_t(0));
 
-    if (const CForce* force = FindPlayerForce()) {
+    if (const CForce* force = GetPlayerForce()) {
         const CPerson* ruler = GetPerson(force->GetRulerId());
         if (ruler != nullptr) {
             h.SetText(kSaveHdrRulerName, ruler->GetFullName(), 10);
@@ -321,8 +311,9 @@ void FillSaveHeaderSummary(CSaveDataFile& file)
         for (int c = 0; c < 40; ++c) {
             int colour = -1;
             const CCity* city = GetCity(c);
+            // Any force slot the city's district names gives its colour, ruled or not.
             const CForce* owner = city != nullptr ? GetForce(city->GetForceIndex()) : nullptr;
-            if (owner != nullptr && owner->IsValid()) {
+            if (owner != nullptr) {
                 colour = owner->GetColorIndex();
             }
             h.Bytes()[size_t(kSaveHdrCityOwners + c)] = uint8_t(int8_t(colour));

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 #include "game/game.h"
 #include "game/game_file_io.h"
 #include "game/game_paths.h"
 #include "platform/err_log_file.h"
+#include "platform/file.h"
 
 const uint8_t kFileMagic16[16] = {'T', 'E', 'L', 'D', 'R', 'A', 'V', 'I', 'N', 'E', '1', '2', ' ', ' ', ' ', 0};
 
@@ -81,18 +81,23 @@ int ReadSystemData()
         WriteSystemData();
         return 0;
     }
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) { // the open logs its error
-        WriteSystemData();             // a missing file is created with the defaults
+    CFile file;
+    if (file.OpenRead(path.c_str(), 0, kFolderNameAsIs) == 0) { // the open logs its error
+        WriteSystemData();                                      // a missing file is created with the defaults
         return 0;
     }
-    // A longer file is taken on its first 368 bytes; a short one or a wrong magic stays on disk
-    // untouched until the next save replaces it.
-    if (bytes.size() < size_t(kSystemDataBytes) || !CompareMagic16(bytes.data(), kFileMagic16)) {
-        Log(path + ": not a system data file (" + std::to_string(bytes.size()) + " bytes), defaults kept\n");
+    // Only the first 368 bytes count: a longer file is taken on them. A short file, a wrong
+    // magic or a failed read leaves the image at its defaults and the file on disk untouched
+    // until the next save replaces it.
+    std::array<uint8_t, kSystemDataBytes> bytes{};
+    uint32_t got = 0;
+    const bool read = file.Read(bytes.data(), kSystemDataBytes, &got) != 0;
+    file.Close();
+    if (!read || got != uint32_t(kSystemDataBytes) || !CompareMagic16(bytes.data(), kFileMagic16)) {
+        Log(path + ": not a system data file (" + std::to_string(got) + " bytes read), defaults kept\n");
         return 0;
     }
-    std::copy(bytes.begin(), bytes.begin() + kSystemDataBytes, s_image.begin());
+    s_image = bytes;
     return 1;
 }
 

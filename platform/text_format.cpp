@@ -116,9 +116,9 @@ void PutInteger(Output& out, int32_t raw, char letter, int flags, int width, int
     } else if ((flags & kFlagAlternate) != 0 && radix) {
         sign = '0';
         prefix = letter == 'x' ? "x" : letter == 'X' ? "X" : "";
-    } else if (!radix && (flags & kFlagSpace) != 0 && isSigned) {
+    } else if (!radix && (flags & kFlagSpace) != 0) {
         sign = ' ';
-    } else if (!radix && (flags & kFlagPlus) != 0 && isSigned && v != 0) {
+    } else if (!radix && (flags & kFlagPlus) != 0 && v != 0) {
         sign = '+';
     }
     int zeros = precision > n ? precision - n : 0;
@@ -640,6 +640,8 @@ int ParseInteger(const char* text)
         base = 8;
         ++p;
     }
+    // Stops at the first byte that is not a digit of the base: taking every byte as a digit
+    // would read "12a" as 130 and a trailing space as a digit.
     uint32_t result = 0;
     for (; *p != 0; ++p) {
         uint8_t c = uint8_t(*p);

@@ -47,6 +47,6 @@ int CountVisibleCharsInLine(const char* text);
 // The start of the character before position, or null.
 const char* GetPrevCharStart(const char* begin, const char* position);
 void SwapWords(void* a, void* b);
-// "-" / "+" then decimal; "0x" hexadecimal; a leading "0" octal; else decimal. Stops at the first
-// byte that is not a digit of the base.
+// "-" / "+" then decimal; "0x" hexadecimal; a leading "0" octal; else decimal. Reading stops at the
+// first byte that is not a digit of the base ("12a" gives 12).
 int ParseInteger(const char* text);

@@ -407,7 +407,7 @@ const char* EllipsizeText(const char* text, int max)
     return out;
 }
 
-int GetSpeechStyleOfVoice(int voiceType)
+int GetSpeechStyle(int voiceType)
 {
     static const int kStyles[45] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 8, 14, 15, 3, 0, 2, 7, 6, 16,
                                     5, 1, 0, 7, 6, 6, 8, 7, 9, 3, 2,  9,  8,  3,  3, 9,  3,  1, 3, 1, 1, 4};
@@ -523,4 +523,128 @@ int ClassifyMillis(int ms)
 int GetMillisLimit()
 {
     return 29'999;
+}
+
+namespace {
+
+struct ResultView {
+    int kind = -1;   // result kind (outcome)
+    int amount = 0;  // result value
+    int output = -1; // design output kind
+};
+
+ResultView ReadResult(int slot)
+{
+    ResultView v;
+    const CResult* result = GetGameData()->GetResult(slot);
+    const CHouse* house = GetHouse(slot);
+    const CHouseDesign* design = house == nullptr ? nullptr : house->GetDesign();
+    if (result == nullptr || design == nullptr) {
+        return v;
+    }
+    v.kind = result->GetOutcome();
+    v.amount = result->GetValue();
+    v.output = design->GetOutputType();
+    return v;
+}
+
+int YieldOf(int slot, int output)
+{
+    const ResultView v = ReadResult(slot);
+    if (v.output != output) {
+        return 0;
+    }
+    return v.kind == 2 || v.kind == 3 || (v.kind == 0 && v.amount > 0) ? v.amount : 0;
+}
+
+} // namespace
+
+int GetResultGold(int slot)
+{
+    return YieldOf(slot, 0);
+}
+
+int GetResultFood(int slot)
+{
+    return YieldOf(slot, 1);
+}
+
+int GetResultRecruits(int slot)
+{
+    const ResultView v = ReadResult(slot);
+    return v.output == 2 && (v.kind == 2 || (v.kind == 0 && v.amount > 0)) ? v.amount : 0;
+}
+
+int IsResultBuildDone(int slot)
+{
+    const ResultView v = ReadResult(slot);
+    return v.output == 3 && v.kind == 4 && v.amount == 1 ? 1 : 0;
+}
+
+int IsResultBuildPending(int slot)
+{
+    const ResultView v = ReadResult(slot);
+    return v.output == 3 && v.kind == 4 && v.amount == 0 ? 1 : 0;
+}
+
+int GetResultSpecial(int slot)
+{
+    const ResultView v = ReadResult(slot);
+    if (v.output == 0 || v.output == 1) {
+        return v.kind == 3 ? 1 : 0;
+    }
+    return v.output == 7 && v.kind == 2 ? v.amount : 0;
+}
+
+const char* GetSkillName(int n)
+{
+    const CSkill* skill = GetGameData()->GetSkill(n);
+    return unsigned(n) < 20u && skill != nullptr ? skill->GetName() : nullptr;
+}
+
+bool IsKatakanaCode(int c)
+{
+    return (c >= 0x8340 && c <= 0x838D) || c == 0x815B || c == 0x838F || (c >= 0x8392 && c <= 0x8394);
+}
+
+int ToNarrowKatakana(int c)
+{
+    // Full-width katakana 0x8340-0x8394; 0 marks the voiced forms (the font's own codes, in order)
+    // and 0x20 the codes without a narrow form.
+    static const uint8_t kPlain[85] = {
+        0xA7, 0xB1, 0xA8, 0xB2, 0xA9, 0xB3, 0xAA, 0xB4, 0xAB, 0xB5, 0xB6, 0,    0xB7, 0,    0xB8, 0,    0xB9,
+        0,    0xBA, 0,    0xBB, 0,    0xBC, 0,    0xBD, 0,    0xBE, 0,    0xBF, 0,    0xC0, 0,    0xC1, 0,
+        0xAF, 0xC2, 0,    0xC3, 0,    0xC4, 0,    0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0,    0,    0xCB, 0,
+        0,    0xCC, 0,    0,    0xCD, 0,    0,    0xCE, 0,    0,    0xCF, 0xD0, 0x20, 0xD1, 0xD2, 0xD3, 0xAC,
+        0xD4, 0xAD, 0xD5, 0xAE, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0x20, 0xDC, 0x20, 0x20, 0xA6, 0xDD, 0};
+    if (c >= 0x8340 && c <= 0x8394) {
+        const uint8_t v = kPlain[c - 0x8340];
+        if (v != 0) {
+            return v;
+        }
+        int voiced = 0;
+        for (int k = 0x8340; k < c; ++k) {
+            voiced += kPlain[k - 0x8340] == 0 ? 1 : 0;
+        }
+        return 0xE0 + voiced;
+    }
+    return c < 0x815B ? c : 0xB0;
+}
+
+bool IsNarrowHaRow(int b)
+{
+    return b >= 0xCA && b <= 0xCE;
+}
+
+bool CanTakeVoicedMark(int b)
+{
+    return b == 0xB3 || (b >= 0xB6 && b <= 0xC4) || (b >= 0xCA && b <= 0xCE);
+}
+
+bool IsValidVoicedPair(int first, int second)
+{
+    if (IsNarrowHaRow(first) && (second == 0xDE || second == 0xDF)) {
+        return true;
+    }
+    return CanTakeVoicedMark(first) && second == 0xDE;
 }

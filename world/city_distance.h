@@ -30,7 +30,7 @@ int GetPersonFacilityAbility(int personId);
 void RankPersonAbilities(int personId, int* kind, int* value);
 int GetBestAbilityKind(int personId);
 const char* EllipsizeText(const char* text, int max);
-int GetSpeechStyleOfVoice(int voiceType);
+int GetSpeechStyle(int voiceType);
 
 struct QvRect {
     int x, y, width, height;
@@ -56,3 +56,18 @@ int MillisToSecondsCapped(int ms);
 int SecondsToMillis(int s);
 int ClassifyMillis(int ms);
 int GetMillisLimit();
+
+// Facility result values of a slot (by its design's output kind).
+int GetResultGold(int slot);
+int GetResultFood(int slot);
+int GetResultRecruits(int slot);
+int IsResultBuildDone(int slot);
+int IsResultBuildPending(int slot);
+int GetResultSpecial(int slot);
+
+const char* GetSkillName(int n);
+bool IsKatakanaCode(int c);
+int ToNarrowKatakana(int c);
+bool IsNarrowHaRow(int b);
+bool CanTakeVoicedMark(int b);
+bool IsValidVoicedPair(int first, int second);

@@ -16,3 +16,17 @@ void CollectWatchedCities(int district, int* flags);
 
 int CalcWoundedRecovery(int cityIndex);
 int CalcLevelCost(int level);
+
+int CollectSortieCandidates(int cityIndex, int type, int* out);
+int CanSortieFromCity(int force, int cityIndex, int* reason, int type);
+// codes[20] per plan: 0 developable, 1 short of gold, 3 nobody qualified.
+int CountDevelopableHisaku(const int* cities, int* codes, int count, int ignoreGold, int allPersons);
+int CanForceDevelopHisaku(int force, int plan);
+int GetHisakuReadiness(int force, int ignoreActive);
+// codes[22]: 0 researchable, 1 no cap, 2 at cap, 3 too few researchers, 4 no facility, 5 no gold.
+int CheckResearchableTechnologies(int* codes, const int* cities, int force, int cityCount, int personsOnly);
+void SortTechniqueKindsForDemand(int force, int* kinds, int count);
+int CollectTeachableTechnologies(int teacherFirst, int a, int b, int* out);
+// The main view marks cities (flags[40]) after works complete; the strategy screen installs it.
+using ConstructionMarkHook = void (*)(const int* cityFlags);
+void AdvanceDistrictConstructions(int district, ConstructionMarkHook mainView);

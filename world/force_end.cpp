@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "world/city_capture.h"
+#include "world/city_distance.h"
 #include "world/command_rules.h"
 #include "world/game_data.h"
 #include "world/items_growth.h"
@@ -667,4 +668,131 @@ int CollectHostileBorderCities(int* out, int forceIndex)
 int CollectHostileBorderCitiesWithTroops(int* out, int forceIndex)
 {
     return CollectBorder(out, forceIndex, true);
+}
+
+void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold, int food, int troops)
+{
+    CCity* city = GetCity(cityIndex);
+    CPerson* person = GetPerson(personId);
+    CForce* slot = GetForce(forceIndex);
+    if (city == nullptr || person == nullptr || slot == nullptr) {
+        return;
+    }
+    CForce* old = city->GetForce();
+    if (old != nullptr) {
+        const int rulerCity = GetLivingPersonCityIndex(old->GetRulerId());
+        const CCity* rc = GetCity(rulerCity);
+        if (rc != nullptr && city->GetDistrictIndex() != rc->GetDistrictIndex()) {
+            MergeDistricts(city->GetDistrictIndex(), rc->GetDistrictIndex());
+        }
+        const int rulerDistrict = old->GetRulerDistrictIndex();
+        if (person->IsDistrictCommander() && person->GetDistrictIndex() != rulerDistrict) {
+            MergeDistricts(person->GetDistrictIndex(), rulerDistrict);
+        }
+        const CDistrict* rd = GetDistrict(old->GetRulerDistrictIndex());
+        if (rulerCity == cityIndex && rd != nullptr && rd->GetCityCount() == 1 && old->GetDistrictCount() > 1) {
+            int pick = -1;
+            for (int d = 0; d < kDistrictCount && pick == -1; ++d) {
+                const CDistrict* other = GetDistrict(d);
+                if (other->GetForceIndex() != old->GetIndex() || d == rd->GetIndex()) {
+                    continue;
+                }
+                for (int i = 0; i < other->GetCityCount(); ++i) {
+                    if (city->IsAdjacentTo(other->GetCities()[i]->GetIndex())) {
+                        pick = d;
+                    }
+                }
+            }
+            for (int d = 0; d < kDistrictCount && pick == -1; ++d) {
+                if (GetDistrict(d)->GetForceIndex() == old->GetIndex() && d != rd->GetIndex()) {
+                    pick = d;
+                }
+            }
+            if (pick != -1) {
+                MergeDistricts(pick, rd->GetIndex());
+            }
+        }
+    }
+    const std::vector<int> serving = ListOf(city, kCityListServing);
+    for (int id : serving) {
+        if (CActionUnit* unit = GetPerson(id)->GetActionUnit(); unit != nullptr) {
+            CancelActionUnit(unit->GetIndex(), 1);
+        }
+    }
+    if (CActionUnit* unit = person->GetActionUnit(); unit != nullptr) {
+        CancelActionUnit(unit->GetIndex(), 1);
+    }
+    int target = cityIndex;
+    if (old != nullptr) {
+        const int rulerCity = GetLivingPersonCityIndex(old->GetRulerId());
+        if (rulerCity != cityIndex && rulerCity != -1) {
+            target = rulerCity;
+        } else {
+            std::array<int, kCityCount> cities{};
+            int n = 0;
+            for (int c = 0; c < kCityCount; ++c) {
+                if (c != cityIndex && GetCity(c)->GetForceIndex() == old->GetIndex()) {
+                    cities[size_t(n++)] = c;
+                }
+            }
+            if (n > 0) {
+                SetSortReferenceDistrict(GetDistrict(old->GetRulerDistrictIndex()));
+                const int keys[2] = {29, 0};
+                const int orders[2] = {0, 1};
+                SortCityIndexes(n, cities.data(), keys, orders, 2);
+                target = cities[0];
+            }
+        }
+    }
+    for (int id : serving) {
+        if (id != personId) {
+            ChangePersonStatus(id, kStatusServing, target, 0);
+        }
+    }
+    slot->SetRuler(personId);
+    for (int f = 0; f < kForceCount; ++f) {
+        slot->SetImpression(f, 50);
+        slot->SetAllianceMonths(f, 0);
+        slot->SetCeasefireMonths(f, 0);
+        if (f != forceIndex) {
+            GetForce(f)->SetImpression(forceIndex, 50);
+            GetForce(f)->SetAllianceMonths(forceIndex, 0);
+            GetForce(f)->SetCeasefireMonths(forceIndex, 0);
+        }
+    }
+    int index = -1;
+    for (int d = 0; d < kDistrictCount && index == -1; ++d) {
+        if (GetDistrict(d)->GetForceIndex() == -1) {
+            index = d;
+        }
+    }
+    if (index == -1) {
+        return;
+    }
+    CDistrict* district = GetDistrict(index);
+    district->Init();
+    district->SetIndex(index);
+    district->SetForce(forceIndex);
+    district->SetCommander(personId);
+    district->SetGold(gold);
+    district->SetFood(food);
+    slot->AddDistrict(index);
+    if (CDistrict* previous = city->GetDistrict(); previous != nullptr) {
+        previous->RemoveCity(cityIndex);
+    }
+    city->SetDistrict(index);
+    district->AddCity(cityIndex);
+    city->SetTroops(troops);
+    TransferPersonToDistrict(kStatusServing, personId, index, cityIndex, 0, 1, 1);
+    person->SetLoyalty(100);
+    CancelDistrictOrders(&cityIndex, 1, nullptr, 0, 0, 1);
+    RefreshCityHopTables();
+    for (int c = 0; c < kCityCount; ++c) {
+        GetCity(c)->SetIsolated(false);
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        if (GetForce(f)->IsValid()) {
+            GetForce(f)->UpdateIsolatedCities();
+        }
+    }
 }

@@ -38,3 +38,4 @@ void InstallUnificationPresenter(UnificationPresenter presenter);
 // Marks the current scenario cleared (the game flow installs it).
 using ScenarioClearedHook = void (*)();
 void InstallScenarioClearedHook(ScenarioClearedHook hook);
+void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold, int food, int troops);

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "game/game.h"
+#include "game/system_data.h"
 #include "platform/text_format.h"
+#include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/random.h"
+#include "world/rule_notice.h"
+#include "world/sort.h"
+#include "world/value_text.h"
 #include "world/world_links.h"
 
 namespace {
@@ -367,4 +374,309 @@ int GetPlayerRulerCityIndex()
 {
     const CPerson* ruler = GetPlayerRuler();
     return ruler == nullptr ? -1 : GetLivingPersonCityIndex(ruler->GetId());
+}
+
+namespace {
+
+int Param(int index)
+{
+    return GetAdjustParamValue(index);
+}
+
+} // namespace
+
+void GrowPersonAbility(int kind, int mode, int personId, int n, int skill, int announce, int report)
+{
+    CPerson* p = GetPerson(personId);
+    if (p == nullptr || personId < 0 || personId >= kPersonCount || (n < 0 && skill == -1) || unsigned(kind) > 3u) {
+        return;
+    }
+    const int base = p->GetBaseAbility(kind);
+    const int bonus = p->GetGrowth(kind);
+    int gain = mode == 0 ? std::min({n, std::max(Param(443) - bonus, 0), std::max(Param(444) - bonus - base, 0)})
+                         : std::min(n, std::max(Param(445) - bonus, 0));
+    if (gain == 0 && skill == -1) {
+        return;
+    }
+    if (n < 0) {
+        p->SetSkill(1, ClampRange(skill, 0, 19));
+    } else {
+        switch (kind) {
+        case 0:
+            p->AddLeadershipGrowth(gain);
+            break;
+        case 1:
+            p->AddWarGrowth(gain);
+            break;
+        case 2:
+            p->AddIntelligenceGrowth(gain);
+            break;
+        default:
+            p->AddPoliticsGrowth(gain);
+            break;
+        }
+    }
+    const CForce* force = GetForce(p->GetForceIndex());
+    if (announce != 0) {
+        PlayRuleSe(15);
+        const CHouse* house = GetHouse(p->GetWorkHouseIndex());
+        ShowRuleNotice(5140, {p, force == nullptr ? nullptr : GetPerson(force->GetRulerId())}, {mode},
+                       house == nullptr ? "" : house->GetName());
+    }
+    if (report != 0) {
+        ShowRuleNotice(5147, {p}, {n < 0 ? 4 : kind, n}, n < 0 ? GetSkillNameText(skill) : "");
+        const int grown = p->GetGrowth(kind);
+        if (gain > 0 && (grown >= Param(443) || base + grown >= Param(444))) {
+            PlayRuleSe(13);
+            ShowRuleNotice(5148, {p}, {}, GetAbilityName(kind));
+        }
+    }
+}
+
+int CanRulerTakeHigherTitle(int force)
+{
+    const CForce* f = GetForce(force);
+    const CPerson* ruler = f == nullptr ? nullptr : GetPerson(f->GetRulerId());
+    const CRank* own = ruler == nullptr ? nullptr : GetRank(ruler->GetRankIndex());
+    const CRank* top = GetRank(69);
+    if (ruler == nullptr || top == nullptr) {
+        return 0;
+    }
+    if (own != nullptr && own->GetGrade() >= top->GetGrade()) {
+        return 0;
+    }
+    for (int c = 0; c < kCityCount; ++c) {
+        if (GetCity(c)->GetForceIndex() == force && GetCity(c)->GetCityFlag() != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CanRulerTakeImperialTitle(int force)
+{
+    const CForce* f = GetForce(force);
+    const CPerson* ruler = f == nullptr ? nullptr : GetPerson(f->GetRulerId());
+    const CRank* held = GetRank(69);
+    const CRank* imperial = GetRank(56);
+    if (ruler == nullptr || held == nullptr || imperial == nullptr || ruler->GetRankIndex() != 69) {
+        return 0;
+    }
+    return held->GetGrade() < imperial->GetGrade() && f->GetTotalTroops() >= Param(386) ? 1 : 0;
+}
+
+int PlanRankAppointments(int district, int reuse, int* out)
+{
+    std::fill(out, out + 82, -1);
+    const CDistrict* d = GetDistrict(district);
+    const CForce* f = d == nullptr ? nullptr : d->GetForce();
+    if (f == nullptr) {
+        return 0;
+    }
+    bool grantable[82];
+    f->GetGrantableRanks(grantable, false);
+    std::vector<int> candidates;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p == nullptr || !p->IsServing() || p->GetForceIndex() != f->GetIndex() || p->IsRuler()) {
+            continue;
+        }
+        const int rank = p->GetRankIndex();
+        if (rank == -1) {
+            candidates.push_back(id);
+        } else if (reuse != 0 && rank >= 0 && rank < 82) {
+            grantable[rank] = true;
+            candidates.push_back(id);
+        }
+    }
+    int n = 0;
+    for (int r = 0; r < 82 && !candidates.empty(); ++r) {
+        const CRank* rank = GetRank(r);
+        if (!grantable[r] || rank == nullptr) {
+            continue;
+        }
+        std::vector<int> pool;
+        auto score = [&](int id) {
+            const CPerson* p = GetPerson(id);
+            switch (rank->GetAbilityTarget()) {
+            case 1:
+                return p->GetBaseLeadership();
+            case 2:
+                return p->GetBaseIntelligence() + p->GetBasePolitics();
+            default:
+                return p->GetBaseIntelligence() + p->GetBaseLeadership();
+            }
+        };
+        for (int id : candidates) {
+            const int kind = rank->GetAbilityTarget();
+            const bool ok = kind == 3 || (kind == 1 && (reuse == 0 || GetPerson(id)->GetBaseLeadership() > 74)) ||
+                            (kind == 2 && (reuse == 0 || score(id) > 149));
+            if (ok && kind >= 1 && kind <= 3) {
+                pool.push_back(id);
+            }
+        }
+        if (pool.empty()) {
+            continue;
+        }
+        std::stable_sort(pool.begin(), pool.end(),
+                         [&](int a, int b) { return score(a) != score(b) ? score(a) > score(b) : a < b; });
+        out[r] = pool[0];
+        candidates.erase(std::find(candidates.begin(), candidates.end(), pool[0]));
+        ++n;
+    }
+    return n;
+}
+
+int PickBestIntelligence(int* ids, int count)
+{
+    if (count <= 0) {
+        return -1;
+    }
+    std::stable_sort(ids, ids + count, [](int a, int b) {
+        const CPerson* pa = GetPerson(a);
+        const CPerson* pb = GetPerson(b);
+        const int ia = pa == nullptr ? -1 : pa->GetIntelligence();
+        const int ib = pb == nullptr ? -1 : pb->GetIntelligence();
+        return ia != ib ? ia > ib : a < b;
+    });
+    return ids[0];
+}
+
+void AddAchievementPoint(int force, int counter)
+{
+    const CForce* player = GetPlayerForce();
+    if (player == nullptr || player->GetIndex() != force || unsigned(counter) >= 20u) {
+        return;
+    }
+    CRecordView game = GetGameData()->Game();
+    const int value = std::min(int(game.Word(98 + counter)) + 1, 100);
+    game.SetWord(98 + counter, uint32_t(value));
+    GameOptionsRecord& options = GetGameOptions();
+    if (value > options.GetBestAchievementValue(counter)) {
+        options.SetBestAchievementValue(counter, value);
+        SaveSystemData();
+    }
+    int total = 0;
+    for (int i = 0; i < 19; ++i) {
+        total += int(game.Word(98 + i));
+    }
+    total = std::clamp(total, 0, 2000);
+    game.SetBits(130, 0, 13, uint32_t(total));
+    if (total > options.GetBestAchievementTotal()) {
+        options.SetBestAchievementTotal(total);
+        SaveSystemData();
+    }
+    const bool unlocked = options.IsSpecialPersonUnlocked(1162) != 0 && options.IsSpecialPersonUnlocked(1163) != 0 &&
+                          options.IsSpecialPersonUnlocked(1164) != 0;
+    if (total >= Param(424) && !unlocked) {
+        for (int id : {1162, 1163, 1164}) {
+            options.UnlockSpecialPerson(id);
+        }
+        SaveSystemData();
+        ShowRuleNotice(5028, {GetPerson(1162), GetPerson(1163), GetPerson(1164)}, {Param(424)});
+    }
+}
+
+void RecordKnownOfficers(int force)
+{
+    const CForce* player = GetPlayerForce();
+    if (force != -1 && GetForce(force) != nullptr && (player == nullptr || player->GetIndex() != force)) {
+        return;
+    }
+    const CDistrict* district = GetPlayerRulerDistrict();
+    if (district == nullptr) {
+        return;
+    }
+    GameOptionsRecord& options = GetGameOptions();
+    bool marked = false;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p == nullptr || p->GetDistrictIndex() != district->GetIndex()) {
+            continue;
+        }
+        const bool officer = p->IsServing() && id <= 899;
+        const bool captive = p->IsCaptive() && (id < 1000 || id > 1299);
+        if ((officer || captive) && options.IsPersonKnown(id) == 0) {
+            options.MarkPersonKnown(id);
+            marked = true;
+        }
+    }
+    if (!marked) {
+        return;
+    }
+    int total = 0;
+    int known = 0;
+    for (int id = 0; id < kPersonCount; ++id) {
+        if (!((id <= 899) || (id >= 1300 && id <= 1349)) || GetPerson(id) == nullptr) {
+            continue;
+        }
+        ++total;
+        known += options.IsPersonKnown(id) != 0 ? 1 : 0;
+    }
+    struct Group {
+        int first;
+        bool reached;
+        int message;
+        int param;
+    } groups[3] = {{1150, known >= Param(422), 5029, 422},
+                   {1153, known >= Param(423), 5030, 423},
+                   {1156, known == total, 5031, -1}};
+    bool newly[3] = {};
+    for (int g = 0; g < 3; ++g) {
+        const int f = groups[g].first;
+        const bool all = options.IsSpecialPersonUnlocked(f) != 0 && options.IsSpecialPersonUnlocked(f + 1) != 0 &&
+                         options.IsSpecialPersonUnlocked(f + 2) != 0;
+        if (groups[g].reached && !all) {
+            for (int k = 0; k < 3; ++k) {
+                options.UnlockSpecialPerson(f + k);
+            }
+            newly[g] = true;
+        }
+    }
+    SaveSystemData();
+    for (int g = 0; g < 3; ++g) {
+        if (!newly[g]) {
+            continue;
+        }
+        const int f = groups[g].first;
+        PlayRuleSe(15);
+        if (groups[g].param != -1) {
+            ShowRuleNotice(groups[g].message, {GetPerson(f), GetPerson(f + 1), GetPerson(f + 2)},
+                           {Param(groups[g].param)});
+        } else {
+            ShowRuleNotice(groups[g].message, {GetPerson(f), GetPerson(f + 1), GetPerson(f + 2)});
+        }
+    }
+}
+
+int CalcItemRewardLoyaltyGain(int personId, int value, int count, int penalty, int* gain, int skipPayCheck)
+{
+    const CPerson* p = GetPerson(personId);
+    *gain = 0;
+    if (p == nullptr) {
+        return 0;
+    }
+    if (skipPayCheck == 0) {
+        int salary = 0;
+        p->CalcDeservedSalary(&salary, -1, false);
+        if (salary == 0) {
+            return 0;
+        }
+    }
+    *gain = value - 5 * count - penalty;
+    return 1;
+}
+
+void SortPersonsForAbility(int* ids, int count, int kind, int technology, int force)
+{
+    if (unsigned(kind) > 3u || count < 2) {
+        return;
+    }
+    SetSortReferenceTechnology(GetGameData()->GetTechnology(technology));
+    SetSortReferenceForce(GetForce(force));
+    const int keys[4] = {53 + kind, GetAbilitySortColumn(kind), 33, 0};
+    const int orders[4] = {1, 0, 1, 1};
+    SortPersonIds(count, ids, keys, orders, 4, -1, nullptr);
+    SetSortReferenceTechnology(nullptr);
+    SetSortReferenceForce(nullptr);
 }

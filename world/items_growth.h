@@ -40,3 +40,14 @@ CDistrict* GetPlayerRulerDistrict();
 int GetPlayerRulerDistrictIndex();
 CPerson* GetPlayerRuler();
 int GetPlayerRulerCityIndex();
+
+void GrowPersonAbility(int kind, int mode, int personId, int amount, int skill, int announce, int report);
+int CanRulerTakeHigherTitle(int force);
+int CanRulerTakeImperialTitle(int force);
+// out[82]: the person for each rank or -1; returns the number of appointments.
+int PlanRankAppointments(int district, int reuseHolders, int* out);
+int PickBestIntelligence(int* ids, int count);
+void AddAchievementPoint(int force, int counter);
+void RecordKnownOfficers(int force);
+int CalcItemRewardLoyaltyGain(int personId, int value, int count, int penalty, int* gain, int skipPayCheck);
+void SortPersonsForAbility(int* ids, int count, int kind, int technology, int force);

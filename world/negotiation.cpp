@@ -7,9 +7,11 @@
 
 #include "world/adjust_param.h"
 #include "world/city_capture.h"
+#include "world/command_rules.h"
 #include "world/game_data.h"
 #include "world/random.h"
 #include "world/rule_notice.h"
+#include "world/sort.h"
 #include "world/succession.h"
 #include "world/world_links.h"
 
@@ -400,12 +402,247 @@ int CheckNegotiationTerm(int giver, int kind, int* ok, int receiver, int x, int*
     case kNegoSurrender:
         *ok = CanAdviseSurrender(receiver, giver, why);
         return 0;
+    case kNegoTroops:
+        return amountCheck(CollectDemandableTroops(receiver, giver));
+    case kNegoTechnique:
+    case kNegoHisaku: {
+        std::array<int, 40> list{};
+        const int n = kind == kNegoTechnique ? CollectTeachableTechniqueKinds(receiver, giver, list.data())
+                                             : CollectGiftableHisaku(receiver, giver, list.data());
+        if (std::find(list.begin(), list.begin() + n, x) == list.begin() + n) {
+            *ok = 0;
+            *why = 14;
+        }
+        return n;
+    }
+    case kNegoAttackRequest:
+        *ok = CanRequestAttackSupport(giver, why, receiver, x);
+        return 0;
     default:
-        // Techniques, troops, secret plans and attack requests need the computer side's rules.
         *ok = 0;
         *why = 14;
         return 0;
     }
+}
+
+int CollectDemandableTroops(int receiver, int giver)
+{
+    const CForce* r = ValidForce(receiver);
+    const CForce* g = ValidForce(giver);
+    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    if (AreForcesAdjacent(receiver, giver) && r->GetAllianceMonths(giver) < 12) {
+        return 0;
+    }
+    const CCity* city = GetCity(GetLivingPersonCityIndex(g->GetRulerId()));
+    if (city == nullptr) {
+        return 0;
+    }
+    int most = 0;
+    for (int s = 0; s < 6; ++s) {
+        const CCity* next = GetCity(city->GetAdjacentId(s));
+        if (next != nullptr && next->GetForceIndex() != giver) {
+            most = std::max(most, next->GetTroops());
+        }
+    }
+    const int spare = std::min(city->GetTroops() - most, P(364));
+    return std::max(spare, 0) / 500 * 500;
+}
+
+int CollectGiftableItems(int giver, int* out)
+{
+    int n = 0;
+    for (int i = 0; i < 300; ++i) {
+        const CItem* item = GetItem(i);
+        if (i != 178 && item->IsValid() && item->IsOwnedByForce(giver)) {
+            out[n++] = i;
+        }
+    }
+    return n;
+}
+
+int CollectTeachableTechniqueKinds(int receiver, int giver, int* out)
+{
+    const CForce* r = ValidForce(receiver);
+    const CForce* g = ValidForce(giver);
+    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    int n = 0;
+    for (int k = 0; k < 22; ++k) {
+        const int level = r->GetTechnologyLevel(k);
+        if (level < r->GetTechnologyCap(k) && level < g->GetTechnologyLevel(k) && level < g->GetTechnologyCap(k) - 1) {
+            out[n++] = k;
+        }
+    }
+    return n;
+}
+
+int CollectGiftableHisaku(int receiver, int giver, int* out)
+{
+    const CForce* r = ValidForce(receiver);
+    const CForce* g = ValidForce(giver);
+    if (r == nullptr || g == nullptr || r->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    if (!(r->GetAllianceMonths(giver) > 11 || !AreForcesAdjacent(receiver, giver))) {
+        return 0;
+    }
+    int n = 0;
+    for (int plan = 0; plan < 20; ++plan) {
+        if (g->HasHisaku(plan) && CanForceDevelopHisaku(giver, plan) != 0) {
+            out[n++] = plan;
+        }
+    }
+    return n;
+}
+
+int CanRequestAttackSupport(int asked, int* reason, int requester, int city)
+{
+    const CForce* a = ValidForce(asked);
+    const CForce* q = ValidForce(requester);
+    if (a == nullptr || q == nullptr) {
+        return 1;
+    }
+    const CDistrict* d = RulerDistrict(a);
+    if (d == nullptr || d->GetFood() <= 9999) {
+        *reason = 9;
+        return 0;
+    }
+    if (a->GetRequestAddressee() != -1 && a->GetRequestAddressee() != requester) {
+        *reason = 10;
+        return 0;
+    }
+    bool able = false;
+    if (a->GetAllianceMonths(requester) > 0 && !OwnsCity(requester, city)) {
+        for (int c = 0; c < kCityCount && !able; ++c) {
+            const CCity* from = GetCity(c);
+            if (!OwnsCity(asked, c) || from->HasHostileHisakuFacilityNearby() ||
+                from->GetPersonCount(kCityListServing) <= 1 || from->GetTroops() <= 9999) {
+                continue;
+            }
+            std::array<int, kCityCount> targets{};
+            const int n = CollectAttackableCities(c, targets.data());
+            able = std::find(targets.begin(), targets.begin() + n, city) != targets.begin() + n;
+        }
+    }
+    if (!able) {
+        *reason = 11;
+        return 0;
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* other = ValidForce(f);
+        if (other != nullptr && other->GetRequestAddressee() == asked && other->GetRequestTarget() == city) {
+            *reason = 5;
+            return 0;
+        }
+    }
+    if (q->GetRequestTarget() == city) {
+        *reason = 5;
+        return 0;
+    }
+    *reason = 0;
+    return 1;
+}
+
+int CollectDevelopableHisakuOfForce(int force, int* out)
+{
+    const CForce* f = ValidForce(force);
+    if (f == nullptr) {
+        return 0;
+    }
+    bool freeSlot = false;
+    for (int s = 0; s < 3; ++s) {
+        freeSlot = freeSlot || f->GetHisakuSlot(s) == -1;
+    }
+    if (!freeSlot) {
+        return 0;
+    }
+    const CActionUnit* development = GetActionUnit(f->GetDevelopmentLink());
+    const int developing = development == nullptr ? -1 : development->GetTarget();
+    int n = 0;
+    for (int plan = 0; plan < 20; ++plan) {
+        if (!f->HasHisaku(plan) && plan != developing) {
+            out[n++] = plan;
+            if (development != nullptr) {
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+int CollectResearchableTechniqueKinds(int* out, int force)
+{
+    const CForce* f = ValidForce(force);
+    if (f == nullptr) {
+        return 0;
+    }
+    int n = 0;
+    for (int k = 0; k < 22; ++k) {
+        if (f->GetTechnologyLevel(k) < f->GetTechnologyCap(k) && !f->IsResearchingTechnology(k)) {
+            out[n++] = k;
+        }
+    }
+    return n;
+}
+
+int CollectCommonAttackTargets(int a, int b, int* out)
+{
+    std::array<int, kCityCount> ta{};
+    std::array<int, kCityCount> tb{};
+    const int na = CollectForceAttackTargets(a, ta.data());
+    const int nb = CollectForceAttackTargets(b, tb.data());
+    const CForce* fa = GetForce(a);
+    int n = 0;
+    for (int i = 0; i < na; ++i) {
+        const int c = ta[size_t(i)];
+        if (std::find(tb.begin(), tb.begin() + nb, c) != tb.begin() + nb && GetCity(c)->GetDistrict() != nullptr &&
+            (fa == nullptr || fa->GetRequestTarget() != c)) {
+            out[n++] = c;
+        }
+    }
+    return n;
+}
+
+bool CanDemandTroops(int force)
+{
+    const CForce* f = ValidForce(force);
+    const CDistrict* d = RulerDistrict(f);
+    const CCity* city = f == nullptr ? nullptr : GetCity(GetLivingPersonCityIndex(f->GetRulerId()));
+    if (d == nullptr || city == nullptr || f->GetActiveHisaku() != 7) {
+        return false;
+    }
+    const int upkeep = CalcFoodUpkeep(false, f->GetTotalTroops(), force, 0);
+    return d->GetFood() > upkeep && city->GetTroops() <= 1'000'000 - P(481);
+}
+
+bool IsForceShortOfFood(int force)
+{
+    const CForce* f = ValidForce(force);
+    const CDistrict* d = RulerDistrict(f);
+    if (d == nullptr || f->GetActiveHisaku() != 7) {
+        return false;
+    }
+    long long income = 0;
+    int count = 0;
+    CDistrict* const* list = f->GetDistricts(&count);
+    for (int i = 0; i < count; ++i) {
+        income += list[i]->GetFoodIncome();
+    }
+    const long long need = static_cast<long long>(f->GetTotalTroops()) * GetFoodUpkeepRate(force, 0, 0) / 100;
+    return need - income * P(360) - d->GetFood() > 0;
+}
+
+bool IsForceShortOfGold(int force)
+{
+    const CForce* f = ValidForce(force);
+    const CDistrict* d = RulerDistrict(f);
+    if (d == nullptr || f->GetActiveHisaku() != 7) {
+        return false;
+    }
+    return P(361) - static_cast<long long>(f->GetGoldBalance()) * P(360) - d->GetGold() > 0;
 }
 
 int EvaluateNegotiationTerm(int proposer, int other, int kind, int x)
@@ -493,6 +730,14 @@ int CalcNegotiationChance(int ourForce, int envoyId, int theirForce, int subject
     }
     if (subject == 0) {
         return 100;
+    }
+    if (termKind == kNegoHisaku || termKind == kNegoTechnique) {
+        std::array<int, 22> list{};
+        const int n = termKind == kNegoHisaku ? CollectDevelopableHisakuOfForce(theirForce, list.data())
+                                              : CollectResearchableTechniqueKinds(list.data(), theirForce);
+        if (std::find(list.begin(), list.begin() + n, termAmount) == list.begin() + n) {
+            return 0;
+        }
     }
     const int rP = ourRating != nullptr ? *ourRating : RateForceFame(ourForce);
     const int rO = theirRating != nullptr ? *theirRating : RateForceFame(theirForce);
@@ -635,4 +880,111 @@ bool AreForcesHostileEitherWay(int a, int b)
     }
     const CForce* fb = GetForce(b);
     return fb != nullptr && fb->IsHostileTo(a);
+}
+
+int CollectCaptivesOfForce(int holder, int* out, int owner)
+{
+    std::vector<int> ids;
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p == nullptr || !p->IsCaptive() || p->GetForceIndex() != owner || owner == -1) {
+            continue;
+        }
+        if (holder == -1 || OwnsCity(holder, GetLivingPersonCityIndex(id))) {
+            ids.push_back(id);
+        }
+    }
+    if (ids.size() > 1) {
+        const CForce* h = GetForce(holder);
+        SetSortReferenceDistrict(h == nullptr ? nullptr : RulerDistrict(h));
+        const int keys[4] = {68, 69, 3, 0};
+        const int orders[4] = {0, 0, 0, 1};
+        SortPersonIds(int(ids.size()), ids.data(), keys, orders, 4, -1, nullptr);
+        SetSortReferenceDistrict(nullptr);
+    }
+    std::copy(ids.begin(), ids.end(), out);
+    return int(ids.size());
+}
+
+int CollectDemandableHisaku(int* list, int force, int other)
+{
+    const CForce* f = ValidForce(force);
+    if (f == nullptr || f->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    std::array<int, 20> plans{};
+    const int n = CollectDevelopableHisakuOfForce(force, plans.data());
+    const bool threatened = f->IsThreatened();
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const int plan = plans[size_t(i)];
+        bool held = false;
+        for (int o = 0; o < kForceCount && !held; ++o) {
+            const CForce* g = ValidForce(o);
+            held = g != nullptr && o != force && (other == -1 || o == other) && g->HasHisaku(plan);
+        }
+        const CHisaku* h = GetGameData()->GetHisaku(plan);
+        const int weight = h == nullptr ? 0 : int(CRecordView(h->GetRecord()).Bits(23, threatened ? 21 : 14, 7));
+        if (held && weight > 0) {
+            list[kept++] = plan;
+        }
+    }
+    return kept;
+}
+
+int CollectDemandableTechniques(int* out, int force, int other)
+{
+    const CForce* f = ValidForce(force);
+    const CForce* o = GetForce(other);
+    if (f == nullptr || f->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    int n = 0;
+    for (int k = 0; k < 22; ++k) {
+        const int level = f->GetTechnologyLevel(k);
+        if (level < f->GetTechnologyCap(k) && (o == nullptr || level < o->GetTechnologyLevel(k))) {
+            out[n++] = k;
+        }
+    }
+    SortTechniqueKindsForDemand(force, out, n);
+    return n;
+}
+
+int CollectDemandableItems(int force, int other, int* out)
+{
+    const CForce* f = ValidForce(force);
+    if (f == nullptr || f->GetActiveHisaku() != 7) {
+        return 0;
+    }
+    auto heldKind = [&](int kind) {
+        for (int i = 0; i < 300; ++i) {
+            const CItem* item = GetItem(i);
+            if (item->IsValid() && item->GetKind() == kind && item->IsOwnedByForce(force)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<int> items;
+    for (int i = 0; i < 300; ++i) {
+        const CItem* item = GetItem(i);
+        const int owner = item->GetOwnerForce();
+        if (i != 178 && item->IsValid() && item->GetState() == 1 && owner != -1 && owner != force &&
+            (other == -1 || owner == other)) {
+            items.push_back(i);
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [&](int a, int b) {
+        const bool ha = heldKind(GetItem(a)->GetKind());
+        const bool hb = heldKind(GetItem(b)->GetKind());
+        if (ha != hb) {
+            return !ha;
+        }
+        if (GetItem(a)->GetValue() != GetItem(b)->GetValue()) {
+            return GetItem(a)->GetValue() > GetItem(b)->GetValue();
+        }
+        return a < b;
+    });
+    std::copy(items.begin(), items.end(), out);
+    return int(items.size());
 }

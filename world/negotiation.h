@@ -44,3 +44,19 @@ void CancelCeaseFire(int forceA, int forceB, int quiet);
 
 bool AreForcesAdjacent(int a, int b);
 bool AreForcesHostileEitherWay(int a, int b);
+
+int CollectDemandableTroops(int receiver, int giver);
+int CollectGiftableItems(int giver, int* out);
+int CollectTeachableTechniqueKinds(int receiver, int giver, int* out);
+int CollectGiftableHisaku(int receiver, int giver, int* out);
+int CanRequestAttackSupport(int asked, int* reason, int requester, int city);
+int CollectDevelopableHisakuOfForce(int force, int* out);
+int CollectResearchableTechniqueKinds(int* out, int force);
+int CollectCommonAttackTargets(int a, int b, int* out);
+bool CanDemandTroops(int force);
+bool IsForceShortOfFood(int force);
+bool IsForceShortOfGold(int force);
+int CollectCaptivesOfForce(int holder, int* out, int owner);
+int CollectDemandableHisaku(int* list, int force, int other);
+int CollectDemandableTechniques(int* out, int force, int other);
+int CollectDemandableItems(int force, int other, int* out);

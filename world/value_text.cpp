@@ -236,3 +236,63 @@ const char* GetPersonReadingWithCourtesy(int personId)
     const char* reading = p->GetCourtesyNameReading();
     return reading[0] == '\0' ? Format("%s", p->GetNameReading()) : Format("%s(%s)", p->GetNameReading(), reading);
 }
+
+const char* GetProvinceText(int province)
+{
+    static const char* const k[] = {"幽州", "冀州", "并州", "青州", "徐州", "\xF0\x4B州", "豫州",
+                                    "司隷", "雍州", "涼州", "揚州", "荊州", "益州"};
+    return Pick(k, province, "－");
+}
+
+const char* GetAddedPersonGroupText(int group)
+{
+    static const char* const k[] = {"新武将①",   "新武将②",   "新武将③",   "新武将④",   "基本人物①", "基本人物②",
+                                    "基本人物③", "基本人物④", "基本人物⑤", "基本人物⑥", "基本人物⑦", "基本人物⑧",
+                                    "基本人物⑨", "基本人物⑩", "基本人物⑪", "特別版①",   "特別版②",   "特別版③"};
+    return Pick(k, group, "－");
+}
+
+const char* GetScenarioTitleText(int scenario)
+{
+    static const char* const k[] = {"黄巾の乱  ", "辺境の争乱", "群雄割拠  ", "官渡の戦い", "三顧の礼  ", "益州平定  "};
+    return Pick(k, scenario, "－");
+}
+
+const char* GetVoiceText(int voiceType)
+{
+    static const char* const kGeneric[14] = {"若者男", "勇将男", "乱暴男", "威厳男", "老将男", "普通男", "丁寧男",
+                                             "策士男", "能吏男", "老獪男", "清楚女", "妙齢女", "勇敢女", "妖艶女"};
+    // The named voices carry the names of the game's own officers; their labels are numbered.
+    static const char* const kNamed[31] = {
+        "固有声01", "固有声02", "固有声03", "固有声04", "固有声05", "固有声06", "固有声07", "固有声08",
+        "固有声09", "固有声10", "固有声11", "固有声12", "固有声13", "固有声14", "固有声15", "固有声16",
+        "固有声17", "固有声18", "固有声19", "固有声20", "固有声21", "固有声22", "固有声23", "固有声24",
+        "固有声25", "固有声26", "固有声27", "固有声28", "固有声29", "固有声30", "固有声31"};
+    if (unsigned(voiceType) < 14u) {
+        return kGeneric[voiceType];
+    }
+    return unsigned(voiceType - 14) < 31u ? kNamed[voiceType - 14] : kEmpty;
+}
+
+const char* GetEditorVoiceText(int choice)
+{
+    static const int kNamedChoices[3] = {15, 16, 22};
+    if (unsigned(choice) < 14u) {
+        return GetVoiceText(choice);
+    }
+    return unsigned(choice - 14) < 3u ? GetVoiceText(kNamedChoices[choice - 14]) : kEmpty;
+}
+
+const char* GetTechnologyLevelName(int force, int technology)
+{
+    const CTechnology* t = GetGameData()->GetTechnology(technology);
+    if (t == nullptr) {
+        return kEmpty;
+    }
+    const char* name = CRecordView(t->GetRecord()).Text(4);
+    const CForce* f = GetForce(force);
+    if (f == nullptr) {
+        return Format("%s", name);
+    }
+    return Format("%sLv%d", name, f->GetTechnologyLevel(t->GetKind()) + 1);
+}

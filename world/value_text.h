@@ -37,3 +37,11 @@ const char* FormatAttackTargetText(int city);
 const char* FormatTransportTargetText(int city);
 const char* GetPersonNameWithCourtesy(int personId);
 const char* GetPersonReadingWithCourtesy(int personId);
+const char* GetProvinceText(int province);
+const char* GetAddedPersonGroupText(int group);
+const char* GetScenarioTitleText(int scenario);
+// Voice type 0-44 (no range check: callers pass valid voice types) and the editor's 0-16.
+const char* GetVoiceText(int voiceType);
+const char* GetEditorVoiceText(int choice);
+// "%sLv%d" with the technology's name and the force's level + 1, or the name alone.
+const char* GetTechnologyLevelName(int force, int technology);

@@ -7,6 +7,7 @@
 #include "world/items_growth.h"
 #include "world/negotiation.h"
 #include "world/person_status.h"
+#include "world/recruitment.h"
 #include "world/succession.h"
 #include "world/world_links.h"
 #include "world/world_rule_hooks.h"
@@ -33,12 +34,7 @@ void HopsHook(int city, int* table, int mode)
 int CountAvailable(const CCity* city)
 {
     int n = 0;
-    for (int i = 0; i < city->GetPersonCount(kCityListServing); ++i) {
-        const CPerson* p = city->GetPersonList(kCityListServing)[i];
-        const CActionUnit* unit = p->GetActionUnit();
-        const int type = unit == nullptr ? -1 : unit->GetType();
-        n += !p->IsInArmy() && (unit == nullptr || !(type == 3 || type == 5 || type == 6 || type >= 10)) ? 1 : 0;
-    }
+    CollectCityAvailablePersons(city->GetIndex(), nullptr, &n, 0, 0);
     return n;
 }
 
@@ -84,6 +80,7 @@ void InstallWorldRules()
     hooks.chooseSuccessor = SuccessorHook;
     hooks.dissolveDistrict = DissolveHook;
     hooks.updatePersonDistrict = UpdatePersonDistrict;
+    hooks.collectRecruitCandidates = CollectRecruitCandidates;
     hooks.addKaisouRecord = KaisouHook;
     InstallWorldRuleHooks(hooks);
     InstallKinshipDegreeHook(KinshipAnyForce);

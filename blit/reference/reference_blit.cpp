@@ -18,6 +18,7 @@ struct Options {
     bool write = false;
     bool constant = false;
     uint32_t constDepth = 0;
+    bool sse2 = false;
 };
 
 uint32_t Channel(uint32_t p, int c)
@@ -148,6 +149,36 @@ bool CombineReference(const Options& o, uint32_t s, uint32_t* d, bool passed, ui
     }
 }
 
+bool IsSse2Weighted(int op)
+{
+    return op == 2 || op == 6 || op == 10;
+}
+
+// The SSE2 weighted operations: the value v (source, sum or difference), its alpha as the weight, scaled by
+// the global alpha and then by the depth factor with a shift after each product, and v * w + d * (256 - w)
+// with no special case. Depth is drawn where w is not 0 and the test passed.
+void CombineSse2Weighted(const Options& o, uint32_t s, uint32_t* d, bool passed, uint32_t k, bool* drawn)
+{
+    uint32_t v = s;
+    for (int c = 0; c < 4; ++c) {
+        const int32_t sc = int32_t(Channel(s, c)), dc = int32_t(Channel(*d, c));
+        if (o.op == 6) {
+            v = WithChannel(v, c, uint32_t(std::min(255, sc + dc)));
+        } else if (o.op == 10) {
+            v = WithChannel(v, c, uint32_t(std::max(0, dc - sc)));
+        }
+    }
+    uint32_t w = v >> 24;
+    w = w * (o.g + 1) / 256;
+    w = w * (k + 1) / 256;
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        out = WithChannel(out, c, (Channel(v, c) * w + Channel(*d, c) * (256 - w)) / 256);
+    }
+    *d = out;
+    *drawn = w != 0 && passed;
+}
+
 void DrawPixel(const Options& o, uint32_t s, uint32_t sampleDepth, uint32_t* d, uint32_t* zd)
 {
     if (o.tint != kNeutralTint) {
@@ -163,7 +194,11 @@ void DrawPixel(const Options& o, uint32_t s, uint32_t sampleDepth, uint32_t* d, 
         }
     }
     bool drawn = false;
-    CombineReference(o, s, d, passed, k, &drawn);
+    if (o.sse2 && IsSse2Weighted(o.op)) {
+        CombineSse2Weighted(o, s, d, passed, k, &drawn);
+    } else {
+        CombineReference(o, s, d, passed, k, &drawn);
+    }
     if (o.write && drawn) {
         *zd = zs;
     }
@@ -320,7 +355,7 @@ void DrawScaled(const Options& o, const BlitDesc& desc, CQorvuSurface& dst)
 
 } // namespace
 
-ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, ReferenceLevel)
+ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, ReferenceLevel level)
 {
     if (dst == nullptr || desc.source == nullptr || desc.srcW == 0 || desc.srcH == 0 || desc.dstW == 0 ||
         desc.dstH == 0 || dst->Pixels() == nullptr || desc.source->Pixels() == nullptr) {
@@ -333,6 +368,7 @@ ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, Referenc
     }
     Options o;
     o.op = desc.op & 15;
+    o.sse2 = level == ReferenceLevel::Sse2;
     o.filter = desc.filter;
     if (o.op >= 12 || (desc.filter != 0 && (o.op == 5 || o.op == 9 || o.op == 11))) {
         return ReferenceResult::Refused;

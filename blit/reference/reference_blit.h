@@ -2,8 +2,9 @@
 
 // A slow scalar model of BlitDispatch and every kernel, written straight from the rules of the operations,
 // independent of the kernels' frame: per-pixel loops, per-channel arithmetic, options tested per pixel.
-// Kernels are tested against it. Operations 0 to 11 are modelled at the portable level; the SSE2 arithmetic
-// gets its own entry in ReferenceLevel.
+// Kernels are tested against it. Operations 0 to 11 are modelled at the portable level; at the SSE2 level
+// the weighted operations (Blend, AddBlend, SubBlend) have their own arithmetic and the others draw as the
+// portable ones.
 
 #include "blit/blit_types.h"
 
@@ -13,6 +14,7 @@ namespace reference {
 
 enum class ReferenceLevel {
     Portable,
+    Sse2,
 };
 
 enum class ReferenceResult {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "blit/frame/walk.h"
 #include "host/pixel_memory.h"
 
 namespace blit_test {
@@ -152,6 +153,26 @@ void CopyBlock(const CQorvuSurface& from, CQorvuSurface* to)
     const size_t count = size_t(from.Pitch()) * size_t(from.Rows());
     std::memcpy(to->Pixels(), from.Pixels(), count * 4);
     to->SetFlags(from.Flags());
+}
+
+bool UnscaledAreasOverlap(const CQorvuSurface& surface)
+{
+    const BlitJob& job = surface.Job();
+    blit_frame::UnscaledPlan plan;
+    if (!blit_frame::PlanUnscaled(job, surface.Pitch(), surface.Height(), surface.Pitch(), surface.Height(), &plan)) {
+        return false;
+    }
+    const auto span = [](int64_t start, int64_t dir, int64_t lo, int64_t hi, int64_t* a, int64_t* b) {
+        const int64_t first = start + dir * lo, last = start + dir * (hi - 1);
+        *a = std::min(first, last);
+        *b = std::max(first, last);
+    };
+    int64_t sx0, sx1, dx0, dx1, sy0, sy1, dy0, dy1;
+    span(job.srcX, plan.sdx, plan.i0, plan.i1, &sx0, &sx1);
+    span(job.dstX, plan.ddx, plan.i0, plan.i1, &dx0, &dx1);
+    span(job.srcY, plan.sdy, plan.j0, plan.j1, &sy0, &sy1);
+    span(job.dstY, plan.ddy, plan.j0, plan.j1, &dy0, &dy1);
+    return sx0 <= dx1 && dx0 <= sx1 && sy0 <= dy1 && dy0 <= sy1;
 }
 
 } // namespace blit_test

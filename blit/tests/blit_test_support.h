@@ -50,4 +50,9 @@ void MakeRandomSurface(CQorvuSurface* surface, Random& random, int32_t width, in
 std::vector<uint32_t> BlockOf(const CQorvuSurface& surface);
 void CopyBlock(const CQorvuSurface& from, CQorvuSurface* to);
 
+// The SSE2 1:1 walks read a whole block before storing it, so a blit whose source and destination areas share
+// pixels of one surface has no pixel-by-pixel result to compare with (the row-program tests cover it).
+// True when the blit staged in the surface (its own source) reads pixels it also writes.
+bool UnscaledAreasOverlap(const CQorvuSurface& surface);
+
 } // namespace blit_test

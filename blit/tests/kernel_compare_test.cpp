@@ -150,7 +150,13 @@ protected:
         BlitDispatch(kernelDesc, &kernelDst);
         m_drawn += blit_test::BlockOf(kernelDst) != before ? 1 : 0;
         ++m_cases;
-        const reference::ReferenceResult result = reference::ReferenceBlit(modelDesc, &modelDst);
+        const bool sse2Slot = (index & kernel_bits::kSse2) != 0;
+        if (same && sse2Slot && desc.filter == 0 && blit_test::UnscaledAreasOverlap(kernelDst)) {
+            ++m_overlapping;
+            return blit_test::GuardsIntact();
+        }
+        const reference::ReferenceResult result = reference::ReferenceBlit(
+            modelDesc, &modelDst, sse2Slot ? reference::ReferenceLevel::Sse2 : reference::ReferenceLevel::Portable);
         bool ok = result == reference::ReferenceResult::Ran;
         ok = ok && blit_test::BlockOf(kernelDst) == blit_test::BlockOf(modelDst);
         ok = ok && kernelDst.Flags() == modelDst.Flags();
@@ -164,13 +170,15 @@ protected:
 
     int m_drawn = 0;
     int m_cases = 0;
+    int m_overlapping = 0;
 };
 
-TEST_F(KernelCompareTest, EveryFilledPortableSlotMatchesTheModel)
+TEST_F(KernelCompareTest, EveryFilledSlotMatchesTheModelOfItsLevel)
 {
     const bool sse2 = DetectSimdLevel();
     int failures = 0;
     int portableSlots = 0;
+    int sse2Slots = 0;
     for (uint32_t index = 0; index < kKernelTableSize && failures < 10; ++index) {
         const uint32_t op = index & kernel_bits::kOpMask;
         const bool scaled = (index & (kernel_bits::kBilinear | kernel_bits::kNearest)) != 0;
@@ -179,12 +187,11 @@ TEST_F(KernelCompareTest, EveryFilledPortableSlotMatchesTheModel)
         }
         ASSERT_NE(BlitKernelTable[index], nullptr) << std::hex << "slot 0x" << index;
         const bool sse2Slot = (index & kernel_bits::kSse2) != 0;
-        // An SSE2 slot is checked here while it holds the portable kernel; SSE2 kernels have their own rounding.
-        if (sse2Slot && (!sse2 || BlitKernelTable[index] != BlitKernelTable[index & ~kernel_bits::kSse2])) {
+        if (sse2Slot && !sse2) {
             continue;
         }
         ForcePortableKernels(!sse2Slot);
-        portableSlots += sse2Slot ? 0 : 1;
+        (sse2Slot ? sse2Slots : portableSlots) += 1;
         for (int c = 0; c < kCasesPerSlot && failures < 10; ++c) {
             failures += RunCase(index, c) ? 0 : 1;
         }
@@ -192,7 +199,9 @@ TEST_F(KernelCompareTest, EveryFilledPortableSlotMatchesTheModel)
     EXPECT_EQ(failures, 0);
     // The random rectangles must reach pixels often enough to mean something.
     EXPECT_GT(m_drawn * 3, m_cases) << m_drawn << " of " << m_cases << " blits changed a pixel";
+    EXPECT_LT(m_overlapping * 10, m_cases) << m_overlapping << " overlapping blits left uncompared";
     EXPECT_EQ(portableSlots, 960); // 12 operations x 32 variant bits x 3 filters, less 3 x 2 x 32 empty scaled
+    EXPECT_EQ(sse2Slots, sse2 ? 960 : 0);
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "game/game.h"
 #include "game/system_data.h"
 #include "game/tests/game_fixture.h"
@@ -44,6 +47,95 @@ TEST_F(GameOptionsTest, DefaultsAreTheRecordTable)
     EXPECT_EQ(r.GetInt(kOptReserved52), 7);
     EXPECT_EQ(r.GetInt(kOptReserved284), 9);
     EXPECT_STREQ(r.GetSavedCitizenId(), "ABCDEFGHIJKLMNOP");
+}
+
+// The record is a file format: every field is checked at its literal byte offset, so a shifted
+// field shows even when the accessors agree with each other.
+TEST_F(GameOptionsTest, DefaultsFillTheRecordByteForByte)
+{
+    GameOptionsRecord r;
+    std::fill(r.Bytes().begin(), r.Bytes().end(), uint8_t(0xAA));
+    SetDefaultOptions(r);
+    std::array<uint8_t, kGameOptionsBytes> expected{};
+    std::fill(expected.begin(), expected.begin() + 20, uint8_t(0xAA)); // citizen ID (and its padding)
+    std::fill(expected.begin() + 52, expected.begin() + 56, uint8_t(0xAA));
+    std::fill(expected.begin() + 284, expected.begin() + 288, uint8_t(0xAA));
+    for (int offset : {24, 40, 44, 48, 200, 276, 280, 304}) {
+        expected[size_t(offset)] = 1;
+    }
+    expected[56] = expected[57] = expected[58] = 100;
+    for (int i = 0; i < kGameOptionsBytes; ++i) {
+        EXPECT_EQ(r.Bytes()[size_t(i)], expected[size_t(i)]) << "offset " << i;
+    }
+}
+
+TEST_F(GameOptionsTest, AccessorsWriteAtTheStoredOffsets)
+{
+    struct IntField {
+        int offset;
+        void (GameOptionsRecord::*set)(int);
+    };
+    const IntField kInts[] = {
+        {20, &GameOptionsRecord::SetBattleSpeedSetting},
+        {24, &GameOptionsRecord::SetScrollSpeedSetting},
+        {28, &GameOptionsRecord::SetMessageSpeedSetting},
+        {184, &GameOptionsRecord::SetAdvisorSetting},
+        {192, &GameOptionsRecord::SetDifficultySetting},
+        {196, &GameOptionsRecord::SetLifespanSetting},
+        {200, &GameOptionsRecord::SetBattleDeathSetting},
+        {204, &GameOptionsRecord::SetFemaleOfficerSetting},
+        {224, &GameOptionsRecord::SetAppearingCitiesSetting},
+        {228, &GameOptionsRecord::SetHistoricalEventsSetting},
+        {232, &GameOptionsRecord::SetGoldIncomeSetting},
+        {236, &GameOptionsRecord::SetFoodIncomeSetting},
+        {240, &GameOptionsRecord::SetRecruitSetting},
+        {244, &GameOptionsRecord::SetOtherBattlesSetting},
+        {248, &GameOptionsRecord::SetPauseWhileSelectingSetting},
+        {304, &GameOptionsRecord::SetCouncilViewSetting},
+        {308, &GameOptionsRecord::SetBestAchievementTotal},
+    };
+    for (const IntField& f : kInts) {
+        GameOptionsRecord r;
+        (r.*f.set)(0x01020304);
+        GameOptionsRecord expected;
+        expected.Bytes()[size_t(f.offset)] = 4;
+        expected.Bytes()[size_t(f.offset + 1)] = 3;
+        expected.Bytes()[size_t(f.offset + 2)] = 2;
+        expected.Bytes()[size_t(f.offset + 3)] = 1;
+        EXPECT_EQ(r, expected) << "offset " << f.offset;
+    }
+
+    // Single bytes and bits: (what is set, byte offset, byte value).
+    struct ByteField {
+        void (*set)(GameOptionsRecord&);
+        int offset;
+        uint8_t value;
+    };
+    const ByteField kBytes[] = {
+        {[](GameOptionsRecord& r) { r.SetBgmVolumeSetting(41); }, 56, 41},
+        {[](GameOptionsRecord& r) { r.SetSeVolumeSetting(42); }, 57, 42},
+        {[](GameOptionsRecord& r) { r.SetVoiceVolumeSetting(43); }, 58, 43},
+        {[](GameOptionsRecord& r) { r.MarkScenarioCleared(11); }, 65, 0x08},
+        {[](GameOptionsRecord& r) { r.MarkScenarioCleared(63); }, 71, 0x80},
+        {[](GameOptionsRecord& r) { r.UnlockSpecialPerson(1159); }, 73, 0x02},
+        {[](GameOptionsRecord& r) { r.MarkPersonKnown(0); }, 76, 0x01},
+        {[](GameOptionsRecord& r) { r.MarkPersonKnown(607); }, 151, 0x80},
+        {[](GameOptionsRecord& r) { r.MarkHisakuDeveloped(19); }, 154, 0x08},
+        {[](GameOptionsRecord& r) { r.SetBestAchievementValue(19, 77); }, 175, 77},
+        {[](GameOptionsRecord& r) { r.UnlockBonusScenario(); }, 188, 1},
+        {[](GameOptionsRecord& r) { r.SetBattleScreenSwitch(3, true); }, 252, 0x08},
+        {[](GameOptionsRecord& r) { r.MarkSeenOnce(3); }, 272, 1},
+        {[](GameOptionsRecord& r) { r.SetDeckEditFlag(63); }, 295, 0x80},
+        {[](GameOptionsRecord& r) { r.SetTieInBonusFlag(31, true); }, 299, 0x80},
+        {[](GameOptionsRecord& r) { r.MarkListNoticeShown(); }, 300, 1},
+    };
+    for (const ByteField& f : kBytes) {
+        GameOptionsRecord r;
+        f.set(r);
+        GameOptionsRecord expected;
+        expected.Bytes()[size_t(f.offset)] = f.value;
+        EXPECT_EQ(r, expected) << "offset " << f.offset;
+    }
 }
 
 TEST_F(GameOptionsTest, BitSetsKeepTheirRanges)

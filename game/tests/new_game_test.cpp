@@ -12,6 +12,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 
@@ -107,6 +108,44 @@ TEST_F(NewGameTest, TurnOrderIsShuffledReproduciblyForASeed)
     EXPECT_GT(orders.size(), 1u);
 }
 
+TEST_F(NewGameTest, TurnOrderSwapsTheDrawnPairOncePerForce)
+{
+    // The forces enter the order by index; swap m exchanges the entries drawn with keys m and
+    // m + 1 from the clock's seed in month 0.
+    SetClock(40'000);
+    const int seed = int(40'000 % 0x7FFF);
+    std::vector<int> expected(std::begin(kForces), std::end(kForces));
+    const int n = int(expected.size());
+    for (int m = 0; m < n; ++m) {
+        const int i = SeededRandomWith(seed, 0, uint32_t(n - 1), m, 0, 0, 0);
+        const int j = SeededRandomWith(seed, 0, uint32_t(n - 1), m + 1, 0, 0, 0);
+        std::swap(expected[size_t(i)], expected[size_t(j)]);
+    }
+    expected.resize(kTurnOrderLength, -1);
+    ASSERT_EQ(StartNewGame(0, 4), 1);
+    EXPECT_EQ(TurnOrder(), expected);
+}
+
+TEST_F(NewGameTest, LastFourForceSlotsRefreshTheGovernorsOfTheirCities)
+{
+    static std::vector<int> s_refreshed;
+    s_refreshed.clear();
+    NewGameServices services;
+    services.refreshCityGovernor = [](int city) { s_refreshed.push_back(city); };
+    InstallNewGameServices(services);
+    CGameData* world = GetGameData();
+    MakeForce(36, 136);
+    WriteLE32(GetDistrict(7)->GetRecord(), PutBits(0, 7, 7, 36));
+    WriteLE32(GetDistrict(8)->GetRecord(), PutBits(0, 7, 7, 4));
+    for (int c = 0; c < 40; ++c) {
+        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 2 || c == 12 ? 7 : c == 5 ? 8 : 0x7F));
+        GetCity(c)->SetIndex(c);
+    }
+    world->Reset();
+    ASSERT_EQ(StartNewGame(0, 4), 1);
+    EXPECT_EQ(s_refreshed, (std::vector<int>{2, 12})); // force 4 is not among them
+}
+
 TEST_F(NewGameTest, SingleForceKeepsItsPlace)
 {
     CGameData* world = GetGameData();
@@ -195,7 +234,9 @@ TEST_F(NewGameTest, AddedOfficersAreTiedInAndAddedRulersEquipped)
     MakePerson(30, "W", kStatusServing);        // his wife
     GetPerson(1000)->SetSwornBrotherId(20);
     GetPerson(1000)->SetSpouseId(0, 30);
-    GetPerson(30)->SetSpouseId(0, 999); // no such person: a free slot
+    // An id inside the table names a person even when its record is empty: that slot is
+    // taken, the husband goes into the next free one.
+    GetPerson(30)->SetSpouseId(0, 999);
     MakePerson(40, "O", kStatusServing);
     GetPerson(40)->SetSwornBrotherId(41); // a brotherhood of one
     MakePerson(41, "P", kStatusServing);
@@ -210,7 +251,8 @@ TEST_F(NewGameTest, AddedOfficersAreTiedInAndAddedRulersEquipped)
     ASSERT_EQ(StartNewGame(0, 4), 1);
     EXPECT_EQ(GetPerson(1000)->GetSwornBrotherId(), 20);
     EXPECT_EQ(GetPerson(20)->GetSwornBrotherId(), 20);
-    EXPECT_EQ(GetPerson(30)->GetSpouseId(0), 1000);
+    EXPECT_EQ(GetPerson(30)->GetSpouseId(0), 999);
+    EXPECT_EQ(GetPerson(30)->GetSpouseId(1), 1000);
     EXPECT_EQ(GetPerson(40)->GetSwornBrotherId(), -1);
 
     EXPECT_EQ(GetCity(3)->GetTroops(), 10'000);

@@ -103,6 +103,22 @@ TEST_F(SaveFileTest, HeaderSummarisesTheGame)
     EXPECT_EQ(h.GetScenarioNumber(), 2);
     EXPECT_STREQ(h.GetScenarioTitle(), "Northern Reach");
     EXPECT_EQ(h.GetStartDate(), 189u);
+
+    // The same fields at their literal offsets in the file itself.
+    const std::vector<uint8_t> file = ReadBytes(SavePath("SaveDat_00.QVU"));
+    ASSERT_GE(file.size(), size_t(216));
+    EXPECT_TRUE(std::equal(file.begin(), file.begin() + 16, "TELDRAVINE12   "));
+    EXPECT_EQ(file[15], 0);
+    EXPECT_EQ(ReadLE32(file.data() + 16), 10u);
+    EXPECT_EQ(ReadLE32(file.data() + 20), file.size());
+    EXPECT_EQ(ReadLE32(file.data() + 28), (2u << 16) | 15u);
+    EXPECT_EQ(ReadLE32(file.data() + 32), 0xFFu | 190u << 10 | 3u << 22);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 36)), "xyz");
+    EXPECT_EQ(ReadLE32(file.data() + 120), 115u);
+    EXPECT_EQ(file[128], 0);
+    EXPECT_EQ(ReadLE32(file.data() + 184), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 188)), "Northern Reach");
+    EXPECT_EQ(ReadLE32(file.data() + 212), 189u);
 }
 
 TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
@@ -113,8 +129,11 @@ TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
     GetForce(3)->SetPlayer(true);
     GetDistrict(5)->GetRecord()[0] = 0;
     WriteLE32(GetDistrict(5)->GetRecord(), PutBits(0, 7, 7, 3)); // district 5 of force 3
+    MakeForce(6, 8, 9);
+    GetForce(6)->SetRuler(-1); // a slot without a ruler still names its colour
+    WriteLE32(GetDistrict(6)->GetRecord(), PutBits(0, 7, 7, 6));
     for (int c = 0; c < 40; ++c) {
-        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 9 ? 5 : 0x7F));
+        WriteLE32(GetCity(c)->GetRecord() + 4 * 18, PutBits(0, 0, 7, c == 9 ? 5 : c == 11 ? 6 : 0x7F));
     }
     GetGameData()->Reset();
     ASSERT_EQ(WriteSaveSlot(1), 1);
@@ -122,6 +141,7 @@ TEST_F(SaveFileTest, HeaderNamesThePlayersRulerAndCityOwners)
     EXPECT_STREQ(h.GetRulerName(), GetPerson(7)->GetFullName());
     EXPECT_EQ(h.GetRulerFace(), 321);
     EXPECT_EQ(h.GetCityOwner(9), 12);
+    EXPECT_EQ(h.GetCityOwner(11), 9);
     EXPECT_EQ(h.GetCityOwner(0), -1);
 }
 

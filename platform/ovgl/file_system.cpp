@@ -213,6 +213,30 @@ void CompleteRequest(FileRequest* r, int state, int error)
     host::SetEvent(r->done);
 }
 
+// Queues the close of a file or search on its device's worker and, unless nowait, waits for it:
+// the worker frees the record on success, so a changed record means closed.
+int SubmitCloseAndWait(FileRequest* r, FileDevice* device, FileHandle* handle, int nowait, Guard& lock)
+{
+    FileHandle id = *handle;
+    r->state.store(kRequestClosing);
+    host::ResetEvent(r->done);
+    if (!device->Submit(r)) {
+        CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
+    }
+    if (nowait != 0) {
+        return kFsOk;
+    }
+    uint64_t generation = r->generation.load();
+    lock.Unlock();
+    host::WaitEvent(r->done, host::kInfinite);
+    lock.Relock();
+    if (r->generation.load() != generation || r->id.load() != id) {
+        *handle = 0;
+        return kFsOk;
+    }
+    return r->state.load() == kRequestFailed ? r->error.load() : kFsInvalidRequest;
+}
+
 } // namespace
 
 int MapSystemError(int error)
@@ -940,27 +964,7 @@ int CFileSystem::Close(FileHandle* handle, int nowait)
         *handle = 0;
         return error;
     }
-    FileHandle id = *handle;
-    r->state.store(kRequestClosing);
-    host::ResetEvent(r->done);
-    if (!device->Submit(r)) {
-        CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
-    }
-    if (nowait != 0) {
-        return kFsOk;
-    }
-    uint64_t generation = r->generation.load();
-    lock.Unlock();
-    host::WaitEvent(r->done, host::kInfinite);
-    lock.Relock();
-    if (r->generation.load() != generation || r->id.load() != id) {
-        *handle = 0; // freed by the worker: closed
-        return kFsOk;
-    }
-    if (r->state.load() == kRequestFailed) {
-        return r->error.load();
-    }
-    return kFsInvalidRequest;
+    return SubmitCloseAndWait(r, device, handle, nowait, lock);
 }
 
 int CFileSystem::CancelAndClose(FileHandle handle)
@@ -1609,24 +1613,7 @@ int CFileSystem::CloseFind(FileHandle* handle, int nowait)
         *handle = 0;
         return kFsOk;
     }
-    FileHandle id = *handle;
-    r->state.store(kRequestClosing);
-    host::ResetEvent(r->done);
-    if (!device->Submit(r)) {
-        CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
-    }
-    if (nowait != 0) {
-        return kFsOk;
-    }
-    uint64_t generation = r->generation.load();
-    lock.Unlock();
-    host::WaitEvent(r->done, host::kInfinite);
-    lock.Relock();
-    if (r->generation.load() != generation || r->id.load() != id) {
-        *handle = 0; // freed by the worker: closed
-        return kFsOk;
-    }
-    return r->state.load() == kRequestFailed ? r->error.load() : kFsInvalidRequest;
+    return SubmitCloseAndWait(r, device, handle, nowait, lock);
 }
 
 int CFileSystem::AbortFind(FileHandle handle)

@@ -80,6 +80,9 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     m_bins = nullptr;
     m_used = m_peakMark = 0;
     m_topBin = 0;
+    // The bin shift follows the asked alignment, before it is raised for the headers' pointers.
+    m_binShift = binShift > alignLog2 ? binShift : alignLog2;
+    m_binShift = m_binShift < 0 ? 0 : m_binShift > 31 ? 31 : m_binShift;
     if (alignLog2 < 3) {
         alignLog2 = 3;
     }
@@ -88,7 +91,6 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     }
     m_alignment = size_t(1) << alignLog2;
     m_headerSize = AlignUp(sizeof(MemoryBlockHeader), m_alignment);
-    m_binShift = binShift > alignLog2 ? binShift : alignLog2;
     m_binCount = binCount;
     if (region == nullptr) {
         return;

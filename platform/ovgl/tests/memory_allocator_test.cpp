@@ -333,3 +333,47 @@ TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
     EXPECT_EQ(heap.GetUsedSize(), 0u);
     EXPECT_EQ(heap.CountUsedBlocks(), 0);
 }
+
+// A freed block of payload s sits in bin (s >> shift clamped to 1..bins) - 1: with shift 4 and 16
+// bins, sizes below 32 in bin 0 and every size from 256 up in bin 15.
+TEST(MemoryAllocatorTest, FreedBlocksGoToTheBinOfTheirSize)
+{
+    struct Case {
+        int alignLog2, binShift;
+        size_t size;
+        int bin;
+    };
+    const Case cases[] = {
+        {4, 4, 16, 0},    {4, 4, 32, 1},  {4, 4, 48, 2},  {4, 4, 240, 14}, {4, 4, 256, 15},
+        {4, 4, 1008, 15}, {4, 6, 112, 0}, {4, 6, 128, 1}, {4, 2, 32, 1}, // the shift is never below the alignment's
+        {0, 0, 24, 15}, // alignment 1 asked: shift 0 even though headers need 8-byte alignment
+    };
+    for (const Case& c : cases) {
+        Region region(1 << 16);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), c.alignLog2, c.binShift, 16);
+        void* block = heap.Alloc(c.size, &kTag37);
+        void* guard = heap.Alloc(16, &kTag37); // keeps the freed block apart from the free tail
+        ASSERT_NE(guard, nullptr);
+        ASSERT_EQ(heap.GetBlockSize(block), c.size);
+        int before = heap.CountBinBlocks(c.bin); // the free tail may share the bin
+        heap.Free(block);
+        EXPECT_EQ(heap.CountBinBlocks(c.bin), before + 1) << c.alignLog2 << "/" << c.binShift << " size " << c.size;
+        EXPECT_TRUE(heap.CheckHeap());
+    }
+}
+
+TEST(MemoryArenaTest, SeventeenArenasOfFixedSizes)
+{
+    const size_t sizes[ovgl::kMemoryArenaCount] = {
+        1048576,  31457280, 29360128, 94371840, 1048576, 26214400, 1474560, 362807408, 35651584,
+        41943040, 16777216, 12582912, 1048576,  2097152, 2097152,  4194304, 6291456,
+    };
+    for (int i = 0; i < ovgl::kMemoryArenaCount; ++i) {
+        EXPECT_EQ(ovgl::GetMemoryArenaSize(i), sizes[i]) << i;
+        EXPECT_NE(ovgl::GetMemoryArena(i), nullptr);
+    }
+    EXPECT_EQ(ovgl::GetMemoryArenaSize(17), 0u);
+    EXPECT_EQ(ovgl::GetMemoryArena(-1), nullptr);
+    EXPECT_EQ(ovgl::GetMemoryArena(17), nullptr);
+}
