@@ -527,6 +527,131 @@ std::optional<Values> ConstantTable::Resolve(const std::string& file, size_t at,
     return agreed;
 }
 
+// The text between the brace at open and its match; npos when it does not close.
+size_t MatchingBrace(const std::string& text, size_t open)
+{
+    int depth = 0;
+    for (size_t k = open; k < text.size(); ++k) {
+        if (text[k] == '{') {
+            ++depth;
+        } else if (text[k] == '}' && --depth == 0) {
+            return k;
+        }
+    }
+    return std::string::npos;
+}
+
+// Splits at the commas outside any bracket.
+std::vector<std::string> SplitTopLevel(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
+    return parts;
+}
+
+// table[i].field, or table.field, where the table is initialised in this file with one brace row
+// per element of a struct that has the field: the field's values of every row.
+std::optional<Values> ResolveTableField(const ConstantTable& constants, const std::string& path,
+                                        const std::string& text, const std::vector<Token>& tokens)
+{
+    if (tokens.size() < 3 || tokens[0].kind != Token::Name || tokens.back().kind != Token::Name) {
+        return std::nullopt;
+    }
+    size_t k = 1;
+    if (tokens[k].text == "[") {
+        int depth = 0;
+        for (; k < tokens.size(); ++k) {
+            depth += tokens[k].text == "[" ? 1 : tokens[k].text == "]" ? -1 : 0;
+            if (depth == 0) {
+                break;
+            }
+        }
+        ++k;
+    }
+    if (k + 2 != tokens.size() || tokens[k].text != ".") {
+        return std::nullopt;
+    }
+    const std::string& table = tokens[0].text;
+    const std::string& field = tokens.back().text;
+    // The field's place among the members of a struct of this file.
+    static const std::regex kStruct("\\bstruct\\s+\\w*\\s*\\{([^{}]*)\\}");
+    int index = -1;
+    for (std::sregex_iterator it(text.begin(), text.end(), kStruct), end; it != end && index < 0; ++it) {
+        const std::string body = (*it)[1];
+        int member = 0;
+        size_t start = 0;
+        while (start < body.size() && index < 0) {
+            size_t semi = body.find(';', start);
+            semi = semi == std::string::npos ? body.size() : semi;
+            std::string decl = body.substr(start, semi - start);
+            start = semi + 1;
+            decl = decl.substr(0, decl.find('='));
+            if (decl.find('(') != std::string::npos) {
+                continue;
+            }
+            for (const std::string& part : SplitTopLevel(decl)) {
+                const std::vector<Token> t = Tokenize(part);
+                if (t.empty() || t.back().kind != Token::Name) {
+                    continue;
+                }
+                if (t.back().text == field) {
+                    index = member;
+                    break;
+                }
+                ++member;
+            }
+        }
+    }
+    if (index < 0) {
+        return std::nullopt;
+    }
+    const std::regex init("\\b" + table + "\\s*(?:\\[[^\\]]*\\])?\\s*=\\s*\\{");
+    std::smatch m;
+    if (!std::regex_search(text, m, init)) {
+        return std::nullopt;
+    }
+    const size_t open = size_t(m.position(0) + m.length(0) - 1);
+    const size_t close = MatchingBrace(text, open);
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    Values all;
+    for (std::string row : SplitTopLevel(text.substr(open + 1, close - open - 1))) {
+        const size_t rowOpen = row.find('{');
+        if (rowOpen == std::string::npos) {
+            if (row.find_first_not_of(" \t\n") == std::string::npos) {
+                continue; // a trailing comma
+            }
+            return std::nullopt;
+        }
+        const size_t rowClose = MatchingBrace(row, rowOpen);
+        if (rowClose == std::string::npos) {
+            return std::nullopt;
+        }
+        const std::vector<std::string> cells = SplitTopLevel(row.substr(rowOpen + 1, rowClose - rowOpen - 1));
+        if (int(cells.size()) <= index) {
+            return std::nullopt;
+        }
+        const auto v = Evaluator(constants, path, size_t(m.position(0)), 0).Run(Tokenize(cells[size_t(index)]));
+        if (!v) {
+            return std::nullopt;
+        }
+        all.insert(v->begin(), v->end());
+    }
+    return all;
+}
+
 int LineOf(const std::string& text, size_t offset)
 {
     return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
@@ -701,7 +826,10 @@ UsedIds ScanUsedIds(const std::vector<SourceText>& sources)
             if (tokens.empty() || IsParameterDeclaration(tokens)) {
                 continue;
             }
-            const auto values = Evaluator(constants, sources[f].path, size_t(it->position(0)), 0).Run(tokens);
+            auto values = Evaluator(constants, sources[f].path, size_t(it->position(0)), 0).Run(tokens);
+            if (!values) {
+                values = ResolveTableField(constants, sources[f].path, text, tokens);
+            }
             if (!values) {
                 used.dynamic.push_back(use);
                 continue;

@@ -112,6 +112,20 @@ TEST(UsedIdsScanTest, FindsTheIdsOfEachCallForm)
     }
 }
 
+TEST(UsedIdsScanTest, AFieldOfATableOfRowsGivesTheFieldOfEveryRow)
+{
+    const UsedIds used = ScanUsedIds({{"a.cpp", "void F(int n) { struct Group { int first; bool reached; int message,"
+                                                " param; } groups[3] = {{1150, n >= Param(422), 5029, 422},"
+                                                " {1153, n > 1, kLast - 1, 423}, {1156, true, kLast, -1},};"
+                                                " for (int g = 0; g < 3; ++g) ShowRuleNotice(groups[g].message, {}); }"
+                                                "constexpr int kLast = 5031;"},
+                                      {"b.cpp", "struct Row { int id; int picture; }; void G(const Row& r)"
+                                                " { LoadResource(r.picture, b); }"}});
+    EXPECT_EQ(Ids(used.messages), (std::vector<int>{5029, 5030, 5031}));
+    EXPECT_TRUE(used.resources.empty());
+    EXPECT_EQ(used.dynamic.size(), 1u); // a row passed in: nothing to follow
+}
+
 TEST(UsedIdsScanTest, NamesTheFileAndLineOfEachUse)
 {
     const UsedIds used = ScanUsedIds({{"world/x.cpp", "\n\nvoid F()\n{\n    ShowRuleNotice(5073, {c});\n}\n"}});
