@@ -969,13 +969,19 @@ int CFileSystem::Close(FileHandle* handle, int nowait)
 
 int CFileSystem::CancelAndClose(FileHandle handle)
 {
+    return CancelThenClose(handle, &CFileSystem::Close);
+}
+
+// Cancels until the close is no longer refused as busy; a close that still fails frees the record.
+int CFileSystem::CancelThenClose(FileHandle handle, int (CFileSystem::*close)(FileHandle*, int))
+{
     FileHandle h = handle;
     int r;
     do {
         Cancel(h, 1);
         int state = 0;
         WaitState(h, &state);
-        r = Close(&h, 0);
+        r = (this->*close)(&h, 0);
     } while (r == kFsBusy);
     if (r != kFsOk && r != kFsStaleHandle) {
         Guard lock(m_lock);
@@ -1618,21 +1624,7 @@ int CFileSystem::CloseFind(FileHandle* handle, int nowait)
 
 int CFileSystem::AbortFind(FileHandle handle)
 {
-    FileHandle h = handle;
-    int r;
-    do {
-        Cancel(h, 1);
-        int state = 0;
-        WaitState(h, &state);
-        r = CloseFind(&h, 0);
-    } while (r == kFsBusy);
-    if (r != kFsOk && r != kFsStaleHandle) {
-        Guard lock(m_lock);
-        if (FileRequest* req = Lookup(h)) {
-            FreeRequest(req);
-        }
-    }
-    return r;
+    return CancelThenClose(handle, &CFileSystem::CloseFind);
 }
 
 } // namespace ovgl

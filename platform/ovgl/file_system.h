@@ -227,6 +227,7 @@ public:
     void FillFromFind(FileRequest* request, const void* findData);
 
 private:
+    int CancelThenClose(FileHandle handle, int (CFileSystem::*close)(FileHandle*, int));
     struct Resolved {
         MountPoint* mount = nullptr;
         char path[kFsPathMax] = {};
