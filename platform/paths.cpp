@@ -5,22 +5,18 @@
 
 #include "host/user_dirs.h"
 #include "platform/err_log_file.h"
+#include "platform/text_format.h"
 
 namespace {
 
 constexpr size_t kPathSize = 1024;
-
-bool IsLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // Whether the text ends in a backslash that is a character of its own (not a trail byte).
 bool EndsWithBackslash(const char* s)
 {
     bool last = false;
     for (size_t i = 0; s[i] != '\0'; ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(s[i])) && s[i + 1] != '\0') {
+        if (IsSjisLeadByte(static_cast<unsigned char>(s[i])) && s[i + 1] != '\0') {
             last = false;
             ++i;
         } else {
@@ -88,7 +84,7 @@ const char* BuildModule(char* buffer, const char* folder, const char* name)
     // Keep the folder with its backslash; the file name is written over.
     size_t cut = 0;
     for (size_t i = 0; module[i] != '\0'; ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(module[i])) && module[i + 1] != '\0') {
+        if (IsSjisLeadByte(static_cast<unsigned char>(module[i])) && module[i + 1] != '\0') {
             ++i;
         } else if (module[i] == '\\') {
             cut = i + 1;
@@ -214,7 +210,7 @@ void GetFileNameOfPath(const char* path, char* out)
     size_t start = 0, dot = size_t(-1);
     for (size_t i = 0; path[i] != '\0'; ++i) {
         unsigned char b = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(b) && path[i + 1] != '\0') {
+        if (IsSjisLeadByte(b) && path[i + 1] != '\0') {
             ++i;
         } else if (b == '\\' || b == '/' || b == ':') {
             start = i + 1;
