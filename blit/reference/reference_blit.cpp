@@ -362,8 +362,28 @@ ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, Referenc
         return ReferenceResult::Refused;
     }
     // Op words 16 to 63 select the global-alpha or tint kernel of op & 15, which draw as the plain one at
-    // alpha 255 and the neutral tint; larger or negative words are refused.
-    if (desc.op < 0 || desc.op > 63 || desc.filter < 0 || desc.filter > 2) {
+    // alpha 255 and the neutral tint; larger or negative words are refused before anything is staged.
+    if (desc.op < 0 || desc.op > 63) {
+        return ReferenceResult::Refused;
+    }
+    // Staged before the kernel is looked up: a blit that finds no kernel has staged all the same.
+    BlitJob& job = dst->MutableJob();
+    job.dst = dst;
+    job.src = desc.source;
+    job.dstX = desc.dstX;
+    job.dstY = desc.dstY;
+    job.dstW = desc.dstW;
+    job.dstH = desc.dstH;
+    job.srcX = desc.srcX;
+    job.srcY = desc.srcY;
+    job.srcW = desc.srcW;
+    job.srcH = desc.srcH;
+    job.alpha = (job.alpha & ~0xFFu) | (desc.alpha & 0xFF);
+    job.tint = desc.tint;
+    job.constDepth = desc.constDepth;
+    job.spare = desc.spare;
+
+    if (desc.filter < 0 || desc.filter > 2) {
         return ReferenceResult::Refused;
     }
     Options o;
@@ -382,22 +402,6 @@ ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, Referenc
     o.write = planes && desc.depthWrite != 0;
     o.constant = desc.constDepth != 0;
     o.constDepth = desc.constDepth;
-
-    BlitJob& job = dst->MutableJob();
-    job.dst = dst;
-    job.src = desc.source;
-    job.dstX = desc.dstX;
-    job.dstY = desc.dstY;
-    job.dstW = desc.dstW;
-    job.dstH = desc.dstH;
-    job.srcX = desc.srcX;
-    job.srcY = desc.srcY;
-    job.srcW = desc.srcW;
-    job.srcH = desc.srcH;
-    job.alpha = (job.alpha & ~0xFFu) | (desc.alpha & 0xFF);
-    job.tint = desc.tint;
-    job.constDepth = desc.constDepth;
-    job.spare = desc.spare;
 
     if (o.filter == 0) {
         DrawUnscaled(o, desc, *dst);

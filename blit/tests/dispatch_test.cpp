@@ -6,6 +6,7 @@
 
 #include "blit/blit_dispatch.h"
 #include "blit/kernel_table.h"
+#include "blit/reference/reference_blit.h"
 #include "blit/surface.h"
 #include "blit/tests/blit_test_support.h"
 
@@ -92,7 +93,7 @@ TEST_F(DispatchTest, KernelIndexFollowsTheDescriptorAndThePlanes)
 TEST_F(DispatchTest, TableHoldsEveryOperationsKernelsWithTheirSharing)
 {
     std::array<std::set<BlitKernel>, 12> portable;
-    std::set<BlitKernel> all;
+    std::set<BlitKernel> all, everyLevel;
     int filled = 0;
     for (uint32_t index = 0; index < kKernelTableSize; ++index) {
         const BlitKernel k = BlitKernelTable[index];
@@ -105,6 +106,7 @@ TEST_F(DispatchTest, TableHoldsEveryOperationsKernelsWithTheirSharing)
         }
         ASSERT_NE(k, nullptr) << std::hex << index;
         ++filled;
+        everyLevel.insert(k);
         if ((index & kernel_bits::kSse2) == 0) {
             portable[op].insert(k);
             all.insert(k);
@@ -129,6 +131,8 @@ TEST_F(DispatchTest, TableHoldsEveryOperationsKernelsWithTheirSharing)
         EXPECT_EQ(portable[op].size(), kKernelsPerOp[op]) << "operation " << op;
     }
     EXPECT_EQ(all.size(), 644u); // no kernel serves two operations
+    // The even operations add their own SSE2 kernels, 14 or 28 per filter: 1022 distinct kernels in all.
+    EXPECT_EQ(everyLevel.size(), 1022u);
     // Variants that differ in an honoured option are different kernels.
     EXPECT_NE(BlitKernelTable[0x002], BlitKernelTable[0x012]);
     EXPECT_NE(BlitKernelTable[0x040], BlitKernelTable[0x140]);
@@ -234,17 +238,29 @@ TEST_F(DispatchTest, StagingBlockHoldsTheBlitDestinationFirst)
     d.tint = 0x01020304;
     d.constDepth = 9;
     d.spare = 10;
-    m_plainDst.MutableJob().alpha = 0xAABBCCDD;
-    BlitDispatch(d, &m_plainDst);
-    const BlitJob& job = m_plainDst.Job();
-    EXPECT_EQ(job.dst, &m_plainDst);
-    EXPECT_EQ(job.src, &m_plainSrc);
-    EXPECT_EQ((std::array<int32_t, 8>{job.dstX, job.dstY, job.dstW, job.dstH, job.srcX, job.srcY, job.srcW, job.srcH}),
-              (std::array<int32_t, 8>{5, 6, 7, 8, 1, 2, -3, 4}));
-    EXPECT_EQ(job.alpha, 0xAABBCC34u);
-    EXPECT_EQ(job.tint, 0x01020304u);
-    EXPECT_EQ(job.constDepth, 9u);
-    EXPECT_EQ(job.spare, 10u);
+    using Blit = void (*)(const BlitDesc&, CQorvuSurface*);
+    const Blit kernels = [](const BlitDesc& desc, CQorvuSurface* dst) { BlitDispatch(desc, dst); };
+    const Blit model = [](const BlitDesc& desc, CQorvuSurface* dst) { reference::ReferenceBlit(desc, dst); };
+    // Staging comes before the kernel is looked up, so a blit that finds no kernel stages too.
+    for (const int32_t filter : {0, 3}) {
+        for (const Blit blit : {kernels, model}) {
+            SCOPED_TRACE(testing::Message() << "filter " << filter << (blit == model ? ", model" : ", kernels"));
+            d.filter = filter;
+            m_plainDst.MutableJob() = BlitJob();
+            m_plainDst.MutableJob().alpha = 0xAABBCCDD;
+            blit(d, &m_plainDst);
+            const BlitJob& job = m_plainDst.Job();
+            EXPECT_EQ(job.dst, &m_plainDst);
+            EXPECT_EQ(job.src, &m_plainSrc);
+            EXPECT_EQ((std::array<int32_t, 8>{job.dstX, job.dstY, job.dstW, job.dstH, job.srcX, job.srcY, job.srcW,
+                                              job.srcH}),
+                      (std::array<int32_t, 8>{5, 6, 7, 8, 1, 2, -3, 4}));
+            EXPECT_EQ(job.alpha, 0xAABBCC34u);
+            EXPECT_EQ(job.tint, 0x01020304u);
+            EXPECT_EQ(job.constDepth, 9u);
+            EXPECT_EQ(job.spare, 10u);
+        }
+    }
 }
 
 TEST_F(DispatchTest, Op16DrawsAsCopyAndConstantDepthAloneAsWithout)

@@ -35,6 +35,10 @@ TEST_F(KernelValuesTest, Copy)
         {"source from x -2", kCopy, kNone, 4, row, 8, blank, -2, 4, 0, 4, {D, D, P0, P1, D, D, D, D}},
         {"padding column 6 of a 5-wide surface", kCopy, kNone, 4, row, 5, blank, 0, 1, 6, 1, {D, D, D, D, D, D, P0, D}},
         {"past the pitch nothing", kCopy, kNone, 4, row, 5, blank, 0, 4, 8, 4, blank},
+        // The source overhangs become destination pixels by the scale: 1 source pixel of 2 onto 4 is 2.
+        {"scaled source from x -1", kCopy, kNearest, 4, row, 8, blank, -1, 2, 0, 4, {D, D, P0, P0, D, D, D, D}},
+        {"scaled source past its end", kCopy, kNearest, 4, row, 8, blank, 3, 2, 0, 4, {P2, P3, D, D, D, D, D, D}},
+        {"scaled mirrored source", kCopy, kNearest, 4, row, 8, blank, 3, -4, 0, 4, {P2, P1, P0, P0, D, D, D, D}},
         {"same-size bilinear is exact", kCopy, kBilinear, 4, row, 8, blank, 0, 4, 1, 4, {D, P0, P1, P2, P3, D, D, D}},
         {"bilinear taps reach past the rectangle",
          kCopy,
