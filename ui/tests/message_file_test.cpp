@@ -83,6 +83,40 @@ TEST_F(MessageTest, ContainersLoadPackedAndStored)
     EXPECT_STREQ(GetMessageText(&r), "12個");
 }
 
+TEST_F(MessageTest, HandMadeContainerAndTableLayoutLoadAndAreWhatTheCompilerMakes)
+{
+    // Table: u16 count 2, u32 offsets 10 and 15, then "Hi" and "Ok", each with its end statement.
+    const std::vector<uint8_t> table = {2, 0, 10, 0, 0, 0, 15, 0, 0, 0, 'H', 'i', 5, 5, 5, 'O', 'k', 5, 5, 5};
+    // Container: 16 header bytes, 256 symbols, entry 0 {stored 20, size 20, data at 284} big-endian.
+    std::vector<uint8_t> container = {'Q', 'V', 'U', 'M', 'S', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 256; ++i) {
+        container.push_back(uint8_t(i));
+    }
+    const std::vector<uint8_t> entry = {0, 0, 0, 20, 0, 0, 0, 20, 0, 0, 0x01, 0x1C};
+    container.insert(container.end(), entry.begin(), entry.end());
+    container.insert(container.end(), table.begin(), table.end());
+
+    std::map<int, msgc::ByteCode> entries = {{0, {'H', 'i', 5, 5, 5}}, {1, {'O', 'k', 5, 5, 5}}};
+    EXPECT_EQ(msgc::BuildMessageTable(entries), table);
+    EXPECT_EQ(msgc::BuildMessageContainer(table, false), container);
+
+    CMemoryAccess access;
+    access.files["QVUMSG01.QVU"] = container;
+    ASSERT_EQ(access.Init(), 1);
+    CMessageFile* f = manager.GetFileSlot(0);
+    ASSERT_EQ(f->Load(1, "QVUMSG01.QVU", &access), 1);
+    access.Shutdown();
+    EXPECT_EQ(f->GetEntryCount(), 2);
+    EXPECT_EQ(f->GetSize(), 20u);
+    manager.AppendMessageFile(f);
+    ASSERT_EQ(InitializeMessageManager(&manager), 1);
+    SetMessageManagerForTest(&manager);
+    EXPECT_EQ(Text(5000), "Hi");
+    EXPECT_EQ(Text(5001), "Ok");
+    EXPECT_EQ(Text(5002), ""); // the entry count itself
+    EXPECT_EQ(Text(1), "");    // file 0 is not loaded
+}
+
 } // namespace
 
 #include <fstream>
