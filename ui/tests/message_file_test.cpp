@@ -1,10 +1,12 @@
 #include "ui/message_file.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/ovgl/memory_allocator.h"
 #include "tools/msgc/msgc.h"
 #include "ui/message_file_access.h"
 #include "ui/tests/message_fixture.h"
@@ -115,6 +117,37 @@ TEST_F(MessageTest, HandMadeContainerAndTableLayoutLoadAndAreWhatTheCompilerMake
     EXPECT_EQ(Text(5001), "Ok");
     EXPECT_EQ(Text(5002), ""); // the entry count itself
     EXPECT_EQ(Text(1), "");    // file 0 is not loaded
+}
+
+// A reader whose entry claims more bytes than it delivers, as a container cut short does.
+class CShortAccess : public CMessageFileAccess {
+public:
+    int Open(const char*) override { return 1; }
+    void Close() override {}
+    uint32_t GetSize() override { return 16; }
+    uint32_t Read(uint8_t* buffer) override
+    {
+        const uint8_t table[] = {1, 0, 6, 0, 0, 0, 'A'};
+        std::memcpy(buffer, table, sizeof table);
+        return 16;
+    }
+    void Shutdown() override {}
+};
+
+TEST(MessageFile, BytesAContainerDoesNotDeliverReadAsZero)
+{
+    std::vector<uint8_t> region(1 << 16, 0xEE); // stale memory under the table
+    ovgl::CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    CShortAccess access;
+    CMessageFile file;
+    ASSERT_EQ(file.Load(3, "short", &access, &heap), 1);
+    ASSERT_EQ(file.GetSize(), 16u);
+    EXPECT_EQ(*file.GetPointer(6), 'A');
+    for (uint32_t i = 7; i < 16; ++i) {
+        EXPECT_EQ(*file.GetPointer(i), 0) << i;
+    }
+    file.Release();
 }
 
 } // namespace
