@@ -85,6 +85,8 @@ int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access,
         access->Close();
         return 0;
     }
+    // A container cut short copies fewer bytes than it claims: the rest must not be stale memory.
+    std::memset(data, 0, size);
     uint32_t read = access->Read(data);
     access->Close();
     if (read == 0) {

@@ -233,4 +233,40 @@ TEST_F(LnkFileTest, HeaderBlockIsWrittenFirstWhateverTheOrder)
     EXPECT_EQ(file.GetChunkId(2), 159);
 }
 
+TEST_F(LnkFileTest, HandMadeContainerLayoutReadsAndIsWhatTheWriterMakes)
+{
+    // n = 3: absolute offsets 24, 32, 35, 37; entry 0 the ids 130 and 127 in the clear, then the
+    // two chunks as stored (scrambled) bytes.
+    std::vector<uint8_t> image = {
+        'L',  'I',  'N',  'K', 3,   0, 0, 0, 24, 0, 0, 0, 32, 0, 0, 0, 35, 0, 0, 0, 37, 0, 0, 0, //
+        130,  0,    0,    0,   127, 0, 0, 0,                                                     // ids
+        0x11, 0x22, 0x33,                                                                        // chunk 130
+        0x44, 0x55,                                                                              // chunk 127
+    };
+    std::vector<uint8_t> clear130 = {0x11, 0x22, 0x33};
+    std::vector<uint8_t> clear127 = {0x44, 0x55};
+    ScrambleBuffer(3, clear130.data(), kScrambleFileKey);
+    ScrambleBuffer(2, clear127.data(), kScrambleFileKey);
+
+    const std::vector<LinkChunk> chunks = {{130, clear130}, {127, clear127}};
+    EXPECT_EQ(Container(chunks), image);
+
+    image[0] = 'J'; // the magic is not looked at
+    CScenarioFile file;
+    ASSERT_EQ(file.OpenImage(image, 4), 1);
+    EXPECT_EQ(file.GetEntryCount(), 3);
+    EXPECT_EQ(file.FindChunk(130), 1);
+    EXPECT_EQ(file.FindChunk(127), 2);
+    EXPECT_EQ(file.GetChunkId(0), 130);
+    EXPECT_EQ(file.GetChunkId(1), 127);
+    EXPECT_EQ(file.GetChunkId(2), -1);
+    EXPECT_EQ(file.GetChunkSize(130), 3u);
+    EXPECT_EQ(file.GetChunkSize(127), 2u);
+    std::vector<uint8_t> out(3, 0);
+    ASSERT_EQ(ReadScenarioChunk(file, 130, out.data(), 3), 1);
+    EXPECT_EQ(out, clear130);
+    ASSERT_EQ(ReadScenarioChunk(file, 127, out.data(), 3), 1);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 2), clear127);
+}
+
 } // namespace

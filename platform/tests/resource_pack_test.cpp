@@ -399,3 +399,81 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
 }
 
 } // namespace
+
+namespace {
+
+// Pack 1 ("resfiles_01.bin", ids 502..) laid out by hand: block size 16, entry 0 a compressed
+// resource at block 2, entry 1 five bytes stored as they are at block 4. The words the reader
+// must not look at (header word 3, stored-resource words 0, 1 and 3) hold junk.
+Bytes HandMadePack(bool junkInUnreadWords)
+{
+    const uint8_t j = junkInUnreadWords ? 0xA5 : 0x00;
+    Bytes pack = {
+        'L', 'I', 'N', 'K', 2,  0, 0, 0, 16, 0, 0, 0, j, j, j, j, // header
+        2,   0,   0,   0,   23, 0, 0, 0,                          // entry 0: block 2, 23 bytes
+        4,   0,   0,   0,   5,  0, 0, 0,                          // entry 1: block 4, 5 bytes
+    };
+    const Bytes stored = {
+        uint8_t(junkInUnreadWords ? 0x5A : 7),
+        0,
+        0,
+        0,
+        j,
+        j,
+        j,
+        j,
+        6,
+        0,
+        0,
+        0,
+        j,
+        j,
+        j,
+        j, // size 6 at word 2
+        0x03,
+        0x61,
+        0x62,
+        0x63,
+        0x80,
+        0x00,
+        0x00, // "abc", back 1 for 3, end
+    };
+    pack.insert(pack.end(), stored.begin(), stored.end());
+    pack.resize(64, 0);
+    const Bytes raw = {'r', 'a', 'w', '!', '?'};
+    pack.insert(pack.end(), raw.begin(), raw.end());
+    pack.resize(80, 0);
+    return pack;
+}
+
+} // namespace
+
+TEST_F(ResourcePackTest, HandMadePackLayoutReadsAndIsWhatTheWriterMakes)
+{
+    // The writer places entries exactly as the hand-made layout does.
+    const Bytes abcccc = {0x61, 0x62, 0x63, 0x63, 0x63, 0x63};
+    const Bytes expected = HandMadePack(false);
+    qvpack::CPackWriter writer(16);
+    writer.AddStored(Bytes(expected.begin() + 32, expected.begin() + 55));
+    writer.AddStored(Bytes{'r', 'a', 'w', '!', '?'});
+    EXPECT_EQ(writer.Build(), expected);
+
+    // The reader takes the hand-made pack, junk in the unread words and all.
+    qvpack::CPackWriter empty;
+    for (int pack = 0; pack < kResourcePackCount; ++pack) {
+        WritePack(pack, pack == 1 ? HandMadePack(true) : empty.Build());
+    }
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+    EXPECT_EQ(GetResourcePackManager()->total, 2u);
+    EXPECT_EQ(GetResourceSize(502), 6u);
+    EXPECT_EQ(Load(502), abcccc);
+    EXPECT_EQ(GetResourceStoredSize(503), 5u);
+    CResManFileInputStream raw;
+    ASSERT_EQ(raw.Open(503), 1);
+    Bytes got(5, 0);
+    EXPECT_EQ(raw.Read(got.data(), 0, 5), 5u);
+    EXPECT_EQ(got, (Bytes{'r', 'a', 'w', '!', '?'}));
+    EXPECT_EQ(GetResourceSize(504), 0u);
+    EXPECT_EQ(GetResourceSize(501), 0u);
+}

@@ -17,6 +17,8 @@ constexpr uint8_t kLogic = 0x06;
 constexpr uint8_t kEsc = 0x1B;
 constexpr int kIdsPerFile = 5000;
 constexpr int kMaxFileId = 29;
+// The game reads at most this much of a message file; anything past it would be lost unseen.
+constexpr size_t kMaxFileBytes = 524'288;
 
 bool IsLead(uint8_t c)
 {
@@ -630,6 +632,12 @@ bool BuildMessageFiles(const std::map<int, ByteCode>& entries, std::map<int, std
     }
     for (const auto& [file, table] : byFile) {
         files[file] = BuildMessageContainer(BuildMessageTable(table), true);
+        if (files[file].size() > kMaxFileBytes) {
+            error = MessageFileName(file) + " would be " + std::to_string(files[file].size()) +
+                    " bytes, more than the " + std::to_string(kMaxFileBytes) + " the game reads";
+            files.clear();
+            return false;
+        }
     }
     return true;
 }

@@ -1,10 +1,12 @@
 #include "ui/message_file.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/ovgl/memory_allocator.h"
 #include "tools/msgc/msgc.h"
 #include "ui/message_file_access.h"
 #include "ui/tests/message_fixture.h"
@@ -81,6 +83,71 @@ TEST_F(MessageTest, ContainersLoadPackedAndStored)
     MakeMessageRequest(5001, &r);
     SetMessageNumberArg(&r, 0, 12);
     EXPECT_STREQ(GetMessageText(&r), "12個");
+}
+
+TEST_F(MessageTest, HandMadeContainerAndTableLayoutLoadAndAreWhatTheCompilerMakes)
+{
+    // Table: u16 count 2, u32 offsets 10 and 15, then "Hi" and "Ok", each with its end statement.
+    const std::vector<uint8_t> table = {2, 0, 10, 0, 0, 0, 15, 0, 0, 0, 'H', 'i', 5, 5, 5, 'O', 'k', 5, 5, 5};
+    // Container: 16 header bytes, 256 symbols, entry 0 {stored 20, size 20, data at 284} big-endian.
+    std::vector<uint8_t> container = {'Q', 'V', 'U', 'M', 'S', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 256; ++i) {
+        container.push_back(uint8_t(i));
+    }
+    const std::vector<uint8_t> entry = {0, 0, 0, 20, 0, 0, 0, 20, 0, 0, 0x01, 0x1C};
+    container.insert(container.end(), entry.begin(), entry.end());
+    container.insert(container.end(), table.begin(), table.end());
+
+    std::map<int, msgc::ByteCode> entries = {{0, {'H', 'i', 5, 5, 5}}, {1, {'O', 'k', 5, 5, 5}}};
+    EXPECT_EQ(msgc::BuildMessageTable(entries), table);
+    EXPECT_EQ(msgc::BuildMessageContainer(table, false), container);
+
+    CMemoryAccess access;
+    access.files["QVUMSG01.QVU"] = container;
+    ASSERT_EQ(access.Init(), 1);
+    CMessageFile* f = manager.GetFileSlot(0);
+    ASSERT_EQ(f->Load(1, "QVUMSG01.QVU", &access), 1);
+    access.Shutdown();
+    EXPECT_EQ(f->GetEntryCount(), 2);
+    EXPECT_EQ(f->GetSize(), 20u);
+    manager.AppendMessageFile(f);
+    ASSERT_EQ(InitializeMessageManager(&manager), 1);
+    SetMessageManagerForTest(&manager);
+    EXPECT_EQ(Text(5000), "Hi");
+    EXPECT_EQ(Text(5001), "Ok");
+    EXPECT_EQ(Text(5002), ""); // the entry count itself
+    EXPECT_EQ(Text(1), "");    // file 0 is not loaded
+}
+
+// A reader whose entry claims more bytes than it delivers, as a container cut short does.
+class CShortAccess : public CMessageFileAccess {
+public:
+    int Open(const char*) override { return 1; }
+    void Close() override {}
+    uint32_t GetSize() override { return 16; }
+    uint32_t Read(uint8_t* buffer) override
+    {
+        const uint8_t table[] = {1, 0, 6, 0, 0, 0, 'A'};
+        std::memcpy(buffer, table, sizeof table);
+        return 16;
+    }
+    void Shutdown() override {}
+};
+
+TEST(MessageFile, BytesAContainerDoesNotDeliverReadAsZero)
+{
+    std::vector<uint8_t> region(1 << 16, 0xEE); // stale memory under the table
+    ovgl::CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    CShortAccess access;
+    CMessageFile file;
+    ASSERT_EQ(file.Load(3, "short", &access, &heap), 1);
+    ASSERT_EQ(file.GetSize(), 16u);
+    EXPECT_EQ(*file.GetPointer(6), 'A');
+    for (uint32_t i = 7; i < 16; ++i) {
+        EXPECT_EQ(*file.GetPointer(i), 0) << i;
+    }
+    file.Release();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/msgc/msgc.h"
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,31 @@ TEST(MessageCompiler, RefusesBadSources)
     EXPECT_EQ(entries.at(2), (msgc::ByteCode{'x', 'y', 5, 5, 5}));
     std::map<int, std::vector<uint8_t>> files;
     EXPECT_FALSE(msgc::BuildMessageFiles(entries, files, error)); // 150,000 lies past file 29
+}
+
+TEST(MessageCompiler, RefusesAFileLargerThanTheGameReads)
+{
+    // Bytes that do not pack: the stored container grows with the entries.
+    auto entries = [](int count) {
+        std::map<int, msgc::ByteCode> out;
+        uint32_t s = 7;
+        for (int id = 0; id < count; ++id) {
+            msgc::ByteCode code(4000);
+            for (uint8_t& b : code) {
+                s = s * 1664525u + 1013904223u;
+                b = uint8_t(s >> 24);
+            }
+            out[id] = code;
+        }
+        return out;
+    };
+    std::map<int, std::vector<uint8_t>> files;
+    std::string error;
+    ASSERT_TRUE(msgc::BuildMessageFiles(entries(100), files, error)) << error;
+    ASSERT_LE(files[0].size(), 524'288u);
+    EXPECT_FALSE(msgc::BuildMessageFiles(entries(140), files, error));
+    EXPECT_NE(error.find("QVUMSG00.QVU"), std::string::npos) << error;
+    EXPECT_TRUE(files.empty());
 }
 
 } // namespace
