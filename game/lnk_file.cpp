@@ -25,7 +25,7 @@ constexpr char kAdjustParamName[] = "AdjustParam\\AdjustParam.dat";
 
 void UnscrambleAdjustParams(std::span<uint8_t> block)
 {
-    ScrambleBuffer(uint32_t(block.size()), block.data(), kScrambleFileKey);
+    ScrambleBuffer(uint32_t(block.size()), block.data(), kScrambleAdjustParamKey);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/lnk_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "game/game.h"
@@ -191,7 +192,10 @@ TEST_F(LnkFileTest, BalanceParametersPassTheScramblerTwice)
     for (int i = 0; i < kAdjustParamCount; ++i) {
         WriteLE32(params.data() + 8 * i + 4, uint32_t(i * 10 - 3));
     }
-    WriteBytes(ModulePath("AdjustParam/AdjustParam.dat"), BuildAdjustParamContainer(params));
+    const std::vector<uint8_t> file = BuildAdjustParamContainer(params);
+    // Two passes with one key would cancel: the parameters must not stand in the file as they are.
+    EXPECT_EQ(std::search(file.begin(), file.end(), params.begin() + 8, params.begin() + 40), file.end());
+    WriteBytes(ModulePath("AdjustParam/AdjustParam.dat"), file);
     ASSERT_EQ(LoadAdjustParamFile(), 1);
     EXPECT_EQ(GetAdjustParamValue(0), -3);
     EXPECT_EQ(GetAdjustParamValue(48), 477);

@@ -68,6 +68,6 @@ std::vector<uint8_t> BuildAdjustParamContainer(std::span<const uint8_t> params)
     LinkChunk chunk;
     chunk.id = 127;
     chunk.bytes.assign(params.begin(), params.end());
-    ScrambleBuffer(uint32_t(chunk.bytes.size()), chunk.bytes.data(), kScrambleFileKey);
+    ScrambleBuffer(uint32_t(chunk.bytes.size()), chunk.bytes.data(), kScrambleAdjustParamKey);
     return BuildScenarioContainer(std::span<const LinkChunk>(&chunk, 1));
 }
