@@ -23,7 +23,8 @@ public:
     }
     // Uniform enough for tests: [0, n).
     uint32_t Below(uint32_t n) { return n == 0 ? 0 : uint32_t((uint64_t(Next()) * n) >> 32); }
-    int32_t Range(int32_t lo, int32_t hi) { return lo + int32_t(Below(uint32_t(hi - lo + 1))); }
+    // [lo, hi]; the span is taken in unsigned arithmetic, so the widest ranges do not overflow.
+    int32_t Range(int32_t lo, int32_t hi) { return int32_t(uint32_t(lo) + Below(uint32_t(hi) - uint32_t(lo) + 1u)); }
     bool Chance(uint32_t oneIn) { return Below(oneIn) == 0; }
 
 private:
