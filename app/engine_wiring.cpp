@@ -8,13 +8,13 @@
 #include "host/clock.h"
 #include "platform/engine_startup.h"
 #include "platform/environment_log.h"
-#include "platform/file_wait.h"
+#include "platform/resources/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
-#include "platform/ovgl/memory_allocator.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "platform/registry_settings.h"
-#include "platform/resource_pack.h"
+#include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
 #include "ui/display_manager.h"
@@ -23,7 +23,7 @@
 #include "ui/message_interpreter.h"
 #include "ui/message_world_source.h"
 #include "world/random.h"
-#include "world/world_rules.h"
+#include "world/rules/world_rules.h"
 
 namespace {
 

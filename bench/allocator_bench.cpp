@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/ovgl/memory_allocator.h"
+#include "ovgl/memory_allocator.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/ovgl/file_system.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/file_system.h"
+#include "ovgl/system.h"
 
 namespace {
 

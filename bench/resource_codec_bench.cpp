@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/resource_codec.h"
+#include "platform/resources/resource_codec.h"
 #include "tools/pack/resource_compressor.h"
 
 namespace {

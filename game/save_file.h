@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ovgl/file_system.h"
+#include "ovgl/file_system.h"
 
 constexpr int kSaveHeaderBytes = 216;
 constexpr uint32_t kSaveVersion = 10;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/ovgl/file_system.h"
+#include "ovgl/file_system.h"
 
 // Folder kinds of CFile: how a name becomes a path. A kind an open does not list uses the name as
 // it is.

@@ -3,7 +3,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "platform/callback_list.h"
-#include "platform/file_wait.h"
+#include "platform/resources/file_wait.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"

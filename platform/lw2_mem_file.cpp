@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/err_log_file.h"
-#include "platform/ovgl/memory_allocator.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 
 namespace {
 

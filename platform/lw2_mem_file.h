@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/file.h"
-#include "platform/ovgl/packed_decoder.h"
+#include "ovgl/packed_decoder.h"
 
 namespace ovgl {
 class IMemoryAllocator;

@@ -9,7 +9,7 @@
 #include "host/shell_open.h"
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
-#include "platform/file_wait.h"
+#include "platform/resources/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/message_pump.h"
 #include "platform/registry_settings.h"

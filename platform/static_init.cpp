@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/err_log_file.h"
-#include "platform/ovgl/memory_allocator.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/ring_string_buffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "host/window.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/system.h"
 #include "ui/glyph_font.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "blit/rect.h"
 #include "blit/surface.h"
 #include "host/events.h"
-#include "platform/ovgl/memory_allocator.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/shell_display.h"
 #include "ui/sprite_screen.h"
 

@@ -6,7 +6,7 @@
 
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
-#include "platform/ovgl/input_stream.h"
+#include "ovgl/input_stream.h"
 
 // Pixels are stored B, G, R, A: read as one block they are the plane's 0xAARRGGBB words.
 static_assert(std::endian::native == std::endian::little);

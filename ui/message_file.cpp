@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/err_log_file.h"
-#include "platform/ovgl/memory_allocator.h"
+#include "ovgl/memory_allocator.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/err_log_file.h"
 #include "platform/lw2_mem_file.h"
-#include "platform/ovgl/file_system.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/file_system.h"
+#include "ovgl/system.h"
 #include "platform/text_format.h"
 
 CQorvuMessageFileAccess::CQorvuMessageFileAccess() = default;

@@ -5,7 +5,7 @@
 
 #include "host/file.h"
 #include "platform/err_log_file.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/system.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
 #include "ui/text_utils.h"

@@ -6,7 +6,7 @@
 #include "world/adjust_param.h"
 #include "world/chunk_source.h"
 #include "world/game_data.h"
-#include "world/rule_notice.h"
+#include "world/rules/rule_notice.h"
 #include "world/save_block.h"
 #include "world/world_links.h"
 #include "world/world_rule_hooks.h"

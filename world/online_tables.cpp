@@ -4,7 +4,7 @@
 
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "world/city_distance.h"
+#include "world/rules/city_distance.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/short_texts.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ovgl/tests/engine_fixture.h"
+#include "ovgl/tests/engine_fixture.h"
 
 // The engine with its file system, a fresh world with no forces, persons or turn order, a
 // temporary save and program folder, and a settable clock. Every module with state is reset.

@@ -8,9 +8,9 @@
 
 #include "platform/err_log_file.h"
 #include "platform/lw2_mem_file.h"
-#include "platform/ovgl/memory_allocator.h"
-#include "platform/ovgl/packed_decoder.h"
-#include "platform/ovgl/tests/engine_fixture.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/packed_decoder.h"
+#include "ovgl/tests/engine_fixture.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/static_init.h"
 

@@ -7,7 +7,7 @@
 #include "platform/callback_list.h"
 #include "platform/display_checks.h"
 #include "platform/engine_startup.h"
-#include "platform/file_wait.h"
+#include "platform/resources/file_wait.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"

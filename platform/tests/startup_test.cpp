@@ -19,7 +19,7 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/system.h"
 #include "platform/registry_settings.h"
 #include "platform/tests/shell_fixture.h"
 

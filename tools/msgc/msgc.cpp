@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/ovgl/packed_decoder.h"
+#include "ovgl/packed_decoder.h"
 
 namespace msgc {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/pack/pack_set_writer.h"
 
-#include "platform/resource_ids.h"
+#include "platform/resources/resource_ids.h"
 
 namespace qvpack {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <sstream>
 
-#include "platform/resource_ids.h"
+#include "platform/resources/resource_ids.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"

@@ -8,7 +8,7 @@
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/system.h"
 #include "platform/shell_display.h"
 #include "ui/display_manager.h"
 

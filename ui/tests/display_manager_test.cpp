@@ -5,7 +5,7 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "platform/frame_step.h"
-#include "platform/ovgl/memory_allocator.h"
+#include "ovgl/memory_allocator.h"
 #include "ui/screen_effect.h"
 #include "ui/sprite_manager.h"
 #include "ui/tests/display_fixture.h"

@@ -10,9 +10,9 @@
 
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
-#include "platform/ovgl/input_stream.h"
-#include "platform/ovgl/memory_allocator.h"
-#include "platform/ovgl/system.h"
+#include "ovgl/input_stream.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "tools/qvdata/gt4v_writer.h"
 
 namespace {

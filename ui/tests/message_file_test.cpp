@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ovgl/memory_allocator.h"
+#include "ovgl/memory_allocator.h"
 #include "tools/msgc/msgc.h"
 #include "ui/message_file_access.h"
 #include "ui/tests/message_fixture.h"
@@ -154,7 +154,7 @@ TEST(MessageFile, BytesAContainerDoesNotDeliverReadAsZero)
 
 #include <fstream>
 
-#include "platform/ovgl/tests/engine_fixture.h"
+#include "ovgl/tests/engine_fixture.h"
 #include "platform/text_format.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/message_world_source.h"
 #include "ui/tests/message_fixture.h"
 #include "ui/text_utils.h"
-#include "world/city_distance.h"
+#include "world/rules/city_distance.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/online_tables.h"
@@ -19,7 +19,7 @@
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
-#include "world/rule_notice.h"
+#include "world/rules/rule_notice.h"
 #include "world/short_texts.h"
 #include "world/tests/world_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "ui/sprite.h"
 #include "ui/sprite_manager.h"
 #include "world/game_data.h"
-#include "world/guide_faces.h"
-#include "world/online_cards.h"
+#include "world/rules/guide_faces.h"
+#include "world/rules/online_cards.h"
 #include "world/random.h"
 #include "world/tests/world_fixture.h"
 

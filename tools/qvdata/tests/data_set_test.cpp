@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lnk_file.h"
-#include "platform/resource_codec.h"
-#include "platform/resource_ids.h"
+#include "platform/resources/resource_codec.h"
+#include "platform/resources/resource_ids.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/tests/temp_folder.h"

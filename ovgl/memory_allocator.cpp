@@ -1,0 +1,612 @@
+#include "ovgl/memory_allocator.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "host/thread.h"
+
+namespace ovgl {
+
+namespace {
+
+constexpr size_t kMaxBlock = 0x7FFFFFF0u; // sizes are kept in a signed 32-bit word
+
+std::atomic<host::CriticalSection*> s_allocatorLock{nullptr};
+
+uintptr_t AlignUp(uintptr_t value, size_t alignment)
+{
+    return (value + alignment - 1) & ~uintptr_t(alignment - 1);
+}
+
+const AllocationRecord kNoRecord{};
+
+class AllocatorLockGuard {
+public:
+    AllocatorLockGuard() : m_lock(s_allocatorLock.load(std::memory_order_acquire))
+    {
+        if (m_lock != nullptr) {
+            m_lock->Enter();
+        }
+    }
+    ~AllocatorLockGuard()
+    {
+        if (m_lock != nullptr) {
+            m_lock->Leave();
+        }
+    }
+    AllocatorLockGuard(const AllocatorLockGuard&) = delete;
+    AllocatorLockGuard& operator=(const AllocatorLockGuard&) = delete;
+
+private:
+    host::CriticalSection* m_lock;
+};
+
+MemoryBlockHeader* HeaderOf(const void* pointer, size_t headerSize)
+{
+    return reinterpret_cast<MemoryBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(pointer)) -
+                                                headerSize);
+}
+
+} // namespace
+
+void SetAllocatorLock(host::CriticalSection* lock)
+{
+    s_allocatorLock.store(lock, std::memory_order_release);
+}
+
+void* IMemoryAllocator::AllocZeroed(size_t size, const AllocationRecord* record)
+{
+    void* p = Alloc(size, record);
+    if (p != nullptr) {
+        std::memset(p, 0, size);
+    }
+    return p;
+}
+
+void* IMemoryAllocator::AllocAlignedZeroed(size_t size, size_t alignment, const AllocationRecord* record)
+{
+    void* p = AllocAligned(size, alignment, record);
+    if (p != nullptr) {
+        std::memset(p, 0, size);
+    }
+    return p;
+}
+
+void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount)
+{
+    m_block = nullptr;
+    m_heapSize = 0;
+    m_heapStart = m_heapEnd = nullptr;
+    m_bins = nullptr;
+    m_used = m_peakMark = 0;
+    m_topBin = 0;
+    // The bin shift follows the asked alignment, before it is raised for the headers' pointers.
+    m_binShift = binShift > alignLog2 ? binShift : alignLog2;
+    m_binShift = m_binShift < 0 ? 0 : m_binShift > 31 ? 31 : m_binShift;
+    if (alignLog2 < 3) {
+        alignLog2 = 3;
+    }
+    if (binCount < 1) {
+        binCount = 1;
+    }
+    m_alignment = size_t(1) << alignLog2;
+    m_headerSize = AlignUp(sizeof(MemoryBlockHeader), m_alignment);
+    m_binCount = binCount;
+    if (region == nullptr) {
+        return;
+    }
+    uintptr_t begin = reinterpret_cast<uintptr_t>(region);
+    uintptr_t end = begin + regionSize;
+    uintptr_t bins = AlignUp(begin, alignof(MemoryBlockHeader*));
+    uintptr_t heapStart = AlignUp(bins + sizeof(MemoryBlockHeader*) * size_t(binCount), m_alignment);
+    // A region that cannot hold the bin table and one header gives a heap without room: every
+    // allocation fails.
+    if (heapStart + m_headerSize > end || end - heapStart - m_headerSize > kMaxBlock) {
+        if (heapStart + m_headerSize > end) {
+            return;
+        }
+        end = heapStart + m_headerSize + kMaxBlock;
+    }
+    m_block = region;
+    m_bins = reinterpret_cast<MemoryBlockHeader**>(bins);
+    m_heapStart = reinterpret_cast<uint8_t*>(heapStart);
+    m_heapSize = (end - heapStart) & ~uintptr_t(m_alignment - 1);
+    m_heapEnd = m_heapStart + m_heapSize;
+    Reset();
+}
+
+void CMemoryAllocator::DetachBlock()
+{
+    m_block = nullptr;
+}
+
+void CMemoryAllocator::Reset()
+{
+    m_used = m_peakMark = 0;
+    MemoryBlockHeader* first = reinterpret_cast<MemoryBlockHeader*>(m_heapStart);
+    first->previous = nullptr;
+    first->size = int32_t(m_heapSize - m_headerSize);
+    first->unused = 0;
+    for (int i = 0; i < m_binCount; ++i) {
+        m_bins[i] = nullptr;
+    }
+    PushFront(first);
+    m_topBin = BinOf(size_t(first->size));
+}
+
+int CMemoryAllocator::BinOf(size_t size) const
+{
+    size_t k = size >> m_binShift;
+    if (k < 1) {
+        k = 1;
+    }
+    if (k > size_t(m_binCount)) {
+        k = size_t(m_binCount);
+    }
+    return int(k) - 1;
+}
+
+void CMemoryAllocator::PushFront(MemoryBlockHeader* block)
+{
+    int bin = BinOf(size_t(block->size));
+    block->u.links.prev = nullptr;
+    block->u.links.next = m_bins[bin];
+    if (m_bins[bin] != nullptr) {
+        m_bins[bin]->u.links.prev = block;
+    }
+    m_bins[bin] = block;
+}
+
+void CMemoryAllocator::Unlink(MemoryBlockHeader* block)
+{
+    MemoryBlockHeader* prev = block->u.links.prev;
+    MemoryBlockHeader* next = block->u.links.next;
+    if (prev != nullptr) {
+        prev->u.links.next = next;
+    } else {
+        m_bins[BinOf(size_t(block->size))] = next;
+    }
+    if (next != nullptr) {
+        next->u.links.prev = prev;
+    }
+}
+
+MemoryBlockHeader* CMemoryAllocator::NextOf(MemoryBlockHeader* block) const
+{
+    int32_t s = block->size < 0 ? -block->size : block->size;
+    uint8_t* next = reinterpret_cast<uint8_t*>(block) + m_headerSize + size_t(s);
+    return next < m_heapEnd ? reinterpret_cast<MemoryBlockHeader*>(next) : nullptr;
+}
+
+bool CMemoryAllocator::FindTopBin()
+{
+    while (m_bins[m_topBin] == nullptr) {
+        if (m_topBin == 0) {
+            return false;
+        }
+        --m_topBin;
+    }
+    return true;
+}
+
+// Hands out block (payload size >= payload), splitting off the rest when a whole header and some
+// payload fit after it.
+void* CMemoryAllocator::Take(MemoryBlockHeader* block, size_t payload, bool listed, const AllocationRecord* record)
+{
+    if (listed) {
+        Unlink(block);
+    }
+    size_t need = m_headerSize + payload;
+    size_t have = size_t(block->size);
+    size_t taken = have;
+    if (need < have) {
+        MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uint8_t*>(block) + need);
+        rest->previous = block;
+        rest->size = int32_t(have - need);
+        rest->unused = 0;
+        if (MemoryBlockHeader* after = NextOf(rest)) {
+            after->previous = rest;
+        }
+        PushFront(rest);
+        taken = payload;
+    }
+    block->size = -int32_t(taken);
+    m_used += taken;
+    if (m_used > m_peakMark) {
+        m_peakMark = m_used;
+    }
+    block->u.record = record != nullptr ? *record : kNoRecord;
+    return reinterpret_cast<uint8_t*>(block) + m_headerSize;
+}
+
+void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+{
+    if (m_block == nullptr || size > kMaxBlock) {
+        return nullptr;
+    }
+    size_t c = size == 0 ? m_alignment : AlignUp(size, m_alignment);
+    if (!FindTopBin()) {
+        return nullptr;
+    }
+    for (MemoryBlockHeader* b = m_bins[m_topBin]; b != nullptr; b = b->u.links.next) {
+        if (size_t(b->size) >= c) {
+            return Take(b, c, true, record);
+        }
+    }
+    return nullptr;
+}
+
+void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const AllocationRecord* record)
+{
+    if (m_block == nullptr) {
+        return nullptr;
+    }
+    if (m_alignment >= alignment) {
+        return Alloc(size, record);
+    }
+    if ((alignment & (alignment - 1)) != 0 || size > kMaxBlock || alignment > kMaxBlock) {
+        return nullptr;
+    }
+    size_t c = size == 0 ? m_alignment : AlignUp(size, m_alignment);
+    if (!FindTopBin()) {
+        return nullptr;
+    }
+    for (MemoryBlockHeader* b = m_bins[m_topBin]; b != nullptr; b = b->u.links.next) {
+        uintptr_t payload = reinterpret_cast<uintptr_t>(b) + m_headerSize;
+        uintptr_t aligned = AlignUp(payload, alignment);
+        // The front part must hold a header of its own; with 32-byte headers a 16-byte pad cannot.
+        while (aligned != payload && aligned - payload < m_headerSize) {
+            aligned += alignment;
+        }
+        size_t pad = aligned - payload;
+        size_t have = size_t(b->size);
+        if (have < c || pad > have || c + m_headerSize > have - pad) {
+            continue;
+        }
+        if (pad == 0) {
+            return Take(b, c, true, record);
+        }
+        Unlink(b);
+        b->size = int32_t(pad - m_headerSize);
+        PushFront(b);
+        MemoryBlockHeader* block = reinterpret_cast<MemoryBlockHeader*>(aligned - m_headerSize);
+        block->previous = b;
+        block->size = int32_t(have - pad);
+        block->unused = 0;
+        if (MemoryBlockHeader* after = NextOf(block)) {
+            after->previous = block;
+        }
+        return Take(block, c, false, record);
+    }
+    return nullptr;
+}
+
+void* CMemoryAllocator::Realloc(void* pointer, size_t size, const AllocationRecord* record)
+{
+    if (m_block == nullptr) {
+        return nullptr;
+    }
+    if (pointer == nullptr) {
+        return Alloc(size, record);
+    }
+    MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
+    size_t payload = size_t(-h->size);
+    if (payload >= size) {
+        h->u.record = record != nullptr ? *record : kNoRecord;
+        return pointer;
+    }
+    void* fresh = Alloc(size, record);
+    if (fresh == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(fresh, pointer, payload);
+    Free(pointer);
+    return fresh;
+}
+
+void* CMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t alignment, const AllocationRecord* record)
+{
+    if (m_block == nullptr) {
+        return nullptr;
+    }
+    if (pointer == nullptr) {
+        return AllocAligned(size, alignment, record);
+    }
+    MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
+    size_t payload = size_t(-h->size);
+    if (alignment != 0 && reinterpret_cast<uintptr_t>(pointer) % alignment == 0 && payload >= size) {
+        h->u.record = record != nullptr ? *record : kNoRecord;
+        return pointer;
+    }
+    void* fresh = AllocAligned(size, alignment, record);
+    if (fresh == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(fresh, pointer, payload < size ? payload : size);
+    Free(pointer);
+    return fresh;
+}
+
+void CMemoryAllocator::Free(void* pointer)
+{
+    if (pointer == nullptr || m_block == nullptr) {
+        return;
+    }
+    MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
+    size_t payload = size_t(-h->size);
+    m_used -= payload;
+    MemoryBlockHeader* prev = h->previous;
+    if (prev != nullptr && prev->size >= 0) {
+        Unlink(prev);
+        MemoryBlockHeader* after = NextOf(h);
+        prev->size += int32_t(payload + m_headerSize);
+        if (after != nullptr) {
+            after->previous = prev;
+        }
+        h = prev;
+    } else {
+        h->size = int32_t(payload);
+    }
+    MemoryBlockHeader* next = NextOf(h);
+    if (next != nullptr && next->size >= 0) {
+        Unlink(next);
+        MemoryBlockHeader* after = NextOf(next);
+        h->size += int32_t(m_headerSize + size_t(next->size));
+        if (after != nullptr) {
+            after->previous = h;
+        }
+    }
+    PushFront(h);
+    int bin = BinOf(size_t(h->size));
+    if (bin > m_topBin) {
+        m_topBin = bin;
+    }
+}
+
+size_t CMemoryAllocator::GetLargestFree()
+{
+    if (m_block == nullptr) {
+        return 0;
+    }
+    for (int bin = m_topBin; bin >= 0; --bin) {
+        if (m_bins[bin] == nullptr) {
+            continue;
+        }
+        size_t largest = 0;
+        for (MemoryBlockHeader* b = m_bins[bin]; b != nullptr; b = b->u.links.next) {
+            if (size_t(b->size) > largest) {
+                largest = size_t(b->size);
+            }
+        }
+        return largest;
+    }
+    return 0;
+}
+
+size_t CMemoryAllocator::GetUsedByTag(uint16_t tag)
+{
+    if (m_block == nullptr) {
+        return 0;
+    }
+    size_t sum = 0;
+    for (MemoryBlockHeader* b = reinterpret_cast<MemoryBlockHeader*>(m_heapStart); b != nullptr; b = NextOf(b)) {
+        if (b->size < 0 && b->u.record.tag == tag) {
+            sum += size_t(-b->size);
+        }
+    }
+    return sum;
+}
+
+size_t CMemoryAllocator::GetUsedSize()
+{
+    return m_block == nullptr ? 0 : m_used;
+}
+
+size_t CMemoryAllocator::GetTotalSize()
+{
+    return m_block == nullptr ? 0 : m_heapSize;
+}
+
+int CMemoryAllocator::CountUsedBlocks()
+{
+    if (m_block == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    for (MemoryBlockHeader* b = reinterpret_cast<MemoryBlockHeader*>(m_heapStart); b != nullptr; b = NextOf(b)) {
+        if (b->size < 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+size_t CMemoryAllocator::GetPeakMark()
+{
+    return m_peakMark;
+}
+
+void CMemoryAllocator::ResetPeakMark()
+{
+    m_peakMark = m_used;
+}
+
+size_t CMemoryAllocator::GetBlockSize(const void* pointer)
+{
+    if (pointer == nullptr || m_block == nullptr) {
+        return 0;
+    }
+    return size_t(-HeaderOf(pointer, m_headerSize)->size);
+}
+
+AllocationRecord* CMemoryAllocator::GetBlockInfo(void* pointer)
+{
+    if (pointer == nullptr || m_block == nullptr) {
+        return nullptr;
+    }
+    return &HeaderOf(pointer, m_headerSize)->u.record;
+}
+
+bool CMemoryAllocator::OwnsPointer(const void* pointer) const
+{
+    const uint8_t* p = static_cast<const uint8_t*>(pointer);
+    return m_block != nullptr && p >= m_heapStart && p < m_heapEnd;
+}
+
+int CMemoryAllocator::CountBinBlocks(int bin) const
+{
+    if (m_block == nullptr || bin < 0 || bin >= m_binCount) {
+        return 0;
+    }
+    int n = 0;
+    for (MemoryBlockHeader* b = m_bins[bin]; b != nullptr; b = b->u.links.next) {
+        ++n;
+    }
+    return n;
+}
+
+bool CMemoryAllocator::CheckHeap() const
+{
+    if (m_block == nullptr) {
+        return true;
+    }
+    size_t used = 0;
+    int freeBlocks = 0;
+    MemoryBlockHeader* prev = nullptr;
+    uint8_t* p = m_heapStart;
+    bool prevFree = false;
+    while (p < m_heapEnd) {
+        MemoryBlockHeader* b = reinterpret_cast<MemoryBlockHeader*>(p);
+        if (b->previous != prev) {
+            return false;
+        }
+        bool isFree = b->size >= 0;
+        if (isFree && prevFree) {
+            return false; // two free neighbours should have merged
+        }
+        if (isFree) {
+            ++freeBlocks;
+        } else {
+            used += size_t(-b->size);
+        }
+        prevFree = isFree;
+        prev = b;
+        p += m_headerSize + size_t(isFree ? b->size : -b->size);
+    }
+    if (p != m_heapEnd || used != m_used) {
+        return false;
+    }
+    int listed = 0;
+    for (int bin = 0; bin < m_binCount; ++bin) {
+        MemoryBlockHeader* back = nullptr;
+        for (MemoryBlockHeader* b = m_bins[bin]; b != nullptr; b = b->u.links.next) {
+            if (b->size < 0 || BinOf(size_t(b->size)) != bin || b->u.links.prev != back) {
+                return false;
+            }
+            if (bin > m_topBin) {
+                return false;
+            }
+            back = b;
+            ++listed;
+        }
+    }
+    return listed == freeBlocks;
+}
+
+void CSafeMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount)
+{
+    AllocatorLockGuard lock;
+    m_heap.Initialize(region, regionSize, alignLog2, binShift, binCount);
+}
+
+void CSafeMemoryAllocator::DetachBlock()
+{
+    AllocatorLockGuard lock;
+    m_heap.DetachBlock();
+}
+
+size_t CSafeMemoryAllocator::GetLargestFree()
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetLargestFree();
+}
+
+size_t CSafeMemoryAllocator::GetUsedByTag(uint16_t tag)
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetUsedByTag(tag);
+}
+
+size_t CSafeMemoryAllocator::GetUsedSize()
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetUsedSize();
+}
+
+size_t CSafeMemoryAllocator::GetTotalSize()
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetTotalSize();
+}
+
+void* CSafeMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+{
+    AllocatorLockGuard lock;
+    return m_heap.Alloc(size, record);
+}
+
+void* CSafeMemoryAllocator::AllocAligned(size_t size, size_t alignment, const AllocationRecord* record)
+{
+    AllocatorLockGuard lock;
+    return m_heap.AllocAligned(size, alignment, record);
+}
+
+void* CSafeMemoryAllocator::Realloc(void* pointer, size_t size, const AllocationRecord* record)
+{
+    AllocatorLockGuard lock;
+    return m_heap.Realloc(pointer, size, record);
+}
+
+void* CSafeMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t alignment, const AllocationRecord* record)
+{
+    AllocatorLockGuard lock;
+    return m_heap.ReallocAligned(pointer, size, alignment, record);
+}
+
+void CSafeMemoryAllocator::Free(void* pointer)
+{
+    AllocatorLockGuard lock;
+    m_heap.Free(pointer);
+}
+
+int CSafeMemoryAllocator::CountUsedBlocks()
+{
+    AllocatorLockGuard lock;
+    return m_heap.CountUsedBlocks();
+}
+
+size_t CSafeMemoryAllocator::GetPeakMark()
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetPeakMark();
+}
+
+void CSafeMemoryAllocator::ResetPeakMark()
+{
+    AllocatorLockGuard lock;
+    m_heap.ResetPeakMark();
+}
+
+size_t CSafeMemoryAllocator::GetBlockSize(const void* pointer)
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetBlockSize(pointer);
+}
+
+AllocationRecord* CSafeMemoryAllocator::GetBlockInfo(void* pointer)
+{
+    AllocatorLockGuard lock;
+    return m_heap.GetBlockInfo(pointer);
+}
+
+} // namespace ovgl

@@ -1,0 +1,379 @@
+#include "ovgl/memory_allocator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using ovgl::AllocationRecord;
+using ovgl::CMemoryAllocator;
+
+namespace {
+
+constexpr size_t kHeader = 32;
+constexpr size_t kBins = 16;
+
+// A 16-aligned region of the requested size, freed with the fixture.
+class Region {
+public:
+    explicit Region(size_t size) : m_size(size), m_memory(static_cast<uint8_t*>(std::aligned_alloc(64, Round(size)))) {}
+    ~Region() { std::free(m_memory); }
+    uint8_t* data() { return m_memory; }
+    size_t size() const { return m_size; }
+
+private:
+    static size_t Round(size_t n) { return (n + 63) / 64 * 64; }
+    size_t m_size;
+    uint8_t* m_memory;
+};
+
+const AllocationRecord kTag37{37, 0, 0};
+const AllocationRecord kTag2{2, 0, 0};
+
+// A heap whose one free block has exactly `payload` bytes.
+size_t RegionForPayload(size_t payload)
+{
+    return kBins * sizeof(void*) + kHeader + payload;
+}
+
+} // namespace
+
+TEST(MemoryAllocatorTest, FreshHeapIsOneFreeBlockAfterTheBinTable)
+{
+    for (size_t r : {size_t(4096), size_t(4100), size_t(1 << 20)}) {
+        Region region(r);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), r, 4, 4, 16);
+        EXPECT_EQ(heap.GetHeapStart(), region.data() + 128) << r;
+        size_t heapSize = (r - 128) & ~size_t(15);
+        EXPECT_EQ(heap.GetTotalSize(), heapSize);
+        EXPECT_EQ(heap.GetLargestFree(), heapSize - kHeader);
+        EXPECT_EQ(heap.CountUsedBlocks(), 0);
+        EXPECT_EQ(heap.GetHeaderSize(), kHeader);
+        EXPECT_TRUE(heap.CheckHeap());
+    }
+}
+
+TEST(MemoryAllocatorTest, RequestsAreRaisedToTheAlignment)
+{
+    struct Case {
+        size_t ask, block;
+    };
+    const Case cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {100, 112}, {4096, 4096}};
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    for (const Case& c : cases) {
+        void* p = heap.Alloc(c.ask, &kTag37);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(heap.GetBlockSize(p), c.block) << "ask " << c.ask;
+    }
+    EXPECT_TRUE(heap.CheckHeap());
+}
+
+// need = header + request; a block is split only when need < its size (the rest holds a header and
+// at least one alignment unit).
+TEST(MemoryAllocatorTest, SplitsOnlyWhenTheRestHoldsAHeaderAndPayload)
+{
+    struct Case {
+        size_t freePayload, ask, handedOut;
+        int freeBlocksAfter;
+    };
+    const Case cases[] = {
+        {64, 64, 64, 0},                     // exact fit
+        {64 + kHeader, 64, 64 + kHeader, 0}, // exceeds by one header: whole
+        {64 + kHeader + 16, 64, 64, 1},      // one header and 16 more: split, rest 16
+        {64 + 2 * kHeader, 64, 64, 1},       // two headers: split
+        {1008, 16, 16, 1},
+    };
+    for (const Case& c : cases) {
+        Region region(RegionForPayload(c.freePayload));
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), 4, 4, 16);
+        ASSERT_EQ(heap.GetLargestFree(), c.freePayload);
+        void* p = heap.Alloc(c.ask, &kTag37);
+        ASSERT_NE(p, nullptr) << c.freePayload;
+        EXPECT_EQ(heap.GetBlockSize(p), c.handedOut) << c.freePayload;
+        EXPECT_EQ(heap.GetUsedSize(), c.handedOut);
+        int freeBlocks = 0;
+        for (int b = 0; b < heap.GetBinCount(); ++b) {
+            freeBlocks += heap.CountBinBlocks(b);
+        }
+        EXPECT_EQ(freeBlocks, c.freeBlocksAfter) << c.freePayload;
+        EXPECT_TRUE(heap.CheckHeap());
+    }
+}
+
+TEST(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesThem)
+{
+    int order[3] = {0, 1, 2};
+    do {
+        Region region(8192);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), 4, 4, 16);
+        size_t whole = heap.GetLargestFree();
+        void* blocks[3] = {heap.Alloc(48, &kTag37), heap.Alloc(96, &kTag37), heap.Alloc(160, &kTag37)};
+        void* guard = heap.Alloc(16, &kTag37); // keeps the three apart from the free tail
+        for (int i : order) {
+            heap.Free(blocks[i]);
+            ASSERT_TRUE(heap.CheckHeap());
+        }
+        // The three payloads plus two headers form one free block before the guard.
+        EXPECT_EQ(heap.CountUsedBlocks(), 1);
+        void* again = heap.Alloc(48 + 96 + 160 + 2 * kHeader, &kTag37);
+        EXPECT_EQ(again, blocks[0]) << order[0] << order[1] << order[2];
+        heap.Free(again);
+        heap.Free(guard);
+        EXPECT_EQ(heap.GetLargestFree(), whole);
+        EXPECT_EQ(heap.CountUsedBlocks(), 0);
+    } while (std::next_permutation(order, order + 3));
+}
+
+TEST(MemoryAllocatorTest, CarvesFromTheTopBinBeforeReusingSmallBlocks)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    void* small = heap.Alloc(32, &kTag37);
+    void* keep = heap.Alloc(32, &kTag37);
+    heap.Free(small); // bin 1, below the large free tail in bin 15
+    void* next = heap.Alloc(32, &kTag37);
+    EXPECT_NE(next, small);
+    EXPECT_GT(next, keep);
+    EXPECT_TRUE(heap.CheckHeap());
+}
+
+TEST(MemoryAllocatorTest, ReallocKeepsTheBlockWhenItIsLargeEnough)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    uint8_t* p = static_cast<uint8_t*>(heap.Alloc(100, &kTag37));
+    std::memset(p, 0xAB, 100);
+    size_t used = heap.GetUsedSize();
+    EXPECT_EQ(heap.Realloc(p, 10, &kTag2), p);
+    EXPECT_EQ(heap.GetUsedSize(), used);
+    EXPECT_EQ(heap.GetBlockInfo(p)->tag, 2);
+
+    uint8_t* q = static_cast<uint8_t*>(heap.Realloc(p, 1000, &kTag37));
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    EXPECT_EQ(q[0], 0xAB);
+    EXPECT_EQ(q[99], 0xAB);
+    EXPECT_EQ(heap.CountUsedBlocks(), 1);
+
+    // A request that cannot be met leaves the old block alone.
+    EXPECT_EQ(heap.Realloc(q, 1 << 20, &kTag37), nullptr);
+    EXPECT_EQ(heap.GetBlockSize(q), 1008u);
+    EXPECT_TRUE(heap.CheckHeap());
+}
+
+TEST(MemoryAllocatorTest, CountsUsedBytesByTag)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    heap.Alloc(100, &kTag37);
+    heap.Alloc(20, &kTag2);
+    heap.Alloc(48, &kTag37);
+    EXPECT_EQ(heap.GetUsedByTag(37), 112u + 48u);
+    EXPECT_EQ(heap.GetUsedByTag(2), 32u);
+    EXPECT_EQ(heap.GetUsedByTag(5), 0u);
+}
+
+TEST(MemoryAllocatorTest, PeakMarkSurvivesFreeingAndResets)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    void* a = heap.Alloc(1000, &kTag37);
+    void* b = heap.Alloc(500, &kTag37);
+    heap.ResetPeakMark();
+    size_t peak = heap.GetPeakMark();
+    EXPECT_EQ(peak, 1008u + 512u);
+    heap.Free(a);
+    heap.Free(b);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_EQ(heap.GetPeakMark(), peak);
+    heap.ResetPeakMark();
+    EXPECT_EQ(heap.GetPeakMark(), 0u);
+}
+
+TEST(MemoryAllocatorTest, AlignedBlocksLeaveAFreeFrontAndMergeBack)
+{
+    for (size_t alignment : {size_t(32), size_t(64), size_t(256), size_t(4096)}) {
+        Region region(1 << 18);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), 4, 4, 16);
+        size_t whole = heap.GetLargestFree();
+        std::vector<void*> blocks;
+        for (int i = 0; i < 8; ++i) {
+            void* p = heap.AllocAligned(40 + size_t(i) * 24, alignment, &kTag37);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u) << alignment;
+            blocks.push_back(p);
+            ASSERT_TRUE(heap.CheckHeap()) << alignment;
+        }
+        void* moved = heap.ReallocAligned(blocks[0], 16, alignment, &kTag37);
+        EXPECT_EQ(moved, blocks[0]);
+        for (void* p : blocks) {
+            heap.Free(p);
+        }
+        EXPECT_TRUE(heap.CheckHeap());
+        EXPECT_EQ(heap.GetLargestFree(), whole) << alignment;
+    }
+}
+
+TEST(MemoryAllocatorTest, WithoutARegionEverythingFailsQuietly)
+{
+    CMemoryAllocator heap;
+    EXPECT_EQ(heap.Alloc(16, &kTag37), nullptr);
+    EXPECT_EQ(heap.AllocAligned(16, 64, &kTag37), nullptr);
+    EXPECT_EQ(heap.Realloc(nullptr, 16, &kTag37), nullptr);
+    EXPECT_EQ(heap.GetLargestFree(), 0u);
+    EXPECT_EQ(heap.GetUsedByTag(37), 0u);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_EQ(heap.GetTotalSize(), 0u);
+    EXPECT_EQ(heap.CountUsedBlocks(), -1);
+    heap.Free(reinterpret_cast<void*>(0x1000)); // ignored
+
+    Region region(4096);
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    void* p = heap.Alloc(16, &kTag37);
+    EXPECT_NE(p, nullptr);
+    heap.DetachBlock();
+    EXPECT_EQ(heap.Alloc(16, &kTag37), nullptr);
+    EXPECT_EQ(heap.CountUsedBlocks(), -1);
+
+    // A region too small for the bin table and one header has no heap.
+    heap.Initialize(region.data(), 100, 4, 4, 16);
+    EXPECT_EQ(heap.Alloc(1, &kTag37), nullptr);
+    EXPECT_EQ(heap.GetTotalSize(), 0u);
+}
+
+TEST(MemoryAllocatorTest, FailedAllocationChangesNothingButTheTopBin)
+{
+    Region region(4096);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    size_t largest = heap.GetLargestFree();
+    EXPECT_EQ(heap.Alloc(largest + 1, &kTag37), nullptr);
+    EXPECT_EQ(heap.GetLargestFree(), largest);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_NE(heap.Alloc(largest, &kTag37), nullptr);
+    EXPECT_EQ(heap.Alloc(1, &kTag37), nullptr);
+    EXPECT_EQ(heap.GetTopBin(), 0);
+}
+
+// Random alloc/free/realloc against a model of the live blocks; the heap must stay consistent and
+// every block keep its contents.
+TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
+{
+    Region region(1 << 20);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    struct Live {
+        uint8_t* p;
+        size_t size;
+        uint8_t fill;
+    };
+    std::vector<Live> live;
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        uint32_t op = next() % 10;
+        if (op < 5 || live.empty()) {
+            size_t size = next() % 3000;
+            size_t alignment = (op == 4) ? size_t(64) << (next() % 4) : 0;
+            uint8_t* p = static_cast<uint8_t*>(alignment != 0 ? heap.AllocAligned(size, alignment, &kTag37)
+                                                              : heap.Alloc(size, &kTag37));
+            if (p != nullptr) {
+                uint8_t fill = uint8_t(next());
+                std::memset(p, fill, size);
+                live.push_back({p, size, fill});
+            }
+        } else if (op < 9) {
+            size_t i = next() % live.size();
+            for (size_t k = 0; k < live[i].size; ++k) {
+                ASSERT_EQ(live[i].p[k], live[i].fill);
+            }
+            heap.Free(live[i].p);
+            live[i] = live.back();
+            live.pop_back();
+        } else {
+            size_t i = next() % live.size();
+            size_t size = next() % 4000;
+            uint8_t* p = static_cast<uint8_t*>(heap.Realloc(live[i].p, size, &kTag37));
+            if (p != nullptr) {
+                size_t kept = std::min(size, live[i].size);
+                for (size_t k = 0; k < kept; ++k) {
+                    ASSERT_EQ(p[k], live[i].fill);
+                }
+                std::memset(p, live[i].fill, size);
+                live[i].p = p;
+                live[i].size = size;
+            }
+        }
+        if (step % 500 == 0) {
+            ASSERT_TRUE(heap.CheckHeap()) << step;
+        }
+    }
+    ASSERT_EQ(heap.CountUsedBlocks(), int(live.size()));
+    for (const Live& l : live) {
+        heap.Free(l.p);
+    }
+    EXPECT_TRUE(heap.CheckHeap());
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_EQ(heap.CountUsedBlocks(), 0);
+}
+
+// A freed block of payload s sits in bin (s >> shift clamped to 1..bins) - 1: with shift 4 and 16
+// bins, sizes below 32 in bin 0 and every size from 256 up in bin 15.
+TEST(MemoryAllocatorTest, FreedBlocksGoToTheBinOfTheirSize)
+{
+    struct Case {
+        int alignLog2, binShift;
+        size_t size;
+        int bin;
+    };
+    const Case cases[] = {
+        {4, 4, 16, 0},    {4, 4, 32, 1},  {4, 4, 48, 2},  {4, 4, 240, 14}, {4, 4, 256, 15},
+        {4, 4, 1008, 15}, {4, 6, 112, 0}, {4, 6, 128, 1}, {4, 2, 32, 1}, // the shift is never below the alignment's
+        {0, 0, 24, 15}, // alignment 1 asked: shift 0 even though headers need 8-byte alignment
+    };
+    for (const Case& c : cases) {
+        Region region(1 << 16);
+        CMemoryAllocator heap;
+        heap.Initialize(region.data(), region.size(), c.alignLog2, c.binShift, 16);
+        void* block = heap.Alloc(c.size, &kTag37);
+        void* guard = heap.Alloc(16, &kTag37); // keeps the freed block apart from the free tail
+        ASSERT_NE(guard, nullptr);
+        ASSERT_EQ(heap.GetBlockSize(block), c.size);
+        int before = heap.CountBinBlocks(c.bin); // the free tail may share the bin
+        heap.Free(block);
+        EXPECT_EQ(heap.CountBinBlocks(c.bin), before + 1) << c.alignLog2 << "/" << c.binShift << " size " << c.size;
+        EXPECT_TRUE(heap.CheckHeap());
+    }
+}
+
+TEST(MemoryArenaTest, SeventeenArenasOfFixedSizes)
+{
+    const size_t sizes[ovgl::kMemoryArenaCount] = {
+        1048576,  31457280, 29360128, 94371840, 1048576, 26214400, 1474560, 362807408, 35651584,
+        41943040, 16777216, 12582912, 1048576,  2097152, 2097152,  4194304, 6291456,
+    };
+    for (int i = 0; i < ovgl::kMemoryArenaCount; ++i) {
+        EXPECT_EQ(ovgl::GetMemoryArenaSize(i), sizes[i]) << i;
+        EXPECT_NE(ovgl::GetMemoryArena(i), nullptr);
+    }
+    EXPECT_EQ(ovgl::GetMemoryArenaSize(17), 0u);
+    EXPECT_EQ(ovgl::GetMemoryArena(-1), nullptr);
+    EXPECT_EQ(ovgl::GetMemoryArena(17), nullptr);
+}

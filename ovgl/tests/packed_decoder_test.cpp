@@ -1,0 +1,186 @@
+#include "ovgl/packed_decoder.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace ovgl;
+
+namespace {
+
+// Bits written as text, most significant first, padded with zeros.
+std::vector<uint8_t> Bits(const std::string& bits)
+{
+    std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] == '1') {
+            out[i / 8] |= uint8_t(0x80 >> (i % 8));
+        }
+    }
+    return out;
+}
+
+struct Symbols {
+    uint8_t table[256];
+    Symbols()
+    {
+        for (int i = 0; i < 256; ++i) {
+            table[i] = uint8_t('A' + i % 26);
+        }
+    }
+};
+
+} // namespace
+
+TEST(PackedBitReaderTest, NumbersOfTheVariableLengthCode)
+{
+    struct Case {
+        const char* bits;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"00", 0}, {"01", 1}, {"1000", 2}, {"1011", 5}, {"110000", 6}, {"110111", 13}, {"11100000", 14},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data = Bits(c.bits);
+        PackedBitReader r;
+        r.SetMemory(data.data(), uint32_t(data.size()));
+        EXPECT_EQ(r.ReadNumber(), c.value) << c.bits;
+    }
+    PackedBitReader r;
+    std::vector<uint8_t> data = Bits("10110000");
+    r.SetMemory(data.data(), 1);
+    EXPECT_EQ(r.ReadBits(0), 0);
+    EXPECT_EQ(r.ReadBits(3), 5);
+    EXPECT_EQ(r.ReadBits(5), 16);
+    EXPECT_EQ(r.ReadBits(1), -1); // the data ended
+}
+
+TEST(PackedDecoderTest, SymbolsAndBackReferences)
+{
+    Symbols s;
+    uint8_t out[8] = {};
+    // 0 0 -> symbols[0]; 0 1 -> symbols[1]
+    std::vector<uint8_t> two = Bits("0001");
+    PackedBitReader r;
+    ASSERT_EQ(DecodePackedStream(two.data(), uint32_t(two.size()), &r, s.table, out, 2), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), "AB");
+
+    // symbols[1], then 257 (one back) with length number 0 (3 bytes): the last byte three more times.
+    // 257 = 254 + 3 with k = 8: seven ones, a zero, then 3 in eight bits.
+    std::vector<uint8_t> rep = Bits("01"
+                                    "11111110"
+                                    "00000011"
+                                    "00");
+    std::memset(out, 0, sizeof out);
+    ASSERT_EQ(DecodePackedStream(rep.data(), uint32_t(rep.size()), &r, s.table, out, 4), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 4), "BBBB");
+
+    EXPECT_EQ(DecodePackedStream(rep.data(), 0, &r, s.table, out, 0), 0); // nothing wanted
+}
+
+TEST(PackedDecoderTest, TruncatedOrCorruptDataFailsWithoutOverrun)
+{
+    Symbols s;
+    struct Case {
+        const char* name;
+        std::string bits;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {"ends inside a prefix", "1111", 1},
+        {"ends inside the number", "111111110", 1}, // nine bits wanted, seven left
+        {"ends before count", "0001", 5},
+        {"empty source", "", 1},
+        {"reference before the start",
+         "11111110"
+         "00000011"
+         "00",
+         4}, // 257 with nothing written
+        {"distance zero",
+         "01"
+         "11111110"
+         "00000010"
+         "00",
+         4}, // 256
+        {"longer than wanted",
+         "01"
+         "11111110"
+         "00000011"
+         "110111",
+         4}, // 16 bytes for 3 left
+        {"prefix of all ones", std::string(64, '1'), 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data = Bits(c.bits);
+        std::vector<uint8_t> out(c.count + 8, 0xEE);
+        PackedBitReader r;
+        EXPECT_EQ(DecodePackedStream(data.data(), uint32_t(data.size()), &r, s.table, out.data(), c.count),
+                  kPackedDecodeFailed)
+            << c.name;
+        for (size_t i = c.count; i < out.size(); ++i) {
+            EXPECT_EQ(out[i], 0xEE) << c.name << " wrote past count";
+        }
+    }
+}
+
+TEST(PackedDecoderTest, OurPackerRoundTrips)
+{
+    std::vector<std::string> inputs = {"", "a", "abcabcabcabcabcabc", std::string(10000, 'z')};
+    std::string text;
+    uint32_t state = 99;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        text.push_back(char("etaoin shrdlu"[(state >> 16) % 13]));
+    }
+    inputs.push_back(text);
+    for (const std::string& in : inputs) {
+        std::vector<uint8_t> packed(in.size() * 2 + 64);
+        uint8_t symbols[256];
+        int size = EncodePackedStream(reinterpret_cast<const uint8_t*>(in.data()), uint32_t(in.size()), symbols,
+                                      packed.data(), uint32_t(packed.size()));
+        ASSERT_GE(size, 0);
+        std::vector<uint8_t> out(in.size());
+        PackedBitReader r;
+        ASSERT_EQ(DecodePackedStream(packed.data(), uint32_t(size), &r, symbols, out.data(), uint32_t(out.size())),
+                  int(in.size()));
+        EXPECT_EQ(std::string(out.begin(), out.end()), in);
+        if (in.size() > 1000) {
+            EXPECT_LT(size_t(size), in.size());
+            // Cut anywhere: the decoder fails cleanly.
+            ASSERT_EQ(
+                DecodePackedStream(packed.data(), uint32_t(size / 2), &r, symbols, out.data(), uint32_t(out.size())),
+                kPackedDecodeFailed);
+        }
+    }
+}
+
+TEST(PackedBitReaderTest, FileSourceIsReadInBlocks)
+{
+    std::vector<uint8_t> data(10000);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = uint8_t(i);
+    }
+    struct Source {
+        std::vector<uint8_t>* data;
+        size_t pos = 0;
+        int calls = 0;
+    } src{&data};
+    auto read = [](void* ctx, uint8_t* buf, int cap) -> int {
+        Source* s = static_cast<Source*>(ctx);
+        ++s->calls;
+        size_t n = std::min(size_t(cap), s->data->size() - s->pos);
+        std::memcpy(buf, s->data->data() + s->pos, n);
+        s->pos += n;
+        return int(n);
+    };
+    PackedBitReader r;
+    r.SetFile(read, &src);
+    for (size_t i = 0; i < data.size(); ++i) {
+        ASSERT_EQ(r.ReadBits(8), int32_t(uint8_t(i))) << i;
+    }
+    EXPECT_EQ(r.ReadBits(1), -1);
+    EXPECT_EQ(src.calls, 4); // three blocks of 4,096 and the empty one
+}

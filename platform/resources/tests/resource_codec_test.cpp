@@ -1,0 +1,186 @@
+#include "platform/resources/resource_codec.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tools/pack/resource_compressor.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A stored resource: the 16-byte header with the declared size, then the given stream bytes.
+Bytes Stored(uint32_t declaredSize, const Bytes& stream)
+{
+    Bytes out(16 + stream.size(), 0);
+    out[8] = uint8_t(declaredSize);
+    out[9] = uint8_t(declaredSize >> 8);
+    out[10] = uint8_t(declaredSize >> 16);
+    out[11] = uint8_t(declaredSize >> 24);
+    std::copy(stream.begin(), stream.end(), out.begin() + 16);
+    return out;
+}
+
+Bytes Decompress(const Bytes& stored, int64_t* result)
+{
+    Bytes out(GetStoredResourceSize(stored));
+    *result = DecompressResource(stored, out);
+    return out;
+}
+
+// Deterministic bytes with some structure: words from a small vocabulary and runs of zeros.
+Bytes SampleResource(size_t size, uint32_t seed)
+{
+    static const char* const kWords[] = {"castle ", "river ", "gold ", "\x82\xa0\x82\xa2", "troops ", "\0\0\0\0"};
+    Bytes out;
+    uint32_t state = seed;
+    while (out.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t pick = state >> 24;
+        if (pick < 40) {
+            out.push_back(uint8_t(state >> 8));
+        } else if (pick < 48) {
+            out.insert(out.end(), (state >> 8) & 511, uint8_t(state >> 20));
+        } else {
+            const char* w = kWords[pick % 6];
+            const size_t n = pick % 6 == 5 ? 4 : std::char_traits<char>::length(w);
+            out.insert(out.end(), w, w + n);
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+TEST(ResourceCodec, DecodesEachCommandKind)
+{
+    struct Case {
+        const char* what;
+        Bytes stream;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"literals then an overlapping back reference",
+         {0x03, 0x61, 0x62, 0x63, 0x80, 0x00, 0x00},
+         {0x61, 0x62, 0x63, 0x63, 0x63, 0x63}},
+        {"shortest fill", {0x40, 0x00, 0x78, 0x00}, Bytes(4, 0x78)},
+        {"longest fill", {0x7F, 0xFF, 0x79, 0x00}, Bytes(16387, 0x79)},
+        {"longest back reference repeats a pair", {0x02, 0x01, 0x02, 0xF8, 0x01, 0x00}, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2,
+                                                                                         1, 2, 1, 2, 1, 2, 1, 2, 1, 2}},
+        {"empty stream", {0x00}, {}},
+    };
+    for (const Case& c : cases) {
+        int64_t result = 0;
+        Bytes out = Decompress(Stored(uint32_t(c.expected.size()), c.stream), &result);
+        EXPECT_EQ(result, int64_t(c.expected.size())) << c.what;
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
+TEST(ResourceCodec, CompressedResourcesDecompressToTheirBytes)
+{
+    const Bytes inputs[] = {
+        {},
+        {7},
+        Bytes(63, 'a'),
+        Bytes(16387 * 2 + 5, 0),
+        SampleResource(64, 1),
+        SampleResource(5000, 2),
+        SampleResource(200000, 3),
+    };
+    for (const Bytes& input : inputs) {
+        Bytes stored = qvpack::CompressResource(input);
+        ASSERT_EQ(GetStoredResourceSize(stored), input.size());
+        int64_t result = 0;
+        EXPECT_EQ(Decompress(stored, &result), input) << "size " << input.size();
+        EXPECT_EQ(result, int64_t(input.size()));
+    }
+    // Noise that defeats every command still fits literal runs.
+    Bytes noise(3000);
+    uint32_t s = 99;
+    for (uint8_t& b : noise) {
+        s = s * 1103515245u + 12345u;
+        b = uint8_t(s >> 16);
+    }
+    int64_t result = 0;
+    EXPECT_EQ(Decompress(qvpack::CompressResource(noise), &result), noise);
+}
+
+TEST(ResourceCodec, CompressorIsDeterministicAndShrinksStructuredData)
+{
+    const Bytes input = SampleResource(100000, 7);
+    const Bytes a = qvpack::CompressResource(input);
+    EXPECT_EQ(a, qvpack::CompressResource(input));
+    EXPECT_LT(a.size(), input.size() / 2);
+}
+
+TEST(ResourceCodec, CorruptStreamsFailWithoutTouchingBytesOutsideTheBuffers)
+{
+    struct Case {
+        const char* what;
+        Bytes stored;
+        size_t capacity;
+    };
+    const Case cases[] = {
+        {"shorter than the header", Bytes(15, 0), 8},
+        {"no end marker", Stored(3, {0x03, 1, 2, 3}), 3},
+        {"back reference before the start", Stored(8, {0x01, 9, 0x80, 0x01, 0x00}), 8},
+        {"back reference into nothing", Stored(3, {0x80, 0x00, 0x00}), 3},
+        {"back reference cut short", Stored(3, {0x01, 9, 0x80}), 3},
+        {"back reference past the end of the output", Stored(4, {0x01, 9, 0x80, 0x00, 0x00}), 3},
+        {"literals past the stored bytes", Stored(10, {0x0A, 1, 2, 3}), 10},
+        {"literals past the end of the output", Stored(2, {0x03, 1, 2, 3, 0x00}), 2},
+        {"fill without its byte", Stored(4, {0x40, 0x00}), 4},
+        {"fill past the end of the output", Stored(5, {0x40, 0x01, 0x55, 0x00}), 4},
+    };
+    for (const Case& c : cases) {
+        // Guard bytes around the destination; the stored bytes are copied to an exact-size block.
+        Bytes area(c.capacity + 32, 0xEE);
+        const Bytes input(c.stored);
+        int64_t result = DecompressResource(input, std::span<uint8_t>(area.data() + 16, c.capacity));
+        EXPECT_EQ(result, -1) << c.what;
+        for (size_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(area[i], 0xEE) << c.what;
+            EXPECT_EQ(area[area.size() - 1 - i], 0xEE) << c.what;
+        }
+    }
+}
+
+TEST(ResourceCodec, ArbitraryStreamsStayInsideTheirBuffers)
+{
+    // Damaged copies of a real stream and plain noise: any result, but never a write past the
+    // capacity (the sanitizer build watches the reads).
+    const Bytes good = qvpack::CompressResource(SampleResource(4000, 5));
+    uint32_t state = 2024;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        Bytes stored;
+        if (round % 2 == 0) {
+            stored = good;
+            for (int k = 0; k < 1 + round % 7; ++k) {
+                stored[16 + next() % (stored.size() - 16)] = uint8_t(next());
+            }
+            stored.resize(16 + next() % (stored.size() - 16));
+        } else {
+            stored.resize(16 + next() % 64);
+            for (uint8_t& b : stored) {
+                b = uint8_t(next());
+            }
+        }
+        const size_t capacity = next() % 5000;
+        Bytes area(capacity + 32, 0xEE);
+        const int64_t result = DecompressResource(stored, std::span<uint8_t>(area.data() + 16, capacity));
+        ASSERT_LE(result, int64_t(capacity));
+        for (size_t i = 0; i < 16; ++i) {
+            ASSERT_EQ(area[i], 0xEE) << round;
+            ASSERT_EQ(area[area.size() - 1 - i], 0xEE) << round;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,452 @@
+#include "world/rules/person_status.h"
+
+#include <array>
+
+#include "world/rules/city_capture.h"
+#include "world/rules/command_rules.h"
+#include "world/rules/force_end.h"
+#include "world/game_data.h"
+#include "world/rules/succession.h"
+#include "world/world_links.h"
+
+namespace {
+
+bool IsCityCode(int location)
+{
+    return location >= 0 && location <= 39;
+}
+
+void SetItemsState(int personId, int state)
+{
+    for (int i = 0; i < 300; ++i) {
+        CItem* item = GetItem(i);
+        if (item != nullptr && item->IsValid() && item->GetHolderId() == personId) {
+            item->SetState(state);
+        }
+    }
+}
+
+void RemoveFromList(int city, int list, int personId)
+{
+    if (CCity* c = GetCity(city); c != nullptr) {
+        c->RemovePerson(list, personId);
+    }
+}
+
+void EnterList(int list, int personId)
+{
+    if (CCity* c = GetCity(GetLivingPersonCityIndex(personId)); c != nullptr) {
+        c->AddPerson(list, personId);
+    }
+}
+
+} // namespace
+
+void ChangePersonStatus(int id, int newStatus, int location, int quiet)
+{
+    CPerson* p = GetPerson(id);
+    if (p == nullptr || newStatus < 0 || newStatus > 5) {
+        return;
+    }
+    const int oldCity = GetLivingPersonCityIndex(id);
+    const int old = p->GetStatus();
+    auto place = [&] {
+        if (location != -1) {
+            p->SetLocation(location);
+        }
+    };
+    auto placeInCity = [&] {
+        place();
+        if (!IsCityCode(p->GetLocation())) {
+            p->SetLocation(GetLivingPersonCityIndex(id));
+        }
+    };
+    auto inCity = [&] { return IsCityCode(p->GetLocation()); };
+    auto remove = [&](int list) { RemoveFromList(oldCity, list, id); };
+    auto join = [&] { AddToCityServingList(id, quiet, GetLivingPersonCityIndex(id)); };
+    auto leave = [&] { RemoveFromCityServingList(id, quiet, oldCity); };
+    auto release = [&] {
+        if (CDistrict* d = GetDistrict(p->GetDistrictIndex()); d != nullptr) {
+            d->RemoveCaptive(id);
+        }
+    };
+    auto itemsOff = [&] { SetItemsState(id, 0); };
+    auto itemsOn = [&] { SetItemsState(id, 1); };
+    auto stamp = [&] { p->SetStatusStamp(GetGameData()->GetElapsedMonths()); };
+    auto gone = [&] { p->SetLocation(-1); };
+    auto status = [&](int s) { p->SetStatusField(s); };
+
+    switch (newStatus) {
+    case kStatusNotYetAppeared:
+        if (old == kStatusNotYetAppeared) {
+            place();
+        } else if (old == kStatusDead) {
+            status(0);
+            place();
+        }
+        itemsOff();
+        return;
+    case kStatusUndiscovered:
+        if (old == kStatusCaptive || old == kStatusEmperor) {
+            itemsOff();
+            return;
+        }
+        if (old == kStatusUndiscovered) {
+            if (location != -1) {
+                remove(kCityListUndiscovered);
+                place();
+                EnterList(kCityListUndiscovered, id);
+            }
+            itemsOff();
+            return;
+        }
+        status(1);
+        if (old == kStatusFree) {
+            remove(kCityListFree);
+        } else if (old == kStatusServing) {
+            leave();
+        }
+        place();
+        if (inCity()) {
+            EnterList(kCityListUndiscovered, id);
+        }
+        itemsOff();
+        return;
+    case kStatusFree:
+        switch (old) {
+        case kStatusNotYetAppeared:
+        case kStatusEmperor:
+            break;
+        case kStatusUndiscovered:
+            status(2);
+            remove(kCityListUndiscovered);
+            place();
+            if (inCity()) {
+                EnterList(kCityListFree, id);
+            }
+            break;
+        case kStatusFree:
+            if (location != -1) {
+                remove(kCityListFree);
+                place();
+                EnterList(kCityListFree, id);
+            }
+            break;
+        case kStatusServing:
+            status(2);
+            leave();
+            placeInCity();
+            EnterList(kCityListFree, id);
+            break;
+        case kStatusCaptive:
+            status(2);
+            remove(kCityListCaptive);
+            release();
+            placeInCity();
+            EnterList(kCityListFree, id);
+            break;
+        default: // dead
+            status(2);
+            place();
+            EnterList(kCityListFree, id);
+            break;
+        }
+        itemsOn();
+        return;
+    case kStatusServing:
+        switch (old) {
+        case kStatusEmperor:
+            break;
+        case kStatusServing:
+            if (location != -1) {
+                leave();
+                place();
+                join();
+            }
+            break;
+        default:
+            status(3);
+            if (old == kStatusUndiscovered) {
+                remove(kCityListUndiscovered);
+            } else if (old == kStatusFree) {
+                remove(kCityListFree);
+            } else if (old == kStatusCaptive) {
+                remove(kCityListCaptive);
+                release();
+            }
+            place();
+            join();
+            break;
+        }
+        itemsOn();
+        return;
+    case kStatusCaptive:
+        if (old == kStatusServing) {
+            status(4);
+            leave();
+            placeInCity();
+            EnterList(kCityListCaptive, id);
+            if (CDistrict* d = GetDistrict(p->GetDistrictIndex()); d != nullptr) {
+                d->AddCaptive(id);
+            }
+        } else if (old == kStatusCaptive && location != -1) {
+            remove(kCityListCaptive);
+            placeInCity();
+            EnterList(kCityListCaptive, id);
+        }
+        stamp();
+        return;
+    default: // dead
+        switch (old) {
+        case kStatusNotYetAppeared:
+        case kStatusUndiscovered:
+            remove(kCityListUndiscovered);
+            status(5);
+            break;
+        case kStatusFree:
+            remove(kCityListFree);
+            status(5);
+            break;
+        case kStatusServing:
+            status(5);
+            leave();
+            break;
+        case kStatusCaptive:
+            status(5);
+            remove(kCityListCaptive);
+            release();
+            break;
+        default:
+            break;
+        }
+        gone();
+        return;
+    }
+}
+
+void UpdateCityServingList(int cityIndex, const int* added, int addedCount, const int* removed, int removedCount,
+                           int quiet)
+{
+    CCity* city = GetCity(cityIndex);
+    if (city == nullptr) {
+        return;
+    }
+    bool refresh = false;
+    for (int i = 0; i < addedCount; ++i) {
+        if (added[i] != -1) {
+            city->AddPerson(kCityListServing, added[i]);
+            refresh = true;
+        }
+    }
+    const int governor = city->GetGovernorId();
+    for (int i = 0; i < removedCount; ++i) {
+        city->RemovePerson(kCityListServing, removed[i]);
+        if (removed[i] != -1 && removed[i] == governor) {
+            refresh = true;
+        }
+    }
+    if (refresh && quiet == 0) {
+        RefreshCityGovernor(cityIndex);
+    }
+}
+
+void AddToCityServingList(int personId, int quiet, int cityIndex)
+{
+    UpdateCityServingList(cityIndex, &personId, 1, nullptr, 0, quiet);
+}
+
+void RemoveFromCityServingList(int personId, int quiet, int cityIndex)
+{
+    UpdateCityServingList(cityIndex, nullptr, 0, &personId, 1, quiet);
+}
+
+void RefreshCityGovernor(int cityIndex)
+{
+    CCity* city = GetCity(cityIndex);
+    if (city == nullptr) {
+        return;
+    }
+    const int n = city->GetPersonCount(kCityListServing);
+    CPerson* const* list = city->GetPersonList(kCityListServing);
+    int ruler = -1;
+    int commander = -1;
+    std::array<int, kCityListCapacity> ids{};
+    for (int i = 0; i < n; ++i) {
+        ids[size_t(i)] = list[i]->GetId();
+        if (!list[i]->IsServing()) {
+            continue;
+        }
+        if (list[i]->IsRuler()) {
+            ruler = list[i]->GetId();
+        }
+        if (list[i]->IsDistrictCommander()) {
+            commander = list[i]->GetId();
+        }
+    }
+    int governor = -1;
+    if (n > 0) {
+        if (ruler != -1) {
+            governor = ruler;
+        } else if (commander != -1) {
+            governor = commander;
+        } else {
+            const int chosen = ChooseSuccessor(ids.data(), n, 0);
+            governor = GetPerson(chosen) != nullptr ? chosen : -1;
+        }
+    }
+    city->SetGovernor(governor);
+    CDistrict* district = city->GetDistrict();
+    if (governor == -1 || district == nullptr) {
+        return;
+    }
+    const int districtCommander = district->GetCommanderId();
+    if (governor == ruler && GetPerson(districtCommander) != nullptr && districtCommander != ruler) {
+        district->ChooseCommander(0, 0);
+    }
+    if (CForce* force = district->GetForce(); force != nullptr) {
+        force->MoveRulerDistrictFirst();
+    }
+}
+
+void RefreshForceGovernors(int forceIndex)
+{
+    CForce* force = GetForce(forceIndex);
+    if (force == nullptr || !force->IsValid()) {
+        return;
+    }
+    std::array<int, kCityCount> cities{};
+    const int n = force->CollectCities(cities.data());
+    for (int i = 0; i < n; ++i) {
+        RefreshCityGovernor(cities[size_t(i)]);
+    }
+}
+
+void RefreshGovernorsOfForces36To39()
+{
+    for (int f = 36; f < 40; ++f) {
+        RefreshForceGovernors(f);
+    }
+}
+
+void SetPersonFreeInCity(CCity* city, int personId)
+{
+    if (city != nullptr) {
+        ChangePersonStatus(personId, kStatusFree, city->GetIndex(), 1);
+    }
+}
+
+int GetEmperorCityIndex()
+{
+    const int emperor = GetGameData()->GetEmperorId();
+    const CPerson* p = GetPerson(emperor);
+    if (p == nullptr || p->IsDead()) {
+        return -1;
+    }
+    return p->GetCityIndex();
+}
+
+void ReplaceEmperor(int personId)
+{
+    CGameData* world = GetGameData();
+    CPerson* old = GetPerson(world->GetEmperorId());
+    const int oldLocation = old == nullptr ? -1 : old->GetLocation();
+    if (CPerson* next = GetPerson(personId); next != nullptr) {
+        next->SetStatusField(kStatusEmperor);
+        next->SetLocation(oldLocation == -1 ? -1 : ClampRange(oldLocation, 0, 2304));
+    }
+    if (old != nullptr && old->GetId() != personId) {
+        old->SetStatusField(kStatusDead);
+        old->SetLocation(-1);
+    }
+    world->Game().SetBits(66, 0, 12, personId < 0 ? 0xFFFu : uint32_t(ClampRange(personId, 0, 1499)));
+}
+
+void MovePersonToCity(int personId, int cityIndex)
+{
+    CPerson* p = GetPerson(personId);
+    if (p == nullptr) {
+        return;
+    }
+    if (CActionUnit* unit = p->GetActionUnit(); unit != nullptr) {
+        CancelActionUnit(unit->GetIndex(), 1);
+    }
+    const CCity* target = GetCity(cityIndex);
+    const CCity* current = p->GetCity();
+    if (p->IsDistrictCommander() && !p->IsInArmy() && target != nullptr && current != nullptr &&
+        current->GetDistrictIndex() != target->GetDistrictIndex()) {
+        const int district = p->GetDistrictIndex();
+        if (p->IsRuler()) {
+            AssignCityToDistrict(cityIndex, district, 1, 0, 1, nullptr);
+        } else {
+            const int successor = ChooseDistrictSuccessor(district, personId);
+            if (successor != -1) {
+                GetDistrict(district)->SetCommander(successor);
+            } else {
+                MergeDistricts(district, -1);
+            }
+        }
+    }
+    ChangePersonStatus(personId, p->GetStatus(), cityIndex, 0);
+}
+
+int GetPersonActivity(int* target, int* detail, int personId, int* kind, int* targetKind)
+{
+    const CPerson* p = GetPerson(personId);
+    auto put = [&](int k, int tk, int d, int t) {
+        *kind = k;
+        *targetKind = tk;
+        *detail = d;
+        *target = t;
+    };
+    if (p == nullptr || (p->GetForceIndex() == -1 && !p->IsCaptive())) {
+        *kind = -1;
+        *target = -1;
+        *detail = -1;
+        return 0;
+    }
+    if (const CGunzei* army = p->GetArmy(); army != nullptr) {
+        put(14, 1, army->GetTargetCityIndex() & 0xFF, 255);
+        return 1;
+    }
+    const CActionUnit* unit = p->GetActionUnit();
+    if (unit == nullptr) {
+        put(-1, 7, 0xFFFF, 255);
+        return 1;
+    }
+    const int type = unit->GetType();
+    const int t = unit->GetTarget() & 0xFFF;
+    const int months = unit->GetMonthsRemaining() & 0x7F;
+    switch (type) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 7:
+    case 9:
+        put(type, 7, 0xFFFF, 255);
+        break;
+    case 3:
+        put(3, 3, t, months);
+        break;
+    case 5:
+        put(5, 4, t, months);
+        break;
+    case 6:
+        put(6, 5, t, months);
+        break;
+    case 8:
+        put(8, 2, t, 255);
+        break;
+    case 10:
+        put(10, 0, t, months);
+        break;
+    case 11:
+    case 12:
+    case 13:
+        put(type, 1, t, months);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
