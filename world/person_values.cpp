@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"

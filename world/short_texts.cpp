@@ -2,7 +2,7 @@
 
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 

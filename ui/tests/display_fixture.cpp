@@ -10,7 +10,7 @@
 #include "platform/message_pump.h"
 #include "ovgl/system.h"
 #include "platform/shell_display.h"
-#include "ui/display_manager.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/display_manager.h"
+#include "ui/view/display_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include "host/headless/headless.h"
 #include "platform/frame_step.h"
 #include "ovgl/memory_allocator.h"
-#include "ui/screen_effect.h"
-#include "ui/sprite_manager.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/glyph_render.h"
+#include "ui/text/glyph_render.h"
 
 #include <cstring>
 #include <vector>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "ui/glyph_font.h"
-#include "ui/text_area.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/text_area.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/message_file.h"
+#include "ui/message/message_file.h"
 
 #include <cstring>
 #include <map>
@@ -8,7 +8,7 @@
 
 #include "ovgl/memory_allocator.h"
 #include "tools/msgc/msgc.h"
-#include "ui/message_file_access.h"
+#include "ui/message/message_file_access.h"
 #include "ui/tests/message_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "tools/msgc/msgc.h"
-#include "ui/message_interpreter.h"
-#include "ui/message_object_source.h"
+#include "ui/message/message_interpreter.h"
+#include "ui/message/message_object_source.h"
 #include "world/force.h"
 #include "world/person.h"
 #include "world/reference_tables.h"

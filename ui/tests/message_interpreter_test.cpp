@@ -1,10 +1,10 @@
-#include "ui/message_interpreter.h"
+#include "ui/message/message_interpreter.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 #include "ui/tests/message_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 
 #include <cstring>
 #include <string>

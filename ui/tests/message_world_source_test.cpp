@@ -1,4 +1,4 @@
-#include "ui/message_world_source.h"
+#include "ui/message/message_world_source.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/sprite_manager.h"
+#include "ui/sprite/sprite_manager.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "blit/surface.h"
 #include "host/headless/headless.h"
-#include "ui/display_manager.h"
+#include "ui/view/display_manager.h"
 #include "ui/tests/display_fixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/text_area.h"
+#include "ui/text/text_area.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/glyph_font.h"
+#include "ui/text/glyph_font.h"
 
 namespace {
 

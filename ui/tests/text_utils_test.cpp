@@ -1,4 +1,4 @@
-#include "ui/text_utils.h"
+#include "ui/text/text_utils.h"
 
 #include <cstring>
 #include <string>

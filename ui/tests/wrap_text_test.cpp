@@ -1,4 +1,4 @@
-#include "ui/wrap_text.h"
+#include "ui/message/wrap_text.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #include "world/rules/guide_faces.h"
 
-#include "ui/sprite.h"
+#include "ui/sprite/sprite.h"
 #include "world/person.h"
 
 namespace {

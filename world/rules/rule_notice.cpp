@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 #include "world/element.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ring_string_buffer.h"
-#include "ui/message_request.h"
-#include "ui/message_world_source.h"
+#include "ui/message/message_request.h"
+#include "ui/message/message_world_source.h"
 #include "ui/tests/message_fixture.h"
-#include "ui/text_utils.h"
+#include "ui/text/text_utils.h"
 #include "world/rules/city_distance.h"
 #include "world/force.h"
 #include "world/game_data.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/sprite.h"
-#include "ui/sprite_manager.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
 #include "world/game_data.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/online_cards.h"

@@ -8,7 +8,7 @@
 #include "platform/lw2_mem_file.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
-#include "ui/message_file.h"
+#include "ui/message/message_file.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tools/qvdata/data_set.h"
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/tests/temp_folder.h"
-#include "ui/message_file.h"
+#include "ui/message/message_file.h"
 
 namespace {
 

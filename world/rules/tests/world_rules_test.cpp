@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"

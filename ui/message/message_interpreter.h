@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "host/thread.h"
-#include "ui/message_file.h"
-#include "ui/message_request.h"
+#include "ui/message/message_file.h"
+#include "ui/message/message_request.h"
 
 constexpr int kMessageCallStackSize = 128;
 constexpr uint32_t kMessageOutputBytes = 4096;

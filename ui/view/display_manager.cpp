@@ -1,4 +1,4 @@
-#include "ui/display_manager.h"
+#include "ui/view/display_manager.h"
 
 #include <algorithm>
 #include <new>
@@ -10,7 +10,7 @@
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "ovgl/system.h"
-#include "ui/glyph_font.h"
+#include "ui/text/glyph_font.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ui/message_world_source.h"
+#include "ui/message/message_world_source.h"
 
 #include "platform/text_format.h"
-#include "ui/text_utils.h"
+#include "ui/text/text_utils.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"

@@ -1,9 +1,9 @@
-#include "ui/sprite.h"
+#include "ui/sprite/sprite.h"
 
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
-#include "ui/display_manager.h"
-#include "ui/sprite_manager.h"
+#include "ui/view/display_manager.h"
+#include "ui/sprite/sprite_manager.h"
 
 namespace {
 CQorvuSprite s_nil{CQorvuSprite::NilTag{}};

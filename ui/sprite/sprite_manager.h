@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "ui/base_link.h"
-#include "ui/screen_effect.h"
-#include "ui/sprite.h"
+#include "ui/sprite/base_link.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite.h"
 
 constexpr int kScreenEffectCount = 4;
 constexpr int kSpritePoolSize = 20480;

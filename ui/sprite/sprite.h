@@ -4,8 +4,8 @@
 
 #include "blit/blit_types.h"
 #include "blit/rect.h"
-#include "ui/base_link.h"
-#include "ui/field.h"
+#include "ui/sprite/base_link.h"
+#include "ui/view/field.h"
 
 class CQorvuSpriteManager;
 class CQorvuSurface;

@@ -1,10 +1,10 @@
-#include "ui/sprite_manager.h"
+#include "ui/sprite/sprite_manager.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "ui/display_manager.h"
-#include "ui/sprite_screen.h"
+#include "ui/view/display_manager.h"
+#include "ui/sprite/sprite_screen.h"
 
 CQorvuSpriteManager::CQorvuSpriteManager()
 {

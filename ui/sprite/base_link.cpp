@@ -1,4 +1,4 @@
-#include "ui/base_link.h"
+#include "ui/sprite/base_link.h"
 
 int CQorvuBaseLink::Unlink()
 {

@@ -1,11 +1,11 @@
-#include "ui/glyph_font.h"
+#include "ui/text/glyph_font.h"
 
 #include <vector>
 
 #include "platform/err_log_file.h"
 #include "platform/file.h"
 #include "platform/text_format.h"
-#include "ui/text_utils.h"
+#include "ui/text/text_utils.h"
 
 namespace {
 

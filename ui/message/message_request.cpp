@@ -1,10 +1,10 @@
-#include "ui/message_request.h"
+#include "ui/message/message_request.h"
 
 #include <cstring>
 
 #include "platform/text_format.h"
-#include "ui/message_interpreter.h"
-#include "ui/text_utils.h"
+#include "ui/message/message_interpreter.h"
+#include "ui/text/text_utils.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"

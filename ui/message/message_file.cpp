@@ -1,4 +1,4 @@
-#include "ui/message_file.h"
+#include "ui/message/message_file.h"
 
 #include <cstring>
 #include <new>

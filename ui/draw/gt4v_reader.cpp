@@ -1,4 +1,4 @@
-#include "ui/gt4v_reader.h"
+#include "ui/draw/gt4v_reader.h"
 
 #include <bit>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "blit/surface.h"
-#include "ui/base_link.h"
-#include "ui/sprite.h"
-#include "ui/sprite_manager.h"
+#include "ui/sprite/base_link.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
 
 namespace ovgl {
 class IMemoryAllocator;

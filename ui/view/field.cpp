@@ -1,4 +1,4 @@
-#include "ui/field.h"
+#include "ui/view/field.h"
 
 void CField::Place(const Rect& rect)
 {

@@ -1,6 +1,6 @@
-#include "ui/sprite_screen.h"
+#include "ui/sprite/sprite_screen.h"
 
-#include "ui/display_manager.h"
+#include "ui/view/display_manager.h"
 
 int CQorvuSpriteScreen::Attach(CQorvuSpriteScreenManager* list, ovgl::IMemoryAllocator* allocator)
 {

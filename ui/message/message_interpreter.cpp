@@ -1,4 +1,4 @@
-#include "ui/message_interpreter.h"
+#include "ui/message/message_interpreter.h"
 
 #include <climits>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "ovgl/system.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
-#include "ui/text_utils.h"
+#include "ui/text/text_utils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/message_object_source.h"
+#include "ui/message/message_object_source.h"
 
 class CObject;
 class CPerson;

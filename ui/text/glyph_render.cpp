@@ -1,11 +1,11 @@
-#include "ui/glyph_render.h"
+#include "ui/text/glyph_render.h"
 
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "platform/text_format.h"
-#include "ui/glyph_font.h"
-#include "ui/text_area.h"
-#include "ui/text_utils.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/text_area.h"
+#include "ui/text/text_utils.h"
 
 const uint8_t kLinearCoverage[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                      0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};

@@ -1,9 +1,9 @@
-#include "ui/screen_effect.h"
+#include "ui/sprite/screen_effect.h"
 
 #include "blit/surface.h"
 #include "host/clock.h"
-#include "ui/display_manager.h"
-#include "ui/sprite_manager.h"
+#include "ui/view/display_manager.h"
+#include "ui/sprite/sprite_manager.h"
 
 namespace {
 

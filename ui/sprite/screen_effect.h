@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/sprite.h"
+#include "ui/sprite/sprite.h"
 
 // A full-screen colour effect in its layer's priority order: it never blits, it darkens,
 // whitens, desaturates or sepia-tones the back buffer as drawn so far, with timed transitions.

@@ -5,7 +5,7 @@
 // information views install. Until they do, the name rows (person 0-4, force 0-1, city 0) are
 // answered here and every other row gives 0 and no text.
 
-#include "ui/message_object_source.h"
+#include "ui/message/message_object_source.h"
 
 // Row text (false when the row has none; out holds size bytes) and row value of an object.
 struct MessageRowProvider {

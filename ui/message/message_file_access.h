@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/message_file.h"
+#include "ui/message/message_file.h"
 
 class CLw2MemFile;
 

@@ -8,7 +8,7 @@
 #include "host/events.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/shell_display.h"
-#include "ui/sprite_screen.h"
+#include "ui/sprite/sprite_screen.h"
 
 constexpr int kMaxAddedScreens = 2;
 constexpr int kMaxPresentRects = 3;

@@ -1,10 +1,10 @@
-#include "ui/wrap_text.h"
+#include "ui/message/wrap_text.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/text_format.h"
-#include "ui/text_utils.h"
+#include "ui/text/text_utils.h"
 
 namespace {
 

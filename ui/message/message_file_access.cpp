@@ -1,4 +1,4 @@
-#include "ui/message_file_access.h"
+#include "ui/message/message_file_access.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ui/text_area.h"
+#include "ui/text/text_area.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include "blit/surface.h"
 #include "platform/text_format.h"
-#include "ui/glyph_font.h"
-#include "ui/text_utils.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/text_utils.h"
 
 namespace {
 
