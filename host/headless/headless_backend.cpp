@@ -59,6 +59,7 @@ struct State {
     std::vector<MessageBoxRecord> boxes;
     std::vector<std::string> opened;
     bool textInput = false;
+    bool touchDevice = false;
 };
 
 State& S()
@@ -132,6 +133,9 @@ public:
         return true;
     }
     void SetCursorPos(int x, int y) override { S().cursor = {x, y}; }
+    void MoveCursorForTouch(int x, int y) override { S().cursor = {x, y}; }
+    void ClipCursor(const Rect*) override {}
+    bool TouchDevicePresent() override { return S().touchDevice; }
 
     uint32_t Now() override { return S().clock; }
     void Sleep(uint32_t ms) override { S().clock += ms; }
@@ -268,7 +272,7 @@ void PushInput(uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t atT
     S().input.push_back({message, wParam, lParam, atTime, window, extra});
 }
 
-void PushKey(int vk, bool down, uint32_t atTime)
+void PushKey(int vk, bool down, uint32_t atTime, bool)
 {
     uint32_t l = 1u | (down ? 0u : (3u << 30));
     PushInput(down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), intptr_t(l), atTime);
@@ -282,6 +286,29 @@ void PushMouse(uint32_t message, int x, int y, uint32_t keys, uint32_t atTime)
 void SetKeyDown(int vk, bool down)
 {
     detail::SetKeyState(vk, down);
+}
+
+void PushMouseMove(int x, int y, uint32_t atTime)
+{
+    PushMouse(WM_MOUSEMOVE, x, y, 0, atTime);
+}
+void PushMouseButton(int button, bool down, int x, int y, uint32_t atTime)
+{
+    static const uint32_t kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    PushMouse(kDown[button % 3] + (down ? 0 : 1), x, y, 0, atTime);
+}
+void PushClick(int x, int y, uint32_t atTime, int button)
+{
+    PushMouseButton(button, true, x, y, atTime);
+    PushMouseButton(button, false, x, y, atTime);
+}
+void PushWheel(int, uint32_t) {}
+void PushText(const char*, uint32_t) {}
+void PushTextEditing(const char*, uint32_t) {}
+void PushTouch(uint32_t, TouchPhase, int, int, uint32_t) {}
+void SetTouchDevicePresent(bool present)
+{
+    S().touchDevice = present;
 }
 
 int PendingInputCount()

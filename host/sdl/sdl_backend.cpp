@@ -452,6 +452,10 @@ public:
         }
     }
 
+    void MoveCursorForTouch(int, int) override {}
+    void ClipCursor(const Rect*) override {}
+    bool TouchDevicePresent() override { return m_ready && SDL_GetNumTouchDevices() > 0; }
+
     uint32_t Now() override
     {
         timespec ts{};
