@@ -95,6 +95,8 @@ std::unique_ptr<Backend> MakeSdlBackend();
 
 // Input from the desktop, queued in arrival order; key and button messages update the key state.
 void QueueInput(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t extra = 0);
+// Queues a message the translation made; the key state is already up to date.
+void QueueTranslated(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t extra);
 
 // The device events of both backends, translated here into messages (host/input.cpp): one path
 // for the desktop's events and the headless script. Points are client pixels of the window.

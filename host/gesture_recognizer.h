@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -81,7 +82,8 @@ private:
     void EndSequence(std::vector<GestureOutput>* out, Point p, uint32_t time);
     void OneFingerMoved(std::vector<GestureOutput>* out, uint32_t time);
     void TwoFingersMoved(std::vector<GestureOutput>* out, uint32_t time);
-    void EndTwoFingerGesture(std::vector<GestureOutput>* out, uint32_t time);
+    void LiftPan(std::vector<GestureOutput>* out, Point point, uint32_t time);
+    void LiftFromPair(std::vector<GestureOutput>* out, size_t index, const Contact& lifted, uint32_t time);
     Point Centre() const;
     int Distance() const;
     double Angle() const;
@@ -96,6 +98,8 @@ private:
     uint32_t m_twoFingerStart = 0;
     int m_startDistance = 0;
     double m_startAngle = 0.0;
+    Point m_twoStartCentre, m_tapCentre;
+    int m_tapDistance = 0;
     Point m_panLast;
     std::vector<Sample> m_samples; // recent primary points, for the lift speed
     // Inertia
