@@ -11,6 +11,10 @@ CImageSprite::~CImageSprite()
 void CImageSprite::DeleteOwnSurface()
 {
     if (m_ownSurface != nullptr) {
+        // The sprite must not go on showing a surface that is gone.
+        if (m_desc.source == m_ownSurface) {
+            m_desc.source = nullptr;
+        }
         DeleteSurface(m_ownSurface);
         m_ownSurface = nullptr;
     }
