@@ -6,23 +6,28 @@
 #include "game/game.h"
 #include "game/lnk_file.h"
 #include "host/clock.h"
-#include "platform/engine_startup.h"
-#include "platform/environment_log.h"
-#include "platform/resources/file_wait.h"
-#include "platform/frame_step.h"
-#include "platform/main_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/engine_startup.h"
+#include "platform/environment_log.h"
+#include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "platform/registry_settings.h"
+#include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
-#include "ui/view/display_manager.h"
-#include "ui/text/glyph_render.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
 #include "ui/message/message_world_source.h"
+#include "ui/sprite/effect_anime.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/text/glyph_render.h"
+#include "ui/view/display_manager.h"
 #include "world/random.h"
+#include "world/rules/guide_faces.h"
 #include "world/rules/world_rules.h"
 
 namespace {
@@ -61,6 +66,51 @@ void SetSettingsDword(const char* name, uint32_t value)
     SetRegistryDword(name, value);
 }
 
+bool IsCachedFacePresent(int faceId)
+{
+    return IsFacePresent(faceId, GetFaceCache()) != 0;
+}
+
+// target is the caller's surface slot; the rectangle goes back as {x, y, width, height}.
+bool GetCachedFace(int faceId, int sizeKind, void* target, QvRect* rect)
+{
+    CQorvuSurface* surface = nullptr;
+    int32_t sheet = 0;
+    FaceRect place;
+    if (GetFaceImage(faceId, sizeKind, GetFaceCache(), &surface, &sheet, &place) != kImageOk) {
+        return false;
+    }
+    if (target != nullptr) {
+        *static_cast<CQorvuSurface**>(target) = surface;
+    }
+    if (rect != nullptr) {
+        *rect = QvRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
+    }
+    return true;
+}
+
+bool HasTopScreen()
+{
+    return GetTopScreen() != nullptr;
+}
+
+void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
+{
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(0).Begin(ms, priority, level, kind);
+    }
+}
+
+void InstallFrameworkHooks()
+{
+    InstallFaceCacheHooks(FaceCacheHooks{&IsCachedFacePresent, &GetCachedFace});
+    // The message window's hooks join when it is built; the screen dimming is here already.
+    GuideMessageHooks guide;
+    guide.hasTopScreen = &HasTopScreen;
+    guide.beginScreenEffect = &BeginTopScreenEffect;
+    InstallGuideMessageHooks(guide);
+}
+
 class CAppStartup final : public IEngineStartup {
 public:
     bool CreateSystem() override
@@ -79,6 +129,10 @@ public:
         InstallMergeSortScratch(&AllocSortScratch, &FreeSortScratch);
     }
     bool CreateResourcePackManager() override { return ::CreateResourcePackManager() != 0; }
+    bool CreateImageSetCache() override { return ::CreateImageSetCache() != 0; }
+    // Without its banks the game goes on: faces then draw nothing.
+    void CreateFaceCache() override { ::CreateFaceCache(); }
+    bool StartEffectAnimePools() override { return ::CreateEffectAnimePools() != 0; }
     IShellDisplay* CreateDisplayManager(const char* deviceName, int width, int height) override
     {
         // Lives until the process ends; it also loads the glyph font.
@@ -115,4 +169,5 @@ void WireEngine()
     // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
     InstallFileWaitStepHook([] { FrameStep(); });
     InstallWorldRules();
+    InstallFrameworkHooks();
 }

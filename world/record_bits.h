@@ -9,6 +9,11 @@ inline uint32_t ReadLE32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+inline uint32_t ReadLE16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
 inline void WriteLE32(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);

@@ -12,6 +12,7 @@
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
+#include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the builder's output changes for the same sources.
-constexpr char kBuilderVersion[] = "qvdata 1";
+constexpr char kBuilderVersion[] = "qvdata 2";
 constexpr char kStampName[] = ".qvdata-stamp";
 
 void HashBytes(uint64_t& h, const void* data, size_t size)
@@ -185,10 +186,12 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     for (auto& [id, bank] : faces.banks) {
         stored[id] = std::move(bank);
     }
-    if (!WriteFileBytes((dir / "KAODATA.QVU").string(), faces.presence, error)) {
+    // The face cache reads the presence file from the data folder.
+    if (!WriteFileBytes((dir / "DATA" / "KAODATA.QVU").string(), faces.presence, error)) {
         return false;
     }
-    const std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
+    std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
+    MakeEffectResources(stored, compressed);
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }

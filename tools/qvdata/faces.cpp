@@ -169,6 +169,22 @@ std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entr
 
 } // namespace
 
+Gt4vImage DrawFacePicture(const WorldSources& world, int face, int sizeKind)
+{
+    if (face >= 800 && face <= 803) {
+        return DrawFace(LookOf(face, (face - 800) % 2, 40), kFaceKinds[sizeKind]);
+    }
+    const int startYear = int(world.scenarios.Int(*world.scenarios.Find(0), "start_year"));
+    for (const SourceRow& p : world.persons.rows) {
+        if (int(world.persons.Int(p, "face")) == face) {
+            return DrawFace(
+                LookOf(face, int(world.persons.Int(p, "sex")), startYear - int(world.persons.Int(p, "birth"))),
+                kFaceKinds[sizeKind]);
+        }
+    }
+    return Gt4vImage();
+}
+
 FaceSet MakeFaces(const WorldSources& world)
 {
     const CSourceTable& persons = world.persons;

@@ -20,6 +20,11 @@ struct FaceSet {
 // picture of those takes a megabyte). The four special faces 800-803 get a picture in every kind.
 FaceSet MakeFaces(const WorldSources& world);
 
+struct Gt4vImage;
+// The slot-sized picture of face number face in a size kind, as the banks store it (empty when no
+// person has the face).
+Gt4vImage DrawFacePicture(const WorldSources& world, int face, int sizeKind);
+
 struct FaceKind {
     int resourceId;
     int slotSize;  // the game's face slots are slotSize x slotSize; a picture fills one

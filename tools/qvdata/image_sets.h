@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/image/image_set_table.h"
+
 namespace qvtool {
 
 struct WorldSources;
@@ -13,13 +15,9 @@ struct WorldSources;
 // global image index of its range. Pictures the builder draws (the city selection map, its city
 // areas and markers, the face placeholders) get their rectangles; every other index has an empty
 // rectangle, so a screen loads its set and draws nothing there.
-struct ImageSetRow {
-    int resourceId;
-    int first; // global image indices, inclusive
-    int last;
-};
-
-extern const ImageSetRow kImageSets[156];
+using ::ImageSetRow;
+// The game's own table, so builder and reader agree on every set.
+inline const ImageSetRow (&kImageSets)[kImageSetCount] = kImageSetTable;
 
 // Archive bytes by resource id (before compression: the image-set reader decompresses them).
 std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world);
