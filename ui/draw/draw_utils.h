@@ -110,8 +110,8 @@ void HoldImageSets10To21(int hold);
 void HoldImageSets6To9(int hold);
 
 // Raw pictures: width x height 32-bit pixels, rows top-down, no header.
-int LoadRawPictureResource(int resourceId, CQorvuSurface** holder, ovgl::IMemoryAllocator* allocator,
-                           Size pictureSize, const Rect& srcRect, const Rect& dstRect);
+int LoadRawPictureResource(int resourceId, CQorvuSurface** holder, ovgl::IMemoryAllocator* allocator, Size pictureSize,
+                           const Rect& srcRect, const Rect& dstRect);
 int CopyRawPictureRect(ovgl::IInputStream* stream, CQorvuSurface** holder, ovgl::IMemoryAllocator* allocator,
                        Size pictureSize, const Rect& srcRect, const Rect& dstRect);
 // Tiles into the holder's existing surface; returns how many were placed.

@@ -39,10 +39,9 @@ void ResetPendingFaces();
 
 // Image buttons.
 class CQorvuButton;
-void SetButtonStateImages(CQorvuButton* button, int image0, int image1, int image2, int image3, int image4,
-                          int image5);
-void SetButtonStateImagesN(CQorvuButton* button, int count, int image0, int image1, int image2, int image3,
-                           int image4, int image5);
+void SetButtonStateImages(CQorvuButton* button, int image0, int image1, int image2, int image3, int image4, int image5);
+void SetButtonStateImagesN(CQorvuButton* button, int count, int image0, int image1, int image2, int image3, int image4,
+                           int image5);
 
 // Shared decode surfaces: that surface or null.
 CQorvuSurface* DecodePictureToSharedSurface(int surfaceNumber, Size size, int resourceId);
