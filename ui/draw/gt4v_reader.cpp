@@ -5,8 +5,8 @@
 #include <new>
 
 #include "blit/surface.h"
-#include "ovgl/input_stream.h"
 #include "platform/err_log_file.h"
+#include "ovgl/input_stream.h"
 
 // Pixels are stored B, G, R, A: read as one block they are the plane's 0xAARRGGBB words.
 static_assert(std::endian::native == std::endian::little);
