@@ -1,0 +1,50 @@
+#pragma once
+
+// Image sets for drawing tests: one sheet whose pieces carry their own coordinates, so any pixel drawn
+// tells which piece and which of its pixels it came from.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blit/rect.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CQorvuSurface;
+
+// 0xFF, then piece + 1, the pixel's column and row within the piece.
+constexpr uint32_t PieceColour(int piece, int px, int py)
+{
+    return 0xFF000000u | uint32_t(piece + 1) << 16 | uint32_t(px) << 8 | uint32_t(py);
+}
+
+class ImageSetTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static ovgl::IMemoryAllocator* Allocator();
+    // A cleared surface the fixture frees.
+    CQorvuSurface* Surface(int w, int h, uint32_t fill = 0);
+    // Installs set with pieces at the given places of one sheet; piece i is image first + i and is
+    // coloured as piece colourBase + i.
+    void InstallSet(int set, const std::vector<Rect>& pieces, int colourBase = 0);
+    // Pieces of the given sizes side by side (a row when read by the frame code), 1 pixel apart.
+    static std::vector<Rect> Row(const std::vector<Size>& sizes, int y = 0);
+    // Pieces stacked at x 0, 1 pixel apart.
+    static std::vector<Rect> Column(const std::vector<Size>& sizes);
+    // Three rows of three pieces: rows of the heights given, pieces of the widths given.
+    static std::vector<Rect> Grid(const int widths[3], const int heights[3]);
+    static uint32_t At(const CQorvuSurface* s, int x, int y);
+    // Equal within tolerance per channel: the weighted kernels of the two instruction levels round
+    // differently.
+    static bool Near(uint32_t a, uint32_t b, int tolerance = 2);
+    // A set whose images all show one solid sheet of w x h.
+    void InstallSolidSet(int set, int w, int h, uint32_t colour);
+
+    std::vector<CQorvuSurface*> m_surfaces;
+};
