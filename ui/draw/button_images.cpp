@@ -86,8 +86,8 @@ CQorvuSurface* FlattenPortrait(CQorvuSurface* sheet, ovgl::IMemoryAllocator* all
 // The face's sheet and rectangle {x, y, w, h}; false for a face without a picture.
 bool LookUpFace(int faceId, int sizeKind, CQorvuSurface** sheet, Rect* rect)
 {
-    int sheetNumber = 0;
-    ImageBounds bounds;
+    int32_t sheetNumber = 0;
+    FaceRect bounds;
     *sheet = nullptr;
     if (GetFaceImage(faceId, sizeKind, GetFaceCache(), sheet, &sheetNumber, &bounds) != 0 || *sheet == nullptr) {
         return false;

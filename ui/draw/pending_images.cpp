@@ -48,7 +48,7 @@ int RowOf(int set)
 struct InstalledFace {
     int id = -1;
     CQorvuSurface* sheet = nullptr;
-    ImageBounds bounds;
+    FaceRect bounds;
 };
 constexpr int kMaxFaces = 16;
 InstalledFace s_faces[kMaxFaces];
@@ -119,23 +119,23 @@ qorvuframebuffer* GetFaceCache()
     return reinterpret_cast<qorvuframebuffer*>(&s_cache);
 }
 
-uint32_t GetFaceImage(int faceNumber, int sizeKind, qorvuframebuffer* /*cache*/, CQorvuSurface** surface, int* sheet,
-                      ImageBounds* bounds)
+int32_t GetFaceImage(int faceNumber, int sizeKind, qorvuframebuffer* /*cache*/, CQorvuSurface** surface,
+                     int32_t* sheetNumber, FaceRect* rect)
 {
     constexpr int kKindStride = 2000;
     int id = faceNumber + (sizeKind >= 0 && sizeKind <= 4 ? sizeKind * kKindStride : 0);
     for (const InstalledFace& f : s_faces) {
         if (f.id == id && f.sheet != nullptr) {
             *surface = f.sheet;
-            *sheet = 0;
-            *bounds = f.bounds;
+            *sheetNumber = 0;
+            *rect = f.bounds;
             return 0;
         }
     }
-    return kImageFailed;
+    return int32_t(0x80004005u);
 }
 
-void InstallPendingFace(int faceNumber, int sizeKind, CQorvuSurface* sheet, const ImageBounds& bounds)
+void InstallPendingFace(int faceNumber, int sizeKind, CQorvuSurface* sheet, const FaceRect& bounds)
 {
     for (InstalledFace& f : s_faces) {
         if (f.id < 0) {

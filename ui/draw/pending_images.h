@@ -11,7 +11,7 @@
 class CQorvuSprite;
 class CQorvuSurface;
 
-// Image-set cache.
+// Image-set cache (at merge: ui/image/image_set_cache.h).
 int LoadImageSet(int set);
 void ReleaseImageSet(int set);
 CQorvuSurface* FindImageRect(int globalIndex, Rect* out);
@@ -21,7 +21,8 @@ int GetPendingImageSetRefCount(int set);
 void ResetPendingImageSets();
 
 // Face cache. Rectangles are {left, top, right, bottom}.
-struct ImageBounds {
+// At merge: FaceRect is ui/image/image_bank.h's, the calls ui/image/face_cache.h's.
+struct FaceRect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
@@ -30,11 +31,10 @@ struct ImageBounds {
 class qorvuframebuffer;
 qorvuframebuffer* GetFaceCache();
 // 0 or 0x80004005.
-uint32_t GetFaceImage(int faceNumber, int sizeKind, qorvuframebuffer* cache, CQorvuSurface** surface, int* sheet,
-                      ImageBounds* bounds);
-constexpr uint32_t kImageFailed = 0x80004005u;
+int32_t GetFaceImage(int faceNumber, int sizeKind, qorvuframebuffer* cache, CQorvuSurface** surface,
+                     int32_t* sheetNumber, FaceRect* rect);
 // Test seam of the stand-in.
-void InstallPendingFace(int faceNumber, int sizeKind, CQorvuSurface* sheet, const ImageBounds& bounds);
+void InstallPendingFace(int faceNumber, int sizeKind, CQorvuSurface* sheet, const FaceRect& bounds);
 void ResetPendingFaces();
 
 // Image buttons.

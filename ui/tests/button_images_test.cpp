@@ -112,8 +112,8 @@ protected:
                               [state](int i) { return i == 4 ? 0u : 0xFF000000u | uint32_t(state + 1) << 16; });
         }
         CQorvuSurface* face = Surface(8, 8, kFaceGrey);
-        InstallPendingFace(kFace, 1, face, ImageBounds{0, 0, 8, 8});
-        InstallPendingFace(kEmptyFace, 1, face, ImageBounds{0, 0, 0, 8});
+        InstallPendingFace(kFace, 1, face, FaceRect{0, 0, 8, 8});
+        InstallPendingFace(kEmptyFace, 1, face, FaceRect{0, 0, 0, 8});
         std::vector<Size> marks(137, Size{1, 1});
         InstallSet(97, Row(marks));
         for (CQorvuSurface*& s : m_states) {
@@ -219,7 +219,7 @@ TEST_F(PictureButtonTest, FacesCopiedAndBlendedIntoARect)
 
     // Size kind 0 is flattened onto black first: a half-transparent portrait comes out opaque.
     CQorvuSurface* sheet = Surface(360, 512, 0x80400000u);
-    InstallPendingFace(kFace, 0, sheet, ImageBounds{0, 0, 90, 128});
+    InstallPendingFace(kFace, 0, sheet, FaceRect{0, 0, 90, 128});
     CQorvuSurface* t = Surface(20, 20);
     CopyFaceIntoRect(kFace, Allocator(), t, 0, Rect{0, 0, 9, 12});
     EXPECT_EQ(At(t, 4, 4) >> 24, 0xFFu);
