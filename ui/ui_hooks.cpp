@@ -1,5 +1,7 @@
 #include "ui/ui_hooks.h"
 
+#include "ui/sprite/sprite.h"
+
 namespace {
 UiHooks s_hooks;
 }
@@ -12,4 +14,11 @@ UiHooks& GetUiHooks()
 void ResetUiHooks()
 {
     s_hooks = UiHooks();
+}
+
+void UnlinkOverlaySprite(CQorvuSprite* sprite)
+{
+    if (sprite != nullptr && sprite->RemoveFromManager() != 0) {
+        sprite->ResetState();
+    }
 }

@@ -2,8 +2,13 @@
 
 #include <cstdint>
 
-// The framework reaches the battle scene through these (app/ installs them; tests set their own).
-// Without a battle the defaults hold: effects allowed, no map.
+class CQorvuSprite;
+
+// The default overlay fade-out: unlinks a linked sprite and resets it at once.
+void UnlinkOverlaySprite(CQorvuSprite* sprite);
+
+// The framework reaches the battle scene and the online session through these (app/ installs them;
+// tests set their own). Without them the defaults hold: effects allowed, no map, no fading.
 struct UiHooks {
     // The battle scene's effect-suppression switch: while set, no effect animation starts.
     bool (*areEffectsSuppressed)() = [] { return false; };
@@ -15,6 +20,8 @@ struct UiHooks {
         *x = 0;
         *y = 0;
     };
+    // Fades a linked overlay sprite out over 500 ms, then unlinks and resets it.
+    void (*fadeOutOverlaySprite)(CQorvuSprite* sprite) = UnlinkOverlaySprite;
 };
 UiHooks& GetUiHooks();
 void ResetUiHooks(); // tests

@@ -33,6 +33,7 @@ constexpr char kPresenceFile[] = "KAODATA.QVU";
 constexpr uint32_t kPresenceHeaderBytes = 12;
 
 qorvuframebuffer* s_cache = nullptr;
+bool s_cacheOwned = false; // from the bank arena (not a test's object)
 
 struct FaceUseGroup {
     int32_t ids[kFaceUseGroupSize];
@@ -375,6 +376,7 @@ qorvuframebuffer* CreateFaceCache()
         return nullptr;
     }
     s_cache = new (block) qorvuframebuffer();
+    s_cacheOwned = true;
     return s_cache->InitFaceCache() != 0 ? s_cache : nullptr;
 }
 
@@ -385,12 +387,19 @@ qorvuframebuffer* GetFaceCache()
 
 void ResetFaceCache()
 {
-    if (s_cache != nullptr) {
+    if (s_cache != nullptr && s_cacheOwned) {
         s_cache->~qorvuframebuffer();
         BankArena()->Free(s_cache);
-        s_cache = nullptr;
     }
+    s_cache = nullptr;
+    s_cacheOwned = false;
     ClearFaceUseGroups();
+}
+
+void UseFaceCache(qorvuframebuffer* cache)
+{
+    ResetFaceCache();
+    s_cache = cache;
 }
 
 int32_t GetFaceImage(int faceNumber, int sizeKind, qorvuframebuffer* cache, CQorvuSurface** surface,

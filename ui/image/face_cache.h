@@ -77,8 +77,10 @@ private:
 // made or set up (the global then keeps the object).
 qorvuframebuffer* CreateFaceCache();
 qorvuframebuffer* GetFaceCache();
-// Tests: destroys the global cache and frees its memory.
+// Tests: destroys the global cache and frees its memory (a caller's cache is only forgotten).
 void ResetFaceCache();
+// Tests: the global cache is the caller's object, which the caller keeps.
+void UseFaceCache(qorvuframebuffer* cache);
 
 // Face number + 2000 x kind (kinds 0-3), + 8000 (kind 4).
 int32_t GetFaceImage(int faceNumber, int sizeKind, qorvuframebuffer* cache, CQorvuSurface** surface,
