@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/gesture_recognizer.h"
 #include "host/window.h"
 
 namespace host {
@@ -57,6 +58,12 @@ public:
     virtual void CaptureMouse(bool capture) = 0;
     virtual bool GetCursorPos(Point* screen) = 0;
     virtual void SetCursorPos(int x, int y) = 0;
+    // The cursor follows a finger (the mouse messages made from touch); the next real mouse
+    // motion takes it back.
+    virtual void MoveCursorForTouch(int x, int y) = 0;
+    // Keeps the pointer in a screen rectangle; null frees it.
+    virtual void ClipCursor(const Rect* screen) = 0;
+    virtual bool TouchDevicePresent() = 0;
 
     virtual uint32_t Now() = 0;
     virtual void Sleep(uint32_t ms) = 0;
@@ -88,6 +95,27 @@ std::unique_ptr<Backend> MakeSdlBackend();
 
 // Input from the desktop, queued in arrival order; key and button messages update the key state.
 void QueueInput(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t extra = 0);
+// Queues a message the translation made; the key state is already up to date.
+void QueueTranslated(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t extra);
+
+// The device events of both backends, translated here into messages (host/input.cpp): one path
+// for the desktop's events and the headless script. Points are client pixels of the window.
+void OnMouseMotion(Window& window, int x, int y);
+// button 0 left, 1 right, 2 middle, as the hardware names them (before the swap setting).
+void OnMouseButton(Window& window, int button, bool down, int x, int y);
+// delta in WHEEL_DELTA units, positive away from the user.
+void OnMouseWheel(Window& window, int delta);
+// vk is the sided code for Shift, Ctrl and Alt (VK_LSHIFT ...); repeat: auto-repeat of a held key.
+void OnKey(Window& window, int vk, bool down, bool repeat);
+void OnTextEditing(Window& window, const char* utf8);
+void OnTextInput(Window& window, const char* utf8);
+// x, y in client pixels with fractions (touch screens are finer than pixels).
+void OnTouch(Window& window, uint64_t fingerId, TouchPhase phase, double x, double y);
+// The gesture engine's time-outs and inertia, run by the pump before it looks at the queue.
+void PumpGestures();
+// The desktop has a touch screen.
+bool TouchDevicePresent();
+void ResetInput();
 void SetKeyState(int vk, bool down);
 bool KeyIsDown(int vk);
 // The desktop minimised, restored (asks WM_QUERYOPEN: false keeps it minimised), focused,

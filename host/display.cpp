@@ -5,6 +5,7 @@
 #include <map>
 
 #include "host/backend.h"
+#include "host/input.h"
 
 namespace host {
 namespace detail {
@@ -63,6 +64,22 @@ int GetSystemMetrics(int index)
         return CurrentMode(0).height;
     case SM_SWAPBUTTON:
         return AreMouseButtonsSwapped() ? 1 : 0;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT:
+        return 1;
+    case SM_CMOUSEBUTTONS:
+        return 3;
+    case SM_CXDOUBLECLK:
+        return kDoubleClickWidth;
+    case SM_CYDOUBLECLK:
+        return kDoubleClickHeight;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;
+    case SM_DIGITIZER:
+        return TouchDevicePresent() ? NID_INTEGRATED_TOUCH | NID_MULTI_INPUT | NID_READY : 0;
+    case SM_MAXIMUMTOUCHES:
+        return TouchDevicePresent() ? 10 : 0;
     default:
         return 0;
     }

@@ -9,7 +9,11 @@
 // order, the primary first.
 namespace host {
 
-constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_SWAPBUTTON = 23, SM_DIGITIZER = 94;
+constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_MOUSEPRESENT = 19, SM_SWAPBUTTON = 23, SM_CXDOUBLECLK = 36,
+              SM_CYDOUBLECLK = 37, SM_CMOUSEBUTTONS = 43, SM_CXDRAG = 68, SM_CYDRAG = 69, SM_MOUSEWHEELPRESENT = 75,
+              SM_DIGITIZER = 94, SM_MAXIMUMTOUCHES = 95;
+// SM_DIGITIZER bits.
+constexpr int NID_INTEGRATED_TOUCH = 0x01, NID_MULTI_INPUT = 0x40, NID_READY = 0x80;
 int GetSystemMetrics(int index);
 
 // Monitor handles are 1-based; 0 is none.

@@ -9,6 +9,7 @@
 
 #include "host/backend.h"
 #include "host/clock.h"
+#include "host/input.h"
 #include "host/window.h"
 
 namespace host {
@@ -116,6 +117,11 @@ void QueueInput(Window* window, uint32_t message, uintptr_t wParam, intptr_t lPa
     default:
         break;
     }
+    QueueTranslated(window, message, wParam, lParam, extra);
+}
+
+void QueueTranslated(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t extra)
+{
     if (window == nullptr) {
         window = FirstLiveWindow();
     }
@@ -134,6 +140,7 @@ void ResetEvents()
     std::memset(s_keys, 0, sizeof(s_keys));
     std::memset(s_pressedSince, 0, sizeof(s_pressedSince));
     s_timers.clear();
+    ResetInput();
 }
 
 } // namespace detail
@@ -144,6 +151,7 @@ bool PeekMessage(Msg* out, bool remove)
 {
     Backend& backend = GetBackend();
     backend.PollEvents();
+    PumpGestures();
     PollInstanceRequests();
 
     // Messages for windows that died meanwhile are dropped.
@@ -182,17 +190,23 @@ bool PeekMessage(Msg* out, bool remove)
             return true; // WM_PAINT stays until the window is validated
         }
     }
+    // The most overdue timer first (the earlier set on a tie); a late timer fires once, not once
+    // per period missed, and its next period counts from now.
     uint32_t now = backend.Now();
+    TimerEntry* due = nullptr;
     for (TimerEntry& t : s_timers) {
-        if (IsLive(t.window) && int32_t(now - t.due) >= 0) {
-            if (out != nullptr) {
-                *out = MakeMsg(t.window, WM_TIMER, t.id, 0, 0);
-            }
-            if (remove) {
-                t.due = now + t.period;
-            }
-            return true;
+        if (IsLive(t.window) && int32_t(now - t.due) >= 0 && (due == nullptr || int32_t(t.due - due->due) < 0)) {
+            due = &t;
         }
+    }
+    if (due != nullptr) {
+        if (out != nullptr) {
+            *out = MakeMsg(due->window, WM_TIMER, due->id, 0, 0);
+        }
+        if (remove) {
+            due->due = now + due->period;
+        }
+        return true;
     }
     backend.Idle();
     return false;
@@ -292,6 +306,12 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, 
     case WM_QUERYOPEN:
     case WM_QUERYNEWPALETTE:
         return 1;
+    case WM_TOUCH:
+        CloseTouchInputHandle(lParam);
+        return 0;
+    case WM_GESTURE:
+        CloseGestureInfoHandle(lParam);
+        return 0;
     case WM_IME_CHAR:
         PostMessage(window, WM_CHAR, (wParam >> 8) & 0xFF, lParam);
         PostMessage(window, WM_CHAR, wParam & 0xFF, lParam);
@@ -369,11 +389,6 @@ bool GetKeyboardState(uint8_t* state256)
     }
     std::memcpy(state256, s_keys, 256);
     return true;
-}
-
-bool AreMouseButtonsSwapped()
-{
-    return false;
 }
 
 int GetWheelScrollLines()

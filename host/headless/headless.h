@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/gesture_recognizer.h"
 #include "host/window.h"
 
 // Control of the headless host for tests: scripted input, the virtual clock, the fake monitors,
@@ -23,13 +24,35 @@ void AdvanceClock(uint32_t ms);
 // How far the clock moves each time PeekMessage finds nothing (1 ms at start; 0 freezes it).
 void SetIdleClockStep(uint32_t ms);
 
-// Scripted input for the first live window (or the given one), taken by PeekMessage once the
-// clock reaches atTime. Mouse messages move the cursor to their point, button and key messages
-// change the key state, as real input does.
+// Scripted input for the first live window, taken by PeekMessage once the clock reaches atTime
+// (0: at once), in push order. The device events go through the same translation as the desktop's:
+// the host makes the messages, double clicks, key state, lParam bits, touch and gesture messages.
+// Points are client pixels of that window.
+void PushMouseMove(int x, int y, uint32_t atTime = 0);
+// button 0 left, 1 right, 2 middle (physical). A press or release away from the cursor moves it
+// there first (WM_MOUSEMOVE), as a real mouse would have.
+void PushMouseButton(int button, bool down, int x, int y, uint32_t atTime = 0);
+// Press and release at one time.
+void PushClick(int x, int y, uint32_t atTime = 0, int button = 0);
+// Notches of the wheel, positive away from the user.
+void PushWheel(int notches, uint32_t atTime = 0);
+// A key by virtual-key code (the generic VK_SHIFT, VK_CONTROL, VK_MENU are the left keys);
+// repeat: a held key's auto-repeat.
+void PushKey(int vk, bool down, uint32_t atTime = 0, bool repeat = false);
+// Typed text (UTF-8), as the desktop's input method hands it over; PushTextEditing the
+// composition being edited ("" ends it).
+void PushText(const char* utf8, uint32_t atTime = 0);
+void PushTextEditing(const char* utf8, uint32_t atTime = 0);
+// A finger (any id) landing, moving or lifting at a client point.
+void PushTouch(uint32_t fingerId, TouchPhase phase, int x, int y, uint32_t atTime = 0);
+// The older form: the physical button of a button message (WM_LBUTTONDOWN is the left button), or
+// a move for WM_MOUSEMOVE; keys are ignored, the state makes them.
+void PushMouse(uint32_t message, int x, int y, uint32_t keys = 0, uint32_t atTime = 0);
+// A message as it stands, past the translation (non-client messages and the like).
 void PushInput(uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t atTime = 0, WindowHandle window = nullptr,
                uint32_t extra = 0);
-void PushKey(int vk, bool down, uint32_t atTime = 0);
-void PushMouse(uint32_t message, int x, int y, uint32_t keys = 0, uint32_t atTime = 0);
+// A touch screen is attached (SM_DIGITIZER, SM_MAXIMUMTOUCHES); none at start.
+void SetTouchDevicePresent(bool present);
 // The physical state at once, without a message.
 void SetKeyDown(int vk, bool down);
 int PendingInputCount();

@@ -12,12 +12,18 @@ namespace headless {
 namespace {
 
 struct ScriptedInput {
+    enum class Kind { kMessage, kMove, kButton, kWheel, kKey, kText, kEditing, kTouch };
+    Kind kind = Kind::kMessage;
     uint32_t message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
     uint32_t atTime = 0;
     WindowHandle window = nullptr;
     uint32_t extra = 0;
+    int x = 0, y = 0, code = 0; // point; button, wheel delta, key or finger
+    bool down = false, repeat = false;
+    TouchPhase phase = TouchPhase::kDown;
+    std::string text;
 };
 
 constexpr uint32_t kStartClock = 10000;
@@ -59,6 +65,7 @@ struct State {
     std::vector<MessageBoxRecord> boxes;
     std::vector<std::string> opened;
     bool textInput = false;
+    bool touchDevice = false;
 };
 
 State& S()
@@ -95,11 +102,7 @@ public:
             if (target == nullptr) {
                 continue;
             }
-            if ((e.message >= WM_MOUSEMOVE && e.message <= WM_MBUTTONDBLCLK)) {
-                Rect c = detail::ClientScreenRect(*target);
-                s.cursor = {c.left + GET_X_LPARAM(e.lParam), c.top + GET_Y_LPARAM(e.lParam)};
-            }
-            detail::QueueInput(target, e.message, e.wParam, e.lParam, e.extra);
+            Deliver(*target, e);
         }
     }
 
@@ -132,6 +135,9 @@ public:
         return true;
     }
     void SetCursorPos(int x, int y) override { S().cursor = {x, y}; }
+    void MoveCursorForTouch(int x, int y) override { S().cursor = {x, y}; }
+    void ClipCursor(const Rect*) override {}
+    bool TouchDevicePresent() override { return S().touchDevice; }
 
     uint32_t Now() override { return S().clock; }
     void Sleep(uint32_t ms) override { S().clock += ms; }
@@ -221,6 +227,47 @@ public:
     void SetTextInputRect(Window&, const Rect&) override {}
 
 private:
+    static void Deliver(Window& target, const ScriptedInput& e)
+    {
+        State& s = S();
+        Rect c = detail::ClientScreenRect(target);
+        Point screen{c.left + e.x, c.top + e.y};
+        switch (e.kind) {
+        case ScriptedInput::Kind::kMessage:
+            if (e.message >= WM_MOUSEMOVE && e.message <= WM_MBUTTONDBLCLK) {
+                s.cursor = {c.left + GET_X_LPARAM(e.lParam), c.top + GET_Y_LPARAM(e.lParam)};
+            }
+            detail::QueueInput(&target, e.message, e.wParam, e.lParam, e.extra);
+            break;
+        case ScriptedInput::Kind::kMove:
+            s.cursor = screen;
+            detail::OnMouseMotion(target, e.x, e.y);
+            break;
+        case ScriptedInput::Kind::kButton:
+            if (s.cursor.x != screen.x || s.cursor.y != screen.y) {
+                s.cursor = screen;
+                detail::OnMouseMotion(target, e.x, e.y);
+            }
+            detail::OnMouseButton(target, e.code, e.down, e.x, e.y);
+            break;
+        case ScriptedInput::Kind::kWheel:
+            detail::OnMouseWheel(target, e.code);
+            break;
+        case ScriptedInput::Kind::kKey:
+            detail::OnKey(target, e.code, e.down, e.repeat);
+            break;
+        case ScriptedInput::Kind::kText:
+            detail::OnTextInput(target, e.text.c_str());
+            break;
+        case ScriptedInput::Kind::kEditing:
+            detail::OnTextEditing(target, e.text.c_str());
+            break;
+        case ScriptedInput::Kind::kTouch:
+            detail::OnTouch(target, uint64_t(uint32_t(e.code)), e.phase, e.x, e.y);
+            break;
+        }
+    }
+
     static void Resize(Window& w)
     {
         Rect c = detail::ClientScreenRect(w);
@@ -265,23 +312,122 @@ void SetIdleClockStep(uint32_t ms)
 void PushInput(uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t atTime, WindowHandle window,
                uint32_t extra)
 {
-    S().input.push_back({message, wParam, lParam, atTime, window, extra});
+    ScriptedInput e;
+    e.message = message;
+    e.wParam = wParam;
+    e.lParam = lParam;
+    e.atTime = atTime;
+    e.window = window;
+    e.extra = extra;
+    S().input.push_back(e);
 }
 
-void PushKey(int vk, bool down, uint32_t atTime)
+namespace {
+ScriptedInput Device(ScriptedInput::Kind kind, uint32_t atTime)
 {
-    uint32_t l = 1u | (down ? 0u : (3u << 30));
-    PushInput(down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), intptr_t(l), atTime);
+    ScriptedInput e;
+    e.kind = kind;
+    e.atTime = atTime;
+    return e;
+}
+} // namespace
+
+void PushMouseMove(int x, int y, uint32_t atTime)
+{
+    ScriptedInput e = Device(ScriptedInput::Kind::kMove, atTime);
+    e.x = x;
+    e.y = y;
+    S().input.push_back(e);
 }
 
-void PushMouse(uint32_t message, int x, int y, uint32_t keys, uint32_t atTime)
+void PushMouseButton(int button, bool down, int x, int y, uint32_t atTime)
 {
-    PushInput(message, keys, MAKELPARAM(x, y), atTime);
+    ScriptedInput e = Device(ScriptedInput::Kind::kButton, atTime);
+    e.code = button;
+    e.down = down;
+    e.x = x;
+    e.y = y;
+    S().input.push_back(e);
+}
+
+void PushClick(int x, int y, uint32_t atTime, int button)
+{
+    PushMouseButton(button, true, x, y, atTime);
+    PushMouseButton(button, false, x, y, atTime);
+}
+
+void PushWheel(int notches, uint32_t atTime)
+{
+    ScriptedInput e = Device(ScriptedInput::Kind::kWheel, atTime);
+    e.code = notches * WHEEL_DELTA;
+    S().input.push_back(e);
+}
+
+void PushKey(int vk, bool down, uint32_t atTime, bool repeat)
+{
+    ScriptedInput e = Device(ScriptedInput::Kind::kKey, atTime);
+    e.code = vk;
+    e.down = down;
+    e.repeat = repeat;
+    S().input.push_back(e);
+}
+
+void PushText(const char* utf8, uint32_t atTime)
+{
+    ScriptedInput e = Device(ScriptedInput::Kind::kText, atTime);
+    e.text = utf8 != nullptr ? utf8 : "";
+    S().input.push_back(e);
+}
+
+void PushTextEditing(const char* utf8, uint32_t atTime)
+{
+    ScriptedInput e = Device(ScriptedInput::Kind::kEditing, atTime);
+    e.text = utf8 != nullptr ? utf8 : "";
+    S().input.push_back(e);
+}
+
+void PushTouch(uint32_t fingerId, TouchPhase phase, int x, int y, uint32_t atTime)
+{
+    ScriptedInput e = Device(ScriptedInput::Kind::kTouch, atTime);
+    e.code = int(fingerId);
+    e.phase = phase;
+    e.x = x;
+    e.y = y;
+    S().input.push_back(e);
+}
+
+void PushMouse(uint32_t message, int x, int y, uint32_t, uint32_t atTime)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+        PushMouseButton(0, message != WM_LBUTTONUP, x, y, atTime);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        PushMouseButton(1, message != WM_RBUTTONUP, x, y, atTime);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        PushMouseButton(2, message != WM_MBUTTONUP, x, y, atTime);
+        break;
+    default:
+        PushMouseMove(x, y, atTime);
+        break;
+    }
 }
 
 void SetKeyDown(int vk, bool down)
 {
     detail::SetKeyState(vk, down);
+}
+
+void SetTouchDevicePresent(bool present)
+{
+    S().touchDevice = present;
 }
 
 int PendingInputCount()

@@ -147,29 +147,6 @@ int VkFromScancode(SDL_Scancode sc)
     }
 }
 
-int GenericVk(int vk)
-{
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
-}
-
-bool IsExtendedKey(int vk)
-{
-    return vk == VK_RCONTROL || vk == VK_RMENU || (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT ||
-           vk == VK_DELETE || vk == VK_DIVIDE || vk == VK_NUMLOCK;
-}
-
 SDL_SystemCursor SystemCursorFor(int id)
 {
     switch (id) {
@@ -340,42 +317,57 @@ public:
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (Window* w = ByWindowId(e.motion.windowID)) {
-                    detail::QueueInput(w, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.motion.x, e.motion.y),
-                                       e.motion.which == SDL_TOUCH_MOUSEID ? kTouchMessageSignature : 0);
+                // Touch comes as finger events; the host makes its own mouse messages from them.
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    if (Window* w = ByWindowId(e.motion.windowID)) {
+                        m_touchCursor = false;
+                        detail::OnMouseMotion(*w, e.motion.x, e.motion.y);
+                    }
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (Window* w = ByWindowId(e.button.windowID)) {
-                    HandleButton(*w, e.button);
+                if (e.button.which != SDL_TOUCH_MOUSEID) {
+                    if (Window* w = ByWindowId(e.button.windowID)) {
+                        int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                            : -1;
+                        detail::OnMouseButton(*w, button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+                    }
                 }
                 break;
             case SDL_MOUSEWHEEL:
-                if (Window* w = ByWindowId(e.wheel.windowID)) {
-                    int dy = e.wheel.y * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
-                    if (dy != 0) {
-                        int gx = 0, gy = 0;
-                        SDL_GetGlobalMouseState(&gx, &gy);
-                        detail::QueueInput(w, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeys()), dy * WHEEL_DELTA),
-                                           MAKELPARAM(gx, gy));
+                if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                    if (Window* w = ByWindowId(e.wheel.windowID)) {
+                        int dy = e.wheel.y * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+                        detail::OnMouseWheel(*w, dy * WHEEL_DELTA);
                     }
                 }
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (Window* w = ByWindowId(e.key.windowID)) {
-                    HandleKey(*w, e.key);
+                    if (int vk = VkFromScancode(e.key.keysym.scancode)) {
+                        detail::OnKey(*w, vk, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+                    }
                 }
                 break;
             case SDL_TEXTEDITING:
                 if (Window* w = ByWindowId(e.edit.windowID)) {
-                    HandleEditing(*w, e.edit.text);
+                    detail::OnTextEditing(*w, e.edit.text);
                 }
                 break;
             case SDL_TEXTINPUT:
                 if (Window* w = ByWindowId(e.text.windowID)) {
-                    HandleText(*w, e.text.text);
+                    detail::OnTextInput(*w, e.text.text);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                if (Window* w = ByWindowId(e.tfinger.windowID)) {
+                    HandleFinger(*w, e.tfinger);
                 }
                 break;
             default:
@@ -441,6 +433,10 @@ public:
             *p = {};
             return true;
         }
+        if (m_touchCursor) {
+            *p = m_touchPoint; // the cursor is where the finger was, as the system puts it
+            return true;
+        }
         SDL_GetGlobalMouseState(&p->x, &p->y);
         return true;
     }
@@ -451,6 +447,29 @@ public:
             SDL_WarpMouseGlobal(x, y);
         }
     }
+
+    void MoveCursorForTouch(int x, int y) override
+    {
+        m_touchCursor = true;
+        m_touchPoint = {x, y};
+    }
+
+    void ClipCursor(const Rect* screen) override
+    {
+        Window* w = detail::FirstLiveWindow();
+        SdlWindow* n = w != nullptr ? Native(*w) : nullptr;
+        if (!m_ready || n == nullptr) {
+            return;
+        }
+        if (screen == nullptr) {
+            SDL_SetWindowMouseRect(n->window, nullptr);
+            return;
+        }
+        Rect c = detail::ClientScreenRect(*w);
+        SDL_Rect r{screen->left - c.left, screen->top - c.top, screen->Width(), screen->Height()};
+        SDL_SetWindowMouseRect(n->window, &r);
+    }
+    bool TouchDevicePresent() override { return m_ready && SDL_GetNumTouchDevices() > 0; }
 
     uint32_t Now() override
     {
@@ -588,6 +607,9 @@ private:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        // Touch and mouse stay apart: the host makes the mouse messages of touch itself.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         m_ready = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (m_ready) {
             SDL_StartTextInput(); // typing arrives as WM_CHAR, as the system's translation gives it
@@ -616,22 +638,6 @@ private:
             }
         }
         return 0;
-    }
-
-    static uintptr_t MouseKeys()
-    {
-        uintptr_t k = 0;
-        if (detail::KeyIsDown(VK_LBUTTON))
-            k |= MK_LBUTTON;
-        if (detail::KeyIsDown(VK_RBUTTON))
-            k |= MK_RBUTTON;
-        if (detail::KeyIsDown(VK_MBUTTON))
-            k |= MK_MBUTTON;
-        if (detail::KeyIsDown(VK_SHIFT))
-            k |= MK_SHIFT;
-        if (detail::KeyIsDown(VK_CONTROL))
-            k |= MK_CONTROL;
-        return k;
     }
 
     void HandleWindowEvent(Window& w, const SDL_WindowEvent& e, bool* closeSeen)
@@ -676,110 +682,25 @@ private:
         }
     }
 
-    void HandleButton(Window& w, const SDL_MouseButtonEvent& e)
+    void HandleFinger(Window& w, const SDL_TouchFingerEvent& e)
     {
-        bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        bool dbl = down && e.clicks == 2 && (w.classStyle & CS_DBLCLKS) != 0;
-        uint32_t msg = 0;
-        int vk = 0;
-        switch (e.button) {
-        case SDL_BUTTON_LEFT:
-            msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
-            vk = VK_LBUTTON;
-            break;
-        case SDL_BUTTON_RIGHT:
-            msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
-            vk = VK_RBUTTON;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            msg = down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
-            vk = VK_MBUTTON;
-            break;
-        default:
+        SdlWindow* n = Native(w);
+        if (n == nullptr) {
             return;
         }
-        detail::SetKeyState(vk, down); // the flags below show the state after the change
-        detail::QueueInput(&w, msg, MouseKeys(), MAKELPARAM(e.x, e.y),
-                           e.which == SDL_TOUCH_MOUSEID ? kTouchMessageSignature : 0);
+        // SDL gives the finger as a fraction of the window.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(n->window, &width, &height);
+        TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::kDown
+                           : e.type == SDL_FINGERUP ? TouchPhase::kUp
+                                                    : TouchPhase::kMove;
+        uint64_t finger = uint64_t(e.touchId) << 32 ^ uint64_t(e.fingerId);
+        detail::OnTouch(w, finger, phase, double(e.x) * width, double(e.y) * height);
     }
 
-    void HandleKey(Window& w, const SDL_KeyboardEvent& e)
-    {
-        int vk = VkFromScancode(e.keysym.scancode);
-        if (vk == 0) {
-            return;
-        }
-        bool down = e.type == SDL_KEYDOWN;
-        int generic = GenericVk(vk);
-        bool wasDown = detail::KeyIsDown(generic);
-        detail::SetKeyState(vk, down);
-        bool alt = (e.keysym.mod & KMOD_ALT) != 0;
-        bool sys = alt || generic == VK_F10 || generic == VK_MENU;
-        uint32_t msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-        uint32_t l = 1u | (uint32_t(e.keysym.scancode) & 0xFF) << 16;
-        if (IsExtendedKey(vk)) {
-            l |= 1u << 24;
-        }
-        if (alt) {
-            l |= 1u << 29;
-        }
-        if (!down || wasDown || e.repeat != 0) {
-            l |= 1u << 30;
-        }
-        if (!down) {
-            l |= 1u << 31;
-        }
-        detail::QueueInput(&w, msg, uintptr_t(generic), intptr_t(l));
-    }
-
-    void HandleEditing(Window& w, const char* utf8)
-    {
-        std::string sjis;
-        if (!detail::Utf8ToSjis(utf8, &sjis)) {
-            sjis.assign(1, '?');
-        }
-        if (sjis.empty()) {
-            if (m_composing) {
-                m_composing = false;
-                detail::SetImeText(GCS_COMPSTR, "");
-                detail::QueueInput(&w, WM_IME_ENDCOMPOSITION, 0, 0);
-            }
-            return;
-        }
-        if (!m_composing) {
-            m_composing = true;
-            detail::QueueInput(&w, WM_IME_STARTCOMPOSITION, 0, 0);
-        }
-        detail::SetImeText(GCS_COMPSTR, sjis);
-        detail::QueueInput(&w, WM_IME_COMPOSITION, 0, GCS_COMPSTR);
-    }
-
-    void HandleText(Window& w, const char* utf8)
-    {
-        std::string sjis;
-        if (!detail::Utf8ToSjis(utf8, &sjis)) {
-            return; // a character the system's texts cannot hold
-        }
-        if (m_composing) {
-            m_composing = false;
-            detail::SetImeText(GCS_RESULTSTR, sjis);
-            detail::SetImeText(GCS_COMPSTR, "");
-            detail::QueueInput(&w, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
-            detail::QueueInput(&w, WM_IME_ENDCOMPOSITION, 0, 0);
-        }
-        for (size_t i = 0; i < sjis.size(); ++i) {
-            uint8_t b = uint8_t(sjis[i]);
-            bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-            if (lead && i + 1 < sjis.size()) {
-                detail::QueueInput(&w, WM_IME_CHAR, uintptr_t(b) << 8 | uint8_t(sjis[i + 1]), 1);
-                ++i;
-            } else {
-                detail::QueueInput(&w, WM_CHAR, b, 1);
-            }
-        }
-    }
-
-    bool m_tried = false, m_ready = false, m_textInput = false, m_composing = false;
+    bool m_tried = false, m_ready = false, m_textInput = false;
+    bool m_touchCursor = false;
+    Point m_touchPoint;
     SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
 };
 

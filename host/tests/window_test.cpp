@@ -156,7 +156,7 @@ TEST_F(HostWindowTest, ScriptedInputWaitsForItsTime)
     EXPECT_EQ(host::GetAsyncKeyState(VK_LBUTTON), 0);
     host::TimeSleep(50);
     EXPECT_LT(host::GetAsyncKeyState(VK_LBUTTON), 0) << "the state changes when the input arrives";
-    EXPECT_EQ(Drain(), (std::vector<uint32_t>{WM_LBUTTONDOWN}));
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{WM_MOUSEMOVE, WM_LBUTTONDOWN})) << "the mouse moved there first";
     EXPECT_EQ(s_seen.back().lParam, MAKELPARAM(10, 20));
     host::Point p;
     host::GetCursorPos(&p);
