@@ -398,14 +398,18 @@ TEST_F(WindowInputTest, AMovableWindowFollowsTheDragButNotFromItsButtons)
     Mouse(WM_MOUSEMOVE, 180, 150, MK_LBUTTON);
     EXPECT_EQ(popup.m_x, 130);
     EXPECT_EQ(popup.m_y, 100);
-    Mouse(WM_LBUTTONUP, 500, 400); // over the screen: still the dragged window's
+    // Released away over the screen: the host moves the cursor there first, which drags the window
+    // along, and the release still reaches the dragged window.
+    Mouse(WM_LBUTTONUP, 500, 400);
     EXPECT_EQ(m_display->GetPressedView(), nullptr);
     EXPECT_EQ(popup.m_grabX, -1);
+    EXPECT_EQ(popup.m_x, 450);
+    EXPECT_EQ(popup.m_y, 350);
 
-    Mouse(WM_LBUTTONDOWN, 130 + 160, 120, MK_LBUTTON); // on the button
+    Mouse(WM_LBUTTONDOWN, 450 + 160, 360, MK_LBUTTON); // on the button
     EXPECT_EQ(m_display->GetPressedView(), &close);
     Mouse(WM_MOUSEMOVE, 400, 300, MK_LBUTTON);
-    EXPECT_EQ(popup.m_x, 130) << "a press on a button does not drag";
+    EXPECT_EQ(popup.m_x, 450) << "a press on a button does not drag";
     Mouse(WM_LBUTTONUP, 400, 300);
     popup.RemoveChild(&close);
     popup.Close();

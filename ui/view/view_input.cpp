@@ -5,7 +5,7 @@
 
 #include "host/clock.h"
 #include "host/events.h"
-#include "host/pending_gesture_input.h"
+#include "host/input.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/main_window.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kGestureZoom = 3, kGesturePan = 4, kGestureRotate = 5, kGestureTwoFingerTap = 6,
-                   kGesturePressAndTap = 7;
+constexpr uint32_t kGestureZoom = GID_ZOOM, kGesturePan = GID_PAN, kGestureRotate = GID_ROTATE,
+                   kGestureTwoFingerTap = GID_TWOFINGERTAP, kGesturePressAndTap = GID_PRESSANDTAP;
 constexpr int kDecodedTouchPan = 4;
 constexpr int kDecodedTwoFingerTouch = 8;
 // The rotate argument that stands for no rotation (angle 0).
@@ -82,9 +82,8 @@ void CQorvuDisplayManager::HandleInputMessage(uint32_t number, uintptr_t wParam,
         message.y = GET_Y_LPARAM(lParam);
         pointFlag = 1;
     } else if (number == WM_GESTURENOTIFY) {
-        host::Point screen;
-        if (host::GetGestureNotifyLocation(lParam, &screen)) {
-            const FieldPoint p = ToClient(screen);
+        if (const auto* notify = reinterpret_cast<const host::GESTURENOTIFYSTRUCT*>(lParam)) {
+            const FieldPoint p = ToClient(host::Point{notify->ptsLocation.x, notify->ptsLocation.y});
             message.x = p.x;
             message.y = p.y;
         }
@@ -236,30 +235,29 @@ void CQorvuDisplayManager::ConfigureGestures(CView* target, const InputMessage& 
     const bool inside = GetScreenWidth() > 0 && GetScreenHeight() > 0 && p.x >= 0 && p.y >= 0 &&
                         p.x <= GetScreenWidth() - 1 && p.y <= GetScreenHeight() - 1;
     if (wants != 0 && inside) {
-        const host::GestureConfigEntry all{0, 1, 0};
-        host::SetGestureConfig(GetMainWindow(), &all, 1);
+        const host::GESTURECONFIG all{0, GC_ALLGESTURES, 0};
+        host::SetGestureConfig(GetMainWindow(), 0, 1, &all, sizeof(host::GESTURECONFIG));
         return;
     }
     // Over a view that takes no gestures a one-finger drag stays mouse input.
-    const host::GestureConfigEntry entries[] = {
-        {kGestureZoom, 1, 0},        {kGesturePan, 0, 1},          {kGestureRotate, 1, 0},
-        {kGesturePressAndTap, 1, 0}, {kGestureTwoFingerTap, 1, 0},
+    const host::GESTURECONFIG entries[] = {
+        {GID_ZOOM, 1, 0}, {GID_PAN, 0, 1}, {GID_ROTATE, 1, 0}, {GID_PRESSANDTAP, 1, 0}, {GID_TWOFINGERTAP, 1, 0},
     };
-    host::SetGestureConfig(GetMainWindow(), entries, 5);
+    host::SetGestureConfig(GetMainWindow(), 0, 5, entries, sizeof(host::GESTURECONFIG));
 }
 
 int CQorvuDisplayManager::DecodeGesture(InputMessage& message)
 {
-    host::GestureInfo info;
+    host::GESTUREINFO info;
     if (!host::GetGestureInfo(message.lParam, &info)) {
         return 0;
     }
-    const FieldPoint p = ToClient(info.location);
-    const uint32_t a = uint32_t(info.argument & 0xFFFFFFFFu);
-    const int32_t flags = int32_t(info.flags);
+    const FieldPoint p = ToClient(host::Point{info.ptsLocation.x, info.ptsLocation.y});
+    const uint32_t a = uint32_t(info.ullArguments & 0xFFFFFFFFu);
+    const int32_t flags = int32_t(info.dwFlags);
     host::WindowHandle window = GetMainWindow();
     int result = 0;
-    switch (info.id) {
+    switch (info.dwID) {
     case kGestureZoom:
         if (flags == kGestureBegin) {
             m_gestureArgument = a;
@@ -332,17 +330,17 @@ int CQorvuDisplayManager::DecodeTouch(InputMessage& message)
         host::CloseTouchInputHandle(message.lParam);
         return 0;
     }
-    void* block = m_rootAllocator->AllocAligned(sizeof(host::TouchPoint) * size_t(n), alignof(host::TouchPoint),
+    void* block = m_rootAllocator->AllocAligned(sizeof(host::TOUCHINPUT) * size_t(n), alignof(host::TOUCHINPUT),
                                                 &ovgl::kProgramRecord);
     if (block == nullptr) {
         return 0;
     }
-    host::TouchPoint* points = new (block) host::TouchPoint[size_t(n)];
-    if (!host::GetTouchInputInfo(message.lParam, n, points)) {
+    host::TOUCHINPUT* points = new (block) host::TOUCHINPUT[size_t(n)];
+    if (!host::GetTouchInputInfo(message.lParam, unsigned(n), points, int(sizeof(host::TOUCHINPUT)))) {
         m_rootAllocator->Free(block);
         return 0;
     }
-    auto toClient = [](const host::TouchPoint& t) { return ToClient(host::Point{t.x / 100, t.y / 100}); };
+    auto toClient = [](const host::TOUCHINPUT& t) { return ToClient(host::Point{t.x / 100, t.y / 100}); };
     int r = 0;
     if (n == 1) {
         if ((m_inputFlags & InputFlagBits::kTwoFingerTouch) != 0) {
@@ -350,7 +348,7 @@ int CQorvuDisplayManager::DecodeTouch(InputMessage& message)
             m_inputFlags &= ~InputFlagBits::kTwoFingerTouch;
             r = kDecodedTwoFingerTouch;
         } else {
-            host::TouchPoint contact = points[0];
+            host::TOUCHINPUT contact = points[0];
             const FieldPoint p = toClient(contact);
             contact.x = p.x;
             contact.y = p.y;
@@ -380,7 +378,7 @@ void CQorvuDisplayManager::ApplyTouchRegistration()
         host::UnregisterTouchWindow(window);
         return;
     }
-    if (!host::RegisterTouchWindow(window)) {
+    if (!host::RegisterTouchWindow(window, 0)) {
         m_inputFlags &= ~InputFlagBits::kTouchWindow;
         host::UnregisterTouchWindow(window);
     }
