@@ -1,3 +1,4 @@
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -562,6 +563,130 @@ TEST(ModalLoop, ClampWindowCoordinateKeepsWindowsOnTheScreen)
           ClampCase{-1, 300, 360, 0}, ClampCase{10, 300, 360, -60}, ClampCase{100, 1024, 360, 100}}) {
         EXPECT_EQ(ClampWindowCoordinate(c.position, c.screen, c.window), c.result) << c.position;
     }
+}
+
+} // namespace
+
+namespace {
+
+class CGestureWindow final : public CTestWindow {
+public:
+    using CTestWindow::CTestWindow;
+    void OnEvent(ViewEvent& event) override
+    {
+        CTestWindow::OnEvent(event);
+        seen.push_back(event);
+    }
+    std::vector<ViewEvent> seen;
+};
+
+class GestureInputTest : public WindowInputTest {};
+
+TEST_F(GestureInputTest, AOneFingerDragPansTheGestureViewByItsDeltas)
+{
+    host::headless::SetIdleClockStep(1);
+    m_display->InputFlags() |= InputFlagBits::kViewsTakeGestures;
+    CGestureWindow window(&m_journal, 'W', Rect{0, 0, 640, 480}, 100);
+    window.Open();
+    Mouse(WM_MOUSEMOVE, 320, 240); // gestures go where the cursor is over an input-taking view
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, 100, 100, t + 5);
+    for (int i = 1; i <= 6; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, 100 + 10 * i, 100, t + 5 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, 160, 100, t + 200);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 800) {
+        Step();
+    }
+    int notify = 0, pans = 0, dx = 0, dy = 0;
+    for (const ViewEvent& e : window.seen) {
+        notify += e.code == kEventGestureNotify ? 1 : 0;
+        if (e.code == kEventPan) {
+            ++pans;
+            if ((e.id & kGestureInertia) == 0) {
+                dx += e.x;
+                dy += e.y;
+            }
+        }
+    }
+    EXPECT_EQ(notify, 1);
+    EXPECT_GT(pans, 1);
+    EXPECT_GT(dx, 0);
+    EXPECT_LE(dx, 60) << "the deltas add up to the finger's way at most";
+    EXPECT_EQ(dy, 0);
+    // The sequence's own end message picks the view under the cursor for the next gesture.
+    EXPECT_EQ(m_display->GetGestureView(), &window);
+    window.Close();
+}
+
+TEST_F(GestureInputTest, SpreadingTwoFingersZoomsIn)
+{
+    host::headless::SetIdleClockStep(1);
+    m_display->InputFlags() |= InputFlagBits::kViewsTakeGestures;
+    CGestureWindow window(&m_journal, 'W', Rect{0, 0, 640, 480}, 100);
+    window.Open();
+    Mouse(WM_MOUSEMOVE, 320, 240); // gestures go where the cursor is over an input-taking view
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, 200, 200, t + 5);
+    host::headless::PushTouch(2, host::TouchPhase::kDown, 300, 200, t + 10);
+    for (int i = 1; i <= 5; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, 200 - 10 * i, 200, t + 10 + 20 * uint32_t(i));
+        host::headless::PushTouch(2, host::TouchPhase::kMove, 300 + 10 * i, 200, t + 12 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, 150, 200, t + 200);
+    host::headless::PushTouch(2, host::TouchPhase::kUp, 350, 200, t + 205);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 400) {
+        Step();
+    }
+    float scale = 1.0f;
+    int zooms = 0;
+    for (const ViewEvent& e : window.seen) {
+        if (e.code == kEventZoom) {
+            ++zooms;
+            scale *= e.real;
+            EXPECT_NEAR(e.x, 250, 6) << "at the fingers' midpoint (they move one after the other)";
+        }
+    }
+    EXPECT_GT(zooms, 0);
+    EXPECT_GT(scale, 1.3f);
+    EXPECT_LT(scale, 2.1f) << "from 100 to 200 pixels apart";
+    window.Close();
+}
+
+TEST_F(GestureInputTest, TheFirstRotationAfterTheBeginIsTheTurnItself)
+{
+    host::headless::SetIdleClockStep(1);
+    m_display->InputFlags() |= InputFlagBits::kViewsTakeGestures;
+    CGestureWindow window(&m_journal, 'W', Rect{0, 0, 640, 480}, 100);
+    window.Open();
+    Mouse(WM_MOUSEMOVE, 320, 240);
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, 250, 200, t + 5);
+    host::headless::PushTouch(2, host::TouchPhase::kDown, 350, 200, t + 10);
+    // The second finger turns about the first by 0.1 rad a step, the distance kept.
+    for (int i = 1; i <= 6; ++i) {
+        const double a = 0.1 * i;
+        host::headless::PushTouch(2, host::TouchPhase::kMove, 250 + int(100 * std::cos(a)),
+                                  200 + int(100 * std::sin(a)), t + 10 + 20 * uint32_t(i));
+    }
+    host::headless::PushTouch(2, host::TouchPhase::kUp, 330, 256, t + 200);
+    host::headless::PushTouch(1, host::TouchPhase::kUp, 250, 200, t + 205);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 400) {
+        Step();
+    }
+    int rotations = 0;
+    double total = 0.0;
+    for (const ViewEvent& e : window.seen) {
+        if (e.code == kEventRotate) {
+            ++rotations;
+            total += e.real;
+            EXPECT_LT(std::fabs(e.real), 0.5) << "rotation " << rotations << ": no whole turn in one step";
+        }
+    }
+    EXPECT_GT(rotations, 0);
+    EXPECT_GT(std::fabs(total), 0.2);
+    EXPECT_LT(std::fabs(total), 0.7);
+    window.Close();
 }
 
 } // namespace

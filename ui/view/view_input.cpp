@@ -92,6 +92,7 @@ void CQorvuDisplayManager::HandleInputMessage(uint32_t number, uintptr_t wParam,
     int r = 0;
     if (number == WM_GESTURE) {
         r = DecodeGesture(message);
+
         if (r == 0) {
             if (CView* v = FindTargetView(message, pointFlag)) {
                 m_gestureView = v;
