@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "blit/rect.h"
+
+class CView;
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+// The framework reaches higher subsystems through these (app/ installs them; tests set their own).
+// Without them the defaults hold: effects allowed, no map, no sound, no pick, no help.
+struct UiHooks {
+    // The battle scene's effect-suppression switch: while set, no effect animation starts.
+    bool (*areEffectsSuppressed)() = [] { return false; };
+    // The battle map's pixel size in scale mode 0 or 1; 0 when unknown.
+    int32_t (*getBattleMapWidth)(int scaleMode) = [](int) { return int32_t(0); };
+    int32_t (*getBattleMapHeight)(int scaleMode) = [](int) { return int32_t(0); };
+    // The battle map's origin.
+    void (*getBattleMapOrigin)(int32_t* x, int32_t* y) = [](int32_t* x, int32_t* y) {
+        *x = 0;
+        *y = 0;
+    };
+    // Sound: a sound effect by id.
+    void (*playSoundById)(int soundId) = [](int) {};
+    // The start-up menus' selection context: the dialog-id stack and the pick depth.
+    void (*pushDialogId)(int dialogId) = [](int) {};
+    void (*removeDialogId)(int dialogId) = [](int) {};
+    int (*getPickDepth)() = [] { return 0; };
+    // The start-up screens' banner place (index 0 upper, 1 lower) and help-plate layout rectangle.
+    Rect (*getStartupBannerRect)(int index, const Rect& dialogRect) = [](int, const Rect&) { return Rect{0, 0, 0, 0}; };
+    Rect (*pickStartupLayoutRect)() = [] { return Rect{0, 0, 0, 0}; };
+    // The help browser on a topic, over the calling dialog.
+    void (*openHelpDialog)(int topic, CView* owner, int backgroundKind,
+                           ovgl::IMemoryAllocator* allocator) = [](int, CView*, int, ovgl::IMemoryAllocator*) {};
+};
+UiHooks& GetUiHooks();
+void ResetUiHooks(); // tests
