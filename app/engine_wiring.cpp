@@ -6,22 +6,25 @@
 #include "game/game.h"
 #include "game/lnk_file.h"
 #include "host/clock.h"
-#include "platform/engine_startup.h"
-#include "platform/environment_log.h"
-#include "platform/resources/file_wait.h"
-#include "platform/frame_step.h"
-#include "platform/main_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/engine_startup.h"
+#include "platform/environment_log.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "platform/registry_settings.h"
+#include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
-#include "ui/view/display_manager.h"
-#include "ui/text/glyph_render.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
 #include "ui/message/message_world_source.h"
+#include "ui/text/glyph_render.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "world/random.h"
 #include "world/rules/world_rules.h"
 
@@ -89,6 +92,12 @@ public:
     {
         static CQorvuMessageFileAccess s_messageFiles; // read by the manager for the whole run
         CreateGlyphWorkSurfaces(ovgl::GetRootAllocator());
+        // Dialog backgrounds are painted into these; arena 5 is sized for the three.
+        ResetSharedSurfacePool();
+        if (CreateSharedDecodeSurfaces(ovgl::GetMemoryArena(5)) == 0) {
+            LogLine("display: the shared decode surfaces could not all be made\n");
+        }
+        SetSharedSurfaceWorkArena(ovgl::GetMemoryArena(2));
         InstallWorldMessageSource();
         ::CreateMessageManager(&s_messageFiles);
     }
@@ -112,6 +121,7 @@ void WireEngine()
     static CAppStartup s_startup;
     SetEngineStartup(&s_startup);
     InstallShellHooks(ShellHooks());
+    ResetModalLoops();
     // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
     InstallFileWaitStepHook([] { FrameStep(); });
     InstallWorldRules();

@@ -188,7 +188,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WriteFileBytes((dir / "KAODATA.QVU").string(), faces.presence, error)) {
         return false;
     }
-    const std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
+    std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
+    MakeRawPictureResources(compressed);
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }
