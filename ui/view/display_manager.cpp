@@ -7,9 +7,9 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/window.h"
-#include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
+#include "ovgl/system.h"
 #include "ui/text/glyph_font.h"
 
 namespace {
