@@ -689,4 +689,97 @@ TEST_F(GestureInputTest, TheFirstRotationAfterTheBeginIsTheTurnItself)
     window.Close();
 }
 
+TEST_F(GestureInputTest, ATouchWindowPansByTheManipulationAndCoastsOnInertia)
+{
+    host::headless::SetIdleClockStep(1);
+    host::headless::SetTouchDevicePresent(true);
+    ASSERT_NE(m_display->GetTouchManipulator(), nullptr);
+    m_display->InputFlags() |= InputFlagBits::kTouchWindow;
+    m_display->ApplyTouchRegistration();
+    ASSERT_NE(m_display->InputFlags() & InputFlagBits::kTouchWindow, 0u) << "registered";
+    CGestureWindow window(&m_journal, 'W', Rect{0, 0, 640, 480}, 100);
+    window.Open();
+    Mouse(WM_MOUSEMOVE, 320, 240);
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, 100, 100, t + 5);
+    for (int i = 1; i <= 5; ++i) {
+        host::headless::PushTouch(1, host::TouchPhase::kMove, 100 + 20 * i, 100, t + 5 + 10 * uint32_t(i));
+    }
+    host::headless::PushTouch(1, host::TouchPhase::kUp, 200, 100, t + 60);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 2000) {
+        Step();
+    }
+    int dragged = 0, coasted = 0, ends = 0;
+    for (const ViewEvent& e : window.seen) {
+        if (e.code != kEventPan) {
+            continue;
+        }
+        EXPECT_EQ(e.y, 0);
+        if ((e.id & kGestureInertia) != 0) {
+            coasted += e.x;
+            ends += (e.id & kGestureEnd) != 0 ? 1 : 0;
+        } else {
+            dragged += e.x;
+        }
+    }
+    EXPECT_EQ(dragged, 100) << "the finger's way, delta by delta";
+    EXPECT_GT(coasted, 0) << "the lift at speed slides on";
+    EXPECT_EQ(ends, 1) << "the slide comes to rest once";
+
+    // Two fingers: a two-finger touch, first message id 1, then 0, and 4 when one lifts.
+    window.seen.clear();
+    const uint32_t u = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, 100, 100, u + 5);
+    host::headless::PushTouch(2, host::TouchPhase::kDown, 200, 100, u + 10);
+    host::headless::PushTouch(2, host::TouchPhase::kMove, 210, 100, u + 20);
+    host::headless::PushTouch(2, host::TouchPhase::kUp, 210, 100, u + 30);
+    host::headless::PushTouch(1, host::TouchPhase::kUp, 100, 100, u + 40);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < u + 200) {
+        Step();
+    }
+    std::vector<int> twoFinger;
+    for (const ViewEvent& e : window.seen) {
+        if (e.code == kEventTwoFingerTouch) {
+            twoFinger.push_back(e.id);
+            if (e.id != 4) {
+                EXPECT_EQ(e.x2 - e.x, e.id == 1 ? 100 : 110);
+            }
+        }
+    }
+    ASSERT_GE(twoFinger.size(), 3u);
+    EXPECT_EQ(twoFinger.front(), 1);
+    EXPECT_EQ(twoFinger.back(), 4);
+    window.Close();
+}
+
+TEST_F(GestureInputTest, ATouchOnAButtonSoundsOnceAndTheHoldLookEnds)
+{
+    host::headless::SetIdleClockStep(1);
+    CTestWindow window(&m_journal, 'W', Rect{0, 0, 640, 480}, 100);
+    CTestButton ok(&m_journal, 'B', 7, Rect{10, 10, 100, 40}, 101);
+    window.AddChild(&ok);
+    window.Open();
+    Mouse(WM_MOUSEMOVE, 20, 20);
+    m_journal.entries.clear();
+    const uint32_t t = host::TimeGetTime();
+    host::headless::PushTouch(1, host::TouchPhase::kDown, 30, 20, t + 5);
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < t + 100) {
+        Step();
+    }
+    EXPECT_EQ(m_journal.Count('B', kSound), 1) << "the notify plays the press sound";
+    EXPECT_EQ(m_journal.Count('B', kEventGestureNotify), 1);
+    EXPECT_NE(m_display->FindViewTimer(&ok, CButton::kHoldTimerId), nullptr);
+    host::headless::PushTouch(1, host::TouchPhase::kUp, 30, 20, host::TimeGetTime() + 5);
+    const uint32_t u = host::TimeGetTime();
+    while (host::headless::PendingInputCount() > 0 || host::TimeGetTime() < u + 1200) {
+        Step();
+    }
+    EXPECT_EQ(m_journal.Count('B', kSound), 1) << "the press made from the touch plays no second sound";
+    EXPECT_EQ(m_journal.Count('B', kEventClick), 1);
+    EXPECT_EQ(m_display->FindViewTimer(&ok, CButton::kHoldTimerId), nullptr);
+    EXPECT_EQ(ok.IsDown(), 0);
+    window.RemoveChild(&ok);
+    window.Close();
+}
+
 } // namespace
