@@ -246,6 +246,26 @@ TEST_F(WindowInputTest, KeysGoToTheViewUnderTheCursorOrTheWindow)
     window.Close();
 }
 
+TEST_F(WindowInputTest, HeldInputStillMovesTheHoverButReachesNoView)
+{
+    CTestWindow window(&m_journal, 'W', Rect{0, 0, 640, 480}, 100);
+    CTestButton ok(&m_journal, 'B', 7, Rect{10, 10, 100, 40}, 101);
+    window.AddChild(&ok);
+    window.Open();
+    m_display->InputFlags() |= InputFlagBits::kInputHeld;
+    m_display->HandleInputMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    m_display->HandleInputMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    m_display->HandleInputMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(m_display->GetHoverView(), &ok);
+    EXPECT_EQ(m_journal.Count('B', kEventMouseEnter), 1) << "entering is not input to the view";
+    EXPECT_EQ(m_journal.Count('B', kEventClick), 0);
+    EXPECT_EQ(m_journal.Count('B', kSound), 0);
+    FrameStep(); // the pump finds the queue empty and lets input through again
+    EXPECT_EQ(m_display->InputFlags() & InputFlagBits::kInputHeld, 0u);
+    window.RemoveChild(&ok);
+    window.Close();
+}
+
 TEST_F(WindowInputTest, OpeningAndClosingWindowsMovesActivation)
 {
     CTestWindow a(&m_journal, 'A', Rect{0, 0, 10, 10}, 1), b(&m_journal, 'B', Rect{0, 0, 10, 10}, 2),
