@@ -19,7 +19,10 @@
 // - WM_SIZE: wParam SIZE_*, lParam = MAKELPARAM(client width, client height);
 // - WM_SYSCOMMAND: wParam SC_*; the close box arrives as SC_CLOSE;
 // - WM_WINDOWPOSCHANGING: lParam points at a host::WindowPos the procedure may change;
-// - WM_DISPLAYCHANGE: wParam bits per pixel, lParam = MAKELPARAM(width, height).
+// - WM_DISPLAYCHANGE: wParam bits per pixel, lParam = MAKELPARAM(width, height);
+// - WM_TOUCH, WM_GESTURENOTIFY, WM_GESTURE: see host/input.h; mouse messages made from touch carry
+//   kTouchMessageSignature; double clicks come only to classes with CS_DBLCLKS;
+// - WM_TIMER: wParam = the timer id, after input, WM_QUIT and WM_PAINT, most overdue first.
 
 // clang-format off
 constexpr uint32_t WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
