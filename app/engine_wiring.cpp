@@ -10,6 +10,7 @@
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
 #include "platform/environment_log.h"
+#include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/registry_settings.h"
@@ -17,6 +18,7 @@
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_file_access.h"
@@ -26,6 +28,7 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/glyph_render.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "world/random.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/world_rules.h"
@@ -143,6 +146,12 @@ public:
     {
         static CQorvuMessageFileAccess s_messageFiles; // read by the manager for the whole run
         CreateGlyphWorkSurfaces(ovgl::GetRootAllocator());
+        // Dialog backgrounds are painted into these; arena 5 is sized for the three.
+        ResetSharedSurfacePool();
+        if (CreateSharedDecodeSurfaces(ovgl::GetMemoryArena(5)) == 0) {
+            LogLine("display: the shared decode surfaces could not all be made\n");
+        }
+        SetSharedSurfaceWorkArena(ovgl::GetMemoryArena(2));
         InstallWorldMessageSource();
         ::CreateMessageManager(&s_messageFiles);
     }
@@ -166,6 +175,7 @@ void WireEngine()
     static CAppStartup s_startup;
     SetEngineStartup(&s_startup);
     InstallShellHooks(ShellHooks());
+    ResetModalLoops();
     // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
     InstallFileWaitStepHook([] { FrameStep(); });
     InstallWorldRules();

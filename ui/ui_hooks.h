@@ -2,13 +2,20 @@
 
 #include <cstdint>
 
+#include "blit/rect.h"
+
 class CQorvuSprite;
+class CView;
+namespace ovgl {
+class IMemoryAllocator;
+}
 
 // The default overlay fade-out: unlinks a linked sprite and resets it at once.
 void UnlinkOverlaySprite(CQorvuSprite* sprite);
 
-// The framework reaches the battle scene and the online session through these (app/ installs them;
-// tests set their own). Without them the defaults hold: effects allowed, no map, no fading.
+// The framework reaches the battle scene, the online session and higher subsystems through these
+// (app/ installs them; tests set their own). Without them the defaults hold: effects allowed, no map,
+// no fading, no sound, no pick, no help.
 struct UiHooks {
     // The battle scene's effect-suppression switch: while set, no effect animation starts.
     bool (*areEffectsSuppressed)() = [] { return false; };
@@ -22,6 +29,18 @@ struct UiHooks {
     };
     // Fades a linked overlay sprite out over 500 ms, then unlinks and resets it.
     void (*fadeOutOverlaySprite)(CQorvuSprite* sprite) = UnlinkOverlaySprite;
+    // Sound: a sound effect by id.
+    void (*playSoundById)(int soundId) = [](int) {};
+    // The start-up menus' selection context: the dialog-id stack and the pick depth.
+    void (*pushDialogId)(int dialogId) = [](int) {};
+    void (*removeDialogId)(int dialogId) = [](int) {};
+    int (*getPickDepth)() = [] { return 0; };
+    // The start-up screens' banner place (index 0 upper, 1 lower) and help-plate layout rectangle.
+    Rect (*getStartupBannerRect)(int index, const Rect& dialogRect) = [](int, const Rect&) { return Rect{0, 0, 0, 0}; };
+    Rect (*pickStartupLayoutRect)() = [] { return Rect{0, 0, 0, 0}; };
+    // The help browser on a topic, over the calling dialog.
+    void (*openHelpDialog)(int topic, CView* owner, int backgroundKind,
+                           ovgl::IMemoryAllocator* allocator) = [](int, CView*, int, ovgl::IMemoryAllocator*) {};
 };
 UiHooks& GetUiHooks();
 void ResetUiHooks(); // tests

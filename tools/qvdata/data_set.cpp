@@ -192,6 +192,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     }
     std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
     MakeEffectResources(stored, compressed);
+    MakeRawPictureResources(compressed);
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }

@@ -5,7 +5,9 @@
 
 #include "blit/surface.h"
 #include "ui/draw/draw_utils.h"
-#include "ui/draw/pending_images.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/widget/image_button.h"
 
 namespace {
 

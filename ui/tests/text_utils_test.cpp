@@ -72,13 +72,9 @@ TEST(TextUtils, ExecutionErrorTextIsCut)
     EXPECT_EQ(ShowExecutionErrorText("x"), 1); // the headless box answers OK
 }
 
-TEST(TextUtils, WaitsReturnOnceInputIsReleased)
+TEST(TextUtils, SpectatorModeIsAFlag)
 {
-    SetWindowActiveFlag(1);
-    EXPECT_EQ(WaitForInputRelease(), 0); // nothing is down on the headless host
-    WaitForMouseRelease();
-    SetWindowActiveFlag(0);
-    WaitForMouseRelease(); // inactive: returns at once
+    WaitForMouseRelease(); // no active window: returns at once
     SetSpectatorMode(1);
     EXPECT_EQ(IsSpectatorMode(), 1);
     SetSpectatorMode(0);

@@ -6,31 +6,38 @@
 #include "host/events.h"
 #include "host/message_box.h"
 #include "host/thread.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "platform/shell_hooks.h"
 #include "platform/text_format.h"
 
 namespace {
 
 int s_spectator = 0;
-int s_windowActive = 0;
-
-bool IsDown(int vk)
-{
-    return host::GetAsyncKeyState(vk) < 0;
-}
 
 bool MouseButtonDown()
 {
-    return IsDown(VK_LBUTTON) || IsDown(VK_RBUTTON);
+    return CallIsKeyDown(VK_LBUTTON) < 0 || CallIsKeyDown(VK_RBUTTON) < 0;
 }
 
 bool AnyKeyDown()
 {
-    for (int vk = 32; vk <= 165; ++vk) {
-        if (IsDown(vk)) {
-            return true;
-        }
+    return CallIsAnyKeyDown() != 0;
+}
+
+// The key state only changes as input is taken from the queue, so a wait must pump; the messages it
+// takes reach no view. 1 when a quit was taken, which is posted again for the loops outside.
+int PumpHoldingInput()
+{
+    if (IShellDisplay* d = GetShellDisplay()) {
+        d->InputFlags() |= 0x20u;
     }
-    return false;
+    if (PumpMessages() != 0) {
+        host::PostQuitMessage(0);
+        return 1;
+    }
+    return 0;
 }
 ExecutionErrorShower s_errorShower = nullptr;
 
@@ -210,20 +217,13 @@ int IsHalfWidthVoicedKana(const char* text)
     return a >= 0xCA && a <= 0xCE && (m == 0xDE || m == 0xDF) ? 1 : 0;
 }
 
-void SetWindowActiveFlag(int active)
-{
-    s_windowActive = active;
-}
-
-int GetWindowActiveFlag()
-{
-    return s_windowActive;
-}
-
 int WaitForInputRelease()
 {
     for (;;) {
-        if (s_windowActive != 0 && !MouseButtonDown() && !AnyKeyDown()) {
+        if (GetWindowActive() != 0 && !MouseButtonDown() && !AnyKeyDown()) {
+            return 0;
+        }
+        if (PumpHoldingInput() != 0) {
             return 0;
         }
         host::Sleep(1);
@@ -232,7 +232,10 @@ int WaitForInputRelease()
 
 void WaitForMouseRelease()
 {
-    while (s_windowActive != 0 && MouseButtonDown()) {
+    while (GetWindowActive() != 0 && MouseButtonDown()) {
+        if (PumpHoldingInput() != 0) {
+            return;
+        }
         host::Sleep(1);
     }
 }

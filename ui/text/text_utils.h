@@ -25,12 +25,10 @@ uint8_t ToHalfWidthKana(uint16_t code);
 // A half-width kana and a voiced or semi-voiced mark that belongs to it.
 int IsHalfWidthVoicedKana(const char* text);
 
-// Non-zero while the main window is active; the window procedure sets it. The waits below test the
-// mouse buttons only while it is set.
-void SetWindowActiveFlag(int active);
-int GetWindowActiveFlag();
+// The waits test the mouse buttons only while the main window is active (GetWindowActive). They pump
+// messages while they wait, holding input, so the key state moves and no view sees the messages;
+// a quit ends them and is posted again.
 // Returns 0 once, with the window active, neither mouse button nor any key of 32-165 is down.
-// Polls the key state without pumping messages.
 int WaitForInputRelease();
 // Returns once the window is inactive or neither mouse button is down.
 void WaitForMouseRelease();

@@ -37,10 +37,12 @@ void FindLargestMode(const char* deviceName, int* width, int* height)
 CQorvuDisplayManager::CQorvuDisplayManager()
 {
     m_presentRects[0] = Rect{0, 0, 0, 0};
+    InitViewState();
 }
 
 CQorvuDisplayManager::~CQorvuDisplayManager()
 {
+    DestroyTouchManipulator();
     while (m_addedScreens > 0 && !m_screens.IsEmpty()) {
         RemoveLastScreen();
     }
@@ -221,6 +223,7 @@ CQorvuDisplayManager* CreateDisplayManager(const char* deviceName, int clientWid
         // The shell still presents and pumps; there is simply nothing to show.
         LogLine("display: the display manager could not be set up\n");
     }
+    s_manager->CreateTouchManipulator();
     return s_manager;
 }
 

@@ -9,6 +9,11 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/shell_display.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/view/field.h"
+#include "ui/view/view_event.h"
+
+class CView;
+class TouchManipulator;
 
 constexpr int kMaxAddedScreens = 2;
 constexpr int kMaxPresentRects = 3;
@@ -18,6 +23,28 @@ constexpr int kLargestModeHeightLimit = 1200;
 // The arena beyond the bytes per pixel of the largest mode: at least this, and enough for the
 // objects of both added layers.
 constexpr size_t kDisplayArenaFixedBytes = 5'900'488;
+
+constexpr int kOpenWindowSlots = 8;
+constexpr int kViewTimerSlots = 8;
+
+// A software timer that calls CView::OnTimer of its view.
+struct ViewTimer {
+    int32_t id = -1; // -1: free slot
+    int32_t interval = -1;
+    uint32_t due = uint32_t(-1); // host clock at which it next fires
+    CView* view = nullptr;
+};
+
+// inputFlags bits.
+struct InputFlagBits {
+    static constexpr uint32_t kTouchWindow = 0x01;
+    static constexpr uint32_t kViewsTakeGestures = 0x02;
+    static constexpr uint32_t kFlicksAllowed = 0x04;
+    static constexpr uint32_t kPressAndHoldAllowed = 0x08;
+    static constexpr uint32_t kTwoFingerTouch = 0x10;
+    // No message reaches a view until the message pump finds the queue empty.
+    static constexpr uint32_t kInputHeld = 0x20;
+};
 
 // The one display manager: the back buffer, the stack of screen layers drawn into it each frame
 // and the rectangles presented to the window. The shell reaches it as its IShellDisplay.
@@ -60,8 +87,61 @@ public:
     void DrawTopScreenSprites() override;
     bool HasMemoryDc() override { return m_backBuffer.Pixels() != nullptr; }
     void Present() override;
-    void HandleInputMessage(uint32_t, uintptr_t, intptr_t) override {}
+    void HandleInputMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     int GetSimdLevel() override;
+    // The frame step's listeners are the open windows, its timers the view timers.
+    void CallFrameListeners() override { AnimateWindows(); }
+    void FireTimers() override { FireViewTimers(); }
+
+    // Roles, open windows, timers and input state back to their start values.
+    void InitViewState();
+    // Opening sends 9 to the old active window and 8 to the new one; a ninth window is not recorded.
+    void OpenWindow(CView* view);
+    void CloseWindow(CView* view);
+    void ActivateWindow(CView* view);
+    // The slot the view was removed from; kOpenWindowSlots when it was not found.
+    int RemoveOpenWindow(CView* view);
+    void AnimateWindows();
+    // An existing (view, id) only takes the new interval; a ninth timer is dropped.
+    void SetViewTimer(CView* view, int32_t id, int32_t interval);
+    // id -1: every timer of the view.
+    void KillViewTimer(CView* view, int32_t id);
+    void KillViewTimers(CView* view) { KillViewTimer(view, -1); }
+    void FireViewTimers();
+    ViewTimer* FindViewTimer(CView* view, int32_t id);
+    void OpenScreenLayer();
+    void CloseScreenLayer();
+    // The view that receives the message; pointFlag 1 when the message carries a point.
+    CView* FindTargetView(const InputMessage& message, int pointFlag);
+    void DispatchInput(CView* target, InputMessage& message, uint32_t number, int decoderResult);
+    void ConfigureGestures(CView* target, const InputMessage& message);
+    // Gesture id 3-7, or 0 when the message only starts or ends a gesture.
+    int DecodeGesture(InputMessage& message);
+    // 4 (pan), 8 (two-finger touch) or 0.
+    int DecodeTouch(InputMessage& message);
+    void ApplyTouchRegistration();
+    void ApplyPenServiceProperty();
+    // One-finger touch panning; 0 (and none) when it cannot be set up.
+    int CreateTouchManipulator();
+    void DestroyTouchManipulator();
+    TouchManipulator* GetTouchManipulator() const { return m_touchManipulator; }
+    // A dying view leaves every role, its open-window slots and its timers.
+    void ForgetView(CView* view);
+
+    CView* GetActiveWindow() const { return m_activeWindow; }
+    CView* GetInputRoot() const { return m_inputRoot; }
+    void SetInputRoot(CView* view) { m_inputRoot = view; }
+    CView* GetHoverView() const { return m_hoverView; }
+    void SetHoverView(CView* view) { m_hoverView = view; }
+    CView* GetPressedView() const { return m_pressedView; }
+    void SetPressedView(CView* view) { m_pressedView = view; }
+    CView* GetGestureView() const { return m_gestureView; }
+    void SetGestureView(CView* view) { m_gestureView = view; }
+    CView* GetOpenWindow(int slot) const { return m_openWindows[slot]; }
+    const ViewTimer& GetViewTimer(int slot) const { return m_viewTimers[slot]; }
+    const InputMessage& GetLastInput() const { return m_lastInput; }
+    uint32_t GetLastTouchUpTime() const { return m_lastTouchUpTime; }
+    ovgl::IMemoryAllocator* GetViewAllocator() const { return m_rootAllocator; }
 
 private:
     int m_clientWidth = 0;
@@ -77,6 +157,21 @@ private:
     int m_largestHeight = 0;
     ovgl::IMemoryAllocator* m_rootAllocator = nullptr;
     int m_addedScreens = 0;
+
+    CView* m_activeWindow = nullptr;
+    CView* m_inputRoot = nullptr;
+    CView* m_hoverView = nullptr;
+    CView* m_pressedView = nullptr;
+    CView* m_gestureView = nullptr;
+    TouchManipulator* m_touchManipulator = nullptr;
+    uint32_t m_gestureArgument = 0;
+    FieldPoint m_gestureAnchor;
+    FieldPoint m_gesturePoint;
+    CView* m_openWindows[kOpenWindowSlots] = {};
+    ViewTimer m_viewTimers[kViewTimerSlots];
+    InputMessage m_lastInput;
+    uint32_t m_lastAnimateTime = 0;
+    uint32_t m_lastTouchUpTime = 0;
 };
 
 // Once per process: the manager from the root allocator, logical size = client size, Create.
@@ -91,5 +186,8 @@ void ResetDisplayManager();
 CQorvuSurface* GetDisplaySurface(int index);
 // The top layer (the last screen in the list), none without one.
 CQorvuSpriteScreen* GetTopScreen();
+// The view-tree side of the global manager, for the views' own operations.
+int IsHoverView(const CView* view);
+
 // Milliseconds of the host clock when the manager was made; screen-effect times count from it.
 uint32_t GetDisplayBaseTime();
