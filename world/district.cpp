@@ -5,7 +5,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 int CDistrict::AddGold(int delta)
 {
@@ -518,7 +518,7 @@ void CDistrict::ChooseCommander(int flag, int context)
             governors[size_t(count++)] = governor->GetId();
         }
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (count > 0) {
         const int chosen = rules.chooseSuccessor == nullptr
                                ? governors[0]

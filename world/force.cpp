@@ -8,8 +8,8 @@
 #include "world/game_data.h"
 #include "world/rules/rule_notice.h"
 #include "world/save_block.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 void CForceElement::BindForces()
 {
@@ -683,7 +683,7 @@ void CForce::UpdateActiveHisaku()
     R().SetBits(78, 15, 1, 0);
     R().SetBits(78, 0, 7, 0x7F);
     R().SetBits(78, 16, 1, 0);
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (rules.collectRecruitCandidates == nullptr) {
         return;
     }
@@ -751,7 +751,7 @@ void ApplyCeasefireReduction(bool quiet)
 {
     CGameData* world = GetGameData();
     const int r = world->GetCoalitionMonths();
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     for (int i = 0; i < kForceCount; ++i) {
         CForce* a = GetForce(i);
         if (!a->IsValid() || !a->IsCoalitionMember()) {

@@ -272,14 +272,6 @@ void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook);
 // Releases a person into freedom in a neighbouring city (not one of his refused force).
 void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
 
-// The notices of ability growth: message 5147 for one person with two numbers and a text, message
-// 5140 for two persons with a number and a text. Each fills the request and returns it.
-struct MessageRequest;
-MessageRequest* MakeAbilityGainMessage(MessageRequest* request, CPerson* person, int number0, int number1,
-                                       const char* text);
-MessageRequest* MakeTwoPersonMessage(MessageRequest* request, CPerson* person0, CPerson* person1, int number,
-                                     const char* text);
-
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);
 

@@ -4,16 +4,16 @@
 #include <array>
 #include <vector>
 
-#include "game/game.h"
+#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
-#include "world/sort.h"
 #include "world/rules/succession.h"
+#include "world/sort.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool Contains(const int* list, int n, int value)
 
 bool LeavePending()
 {
-    return GetGame()->GetLeaveRequest() != kLeaveNone;
+    return GetWorldHooks().isLeavingGame();
 }
 
 int MonthCounter()

@@ -4,17 +4,17 @@
 #include <array>
 #include <vector>
 
-#include "game/game.h"
+#include "world/game_data.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
-#include "world/sort.h"
 #include "world/rules/succession.h"
+#include "world/sort.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -274,7 +274,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         }
         ShowRuleNotice(5068, {force});
         if (onlyPlayer) {
-            RequestReturnToTitle();
+            GetWorldHooks().requestReturnToTitle();
         }
     }
     district->Init();
@@ -287,7 +287,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         members += GetForce(other)->IsValid() && GetForce(other)->IsCoalitionMember() ? 1 : 0;
     }
     if (target || (force->IsCoalitionMember() && members <= 2)) {
-        if (quiet == 0 && GetGame()->GetLeaveRequest() == kLeaveNone) {
+        if (quiet == 0 && !GetWorldHooks().isLeavingGame()) {
             if (target) {
                 ShowRuleNotice(5069, {force});
             } else {
@@ -542,7 +542,7 @@ void CheckGameEnd()
     }
     if (valid == 0) {
         ShowRuleNotice(5071, {});
-        RequestGameEnd(2, -1);
+        GetWorldHooks().requestGameEnd(2, -1);
         return;
     }
     if (valid != 1) {
@@ -560,11 +560,11 @@ void CheckGameEnd()
             s_cleared();
         }
         AddKaisouRecord(12, force->GetIndex(), GetLivingPersonCityIndex(ruler), ruler, 1, 0, nullptr, nullptr, nullptr);
-        RequestGameEnd(0, ruler);
+        GetWorldHooks().requestGameEnd(0, ruler);
         return;
     }
     ShowRuleNotice(5072, {force});
-    RequestGameEnd(1, ruler);
+    GetWorldHooks().requestGameEnd(1, ruler);
 }
 
 int CollectForceCities(int* out, int forceIndex)

@@ -1,7 +1,7 @@
 #include "world/rules/guide_faces.h"
 
-#include "ui/sprite/sprite.h"
 #include "world/person.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void InstallGuideMessageHooks(const GuideMessageHooks& hooks)
 void ShowGuideMessage(CQorvuSprite* sprite, int pictureIndex, const CPerson* person, const char* text)
 {
     // A linked sprite is a picture on screen; the window is restarted so that it stays above it.
-    const bool linked = sprite != nullptr && sprite->GetManager() != nullptr;
+    const bool linked = sprite != nullptr && GetWorldHooks().isSpriteLinked(sprite);
     if (pictureIndex <= kLastGuidePicture) {
         if (!linked) {
             RestartMessageWindow();

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "game/game.h"
-#include "game/system_data.h"
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -13,6 +11,7 @@
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
 #include "world/value_text.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -551,10 +550,10 @@ void AddAchievementPoint(int force, int counter)
     CRecordView game = GetGameData()->Game();
     const int value = std::min(int(game.Word(98 + counter)) + 1, 100);
     game.SetWord(98 + counter, uint32_t(value));
-    GameOptionsRecord& options = GetGameOptions();
-    if (value > options.GetBestAchievementValue(counter)) {
-        options.SetBestAchievementValue(counter, value);
-        SaveSystemData();
+    const WorldHooks& progress = GetWorldHooks();
+    if (value > progress.getBestAchievement(counter)) {
+        progress.setBestAchievement(counter, value);
+        progress.saveSystemData();
     }
     int total = 0;
     for (int i = 0; i < 19; ++i) {
@@ -562,17 +561,17 @@ void AddAchievementPoint(int force, int counter)
     }
     total = std::clamp(total, 0, 2000);
     game.SetBits(130, 0, 13, uint32_t(total));
-    if (total > options.GetBestAchievementTotal()) {
-        options.SetBestAchievementTotal(total);
-        SaveSystemData();
+    if (total > progress.getBestAchievementTotal()) {
+        progress.setBestAchievementTotal(total);
+        progress.saveSystemData();
     }
-    const bool unlocked = options.IsSpecialPersonUnlocked(1162) != 0 && options.IsSpecialPersonUnlocked(1163) != 0 &&
-                          options.IsSpecialPersonUnlocked(1164) != 0;
+    const bool unlocked = progress.isSpecialPersonUnlocked(1162) && progress.isSpecialPersonUnlocked(1163) &&
+                          progress.isSpecialPersonUnlocked(1164);
     if (total >= Param(424) && !unlocked) {
         for (int id : {1162, 1163, 1164}) {
-            options.UnlockSpecialPerson(id);
+            progress.unlockSpecialPerson(id);
         }
-        SaveSystemData();
+        progress.saveSystemData();
         ShowRuleNotice(5028, {GetPerson(1162), GetPerson(1163), GetPerson(1164)}, {Param(424)});
     }
 }
@@ -587,7 +586,7 @@ void RecordKnownOfficers(int force)
     if (district == nullptr) {
         return;
     }
-    GameOptionsRecord& options = GetGameOptions();
+    const WorldHooks& progress = GetWorldHooks();
     bool marked = false;
     for (int id = 0; id < kPersonCount; ++id) {
         const CPerson* p = GetPerson(id);
@@ -596,8 +595,8 @@ void RecordKnownOfficers(int force)
         }
         const bool officer = p->IsServing() && id <= 899;
         const bool captive = p->IsCaptive() && (id < 1000 || id > 1299);
-        if ((officer || captive) && options.IsPersonKnown(id) == 0) {
-            options.MarkPersonKnown(id);
+        if ((officer || captive) && !progress.isPersonKnown(id)) {
+            progress.markPersonKnown(id);
             marked = true;
         }
     }
@@ -611,7 +610,7 @@ void RecordKnownOfficers(int force)
             continue;
         }
         ++total;
-        known += options.IsPersonKnown(id) != 0 ? 1 : 0;
+        known += progress.isPersonKnown(id) ? 1 : 0;
     }
     struct Group {
         int first;
@@ -624,16 +623,16 @@ void RecordKnownOfficers(int force)
     bool newly[3] = {};
     for (int g = 0; g < 3; ++g) {
         const int f = groups[g].first;
-        const bool all = options.IsSpecialPersonUnlocked(f) != 0 && options.IsSpecialPersonUnlocked(f + 1) != 0 &&
-                         options.IsSpecialPersonUnlocked(f + 2) != 0;
+        const bool all = progress.isSpecialPersonUnlocked(f) && progress.isSpecialPersonUnlocked(f + 1) &&
+                         progress.isSpecialPersonUnlocked(f + 2);
         if (groups[g].reached && !all) {
             for (int k = 0; k < 3; ++k) {
-                options.UnlockSpecialPerson(f + k);
+                progress.unlockSpecialPerson(f + k);
             }
             newly[g] = true;
         }
     }
-    SaveSystemData();
+    progress.saveSystemData();
     for (int g = 0; g < 3; ++g) {
         if (!newly[g]) {
             continue;

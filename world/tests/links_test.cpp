@@ -3,8 +3,8 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ protected:
     void TearDown() override
     {
         InstallCityHopRefresher(nullptr);
-        InstallWorldRuleHooks(WorldRuleHooks());
+        ResetWorldHooks();
         InstallKinshipDegreeHook(nullptr);
     }
 };

@@ -1,17 +1,15 @@
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/sprite/sprite.h"
-#include "ui/sprite/sprite_manager.h"
 #include "world/game_data.h"
+#include "world/random.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/online_cards.h"
-#include "world/random.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -330,7 +328,11 @@ TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
 {
     BuildSmallWorld();
     InstallGuideMessageHooks(RecordingGuideHooks());
-    auto manager = std::make_unique<CQorvuSpriteManager>();
+    // The world only passes the sprite on and asks the hook whether it is on screen.
+    static bool s_linked = false;
+    GetWorldHooks().isSpriteLinked = [](const CQorvuSprite*) { return s_linked; };
+    int standIn = 0;
+    CQorvuSprite* sprite = reinterpret_cast<CQorvuSprite*>(&standIn);
     const GuideCase cases[] = {
         {"a first picture restarts the window", 5, false, {"end", kBegin, "picture 5", "text 1 0 hi 2 1 -1"}},
         {"a picture already shown keeps the window", 36, true, {"picture 36", "text 1 0 hi 2 1 -1"}},
@@ -340,10 +342,8 @@ TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
     for (const GuideCase& c : cases) {
         SCOPED_TRACE(c.name);
         s_guideLog.clear();
-        CQorvuSprite sprite;
-        sprite.SetManager(c.linked ? manager.get() : nullptr);
-        ShowGuideMessage(&sprite, c.picture, GetPerson(2), "hi");
-        sprite.SetManager(nullptr);
+        s_linked = c.linked;
+        ShowGuideMessage(sprite, c.picture, GetPerson(2), "hi");
         EXPECT_EQ(s_guideLog, c.want);
     }
     // Without a sprite there is no picture to show or take away.
@@ -351,6 +351,7 @@ TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
     ShowGuideMessage(nullptr, 3, nullptr, "hi");
     EXPECT_EQ(s_guideLog, (std::vector<std::string>{"end", kBegin, "text 1 0 hi -1 1 -1"}));
     InstallGuideMessageHooks(GuideMessageHooks());
+    ResetWorldHooks();
 }
 
 TEST(GuideMessageTest, HidingDimsTheTopScreenWhenThereIsOne)

@@ -6,39 +6,54 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game.h"
-#include "ui/message/message_request.h"
+#include "world/game_data.h"
+#include "world/random.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/hisaku_staffing.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/person_status.h"
-#include "world/random.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
 #include "world/tests/world_fixture.h"
 #include "world/value_text.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 namespace {
 
 std::vector<int> s_notices;
 std::vector<int> s_sounds;
 
-void RecordNotice(int messageId, const char*, void*)
-{
-    s_notices.push_back(messageId);
-}
-
 void RecordSound(int se)
 {
     s_sounds.push_back(se);
+}
+
+void RecordNotice(const WorldNotice& notice)
+{
+    s_notices.push_back(notice.messageId);
+}
+
+// The game's side of leaving the strategy loop, as the rules ask for it.
+enum Leave { kLeaveNone, kLeaveReturnToTitle, kLeaveGameEnd };
+struct LeaveRecord {
+    int leave = kLeaveNone;
+    int code = 0;
+} s_leave;
+
+void InstallRecordingHooks()
+{
+    WorldHooks& hooks = GetWorldHooks();
+    hooks.showNotice = RecordNotice;
+    hooks.playSe = RecordSound;
+    hooks.isLeavingGame = [] { return s_leave.leave != kLeaveNone; };
+    hooks.requestReturnToTitle = [] { s_leave.leave = kLeaveReturnToTitle; };
+    hooks.requestGameEnd = [](int code, int) { s_leave = {kLeaveGameEnd, code}; };
 }
 
 bool Has(const std::vector<int>& list, int value)
@@ -55,21 +70,19 @@ class WorldRulesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetWorldHooks();
         InstallWorldRules();
         InstallDistResourceReader([](uint8_t*, int) { return 0; });
-        ResetGameForTests();
+        s_leave = {};
         BuildSmallWorld();
         s_notices.clear();
         s_sounds.clear();
-        SetMessageNoticeSink(RecordNotice, nullptr);
-        InstallRuleSoundHook(RecordSound);
+        InstallRecordingHooks();
     }
     void TearDown() override
     {
-        SetMessageNoticeSink(nullptr, nullptr);
-        InstallRuleSoundHook(nullptr);
         InstallDistResourceReader(nullptr);
-        InstallWorldRuleHooks(WorldRuleHooks());
+        ResetWorldHooks();
         InstallKinshipDegreeHook(nullptr);
         InstallCityDistanceLoader(nullptr);
         InstallCityHopRefresher(nullptr);
@@ -211,7 +224,7 @@ TEST_F(WorldRulesTest, OfficersWithoutRefugeAreCapturedAndTheLastCityEndsTheForc
     EXPECT_EQ(GetDistrict(3)->GetForceIndex(), -1);
     EXPECT_EQ(ruler->GetDistrictIndex(), -1);
     EXPECT_TRUE(Has(s_notices, 5068));
-    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
+    EXPECT_EQ(s_leave.leave, kLeaveNone);
 }
 
 TEST_F(WorldRulesTest, KeepPersonsMovesTheOfficersWithTheCity)
@@ -287,16 +300,16 @@ TEST_F(WorldRulesTest, GameEndCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetGameForTests();
+        s_leave = {};
         BuildSmallWorld();
         for (int f : c.destroyed) {
             GetForce(f)->SetRuler(-1);
             GetForce(f)->SetPlayer(false);
         }
         CheckGameEnd();
-        EXPECT_EQ(GetGame()->GetLeaveRequest(), c.leave);
+        EXPECT_EQ(s_leave.leave, c.leave);
         if (c.leave == kLeaveGameEnd) {
-            EXPECT_EQ(GetGame()->GetEndCode(), c.code);
+            EXPECT_EQ(s_leave.code, c.code);
         }
     }
 }
@@ -305,22 +318,22 @@ TEST_F(WorldRulesTest, DestroyingThePlayersForceReturnsToTitleUnlessQuiet)
 {
     for (int quiet : {0, 1}) {
         SCOPED_TRACE(quiet);
-        ResetGameForTests();
+        s_leave = {};
         BuildSmallWorld();
         s_notices.clear();
         DestroyForceByEvent(0, 0);
         // The event destroys quietly.
         EXPECT_FALSE(GetForce(0)->IsValid());
         EXPECT_TRUE(s_notices.empty());
-        EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
-        ResetGameForTests();
+        EXPECT_EQ(s_leave.leave, kLeaveNone);
+        s_leave = {};
         BuildSmallWorld();
         MergeDistricts(1, 0);
         std::vector<int> cities = {0, 1, 2};
         AbandonCities(cities.data(), 3);
         DissolveDistrict(0, quiet, nullptr);
         EXPECT_FALSE(GetForce(0)->IsValid());
-        EXPECT_EQ(GetGame()->GetLeaveRequest() == kLeaveReturnToTitle, quiet == 0);
+        EXPECT_EQ(s_leave.leave == kLeaveReturnToTitle, quiet == 0);
     }
 }
 
@@ -1142,7 +1155,7 @@ TEST_F(WorldRulesTest, QuietRunsShowNothingAndPlayNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetGameForTests();
+        s_leave = {};
         BuildSmallWorld();
         s_notices.clear();
         s_sounds.clear();

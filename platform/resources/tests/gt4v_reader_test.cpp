@@ -1,4 +1,4 @@
-#include "ui/draw/gt4v_reader.h"
+#include "platform/resources/gt4v_reader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "platform/err_log_file.h"
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "tools/qvdata/gt4v_writer.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "ui/draw/gt4v_reader.h"
+#include "platform/resources/gt4v_reader.h"
 
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "blit/surface.h"
-#include "platform/err_log_file.h"
 #include "ovgl/input_stream.h"
+#include "platform/err_log_file.h"
 
 // Pixels are stored B, G, R, A: read as one block they are the plane's 0xAARRGGBB words.
 static_assert(std::endian::native == std::endian::little);

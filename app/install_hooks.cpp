@@ -1,0 +1,114 @@
+#include "app/install_hooks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "blit/surface.h"
+#include "game/game.h"
+#include "game/system_data.h"
+#include "host/clock.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/frame_step.h"
+#include "platform/registry_settings.h"
+#include "platform/resources/file_wait.h"
+#include "platform/shell_hooks.h"
+#include "ui/message/message_world_source.h"
+#include "ui/message/world_messages.h"
+#include "ui/sprite/sprite.h"
+#include "world/random.h"
+#include "world/rules/world_rules.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+void* AllocSurfaceFromArena(ovgl::IMemoryAllocator* allocator, size_t bytes)
+{
+    return allocator->AllocAligned(bytes, 64, &ovgl::kProgramRecord);
+}
+
+void FreeSurfaceIntoArena(ovgl::IMemoryAllocator* allocator, void* block)
+{
+    allocator->Free(block);
+}
+
+// The merge sort's scratch run comes from arena 2, the short-lived working arena.
+void* AllocSortScratch(size_t bytes)
+{
+    return ovgl::GetMemoryArena(2)->Alloc(bytes, &ovgl::kProgramRecord);
+}
+
+void FreeSortScratch(void* block)
+{
+    ovgl::GetMemoryArena(2)->Free(block);
+}
+
+bool GetSettingsDword(const char* name, uint32_t* value)
+{
+    return GetRegistryDword(name, value) != 0;
+}
+
+void SetSettingsDword(const char* name, uint32_t value)
+{
+    SetRegistryDword(name, value);
+}
+
+void FillPlatformHooks()
+{
+    InstallShellHooks(ShellHooks());
+    // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
+    InstallFileWaitStepHook([] { FrameStep(); });
+}
+
+void FillWorldHooks()
+{
+    InstallWorldRules();
+    WorldHooks& world = GetWorldHooks();
+    // ui/
+    world.showNotice = &ShowWorldNotice;
+    world.getMessageText = &GetWorldMessageText;
+    world.isSpriteLinked = [](const CQorvuSprite* sprite) { return sprite->GetManager() != nullptr; };
+    // world.playSe: the sound manager's seam, filled once sound/ exists.
+    // game/
+    world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
+    world.requestReturnToTitle = &RequestReturnToTitle;
+    world.requestGameEnd = &RequestGameEnd;
+    world.getBestAchievement = [](int counter) { return GetGameOptions().GetBestAchievementValue(counter); };
+    world.setBestAchievement = [](int counter, int value) { GetGameOptions().SetBestAchievementValue(counter, value); };
+    world.getBestAchievementTotal = [] { return GetGameOptions().GetBestAchievementTotal(); };
+    world.setBestAchievementTotal = [](int total) { GetGameOptions().SetBestAchievementTotal(total); };
+    world.isSpecialPersonUnlocked = [](int id) { return GetGameOptions().IsSpecialPersonUnlocked(id) != 0; };
+    world.unlockSpecialPerson = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
+    world.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
+    world.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
+    world.saveSystemData = [] { SaveSystemData(); };
+}
+
+void FillGameHooks()
+{
+    InstallGameClock(&host::TimeGetTime);
+    InstallGameSettingsStore(&GetSettingsDword, &SetSettingsDword);
+}
+
+} // namespace
+
+void InstallAllHooks()
+{
+    FillPlatformHooks();
+    FillWorldHooks();
+    FillGameHooks();
+    // ui/: the world as the message interpreter's object source.
+    InstallWorldMessageSource();
+}
+
+void InstallSystemHooks()
+{
+    // blit/ keeps its own install call (a separate library): surfaces made on an allocator take
+    // their planes from it, as the arenas are sized for them.
+    InstallSurfaceAllocatorCalls({&AllocSurfaceFromArena, &FreeSurfaceIntoArena});
+}
+
+void InstallArenaHooks()
+{
+    InstallMergeSortScratch(&AllocSortScratch, &FreeSortScratch);
+}
