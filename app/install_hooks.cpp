@@ -5,13 +5,13 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
-#include "platform/resources/file_wait.h"
 #include "platform/shell_hooks.h"
 #include "ui/message/message_world_source.h"
 #include "ui/message/world_messages.h"
@@ -55,9 +55,11 @@ void SetSettingsDword(const char* name, uint32_t value)
 
 void FillPlatformHooks()
 {
-    InstallShellHooks(ShellHooks());
+    ShellHooks shell;
+    // The shell's sound, online and input seams wait for those subsystems: every one is null.
     // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
-    InstallFileWaitStepHook([] { FrameStep(); });
+    shell.fileWaitStep = [] { FrameStep(); };
+    InstallShellHooks(shell);
 }
 
 void FillWorldHooks()
@@ -77,17 +79,23 @@ void FillWorldHooks()
     world.setBestAchievement = [](int counter, int value) { GetGameOptions().SetBestAchievementValue(counter, value); };
     world.getBestAchievementTotal = [] { return GetGameOptions().GetBestAchievementTotal(); };
     world.setBestAchievementTotal = [](int total) { GetGameOptions().SetBestAchievementTotal(total); };
-    world.isSpecialPersonUnlocked = [](int id) { return GetGameOptions().IsSpecialPersonUnlocked(id) != 0; };
-    world.unlockSpecialPerson = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
+    world.unlockSpecialOfficer = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
     world.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
     world.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
     world.saveSystemData = [] { SaveSystemData(); };
+    // game/ fills openScenario, decodeAdjustParams and isSpecialOfficerUnlocked itself when the
+    // game starts (InitGame: InstallGameWorldHooks), as its tests do.
+    // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
+    // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
+    // presentUnification, markScenarioCleared, showWorldMessage, openWebAddress, restartEvents,
+    // isScenarioAvailable; getClockMs stays unset as today (the reset's stamp is 0).
 }
 
 void FillGameHooks()
 {
-    InstallGameClock(&host::TimeGetTime);
-    InstallGameSettingsStore(&GetSettingsDword, &SetSettingsDword);
+    GetGameHooks().getClockMs = &host::TimeGetTime;
+    GetGameHooks().getSettingsDword = &GetSettingsDword;
+    GetGameHooks().setSettingsDword = &SetSettingsDword;
 }
 
 } // namespace

@@ -3,30 +3,28 @@
 #include <new>
 #include <string>
 
+#include "game/game_hooks.h"
 #include "game/lnk_file.h"
 #include "game/system_data.h"
 #include "platform/err_log_file.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
 CGame s_game;
 
-RegistryDwordGetter s_getDword = nullptr;
-RegistryDwordSetter s_setDword = nullptr;
-GameClock s_clock = nullptr;
-
 bool GetDword(const char* name, uint32_t* value)
 {
-    return s_getDword != nullptr && s_getDword(name, value);
+    return GetGameHooks().getSettingsDword != nullptr && GetGameHooks().getSettingsDword(name, value);
 }
 
 void SetDword(const char* name, uint32_t value)
 {
-    if (s_setDword != nullptr) {
-        s_setDword(name, value);
+    if (GetGameHooks().setSettingsDword != nullptr) {
+        GetGameHooks().setSettingsDword(name, value);
     }
 }
 
@@ -77,20 +75,9 @@ void RequestGameEnd(int endCode, int personId)
     }
 }
 
-void InstallGameSettingsStore(RegistryDwordGetter get, RegistryDwordSetter set)
-{
-    s_getDword = get;
-    s_setDword = set;
-}
-
-void InstallGameClock(GameClock clock)
-{
-    s_clock = clock;
-}
-
 uint32_t GetGameClockMs()
 {
-    return s_clock == nullptr ? 0 : s_clock();
+    return GetGameHooks().getClockMs == nullptr ? 0 : GetGameHooks().getClockMs();
 }
 
 int IsMovieEnabled()
@@ -117,15 +104,15 @@ bool IsSpecialOfficerUnlocked(int id)
 
 } // namespace
 
-void InstallGameHooks()
+void InstallGameWorldHooks()
 {
     InstallScenarioFiles();
-    InstallSpecialOfficerUnlockHook(&IsSpecialOfficerUnlocked);
+    GetWorldHooks().isSpecialOfficerUnlocked = &IsSpecialOfficerUnlocked;
 }
 
 void InitGame()
 {
-    InstallGameHooks();
+    InstallGameWorldHooks();
     GameOptionsRecord& options = s_game.Options();
     options.Clear();
     SetDefaultOptions(options);

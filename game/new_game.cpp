@@ -1,23 +1,22 @@
 #include "game/new_game.h"
 
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "world/city.h"
-#include "world/rules/city_distance.h"
 #include "world/district.h"
 #include "world/force.h"
-#include "world/rules/force_end.h"
 #include "world/game_data.h"
 #include "world/house.h"
-#include "world/rules/items_growth.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/force_end.h"
+#include "world/rules/items_growth.h"
 #include "world/world_links.h"
 
 namespace {
-
-NewGameServices s_services;
 
 constexpr int kFixUpPersons = 1300;
 constexpr int kNoSwornBrother = 0xFFF;
@@ -49,8 +48,8 @@ bool IsGone(int status)
 
 void ChangeStatus(int id, int status, int location, int quiet)
 {
-    if (s_services.changePersonStatus != nullptr) {
-        s_services.changePersonStatus(id, status, location, quiet);
+    if (GetGameHooks().newGame.changePersonStatus != nullptr) {
+        GetGameHooks().newGame.changePersonStatus(id, status, location, quiet);
         return;
     }
     CPerson* person = GetPerson(id);
@@ -174,8 +173,8 @@ void FixUpPerson(int scenario, int p)
     if (added) {
         const int district = person->GetDistrictIndex();
         if (GetDistrict(district) != nullptr) {
-            if (s_services.initLoyaltyForDistrict != nullptr) {
-                s_services.initLoyaltyForDistrict(p, district);
+            if (GetGameHooks().newGame.initLoyaltyForDistrict != nullptr) {
+                GetGameHooks().newGame.initLoyaltyForDistrict(p, district);
             }
             person->SetJoinYear(GetGameData()->GetYear());
         }
@@ -186,8 +185,8 @@ void FixUpPerson(int scenario, int p)
     }
     const int district = person->GetDistrictIndex();
     const CDistrict* d = GetDistrict(district);
-    if (district >= 0 && district <= 39 && d != nullptr && s_services.calcDeservedSalary != nullptr) {
-        person->SetSalary(ClampRange(s_services.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
+    if (district >= 0 && district <= 39 && d != nullptr && GetGameHooks().newGame.calcDeservedSalary != nullptr) {
+        person->SetSalary(ClampRange(GetGameHooks().newGame.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
     }
 }
 
@@ -204,8 +203,8 @@ void SettleSwornBrotherhoods()
             continue;
         }
         if (IsGone(brother->GetStatus())) {
-            if (s_services.passOnSwornBrotherhood != nullptr) {
-                s_services.passOnSwornBrotherhood(q);
+            if (GetGameHooks().newGame.passOnSwornBrotherhood != nullptr) {
+                GetGameHooks().newGame.passOnSwornBrotherhood(q);
             }
             continue;
         }
@@ -286,7 +285,7 @@ void SetUpAddedRulers()
 
 void PlaceSpecialItems(int scenario)
 {
-    if (s_services.askSpecialItems != nullptr && s_services.askSpecialItems()) {
+    if (GetGameHooks().newGame.askSpecialItems != nullptr && GetGameHooks().newGame.askSpecialItems()) {
         for (int id = 179; id <= 183; ++id) {
             if (CItem* item = GetItem(id)) {
                 item->SetState(0);
@@ -303,11 +302,6 @@ void PlaceSpecialItems(int scenario)
 
 } // namespace
 
-void InstallNewGameServices(const NewGameServices& services)
-{
-    s_services = services;
-}
-
 bool IsAddedPersonId(int id)
 {
     return id >= 1000 && id <= 1299;
@@ -319,8 +313,8 @@ int StartNewGame(int scenario, int forceIndex)
         return 0;
     }
     CGameData* world = GetGameData();
-    if (s_services.playSound != nullptr) {
-        s_services.playSound(11);
+    if (GetGameHooks().newGame.playSound != nullptr) {
+        GetGameHooks().newGame.playSound(11);
     }
     world->SetGameSeed(int(GetGameClockMs() % 0x7FFFu));
     for (int f = 0; f < kForceCount; ++f) {
@@ -350,7 +344,7 @@ int StartNewGame(int scenario, int forceIndex)
             }
         }
     }
-    if (s_services.refreshCityGovernor != nullptr) {
+    if (GetGameHooks().newGame.refreshCityGovernor != nullptr) {
         for (int f = 36; f <= 39; ++f) {
             if (ExistingForce(f) == nullptr) {
                 continue;
@@ -358,16 +352,16 @@ int StartNewGame(int scenario, int forceIndex)
             int cities[40];
             const int count = CollectForceCities(cities, f); // district by district
             for (int i = 0; i < count; ++i) {
-                s_services.refreshCityGovernor(cities[i]);
+                GetGameHooks().newGame.refreshCityGovernor(cities[i]);
             }
         }
     }
-    if (s_services.issueHaizoku != nullptr) {
+    if (GetGameHooks().newGame.issueHaizoku != nullptr) {
         for (int p = 0; p < kFixUpPersons; ++p) {
             const CPerson* person = GetPerson(p);
             const int house = person != nullptr ? person->GetWorkHouseIndex() : -1;
             if (GetHouse(house) != nullptr) {
-                s_services.issueHaizoku(house, p);
+                GetGameHooks().newGame.issueHaizoku(house, p);
             }
         }
     }
@@ -381,22 +375,23 @@ int StartNewGame(int scenario, int forceIndex)
     }
     PlaceSpecialItems(scenario);
 
-    if (s_services.autoHaizokuForCity != nullptr) {
+    if (GetGameHooks().newGame.autoHaizokuForCity != nullptr) {
         for (int c = 0; c < 40; ++c) {
             if (GetCity(c) != nullptr) {
-                s_services.autoHaizokuForCity(c);
+                GetGameHooks().newGame.autoHaizokuForCity(c);
             }
         }
     }
-    if (s_services.addKaisouRecord != nullptr) {
+    if (GetGameHooks().newGame.addKaisouRecord != nullptr) {
         const int rulerId = player != nullptr ? player->GetRulerId() : -1;
         const CPerson* ruler = GetPerson(rulerId);
-        s_services.addKaisouRecord(0, player != nullptr ? player->GetIndex() : 0,
-                                   ruler != nullptr ? ruler->GetCityIndex() : -1, rulerId, player != nullptr ? 1 : 0);
+        GetGameHooks().newGame.addKaisouRecord(0, player != nullptr ? player->GetIndex() : 0,
+                                               ruler != nullptr ? ruler->GetCityIndex() : -1, rulerId,
+                                               player != nullptr ? 1 : 0);
     }
     RebuildWorldLinks();
-    if (s_services.fadeScreenToBlack != nullptr) {
-        s_services.fadeScreenToBlack();
+    if (GetGameHooks().newGame.fadeScreenToBlack != nullptr) {
+        GetGameHooks().newGame.fadeScreenToBlack();
     }
     return 1;
 }

@@ -5,20 +5,21 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "game/system_data.h"
 #include "host/kernel.h"
-#include "platform/err_log_file.h"
 #include "ovgl/file_find.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
-#include "world/rules/items_growth.h"
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 #include "world/save_block.h"
 
 namespace {
@@ -26,7 +27,6 @@ namespace {
 std::array<SaveSlotEntry, kSaveSlotCount> s_slots;
 int s_slotCount = 0;
 int s_lastSavedSlot = -1;
-SaveFailureNotice s_failureNotice = nullptr;
 
 void Log(const std::string& line)
 {
@@ -341,8 +341,8 @@ int WriteSaveSlot(int slot)
     }
     if (!ok) {
         const int error = file.GetLastError() != 0 ? file.GetLastError() : host::GetLastError();
-        if (s_failureNotice != nullptr) {
-            s_failureNotice(error);
+        if (GetGameHooks().showSaveFailure != nullptr) {
+            GetGameHooks().showSaveFailure(error);
         }
         return 0;
     }
@@ -479,9 +479,4 @@ int GetMostRecentSaveSlot()
         }
     }
     return best < 0 ? 0 : best;
-}
-
-void InstallSaveFailureNotice(SaveFailureNotice notice)
-{
-    s_failureNotice = notice;
 }

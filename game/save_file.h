@@ -142,6 +142,4 @@ const SaveSlotEntry& GetSaveSlotEntry(int slot);
 // The slot with the latest write time (the lower slot on equal times); 0 when none.
 int GetMostRecentSaveSlot();
 
-// Shown when a save fails: sound 16 and message 5018 with the error number. Installed by the UI.
-using SaveFailureNotice = void (*)(int error);
-void InstallSaveFailureNotice(SaveFailureNotice notice);
+// A failed save is shown through GameHooks::showSaveFailure.

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
@@ -15,7 +16,6 @@ const uint8_t kFileMagic16[16] = {'T', 'E', 'L', 'D', 'R', 'A', 'V', 'I', 'N', '
 namespace {
 
 std::array<uint8_t, kSystemDataBytes> s_image{};
-VolumeApplier s_applyVolumes = nullptr;
 
 void Log(const std::string& line)
 {
@@ -114,13 +114,9 @@ int LoadSystemData()
     }
     GameOptionsRecord& options = GetGameOptions();
     CopyImageToOptions(options);
-    if (s_applyVolumes != nullptr) {
-        s_applyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(), options.GetVoiceVolumeSetting());
+    if (GetGameHooks().applyVolumes != nullptr) {
+        GetGameHooks().applyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(),
+                                    options.GetVoiceVolumeSetting());
     }
     return 1;
-}
-
-void InstallVolumeApplier(VolumeApplier apply)
-{
-    s_applyVolumes = apply;
 }

@@ -7,23 +7,18 @@
 #include "platform/ring_string_buffer.h"
 #include "world/chunk_source.h"
 #include "world/save_block.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
 
 CGameData s_world;
 
-ScenarioOpener s_opener = nullptr;
-ScenarioAvailableHook s_available = nullptr;
-WorldMessageHook s_message = nullptr;
-
 constexpr char kInvalidScenarioText[] = "無効なシナリオデータのため\n読み込めません";
-
-WorldClock s_clock = nullptr;
 
 uint32_t NowSeconds()
 {
-    return s_clock == nullptr ? 0 : s_clock() / 1000;
+    return GetWorldHooks().getClockMs == nullptr ? 0 : GetWorldHooks().getClockMs() / 1000;
 }
 
 void Refuse(const std::string& line)
@@ -694,33 +689,13 @@ bool CGameData::ReadNewOfficerData(ISaveBlockSource& in)
            in.ReadBlock(CPersonBiographyElement::Block());
 }
 
-void InstallWorldClock(WorldClock clock)
-{
-    s_clock = clock;
-}
-
-void InstallScenarioOpener(ScenarioOpener opener)
-{
-    s_opener = opener;
-}
-
-void InstallScenarioAvailableHook(ScenarioAvailableHook hook)
-{
-    s_available = hook;
-}
-
-void InstallWorldMessageHook(WorldMessageHook hook)
-{
-    s_message = hook;
-}
-
 int LoadScenarioFile(int number)
 {
-    if (s_opener == nullptr) {
+    if (GetWorldHooks().openScenario == nullptr) {
         Refuse("scenario: no scenario reader installed");
         return 0;
     }
-    std::unique_ptr<IScenarioChunkSource> file = s_opener(number);
+    std::unique_ptr<IScenarioChunkSource> file = GetWorldHooks().openScenario(number);
     if (file == nullptr) {
         return 0;
     }
@@ -733,12 +708,13 @@ int LoadScenarioChunks(int number, IScenarioChunkSource& file)
     if (ReadChunkIntoBlock(file, 149, world.HeaderBlock(), "scenario header") == 0) {
         return 0;
     }
-    const bool available = number == 0 || (s_available != nullptr && s_available(number));
+    const bool available =
+        number == 0 || (GetWorldHooks().isScenarioAvailable != nullptr && GetWorldHooks().isScenarioAvailable(number));
     if (world.GetScenarioNumber() != number || !available) {
         Refuse("scenario: file " + std::to_string(number) + " names scenario " +
                std::to_string(world.GetScenarioNumber()) + " or is not available, refused");
-        if (s_message != nullptr) {
-            s_message(kInvalidScenarioText);
+        if (GetWorldHooks().showWorldMessage != nullptr) {
+            GetWorldHooks().showWorldMessage(kInvalidScenarioText);
         }
         return 0;
     }

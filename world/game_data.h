@@ -187,20 +187,8 @@ int CountDonePetitions();
 void ClearOfferedPetitions();
 void ClearPetitionDoneFlags();
 
-// Scenario loading. The persistence code installs the opener of "Scenario\Scenario%d.dat" and
-// the availability test; the shell installs the message shown for a refused scenario.
-using ScenarioOpener = std::unique_ptr<IScenarioChunkSource> (*)(int number);
-using ScenarioAvailableHook = bool (*)(int number);
-using WorldMessageHook = void (*)(const char* text);
-void InstallScenarioOpener(ScenarioOpener opener);
-void InstallScenarioAvailableHook(ScenarioAvailableHook hook);
-void InstallWorldMessageHook(WorldMessageHook hook);
-
-// The millisecond clock the reset's time stamp is taken from (the host clock, installed by
-// start-up); without it the stamp is 0.
-using WorldClock = uint32_t (*)();
-void InstallWorldClock(WorldClock clock);
-
+// Scenario loading goes through WorldHooks::openScenario, isScenarioAvailable and
+// showWorldMessage; the reset's time stamp through WorldHooks::getClockMs (0 without it).
 int LoadScenarioFile(int number);
 int LoadScenarioChunks(int number, IScenarioChunkSource& file);
 

@@ -6,17 +6,11 @@
 #include "platform/text_format.h"
 #include "world/game_data.h"
 #include "world/save_block.h"
+#include "world/world_hooks.h"
 
 namespace {
 
-SpecialOfficerUnlockHook s_unlock = nullptr;
-
 } // namespace
-
-void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook)
-{
-    s_unlock = hook;
-}
 
 int GetCompatibilityGap(int a, int b)
 {
@@ -35,7 +29,7 @@ bool CPerson::IsValid() const
     }
     const int id = GetId();
     if (id >= 1150 && id <= 1164) {
-        return s_unlock != nullptr && s_unlock(id);
+        return GetWorldHooks().isSpecialOfficerUnlocked != nullptr && GetWorldHooks().isSpecialOfficerUnlocked(id);
     }
     return true;
 }

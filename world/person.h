@@ -264,10 +264,8 @@ protected:
 CPersonElement* GetPersonTable();
 CPerson* GetPerson(int id);
 
-// The special officers 1,150-1,164 exist only once unlocked in the progress data; the game flow
-// installs the test. Without it they count as locked.
-using SpecialOfficerUnlockHook = bool (*)(int personId);
-void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook);
+// The special officers 1,150-1,164 exist only once unlocked in the progress data
+// (WorldHooks::isSpecialOfficerUnlocked).
 
 // Releases a person into freedom in a neighbouring city (not one of his refused force).
 void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
@@ -275,8 +273,5 @@ void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);
 
-// Degree of kinship between two persons; the succession rules install it. Without it no two
-// persons count as kin.
-using KinshipDegreeHook = int (*)(int a, int b);
-void InstallKinshipDegreeHook(KinshipDegreeHook hook);
+// Degree of kinship between two persons (WorldHooks::getKinshipDegree); 0 without it.
 int GetKinshipDegreeOrZero(int a, int b);

@@ -9,8 +9,6 @@
 
 namespace {
 
-KinshipDegreeHook s_kinship = nullptr;
-
 constexpr int kNotableIds[] = {10, 12, 64, 130, 224, 233, 235, 237, 258, 312, 318, 334, 369, 403, 417, 418, 437};
 
 int P(int index)
@@ -20,14 +18,9 @@ int P(int index)
 
 } // namespace
 
-void InstallKinshipDegreeHook(KinshipDegreeHook hook)
-{
-    s_kinship = hook;
-}
-
 int GetKinshipDegreeOrZero(int a, int b)
 {
-    return s_kinship == nullptr ? 0 : s_kinship(a, b);
+    return GetWorldHooks().getKinshipDegree == nullptr ? 0 : GetWorldHooks().getKinshipDegree(a, b);
 }
 
 int CPerson::GetBestItemBonus(int kind) const

@@ -10,6 +10,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/random.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ struct SortContext {
 };
 
 SortContext s_context;
-CityPersonCounter s_availableCounter = nullptr;
-ListCityTurns s_listCityTurns = nullptr;
 
 // The running sort's keys (the sorts are not reentrant).
 const int* s_keys = nullptr;
@@ -238,16 +237,6 @@ void SetHisakuSortValue(int value, int hisaku)
 void ResetSortContext()
 {
     s_context = SortContext();
-}
-
-void InstallAvailablePersonCounter(CityPersonCounter counter)
-{
-    s_availableCounter = counter;
-}
-
-void InstallListCityTurns(ListCityTurns turns)
-{
-    s_listCityTurns = turns;
 }
 
 int GetPersonSortKey(int key, int keyIndex, const CPerson* p)
@@ -536,10 +525,10 @@ int GetForceSortKey(int key, const CForce* force)
     case 6:
         return ref == nullptr || ruler == nullptr ? 149 : ref->GetCompatibilityDistance(ruler);
     case 7: {
-        if (s_listCityTurns == nullptr || ruler == nullptr) {
+        if (GetWorldHooks().getListCityTurns == nullptr || ruler == nullptr) {
             return -1;
         }
-        return s_listCityTurns(ruler->GetCityIndex());
+        return GetWorldHooks().getListCityTurns(ruler->GetCityIndex());
     }
     default:
         return 0;
@@ -617,8 +606,8 @@ int GetCitySortKey(int key, const CCity* city)
         }
         return 0;
     case 10: {
-        if (s_availableCounter != nullptr) {
-            return s_availableCounter(city);
+        if (GetWorldHooks().countPersonsAtHand != nullptr) {
+            return GetWorldHooks().countPersonsAtHand(city);
         }
         int n = 0;
         CPerson* const* list = city->GetPersonList(kCityListServing);

@@ -72,10 +72,5 @@ int SortEntries12(void* rows, int column, int count, SortColumnLookup lookup, bo
 int CompareFlagged(const int* values, int i, int j);
 int CompareMembership(const int* list, int n, int x, int y);
 
-// Services of other subsystems the keys use; installed by start-up.
-// Persons at hand in a city (default: serving officers standing in the city).
-using CityPersonCounter = int (*)(const CCity* city);
-void InstallAvailablePersonCounter(CityPersonCounter counter);
-// Command turns from the information lists' reference city to a city (default: -1).
-using ListCityTurns = int (*)(int city);
-void InstallListCityTurns(ListCityTurns turns);
+// The services of other subsystems the keys use are WorldHooks::countPersonsAtHand and
+// getListCityTurns.

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <span>
+
 class CActionUnit;
 class CCity;
 class CObject;
 class CQorvuSprite;
+class IScenarioChunkSource;
+class CPerson;
+struct QvRect;
 
 constexpr int kWorldNoticeObjects = 16;
 constexpr int kWorldNoticeNumbers = 9;
@@ -17,6 +24,28 @@ struct WorldNotice {
     int numbers[kWorldNoticeNumbers] = {};
     int numberCount = 0;
     const char* text = nullptr;
+};
+
+// The framework's face cache and message window, as the world utilities reach them (the seams
+// the face cache and the message window fill once they exist). A missing hook does nothing.
+struct FaceCacheHooks {
+    // Whether the cache holds face faceId.
+    bool (*isFacePresent)(int faceId) = nullptr;
+    // Puts face faceId of the size kind into target (the caller's surface slot) and gives its
+    // place on the sheet; false when the cache cannot serve it.
+    bool (*getFace)(int faceId, int sizeKind, void* target, QvRect* rect) = nullptr;
+};
+
+struct GuideMessageHooks {
+    void (*endMessage)() = nullptr;
+    void (*beginMessage)(uint32_t flags) = nullptr;
+    void (*showGuidePicture)(CQorvuSprite* sprite, int index) = nullptr;
+    void (*fadeOutOverlaySprite)(CQorvuSprite* sprite) = nullptr;
+    void (*showPersonText)(int mode, int zero, const char* text, const CPerson* person, int pictureFlag,
+                           int last) = nullptr;
+    // Whether the display has a top screen, and the colour effect begun on it.
+    bool (*hasTopScreen)() = nullptr;
+    void (*beginScreenEffect)(int kind, int level, uint32_t ms, uint32_t priority) = nullptr;
 };
 
 // Everything the world reaches outside itself: its own later rules (world/rules/, installed by
@@ -52,6 +81,8 @@ struct WorldHooks {
     // Sound effects the rules ask for (13 neutral, 15 good news, 16 a death, 17 bad news, 105 a
     // fall). The seam the sound manager fills once it exists; until then nothing sounds.
     void (*playSe)(int se) = [](int) {};
+    FaceCacheHooks faces;
+    GuideMessageHooks guide;
     // Whether the sprite is linked into a sprite tree (a picture on screen).
     bool (*isSpriteLinked)(const CQorvuSprite* sprite) = [](const CQorvuSprite*) { return false; };
 
@@ -63,16 +94,66 @@ struct WorldHooks {
     void (*requestGameEnd)(int endCode, int personId) = [](int, int) {};
 
     // ---- Progress that outlasts single games: the game's options record, kept in the system
-    // data file. Without the game nothing is known, unlocked or kept, and nothing is announced.
+    // data file (the unlock test is isSpecialOfficerUnlocked below). Without the game nothing is
+    // raised, marked or kept.
     int (*getBestAchievement)(int counter) = [](int) { return 0x7FFFFFFF; };
     void (*setBestAchievement)(int counter, int value) = [](int, int) {};
     int (*getBestAchievementTotal)() = [] { return 0x7FFFFFFF; };
     void (*setBestAchievementTotal)(int total) = [](int) {};
-    bool (*isSpecialPersonUnlocked)(int personId) = [](int) { return true; };
-    void (*unlockSpecialPerson)(int personId) = [](int) {};
+    void (*unlockSpecialOfficer)(int personId) = [](int) {};
     bool (*isPersonKnown)(int personId) = [](int) { return true; };
     void (*markPersonKnown)(int personId) = [](int) {};
     void (*saveSystemData)() = [] {};
+
+    // ---- Steps of the world's own later rules and of the map (installed by InstallWorldRules).
+    // Degree of kinship between two persons; null: no two persons are kin.
+    int (*getKinshipDegree)(int a, int b) = nullptr;
+    // Null: every all-cities hop is -1.
+    void (*loadCityDistances)() = nullptr;
+    // Null: every own-force hop is -1.
+    void (*refreshCityHops)() = nullptr;
+    // The source of the "DIST" bytes; returns the bytes read. Null (the program's choice):
+    // resource 501 of the packs; tests put their own. When it fails the tables are computed.
+    int (*readDistResource)(uint8_t* buffer, int size) = nullptr;
+
+    // ---- Seams the later subsystems fill (strategy/, info/, event/, frontend/, sound/); until
+    // then the step takes its default.
+    // Persons at hand in a city for the sort keys; null: serving officers standing in the city.
+    int (*countPersonsAtHand)(const CCity* city) = nullptr;
+    // Command turns from the information lists' reference city to a city; null: -1.
+    int (*getListCityTurns)(int city) = nullptr;
+    // Whether the player only watches (no force of his own); null: he plays.
+    bool (*isSpectating)() = nullptr;
+    // The player's pick of an heir (the pick dialog); null: the first ranked candidate.
+    int (*pickSuccessor)(int force, const int* candidates, int count, int deadPersonId) = nullptr;
+    // The player's pick of the captives he takes on (ids in, chosen count out); null: nobody.
+    int (*pickCaptives)(int city, int* candidates, int count) = nullptr;
+    // The fall announcement (music fade, sound 105, picture 6); null: only the message shows.
+    void (*presentForceFall)(int forceIndex) = nullptr;
+    // The player's unification sequence (music 37, the ruler speaking); null: only the message.
+    void (*presentUnification)(int forceIndex) = nullptr;
+    // Marks the current scenario cleared; null: nothing (the game's end request marks it today).
+    void (*markScenarioCleared)() = nullptr;
+    // The seam the event system fills: events start again after a world reset. Null: nothing.
+    void (*restartEvents)() = nullptr;
+    // The text shown when a scenario is refused; null: only the log line.
+    void (*showWorldMessage)(const char* text) = nullptr;
+    // Opens an address on the desktop; null (the program's choice): the host's shell open.
+    int (*openWebAddress)(const char* address) = nullptr;
+    // The millisecond clock of the reset's time stamp; null: the stamp is 0. The program leaves
+    // it so today (installing the host clock would change the stamp).
+    uint32_t (*getClockMs)() = nullptr;
+
+    // ---- The game's files (game/ fills them itself in InitGame: InstallGameWorldHooks).
+    // The scenario reader; null: no scenario opens.
+    std::unique_ptr<IScenarioChunkSource> (*openScenario)(int number) = nullptr;
+    // Whether scenario n may be loaded (the seam the scenario choice fills); null: only scenario 0.
+    bool (*isScenarioAvailable)(int number) = nullptr;
+    // The second pass of the balance-parameter chunk (the scrambler with the balance key).
+    void (*decodeAdjustParams)(std::span<uint8_t> block) = nullptr;
+    // The special officers 1,150-1,164 exist only once unlocked in the progress data; default:
+    // locked.
+    bool (*isSpecialOfficerUnlocked)(int personId) = [](int) { return false; };
 };
 
 WorldHooks& GetWorldHooks();

@@ -5,6 +5,7 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
 #include "game/system_data.h"
@@ -12,6 +13,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -38,8 +40,8 @@ void GameTest::SetUp()
     OpenLogFileAtPath((m_root / "Qorvu.log").c_str());
 
     s_now = 0;
-    InstallGameClock(&FakeClock);
-    InstallWorldClock(&FakeClock);
+    GetGameHooks().getClockMs = &FakeClock;
+    GetWorldHooks().getClockMs = &FakeClock;
     InstallScenarioFiles();
     FailNextWriteAfterForTests(-1);
     ResetGameForTests();

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/tests/game_fixture.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -20,11 +21,11 @@ protected:
     {
         GameTest::SetUp();
         s_notices = 0;
-        InstallSaveFailureNotice([](int) { ++s_notices; });
+        GetGameHooks().showSaveFailure = [](int) { ++s_notices; };
     }
     void TearDown() override
     {
-        InstallSaveFailureNotice(nullptr);
+        GetGameHooks().showSaveFailure = nullptr;
         GameTest::TearDown();
     }
 

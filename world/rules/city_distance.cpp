@@ -12,12 +12,11 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
 
-DistResourceReader s_distReader = nullptr;
-WebOpenHook s_webOpen = nullptr;
 std::array<std::string, 3> s_hosts = {"www.qorvu-online.example", "www.varnikostrel.example",
                                       "www.qorvu-online.example"};
 const char* const kWebPaths[3] = {"/regist_c/user/qorvu/procedure/", "/", "/"};
@@ -124,16 +123,12 @@ int ComputeCityHops(int from, int* table, int anyCity)
     return count;
 }
 
-void InstallDistResourceReader(DistResourceReader reader)
-{
-    s_distReader = reader;
-}
-
 int LoadCityDistanceTable()
 {
     constexpr int kBytes = 8 + 40 * 40 * 4;
     std::array<uint8_t, kBytes> data{};
-    const int got = (s_distReader != nullptr ? s_distReader : ReadDistFromPacks)(data.data(), kBytes);
+    const int got = (GetWorldHooks().readDistResource != nullptr ? GetWorldHooks().readDistResource
+                                                                 : ReadDistFromPacks)(data.data(), kBytes);
     if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 && ReadDistWord(data.data() + 4) == 40) {
         for (int i = 0; i < kCityCount; ++i) {
             for (int j = 0; j < kCityCount; ++j) {
@@ -458,11 +453,6 @@ void SetWebPageHosts(const char* registrationHost, const char* homeHost, const c
     }
 }
 
-void InstallWebOpenHook(WebOpenHook hook)
-{
-    s_webOpen = hook;
-}
-
 bool IsAllowedWebAddress(const char* address, const char* host)
 {
     if (address == nullptr || host == nullptr || host[0] == '\0') {
@@ -501,7 +491,8 @@ int OpenWebPage(int n)
         LogLine("Web page address refused: host setting is not a plain host name");
         return 0;
     }
-    const int result = s_webOpen != nullptr ? s_webOpen(address.c_str()) : host::OpenWithDesktop(address.c_str());
+    const int result = GetWorldHooks().openWebAddress != nullptr ? GetWorldHooks().openWebAddress(address.c_str())
+                                                                 : host::OpenWithDesktop(address.c_str());
     return result > 32 ? 1 : 0;
 }
 

@@ -19,10 +19,6 @@
 
 namespace {
 
-ForceFallPresenter s_fall = nullptr;
-UnificationPresenter s_unification = nullptr;
-ScenarioClearedHook s_cleared = nullptr;
-
 bool InUse(const CDistrict* d)
 {
     return d != nullptr && d->GetForceIndex() != -1;
@@ -44,21 +40,6 @@ void ClearForceRecord(CForce* force)
 }
 
 } // namespace
-
-void InstallForceFallPresenter(ForceFallPresenter presenter)
-{
-    s_fall = presenter;
-}
-
-void InstallUnificationPresenter(UnificationPresenter presenter)
-{
-    s_unification = presenter;
-}
-
-void InstallScenarioClearedHook(ScenarioClearedHook hook)
-{
-    s_cleared = hook;
-}
 
 int CreateDistrict(int forceIndex, int commanderId, const int* cities, int cityCount)
 {
@@ -269,8 +250,8 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         }
     }
     if (quiet == 0) {
-        if (s_fall != nullptr) {
-            s_fall(f);
+        if (GetWorldHooks().presentForceFall != nullptr) {
+            GetWorldHooks().presentForceFall(f);
         }
         ShowRuleNotice(5068, {force});
         if (onlyPlayer) {
@@ -551,13 +532,13 @@ void CheckGameEnd()
     CForce* force = GetForce(GetSoleForce());
     const int ruler = force->GetRulerId();
     if (force->IsPlayer()) {
-        if (s_unification != nullptr) {
-            s_unification(force->GetIndex());
+        if (GetWorldHooks().presentUnification != nullptr) {
+            GetWorldHooks().presentUnification(force->GetIndex());
         } else {
             ShowRuleNotice(5072, {force});
         }
-        if (s_cleared != nullptr) {
-            s_cleared();
+        if (GetWorldHooks().markScenarioCleared != nullptr) {
+            GetWorldHooks().markScenarioCleared();
         }
         AddKaisouRecord(12, force->GetIndex(), GetLivingPersonCityIndex(ruler), ruler, 1, 0, nullptr, nullptr, nullptr);
         GetWorldHooks().requestGameEnd(0, ruler);

@@ -16,8 +16,6 @@
 
 namespace {
 
-SpectatorModeHook s_spectator = nullptr;
-
 CRecordView View(const CObject* object)
 {
     return CRecordView(object->GetRecord());
@@ -326,14 +324,9 @@ bool IsYoungerThan(int a, int b)
     return pa != nullptr && pb != nullptr && pa->GetBirthYear() > pb->GetBirthYear();
 }
 
-void InstallSpectatorModeHook(SpectatorModeHook hook)
-{
-    s_spectator = hook;
-}
-
 CForce* GetPlayerForce()
 {
-    if (s_spectator != nullptr && s_spectator()) {
+    if (GetWorldHooks().isSpectating != nullptr && GetWorldHooks().isSpectating()) {
         return nullptr;
     }
     for (int f = 0; f < kForceCount; ++f) {
@@ -565,11 +558,11 @@ void AddAchievementPoint(int force, int counter)
         progress.setBestAchievementTotal(total);
         progress.saveSystemData();
     }
-    const bool unlocked = progress.isSpecialPersonUnlocked(1162) && progress.isSpecialPersonUnlocked(1163) &&
-                          progress.isSpecialPersonUnlocked(1164);
+    const bool unlocked = progress.isSpecialOfficerUnlocked(1162) && progress.isSpecialOfficerUnlocked(1163) &&
+                          progress.isSpecialOfficerUnlocked(1164);
     if (total >= Param(424) && !unlocked) {
         for (int id : {1162, 1163, 1164}) {
-            progress.unlockSpecialPerson(id);
+            progress.unlockSpecialOfficer(id);
         }
         progress.saveSystemData();
         ShowRuleNotice(5028, {GetPerson(1162), GetPerson(1163), GetPerson(1164)}, {Param(424)});
@@ -623,11 +616,11 @@ void RecordKnownOfficers(int force)
     bool newly[3] = {};
     for (int g = 0; g < 3; ++g) {
         const int f = groups[g].first;
-        const bool all = progress.isSpecialPersonUnlocked(f) && progress.isSpecialPersonUnlocked(f + 1) &&
-                         progress.isSpecialPersonUnlocked(f + 2);
+        const bool all = progress.isSpecialOfficerUnlocked(f) && progress.isSpecialOfficerUnlocked(f + 1) &&
+                         progress.isSpecialOfficerUnlocked(f + 2);
         if (groups[g].reached && !all) {
             for (int k = 0; k < 3; ++k) {
-                progress.unlockSpecialPerson(f + k);
+                progress.unlockSpecialOfficer(f + k);
             }
             newly[g] = true;
         }

@@ -82,7 +82,7 @@ void InstallWorldRules()
     hooks.updatePersonDistrict = UpdatePersonDistrict;
     hooks.collectRecruitCandidates = CollectRecruitCandidates;
     hooks.addKaisouRecord = KaisouHook;
-    InstallKinshipDegreeHook(KinshipAnyForce);
-    InstallCityDistanceLoader(LoadDistances);
-    InstallCityHopRefresher(RefreshCityHopTables);
+    GetWorldHooks().getKinshipDegree = KinshipAnyForce;
+    GetWorldHooks().loadCityDistances = LoadDistances;
+    GetWorldHooks().refreshCityHops = RefreshCityHopTables;
 }

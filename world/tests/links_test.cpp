@@ -13,9 +13,9 @@ protected:
     void SetUp() override { BuildSmallWorld(); }
     void TearDown() override
     {
-        InstallCityHopRefresher(nullptr);
+        GetWorldHooks().refreshCityHops = WorldHooks().refreshCityHops;
         ResetWorldHooks();
-        InstallKinshipDegreeHook(nullptr);
+        GetWorldHooks().getKinshipDegree = WorldHooks().getKinshipDegree;
     }
 };
 
@@ -33,7 +33,7 @@ void SameForceHops()
 
 TEST_F(LinksTest, IsolationFollowsTheRulersHopTable)
 {
-    InstallCityHopRefresher(SameForceHops);
+    GetWorldHooks().refreshCityHops = SameForceHops;
     RebuildWorldLinks();
     EXPECT_FALSE(GetCity(0)->IsIsolated());
     EXPECT_FALSE(GetCity(2)->IsIsolated());

@@ -242,11 +242,11 @@ protected:
         FaceCacheHooks hooks;
         hooks.isFacePresent = IsPresent;
         hooks.getFace = ServeFace;
-        InstallFaceCacheHooks(hooks);
+        GetWorldHooks().faces = hooks;
         GetPerson(2)->SetFaceId(37);
         GetPerson(3)->SetFaceId(38);
     }
-    void TearDown() override { InstallFaceCacheHooks(FaceCacheHooks()); }
+    void TearDown() override { GetWorldHooks().faces = FaceCacheHooks(); }
     int m_surface = 0;
 };
 
@@ -286,7 +286,7 @@ TEST_F(FaceTest, AFaceByIdIsOnlyAskedForWhenPresent)
     EXPECT_EQ(rect.width, 64);
     EXPECT_EQ(GetFaceImageById(&rect, 413, &m_surface), 0);
     EXPECT_EQ(s_faceCalls.size(), 1u);
-    InstallFaceCacheHooks(FaceCacheHooks());
+    GetWorldHooks().faces = FaceCacheHooks();
     EXPECT_EQ(GetFaceImageById(&rect, 412, &m_surface), 0);
 }
 
@@ -327,7 +327,7 @@ struct GuideCase {
 TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
 {
     BuildSmallWorld();
-    InstallGuideMessageHooks(RecordingGuideHooks());
+    GetWorldHooks().guide = RecordingGuideHooks();
     // The world only passes the sprite on and asks the hook whether it is on screen.
     static bool s_linked = false;
     GetWorldHooks().isSpriteLinked = [](const CQorvuSprite*) { return s_linked; };
@@ -350,13 +350,13 @@ TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
     s_guideLog.clear();
     ShowGuideMessage(nullptr, 3, nullptr, "hi");
     EXPECT_EQ(s_guideLog, (std::vector<std::string>{"end", kBegin, "text 1 0 hi -1 1 -1"}));
-    InstallGuideMessageHooks(GuideMessageHooks());
+    GetWorldHooks().guide = GuideMessageHooks();
     ResetWorldHooks();
 }
 
 TEST(GuideMessageTest, HidingDimsTheTopScreenWhenThereIsOne)
 {
-    InstallGuideMessageHooks(RecordingGuideHooks());
+    GetWorldHooks().guide = RecordingGuideHooks();
     s_guideLog.clear();
     s_topScreen = true;
     HideGuideImage();
@@ -365,7 +365,7 @@ TEST(GuideMessageTest, HidingDimsTheTopScreenWhenThereIsOne)
     s_topScreen = false;
     HideGuideImage();
     EXPECT_EQ(s_guideLog, (std::vector<std::string>{kBegin}));
-    InstallGuideMessageHooks(GuideMessageHooks());
+    GetWorldHooks().guide = GuideMessageHooks();
 }
 
 } // namespace

@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/resources/a_file.h"
-#include "platform/err_log_file.h"
-#include "platform/resources/file_wait.h"
-#include "platform/frame_step.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "platform/resources/a_file.h"
+#include "platform/resources/file_wait.h"
 #include "platform/resources/resource_streams.h"
+#include "platform/shell_hooks.h"
 #include "tools/pack/pack_set_writer.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/resource_compressor.h"
@@ -65,12 +66,14 @@ protected:
         ResetResourcePacks(); // before the arenas under the pack files are laid anew
         StartEngine();
         ResetFileWait();
+        InstallShellHooks(ShellHooks());
         m_folder = MakeTempFolder();
         ASSERT_FALSE(m_folder.empty());
         SetResourcePackFolder(m_folder.c_str());
     }
     void TearDown() override
     {
+        InstallShellHooks(ShellHooks());
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
         for (const char* name : kResourcePackNames) {
@@ -369,7 +372,9 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
 {
     const Bytes content = Sample(100000, 12);
     ASSERT_TRUE(qvpack::WriteBytes(m_folder + "plain.bin", content));
-    InstallFileWaitStepHook(CountingStep);
+    ShellHooks hooks;
+    hooks.fileWaitStep = CountingStep;
+    InstallShellHooks(hooks);
     s_waitSteps = 0;
     s_flagSeenInStep = true;
     {

@@ -18,6 +18,7 @@
 #include "world/city.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
 
     InstallScenarioFiles();
-    InstallScenarioAvailableHook([](int) { return true; });
+    GetWorldHooks().isScenarioAvailable = [](int) { return true; };
     for (const SourceRow& scenario : world.scenarios.rows) {
         const int number = int(world.scenarios.Int(scenario, "id"));
         const std::string name = "Scenario/Scenario" + std::to_string(number) + ".dat";
@@ -195,7 +196,7 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
         EXPECT_STREQ(GetPersonTable()->GetPerson(int(world.persons.Int(last, "id")))->GetGivenName(),
                      world.persons.Text(last, "given").c_str());
     }
-    InstallScenarioAvailableHook(nullptr);
+    GetWorldHooks().isScenarioAvailable = WorldHooks().isScenarioAvailable;
 
     ASSERT_TRUE(files.count("AdjustParam/AdjustParam.dat"));
     CScenarioFile params;

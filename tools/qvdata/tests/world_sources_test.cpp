@@ -18,6 +18,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ TEST_F(WorldSourcesTest, BalanceParametersReadBackByIndex)
 {
     const std::vector<uint8_t> block = MakeAdjustParamBlock(s_world);
     CMemoryChunkSource source({{kChunkAdjustParams, block}});
-    InstallAdjustParamDecoder(nullptr);
+    GetWorldHooks().decodeAdjustParams = WorldHooks().decodeAdjustParams;
     ASSERT_EQ(GetAdjustParamTable()->ReadScenario(source), 1);
     for (const SourceRow& row : s_world.balance.rows) {
         EXPECT_EQ(GetAdjustParamValue(int(s_world.balance.Int(row, "id"))), s_world.balance.Int(row, "value"));

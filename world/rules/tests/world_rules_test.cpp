@@ -72,7 +72,7 @@ protected:
     {
         ResetWorldHooks();
         InstallWorldRules();
-        InstallDistResourceReader([](uint8_t*, int) { return 0; });
+        GetWorldHooks().readDistResource = [](uint8_t*, int) { return 0; };
         s_leave = {};
         BuildSmallWorld();
         s_notices.clear();
@@ -81,11 +81,11 @@ protected:
     }
     void TearDown() override
     {
-        InstallDistResourceReader(nullptr);
+        GetWorldHooks().readDistResource = WorldHooks().readDistResource;
         ResetWorldHooks();
-        InstallKinshipDegreeHook(nullptr);
-        InstallCityDistanceLoader(nullptr);
-        InstallCityHopRefresher(nullptr);
+        GetWorldHooks().getKinshipDegree = WorldHooks().getKinshipDegree;
+        GetWorldHooks().loadCityDistances = WorldHooks().loadCityDistances;
+        GetWorldHooks().refreshCityHops = WorldHooks().refreshCityHops;
     }
     static bool InList(int city, int list, int person) { return GetCity(city)->IsInPersonList(list, person); }
 };
@@ -803,10 +803,10 @@ TEST_F(WorldRulesTest, DistResourceIsUsedOnlyWhenWellFormed)
             s_bytes[size_t(8 + 4 * i)] = 7;
         }
     };
-    InstallDistResourceReader([](uint8_t* buffer, int size) {
+    GetWorldHooks().readDistResource = [](uint8_t* buffer, int size) {
         std::memcpy(buffer, s_bytes.data(), size_t(std::min<int>(size, int(s_bytes.size()))));
         return std::min<int>(size, int(s_bytes.size()));
-    });
+    };
     make(40);
     EXPECT_EQ(LoadCityDistanceTable(), 1);
     EXPECT_EQ(GetCity(0)->GetAllCityHops(4), 7);
@@ -1194,10 +1194,10 @@ TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
         EXPECT_EQ(IsAllowedWebAddress(c.address, c.host), c.ok) << c.address;
     }
     s_opened.clear();
-    InstallWebOpenHook([](const char* address) {
+    GetWorldHooks().openWebAddress = [](const char* address) {
         s_opened.push_back(address);
         return 33;
-    });
+    };
     SetWebPageHosts("reg.example", "home.example", "svc.example");
     EXPECT_EQ(OpenWebPage(0), 1);
     EXPECT_EQ(OpenWebPage(3), 0);
@@ -1205,7 +1205,7 @@ TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
     EXPECT_EQ(OpenWebPage(1), 0);
     ASSERT_EQ(s_opened.size(), 1u);
     EXPECT_EQ(s_opened[0], "https://reg.example/regist_c/user/qorvu/procedure/");
-    InstallWebOpenHook(nullptr);
+    GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
 }
 
 } // namespace
