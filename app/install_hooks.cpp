@@ -88,7 +88,8 @@ void FillWorldHooks()
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
     // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
     // presentUnification, markScenarioCleared, showWorldMessage, openWebAddress, restartEvents,
-    // isScenarioAvailable; getClockMs stays unset as today (the reset's stamp is 0).
+    // isScenarioAvailable, faces (the face cache), guide (the message window), and the list
+    // columns' InstallRowColumnCompare; getClockMs stays unset as today (the reset's stamp is 0).
 }
 
 void FillGameHooks()
@@ -96,6 +97,8 @@ void FillGameHooks()
     GetGameHooks().getClockMs = &host::TimeGetTime;
     GetGameHooks().getSettingsDword = &GetSettingsDword;
     GetGameHooks().setSettingsDword = &SetSettingsDword;
+    // Seams: applyVolumes (sound/), showSaveFailure (the save screen), newGame (the strategy
+    // rules and screens, once the game flow starts new games).
 }
 
 } // namespace

@@ -82,7 +82,7 @@ void InstallWorldRules()
     hooks.updatePersonDistrict = UpdatePersonDistrict;
     hooks.collectRecruitCandidates = CollectRecruitCandidates;
     hooks.addKaisouRecord = KaisouHook;
-    GetWorldHooks().getKinshipDegree = KinshipAnyForce;
-    GetWorldHooks().loadCityDistances = LoadDistances;
-    GetWorldHooks().refreshCityHops = RefreshCityHopTables;
+    hooks.getKinshipDegree = KinshipAnyForce;
+    hooks.loadCityDistances = LoadDistances;
+    hooks.refreshCityHops = RefreshCityHopTables;
 }
