@@ -121,5 +121,5 @@ void InstallSystemHooks()
 
 void InstallArenaHooks()
 {
-    InstallMergeSortScratch(&AllocSortScratch, &FreeSortScratch);
+    GetWorldHooks().sortScratch = {&AllocSortScratch, &FreeSortScratch};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -104,6 +105,13 @@ struct WorldHooks {
     bool (*isPersonKnown)(int personId) = [](int) { return true; };
     void (*markPersonKnown)(int personId) = [](int) {};
     void (*saveSystemData)() = [] {};
+
+    // ---- The engine's memory. Where the merge sort's scratch buffer comes from (app/ gives the
+    // short-lived arena once it exists); set as a pair. Without alloc the heap serves it.
+    struct SortScratch {
+        void* (*alloc)(size_t bytes) = nullptr;
+        void (*release)(void* block) = nullptr;
+    } sortScratch;
 
     // ---- Steps of the world's own later rules and of the map (installed by InstallWorldRules).
     // Degree of kinship between two persons; null: no two persons are kin.
