@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/bytes.h"
 #include "host/file.h"
 #include "host/kernel.h"
 #include "ovgl/system.h"
@@ -89,7 +90,7 @@ int JoinComponents(char* out, size_t* len, const char* text, bool* trailing)
             if (b < 0x20) {
                 return kFsBadPath;
             }
-            if (host::IsDbcsLeadByte(b) && p[1] != 0) {
+            if (host::IsSjisLeadByte(b) && p[1] != 0) {
                 p += 2;
             } else {
                 ++p;
@@ -107,7 +108,7 @@ int JoinComponents(char* out, size_t* len, const char* text, bool* trailing)
                 if (out[i] == '/') {
                     cut = i;
                     ++i;
-                } else if (host::IsDbcsLeadByte(uint8_t(out[i])) && i + 1 < *len) {
+                } else if (host::IsSjisLeadByte(uint8_t(out[i])) && i + 1 < *len) {
                     i += 2;
                 } else {
                     ++i;
@@ -156,7 +157,7 @@ int NormalisePath(const char* base, const char* rest, char* out)
 void ToBackslashes(char* s)
 {
     while (*s != 0) {
-        if (host::IsDbcsLeadByte(uint8_t(*s)) && s[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*s)) && s[1] != 0) {
             s += 2;
             continue;
         }
@@ -170,7 +171,7 @@ void ToBackslashes(char* s)
 void ToSlashes(char* s)
 {
     while (*s != 0) {
-        if (host::IsDbcsLeadByte(uint8_t(*s)) && s[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*s)) && s[1] != 0) {
             s += 2;
             continue;
         }
@@ -561,7 +562,7 @@ int CFileSystem::ResolveMount(const char* path, Resolved* out)
     // Drive-style: the text up to the first colon names the mount.
     const char* colon = nullptr;
     for (const char* p = path; *p != 0;) {
-        if (host::IsDbcsLeadByte(uint8_t(*p)) && p[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*p)) && p[1] != 0) {
             p += 2;
             continue;
         }
@@ -1347,7 +1348,7 @@ void CFileSystem::FillFromFind(FileRequest* r, const void* data)
     const char* path = r->slot->path;
     size_t keep = 0;
     for (size_t i = 0; path[i] != 0;) {
-        if (host::IsDbcsLeadByte(uint8_t(path[i])) && path[i + 1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(path[i])) && path[i + 1] != 0) {
             i += 2;
             continue;
         }
@@ -1420,7 +1421,7 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
         if (b < 0x20) {
             return kFsBadPath;
         }
-        if (host::IsDbcsLeadByte(b) && p[1] != 0) {
+        if (host::IsSjisLeadByte(b) && p[1] != 0) {
             p += 2;
             continue;
         }
