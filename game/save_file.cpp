@@ -481,6 +481,13 @@ int GetMostRecentSaveSlot()
     return best < 0 ? 0 : best;
 }
 
+void ResetSaveSlots()
+{
+    s_slots.fill(SaveSlotEntry());
+    s_slotCount = 0;
+    s_lastSavedSlot = -1;
+}
+
 void InstallSaveFailureNotice(SaveFailureNotice notice)
 {
     s_failureNotice = notice;

@@ -141,6 +141,8 @@ int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);
 // The slot with the latest write time (the lower slot on equal times); 0 when none.
 int GetMostRecentSaveSlot();
+// Empties the slot table and forgets the last saved slot, as at start-up. Tests call this in SetUp.
+void ResetSaveSlots();
 
 // Shown when a save fails: sound 16 and message 5018 with the error number. Installed by the UI.
 using SaveFailureNotice = void (*)(int error);
