@@ -22,24 +22,8 @@ QV_BLIT_INLINE uint32_t SaturatingAdd(uint32_t d, uint32_t s)
     return ((d + s) - mask) | mask;
 }
 
-using AddOp = blit_frame::SaturatingOp<SaturatingAdd>;
-using AddMaxAlphaOp = blit_frame::SaturatingMaxAlphaOp<SaturatingAdd>;
-using AddBlendOp = blit_frame::SaturatingBlendOp<SaturatingAdd>;
-using AddBlendMaxAlphaOp = blit_frame::SaturatingBlendMaxAlphaOp<SaturatingAdd>;
-
-template <BlitOp kOp> struct OpOf;
-template <> struct OpOf<BlitOp::Add> {
-    using Type = AddOp;
-};
-template <> struct OpOf<BlitOp::AddMaxAlpha> {
-    using Type = AddMaxAlphaOp;
-};
-template <> struct OpOf<BlitOp::AddBlend> {
-    using Type = AddBlendOp;
-};
-template <> struct OpOf<BlitOp::AddBlendMaxAlpha> {
-    using Type = AddBlendMaxAlphaOp;
-};
+// Op words Add, AddMaxAlpha, AddBlend and AddBlendMaxAlpha follow one another.
+template <BlitOp kOp> using OpOf = blit_frame::SaturatingOpAt<SaturatingAdd, int(kOp) - int(BlitOp::Add)>;
 
 // Two lead rules within one family: Add and the bilinear AddBlend count a scaled source's leading overhang
 // one destination pixel per source pixel; the nearest AddBlend and the scaled AddBlendMaxAlpha convert it by
@@ -62,7 +46,7 @@ struct Family {
     template <KernelVariant V> static void Kernel(CQorvuSurface& dst)
     {
         using Rules = blit_frame::FrameRules<LeadRuleOf(V.op, V.filter)>;
-        blit_frame::PortableKernel<Rules, typename OpOf<V.op>::Type, V>(dst);
+        blit_frame::PortableKernel<Rules, OpOf<V.op>, V>(dst);
     }
 };
 

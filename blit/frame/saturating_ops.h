@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 #include "blit/frame/pixel.h"
 
@@ -74,5 +75,11 @@ template <SaturatingWordOp kWordOp> struct SaturatingBlendMaxAlphaOp {
         return w != 0;
     }
 };
+
+// The family's operation at kIndex in their op-word order: plain, max-alpha, blend, blend max-alpha.
+template <SaturatingWordOp kWordOp, int kIndex>
+using SaturatingOpAt =
+    std::tuple_element_t<kIndex, std::tuple<SaturatingOp<kWordOp>, SaturatingMaxAlphaOp<kWordOp>,
+                                            SaturatingBlendOp<kWordOp>, SaturatingBlendMaxAlphaOp<kWordOp>>>;
 
 } // namespace blit_frame

@@ -24,24 +24,8 @@ QV_BLIT_INLINE uint32_t SaturatingSubtract(uint32_t d, uint32_t s)
     return (d - s + ~mask) & mask;
 }
 
-using SubOp = blit_frame::SaturatingOp<SaturatingSubtract>;
-using SubMaxAlphaOp = blit_frame::SaturatingMaxAlphaOp<SaturatingSubtract>;
-using SubBlendOp = blit_frame::SaturatingBlendOp<SaturatingSubtract>;
-using SubBlendMaxAlphaOp = blit_frame::SaturatingBlendMaxAlphaOp<SaturatingSubtract>;
-
-template <BlitOp kOp> struct OpOf;
-template <> struct OpOf<BlitOp::Sub> {
-    using Type = SubOp;
-};
-template <> struct OpOf<BlitOp::SubMaxAlpha> {
-    using Type = SubMaxAlphaOp;
-};
-template <> struct OpOf<BlitOp::SubBlend> {
-    using Type = SubBlendOp;
-};
-template <> struct OpOf<BlitOp::SubBlendMaxAlpha> {
-    using Type = SubBlendMaxAlphaOp;
-};
+// Op words Sub, SubMaxAlpha, SubBlend and SubBlendMaxAlpha follow one another.
+template <BlitOp kOp> using OpOf = blit_frame::SaturatingOpAt<SaturatingSubtract, int(kOp) - int(BlitOp::Sub)>;
 
 // The scaled walks count a source's leading overhang one destination pixel per source pixel.
 using Rules = blit_frame::FrameRules<blit_frame::SourceLeadRule::OneForOne>;
@@ -58,7 +42,7 @@ struct Family {
 
     template <KernelVariant V> static void Kernel(CQorvuSurface& dst)
     {
-        blit_frame::PortableKernel<Rules, typename OpOf<V.op>::Type, V>(dst);
+        blit_frame::PortableKernel<Rules, OpOf<V.op>, V>(dst);
     }
 };
 
