@@ -480,3 +480,10 @@ int GetMostRecentSaveSlot()
     }
     return best < 0 ? 0 : best;
 }
+
+void ResetSaveSlots()
+{
+    s_slots.fill(SaveSlotEntry());
+    s_slotCount = 0;
+    s_lastSavedSlot = -1;
+}

@@ -141,5 +141,7 @@ int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);
 // The slot with the latest write time (the lower slot on equal times); 0 when none.
 int GetMostRecentSaveSlot();
+// Empties the slot table and forgets the last saved slot, as at start-up. Tests call this in SetUp.
+void ResetSaveSlots();
 
 // A failed save is shown through GameHooks::showSaveFailure.

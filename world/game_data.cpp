@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "world/chunk_source.h"
@@ -476,14 +477,13 @@ int CGameData::GetStartMonthIndex() const
 
 int CGameData::GetElapsedMonths() const
 {
-    return int16_t(uint16_t(m_game[0] | m_game[1] << 8));
+    return int16_t(uint16_t(host::ReadLE16(m_game.data())));
 }
 
 void CGameData::SetElapsedMonths(int months)
 {
     const int v = ClampRange(months, 0, 32767);
-    m_game[0] = uint8_t(v);
-    m_game[1] = uint8_t(v >> 8);
+    host::WriteLE16(m_game.data(), uint32_t(v));
 }
 
 int CGameData::GetMonthIndex() const

@@ -8,6 +8,7 @@
 #include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
+#include "game/save_file.h"
 #include "game/system_data.h"
 #include "platform/err_log_file.h"
 #include "world/force.h"
@@ -46,6 +47,7 @@ void GameTest::SetUp()
     FailNextWriteAfterForTests(-1);
     ResetGameForTests();
     ResetSystemDataImage();
+    ResetSaveSlots();
 
     CGameData* world = GetGameData();
     world->ClearAllRecords();

@@ -247,6 +247,20 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousSlot)
     EXPECT_EQ(s_notices, 2);
 }
 
+TEST_F(SaveFileTest, ResetForgetsTheSlotTableButNotTheFiles)
+{
+    PatternWorld(9);
+    ASSERT_EQ(WriteSaveSlot(6), 1);
+    ASSERT_EQ(GetLastSavedSlot(), 6);
+
+    ResetSaveSlots();
+    EXPECT_EQ(GetLastSavedSlot(), -1);
+    EXPECT_TRUE(GetSaveSlotEntry(6).fileName.empty());
+    EXPECT_EQ(GetMostRecentSaveSlot(), 0);
+    EXPECT_EQ(EnumerateSaveSlots(), 1); // the file is still there to be found again
+    EXPECT_FALSE(GetSaveSlotEntry(6).fileName.empty());
+}
+
 TEST_F(SaveFileTest, SlotTableListsValidSlotsOnly)
 {
     PatternWorld(8);

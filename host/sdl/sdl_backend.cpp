@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include "host/backend.h"
+#include "host/bytes.h"
 #include "host/encoding.h"
 #include "host/message_box.h"
 
@@ -769,8 +770,7 @@ private:
         }
         for (size_t i = 0; i < sjis.size(); ++i) {
             uint8_t b = uint8_t(sjis[i]);
-            bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-            if (lead && i + 1 < sjis.size()) {
+            if (IsSjisLeadByte(b) && i + 1 < sjis.size()) {
                 detail::QueueInput(&w, WM_IME_CHAR, uintptr_t(b) << 8 | uint8_t(sjis[i + 1]), 1);
                 ++i;
             } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/world_sources.h"
 
@@ -225,13 +226,6 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
     return sheet;
 }
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-}
-
 // Header, one sheet container offset, the rectangles of the set's indices, then the sheet.
 std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Placed>& placed, const Gt4vImage& sheet)
 {
@@ -243,17 +237,16 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
     out[1] = 'I';
     out[2] = 'N';
     out[3] = 'K';
-    Put32(out, 4, 1);
-    Put32(out, 8, uint32_t(table1));
-    Put32(out, 12, n);
-    Put32(out, 16, uint32_t(table2));
-    Put32(out, table1, uint32_t(out.size()));
+    host::WriteLE32(out.data() + 4, 1);
+    host::WriteLE32(out.data() + 8, uint32_t(table1));
+    host::WriteLE32(out.data() + 12, n);
+    host::WriteLE32(out.data() + 16, uint32_t(table2));
+    host::WriteLE32(out.data() + table1, uint32_t(out.size()));
     for (const Placed& p : placed) {
         const size_t at = table2 + 12 * size_t(p.index - set.first);
         const int values[4] = {p.rect.x, p.rect.y, p.rect.w, p.rect.h};
         for (int k = 0; k < 4; ++k) {
-            out[at + 2 * size_t(k)] = uint8_t(values[k]);
-            out[at + 2 * size_t(k) + 1] = uint8_t(values[k] >> 8);
+            host::WriteLE16(out.data() + at + 2 * size_t(k), uint32_t(values[k]));
         }
     }
     const std::vector<uint8_t> gt4v = MakeGt4v({sheet});

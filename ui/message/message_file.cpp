@@ -3,17 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
 
-namespace {
-
-uint32_t ReadLE16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-} // namespace
+using host::ReadLE16;
 
 uint8_t* CMessageFile::AllocData(uint32_t size, ovgl::IMemoryAllocator* allocator)
 {

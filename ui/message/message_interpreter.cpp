@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/file.h"
 #include "platform/err_log_file.h"
 #include "ovgl/system.h"
@@ -70,7 +71,7 @@ int ReadLE32At(const CMessageFile* file, uint32_t offset, bool* ok)
         return 0;
     }
     *ok = true;
-    return int(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int(host::ReadLE32(p));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/bytes.h"
 #include "host/shell_open.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
@@ -45,7 +46,7 @@ bool ActivePlanIsSwift(const CCity* city)
 
 int ReadDistWord(const uint8_t* p)
 {
-    return int(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int(host::ReadLE32(p));
 }
 
 // Resource 501 of the packs, read as stored.

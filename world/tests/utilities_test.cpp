@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "world/game_data.h"
 #include "world/random.h"
 #include "world/rules/guide_faces.h"
@@ -15,15 +16,12 @@ namespace {
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
+    host::WriteLE32(bytes.data() + at, v);
 }
 
 void Put16(std::vector<uint8_t>& bytes, size_t at, int v)
 {
-    bytes[at] = uint8_t(v);
-    bytes[at + 1] = uint8_t(v >> 8);
+    host::WriteLE16(bytes.data() + at, uint32_t(v));
 }
 
 // ---- Card composition ----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -293,7 +294,7 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedAtStart)
     Bytes badMagic = good;
     badMagic[0] = 'K';
     Bytes hugeCount = good;
-    qvpack::PutLE32(hugeCount, 4, 0x10000000u);
+    host::WriteLE32(hugeCount.data() + 4, 0x10000000u);
     const Case cases[] = {
         {"empty file", {}},
         {"no magic", badMagic},
@@ -321,7 +322,7 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
     const Bytes stored = qvpack::CompressResource(good);
     auto withStream = [](uint32_t size, Bytes stream) {
         Bytes out(16, 0);
-        qvpack::PutLE32(out, 8, size);
+        host::WriteLE32(out.data() + 8, size);
         out.insert(out.end(), stream.begin(), stream.end());
         return out;
     };
@@ -334,7 +335,7 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
     pack0.AddStored(stored);                                     // 5 bad offset (patched below)
     pack0.AddStored(stored);                                     // 6 truncated by the file's end
     Bytes bytes = pack0.Build();
-    qvpack::PutLE32(bytes, 16 + 8 * 5, 0x00FFFFFFu);
+    host::WriteLE32(bytes.data() + 16 + 8 * 5, 0x00FFFFFFu);
     bytes.resize(bytes.size() - 20);
 
     qvpack::CPackSetWriter packs;

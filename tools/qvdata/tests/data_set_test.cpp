@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lnk_file.h"
+#include "host/bytes.h"
 #include "platform/resources/resource_codec.h"
 #include "platform/resources/resource_ids.h"
 #include "tools/qvdata/hop_table.h"
@@ -119,8 +120,7 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
 
 uint32_t Le32(const std::string& b, size_t at)
 {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
+    return host::ReadLE32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 // One entry of a pack, as the pack readers find it: header, entry table, block-aligned data.
