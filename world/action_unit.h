@@ -54,26 +54,10 @@ public:
                           int amount1, int amount2, int amount3, bool secondFlag, int workHouse, int count,
                           int extraIndex);
     void Release();
-    void Free() { Release(); }
     CActionUnit* ConvertToReturn();
-    CActionUnit* TurnBack() { return ConvertToReturn(); }
     // Delivers at the target city (the executor calls it when the record arrives).
     void Arrive();
 
-    // Names the command code uses for the same operations.
-    void Setup(int type, const int* members, int district, int city, int target, int months, bool returnFlag,
-               int amount1, int amount2, int amount3, bool secondFlag, const int* workHouses, int count, int extraIndex)
-    {
-        Fill(type, members, district, city, target, months, returnFlag, amount1, amount2, amount3, secondFlag,
-             workHouses, count, extraIndex);
-    }
-    void SetupWithFacility(int type, const int* members, int district, int city, int target, int months,
-                           bool returnFlag, int amount1, int amount2, int amount3, bool secondFlag, int workHouse,
-                           int count, int extraIndex)
-    {
-        FillWithFacility(type, members, district, city, target, months, returnFlag, amount1, amount2, amount3,
-                         secondFlag, workHouse, count, extraIndex);
-    }
     // The first member's district is none or belongs to the force.
     bool BelongsToForce(int force) const;
     // The first member's district is the district.

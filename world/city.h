@@ -109,15 +109,6 @@ public:
     int CalcTransportLimits(const CCity* target, const CPerson* leader, int* troops, int* rams, int* catapults) const;
     bool HasHostileHisakuFacilityNearby() const;
 
-    // Names the command and AI code uses for the same operations.
-    bool HasFreeFacilitySlot() const { return HasEmptyFacilitySlot(); }
-    int ListHostileNeighbours(int* out, int exceptedCity) const { return CollectHostileNeighbors(out, exceptedCity); }
-    bool CanSpareOfficers() const { return CanSpareOfficer(); }
-    int AddStockTroops(int n) { return AddTroopsUpToCap(n); }
-    void GetSiegeStockWithIncoming(int* rams, int* catapults) const { GetSiegeWeapons(rams, catapults); }
-    int GetSortieStrength() const { return GetFieldableTroops(); }
-    void ElectGovernor() { RefreshGovernor(); }
-
     // Person lists (derived).
     void ClearPersonLists();
     bool IsInPersonList(int list, int personId) const;

@@ -99,15 +99,11 @@ public:
     void ChooseCommander(int flag, int context);
     void RefreshHopTables();
 
-    // Names the command and AI code uses for the same operations.
     void AddGoldAndFood(int gold, int food)
     {
         AddGold(gold);
         AddFood(food);
     }
-    void CountFacilitySlots(int* slots, int* cap) const { GetOfficerCapacity(slots, cap); }
-    bool ValuesPerson(int person) const { return IsExceptionalPerson(person); }
-    void WriteRecord(const uint8_t* record) { CopyRecordFrom(record); }
     int CalcFoodReserveNeed(const int* knownIncome) const;
 
 private:

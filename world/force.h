@@ -129,7 +129,6 @@ public:
 
     // Treaties.
     bool IsHostileTo(int force) const;
-    bool IsHostileToForce(int force) const { return IsHostileTo(force); }
     bool IsHostileOrTreatyEnding(int force) const;
     int CollectOtherForces(int* out) const;
     bool ListsCityOfForce(int force) const;
@@ -147,16 +146,6 @@ public:
     // The month's step of the active secret strategy (the notices are the caller's).
     void UpdateActiveHisaku();
     bool HasHostileHisakuFacilityNearby(int onlyForce) const;
-
-    // Names the command and AI code uses for the same operations.
-    void RebuildDistrictList() { RebuildDistricts(); }
-    void SetRequestingForce(int force) { SetRequestAddressee(force); }
-    void SetRequestTargetCity(int city) { SetRequestTarget(city); }
-    void GetIdleFacilityRates(int* gold, int* food, int* recruits) const { GetFacilityRates(gold, food, recruits); }
-    int MarkHeldRanks(bool* out) const { return CollectHeldRanks(out); }
-    int MarkRanksHeldAway(bool* out) const { return CollectCaptiveRanks(out); }
-    bool IsUnderSeriousThreat() const { return IsThreatened(); }
-    int CountUsableHisaku() const { return CountFlaggedHisaku(); }
 
 private:
     CRecordView S() const { return CRecordView(m_second); }

@@ -99,14 +99,6 @@ public:
     int GetHostileHisakuPenalty(int type, int* out, int force) const;
     int GetNetYield(int type) const;
 
-    // Names the command code uses for the same operations.
-    int CalcYield(int type, const CPerson* officer) const { return GetYield(type, officer); }
-    bool HasActiveUnitOrIsFinished() const { return IsBuiltOrBusy(); }
-    void GetManufactureOptions(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const
-    {
-        GetSiegeProductionState(ramPossible, ramReason, catapultPossible, catapultReason);
-    }
-
 private:
     int m_postedPerson = -1;
 };

@@ -115,7 +115,6 @@ public:
     bool LikesPerson(int b) const;
     bool DislikesPerson(int b) const;
     bool IsChildOf(int b) const;
-    bool HasParent(int b) const { return IsChildOf(b); }
     bool IsParentOrChildOf(int b) const;
     bool IsSiblingByFatherOf(int b) const;
     bool IsSiblingOf(int b) const;
@@ -192,7 +191,6 @@ public:
     void ClearNewOfficer();
     // Writes the unit record of the same index; returns the person id.
     int SetupUnit(int troopKind, int troops);
-    int PrepareUnit(int troopKind, int troops) { return SetupUnit(troopKind, troops); }
 
     // Derived values (person_values.cpp).
     int GetBestItemBonus(int kind) const;
@@ -227,8 +225,6 @@ public:
     int RateCommerceDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateTrainingDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateFarmingDuty(bool f1, bool f2, bool f3, bool f4) const;
-    int RateGoldWork() const { return EstimateCommerceYield(); }
-    bool IsNotYetFound() const { return IsUndiscovered(); }
     bool CanResearchTechnology(int technology) const;
     bool IsCoalitionTargetRulerKin(int force) const;
     bool GetSalary(int* amount) const;

@@ -47,7 +47,6 @@ public:
         const int n = GetNumber();
         return (n >= 0 && n <= 9) || n == 18 || n == 19;
     }
-    bool IsPersonCardSkill() const { return IsStrategySkill(); }
 };
 
 class CSkillElement : public CTable<CSkill, 20, 136, 151, true> {
