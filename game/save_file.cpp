@@ -9,16 +9,16 @@
 #include "game/scramble.h"
 #include "game/system_data.h"
 #include "host/kernel.h"
-#include "platform/err_log_file.h"
 #include "ovgl/file_find.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
-#include "world/rules/items_growth.h"
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 #include "world/save_block.h"
 
 namespace {
@@ -308,7 +308,7 @@ void FillSaveHeaderSummary(CSaveDataFile& file)
             h.SetText(kSaveHdrRulerName, ruler->GetFullName(), 10);
             h.SetWord(kSaveHdrRulerFace, uint32_t(ruler->GetFaceId()));
         }
-        for (int c = 0; c < 40; ++c) {
+        for (int c = 0; c < kCityCount; ++c) {
             int colour = -1;
             const CCity* city = GetCity(c);
             // Any force slot the city's district names gives its colour, ruled or not.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CDistrict;
 class CForce;
@@ -40,8 +41,8 @@ public:
     int GetTarget() const { return R().Signed(10, 7, 12); }
 
     void SetIndex(int i) { R().SetId(0, 0, 12, i, 1299); }
-    void SetDistrict(int id) { R().SetId(6, 0, 7, id, 39); }
-    void SetCity(int id) { R().SetId(6, 7, 7, id, 39); }
+    void SetDistrict(int id) { R().SetId(6, 0, 7, id, kDistrictCount - 1); }
+    void SetCity(int id) { R().SetId(6, 7, 7, id, kCityCount - 1); }
     void SetMonthsRemaining(int m) { R().SetBits(6, 25, 7, uint32_t(ClampRange(m, 0, 31))); }
     void SetTarget(int t) { R().SetBits(10, 7, 12, uint32_t(t < 0 ? -1 : (t > 1299 ? 1299 : t))); }
     void SetAmount(int i, int v);

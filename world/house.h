@@ -63,7 +63,7 @@ public:
     int GetCityIndex() const { return GetIndex() / kHouseSlotsPerCity; }
 
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 479))); }
-    void SetDesign(int d) { R().SetBits(0, 10, 8, uint32_t(d == -1 ? 255 : ClampRange(d, 0, 39))); }
+    void SetDesign(int d) { R().SetBits(0, 10, 8, uint32_t(d == -1 ? 255 : ClampRange(d, 0, kHouseDesignCount - 1))); }
     void SetState(int s) { R().SetBits(0, 18, 4, uint32_t(s == -1 ? 15 : ClampRange(s, 0, 1))); }
     void SetMonthsRemaining(int m) { R().SetBits(0, 22, 5, uint32_t(ClampRange(m, 0, 31))); }
     void CountDownWork();

@@ -128,7 +128,7 @@ bool CPerson::IsPlayerDistrictMember() const
 bool CPerson::IsInCity() const
 {
     const int loc = GetLocation();
-    return loc >= 0 && loc <= 39;
+    return loc >= 0 && loc < kCityCount;
 }
 
 bool CPerson::IsInActionUnit() const
@@ -147,7 +147,7 @@ int CPerson::GetCityIndex() const
 {
     const int loc = GetLocation();
     int city = -1;
-    if (loc >= 0 && loc <= 39) {
+    if (loc >= 0 && loc < kCityCount) {
         city = loc;
     } else if (loc >= 256 && loc <= 1555) {
         city = GetActionUnit()->GetCityIndex();
@@ -155,7 +155,7 @@ int CPerson::GetCityIndex() const
         const CGunzei* army = GetArmy();
         city = army == nullptr ? -1 : army->GetHomeCityIndex();
     }
-    return (city >= 0 && city <= 39) ? city : -1;
+    return (city >= 0 && city < kCityCount) ? city : -1;
 }
 
 CCity* CPerson::GetCity() const
@@ -263,7 +263,7 @@ bool CPerson::IsSameForceAs(int b) const
         return false;
     }
     const int f = GetForceIndex();
-    return f >= 0 && f <= 39 && f == other->GetForceIndex();
+    return f >= 0 && f < kForceCount && f == other->GetForceIndex();
 }
 
 int CPerson::GetCompatibilityDistance(const CPerson* other) const

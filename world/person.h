@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CCity;
 class CActionUnit;
@@ -172,13 +173,13 @@ public:
     void SetLoyalty(int v) { R().SetBits(57, 0, 9, uint32_t(ClampRange(v, 0, 255))); }
     void SetSalary(int v) { R().SetBits(57, 9, 16, uint32_t(ClampRange(v, 0, 5000))); }
     void SetJoinYear(int v) { R().SetBits(58, 0, 10, uint32_t(ClampRange(v, 0, 350))); }
-    void SetDistrictIndex(int d) { R().SetId(58, 10, 7, d, 39); }
+    void SetDistrictIndex(int d) { R().SetId(58, 10, 7, d, kDistrictCount - 1); }
     void SetLocation(int code);
     void SetLocationActionUnit(int record) { SetLocation(record == -257 ? -1 : record + kLocationActionUnitBase); }
     void SetLocationArmy(int army) { SetLocation(army == -2049 ? -1 : army + kLocationArmyBase); }
     void SetWorkHouseIndex(int slot) { R().SetId(59, 0, 10, slot, 479); }
     void SetActed(bool acted) { R().SetBits(59, 10, 1, acted ? 1 : 0); }
-    void SetRefusedForce(int force) { R().SetId(59, 11, 7, force, 39); }
+    void SetRefusedForce(int force) { R().SetId(59, 11, 7, force, kForceCount - 1); }
     void SetHealth(int v) { R().SetBits(59, 18, 3, uint32_t(ClampRange(v, 0, 2))); }
     void SetGrade(int v) { R().SetBits(59, 21, 3, uint32_t(ClampRange(v, 0, 3))); }
     void SetStatusStamp(int count) { R().SetU16(240, uint16_t(ClampRange(count, 0, 32767))); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 // Ranks and titles (82 x 104 bytes).
 class CRank : public CObject {
@@ -158,7 +159,7 @@ public:
     int GetSecondValue() const { return R().SignedWord(3); }
     void SetDesign(int design) { R().SetId(0, 17, 7, design, 39); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 479))); }
-    void SetDistrict(int district) { R().SetId(0, 10, 7, district, 39); }
+    void SetDistrict(int district) { R().SetId(0, 10, 7, district, kDistrictCount - 1); }
     void SetPerson(int person) { R().SetId(1, 0, 12, person, 1499); }
     void SetOutcome(int v) { R().SetBits(1, 12, 5, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 30))); }
     void ClearOutcome() { R().SetBits(1, 12, 5, 0); }

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "game/game.h"
+#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
-#include "world/sort.h"
 #include "world/rules/succession.h"
+#include "world/sort.h"
+#include "world/table_counts.h"
 #include "world/world_links.h"
 
 namespace {
@@ -79,7 +80,7 @@ int RecordHouseResult(int facilityIndex, int outcome, int value, int value2)
     }
     const CRecordView r = View(result);
     const int district = house->GetDistrictIndex();
-    r.SetBits(0, 10, 7, district < 0 ? 0x7Fu : uint32_t(ClampRange(district, 0, 39)));
+    r.SetBits(0, 10, 7, district < 0 ? 0x7Fu : uint32_t(ClampRange(district, 0, kDistrictCount - 1)));
     result->SetDesign(house->IsEmpty() ? -1 : house->GetDesignIndex());
     r.SetBits(0, 24, 4, house->IsEmpty() ? 0u : uint32_t(ClampRange(house->GetLevel(), 0, 5)));
     const int posted = house->GetPostedPersonId();

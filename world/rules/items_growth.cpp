@@ -12,6 +12,7 @@
 #include "world/random.h"
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
+#include "world/table_counts.h"
 #include "world/value_text.h"
 #include "world/world_links.h"
 
@@ -50,7 +51,7 @@ void TransferItem(int itemIndex, int force, int person, int lose)
     } else if (force == -1 && person == -1) {
         item->SetOwnerForce(-1);
         item->SetHolder(-1);
-        item->SetCityIndex(SeededRandom(39, itemIndex, 0, 0, 0));
+        item->SetCityIndex(SeededRandom(kCityCount - 1, itemIndex, 0, 0, 0));
         item->SetState(0);
     } else if (force == -1) {
         item->SetOwnerForce(-1);
@@ -203,13 +204,13 @@ void AddKaisouRecord(int kind, int force, int city, int person, int playerFlag, 
         r.SetBits(0, 0, 9, slot);
         r.SetBits(0, 9, 8, uint32_t(ClampRange(kind, 0, 99)));
         r.SetU16(4, uint16_t(std::max(GetGameData()->GetElapsedMonths(), 0)));
-        r.SetBits(1, 16, 7, force < 0 ? 0x7Fu : uint32_t(ClampRange(force, 0, 39)));
+        r.SetBits(1, 16, 7, force < 0 ? 0x7Fu : uint32_t(ClampRange(force, 0, kForceCount - 1)));
         if (const CForce* player = GetPlayerForce(); player != nullptr) {
             for (int c = 0; c < kCityCount; ++c) {
                 r.SetWord(2 + c, GetCity(c)->GetForceIndex() == player->GetIndex() ? 1u : 0u);
             }
         }
-        r.SetBits(42, 0, 7, city < 0 ? 0x7Fu : uint32_t(ClampRange(city, 0, 39)));
+        r.SetBits(42, 0, 7, city < 0 ? 0x7Fu : uint32_t(ClampRange(city, 0, kCityCount - 1)));
         r.SetBits(42, 7, 12, person < 0 ? 0xFFFu : uint32_t(ClampRange(person, 0, 1499)));
         r.SetBits(42, 19, 1, playerFlag != 0 ? 1u : 0u);
         r.SetU16(172, uint16_t(value > 0 ? value : 0));

@@ -2,18 +2,19 @@
 
 #include <array>
 
+#include "world/game_data.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/succession.h"
+#include "world/table_counts.h"
 #include "world/world_links.h"
 
 namespace {
 
 bool IsCityCode(int location)
 {
-    return location >= 0 && location <= 39;
+    return location >= 0 && location < kCityCount;
 }
 
 void SetItemsState(int personId, int state)
@@ -323,7 +324,7 @@ void RefreshForceGovernors(int forceIndex)
 
 void RefreshGovernorsOfForces36To39()
 {
-    for (int f = 36; f < 40; ++f) {
+    for (int f = kFirstNewForce; f < kForceCount; ++f) {
         RefreshForceGovernors(f);
     }
 }
