@@ -32,7 +32,7 @@ public:
     void SetOutputType(int t) { R().SetBits(6, 24, 5, uint32_t(t)); }
     void SetBaseOutput(int v) { R().SetBits(7, 0, 15, uint32_t(v)); }
     void SetAbilityKind(int k) { R().SetBits(7, 15, 4, uint32_t(k)); }
-    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, 39))); }
+    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, kHouseDesignCount - 1))); }
     void SetName(const char* text) { R().SetText(4, 7, text); }
     void SetNameReading(const char* text) { R().SetText(11, 13, text); }
     int GetSkill(int slot) const { return R().SignedWord(8 + slot); }

@@ -712,7 +712,7 @@ int GetHouseSortKey(int key, int slot)
     case 2:
         return B(unit != nullptr);
     case 3:
-        return house->IsEmpty() ? 40 : house->GetDesignIndex();
+        return house->IsEmpty() ? kHouseDesignCount : house->GetDesignIndex(); // empty slots after every design
     case 4:
         return 0;
     case 5:
