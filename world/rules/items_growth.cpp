@@ -244,7 +244,8 @@ int CollectFreeKingdomIds(int* count, int* ids, int skipFirstFive)
 
 int GetAbilitySortColumn(int kind)
 {
-    static const int kColumns[4] = {9, 11, 10, 12};
+    static const int kColumns[4] = {kPersonKeyLeadership, kPersonKeyWarPower, kPersonKeyIntelligence,
+                                    kPersonKeyPolitics};
     return unsigned(kind) < 4u ? kColumns[kind] : -1;
 }
 
@@ -675,7 +676,8 @@ void SortPersonsForAbility(int* ids, int count, int kind, int technology, int fo
     }
     SetSortReferenceTechnology(GetGameData()->GetTechnology(technology));
     SetSortReferenceForce(GetForce(force));
-    const int keys[4] = {53 + kind, GetAbilitySortColumn(kind), 33, 0};
+    const int keys[4] = {kPersonKeyLeadershipForResearch + kind, GetAbilitySortColumn(kind), kPersonKeyInActionUnit,
+                         kPersonKeyId};
     const int orders[4] = {1, 0, 1, 1};
     SortPersonIds(count, ids, keys, orders, 4, -1, nullptr);
     SetSortReferenceTechnology(nullptr);
