@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "game/game.h"
-#include "world/game_data.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
+#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
-#include "world/rules/succession.h"
 #include "world/sort.h"
+#include "world/rules/succession.h"
 #include "world/world_links.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "world/adjust_param.h"
-#include "world/game_data.h"
-#include "world/random.h"
 #include "world/rules/force_end.h"
+#include "world/game_data.h"
 #include "world/rules/negotiation.h"
+#include "world/random.h"
 #include "world/rules/recruitment.h"
 #include "world/sort.h"
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "world/adjust_param.h"
-#include "world/game_data.h"
-#include "world/random.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
+#include "world/game_data.h"
+#include "world/random.h"
 #include "world/rules/rule_notice.h"
-#include "world/rules/succession.h"
 #include "world/sort.h"
+#include "world/rules/succession.h"
 #include "world/world_links.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
+#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"

@@ -1,9 +1,9 @@
 #include "world/rules/world_rules.h"
 
-#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
+#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/person_status.h"
