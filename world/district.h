@@ -110,7 +110,7 @@ private:
     int SumListCounts(int list) const;
     bool HasSkillForceLacks(int person) const;
 
-    std::array<CCity*, 41> m_cities{};
+    std::array<CCity*, kCityCount + 1> m_cities{}; // null-terminated
     int m_cityCount = 0;
     std::unique_ptr<std::array<int, kCaptiveListCapacity>> m_captives{new std::array<int, kCaptiveListCapacity>()};
     int m_captiveCount = 0;

@@ -156,92 +156,52 @@ int CForce::GetRulerDistrictIndex() const
 
 int CForce::GetGold() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetGold();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetGold(); });
 }
 
 int CForce::GetFood() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetFood();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetFood(); });
 }
 
 int CForce::GetGoldBalance() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetGoldBalance();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetGoldBalance(); });
 }
 
 int CForce::GetRecruitIncome() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetIncome(2);
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetIncome(2); });
 }
 
 int CForce::CountCities() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetCityCount();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetCityCount(); });
 }
 
 int CForce::CountActiveOfficers() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountActiveOfficers();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountActiveOfficers(); });
 }
 
 int CForce::CountCaptives() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountCaptives();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountCaptives(); });
 }
 
 int CForce::CountFreePersons() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountFreePersons();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountFreePersons(); });
 }
 
 int CForce::CountUndiscovered() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountUndiscovered();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountUndiscovered(); });
 }
 
 int CForce::GetTotalTroops() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetTotalTroops(false);
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetTotalTroops(false); });
 }
 
 int CForce::CollectCities(int* out) const
