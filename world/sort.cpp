@@ -640,23 +640,23 @@ int GetCitySortKey(int key, const CCity* city)
     int front = 0;
     int effective = 0;
     switch (key) {
-    case 0:
+    case kCityKeyIndex:
         return city->GetIndex();
-    case 1:
+    case kCityKeyHasEmptyFacilitySlot:
         return B(city->HasEmptyFacilitySlot());
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        return B(type == key - 2);
-    case 7:
+    case kCityKeyIsType0:
+    case kCityKeyIsType1:
+    case kCityKeyIsType2:
+    case kCityKeyIsType3:
+    case kCityKeyIsType4:
+        return B(type == key - kCityKeyIsType0);
+    case kCityKeyNotOnFrontLine:
         city->GetFrontLineState(&front, &effective);
         return B(front == 0);
-    case 8:
+    case kCityKeyNotOnRealFrontLine:
         city->GetFrontLineState(&front, &effective);
         return B(effective == 0);
-    case 9:
+    case kCityKeyNeighbourOnFrontLine:
         for (int i = 0; i < 6; ++i) {
             const CCity* other = GetCity(city->GetAdjacentId(i));
             if (other != nullptr) {
@@ -667,7 +667,7 @@ int GetCitySortKey(int key, const CCity* city)
             }
         }
         return 0;
-    case 10: {
+    case kCityKeyAvailablePersons: {
         if (s_availableCounter != nullptr) {
             return s_availableCounter(city);
         }
@@ -678,55 +678,55 @@ int GetCitySortKey(int key, const CCity* city)
         }
         return n;
     }
-    case 11:
+    case kCityKeyTroops:
         return city->GetTroops();
-    case 12:
+    case kCityKeyCatapults:
         return city->GetCatapults();
-    case 13:
+    case kCityKeyRams:
         return city->GetRams();
-    case 14:
+    case kCityKeyHostileNeighbours:
         return city->CollectHostileNeighbors(nullptr, -1);
-    case 17:
+    case kCityKeyKind5Facilities:
         return CountSlotsOfKind(city, 5, false, false);
-    case 18:
+    case kCityKeyKind5FacilityLevels:
         return CountSlotsOfKind(city, 5, true, false);
-    case 19:
+    case kCityKeyEmptySlots:
         return CountSlotsOfKind(city, -1, false, false);
-    case 20:
+    case kCityKeySlotsForKind5:
         return CountSlotsOfKind(city, 5, false, true) >= 2 ? city->GetHouseSlotCount()
                                                            : CountSlotsOfKind(city, -1, false, false);
-    case 21:
+    case kCityKeyCityFlag:
         return city->GetCityFlag();
-    case 22:
+    case kCityKeyGovernedByRuler:
         return B(city->IsGovernedByRuler());
-    case 23:
+    case kCityKeyNotIsolated:
         return B(!city->IsIsolated());
-    case 24:
+    case kCityKeyForceIndex:
         return city->GetForceIndex();
-    case 25:
+    case kCityKeyIsReferenceCity:
         return B(ref != nullptr && ref == city);
-    case 26:
+    case kCityKeyCustomValue:
         return s_context.cityValues[size_t(city->GetIndex())];
-    case 27:
+    case kCityKeySameForceAsReference:
         return B(ref != nullptr && ref->GetForceIndex() == city->GetForceIndex());
-    case 28:
+    case kCityKeySameDistrictAsReference:
         return B(ref != nullptr && ref->GetDistrictIndex() == city->GetDistrictIndex());
-    case 29:
+    case kCityKeyInReferenceDistrict:
         return B(s_context.district != nullptr && s_context.district->GetIndex() == city->GetDistrictIndex());
-    case 30: {
+    case kCityKeyOwnForceHopsFromReference: {
         if (ref == nullptr) {
             return 0;
         }
         const int hops = ref->GetOwnForceHops(city->GetIndex());
         return hops < 0 ? kNoSortValue : hops;
     }
-    case 31:
+    case kCityKeyAllCityHopsFromReference:
         return ref == nullptr ? 0 : ref->GetAllCityHops(city->GetIndex());
-    case 32:
+    case kCityKeyIsPlayerCity:
         return B(city->IsPlayerCity());
-    case 33:
+    case kCityKeyHasOver10000Troops:
         return B(city->GetTroops() > 10'000);
-    case 34:
+    case kCityKeyOwnNeighbours:
         return CountOwnNeighbours(city);
     default:
         return 0;

@@ -13,10 +13,6 @@ constexpr int kNoSortValue = 2147483647;
 
 // Sort context: callers set these before a sort; the key functions read them.
 void SetSortReferencePerson(const CPerson* person);
-inline void SetSortContextPerson(const CPerson* person)
-{
-    SetSortReferencePerson(person);
-}
 void SetSortReferenceCity(const CCity* city);
 void SetSortReferenceDistrict(const CDistrict* district);
 void SetSortReferenceForce(const CForce* force);
@@ -37,10 +33,6 @@ void ResetSortContext();
 int SortPersonIds(int count, int* ids, const int* keys, const int* orders, int keyCount, int referenceId,
                   const int* keyParams);
 int SortActionUnitIds(int count, int* ids, const int* keys, const int* orders, int keyCount);
-inline int SortActionUnits(int count, int* ids, const int* keys, const int* orders, int keyCount)
-{
-    return SortActionUnitIds(count, ids, keys, orders, keyCount);
-}
 int SortForceIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortCityIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortHouseIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
@@ -126,6 +118,43 @@ enum PersonSortKey : int {
     kPersonKeyIsNotable = 73,
     kPersonKeyWorthAgainstSalary = 74,
     kPersonKeyCallbackValue = 75,
+};
+
+// City sort keys: what GetCitySortKey orders by; the keys not listed give 0.
+enum CitySortKey : int {
+    kCityKeyIndex = 0,
+    kCityKeyHasEmptyFacilitySlot = 1,
+    kCityKeyIsType0 = 2,
+    kCityKeyIsType1 = 3,
+    kCityKeyIsType2 = 4,
+    kCityKeyIsType3 = 5,
+    kCityKeyIsType4 = 6,
+    kCityKeyNotOnFrontLine = 7,
+    kCityKeyNotOnRealFrontLine = 8,
+    kCityKeyNeighbourOnFrontLine = 9,
+    kCityKeyAvailablePersons = 10,
+    kCityKeyTroops = 11,
+    kCityKeyCatapults = 12,
+    kCityKeyRams = 13,
+    kCityKeyHostileNeighbours = 14,
+    kCityKeyKind5Facilities = 17,
+    kCityKeyKind5FacilityLevels = 18,
+    kCityKeyEmptySlots = 19,
+    kCityKeySlotsForKind5 = 20,
+    kCityKeyCityFlag = 21,
+    kCityKeyGovernedByRuler = 22,
+    kCityKeyNotIsolated = 23,
+    kCityKeyForceIndex = 24,
+    kCityKeyIsReferenceCity = 25,
+    kCityKeyCustomValue = 26,
+    kCityKeySameForceAsReference = 27,
+    kCityKeySameDistrictAsReference = 28,
+    kCityKeyInReferenceDistrict = 29,
+    kCityKeyOwnForceHopsFromReference = 30,
+    kCityKeyAllCityHopsFromReference = 31,
+    kCityKeyIsPlayerCity = 32,
+    kCityKeyHasOver10000Troops = 33,
+    kCityKeyOwnNeighbours = 34,
 };
 
 // Key functions (exposed for the lists that show a key's value).

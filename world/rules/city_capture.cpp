@@ -219,7 +219,7 @@ void UpdateCutOffCities()
             changed[size_t(n++)] = c;
         }
     }
-    const int keys[2] = {24, 0};
+    const int keys[2] = {kCityKeyForceIndex, kCityKeyIndex};
     const int orders[2] = {1, 1};
     if (n > 1) {
         SortCityIndexes(n, changed.data(), keys, orders, 2);
@@ -259,7 +259,8 @@ void MoveDefendersToRefuge(CCity* city, int cityIndex, const std::vector<int>& d
     }
     if (count > 1) {
         SetSortReferenceCity(city);
-        const int keys[4] = {28, 30, 21, 0};
+        const int keys[4] = {kCityKeySameDistrictAsReference, kCityKeyOwnForceHopsFromReference, kCityKeyCityFlag,
+                             kCityKeyIndex};
         const int orders[4] = {0, 1, 0, 1};
         SortCityIndexes(count, candidates.data(), keys, orders, 4);
     }

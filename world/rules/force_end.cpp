@@ -737,7 +737,7 @@ void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold
             }
             if (n > 0) {
                 SetSortReferenceDistrict(GetDistrict(old->GetRulerDistrictIndex()));
-                const int keys[2] = {29, 0};
+                const int keys[2] = {kCityKeyInReferenceDistrict, kCityKeyIndex};
                 const int orders[2] = {0, 1};
                 SortCityIndexes(n, cities.data(), keys, orders, 2);
                 target = cities[0];
