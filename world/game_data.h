@@ -23,7 +23,7 @@ class ISaveBlockSource;
 
 constexpr int kScenarioHeaderBytes = 668;
 constexpr int kGameBlockBytes = 536;
-constexpr int kTurnOrderLength = 40;
+constexpr int kTurnOrderLength = kForceCount; // one position per force
 constexpr int kOfferedPetitionSlots = 6;
 
 // The whole state of a game: one static object deriving from every table.

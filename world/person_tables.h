@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/house.h"
 #include "world/table_counts.h"
 
 // Ranks and titles (82 x 104 bytes).
@@ -157,7 +158,7 @@ public:
     int GetOutcome() const { return R().Signed(1, 12, 5); }
     int GetValue() const { return R().SignedWord(2); }
     int GetSecondValue() const { return R().SignedWord(3); }
-    void SetDesign(int design) { R().SetId(0, 17, 7, design, 39); }
+    void SetDesign(int design) { R().SetId(0, 17, 7, design, kHouseDesignCount - 1); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 479))); }
     void SetDistrict(int district) { R().SetId(0, 10, 7, district, kDistrictCount - 1); }
     void SetPerson(int person) { R().SetId(1, 0, 12, person, 1499); }
