@@ -392,7 +392,7 @@ bool CDistrict::WantsPerson(int personId) const
     if (person == nullptr) {
         return false;
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = ::GetItem(i);
         if (item->IsValid() && item->GetHolderId() == personId) {
             return true;

@@ -73,7 +73,7 @@ bool CPerson::HasSkill(int n) const
         return true;
     }
     const int id = GetId();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->GetHolderId() == id && id != -1 && item->GetSkill() == skill) {
             return true;

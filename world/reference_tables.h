@@ -87,7 +87,9 @@ protected:
     const char* TableName() const override { return "secret strategies"; }
 };
 
-// Items (300 x 60 bytes).
+constexpr int kItemCount = 300;
+
+// Items (kItemCount x 60 bytes).
 class CItem : public CObject {
 public:
     int GetTypeId() const override { return 12; }
@@ -118,7 +120,7 @@ public:
     bool IsOwnedByForce(int force) const;
 };
 
-class CItemElement : public CTable<CItem, 300, 60, 143, true> {
+class CItemElement : public CTable<CItem, kItemCount, 60, 143, true> {
 public:
     CItem* GetItem(int index) { return At(index); }
 

@@ -167,7 +167,7 @@ int ForceThreshold(int ability)
 int CountItemsHeld(int id)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         n += item->IsValid() && item->GetHolderId() == id && id != -1 ? 1 : 0;
     }
@@ -854,7 +854,7 @@ int SortItemIndexes(int count, int* ids, const int* keys, const int* orders)
 {
     StoreKeys(keys, orders, 2);
     return RunSort<CItem>(
-        "item", count, ids, 300, [](int id) { return GetItem(id); }, [](const CItem* i) { return i->GetIndex(); },
+        "item", count, ids, kItemCount, [](int id) { return GetItem(id); }, [](const CItem* i) { return i->GetIndex(); },
         [](int key, int, const void* o) { return GetItemSortKey(key, static_cast<const CItem*>(o)->GetIndex()); });
 }
 

@@ -252,7 +252,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
             p->SetRefusedForce(-1);
         }
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         if (GetItem(i)->IsValid() && GetItem(i)->IsOwnedByForce(f)) {
             TransferItem(i, -1, -1, 0);
         }
@@ -330,7 +330,7 @@ void AbsorbForce(int a, int b, int quiet, int quietCities)
             break;
         }
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         if (GetItem(i)->IsValid() && GetItem(i)->IsOwnedByForce(a)) {
             GetItem(i)->SetOwnerForce(b);
         }

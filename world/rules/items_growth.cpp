@@ -69,7 +69,7 @@ void TransferItem(int itemIndex, int force, int person, int lose)
 int CollectUnownedItemsInCity(int* out, int city)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->GetState() == 0 && item->GetCityIndex() == city && item->GetOwnerForce() == -1 &&
             item->GetHolderId() == -1) {
@@ -82,7 +82,7 @@ int CollectUnownedItemsInCity(int* out, int city)
 int CollectForceItems(int force, int* out)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->IsOwnedByForce(force) && item->GetKind() != 22) {
             out[n++] = i;

@@ -19,7 +19,7 @@ bool IsCityCode(int location)
 
 void SetItemsState(int personId, int state)
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         CItem* item = GetItem(i);
         if (item != nullptr && item->IsValid() && item->GetHolderId() == personId) {
             item->SetState(state);
