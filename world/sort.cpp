@@ -854,7 +854,8 @@ int SortItemIndexes(int count, int* ids, const int* keys, const int* orders)
 {
     StoreKeys(keys, orders, 2);
     return RunSort<CItem>(
-        "item", count, ids, kItemCount, [](int id) { return GetItem(id); }, [](const CItem* i) { return i->GetIndex(); },
+        "item", count, ids, kItemCount, [](int id) { return GetItem(id); },
+        [](const CItem* i) { return i->GetIndex(); },
         [](int key, int, const void* o) { return GetItemSortKey(key, static_cast<const CItem*>(o)->GetIndex()); });
 }
 
