@@ -95,8 +95,8 @@ void ShuffleTurnOrder()
         const int j = SeededRandom(uint32_t(n - 1), m + 1, 0, 0, 0);
         const int a = world->GetTurnOrderEntry(i);
         const int b = world->GetTurnOrderEntry(j);
-        game.SetWord(26 + i, uint32_t(ClampId(b, 39)));
-        game.SetWord(26 + j, uint32_t(ClampId(a, 39)));
+        game.SetWord(26 + i, uint32_t(ClampId(b, kForceCount - 1)));
+        game.SetWord(26 + j, uint32_t(ClampId(a, kForceCount - 1)));
     }
 }
 
@@ -179,13 +179,13 @@ void FixUpPerson(int scenario, int p)
             person->SetJoinYear(GetGameData()->GetYear());
         }
         if (person->GetLocation() == -1) {
-            ChangeStatus(p, status, SeededRandom(39, p, scenario, status, 0), 1);
+            ChangeStatus(p, status, SeededRandom(kCityCount - 1, p, scenario, status, 0), 1);
             status = person->GetStatus();
         }
     }
     const int district = person->GetDistrictIndex();
     const CDistrict* d = GetDistrict(district);
-    if (district >= 0 && district <= 39 && d != nullptr && GetGameHooks().newGame.calcDeservedSalary != nullptr) {
+    if (district >= 0 && district < kDistrictCount && d != nullptr && GetGameHooks().newGame.calcDeservedSalary != nullptr) {
         person->SetSalary(ClampRange(GetGameHooks().newGame.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
     }
 }
@@ -257,14 +257,14 @@ bool HasAddedRuler(const CForce* force)
 
 void SetUpAddedRulers()
 {
-    for (int c = 0; c < 40; ++c) {
+    for (int c = 0; c < kCityCount; ++c) {
         CCity* city = GetCity(c);
         if (city != nullptr && HasAddedRuler(ExistingForce(city->GetForceIndex()))) {
             SetCityStartTroops(c, 1);
         }
     }
     bool handled[kForceCount] = {};
-    for (int d = 0; d < 40; ++d) {
+    for (int d = 0; d < kDistrictCount; ++d) {
         const CDistrict* district = GetDistrict(d);
         const int f = district != nullptr ? district->GetForceIndex() : -1;
         const CForce* force = ExistingForce(f);
@@ -272,7 +272,7 @@ void SetUpAddedRulers()
             continue;
         }
         int cities = 0;
-        for (int c = 0; c < 40; ++c) {
+        for (int c = 0; c < kCityCount; ++c) {
             const CCity* city = GetCity(c);
             if (city != nullptr && city->GetForceIndex() == f) {
                 ++cities;
@@ -295,7 +295,7 @@ void PlaceSpecialItems(int scenario)
     for (int id = 179; id <= 183; ++id) {
         CItem* item = GetItem(id);
         if (item != nullptr && item->IsValid() && item->GetState() == 0) {
-            item->SetCityIndex(ClampRange(SeededRandom(39, scenario, id, 0, 0), 0, 39));
+            item->SetCityIndex(ClampRange(SeededRandom(kCityCount - 1, scenario, id, 0, 0), 0, kCityCount - 1));
         }
     }
 }
@@ -340,16 +340,16 @@ int StartNewGame(int scenario, int forceIndex)
             const CPerson* person = ValidPerson(p);
             const int status = person != nullptr ? person->GetStatus() : -1;
             if (status >= kStatusNotYetAppeared && status <= kStatusFree) {
-                ChangeStatus(p, status, SeededRandom(39, p, scenario, status, 0), 1);
+                ChangeStatus(p, status, SeededRandom(kCityCount - 1, p, scenario, status, 0), 1);
             }
         }
     }
     if (GetGameHooks().newGame.refreshCityGovernor != nullptr) {
-        for (int f = 36; f <= 39; ++f) {
+        for (int f = kFirstNewForce; f < kForceCount; ++f) {
             if (ExistingForce(f) == nullptr) {
                 continue;
             }
-            int cities[40];
+            int cities[kCityCount];
             const int count = CollectForceCities(cities, f); // district by district
             for (int i = 0; i < count; ++i) {
                 GetGameHooks().newGame.refreshCityGovernor(cities[i]);
@@ -376,7 +376,7 @@ int StartNewGame(int scenario, int forceIndex)
     PlaceSpecialItems(scenario);
 
     if (GetGameHooks().newGame.autoHaizokuForCity != nullptr) {
-        for (int c = 0; c < 40; ++c) {
+        for (int c = 0; c < kCityCount; ++c) {
             if (GetCity(c) != nullptr) {
                 GetGameHooks().newGame.autoHaizokuForCity(c);
             }

@@ -308,7 +308,7 @@ void FillSaveHeaderSummary(CSaveDataFile& file)
             h.SetText(kSaveHdrRulerName, ruler->GetFullName(), 10);
             h.SetWord(kSaveHdrRulerFace, uint32_t(ruler->GetFaceId()));
         }
-        for (int c = 0; c < 40; ++c) {
+        for (int c = 0; c < kCityCount; ++c) {
             int colour = -1;
             const CCity* city = GetCity(c);
             // Any force slot the city's district names gives its colour, ruled or not.

@@ -28,7 +28,7 @@ enum : int {
     kSaveHdrFlags = 124,
     kSaveHdrRulerName = 128, // 12 bytes
     kSaveHdrRulerFace = 140,
-    kSaveHdrCityOwners = 144, // 40 bytes
+    kSaveHdrCityOwners = 144, // a byte per city
     kSaveHdrScenario = 184,
     kSaveHdrTitle = 188, // 24 bytes
     kSaveHdrStartDate = 212,

@@ -609,7 +609,7 @@ int CCity::GetFieldableTroops() const
     for (int i = 0; i < count; ++i) {
         ids[size_t(i)] = (*m_lists)[kCityListServing][size_t(i)]->GetId();
     }
-    const int keys[2] = {24, 0};
+    const int keys[2] = {kPersonKeyMaxCommandTroops, kPersonKeyId};
     const int orders[2] = {1, 0};
     SortPersonIds(count, ids.data(), keys, orders, 2, -1, nullptr);
     long long total = 0;

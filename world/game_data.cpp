@@ -590,7 +590,7 @@ int AddForceToTurnOrder(int force)
     }
     for (int i = 0; i < kTurnOrderLength; ++i) {
         if (game.SignedWord(26 + i) == -1) {
-            game.SetWord(26 + i, uint32_t(ClampId(force, 39)));
+            game.SetWord(26 + i, uint32_t(ClampId(force, kForceCount - 1)));
             return i;
         }
     }

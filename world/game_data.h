@@ -23,7 +23,7 @@ class ISaveBlockSource;
 
 constexpr int kScenarioHeaderBytes = 668;
 constexpr int kGameBlockBytes = 536;
-constexpr int kTurnOrderLength = 40;
+constexpr int kTurnOrderLength = kForceCount; // one position per force
 constexpr int kOfferedPetitionSlots = 6;
 
 // The whole state of a game: one static object deriving from every table.
@@ -113,7 +113,7 @@ public:
     int GetEmperorId() const;
     int GetCoalitionTarget() const;
     void SetEmperorId(int person) { Game().SetId(66, 0, 12, person, 1499); }
-    void SetCoalitionTarget(int force) { Game().SetId(66, 12, 7, force, 39); }
+    void SetCoalitionTarget(int force) { Game().SetId(66, 12, 7, force, kForceCount - 1); }
     int GetCoalitionMonths() const;
     int GetTroopStage() const;
     int GetIncomeOption(int kind) const;
@@ -126,7 +126,7 @@ public:
     }
     void SetTurnOrderEntry(int position, int force)
     {
-        Game().SetWord(26 + ClampRange(position, 0, kTurnOrderLength - 1), uint32_t(ClampId(force, 39)));
+        Game().SetWord(26 + ClampRange(position, 0, kTurnOrderLength - 1), uint32_t(ClampId(force, kForceCount - 1)));
     }
     void ClearPetitionOffers()
     {

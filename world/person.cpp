@@ -67,7 +67,7 @@ bool CPerson::HasSkill(int n) const
         return true;
     }
     const int id = GetId();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->GetHolderId() == id && id != -1 && item->GetSkill() == skill) {
             return true;
@@ -122,7 +122,7 @@ bool CPerson::IsPlayerDistrictMember() const
 bool CPerson::IsInCity() const
 {
     const int loc = GetLocation();
-    return loc >= 0 && loc <= 39;
+    return loc >= 0 && loc < kCityCount;
 }
 
 bool CPerson::IsInActionUnit() const
@@ -141,7 +141,7 @@ int CPerson::GetCityIndex() const
 {
     const int loc = GetLocation();
     int city = -1;
-    if (loc >= 0 && loc <= 39) {
+    if (loc >= 0 && loc < kCityCount) {
         city = loc;
     } else if (loc >= 256 && loc <= 1555) {
         city = GetActionUnit()->GetCityIndex();
@@ -149,7 +149,7 @@ int CPerson::GetCityIndex() const
         const CGunzei* army = GetArmy();
         city = army == nullptr ? -1 : army->GetHomeCityIndex();
     }
-    return (city >= 0 && city <= 39) ? city : -1;
+    return (city >= 0 && city < kCityCount) ? city : -1;
 }
 
 CCity* CPerson::GetCity() const
@@ -257,7 +257,7 @@ bool CPerson::IsSameForceAs(int b) const
         return false;
     }
     const int f = GetForceIndex();
-    return f >= 0 && f <= 39 && f == other->GetForceIndex();
+    return f >= 0 && f < kForceCount && f == other->GetForceIndex();
 }
 
 int CPerson::GetCompatibilityDistance(const CPerson* other) const

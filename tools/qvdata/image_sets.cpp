@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/world_sources.h"
+#include "world/table_counts.h"
 
 namespace qvtool {
 
@@ -47,7 +48,7 @@ struct Rect {
 
 // Where each city's area lies on the city selection map (the map view's own table).
 // clang-format off
-constexpr Rect kCityAreas[40] = {
+constexpr Rect kCityAreas[kCityCount] = {
     {256, 3, 52, 60}, {214, 17, 52, 48}, {171, 29, 44, 40}, {186, 61, 52, 36}, {171, 66, 48, 64}, {137, 52, 40, 
     76}, {199, 80, 48, 36}, {235, 77, 64, 40}, {255, 112, 40, 68}, {233, 122, 36, 56}, {205, 107, 56, 32}, {176, 
     115, 64, 36}, {163, 144, 56, 32}, {176, 143, 64, 56}, {134, 105, 52, 48}, {77, 113, 64, 44}, {18, 99, 100, 44}, 
@@ -265,7 +266,7 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     for (int k = 0; k < 7; ++k) {
         drawn.emplace(kImageFirstMarker + k, DrawRing(16, 2.0 + k, uint32_t(255 - 30 * k) << 24 | 0xFFD040));
     }
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kCityCount; ++i) {
         drawn.emplace(kImageFirstCityArea + i, DrawOval(kCityAreas[i].w, kCityAreas[i].h, 0xFFFFFF, 0x90));
     }
     drawn.emplace(kImageSmallFacePlaceholder, DrawFacePlaceholder(90, 128));

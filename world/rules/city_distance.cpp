@@ -24,7 +24,7 @@ const char* const kWebPaths[3] = {"/regist_c/user/qorvu/procedure/", "/", "/"};
 
 bool IsCity(int index)
 {
-    return unsigned(index) < 40u && GetCity(index) != nullptr;
+    return unsigned(index) < unsigned(kCityCount) && GetCity(index) != nullptr;
 }
 
 int HopsPerTurn(int param)
@@ -68,7 +68,7 @@ int ComputeCityHops(int from, int* table, int anyCity)
     if (!IsCity(from)) {
         return 0;
     }
-    std::fill(table, table + 40, -1);
+    std::fill(table, table + kCityCount, -1);
     const int force = GetCity(from)->GetForceIndex();
     if (anyCity == 0 && force == -1) {
         return 0;
@@ -83,8 +83,8 @@ int ComputeCityHops(int from, int* table, int anyCity)
         if (!IsCity(target) || (anyCity == 0 && GetCity(target)->GetForceIndex() != force)) {
             continue;
         }
-        std::array<int, 40> state{};
-        std::array<uint32_t, 40> dist{};
+        std::array<int, kCityCount> state{};
+        std::array<uint32_t, kCityCount> dist{};
         dist.fill(0xFFFFFFFFu);
         state[size_t(from)] = 1;
         dist[size_t(from)] = 0;
@@ -126,21 +126,22 @@ int ComputeCityHops(int from, int* table, int anyCity)
 
 int LoadCityDistanceTable()
 {
-    constexpr int kBytes = 8 + 40 * 40 * 4;
+    constexpr int kBytes = 8 + kCityCount * kCityCount * 4;
     std::array<uint8_t, kBytes> data{};
     const int got = (GetWorldHooks().readDistResource != nullptr ? GetWorldHooks().readDistResource
                                                                  : ReadDistFromPacks)(data.data(), kBytes);
-    if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 && ReadDistWord(data.data() + 4) == 40) {
+    if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 &&
+        ReadDistWord(data.data() + 4) == uint32_t(kCityCount)) {
         for (int i = 0; i < kCityCount; ++i) {
             for (int j = 0; j < kCityCount; ++j) {
-                GetCity(i)->SetAllCityHops(j, ReadDistWord(data.data() + 8 + 4 * (i * 40 + j)));
+                GetCity(i)->SetAllCityHops(j, ReadDistWord(data.data() + 8 + 4 * (i * kCityCount + j)));
             }
         }
         return 1;
     }
     LogLine("DIST resource missing or malformed: city distances computed");
     for (int i = 0; i < kCityCount; ++i) {
-        std::array<int, 40> row{};
+        std::array<int, kCityCount> row{};
         row.fill(-1);
         ComputeCityHops(i, row.data(), 1);
         for (int j = 0; j < kCityCount; ++j) {
@@ -156,7 +157,7 @@ void RefreshCityHopTables()
         CCity* city = GetCity(c);
         ComputeCityHops(c, city->GetOwnForceHopTable(), 0);
         if (city->GetForceIndex() == -1) {
-            std::fill(city->GetOwnForceHopTable(), city->GetOwnForceHopTable() + 40, -1);
+            std::fill(city->GetOwnForceHopTable(), city->GetOwnForceHopTable() + kCityCount, -1);
         }
     }
 }
@@ -218,7 +219,7 @@ int GetTransportTurns(int toCity, int fromCity)
     if (!IsCity(fromCity) || !IsCity(toCity)) {
         return 0;
     }
-    std::array<int, 40> routes{};
+    std::array<int, kCityCount> routes{};
     CollectTransportRoutes(routes.data(), fromCity);
     const int h = routes[size_t(toCity)];
     if (h < 0) {
@@ -243,9 +244,9 @@ int CollectBlockingCities(int forceIndex, int* out)
     if (force == nullptr || !force->IsValid()) {
         return 0;
     }
-    std::array<int, 40> cities{};
+    std::array<int, kCityCount> cities{};
     const int total = force->CollectCities(cities.data());
-    std::array<int, 40> cut{};
+    std::array<int, kCityCount> cut{};
     int cutCount = 0;
     for (int i = 0; i < total; ++i) {
         if (GetCity(cities[size_t(i)])->IsIsolated()) {
@@ -255,7 +256,7 @@ int CollectBlockingCities(int forceIndex, int* out)
     if (cutCount == 0) {
         return 0;
     }
-    std::array<int, 40> cost{};
+    std::array<int, kCityCount> cost{};
     for (int j = 0; j < kCityCount; ++j) {
         const CCity* c = GetCity(j);
         const CForce* owner = c->GetForce();
@@ -265,9 +266,9 @@ int CollectBlockingCities(int forceIndex, int* out)
     if (s < 0) {
         return 0;
     }
-    std::array<int, 40> dist{};
+    std::array<int, kCityCount> dist{};
     dist.fill(8000);
-    std::array<std::array<int, 6>, 40> pred{};
+    std::array<std::array<int, 6>, kCityCount> pred{};
     for (auto& p : pred) {
         p.fill(-1);
     }
@@ -295,11 +296,11 @@ int CollectBlockingCities(int forceIndex, int* out)
             }
         }
     }
-    std::array<bool, 40> visited{};
+    std::array<bool, kCityCount> visited{};
     int n = 0;
-    // Walks back over every cheapest predecessor (an explicit stack: at most 40 cities).
+    // Walks back over every cheapest predecessor (an explicit stack: at most kCityCount cities).
     for (int i = 0; i < cutCount; ++i) {
-        std::array<int, 40 * 6 + 1> stack{};
+        std::array<int, kCityCount * 6 + 1> stack{};
         int top = 0;
         stack[size_t(top++)] = cut[size_t(i)];
         while (top > 0) {

@@ -233,7 +233,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
             p->SetRefusedForce(-1);
         }
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         if (GetItem(i)->IsValid() && GetItem(i)->IsOwnedByForce(f)) {
             TransferItem(i, -1, -1, 0);
         }
@@ -311,7 +311,7 @@ void AbsorbForce(int a, int b, int quiet, int quietCities)
             break;
         }
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         if (GetItem(i)->IsValid() && GetItem(i)->IsOwnedByForce(a)) {
             GetItem(i)->SetOwnerForce(b);
         }
@@ -718,7 +718,7 @@ void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold
             }
             if (n > 0) {
                 SetSortReferenceDistrict(GetDistrict(old->GetRulerDistrictIndex()));
-                const int keys[2] = {29, 0};
+                const int keys[2] = {kCityKeyInReferenceDistrict, kCityKeyIndex};
                 const int orders[2] = {0, 1};
                 SortCityIndexes(n, cities.data(), keys, orders, 2);
                 target = cities[0];

@@ -10,6 +10,7 @@
 #include "world/random.h"
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
+#include "world/table_counts.h"
 #include "world/value_text.h"
 #include "world/world_hooks.h"
 #include "world/world_links.h"
@@ -47,7 +48,7 @@ void TransferItem(int itemIndex, int force, int person, int lose)
     } else if (force == -1 && person == -1) {
         item->SetOwnerForce(-1);
         item->SetHolder(-1);
-        item->SetCityIndex(SeededRandom(39, itemIndex, 0, 0, 0));
+        item->SetCityIndex(SeededRandom(kCityCount - 1, itemIndex, 0, 0, 0));
         item->SetState(0);
     } else if (force == -1) {
         item->SetOwnerForce(-1);
@@ -65,7 +66,7 @@ void TransferItem(int itemIndex, int force, int person, int lose)
 int CollectUnownedItemsInCity(int* out, int city)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->GetState() == 0 && item->GetCityIndex() == city && item->GetOwnerForce() == -1 &&
             item->GetHolderId() == -1) {
@@ -78,7 +79,7 @@ int CollectUnownedItemsInCity(int* out, int city)
 int CollectForceItems(int force, int* out)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->IsOwnedByForce(force) && item->GetKind() != 22) {
             out[n++] = i;
@@ -200,13 +201,13 @@ void AddKaisouRecord(int kind, int force, int city, int person, int playerFlag, 
         r.SetBits(0, 0, 9, slot);
         r.SetBits(0, 9, 8, uint32_t(ClampRange(kind, 0, 99)));
         r.SetU16(4, uint16_t(std::max(GetGameData()->GetElapsedMonths(), 0)));
-        r.SetBits(1, 16, 7, force < 0 ? 0x7Fu : uint32_t(ClampRange(force, 0, 39)));
+        r.SetBits(1, 16, 7, force < 0 ? 0x7Fu : uint32_t(ClampRange(force, 0, kForceCount - 1)));
         if (const CForce* player = GetPlayerForce(); player != nullptr) {
             for (int c = 0; c < kCityCount; ++c) {
                 r.SetWord(2 + c, GetCity(c)->GetForceIndex() == player->GetIndex() ? 1u : 0u);
             }
         }
-        r.SetBits(42, 0, 7, city < 0 ? 0x7Fu : uint32_t(ClampRange(city, 0, 39)));
+        r.SetBits(42, 0, 7, city < 0 ? 0x7Fu : uint32_t(ClampRange(city, 0, kCityCount - 1)));
         r.SetBits(42, 7, 12, person < 0 ? 0xFFFu : uint32_t(ClampRange(person, 0, 1499)));
         r.SetBits(42, 19, 1, playerFlag != 0 ? 1u : 0u);
         r.SetU16(172, uint16_t(value > 0 ? value : 0));
@@ -240,7 +241,8 @@ int CollectFreeKingdomIds(int* count, int* ids, int skipFirstFive)
 
 int GetAbilitySortColumn(int kind)
 {
-    static const int kColumns[4] = {9, 11, 10, 12};
+    static const int kColumns[4] = {kPersonKeyLeadership, kPersonKeyWarPower, kPersonKeyIntelligence,
+                                    kPersonKeyPolitics};
     return unsigned(kind) < 4u ? kColumns[kind] : -1;
 }
 
@@ -666,7 +668,8 @@ void SortPersonsForAbility(int* ids, int count, int kind, int technology, int fo
     }
     SetSortReferenceTechnology(GetGameData()->GetTechnology(technology));
     SetSortReferenceForce(GetForce(force));
-    const int keys[4] = {53 + kind, GetAbilitySortColumn(kind), 33, 0};
+    const int keys[4] = {kPersonKeyLeadershipForResearch + kind, GetAbilitySortColumn(kind), kPersonKeyInActionUnit,
+                         kPersonKeyId};
     const int orders[4] = {1, 0, 1, 1};
     SortPersonIds(count, ids, keys, orders, 4, -1, nullptr);
     SetSortReferenceTechnology(nullptr);

@@ -453,7 +453,7 @@ void KillPerson(int id, int successor, int quiet, int noTitleRecord)
                 ShowRuleNotice(force->IsPlayer() ? 5041 : 5065, {s, dead});
             }
             const int heirForce = s->GetForceIndex();
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < kItemCount; ++i) {
                 if (GetItem(i)->GetHolderId() == id) {
                     TransferItem(i, heirForce, -1, 0);
                 }
@@ -551,7 +551,7 @@ void UpdatePersonDistrict(int id, int district, int skipCommanders, int quiet)
     const bool wasCommander = oldD != nullptr && oldD->GetCommanderId() == id;
     const bool wasRuler = p->IsRuler();
     if (p->IsDead()) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < kItemCount; ++i) {
             const CItem* item = GetItem(i);
             if (item->IsValid() && item->GetHolderId() == id) {
                 TransferItem(i, GetForce(oldForce) != nullptr ? oldForce : -1, -1, 0);

@@ -237,8 +237,8 @@ TEST_F(WorldSourcesTest, HopTableIsTheShortestPathOverTheCityLinks)
 {
     const CityLinks links = GetCityLinks(s_world);
     const HopTable hops = ComputeHopTable(links);
-    for (int from = 0; from < qvtool::kCityCount; ++from) {
-        for (int to = 0; to < qvtool::kCityCount; ++to) {
+    for (int from = 0; from < kCityCount; ++from) {
+        for (int to = 0; to < kCityCount; ++to) {
             EXPECT_EQ(hops[from][to], hops[to][from]);
             if (from == to) {
                 EXPECT_EQ(hops[from][to], 0);
