@@ -17,6 +17,7 @@
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/shell_hooks.h"
+#include "platform/startup.h"
 #include "ui/view/display_manager.h"
 #include "ui/text/glyph_render.h"
 #include "ui/message/message_file_access.h"
@@ -98,7 +99,10 @@ public:
     {
         InstallGameClock(&host::TimeGetTime);
         InstallGameSettingsStore(&GetSettingsDword, &SetSettingsDword);
-        InitGame();
+        if (InitGame() == 0) {
+            MarkStartFailed();
+            return;
+        }
         while (FrameStep() == 0) {
             PacedWait();
         }
