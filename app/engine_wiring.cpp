@@ -12,6 +12,7 @@
 #include "platform/main_window.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
+#include "platform/startup.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
 #include "ui/text/glyph_render.h"
@@ -52,7 +53,10 @@ public:
     // window is closed.
     void RunGame() override
     {
-        InitGame();
+        if (InitGame() == 0) {
+            MarkStartFailed();
+            return;
+        }
         while (FrameStep() == 0) {
             PacedWait();
         }

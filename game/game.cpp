@@ -3,7 +3,9 @@
 #include <new>
 #include <string>
 
+#include "game/game_file_io.h"
 #include "game/game_hooks.h"
+#include "game/game_paths.h"
 #include "game/lnk_file.h"
 #include "game/system_data.h"
 #include "platform/err_log_file.h"
@@ -110,9 +112,10 @@ void InstallGameWorldHooks()
     GetWorldHooks().isSpecialOfficerUnlocked = &IsSpecialOfficerUnlocked;
 }
 
-void InitGame()
+int InitGame()
 {
     InstallGameWorldHooks();
+    RemoveStrayTemporaryFiles(MakeGameSavePath(""));
     GameOptionsRecord& options = s_game.Options();
     options.Clear();
     SetDefaultOptions(options);
@@ -125,16 +128,17 @@ void InitGame()
         s_game.SetSoundSwitch(1);
     }
     LoadAdjustParamFile();
-    LoadScenarioIntoWorld(0);
+    return LoadScenarioIntoWorld(0);
 }
 
 int LoadScenarioIntoWorld(int n)
 {
     InstallScenarioFiles();
-    LoadScenarioFile(0); // the base scenario's own result does not count
+    // Every scenario builds on the base one: without it the world would be empty, so its result
+    // counts too.
+    int result = LoadScenarioFile(0);
     s_game.SetScenarioNumber(n);
-    int result = 1;
-    if (n >= 1) {
+    if (n >= 1 && result != 0) {
         result = LoadScenarioFile(n & 0xFF);
     }
     // The reset rebuilds every derived link, the hop tables among them.

@@ -66,7 +66,8 @@ void SetMovieEnabled(int on);
 // unlock test of the special officers. InitGame installs them; tests may call it alone.
 void InstallGameWorldHooks();
 // Start-up: defaults, the system data file, the sound switch, the balance parameters, scenario 0.
-void InitGame();
+// 0 when the base scenario could not be loaded: there is no world to play in.
+int InitGame();
 // Loads scenario 0 and, for n >= 1, scenario n over it; then resets the world. 1 on success.
 int LoadScenarioIntoWorld(int n);
 

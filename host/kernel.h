@@ -23,6 +23,8 @@ DateTime LocalTimeFromEpoch(int64_t seconds);
 
 // The debugger's trace output: written to stderr when QORVU_DEBUG_OUTPUT is set, else dropped.
 void OutputDebugString(const char* text);
+// Standard error, for what the program says before it has a log.
+void WriteStandardError(const char* text);
 
 // ASCII letters without regard to case, at most n bytes; equal texts end together.
 inline bool EqualNoCaseAscii(const char* a, const char* b, size_t n)

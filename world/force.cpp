@@ -556,6 +556,9 @@ void CForce::UpdateIsolatedCities()
         int bestOwn = -1;
         for (int c = 0; c < count; ++c) {
             const CCity* city = GetCity(cities[c]);
+            if (city == nullptr) {
+                continue;
+            }
             int hops = rulerCity == nullptr ? INT_MAX : rulerCity->GetOwnForceHops(cities[c]);
             if (hops < 0) {
                 hops = INT_MAX;
@@ -572,6 +575,9 @@ void CForce::UpdateIsolatedCities()
     const CCity* referenceCity = GetCity(reference);
     for (int c = 0; c < count; ++c) {
         CCity* city = GetCity(cities[c]);
+        if (city == nullptr) {
+            continue;
+        }
         city->SetIsolated(referenceCity == nullptr || referenceCity->GetOwnForceHops(cities[c]) < 0);
     }
 }

@@ -85,6 +85,11 @@ public:
 
     // Clears every record, count and block to zeros (a fresh world for tests and start-up).
     void ClearAllRecords();
+    // Every record block a scenario or a save can write, with the header and game blocks.
+    std::vector<std::span<uint8_t>> GetAllRecordBlocks();
+    // The ids the derived links index with: every city, force and district record names its own
+    // slot. Logs the first one that does not and answers false.
+    bool CheckLinkIds();
 
     // Scenario header block.
     std::span<uint8_t> HeaderBlock() { return m_header; }

@@ -14,6 +14,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -120,6 +121,7 @@ void GameTest::FillSaveBlocks(uint32_t seed)
             b = uint8_t(state >> 24);
         }
     }
+    MarkWorldOwnIds();
 }
 
 std::string GameTest::LogText() const

@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/text_format.h"
 
 using host::ReadLE16;
 
@@ -74,6 +75,15 @@ int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access,
         return 0;
     }
     uint32_t size = access->GetSize();
+    // The size comes from the file: a crafted claim must not make us allocate and clear gigabytes.
+    if (size > kMessageFileReadLimit) {
+        char line[300];
+        FormatTextBounded(line, sizeof line, "message file: %s claims %u bytes, more than a message file holds, skipped\n",
+                          path, size);
+        LogLine(line);
+        access->Close();
+        return 0;
+    }
     uint8_t* data = size != 0 ? AllocData(size, allocator) : nullptr;
     if (data == nullptr) {
         access->Close();

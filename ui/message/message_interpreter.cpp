@@ -191,6 +191,11 @@ int CTelMessageManager::LoadFiles()
         host::FindClose(find);
     }
     access->Shutdown();
+    if (m_fileCount == 0) {
+        char line[300];
+        FormatTextBounded(line, sizeof line, "message files: none could be loaded from %s\n", pattern);
+        LogLine(line);
+    }
     return m_fileCount != 0 ? 1 : 0;
 }
 

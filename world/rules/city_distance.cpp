@@ -49,6 +49,19 @@ int ReadDistWord(const uint8_t* p)
     return int(host::ReadLE32(p));
 }
 
+// A hop count is -1 (no road) or at most one less than the cities; anything else would overflow
+// the travel-time arithmetic, so the whole table is taken as malformed.
+bool DistHopsInRange(const uint8_t* table)
+{
+    for (int k = 0; k < kCityCount * kCityCount; ++k) {
+        const int hops = ReadDistWord(table + 8 + 4 * k);
+        if (hops < -1 || hops >= kCityCount) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Resource 501 of the packs, read as stored.
 int ReadDistFromPacks(uint8_t* buffer, int size)
 {
@@ -131,7 +144,7 @@ int LoadCityDistanceTable()
     const int got = (GetWorldHooks().readDistResource != nullptr ? GetWorldHooks().readDistResource
                                                                  : ReadDistFromPacks)(data.data(), kBytes);
     if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 &&
-        ReadDistWord(data.data() + 4) == uint32_t(kCityCount)) {
+        ReadDistWord(data.data() + 4) == uint32_t(kCityCount) && DistHopsInRange(data.data())) {
         for (int i = 0; i < kCityCount; ++i) {
             for (int j = 0; j < kCityCount; ++j) {
                 GetCity(i)->SetAllCityHops(j, ReadDistWord(data.data() + 8 + 4 * (i * kCityCount + j)));

@@ -151,6 +151,7 @@ TEST_F(GameDataTest, SaveRoundTripsByteForByte)
     for (std::span<uint8_t> block : World().GetSaveBlocks()) {
         FillPattern(block, salt++);
     }
+    MarkWorldOwnIds();
     const std::vector<uint8_t> saved = World().WriteSaveBuffer();
     ASSERT_EQ(saved.size(), World().GetSaveSize());
 
