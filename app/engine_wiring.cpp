@@ -2,10 +2,8 @@
 
 #include <cstdint>
 
-#include "blit/surface.h"
+#include "app/install_hooks.h"
 #include "game/game.h"
-#include "game/lnk_file.h"
-#include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -13,106 +11,23 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
-#include "platform/registry_settings.h"
-#include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
-#include "platform/shell_hooks.h"
+#include "platform/startup.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
-#include "ui/message/message_world_source.h"
 #include "ui/sprite/effect_anime.h"
-#include "ui/sprite/sprite_screen.h"
 #include "ui/text/glyph_render.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
-#include "world/random.h"
-#include "world/rules/guide_faces.h"
-#include "world/rules/world_rules.h"
 
 namespace {
 
 // The system object's one block: untouched pages cost nothing until the arenas use them.
 alignas(64) uint8_t s_systemBlock[ovgl::kSystemBlockSize];
-
-void* AllocSurfaceFromArena(ovgl::IMemoryAllocator* allocator, size_t bytes)
-{
-    return allocator->AllocAligned(bytes, 64, &ovgl::kProgramRecord);
-}
-
-void FreeSurfaceIntoArena(ovgl::IMemoryAllocator* allocator, void* block)
-{
-    allocator->Free(block);
-}
-
-bool GetSettingsDword(const char* name, uint32_t* value)
-{
-    return GetRegistryDword(name, value) != 0;
-}
-
-// The merge sort's scratch run comes from arena 2, the short-lived working arena.
-void* AllocSortScratch(size_t bytes)
-{
-    return ovgl::GetMemoryArena(2)->Alloc(bytes, &ovgl::kProgramRecord);
-}
-
-void FreeSortScratch(void* block)
-{
-    ovgl::GetMemoryArena(2)->Free(block);
-}
-
-void SetSettingsDword(const char* name, uint32_t value)
-{
-    SetRegistryDword(name, value);
-}
-
-bool IsCachedFacePresent(int faceId)
-{
-    return IsFacePresent(faceId, GetFaceCache()) != 0;
-}
-
-// target is the caller's surface slot; the rectangle goes back as {x, y, width, height}.
-bool GetCachedFace(int faceId, int sizeKind, void* target, QvRect* rect)
-{
-    CQorvuSurface* surface = nullptr;
-    int32_t sheet = 0;
-    FaceRect place;
-    if (GetFaceImage(faceId, sizeKind, GetFaceCache(), &surface, &sheet, &place) != kImageOk) {
-        return false;
-    }
-    if (target != nullptr) {
-        *static_cast<CQorvuSurface**>(target) = surface;
-    }
-    if (rect != nullptr) {
-        *rect = QvRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
-    }
-    return true;
-}
-
-bool HasTopScreen()
-{
-    return GetTopScreen() != nullptr;
-}
-
-void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
-{
-    if (CQorvuSpriteScreen* top = GetTopScreen()) {
-        top->GetScreenEffect(0).Begin(ms, priority, level, kind);
-    }
-}
-
-void InstallFrameworkHooks()
-{
-    InstallFaceCacheHooks(FaceCacheHooks{&IsCachedFacePresent, &GetCachedFace});
-    // The message window's hooks join when it is built; the screen dimming is here already.
-    GuideMessageHooks guide;
-    guide.hasTopScreen = &HasTopScreen;
-    guide.beginScreenEffect = &BeginTopScreenEffect;
-    InstallGuideMessageHooks(guide);
-}
 
 class CAppStartup final : public IEngineStartup {
 public:
@@ -120,16 +35,12 @@ public:
     {
         return ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig) != nullptr;
     }
-    void OnSystemCreated() override
-    {
-        // Surfaces made on an allocator take their planes from it, as the arenas are sized for them.
-        InstallSurfaceAllocatorCalls({&AllocSurfaceFromArena, &FreeSurfaceIntoArena});
-    }
+    void OnSystemCreated() override { InstallSystemHooks(); }
     void WriteEnvironmentLog() override { ::WriteEnvironmentLog(); }
     void CreateMemoryArenas() override
     {
         ovgl::CreateMemoryArenas();
-        InstallMergeSortScratch(&AllocSortScratch, &FreeSortScratch);
+        InstallArenaHooks();
     }
     bool CreateResourcePackManager() override { return ::CreateResourcePackManager() != 0; }
     bool CreateImageSetCache() override { return ::CreateImageSetCache() != 0; }
@@ -152,16 +63,16 @@ public:
             LogLine("display: the shared decode surfaces could not all be made\n");
         }
         SetSharedSurfaceWorkArena(ovgl::GetMemoryArena(2));
-        InstallWorldMessageSource();
         ::CreateMessageManager(&s_messageFiles);
     }
     // Until the game flow lands: the game state is set up, then the empty frame runs until the
     // window is closed.
     void RunGame() override
     {
-        InstallGameClock(&host::TimeGetTime);
-        InstallGameSettingsStore(&GetSettingsDword, &SetSettingsDword);
-        InitGame();
+        if (InitGame() == 0) {
+            MarkStartFailed();
+            return;
+        }
         while (FrameStep() == 0) {
             PacedWait();
         }
@@ -174,10 +85,6 @@ void WireEngine()
 {
     static CAppStartup s_startup;
     SetEngineStartup(&s_startup);
-    InstallShellHooks(ShellHooks());
     ResetModalLoops();
-    // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
-    InstallFileWaitStepHook([] { FrameStep(); });
-    InstallWorldRules();
-    InstallFrameworkHooks();
+    InstallAllHooks();
 }

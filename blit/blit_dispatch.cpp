@@ -64,11 +64,8 @@ uint32_t BlitKernelIndex(const BlitDesc& desc, const CQorvuSurface& dst)
     return IndexFromStaged(desc, dst, desc.alpha & 0xFFu, desc.tint);
 }
 
-void BlitDispatch(const BlitDesc& desc, CQorvuSurface* dst)
+void StageBlitJob(const BlitDesc& desc, CQorvuSurface* dst)
 {
-    if (dst == nullptr || Refused(desc, *dst)) {
-        return;
-    }
     BlitJob& job = dst->MutableJob();
     job.dst = dst;
     job.src = desc.source;
@@ -84,6 +81,15 @@ void BlitDispatch(const BlitDesc& desc, CQorvuSurface* dst)
     job.tint = desc.tint;
     job.constDepth = desc.constDepth;
     job.spare = desc.spare;
+}
+
+void BlitDispatch(const BlitDesc& desc, CQorvuSurface* dst)
+{
+    if (dst == nullptr || Refused(desc, *dst)) {
+        return;
+    }
+    StageBlitJob(desc, dst);
+    const BlitJob& job = dst->Job();
 
     // A depth mode whose planes are missing never reaches a kernel: its bits are left out of the index.
     const uint32_t index = IndexFromStaged(desc, *dst, job.AlphaByte(), job.tint);

@@ -11,6 +11,10 @@ class CQorvuSurface;
 // flags when a kernel ran.
 void BlitDispatch(const BlitDesc& desc, CQorvuSurface* dst);
 
+// Copies the descriptor's rectangles, source and constants into the destination's job record; of the alpha
+// word only the low byte is replaced. BlitDispatch does this before it looks up the kernel.
+void StageBlitJob(const BlitDesc& desc, CQorvuSurface* dst);
+
 // The kernel index BlitDispatch would use (it may be kKernelTableSize or more). Stages nothing.
 uint32_t BlitKernelIndex(const BlitDesc& desc, const CQorvuSurface& dst);
 

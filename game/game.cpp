@@ -3,30 +3,30 @@
 #include <new>
 #include <string>
 
+#include "game/game_file_io.h"
+#include "game/game_hooks.h"
+#include "game/game_paths.h"
 #include "game/lnk_file.h"
 #include "game/system_data.h"
 #include "platform/err_log_file.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
 CGame s_game;
 
-RegistryDwordGetter s_getDword = nullptr;
-RegistryDwordSetter s_setDword = nullptr;
-GameClock s_clock = nullptr;
-
 bool GetDword(const char* name, uint32_t* value)
 {
-    return s_getDword != nullptr && s_getDword(name, value);
+    return GetGameHooks().getSettingsDword != nullptr && GetGameHooks().getSettingsDword(name, value);
 }
 
 void SetDword(const char* name, uint32_t value)
 {
-    if (s_setDword != nullptr) {
-        s_setDword(name, value);
+    if (GetGameHooks().setSettingsDword != nullptr) {
+        GetGameHooks().setSettingsDword(name, value);
     }
 }
 
@@ -77,20 +77,9 @@ void RequestGameEnd(int endCode, int personId)
     }
 }
 
-void InstallGameSettingsStore(RegistryDwordGetter get, RegistryDwordSetter set)
-{
-    s_getDword = get;
-    s_setDword = set;
-}
-
-void InstallGameClock(GameClock clock)
-{
-    s_clock = clock;
-}
-
 uint32_t GetGameClockMs()
 {
-    return s_clock == nullptr ? 0 : s_clock();
+    return GetGameHooks().getClockMs == nullptr ? 0 : GetGameHooks().getClockMs();
 }
 
 int IsMovieEnabled()
@@ -117,15 +106,16 @@ bool IsSpecialOfficerUnlocked(int id)
 
 } // namespace
 
-void InstallGameHooks()
+void InstallGameWorldHooks()
 {
     InstallScenarioFiles();
-    InstallSpecialOfficerUnlockHook(&IsSpecialOfficerUnlocked);
+    GetWorldHooks().isSpecialOfficerUnlocked = &IsSpecialOfficerUnlocked;
 }
 
-void InitGame()
+int InitGame()
 {
-    InstallGameHooks();
+    InstallGameWorldHooks();
+    RemoveStrayTemporaryFiles(MakeGameSavePath(""));
     GameOptionsRecord& options = s_game.Options();
     options.Clear();
     SetDefaultOptions(options);
@@ -138,16 +128,17 @@ void InitGame()
         s_game.SetSoundSwitch(1);
     }
     LoadAdjustParamFile();
-    LoadScenarioIntoWorld(0);
+    return LoadScenarioIntoWorld(0);
 }
 
 int LoadScenarioIntoWorld(int n)
 {
     InstallScenarioFiles();
-    LoadScenarioFile(0); // the base scenario's own result does not count
+    // Every scenario builds on the base one: without it the world would be empty, so its result
+    // counts too.
+    int result = LoadScenarioFile(0);
     s_game.SetScenarioNumber(n);
-    int result = 1;
-    if (n >= 1) {
+    if (n >= 1 && result != 0) {
         result = LoadScenarioFile(n & 0xFF);
     }
     // The reset rebuilds every derived link, the hop tables among them.

@@ -56,22 +56,18 @@ void RequestLoadedGameStart(int n);
 // Game over; a won game of scenarios 1-7 marks the scenario cleared and saves the system data.
 void RequestGameEnd(int endCode, int personId);
 
-// The settings store (the registry's place) and the millisecond clock; start-up installs them.
-using RegistryDwordGetter = bool (*)(const char* name, uint32_t* value);
-using RegistryDwordSetter = void (*)(const char* name, uint32_t value);
-using GameClock = uint32_t (*)();
-void InstallGameSettingsStore(RegistryDwordGetter get, RegistryDwordSetter set);
-void InstallGameClock(GameClock clock);
+// The settings store and the clock are GameHooks'; 0 without a clock.
 uint32_t GetGameClockMs();
 
 int IsMovieEnabled();
 void SetMovieEnabled(int on);
 
-// What the world asks of the game: the scenario reader, the balance pass, the unlock test of the
-// special officers. InitGame installs them; tests may call it alone.
-void InstallGameHooks();
+// What the world asks of the game, in WorldHooks: the scenario reader, the balance pass, the
+// unlock test of the special officers. InitGame installs them; tests may call it alone.
+void InstallGameWorldHooks();
 // Start-up: defaults, the system data file, the sound switch, the balance parameters, scenario 0.
-void InitGame();
+// 0 when the base scenario could not be loaded: there is no world to play in.
+int InitGame();
 // Loads scenario 0 and, for n >= 1, scenario n over it; then resets the world. 1 on success.
 int LoadScenarioIntoWorld(int n);
 

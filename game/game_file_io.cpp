@@ -75,7 +75,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     const std::string temp = path + ".tmp";
     CFile file;
     if (file.OpenWrite(temp.c_str(), 0, kFolderNameAsIs) == 0) {
-        *error = LastErrorOr(-1);
+        *error = file.GetLastErrorCode() != 0 ? file.GetLastErrorCode() : LastErrorOr(-1);
         return false;
     }
     bool ok = true;
@@ -96,6 +96,9 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     if (file.Close() == 0) {
         ok = false;
     }
+    if (*error == 0) {
+        *error = file.GetLastErrorCode();
+    }
     if (ok && !host::RenameFile(temp.c_str(), path.c_str())) {
         ok = false;
     }
@@ -106,6 +109,32 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
         host::DeleteFile(temp.c_str());
     }
     return ok;
+}
+
+int RemoveStrayTemporaryFiles(const std::string& folder)
+{
+    if (folder.empty()) {
+        return 0;
+    }
+    std::vector<std::string> names;
+    host::FindData found;
+    host::FindHandle* find = host::FindFirstFile((folder + "*.tmp").c_str(), &found);
+    for (bool more = find != nullptr; more; more = host::FindNextFile(find, &found)) {
+        if (!found.isDirectory) {
+            names.push_back(found.name);
+        }
+    }
+    if (find != nullptr) {
+        host::FindClose(find);
+    }
+    int removed = 0;
+    for (const std::string& name : names) {
+        if (host::DeleteFile((folder + name).c_str())) {
+            LogLine(("removed " + folder + name + ", left by a write that did not finish\n").c_str());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void FailNextWriteAfterForTests(int64_t bytes)

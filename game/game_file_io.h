@@ -19,3 +19,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
 
 // Tests: the next replacing write fails after writing this many bytes (-1: never).
 void FailNextWriteAfterForTests(int64_t bytes);
+
+// Removes the temporary files a save or system-data write killed halfway leaves in the folder
+// (names ending in ".tmp"); the files they were to replace are untouched. The count removed.
+int RemoveStrayTemporaryFiles(const std::string& folder);

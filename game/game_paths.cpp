@@ -4,10 +4,20 @@
 
 namespace {
 
-std::string s_saveFolder;
-bool s_saveOverride = false;
-std::string s_moduleFolder;
-bool s_moduleOverride = false;
+// A folder the tests put in place of the user's or the program's.
+struct FolderOverride {
+    std::string folder;
+    bool set = false;
+};
+
+FolderOverride s_saveFolder;
+FolderOverride s_moduleFolder;
+
+void SetOverride(FolderOverride& o, const char* folder)
+{
+    o.set = folder != nullptr;
+    o.folder = folder != nullptr ? folder : "";
+}
 
 std::string Join(const std::string& folder, const char* name)
 {
@@ -22,28 +32,20 @@ std::string Join(const std::string& folder, const char* name)
 
 void SetSaveFolderOverride(const char* folder)
 {
-    s_saveOverride = folder != nullptr;
-    s_saveFolder = folder != nullptr ? folder : "";
+    SetOverride(s_saveFolder, folder);
 }
 
 void SetModuleFolderOverride(const char* folder)
 {
-    s_moduleOverride = folder != nullptr;
-    s_moduleFolder = folder != nullptr ? folder : "";
+    SetOverride(s_moduleFolder, folder);
 }
 
 std::string MakeGameSavePath(const char* name)
 {
-    if (s_saveOverride) {
-        return Join(s_saveFolder, name);
-    }
-    return MakeSaveDataPath(name);
+    return s_saveFolder.set ? Join(s_saveFolder.folder, name) : MakeSaveDataPath(name);
 }
 
 std::string MakeGameModulePath(const char* name)
 {
-    if (s_moduleOverride) {
-        return Join(s_moduleFolder, name);
-    }
-    return MakeModulePath(name);
+    return s_moduleFolder.set ? Join(s_moduleFolder.folder, name) : MakeModulePath(name);
 }

@@ -8,6 +8,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -287,8 +288,8 @@ std::unique_ptr<IScenarioChunkSource> OpenScenarioChunks(int number)
 
 void InstallScenarioFiles()
 {
-    InstallScenarioOpener(&OpenScenarioChunks);
-    InstallAdjustParamDecoder(&UnscrambleAdjustParams);
+    GetWorldHooks().openScenario = &OpenScenarioChunks;
+    GetWorldHooks().decodeAdjustParams = &UnscrambleAdjustParams;
 }
 
 int LoadAdjustParamFile()

@@ -1,23 +1,22 @@
 #include "game/new_game.h"
 
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "world/city.h"
-#include "world/rules/city_distance.h"
 #include "world/district.h"
 #include "world/force.h"
-#include "world/rules/force_end.h"
 #include "world/game_data.h"
 #include "world/house.h"
-#include "world/rules/items_growth.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/force_end.h"
+#include "world/rules/items_growth.h"
 #include "world/world_links.h"
 
 namespace {
-
-NewGameServices s_services;
 
 constexpr int kFixUpPersons = 1300;
 constexpr int kNoSwornBrother = 0xFFF;
@@ -49,8 +48,8 @@ bool IsGone(int status)
 
 void ChangeStatus(int id, int status, int location, int quiet)
 {
-    if (s_services.changePersonStatus != nullptr) {
-        s_services.changePersonStatus(id, status, location, quiet);
+    if (GetGameHooks().newGame.changePersonStatus != nullptr) {
+        GetGameHooks().newGame.changePersonStatus(id, status, location, quiet);
         return;
     }
     CPerson* person = GetPerson(id);
@@ -96,8 +95,8 @@ void ShuffleTurnOrder()
         const int j = SeededRandom(uint32_t(n - 1), m + 1, 0, 0, 0);
         const int a = world->GetTurnOrderEntry(i);
         const int b = world->GetTurnOrderEntry(j);
-        game.SetWord(26 + i, uint32_t(ClampId(b, 39)));
-        game.SetWord(26 + j, uint32_t(ClampId(a, 39)));
+        game.SetWord(26 + i, uint32_t(ClampId(b, kForceCount - 1)));
+        game.SetWord(26 + j, uint32_t(ClampId(a, kForceCount - 1)));
     }
 }
 
@@ -174,20 +173,20 @@ void FixUpPerson(int scenario, int p)
     if (added) {
         const int district = person->GetDistrictIndex();
         if (GetDistrict(district) != nullptr) {
-            if (s_services.initLoyaltyForDistrict != nullptr) {
-                s_services.initLoyaltyForDistrict(p, district);
+            if (GetGameHooks().newGame.initLoyaltyForDistrict != nullptr) {
+                GetGameHooks().newGame.initLoyaltyForDistrict(p, district);
             }
             person->SetJoinYear(GetGameData()->GetYear());
         }
         if (person->GetLocation() == -1) {
-            ChangeStatus(p, status, SeededRandom(39, p, scenario, status, 0), 1);
+            ChangeStatus(p, status, SeededRandom(kCityCount - 1, p, scenario, status, 0), 1);
             status = person->GetStatus();
         }
     }
     const int district = person->GetDistrictIndex();
     const CDistrict* d = GetDistrict(district);
-    if (district >= 0 && district <= 39 && d != nullptr && s_services.calcDeservedSalary != nullptr) {
-        person->SetSalary(ClampRange(s_services.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
+    if (district >= 0 && district < kDistrictCount && d != nullptr && GetGameHooks().newGame.calcDeservedSalary != nullptr) {
+        person->SetSalary(ClampRange(GetGameHooks().newGame.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
     }
 }
 
@@ -204,8 +203,8 @@ void SettleSwornBrotherhoods()
             continue;
         }
         if (IsGone(brother->GetStatus())) {
-            if (s_services.passOnSwornBrotherhood != nullptr) {
-                s_services.passOnSwornBrotherhood(q);
+            if (GetGameHooks().newGame.passOnSwornBrotherhood != nullptr) {
+                GetGameHooks().newGame.passOnSwornBrotherhood(q);
             }
             continue;
         }
@@ -258,14 +257,14 @@ bool HasAddedRuler(const CForce* force)
 
 void SetUpAddedRulers()
 {
-    for (int c = 0; c < 40; ++c) {
+    for (int c = 0; c < kCityCount; ++c) {
         CCity* city = GetCity(c);
         if (city != nullptr && HasAddedRuler(ExistingForce(city->GetForceIndex()))) {
             SetCityStartTroops(c, 1);
         }
     }
     bool handled[kForceCount] = {};
-    for (int d = 0; d < 40; ++d) {
+    for (int d = 0; d < kDistrictCount; ++d) {
         const CDistrict* district = GetDistrict(d);
         const int f = district != nullptr ? district->GetForceIndex() : -1;
         const CForce* force = ExistingForce(f);
@@ -273,7 +272,7 @@ void SetUpAddedRulers()
             continue;
         }
         int cities = 0;
-        for (int c = 0; c < 40; ++c) {
+        for (int c = 0; c < kCityCount; ++c) {
             const CCity* city = GetCity(c);
             if (city != nullptr && city->GetForceIndex() == f) {
                 ++cities;
@@ -286,7 +285,7 @@ void SetUpAddedRulers()
 
 void PlaceSpecialItems(int scenario)
 {
-    if (s_services.askSpecialItems != nullptr && s_services.askSpecialItems()) {
+    if (GetGameHooks().newGame.askSpecialItems != nullptr && GetGameHooks().newGame.askSpecialItems()) {
         for (int id = 179; id <= 183; ++id) {
             if (CItem* item = GetItem(id)) {
                 item->SetState(0);
@@ -296,17 +295,12 @@ void PlaceSpecialItems(int scenario)
     for (int id = 179; id <= 183; ++id) {
         CItem* item = GetItem(id);
         if (item != nullptr && item->IsValid() && item->GetState() == 0) {
-            item->SetCityIndex(ClampRange(SeededRandom(39, scenario, id, 0, 0), 0, 39));
+            item->SetCityIndex(ClampRange(SeededRandom(kCityCount - 1, scenario, id, 0, 0), 0, kCityCount - 1));
         }
     }
 }
 
 } // namespace
-
-void InstallNewGameServices(const NewGameServices& services)
-{
-    s_services = services;
-}
 
 bool IsAddedPersonId(int id)
 {
@@ -319,8 +313,8 @@ int StartNewGame(int scenario, int forceIndex)
         return 0;
     }
     CGameData* world = GetGameData();
-    if (s_services.playSound != nullptr) {
-        s_services.playSound(11);
+    if (GetGameHooks().newGame.playSound != nullptr) {
+        GetGameHooks().newGame.playSound(11);
     }
     world->SetGameSeed(int(GetGameClockMs() % 0x7FFFu));
     for (int f = 0; f < kForceCount; ++f) {
@@ -346,28 +340,28 @@ int StartNewGame(int scenario, int forceIndex)
             const CPerson* person = ValidPerson(p);
             const int status = person != nullptr ? person->GetStatus() : -1;
             if (status >= kStatusNotYetAppeared && status <= kStatusFree) {
-                ChangeStatus(p, status, SeededRandom(39, p, scenario, status, 0), 1);
+                ChangeStatus(p, status, SeededRandom(kCityCount - 1, p, scenario, status, 0), 1);
             }
         }
     }
-    if (s_services.refreshCityGovernor != nullptr) {
-        for (int f = 36; f <= 39; ++f) {
+    if (GetGameHooks().newGame.refreshCityGovernor != nullptr) {
+        for (int f = kFirstNewForce; f < kForceCount; ++f) {
             if (ExistingForce(f) == nullptr) {
                 continue;
             }
-            int cities[40];
+            int cities[kCityCount];
             const int count = CollectForceCities(cities, f); // district by district
             for (int i = 0; i < count; ++i) {
-                s_services.refreshCityGovernor(cities[i]);
+                GetGameHooks().newGame.refreshCityGovernor(cities[i]);
             }
         }
     }
-    if (s_services.issueHaizoku != nullptr) {
+    if (GetGameHooks().newGame.issueHaizoku != nullptr) {
         for (int p = 0; p < kFixUpPersons; ++p) {
             const CPerson* person = GetPerson(p);
             const int house = person != nullptr ? person->GetWorkHouseIndex() : -1;
             if (GetHouse(house) != nullptr) {
-                s_services.issueHaizoku(house, p);
+                GetGameHooks().newGame.issueHaizoku(house, p);
             }
         }
     }
@@ -381,22 +375,23 @@ int StartNewGame(int scenario, int forceIndex)
     }
     PlaceSpecialItems(scenario);
 
-    if (s_services.autoHaizokuForCity != nullptr) {
-        for (int c = 0; c < 40; ++c) {
+    if (GetGameHooks().newGame.autoHaizokuForCity != nullptr) {
+        for (int c = 0; c < kCityCount; ++c) {
             if (GetCity(c) != nullptr) {
-                s_services.autoHaizokuForCity(c);
+                GetGameHooks().newGame.autoHaizokuForCity(c);
             }
         }
     }
-    if (s_services.addKaisouRecord != nullptr) {
+    if (GetGameHooks().newGame.addKaisouRecord != nullptr) {
         const int rulerId = player != nullptr ? player->GetRulerId() : -1;
         const CPerson* ruler = GetPerson(rulerId);
-        s_services.addKaisouRecord(0, player != nullptr ? player->GetIndex() : 0,
-                                   ruler != nullptr ? ruler->GetCityIndex() : -1, rulerId, player != nullptr ? 1 : 0);
+        GetGameHooks().newGame.addKaisouRecord(0, player != nullptr ? player->GetIndex() : 0,
+                                               ruler != nullptr ? ruler->GetCityIndex() : -1, rulerId,
+                                               player != nullptr ? 1 : 0);
     }
     RebuildWorldLinks();
-    if (s_services.fadeScreenToBlack != nullptr) {
-        s_services.fadeScreenToBlack();
+    if (GetGameHooks().newGame.fadeScreenToBlack != nullptr) {
+        GetGameHooks().newGame.fadeScreenToBlack();
     }
     return 1;
 }

@@ -5,20 +5,21 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/scramble.h"
 #include "game/system_data.h"
 #include "host/kernel.h"
-#include "platform/err_log_file.h"
 #include "ovgl/file_find.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
-#include "world/rules/items_growth.h"
 #include "world/person.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 #include "world/save_block.h"
 
 namespace {
@@ -26,7 +27,6 @@ namespace {
 std::array<SaveSlotEntry, kSaveSlotCount> s_slots;
 int s_slotCount = 0;
 int s_lastSavedSlot = -1;
-SaveFailureNotice s_failureNotice = nullptr;
 
 void Log(const std::string& line)
 {
@@ -308,7 +308,7 @@ void FillSaveHeaderSummary(CSaveDataFile& file)
             h.SetText(kSaveHdrRulerName, ruler->GetFullName(), 10);
             h.SetWord(kSaveHdrRulerFace, uint32_t(ruler->GetFaceId()));
         }
-        for (int c = 0; c < 40; ++c) {
+        for (int c = 0; c < kCityCount; ++c) {
             int colour = -1;
             const CCity* city = GetCity(c);
             // Any force slot the city's district names gives its colour, ruled or not.
@@ -341,8 +341,8 @@ int WriteSaveSlot(int slot)
     }
     if (!ok) {
         const int error = file.GetLastError() != 0 ? file.GetLastError() : host::GetLastError();
-        if (s_failureNotice != nullptr) {
-            s_failureNotice(error);
+        if (GetGameHooks().showSaveFailure != nullptr) {
+            GetGameHooks().showSaveFailure(error);
         }
         return 0;
     }
@@ -481,7 +481,9 @@ int GetMostRecentSaveSlot()
     return best < 0 ? 0 : best;
 }
 
-void InstallSaveFailureNotice(SaveFailureNotice notice)
+void ResetSaveSlots()
 {
-    s_failureNotice = notice;
+    s_slots.fill(SaveSlotEntry());
+    s_slotCount = 0;
+    s_lastSavedSlot = -1;
 }

@@ -28,7 +28,7 @@ enum : int {
     kSaveHdrFlags = 124,
     kSaveHdrRulerName = 128, // 12 bytes
     kSaveHdrRulerFace = 140,
-    kSaveHdrCityOwners = 144, // 40 bytes
+    kSaveHdrCityOwners = 144, // a byte per city
     kSaveHdrScenario = 184,
     kSaveHdrTitle = 188, // 24 bytes
     kSaveHdrStartDate = 212,
@@ -141,7 +141,7 @@ int EnumerateSaveSlots();
 const SaveSlotEntry& GetSaveSlotEntry(int slot);
 // The slot with the latest write time (the lower slot on equal times); 0 when none.
 int GetMostRecentSaveSlot();
+// Empties the slot table and forgets the last saved slot, as at start-up. Tests call this in SetUp.
+void ResetSaveSlots();
 
-// Shown when a save fails: sound 16 and message 5018 with the error number. Installed by the UI.
-using SaveFailureNotice = void (*)(int error);
-void InstallSaveFailureNotice(SaveFailureNotice notice);
+// A failed save is shown through GameHooks::showSaveFailure.

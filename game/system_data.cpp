@@ -6,7 +6,9 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/game_paths.h"
+#include "host/file_rename.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
 
@@ -15,7 +17,9 @@ const uint8_t kFileMagic16[16] = {'T', 'E', 'L', 'D', 'R', 'A', 'V', 'I', 'N', '
 namespace {
 
 std::array<uint8_t, kSystemDataBytes> s_image{};
-VolumeApplier s_applyVolumes = nullptr;
+// The file on disk was refused: the next write keeps it aside first, so the player's progress in it
+// is not lost under the defaults.
+bool s_damagedOnDisk = false;
 
 void Log(const std::string& line)
 {
@@ -65,6 +69,13 @@ bool WriteSystemData()
     if (path.empty()) {
         return false; // no save folder: nothing to write to
     }
+    if (s_damagedOnDisk) {
+        const std::string aside = path + ".damaged";
+        if (host::RenameFile(path.c_str(), aside.c_str())) {
+            Log(path + ": the refused file is kept as " + aside + "\n");
+        }
+        s_damagedOnDisk = false;
+    }
     int error = 0;
     if (!WriteFileReplacing(path, s_image, &error)) {
         Log("failed(err [" + std::to_string(error) + "]) to write " + path + "\n");
@@ -76,6 +87,7 @@ bool WriteSystemData()
 int ReadSystemData()
 {
     ResetSystemDataImage();
+    s_damagedOnDisk = false;
     const std::string path = MakeGameSavePath(kSystemDataName);
     if (path.empty()) {
         WriteSystemData();
@@ -95,6 +107,7 @@ int ReadSystemData()
     file.Close();
     if (!read || got != uint32_t(kSystemDataBytes) || !CompareMagic16(bytes.data(), kFileMagic16)) {
         Log(path + ": not a system data file (" + std::to_string(got) + " bytes read), defaults kept\n");
+        s_damagedOnDisk = true;
         return 0;
     }
     s_image = bytes;
@@ -114,13 +127,9 @@ int LoadSystemData()
     }
     GameOptionsRecord& options = GetGameOptions();
     CopyImageToOptions(options);
-    if (s_applyVolumes != nullptr) {
-        s_applyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(), options.GetVoiceVolumeSetting());
+    if (GetGameHooks().applyVolumes != nullptr) {
+        GetGameHooks().applyVolumes(options.GetBgmVolumeSetting(), options.GetSeVolumeSetting(),
+                                    options.GetVoiceVolumeSetting());
     }
     return 1;
-}
-
-void InstallVolumeApplier(VolumeApplier apply)
-{
-    s_applyVolumes = apply;
 }

@@ -26,6 +26,4 @@ bool SaveSystemData();
 // File to the live record and the volumes to the sound manager; 0 leaves the record alone.
 int LoadSystemData();
 
-// The sound manager's volume setters; start-up installs them.
-using VolumeApplier = void (*)(int bgm, int se, int voice);
-void InstallVolumeApplier(VolumeApplier apply);
+// The sound manager's volume setters are GameHooks::applyVolumes.

@@ -5,6 +5,8 @@
 
 #include <iconv.h>
 
+#include "host/bytes.h"
+
 namespace host::detail {
 namespace {
 
@@ -34,7 +36,7 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
             }
             // Skip one byte (a double-byte pair when its lead is a lead byte) and mark it.
             unsigned char b = static_cast<unsigned char>(*src);
-            size_t skip = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && srcLeft > 1 ? 2 : 1;
+            size_t skip = IsSjisLeadByte(b) && srcLeft > 1 ? 2 : 1;
             src += skip;
             srcLeft -= skip;
             out->push_back('?');

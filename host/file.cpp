@@ -12,6 +12,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "host/bytes.h"
+
 namespace host {
 
 namespace {
@@ -127,7 +129,7 @@ bool ToSlashPath(const char* path, char* out, size_t outSize)
         if (n + 2 >= outSize) {
             return false;
         }
-        if (IsDbcsLeadByte(b) && p[1] != 0) {
+        if (IsSjisLeadByte(b) && p[1] != 0) {
             out[n++] = p[0];
             out[n++] = p[1];
             p += 2;
@@ -442,7 +444,7 @@ bool MatchWildcard(const char* pattern, const char* name)
                 if (*s == 0) {
                     return false;
                 }
-                s += IsDbcsLeadByte(uint8_t(*s)) && s[1] != 0 ? 2 : 1;
+                s += IsSjisLeadByte(uint8_t(*s)) && s[1] != 0 ? 2 : 1;
             }
         }
         if (p == 0) {
@@ -451,8 +453,8 @@ bool MatchWildcard(const char* pattern, const char* name)
         if (n == 0) {
             return false;
         }
-        int pLen = IsDbcsLeadByte(p) && pattern[1] != 0 ? 2 : 1;
-        int nLen = IsDbcsLeadByte(n) && name[1] != 0 ? 2 : 1;
+        int pLen = IsSjisLeadByte(p) && pattern[1] != 0 ? 2 : 1;
+        int nLen = IsSjisLeadByte(n) && name[1] != 0 ? 2 : 1;
         if (p == '?') {
             pattern += 1;
             name += nLen;
@@ -530,7 +532,7 @@ FindHandle* FindFirstFile(const char* pattern, FindData* out)
     // name pattern; the rest the folder.
     const char* last = pattern;
     for (const char* p = pattern; *p != 0;) {
-        if (IsDbcsLeadByte(uint8_t(*p)) && p[1] != 0) {
+        if (IsSjisLeadByte(uint8_t(*p)) && p[1] != 0) {
             p += 2;
             continue;
         }
@@ -652,7 +654,7 @@ bool CurrentDirectorySjis(char* out, size_t outSize)
     const char* p = sjis;
     size_t o = 2;
     while (*p != 0) {
-        if (IsDbcsLeadByte(uint8_t(*p)) && p[1] != 0) {
+        if (IsSjisLeadByte(uint8_t(*p)) && p[1] != 0) {
             out[o++] = p[0];
             out[o++] = p[1];
             p += 2;
@@ -733,7 +735,7 @@ uint32_t GetFullPathName(const char* path, char* buffer, uint32_t size)
         }
         const char* start = s;
         while (*s != 0 && *s != '\\' && *s != '/') {
-            s += IsDbcsLeadByte(uint8_t(*s)) && s[1] != 0 ? 2 : 1;
+            s += IsSjisLeadByte(uint8_t(*s)) && s[1] != 0 ? 2 : 1;
         }
         size_t len = size_t(s - start);
         if (len == 1 && start[0] == '.') {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/file.h"
@@ -40,6 +41,25 @@ bool ResolveLocal(const char* path, int creation, std::string* out)
     return ok;
 }
 
+// Data and name on the disk before we report success: after power loss the old file or the new
+// one is there, never neither.
+bool SyncLocal(const std::string& local, int flags)
+{
+    const int fd = open(local.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+std::string FolderOf(const std::string& local)
+{
+    const size_t slash = local.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : local.substr(0, slash));
+}
+
 } // namespace
 
 bool RenameFile(const char* from, const char* to)
@@ -55,6 +75,13 @@ bool RenameFile(const char* from, const char* to)
     if (!ResolveLocal(to, created ? kOpenAlways : kOpenExisting, &localTo)) {
         return false;
     }
+    if (!SyncLocal(localFrom, O_RDONLY)) {
+        SetLastError(ErrorFromErrno(errno));
+        if (created) {
+            DeleteFile(to);
+        }
+        return false;
+    }
     if (std::rename(localFrom.c_str(), localTo.c_str()) != 0) {
         SetLastError(ErrorFromErrno(errno));
         if (created) {
@@ -62,6 +89,7 @@ bool RenameFile(const char* from, const char* to)
         }
         return false;
     }
+    SyncLocal(FolderOf(localTo), O_RDONLY | O_DIRECTORY); // some file systems cannot: the rename stands
     return true;
 }
 

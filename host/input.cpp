@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/bytes.h"
 #include "host/display.h"
 #include "host/encoding.h"
 
@@ -383,8 +384,7 @@ void OnTextInput(Window& window, const char* utf8)
     }
     for (size_t i = 0; i < sjis.size(); ++i) {
         uint8_t b = uint8_t(sjis[i]);
-        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        if (lead && i + 1 < sjis.size()) {
+        if (IsSjisLeadByte(b) && i + 1 < sjis.size()) {
             QueueTranslated(w, WM_IME_CHAR, uintptr_t(b) << 8 | uint8_t(sjis[i + 1]), 1, 0);
             ++i;
         } else {

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "host/backend.h"
+#include "host/file.h"
+#include "host/user_dirs.h"
 #include "host/window.h"
 
 namespace host {
@@ -24,6 +26,7 @@ constexpr char kRaiseRequest[] = "raise\n";
 
 struct HeldLock {
     int lockFd = -1;
+    int documentsFd = -1;
     int listenFd = -1;
     std::string socketPath;
 };
@@ -114,6 +117,20 @@ InstanceLockResult AcquireInstanceLock(const char* name)
     }
     HeldLock held;
     held.lockFd = fd;
+    // Two copies with different runtime folders would still share the save folder: the documents
+    // folder the game writes is locked as well. Not there yet: it is made later, unguarded.
+    char documents[1024];
+    char local[4096];
+    if (GetDocumentsFolder(documents, sizeof documents) && MapToLocalPath(documents, local, sizeof local)) {
+        const int dir = open(local, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0 && flock(dir, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            close(dir);
+            close(fd);
+            return err == EWOULDBLOCK ? InstanceLockResult::kHeldByOther : InstanceLockResult::kUnavailable;
+        }
+        held.documentsFd = dir;
+    }
     // The socket on which a second copy asks us to come to the front. We hold the lock, so a
     // socket file left by a copy that died is stale and can go.
     held.socketPath = base + ".sock";
@@ -173,6 +190,9 @@ void ReleaseInstanceLock(const char* name)
     if (it->second.listenFd >= 0) {
         close(it->second.listenFd);
         unlink(it->second.socketPath.c_str());
+    }
+    if (it->second.documentsFd >= 0) {
+        close(it->second.documentsFd);
     }
     close(it->second.lockFd);
     s_held.erase(it);

@@ -54,6 +54,14 @@ void OutputDebugString(const char* text)
     }
 }
 
+void WriteStandardError(const char* text)
+{
+    if (text != nullptr) {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
+}
+
 int GetLastError()
 {
     return t_lastError;

@@ -23,6 +23,8 @@ DateTime LocalTimeFromEpoch(int64_t seconds);
 
 // The debugger's trace output: written to stderr when QORVU_DEBUG_OUTPUT is set, else dropped.
 void OutputDebugString(const char* text);
+// Standard error, for what the program says before it has a log.
+void WriteStandardError(const char* text);
 
 // ASCII letters without regard to case, at most n bytes; equal texts end together.
 inline bool EqualNoCaseAscii(const char* a, const char* b, size_t n)
@@ -39,12 +41,6 @@ inline bool EqualNoCaseAscii(const char* a, const char* b, size_t n)
         }
     }
     return true;
-}
-
-// The system code page is CP932: lead bytes 0x81-0x9F and 0xE0-0xFC.
-inline bool IsDbcsLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
 // Error codes of the host layer, numbered as the system's own error table.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/bytes.h"
 #include "host/kernel.h"
 
 // The file, one line each:
@@ -152,10 +153,9 @@ bool ParseValue(const std::string& line, Value* v)
             x = x << 4 | uint32_t(d);
         }
         v->type = REG_DWORD;
-        v->data.assign(4, '\0');
-        for (int i = 0; i < 4; ++i) {
-            v->data[size_t(i)] = char((x >> (8 * i)) & 0xFF);
-        }
+        uint8_t bytes[4];
+        WriteLE32(bytes, x);
+        v->data.assign(reinterpret_cast<const char*>(bytes), 4);
         return true;
     }
     if (kind == "sz") {
@@ -322,10 +322,7 @@ std::string Serialize(const Store& store)
         for (const Value& v : k.values) {
             out += Escape(v.name) + "=";
             if (v.type == REG_DWORD && v.data.size() == 4) {
-                uint32_t x = 0;
-                for (int i = 3; i >= 0; --i) {
-                    x = x << 8 | uint8_t(v.data[size_t(i)]);
-                }
+                const uint32_t x = ReadLE32(reinterpret_cast<const uint8_t*>(v.data.data()));
                 char b[16];
                 std::snprintf(b, sizeof(b), "%08x", x);
                 out += std::string("dword:") + b;

@@ -313,7 +313,7 @@ void FileDevice::WorkerLoop()
             break;
         case kRequestReading:
         case kRequestWriting: {
-            if (r->kind == 1) {
+            if (r->kind == kRequestKindSearch) {
                 m_lock.Leave();
                 error = m_fileSystem->FindStep(r, false);
                 m_lock.Enter();

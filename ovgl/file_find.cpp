@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/kernel.h"
 #include "ovgl/system.h"
 
@@ -140,7 +141,7 @@ const char* CFileFind::GetFileName()
     }
     const char* slash = nullptr;
     for (const char* p = path; *p != 0;) {
-        if (host::IsDbcsLeadByte(uint8_t(*p)) && p[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*p)) && p[1] != 0) {
             p += 2;
             continue;
         }

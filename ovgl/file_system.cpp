@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/bytes.h"
 #include "host/file.h"
 #include "host/kernel.h"
 #include "ovgl/system.h"
@@ -65,7 +66,7 @@ uintptr_t AlignUp(uintptr_t v, size_t a)
 
 int CountMounts(const SystemConfig& config)
 {
-    return config.mountNodes + ((config.flags & (1u << 17)) != 0 ? 1 : 0);
+    return config.mountNodes + ((config.flags & kConfigMountCurrentDrive) != 0 ? 1 : 0);
 }
 
 // Appends the components of text to out (which holds a normalised "/..." path of length *len):
@@ -89,7 +90,7 @@ int JoinComponents(char* out, size_t* len, const char* text, bool* trailing)
             if (b < 0x20) {
                 return kFsBadPath;
             }
-            if (host::IsDbcsLeadByte(b) && p[1] != 0) {
+            if (host::IsSjisLeadByte(b) && p[1] != 0) {
                 p += 2;
             } else {
                 ++p;
@@ -107,7 +108,7 @@ int JoinComponents(char* out, size_t* len, const char* text, bool* trailing)
                 if (out[i] == '/') {
                     cut = i;
                     ++i;
-                } else if (host::IsDbcsLeadByte(uint8_t(out[i])) && i + 1 < *len) {
+                } else if (host::IsSjisLeadByte(uint8_t(out[i])) && i + 1 < *len) {
                     i += 2;
                 } else {
                     ++i;
@@ -156,7 +157,7 @@ int NormalisePath(const char* base, const char* rest, char* out)
 void ToBackslashes(char* s)
 {
     while (*s != 0) {
-        if (host::IsDbcsLeadByte(uint8_t(*s)) && s[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*s)) && s[1] != 0) {
             s += 2;
             continue;
         }
@@ -170,7 +171,7 @@ void ToBackslashes(char* s)
 void ToSlashes(char* s)
 {
     while (*s != 0) {
-        if (host::IsDbcsLeadByte(uint8_t(*s)) && s[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*s)) && s[1] != 0) {
             s += 2;
             continue;
         }
@@ -275,8 +276,8 @@ int CFileSystem::Initialize(CFileSystem** out, const SystemConfig& config, void*
     if (out == nullptr || block == nullptr || blockSize < GetRequiredSize(config)) {
         return kFsBadArgument;
     }
-    if (config.fileSlots < 1 || (config.flags & 7u) == 0 || config.workerPriority < -2 || config.workerPriority > 2 ||
-        CountMounts(config) < 1) {
+    if (config.fileSlots < 1 || (config.flags & kConfigWorkers) == 0 || config.workerPriority < -2 ||
+        config.workerPriority > 2 || CountMounts(config) < 1) {
         return kFsBadArgument;
     }
     uintptr_t p = AlignUp(reinterpret_cast<uintptr_t>(block), 64);
@@ -305,8 +306,8 @@ int CFileSystem::Initialize(CFileSystem** out, const SystemConfig& config, void*
     }
     p = AlignUp(p + sizeof(MountPoint) * size_t(fs->m_mountCount), 64);
     fs->m_lock.Initialize();
-    for (int kind = 0; kind < 3; ++kind) {
-        if ((config.flags & (1u << kind)) == 0) {
+    for (int kind = 0; kind < kDeviceKindCount; ++kind) {
+        if ((config.flags & kConfigWorkers & (1u << kind)) == 0) {
             continue;
         }
         FileDevice* device = new (reinterpret_cast<void*>(p)) FileDevice();
@@ -321,10 +322,10 @@ int CFileSystem::Initialize(CFileSystem** out, const SystemConfig& config, void*
         fs->m_devices[kind] = device;
     }
     fs->m_running = true;
-    fs->m_nativeAllowed = (config.flags & (1u << 18)) != 0;
-    fs->m_unixNames = (config.flags & (1u << 16)) != 0;
+    fs->m_nativeAllowed = (config.flags & kConfigNativePaths) != 0;
+    fs->m_unixNames = (config.flags & kConfigUnixNames) != 0;
     s_instance = fs;
-    if ((config.flags & (1u << 17)) != 0) {
+    if ((config.flags & kConfigMountCurrentDrive) != 0) {
         char cwd[1024];
         uint32_t n = host::GetCurrentDirectory(cwd, sizeof cwd);
         if (n >= 2 && n < sizeof cwd && cwd[1] == ':') {
@@ -561,7 +562,7 @@ int CFileSystem::ResolveMount(const char* path, Resolved* out)
     // Drive-style: the text up to the first colon names the mount.
     const char* colon = nullptr;
     for (const char* p = path; *p != 0;) {
-        if (host::IsDbcsLeadByte(uint8_t(*p)) && p[1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(*p)) && p[1] != 0) {
             p += 2;
             continue;
         }
@@ -688,7 +689,7 @@ FileSlot* CFileSystem::TakeSlot()
 FileRequest* CFileSystem::TakeRequest()
 {
     for (int i = 0; i < m_slotCount; ++i) {
-        if (m_requests[i].id.load() == 0 && m_requests[i].kind == -1) {
+        if (m_requests[i].id.load() == 0 && m_requests[i].kind == kRequestKindFree) {
             return &m_requests[i];
         }
     }
@@ -732,13 +733,35 @@ FileRequest* CFileSystem::Lookup(FileHandle handle)
     return r->id.load() == handle ? r : nullptr;
 }
 
+int CFileSystem::GetRequest(FileHandle handle, int kind, FileRequest** out)
+{
+    FileRequest* r = Lookup(handle);
+    if (r == nullptr) {
+        return kFsStaleHandle;
+    }
+    if (kind != kRequestKindAny && r->kind != kind) {
+        return kFsWrongKind;
+    }
+    *out = r;
+    return kFsOk;
+}
+
+int CFileSystem::GetIdleRequest(FileHandle handle, int kind, FileRequest** out)
+{
+    const int error = GetRequest(handle, kind, out);
+    if (error != kFsOk) {
+        return error;
+    }
+    return IsBusy((*out)->state.load()) ? kFsBusy : kFsOk;
+}
+
 void CFileSystem::FreeRequest(FileRequest* r)
 {
     FileSlot* slot = r->slot;
     r->generation.fetch_add(1);
     host::SetEvent(r->done);
     r->id.store(0);
-    r->kind = -1;
+    r->kind = kRequestKindFree;
     r->state.store(kRequestIdle);
     r->priority.store(2);
     r->slot = nullptr;
@@ -834,7 +857,7 @@ int CFileSystem::Open(const char* path, uint32_t mode, int priority, FileHandle*
     slot->mount = res.mount;
     slot->size = slot->osPosition = 0;
     slot->lock.Leave();
-    req->kind = 0;
+    req->kind = kRequestKindFile;
     req->priority.store(priority);
     req->mode = mode;
     req->slot = slot;
@@ -885,7 +908,7 @@ int CFileSystem::OpenView(FileHandle handle, uint64_t offset, uint64_t size, uin
         return kFsNoFreeSlot;
     }
     FileSlot* slot = parent->slot;
-    if (parent->kind != 0 || slot == nullptr || slot->osFile < 0) {
+    if (parent->kind != kRequestKindFile || slot == nullptr || slot->osFile < 0) {
         return kFsBadArgument;
     }
     uint64_t parentSize = parent->size.load();
@@ -904,7 +927,7 @@ int CFileSystem::OpenView(FileHandle handle, uint64_t offset, uint64_t size, uin
     slot->lock.Enter();
     slot->useCount += 1;
     slot->lock.Leave();
-    req->kind = 0;
+    req->kind = kRequestKindFile;
     req->priority.store(priority >= 0 && priority <= 7 ? priority : 2);
     req->mode = kFileModeRead;
     req->slot = slot;
@@ -933,14 +956,11 @@ int CFileSystem::Close(FileHandle* handle, int nowait)
         return kFsStaleHandle;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(*handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
+    FileRequest* r = nullptr;
+    if (const int error = GetIdleRequest(*handle, kRequestKindAny, &r); error != kFsOk) {
+        return error;
     }
-    if (IsBusy(r->state.load())) {
-        return kFsBusy;
-    }
-    if (r->kind == 1) {
+    if (r->kind == kRequestKindSearch) {
         return kFsWrongKind;
     }
     FileSlot* slot = r->slot;
@@ -999,12 +1019,9 @@ int CFileSystem::QueueTransfer(FileHandle handle, void* buffer, uint64_t count, 
         return kFsNotRunning;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
-    }
-    if (r->kind != 0) {
-        return kFsWrongKind;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindFile, &r); error != kFsOk) {
+        return error;
     }
     int state = r->state.load();
     if (state == kRequestIdle) {
@@ -1079,15 +1096,9 @@ int CFileSystem::Seek(FileHandle handle, int64_t offset, int origin, uint64_t* o
         return kFsNotRunning;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
-    }
-    if (r->kind != 0) {
-        return kFsWrongKind;
-    }
-    if (IsBusy(r->state.load())) {
-        return kFsBusy;
+    FileRequest* r = nullptr;
+    if (const int error = GetIdleRequest(handle, kRequestKindFile, &r); error != kFsOk) {
+        return error;
     }
     int64_t size = int64_t(r->size.load());
     int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(r->position.load()) : origin == 2 ? size : -1;
@@ -1135,9 +1146,9 @@ int CFileSystem::GetState(FileHandle handle, int* outError)
 int CFileSystem::WaitState(FileHandle handle, int* outState)
 {
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindAny, &r); error != kFsOk) {
+        return error;
     }
     lock.Unlock();
     host::WaitEvent(r->done, host::kInfinite);
@@ -1150,9 +1161,9 @@ int CFileSystem::WaitState(FileHandle handle, int* outState)
 int CFileSystem::Cancel(FileHandle handle, int nowait)
 {
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindAny, &r); error != kFsOk) {
+        return error;
     }
     r->lock.Enter();
     int state = r->state.load();
@@ -1174,9 +1185,9 @@ int CFileSystem::Cancel(FileHandle handle, int nowait)
 int CFileSystem::ClearError(FileHandle handle)
 {
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindAny, &r); error != kFsOk) {
+        return error;
     }
     r->lock.Enter();
     if (r->state.load() == kRequestFailed) {
@@ -1193,9 +1204,9 @@ int CFileSystem::SetPriority(FileHandle handle, int priority)
         return kFsBadArgument;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindAny, &r); error != kFsOk) {
+        return error;
     }
     r->priority.store(priority);
     return kFsOk;
@@ -1214,12 +1225,9 @@ int CFileSystem::GetInfo(FileHandle handle, FileInfoRecord* record)
         return kFsBadArgument;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
-    }
-    if (r->kind != 0) {
-        return kFsWrongKind;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindFile, &r); error != kFsOk) {
+        return error;
     }
     record->type = 1;
     record->deviceFlags = r->mount != nullptr && r->mount->device != nullptr ? r->mount->device->GetDeviceFlags() : 0;
@@ -1243,7 +1251,7 @@ int CFileSystem::GetInfo(FileHandle handle, FileInfoRecord* record)
 
 int CFileSystem::OpenStep(FileRequest* r)
 {
-    if (r->kind == 1) {
+    if (r->kind == kRequestKindSearch) {
         return FindStep(r, true);
     }
     FileSlot* slot = r->slot;
@@ -1311,7 +1319,7 @@ int CFileSystem::CloseStep(FileRequest* r)
     }
     int error = kFsOk;
     slot->lock.Enter();
-    if (r->kind == 1) {
+    if (r->kind == kRequestKindSearch) {
         if (slot->osFind != nullptr) {
             host::FindClose(slot->osFind);
             slot->osFind = nullptr;
@@ -1347,7 +1355,7 @@ void CFileSystem::FillFromFind(FileRequest* r, const void* data)
     const char* path = r->slot->path;
     size_t keep = 0;
     for (size_t i = 0; path[i] != 0;) {
-        if (host::IsDbcsLeadByte(uint8_t(path[i])) && path[i + 1] != 0) {
+        if (host::IsSjisLeadByte(uint8_t(path[i])) && path[i + 1] != 0) {
             i += 2;
             continue;
         }
@@ -1420,7 +1428,7 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
         if (b < 0x20) {
             return kFsBadPath;
         }
-        if (host::IsDbcsLeadByte(b) && p[1] != 0) {
+        if (host::IsSjisLeadByte(b) && p[1] != 0) {
             p += 2;
             continue;
         }
@@ -1464,7 +1472,7 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
                 slot->type = 2;
                 std::strcpy(slot->path, name);
                 slot->mount = nullptr;
-                req->kind = 1;
+                req->kind = kRequestKindSearch;
                 req->slot = slot;
                 req->mount = nullptr;
                 req->priority.store(priority);
@@ -1517,7 +1525,7 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
     std::strcpy(slot->path, res.path);
     slot->mount = res.mount;
     slot->lock.Leave();
-    req->kind = 1;
+    req->kind = kRequestKindSearch;
     req->slot = slot;
     req->mount = res.mount;
     req->priority.store(priority);
@@ -1545,12 +1553,9 @@ int CFileSystem::FindNext(FileHandle handle, FileInfoRecord* record, int nowait)
         return kFsNotRunning;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
-    }
-    if (r->kind != 1) {
-        return kFsWrongKind;
+    FileRequest* r = nullptr;
+    if (const int error = GetRequest(handle, kRequestKindSearch, &r); error != kFsOk) {
+        return error;
     }
     if (r->mount == nullptr) {
         // Root of a unix-style tree: the next matching mount point after the cursor.
@@ -1603,15 +1608,9 @@ int CFileSystem::CloseFind(FileHandle* handle, int nowait)
         return kFsStaleHandle;
     }
     Guard lock(m_lock);
-    FileRequest* r = Lookup(*handle);
-    if (r == nullptr) {
-        return kFsStaleHandle;
-    }
-    if (r->kind != 1) {
-        return kFsWrongKind;
-    }
-    if (IsBusy(r->state.load())) {
-        return kFsBusy;
+    FileRequest* r = nullptr;
+    if (const int error = GetIdleRequest(*handle, kRequestKindSearch, &r); error != kFsOk) {
+        return error;
     }
     FileDevice* device = r->mount != nullptr ? r->mount->device : nullptr;
     if (device == nullptr || !device->CanWrite()) {

@@ -56,6 +56,22 @@ enum : uint32_t {
     kFileModeMountOnly = 128,  // fail when no mount point matches
 };
 
+// What a request record serves.
+enum : int {
+    kRequestKindFree = -1,
+    kRequestKindFile = 0,
+    kRequestKindSearch = 1,
+    kRequestKindAny = 2, // for the lookups: either kind
+};
+
+// The device workers, one per kind of medium; bit n of the configuration flags starts worker n.
+enum : int {
+    kDeviceDisc = 0,
+    kDeviceHardDisk = 1,
+    kDeviceNetwork = 2,
+    kDeviceKindCount = 3,
+};
+
 // Request states.
 enum : int {
     kRequestIdle = 0,
@@ -108,7 +124,7 @@ struct FileRequest {
     // Advances at every bind and free: a waiter tells its own request from a later use of the
     // record (handles repeat after 32 binds of the same record).
     std::atomic<uint64_t> generation{0};
-    int kind = -1; // 0 file, 1 search
+    int kind = kRequestKindFree;
     std::atomic<int> state{kRequestIdle};
     std::atomic<int> priority{2};
     uint32_t mode = 0;
@@ -149,7 +165,7 @@ public:
     bool IsRunning() const { return m_running.load(); }
     bool CanWrite() const { return m_writeFirst != 0; }
     int GetKind() const { return m_kind; }
-    uint32_t GetDeviceFlags() const { return m_kind == 0 ? 4 : m_kind == 1 ? 2 : 0; }
+    uint32_t GetDeviceFlags() const { return m_kind == kDeviceDisc ? 4 : m_kind == kDeviceHardDisk ? 2 : 0; }
     MountPoint* GetNativeMount() { return &m_nativeMount; }
     // Removes a request from its queue if it is in one (the file system's teardown).
     void Withdraw(FileRequest* request);
@@ -212,8 +228,8 @@ public:
     int AbortFind(FileHandle handle);
 
     bool IsRunning() const { return m_running; }
-    // 0 disc, 1 hard disk, 2 network; null when not made.
-    FileDevice* GetDevice(int kind) { return kind >= 0 && kind < 3 ? m_devices[kind] : nullptr; }
+    // Null when not made.
+    FileDevice* GetDevice(int kind) { return kind >= 0 && kind < kDeviceKindCount ? m_devices[kind] : nullptr; }
     // The device a native drive root belongs to, or null.
     FileDevice* DeviceForRoot(const char* root);
 
@@ -237,6 +253,10 @@ private:
     int ResolveNative(const char* path, Resolved* out);
     MountPoint* FindMount(const char* name, size_t length);
     FileRequest* Lookup(FileHandle handle);
+    // The live request of a handle, of the kind asked (kRequestKindAny: either); kFsOk or why not.
+    int GetRequest(FileHandle handle, int kind, FileRequest** out);
+    // As GetRequest, and refused as busy while a worker step runs on it.
+    int GetIdleRequest(FileHandle handle, int kind, FileRequest** out);
     FileSlot* TakeSlot();
     FileRequest* TakeRequest();
     FileHandle BindRequest(FileRequest* request);
@@ -249,7 +269,7 @@ private:
     int m_slotCount = 0;
     MountPoint* m_mounts = nullptr;
     int m_mountCount = 0;
-    FileDevice* m_devices[3] = {};
+    FileDevice* m_devices[kDeviceKindCount] = {};
     bool m_unixNames = false;
     bool m_nativeAllowed = false;
     MountPoint* m_defaultMount = nullptr;

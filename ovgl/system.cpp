@@ -159,11 +159,11 @@ CDX9System* CDX9System::InitSystem(void* heapBlock, size_t heapSize, const Syste
         m_fileSystem = fs;
         m_fileSystemBlock = fsBlock;
     }
-    if (m_fileSystem != nullptr && (config.flags & (1u << 17)) != 0) {
+    if (m_fileSystem != nullptr && (config.flags & kConfigMountCurrentDrive) != 0) {
         char cwd[261];
         uint32_t n = host::GetCurrentDirectory(cwd, sizeof cwd);
         if (n != 0 && n < sizeof cwd) {
-            if ((config.flags & (1u << 16)) != 0) {
+            if ((config.flags & kConfigUnixNames) != 0) {
                 // "C:\x" becomes "/C\x": the text before the colon moves right over it.
                 char* colon = std::strchr(cwd, ':');
                 if (colon != nullptr) {

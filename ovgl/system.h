@@ -34,6 +34,14 @@ public:
     int32_t ReleaseRef();
 };
 
+// Bits of SystemConfig::flags.
+enum : uint32_t {
+    kConfigWorkers = 7u, // bit n starts the worker of device kind n (disc, hard disk, network)
+    kConfigUnixNames = 1u << 16,
+    kConfigMountCurrentDrive = 1u << 17,
+    kConfigNativePaths = 1u << 18,
+};
+
 // The record handed to system creation.
 struct SystemConfig {
     uint32_t flags = 0;         // bits 0-2 disc, hard-disk, network workers; 16 unix-style names; 17 mount
@@ -46,8 +54,9 @@ struct SystemConfig {
     class CDX9System* existing = nullptr;
 };
 
-inline constexpr SystemConfig kDefaultSystemConfig{0x20007, 5, 0, 1, 0, 0, nullptr};
-inline constexpr SystemConfig kEngineSystemConfig{0x60007, 19, 0, 1, 0, 0, nullptr};
+inline constexpr SystemConfig kDefaultSystemConfig{kConfigWorkers | kConfigMountCurrentDrive, 5, 0, 1, 0, 0, nullptr};
+inline constexpr SystemConfig kEngineSystemConfig{
+    kConfigWorkers | kConfigMountCurrentDrive | kConfigNativePaths, 19, 0, 1, 0, 0, nullptr};
 // The static block engine start hands to CreateSystem.
 constexpr size_t kSystemBlockSize = 728760320;
 

@@ -5,13 +5,18 @@
 
 void CErrLogFile::WriteLine(const char* text)
 {
-    if (m_file.IsOpen() == 0) {
+    if (m_file.IsOpen() == 0 && m_openTried) {
         return;
     }
     host::DateTime now;
     host::GetLocalTime(&now);
     char prefix[260];
     int n = FormatLogLinePrefix(prefix, sizeof prefix, now.month, now.day, now.hour, now.minute, now.second);
+    if (m_file.IsOpen() == 0) {
+        host::WriteStandardError(prefix);
+        host::WriteStandardError(text != nullptr ? text : "");
+        return;
+    }
     m_file.Write(prefix, uint32_t(n), nullptr);
     m_file.Write(text != nullptr ? text : "", uint32_t(TextLength(text)), nullptr);
 }
@@ -25,6 +30,7 @@ bool OpenLogFileAtPath(const char* path)
 {
     CErrLogFile& log = GetErrLogFile();
     CloseLogFile();
+    log.MarkOpenTried();
     if (log.GetFile().OpenWrite(path, 0, kFolderNameAsIs) == 0) {
         return false;
     }
@@ -44,6 +50,7 @@ void OpenLogFile()
         log.WriteLine("Close\n");
         log.GetFile().Close();
     }
+    log.MarkOpenTried();
     if (log.GetFile().OpenWrite("Qorvu.log", 0, kFolderLog) != 0) {
         log.WriteLine("Opend\n");
     }

@@ -3,20 +3,24 @@
 #include "platform/file.h"
 
 // The one log file, "Qorvu.log" in the user folder's "LOG" folder (never created by the program:
-// without that folder there is no log). While the log is not open, writing does nothing.
+// without that folder there is no log). Lines written before the log was first opened go to
+// standard error, so a failure early in start-up is never silent; later, while the log is not
+// open, writing does nothing.
 class CErrLogFile {
 public:
     constexpr CErrLogFile() = default;
     virtual ~CErrLogFile() = default;
 
     // One line: "%02d/%02d %02d:%02d:%02d\t" (local month, day, hour, minute, second), then the
-    // text as it is. Nothing when the log is not open.
+    // text as it is. Standard error before the first open, else nothing when the log is not open.
     void WriteLine(const char* text);
+    void MarkOpenTried() { m_openTried = true; }
     CFile& GetFile() { return m_file; }
     bool IsOpen() const { return m_file.IsOpen() != 0; }
 
 private:
     CFile m_file;
+    bool m_openTried = false;
 };
 
 // The program's one log object.

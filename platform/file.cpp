@@ -67,6 +67,7 @@ int CFile::OpenWith(const char* name, int kind, int sort, uint32_t mode, const c
     ovgl::FileHandle h = 0;
     int error = fs->Open(path, mode, 2, &h, 0, 0);
     if (error != ovgl::kFsOk) {
+        m_lastError = error;
         if (failureFormat != nullptr) {
             char line[516];
             FormatTextBounded(line, sizeof line, failureFormat, error, path);
@@ -110,6 +111,9 @@ int CFile::Close()
     int error = fs->Close(&h, 0);
     m_handle[0] = 0xFFFFFFFFu;
     m_handle[1] = 0;
+    if (error != ovgl::kFsOk) {
+        m_lastError = error;
+    }
     return error == ovgl::kFsOk ? 1 : 0;
 }
 
@@ -136,7 +140,8 @@ int CFile::Write(const void* buffer, uint32_t count, uint32_t* outCount)
         return 0;
     }
     uint64_t moved = 0;
-    if (fs->Write(GetHandle(), buffer, count, &moved, 0) != ovgl::kFsOk) {
+    if (const int error = fs->Write(GetHandle(), buffer, count, &moved, 0); error != ovgl::kFsOk) {
+        m_lastError = error;
         return 0;
     }
     if (outCount != nullptr) {

@@ -50,6 +50,10 @@ public:
     // zeros when not open.
     virtual void GetFileTime(uint32_t out[2]);
 
+    // The file system's code of the last open, write or close that failed (0 none): what a caller
+    // reports to the player.
+    int GetLastErrorCode() const { return m_lastError; }
+
     // The full path a name and kind give for an open of the given sort (0 write, 1 read, 2 update).
     static const char* BuildPath(const char* name, int kind, int sort);
 
@@ -57,4 +61,5 @@ protected:
     int OpenWith(const char* name, int kind, int sort, uint32_t mode, const char* failureFormat);
 
     uint32_t m_handle[2] = {0xFFFFFFFFu, 0}; // {-1, 0}: no file
+    int m_lastError = 0;
 };

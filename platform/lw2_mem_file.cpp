@@ -2,18 +2,12 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 
-namespace {
-
-uint32_t ReadBE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-} // namespace
+using host::ReadBE32;
 
 CLw2MemFile::~CLw2MemFile()
 {

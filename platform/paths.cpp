@@ -65,13 +65,40 @@ const char* Build(char* buffer, const char* const* pieces, const char* name)
     return buffer;
 }
 
-const char* BuildUser(char* buffer, const char* sub, const char* name)
+// The folders below the user folder. Each builder fills a buffer of its own, so its path stays until the same
+// builder runs again.
+enum UserFolder : int {
+    kUserFolderRoot,
+    kUserFolderSaveData,
+    kUserFolderEdit,
+    kUserFolderParts,
+    kUserFolderEvent,
+    kUserFolderExchange,
+    kUserFolderScenario,
+    kUserFolderLog,
+    kUserFolderCount,
+};
+
+struct UserFolderEntry {
+    const char* name; // nullptr: the user folder itself
+    bool madeAtStart;
+};
+
+constexpr UserFolderEntry kUserFolders[kUserFolderCount] = {
+    {nullptr, false}, {"SAVEDATA", true}, {"EDIT", true},      {"PARTS", true},
+    {"EVENT", true},  {"EXCHANGE", true}, {"SCENARIO", false}, {"LOG", false},
+};
+
+char s_userFolderPaths[kUserFolderCount][kPathSize];
+
+const char* BuildUser(UserFolder folder, const char* name)
 {
-    const char* pieces[] = {"VarnikOstrel\\", "Qorvu", "\\", sub, nullptr};
+    const char* sub = kUserFolders[folder].name;
+    const char* pieces[] = {"VarnikOstrel\\", "Qorvu", "\\", sub, "\\", nullptr};
     if (sub == nullptr) {
         pieces[3] = nullptr;
     }
-    return Build(buffer, pieces, name);
+    return Build(s_userFolderPaths[folder], pieces, name);
 }
 
 const char* BuildModule(char* buffer, const char* folder, const char* name)
@@ -102,50 +129,42 @@ const char* BuildModule(char* buffer, const char* folder, const char* name)
 
 const char* MakeUserFolderPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, nullptr, name);
+    return BuildUser(kUserFolderRoot, name);
 }
 
 const char* MakeSaveDataPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "SAVEDATA\\", name);
+    return BuildUser(kUserFolderSaveData, name);
 }
 
 const char* MakeEditPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "EDIT\\", name);
+    return BuildUser(kUserFolderEdit, name);
 }
 
 const char* MakeExchangePath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "EXCHANGE\\", name);
+    return BuildUser(kUserFolderExchange, name);
 }
 
 const char* MakePartsPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "PARTS\\", name);
+    return BuildUser(kUserFolderParts, name);
 }
 
 const char* MakeEventPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "EVENT\\", name);
+    return BuildUser(kUserFolderEvent, name);
 }
 
 const char* MakeScenarioPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "SCENARIO\\", name);
+    return BuildUser(kUserFolderScenario, name);
 }
 
 const char* MakeLogPath(const char* name)
 {
-    static char s_buffer[kPathSize];
-    return BuildUser(s_buffer, "LOG\\", name);
+    return BuildUser(kUserFolderLog, name);
 }
 
 const char* MakePreviousInstallmentPath(const char* name)
@@ -193,11 +212,13 @@ int CreateUserFolders()
         host::CreateDirectoryPath(path);
     }
     Append(path, "\\");
-    static const char* const kFolders[] = {"SAVEDATA", "EDIT", "PARTS", "EVENT", "EXCHANGE"};
-    for (const char* folder : kFolders) {
+    for (const UserFolderEntry& folder : kUserFolders) {
+        if (!folder.madeAtStart) {
+            continue;
+        }
         char sub[kPathSize];
         std::memcpy(sub, path, std::strlen(path) + 1);
-        if (Append(sub, folder) && !host::PathIsDirectory(sub)) {
+        if (Append(sub, folder.name) && !host::PathIsDirectory(sub)) {
             host::CreateDirectoryPath(sub); // a failure shows later, when a file cannot be opened
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/display.h"
 #include "host/settings_store.h"
 #include "platform/err_log_file.h"
@@ -75,7 +76,8 @@ int SetRegistryDword(const char* name, uint32_t value)
     if (key == nullptr) {
         return 0;
     }
-    uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    host::WriteLE32(bytes, value);
     int ok = host::SetSettingsValue(key, name, host::REG_DWORD, bytes, 4) == host::ERROR_SUCCESS_CODE ? 1 : 0;
     host::CloseSettingsKey(key);
     return ok;

@@ -4,9 +4,10 @@
 
 #include "host/events.h"
 
-// What the shell calls in higher subsystems (sound, online, the framework's input method and
-// input state, its message box). app/ installs them at start; an absent hook is skipped (or, where
-// a value is needed, the shell's fallback below is used).
+// platform/'s one hooks struct: what the shell calls in higher subsystems (sound, online, the
+// framework's input method and input state, its message box, the loading screen). app/ installs
+// them at start (app/install_hooks.cpp); an absent hook is skipped (or, where a value is needed,
+// the shell's fallback below is used). Tests reset them with InstallShellHooks(ShellHooks()).
 struct ShellHooks {
     // Sound.
     bool (*soundManagerExists)() = nullptr;
@@ -34,6 +35,9 @@ struct ShellHooks {
     int (*showErrorMessageBox)(const char* text) = nullptr;
     // Ends the process (tests record the code instead); fallback: host::QuickExit.
     void (*endProcess)(int code) = nullptr;
+    // What a file wait runs before each of its frame steps (the loading screen's step, once it
+    // exists; app/ installs a plain frame step until then).
+    void (*fileWaitStep)() = nullptr;
 };
 
 void InstallShellHooks(const ShellHooks& hooks);

@@ -26,6 +26,7 @@ int s_engineReady = 0;
 int s_exitStarted = 0;
 int s_engineEnded = 0;
 bool s_lockHeld = false;
+int s_startFailed = 0;
 IEngineStartup* s_startup = nullptr;
 
 // Every step succeeds and no display manager is made: the order and the codes still hold.
@@ -109,16 +110,18 @@ int WinMain(void* instance, void*, const char*, int)
     if (StartWindow(instance) == 0) {
         host::InvalidateRect(nullptr, nullptr, true);
         CloseLogFile();
-        return 0;
+        return 1;
     }
     if (InitEngine() != 0) {
         s_engineReady = 1;
         Startup().PreloadStartResources();
         Startup().RunGame();
         FrameStep();
+    } else {
+        s_startFailed = 1;
     }
     ExitGame();
-    return 0; // only when the end of the process is intercepted
+    return s_startFailed; // only when the end of the process is intercepted
 }
 
 int StartWindow(void* instance)
@@ -247,7 +250,13 @@ void ExitGame()
         GetShellHooks().disconnectOnlineService();
     }
     CloseLogFile();
-    EndProcess(0);
+    EndProcess(s_startFailed);
+}
+
+void MarkStartFailed()
+{
+    LogLine("the game could not be set up\n");
+    s_startFailed = 1;
 }
 
 void ExitCallback()
@@ -305,6 +314,7 @@ void ResetStartupState()
         s_lockHeld = false;
     }
     s_instance = nullptr;
+    s_startFailed = 0;
     s_engineReady = 0;
     s_exitStarted = 0;
     s_engineEnded = 0;

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "host/bytes.h"
+
 // The system's own text formatter and the small Shift-JIS text operations. Nothing here allocates.
 //
 // Conversions: d i u o x X c s, and the game's own: w (full-width digits), y (full-width for 0-9),
@@ -18,11 +20,7 @@ int FormatTextV(char* buffer, const char* format, va_list args);
 int FormatTextBounded(char* buffer, int size, const char* format, ...);
 int FormatTextBoundedV(char* buffer, int size, const char* format, va_list args);
 
-// Shift-JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
-inline bool IsSjisLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+using host::IsSjisLeadByte;
 
 int TextLength(const char* text);
 char* CopyText(const char* source, char* destination);

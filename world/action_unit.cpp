@@ -4,7 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -339,7 +339,7 @@ void CActionUnit::Arrive()
     if (GetAmount(2) >= 0) {
         target->AddCatapults(GetAmount(2));
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (GetReturnFlag()) {
         if (CCity* source = ::GetCity(GetCityIndex());
             source != nullptr && (GetType() == kActionTransport || GetType() == kActionReturn)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CDistrict;
 class CForce;
@@ -40,8 +41,8 @@ public:
     int GetTarget() const { return R().Signed(10, 7, 12); }
 
     void SetIndex(int i) { R().SetId(0, 0, 12, i, 1299); }
-    void SetDistrict(int id) { R().SetId(6, 0, 7, id, 39); }
-    void SetCity(int id) { R().SetId(6, 7, 7, id, 39); }
+    void SetDistrict(int id) { R().SetId(6, 0, 7, id, kDistrictCount - 1); }
+    void SetCity(int id) { R().SetId(6, 7, 7, id, kCityCount - 1); }
     void SetMonthsRemaining(int m) { R().SetBits(6, 25, 7, uint32_t(ClampRange(m, 0, 31))); }
     void SetTarget(int t) { R().SetBits(10, 7, 12, uint32_t(t < 0 ? -1 : (t > 1299 ? 1299 : t))); }
     void SetAmount(int i, int v);
@@ -54,26 +55,10 @@ public:
                           int amount1, int amount2, int amount3, bool secondFlag, int workHouse, int count,
                           int extraIndex);
     void Release();
-    void Free() { Release(); }
     CActionUnit* ConvertToReturn();
-    CActionUnit* TurnBack() { return ConvertToReturn(); }
     // Delivers at the target city (the executor calls it when the record arrives).
     void Arrive();
 
-    // Names the command code uses for the same operations.
-    void Setup(int type, const int* members, int district, int city, int target, int months, bool returnFlag,
-               int amount1, int amount2, int amount3, bool secondFlag, const int* workHouses, int count, int extraIndex)
-    {
-        Fill(type, members, district, city, target, months, returnFlag, amount1, amount2, amount3, secondFlag,
-             workHouses, count, extraIndex);
-    }
-    void SetupWithFacility(int type, const int* members, int district, int city, int target, int months,
-                           bool returnFlag, int amount1, int amount2, int amount3, bool secondFlag, int workHouse,
-                           int count, int extraIndex)
-    {
-        FillWithFacility(type, members, district, city, target, months, returnFlag, amount1, amount2, amount3,
-                         secondFlag, workHouse, count, extraIndex);
-    }
     // The first member's district is none or belongs to the force.
     bool BelongsToForce(int force) const;
     // The first member's district is the district.

@@ -5,11 +5,11 @@
 
 #include "platform/err_log_file.h"
 #include "world/chunk_source.h"
+#include "world/world_hooks.h"
 
 namespace {
 
 CAdjustParamElement s_params;
-AdjustParamDecoder s_decoder = nullptr;
 
 } // namespace
 
@@ -22,11 +22,6 @@ int GetAdjustParamValue(int index)
 {
     const CAdjustParam* param = s_params.GetAdjustParam(index);
     return param == nullptr ? 0 : param->GetValue();
-}
-
-void InstallAdjustParamDecoder(AdjustParamDecoder decoder)
-{
-    s_decoder = decoder;
 }
 
 void CAdjustParamElement::ClearAll()
@@ -44,8 +39,8 @@ int CAdjustParamElement::ReadScenario(IScenarioChunkSource& file)
     if (result == 0) {
         return 0;
     }
-    if (s_decoder != nullptr) {
-        s_decoder(block);
+    if (GetWorldHooks().decodeAdjustParams != nullptr) {
+        GetWorldHooks().decodeAdjustParams(block);
     }
     const size_t size = file.GetChunkSize(127);
     std::copy(block.begin(), block.begin() + std::ptrdiff_t(size), Block().begin());

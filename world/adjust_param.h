@@ -44,7 +44,5 @@ inline bool LoadAdjustParams(int byteSize, CAdjustParamElement* table, const uin
     return OverwriteAdjustParams(byteSize, table, data);
 }
 
-// The second pass the balance-parameter chunk needs after the file reader's own (the data
-// scrambler with the balance key); installed by the persistence code.
-using AdjustParamDecoder = void (*)(std::span<uint8_t> block);
-void InstallAdjustParamDecoder(AdjustParamDecoder decoder);
+// The second pass the balance-parameter chunk needs after the file reader's own is
+// WorldHooks::decodeAdjustParams (the data scrambler with the balance key).

@@ -5,7 +5,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/sort.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 void CCity::SetName(const char* text)
 {
@@ -577,7 +577,7 @@ bool CCity::HasTopLevelFacilityOfKind(int kind) const
 
 void CCity::RefreshGovernor()
 {
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (GetDistrict() != nullptr && rules.refreshCityGovernor != nullptr) {
         rules.refreshCityGovernor(GetIndex());
     }
@@ -585,7 +585,7 @@ void CCity::RefreshGovernor()
 
 void CCity::RefreshHopTable()
 {
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (rules.computeCityHops != nullptr) {
         rules.computeCityHops(GetIndex(), m_ownHops.data(), 0);
     }
@@ -598,7 +598,7 @@ bool CCity::CanSpareOfficer() const
     if (front == 0) {
         return true;
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     return rules.countAvailablePersons != nullptr && rules.countAvailablePersons(this) > 1;
 }
 
@@ -609,7 +609,7 @@ int CCity::GetFieldableTroops() const
     for (int i = 0; i < count; ++i) {
         ids[size_t(i)] = (*m_lists)[kCityListServing][size_t(i)]->GetId();
     }
-    const int keys[2] = {24, 0};
+    const int keys[2] = {kPersonKeyMaxCommandTroops, kPersonKeyId};
     const int orders[2] = {1, 0};
     SortPersonIds(count, ids.data(), keys, orders, 2, -1, nullptr);
     long long total = 0;
@@ -624,7 +624,7 @@ int CCity::CalcTransportLimits(const CCity* target, const CPerson* leader, int* 
     if (target == nullptr) {
         return 0;
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     const int turns = rules.getTransportTurns == nullptr ? 0 : rules.getTransportTurns(target->GetIndex(), GetIndex());
     auto put = [&](int t, int r, int c) {
         if (troops != nullptr) {

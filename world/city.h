@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CDistrict;
 class CForce;
 class CPerson;
 
-constexpr int kCityCount = 40;
 constexpr int kCityListCapacity = 1300;
 
 // City person lists.
@@ -44,17 +44,17 @@ public:
     bool HasOutputFlagA() const { return R().Bits(25, 21, 1) != 0; }
     bool HasOutputFlagB() const { return R().Bits(25, 22, 1) != 0; }
 
-    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 39))); }
+    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, kCityCount - 1))); }
     void SetName(const char* text);
     // The reading sits behind the name's terminator; set it after the name.
     void SetNameReading(const char* text) { R().SetText(11, 13, text); }
     void SetRegion(int region) { R().SetBits(6, 0, 4, uint32_t(ClampRange(region, 0, 15))); }
     void SetCityFlag(bool flag) { R().SetBits(6, 4, 1, flag ? 1 : 0); }
     void SetProvince(int province) { R().SetBits(6, 5, 5, uint32_t(ClampRange(province, 0, 31))); }
-    void SetAdjacentId(int slot, int id) { R().SetWord(7 + slot, uint32_t(ClampId(id, 39))); }
+    void SetAdjacentId(int slot, int id) { R().SetWord(7 + slot, uint32_t(ClampId(id, kCityCount - 1))); }
     void SetCityType(int type) { R().SetBits(13, 0, 4, uint32_t(ClampRange(type, 0, 4))); }
     void SetHouseSlotCount(int n) { R().SetBits(13, 4, 5, uint32_t(ClampRange(n, 0, 12))); }
-    void SetDistrict(int district) { R().SetId(18, 0, 7, district, 39); }
+    void SetDistrict(int district) { R().SetId(18, 0, 7, district, kDistrictCount - 1); }
     void SetGovernor(int person) { R().SetId(18, 7, 12, person, 1499); }
     void SetTroops(int n) { R().SetBits(19, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
     void SetWounded(int n) { R().SetBits(20, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
@@ -109,15 +109,6 @@ public:
     int CalcTransportLimits(const CCity* target, const CPerson* leader, int* troops, int* rams, int* catapults) const;
     bool HasHostileHisakuFacilityNearby() const;
 
-    // Names the command and AI code uses for the same operations.
-    bool HasFreeFacilitySlot() const { return HasEmptyFacilitySlot(); }
-    int ListHostileNeighbours(int* out, int exceptedCity) const { return CollectHostileNeighbors(out, exceptedCity); }
-    bool CanSpareOfficers() const { return CanSpareOfficer(); }
-    int AddStockTroops(int n) { return AddTroopsUpToCap(n); }
-    void GetSiegeStockWithIncoming(int* rams, int* catapults) const { GetSiegeWeapons(rams, catapults); }
-    int GetSortieStrength() const { return GetFieldableTroops(); }
-    void ElectGovernor() { RefreshGovernor(); }
-
     // Person lists (derived).
     void ClearPersonLists();
     bool IsInPersonList(int list, int personId) const;
@@ -157,8 +148,8 @@ public:
     // Derived members.
     bool IsIsolated() const { return m_isolated != 0; }
     void SetIsolated(bool isolated) { m_isolated = isolated ? 1 : 0; }
-    int GetOwnForceHops(int city) const { return unsigned(city) < 40u ? m_ownHops[city] : -1; }
-    int GetAllCityHops(int city) const { return unsigned(city) < 40u ? m_allHops[city] : -1; }
+    int GetOwnForceHops(int city) const { return unsigned(city) < unsigned(kCityCount) ? m_ownHops[city] : -1; }
+    int GetAllCityHops(int city) const { return unsigned(city) < unsigned(kCityCount) ? m_allHops[city] : -1; }
     void SetOwnForceHops(int city, int hops) { m_ownHops[city] = hops; }
     void SetAllCityHops(int city, int hops) { m_allHops[city] = hops; }
     int* GetOwnForceHopTable() { return m_ownHops.data(); }
@@ -184,8 +175,8 @@ private:
     std::unique_ptr<PersonLists> m_lists{new PersonLists()};
     std::array<int, 4> m_counts{};
     int m_isolated = 0;
-    std::array<int, 40> m_ownHops{};
-    std::array<int, 40> m_allHops{};
+    std::array<int, kCityCount> m_ownHops{};
+    std::array<int, kCityCount> m_allHops{};
     int m_reservedTroops = 0;
     int m_reservedRams = 0;
     int m_reservedCatapults = 0;

@@ -5,7 +5,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 int CDistrict::AddGold(int delta)
 {
@@ -187,11 +187,7 @@ int CDistrict::GetExpense(int kind) const
 
 int CDistrict::GetGoldBalance() const
 {
-    int total = 0;
-    for (int i = 0; i < m_cityCount; ++i) {
-        total += m_cities[i]->GetGoldBalance();
-    }
-    return total;
+    return SumOver(m_cities.data(), m_cityCount, [](const CCity& c) { return c.GetGoldBalance(); });
 }
 
 int CDistrict::GetFoodBalance() const
@@ -208,29 +204,17 @@ int CDistrict::GetFoodBalance() const
 
 int CDistrict::GetTroops() const
 {
-    int total = 0;
-    for (int i = 0; i < m_cityCount; ++i) {
-        total += m_cities[i]->GetTroops();
-    }
-    return total;
+    return SumOver(m_cities.data(), m_cityCount, [](const CCity& c) { return c.GetTroops(); });
 }
 
 int CDistrict::GetWounded() const
 {
-    int total = 0;
-    for (int i = 0; i < m_cityCount; ++i) {
-        total += m_cities[i]->GetWounded();
-    }
-    return total;
+    return SumOver(m_cities.data(), m_cityCount, [](const CCity& c) { return c.GetWounded(); });
 }
 
 int CDistrict::GetReservedTroops() const
 {
-    int total = 0;
-    for (int i = 0; i < m_cityCount; ++i) {
-        total += m_cities[i]->GetReservedTroops();
-    }
-    return total;
+    return SumOver(m_cities.data(), m_cityCount, [](const CCity& c) { return c.GetReservedTroops(); });
 }
 
 int CDistrict::GetRams() const
@@ -408,7 +392,7 @@ bool CDistrict::WantsPerson(int personId) const
     if (person == nullptr) {
         return false;
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = ::GetItem(i);
         if (item->IsValid() && item->GetHolderId() == personId) {
             return true;
@@ -518,7 +502,7 @@ void CDistrict::ChooseCommander(int flag, int context)
             governors[size_t(count++)] = governor->GetId();
         }
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (count > 0) {
         const int chosen = rules.chooseSuccessor == nullptr
                                ? governors[0]

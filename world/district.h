@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CCity;
 class CForce;
 
-constexpr int kDistrictCount = 40;
 constexpr int kCaptiveListCapacity = 1300;
 constexpr int kResourceCap = 10'000'000;
 
@@ -30,17 +30,17 @@ public:
     int GetTransportTarget() const { return R().Signed(3, 13, 7); }
     int GetSettingFlag(int i) const { return R().SignedWord(4 + i); }
 
-    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 39))); }
-    void SetForce(int force) { R().SetId(0, 7, 7, force, 39); }
+    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, kDistrictCount - 1))); }
+    void SetForce(int force) { R().SetId(0, 7, 7, force, kForceCount - 1); }
     void SetCommander(int person) { R().SetId(0, 14, 12, person, 1499); }
     void SetGold(int gold) { R().SetWord(1, uint32_t(ClampRange(gold, 0, kResourceCap))); }
     void SetFood(int food) { R().SetWord(2, uint32_t(ClampRange(food, 0, kResourceCap))); }
     int AddGold(int delta);
     int AddFood(int delta);
     void SetAttackPolicy(int p) { R().SetBits(3, 0, 3, uint32_t(ClampRange(p, 0, 2))); }
-    void SetAttackTarget(int city) { R().SetId(3, 3, 7, city, 39); }
+    void SetAttackTarget(int city) { R().SetId(3, 3, 7, city, kCityCount - 1); }
     void SetTransportPolicy(int p) { R().SetBits(3, 10, 3, uint32_t(ClampRange(p, 0, 2))); }
-    void SetTransportTarget(int city) { R().SetId(3, 13, 7, city, 39); }
+    void SetTransportTarget(int city) { R().SetId(3, 13, 7, city, kCityCount - 1); }
     void SetSettingFlag(int i, int v) { R().SetWord(4 + ClampRange(i, 0, 7), v != 0 ? 1u : 0u); }
 
     void Init();
@@ -99,22 +99,18 @@ public:
     void ChooseCommander(int flag, int context);
     void RefreshHopTables();
 
-    // Names the command and AI code uses for the same operations.
     void AddGoldAndFood(int gold, int food)
     {
         AddGold(gold);
         AddFood(food);
     }
-    void CountFacilitySlots(int* slots, int* cap) const { GetOfficerCapacity(slots, cap); }
-    bool ValuesPerson(int person) const { return IsExceptionalPerson(person); }
-    void WriteRecord(const uint8_t* record) { CopyRecordFrom(record); }
     int CalcFoodReserveNeed(const int* knownIncome) const;
 
 private:
     int SumListCounts(int list) const;
     bool HasSkillForceLacks(int person) const;
 
-    std::array<CCity*, 41> m_cities{};
+    std::array<CCity*, kCityCount + 1> m_cities{}; // null-terminated
     int m_cityCount = 0;
     std::unique_ptr<std::array<int, kCaptiveListCapacity>> m_captives{new std::array<int, kCaptiveListCapacity>()};
     int m_captiveCount = 0;

@@ -141,3 +141,13 @@ bool CCountedTable<TEntity, Bytes, ChunkId, Bound>::SetCount(int count)
     m_count = count;
     return true;
 }
+
+// The sum of a value over the first count entries of a list of entities.
+template <typename T, typename Value> int SumOver(T* const* items, int count, Value value)
+{
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        total += value(*items[i]);
+    }
+    return total;
+}

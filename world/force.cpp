@@ -8,8 +8,8 @@
 #include "world/game_data.h"
 #include "world/rules/rule_notice.h"
 #include "world/save_block.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 void CForceElement::BindForces()
 {
@@ -59,7 +59,7 @@ void CForce::Init()
     R().SetBits(78, 0, 7, 0x7F);
     R().SetBits(78, 7, 8, 0);
     R().SetBits(78, 15, 2, 0);
-    for (int f = 0; f < 40; ++f) {
+    for (int f = 0; f < kForceCount; ++f) {
         R().SetWord(79 + f, 0xFFFFFFFFu);
         R().SetWord(119 + f, 0);
         R().SetWord(159 + f, 0);
@@ -70,7 +70,7 @@ void CForce::Init()
     S().SetBits(0, 22, 7, 0);
     S().SetBits(1, 0, 10, 0);
     S().SetBits(1, 10, 7, 0x7F);
-    for (int c = 0; c < 40; ++c) {
+    for (int c = 0; c < kCityCount; ++c) {
         S().SetWord(2 + c, 0xFFFFFFFFu);
     }
     ClearDistricts();
@@ -156,92 +156,52 @@ int CForce::GetRulerDistrictIndex() const
 
 int CForce::GetGold() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetGold();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetGold(); });
 }
 
 int CForce::GetFood() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetFood();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetFood(); });
 }
 
 int CForce::GetGoldBalance() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetGoldBalance();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetGoldBalance(); });
 }
 
 int CForce::GetRecruitIncome() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetIncome(2);
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetIncome(2); });
 }
 
 int CForce::CountCities() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetCityCount();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetCityCount(); });
 }
 
 int CForce::CountActiveOfficers() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountActiveOfficers();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountActiveOfficers(); });
 }
 
 int CForce::CountCaptives() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountCaptives();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountCaptives(); });
 }
 
 int CForce::CountFreePersons() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountFreePersons();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountFreePersons(); });
 }
 
 int CForce::CountUndiscovered() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->CountUndiscovered();
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.CountUndiscovered(); });
 }
 
 int CForce::GetTotalTroops() const
 {
-    int total = 0;
-    for (int i = 0; i < m_districtCount; ++i) {
-        total += m_districts[i]->GetTotalTroops(false);
-    }
-    return total;
+    return SumOver(m_districts.data(), m_districtCount, [](const CDistrict& d) { return d.GetTotalTroops(false); });
 }
 
 int CForce::CollectCities(int* out) const
@@ -273,7 +233,7 @@ const char* CForce::GetRulerNameReading() const
 int CForce::CollectPersonsOfForce(int* out, int force) const
 {
     int n = 0;
-    int cities[40];
+    int cities[kCityCount];
     const int count = CollectCities(cities);
     for (int c = 0; c < count; ++c) {
         CPerson* const* list = GetCity(cities[c])->GetPersonList(kCityListServing);
@@ -291,7 +251,7 @@ int CForce::CollectPersonsOfForce(int* out, int force) const
 
 bool CForce::HoldsCaptive(int person) const
 {
-    int cities[40];
+    int cities[kCityCount];
     const int count = CollectCities(cities);
     for (int c = 0; c < count; ++c) {
         if (GetCity(cities[c])->IsInPersonList(kCityListCaptive, person)) {
@@ -316,7 +276,7 @@ int CForce::GetFame() const
         }
     }
     int levels = 0;
-    int cities[40];
+    int cities[kCityCount];
     const int count = CollectCities(cities);
     for (int c = 0; c < count; ++c) {
         const CCity* city = GetCity(cities[c]);
@@ -475,7 +435,7 @@ bool CForce::IsHostileTo(int force) const
     if (force == GetIndex()) {
         return false;
     }
-    if (unsigned(force) > 39u) {
+    if (unsigned(force) >= unsigned(kForceCount)) {
         return true;
     }
     return GetAllianceMonths(force) <= 0 && GetCeasefireMonths(force) <= 0;
@@ -486,7 +446,7 @@ bool CForce::IsHostileOrTreatyEnding(int force) const
     if (IsHostileTo(force)) {
         return true;
     }
-    if (unsigned(force) > 39u) {
+    if (unsigned(force) >= unsigned(kForceCount)) {
         return false;
     }
     const int months = std::max(GetAllianceMonths(force), GetCeasefireMonths(force));
@@ -513,7 +473,7 @@ bool CForce::ListsCityOfForce(int force) const
     if (force == -1) {
         return false;
     }
-    for (int s = 0; s < 40; ++s) {
+    for (int s = 0; s < kCityCount; ++s) {
         const CCity* city = GetCity(GetListedCity(s));
         if (city != nullptr && city->GetForceIndex() == force) {
             return true;
@@ -586,7 +546,7 @@ void CForce::UpdateIsolatedCities()
     if (ruler == nullptr) {
         return;
     }
-    int cities[40];
+    int cities[kCityCount];
     const int count = CollectCities(cities);
     int reference = GetLivingPersonCityIndex(ruler->GetId());
     if (ruler->IsCaptive()) {
@@ -596,6 +556,9 @@ void CForce::UpdateIsolatedCities()
         int bestOwn = -1;
         for (int c = 0; c < count; ++c) {
             const CCity* city = GetCity(cities[c]);
+            if (city == nullptr) {
+                continue;
+            }
             int hops = rulerCity == nullptr ? INT_MAX : rulerCity->GetOwnForceHops(cities[c]);
             if (hops < 0) {
                 hops = INT_MAX;
@@ -612,6 +575,9 @@ void CForce::UpdateIsolatedCities()
     const CCity* referenceCity = GetCity(reference);
     for (int c = 0; c < count; ++c) {
         CCity* city = GetCity(cities[c]);
+        if (city == nullptr) {
+            continue;
+        }
         city->SetIsolated(referenceCity == nullptr || referenceCity->GetOwnForceHops(cities[c]) < 0);
     }
 }
@@ -683,7 +649,7 @@ void CForce::UpdateActiveHisaku()
     R().SetBits(78, 15, 1, 0);
     R().SetBits(78, 0, 7, 0x7F);
     R().SetBits(78, 16, 1, 0);
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (rules.collectRecruitCandidates == nullptr) {
         return;
     }
@@ -712,7 +678,7 @@ bool CForce::HasHostileHisakuFacilityNearby(int onlyForce) const
             !other->IsHostileTo(GetIndex()) || f == GetIndex()) {
             continue;
         }
-        int cities[40];
+        int cities[kCityCount];
         const int count = other->CollectCities(cities);
         for (int c = 0; c < count; ++c) {
             const CCity* city = GetCity(cities[c]);
@@ -737,7 +703,7 @@ bool DoForcesBorder(int a, int b)
     if (force == nullptr || GetForce(b) == nullptr) {
         return false;
     }
-    int cities[40];
+    int cities[kCityCount];
     const int count = force->CollectCities(cities);
     for (int c = 0; c < count; ++c) {
         if (GetCity(cities[c])->IsNeighborOfForce(b)) {
@@ -751,7 +717,7 @@ void ApplyCeasefireReduction(bool quiet)
 {
     CGameData* world = GetGameData();
     const int r = world->GetCoalitionMonths();
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     for (int i = 0; i < kForceCount; ++i) {
         CForce* a = GetForce(i);
         if (!a->IsValid() || !a->IsCoalitionMember()) {

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CDistrict;
 class IScenarioChunkSource;
 
-constexpr int kForceCount = 40;
 constexpr int kForceMainBytes = 800;
 constexpr int kForceSecondBytes = 184;
 
@@ -45,7 +45,7 @@ public:
     int GetAllianceMonths(int force) const { return R().SignedWord(119 + force); }
     int GetCeasefireMonths(int force) const { return R().SignedWord(159 + force); }
 
-    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 39))); }
+    void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, kForceCount - 1))); }
     void SetRuler(int person) { R().SetId(0, 7, 12, person, 1499); }
     void SetPlayer(bool player) { R().SetBits(0, 19, 1, player ? 1 : 0); }
     void SetColorIndex(int c) { R().SetId(0, 20, 7, c, 63); }
@@ -68,13 +68,13 @@ public:
     int GetRefusalMonths() const { return int(S().Bits(1, 0, 7)); }
     int GetEventLinkedId() const { return S().Signed(1, 10, 7); }
     int GetListedCity(int slot) const { return S().SignedWord(2 + slot); }
-    void SetRequestAddressee(int force) { S().SetId(0, 0, 7, force, 39); }
-    void SetRequestTarget(int city) { S().SetId(0, 7, 7, city, 39); }
+    void SetRequestAddressee(int force) { S().SetId(0, 0, 7, force, kForceCount - 1); }
+    void SetRequestTarget(int city) { S().SetId(0, 7, 7, city, kCityCount - 1); }
     void SetRequestMonths(int months) { S().SetBits(0, 14, 7, uint32_t(ClampRange(months, 0, 127))); }
     void SetCoalitionMember(bool member) { S().SetBits(0, 21, 1, member ? 1 : 0); }
     void SetRefusalMonths(int n) { S().SetBits(1, 0, 7, uint32_t(ClampRange(n, 0, 60))); }
     void SetEventLinkedId(int id) { S().SetId(1, 10, 7, id, 39); }
-    void SetListedCity(int slot, int city) { S().SetWord(2 + slot, uint32_t(ClampId(city, 39))); }
+    void SetListedCity(int slot, int city) { S().SetWord(2 + slot, uint32_t(ClampId(city, kCityCount - 1))); }
 
     void Init();
 
@@ -129,7 +129,6 @@ public:
 
     // Treaties.
     bool IsHostileTo(int force) const;
-    bool IsHostileToForce(int force) const { return IsHostileTo(force); }
     bool IsHostileOrTreatyEnding(int force) const;
     int CollectOtherForces(int* out) const;
     bool ListsCityOfForce(int force) const;
@@ -147,16 +146,6 @@ public:
     // The month's step of the active secret strategy (the notices are the caller's).
     void UpdateActiveHisaku();
     bool HasHostileHisakuFacilityNearby(int onlyForce) const;
-
-    // Names the command and AI code uses for the same operations.
-    void RebuildDistrictList() { RebuildDistricts(); }
-    void SetRequestingForce(int force) { SetRequestAddressee(force); }
-    void SetRequestTargetCity(int city) { SetRequestTarget(city); }
-    void GetIdleFacilityRates(int* gold, int* food, int* recruits) const { GetFacilityRates(gold, food, recruits); }
-    int MarkHeldRanks(bool* out) const { return CollectHeldRanks(out); }
-    int MarkRanksHeldAway(bool* out) const { return CollectCaptiveRanks(out); }
-    bool IsUnderSeriousThreat() const { return IsThreatened(); }
-    int CountUsableHisaku() const { return CountFlaggedHisaku(); }
 
 private:
     CRecordView S() const { return CRecordView(m_second); }

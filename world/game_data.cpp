@@ -3,33 +3,62 @@
 #include <algorithm>
 #include <string>
 
+#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "world/chunk_source.h"
 #include "world/save_block.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
 
 CGameData s_world;
 
-ScenarioOpener s_opener = nullptr;
-ScenarioAvailableHook s_available = nullptr;
-WorldMessageHook s_message = nullptr;
-
 constexpr char kInvalidScenarioText[] = "無効なシナリオデータのため\n読み込めません";
-
-WorldClock s_clock = nullptr;
 
 uint32_t NowSeconds()
 {
-    return s_clock == nullptr ? 0 : s_clock() / 1000;
+    return GetWorldHooks().getClockMs == nullptr ? 0 : GetWorldHooks().getClockMs() / 1000;
 }
 
 void Refuse(const std::string& line)
 {
     LogLine((line + "\n").c_str());
 }
+
+// What a refused load puts back: every record block and the three counted tables' counts.
+struct WorldSnapshot {
+    std::vector<std::vector<uint8_t>> blocks;
+    int hisakuCount = 0;
+    int heikaCount = 0;
+    int tacticsCount = 0;
+};
+
+WorldSnapshot CaptureWorld(CGameData& world)
+{
+    WorldSnapshot snapshot;
+    for (const std::span<uint8_t>& block : world.GetAllRecordBlocks()) {
+        snapshot.blocks.emplace_back(block.begin(), block.end());
+    }
+    snapshot.hisakuCount = world.CHisakuElement::GetCount();
+    snapshot.heikaCount = world.CHeikaElement::GetCount();
+    snapshot.tacticsCount = world.CTacticsElement::GetCount();
+    return snapshot;
+}
+
+void RestoreWorld(CGameData& world, const WorldSnapshot& snapshot)
+{
+    const std::vector<std::span<uint8_t>> blocks = world.GetAllRecordBlocks();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::copy(snapshot.blocks[i].begin(), snapshot.blocks[i].end(), blocks[i].begin());
+    }
+    world.CHisakuElement::SetCount(snapshot.hisakuCount);
+    world.CHeikaElement::SetCount(snapshot.heikaCount);
+    world.CTacticsElement::SetCount(snapshot.tacticsCount);
+}
+
+int ReadScenarioChunks(int number, IScenarioChunkSource& file);
 
 } // namespace
 
@@ -312,39 +341,75 @@ void CGameData::Reset()
     m_netConfig.Clear();
 }
 
+std::vector<std::span<uint8_t>> CGameData::GetAllRecordBlocks()
+{
+    return {
+        CCityElement::Block(),
+        CCityTypeElement::Block(),
+        CDistrictElement::Block(),
+        CForceElement::Block(),
+        CForceElement::SecondBlock(),
+        CGunzeiElement::Block(),
+        CItemElement::Block(),
+        CButaiElement::Block(),
+        CKingdomElement::Block(),
+        CPersonElement::Block(),
+        CRankElement::Block(),
+        CActionUnitElement::Block(),
+        CHouseElement::Block(),
+        CHouseDesignElement::Block(),
+        CHisakuElement::Block(),
+        CHeikaElement::Block(),
+        CResultElement::Block(),
+        CSingleCombatCardElement::Block(),
+        CSkillElement::Block(),
+        CTacticsElement::Block(),
+        CTechnologyElement::Block(),
+        CKaisouDataKindElement::Block(),
+        CKaisouDataElement::Block(),
+        CPetitionElement::Block(),
+        CMakeNameElement::Block(),
+        CMakePersonElement::Block(),
+        CPersonBiographyElement::Block(),
+        CEventSaveDataElement::Block(),
+        m_header,
+        m_game,
+    };
+}
+
+bool CGameData::CheckLinkIds()
+{
+    // The derived links index the tables again with the id a record holds of itself, so each must
+    // be a slot of its table. The ids a record holds of others need no pass here: every index
+    // getter answers none for an id outside its table, and its callers test for that.
+    auto wrong = [](const char* table, int slot, int id) {
+        Refuse(std::string("world: ") + table + " record " + std::to_string(slot) + " holds its own id as " +
+               std::to_string(id) + ", outside its table");
+        return false;
+    };
+    for (int c = 0; c < kCityCount; ++c) {
+        if (const int id = CCityElement::Object(c).GetIndex(); id >= kCityCount) {
+            return wrong("city", c, id);
+        }
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        if (const int id = CForceElement::Object(f).GetIndex(); id >= kForceCount) {
+            return wrong("force", f, id);
+        }
+    }
+    for (int d = 0; d < kDistrictCount; ++d) {
+        if (const int id = CDistrictElement::Object(d).GetIndex(); id >= kDistrictCount) {
+            return wrong("district", d, id);
+        }
+    }
+    return true;
+}
+
 void CGameData::ClearAllRecords()
 {
-    auto zero = [](std::span<uint8_t> block) { std::fill(block.begin(), block.end(), uint8_t(0)); };
-    zero(CCityElement::Block());
-    zero(CCityTypeElement::Block());
-    zero(CDistrictElement::Block());
-    zero(CForceElement::Block());
-    zero(CForceElement::SecondBlock());
-    zero(CGunzeiElement::Block());
-    zero(CItemElement::Block());
-    zero(CButaiElement::Block());
-    zero(CKingdomElement::Block());
-    zero(CPersonElement::Block());
-    zero(CRankElement::Block());
-    zero(CActionUnitElement::Block());
-    zero(CHouseElement::Block());
-    zero(CHouseDesignElement::Block());
-    zero(CHisakuElement::Block());
-    zero(CHeikaElement::Block());
-    zero(CResultElement::Block());
-    zero(CSingleCombatCardElement::Block());
-    zero(CSkillElement::Block());
-    zero(CTacticsElement::Block());
-    zero(CTechnologyElement::Block());
-    zero(CKaisouDataKindElement::Block());
-    zero(CKaisouDataElement::Block());
-    zero(CPetitionElement::Block());
-    zero(CMakeNameElement::Block());
-    zero(CMakePersonElement::Block());
-    zero(CPersonBiographyElement::Block());
-    zero(CEventSaveDataElement::Block());
-    zero(m_header);
-    zero(m_game);
+    for (const std::span<uint8_t>& block : GetAllRecordBlocks()) {
+        std::fill(block.begin(), block.end(), uint8_t(0));
+    }
     CHisakuElement::SetCount(0);
     CHeikaElement::SetCount(0);
     CTacticsElement::SetCount(0);
@@ -428,8 +493,15 @@ bool CGameData::ReadSave(ISaveBlockSource& in)
             return false;
         }
     }
+    // The links are rebuilt only over ids that were checked: a bad one puts the world back.
+    const WorldSnapshot before = CaptureWorld(*this);
     for (size_t i = 0; i < blocks.size(); ++i) {
         std::copy(staged[i].begin(), staged[i].end(), blocks[i].begin());
+    }
+    if (!CheckLinkIds()) {
+        RestoreWorld(*this, before);
+        Refuse("save: world blocks hold ids outside their tables, nothing loaded");
+        return false;
     }
     m_gameBlock = m_game.data();
     RebuildWorldLinks();
@@ -481,14 +553,13 @@ int CGameData::GetStartMonthIndex() const
 
 int CGameData::GetElapsedMonths() const
 {
-    return int16_t(uint16_t(m_game[0] | m_game[1] << 8));
+    return int16_t(uint16_t(host::ReadLE16(m_game.data())));
 }
 
 void CGameData::SetElapsedMonths(int months)
 {
     const int v = ClampRange(months, 0, 32767);
-    m_game[0] = uint8_t(v);
-    m_game[1] = uint8_t(v >> 8);
+    host::WriteLE16(m_game.data(), uint32_t(v));
 }
 
 int CGameData::GetMonthIndex() const
@@ -595,7 +666,7 @@ int AddForceToTurnOrder(int force)
     }
     for (int i = 0; i < kTurnOrderLength; ++i) {
         if (game.SignedWord(26 + i) == -1) {
-            game.SetWord(26 + i, uint32_t(ClampId(force, 39)));
+            game.SetWord(26 + i, uint32_t(ClampId(force, kForceCount - 1)));
             return i;
         }
     }
@@ -694,33 +765,13 @@ bool CGameData::ReadNewOfficerData(ISaveBlockSource& in)
            in.ReadBlock(CPersonBiographyElement::Block());
 }
 
-void InstallWorldClock(WorldClock clock)
-{
-    s_clock = clock;
-}
-
-void InstallScenarioOpener(ScenarioOpener opener)
-{
-    s_opener = opener;
-}
-
-void InstallScenarioAvailableHook(ScenarioAvailableHook hook)
-{
-    s_available = hook;
-}
-
-void InstallWorldMessageHook(WorldMessageHook hook)
-{
-    s_message = hook;
-}
-
 int LoadScenarioFile(int number)
 {
-    if (s_opener == nullptr) {
+    if (GetWorldHooks().openScenario == nullptr) {
         Refuse("scenario: no scenario reader installed");
         return 0;
     }
-    std::unique_ptr<IScenarioChunkSource> file = s_opener(number);
+    std::unique_ptr<IScenarioChunkSource> file = GetWorldHooks().openScenario(number);
     if (file == nullptr) {
         return 0;
     }
@@ -729,16 +780,35 @@ int LoadScenarioFile(int number)
 
 int LoadScenarioChunks(int number, IScenarioChunkSource& file)
 {
+    // Chunks are read over the world as it stands (a scenario builds on the base one); a refused
+    // file puts every block back, so the links are only ever rebuilt over checked ids.
+    CGameData& world = s_world;
+    const WorldSnapshot before = CaptureWorld(world);
+    const int result = ReadScenarioChunks(number, file);
+    if (result == 0 || !world.CheckLinkIds()) {
+        RestoreWorld(world, before);
+        Refuse("scenario: file " + std::to_string(number) + " refused, world unchanged");
+        return 0;
+    }
+    RebuildWorldLinks();
+    return 1;
+}
+
+namespace {
+
+int ReadScenarioChunks(int number, IScenarioChunkSource& file)
+{
     CGameData& world = s_world;
     if (ReadChunkIntoBlock(file, 149, world.HeaderBlock(), "scenario header") == 0) {
         return 0;
     }
-    const bool available = number == 0 || (s_available != nullptr && s_available(number));
+    const bool available =
+        number == 0 || (GetWorldHooks().isScenarioAvailable != nullptr && GetWorldHooks().isScenarioAvailable(number));
     if (world.GetScenarioNumber() != number || !available) {
         Refuse("scenario: file " + std::to_string(number) + " names scenario " +
                std::to_string(world.GetScenarioNumber()) + " or is not available, refused");
-        if (s_message != nullptr) {
-            s_message(kInvalidScenarioText);
+        if (GetWorldHooks().showWorldMessage != nullptr) {
+            GetWorldHooks().showWorldMessage(kInvalidScenarioText);
         }
         return 0;
     }
@@ -829,6 +899,7 @@ int LoadScenarioChunks(int number, IScenarioChunkSource& file)
             break;
         }
     }
-    RebuildWorldLinks();
     return 1;
 }
+
+} // namespace

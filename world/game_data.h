@@ -23,7 +23,7 @@ class ISaveBlockSource;
 
 constexpr int kScenarioHeaderBytes = 668;
 constexpr int kGameBlockBytes = 536;
-constexpr int kTurnOrderLength = 40;
+constexpr int kTurnOrderLength = kForceCount; // one position per force
 constexpr int kOfferedPetitionSlots = 6;
 
 // The whole state of a game: one static object deriving from every table.
@@ -85,6 +85,11 @@ public:
 
     // Clears every record, count and block to zeros (a fresh world for tests and start-up).
     void ClearAllRecords();
+    // Every record block a scenario or a save can write, with the header and game blocks.
+    std::vector<std::span<uint8_t>> GetAllRecordBlocks();
+    // The ids the derived links index with: every city, force and district record names its own
+    // slot. Logs the first one that does not and answers false.
+    bool CheckLinkIds();
 
     // Scenario header block.
     std::span<uint8_t> HeaderBlock() { return m_header; }
@@ -113,7 +118,7 @@ public:
     int GetEmperorId() const;
     int GetCoalitionTarget() const;
     void SetEmperorId(int person) { Game().SetId(66, 0, 12, person, 1499); }
-    void SetCoalitionTarget(int force) { Game().SetId(66, 12, 7, force, 39); }
+    void SetCoalitionTarget(int force) { Game().SetId(66, 12, 7, force, kForceCount - 1); }
     int GetCoalitionMonths() const;
     int GetTroopStage() const;
     int GetIncomeOption(int kind) const;
@@ -126,7 +131,7 @@ public:
     }
     void SetTurnOrderEntry(int position, int force)
     {
-        Game().SetWord(26 + ClampRange(position, 0, kTurnOrderLength - 1), uint32_t(ClampId(force, 39)));
+        Game().SetWord(26 + ClampRange(position, 0, kTurnOrderLength - 1), uint32_t(ClampId(force, kForceCount - 1)));
     }
     void ClearPetitionOffers()
     {
@@ -187,20 +192,8 @@ int CountDonePetitions();
 void ClearOfferedPetitions();
 void ClearPetitionDoneFlags();
 
-// Scenario loading. The persistence code installs the opener of "Scenario\Scenario%d.dat" and
-// the availability test; the shell installs the message shown for a refused scenario.
-using ScenarioOpener = std::unique_ptr<IScenarioChunkSource> (*)(int number);
-using ScenarioAvailableHook = bool (*)(int number);
-using WorldMessageHook = void (*)(const char* text);
-void InstallScenarioOpener(ScenarioOpener opener);
-void InstallScenarioAvailableHook(ScenarioAvailableHook hook);
-void InstallWorldMessageHook(WorldMessageHook hook);
-
-// The millisecond clock the reset's time stamp is taken from (the host clock, installed by
-// start-up); without it the stamp is 0.
-using WorldClock = uint32_t (*)();
-void InstallWorldClock(WorldClock clock);
-
+// Scenario loading goes through WorldHooks::openScenario, isScenarioAvailable and
+// showWorldMessage; the reset's time stamp through WorldHooks::getClockMs (0 without it).
 int LoadScenarioFile(int number);
 int LoadScenarioChunks(int number, IScenarioChunkSource& file);
 

@@ -4,7 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 void CButai::ResetUnit()
 {
@@ -104,7 +104,7 @@ void CGunzei::RemoveButaiAt(int slot, bool returnLeader)
         return;
     }
     const CButai* unit = GetButai(GetButaiId(slot));
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (unit != nullptr && returnLeader && rules.changePersonStatus != nullptr) {
         if (const CPerson* leader = GetPerson(unit->GetLeaderId()); leader != nullptr) {
             // Back to the city the army counts as being in (a district index is no location).

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CForce;
 
@@ -49,12 +50,12 @@ public:
     int GetCityField() const { return R().Signed(14, 21, 7); }
 
     void SetCommander(int person) { R().SetId(0, 11, 12, person, 1499); }
-    void SetDistrict(int d) { R().SetId(11, 0, 7, d, 39); }
-    void SetHomeCity(int c) { R().SetId(11, 7, 7, c, 39); }
-    void SetTargetCity(int c) { R().SetId(11, 14, 8, c, 39); }
+    void SetDistrict(int d) { R().SetId(11, 0, 7, d, kDistrictCount - 1); }
+    void SetHomeCity(int c) { R().SetId(11, 7, 7, c, kCityCount - 1); }
+    void SetTargetCity(int c) { R().SetId(11, 14, 8, c, kCityCount - 1); }
     void SetReserveSoldiers(int n) { R().SetBits(12, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
     void SetReserveWounded(int n) { R().SetBits(13, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
-    void SetCityField(int c) { R().SetId(14, 21, 7, c, 39); }
+    void SetCityField(int c) { R().SetId(14, 21, 7, c, kCityCount - 1); }
     void SetIndex(int i) { R().SetBits(0, 0, 11, uint32_t(ClampRange(i, 0, 41))); }
     void SetButaiId(int slot, int unit) { R().SetWord(1 + ClampRange(slot, 0, 9), uint32_t(ClampId(unit, 1299))); }
     // The two 3-bit values of words 14 and 15; all ones when reset.

@@ -4,7 +4,7 @@
 
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 int GetTroopStagePercent()
 {
@@ -125,7 +125,7 @@ bool CHouse::Upgrade()
 
 void CHouse::Demolish(bool notice)
 {
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (CActionUnit* unit = GetPostedActionUnit(); unit != nullptr && rules.cancelActionUnit != nullptr) {
         rules.cancelActionUnit(unit, notice ? 1 : 0);
     }
@@ -365,7 +365,7 @@ void CHouse::GetSiegeProductionState(int* ramPossible, int* ramReason, int* cata
     }
     int ramCost = 0;
     int catapultCost = 0;
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (rules.getSiegeWeaponCosts != nullptr) {
         rules.getSiegeWeaponCosts(GetLevel(), &ramCost, &catapultCost);
     }

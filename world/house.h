@@ -32,7 +32,7 @@ public:
     void SetOutputType(int t) { R().SetBits(6, 24, 5, uint32_t(t)); }
     void SetBaseOutput(int v) { R().SetBits(7, 0, 15, uint32_t(v)); }
     void SetAbilityKind(int k) { R().SetBits(7, 15, 4, uint32_t(k)); }
-    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, 39))); }
+    void SetIndex(int i) { R().SetWord(0, uint32_t(ClampRange(i, 0, kHouseDesignCount - 1))); }
     void SetName(const char* text) { R().SetText(4, 7, text); }
     void SetNameReading(const char* text) { R().SetText(11, 13, text); }
     int GetSkill(int slot) const { return R().SignedWord(8 + slot); }
@@ -63,7 +63,7 @@ public:
     int GetCityIndex() const { return GetIndex() / kHouseSlotsPerCity; }
 
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 479))); }
-    void SetDesign(int d) { R().SetBits(0, 10, 8, uint32_t(d == -1 ? 255 : ClampRange(d, 0, 39))); }
+    void SetDesign(int d) { R().SetBits(0, 10, 8, uint32_t(d == -1 ? 255 : ClampRange(d, 0, kHouseDesignCount - 1))); }
     void SetState(int s) { R().SetBits(0, 18, 4, uint32_t(s == -1 ? 15 : ClampRange(s, 0, 1))); }
     void SetMonthsRemaining(int m) { R().SetBits(0, 22, 5, uint32_t(ClampRange(m, 0, 31))); }
     void CountDownWork();
@@ -98,14 +98,6 @@ public:
     int GetYield(int type, const CPerson* officer) const;
     int GetHostileHisakuPenalty(int type, int* out, int force) const;
     int GetNetYield(int type) const;
-
-    // Names the command code uses for the same operations.
-    int CalcYield(int type, const CPerson* officer) const { return GetYield(type, officer); }
-    bool HasActiveUnitOrIsFinished() const { return IsBuiltOrBusy(); }
-    void GetManufactureOptions(int* ramPossible, int* ramReason, int* catapultPossible, int* catapultReason) const
-    {
-        GetSiegeProductionState(ramPossible, ramReason, catapultPossible, catapultReason);
-    }
 
 private:
     int m_postedPerson = -1;

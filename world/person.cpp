@@ -6,17 +6,11 @@
 #include "platform/text_format.h"
 #include "world/game_data.h"
 #include "world/save_block.h"
+#include "world/world_hooks.h"
 
 namespace {
 
-SpecialOfficerUnlockHook s_unlock = nullptr;
-
 } // namespace
-
-void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook)
-{
-    s_unlock = hook;
-}
 
 int GetCompatibilityGap(int a, int b)
 {
@@ -35,7 +29,7 @@ bool CPerson::IsValid() const
     }
     const int id = GetId();
     if (id >= 1150 && id <= 1164) {
-        return s_unlock != nullptr && s_unlock(id);
+        return GetWorldHooks().isSpecialOfficerUnlocked != nullptr && GetWorldHooks().isSpecialOfficerUnlocked(id);
     }
     return true;
 }
@@ -73,7 +67,7 @@ bool CPerson::HasSkill(int n) const
         return true;
     }
     const int id = GetId();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->GetHolderId() == id && id != -1 && item->GetSkill() == skill) {
             return true;
@@ -128,7 +122,7 @@ bool CPerson::IsPlayerDistrictMember() const
 bool CPerson::IsInCity() const
 {
     const int loc = GetLocation();
-    return loc >= 0 && loc <= 39;
+    return loc >= 0 && loc < kCityCount;
 }
 
 bool CPerson::IsInActionUnit() const
@@ -147,7 +141,7 @@ int CPerson::GetCityIndex() const
 {
     const int loc = GetLocation();
     int city = -1;
-    if (loc >= 0 && loc <= 39) {
+    if (loc >= 0 && loc < kCityCount) {
         city = loc;
     } else if (loc >= 256 && loc <= 1555) {
         city = GetActionUnit()->GetCityIndex();
@@ -155,7 +149,7 @@ int CPerson::GetCityIndex() const
         const CGunzei* army = GetArmy();
         city = army == nullptr ? -1 : army->GetHomeCityIndex();
     }
-    return (city >= 0 && city <= 39) ? city : -1;
+    return (city >= 0 && city < kCityCount) ? city : -1;
 }
 
 CCity* CPerson::GetCity() const
@@ -263,7 +257,7 @@ bool CPerson::IsSameForceAs(int b) const
         return false;
     }
     const int f = GetForceIndex();
-    return f >= 0 && f <= 39 && f == other->GetForceIndex();
+    return f >= 0 && f < kForceCount && f == other->GetForceIndex();
 }
 
 int CPerson::GetCompatibilityDistance(const CPerson* other) const

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CCity;
 class CActionUnit;
@@ -115,7 +116,6 @@ public:
     bool LikesPerson(int b) const;
     bool DislikesPerson(int b) const;
     bool IsChildOf(int b) const;
-    bool HasParent(int b) const { return IsChildOf(b); }
     bool IsParentOrChildOf(int b) const;
     bool IsSiblingByFatherOf(int b) const;
     bool IsSiblingOf(int b) const;
@@ -173,13 +173,13 @@ public:
     void SetLoyalty(int v) { R().SetBits(57, 0, 9, uint32_t(ClampRange(v, 0, 255))); }
     void SetSalary(int v) { R().SetBits(57, 9, 16, uint32_t(ClampRange(v, 0, 5000))); }
     void SetJoinYear(int v) { R().SetBits(58, 0, 10, uint32_t(ClampRange(v, 0, 350))); }
-    void SetDistrictIndex(int d) { R().SetId(58, 10, 7, d, 39); }
+    void SetDistrictIndex(int d) { R().SetId(58, 10, 7, d, kDistrictCount - 1); }
     void SetLocation(int code);
     void SetLocationActionUnit(int record) { SetLocation(record == -257 ? -1 : record + kLocationActionUnitBase); }
     void SetLocationArmy(int army) { SetLocation(army == -2049 ? -1 : army + kLocationArmyBase); }
     void SetWorkHouseIndex(int slot) { R().SetId(59, 0, 10, slot, 479); }
     void SetActed(bool acted) { R().SetBits(59, 10, 1, acted ? 1 : 0); }
-    void SetRefusedForce(int force) { R().SetId(59, 11, 7, force, 39); }
+    void SetRefusedForce(int force) { R().SetId(59, 11, 7, force, kForceCount - 1); }
     void SetHealth(int v) { R().SetBits(59, 18, 3, uint32_t(ClampRange(v, 0, 2))); }
     void SetGrade(int v) { R().SetBits(59, 21, 3, uint32_t(ClampRange(v, 0, 3))); }
     void SetStatusStamp(int count) { R().SetU16(240, uint16_t(ClampRange(count, 0, 32767))); }
@@ -192,7 +192,6 @@ public:
     void ClearNewOfficer();
     // Writes the unit record of the same index; returns the person id.
     int SetupUnit(int troopKind, int troops);
-    int PrepareUnit(int troopKind, int troops) { return SetupUnit(troopKind, troops); }
 
     // Derived values (person_values.cpp).
     int GetBestItemBonus(int kind) const;
@@ -227,8 +226,6 @@ public:
     int RateCommerceDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateTrainingDuty(bool f1, bool f2, bool f3, bool f4) const;
     int RateFarmingDuty(bool f1, bool f2, bool f3, bool f4) const;
-    int RateGoldWork() const { return EstimateCommerceYield(); }
-    bool IsNotYetFound() const { return IsUndiscovered(); }
     bool CanResearchTechnology(int technology) const;
     bool IsCoalitionTargetRulerKin(int force) const;
     bool GetSalary(int* amount) const;
@@ -264,27 +261,14 @@ protected:
 CPersonElement* GetPersonTable();
 CPerson* GetPerson(int id);
 
-// The special officers 1,150-1,164 exist only once unlocked in the progress data; the game flow
-// installs the test. Without it they count as locked.
-using SpecialOfficerUnlockHook = bool (*)(int personId);
-void InstallSpecialOfficerUnlockHook(SpecialOfficerUnlockHook hook);
+// The special officers 1,150-1,164 exist only once unlocked in the progress data
+// (WorldHooks::isSpecialOfficerUnlocked).
 
 // Releases a person into freedom in a neighbouring city (not one of his refused force).
 void MakePersonFree(CPerson* person, int refusedForce, bool quiet);
 
-// The notices of ability growth: message 5147 for one person with two numbers and a text, message
-// 5140 for two persons with a number and a text. Each fills the request and returns it.
-struct MessageRequest;
-MessageRequest* MakeAbilityGainMessage(MessageRequest* request, CPerson* person, int number0, int number1,
-                                       const char* text);
-MessageRequest* MakeTwoPersonMessage(MessageRequest* request, CPerson* person0, CPerson* person1, int number,
-                                     const char* text);
-
 // Distance of two compatibility values on the circle of 150 (0-75).
 int GetCompatibilityGap(int a, int b);
 
-// Degree of kinship between two persons; the succession rules install it. Without it no two
-// persons count as kin.
-using KinshipDegreeHook = int (*)(int a, int b);
-void InstallKinshipDegreeHook(KinshipDegreeHook hook);
+// Degree of kinship between two persons (WorldHooks::getKinshipDegree); 0 without it.
 int GetKinshipDegreeOrZero(int a, int b);

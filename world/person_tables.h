@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/house.h"
+#include "world/table_counts.h"
 
 // Ranks and titles (82 x 104 bytes).
 class CRank : public CObject {
@@ -47,7 +49,6 @@ public:
         const int n = GetNumber();
         return (n >= 0 && n <= 9) || n == 18 || n == 19;
     }
-    bool IsPersonCardSkill() const { return IsStrategySkill(); }
 };
 
 class CSkillElement : public CTable<CSkill, 20, 136, 151, true> {
@@ -157,9 +158,9 @@ public:
     int GetOutcome() const { return R().Signed(1, 12, 5); }
     int GetValue() const { return R().SignedWord(2); }
     int GetSecondValue() const { return R().SignedWord(3); }
-    void SetDesign(int design) { R().SetId(0, 17, 7, design, 39); }
+    void SetDesign(int design) { R().SetId(0, 17, 7, design, kHouseDesignCount - 1); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 479))); }
-    void SetDistrict(int district) { R().SetId(0, 10, 7, district, 39); }
+    void SetDistrict(int district) { R().SetId(0, 10, 7, district, kDistrictCount - 1); }
     void SetPerson(int person) { R().SetId(1, 0, 12, person, 1499); }
     void SetOutcome(int v) { R().SetBits(1, 12, 5, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 30))); }
     void ClearOutcome() { R().SetBits(1, 12, 5, 0); }

@@ -1,16 +1,13 @@
 #include <algorithm>
 
-#include "ui/message/message_request.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/random.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 namespace {
-
-KinshipDegreeHook s_kinship = nullptr;
 
 constexpr int kNotableIds[] = {10, 12, 64, 130, 224, 233, 235, 237, 258, 312, 318, 334, 369, 403, 417, 418, 437};
 
@@ -21,14 +18,9 @@ int P(int index)
 
 } // namespace
 
-void InstallKinshipDegreeHook(KinshipDegreeHook hook)
-{
-    s_kinship = hook;
-}
-
 int GetKinshipDegreeOrZero(int a, int b)
 {
-    return s_kinship == nullptr ? 0 : s_kinship(a, b);
+    return GetWorldHooks().getKinshipDegree == nullptr ? 0 : GetWorldHooks().getKinshipDegree(a, b);
 }
 
 int CPerson::GetBestItemBonus(int kind) const
@@ -482,7 +474,7 @@ void CPerson::SetRank(int index, bool quiet)
         kind = 14;
         name = kingdom->GetName();
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (rules.addKaisouRecord != nullptr) {
         const CDistrict* district = GetDistrict(GetDistrictIndex());
         const CForce* districtForce = district == nullptr ? nullptr : district->GetForce();
@@ -522,7 +514,7 @@ void MakePersonFree(CPerson* person, int refusedForce, bool quiet)
     if (chosen == -1 && n > 0) {
         chosen = adjacent[0];
     }
-    const WorldRuleHooks& rules = GetWorldRuleHooks();
+    const WorldHooks& rules = GetWorldHooks();
     if (CActionUnit* unit = person->GetActionUnit(); unit != nullptr && rules.cancelActionUnit != nullptr) {
         rules.cancelActionUnit(unit, quiet ? 1 : 0);
     }
@@ -532,26 +524,4 @@ void MakePersonFree(CPerson* person, int refusedForce, bool quiet)
     if (rules.updatePersonDistrict != nullptr) {
         rules.updatePersonDistrict(id, -1, 0, 0);
     }
-}
-
-MessageRequest* MakeAbilityGainMessage(MessageRequest* request, CPerson* person, int number0, int number1,
-                                       const char* text)
-{
-    MakeMessageRequest(5147, request);
-    SetMessageObjectArg(person, 0, request);
-    SetMessageNumberArg(request, 0, number0);
-    SetMessageNumberArg(request, 1, number1);
-    SetMessageStringArg(request, 0, text);
-    return request;
-}
-
-MessageRequest* MakeTwoPersonMessage(MessageRequest* request, CPerson* person0, CPerson* person1, int number,
-                                     const char* text)
-{
-    MakeMessageRequest(5140, request);
-    SetMessageObjectArg(person0, 0, request);
-    SetMessageObjectArg(person1, 1, request);
-    SetMessageNumberArg(request, 0, number);
-    SetMessageStringArg(request, 0, text);
-    return request;
 }

@@ -4,26 +4,25 @@
 #include <new>
 
 #include "world/game_data.h"
+#include "world/world_hooks.h"
 
 namespace {
 
 thread_local CRandomGenerator s_random;
-ScratchAlloc s_scratchAlloc = nullptr;
-ScratchFree s_scratchFree = nullptr;
 
 void* TakeScratch(size_t bytes)
 {
-    if (s_scratchAlloc != nullptr) {
-        return s_scratchAlloc(bytes);
+    if (GetWorldHooks().sortScratch.alloc != nullptr) {
+        return GetWorldHooks().sortScratch.alloc(bytes);
     }
     return ::operator new(bytes, std::nothrow);
 }
 
 void ReturnScratch(void* block)
 {
-    if (s_scratchAlloc != nullptr) {
-        if (s_scratchFree != nullptr) {
-            s_scratchFree(block);
+    if (GetWorldHooks().sortScratch.alloc != nullptr) {
+        if (GetWorldHooks().sortScratch.release != nullptr) {
+            GetWorldHooks().sortScratch.release(block);
         }
         return;
     }
@@ -138,10 +137,4 @@ void MergeSort(void* base, size_t count, size_t size, MergeCompare compare, cons
     const SortJob job{static_cast<uint8_t*>(base), static_cast<uint8_t*>(scratch), size, compare};
     SortRange(job, 0, long(count) - 1);
     ReturnScratch(scratch);
-}
-
-void InstallMergeSortScratch(ScratchAlloc alloc, ScratchFree release)
-{
-    s_scratchAlloc = alloc;
-    s_scratchFree = release;
 }

@@ -36,8 +36,4 @@ using MergeCompare = int (*)(const void* base, const void* left, const void* rig
 // Sorts count elements of size bytes in place. Without scratch memory the array stays unsorted.
 void MergeSort(void* base, size_t count, size_t size, MergeCompare compare, const void* context);
 
-// Where the sort's scratch buffer comes from; the engine start-up installs its short-lived arena.
-// Without a hook the heap serves it.
-using ScratchAlloc = void* (*)(size_t bytes);
-using ScratchFree = void (*)(void* block);
-void InstallMergeSortScratch(ScratchAlloc alloc, ScratchFree release);
+// The sort's scratch buffer comes from WorldHooks::sortScratch (the heap without it).

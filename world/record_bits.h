@@ -2,25 +2,12 @@
 
 #include <cstdint>
 
+#include "host/bytes.h"
+
 // Records are arrays of 32-bit little-endian words held as bytes; fields are shifts and masks.
 
-inline uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline uint32_t ReadLE16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-inline void WriteLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+using host::ReadLE32;
+using host::WriteLE32;
 
 constexpr uint32_t FieldMask(int width) // width 1-32
 {
@@ -96,12 +83,8 @@ public:
     uint8_t Byte(int offset) const { return m_bytes[offset]; }
     int8_t SignedByte(int offset) const { return int8_t(m_bytes[offset]); }
     void SetByte(int offset, uint8_t v) const { m_bytes[offset] = v; }
-    uint16_t U16(int offset) const { return uint16_t(m_bytes[offset] | m_bytes[offset + 1] << 8); }
-    void SetU16(int offset, uint16_t v) const
-    {
-        m_bytes[offset] = uint8_t(v);
-        m_bytes[offset + 1] = uint8_t(v >> 8);
-    }
+    uint16_t U16(int offset) const { return uint16_t(host::ReadLE16(m_bytes + offset)); }
+    void SetU16(int offset, uint16_t v) const { host::WriteLE16(m_bytes + offset, v); }
     const char* Text(int offset) const { return reinterpret_cast<const char*>(m_bytes + offset); }
     // Copies at most size - 1 bytes of the text and zero-fills the rest of the field.
     void SetText(int offset, int size, const char* text) const

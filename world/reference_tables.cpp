@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
@@ -128,7 +129,7 @@ namespace {
 
 uint16_t U16At(const uint8_t* p)
 {
-    return uint16_t(p[0] | p[1] << 8);
+    return uint16_t(host::ReadLE16(p));
 }
 
 bool RefuseCount(const char* what, int count)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "world/element_table.h"
+#include "world/table_counts.h"
 
 class CPerson;
 class CPersonBiography;
@@ -86,7 +87,9 @@ protected:
     const char* TableName() const override { return "secret strategies"; }
 };
 
-// Items (300 x 60 bytes).
+constexpr int kItemCount = 300;
+
+// Items (kItemCount x 60 bytes).
 class CItem : public CObject {
 public:
     int GetTypeId() const override { return 12; }
@@ -111,13 +114,13 @@ public:
     void SetSkill(int skill) { R().SetBits(8, 21, 9, uint32_t(skill < 0 ? 511 : ClampRange(skill, 0, 19))); }
     void SetValue(int v) { R().SetBits(9, 0, 8, uint32_t(ClampRange(v, -128, 127))); }
     void SetHolder(int person) { R().SetId(10, 0, 12, person, 1499); }
-    void SetOwnerForce(int force) { R().SetId(9, 17, 7, force, 39); }
-    void SetCityIndex(int city) { R().SetId(10, 12, 7, city, 39); }
+    void SetOwnerForce(int force) { R().SetId(9, 17, 7, force, kForceCount - 1); }
+    void SetCityIndex(int city) { R().SetId(10, 12, 7, city, kCityCount - 1); }
     void SetState(int s) { R().SetBits(10, 19, 3, uint32_t(ClampRange(s, 0, 2))); }
     bool IsOwnedByForce(int force) const;
 };
 
-class CItemElement : public CTable<CItem, 300, 60, 143, true> {
+class CItemElement : public CTable<CItem, kItemCount, 60, 143, true> {
 public:
     CItem* GetItem(int index) { return At(index); }
 

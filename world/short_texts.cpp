@@ -2,9 +2,9 @@
 
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
-#include "ui/message/message_request.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -61,7 +61,5 @@ const char* GetPersonBiographyText(const CPerson* person)
     if (messageId == -1) {
         return "";
     }
-    MessageRequest request;
-    MakeMessageRequest(messageId, &request);
-    return GetMessageText(&request);
+    return GetWorldHooks().getMessageText(messageId);
 }

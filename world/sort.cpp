@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/random.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ struct SortContext {
 };
 
 SortContext s_context;
-CityPersonCounter s_availableCounter = nullptr;
-ListCityTurns s_listCityTurns = nullptr;
 
 // The running sort's keys (the sorts are not reentrant).
 const int* s_keys = nullptr;
@@ -166,7 +166,7 @@ int ForceThreshold(int ability)
 int CountItemsHeld(int id)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         n += item->IsValid() && item->GetHolderId() == id && id != -1 ? 1 : 0;
     }
@@ -240,104 +240,169 @@ void ResetSortContext()
     s_context = SortContext();
 }
 
-void InstallAvailablePersonCounter(CityPersonCounter counter)
-{
-    s_availableCounter = counter;
-}
+namespace {
 
-void InstallListCityTurns(ListCityTurns turns)
+// Abilities, effective and base.
+std::optional<int> AbilityKey(PersonSortKey key, const CPerson* p)
 {
-    s_listCityTurns = turns;
-}
-
-int GetPersonSortKey(int key, int keyIndex, const CPerson* p)
-{
-    const int param = unsigned(keyIndex) < s_keyParams.size() ? s_keyParams[size_t(keyIndex)] : -1;
-    const bool hasForce = p->GetForceIndex() != -1;
-    const CPerson* ref = s_context.person;
     switch (key) {
-    case 0:
+    case kPersonKeyId:
         return p->GetId();
-    case 1:
+    case kPersonKeyNameReading:
         return 0; // compared as text by the comparer
-    case 2:
+    case kPersonKeySex:
         return p->GetSex();
-    case 3:
+    case kPersonKeyMaxAbility:
         return p->GetMaxAbility();
-    case 4:
+    case kPersonKeyAbilityTotal:
         return p->GetAbilityTotal();
-    case 5:
+    case kPersonKeyMaxBaseAbility:
         return p->GetMaxBaseAbility();
-    case 6:
+    case kPersonKeyBaseAbilityTotal:
         return p->GetBaseAbilityTotal();
-    case 7:
+    case kPersonKeyMaxBaseLeadershipWarPolitics:
         return std::max({p->GetBaseLeadership(), p->GetBaseWarPower(), p->GetBasePolitics()});
-    case 8: {
+    case kPersonKeyBestTwoLeadershipIntelligencePolitics: {
         int v[3] = {p->GetLeadership(), p->GetIntelligence(), p->GetPolitics()};
         std::sort(v, v + 3);
         return v[1] + v[2];
     }
-    case 9:
+    case kPersonKeyLeadership:
         return p->GetLeadership();
-    case 10:
+    case kPersonKeyIntelligence:
         return p->GetIntelligence();
-    case 11:
+    case kPersonKeyWarPower:
         return p->GetWarPower();
-    case 12:
+    case kPersonKeyPolitics:
         return p->GetPolitics();
-    case 13:
+    case kPersonKeyBaseLeadership:
         return p->GetBaseLeadership();
-    case 14:
+    case kPersonKeyBaseIntelligence:
         return p->GetBaseIntelligence();
-    case 15:
+    case kPersonKeyBaseWarPower:
         return p->GetBaseWarPower();
-    case 16:
+    case kPersonKeyBasePolitics:
         return p->GetBasePolitics();
-    case 17:
+    case kPersonKeyAbilityTotal2:
+        return p->GetAbilityTotal();
+    case kPersonKeyMaxAbility2:
+        return p->GetMaxAbility();
+    case kPersonKeyStrategistIntelligence: {
+        int v = p->GetIntelligence();
+        if (p->GetId() == 417) {
+            v = std::max(v, 100);
+        }
+        if (p->IsRuler()) {
+            v = std::max(v, 70);
+        }
+        return v;
+    }
+    case kPersonKeyHasSkill9:
+        return B(p->HasSkill(9));
+    case kPersonKeyIntelligenceReachesParam309:
+        return B(p->GetIntelligence() >= GetAdjustParamValue(309));
+    case kPersonKeyHasSkill16:
+        return B(p->HasSkill(16));
+    case kPersonKeyIntelligenceFrom85:
+        return p->GetIntelligence() < 85 ? 1601 : p->GetIntelligence();
+    case kPersonKeyLeadershipForResearch:
+    case kPersonKeyWarPowerForResearch:
+    case kPersonKeyIntelligenceForResearch:
+    case kPersonKeyPoliticsForResearch: {
+        static constexpr int kAbility[4] = {0, 1, 2, 3};
+        const int ability = kAbility[key - kPersonKeyLeadershipForResearch];
+        const int value = p->GetAbility(ability);
+        return value < ForceThreshold(ability) ? 1601 : value;
+    }
+    case kPersonKeyBaseLeadershipPlusIntelligence:
+        return p->GetBaseLeadership() + p->GetBaseIntelligence();
+    case kPersonKeyBaseIntelligencePlusPolitics:
+        return p->GetBaseIntelligence() + p->GetBasePolitics();
+    case kPersonKeyWorthAgainstSalary:
+        return p->GetMaxBaseAbility() - p->GetSalaryField() / std::max(GetAdjustParamValue(291), 1);
+    default:
+        return std::nullopt;
+    }
+}
+
+// His place in his force.
+std::optional<int> ServiceKey(PersonSortKey key, const CPerson* p, int param)
+{
+    const bool hasForce = p->GetForceIndex() != -1;
+    switch (key) {
+    case kPersonKeyLoyalty:
         return hasForce ? p->GetLoyaltyField() : kNoSortValue;
-    case 18:
+    case kPersonKeyNoValue:
         return kNoSortValue;
-    case 19:
+    case kPersonKeyHeika:
         return p->GetHeikaIndex();
-    case 20:
+    case kPersonKeyTactics:
         return p->GetTacticsIndex();
-    case 21:
+    case kPersonKeyHasParamSkill:
         return B(p->HasSkill(param));
-    case 22:
+    case kPersonKeyRankIndex:
         return p->GetRankIndex() == -1 ? kNoSortValue : p->GetRankIndex();
-    case 23: {
+    case kPersonKeyRankGrade: {
         const CRank* rank = GetRank(p->GetRankIndex());
         return rank == nullptr ? 0 : rank->GetGrade();
     }
-    case 24:
+    case kPersonKeyMaxCommandTroops:
         return hasForce ? p->GetMaxCommandTroops() : kNoSortValue;
-    case 25:
+    case kPersonKeyStatus:
         return p->GetStatus();
-    case 26:
-        return GetCompatibilityGap(p->GetCompatibility(), param);
-    case 27:
-        return B(p->GetId() == s_referenceId);
-    case 28:
-        return B(ref != nullptr && ref->GetFatherId() == p->GetFatherId());
-    case 29:
-        return B(ActionTypeOf(p) == 5);
-    case 30:
-        return B(ActionTypeOf(p) == 6);
-    case 31:
-        return B(ActionTypeOf(p) == 3);
-    case 32:
-        return B(ActionTypeOf(p) == 5 || ActionTypeOf(p) == 6);
-    case 33:
-        return B(p->IsInActionUnit());
-    case 34:
-        return B(p->IsInCity());
-    case 35:
-        return p->GetLocation();
-    case 36:
+    case kPersonKeyOfPlayerForce:
         return hasForce ? B(p->IsPlayerForceMember()) : kNoSortValue;
-    case 37:
+    case kPersonKeyForceIndex:
         return hasForce ? p->GetForceIndex() : kNoSortValue;
-    case 38: {
+    case kPersonKeyIsRuler:
+        return B(p->IsRuler());
+    case kPersonKeyStatusCategory:
+        return p->GetStatusCategory();
+    case kPersonKeyGrade:
+        return p->GetGrade();
+    case kPersonKeyIsDistrictCommander:
+        return B(p->IsDistrictCommander());
+    case kPersonKeyIsCityGovernor:
+        return B(p->IsCityGovernor());
+    case kPersonKeyTreatmentLevel:
+        return p->GetTreatmentLevel(nullptr);
+    case kPersonKeyIsUnderpaid:
+        return B(p->GetTreatmentLevel(nullptr) == 2);
+    case kPersonKeySalary:
+        return p->GetSalaryField();
+    case kPersonKeyPaidAtMostDeserved: {
+        int deserved = 0;
+        p->CalcDeservedSalary(&deserved, -1, false);
+        return B(p->GetSalaryField() <= deserved);
+    }
+    case kPersonKeyHasDistrict:
+        return B(p->GetDistrictIndex() != -1);
+    case kPersonKeyIsNotable:
+        return B(p->IsNotable());
+    default:
+        return std::nullopt;
+    }
+}
+
+// Where he is and what he is doing.
+std::optional<int> WhereaboutsKey(PersonSortKey key, const CPerson* p)
+{
+    switch (key) {
+    case kPersonKeyInHisakuDevelopment:
+        return B(ActionTypeOf(p) == 5);
+    case kPersonKeyInResearch:
+        return B(ActionTypeOf(p) == 6);
+    case kPersonKeyInActionType3:
+        return B(ActionTypeOf(p) == 3);
+    case kPersonKeyInHisakuOrResearch:
+        return B(ActionTypeOf(p) == 5 || ActionTypeOf(p) == 6);
+    case kPersonKeyInActionUnit:
+        return B(p->IsInActionUnit());
+    case kPersonKeyInCity:
+        return B(p->IsInCity());
+    case kPersonKeyLocation:
+        return p->GetLocation();
+    case kPersonKeyCityIndex: {
         if (const CCity* city = p->GetCity(); city != nullptr && p->IsInCity()) {
             return city->GetIndex();
         }
@@ -349,71 +414,33 @@ int GetPersonSortKey(int key, int keyIndex, const CPerson* p)
         }
         return kNoSortValue;
     }
-    case 39:
-        return B(p->IsRuler());
-    case 40:
-        return p->GetBirthYear();
-    case 41:
-        return p->GetStatusCategory();
-    case 42:
-        return p->GetGrade();
-    case 43:
-        return p->GetAbilityTotal();
-    case 44:
-        return p->GetMaxAbility();
-    case 45:
-        return B(p->IsDistrictCommander());
-    case 46:
-        return B(p->IsCityGovernor());
-    case 47:
-        return unsigned(p->GetId()) < unsigned(kPersonCount) ? s_context.personValues[size_t(p->GetId())] : 0;
-    case 48: {
-        int v = p->GetIntelligence();
-        if (p->GetId() == 417) {
-            v = std::max(v, 100);
-        }
-        if (p->IsRuler()) {
-            v = std::max(v, 70);
-        }
-        return v;
-    }
-    case 49:
-        return B(p->HasSkill(9));
-    case 50:
-        return B(p->GetIntelligence() >= GetAdjustParamValue(309));
-    case 51:
-        return B(p->HasSkill(16));
-    case 52:
-        return p->GetIntelligence() < 85 ? 1601 : p->GetIntelligence();
-    case 53:
-    case 54:
-    case 55:
-    case 56: {
-        static constexpr int kAbility[4] = {0, 1, 2, 3};
-        const int ability = kAbility[key - 53];
-        const int value = p->GetAbility(ability);
-        return value < ForceThreshold(ability) ? 1601 : value;
-    }
-    case 57:
+    case kPersonKeyInReferenceCity:
         return B(s_context.city != nullptr && p->GetCityIndex() == s_context.city->GetIndex());
-    case 58:
-        return p->GetTreatmentLevel(nullptr);
-    case 59:
-        return B(p->GetTreatmentLevel(nullptr) == 2);
-    case 60:
-        return p->GetSalaryField();
-    case 61: {
-        int deserved = 0;
-        p->CalcDeservedSalary(&deserved, -1, false);
-        return B(p->GetSalaryField() <= deserved);
+    case kPersonKeyCommandsHisArmy: {
+        const CGunzei* army = p->GetArmy();
+        return B(army != nullptr && army->GetCommanderId() == p->GetId());
     }
-    case 62:
-        return B(p->GetDistrictIndex() != -1);
-    case 63:
-        return p->GetBaseLeadership() + p->GetBaseIntelligence();
-    case 64:
-        return p->GetBaseIntelligence() + p->GetBasePolitics();
-    case 65: {
+    default:
+        return std::nullopt;
+    }
+}
+
+// Relations to the sort's reference objects and his own life.
+std::optional<int> RelationKey(PersonSortKey key, const CPerson* p, int param)
+{
+    const CPerson* ref = s_context.person;
+    switch (key) {
+    case kPersonKeyCompatibilityGap:
+        return GetCompatibilityGap(p->GetCompatibility(), param);
+    case kPersonKeyIsReferenceId:
+        return B(p->GetId() == s_referenceId);
+    case kPersonKeySameFatherAsReference:
+        return B(ref != nullptr && ref->GetFatherId() == p->GetFatherId());
+    case kPersonKeyBirthYear:
+        return p->GetBirthYear();
+    case kPersonKeyCustomValue:
+        return unsigned(p->GetId()) < unsigned(kPersonCount) ? s_context.personValues[size_t(p->GetId())] : 0;
+    case kPersonKeyKinOfReference: {
         if (ref == nullptr) {
             return 0;
         }
@@ -421,31 +448,44 @@ int GetPersonSortKey(int key, int keyIndex, const CPerson* p)
         return B(ref->IsParentOrChildOf(id) || ref->IsSpouseOf(id) || ref->IsSwornBrotherOf(id) ||
                  ref->IsBloodRelativeOf(id));
     }
-    case 66:
+    case kPersonKeyLikedByReference:
         return B(ref != nullptr && ref->LikesPerson(p->GetId()));
-    case 67:
+    case kPersonKeyDeathYear:
         return p->GetDeathYear();
-    case 68:
+    case kPersonKeyDesirableToReferenceDistrict:
         return s_context.district == nullptr ? 0 : B(s_context.district->IsDesirablePerson(p->GetId()));
-    case 69:
+    case kPersonKeyHoldsItem:
         return B(CountItemsHeld(p->GetId()) > 0);
-    case 70:
+    case kPersonKeyItemCount:
         return CountItemsHeld(p->GetId());
-    case 71:
+    case kPersonKeyHasUnappearedChild:
         return B(p->HasUnappearedChild());
-    case 72: {
-        const CGunzei* army = p->GetArmy();
-        return B(army != nullptr && army->GetCommanderId() == p->GetId());
-    }
-    case 73:
-        return B(p->IsNotable());
-    case 74:
-        return p->GetMaxBaseAbility() - p->GetSalaryField() / std::max(GetAdjustParamValue(291), 1);
-    case 75:
+    case kPersonKeyCallbackValue:
         return s_context.personValue == nullptr ? 0 : s_context.personValue(p);
     default:
-        return kNoSortValue;
+        return std::nullopt;
     }
+}
+
+} // namespace
+
+int GetPersonSortKey(int key, int keyIndex, const CPerson* p)
+{
+    const int param = unsigned(keyIndex) < s_keyParams.size() ? s_keyParams[size_t(keyIndex)] : -1;
+    const PersonSortKey k = PersonSortKey(key);
+    if (const std::optional<int> v = AbilityKey(k, p)) {
+        return *v;
+    }
+    if (const std::optional<int> v = ServiceKey(k, p, param)) {
+        return *v;
+    }
+    if (const std::optional<int> v = WhereaboutsKey(k, p)) {
+        return *v;
+    }
+    if (const std::optional<int> v = RelationKey(k, p, param)) {
+        return *v;
+    }
+    return kNoSortValue;
 }
 
 int SortPersonIds(int count, int* ids, const int* keys, const int* orders, int keyCount, int referenceId,
@@ -536,10 +576,10 @@ int GetForceSortKey(int key, const CForce* force)
     case 6:
         return ref == nullptr || ruler == nullptr ? 149 : ref->GetCompatibilityDistance(ruler);
     case 7: {
-        if (s_listCityTurns == nullptr || ruler == nullptr) {
+        if (GetWorldHooks().getListCityTurns == nullptr || ruler == nullptr) {
             return -1;
         }
-        return s_listCityTurns(ruler->GetCityIndex());
+        return GetWorldHooks().getListCityTurns(ruler->GetCityIndex());
     }
     default:
         return 0;
@@ -589,23 +629,23 @@ int GetCitySortKey(int key, const CCity* city)
     int front = 0;
     int effective = 0;
     switch (key) {
-    case 0:
+    case kCityKeyIndex:
         return city->GetIndex();
-    case 1:
+    case kCityKeyHasEmptyFacilitySlot:
         return B(city->HasEmptyFacilitySlot());
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        return B(type == key - 2);
-    case 7:
+    case kCityKeyIsType0:
+    case kCityKeyIsType1:
+    case kCityKeyIsType2:
+    case kCityKeyIsType3:
+    case kCityKeyIsType4:
+        return B(type == key - kCityKeyIsType0);
+    case kCityKeyNotOnFrontLine:
         city->GetFrontLineState(&front, &effective);
         return B(front == 0);
-    case 8:
+    case kCityKeyNotOnRealFrontLine:
         city->GetFrontLineState(&front, &effective);
         return B(effective == 0);
-    case 9:
+    case kCityKeyNeighbourOnFrontLine:
         for (int i = 0; i < 6; ++i) {
             const CCity* other = GetCity(city->GetAdjacentId(i));
             if (other != nullptr) {
@@ -616,9 +656,9 @@ int GetCitySortKey(int key, const CCity* city)
             }
         }
         return 0;
-    case 10: {
-        if (s_availableCounter != nullptr) {
-            return s_availableCounter(city);
+    case kCityKeyAvailablePersons: {
+        if (GetWorldHooks().countPersonsAtHand != nullptr) {
+            return GetWorldHooks().countPersonsAtHand(city);
         }
         int n = 0;
         CPerson* const* list = city->GetPersonList(kCityListServing);
@@ -627,55 +667,55 @@ int GetCitySortKey(int key, const CCity* city)
         }
         return n;
     }
-    case 11:
+    case kCityKeyTroops:
         return city->GetTroops();
-    case 12:
+    case kCityKeyCatapults:
         return city->GetCatapults();
-    case 13:
+    case kCityKeyRams:
         return city->GetRams();
-    case 14:
+    case kCityKeyHostileNeighbours:
         return city->CollectHostileNeighbors(nullptr, -1);
-    case 17:
+    case kCityKeyKind5Facilities:
         return CountSlotsOfKind(city, 5, false, false);
-    case 18:
+    case kCityKeyKind5FacilityLevels:
         return CountSlotsOfKind(city, 5, true, false);
-    case 19:
+    case kCityKeyEmptySlots:
         return CountSlotsOfKind(city, -1, false, false);
-    case 20:
+    case kCityKeySlotsForKind5:
         return CountSlotsOfKind(city, 5, false, true) >= 2 ? city->GetHouseSlotCount()
                                                            : CountSlotsOfKind(city, -1, false, false);
-    case 21:
+    case kCityKeyCityFlag:
         return city->GetCityFlag();
-    case 22:
+    case kCityKeyGovernedByRuler:
         return B(city->IsGovernedByRuler());
-    case 23:
+    case kCityKeyNotIsolated:
         return B(!city->IsIsolated());
-    case 24:
+    case kCityKeyForceIndex:
         return city->GetForceIndex();
-    case 25:
+    case kCityKeyIsReferenceCity:
         return B(ref != nullptr && ref == city);
-    case 26:
+    case kCityKeyCustomValue:
         return s_context.cityValues[size_t(city->GetIndex())];
-    case 27:
+    case kCityKeySameForceAsReference:
         return B(ref != nullptr && ref->GetForceIndex() == city->GetForceIndex());
-    case 28:
+    case kCityKeySameDistrictAsReference:
         return B(ref != nullptr && ref->GetDistrictIndex() == city->GetDistrictIndex());
-    case 29:
+    case kCityKeyInReferenceDistrict:
         return B(s_context.district != nullptr && s_context.district->GetIndex() == city->GetDistrictIndex());
-    case 30: {
+    case kCityKeyOwnForceHopsFromReference: {
         if (ref == nullptr) {
             return 0;
         }
         const int hops = ref->GetOwnForceHops(city->GetIndex());
         return hops < 0 ? kNoSortValue : hops;
     }
-    case 31:
+    case kCityKeyAllCityHopsFromReference:
         return ref == nullptr ? 0 : ref->GetAllCityHops(city->GetIndex());
-    case 32:
+    case kCityKeyIsPlayerCity:
         return B(city->IsPlayerCity());
-    case 33:
+    case kCityKeyHasOver10000Troops:
         return B(city->GetTroops() > 10'000);
-    case 34:
+    case kCityKeyOwnNeighbours:
         return CountOwnNeighbours(city);
     default:
         return 0;
@@ -712,7 +752,7 @@ int GetHouseSortKey(int key, int slot)
     case 2:
         return B(unit != nullptr);
     case 3:
-        return house->IsEmpty() ? 40 : house->GetDesignIndex();
+        return house->IsEmpty() ? kHouseDesignCount : house->GetDesignIndex(); // empty slots after every design
     case 4:
         return 0;
     case 5:
@@ -803,7 +843,8 @@ int SortItemIndexes(int count, int* ids, const int* keys, const int* orders)
 {
     StoreKeys(keys, orders, 2);
     return RunSort<CItem>(
-        "item", count, ids, 300, [](int id) { return GetItem(id); }, [](const CItem* i) { return i->GetIndex(); },
+        "item", count, ids, kItemCount, [](int id) { return GetItem(id); },
+        [](const CItem* i) { return i->GetIndex(); },
         [](int key, int, const void* o) { return GetItemSortKey(key, static_cast<const CItem*>(o)->GetIndex()); });
 }
 

@@ -13,10 +13,6 @@ constexpr int kNoSortValue = 2147483647;
 
 // Sort context: callers set these before a sort; the key functions read them.
 void SetSortReferencePerson(const CPerson* person);
-inline void SetSortContextPerson(const CPerson* person)
-{
-    SetSortReferencePerson(person);
-}
 void SetSortReferenceCity(const CCity* city);
 void SetSortReferenceDistrict(const CDistrict* district);
 void SetSortReferenceForce(const CForce* force);
@@ -37,16 +33,129 @@ void ResetSortContext();
 int SortPersonIds(int count, int* ids, const int* keys, const int* orders, int keyCount, int referenceId,
                   const int* keyParams);
 int SortActionUnitIds(int count, int* ids, const int* keys, const int* orders, int keyCount);
-inline int SortActionUnits(int count, int* ids, const int* keys, const int* orders, int keyCount)
-{
-    return SortActionUnitIds(count, ids, keys, orders, keyCount);
-}
 int SortForceIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortCityIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortHouseIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortHisakuIndexes(int count, int* ids, const int* keys, const int* orders, int keyCount);
 int SortItemIndexes(int count, int* ids, const int* keys, const int* orders); // two keys
 int SortRankIndexes(int count, int* ids, int key, int order);                 // one key
+
+// Person sort keys: what GetPersonSortKey orders by. Keys above the last give no value.
+enum PersonSortKey : int {
+    kPersonKeyId = 0,
+    kPersonKeyNameReading = 1,
+    kPersonKeySex = 2,
+    kPersonKeyMaxAbility = 3,
+    kPersonKeyAbilityTotal = 4,
+    kPersonKeyMaxBaseAbility = 5,
+    kPersonKeyBaseAbilityTotal = 6,
+    kPersonKeyMaxBaseLeadershipWarPolitics = 7,
+    kPersonKeyBestTwoLeadershipIntelligencePolitics = 8,
+    kPersonKeyLeadership = 9,
+    kPersonKeyIntelligence = 10,
+    kPersonKeyWarPower = 11,
+    kPersonKeyPolitics = 12,
+    kPersonKeyBaseLeadership = 13,
+    kPersonKeyBaseIntelligence = 14,
+    kPersonKeyBaseWarPower = 15,
+    kPersonKeyBasePolitics = 16,
+    kPersonKeyLoyalty = 17,
+    kPersonKeyNoValue = 18,
+    kPersonKeyHeika = 19,
+    kPersonKeyTactics = 20,
+    kPersonKeyHasParamSkill = 21,
+    kPersonKeyRankIndex = 22,
+    kPersonKeyRankGrade = 23,
+    kPersonKeyMaxCommandTroops = 24,
+    kPersonKeyStatus = 25,
+    kPersonKeyCompatibilityGap = 26,
+    kPersonKeyIsReferenceId = 27,
+    kPersonKeySameFatherAsReference = 28,
+    kPersonKeyInHisakuDevelopment = 29,
+    kPersonKeyInResearch = 30,
+    kPersonKeyInActionType3 = 31,
+    kPersonKeyInHisakuOrResearch = 32,
+    kPersonKeyInActionUnit = 33,
+    kPersonKeyInCity = 34,
+    kPersonKeyLocation = 35,
+    kPersonKeyOfPlayerForce = 36,
+    kPersonKeyForceIndex = 37,
+    kPersonKeyCityIndex = 38,
+    kPersonKeyIsRuler = 39,
+    kPersonKeyBirthYear = 40,
+    kPersonKeyStatusCategory = 41,
+    kPersonKeyGrade = 42,
+    kPersonKeyAbilityTotal2 = 43,
+    kPersonKeyMaxAbility2 = 44,
+    kPersonKeyIsDistrictCommander = 45,
+    kPersonKeyIsCityGovernor = 46,
+    kPersonKeyCustomValue = 47,
+    kPersonKeyStrategistIntelligence = 48,
+    kPersonKeyHasSkill9 = 49,
+    kPersonKeyIntelligenceReachesParam309 = 50,
+    kPersonKeyHasSkill16 = 51,
+    kPersonKeyIntelligenceFrom85 = 52,
+    kPersonKeyLeadershipForResearch = 53,
+    kPersonKeyWarPowerForResearch = 54,
+    kPersonKeyIntelligenceForResearch = 55,
+    kPersonKeyPoliticsForResearch = 56,
+    kPersonKeyInReferenceCity = 57,
+    kPersonKeyTreatmentLevel = 58,
+    kPersonKeyIsUnderpaid = 59,
+    kPersonKeySalary = 60,
+    kPersonKeyPaidAtMostDeserved = 61,
+    kPersonKeyHasDistrict = 62,
+    kPersonKeyBaseLeadershipPlusIntelligence = 63,
+    kPersonKeyBaseIntelligencePlusPolitics = 64,
+    kPersonKeyKinOfReference = 65,
+    kPersonKeyLikedByReference = 66,
+    kPersonKeyDeathYear = 67,
+    kPersonKeyDesirableToReferenceDistrict = 68,
+    kPersonKeyHoldsItem = 69,
+    kPersonKeyItemCount = 70,
+    kPersonKeyHasUnappearedChild = 71,
+    kPersonKeyCommandsHisArmy = 72,
+    kPersonKeyIsNotable = 73,
+    kPersonKeyWorthAgainstSalary = 74,
+    kPersonKeyCallbackValue = 75,
+};
+
+// City sort keys: what GetCitySortKey orders by; the keys not listed give 0.
+enum CitySortKey : int {
+    kCityKeyIndex = 0,
+    kCityKeyHasEmptyFacilitySlot = 1,
+    kCityKeyIsType0 = 2,
+    kCityKeyIsType1 = 3,
+    kCityKeyIsType2 = 4,
+    kCityKeyIsType3 = 5,
+    kCityKeyIsType4 = 6,
+    kCityKeyNotOnFrontLine = 7,
+    kCityKeyNotOnRealFrontLine = 8,
+    kCityKeyNeighbourOnFrontLine = 9,
+    kCityKeyAvailablePersons = 10,
+    kCityKeyTroops = 11,
+    kCityKeyCatapults = 12,
+    kCityKeyRams = 13,
+    kCityKeyHostileNeighbours = 14,
+    kCityKeyKind5Facilities = 17,
+    kCityKeyKind5FacilityLevels = 18,
+    kCityKeyEmptySlots = 19,
+    kCityKeySlotsForKind5 = 20,
+    kCityKeyCityFlag = 21,
+    kCityKeyGovernedByRuler = 22,
+    kCityKeyNotIsolated = 23,
+    kCityKeyForceIndex = 24,
+    kCityKeyIsReferenceCity = 25,
+    kCityKeyCustomValue = 26,
+    kCityKeySameForceAsReference = 27,
+    kCityKeySameDistrictAsReference = 28,
+    kCityKeyInReferenceDistrict = 29,
+    kCityKeyOwnForceHopsFromReference = 30,
+    kCityKeyAllCityHopsFromReference = 31,
+    kCityKeyIsPlayerCity = 32,
+    kCityKeyHasOver10000Troops = 33,
+    kCityKeyOwnNeighbours = 34,
+};
 
 // Key functions (exposed for the lists that show a key's value).
 int GetPersonSortKey(int key, int keyIndex, const CPerson* person);
@@ -72,10 +181,5 @@ int SortEntries12(void* rows, int column, int count, SortColumnLookup lookup, bo
 int CompareFlagged(const int* values, int i, int j);
 int CompareMembership(const int* list, int n, int x, int y);
 
-// Services of other subsystems the keys use; installed by start-up.
-// Persons at hand in a city (default: serving officers standing in the city).
-using CityPersonCounter = int (*)(const CCity* city);
-void InstallAvailablePersonCounter(CityPersonCounter counter);
-// Command turns from the information lists' reference city to a city (default: -1).
-using ListCityTurns = int (*)(int city);
-void InstallListCityTurns(ListCityTurns turns);
+// The services of other subsystems the keys use are WorldHooks::countPersonsAtHand and
+// getListCityTurns.

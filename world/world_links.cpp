@@ -3,34 +3,16 @@
 #include <algorithm>
 
 #include "world/game_data.h"
+#include "world/world_hooks.h"
 
 namespace {
 
-WorldLinkHook s_distanceLoader = nullptr;
-WorldLinkHook s_hopRefresher = nullptr;
-WorldLinkHook s_eventRestart = nullptr;
-
 } // namespace
-
-void InstallCityDistanceLoader(WorldLinkHook hook)
-{
-    s_distanceLoader = hook;
-}
-
-void InstallCityHopRefresher(WorldLinkHook hook)
-{
-    s_hopRefresher = hook;
-}
-
-void InstallEventRestartHook(WorldLinkHook hook)
-{
-    s_eventRestart = hook;
-}
 
 void RunEventRestartHook()
 {
-    if (s_eventRestart != nullptr) {
-        s_eventRestart();
+    if (GetWorldHooks().restartEvents != nullptr) {
+        GetWorldHooks().restartEvents();
     }
 }
 
@@ -172,11 +154,11 @@ void RebuildWorldLinks()
     for (int c = 0; c < kCityCount; ++c) {
         GetCity(c)->ClearHopTables();
     }
-    if (s_distanceLoader != nullptr) {
-        s_distanceLoader();
+    if (GetWorldHooks().loadCityDistances != nullptr) {
+        GetWorldHooks().loadCityDistances();
     }
-    if (s_hopRefresher != nullptr) {
-        s_hopRefresher();
+    if (GetWorldHooks().refreshCityHops != nullptr) {
+        GetWorldHooks().refreshCityHops();
     }
     for (int c = 0; c < kCityCount; ++c) {
         GetCity(c)->SetIsolated(false);

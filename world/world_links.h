@@ -13,10 +13,6 @@ void RebuildReservedSums();
 // City of a living person (through his command record or army); -1 when none or dead.
 int GetLivingPersonCityIndex(int personId);
 
-// Steps that belong to the map rules and the event system; installed by start-up. Without the
-// distance loader every all-cities hop is -1; without the refresher every own-force hop is -1.
-using WorldLinkHook = void (*)();
-void InstallCityDistanceLoader(WorldLinkHook hook);
-void InstallCityHopRefresher(WorldLinkHook hook);
-void InstallEventRestartHook(WorldLinkHook hook);
+// Steps that belong to the map rules and the event system are WorldHooks::loadCityDistances,
+// refreshCityHops and restartEvents.
 void RunEventRestartHook();

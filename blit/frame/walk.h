@@ -321,16 +321,17 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     }
 }
 
-template <class Rules, class Op, KernelVariant V, class Sampler> void ScaledKernelWith(CQorvuSurface& dst)
+// One pixel at a time over the drawn rectangle of a scaled blit, each sample read just before its store:
+// store(s, sourceDepth, d, zd), zd null unless the step keeps the destination's depth.
+template <class Rules, bool kDestDepth, class Sampler, class Store>
+QV_BLIT_INLINE void WalkScaled(CQorvuSurface& dst, const Store& store)
 {
-    using Step = PixelStep<Op, V>;
     const BlitJob& job = dst.Job();
     const CQorvuSurface& src = *job.src;
     ScaledPlan plan;
     if (!PlanScaled<Rules>(job, src.Pitch(), src.Height(), dst.Pitch(), dst.Height(), &plan)) {
         return;
     }
-    const Step step(job);
     Sampler sampler(src);
     const int64_t dp = dst.Pitch();
     const int64_t fxStart = SamplePosition(job.srcX, plan.c0, plan.xs);
@@ -341,16 +342,24 @@ template <class Rules, class Op, KernelVariant V, class Sampler> void ScaledKern
         const int64_t rowStart = (job.dstY + j) * dp + job.dstX + plan.c0;
         uint32_t* d = dst.Pixels() + rowStart;
         uint32_t* zd = nullptr;
-        if constexpr (Step::kDestDepth) {
+        if constexpr (kDestDepth) {
             zd = dst.DepthPlane() + rowStart;
         }
         int64_t fx = fxStart;
         for (int64_t i = 0; i < n; ++i, fx += plan.xs) {
             uint32_t sourceDepth = 0;
             const uint32_t s = sampler.Sample(fx, &sourceDepth);
-            step.Run(s, sourceDepth, d + i, Step::kDestDepth ? zd + i : nullptr);
+            store(s, sourceDepth, d + i, kDestDepth ? zd + i : nullptr);
         }
     }
+}
+
+template <class Rules, class Op, KernelVariant V, class Sampler> void ScaledKernelWith(CQorvuSurface& dst)
+{
+    using Step = PixelStep<Op, V>;
+    const Step step(dst.Job());
+    WalkScaled<Rules, Step::kDestDepth, Sampler>(
+        dst, [&step](uint32_t s, uint32_t sourceDepth, uint32_t* d, uint32_t* zd) { step.Run(s, sourceDepth, d, zd); });
 }
 
 // The kernel of one variant of a portable family.

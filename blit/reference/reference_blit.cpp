@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 
 namespace reference {
@@ -367,21 +368,7 @@ ReferenceResult ReferenceBlit(const BlitDesc& desc, CQorvuSurface* dst, Referenc
         return ReferenceResult::Refused;
     }
     // Staged before the kernel is looked up: a blit that finds no kernel has staged all the same.
-    BlitJob& job = dst->MutableJob();
-    job.dst = dst;
-    job.src = desc.source;
-    job.dstX = desc.dstX;
-    job.dstY = desc.dstY;
-    job.dstW = desc.dstW;
-    job.dstH = desc.dstH;
-    job.srcX = desc.srcX;
-    job.srcY = desc.srcY;
-    job.srcW = desc.srcW;
-    job.srcH = desc.srcH;
-    job.alpha = (job.alpha & ~0xFFu) | (desc.alpha & 0xFF);
-    job.tint = desc.tint;
-    job.constDepth = desc.constDepth;
-    job.spare = desc.spare;
+    StageBlitJob(desc, dst);
 
     if (desc.filter < 0 || desc.filter > 2) {
         return ReferenceResult::Refused;

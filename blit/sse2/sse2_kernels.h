@@ -91,36 +91,25 @@ template <int kPixels> QV_BLIT_INLINE __m128i Tint(__m128i s, __m128i tint)
 }
 
 // Operation traits: Value(s', d) is what replaces d (replacing kinds) or what d moves toward (weighted).
-struct CopyOp {
-    static constexpr bool kWeighted = false;
-    static constexpr bool kReadsDestination = false;
+struct CopyValue {
     static QV_BLIT_INLINE __m128i Value(__m128i s, __m128i) { return s; }
 };
-struct AddOp {
-    static constexpr bool kWeighted = false;
-    static constexpr bool kReadsDestination = true;
+struct AddValue {
     static QV_BLIT_INLINE __m128i Value(__m128i s, __m128i d) { return _mm_adds_epu8(s, d); }
 };
-struct SubOp {
-    static constexpr bool kWeighted = false;
-    static constexpr bool kReadsDestination = true;
+struct SubValue {
     static QV_BLIT_INLINE __m128i Value(__m128i s, __m128i d) { return _mm_subs_epu8(d, s); }
 };
-struct BlendOp {
-    static constexpr bool kWeighted = true;
-    static constexpr bool kReadsDestination = true;
-    static QV_BLIT_INLINE __m128i Value(__m128i s, __m128i) { return s; }
+template <class V, bool kWeightedOp, bool kReadsDestinationOp> struct LaneOp : V {
+    static constexpr bool kWeighted = kWeightedOp;
+    static constexpr bool kReadsDestination = kReadsDestinationOp;
 };
-struct AddBlendOp {
-    static constexpr bool kWeighted = true;
-    static constexpr bool kReadsDestination = true;
-    static QV_BLIT_INLINE __m128i Value(__m128i s, __m128i d) { return _mm_adds_epu8(s, d); }
-};
-struct SubBlendOp {
-    static constexpr bool kWeighted = true;
-    static constexpr bool kReadsDestination = true;
-    static QV_BLIT_INLINE __m128i Value(__m128i s, __m128i d) { return _mm_subs_epu8(d, s); }
-};
+using CopyOp = LaneOp<CopyValue, false, false>;
+using AddOp = LaneOp<AddValue, false, true>;
+using SubOp = LaneOp<SubValue, false, true>;
+using BlendOp = LaneOp<CopyValue, true, true>;
+using AddBlendOp = LaneOp<AddValue, true, true>;
+using SubBlendOp = LaneOp<SubValue, true, true>;
 
 // The pixel step of one variant, its lane constants set once per blit.
 template <class Op, KernelVariant V> class Step {
@@ -399,33 +388,11 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
 template <class Rules, class Op, KernelVariant V, class Sampler> void ScaledKernel(CQorvuSurface& dst)
 {
     using S = Step<Op, V>;
-    const BlitJob& job = dst.Job();
-    const CQorvuSurface& src = *job.src;
-    blit_frame::ScaledPlan plan;
-    if (!blit_frame::PlanScaled<Rules>(job, src.Pitch(), src.Height(), dst.Pitch(), dst.Height(), &plan)) {
-        return;
-    }
-    const S step(job);
-    Sampler sampler(src);
-    const int64_t dp = dst.Pitch();
-    const int64_t fxStart = blit_frame::SamplePosition(job.srcX, plan.c0, plan.xs);
-    int64_t fy = blit_frame::SamplePosition(job.srcY, plan.r0, plan.ys);
-    const int64_t n = plan.c1 - plan.c0;
-    for (int64_t j = plan.r0; j < plan.r1; ++j, fy += plan.ys) {
-        sampler.Row(fy);
-        const int64_t rowStart = (job.dstY + j) * dp + job.dstX + plan.c0;
-        uint32_t* d = dst.Pixels() + rowStart;
-        uint32_t* zd = nullptr;
-        if constexpr (S::kDestDepth) {
-            zd = dst.DepthPlane() + rowStart;
-        }
-        int64_t fx = fxStart;
-        for (int64_t i = 0; i < n; ++i, fx += plan.xs) {
-            uint32_t sourceDepth = 0;
-            const uint32_t s = sampler.Sample(fx, &sourceDepth);
-            step.template Run<1>(&s, &sourceDepth, d + i, S::kDestDepth ? zd + i : nullptr);
-        }
-    }
+    const S step(dst.Job());
+    blit_frame::WalkScaled<Rules, S::kDestDepth, Sampler>(
+        dst, [&step](uint32_t s, uint32_t sourceDepth, uint32_t* d, uint32_t* zd) {
+            step.template Run<1>(&s, &sourceDepth, d, zd);
+        });
 }
 
 template <class Rules, class Op, KernelVariant V> void Kernel(CQorvuSurface& dst)

@@ -3,10 +3,10 @@
 // The portable kernels of Sub, SubMaxAlpha, SubBlend and SubBlendMaxAlpha. All four start from the saturating
 // difference X = d - s; X's alpha is never above d's, so the keep-higher-alpha operations never change it.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "blit/frame/pixel.h"
+#include "blit/frame/saturating_ops.h"
 #include "blit/frame/walk.h"
 #include "blit/kernel_variant.h"
 
@@ -24,80 +24,8 @@ QV_BLIT_INLINE uint32_t SaturatingSubtract(uint32_t d, uint32_t s)
     return (d - s + ~mask) & mask;
 }
 
-// d = X; a pixel behind the destination is skipped whole.
-struct SubOp {
-    static constexpr bool kHiddenPixelsSkip = true;
-    static constexpr bool kPlainCopy = false;
-    template <bool kGlobalAlpha, bool kDepthFactor>
-    static QV_BLIT_INLINE bool Combine(uint32_t s, uint32_t* d, uint32_t, uint32_t)
-    {
-        *d = SaturatingSubtract(*d, s);
-        return true;
-    }
-};
-
-// X's colours, whole, wherever X's alpha gated by the see-through factor is not 0; the alpha the larger of
-// X's and d's, which is d's.
-struct SubMaxAlphaOp {
-    static constexpr bool kHiddenPixelsSkip = false;
-    static constexpr bool kPlainCopy = false;
-    template <bool kGlobalAlpha, bool kDepthFactor>
-    static QV_BLIT_INLINE bool Combine(uint32_t s, uint32_t* d, uint32_t k, uint32_t)
-    {
-        const uint32_t dv = *d;
-        const uint32_t x = SaturatingSubtract(dv, s);
-        if (blit_frame::EffectiveAlpha<false, kDepthFactor>(x >> 24, k, 255) == 0) {
-            return false;
-        }
-        *d = (x & 0x00FFFFFFu) | std::max(x & 0xFF000000u, dv & 0xFF000000u);
-        return true;
-    }
-};
-
-// d moves toward X by X's own alpha, scaled by global alpha and see-through in one product; all four bytes.
-struct SubBlendOp {
-    static constexpr bool kHiddenPixelsSkip = false;
-    static constexpr bool kPlainCopy = false;
-    template <bool kGlobalAlpha, bool kDepthFactor>
-    static QV_BLIT_INLINE bool Combine(uint32_t s, uint32_t* d, uint32_t k, uint32_t g)
-    {
-        const uint32_t dv = *d;
-        const uint32_t x = SaturatingSubtract(dv, s);
-        const uint32_t a = blit_frame::EffectiveAlpha<kGlobalAlpha, kDepthFactor>(x >> 24, k, g);
-        *d = blit_frame::LerpPixel(x, dv, a);
-        return a != 0;
-    }
-};
-
-// Colours as SubBlend; the alpha the larger of X's and d's. At weight 0 the colour lerp gives d's colours, so
-// the pixel stays whole without a branch.
-struct SubBlendMaxAlphaOp {
-    static constexpr bool kHiddenPixelsSkip = false;
-    static constexpr bool kPlainCopy = false;
-    template <bool kGlobalAlpha, bool kDepthFactor>
-    static QV_BLIT_INLINE bool Combine(uint32_t s, uint32_t* d, uint32_t k, uint32_t g)
-    {
-        const uint32_t dv = *d;
-        const uint32_t x = SaturatingSubtract(dv, s);
-        const uint32_t a = blit_frame::EffectiveAlpha<kGlobalAlpha, kDepthFactor>(x >> 24, k, g);
-        *d = blit_frame::LerpColour(x, dv, a) | std::max(x & 0xFF000000u, dv & 0xFF000000u);
-        return a != 0;
-    }
-};
-
-template <BlitOp kOp> struct OpOf;
-template <> struct OpOf<BlitOp::Sub> {
-    using Type = SubOp;
-};
-template <> struct OpOf<BlitOp::SubMaxAlpha> {
-    using Type = SubMaxAlphaOp;
-};
-template <> struct OpOf<BlitOp::SubBlend> {
-    using Type = SubBlendOp;
-};
-template <> struct OpOf<BlitOp::SubBlendMaxAlpha> {
-    using Type = SubBlendMaxAlphaOp;
-};
+// Op words Sub, SubMaxAlpha, SubBlend and SubBlendMaxAlpha follow one another.
+template <BlitOp kOp> using OpOf = blit_frame::SaturatingOpAt<SaturatingSubtract, int(kOp) - int(BlitOp::Sub)>;
 
 // The scaled walks count a source's leading overhang one destination pixel per source pixel.
 using Rules = blit_frame::FrameRules<blit_frame::SourceLeadRule::OneForOne>;
@@ -114,7 +42,7 @@ struct Family {
 
     template <KernelVariant V> static void Kernel(CQorvuSurface& dst)
     {
-        blit_frame::PortableKernel<Rules, typename OpOf<V.op>::Type, V>(dst);
+        blit_frame::PortableKernel<Rules, OpOf<V.op>, V>(dst);
     }
 };
 

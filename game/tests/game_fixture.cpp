@@ -5,13 +5,17 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
+#include "game/save_file.h"
 #include "game/system_data.h"
 #include "platform/err_log_file.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -38,12 +42,13 @@ void GameTest::SetUp()
     OpenLogFileAtPath((m_root / "Qorvu.log").c_str());
 
     s_now = 0;
-    InstallGameClock(&FakeClock);
-    InstallWorldClock(&FakeClock);
+    GetGameHooks().getClockMs = &FakeClock;
+    GetWorldHooks().getClockMs = &FakeClock;
     InstallScenarioFiles();
     FailNextWriteAfterForTests(-1);
     ResetGameForTests();
     ResetSystemDataImage();
+    ResetSaveSlots();
 
     CGameData* world = GetGameData();
     world->ClearAllRecords();
@@ -116,6 +121,7 @@ void GameTest::FillSaveBlocks(uint32_t seed)
             b = uint8_t(state >> 24);
         }
     }
+    MarkWorldOwnIds();
 }
 
 std::string GameTest::LogText() const

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "game/system_data.h"
 #include "game/tests/game_fixture.h"
 #include "world/game_data.h"
@@ -221,8 +222,8 @@ TEST_F(GameOptionsTest, FreshStartWritesTheSettingsItLacks)
 {
     static std::vector<std::pair<std::string, uint32_t>> s_written;
     s_written.clear();
-    InstallGameSettingsStore([](const char*, uint32_t*) { return false; },
-                             [](const char* name, uint32_t v) { s_written.emplace_back(name, v); });
+    GetGameHooks().getSettingsDword = [](const char*, uint32_t*) { return false; };
+    GetGameHooks().setSettingsDword = [](const char* name, uint32_t v) { s_written.emplace_back(name, v); };
     GetGameOptions().SetDifficultySetting(2);
     InitGame();
     EXPECT_EQ(GetGameOptions().GetDifficultySetting(), 0);
@@ -231,16 +232,16 @@ TEST_F(GameOptionsTest, FreshStartWritesTheSettingsItLacks)
     EXPECT_EQ(s_written[0], std::make_pair(std::string("SoundMode"), 0u));
     EXPECT_TRUE(std::filesystem::exists(SavePath("sdata.qvu"))); // created with the defaults
 
-    InstallGameSettingsStore(
-        [](const char* name, uint32_t* v) {
-            *v = 1;
-            return std::string(name) == "SoundMode" || std::string(name) == "MovieMode";
-        },
-        nullptr);
+    GetGameHooks().getSettingsDword = [](const char* name, uint32_t* v) {
+        *v = 1;
+        return std::string(name) == "SoundMode" || std::string(name) == "MovieMode";
+    };
+    GetGameHooks().setSettingsDword = nullptr;
     InitGame();
     EXPECT_EQ(GetGame()->GetSoundSwitch(), 0);
     EXPECT_EQ(IsMovieEnabled(), 0);
-    InstallGameSettingsStore(nullptr, nullptr);
+    GetGameHooks().getSettingsDword = nullptr;
+    GetGameHooks().setSettingsDword = nullptr;
 }
 
 } // namespace
@@ -249,7 +250,7 @@ namespace {
 
 TEST_F(GameOptionsTest, SpecialOfficersExistOnlyOnceUnlocked)
 {
-    InstallGameHooks();
+    InstallGameWorldHooks();
     MakePerson(1151, "S", kStatusFree);
     EXPECT_FALSE(GetPerson(1151)->IsValid());
     GetGameOptions().UnlockSpecialPerson(1151);

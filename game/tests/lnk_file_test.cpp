@@ -9,6 +9,7 @@
 #include "tools/lnk/lnk_writer.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/tests/world_fixture.h"
 #include "world/record_bits.h"
 
 namespace {
@@ -177,7 +178,8 @@ TEST_F(LnkFileTest, ScenarioHeaderReadsWithoutLoadingAndMissingFileLeavesBufferA
 
 TEST_F(LnkFileTest, WorldLoadsAScenarioThroughTheReader)
 {
-    const std::vector<uint8_t> cities = Bytes(5120, 40);
+    std::vector<uint8_t> cities = Bytes(5120, 40);
+    MarkOwnIds(cities, CCityElement::kRecordBytes);
     WriteBytes(ModulePath("Scenario/Scenario0.dat"), Container({{149, HeaderChunk(0)}, {130, cities}}));
     ASSERT_EQ(LoadScenarioFile(0), 1);
     const std::span<uint8_t> block = GetGameData()->CCityElement::Block();

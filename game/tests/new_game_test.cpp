@@ -4,6 +4,7 @@
 #include <set>
 
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "game/lnk_file.h"
 #include "game/tests/game_fixture.h"
 #include "tools/lnk/lnk_writer.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        InstallNewGameServices(NewGameServices());
+        GetGameHooks().newGame = NewGameServices();
         WriteFixtureScenario();
         ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     }
@@ -132,7 +133,7 @@ TEST_F(NewGameTest, LastFourForceSlotsRefreshTheGovernorsOfTheirCities)
     s_refreshed.clear();
     NewGameServices services;
     services.refreshCityGovernor = [](int city) { s_refreshed.push_back(city); };
-    InstallNewGameServices(services);
+    GetGameHooks().newGame = services;
     CGameData* world = GetGameData();
     MakeForce(36, 136);
     WriteLE32(GetDistrict(7)->GetRecord(), PutBits(0, 7, 7, 36));

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_file_io.h"
+#include "game/game_hooks.h"
 #include "game/tests/game_fixture.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -20,11 +21,11 @@ protected:
     {
         GameTest::SetUp();
         s_notices = 0;
-        InstallSaveFailureNotice([](int) { ++s_notices; });
+        GetGameHooks().showSaveFailure = [](int) { ++s_notices; };
     }
     void TearDown() override
     {
-        InstallSaveFailureNotice(nullptr);
+        GetGameHooks().showSaveFailure = nullptr;
         GameTest::TearDown();
     }
 
@@ -244,6 +245,20 @@ TEST_F(SaveFileTest, FailedSaveKeepsThePreviousSlot)
 
     EXPECT_EQ(WriteSaveSlot(30), 0); // no such slot
     EXPECT_EQ(s_notices, 2);
+}
+
+TEST_F(SaveFileTest, ResetForgetsTheSlotTableButNotTheFiles)
+{
+    PatternWorld(9);
+    ASSERT_EQ(WriteSaveSlot(6), 1);
+    ASSERT_EQ(GetLastSavedSlot(), 6);
+
+    ResetSaveSlots();
+    EXPECT_EQ(GetLastSavedSlot(), -1);
+    EXPECT_TRUE(GetSaveSlotEntry(6).fileName.empty());
+    EXPECT_EQ(GetMostRecentSaveSlot(), 0);
+    EXPECT_EQ(EnumerateSaveSlots(), 1); // the file is still there to be found again
+    EXPECT_FALSE(GetSaveSlotEntry(6).fileName.empty());
 }
 
 TEST_F(SaveFileTest, SlotTableListsValidSlotsOnly)

@@ -1,6 +1,7 @@
 #include "game/system_data.h"
 
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "game/tests/game_fixture.h"
 
 namespace {
@@ -11,11 +12,11 @@ protected:
     {
         GameTest::SetUp();
         s_applied = {-1, -1, -1};
-        InstallVolumeApplier([](int bgm, int se, int voice) { s_applied = {bgm, se, voice}; });
+        GetGameHooks().applyVolumes = [](int bgm, int se, int voice) { s_applied = {bgm, se, voice}; };
     }
     void TearDown() override
     {
-        InstallVolumeApplier(nullptr);
+        GetGameHooks().applyVolumes = nullptr;
         GameTest::TearDown();
     }
     static inline std::array<int, 3> s_applied;

@@ -144,7 +144,7 @@ protected:
     void SetUp() override
     {
         SystemConfig config = kEngineSystemConfig;
-        config.flags |= 1u << 16;
+        config.flags |= kConfigUnixNames;
         config.mountNodes = 1;
         StartSystem(config);
     }

@@ -1,11 +1,12 @@
 #include "platform/resources/a_file.h"
 
-#include "platform/resources/file_wait.h"
-#include "platform/frame_step.h"
 #include "ovgl/file_system.h"
 #include "ovgl/system.h"
+#include "platform/frame_step.h"
 #include "platform/paths.h"
+#include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
+#include "platform/shell_hooks.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int WaitWithFrames(ovgl::CFileSystem* fs, ovgl::FileHandle handle, int busyState
     int error = 0;
     int state = fs->GetState(handle, &error);
     while (state == busyState) {
-        if (FileWaitStepHook step = GetFileWaitStepHook()) {
+        if (const auto step = GetShellHooks().fileWaitStep) {
             step();
         }
         FrameStep();

@@ -2,7 +2,6 @@
 
 namespace {
 bool s_active = false;
-FileWaitStepHook s_waitStep = nullptr;
 } // namespace
 
 bool IsFileWaitActive()
@@ -15,18 +14,7 @@ void SetFileWaitActive(bool active)
     s_active = active;
 }
 
-void InstallFileWaitStepHook(FileWaitStepHook hook)
-{
-    s_waitStep = hook;
-}
-
-FileWaitStepHook GetFileWaitStepHook()
-{
-    return s_waitStep;
-}
-
 void ResetFileWait()
 {
-    s_waitStep = nullptr;
     s_active = false;
 }

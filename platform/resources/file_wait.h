@@ -6,10 +6,7 @@
 bool IsFileWaitActive();
 void SetFileWaitActive(bool active);
 
-// What a file wait runs before each frame step: start-up installs the loading screen's step.
-using FileWaitStepHook = void (*)();
-void InstallFileWaitStepHook(FileWaitStepHook hook);
-FileWaitStepHook GetFileWaitStepHook();
+// What a file wait runs before each frame step is ShellHooks::fileWaitStep.
 
-// Tests and engine reset: no hook, flag clear.
+// Tests and engine reset: flag clear.
 void ResetFileWait();

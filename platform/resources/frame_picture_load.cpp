@@ -1,7 +1,7 @@
 #include "blit/surface.h"
 #include "platform/resources/frame_picture.h"
+#include "platform/resources/gt4v_reader.h"
 #include "platform/resources/resource_streams.h"
-#include "ui/draw/gt4v_reader.h"
 
 int LoadPictureResource(int id, CQorvuSurface** holder, ovgl::IMemoryAllocator* allocator)
 {

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
+
 uint32_t GetStoredResourceSize(std::span<const uint8_t> stored)
 {
     if (stored.size() < kStoredResourceHeaderSize) {
         return 0;
     }
-    const uint8_t* p = stored.data() + 8;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return host::ReadLE32(stored.data() + 8);
 }
 
 int64_t DecompressResource(std::span<const uint8_t> stored, std::span<uint8_t> destination)

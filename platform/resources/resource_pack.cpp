@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "host/bytes.h"
 #include "platform/resources/a_file.h"
 #include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
@@ -22,10 +23,7 @@ ResourcePreloadTable* s_preload = nullptr;
 std::string s_packFolder;
 bool s_packFolderSet = false;
 
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using host::ReadLE32;
 
 void LogPackError(const char* format, const char* name, int number = 0)
 {

@@ -148,7 +148,7 @@ TEST_F(StartupTest, FullStartRunsTheStepsInOrderAndEndsWithCodeZero)
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Opend", "OpenMainWindow", "Close"}));
 }
 
-TEST_F(StartupTest, EachFailingStepShowsItsCodeAndStillEndsNormally)
+TEST_F(StartupTest, EachFailingStepShowsItsCodeAndEndsWithStatusOne)
 {
     struct Case {
         const char* step;
@@ -166,11 +166,11 @@ TEST_F(StartupTest, EachFailingStepShowsItsCodeAndStillEndsNormally)
         TearDown();
         SetUp();
         m_startup.failAt = c.step;
-        EXPECT_EQ(WinMain(this, nullptr, "", 1), 0);
+        EXPECT_EQ(WinMain(this, nullptr, "", 1), 1);
         EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{c.box})) << c.step;
         EXPECT_EQ(s_steps.back(), c.step == std::string("effects") ? "hide" : c.step);
         EXPECT_EQ(GetEngineReady(), 0);
-        EXPECT_EQ(s_endCodes, (std::vector<int>{0})) << "ExitGame after a failed start";
+        EXPECT_EQ(s_endCodes, (std::vector<int>{1})) << "ExitGame after a failed start, with a failure status";
         std::vector<std::string> log = LogTexts();
         if (c.log == nullptr) {
             EXPECT_TRUE(log.empty()) << c.step;
@@ -210,7 +210,7 @@ TEST_F(StartupTest, UnreadableSettingsAreLoggedOnceTheLogOpens)
 TEST_F(StartupTest, EightBitDesktopStopsWithTheHighColourMessageThenError1004)
 {
     host::headless::SetScreenBitsPerPixel(8);
-    EXPECT_EQ(WinMain(this, nullptr, "", 1), 0);
+    EXPECT_EQ(WinMain(this, nullptr, "", 1), 1);
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_EQ(BoxTexts()[0], Sjis("High Color以上のディスプレイドライバを使用してください。"));
     EXPECT_EQ(BoxTexts()[1], "ERROR 1004");
@@ -225,7 +225,7 @@ TEST_F(StartupTest, ClassThatCannotBeRegisteredIsError1001)
     taken.proc = host::DefWindowProc;
     taken.className = kFrameWindowClassName;
     ASSERT_TRUE(host::RegisterClass(taken));
-    EXPECT_EQ(WinMain(this, nullptr, "", 1), 0);
+    EXPECT_EQ(WinMain(this, nullptr, "", 1), 1);
     EXPECT_EQ(ErrorBoxes(), (std::vector<std::string>{"ERROR 1001"}));
 }
 
@@ -249,7 +249,7 @@ TEST_F(StartupTest, FullScreenWithoutALargeEnoughModeIsError4000AfterOneMessage)
             "現在の画面の解像度では『Teldravine12』を起動できません。\n起動環境設定で、現在の画面解像度以下になるよう\n"
             "画面モードを変更してください。"));
     EXPECT_EQ(BoxTexts()[1], "ERROR 4000");
-    EXPECT_EQ(s_endCodes, (std::vector<int>{0}));
+    EXPECT_EQ(s_endCodes, (std::vector<int>{1}));
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Opend", "display is too small", "Close"}));
 }
 
@@ -303,7 +303,7 @@ TEST_F(StartupTest, SecondInstanceShowsError1003AndRaisesTheFirst)
     const char* env[] = {"QORVU_HOST=headless", envConfig.c_str(), envRun.c_str(), nullptr};
     std::string err;
     int code = host::RunProcess(argv, env, &err);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1) << "the second copy did not start";
     EXPECT_NE(err.find("[QORVU ERROR] ERROR 1003"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(childConfig)) << "the second copy touches no settings";
     EXPECT_FALSE(fs::exists(LogFolder() + "/Qorvu.log")) << "nor the log";
@@ -311,6 +311,30 @@ TEST_F(StartupTest, SecondInstanceShowsError1003AndRaisesTheFirst)
     PumpMessages(); // the request is served on our next pump
     EXPECT_FALSE(host::IsIconic(GetMainWindow()));
     EXPECT_EQ(host::GetRaiseCount(GetMainWindow()), raisesBefore + 1);
+}
+
+// A second copy with a runtime folder of its own still shares the save folder: the documents
+// folder's lock keeps it out.
+TEST_F(StartupTest, SecondInstanceWithAnotherRuntimeFolderIsKeptOutByTheDocumentsFolder)
+{
+    fs::create_directories(Temp() + "/docs");
+    ASSERT_EQ(StartWindow(this), 1);
+    const char* buildDir = std::getenv("QORVU_BUILD_DIR");
+    std::string program = buildDir != nullptr
+                              ? std::string(buildDir) + "/qorvu"
+                              : (fs::path(host::ExecutablePath()).parent_path().parent_path() / "qorvu").string();
+    ASSERT_TRUE(fs::exists(program)) << program;
+    fs::create_directories(Temp() + "/run2");
+    std::string childConfig = Temp() + "/child-config";
+    std::string envConfig = "QORVU_CONFIG_DIR=" + childConfig;
+    std::string envRun = "XDG_RUNTIME_DIR=" + Temp() + "/run2";
+    std::string envDocs = "QORVU_DOCUMENTS=" + Temp() + "/docs";
+    const char* argv[] = {program.c_str(), nullptr};
+    const char* env[] = {"QORVU_HOST=headless", envConfig.c_str(), envRun.c_str(), envDocs.c_str(), nullptr};
+    std::string err;
+    EXPECT_EQ(host::RunProcess(argv, env, &err), 1);
+    EXPECT_NE(err.find("[QORVU ERROR] ERROR 1003"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(childConfig)) << "the second copy touches no settings";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include "host/bytes.h"
 #include "tools/fontgen/glyph_font_unicode.h"
 
 namespace qvtool {
@@ -13,11 +14,6 @@ namespace {
 constexpr int kMappedCodeCount = 7'724;      // CP932 characters outside the user-defined area
 constexpr uint16_t kFirstOwnSymbol = 0xF040; // user-defined codes kept for the game's symbols
 constexpr uint16_t kLastOwnSymbol = 0xF0AC;
-
-bool IsTrailByte(int b)
-{
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 
 bool IsUserDefinedLead(int lead)
 {
@@ -38,7 +34,7 @@ uint32_t DecodeCp932(iconv_t cd, const unsigned char* bytes, size_t length)
     if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0 || outLeft != 4) {
         return 0;
     }
-    return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
+    return host::ReadLE32(out);
 }
 
 bool GlyphFontUnicode(std::vector<uint16_t>& codes, std::vector<uint32_t>& unicode, std::string& error)
@@ -52,11 +48,11 @@ bool GlyphFontUnicode(std::vector<uint16_t>& codes, std::vector<uint32_t>& unico
     }
     int mapped = 0;
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (lead >= 0xA0 && lead <= 0xDF) {
+        if (!host::IsSjisLeadByte(uint8_t(lead))) {
             continue;
         }
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!IsTrailByte(trail)) {
+            if (!host::IsSjisTrailByte(uint8_t(trail))) {
                 continue;
             }
             const uint16_t code = uint16_t(lead << 8 | trail);
@@ -100,14 +96,13 @@ int FindFullGlyphIndex(std::span<const uint8_t> image, uint16_t code)
     if (image.size() < kGlyphCodeTableOffset) {
         return -1;
     }
-    const uint32_t n =
-        uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 | uint32_t(image[3]) << 24;
+    const uint32_t n = host::ReadLE32(image.data());
     if (image.size() < kGlyphCodeTableOffset + size_t(n) * 2) {
         return -1;
     }
     auto entry = [&](uint32_t i) {
         const size_t at = kGlyphCodeTableOffset + size_t(i) * 2;
-        return uint16_t(image[at] << 8 | image[at + 1]); // lead byte first
+        return uint16_t(host::ReadBE16(image.data() + at)); // lead byte first
     };
     // The game's lookup: start at the middle when the code is not below it, then scan forward.
     uint32_t i = (n > 0 && code >= entry(n / 2)) ? n / 2 : 0;

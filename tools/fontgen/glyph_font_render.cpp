@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "host/bytes.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/fontgen/glyph_font_unicode.h"
 
@@ -153,13 +154,9 @@ bool RenderGlyphFont(const std::string& fontPath, std::vector<uint8_t>& image, s
 
     image.assign(kGlyphFontBytes, 0);
     const uint32_t n = uint32_t(codes.size());
-    image[0] = uint8_t(n);
-    image[1] = uint8_t(n >> 8);
-    image[2] = uint8_t(n >> 16);
-    image[3] = uint8_t(n >> 24);
+    host::WriteLE32(image.data(), n);
     for (uint32_t i = 0; i < n; ++i) {
-        image[kGlyphCodeTableOffset + i * 2] = uint8_t(codes[i] >> 8); // lead byte first
-        image[kGlyphCodeTableOffset + i * 2 + 1] = uint8_t(codes[i]);
+        host::WriteBE16(image.data() + kGlyphCodeTableOffset + i * 2, codes[i]); // lead byte first
     }
 
     for (const GlyphSizeLayout& size : kGlyphSizes) {

@@ -3,18 +3,11 @@
 #include <algorithm>
 
 #include "game/scramble.h"
+#include "host/bytes.h"
 
 namespace {
 
 constexpr uint32_t kHeaderChunkId = 149;
-
-void PutLE32(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 24));
-}
 
 } // namespace
 
@@ -22,13 +15,13 @@ std::vector<uint8_t> BuildLinkContainer(std::span<const std::vector<uint8_t>> en
 {
     std::vector<uint8_t> out = {'L', 'I', 'N', 'K'};
     const uint32_t n = uint32_t(entries.size());
-    PutLE32(out, n);
+    host::AppendLE32(out, n);
     uint32_t offset = 8 + 4 * (n + 1);
     for (const std::vector<uint8_t>& entry : entries) {
-        PutLE32(out, offset);
+        host::AppendLE32(out, offset);
         offset += uint32_t(entry.size());
     }
-    PutLE32(out, offset);
+    host::AppendLE32(out, offset);
     for (const std::vector<uint8_t>& entry : entries) {
         out.insert(out.end(), entry.begin(), entry.end());
     }
@@ -43,7 +36,7 @@ std::vector<uint8_t> BuildScenarioContainer(std::span<const LinkChunk> given)
     entries.reserve(chunks.size() + 1);
     std::vector<uint8_t> ids;
     for (const LinkChunk& chunk : chunks) {
-        PutLE32(ids, chunk.id);
+        host::AppendLE32(ids, chunk.id);
     }
     entries.push_back(std::move(ids));
     for (const LinkChunk& chunk : chunks) {

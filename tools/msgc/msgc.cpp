@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "ovgl/packed_decoder.h"
 
 namespace msgc {
@@ -19,11 +20,6 @@ constexpr int kIdsPerFile = 5000;
 constexpr int kMaxFileId = 29;
 // The game reads at most this much of a message file; anything past it would be lost unseen.
 constexpr size_t kMaxFileBytes = 524'288;
-
-bool IsLead(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 struct ObjectKind {
     const char* name;
@@ -354,8 +350,7 @@ bool CompileCommand(std::string_view cmd, ByteCode& out, std::string& error)
         }
         out.push_back(kCall);
         out.push_back(call ? 'C' : 'J');
-        out.push_back(uint8_t(value & 0xFF));
-        out.push_back(uint8_t(value >> 8));
+        host::AppendLE16(out, uint32_t(value));
     } else if (starts("return") || starts("skip")) {
         bool ret = cmd[0] == 'r';
         out.push_back(kCall);
@@ -424,22 +419,6 @@ bool CompileCommand(std::string_view cmd, ByteCode& out, std::string& error)
     return true;
 }
 
-void AppendLE32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-    out[at + 2] = uint8_t(v >> 16);
-    out[at + 3] = uint8_t(v >> 24);
-}
-
-void PutBE32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = uint8_t(v >> 24);
-    out[at + 1] = uint8_t(v >> 16);
-    out[at + 2] = uint8_t(v >> 8);
-    out[at + 3] = uint8_t(v);
-}
-
 } // namespace
 
 bool CompileMessageText(std::string_view body, ByteCode& code, std::string& error)
@@ -448,7 +427,7 @@ bool CompileMessageText(std::string_view body, ByteCode& code, std::string& erro
     size_t i = 0;
     while (i < body.size()) {
         uint8_t c = uint8_t(body[i]);
-        if (IsLead(c)) {
+        if (host::IsSjisLeadByte(c)) {
             if (i + 1 >= body.size()) {
                 error = "text ends inside a two-byte character";
                 return false;
@@ -555,8 +534,7 @@ std::vector<uint8_t> BuildMessageTable(const std::map<int, ByteCode>& entriesByI
 {
     int count = entriesByIndex.empty() ? 0 : entriesByIndex.rbegin()->first + 1;
     std::vector<uint8_t> table(2 + 4 * size_t(count));
-    table[0] = uint8_t(count);
-    table[1] = uint8_t(count >> 8);
+    host::WriteLE16(table.data(), uint32_t(count));
     // Missing entries share one empty message.
     size_t emptyAt = 0;
     bool haveEmpty = false;
@@ -568,10 +546,10 @@ std::vector<uint8_t> BuildMessageTable(const std::map<int, ByteCode>& entriesByI
                 table.insert(table.end(), {kStatement, kStatement, 5});
                 haveEmpty = true;
             }
-            AppendLE32(table, 2 + 4 * size_t(e), uint32_t(emptyAt));
+            host::WriteLE32(table.data() + 2 + 4 * size_t(e), uint32_t(emptyAt));
             continue;
         }
-        AppendLE32(table, 2 + 4 * size_t(e), uint32_t(table.size()));
+        host::WriteLE32(table.data() + 2 + 4 * size_t(e), uint32_t(table.size()));
         table.insert(table.end(), it->second.begin(), it->second.end());
     }
     return table;
@@ -610,9 +588,9 @@ std::vector<uint8_t> BuildMessageContainer(const std::vector<uint8_t>& payload, 
         }
     }
     const std::vector<uint8_t>& stored = packed.empty() ? payload : packed;
-    PutBE32(out, kTable, uint32_t(stored.size()));
-    PutBE32(out, kTable + 4, uint32_t(payload.size()));
-    PutBE32(out, kTable + 8, uint32_t(kTable + 12));
+    host::WriteBE32(out.data() + kTable, uint32_t(stored.size()));
+    host::WriteBE32(out.data() + kTable + 4, uint32_t(payload.size()));
+    host::WriteBE32(out.data() + kTable + 8, uint32_t(kTable + 12));
     out.insert(out.end(), stored.begin(), stored.end());
     return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "host/bytes.h"
 #include "tools/pack/resource_compressor.h"
 
 namespace qvpack {
@@ -15,14 +16,6 @@ uint64_t AlignUp(uint64_t value, uint32_t unit)
 }
 
 } // namespace
-
-void PutLE32(std::vector<uint8_t>& out, size_t offset, uint32_t value)
-{
-    out[offset] = uint8_t(value);
-    out[offset + 1] = uint8_t(value >> 8);
-    out[offset + 2] = uint8_t(value >> 16);
-    out[offset + 3] = uint8_t(value >> 24);
-}
 
 CPackWriter::CPackWriter(uint32_t blockSize) : m_blockSize(std::max<uint32_t>(blockSize, 1)) {}
 
@@ -51,12 +44,12 @@ std::vector<uint8_t> CPackWriter::Build() const
     out[1] = 'I';
     out[2] = 'N';
     out[3] = 'K';
-    PutLE32(out, 4, uint32_t(n));
-    PutLE32(out, 8, m_blockSize);
+    host::WriteLE32(out.data() + 4, uint32_t(n));
+    host::WriteLE32(out.data() + 8, m_blockSize);
     for (size_t k = 0; k < n; ++k) {
         const std::vector<uint8_t>& entry = m_entries[k];
-        PutLE32(out, 16 + 8 * k, uint32_t(offset / m_blockSize));
-        PutLE32(out, 20 + 8 * k, uint32_t(entry.size()));
+        host::WriteLE32(out.data() + 16 + 8 * k, uint32_t(offset / m_blockSize));
+        host::WriteLE32(out.data() + 20 + 8 * k, uint32_t(entry.size()));
         std::copy(entry.begin(), entry.end(), out.begin() + std::ptrdiff_t(offset));
         offset = AlignUp(offset + entry.size(), m_blockSize);
     }

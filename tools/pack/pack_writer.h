@@ -31,7 +31,6 @@ private:
     std::vector<std::vector<uint8_t>> m_entries;
 };
 
-void PutLE32(std::vector<uint8_t>& out, size_t offset, uint32_t value);
 // Writes bytes to path, replacing the file; false when it cannot be written.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/bytes.h"
 #include "tools/pack/pack_writer.h"
 
 namespace qvpack {
@@ -154,11 +155,11 @@ std::vector<uint8_t> CompressStream(std::span<const uint8_t> data)
 std::vector<uint8_t> CompressResource(std::span<const uint8_t> data)
 {
     std::vector<uint8_t> stream = CompressStream(data);
-    std::vector<uint8_t> out(16, 0);
+    std::vector<uint8_t> out(16 + stream.size(), 0);
     // Word 0 carries the stream length for our own tools; readers take only the size at 8.
-    PutLE32(out, 0, uint32_t(stream.size()));
-    PutLE32(out, 8, uint32_t(data.size()));
-    out.insert(out.end(), stream.begin(), stream.end());
+    host::WriteLE32(out.data() + 0, uint32_t(stream.size()));
+    host::WriteLE32(out.data() + 8, uint32_t(data.size()));
+    std::copy(stream.begin(), stream.end(), out.begin() + 16);
     return out;
 }
 

@@ -7,29 +7,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/bytes.h"
+
 namespace qvtool {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
 void PutFloat(std::vector<uint8_t>& out, float f)
 {
-    Put32(out, std::bit_cast<uint32_t>(f));
+    host::AppendLE32(out, std::bit_cast<uint32_t>(f));
 }
 
 // Pixels as B, G, R, A bytes.
 void PutPixels(std::vector<uint8_t>& out, const std::vector<uint32_t>& pixels)
 {
     for (uint32_t p : pixels) {
-        Put32(out, p);
+        host::AppendLE32(out, p);
     }
 }
 
@@ -130,10 +125,10 @@ std::vector<uint8_t> KindResource(int kind)
 {
     std::vector<uint8_t> out;
     const uint32_t flags = EffectKindFlags(kind);
-    Put32(out, kEffectFrames);
+    host::AppendLE32(out, kEffectFrames);
     PutFloat(out, 12.0f + float(kind % 4) * 4.0f); // frames per second
     PutFloat(out, 0.5f);                           // the scaled copy: half size
-    Put32(out, flags);
+    host::AppendLE32(out, flags);
     const float cell = 1.0f / kEffectFrames;
     for (int f = 0; f < kEffectFrames; ++f) {
         PutFloat(out, f * cell);
@@ -144,8 +139,8 @@ std::vector<uint8_t> KindResource(int kind)
         PutFloat(out, 0.5f);
     }
     const EffectPicture picture = DrawKind(kind);
-    Put32(out, uint32_t(picture.width));
-    Put32(out, uint32_t(picture.height));
+    host::AppendLE32(out, uint32_t(picture.width));
+    host::AppendLE32(out, uint32_t(picture.height));
     PutPixels(out, picture.pixels);
     return out;
 }
@@ -203,8 +198,8 @@ std::vector<uint32_t> DrawGlints(int variant, int& width, int& height)
 std::vector<uint8_t> RawPicture(int width, int height, const std::vector<uint32_t>& pixels)
 {
     std::vector<uint8_t> out;
-    Put32(out, uint32_t(width));
-    Put32(out, uint32_t(height));
+    host::AppendLE32(out, uint32_t(width));
+    host::AppendLE32(out, uint32_t(height));
     PutPixels(out, pixels);
     return out;
 }
@@ -213,15 +208,15 @@ std::vector<uint8_t> RawPicture(int width, int height, const std::vector<uint32_
 std::vector<uint8_t> Aimg(int rows, int columns, float anchorX, float anchorY)
 {
     std::vector<uint8_t> out = {'A', 'I', 'M', 'G', '0', '0', '0', '1'};
-    Put32(out, uint32_t(rows));
-    Put32(out, uint32_t(columns));
+    host::AppendLE32(out, uint32_t(rows));
+    host::AppendLE32(out, uint32_t(columns));
     for (int c = 0; c < rows * columns; ++c) {
-        Put32(out, uint32_t(c)); // the cell's word: its direction for the battle code
-        Put32(out, 4);
+        host::AppendLE32(out, uint32_t(c)); // the cell's word: its direction for the battle code
+        host::AppendLE32(out, 4);
     }
     for (int c = 0; c < rows * columns; ++c) {
         for (int f = 0; f < 4; ++f) {
-            Put32(out, uint32_t(f));
+            host::AppendLE32(out, uint32_t(f));
             PutFloat(out, f / 4.0f);
             PutFloat(out, 0.0f);
             PutFloat(out, (f + 1) / 4.0f);

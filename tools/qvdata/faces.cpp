@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/world_sources.h"
 
@@ -122,19 +123,6 @@ Gt4vImage DrawFace(const Look& look, const FaceKind& kind)
     return image;
 }
 
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-}
-
 // A bank archive: 32-byte header, table 1 (container offsets), table 2 (rectangles), then the
 // one-image containers. Entries without a picture have offset 0 and an empty rectangle.
 std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entries, const FaceKind& kind)
@@ -146,21 +134,21 @@ std::vector<uint8_t> MakeBank(const std::map<int, Gt4vImage>& pictures, int entr
     out[1] = 'I';
     out[2] = 'N';
     out[3] = 'K';
-    Put32(out, 4, uint32_t(entries));
-    Put32(out, 8, uint32_t(table1));
-    Put32(out, 12, uint32_t(entries));
-    Put32(out, 16, uint32_t(table2));
+    host::WriteLE32(out.data() + 4, uint32_t(entries));
+    host::WriteLE32(out.data() + 8, uint32_t(table1));
+    host::WriteLE32(out.data() + 12, uint32_t(entries));
+    host::WriteLE32(out.data() + 16, uint32_t(table2));
     for (int k = 0; k < entries; ++k) {
-        Put32(out, table2 + 12 * size_t(k) + 8, 0xFFFFFFFFu);
+        host::WriteLE32(out.data() + table2 + 12 * size_t(k) + 8, 0xFFFFFFFFu);
     }
     for (const auto& [k, image] : pictures) {
-        Put32(out, table1 + 8 * size_t(k), uint32_t(out.size()));
+        host::WriteLE32(out.data() + table1 + 8 * size_t(k), uint32_t(out.size()));
         const size_t r = table2 + 12 * size_t(k);
-        Put16(out, r, 0);
-        Put16(out, r + 2, 0);
-        Put16(out, r + 4, uint32_t(kind.faceWidth));
-        Put16(out, r + 6, uint32_t(kind.faceHeight));
-        Put32(out, r + 8, 0);
+        host::WriteLE16(out.data() + r, 0);
+        host::WriteLE16(out.data() + r + 2, 0);
+        host::WriteLE16(out.data() + r + 4, uint32_t(kind.faceWidth));
+        host::WriteLE16(out.data() + r + 6, uint32_t(kind.faceHeight));
+        host::WriteLE32(out.data() + r + 8, 0);
         const std::vector<uint8_t> gt4v = MakeGt4v({image});
         out.insert(out.end(), gt4v.begin(), gt4v.end());
     }
@@ -242,8 +230,8 @@ FaceSet MakeFaces(const WorldSources& world)
     }
     set.presence = {'Q', 'V', 'U', '.'};
     set.presence.resize(12, 0);
-    Put32(set.presence, 4, uint32_t(bits.size()));
-    Put32(set.presence, 8, kFaceCount);
+    host::WriteLE32(set.presence.data() + 4, uint32_t(bits.size()));
+    host::WriteLE32(set.presence.data() + 8, kFaceCount);
     set.presence.insert(set.presence.end(), bits.begin(), bits.end());
     return set;
 }

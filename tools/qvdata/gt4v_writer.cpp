@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
+
 namespace qvtool {
 
 namespace {
@@ -14,13 +16,6 @@ int Log2Exact(int n)
         }
     }
     return -1;
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(uint8_t(v >> (8 * i)));
-    }
 }
 
 bool HasHeaderExtension(const Gt4vLayout& layout)
@@ -52,17 +47,17 @@ std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLa
     for (int i = 0; i < 4; ++i) {
         out.push_back(uint8_t(layout.version[i]));
     }
-    Put32(out, 0);
-    Put32(out, headerBytes);
-    Put32(out, uint32_t(images.size()));
+    host::AppendLE32(out, 0);
+    host::AppendLE32(out, headerBytes);
+    host::AppendLE32(out, uint32_t(images.size()));
     if (HasHeaderExtension(layout)) {
-        Put32(out, 0);
-        Put32(out, 0);
+        host::AppendLE32(out, 0);
+        host::AppendLE32(out, 0);
     }
     out.insert(out.end(), layout.extraHeaderBytes, 0);
     uint32_t offset = headerBytes + 4 * uint32_t(images.size());
     for (const Gt4vImage& image : images) {
-        Put32(out, offset);
+        host::AppendLE32(out, offset);
         offset += imageHeaderBytes + uint32_t(image.width) * uint32_t(image.height) * 4;
     }
     for (const Gt4vImage& image : images) {
@@ -71,13 +66,13 @@ std::vector<uint8_t> MakeGt4v(const std::vector<Gt4vImage>& images, const Gt4vLa
         if (lw < 0 || lh < 0 || image.pixels.size() != size_t(image.width) * size_t(image.height)) {
             return {};
         }
-        Put32(out, 1u << 4 | (layout.pixelFormat & 0xFFu) << 8 | uint32_t(lw) << 16 | uint32_t(lh) << 20);
-        Put32(out, layout.imageFlags);
+        host::AppendLE32(out, 1u << 4 | (layout.pixelFormat & 0xFFu) << 8 | uint32_t(lw) << 16 | uint32_t(lh) << 20);
+        host::AppendLE32(out, layout.imageFlags);
         if (HasImageExtension(layout)) {
             out.insert(out.end(), 12, 0);
         }
         for (uint32_t p : image.pixels) {
-            Put32(out, p); // little-endian: B, G, R, A
+            host::AppendLE32(out, p); // little-endian: B, G, R, A
         }
     }
     return out;

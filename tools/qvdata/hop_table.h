@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/table_counts.h"
+
 namespace qvtool {
 
-constexpr int kCityCount = 40;
 constexpr int kCityLinks = 6;
 constexpr int kDistResourceId = 501;
 constexpr size_t kDistResourceBytes = 6'408;
@@ -18,7 +19,7 @@ using HopTable = std::array<std::array<int32_t, kCityCount>, kCityCount>; // [fr
 // Hops along the links from every city to every city (breadth first), 0 to itself.
 HopTable ComputeHopTable(const CityLinks& links);
 
-// The "DIST" resource: tag, city count, then the 40 x 40 hops row by row, little-endian.
+// The "DIST" resource: tag, city count, then the city count squared hops row by row, little-endian.
 std::vector<uint8_t> MakeDistResource(const HopTable& hops);
 
 } // namespace qvtool

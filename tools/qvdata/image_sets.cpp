@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/world_sources.h"
+#include "world/table_counts.h"
 
 namespace qvtool {
 
@@ -16,7 +18,7 @@ struct Rect {
 
 // Where each city's area lies on the city selection map (the map view's own table).
 // clang-format off
-constexpr Rect kCityAreas[40] = {
+constexpr Rect kCityAreas[kCityCount] = {
     {256, 3, 52, 60}, {214, 17, 52, 48}, {171, 29, 44, 40}, {186, 61, 52, 36}, {171, 66, 48, 64}, {137, 52, 40, 
     76}, {199, 80, 48, 36}, {235, 77, 64, 40}, {255, 112, 40, 68}, {233, 122, 36, 56}, {205, 107, 56, 32}, {176, 
     115, 64, 36}, {163, 144, 56, 32}, {176, 143, 64, 56}, {134, 105, 52, 48}, {77, 113, 64, 44}, {18, 99, 100, 44}, 
@@ -195,13 +197,6 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
     return sheet;
 }
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-}
-
 // Header, one sheet container offset, the rectangles of the set's indices, then the sheet.
 std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Placed>& placed, const Gt4vImage& sheet)
 {
@@ -213,17 +208,16 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
     out[1] = 'I';
     out[2] = 'N';
     out[3] = 'K';
-    Put32(out, 4, 1);
-    Put32(out, 8, uint32_t(table1));
-    Put32(out, 12, n);
-    Put32(out, 16, uint32_t(table2));
-    Put32(out, table1, uint32_t(out.size()));
+    host::WriteLE32(out.data() + 4, 1);
+    host::WriteLE32(out.data() + 8, uint32_t(table1));
+    host::WriteLE32(out.data() + 12, n);
+    host::WriteLE32(out.data() + 16, uint32_t(table2));
+    host::WriteLE32(out.data() + table1, uint32_t(out.size()));
     for (const Placed& p : placed) {
         const size_t at = table2 + 12 * size_t(p.index - set.first);
         const int values[4] = {p.rect.x, p.rect.y, p.rect.w, p.rect.h};
         for (int k = 0; k < 4; ++k) {
-            out[at + 2 * size_t(k)] = uint8_t(values[k]);
-            out[at + 2 * size_t(k) + 1] = uint8_t(values[k] >> 8);
+            host::WriteLE16(out.data() + at + 2 * size_t(k), uint32_t(values[k]));
         }
     }
     const std::vector<uint8_t> gt4v = MakeGt4v({sheet});
@@ -242,7 +236,7 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     for (int k = 0; k < 7; ++k) {
         drawn.emplace(kImageFirstMarker + k, DrawRing(16, 2.0 + k, uint32_t(255 - 30 * k) << 24 | 0xFFD040));
     }
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kCityCount; ++i) {
         drawn.emplace(kImageFirstCityArea + i, DrawOval(kCityAreas[i].w, kCityAreas[i].h, 0xFFFFFF, 0x90));
     }
     drawn.emplace(kImageSmallFacePlaceholder, DrawFacePlaceholder(90, 128));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/bytes.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/qvdata/gt4v_writer.h"
 
@@ -146,10 +147,7 @@ std::vector<uint8_t> MakeRawGradient(const RawPictureSpec& spec)
         const uint32_t c = Lerp(spec.top, spec.bottom, y, spec.height - 1);
         uint8_t* row = bytes.data() + size_t(y) * size_t(spec.width) * 4;
         for (int x = 0; x < spec.width; ++x) {
-            row[x * 4 + 0] = uint8_t(c);
-            row[x * 4 + 1] = uint8_t(c >> 8);
-            row[x * 4 + 2] = uint8_t(c >> 16);
-            row[x * 4 + 3] = uint8_t(c >> 24);
+            host::WriteLE32(row + x * 4, c); // B, G, R, A
         }
     }
     return bytes;

@@ -53,6 +53,24 @@ const char* T(const CSourceTable& t, const SourceRow& row, const char* field)
     return t.Text(row, field).c_str();
 }
 
+// A number column that goes through a setter and is read back, so a clamp the data did not ask for is
+// refused.
+template <class Record> struct CheckedColumn {
+    const char* field;
+    void (Record::*set)(int);
+    int (Record::*get)() const;
+};
+
+template <class Record, size_t N>
+void StoreColumns(const CSourceTable& t, const SourceRow& row, Record& r, const CheckedColumn<Record> (&columns)[N],
+                  CStoreCheck& check)
+{
+    for (const CheckedColumn<Record>& c : columns) {
+        (r.*c.set)(I(t, row, c.field));
+        check.Stored(t, row, c.field, (r.*c.get)());
+    }
+}
+
 void FillHeader(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& check)
 {
     const CSourceTable& t = w.scenarios;
@@ -90,37 +108,30 @@ void FillCities(CGameData& g, const WorldSources& w, CStoreCheck& check)
         c.SetIndex(I(t, row, "id"));
         c.SetName(T(t, row, "name"));
         c.SetNameReading(T(t, row, "reading"));
-        c.SetRegion(I(t, row, "region"));
-        check.Stored(t, row, "region", c.GetRegion());
         c.SetCityFlag(I(t, row, "capital") != 0);
         c.SetProvince(I(t, row, "province"));
         const std::vector<int64_t>& links = t.List(row, "links");
         for (int k = 0; k < 6; ++k) {
             c.SetAdjacentId(k, k < int(links.size()) ? int(links[size_t(k)]) : kNone);
         }
-        c.SetCityType(I(t, row, "type"));
-        check.Stored(t, row, "type", c.GetCityType());
-        c.SetHouseSlotCount(I(t, row, "slots"));
-        check.Stored(t, row, "slots", c.GetHouseSlotCount());
-        c.SetDistrict(I(t, row, "district"));
-        check.Stored(t, row, "district", c.GetDistrictIndex());
-        c.SetGovernor(I(t, row, "governor"));
-        check.Stored(t, row, "governor", c.GetGovernorId());
-        c.SetTroops(I(t, row, "troops"));
-        check.Stored(t, row, "troops", c.GetTroops());
-        c.SetWounded(I(t, row, "wounded"));
-        check.Stored(t, row, "wounded", c.GetWounded());
-        c.SetRams(I(t, row, "rams"));
-        check.Stored(t, row, "rams", c.GetRams());
-        c.SetCatapults(I(t, row, "catapults"));
-        check.Stored(t, row, "catapults", c.GetCatapults());
+        static constexpr CheckedColumn<CCity> kColumns[] = {
+            {"region", &CCity::SetRegion, &CCity::GetRegion},
+            {"type", &CCity::SetCityType, &CCity::GetCityType},
+            {"slots", &CCity::SetHouseSlotCount, &CCity::GetHouseSlotCount},
+            {"district", &CCity::SetDistrict, &CCity::GetDistrictIndex},
+            {"governor", &CCity::SetGovernor, &CCity::GetGovernorId},
+            {"troops", &CCity::SetTroops, &CCity::GetTroops},
+            {"wounded", &CCity::SetWounded, &CCity::GetWounded},
+            {"rams", &CCity::SetRams, &CCity::GetRams},
+            {"catapults", &CCity::SetCatapults, &CCity::GetCatapults},
+            {"pass", &CCity::SetPassDefense, &CCity::GetPassDefense},
+        };
+        StoreColumns(t, row, c, kColumns, check);
         const char* gates[3] = {"gate1", "gate2", "gate3"};
         for (int k = 0; k < 3; ++k) {
             c.SetGateDefense(k, I(t, row, gates[k]));
             check.Stored(t, row, gates[k], c.GetGateDefense(k));
         }
-        c.SetPassDefense(I(t, row, "pass"));
-        check.Stored(t, row, "pass", c.GetPassDefense());
         c.SetOutputFlags(I(t, row, "output_a") != 0, I(t, row, "output_b") != 0);
     }
 }
@@ -149,22 +160,17 @@ void FillDistricts(CGameData& g, const WorldSources& w, CStoreCheck& check)
     const CSourceTable& t = w.districts;
     for (const SourceRow& row : t.rows) {
         CDistrict& d = *g.GetDistrict(I(t, row, "id"));
-        d.SetForce(I(t, row, "force"));
-        check.Stored(t, row, "force", d.GetForceIndex());
-        d.SetCommander(I(t, row, "commander"));
-        check.Stored(t, row, "commander", d.GetCommanderId());
-        d.SetGold(I(t, row, "gold"));
-        check.Stored(t, row, "gold", d.GetGold());
-        d.SetFood(I(t, row, "food"));
-        check.Stored(t, row, "food", d.GetFood());
-        d.SetAttackPolicy(I(t, row, "attack_policy"));
-        check.Stored(t, row, "attack_policy", d.GetAttackPolicy());
-        d.SetAttackTarget(I(t, row, "attack_target"));
-        check.Stored(t, row, "attack_target", d.GetAttackTarget());
-        d.SetTransportPolicy(I(t, row, "transport_policy"));
-        check.Stored(t, row, "transport_policy", d.GetTransportPolicy());
-        d.SetTransportTarget(I(t, row, "transport_target"));
-        check.Stored(t, row, "transport_target", d.GetTransportTarget());
+        static constexpr CheckedColumn<CDistrict> kColumns[] = {
+            {"force", &CDistrict::SetForce, &CDistrict::GetForceIndex},
+            {"commander", &CDistrict::SetCommander, &CDistrict::GetCommanderId},
+            {"gold", &CDistrict::SetGold, &CDistrict::GetGold},
+            {"food", &CDistrict::SetFood, &CDistrict::GetFood},
+            {"attack_policy", &CDistrict::SetAttackPolicy, &CDistrict::GetAttackPolicy},
+            {"attack_target", &CDistrict::SetAttackTarget, &CDistrict::GetAttackTarget},
+            {"transport_policy", &CDistrict::SetTransportPolicy, &CDistrict::GetTransportPolicy},
+            {"transport_target", &CDistrict::SetTransportTarget, &CDistrict::GetTransportTarget},
+        };
+        StoreColumns(t, row, d, kColumns, check);
         const std::vector<int64_t>& permits = t.List(row, "permits");
         for (int k = 0; k < 8; ++k) {
             d.SetSettingFlag(k, permits.empty() ? 1 : int(permits[size_t(k)]));
@@ -187,14 +193,13 @@ void FillForces(CGameData& g, const WorldSources& w, CStoreCheck& check)
     const CSourceTable& t = w.forces;
     for (const SourceRow& row : t.rows) {
         CForce& f = *g.GetForce(I(t, row, "id"));
-        f.SetRuler(I(t, row, "ruler"));
-        check.Stored(t, row, "ruler", f.GetRulerId());
-        f.SetKingdom(I(t, row, "kingdom"));
-        check.Stored(t, row, "kingdom", f.GetKingdomIndex());
-        f.SetColorIndex(I(t, row, "colour"));
-        check.Stored(t, row, "colour", f.GetColorIndex());
-        f.SetFameBase(I(t, row, "fame"));
-        check.Stored(t, row, "fame", f.GetFameBase());
+        static constexpr CheckedColumn<CForce> kColumns[] = {
+            {"ruler", &CForce::SetRuler, &CForce::GetRulerId},
+            {"kingdom", &CForce::SetKingdom, &CForce::GetKingdomIndex},
+            {"colour", &CForce::SetColorIndex, &CForce::GetColorIndex},
+            {"fame", &CForce::SetFameBase, &CForce::GetFameBase},
+        };
+        StoreColumns(t, row, f, kColumns, check);
         for (int k = 0; k < 35; ++k) {
             f.SetTechnologyCap(k, I(t, row, "tech_cap"));
         }
@@ -258,18 +263,15 @@ void FillDesigns(CGameData& g, const WorldSources& w, CStoreCheck& check)
         d.SetSkill(0, I(t, row, "skill1"));
         d.SetSkill(1, I(t, row, "skill2"));
         d.SetDescription(T(t, row, "description"));
-        d.SetKind(I(t, row, "kind"));
-        check.Stored(t, row, "kind", d.GetKind());
-        d.SetLevel(I(t, row, "level"));
-        check.Stored(t, row, "level", d.GetLevel());
-        d.SetCost(I(t, row, "cost"));
-        check.Stored(t, row, "cost", d.GetCost());
-        d.SetOutputType(I(t, row, "output"));
-        check.Stored(t, row, "output", d.GetOutputType());
-        d.SetBaseOutput(I(t, row, "base_output"));
-        check.Stored(t, row, "base_output", d.GetBaseOutput());
-        d.SetAbilityKind(I(t, row, "ability"));
-        check.Stored(t, row, "ability", d.GetAbilityKind());
+        static constexpr CheckedColumn<CHouseDesign> kColumns[] = {
+            {"kind", &CHouseDesign::SetKind, &CHouseDesign::GetKind},
+            {"level", &CHouseDesign::SetLevel, &CHouseDesign::GetLevel},
+            {"cost", &CHouseDesign::SetCost, &CHouseDesign::GetCost},
+            {"output", &CHouseDesign::SetOutputType, &CHouseDesign::GetOutputType},
+            {"base_output", &CHouseDesign::SetBaseOutput, &CHouseDesign::GetBaseOutput},
+            {"ability", &CHouseDesign::SetAbilityKind, &CHouseDesign::GetAbilityKind},
+        };
+        StoreColumns(t, row, d, kColumns, check);
     }
 }
 
@@ -367,20 +369,17 @@ void FillItems(CGameData& g, const WorldSources& w, CStoreCheck& check)
         const int holder = I(t, row, "holder");
         it.SetName(T(t, row, "name")); // word 1, the validity word, is the name's start
         it.SetNameReading(T(t, row, "reading"));
-        it.SetKind(I(t, row, "kind"));
-        check.Stored(t, row, "kind", it.GetKind());
-        it.SetAbilityKind(I(t, row, "effect"));
-        check.Stored(t, row, "effect", it.GetAbilityKind());
-        it.SetBonusValue(I(t, row, "amount"));
-        check.Stored(t, row, "amount", it.GetBonusValue());
         it.SetSkill(I(t, row, "skill"));
-        it.SetValue(I(t, row, "value"));
-        check.Stored(t, row, "value", it.GetValue());
         it.SetOwnerForce(holder >= 0 ? ForceOfPerson(w, holder) : kNone);
-        it.SetHolder(holder);
-        check.Stored(t, row, "holder", it.GetHolderId());
-        it.SetCityIndex(I(t, row, "city"));
-        check.Stored(t, row, "city", it.GetCityIndex());
+        static constexpr CheckedColumn<CItem> kColumns[] = {
+            {"kind", &CItem::SetKind, &CItem::GetKind},
+            {"effect", &CItem::SetAbilityKind, &CItem::GetAbilityKind},
+            {"amount", &CItem::SetBonusValue, &CItem::GetBonusValue},
+            {"value", &CItem::SetValue, &CItem::GetValue},
+            {"holder", &CItem::SetHolder, &CItem::GetHolderId},
+            {"city", &CItem::SetCityIndex, &CItem::GetCityIndex},
+        };
+        StoreColumns(t, row, it, kColumns, check);
         it.SetState(holder >= 0 ? 1 : 0); // owned, or lying in its city
     }
 }
@@ -400,14 +399,13 @@ void FillRanks(CGameData& g, const WorldSources& w, CStoreCheck& check)
         CRank& r = *g.GetRank(I(t, row, "id"));
         r.SetSortKey(I(t, row, "id"));
         r.SetName(T(t, row, "name"));
-        r.SetTroopBonus(I(t, row, "troop_bonus"));
-        check.Stored(t, row, "troop_bonus", r.GetTroopBonus());
-        r.SetAbilityTarget(I(t, row, "ability_target"));
-        check.Stored(t, row, "ability_target", r.GetAbilityTarget());
-        r.SetAbilityBonus(I(t, row, "ability_bonus"));
-        check.Stored(t, row, "ability_bonus", r.GetAbilityBonus());
-        r.SetGrade(I(t, row, "grade"));
-        check.Stored(t, row, "grade", r.GetGrade());
+        static constexpr CheckedColumn<CRank> kColumns[] = {
+            {"troop_bonus", &CRank::SetTroopBonus, &CRank::GetTroopBonus},
+            {"ability_target", &CRank::SetAbilityTarget, &CRank::GetAbilityTarget},
+            {"ability_bonus", &CRank::SetAbilityBonus, &CRank::GetAbilityBonus},
+            {"grade", &CRank::SetGrade, &CRank::GetGrade},
+        };
+        StoreColumns(t, row, r, kColumns, check);
         r.SetNotGrantable(I(t, row, "ruler_only") != 0);
     }
 }
@@ -473,14 +471,13 @@ void FillTactics(CGameData& g, const WorldSources& w, CStoreCheck& check)
         c.SetName(T(t, row, "name"));
         c.SetDescription(T(t, row, "description"));
         c.SetCommandCost(I(t, row, "command"));
-        c.SetDamageFactor(I(t, row, "damage_factor"));
-        check.Stored(t, row, "damage_factor", c.GetDamageFactor());
-        c.SetBaseEffect(I(t, row, "base_effect"));
-        check.Stored(t, row, "base_effect", c.GetBaseEffect());
-        c.SetEffectCoefficient(I(t, row, "coefficient"));
-        check.Stored(t, row, "coefficient", c.GetEffectCoefficient());
-        c.SetEffectAbility(I(t, row, "scales_with"));
-        check.Stored(t, row, "scales_with", c.GetEffectAbility());
+        static constexpr CheckedColumn<CTactics> kColumns[] = {
+            {"damage_factor", &CTactics::SetDamageFactor, &CTactics::GetDamageFactor},
+            {"base_effect", &CTactics::SetBaseEffect, &CTactics::GetBaseEffect},
+            {"coefficient", &CTactics::SetEffectCoefficient, &CTactics::GetEffectCoefficient},
+            {"scales_with", &CTactics::SetEffectAbility, &CTactics::GetEffectAbility},
+        };
+        StoreColumns(t, row, c, kColumns, check);
     }
 }
 
@@ -570,53 +567,45 @@ void FillPersons(CGameData& g, const WorldSources& w, CStoreCheck& check)
         p.SetNameReading(T(t, row, "reading"));
         p.SetCourtesyName(T(t, row, "courtesy"));
         p.SetCourtesyNameReading(T(t, row, "courtesy_reading"));
-        p.SetSex(I(t, row, "sex"));
-        check.Stored(t, row, "sex", p.GetSex());
-        p.SetFaceId(I(t, row, "face"));
-        check.Stored(t, row, "face", p.GetFaceId());
-        p.SetBirthYear(I(t, row, "birth"));
-        check.Stored(t, row, "birth", p.GetBirthYear());
-        p.SetDebutYear(I(t, row, "debut"));
-        check.Stored(t, row, "debut", p.GetDebutYear());
-        p.SetDeathYearField(I(t, row, "death"));
-        check.Stored(t, row, "death", p.GetDeathYearField());
-        p.SetCauseOfDeath(I(t, row, "death_cause"));
-        check.Stored(t, row, "death_cause", p.GetCauseOfDeath());
-        p.SetBaseLeadership(I(t, row, "leadership"));
-        check.Stored(t, row, "leadership", p.GetBaseLeadership());
-        p.SetBaseWarPower(I(t, row, "war"));
-        check.Stored(t, row, "war", p.GetBaseWarPower());
-        p.SetBaseIntelligence(I(t, row, "intelligence"));
-        check.Stored(t, row, "intelligence", p.GetBaseIntelligence());
-        p.SetBasePolitics(I(t, row, "politics"));
-        check.Stored(t, row, "politics", p.GetBasePolitics());
-        p.SetHeikaIndex(I(t, row, "troop_type"));
-        check.Stored(t, row, "troop_type", p.GetHeikaIndex());
-        p.SetTacticsIndex(I(t, row, "tactic"));
-        check.Stored(t, row, "tactic", p.GetTacticsIndex());
+        static constexpr CheckedColumn<CPerson> kColumns[] = {
+            {"sex", &CPerson::SetSex, &CPerson::GetSex},
+            {"face", &CPerson::SetFaceId, &CPerson::GetFaceId},
+            {"birth", &CPerson::SetBirthYear, &CPerson::GetBirthYear},
+            {"debut", &CPerson::SetDebutYear, &CPerson::GetDebutYear},
+            {"death", &CPerson::SetDeathYearField, &CPerson::GetDeathYearField},
+            {"death_cause", &CPerson::SetCauseOfDeath, &CPerson::GetCauseOfDeath},
+            {"leadership", &CPerson::SetBaseLeadership, &CPerson::GetBaseLeadership},
+            {"war", &CPerson::SetBaseWarPower, &CPerson::GetBaseWarPower},
+            {"intelligence", &CPerson::SetBaseIntelligence, &CPerson::GetBaseIntelligence},
+            {"politics", &CPerson::SetBasePolitics, &CPerson::GetBasePolitics},
+            {"troop_type", &CPerson::SetHeikaIndex, &CPerson::GetHeikaIndex},
+            {"tactic", &CPerson::SetTacticsIndex, &CPerson::GetTacticsIndex},
+            {"bravery", &CPerson::SetBravery, &CPerson::GetBravery},
+            {"rank", &CPerson::SetRankField, &CPerson::GetRankIndex},
+            {"status", &CPerson::SetStatusField, &CPerson::GetStatus},
+            {"compatibility", &CPerson::SetCompatibility, &CPerson::GetCompatibility},
+            {"kin", &CPerson::SetBloodKinId, &CPerson::GetBloodKinId},
+            {"father", &CPerson::SetFatherId, &CPerson::GetFatherId},
+            {"mother", &CPerson::SetMotherId, &CPerson::GetMotherId},
+            {"sworn", &CPerson::SetSwornBrotherId, &CPerson::GetSwornBrotherId},
+            {"speech", &CPerson::SetSpeechStyle, &CPerson::GetSpeechStyle},
+            {"voice", &CPerson::SetVoiceType, &CPerson::GetVoiceType},
+            {"duty", &CPerson::SetSenseOfDuty, &CPerson::GetSenseOfDuty},
+            {"loyalty", &CPerson::SetLoyalty, &CPerson::GetLoyaltyField},
+            {"salary", &CPerson::SetSalary, &CPerson::GetSalaryField},
+            {"joined", &CPerson::SetJoinYear, &CPerson::GetJoinYear},
+            {"district", &CPerson::SetDistrictIndex, &CPerson::GetDistrictIndex},
+            {"city", &CPerson::SetLocation, &CPerson::GetLocation}, // location code: in city n
+            {"grade", &CPerson::SetGrade, &CPerson::GetGrade},
+        };
+        StoreColumns(t, row, p, kColumns, check);
         for (int64_t skill : t.List(row, "skills")) {
             p.SetSkill(1, int(skill));
         }
-        p.SetBravery(I(t, row, "bravery"));
-        check.Stored(t, row, "bravery", p.GetBravery());
-        p.SetRankField(I(t, row, "rank"));
-        check.Stored(t, row, "rank", p.GetRankIndex());
-        p.SetStatusField(I(t, row, "status"));
-        check.Stored(t, row, "status", p.GetStatus());
-        p.SetCompatibility(I(t, row, "compatibility"));
-        check.Stored(t, row, "compatibility", p.GetCompatibility());
-        p.SetBloodKinId(I(t, row, "kin"));
-        check.Stored(t, row, "kin", p.GetBloodKinId());
-        p.SetFatherId(I(t, row, "father"));
-        check.Stored(t, row, "father", p.GetFatherId());
-        p.SetMotherId(I(t, row, "mother"));
-        check.Stored(t, row, "mother", p.GetMotherId());
         const std::vector<int64_t>& spouses = t.List(row, "spouses");
         for (size_t k = 0; k < spouses.size(); ++k) {
             p.SetSpouseId(int(k), int(spouses[k]));
         }
-        p.SetSwornBrotherId(I(t, row, "sworn"));
-        check.Stored(t, row, "sworn", p.GetSwornBrotherId());
         const std::vector<int64_t>& likes = t.List(row, "likes");
         for (size_t k = 0; k < likes.size(); ++k) {
             p.SetLikedId(int(k), int(likes[k]));
@@ -625,24 +614,6 @@ void FillPersons(CGameData& g, const WorldSources& w, CStoreCheck& check)
         for (size_t k = 0; k < dislikes.size(); ++k) {
             p.SetDislikedId(int(k), int(dislikes[k]));
         }
-        p.SetSpeechStyle(I(t, row, "speech"));
-        check.Stored(t, row, "speech", p.GetSpeechStyle());
-        p.SetVoiceType(I(t, row, "voice"));
-        check.Stored(t, row, "voice", p.GetVoiceType());
-        p.SetSenseOfDuty(I(t, row, "duty"));
-        check.Stored(t, row, "duty", p.GetSenseOfDuty());
-        p.SetLoyalty(I(t, row, "loyalty"));
-        check.Stored(t, row, "loyalty", p.GetLoyaltyField());
-        p.SetSalary(I(t, row, "salary"));
-        check.Stored(t, row, "salary", p.GetSalaryField());
-        p.SetJoinYear(I(t, row, "joined"));
-        check.Stored(t, row, "joined", p.GetJoinYear());
-        p.SetDistrictIndex(I(t, row, "district"));
-        check.Stored(t, row, "district", p.GetDistrictIndex());
-        p.SetLocation(I(t, row, "city")); // location code: in city n
-        check.Stored(t, row, "city", p.GetLocation());
-        p.SetGrade(I(t, row, "grade"));
-        check.Stored(t, row, "grade", p.GetGrade());
     }
 }
 

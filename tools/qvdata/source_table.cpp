@@ -65,12 +65,12 @@ bool ParseInt(const std::string& s, int64_t& value)
     return true;
 }
 
-std::string RangeText(const ColumnSpec& c)
+std::string RangeText(const ColumnSchema& c)
 {
     return std::to_string(c.min) + ".." + std::to_string(c.max);
 }
 
-bool ParseCell(const std::string& raw, const ColumnSpec& column, SourceCell& cell, std::string& message)
+bool ParseCell(const std::string& raw, const ColumnSchema& column, SourceCell& cell, std::string& message)
 {
     const std::string s = column.type == ColumnType::Text ? raw : Trim(raw);
     cell = SourceCell();
@@ -149,8 +149,8 @@ std::string SourceError::Text() const
 
 int CSourceTable::Column(const std::string& name) const
 {
-    for (size_t i = 0; i < spec->columns.size(); ++i) {
-        if (spec->columns[i].name == name) {
+    for (size_t i = 0; i < schema->columns.size(); ++i) {
+        if (schema->columns[i].name == name) {
             return int(i);
         }
     }
@@ -198,13 +198,13 @@ SourceError CSourceTable::ErrorAt(const SourceRow& row, const std::string& field
     return SourceError{path, row.line, field, message};
 }
 
-bool ParseSourceTable(const std::string& text, const std::string& path, const TableSpec& spec, CSourceTable& table,
+bool ParseSourceTable(const std::string& text, const std::string& path, const TableSchema& schema, CSourceTable& table,
                       SourceError& error)
 {
     table = CSourceTable();
-    table.spec = &spec;
+    table.schema = &schema;
     table.path = path;
-    std::vector<int> columnOf; // source column -> spec column
+    std::vector<int> columnOf; // source column -> schema column
     bool haveHeader = false;
     std::stringstream in(text);
     std::string line;
@@ -225,12 +225,12 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
         const std::vector<std::string> cells = SplitTabs(line);
         if (!haveHeader) {
             haveHeader = true;
-            std::vector<bool> seen(spec.columns.size(), false);
+            std::vector<bool> seen(schema.columns.size(), false);
             for (const std::string& raw : cells) {
                 const std::string name = Trim(raw);
                 int found = -1;
-                for (size_t i = 0; i < spec.columns.size(); ++i) {
-                    if (spec.columns[i].name == name) {
+                for (size_t i = 0; i < schema.columns.size(); ++i) {
+                    if (schema.columns[i].name == name) {
                         found = int(i);
                     }
                 }
@@ -246,12 +246,13 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
                 columnOf.push_back(found);
             }
             if (columnOf.empty() || columnOf[0] != 0) {
-                error = {path, lineNo, spec.columns[0].name, "the first column must be '" + spec.columns[0].name + "'"};
+                error = {path, lineNo, schema.columns[0].name,
+                         "the first column must be '" + schema.columns[0].name + "'"};
                 return false;
             }
-            for (size_t i = 0; i < spec.columns.size(); ++i) {
-                if (!seen[i] && spec.columns[i].required) {
-                    error = {path, lineNo, spec.columns[i].name, "required column is missing"};
+            for (size_t i = 0; i < schema.columns.size(); ++i) {
+                if (!seen[i] && schema.columns[i].required) {
+                    error = {path, lineNo, schema.columns[i].name, "required column is missing"};
                     return false;
                 }
             }
@@ -264,10 +265,10 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
         }
         SourceRow row;
         row.line = lineNo;
-        row.cells.resize(spec.columns.size());
-        std::vector<bool> filled(spec.columns.size(), false);
+        row.cells.resize(schema.columns.size());
+        std::vector<bool> filled(schema.columns.size(), false);
         for (size_t i = 0; i < columnOf.size(); ++i) {
-            const ColumnSpec& column = spec.columns[size_t(columnOf[i])];
+            const ColumnSchema& column = schema.columns[size_t(columnOf[i])];
             std::string message;
             if (!ParseCell(i < cells.size() ? cells[i] : std::string(), column, row.cells[size_t(columnOf[i])],
                            message)) {
@@ -276,19 +277,19 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
             }
             filled[size_t(columnOf[i])] = true;
         }
-        for (size_t i = 0; i < spec.columns.size(); ++i) {
+        for (size_t i = 0; i < schema.columns.size(); ++i) {
             if (!filled[i]) {
-                row.cells[i].value = spec.columns[i].fallback;
+                row.cells[i].value = schema.columns[i].fallback;
             }
         }
         const int64_t id = row.cells[0].value;
-        if (id < 0 || id > spec.maxId) {
-            error = {path, lineNo, spec.columns[0].name,
-                     "id " + std::to_string(id) + " is out of range 0.." + std::to_string(spec.maxId)};
+        if (id < 0 || id > schema.maxId) {
+            error = {path, lineNo, schema.columns[0].name,
+                     "id " + std::to_string(id) + " is out of range 0.." + std::to_string(schema.maxId)};
             return false;
         }
         if (!ids.insert(id).second) {
-            error = {path, lineNo, spec.columns[0].name, "id " + std::to_string(id) + " is given twice"};
+            error = {path, lineNo, schema.columns[0].name, "id " + std::to_string(id) + " is given twice"};
             return false;
         }
         table.rows.push_back(std::move(row));
@@ -299,11 +300,11 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
     }
     std::sort(table.rows.begin(), table.rows.end(),
               [](const SourceRow& a, const SourceRow& b) { return a.cells[0].value < b.cells[0].value; });
-    if (spec.denseIds) {
-        for (int64_t id = 0; id <= spec.maxId; ++id) {
+    if (schema.denseIds) {
+        for (int64_t id = 0; id <= schema.maxId; ++id) {
             if (!ids.count(id)) {
-                error = {path, 0, spec.columns[0].name,
-                         "id " + std::to_string(id) + " is missing (ids 0.." + std::to_string(spec.maxId) +
+                error = {path, 0, schema.columns[0].name,
+                         "id " + std::to_string(id) + " is missing (ids 0.." + std::to_string(schema.maxId) +
                              " are all needed)"};
                 return false;
             }
@@ -312,9 +313,9 @@ bool ParseSourceTable(const std::string& text, const std::string& path, const Ta
     return true;
 }
 
-bool LoadSourceTable(const std::string& folder, const TableSpec& spec, CSourceTable& table, SourceError& error)
+bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSourceTable& table, SourceError& error)
 {
-    const std::string path = folder + "/" + spec.name + ".tsv";
+    const std::string path = folder + "/" + schema.name + ".tsv";
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = {path, 0, "", "cannot read the file"};
@@ -322,14 +323,14 @@ bool LoadSourceTable(const std::string& folder, const TableSpec& spec, CSourceTa
     }
     std::stringstream text;
     text << file.rdbuf();
-    return ParseSourceTable(text.str(), path, spec, table, error);
+    return ParseSourceTable(text.str(), path, schema, table, error);
 }
 
 bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, SourceError& error)
 {
     for (const auto& [name, table] : tables) {
-        for (size_t c = 0; c < table->spec->columns.size(); ++c) {
-            const ColumnSpec& column = table->spec->columns[c];
+        for (size_t c = 0; c < table->schema->columns.size(); ++c) {
+            const ColumnSchema& column = table->schema->columns[c];
             if (column.ref.empty()) {
                 continue;
             }

@@ -22,7 +22,7 @@ struct SourceError {
 
 enum class ColumnType { Int, Text, IntList };
 
-struct ColumnSpec {
+struct ColumnSchema {
     std::string name;
     ColumnType type = ColumnType::Int;
     int64_t min = 0; // range of an Int or of each list item
@@ -34,9 +34,9 @@ struct ColumnSpec {
     int maxItems = 0;     // IntList
 };
 
-struct TableSpec {
+struct TableSchema {
     std::string name; // file is <name>.tsv; the first column is the unique "id"
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnSchema> columns;
     int64_t maxId = 0;     // ids run 0..maxId
     bool denseIds = false; // every id 0..maxId must be present
 };
@@ -55,7 +55,7 @@ struct SourceRow {
 
 class CSourceTable {
 public:
-    const TableSpec* spec = nullptr;
+    const TableSchema* schema = nullptr;
     std::string path;
     std::vector<SourceRow> rows; // sorted by id
 
@@ -70,11 +70,11 @@ public:
 };
 
 // Parses one table's text. `path` names the file in messages.
-bool ParseSourceTable(const std::string& text, const std::string& path, const TableSpec& spec, CSourceTable& table,
+bool ParseSourceTable(const std::string& text, const std::string& path, const TableSchema& schema, CSourceTable& table,
                       SourceError& error);
 
-// Reads <folder>/<spec.name>.tsv and parses it.
-bool LoadSourceTable(const std::string& folder, const TableSpec& spec, CSourceTable& table, SourceError& error);
+// Reads <folder>/<schema.name>.tsv and parses it.
+bool LoadSourceTable(const std::string& folder, const TableSchema& schema, CSourceTable& table, SourceError& error);
 
 // Checks every ref column against the ids of the named tables.
 bool CheckReferences(const std::map<std::string, const CSourceTable*>& tables, SourceError& error);

@@ -176,7 +176,7 @@ bool LoadWorldSources(const std::string& folder, WorldSources& world, SourceErro
     std::map<std::string, const CSourceTable*> byName;
     for (const TableSlot& slot : kTables) {
         CSourceTable& table = world.*slot.table;
-        if (!LoadSourceTable(folder, *FindWorldTableSpec(slot.name), table, error)) {
+        if (!LoadSourceTable(folder, *FindWorldTableSchema(slot.name), table, error)) {
             return false;
         }
         byName[slot.name] = &table;

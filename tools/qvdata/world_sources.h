@@ -34,8 +34,8 @@ struct WorldSources {
 };
 
 // The table formats, by table name ("cities", "persons", ...).
-const std::vector<TableSpec>& WorldTableSpecs();
-const TableSpec* FindWorldTableSpec(const std::string& name);
+const std::vector<TableSchema>& WorldTableSchemas();
+const TableSchema* FindWorldTableSchema(const std::string& name);
 
 // Loads data/<table>.tsv for every table, then checks ids across tables and the world's own rules
 // (links both ways, rulers in their force, governors in their city, ...).

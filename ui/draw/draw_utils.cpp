@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "ovgl/input_stream.h"
 #include "platform/frame_step.h"
@@ -15,7 +16,8 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
-#include "world/record_bits.h"
+
+using host::ReadLE32;
 
 namespace {
 

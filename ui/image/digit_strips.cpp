@@ -4,8 +4,8 @@
 
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
+#include "platform/resources/gt4v_reader.h"
 #include "platform/resources/resource_streams.h"
-#include "ui/draw/gt4v_reader.h"
 
 namespace {
 

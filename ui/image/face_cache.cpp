@@ -4,12 +4,14 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
-#include "world/record_bits.h"
+
+using host::ReadLE32;
 
 namespace {
 

@@ -4,11 +4,15 @@
 #include <cstring>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
+#include "platform/resources/gt4v_reader.h"
 #include "platform/resources/resource_streams.h"
-#include "ui/draw/gt4v_reader.h"
-#include "world/record_bits.h"
+
+using host::ReadLE16;
+using host::ReadLE32;
+using host::WriteLE32;
 
 namespace {
 

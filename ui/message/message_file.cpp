@@ -3,17 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/text_format.h"
 
-namespace {
-
-uint32_t ReadLE16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-} // namespace
+using host::ReadLE16;
 
 uint8_t* CMessageFile::AllocData(uint32_t size, ovgl::IMemoryAllocator* allocator)
 {
@@ -80,6 +75,15 @@ int CMessageFile::Load(int fileId, const char* path, CMessageFileAccess* access,
         return 0;
     }
     uint32_t size = access->GetSize();
+    // The size comes from the file: a crafted claim must not make us allocate and clear gigabytes.
+    if (size > kMessageFileReadLimit) {
+        char line[300];
+        FormatTextBounded(line, sizeof line, "message file: %s claims %u bytes, more than a message file holds, skipped\n",
+                          path, size);
+        LogLine(line);
+        access->Close();
+        return 0;
+    }
     uint8_t* data = size != 0 ? AllocData(size, allocator) : nullptr;
     if (data == nullptr) {
         access->Close();

@@ -3,12 +3,14 @@
 #include <climits>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/file.h"
-#include "platform/err_log_file.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
 #include "ui/text/text_utils.h"
+#include "world/force.h"
 
 namespace {
 
@@ -18,7 +20,17 @@ constexpr int kNestingLimit = 64;
 
 CTelMessageManager* s_manager = nullptr;
 bool s_managerOwned = false;
-uint32_t s_randomSeed = 1;
+// The presentation generator of the random function, not the world's `Random`: texts are expanded
+// whenever a window shows them, as often as it likes, so a draw here must never move the seeded
+// sequence that makes a month of turns reproducible. Event scripts and animations share the
+// same kind of state.
+uint32_t s_presentationSeed = 1;
+
+// The person id block the function that asks for it tests.
+constexpr int kPersonBlock900First = 900;
+constexpr int kPersonBlock900Last = 999;
+// The last of the rank table's entries; a rank byte outside 0..this counts as none.
+constexpr int kLastRankIndex = 81;
 
 bool TakesVoicedMark(uint8_t b)
 {
@@ -70,7 +82,7 @@ int ReadLE32At(const CMessageFile* file, uint32_t offset, bool* ok)
         return 0;
     }
     *ok = true;
-    return int(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int(host::ReadLE32(p));
 }
 
 } // namespace
@@ -179,6 +191,11 @@ int CTelMessageManager::LoadFiles()
         host::FindClose(find);
     }
     access->Shutdown();
+    if (m_fileCount == 0) {
+        char line[300];
+        FormatTextBounded(line, sizeof line, "message files: none could be loaded from %s\n", pattern);
+        LogLine(line);
+    }
     return m_fileCount != 0 ? 1 : 0;
 }
 
@@ -1138,152 +1155,232 @@ int CQorvuMessageManager::RelativeDegree(const void* a, const void* b, int maxDe
 int CQorvuMessageManager::Function(int n, char* text)
 {
     (void)text;
-    IMessageObjectSource* s = GetMessageObjectSource();
-    if ((n >= 6 && n <= 20) || (n >= 22 && n <= 25)) {
-        const void* x = FunctionObject(kMsgPerson);
-        const void* y = FunctionObject(kMsgPerson);
-        if (x == nullptr || y == nullptr || s == nullptr || Halted()) {
-            return 0;
-        }
-        int ix = s->GetPersonId(x);
-        int iy = s->GetPersonId(y);
-        auto sameForce = [&]() {
-            int fx = s->GetForceIndex(x);
-            int fy = s->GetForceIndex(y);
-            return fx >= 0 && fx <= 39 && fx == fy;
-        };
-        auto rank = [&](const void* p) {
-            int r = int(int8_t(uint8_t(s->GetRankByte(p))));
-            return (r < 0 || r > 81) ? -1 : r;
-        };
-        auto siblingOfParent = [&](bool notYounger) {
-            const int parentIds[2] = {s->GetFatherId(y), s->GetMotherId(y)};
-            for (int pid : parentIds) {
-                const void* parent = pid >= 0 ? s->GetPersonById(pid) : nullptr;
-                if (parent == nullptr || pid == ix) {
-                    continue;
-                }
-                int fx = s->GetFatherId(x);
-                int mx = s->GetMotherId(x);
-                bool sibling = (fx >= 0 && fx == s->GetFatherId(parent)) || (mx >= 0 && mx == s->GetMotherId(parent));
-                if (sibling && s->IsNotYoungerThan(x, parent) == notYounger) {
-                    return 1;
-                }
-            }
-            return 0;
-        };
-        switch (n) {
-        case 6:
-            return RelativeDegree(x, y, 1) == 1 ? 1 : 0;
-        case 7:
-            return s->IsSpouseOf(x, iy) ? 1 : 0;
-        case 8: {
-            int fx = s->GetFatherId(x);
-            int mx = s->GetMotherId(x);
-            return ix != iy && ((fx >= 0 && fx == s->GetFatherId(y)) || (mx >= 0 && mx == s->GetMotherId(y))) ? 1 : 0;
-        }
-        case 9:
-            return s->IsBloodRelativeOf(x, iy) ? 1 : 0;
-        case 10:
-            return s->IsSwornBrotherOf(x, iy) ? 1 : 0;
-        case 11: {
-            const int parentIds[2] = {s->GetFatherId(y), s->GetMotherId(y)};
-            for (int pid : parentIds) {
-                const void* parent = pid >= 0 ? s->GetPersonById(pid) : nullptr;
-                if (parent != nullptr && ix >= 0 && (s->GetFatherId(parent) == ix || s->GetMotherId(parent) == ix)) {
-                    return 1;
-                }
-            }
-            return 0;
-        }
-        case 12:
-            return siblingOfParent(true);
-        case 13:
-            return siblingOfParent(false);
-        case 14:
-            return s->IsNotYoungerThan(x, y) ? 1 : 0;
-        case 15:
-            return s->IsNotYoungerThan(x, y) ? 0 : 1;
-        case 16:
-            return s->SpeaksDownTo(x, y) ? 1 : 0;
-        case 17:
-            return s->LooksUpTo(x, y) ? 1 : 0;
-        case 18:
-            return sameForce() && (s->IsRuler(x) || rank(x) <= rank(y)) ? 1 : 0;
-        case 19:
-            return sameForce() && (s->IsRuler(y) || rank(y) < rank(x)) ? 1 : 0;
-        case 20:
-            return sameForce() ? 1 : 0;
-        case 22: {
-            int force = s->GetForceIndex(y);
-            const void* ruler = force >= 0 && force <= 39 ? s->GetForceRuler(force) : nullptr;
-            if (ruler == nullptr) {
-                return 0;
-            }
-            return s->IsSpouseOf(x, s->GetPersonId(ruler)) || RelativeDegree(x, ruler, 3) >= 0 ? 1 : 0;
-        }
-        case 23:
-            return s->LikesPerson(x, iy) ? 1 : 0;
-        case 24:
-            return s->DislikesPerson(x, iy) ? 1 : 0;
-        case 25:
-            return s->GetCompatibilityDistance(x, y);
-        default:
-            return 0;
-        }
+    const MessageFunction f = MessageFunction(n);
+    if (IsPersonPairFunction(f)) {
+        return PersonPairFunction(f);
     }
-    switch (n) {
-    case 0: {
-        int e = ReadExpression(nullptr);
+    switch (f) {
+    case MessageFunction::Chance:
+    case MessageFunction::Random:
+        return RandomFunction(f);
+    case MessageFunction::Year:
+    case MessageFunction::Season:
+    case MessageFunction::Month:
+    case MessageFunction::GlobalField:
+    case MessageFunction::ScenarioNumber:
+        return GameStateFunction(f);
+    case MessageFunction::ForceImpression: {
+        IMessageObjectSource* s = GetMessageObjectSource();
+        const void* x = FunctionObject(kMsgForce);
+        const void* y = FunctionObject(kMsgForce);
+        return x != nullptr && y != nullptr && s != nullptr ? s->GetImpression(x, y) : 0;
+    }
+    case MessageFunction::IsNotNegative:
+        return ReadExpression(nullptr) >= 0 ? 1 : 0;
+    default:
+        return ObjectFunction(f);
+    }
+}
+
+int CQorvuMessageManager::RandomFunction(MessageFunction f)
+{
+    IMessageObjectSource* s = GetMessageObjectSource();
+    int e = ReadExpression(nullptr);
+    if (f == MessageFunction::Chance) {
         int roll = s != nullptr ? s->SeededRandom(99) : 0;
         return roll <= e ? 1 : 0;
     }
-    case 1: {
-        int e = ReadExpression(nullptr);
-        s_randomSeed = s_randomSeed * 1812433253u + 12345u;
-        if (e == 0) {
-            return 0;
-        }
-        int r = int((s_randomSeed >> 16) & 0xFFFF);
-        return e == -1 ? 0 : r % e;
+    s_presentationSeed = s_presentationSeed * 1812433253u + 12345u;
+    if (e == 0) {
+        return 0;
     }
-    case 2:
-        return s != nullptr ? s->GetYear() : 0;
-    case 3:
-        return s != nullptr ? (((s->GetMonthIndex() % 12) + 12) % 12) / 3 : 0;
-    case 4:
-        return s != nullptr ? (((s->GetMonthIndex() % 12) + 12) % 12) + 1 : 0;
-    case 21: {
-        const void* f = FunctionObject(kMsgForce);
-        const void* g = FunctionObject(kMsgForce);
-        return f != nullptr && g != nullptr && s != nullptr ? s->GetImpression(f, g) : 0;
+    int r = int((s_presentationSeed >> 16) & 0xFFFF);
+    return e == -1 ? 0 : r % e;
+}
+
+int CQorvuMessageManager::GameStateFunction(MessageFunction f)
+{
+    IMessageObjectSource* s = GetMessageObjectSource();
+    if (s == nullptr) {
+        return 0;
     }
-    case 26: {
-        if (s == nullptr) {
-            return 0;
-        }
+    const int month = ((s->GetMonthIndex() % 12) + 12) % 12;
+    switch (f) {
+    case MessageFunction::Year:
+        return s->GetYear();
+    case MessageFunction::Season:
+        return month / 3;
+    case MessageFunction::Month:
+        return month + 1;
+    case MessageFunction::GlobalField: {
         int v = int((s->GetGlobalWord0() >> 19) & 7);
         return v >= 4 ? v - 8 : v;
     }
-    case 30:
-        return s != nullptr ? int(int8_t(uint8_t(s->GetDateWord() & 0xFF))) : 0;
-    case 32: {
+    case MessageFunction::ScenarioNumber:
+        return int(int8_t(uint8_t(s->GetDateWord() & 0xFF)));
+    default:
+        return 0;
+    }
+}
+
+int CQorvuMessageManager::ObjectFunction(MessageFunction f)
+{
+    const int n = int(f);
+    if (f == MessageFunction::IsPersonOfBlock900) {
+        IMessageObjectSource* s = GetMessageObjectSource();
         const void* p = FunctionObject(kMsgPerson);
         if (p == nullptr || s == nullptr) {
             return 0;
         }
         int id = s->GetPersonId(p);
-        return id >= 900 && id <= 999 ? 1 : 0;
+        return id >= kPersonBlock900First && id <= kPersonBlock900Last ? 1 : 0;
     }
-    case 49:
-        return ReadExpression(nullptr) >= 0 ? 1 : 0;
-    default:
-        break;
-    }
-    if (n >= 40 && n <= 48) {
-        return FunctionObject(n - 40) != nullptr ? 1 : 0;
+    if (n >= int(MessageFunction::HasObjectFirst) && n < int(MessageFunction::HasObjectFirst) + kMsgKindCount) {
+        return FunctionObject(n - int(MessageFunction::HasObjectFirst)) != nullptr ? 1 : 0;
     }
     return 0;
+}
+
+bool CQorvuMessageManager::IsPersonPairFunction(MessageFunction f)
+{
+    const int n = int(f);
+    return n >= int(MessageFunction::IsParentOrChild) && n <= int(MessageFunction::CompatibilityDistance) &&
+           f != MessageFunction::ForceImpression;
+}
+
+int CQorvuMessageManager::PersonPairFunction(MessageFunction f)
+{
+    IMessageObjectSource* s = GetMessageObjectSource();
+    const void* x = FunctionObject(kMsgPerson);
+    const void* y = FunctionObject(kMsgPerson);
+    if (x == nullptr || y == nullptr || s == nullptr || Halted()) {
+        return 0;
+    }
+    switch (f) {
+    case MessageFunction::IsParentOrChild:
+    case MessageFunction::IsSpouse:
+    case MessageFunction::IsSibling:
+    case MessageFunction::IsBloodRelative:
+    case MessageFunction::IsSwornBrother:
+    case MessageFunction::IsGrandparent:
+    case MessageFunction::IsElderSiblingOfParent:
+    case MessageFunction::IsYoungerSiblingOfParent:
+    case MessageFunction::IsRulerFamily:
+        return KinshipFunction(f, x, y);
+    case MessageFunction::IsSuperiorInForce:
+    case MessageFunction::IsInferiorInForce:
+    case MessageFunction::IsSameForce:
+        return ForceRankFunction(f, x, y);
+    default:
+        return AttitudeFunction(f, x, y);
+    }
+}
+
+int CQorvuMessageManager::KinshipFunction(MessageFunction f, const void* x, const void* y)
+{
+    IMessageObjectSource* s = GetMessageObjectSource();
+    const int ix = s->GetPersonId(x);
+    const int iy = s->GetPersonId(y);
+    auto siblingOfParent = [&](bool notYounger) {
+        const int parentIds[2] = {s->GetFatherId(y), s->GetMotherId(y)};
+        for (int pid : parentIds) {
+            const void* parent = pid >= 0 ? s->GetPersonById(pid) : nullptr;
+            if (parent == nullptr || pid == ix) {
+                continue;
+            }
+            int fx = s->GetFatherId(x);
+            int mx = s->GetMotherId(x);
+            bool sibling = (fx >= 0 && fx == s->GetFatherId(parent)) || (mx >= 0 && mx == s->GetMotherId(parent));
+            if (sibling && s->IsNotYoungerThan(x, parent) == notYounger) {
+                return 1;
+            }
+        }
+        return 0;
+    };
+    switch (f) {
+    case MessageFunction::IsParentOrChild:
+        return RelativeDegree(x, y, 1) == 1 ? 1 : 0;
+    case MessageFunction::IsSpouse:
+        return s->IsSpouseOf(x, iy) ? 1 : 0;
+    case MessageFunction::IsSibling: {
+        int fx = s->GetFatherId(x);
+        int mx = s->GetMotherId(x);
+        return ix != iy && ((fx >= 0 && fx == s->GetFatherId(y)) || (mx >= 0 && mx == s->GetMotherId(y))) ? 1 : 0;
+    }
+    case MessageFunction::IsBloodRelative:
+        return s->IsBloodRelativeOf(x, iy) ? 1 : 0;
+    case MessageFunction::IsSwornBrother:
+        return s->IsSwornBrotherOf(x, iy) ? 1 : 0;
+    case MessageFunction::IsGrandparent: {
+        const int parentIds[2] = {s->GetFatherId(y), s->GetMotherId(y)};
+        for (int pid : parentIds) {
+            const void* parent = pid >= 0 ? s->GetPersonById(pid) : nullptr;
+            if (parent != nullptr && ix >= 0 && (s->GetFatherId(parent) == ix || s->GetMotherId(parent) == ix)) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case MessageFunction::IsElderSiblingOfParent:
+        return siblingOfParent(true);
+    case MessageFunction::IsYoungerSiblingOfParent:
+        return siblingOfParent(false);
+    case MessageFunction::IsRulerFamily: {
+        int force = s->GetForceIndex(y);
+        const void* ruler = force >= 0 && force < kForceCount ? s->GetForceRuler(force) : nullptr;
+        if (ruler == nullptr) {
+            return 0;
+        }
+        return s->IsSpouseOf(x, s->GetPersonId(ruler)) || RelativeDegree(x, ruler, 3) >= 0 ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int CQorvuMessageManager::ForceRankFunction(MessageFunction f, const void* x, const void* y)
+{
+    IMessageObjectSource* s = GetMessageObjectSource();
+    const int fx = s->GetForceIndex(x);
+    if (fx < 0 || fx >= kForceCount || fx != s->GetForceIndex(y)) {
+        return 0;
+    }
+    auto rank = [&](const void* p) {
+        int r = int(int8_t(uint8_t(s->GetRankByte(p))));
+        return (r < 0 || r > kLastRankIndex) ? -1 : r;
+    };
+    switch (f) {
+    case MessageFunction::IsSuperiorInForce:
+        return s->IsRuler(x) || rank(x) <= rank(y) ? 1 : 0;
+    case MessageFunction::IsInferiorInForce:
+        return s->IsRuler(y) || rank(y) < rank(x) ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+int CQorvuMessageManager::AttitudeFunction(MessageFunction f, const void* x, const void* y)
+{
+    IMessageObjectSource* s = GetMessageObjectSource();
+    const int iy = s->GetPersonId(y);
+    switch (f) {
+    case MessageFunction::IsNotYounger:
+        return s->IsNotYoungerThan(x, y) ? 1 : 0;
+    case MessageFunction::IsYounger:
+        return s->IsNotYoungerThan(x, y) ? 0 : 1;
+    case MessageFunction::SpeaksDownTo:
+        return s->SpeaksDownTo(x, y) ? 1 : 0;
+    case MessageFunction::LooksUpTo:
+        return s->LooksUpTo(x, y) ? 1 : 0;
+    case MessageFunction::Likes:
+        return s->LikesPerson(x, iy) ? 1 : 0;
+    case MessageFunction::Dislikes:
+        return s->DislikesPerson(x, iy) ? 1 : 0;
+    case MessageFunction::CompatibilityDistance:
+        return s->GetCompatibilityDistance(x, y);
+    default:
+        return 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1342,5 +1439,5 @@ void DestroyMessageManager()
 
 void ResetMessageRandomSeed()
 {
-    s_randomSeed = 1;
+    s_presentationSeed = 1;
 }

@@ -115,6 +115,40 @@ protected:
     int m_nesting = 0; // recursion of statements and expressions, bounded against crafted data
 };
 
+// The built-in functions, placeholder codes 200 + id; the ids not listed give 0.
+enum class MessageFunction : int {
+    Chance = 0, // a seeded roll 0-99 at most e
+    Random = 1, // the presentation generator, mod e
+    Year = 2,
+    Season = 3,
+    Month = 4,
+    IsParentOrChild = 6,
+    IsSpouse = 7,
+    IsSibling = 8,
+    IsBloodRelative = 9,
+    IsSwornBrother = 10,
+    IsGrandparent = 11,
+    IsElderSiblingOfParent = 12,
+    IsYoungerSiblingOfParent = 13,
+    IsNotYounger = 14,
+    IsYounger = 15,
+    SpeaksDownTo = 16,
+    LooksUpTo = 17,
+    IsSuperiorInForce = 18,
+    IsInferiorInForce = 19,
+    IsSameForce = 20,
+    ForceImpression = 21,
+    IsRulerFamily = 22,
+    Likes = 23,
+    Dislikes = 24,
+    CompatibilityDistance = 25,
+    GlobalField = 26, // the signed 3 bits at 19-21 of the global record's first word
+    ScenarioNumber = 30,
+    IsPersonOfBlock900 = 32,
+    HasObjectFirst = 40, // 40-48: the placeholder of kind id - 40 names an object
+    IsNotNegative = 49,
+};
+
 class CQorvuMessageManager : public CTelMessageManager {
 public:
     CQorvuMessageManager();
@@ -144,7 +178,16 @@ public:
 
 private:
     int ObjectPlaceholder(int code, char* text, int parseOnly);
+    // One function per family of built-in functions; x and y are the two person arguments.
     int Function(int n, char* text);
+    int RandomFunction(MessageFunction f);
+    int GameStateFunction(MessageFunction f);
+    int ObjectFunction(MessageFunction f);
+    static bool IsPersonPairFunction(MessageFunction f);
+    int PersonPairFunction(MessageFunction f);
+    int KinshipFunction(MessageFunction f, const void* x, const void* y);
+    int ForceRankFunction(MessageFunction f, const void* x, const void* y);
+    int AttitudeFunction(MessageFunction f, const void* x, const void* y);
     const void* FunctionObject(int kind);
     int RelativeDegree(const void* a, const void* b, int maxDegree);
 
@@ -166,5 +209,5 @@ int InitializeMessageManager(CQorvuMessageManager* manager);
 void SetMessageManagerForTest(CTelMessageManager* manager);
 void DestroyMessageManager();
 
-// The generator of message function 1; start value 1.
+// The presentation generator of the random message function; start value 1.
 void ResetMessageRandomSeed();

@@ -49,7 +49,7 @@ public:
     virtual bool IsRuler(const void* person) = 0;
     // The raw rank byte (record word 39 bits 3-10, signed).
     virtual int GetRankByte(const void* person) = 0;
-    // The ruler of force 0-39, null when none.
+    // The ruler of a force below kForceCount, null when none.
     virtual const void* GetForceRuler(int forceIndex) = 0;
 
     // Forces (CForce*).

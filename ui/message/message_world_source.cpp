@@ -97,7 +97,7 @@ public:
         if (x == nullptr || y == nullptr || x->GetId() == y->GetId() || IsTopRuler(x)) {
             return false;
         }
-        if (IsTopRuler(y) || x->HasParent(y->GetId())) {
+        if (IsTopRuler(y) || x->IsChildOf(y->GetId())) {
             return true;
         }
         if (x->IsSwornBrotherOf(y->GetId()) && (x->GetSwornBrotherId() == y->GetId() || AgeOf(x) < AgeOf(y))) {

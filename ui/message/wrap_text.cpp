@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "platform/text_format.h"
 #include "ui/text/text_utils.h"
 
@@ -142,7 +143,7 @@ int WrapTextLines(char* output, size_t outputSize, const char* text, int width, 
         int markup = 0;
         if (IsSjisLeadByte(p[0]) && p[1] != 0) {
             len = 2;
-            w = halfMode && HasHalfWidthKana(uint16_t(p[0] << 8 | p[1])) ? 1 : 2;
+            w = halfMode && HasHalfWidthKana(uint16_t(host::ReadBE16(p))) ? 1 : 2;
         } else if (p[0] == '\n') {
             w = 0;
             lineFeed = true;

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
-#include "world/record_bits.h"
+
+using host::ReadLE32;
 
 namespace {
 

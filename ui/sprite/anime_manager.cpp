@@ -5,12 +5,14 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
 #include "ui/sprite/anime.h"
-#include "world/record_bits.h"
+
+using host::ReadLE32;
 
 namespace {
 

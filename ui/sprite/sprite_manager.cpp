@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/view/display_manager.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
 
 CQorvuSpriteManager::CQorvuSpriteManager()
 {
@@ -35,45 +35,36 @@ void CQorvuSpriteManager::UpdateHeight(CQorvuSprite* node)
     node->m_height = std::max(HeightOf(node->m_left), HeightOf(node->m_right)) + 1;
 }
 
-// Lifts the right child into the node's place.
-CQorvuSprite* CQorvuSpriteManager::RotateLeft(CQorvuSprite* node)
+// Lifts the child on the `lifted` side into the node's place; the node becomes its child on the other side.
+CQorvuSprite* CQorvuSpriteManager::Rotate(CQorvuSprite* node, CQorvuSprite* CQorvuSprite::*lifted,
+                                          CQorvuSprite* CQorvuSprite::*other)
 {
     CQorvuSprite* nil = GetNilSprite();
-    CQorvuSprite* child = node->m_right;
-    node->m_right = child->m_left;
-    if (child->m_left != nil) {
-        child->m_left->m_treeParent = node;
-        child->m_left->m_parentSlot = &node->m_right;
+    CQorvuSprite* child = node->*lifted;
+    node->*lifted = child->*other;
+    if (child->*other != nil) {
+        (child->*other)->m_treeParent = node;
+        (child->*other)->m_parentSlot = &(node->*lifted);
     }
     child->m_treeParent = node->m_treeParent;
     child->m_parentSlot = node->m_parentSlot;
     *child->m_parentSlot = child;
-    child->m_left = node;
+    child->*other = node;
     node->m_treeParent = child;
-    node->m_parentSlot = &child->m_left;
+    node->m_parentSlot = &(child->*other);
     UpdateHeight(node);
     UpdateHeight(child);
     return child;
 }
 
+CQorvuSprite* CQorvuSpriteManager::RotateLeft(CQorvuSprite* node)
+{
+    return Rotate(node, &CQorvuSprite::m_right, &CQorvuSprite::m_left);
+}
+
 CQorvuSprite* CQorvuSpriteManager::RotateRight(CQorvuSprite* node)
 {
-    CQorvuSprite* nil = GetNilSprite();
-    CQorvuSprite* child = node->m_left;
-    node->m_left = child->m_right;
-    if (child->m_right != nil) {
-        child->m_right->m_treeParent = node;
-        child->m_right->m_parentSlot = &node->m_left;
-    }
-    child->m_treeParent = node->m_treeParent;
-    child->m_parentSlot = node->m_parentSlot;
-    *child->m_parentSlot = child;
-    child->m_right = node;
-    node->m_treeParent = child;
-    node->m_parentSlot = &child->m_right;
-    UpdateHeight(node);
-    UpdateHeight(child);
-    return child;
+    return Rotate(node, &CQorvuSprite::m_left, &CQorvuSprite::m_right);
 }
 
 void CQorvuSpriteManager::Rebalance(CQorvuSprite* node)

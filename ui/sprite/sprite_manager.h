@@ -46,6 +46,7 @@ private:
     static void UpdateHeight(CQorvuSprite* node);
     bool CheckSubtree(const CQorvuSprite* node, const CQorvuSprite* parent, int32_t* height) const;
     void Rebalance(CQorvuSprite* node);
+    CQorvuSprite* Rotate(CQorvuSprite* node, CQorvuSprite* CQorvuSprite::*lifted, CQorvuSprite* CQorvuSprite::*other);
     CQorvuSprite* RotateLeft(CQorvuSprite* node);
     CQorvuSprite* RotateRight(CQorvuSprite* node);
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -22,6 +22,7 @@
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/face_cache.h"
@@ -32,7 +33,8 @@
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
-#include "world/record_bits.h"
+
+using host::WriteLE32;
 
 namespace {
 
@@ -53,7 +55,7 @@ protected:
         }
         ResetFileWait();
         ResetUiHooks();
-        m_log = fs::temp_directory_path() / ("qv_image_log_" + std::to_string(::getpid()) + ".txt");
+        m_log = MakeTempFolderName("qv_image_log") += ".txt";
         ASSERT_TRUE(OpenLogFileAtPath(m_log.string().c_str()));
     }
     void TearDown() override
@@ -92,7 +94,7 @@ protected:
     // Small packs with the given resources (every other id empty).
     void OpenFixturePacks(const qvpack::CPackSetWriter& writer)
     {
-        m_packs = fs::temp_directory_path() / ("qv_image_packs_" + std::to_string(::getpid()));
+        m_packs = MakeTempFolderName("qv_image_packs");
         fs::create_directories(m_packs);
         ASSERT_TRUE(writer.WriteFiles(m_packs.string() + "/"));
         OpenPacks(m_packs.string() + "/");

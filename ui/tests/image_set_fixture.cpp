@@ -5,8 +5,10 @@
 
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ui/image/image_set_table.h"
-#include "world/record_bits.h"
+
+using host::WriteLE32;
 
 int32_t InstalledFaceCache::GetFace(int32_t id, CQorvuSurface** surface, int32_t* sheetNumber, FaceRect* rect)
 {

@@ -150,11 +150,39 @@ TEST(MessageFile, BytesAContainerDoesNotDeliverReadAsZero)
     file.Release();
 }
 
+// A reader whose container claims an entry of nearly 3 GB, as a damaged 496-byte file does.
+class CHugeClaimAccess : public CMessageFileAccess {
+public:
+    int Open(const char*) override { return 1; }
+    void Close() override {}
+    uint32_t GetSize() override { return 2'970'991'050u; }
+    uint32_t Read(uint8_t*) override
+    {
+        ++reads;
+        return 0;
+    }
+    void Shutdown() override {}
+    int reads = 0;
+};
+
+TEST(MessageFile, EntryClaimingMoreThanAMessageFileHoldsIsRefusedBeforeAnyAllocation)
+{
+    std::vector<uint8_t> region(1 << 16, 0);
+    ovgl::CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    CHugeClaimAccess access;
+    CMessageFile file;
+    EXPECT_EQ(file.Load(3, "huge", &access, &heap), 0);
+    EXPECT_EQ(access.reads, 0) << "refused on the claim alone";
+    EXPECT_EQ(file.GetSize(), 0u);
+}
+
 } // namespace
 
 #include <fstream>
 
 #include "ovgl/tests/engine_fixture.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -212,6 +240,20 @@ TEST_F(MessageFolderTest, LoadsEveryNumberedFileOfTheFolder)
     empty.folder = SysPath("none") + "\\";
     empty.SetFileAccess(&access);
     EXPECT_EQ(InitializeMessageManager(&empty), 0); // no file: start-up reports the failure
+}
+
+TEST_F(MessageFolderTest, MissingFolderIsLogged)
+{
+    ASSERT_TRUE(OpenLogFileAtPath(SysPath("Qorvu.log").c_str()));
+    CFolderManager manager;
+    manager.folder = SysPath("none") + "\\";
+    CQorvuMessageFileAccess access;
+    manager.SetFileAccess(&access);
+    EXPECT_EQ(InitializeMessageManager(&manager), 0);
+    CloseLogFile();
+    std::ifstream in(LocalPath("Qorvu.log"));
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("message files: none could be loaded from "), std::string::npos) << log;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
 #include "platform/text_format.h"
@@ -70,7 +71,7 @@ bool SetGlyphFontImage(const uint8_t* image, size_t size)
         LogLine("font: no glyph image\n");
         return false;
     }
-    uint32_t count = uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 | uint32_t(image[3]) << 24;
+    uint32_t count = host::ReadLE32(image);
     if (count > 65536 || GlyphFontImageSize(int(count)) > size) {
         LogLine("font: glyph image shorter than its glyph count says\n");
         return false;
@@ -125,7 +126,7 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
     if (n == 0) {
         return kEmptyGlyph;
     }
-    auto codeAt = [state](int i) { return uint16_t(state->codes[2 * i] << 8 | state->codes[2 * i + 1]); };
+    auto codeAt = [state](int i) { return uint16_t(host::ReadBE16(state->codes + 2 * i)); };
     int start = (n > 0 && wanted >= codeAt(n / 2)) ? n / 2 : 0;
     for (int i = start; i < n; ++i) {
         if (codeAt(i) == wanted) {

@@ -12,6 +12,12 @@
 
 namespace {
 
+// Colour markups with a say over the next default-colour markup: after 25 it is passed over; after
+// 26 or 27 it gives colour 0 rather than the area's default.
+constexpr int kMarkupHoldColour = 25;
+constexpr int kMarkupFirstPlain = 26;
+constexpr int kMarkupLastPlain = 27;
+
 struct TextStyle {
     uint32_t a, b, c, d;
     int kind;
@@ -227,6 +233,122 @@ void CTextArea::NewLine(const char* rest)
     }
 }
 
+bool CTextArea::DrawStep(DrawState& s)
+{
+    const Size cell = GetCellSize();
+    const bool vertical = m_vertical != 0;
+    const char*& p = s.p;
+    bool twoByte = IsSjisLeadByte(uint8_t(*p));
+    if (twoByte && p[1] == '\0') {
+        return false; // a text cut inside a character ends before it
+    }
+    if (!InRect(m_area, m_pen)) {
+        if (vertical ? m_pen.x < m_area.x : m_pen.y > m_area.y + m_area.h) {
+            return false;
+        }
+    } else {
+        uint16_t code;
+        if (twoByte) {
+            uint16_t bigEndian = uint16_t(uint8_t(p[0]) << 8 | uint8_t(p[1]));
+            if (s.alternate && HasHalfWidthKana(bigEndian)) {
+                code = uint16_t(ToHalfWidthKana(bigEndian) << 8);
+                DrawChar(m_pen, code);
+                p += 2;
+                if (vertical) {
+                    m_pen.y += cell.h + m_gapY;
+                } else {
+                    m_pen.x += cell.w + m_gapX;
+                }
+                return true;
+            }
+            code = uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+        } else {
+            code = uint16_t(uint8_t(p[0]) << 8);
+        }
+        DrawChar(m_pen, code);
+    }
+    p += twoByte ? 2 : 1;
+    if (vertical) {
+        m_pen.y += cell.h + m_gapY;
+    } else {
+        m_pen.x += (twoByte ? 2 * cell.w : cell.w) + m_gapX;
+    }
+    return true;
+}
+
+void CTextArea::ReadMarkup(DrawState& s)
+{
+    const char* q = s.p + 2;
+    int digits = 0;
+    int number = 0;
+    bool colour = false;
+    for (;;) {
+        char m = *q;
+        if (m == '\0') {
+            break;
+        }
+        if (m == 'h' || m == 'z') {
+            s.alternate = m == 'h';
+            ++q;
+            break;
+        }
+        if (m == 'x') {
+            colour = true;
+            ++q;
+            break;
+        }
+        if (digits == 2) {
+            break; // a third digit ends the sequence and is laid out itself
+        }
+        number = number * 10 + (m - '0');
+        ++digits;
+        ++q;
+    }
+    s.p = q;
+    if (!colour) {
+        return;
+    }
+    if (number == kMarkupHoldColour) {
+        s.remembered = kMarkupHoldColour;
+        return;
+    }
+    int id = MarkupColorId(number);
+    if (id == kDefaultTextColorId) {
+        if (s.remembered == kMarkupHoldColour) {
+            return;
+        }
+        if (s.remembered >= kMarkupFirstPlain && s.remembered <= kMarkupLastPlain) {
+            id = 0;
+        }
+    }
+    s.remembered = number;
+    if (id == kDefaultTextColorId) {
+        id = m_defaultColorId;
+    }
+    ApplyColorId(id);
+}
+
+void CTextArea::WrapBefore(const char* p)
+{
+    const Size cell = GetCellSize();
+    const bool vertical = m_vertical != 0;
+    const int full = 2 * cell.w;
+    const int edge = vertical ? m_area.y + m_area.h : m_area.x + m_area.w;
+    const int penAxis = vertical ? m_pen.y : m_pen.x;
+    if (edge <= penAxis) {
+        NewLine(p);
+    } else if (m_wrap != 0) {
+        bool lead = IsSjisLeadByte(uint8_t(*p));
+        int advance = vertical ? cell.h : (lead ? full : cell.w);
+        int pair = vertical ? 2 * cell.h : 2 * full;
+        if (penAxis + advance > edge && IsLineStartForbidden(p) == 0) {
+            NewLine(p);
+        } else if (penAxis + pair > edge && IsLineEndForbidden(p) != 0) {
+            NewLine(p);
+        }
+    }
+}
+
 const char* CTextArea::DrawString(const char* text)
 {
     Size cell = GetCellSize();
@@ -237,145 +359,39 @@ const char* CTextArea::DrawString(const char* text)
         return text;
     }
     SelectFontSize(GetGlyphFontState(), GetFontSize());
-    const int full = 2 * cell.w;
-    bool alternate = false;
-    int remembered = 0;
-    const bool vertical = m_vertical != 0;
-    const char* p = text;
-
-    // Draws the character at p (a lone ESC's follower skips the wrap checks); false stops the text.
-    auto drawStep = [&]() -> bool {
-        bool twoByte = IsSjisLeadByte(uint8_t(*p));
-        if (twoByte && p[1] == '\0') {
-            return false; // a text cut inside a character ends before it
-        }
-        if (!InRect(m_area, m_pen)) {
-            if (vertical ? m_pen.x < m_area.x : m_pen.y > m_area.y + m_area.h) {
-                return false;
-            }
-        } else {
-            uint16_t code;
-            if (twoByte) {
-                uint16_t bigEndian = uint16_t(uint8_t(p[0]) << 8 | uint8_t(p[1]));
-                if (alternate && HasHalfWidthKana(bigEndian)) {
-                    code = uint16_t(ToHalfWidthKana(bigEndian) << 8);
-                    DrawChar(m_pen, code);
-                    p += 2;
-                    if (vertical) {
-                        m_pen.y += cell.h + m_gapY;
-                    } else {
-                        m_pen.x += cell.w + m_gapX;
-                    }
-                    return true;
-                }
-                code = uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
-            } else {
-                code = uint16_t(uint8_t(p[0]) << 8);
-            }
-            DrawChar(m_pen, code);
-        }
-        p += twoByte ? 2 : 1;
-        if (vertical) {
-            m_pen.y += cell.h + m_gapY;
-        } else {
-            m_pen.x += (twoByte ? full : cell.w) + m_gapX;
-        }
-        return true;
-    };
-
-    while (*p != '\0') {
-        char c = *p;
+    DrawState s{text};
+    while (*s.p != '\0') {
+        char c = *s.p;
         if (c == '\n') {
-            ++p;
-            NewLine(p);
+            ++s.p;
+            NewLine(s.p);
             if (!InRect(m_area, m_pen)) {
-                return p;
+                return s.p;
             }
             continue;
         }
-        if (c == 0x1B && p[1] == '[') {
-            const char* q = p + 2;
-            int digits = 0;
-            int number = 0;
-            bool colour = false;
-            for (;;) {
-                char m = *q;
-                if (m == '\0') {
-                    break;
-                }
-                if (m == 'h' || m == 'z') {
-                    alternate = m == 'h';
-                    ++q;
-                    break;
-                }
-                if (m == 'x') {
-                    colour = true;
-                    ++q;
-                    break;
-                }
-                if (digits == 2) {
-                    break; // a third digit ends the sequence and is laid out itself
-                }
-                number = number * 10 + (m - '0');
-                ++digits;
-                ++q;
-            }
-            p = q;
-            if (colour) {
-                if (number == 25) {
-                    remembered = 25;
-                    continue;
-                }
-                int id = MarkupColorId(number);
-                if (id == kDefaultTextColorId) {
-                    if (remembered == 25) {
-                        continue;
-                    }
-                    if (remembered == 26 || remembered == 27) {
-                        id = 0;
-                    }
-                }
-                remembered = number;
-                if (id == kDefaultTextColorId) {
-                    id = m_defaultColorId;
-                }
-                ApplyColorId(id);
-            }
+        if (c == 0x1B && s.p[1] == '[') {
+            ReadMarkup(s);
             continue;
         }
         if (c == 0x1B) {
-            ++p;
-            if (*p == '\0' || !drawStep()) {
-                return p;
+            // A lone ESC draws its follower as it is, with no wrap checks.
+            ++s.p;
+            if (*s.p == '\0' || !DrawStep(s)) {
+                return s.p;
             }
             continue;
         }
-
-        if (int link = LinkMarkupLength(p); link != 0) {
-            p += link;
+        if (int link = LinkMarkupLength(s.p); link != 0) {
+            s.p += link;
             continue;
         }
-
-        // Wrap checks.
-        const int edge = vertical ? m_area.y + m_area.h : m_area.x + m_area.w;
-        int& penAxis = vertical ? m_pen.y : m_pen.x;
-        if (edge <= penAxis) {
-            NewLine(p);
-        } else if (m_wrap != 0) {
-            bool lead = IsSjisLeadByte(uint8_t(c));
-            int advance = vertical ? cell.h : (lead ? full : cell.w);
-            int pair = vertical ? 2 * cell.h : 2 * full;
-            if (penAxis + advance > edge && IsLineStartForbidden(p) == 0) {
-                NewLine(p);
-            } else if (penAxis + pair > edge && IsLineEndForbidden(p) != 0) {
-                NewLine(p);
-            }
-        }
-        if (!drawStep()) {
-            return p;
+        WrapBefore(s.p);
+        if (!DrawStep(s)) {
+            return s.p;
         }
     }
-    return p;
+    return s.p;
 }
 
 const char* CTextArea::DrawStringAligned(const TextPoint* offset, int alignment, const char* text)

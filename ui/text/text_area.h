@@ -97,6 +97,20 @@ public:
     Size m_cellSize{10, 20};
     uint32_t m_style = 0;
     int32_t m_maskRowBytes = 4;
+
+private:
+    // Where DrawString is in its text, with the markup state the text has set so far.
+    struct DrawState {
+        const char* p = nullptr;
+        bool alternate = false; // two-byte kana drawn as half-width kana
+        int remembered = 0;     // the last colour markup number
+    };
+    // Draws the character at s.p and advances the pen; false stops the text.
+    bool DrawStep(DrawState& s);
+    // An ESC [ sequence: a kana-width switch, or a colour markup (two digits at most, then x).
+    void ReadMarkup(DrawState& s);
+    // Starts a new line before the character at p when it would pass the edge (line-break rules apply).
+    void WrapBefore(const char* p);
 };
 
 // The text style table: sets the area's style bits, colours A-D from entry id; returns the style

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/events.h"
 #include "host/message_box.h"
 #include "host/thread.h"
@@ -156,7 +157,7 @@ int ToHalfWidthKatakana(char* output, int size, const char* text)
         if (!IsSjisLeadByte(*p) || p[1] == 0) {
             break;
         }
-        uint16_t code = uint16_t(p[0] << 8 | p[1]);
+        uint16_t code = uint16_t(host::ReadBE16(p));
         uint8_t plain = PlainHalfWidth(code);
         uint8_t mark = 0;
         uint8_t voiced = plain == 0 ? VoicedBase(code, &mark) : 0;

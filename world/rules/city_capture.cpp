@@ -4,16 +4,17 @@
 #include <array>
 #include <vector>
 
-#include "game/game.h"
+#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
-#include "world/sort.h"
 #include "world/rules/succession.h"
+#include "world/sort.h"
+#include "world/table_counts.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool Contains(const int* list, int n, int value)
 
 bool LeavePending()
 {
-    return GetGame()->GetLeaveRequest() != kLeaveNone;
+    return GetWorldHooks().isLeavingGame();
 }
 
 int MonthCounter()
@@ -79,7 +80,7 @@ int RecordHouseResult(int facilityIndex, int outcome, int value, int value2)
     }
     const CRecordView r = View(result);
     const int district = house->GetDistrictIndex();
-    r.SetBits(0, 10, 7, district < 0 ? 0x7Fu : uint32_t(ClampRange(district, 0, 39)));
+    r.SetBits(0, 10, 7, district < 0 ? 0x7Fu : uint32_t(ClampRange(district, 0, kDistrictCount - 1)));
     result->SetDesign(house->IsEmpty() ? -1 : house->GetDesignIndex());
     r.SetBits(0, 24, 4, house->IsEmpty() ? 0u : uint32_t(ClampRange(house->GetLevel(), 0, 5)));
     const int posted = house->GetPostedPersonId();
@@ -218,7 +219,7 @@ void UpdateCutOffCities()
             changed[size_t(n++)] = c;
         }
     }
-    const int keys[2] = {24, 0};
+    const int keys[2] = {kCityKeyForceIndex, kCityKeyIndex};
     const int orders[2] = {1, 1};
     if (n > 1) {
         SortCityIndexes(n, changed.data(), keys, orders, 2);
@@ -244,6 +245,161 @@ void UpdateCutOffCities()
     }
 }
 
+namespace {
+
+// Defenders go to the best refuge of their force, on the road there; with none they are taken.
+void MoveDefendersToRefuge(CCity* city, int cityIndex, const std::vector<int>& defenders)
+{
+    std::array<int, kCityCount> candidates{};
+    int count = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        if (city->GetOwnForceHops(c) > 0) {
+            candidates[size_t(count++)] = c;
+        }
+    }
+    if (count > 1) {
+        SetSortReferenceCity(city);
+        const int keys[4] = {kCityKeySameDistrictAsReference, kCityKeyOwnForceHopsFromReference, kCityKeyCityFlag,
+                             kCityKeyIndex};
+        const int orders[4] = {0, 1, 0, 1};
+        SortCityIndexes(count, candidates.data(), keys, orders, 4);
+    }
+    if (count > 0) {
+        const int refuge = candidates[0];
+        CCity* refugeCity = GetCity(refuge);
+        for (int id : defenders) {
+            ChangePersonStatus(id, kStatusServing, refuge, 1);
+        }
+        RefreshCityGovernor(refuge);
+        const int months = CalcTravelMonths(city->GetOwnForceHops(refuge));
+        for (int id : defenders) {
+            CActionUnit* unit = FindFreeActionUnit(GetActionUnitTable());
+            if (unit == nullptr) {
+                break;
+            }
+            const int members[5] = {id, -1, -1, -1, -1};
+            unit->Fill(kActionReturn, members, refugeCity->GetDistrictIndex(), refuge, refuge, months, false, 0, 0, 0,
+                       false, nullptr, 1, -1);
+        }
+    } else {
+        for (int id : defenders) {
+            ChangePersonStatus(id, kStatusCaptive, cityIndex, 1);
+        }
+        RefreshCityGovernor(cityIndex);
+    }
+}
+
+// A taken city starts afresh: captives stamped, not isolated, requests on it by its new owner closed.
+void ResetTakenCity(CCity* city, int cityIndex, int newForceIndex)
+{
+    for (int i = 0; i < city->GetPersonCount(kCityListCaptive); ++i) {
+        city->GetPersonList(kCityListCaptive)[i]->SetStatusStamp(MonthCounter());
+    }
+    city->SetIsolated(false);
+    View(city).SetBits(27, 0, 12, uint32_t(ClampRange(MonthCounter(), 0, 2047)));
+    for (int f = 0; f < kForceCount; ++f) {
+        CForce* force = GetForce(f);
+        if (force->IsValid() && force->GetRequestAddressee() == newForceIndex && newForceIndex != -1 &&
+            force->GetRequestTarget() == cityIndex) {
+            force->CloseRequest(0, false);
+        }
+    }
+}
+
+// The facilities' works end with the owner: each slot's result records how it stood.
+void RecordFacilityOutcomesOfTakenCity(const CCity* city, int cityIndex)
+{
+    CGameData* world = GetGameData();
+    for (int s = 0; s < city->GetHouseSlotCount(); ++s) {
+        const int slot = cityIndex * kHouseSlotsPerCity + s;
+        const CHouse* house = GetHouse(slot);
+        const CActionUnit* posted = house->GetPostedActionUnit();
+        int outcome = 1;
+        if (house->IsEmpty() || house->GetState() == 0) {
+            outcome = -1;
+        } else if (posted != nullptr) {
+            outcome = 1;
+        } else {
+            outcome = 0;
+        }
+        int value = -1;
+        if (posted != nullptr && house->GetKind() == 3) {
+            value = posted->GetTarget() != 3 ? 1 : 0;
+        } else if (posted != nullptr && house->GetKind() == 5) {
+            value = posted->GetTarget();
+        }
+        RecordHouseResult(slot, outcome, -1, -1);
+        CResult* result = world->GetResult(slot);
+        View(result).SetBits(1, 12, 5, outcome < 0 ? 0x1Fu : uint32_t(ClampRange(outcome, 0, 15)));
+        result->SetValue(value);
+        View(result).SetWord(3, 0xFFFFFFFFu);
+    }
+}
+
+// The city's officers, command records and armies, and the city itself, now belong to the district (-1 none).
+void MoveCityRecordsToDistrict(CCity* city, int cityIndex, int district, int keepPersons, int noCutOffUpdate)
+{
+    for (int id : ServingIds(city)) {
+        UpdatePersonDistrict(id, district, keepPersons, noCutOffUpdate);
+    }
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        CActionUnit* unit = GetActionUnit(r);
+        if (!unit->IsFree() && unit->GetCityIndex() == cityIndex) {
+            unit->SetDistrict(district);
+        }
+    }
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        CGunzei* army = GetGunzei(a);
+        if (!army->IsFree() && army->GetHomeCityIndex() == cityIndex) {
+            army->SetDistrict(district);
+        }
+    }
+    city->SetDistrict(district);
+}
+
+// The district that lost the city dissolves when it is left empty (recording the fall of a last district),
+// else chooses a commander again when its own is no longer in any of its cities.
+void SettleDistrictAfterLoss(CDistrict* oldDistrict, int oldDistrictIndex, const CForce* oldForce, int oldRulerId,
+                             const CDistrict* newDistrict, const CForce* newForce, int newForceIndex,
+                             int noCutOffUpdate, IRuleMapView* mapView)
+{
+    if (oldDistrict->GetCityCount() == 0) {
+        if (oldForce->GetDistrictCount() <= 1 && noCutOffUpdate == 0) {
+            const CPerson* oldRuler = GetPerson(oldRulerId);
+            AddKaisouRecord(oldRuler != nullptr && oldRuler->GetGrade() == 3 ? 10 : 11, newForceIndex,
+                            GetLivingPersonCityIndex(oldRulerId), oldRulerId,
+                            newDistrict != nullptr && newDistrict->IsPlayerDistrict() ? 1 : 0, 0,
+                            newForce == nullptr ? nullptr : newForce->GetRulerFullName(), nullptr, nullptr);
+        }
+        DissolveDistrict(oldDistrictIndex, noCutOffUpdate, mapView);
+    } else {
+        bool commanderPresent = false;
+        const int commander = oldDistrict->GetCommanderId();
+        for (int i = 0; i < oldDistrict->GetCityCount() && commander != -1; ++i) {
+            commanderPresent = commanderPresent || oldDistrict->GetCities()[i]->HasServingOfficer(commander);
+        }
+        if (!commanderPresent) {
+            oldDistrict->ChooseCommander(0, 0);
+        }
+    }
+}
+
+// A ruler standing in a city of the district takes its command.
+void LetRulerCommandDistrict(CDistrict* newDistrict, const CForce* newForce)
+{
+    const int ruler = newForce->GetRulerId();
+    if (newDistrict->GetCommanderId() != ruler) {
+        for (int i = 0; i < newDistrict->GetCityCount(); ++i) {
+            if (newDistrict->GetCities()[i]->HasServingOfficer(ruler)) {
+                newDistrict->ChooseCommander(0, 0);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
 void AssignCityToDistrict(int cityIndex, int districtIndex, int quiet, int keepPersons, int noCutOffUpdate,
                           IRuleMapView* mapView)
 {
@@ -251,7 +407,6 @@ void AssignCityToDistrict(int cityIndex, int districtIndex, int quiet, int keepP
     if (city == nullptr) {
         return;
     }
-    CGameData* world = GetGameData();
     const int oldDistrictIndex = city->GetDistrictIndex();
     CDistrict* oldDistrict = GetDistrict(oldDistrictIndex);
     CForce* oldForce = oldDistrict == nullptr ? nullptr : oldDistrict->GetForce();
@@ -278,96 +433,13 @@ void AssignCityToDistrict(int cityIndex, int districtIndex, int quiet, int keepP
             }
         }
         if (!defenders.empty()) {
-            std::array<int, kCityCount> candidates{};
-            int count = 0;
-            for (int c = 0; c < kCityCount; ++c) {
-                if (city->GetOwnForceHops(c) > 0) {
-                    candidates[size_t(count++)] = c;
-                }
-            }
-            if (count > 1) {
-                SetSortReferenceCity(city);
-                const int keys[4] = {28, 30, 21, 0};
-                const int orders[4] = {0, 1, 0, 1};
-                SortCityIndexes(count, candidates.data(), keys, orders, 4);
-            }
-            if (count > 0) {
-                const int refuge = candidates[0];
-                CCity* refugeCity = GetCity(refuge);
-                for (int id : defenders) {
-                    ChangePersonStatus(id, kStatusServing, refuge, 1);
-                }
-                RefreshCityGovernor(refuge);
-                const int months = CalcTravelMonths(city->GetOwnForceHops(refuge));
-                for (int id : defenders) {
-                    CActionUnit* unit = FindFreeActionUnit(GetActionUnitTable());
-                    if (unit == nullptr) {
-                        break;
-                    }
-                    const int members[5] = {id, -1, -1, -1, -1};
-                    unit->Fill(kActionReturn, members, refugeCity->GetDistrictIndex(), refuge, refuge, months, false, 0,
-                               0, 0, false, nullptr, 1, -1);
-                }
-            } else {
-                for (int id : defenders) {
-                    ChangePersonStatus(id, kStatusCaptive, cityIndex, 1);
-                }
-                RefreshCityGovernor(cityIndex);
-            }
+            MoveDefendersToRefuge(city, cityIndex, defenders);
         }
-        for (int i = 0; i < city->GetPersonCount(kCityListCaptive); ++i) {
-            city->GetPersonList(kCityListCaptive)[i]->SetStatusStamp(MonthCounter());
-        }
-        city->SetIsolated(false);
-        View(city).SetBits(27, 0, 12, uint32_t(ClampRange(MonthCounter(), 0, 2047)));
-        for (int f = 0; f < kForceCount; ++f) {
-            CForce* force = GetForce(f);
-            if (force->IsValid() && force->GetRequestAddressee() == newForceIndex && newForceIndex != -1 &&
-                force->GetRequestTarget() == cityIndex) {
-                force->CloseRequest(0, false);
-            }
-        }
-        for (int s = 0; s < city->GetHouseSlotCount(); ++s) {
-            const int slot = cityIndex * kHouseSlotsPerCity + s;
-            const CHouse* house = GetHouse(slot);
-            const CActionUnit* posted = house->GetPostedActionUnit();
-            int outcome = 1;
-            if (house->IsEmpty() || house->GetState() == 0) {
-                outcome = -1;
-            } else if (posted != nullptr) {
-                outcome = 1;
-            } else {
-                outcome = 0;
-            }
-            int value = -1;
-            if (posted != nullptr && house->GetKind() == 3) {
-                value = posted->GetTarget() != 3 ? 1 : 0;
-            } else if (posted != nullptr && house->GetKind() == 5) {
-                value = posted->GetTarget();
-            }
-            RecordHouseResult(slot, outcome, -1, -1);
-            CResult* result = world->GetResult(slot);
-            View(result).SetBits(1, 12, 5, outcome < 0 ? 0x1Fu : uint32_t(ClampRange(outcome, 0, 15)));
-            result->SetValue(value);
-            View(result).SetWord(3, 0xFFFFFFFFu);
-        }
+        ResetTakenCity(city, cityIndex, newForceIndex);
+        RecordFacilityOutcomesOfTakenCity(city, cityIndex);
     }
-    for (int id : ServingIds(city)) {
-        UpdatePersonDistrict(id, newDistrict == nullptr ? -1 : districtIndex, keepPersons, noCutOffUpdate);
-    }
-    for (int r = 0; r < kActionUnitCount; ++r) {
-        CActionUnit* unit = GetActionUnit(r);
-        if (!unit->IsFree() && unit->GetCityIndex() == cityIndex) {
-            unit->SetDistrict(newDistrict == nullptr ? -1 : districtIndex);
-        }
-    }
-    for (int a = 0; a < kGunzeiCount; ++a) {
-        CGunzei* army = GetGunzei(a);
-        if (!army->IsFree() && army->GetHomeCityIndex() == cityIndex) {
-            army->SetDistrict(newDistrict == nullptr ? -1 : districtIndex);
-        }
-    }
-    city->SetDistrict(newDistrict == nullptr ? -1 : districtIndex);
+    MoveCityRecordsToDistrict(city, cityIndex, newDistrict == nullptr ? -1 : districtIndex, keepPersons,
+                              noCutOffUpdate);
     if (oldDistrict != nullptr) {
         oldDistrict->RemoveCity(cityIndex);
     }
@@ -378,36 +450,11 @@ void AssignCityToDistrict(int cityIndex, int districtIndex, int quiet, int keepP
         mapView->RefreshSlot(66, -1);
     }
     if (oldDistrict != nullptr && oldForce != nullptr && oldDistrict->GetForceIndex() != -1) {
-        if (oldDistrict->GetCityCount() == 0) {
-            if (oldForce->GetDistrictCount() <= 1 && noCutOffUpdate == 0) {
-                const CPerson* oldRuler = GetPerson(oldRulerId);
-                AddKaisouRecord(oldRuler != nullptr && oldRuler->GetGrade() == 3 ? 10 : 11, newForceIndex,
-                                GetLivingPersonCityIndex(oldRulerId), oldRulerId,
-                                newDistrict != nullptr && newDistrict->IsPlayerDistrict() ? 1 : 0, 0,
-                                newForce == nullptr ? nullptr : newForce->GetRulerFullName(), nullptr, nullptr);
-            }
-            DissolveDistrict(oldDistrictIndex, noCutOffUpdate, mapView);
-        } else {
-            bool commanderPresent = false;
-            const int commander = oldDistrict->GetCommanderId();
-            for (int i = 0; i < oldDistrict->GetCityCount() && commander != -1; ++i) {
-                commanderPresent = commanderPresent || oldDistrict->GetCities()[i]->HasServingOfficer(commander);
-            }
-            if (!commanderPresent) {
-                oldDistrict->ChooseCommander(0, 0);
-            }
-        }
+        SettleDistrictAfterLoss(oldDistrict, oldDistrictIndex, oldForce, oldRulerId, newDistrict, newForce,
+                                newForceIndex, noCutOffUpdate, mapView);
     }
     if (newDistrict != nullptr && newForce != nullptr) {
-        const int ruler = newForce->GetRulerId();
-        if (newDistrict->GetCommanderId() != ruler) {
-            for (int i = 0; i < newDistrict->GetCityCount(); ++i) {
-                if (newDistrict->GetCities()[i]->HasServingOfficer(ruler)) {
-                    newDistrict->ChooseCommander(0, 0);
-                    break;
-                }
-            }
-        }
+        LetRulerCommandDistrict(newDistrict, newForce);
     }
     if (ownerChanges) {
         if (keepPersons == 0 || oldRulerId == -1) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/bytes.h"
 #include "host/shell_open.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
@@ -12,19 +13,18 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
 
-DistResourceReader s_distReader = nullptr;
-WebOpenHook s_webOpen = nullptr;
 std::array<std::string, 3> s_hosts = {"www.qorvu-online.example", "www.varnikostrel.example",
                                       "www.qorvu-online.example"};
 const char* const kWebPaths[3] = {"/regist_c/user/qorvu/procedure/", "/", "/"};
 
 bool IsCity(int index)
 {
-    return unsigned(index) < 40u && GetCity(index) != nullptr;
+    return unsigned(index) < unsigned(kCityCount) && GetCity(index) != nullptr;
 }
 
 int HopsPerTurn(int param)
@@ -46,7 +46,20 @@ bool ActivePlanIsSwift(const CCity* city)
 
 int ReadDistWord(const uint8_t* p)
 {
-    return int(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int(host::ReadLE32(p));
+}
+
+// A hop count is -1 (no road) or at most one less than the cities; anything else would overflow
+// the travel-time arithmetic, so the whole table is taken as malformed.
+bool DistHopsInRange(const uint8_t* table)
+{
+    for (int k = 0; k < kCityCount * kCityCount; ++k) {
+        const int hops = ReadDistWord(table + 8 + 4 * k);
+        if (hops < -1 || hops >= kCityCount) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Resource 501 of the packs, read as stored.
@@ -68,7 +81,7 @@ int ComputeCityHops(int from, int* table, int anyCity)
     if (!IsCity(from)) {
         return 0;
     }
-    std::fill(table, table + 40, -1);
+    std::fill(table, table + kCityCount, -1);
     const int force = GetCity(from)->GetForceIndex();
     if (anyCity == 0 && force == -1) {
         return 0;
@@ -83,8 +96,8 @@ int ComputeCityHops(int from, int* table, int anyCity)
         if (!IsCity(target) || (anyCity == 0 && GetCity(target)->GetForceIndex() != force)) {
             continue;
         }
-        std::array<int, 40> state{};
-        std::array<uint32_t, 40> dist{};
+        std::array<int, kCityCount> state{};
+        std::array<uint32_t, kCityCount> dist{};
         dist.fill(0xFFFFFFFFu);
         state[size_t(from)] = 1;
         dist[size_t(from)] = 0;
@@ -124,27 +137,24 @@ int ComputeCityHops(int from, int* table, int anyCity)
     return count;
 }
 
-void InstallDistResourceReader(DistResourceReader reader)
-{
-    s_distReader = reader;
-}
-
 int LoadCityDistanceTable()
 {
-    constexpr int kBytes = 8 + 40 * 40 * 4;
+    constexpr int kBytes = 8 + kCityCount * kCityCount * 4;
     std::array<uint8_t, kBytes> data{};
-    const int got = (s_distReader != nullptr ? s_distReader : ReadDistFromPacks)(data.data(), kBytes);
-    if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 && ReadDistWord(data.data() + 4) == 40) {
+    const int got = (GetWorldHooks().readDistResource != nullptr ? GetWorldHooks().readDistResource
+                                                                 : ReadDistFromPacks)(data.data(), kBytes);
+    if (got == kBytes && std::memcmp(data.data(), "DIST", 4) == 0 &&
+        ReadDistWord(data.data() + 4) == uint32_t(kCityCount) && DistHopsInRange(data.data())) {
         for (int i = 0; i < kCityCount; ++i) {
             for (int j = 0; j < kCityCount; ++j) {
-                GetCity(i)->SetAllCityHops(j, ReadDistWord(data.data() + 8 + 4 * (i * 40 + j)));
+                GetCity(i)->SetAllCityHops(j, ReadDistWord(data.data() + 8 + 4 * (i * kCityCount + j)));
             }
         }
         return 1;
     }
     LogLine("DIST resource missing or malformed: city distances computed");
     for (int i = 0; i < kCityCount; ++i) {
-        std::array<int, 40> row{};
+        std::array<int, kCityCount> row{};
         row.fill(-1);
         ComputeCityHops(i, row.data(), 1);
         for (int j = 0; j < kCityCount; ++j) {
@@ -160,7 +170,7 @@ void RefreshCityHopTables()
         CCity* city = GetCity(c);
         ComputeCityHops(c, city->GetOwnForceHopTable(), 0);
         if (city->GetForceIndex() == -1) {
-            std::fill(city->GetOwnForceHopTable(), city->GetOwnForceHopTable() + 40, -1);
+            std::fill(city->GetOwnForceHopTable(), city->GetOwnForceHopTable() + kCityCount, -1);
         }
     }
 }
@@ -222,7 +232,7 @@ int GetTransportTurns(int toCity, int fromCity)
     if (!IsCity(fromCity) || !IsCity(toCity)) {
         return 0;
     }
-    std::array<int, 40> routes{};
+    std::array<int, kCityCount> routes{};
     CollectTransportRoutes(routes.data(), fromCity);
     const int h = routes[size_t(toCity)];
     if (h < 0) {
@@ -247,9 +257,9 @@ int CollectBlockingCities(int forceIndex, int* out)
     if (force == nullptr || !force->IsValid()) {
         return 0;
     }
-    std::array<int, 40> cities{};
+    std::array<int, kCityCount> cities{};
     const int total = force->CollectCities(cities.data());
-    std::array<int, 40> cut{};
+    std::array<int, kCityCount> cut{};
     int cutCount = 0;
     for (int i = 0; i < total; ++i) {
         if (GetCity(cities[size_t(i)])->IsIsolated()) {
@@ -259,7 +269,7 @@ int CollectBlockingCities(int forceIndex, int* out)
     if (cutCount == 0) {
         return 0;
     }
-    std::array<int, 40> cost{};
+    std::array<int, kCityCount> cost{};
     for (int j = 0; j < kCityCount; ++j) {
         const CCity* c = GetCity(j);
         const CForce* owner = c->GetForce();
@@ -269,9 +279,9 @@ int CollectBlockingCities(int forceIndex, int* out)
     if (s < 0) {
         return 0;
     }
-    std::array<int, 40> dist{};
+    std::array<int, kCityCount> dist{};
     dist.fill(8000);
-    std::array<std::array<int, 6>, 40> pred{};
+    std::array<std::array<int, 6>, kCityCount> pred{};
     for (auto& p : pred) {
         p.fill(-1);
     }
@@ -299,11 +309,11 @@ int CollectBlockingCities(int forceIndex, int* out)
             }
         }
     }
-    std::array<bool, 40> visited{};
+    std::array<bool, kCityCount> visited{};
     int n = 0;
-    // Walks back over every cheapest predecessor (an explicit stack: at most 40 cities).
+    // Walks back over every cheapest predecessor (an explicit stack: at most kCityCount cities).
     for (int i = 0; i < cutCount; ++i) {
-        std::array<int, 40 * 6 + 1> stack{};
+        std::array<int, kCityCount * 6 + 1> stack{};
         int top = 0;
         stack[size_t(top++)] = cut[size_t(i)];
         while (top > 0) {
@@ -458,11 +468,6 @@ void SetWebPageHosts(const char* registrationHost, const char* homeHost, const c
     }
 }
 
-void InstallWebOpenHook(WebOpenHook hook)
-{
-    s_webOpen = hook;
-}
-
 bool IsAllowedWebAddress(const char* address, const char* host)
 {
     if (address == nullptr || host == nullptr || host[0] == '\0') {
@@ -501,7 +506,8 @@ int OpenWebPage(int n)
         LogLine("Web page address refused: host setting is not a plain host name");
         return 0;
     }
-    const int result = s_webOpen != nullptr ? s_webOpen(address.c_str()) : host::OpenWithDesktop(address.c_str());
+    const int result = GetWorldHooks().openWebAddress != nullptr ? GetWorldHooks().openWebAddress(address.c_str())
+                                                                 : host::OpenWithDesktop(address.c_str());
     return result > 32 ? 1 : 0;
 }
 

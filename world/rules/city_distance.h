@@ -6,10 +6,7 @@
 int ComputeCityHops(int from, int* table, int anyCity);
 // 1 when the "DIST" resource filled the all-cities tables, 0 when they were computed.
 int LoadCityDistanceTable();
-// The source of the "DIST" bytes: resource 501 of the packs unless a test installs another;
-// when it fails the tables are computed. Returns the bytes read.
-using DistResourceReader = int (*)(uint8_t* buffer, int size);
-void InstallDistResourceReader(DistResourceReader reader);
+// The source of the "DIST" bytes is WorldHooks::readDistResource.
 void RefreshCityHopTables();
 
 int GetCommandTurns(int fromCity, int toCity);
@@ -46,8 +43,7 @@ void IntersectRects(QvRect* out, const QvRect& a, const QvRect& b);
 // Opens web page n (0 registration, 1 home, 2 service home) with the configured host names.
 // Only http(s) addresses of those hosts are opened; anything else is refused with a log line.
 void SetWebPageHosts(const char* registrationHost, const char* homeHost, const char* serviceHost);
-using WebOpenHook = int (*)(const char* address);
-void InstallWebOpenHook(WebOpenHook hook);
+// The desktop opens them through WorldHooks::openWebAddress.
 int OpenWebPage(int n);
 // The address checker (an http or https URL whose host is exactly host).
 bool IsAllowedWebAddress(const char* address, const char* host);

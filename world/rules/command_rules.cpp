@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "world/adjust_param.h"
-#include "world/rules/force_end.h"
 #include "world/game_data.h"
+#include "world/rules/force_end.h"
 #include "world/rules/hisaku_staffing.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/rule_notice.h"
+#include "world/table_counts.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ int CollectAttackableCities(int cityIndex, int* out)
     std::array<bool, kCityCount> targeted{};
     for (int a = 0; a < kGunzeiCount; ++a) {
         const CGunzei* army = GetGunzei(a);
-        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(army->GetTargetCityIndex()) < 40u) {
+        if (!army->IsFree() && army->GetForceIndex() == force &&
+            unsigned(army->GetTargetCityIndex()) < unsigned(kCityCount)) {
             targeted[size_t(army->GetTargetCityIndex())] = true;
         }
     }
@@ -168,7 +170,7 @@ int CollectArmyTargetCities(int cityIndex, int* out)
     for (int a = 0; a < kGunzeiCount; ++a) {
         const CGunzei* army = GetGunzei(a);
         const int t = army->GetTargetCityIndex();
-        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(t) < 40u && t != cityIndex &&
+        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(t) < unsigned(kCityCount) && t != cityIndex &&
             !seen[size_t(t)]) {
             seen[size_t(t)] = true;
             out[n++] = t;
@@ -196,7 +198,7 @@ void CollectWatchedCities(int district, int* flags)
         if (watcher) {
             for (int s = 0; s < 6; ++s) {
                 const int next = city->GetAdjacentId(s);
-                if (unsigned(next) < 40u) {
+                if (unsigned(next) < unsigned(kCityCount)) {
                     flags[next] = 1;
                 }
             }

@@ -27,6 +27,6 @@ int GetHisakuReadiness(int force, int ignoreActive);
 int CheckResearchableTechnologies(int* codes, const int* cities, int force, int cityCount, int personsOnly);
 void SortTechniqueKindsForDemand(int force, int* kinds, int count);
 int CollectTeachableTechnologies(int teacherFirst, int a, int b, int* out);
-// The main view marks cities (flags[40]) after works complete; the strategy screen installs it.
+// The main view marks cities (flags[kCityCount]) after works complete; the strategy screen installs it.
 using ConstructionMarkHook = void (*)(const int* cityFlags);
 void AdvanceDistrictConstructions(int district, ConstructionMarkHook mainView);

@@ -4,24 +4,20 @@
 #include <array>
 #include <vector>
 
-#include "game/game.h"
+#include "world/game_data.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
-#include "world/sort.h"
 #include "world/rules/succession.h"
+#include "world/sort.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
-
-ForceFallPresenter s_fall = nullptr;
-UnificationPresenter s_unification = nullptr;
-ScenarioClearedHook s_cleared = nullptr;
 
 bool InUse(const CDistrict* d)
 {
@@ -44,21 +40,6 @@ void ClearForceRecord(CForce* force)
 }
 
 } // namespace
-
-void InstallForceFallPresenter(ForceFallPresenter presenter)
-{
-    s_fall = presenter;
-}
-
-void InstallUnificationPresenter(UnificationPresenter presenter)
-{
-    s_unification = presenter;
-}
-
-void InstallScenarioClearedHook(ScenarioClearedHook hook)
-{
-    s_cleared = hook;
-}
 
 int CreateDistrict(int forceIndex, int commanderId, const int* cities, int cityCount)
 {
@@ -252,7 +233,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
             p->SetRefusedForce(-1);
         }
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         if (GetItem(i)->IsValid() && GetItem(i)->IsOwnedByForce(f)) {
             TransferItem(i, -1, -1, 0);
         }
@@ -269,12 +250,12 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         }
     }
     if (quiet == 0) {
-        if (s_fall != nullptr) {
-            s_fall(f);
+        if (GetWorldHooks().presentForceFall != nullptr) {
+            GetWorldHooks().presentForceFall(f);
         }
         ShowRuleNotice(5068, {force});
         if (onlyPlayer) {
-            RequestReturnToTitle();
+            GetWorldHooks().requestReturnToTitle();
         }
     }
     district->Init();
@@ -287,7 +268,7 @@ void DissolveDistrict(int districtIndex, int quiet, IRuleMapView* mapView)
         members += GetForce(other)->IsValid() && GetForce(other)->IsCoalitionMember() ? 1 : 0;
     }
     if (target || (force->IsCoalitionMember() && members <= 2)) {
-        if (quiet == 0 && GetGame()->GetLeaveRequest() == kLeaveNone) {
+        if (quiet == 0 && !GetWorldHooks().isLeavingGame()) {
             if (target) {
                 ShowRuleNotice(5069, {force});
             } else {
@@ -330,7 +311,7 @@ void AbsorbForce(int a, int b, int quiet, int quietCities)
             break;
         }
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         if (GetItem(i)->IsValid() && GetItem(i)->IsOwnedByForce(a)) {
             GetItem(i)->SetOwnerForce(b);
         }
@@ -542,7 +523,7 @@ void CheckGameEnd()
     }
     if (valid == 0) {
         ShowRuleNotice(5071, {});
-        RequestGameEnd(2, -1);
+        GetWorldHooks().requestGameEnd(2, -1);
         return;
     }
     if (valid != 1) {
@@ -551,20 +532,20 @@ void CheckGameEnd()
     CForce* force = GetForce(GetSoleForce());
     const int ruler = force->GetRulerId();
     if (force->IsPlayer()) {
-        if (s_unification != nullptr) {
-            s_unification(force->GetIndex());
+        if (GetWorldHooks().presentUnification != nullptr) {
+            GetWorldHooks().presentUnification(force->GetIndex());
         } else {
             ShowRuleNotice(5072, {force});
         }
-        if (s_cleared != nullptr) {
-            s_cleared();
+        if (GetWorldHooks().markScenarioCleared != nullptr) {
+            GetWorldHooks().markScenarioCleared();
         }
         AddKaisouRecord(12, force->GetIndex(), GetLivingPersonCityIndex(ruler), ruler, 1, 0, nullptr, nullptr, nullptr);
-        RequestGameEnd(0, ruler);
+        GetWorldHooks().requestGameEnd(0, ruler);
         return;
     }
     ShowRuleNotice(5072, {force});
-    RequestGameEnd(1, ruler);
+    GetWorldHooks().requestGameEnd(1, ruler);
 }
 
 int CollectForceCities(int* out, int forceIndex)
@@ -737,7 +718,7 @@ void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold
             }
             if (n > 0) {
                 SetSortReferenceDistrict(GetDistrict(old->GetRulerDistrictIndex()));
-                const int keys[2] = {29, 0};
+                const int keys[2] = {kCityKeyInReferenceDistrict, kCityKeyIndex};
                 const int orders[2] = {0, 1};
                 SortCityIndexes(n, cities.data(), keys, orders, 2);
                 target = cities[0];

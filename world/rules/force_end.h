@@ -28,14 +28,6 @@ void FinishDistrictConstructions(int district);
 int CollectHostileBorderCities(int* out, int forceIndex);
 int CollectHostileBorderCitiesWithTroops(int* out, int forceIndex);
 
-// The fall announcement (music fade, sound 105, picture 6) belongs to the presentation; it
-// installs the sequence, which receives the message to show. Without it only the message shows.
-using ForceFallPresenter = void (*)(int forceIndex);
-void InstallForceFallPresenter(ForceFallPresenter presenter);
-// The player's unification sequence (music 37, the ruler speaking); without it only the message.
-using UnificationPresenter = void (*)(int forceIndex);
-void InstallUnificationPresenter(UnificationPresenter presenter);
-// Marks the current scenario cleared (the game flow installs it).
-using ScenarioClearedHook = void (*)();
-void InstallScenarioClearedHook(ScenarioClearedHook hook);
+// The fall announcement and the unification sequence belong to the presentation
+// (WorldHooks::presentForceFall, presentUnification); without them only the message shows.
 void RaiseIndependentForce(int cityIndex, int personId, int forceIndex, int gold, int food, int troops);

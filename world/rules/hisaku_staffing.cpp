@@ -419,7 +419,7 @@ void RankForPlan(std::vector<int>& list, int rulerCompatibility)
         return;
     }
     SetSortPersonValueCallback([](const CPerson* p) { return GetHisakuAptitude(p->GetId()); });
-    const int keys[3] = {75, 26, 0};
+    const int keys[3] = {kPersonKeyCallbackValue, kPersonKeyCompatibilityGap, kPersonKeyId};
     const int orders[3] = {0, 1, 1};
     const int params[3] = {0, rulerCompatibility, 0};
     SortPersonIds(int(list.size()), list.data(), keys, orders, 3, -1, params);

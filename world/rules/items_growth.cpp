@@ -4,20 +4,18 @@
 #include <cstring>
 #include <vector>
 
-#include "game/game.h"
-#include "game/system_data.h"
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/random.h"
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
+#include "world/table_counts.h"
 #include "world/value_text.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
-
-SpectatorModeHook s_spectator = nullptr;
 
 CRecordView View(const CObject* object)
 {
@@ -50,7 +48,7 @@ void TransferItem(int itemIndex, int force, int person, int lose)
     } else if (force == -1 && person == -1) {
         item->SetOwnerForce(-1);
         item->SetHolder(-1);
-        item->SetCityIndex(SeededRandom(39, itemIndex, 0, 0, 0));
+        item->SetCityIndex(SeededRandom(kCityCount - 1, itemIndex, 0, 0, 0));
         item->SetState(0);
     } else if (force == -1) {
         item->SetOwnerForce(-1);
@@ -68,7 +66,7 @@ void TransferItem(int itemIndex, int force, int person, int lose)
 int CollectUnownedItemsInCity(int* out, int city)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->GetState() == 0 && item->GetCityIndex() == city && item->GetOwnerForce() == -1 &&
             item->GetHolderId() == -1) {
@@ -81,7 +79,7 @@ int CollectUnownedItemsInCity(int* out, int city)
 int CollectForceItems(int force, int* out)
 {
     int n = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         const CItem* item = GetItem(i);
         if (item->IsValid() && item->IsOwnedByForce(force) && item->GetKind() != 22) {
             out[n++] = i;
@@ -203,13 +201,13 @@ void AddKaisouRecord(int kind, int force, int city, int person, int playerFlag, 
         r.SetBits(0, 0, 9, slot);
         r.SetBits(0, 9, 8, uint32_t(ClampRange(kind, 0, 99)));
         r.SetU16(4, uint16_t(std::max(GetGameData()->GetElapsedMonths(), 0)));
-        r.SetBits(1, 16, 7, force < 0 ? 0x7Fu : uint32_t(ClampRange(force, 0, 39)));
+        r.SetBits(1, 16, 7, force < 0 ? 0x7Fu : uint32_t(ClampRange(force, 0, kForceCount - 1)));
         if (const CForce* player = GetPlayerForce(); player != nullptr) {
             for (int c = 0; c < kCityCount; ++c) {
                 r.SetWord(2 + c, GetCity(c)->GetForceIndex() == player->GetIndex() ? 1u : 0u);
             }
         }
-        r.SetBits(42, 0, 7, city < 0 ? 0x7Fu : uint32_t(ClampRange(city, 0, 39)));
+        r.SetBits(42, 0, 7, city < 0 ? 0x7Fu : uint32_t(ClampRange(city, 0, kCityCount - 1)));
         r.SetBits(42, 7, 12, person < 0 ? 0xFFFu : uint32_t(ClampRange(person, 0, 1499)));
         r.SetBits(42, 19, 1, playerFlag != 0 ? 1u : 0u);
         r.SetU16(172, uint16_t(value > 0 ? value : 0));
@@ -243,7 +241,8 @@ int CollectFreeKingdomIds(int* count, int* ids, int skipFirstFive)
 
 int GetAbilitySortColumn(int kind)
 {
-    static const int kColumns[4] = {9, 11, 10, 12};
+    static const int kColumns[4] = {kPersonKeyLeadership, kPersonKeyWarPower, kPersonKeyIntelligence,
+                                    kPersonKeyPolitics};
     return unsigned(kind) < 4u ? kColumns[kind] : -1;
 }
 
@@ -327,14 +326,9 @@ bool IsYoungerThan(int a, int b)
     return pa != nullptr && pb != nullptr && pa->GetBirthYear() > pb->GetBirthYear();
 }
 
-void InstallSpectatorModeHook(SpectatorModeHook hook)
-{
-    s_spectator = hook;
-}
-
 CForce* GetPlayerForce()
 {
-    if (s_spectator != nullptr && s_spectator()) {
+    if (GetWorldHooks().isSpectating != nullptr && GetWorldHooks().isSpectating()) {
         return nullptr;
     }
     for (int f = 0; f < kForceCount; ++f) {
@@ -551,10 +545,10 @@ void AddAchievementPoint(int force, int counter)
     CRecordView game = GetGameData()->Game();
     const int value = std::min(int(game.Word(98 + counter)) + 1, 100);
     game.SetWord(98 + counter, uint32_t(value));
-    GameOptionsRecord& options = GetGameOptions();
-    if (value > options.GetBestAchievementValue(counter)) {
-        options.SetBestAchievementValue(counter, value);
-        SaveSystemData();
+    const WorldHooks& progress = GetWorldHooks();
+    if (value > progress.getBestAchievement(counter)) {
+        progress.setBestAchievement(counter, value);
+        progress.saveSystemData();
     }
     int total = 0;
     for (int i = 0; i < 19; ++i) {
@@ -562,17 +556,17 @@ void AddAchievementPoint(int force, int counter)
     }
     total = std::clamp(total, 0, 2000);
     game.SetBits(130, 0, 13, uint32_t(total));
-    if (total > options.GetBestAchievementTotal()) {
-        options.SetBestAchievementTotal(total);
-        SaveSystemData();
+    if (total > progress.getBestAchievementTotal()) {
+        progress.setBestAchievementTotal(total);
+        progress.saveSystemData();
     }
-    const bool unlocked = options.IsSpecialPersonUnlocked(1162) != 0 && options.IsSpecialPersonUnlocked(1163) != 0 &&
-                          options.IsSpecialPersonUnlocked(1164) != 0;
+    const bool unlocked = progress.isSpecialOfficerUnlocked(1162) && progress.isSpecialOfficerUnlocked(1163) &&
+                          progress.isSpecialOfficerUnlocked(1164);
     if (total >= Param(424) && !unlocked) {
         for (int id : {1162, 1163, 1164}) {
-            options.UnlockSpecialPerson(id);
+            progress.unlockSpecialOfficer(id);
         }
-        SaveSystemData();
+        progress.saveSystemData();
         ShowRuleNotice(5028, {GetPerson(1162), GetPerson(1163), GetPerson(1164)}, {Param(424)});
     }
 }
@@ -587,7 +581,7 @@ void RecordKnownOfficers(int force)
     if (district == nullptr) {
         return;
     }
-    GameOptionsRecord& options = GetGameOptions();
+    const WorldHooks& progress = GetWorldHooks();
     bool marked = false;
     for (int id = 0; id < kPersonCount; ++id) {
         const CPerson* p = GetPerson(id);
@@ -596,8 +590,8 @@ void RecordKnownOfficers(int force)
         }
         const bool officer = p->IsServing() && id <= 899;
         const bool captive = p->IsCaptive() && (id < 1000 || id > 1299);
-        if ((officer || captive) && options.IsPersonKnown(id) == 0) {
-            options.MarkPersonKnown(id);
+        if ((officer || captive) && !progress.isPersonKnown(id)) {
+            progress.markPersonKnown(id);
             marked = true;
         }
     }
@@ -611,7 +605,7 @@ void RecordKnownOfficers(int force)
             continue;
         }
         ++total;
-        known += options.IsPersonKnown(id) != 0 ? 1 : 0;
+        known += progress.isPersonKnown(id) ? 1 : 0;
     }
     struct Group {
         int first;
@@ -624,16 +618,16 @@ void RecordKnownOfficers(int force)
     bool newly[3] = {};
     for (int g = 0; g < 3; ++g) {
         const int f = groups[g].first;
-        const bool all = options.IsSpecialPersonUnlocked(f) != 0 && options.IsSpecialPersonUnlocked(f + 1) != 0 &&
-                         options.IsSpecialPersonUnlocked(f + 2) != 0;
+        const bool all = progress.isSpecialOfficerUnlocked(f) && progress.isSpecialOfficerUnlocked(f + 1) &&
+                         progress.isSpecialOfficerUnlocked(f + 2);
         if (groups[g].reached && !all) {
             for (int k = 0; k < 3; ++k) {
-                options.UnlockSpecialPerson(f + k);
+                progress.unlockSpecialOfficer(f + k);
             }
             newly[g] = true;
         }
     }
-    SaveSystemData();
+    progress.saveSystemData();
     for (int g = 0; g < 3; ++g) {
         if (!newly[g]) {
             continue;
@@ -674,7 +668,8 @@ void SortPersonsForAbility(int* ids, int count, int kind, int technology, int fo
     }
     SetSortReferenceTechnology(GetGameData()->GetTechnology(technology));
     SetSortReferenceForce(GetForce(force));
-    const int keys[4] = {53 + kind, GetAbilitySortColumn(kind), 33, 0};
+    const int keys[4] = {kPersonKeyLeadershipForResearch + kind, GetAbilitySortColumn(kind), kPersonKeyInActionUnit,
+                         kPersonKeyId};
     const int orders[4] = {1, 0, 1, 1};
     SortPersonIds(count, ids, keys, orders, 4, -1, nullptr);
     SetSortReferenceTechnology(nullptr);

@@ -31,9 +31,7 @@ bool IsSameForce(int a, int b);
 bool IsNotYoungerThan(int a, int b);
 bool IsYoungerThan(int a, int b);
 
-// The player's force and ruler; none / -1 while spectating.
-using SpectatorModeHook = bool (*)();
-void InstallSpectatorModeHook(SpectatorModeHook hook);
+// The player's force and ruler; none / -1 while spectating (WorldHooks::isSpectating).
 CForce* GetPlayerForce();
 int GetPlayerForceIndex();
 CDistrict* GetPlayerRulerDistrict();

@@ -952,7 +952,8 @@ int CollectCaptivesOfForce(int holder, int* out, int owner)
     if (ids.size() > 1) {
         const CForce* h = GetForce(holder);
         SetSortReferenceDistrict(h == nullptr ? nullptr : RulerDistrict(h));
-        const int keys[4] = {68, 69, 3, 0};
+        const int keys[4] = {kPersonKeyDesirableToReferenceDistrict, kPersonKeyHoldsItem, kPersonKeyMaxAbility,
+                             kPersonKeyId};
         const int orders[4] = {0, 0, 0, 1};
         SortPersonIds(int(ids.size()), ids.data(), keys, orders, 4, -1, nullptr);
         SetSortReferenceDistrict(nullptr);

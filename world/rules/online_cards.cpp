@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "world/online_tables.h"
 
 namespace {
@@ -16,8 +17,7 @@ std::array<ListRowCompare, kRowColumnAdapterCount> s_columns{};
 
 int ReadIndex(const void* row)
 {
-    const auto* b = static_cast<const uint8_t*>(row);
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return int32_t(host::ReadLE32(static_cast<const uint8_t*>(row)));
 }
 
 const CNetUserCard* CardOf(const void* row)

@@ -2,23 +2,24 @@
 
 #include <array>
 
+#include "world/game_data.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/succession.h"
+#include "world/table_counts.h"
 #include "world/world_links.h"
 
 namespace {
 
 bool IsCityCode(int location)
 {
-    return location >= 0 && location <= 39;
+    return location >= 0 && location < kCityCount;
 }
 
 void SetItemsState(int personId, int state)
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         CItem* item = GetItem(i);
         if (item != nullptr && item->IsValid() && item->GetHolderId() == personId) {
             item->SetState(state);
@@ -40,186 +41,232 @@ void EnterList(int list, int personId)
     }
 }
 
+// One status change of one person: where he was, where he goes, and the list moves between.
+class CStatusChange {
+public:
+    CStatusChange(CPerson* p, int id, int location, int quiet)
+        : m_p(p), m_id(id), m_location(location), m_quiet(quiet), m_oldCity(GetLivingPersonCityIndex(id)),
+          m_old(p->GetStatus())
+    {
+    }
+
+    void ToNotYetAppeared()
+    {
+        if (m_old == kStatusNotYetAppeared) {
+            Place();
+        } else if (m_old == kStatusDead) {
+            Status(kStatusNotYetAppeared);
+            Place();
+        }
+        SetItemsState(m_id, 0);
+    }
+
+    void ToUndiscovered()
+    {
+        if (m_old == kStatusCaptive || m_old == kStatusEmperor) {
+            SetItemsState(m_id, 0);
+            return;
+        }
+        if (m_old == kStatusUndiscovered) {
+            if (m_location != -1) {
+                Remove(kCityListUndiscovered);
+                Place();
+                EnterList(kCityListUndiscovered, m_id);
+            }
+            SetItemsState(m_id, 0);
+            return;
+        }
+        Status(kStatusUndiscovered);
+        if (m_old == kStatusFree) {
+            Remove(kCityListFree);
+        } else if (m_old == kStatusServing) {
+            Leave();
+        }
+        Place();
+        if (InCity()) {
+            EnterList(kCityListUndiscovered, m_id);
+        }
+        SetItemsState(m_id, 0);
+    }
+
+    void ToFree()
+    {
+        switch (m_old) {
+        case kStatusNotYetAppeared:
+        case kStatusEmperor:
+            break;
+        case kStatusUndiscovered:
+            Status(kStatusFree);
+            Remove(kCityListUndiscovered);
+            Place();
+            if (InCity()) {
+                EnterList(kCityListFree, m_id);
+            }
+            break;
+        case kStatusFree:
+            if (m_location != -1) {
+                Remove(kCityListFree);
+                Place();
+                EnterList(kCityListFree, m_id);
+            }
+            break;
+        case kStatusServing:
+            Status(kStatusFree);
+            Leave();
+            PlaceInCity();
+            EnterList(kCityListFree, m_id);
+            break;
+        case kStatusCaptive:
+            Status(kStatusFree);
+            Remove(kCityListCaptive);
+            Release();
+            PlaceInCity();
+            EnterList(kCityListFree, m_id);
+            break;
+        default: // dead
+            Status(kStatusFree);
+            Place();
+            EnterList(kCityListFree, m_id);
+            break;
+        }
+        SetItemsState(m_id, 1);
+    }
+
+    void ToServing()
+    {
+        switch (m_old) {
+        case kStatusEmperor:
+            break;
+        case kStatusServing:
+            if (m_location != -1) {
+                Leave();
+                Place();
+                Join();
+            }
+            break;
+        default:
+            Status(kStatusServing);
+            if (m_old == kStatusUndiscovered) {
+                Remove(kCityListUndiscovered);
+            } else if (m_old == kStatusFree) {
+                Remove(kCityListFree);
+            } else if (m_old == kStatusCaptive) {
+                Remove(kCityListCaptive);
+                Release();
+            }
+            Place();
+            Join();
+            break;
+        }
+        SetItemsState(m_id, 1);
+    }
+
+    void ToCaptive()
+    {
+        if (m_old == kStatusServing) {
+            Status(kStatusCaptive);
+            Leave();
+            PlaceInCity();
+            EnterList(kCityListCaptive, m_id);
+            if (CDistrict* d = GetDistrict(m_p->GetDistrictIndex()); d != nullptr) {
+                d->AddCaptive(m_id);
+            }
+        } else if (m_old == kStatusCaptive && m_location != -1) {
+            Remove(kCityListCaptive);
+            PlaceInCity();
+            EnterList(kCityListCaptive, m_id);
+        }
+        m_p->SetStatusStamp(GetGameData()->GetElapsedMonths());
+    }
+
+    void ToDead()
+    {
+        switch (m_old) {
+        case kStatusNotYetAppeared:
+        case kStatusUndiscovered:
+            Remove(kCityListUndiscovered);
+            Status(kStatusDead);
+            break;
+        case kStatusFree:
+            Remove(kCityListFree);
+            Status(kStatusDead);
+            break;
+        case kStatusServing:
+            Status(kStatusDead);
+            Leave();
+            break;
+        case kStatusCaptive:
+            Status(kStatusDead);
+            Remove(kCityListCaptive);
+            Release();
+            break;
+        default:
+            break;
+        }
+        m_p->SetLocation(-1);
+    }
+
+private:
+    void Place()
+    {
+        if (m_location != -1) {
+            m_p->SetLocation(m_location);
+        }
+    }
+    void PlaceInCity()
+    {
+        Place();
+        if (!IsCityCode(m_p->GetLocation())) {
+            m_p->SetLocation(GetLivingPersonCityIndex(m_id));
+        }
+    }
+    bool InCity() const { return IsCityCode(m_p->GetLocation()); }
+    void Remove(int list) { RemoveFromList(m_oldCity, list, m_id); }
+    void Join() { AddToCityServingList(m_id, m_quiet, GetLivingPersonCityIndex(m_id)); }
+    void Leave() { RemoveFromCityServingList(m_id, m_quiet, m_oldCity); }
+    void Release()
+    {
+        if (CDistrict* d = GetDistrict(m_p->GetDistrictIndex()); d != nullptr) {
+            d->RemoveCaptive(m_id);
+        }
+    }
+    void Status(int s) { m_p->SetStatusField(s); }
+
+    CPerson* m_p;
+    int m_id;
+    int m_location;
+    int m_quiet;
+    int m_oldCity;
+    int m_old;
+};
+
 } // namespace
 
 void ChangePersonStatus(int id, int newStatus, int location, int quiet)
 {
     CPerson* p = GetPerson(id);
-    if (p == nullptr || newStatus < 0 || newStatus > 5) {
+    if (p == nullptr || newStatus < 0 || newStatus > kStatusDead) {
         return;
     }
-    const int oldCity = GetLivingPersonCityIndex(id);
-    const int old = p->GetStatus();
-    auto place = [&] {
-        if (location != -1) {
-            p->SetLocation(location);
-        }
-    };
-    auto placeInCity = [&] {
-        place();
-        if (!IsCityCode(p->GetLocation())) {
-            p->SetLocation(GetLivingPersonCityIndex(id));
-        }
-    };
-    auto inCity = [&] { return IsCityCode(p->GetLocation()); };
-    auto remove = [&](int list) { RemoveFromList(oldCity, list, id); };
-    auto join = [&] { AddToCityServingList(id, quiet, GetLivingPersonCityIndex(id)); };
-    auto leave = [&] { RemoveFromCityServingList(id, quiet, oldCity); };
-    auto release = [&] {
-        if (CDistrict* d = GetDistrict(p->GetDistrictIndex()); d != nullptr) {
-            d->RemoveCaptive(id);
-        }
-    };
-    auto itemsOff = [&] { SetItemsState(id, 0); };
-    auto itemsOn = [&] { SetItemsState(id, 1); };
-    auto stamp = [&] { p->SetStatusStamp(GetGameData()->GetElapsedMonths()); };
-    auto gone = [&] { p->SetLocation(-1); };
-    auto status = [&](int s) { p->SetStatusField(s); };
-
+    CStatusChange change(p, id, location, quiet);
     switch (newStatus) {
     case kStatusNotYetAppeared:
-        if (old == kStatusNotYetAppeared) {
-            place();
-        } else if (old == kStatusDead) {
-            status(0);
-            place();
-        }
-        itemsOff();
+        change.ToNotYetAppeared();
         return;
     case kStatusUndiscovered:
-        if (old == kStatusCaptive || old == kStatusEmperor) {
-            itemsOff();
-            return;
-        }
-        if (old == kStatusUndiscovered) {
-            if (location != -1) {
-                remove(kCityListUndiscovered);
-                place();
-                EnterList(kCityListUndiscovered, id);
-            }
-            itemsOff();
-            return;
-        }
-        status(1);
-        if (old == kStatusFree) {
-            remove(kCityListFree);
-        } else if (old == kStatusServing) {
-            leave();
-        }
-        place();
-        if (inCity()) {
-            EnterList(kCityListUndiscovered, id);
-        }
-        itemsOff();
+        change.ToUndiscovered();
         return;
     case kStatusFree:
-        switch (old) {
-        case kStatusNotYetAppeared:
-        case kStatusEmperor:
-            break;
-        case kStatusUndiscovered:
-            status(2);
-            remove(kCityListUndiscovered);
-            place();
-            if (inCity()) {
-                EnterList(kCityListFree, id);
-            }
-            break;
-        case kStatusFree:
-            if (location != -1) {
-                remove(kCityListFree);
-                place();
-                EnterList(kCityListFree, id);
-            }
-            break;
-        case kStatusServing:
-            status(2);
-            leave();
-            placeInCity();
-            EnterList(kCityListFree, id);
-            break;
-        case kStatusCaptive:
-            status(2);
-            remove(kCityListCaptive);
-            release();
-            placeInCity();
-            EnterList(kCityListFree, id);
-            break;
-        default: // dead
-            status(2);
-            place();
-            EnterList(kCityListFree, id);
-            break;
-        }
-        itemsOn();
+        change.ToFree();
         return;
     case kStatusServing:
-        switch (old) {
-        case kStatusEmperor:
-            break;
-        case kStatusServing:
-            if (location != -1) {
-                leave();
-                place();
-                join();
-            }
-            break;
-        default:
-            status(3);
-            if (old == kStatusUndiscovered) {
-                remove(kCityListUndiscovered);
-            } else if (old == kStatusFree) {
-                remove(kCityListFree);
-            } else if (old == kStatusCaptive) {
-                remove(kCityListCaptive);
-                release();
-            }
-            place();
-            join();
-            break;
-        }
-        itemsOn();
+        change.ToServing();
         return;
     case kStatusCaptive:
-        if (old == kStatusServing) {
-            status(4);
-            leave();
-            placeInCity();
-            EnterList(kCityListCaptive, id);
-            if (CDistrict* d = GetDistrict(p->GetDistrictIndex()); d != nullptr) {
-                d->AddCaptive(id);
-            }
-        } else if (old == kStatusCaptive && location != -1) {
-            remove(kCityListCaptive);
-            placeInCity();
-            EnterList(kCityListCaptive, id);
-        }
-        stamp();
+        change.ToCaptive();
         return;
-    default: // dead
-        switch (old) {
-        case kStatusNotYetAppeared:
-        case kStatusUndiscovered:
-            remove(kCityListUndiscovered);
-            status(5);
-            break;
-        case kStatusFree:
-            remove(kCityListFree);
-            status(5);
-            break;
-        case kStatusServing:
-            status(5);
-            leave();
-            break;
-        case kStatusCaptive:
-            status(5);
-            remove(kCityListCaptive);
-            release();
-            break;
-        default:
-            break;
-        }
-        gone();
+    default:
+        change.ToDead();
         return;
     }
 }
@@ -323,7 +370,7 @@ void RefreshForceGovernors(int forceIndex)
 
 void RefreshGovernorsOfForces36To39()
 {
-    for (int f = 36; f < 40; ++f) {
+    for (int f = kFirstNewForce; f < kForceCount; ++f) {
         RefreshForceGovernors(f);
     }
 }

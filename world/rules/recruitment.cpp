@@ -7,15 +7,14 @@
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
-#include "world/rules/items_growth.h"
 #include "world/random.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/rule_notice.h"
 #include "world/rules/succession.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
-
-CaptivePickHook s_captivePick = nullptr;
 
 int P(int index)
 {
@@ -356,11 +355,6 @@ int CollectRecruitCandidates(int cityIndex, int* out, int recruitingForce, int w
     return n;
 }
 
-void InstallCaptivePickHook(CaptivePickHook hook)
-{
-    s_captivePick = hook;
-}
-
 void OfferCaptivesToJoin(int cityIndex)
 {
     CCity* city = GetCity(cityIndex);
@@ -382,7 +376,9 @@ void OfferCaptivesToJoin(int cityIndex)
     int chosen = 0;
     if (force->IsPlayer()) {
         ShowRuleNotice(5136, {GetPerson(GetForceAdvisorId(force->GetIndex())), GetPerson(ruler), city});
-        chosen = s_captivePick == nullptr ? 0 : s_captivePick(cityIndex, candidates.data(), int(candidates.size()));
+        chosen = GetWorldHooks().pickCaptives == nullptr
+                     ? 0
+                     : GetWorldHooks().pickCaptives(cityIndex, candidates.data(), int(candidates.size()));
         chosen = std::clamp(chosen, 0, int(candidates.size()));
         if (chosen == 0) {
             ShowRuleNotice(5138, {});

@@ -17,7 +17,5 @@ int CollectRecruitCandidates(int cityIndex, int* out, int recruitingForce, int w
 int CollectCityWithOwnNeighbours(int cityIndex, int* out, int withNeighbours);
 void CalcCityGuardBonus(int cityIndex, int* guard, int* insight);
 // After a city is taken: its captives are offered to the new ruler. The player's choice comes
-// from the installed pick (ids in, chosen count out); without it nobody is chosen.
-using CaptivePickHook = int (*)(int city, int* candidates, int count);
-void InstallCaptivePickHook(CaptivePickHook hook);
+// from WorldHooks::pickCaptives (ids in, chosen count out); without it nobody is chosen.
 void OfferCaptivesToJoin(int cityIndex);

@@ -1,47 +1,27 @@
 #include "world/rules/rule_notice.h"
 
-#include <array>
-
-#include "ui/message/message_request.h"
-#include "world/element.h"
-
-namespace {
-
-RuleSoundHook s_sound = nullptr;
-
-} // namespace
-
-void InstallRuleSoundHook(RuleSoundHook hook)
-{
-    s_sound = hook;
-}
+#include "world/world_hooks.h"
 
 void PlayRuleSe(int se)
 {
-    if (s_sound != nullptr) {
-        s_sound(se);
-    }
+    GetWorldHooks().playSe(se);
 }
 
 void ShowRuleNotice(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
                     const char* text)
 {
-    MessageRequest request;
-    MakeMessageRequest(messageId, &request);
-    std::array<int, 64> slots{};
+    WorldNotice notice;
+    notice.messageId = messageId;
     for (CObject* object : objects) {
-        if (object == nullptr) {
-            continue;
+        if (object != nullptr && notice.objectCount < kWorldNoticeObjects) {
+            notice.objects[notice.objectCount++] = object;
         }
-        const int type = object->GetTypeId() & 63;
-        SetMessageObjectArg(object, slots[size_t(type)]++, &request);
     }
-    int n = 0;
     for (int value : numbers) {
-        SetMessageNumberArg(&request, n++, value);
+        if (notice.numberCount < kWorldNoticeNumbers) {
+            notice.numbers[notice.numberCount++] = value;
+        }
     }
-    if (text != nullptr) {
-        SetMessageStringArg(&request, 0, text);
-    }
-    ShowMessageNotice(&request);
+    notice.text = text;
+    GetWorldHooks().showNotice(notice);
 }

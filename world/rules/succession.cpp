@@ -4,19 +4,18 @@
 #include <array>
 #include <vector>
 
+#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
 #include "world/sort.h"
 #include "world/value_text.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
 
 namespace {
-
-SuccessorPickHook s_pick = nullptr;
 
 bool IsMember(const CPerson* p, int force)
 {
@@ -334,11 +333,6 @@ int RankRulerSuccessors(int forceIndex, int excluded, int* out)
     return int(result.size());
 }
 
-void InstallSuccessorPickHook(SuccessorPickHook hook)
-{
-    s_pick = hook;
-}
-
 int AskPlayerForSuccessor(int force, int deadPersonId)
 {
     std::vector<int> candidates(kPersonCount);
@@ -346,8 +340,8 @@ int AskPlayerForSuccessor(int force, int deadPersonId)
     if (n == 0) {
         return -1;
     }
-    if (s_pick != nullptr) {
-        const int chosen = s_pick(force, candidates.data(), n, deadPersonId);
+    if (GetWorldHooks().pickSuccessor != nullptr) {
+        const int chosen = GetWorldHooks().pickSuccessor(force, candidates.data(), n, deadPersonId);
         if (std::find(candidates.begin(), candidates.begin() + n, chosen) != candidates.begin() + n) {
             return chosen;
         }
@@ -459,7 +453,7 @@ void KillPerson(int id, int successor, int quiet, int noTitleRecord)
                 ShowRuleNotice(force->IsPlayer() ? 5041 : 5065, {s, dead});
             }
             const int heirForce = s->GetForceIndex();
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < kItemCount; ++i) {
                 if (GetItem(i)->GetHolderId() == id) {
                     TransferItem(i, heirForce, -1, 0);
                 }
@@ -557,7 +551,7 @@ void UpdatePersonDistrict(int id, int district, int skipCommanders, int quiet)
     const bool wasCommander = oldD != nullptr && oldD->GetCommanderId() == id;
     const bool wasRuler = p->IsRuler();
     if (p->IsDead()) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < kItemCount; ++i) {
             const CItem* item = GetItem(i);
             if (item->IsValid() && item->GetHolderId() == id) {
                 TransferItem(i, GetForce(oldForce) != nullptr ? oldForce : -1, -1, 0);

@@ -13,10 +13,8 @@ int GetCompatibilityClass(int a, int b);
 int ChooseSuccessor(const int* ids, int count, int preferCommanders);
 int ChooseDistrictSuccessor(int district, int excluded);
 int RankRulerSuccessors(int forceIndex, int excluded, int* out);
-// The player's pick of an heir; the pick dialog installs the chooser. Without it the first
-// ranked candidate is taken.
-using SuccessorPickHook = int (*)(int force, const int* candidates, int count, int deadPersonId);
-void InstallSuccessorPickHook(SuccessorPickHook hook);
+// The player's pick of an heir (WorldHooks::pickSuccessor); without it the first ranked
+// candidate is taken.
 int AskPlayerForSuccessor(int force, int deadPersonId);
 void TransferPersonToDistrict(int newStatus, int personId, int district, int location, int quietStatus,
                               int quietCommand, int quietRecords);

@@ -1,16 +1,16 @@
 #include "world/rules/world_rules.h"
 
+#include "world/game_data.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
-#include "world/game_data.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/person_status.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/succession.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void LoadDistances()
 
 void InstallWorldRules()
 {
-    WorldRuleHooks hooks;
+    WorldHooks& hooks = GetWorldHooks();
     hooks.changePersonStatus = ChangePersonStatus;
     hooks.transferPersonToDistrict = TransferHook;
     hooks.cancelActionUnit = CancelHook;
@@ -82,8 +82,7 @@ void InstallWorldRules()
     hooks.updatePersonDistrict = UpdatePersonDistrict;
     hooks.collectRecruitCandidates = CollectRecruitCandidates;
     hooks.addKaisouRecord = KaisouHook;
-    InstallWorldRuleHooks(hooks);
-    InstallKinshipDegreeHook(KinshipAnyForce);
-    InstallCityDistanceLoader(LoadDistances);
-    InstallCityHopRefresher(RefreshCityHopTables);
+    hooks.getKinshipDegree = KinshipAnyForce;
+    hooks.loadCityDistances = LoadDistances;
+    hooks.refreshCityHops = RefreshCityHopTables;
 }

@@ -8,6 +8,7 @@
 
 #include "world/save_block.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ TEST_F(GameDataTest, SaveRoundTripsByteForByte)
     for (std::span<uint8_t> block : World().GetSaveBlocks()) {
         FillPattern(block, salt++);
     }
+    MarkWorldOwnIds();
     const std::vector<uint8_t> saved = World().WriteSaveBuffer();
     ASSERT_EQ(saved.size(), World().GetSaveSize());
 
@@ -212,7 +214,7 @@ void CatchMessage(const char*)
 
 TEST_F(GameDataTest, ScenarioNamingAnotherNumberIsRefusedWithTheMessage)
 {
-    InstallWorldMessageHook(CatchMessage);
+    GetWorldHooks().showWorldMessage = CatchMessage;
     s_messageShown = false;
     CMemoryChunkSource file;
     file.Add(149, HeaderChunk(2));
@@ -222,7 +224,7 @@ TEST_F(GameDataTest, ScenarioNamingAnotherNumberIsRefusedWithTheMessage)
     EXPECT_EQ(LoadScenarioChunks(0, file), 0);
     EXPECT_TRUE(s_messageShown);
     EXPECT_EQ(GetCityTable()->Block()[100], before);
-    InstallWorldMessageHook(nullptr);
+    GetWorldHooks().showWorldMessage = WorldHooks().showWorldMessage;
 }
 
 TEST_F(GameDataTest, ScenarioChunksFillTheirTablesAndCountedTablesTheirCounts)
@@ -276,9 +278,9 @@ TEST_F(GameDataTest, ScenarioOtherThanZeroNeedsTheAvailabilityTest)
     CMemoryChunkSource file;
     file.Add(149, HeaderChunk(3));
     EXPECT_EQ(LoadScenarioChunks(3, file), 0); // no test installed: not available
-    InstallScenarioAvailableHook([](int n) { return n == 3; });
+    GetWorldHooks().isScenarioAvailable = [](int n) { return n == 3; };
     EXPECT_EQ(LoadScenarioChunks(3, file), 1);
-    InstallScenarioAvailableHook(nullptr);
+    GetWorldHooks().isScenarioAvailable = WorldHooks().isScenarioAvailable;
     EXPECT_EQ(LoadScenarioFile(3), 0); // no reader installed
 }
 

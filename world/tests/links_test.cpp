@@ -3,8 +3,8 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 #include "world/world_links.h"
-#include "world/world_rule_hooks.h"
 
 namespace {
 
@@ -13,9 +13,9 @@ protected:
     void SetUp() override { BuildSmallWorld(); }
     void TearDown() override
     {
-        InstallCityHopRefresher(nullptr);
-        InstallWorldRuleHooks(WorldRuleHooks());
-        InstallKinshipDegreeHook(nullptr);
+        GetWorldHooks().refreshCityHops = WorldHooks().refreshCityHops;
+        ResetWorldHooks();
+        GetWorldHooks().getKinshipDegree = WorldHooks().getKinshipDegree;
     }
 };
 
@@ -33,7 +33,7 @@ void SameForceHops()
 
 TEST_F(LinksTest, IsolationFollowsTheRulersHopTable)
 {
-    InstallCityHopRefresher(SameForceHops);
+    GetWorldHooks().refreshCityHops = SameForceHops;
     RebuildWorldLinks();
     EXPECT_FALSE(GetCity(0)->IsIsolated());
     EXPECT_FALSE(GetCity(2)->IsIsolated());

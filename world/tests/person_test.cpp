@@ -5,6 +5,7 @@
 
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -130,9 +131,9 @@ TEST_F(PersonTest, ValidityAndTheSpecialOfficers)
     EXPECT_FALSE(P(500)->IsValid()); // no name
     P(1155)->SetSurname("特");
     EXPECT_FALSE(P(1155)->IsValid());
-    InstallSpecialOfficerUnlockHook([](int id) { return id == 1155; });
+    GetWorldHooks().isSpecialOfficerUnlocked = [](int id) { return id == 1155; };
     EXPECT_TRUE(P(1155)->IsValid());
-    InstallSpecialOfficerUnlockHook(nullptr);
+    GetWorldHooks().isSpecialOfficerUnlocked = WorldHooks().isSpecialOfficerUnlocked;
 }
 
 TEST_F(PersonTest, CompatibilityGapIsTheDistanceOnTheCircle)

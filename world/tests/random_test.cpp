@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "world/world_hooks.h"
+
 namespace {
 
 TEST(SeededRandomTest, GeneratorReproducesTheClassicSequenceFromSeedOne)
@@ -127,10 +129,10 @@ void* NoScratch(size_t)
 
 TEST(MergeSortTest, WithoutScratchMemoryTheArrayStaysUnsorted)
 {
-    InstallMergeSortScratch(NoScratch, nullptr);
+    GetWorldHooks().sortScratch = {NoScratch, nullptr};
     std::vector<Item> items = {{3, 0}, {1, 1}, {2, 2}};
     MergeSort(items.data(), items.size(), sizeof(Item), ByKeyAscending, items.data());
-    InstallMergeSortScratch(nullptr, nullptr);
+    GetWorldHooks().sortScratch = {};
     EXPECT_EQ(items[0].key, 3);
     EXPECT_EQ(items[1].key, 1);
     EXPECT_EQ(items[2].key, 2);

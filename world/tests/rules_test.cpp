@@ -6,7 +6,7 @@
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
-#include "world/world_rule_hooks.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ protected:
         BuildSmallWorld();
         s_statusCalls.clear();
         s_cancelledCeasefires.clear();
-        WorldRuleHooks hooks;
+        ResetWorldHooks();
+        WorldHooks& hooks = GetWorldHooks();
         hooks.changePersonStatus = RecordStatus;
         hooks.cancelCeaseFire = RecordCeasefire;
-        InstallWorldRuleHooks(hooks);
     }
-    void TearDown() override { InstallWorldRuleHooks(WorldRuleHooks()); }
+    void TearDown() override { ResetWorldHooks(); }
 };
 
 TEST_F(RulesTest, CeasefireReductionEndsShortCeasefiresAndShortensLongerOnes)
@@ -222,12 +222,11 @@ std::string s_recollectionText;
 
 TEST_F(RulesTest, ARulersNewRankIsRecollected)
 {
-    WorldRuleHooks hooks = GetWorldRuleHooks();
+    WorldHooks& hooks = GetWorldHooks();
     hooks.addKaisouRecord = [](int kind, int, int, int, int, int, const char* text) {
         s_recollectionKind = kind;
         s_recollectionText = text;
     };
-    InstallWorldRuleHooks(hooks);
     const char name[] = "大将軍";
     std::copy(name, name + sizeof(name), GetRank(7)->GetRecord() + 4);
     s_recollectionKind = -1;
@@ -299,9 +298,8 @@ TEST_F(RulesTest, TransportLimitsNeedTurns)
     int troops = -1, rams = -1, catapults = -1;
     EXPECT_EQ(GetCity(0)->CalcTransportLimits(GetCity(1), nullptr, &troops, &rams, &catapults), 0);
     EXPECT_EQ(troops, 0);
-    WorldRuleHooks hooks = GetWorldRuleHooks();
+    WorldHooks& hooks = GetWorldHooks();
     hooks.getTransportTurns = [](int, int) { return 2; };
-    InstallWorldRuleHooks(hooks);
     SetParam(286, 1);
     SetParam(437, 100);
     SetParam(438, 3000);

@@ -1,31 +1,27 @@
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ui/sprite/sprite.h"
-#include "ui/sprite/sprite_manager.h"
+#include "host/bytes.h"
 #include "world/game_data.h"
+#include "world/random.h"
 #include "world/rules/guide_faces.h"
 #include "world/rules/online_cards.h"
-#include "world/random.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 
 namespace {
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
+    host::WriteLE32(bytes.data() + at, v);
 }
 
 void Put16(std::vector<uint8_t>& bytes, size_t at, int v)
 {
-    bytes[at] = uint8_t(v);
-    bytes[at + 1] = uint8_t(v >> 8);
+    host::WriteLE16(bytes.data() + at, uint32_t(v));
 }
 
 // ---- Card composition ----------------------------------------------------------------------
@@ -244,11 +240,11 @@ protected:
         FaceCacheHooks hooks;
         hooks.isFacePresent = IsPresent;
         hooks.getFace = ServeFace;
-        InstallFaceCacheHooks(hooks);
+        GetWorldHooks().faces = hooks;
         GetPerson(2)->SetFaceId(37);
         GetPerson(3)->SetFaceId(38);
     }
-    void TearDown() override { InstallFaceCacheHooks(FaceCacheHooks()); }
+    void TearDown() override { GetWorldHooks().faces = FaceCacheHooks(); }
     int m_surface = 0;
 };
 
@@ -288,7 +284,7 @@ TEST_F(FaceTest, AFaceByIdIsOnlyAskedForWhenPresent)
     EXPECT_EQ(rect.width, 64);
     EXPECT_EQ(GetFaceImageById(&rect, 413, &m_surface), 0);
     EXPECT_EQ(s_faceCalls.size(), 1u);
-    InstallFaceCacheHooks(FaceCacheHooks());
+    GetWorldHooks().faces = FaceCacheHooks();
     EXPECT_EQ(GetFaceImageById(&rect, 412, &m_surface), 0);
 }
 
@@ -329,8 +325,12 @@ struct GuideCase {
 TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
 {
     BuildSmallWorld();
-    InstallGuideMessageHooks(RecordingGuideHooks());
-    auto manager = std::make_unique<CQorvuSpriteManager>();
+    GetWorldHooks().guide = RecordingGuideHooks();
+    // The world only passes the sprite on and asks the hook whether it is on screen.
+    static bool s_linked = false;
+    GetWorldHooks().isSpriteLinked = [](const CQorvuSprite*) { return s_linked; };
+    int standIn = 0;
+    CQorvuSprite* sprite = reinterpret_cast<CQorvuSprite*>(&standIn);
     const GuideCase cases[] = {
         {"a first picture restarts the window", 5, false, {"end", kBegin, "picture 5", "text 1 0 hi 2 1 -1"}},
         {"a picture already shown keeps the window", 36, true, {"picture 36", "text 1 0 hi 2 1 -1"}},
@@ -340,22 +340,21 @@ TEST(GuideMessageTest, PicturesComeAndGoWithTheMessageWindowAboveThem)
     for (const GuideCase& c : cases) {
         SCOPED_TRACE(c.name);
         s_guideLog.clear();
-        CQorvuSprite sprite;
-        sprite.SetManager(c.linked ? manager.get() : nullptr);
-        ShowGuideMessage(&sprite, c.picture, GetPerson(2), "hi");
-        sprite.SetManager(nullptr);
+        s_linked = c.linked;
+        ShowGuideMessage(sprite, c.picture, GetPerson(2), "hi");
         EXPECT_EQ(s_guideLog, c.want);
     }
     // Without a sprite there is no picture to show or take away.
     s_guideLog.clear();
     ShowGuideMessage(nullptr, 3, nullptr, "hi");
     EXPECT_EQ(s_guideLog, (std::vector<std::string>{"end", kBegin, "text 1 0 hi -1 1 -1"}));
-    InstallGuideMessageHooks(GuideMessageHooks());
+    GetWorldHooks().guide = GuideMessageHooks();
+    ResetWorldHooks();
 }
 
 TEST(GuideMessageTest, HidingDimsTheTopScreenWhenThereIsOne)
 {
-    InstallGuideMessageHooks(RecordingGuideHooks());
+    GetWorldHooks().guide = RecordingGuideHooks();
     s_guideLog.clear();
     s_topScreen = true;
     HideGuideImage();
@@ -364,7 +363,7 @@ TEST(GuideMessageTest, HidingDimsTheTopScreenWhenThereIsOne)
     s_topScreen = false;
     HideGuideImage();
     EXPECT_EQ(s_guideLog, (std::vector<std::string>{kBegin}));
-    InstallGuideMessageHooks(GuideMessageHooks());
+    GetWorldHooks().guide = GuideMessageHooks();
 }
 
 } // namespace

@@ -240,3 +240,19 @@ void BuildSmallWorld()
 
     RebuildWorldLinks();
 }
+
+void MarkOwnIds(std::span<uint8_t> block, int recordBytes)
+{
+    for (size_t r = 0; (r + 1) * size_t(recordBytes) <= block.size(); ++r) {
+        uint8_t& first = block[r * size_t(recordBytes)];
+        first = uint8_t((first & 0x80u) | r);
+    }
+}
+
+void MarkWorldOwnIds()
+{
+    CGameData* world = GetGameData();
+    MarkOwnIds(world->CCityElement::Block(), CCityElement::kRecordBytes);
+    MarkOwnIds(world->CForceElement::Block(), CForceElement::kRecordBytes);
+    MarkOwnIds(world->CDistrictElement::Block(), CDistrictElement::kRecordBytes);
+}

@@ -47,6 +47,12 @@ constexpr int kCaptivePerson = 31;
 constexpr int kUnappearedPerson = 40;
 } // namespace fixture
 
+// Patterned test blocks: gives each record of a table of records its own slot as its id (the low
+// 7 bits of its first word), as the loaders require of cities, forces and districts.
+void MarkOwnIds(std::span<uint8_t> block, int recordBytes);
+// The same over the world's city, force and district tables.
+void MarkWorldOwnIds();
+
 // Sets one balance parameter.
 void SetParam(int index, int value);
 

@@ -8,13 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/resources/a_file.h"
-#include "platform/err_log_file.h"
-#include "platform/resources/file_wait.h"
-#include "platform/frame_step.h"
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "platform/resources/a_file.h"
+#include "platform/resources/file_wait.h"
 #include "platform/resources/resource_streams.h"
+#include "platform/shell_hooks.h"
 #include "tools/pack/pack_set_writer.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/resource_compressor.h"
@@ -65,12 +67,14 @@ protected:
         ResetResourcePacks(); // before the arenas under the pack files are laid anew
         StartEngine();
         ResetFileWait();
+        InstallShellHooks(ShellHooks());
         m_folder = MakeTempFolder();
         ASSERT_FALSE(m_folder.empty());
         SetResourcePackFolder(m_folder.c_str());
     }
     void TearDown() override
     {
+        InstallShellHooks(ShellHooks());
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
         for (const char* name : kResourcePackNames) {
@@ -290,7 +294,7 @@ TEST_F(ResourcePackTest, DamagedPacksAreRefusedAtStart)
     Bytes badMagic = good;
     badMagic[0] = 'K';
     Bytes hugeCount = good;
-    qvpack::PutLE32(hugeCount, 4, 0x10000000u);
+    host::WriteLE32(hugeCount.data() + 4, 0x10000000u);
     const Case cases[] = {
         {"empty file", {}},
         {"no magic", badMagic},
@@ -318,7 +322,7 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
     const Bytes stored = qvpack::CompressResource(good);
     auto withStream = [](uint32_t size, Bytes stream) {
         Bytes out(16, 0);
-        qvpack::PutLE32(out, 8, size);
+        host::WriteLE32(out.data() + 8, size);
         out.insert(out.end(), stream.begin(), stream.end());
         return out;
     };
@@ -331,7 +335,7 @@ TEST_F(ResourcePackTest, CorruptEntriesFailOnTheirOwn)
     pack0.AddStored(stored);                                     // 5 bad offset (patched below)
     pack0.AddStored(stored);                                     // 6 truncated by the file's end
     Bytes bytes = pack0.Build();
-    qvpack::PutLE32(bytes, 16 + 8 * 5, 0x00FFFFFFu);
+    host::WriteLE32(bytes.data() + 16 + 8 * 5, 0x00FFFFFFu);
     bytes.resize(bytes.size() - 20);
 
     qvpack::CPackSetWriter packs;
@@ -369,7 +373,9 @@ TEST_F(ResourcePackTest, PumpedOpenAndReadKeepTheFlagOnlyWhileWaiting)
 {
     const Bytes content = Sample(100000, 12);
     ASSERT_TRUE(qvpack::WriteBytes(m_folder + "plain.bin", content));
-    InstallFileWaitStepHook(CountingStep);
+    ShellHooks hooks;
+    hooks.fileWaitStep = CountingStep;
+    InstallShellHooks(hooks);
     s_waitSteps = 0;
     s_flagSeenInStep = true;
     {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lnk_file.h"
+#include "host/bytes.h"
 #include "platform/resources/resource_codec.h"
 #include "platform/resources/resource_ids.h"
 #include "tools/qvdata/hop_table.h"
@@ -18,6 +19,7 @@
 #include "world/city.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -118,8 +120,7 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
 
 uint32_t Le32(const std::string& b, size_t at)
 {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
+    return host::ReadLE32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 // One entry of a pack, as the pack readers find it: header, entry table, block-aligned data.
@@ -179,7 +180,7 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
 
     InstallScenarioFiles();
-    InstallScenarioAvailableHook([](int) { return true; });
+    GetWorldHooks().isScenarioAvailable = [](int) { return true; };
     for (const SourceRow& scenario : world.scenarios.rows) {
         const int number = int(world.scenarios.Int(scenario, "id"));
         const std::string name = "Scenario/Scenario" + std::to_string(number) + ".dat";
@@ -195,7 +196,7 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
         EXPECT_STREQ(GetPersonTable()->GetPerson(int(world.persons.Int(last, "id")))->GetGivenName(),
                      world.persons.Text(last, "given").c_str());
     }
-    InstallScenarioAvailableHook(nullptr);
+    GetWorldHooks().isScenarioAvailable = WorldHooks().isScenarioAvailable;
 
     ASSERT_TRUE(files.count("AdjustParam/AdjustParam.dat"));
     CScenarioFile params;

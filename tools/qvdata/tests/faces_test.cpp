@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "tools/qvdata/world_sources.h"
 
 namespace {
@@ -16,12 +17,12 @@ std::string SourceDir()
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return host::ReadLE32(b.data() + at);
 }
 
 uint32_t Le16(const std::vector<uint8_t>& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+    return host::ReadLE16(b.data() + at);
 }
 
 struct BankPicture {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "platform/lw2_mem_file.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
@@ -43,7 +44,7 @@ bool LoadTable(const std::vector<uint8_t>& file, int fileId, CMessageFile& table
 uint32_t EntryOffset(const CMessageFile& table, int entry)
 {
     const uint8_t* p = table.GetPointer(uint32_t(2 + 4 * entry));
-    return p == nullptr ? 0 : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return p == nullptr ? 0 : host::ReadLE32(p);
 }
 
 class MessagesTest : public testing::Test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "tools/qvdata/data_set.h"
 #include "tools/qvdata/gt4v_writer.h"
 
@@ -13,7 +14,7 @@ using namespace qvtool;
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return host::ReadLE32(b.data() + at);
 }
 
 struct ReadImage {

@@ -12,34 +12,34 @@ std::string U8(const char8_t* s)
     return reinterpret_cast<const char*>(s);
 }
 
-TableSpec SmallSpec()
+TableSchema SmallSchema()
 {
-    ColumnSpec id;
+    ColumnSchema id;
     id.name = "id";
     id.max = 9;
-    ColumnSpec name;
+    ColumnSchema name;
     name.name = "name";
     name.type = ColumnType::Text;
     name.textBytes = 4;
-    ColumnSpec size;
+    ColumnSchema size;
     size.name = "size";
     size.min = -1;
     size.max = 500;
     size.required = false;
     size.fallback = -1;
-    ColumnSpec links;
+    ColumnSchema links;
     links.name = "links";
     links.type = ColumnType::IntList;
     links.max = 9;
     links.maxItems = 3;
     links.required = false;
     links.ref = "small";
-    return TableSpec{"small", {id, name, size, links}, 9, false};
+    return TableSchema{"small", {id, name, size, links}, 9, false};
 }
 
 TEST(SourceTableTest, ReadsRowsSkippingCommentsAndFillingDefaults)
 {
-    const TableSpec spec = SmallSpec();
+    const TableSchema schema = SmallSchema();
     CSourceTable t;
     SourceError e;
     const std::string text = U8(u8"\uFEFF# a comment\n"
@@ -48,7 +48,7 @@ TEST(SourceTableTest, ReadsRowsSkippingCommentsAndFillingDefaults)
                                 u8"2\t東都\t0x10\t1\r\n"
                                 u8"  # indented comment\n"
                                 u8"1\tAB\t\t2, 1\n");
-    ASSERT_TRUE(ParseSourceTable(text, "small.tsv", spec, t, e)) << e.Text();
+    ASSERT_TRUE(ParseSourceTable(text, "small.tsv", schema, t, e)) << e.Text();
     ASSERT_EQ(t.rows.size(), 2u);
     const SourceRow& first = t.rows[0]; // sorted by id
     EXPECT_EQ(t.Int(first, "id"), 1);
@@ -91,11 +91,11 @@ TEST(SourceTableTest, RefusesBadSourcesNamingLineAndField)
         {u8"# only a comment\n", 0, "", "no header row"},
     };
     // clang-format on
-    const TableSpec spec = SmallSpec();
+    const TableSchema schema = SmallSchema();
     for (const BadCase& c : kCases) {
         CSourceTable t;
         SourceError e;
-        EXPECT_FALSE(ParseSourceTable(U8(c.text), "small.tsv", spec, t, e)) << U8(c.text);
+        EXPECT_FALSE(ParseSourceTable(U8(c.text), "small.tsv", schema, t, e)) << U8(c.text);
         EXPECT_EQ(e.file, "small.tsv");
         EXPECT_EQ(e.line, c.line) << U8(c.text);
         EXPECT_EQ(e.field, c.field) << U8(c.text);
@@ -105,21 +105,21 @@ TEST(SourceTableTest, RefusesBadSourcesNamingLineAndField)
 
 TEST(SourceTableTest, DenseTablesNeedEveryId)
 {
-    TableSpec spec = SmallSpec();
-    spec.maxId = 2;
-    spec.denseIds = true;
+    TableSchema schema = SmallSchema();
+    schema.maxId = 2;
+    schema.denseIds = true;
     CSourceTable t;
     SourceError e;
-    EXPECT_FALSE(ParseSourceTable("id\tname\n0\tA\n2\tB\n", "small.tsv", spec, t, e));
+    EXPECT_FALSE(ParseSourceTable("id\tname\n0\tA\n2\tB\n", "small.tsv", schema, t, e));
     EXPECT_NE(e.message.find("id 1 is missing"), std::string::npos) << e.Text();
 }
 
 TEST(SourceTableTest, ReferencesMustNameExistingRows)
 {
-    const TableSpec spec = SmallSpec();
+    const TableSchema schema = SmallSchema();
     CSourceTable t;
     SourceError e;
-    ASSERT_TRUE(ParseSourceTable("id\tname\tlinks\n1\tA\t2\n2\tB\t1,3\n", "small.tsv", spec, t, e)) << e.Text();
+    ASSERT_TRUE(ParseSourceTable("id\tname\tlinks\n1\tA\t2\n2\tB\t1,3\n", "small.tsv", schema, t, e)) << e.Text();
     EXPECT_FALSE(CheckReferences({{"small", &t}}, e));
     EXPECT_EQ(e.line, 3);
     EXPECT_EQ(e.field, "links");

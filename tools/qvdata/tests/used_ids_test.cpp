@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/frame_picture.h"
 #include "platform/lw2_mem_file.h"
@@ -263,7 +264,7 @@ public:
         if (p == nullptr) {
             return false;
         }
-        const uint32_t offset = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        const uint32_t offset = host::ReadLE32(p);
         const uint8_t* text = table.GetPointer(offset);
         const uint8_t* last = table.GetPointer(offset + 2);
         return text != nullptr && last != nullptr && !(text[0] == 5 && text[1] == 5 && text[2] == 5);

@@ -18,6 +18,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -236,8 +237,8 @@ TEST_F(WorldSourcesTest, HopTableIsTheShortestPathOverTheCityLinks)
 {
     const CityLinks links = GetCityLinks(s_world);
     const HopTable hops = ComputeHopTable(links);
-    for (int from = 0; from < qvtool::kCityCount; ++from) {
-        for (int to = 0; to < qvtool::kCityCount; ++to) {
+    for (int from = 0; from < kCityCount; ++from) {
+        for (int to = 0; to < kCityCount; ++to) {
             EXPECT_EQ(hops[from][to], hops[to][from]);
             if (from == to) {
                 EXPECT_EQ(hops[from][to], 0);
@@ -262,7 +263,7 @@ TEST_F(WorldSourcesTest, BalanceParametersReadBackByIndex)
 {
     const std::vector<uint8_t> block = MakeAdjustParamBlock(s_world);
     CMemoryChunkSource source({{kChunkAdjustParams, block}});
-    InstallAdjustParamDecoder(nullptr);
+    GetWorldHooks().decodeAdjustParams = WorldHooks().decodeAdjustParams;
     ASSERT_EQ(GetAdjustParamTable()->ReadScenario(source), 1);
     for (const SourceRow& row : s_world.balance.rows) {
         EXPECT_EQ(GetAdjustParamValue(int(s_world.balance.Int(row, "id"))), s_world.balance.Int(row, "value"));

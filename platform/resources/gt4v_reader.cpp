@@ -1,12 +1,13 @@
-#include "ui/draw/gt4v_reader.h"
+#include "platform/resources/gt4v_reader.h"
 
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "blit/surface.h"
-#include "platform/err_log_file.h"
+#include "host/bytes.h"
 #include "ovgl/input_stream.h"
+#include "platform/err_log_file.h"
 
 // Pixels are stored B, G, R, A: read as one block they are the plane's 0xAARRGGBB words.
 static_assert(std::endian::native == std::endian::little);
@@ -22,10 +23,7 @@ constexpr uint32_t GetBits(uint32_t word, int shift, int width)
     return (word >> shift) & ((1u << width) - 1);
 }
 
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using host::ReadLE32;
 
 bool ReadExactly(ovgl::IInputStream* stream, void* buffer, uint32_t count)
 {

@@ -1,4 +1,4 @@
-#include "ui/draw/gt4v_reader.h"
+#include "platform/resources/gt4v_reader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "platform/err_log_file.h"
+#include "host/bytes.h"
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "tools/qvdata/gt4v_writer.h"
 
 namespace {
@@ -41,9 +42,7 @@ uint32_t At(const CQorvuSurface& s, int x, int y)
 
 void Put32(Bytes& bytes, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = uint8_t(v >> (8 * i));
-    }
+    host::WriteLE32(bytes.data() + at, v);
 }
 
 // Surface blocks come from a heap of our own, so a test sees every block the reader leaves behind.

@@ -1,0 +1,64 @@
+#include "world/rules/items_growth.h"
+
+#include "world/rules/tests/rules_fixture.h"
+
+namespace {
+
+TEST_F(WorldRulesTest, GrowthNeverLiftsAnAbilityAboveTheCap)
+{
+    SetParam(443, 20);
+    SetParam(444, 95);
+    CPerson* p = GetPerson(2); // base leadership 60
+    GrowPersonAbility(0, 0, 2, 50, -1, 0, 1);
+    EXPECT_EQ(p->GetGrowth(0), 20);
+    p->SetBaseLeadership(90);
+    GrowPersonAbility(0, 0, 2, 50, -1, 0, 0);
+    EXPECT_EQ(p->GetGrowth(0), 20);
+    EXPECT_TRUE(Has(s_notices, 5147));
+    EXPECT_TRUE(Has(s_notices, 5148));
+    s_notices.clear();
+    GrowPersonAbility(0, 0, 2, -1, 12, 0, 0);
+    EXPECT_TRUE(p->HasOwnSkill(12));
+    EXPECT_TRUE(s_notices.empty());
+}
+
+TEST_F(WorldRulesTest, ADroppedItemLandsInTheSameSeededCityWithinAMonth)
+{
+    CRecordView(GetItem(12)->GetRecord()).SetWord(1, 1);
+    TransferItem(12, -1, -1, 0);
+    const int city = GetItem(12)->GetCityIndex();
+    EXPECT_EQ(city, SeededRandom(39, 12, 0, 0, 0));
+    TransferItem(12, 1, -1, 0);
+    TransferItem(12, -1, -1, 0);
+    EXPECT_EQ(GetItem(12)->GetCityIndex(), city);
+    EXPECT_EQ(GetItem(12)->GetState(), 0);
+    TransferItem(12, -1, -1, 1);
+    EXPECT_EQ(GetItem(12)->GetState(), 2);
+}
+
+TEST_F(WorldRulesTest, RecollectionsCutTextsAndDropComputerRecordsFirst)
+{
+    CKaisouDataElement* table = GetKaisouDataTable();
+    for (int i = 0; i < 120; ++i) {
+        CRecordView r(table->GetKaisouData(i)->GetRecord());
+        r.SetBits(0, 0, 9, uint32_t(i));
+        r.SetBits(0, 9, 8, 0xFF);
+    }
+    CRecordView kind(GetKaisouDataKindTable()->GetKaisouDataKind(9)->GetRecord());
+    kind.SetWord(1, 1);
+    kind.SetBits(8, 0, 6, 2);
+    GetGameData()->SetElapsedMonths(1);
+    AddKaisouRecord(9, 0, 0, 0, 1, 0, "ABCDEFGHIJKLM", nullptr, nullptr);
+    const char* stored = reinterpret_cast<const char*>(table->GetKaisouData(0)->GetRecord() + 176);
+    EXPECT_STREQ(stored, "ABCDEFGHIJKL");
+    GetGameData()->SetElapsedMonths(2);
+    AddKaisouRecord(9, 1, 3, 10, 0, 0, "B", nullptr, nullptr);
+    GetGameData()->SetElapsedMonths(3);
+    AddKaisouRecord(9, 1, 3, 10, 1, 0, "C", nullptr, nullptr);
+    EXPECT_EQ(CountKaisouOfKind(9), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(table->GetKaisouData(0)->GetRecord() + 176), "ABCDEFGHIJKL");
+    EXPECT_STREQ(reinterpret_cast<const char*>(table->GetKaisouData(1)->GetRecord() + 176), "C");
+    EXPECT_EQ(CRecordView(table->GetKaisouData(1)->GetRecord()).Bits(0, 0, 9), 1u);
+}
+
+} // namespace

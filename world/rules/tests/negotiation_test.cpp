@@ -1,0 +1,200 @@
+#include "world/rules/negotiation.h"
+
+#include "world/rules/tests/rules_fixture.h"
+
+namespace {
+
+TEST_F(WorldRulesTest, FameRatings)
+{
+    for (int f : {0, 1, 2}) {
+        GetForce(f)->SetFameBase(500);
+    }
+    EXPECT_EQ(RateForceFame(0), 50);
+    EXPECT_EQ(RateForceFame(7), 25);
+    GetForce(1)->SetRuler(-1);
+    GetForce(2)->SetRuler(-1);
+    EXPECT_EQ(RateForceFame(0), 50);
+}
+
+TEST_F(WorldRulesTest, NegotiationChanceEdgesAndSeededRolls)
+{
+    EXPECT_EQ(CalcNegotiationChance(0, 2, 1, kNegoNone, 0, kNegoGold, 500, nullptr, nullptr), 100);
+    EXPECT_EQ(CalcNegotiationChance(0, 2, 1, kNegoNone, 0, kNegoNone, 0, nullptr, nullptr), 0);
+    const int first = RollNegotiationSuccess(0, 2, 1, kNegoCeaseFire, 0, kNegoGold, 1000, nullptr, nullptr, 9);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(RollNegotiationSuccess(0, 2, 1, kNegoCeaseFire, 0, kNegoGold, 1000, nullptr, nullptr, 9), first);
+    }
+}
+
+TEST_F(WorldRulesTest, EnvoyAttempts)
+{
+    CPerson* envoy = GetPerson(2);
+    envoy->SetBasePolitics(35);
+    SetParam(373, 0);
+    EXPECT_EQ(CalcNegotiationRounds(2), 4);
+    envoy->SetSkill(1, 9);
+    EXPECT_EQ(CalcNegotiationRounds(2), 5);
+    envoy->SetBasePolitics(5);
+    envoy->SetSkill(0, 9);
+    SetParam(373, 3);
+    EXPECT_EQ(CalcNegotiationRounds(2), 1);
+}
+
+TEST_F(WorldRulesTest, SurrenderAdviceToAnEqualFailsOnFameFirst)
+{
+    GetForce(0)->SetFameBase(800);
+    GetForce(1)->SetFameBase(800);
+    int reason = 0;
+    EXPECT_EQ(CanAdviseSurrender(0, 1, &reason), 0);
+    EXPECT_EQ(reason, 12);
+}
+
+TEST_F(WorldRulesTest, CeaseFireClosesARequestOnOurCityAndCostsTheAskedForceFame)
+{
+    SetParam(303, -50);
+    GetForce(2)->SetRequestAddressee(1);
+    GetForce(2)->SetRequestTarget(0);
+    const int before = GetForce(1)->GetFame();
+    ConcludeCeaseFire(6, 0, 1, 1);
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 6);
+    EXPECT_EQ(GetForce(1)->GetCeasefireMonths(0), 6);
+    EXPECT_EQ(GetForce(2)->GetRequestAddressee(), -1);
+    EXPECT_EQ(GetForce(1)->GetFame(), before - 50);
+    EXPECT_TRUE(Has(s_notices, 10788));
+    CancelCeaseFire(0, 1, 1);
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 0);
+}
+
+TEST_F(WorldRulesTest, AnAllianceSendsTheCaptivesOfBothSidesHome)
+{
+    ChangePersonStatus(20, kStatusCaptive, 0, 1);
+    ASSERT_TRUE(InList(0, kCityListCaptive, 20));
+    GetForce(0)->SetCeasefireMonths(2, 5);
+    ConcludeAlliance(12, 0, 2, 1);
+    EXPECT_EQ(GetForce(2)->GetAllianceMonths(0), 12);
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(2), 0);
+    EXPECT_EQ(GetPerson(20)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetLivingPersonCityIndex(20), 4);
+    EXPECT_FALSE(InList(0, kCityListCaptive, 20));
+}
+
+TEST_F(WorldRulesTest, OpeningRefusals)
+{
+    int reason = -1;
+    EXPECT_EQ(CanOpenNegotiation(0, 1, 2, &reason), 1);
+    EXPECT_EQ(reason, 0);
+    GetPerson(10)->SetDislikedId(0, 2);
+    EXPECT_EQ(CanOpenNegotiation(0, 1, 2, &reason), 0);
+    EXPECT_EQ(reason, 15);
+    GetPerson(10)->SetDislikedId(1, 0);
+    EXPECT_EQ(CanOpenNegotiation(0, 1, 2, &reason), 0);
+    EXPECT_EQ(reason, 1);
+}
+
+struct GiftCase {
+    const char* name;
+    int kind, amount;
+    int want; // with technique 16 at level 2 and parameter 355 at 100 (no scaling)
+};
+
+TEST_F(WorldRulesTest, AGiftIsPricedByWhatTheOtherSideCouldTake)
+{
+    // Force 1 (ruler 10, district 2) is priced against; force 0 proposes.
+    GetDistrict(2)->SetGold(4000);
+    GetDistrict(2)->SetFood(10000);
+    GetCity(3)->SetTroops(20000);
+    const int troops = GetDistrict(2)->GetTotalTroops(false);
+    ASSERT_GE(troops, 20000);
+    GetForce(0)->SetTechnologyLevel(16, 2);
+    GetForce(0)->SetTechnologyLevel(3, 4);
+    GetItem(7)->SetValue(50);
+    CRecordView(MakePlan(4, -1, -1, 3)->GetRecord()).SetBits(17, 0, 17, 1000);
+    const struct {
+        int index, value;
+    } params[] = {{355, 100}, {379, 50}, {380, 10}, {343, 20}, {381, 50}, {344, 2}, {382, 50},  {345, 3},
+                  {383, 50},  {346, 10}, {384, 10}, {347, 5},  {385, 50}, {348, 3}, {349, 900}, {353, 700}};
+    for (const auto& p : params) {
+        SetParam(p.index, p.value);
+    }
+    const GiftCase cases[] = {
+        {"gold below the limit", kNegoGold, 1500, 1500},
+        {"gold above half the district's gold", kNegoGold, 3000, 2000},
+        {"food limited to a tenth, then valued", kNegoFood, 3000, 1000 * 20 / 10},
+        {"treasure value halved before squaring", kNegoTreasure, 7, 25 * 25 * 2},
+        {"technique at the proposer's level", kNegoTechnique, 3, 50 * 10 * 9 / 100},
+        {"troops limited to a tenth of the district's", kNegoTroops, 900'000, troops / 10 * 5 / 10},
+        {"secret plan at half its cost", kNegoHisaku, 4, 50 * 3 * 1000 / 100},
+        {"an alliance is no good to give", kNegoAlliance, 0, 0},
+        {"a cease-fire neither", kNegoCeaseFire, 0, 0},
+        {"nothing offered", kNegoNone, 0, 0},
+    };
+    for (const GiftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, c.kind, c.amount), c.want);
+    }
+    // The proposer's technique 16 and parameter 355 scale the gift: (12 + 8) / 10 and 150 / 100.
+    GetForce(0)->SetTechnologyLevel(16, 12);
+    SetParam(355, 150);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoGold, 1500), 1500 * 2 * 150 / 100);
+    // A subject is valued plainly whatever the term.
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoGold, 700, kNegoFood, 3000), 700);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoAlliance, 0, kNegoGold, 1500),
+              EvaluateNegotiationTerm(0, 1, kNegoAlliance, 0));
+    // The other side without a ruler district has no means at all.
+    GetForce(1)->SetRuler(-1);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoGold, 1500), 0);
+}
+
+TEST_F(WorldRulesTest, AGiftedCaptiveOfNinetyCountsAsOutstanding)
+{
+    SetParam(345, 2);
+    SetParam(382, 50);
+    SetParam(355, 100);
+    GetForce(0)->SetTechnologyLevel(16, 2);
+    CPerson* captive = GetPerson(30);
+    captive->SetBaseLeadership(90);
+    ASSERT_EQ(captive->GetMaxAbility(), 90);
+    const int total = captive->GetAbilityTotal();
+    // The plain value wants an ability above 90; the gift already counts 90.
+    EXPECT_EQ(EvaluateNegotiationTerm(0, 1, kNegoCaptive, 30), total * 2);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 30), (total + 150) * 50 / 100 * 2);
+    captive->SetBaseLeadership(89);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 30),
+              captive->GetAbilityTotal() * 50 / 100 * 2);
+    EXPECT_EQ(EvaluateNegotiationSubject(0, 1, kNegoNone, 0, kNegoCaptive, 1500), 0);
+}
+
+TEST_F(WorldRulesTest, DemandablePlansComeHeaviestFirst)
+{
+    for (int i = 0; i < 20; ++i) {
+        MakePlan(i, -1, -1, 3)->SetIndex(i);
+    }
+    auto weights = [](int plan, int calm, int threatened) {
+        CRecordView r(GetGameData()->GetHisaku(plan)->GetRecord());
+        r.SetBits(23, 14, 7, uint32_t(calm));
+        r.SetBits(23, 21, 7, uint32_t(threatened));
+    };
+    weights(2, 10, 40);
+    weights(5, 30, 0);
+    weights(9, 30, 20);
+    weights(12, 0, 50);
+    for (int plan : {9, 2, 5}) {
+        GetForce(1)->AddHisaku(plan);
+    }
+    GetForce(2)->AddHisaku(12);
+    GetForce(2)->AddHisaku(5);
+    int list[20] = {};
+    EXPECT_EQ(CollectDemandableHisaku(list, 0, -1), 0); // needs the active plan 7
+    GetForce(0)->SetActiveHisaku(7, 3, false);
+    ASSERT_FALSE(GetForce(0)->IsThreatened());
+    ASSERT_EQ(CollectDemandableHisaku(list, 0, -1), 3);
+    EXPECT_EQ(std::vector<int>(list, list + 3), (std::vector<int>{5, 9, 2})); // equal weights by index
+    ASSERT_EQ(CollectDemandableHisaku(list, 0, 2), 1);
+    EXPECT_EQ(list[0], 5);
+    GetGameData()->SetCoalitionTarget(0);
+    ASSERT_TRUE(GetForce(0)->IsThreatened());
+    ASSERT_EQ(CollectDemandableHisaku(list, 0, -1), 3);
+    EXPECT_EQ(std::vector<int>(list, list + 3), (std::vector<int>{12, 2, 9}));
+}
+
+} // namespace

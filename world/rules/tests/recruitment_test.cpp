@@ -1,0 +1,81 @@
+#include "world/rules/recruitment.h"
+
+#include "world/rules/tests/rules_fixture.h"
+
+namespace {
+
+TEST_F(WorldRulesTest, RecruitScoresNeverAlwaysAndTheRulersFloor)
+{
+    int score = 0;
+    // A ruler counts at least 70: (3 x 70 - 99) / 2 + fame bonus + level 1.
+    GetPerson(0)->SetBaseLeadership(10);
+    const int expected = 55 + std::min(GetForce(0)->GetFame() / 50, 20) + 1;
+    CheckRecruitSuccess(30, 0, &score, -1, 0);
+    EXPECT_EQ(score, expected);
+    const int first = CheckRecruitSuccess(30, 0, &score, -1, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(CheckRecruitSuccess(30, 0, &score, -1, 0), first);
+    }
+    EXPECT_EQ(first, SeededRandom(99, 30, 0, 0, 0) < expected ? 1 : 0);
+    // Far in compatibility, approached by a force of too little fame: never.
+    SetParam(294, 0);
+    SetParam(295, 100'000);
+    EXPECT_EQ(CheckRecruitSuccess(30, 0, &score, -1, 0), 0);
+    EXPECT_EQ(score, -255);
+    // A loyal officer: never. One who likes the recruiting ruler: always.
+    GetPerson(11)->SetLoyalty(96);
+    GetPerson(11)->SetSenseOfDuty(4);
+    EXPECT_EQ(CheckRecruitSuccess(11, 0, &score, -1, 0), 0);
+    EXPECT_EQ(score, -255);
+    GetPerson(11)->SetLoyalty(50);
+    GetPerson(11)->SetLikedId(0, 0);
+    EXPECT_EQ(CheckRecruitSuccess(11, 0, &score, -1, 0), 1);
+    EXPECT_EQ(score, 255);
+}
+
+TEST_F(WorldRulesTest, RecruitCandidatesOfACity)
+{
+    int out[kPersonCount];
+    // City 2 (force 0): no free person near; hostile neighbour city 3 offers officer 11, not ruler 10.
+    int n = CollectRecruitCandidates(2, out, 0, 1, 0);
+    std::vector<int> ids(out, out + n);
+    EXPECT_EQ(ids, (std::vector<int>{11}));
+    // With the active secret plan 0 every free person of the map is a candidate.
+    GetForce(0)->SetActiveHisaku(0, 3, false);
+    n = CollectRecruitCandidates(2, out, 0, 0, 0);
+    ids.assign(out, out + n);
+    EXPECT_EQ(ids, (std::vector<int>{30, 11}));
+    EXPECT_EQ(IsPersonAtHand(11, 0, 0), 1);
+}
+
+TEST_F(WorldRulesTest, CaptivesOfATakenCityJoinTheComputerRuler)
+{
+    ChangePersonStatus(31, kStatusCaptive, 3, 1);
+    GetPerson(31)->SetLikedId(0, 10);
+    OfferCaptivesToJoin(3);
+    EXPECT_EQ(GetPerson(31)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetPerson(31)->GetForceIndex(), 1);
+    EXPECT_TRUE(InList(3, kCityListServing, 31));
+    EXPECT_TRUE(Has(s_notices, 5139));
+}
+
+TEST_F(WorldRulesTest, PersonActivities)
+{
+    int target = 0, detail = 0, kind = 0, targetKind = 0;
+    EXPECT_EQ(GetPersonActivity(&target, &detail, 30, &kind, &targetKind), 0);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(GetPersonActivity(&target, &detail, 2, &kind, &targetKind), 1);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(targetKind, 7);
+    EXPECT_EQ(detail, 0xFFFF);
+    CActionUnit* unit = GetActionUnit(3);
+    const int members[5] = {2, -1, -1, -1, -1};
+    unit->Fill(kActionResearch, members, 0, 1, 9, 4, false, 0, 0, 0, false, nullptr, 1, -1);
+    EXPECT_EQ(GetPersonActivity(&target, &detail, 2, &kind, &targetKind), 1);
+    EXPECT_EQ(kind, 6);
+    EXPECT_EQ(targetKind, 5);
+    EXPECT_EQ(detail, 9);
+    EXPECT_EQ(target, 4);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "world/rules/succession.h"
+
+#include "world/rules/tests/rules_fixture.h"
+
+namespace {
+
+TEST_F(WorldRulesTest, SuccessorChoiceOrder)
+{
+    // Ruler 10 of force 1 with members 11, 12, 13.
+    FixturePerson(12, "白", "拾二", kStatusServing, 2, 3, 60);
+    FixturePerson(13, "白", "拾三", kStatusServing, 2, 3, 95);
+    RebuildWorldLinks();
+    struct Case {
+        const char* name;
+        std::vector<int> ids;
+        int prefer, want;
+    } cases[] = {
+        {"empty", {}, 0, -1},
+        {"single", {12}, 0, 12},
+        {"ruler wins", {11, 10, 12}, 0, 10},
+        {"best leader with service", {11, 12, 13}, 0, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseSuccessor(c.ids.data(), int(c.ids.size()), c.prefer), c.want);
+    }
+    GetPerson(12)->SetFatherId(10);
+    std::vector<int> ids = {11, 12, 13};
+    EXPECT_EQ(ChooseSuccessor(ids.data(), 3, 0), 12);
+    std::vector<int> ranked(kPersonCount);
+    ASSERT_EQ(RankRulerSuccessors(1, -1, ranked.data()), 3);
+    EXPECT_EQ(ranked[0], 12);
+}
+
+TEST_F(WorldRulesTest, ADeadRulerIsSucceededAndLosesHisLinks)
+{
+    GetPerson(11)->SetFatherId(10);
+    GetPerson(11)->SetSpouseId(0, 10);
+    KillPerson(10, -1, 0, 1);
+    EXPECT_EQ(GetPerson(10)->GetStatus(), kStatusDead);
+    EXPECT_EQ(GetForce(1)->GetRulerId(), 11);
+    EXPECT_EQ(GetDistrict(2)->GetCommanderId(), 11);
+    EXPECT_EQ(GetCity(3)->GetGovernorId(), 11);
+    EXPECT_EQ(GetPerson(11)->GetSpouseId(0), -1);
+    EXPECT_TRUE(Has(s_notices, 5065));
+}
+
+TEST_F(WorldRulesTest, ARulerWithoutMembersLeavesNoHeirAndNoSuccessionNotice)
+{
+    KillPerson(20, -1, 0, 1);
+    EXPECT_EQ(GetPerson(20)->GetStatus(), kStatusDead);
+    EXPECT_FALSE(Has(s_notices, 5065));
+    EXPECT_FALSE(Has(s_notices, 5041));
+}
+
+TEST_F(WorldRulesTest, SwornBrotherhoodPassesToTheOldest)
+{
+    FixturePerson(4, "朱", "五", kStatusServing, 0, 1, 40);
+    GetPerson(4)->SetSwornBrotherId(2);
+    GetPerson(4)->SetBirthYear(150);
+    PassOnSwornBrotherhood(2);
+    EXPECT_EQ(GetPerson(3)->GetSwornBrotherId(), 4);
+    EXPECT_EQ(GetPerson(4)->GetSwornBrotherId(), 4);
+    // Two brothers: the survivor's brotherhood dissolves.
+    BuildSmallWorld();
+    PassOnSwornBrotherhood(2);
+    EXPECT_EQ(GetPerson(3)->GetSwornBrotherId(), -1);
+}
+
+TEST_F(WorldRulesTest, KinshipDegrees)
+{
+    GetPerson(11)->SetSpouseId(1, 10);
+    GetPerson(20)->SetBloodKinId(5);
+    GetPerson(11)->SetBloodKinId(5);
+    EXPECT_EQ(GetKinshipDegree(1, 0, 0), 4);
+    EXPECT_EQ(GetKinshipDegree(10, 11, 0), 3);
+    EXPECT_EQ(GetKinshipDegree(2, 3, 0), 2);
+    EXPECT_EQ(GetKinshipDegree(20, 11, 0), 0); // other force
+    EXPECT_EQ(GetKinshipDegree(20, 11, 1), 1);
+}
+
+TEST_F(WorldRulesTest, AJoiningOfficerGetsLoyaltyAndLosesHisRank)
+{
+    GetPerson(11)->SetRankField(5);
+    GetPerson(11)->SetLoyalty(10);
+    TransferPersonToDistrict(kStatusServing, 11, 0, 0, 1, 1, 1);
+    EXPECT_EQ(GetPerson(11)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetPerson(11)->GetRankIndex(), -1);
+    EXPECT_GE(GetPerson(11)->GetLoyalty(), 75);
+    EXPECT_EQ(GetPerson(11)->GetRefusedForce(), 1);
+    EXPECT_TRUE(InList(0, kCityListServing, 11));
+    EXPECT_FALSE(InList(3, kCityListServing, 11));
+}
+
+} // namespace
