@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared by the fuzz targets: the engine under the readers, temporary folders, seed files and the
-// checks a target makes after a refused load. Each target defines LLVMFuzzerTestOneInput, which
-// libFuzzer calls, or our own driver (fuzz_driver.cpp) in the ordinary build.
+// checks a target makes after a refused load. Each target defines LLVMFuzzerTestOneInput, the
+// libFuzzer entry, which our own driver (fuzz_driver.cpp) calls.
 
 #include <cstddef>
 #include <cstdint>
