@@ -16,7 +16,9 @@ const qv_fuzz::Bytes* s_input = nullptr;
 int ReadFuzzDist(uint8_t* buffer, int size)
 {
     const int n = std::min(size, int(std::min<size_t>(s_input->size(), 1u << 30)));
-    std::memcpy(buffer, s_input->data(), size_t(n));
+    if (n > 0) {
+        std::memcpy(buffer, s_input->data(), size_t(n));
+    }
     return n;
 }
 

@@ -379,7 +379,9 @@ TEST(MemoryArenaTest, SeventeenArenasOfFixedSizes)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Sanitizer build only: our heaps mark free payloads and block tails for AddressSanitizer.
+// Sanitizer build only: our heaps mark free payloads and block tails for AddressSanitizer. Block
+// headers stay usable (the heap walks them), so a write landing exactly on the next header is
+// not seen.
 struct OverrunCase {
     const char* what;
     size_t size;  // asked for
@@ -390,7 +392,7 @@ struct OverrunCase {
 constexpr OverrunCase kOverrunCases[] = {
     {"one byte past an odd size", 13, 13, false},
     {"past a size the heap rounds up", 24, 30, false},
-    {"past the end of a whole block", 64, 64, false},
+    {"past a whole block and the next header, into free space", 64, 64 + 32, false},
     {"into a freed block", 64, 0, true},
 };
 
