@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
-#include "platform/err_log_file.h"
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "tools/qvdata/gt4v_writer.h"
 
 namespace {
@@ -28,7 +28,7 @@ Gt4vImage Pattern(int width, int height, uint32_t seed)
     Gt4vImage image(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.At(x, y) = (seed * 0x9E3779B9u) ^ uint32_t(y * 0x10001 + x * 0x01000193);
+            image.At(x, y) = (seed * 0x9E3779B9u) ^ (uint32_t(y) * 0x10001u + uint32_t(x) * 0x01000193u); // wraps
         }
     }
     return image;
