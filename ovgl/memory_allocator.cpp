@@ -5,9 +5,37 @@
 
 #include "host/thread.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ASAN_MARKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ASAN_MARKS 1
+#endif
+#endif
+#ifdef QV_ASAN_MARKS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace ovgl {
 
 namespace {
+
+// In an AddressSanitizer build the free payloads and the tail of every block past the size asked
+// for are marked unusable, so an overrun inside our own heaps is reported like one in malloc's.
+// Headers stay usable: the heap walks them.
+void MarkUnusable([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
+{
+#ifdef QV_ASAN_MARKS
+    ASAN_POISON_MEMORY_REGION(p, n);
+#endif
+}
+
+void MarkUsable([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
+{
+#ifdef QV_ASAN_MARKS
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#endif
+}
 
 constexpr size_t kMaxBlock = 0x7FFFFFF0u; // sizes are kept in a signed 32-bit word
 
@@ -74,7 +102,7 @@ void* IMemoryAllocator::AllocAlignedZeroed(size_t size, size_t alignment, const 
 
 void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount)
 {
-    m_block = nullptr;
+    DetachBlock(); // a heap laid anew over its old region gives it back whole first
     m_heapSize = 0;
     m_heapStart = m_heapEnd = nullptr;
     m_bins = nullptr;
@@ -95,6 +123,7 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     if (region == nullptr) {
         return;
     }
+    MarkUsable(region, regionSize);
     uintptr_t begin = reinterpret_cast<uintptr_t>(region);
     uintptr_t end = begin + regionSize;
     uintptr_t bins = AlignUp(begin, alignof(MemoryBlockHeader*));
@@ -108,6 +137,7 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
         end = heapStart + m_headerSize + kMaxBlock;
     }
     m_block = region;
+    m_regionSize = regionSize;
     m_bins = reinterpret_cast<MemoryBlockHeader**>(bins);
     m_heapStart = reinterpret_cast<uint8_t*>(heapStart);
     m_heapSize = (end - heapStart) & ~uintptr_t(m_alignment - 1);
@@ -117,7 +147,11 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
 
 void CMemoryAllocator::DetachBlock()
 {
+    if (m_block != nullptr) {
+        MarkUsable(m_block, m_regionSize); // the owner may use or free it as plain memory
+    }
     m_block = nullptr;
+    m_regionSize = 0;
 }
 
 void CMemoryAllocator::Reset()
@@ -132,6 +166,7 @@ void CMemoryAllocator::Reset()
     }
     PushFront(first);
     m_topBin = BinOf(size_t(first->size));
+    MarkUnusable(m_heapStart + m_headerSize, size_t(first->size));
 }
 
 int CMemoryAllocator::BinOf(size_t size) const
@@ -201,6 +236,7 @@ void* CMemoryAllocator::Take(MemoryBlockHeader* block, size_t payload, bool list
     size_t taken = have;
     if (need < have) {
         MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uint8_t*>(block) + need);
+        MarkUsable(rest, m_headerSize); // a header inside what was free payload
         rest->previous = block;
         rest->size = int32_t(have - need);
         rest->unused = 0;
@@ -230,7 +266,9 @@ void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
     }
     for (MemoryBlockHeader* b = m_bins[m_topBin]; b != nullptr; b = b->u.links.next) {
         if (size_t(b->size) >= c) {
-            return Take(b, c, true, record);
+            void* p = Take(b, c, true, record);
+            MarkUsable(p, size);
+            return p;
         }
     }
     return nullptr;
@@ -264,19 +302,24 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
             continue;
         }
         if (pad == 0) {
-            return Take(b, c, true, record);
+            void* p = Take(b, c, true, record);
+            MarkUsable(p, size);
+            return p;
         }
         Unlink(b);
         b->size = int32_t(pad - m_headerSize);
         PushFront(b);
         MemoryBlockHeader* block = reinterpret_cast<MemoryBlockHeader*>(aligned - m_headerSize);
+        MarkUsable(block, m_headerSize);
         block->previous = b;
         block->size = int32_t(have - pad);
         block->unused = 0;
         if (MemoryBlockHeader* after = NextOf(block)) {
             after->previous = block;
         }
-        return Take(block, c, false, record);
+        void* p = Take(block, c, false, record);
+        MarkUsable(p, size);
+        return p;
     }
     return nullptr;
 }
@@ -293,12 +336,15 @@ void* CMemoryAllocator::Realloc(void* pointer, size_t size, const AllocationReco
     size_t payload = size_t(-h->size);
     if (payload >= size) {
         h->u.record = record != nullptr ? *record : kNoRecord;
+        MarkUsable(pointer, size);
+        MarkUnusable(static_cast<uint8_t*>(pointer) + size, payload - size);
         return pointer;
     }
     void* fresh = Alloc(size, record);
     if (fresh == nullptr) {
         return nullptr;
     }
+    MarkUsable(pointer, payload); // the whole old block is copied, then freed
     std::memcpy(fresh, pointer, payload);
     Free(pointer);
     return fresh;
@@ -316,12 +362,15 @@ void* CMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t alignm
     size_t payload = size_t(-h->size);
     if (alignment != 0 && reinterpret_cast<uintptr_t>(pointer) % alignment == 0 && payload >= size) {
         h->u.record = record != nullptr ? *record : kNoRecord;
+        MarkUsable(pointer, size);
+        MarkUnusable(static_cast<uint8_t*>(pointer) + size, payload - size);
         return pointer;
     }
     void* fresh = AllocAligned(size, alignment, record);
     if (fresh == nullptr) {
         return nullptr;
     }
+    MarkUsable(pointer, payload);
     std::memcpy(fresh, pointer, payload < size ? payload : size);
     Free(pointer);
     return fresh;
@@ -361,6 +410,7 @@ void CMemoryAllocator::Free(void* pointer)
     if (bin > m_topBin) {
         m_topBin = bin;
     }
+    MarkUnusable(reinterpret_cast<uint8_t*>(h) + m_headerSize, size_t(h->size));
 }
 
 size_t CMemoryAllocator::GetLargestFree()

@@ -109,6 +109,7 @@ private:
     void* Take(MemoryBlockHeader* block, size_t payload, bool listed, const AllocationRecord* record);
 
     size_t m_alignment = 0;
+    size_t m_regionSize = 0; // as given to Initialize
     size_t m_heapSize = 0;
     size_t m_headerSize = 0;
     void* m_block = nullptr;

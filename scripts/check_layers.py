@@ -10,7 +10,7 @@ Rules beside the ranks:
 - Only host/ includes system headers (SDL, POSIX, sockets, audio, crypto, HTTP, XML). The
   decoders of the game's own media are the exception: libvorbisfile in sound/, FFmpeg in the
   movie code (a file or folder named movie* in a qv_game folder).
-- app/ may include everything; tools/ and bench/ may also use any system header.
+- app/ and fuzz/ may include everything; tools/ and bench/ may also use any system header.
 - A folder's tests/ follow the folder's rule. They may also include tools/ (the data writers
   that build fixtures, linked into the test programs) and the tests/ support headers of any
   folder they may include anyway; nothing outside a tests/ folder includes a tests/ header.
@@ -41,8 +41,9 @@ RANKS = {
     "frontend": 7,
     "online": 7,
 }
-# Beside the libraries: they may include any folder.
-UNRANKED = {"app", "tools", "bench"}
+# Beside the libraries: they may include any folder (fuzz/ holds the readers' fuzz targets,
+# which reach every layer as the game does).
+UNRANKED = {"app", "tools", "bench", "fuzz"}
 # May include any system header.
 SYSTEM_FREE = {"host", "tools", "bench"}
 

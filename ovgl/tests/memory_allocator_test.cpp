@@ -377,3 +377,44 @@ TEST(MemoryArenaTest, SeventeenArenasOfFixedSizes)
     EXPECT_EQ(ovgl::GetMemoryArena(-1), nullptr);
     EXPECT_EQ(ovgl::GetMemoryArena(17), nullptr);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer build only: our heaps mark free payloads and block tails for AddressSanitizer. Block
+// headers stay usable (the heap walks them), so a write landing exactly on the next header is
+// not seen.
+struct OverrunCase {
+    const char* what;
+    size_t size;  // asked for
+    size_t touch; // byte written
+    bool freed;   // written after Free
+};
+
+constexpr OverrunCase kOverrunCases[] = {
+    {"one byte past an odd size", 13, 13, false},
+    {"past a size the heap rounds up", 24, 30, false},
+    {"past a whole block and the next header, into free space", 64, 64 + 32, false},
+    {"into a freed block", 64, 0, true},
+};
+
+TEST(MemoryArenaSanitizerDeathTest, OverrunsInsideAnArenaAreReported)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    static std::vector<uint8_t> block(1u << 20);
+    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(12);
+    for (const OverrunCase& c : kOverrunCases) {
+        arena->Initialize(block.data(), block.size(), 4, 4, 16);
+        auto* p = static_cast<volatile uint8_t*>(arena->Alloc(c.size, &ovgl::kProgramRecord));
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < c.size; ++i) {
+            p[i] = 1; // the bytes asked for are usable
+        }
+        if (c.freed) {
+            arena->Free(const_cast<uint8_t*>(p));
+        }
+        EXPECT_DEATH(p[c.touch] = 2, "AddressSanitizer") << c.what;
+        arena->DetachBlock();
+    }
+    // Detached, the region is plain memory again.
+    std::fill(block.begin(), block.end(), uint8_t(0));
+}
+#endif

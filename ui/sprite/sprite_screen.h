@@ -13,7 +13,9 @@ class CQorvuSpriteScreenManager;
 
 // A screen layer: a sprite manager linked into the display manager's screen list. A layer added
 // above another starts from a still picture of the back buffer, shown by its own sprite.
-class CQorvuSpriteScreen : public CQorvuSpriteManager, public CQorvuBaseLink {
+// The link comes first: behind the megabytes of the sprite manager its offset in the object is so
+// large that UBSan's vptr check takes every use of the screen as a link for a broken object.
+class CQorvuSpriteScreen : public CQorvuBaseLink, public CQorvuSpriteManager {
 public:
     CQorvuSpriteScreen() = default;
     ~CQorvuSpriteScreen() override { Detach(); }

@@ -29,7 +29,7 @@ Gt4vImage Pattern(int width, int height, uint32_t seed)
     Gt4vImage image(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.At(x, y) = (seed * 0x9E3779B9u) ^ uint32_t(y * 0x10001 + x * 0x01000193);
+            image.At(x, y) = (seed * 0x9E3779B9u) ^ (uint32_t(y) * 0x10001u + uint32_t(x) * 0x01000193u); // wraps
         }
     }
     return image;

@@ -1,0 +1,222 @@
+#include "fuzz/fuzz_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "game/game.h"
+#include "game/game_paths.h"
+#include "game/lnk_file.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/resources/resource_codec.h"
+#include "platform/resources/resource_ids.h"
+#include "platform/resources/resource_pack.h"
+#include "world/game_data.h"
+
+#ifndef QV_FUZZ_DATA_DIR
+#define QV_FUZZ_DATA_DIR ""
+#endif
+
+namespace qv_fuzz {
+
+namespace {
+
+struct EngineState {
+    bool started = false;
+    std::vector<uint8_t> systemBlock;
+    std::vector<std::vector<uint8_t>> arenaBlocks;
+    std::filesystem::path root, save, module;
+};
+
+EngineState& State()
+{
+    static EngineState* s_state = new EngineState(); // lives as long as the process
+    return *s_state;
+}
+
+void RemoveTempRoot()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(State().root, ec);
+}
+
+} // namespace
+
+void StartEngine()
+{
+    EngineState& s = State();
+    if (s.started) {
+        return;
+    }
+    s.started = true;
+    s.systemBlock.assign(64u << 20, 0);
+    if (ovgl::CreateSystem(s.systemBlock.data(), s.systemBlock.size(), &ovgl::kEngineSystemConfig) == nullptr) {
+        Fail("engine", "the system object could not be made");
+    }
+    // The game's arena sizes reach hundreds of MiB; the readers need far less, and a small
+    // arena also shows a reader that asks for more than the file could justify.
+    s.arenaBlocks.resize(ovgl::kMemoryArenaCount);
+    for (int i = 0; i < ovgl::kMemoryArenaCount; ++i) {
+        s.arenaBlocks[size_t(i)].assign(std::min<size_t>(ovgl::GetMemoryArenaSize(i), 16u << 20), 0);
+    }
+    ResetArenas();
+    std::random_device random;
+    s.root = std::filesystem::temp_directory_path() /
+             ("qv_fuzz_" + std::to_string(random()) + "_" + std::to_string(random()));
+    s.save = s.root / "SAVEDATA";
+    s.module = s.root / "module";
+    for (const char* sub : {"Scenario", "AdjustParam", "Msg", "font"}) {
+        std::filesystem::create_directories(s.module / sub);
+    }
+    std::filesystem::create_directories(s.save);
+    std::atexit(&RemoveTempRoot);
+    SetSaveFolderOverride(s.save.c_str());
+    SetModuleFolderOverride(s.module.c_str());
+    // Refusals are logged: a file keeps the driver's output readable.
+    OpenLogFileAtPath((s.root / "Qorvu.log").c_str());
+}
+
+void ResetArenas()
+{
+    EngineState& s = State();
+    for (int i = 0; i < ovgl::kMemoryArenaCount && size_t(i) < s.arenaBlocks.size(); ++i) {
+        std::vector<uint8_t>& block = s.arenaBlocks[size_t(i)];
+        ovgl::GetMemoryArena(i)->Initialize(block.data(), block.size(), 4, 4, 16);
+    }
+}
+
+const std::filesystem::path& TempRoot()
+{
+    return State().root;
+}
+
+const std::filesystem::path& SaveFolder()
+{
+    return State().save;
+}
+
+const std::filesystem::path& ModuleFolder()
+{
+    return State().module;
+}
+
+std::filesystem::path DataFolder()
+{
+    if (const char* dir = std::getenv("QV_FUZZ_DATA_DIR"); dir != nullptr && *dir != '\0') {
+        return dir;
+    }
+    return QV_FUZZ_DATA_DIR;
+}
+
+Bytes ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+bool LoadDefaultWorld()
+{
+    StartEngine();
+    const Bytes scenario = ReadFile(DataFolder() / "Scenario" / "Scenario0.dat");
+    const Bytes adjust = ReadFile(DataFolder() / "AdjustParam" / "AdjustParam.dat");
+    GetGameData()->ClearAllRecords();
+    if (scenario.empty() || adjust.empty()) {
+        return false;
+    }
+    WriteFile(ModuleFolder() / "Scenario" / "Scenario0.dat", scenario);
+    WriteFile(ModuleFolder() / "AdjustParam" / "AdjustParam.dat", adjust);
+    InstallScenarioFiles();
+    if (LoadAdjustParamFile() == 0 || LoadScenarioIntoWorld(0) == 0) {
+        Fail("engine", "the default scenario did not load");
+    }
+    return true;
+}
+
+std::vector<Bytes> DefaultResources(bool (*keep)(int id, const Bytes& bytes), size_t limit)
+{
+    StartEngine();
+    std::vector<Bytes> found;
+    const std::string folder = DataFolder().string() + "/";
+    ResetResourcePacks();
+    SetResourcePackFolder(folder.c_str());
+    if (CreateResourcePackManager() != 0) {
+        for (int id = 0; id < kResourceIdNone && found.size() < limit; ++id) {
+            // Pictures and tables read through a resource stream are kept as stored; others
+            // are compressed. Both forms are offered.
+            const uint32_t stored = GetResourceStoredSize(id);
+            if (stored == 0 || stored > (8u << 20)) {
+                continue;
+            }
+            Bytes bytes(stored);
+            uint32_t got = 0;
+            if (ReadResourceRange(id, 0, stored, bytes.data(), &got) != 0 && keep(id, bytes)) {
+                found.push_back(bytes);
+                continue;
+            }
+            const uint32_t size = GetResourceSize(id);
+            if (size == 0 || size > (8u << 20)) {
+                continue;
+            }
+            bytes.assign(size, 0);
+            if (LoadResource(id, bytes.data()) == int(size) && keep(id, bytes)) {
+                found.push_back(std::move(bytes));
+            }
+        }
+    }
+    ResetResourcePacks();
+    SetResourcePackFolder(nullptr);
+    ResetArenas();
+    return found;
+}
+
+std::vector<Bytes> DefaultStoredResources(size_t perPack)
+{
+    std::vector<Bytes> found;
+    for (const char* name : kResourcePackNames) {
+        const Bytes pack = ReadFile(DataFolder() / name);
+        if (pack.size() < 16) {
+            continue;
+        }
+        const auto word = [&](size_t at) {
+            return at + 4 <= pack.size() ? uint32_t(pack[at]) | uint32_t(pack[at + 1]) << 8 |
+                                               uint32_t(pack[at + 2]) << 16 | uint32_t(pack[at + 3]) << 24
+                                         : 0u;
+        };
+        const uint32_t count = word(4), unit = word(8);
+        for (uint32_t i = 0; i < count && i < perPack; ++i) {
+            const uint64_t offset = uint64_t(word(16 + 8 * size_t(i))) * unit;
+            const uint32_t size = word(16 + 8 * size_t(i) + 4);
+            if (offset + size <= pack.size() && size >= kStoredResourceHeaderSize) {
+                found.emplace_back(pack.begin() + std::ptrdiff_t(offset), pack.begin() + std::ptrdiff_t(offset + size));
+            }
+        }
+    }
+    return found;
+}
+
+void Keep(uint32_t value)
+{
+    static volatile uint32_t s_kept = 0;
+    s_kept = s_kept + value;
+}
+
+void Fail(const char* target, const std::string& what)
+{
+    std::fprintf(stderr, "fuzz %s: %s\n", target, what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace qv_fuzz
