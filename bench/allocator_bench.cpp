@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "host/thread.h"
 #include "ovgl/memory_allocator.h"
 
 namespace {
@@ -96,10 +97,31 @@ void BM_SafeHeapPairs(benchmark::State& state)
     std::free(region);
 }
 
+// The same with the system's allocator lock installed, as once the engine is up.
+void BM_SafeHeapPairsLocked(benchmark::State& state)
+{
+    void* region = std::aligned_alloc(64, kRegion);
+    host::CriticalSection lock;
+    lock.Initialize();
+    ovgl::SetAllocatorLock(&lock);
+    ovgl::CSafeMemoryAllocator heap;
+    heap.Initialize(region, kRegion, 4, 4, 16);
+    size_t size = size_t(state.range(0));
+    for (auto _ : state) {
+        void* p = heap.Alloc(size, &ovgl::kProgramRecord);
+        benchmark::DoNotOptimize(p);
+        heap.Free(p);
+    }
+    ovgl::SetAllocatorLock(nullptr);
+    lock.Delete();
+    std::free(region);
+}
+
 } // namespace
 
 BENCHMARK(BM_EngineHeapPairs)->Arg(16)->Arg(256)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_CHeapPairs)->Arg(16)->Arg(256)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_SafeHeapPairs)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_SafeHeapPairsLocked)->Arg(16)->Arg(256);
 BENCHMARK(BM_EngineHeapMixed);
 BENCHMARK(BM_CHeapMixed);

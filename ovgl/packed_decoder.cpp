@@ -1,5 +1,6 @@
 #include "ovgl/packed_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 namespace ovgl {
@@ -94,6 +95,120 @@ int32_t PackedBitReader::ReadNumber()
     return r < 0 ? -1 : prefix + r;
 }
 
+namespace {
+
+// The decoder's own bit reader: up to 64 bits buffered, most significant first, bits below the
+// valid ones kept zero. Reads whole words while eight source bytes remain, single bytes after.
+class FastBits {
+public:
+    FastBits(const uint8_t* data, uint32_t size) : m_next(data), m_end(data != nullptr ? data + size : data) {}
+
+    void Refill()
+    {
+        if (m_end - m_next >= 8) {
+            uint64_t word;
+            std::memcpy(&word, m_next, 8);
+            word = __builtin_bswap64(word);
+            m_buffer |= word >> m_bits;
+            m_next += (63 - m_bits) >> 3;
+            m_bits |= 56;
+            return;
+        }
+        while (m_bits <= 56 && m_next < m_end) {
+            m_buffer |= uint64_t(*m_next++) << (56 - m_bits);
+            m_bits += 8;
+        }
+    }
+
+    // One number of the packed code, as PackedBitReader::ReadNumber reads it; -1 on failure.
+    int32_t ReadNumber()
+    {
+        if (m_bits < 2 * (kMaxNumberBits + 1)) {
+            Refill();
+        }
+        int ones = std::countl_one(m_buffer);
+        if (ones >= m_bits || ones >= kMaxNumberBits) {
+            return -1; // the data ends inside the prefix, or the prefix is too long
+        }
+        int k = ones + 1;
+        if (m_bits >= 2 * k) {
+            uint32_t r = uint32_t((m_buffer << k) >> (64 - k));
+            m_buffer <<= 2 * k;
+            m_bits -= 2 * k;
+            return int32_t((1u << k) - 2 + r);
+        }
+        m_buffer <<= k;
+        m_bits -= k;
+        Refill();
+        if (m_bits < k) {
+            return -1;
+        }
+        uint32_t r = uint32_t(m_buffer >> (64 - k));
+        m_buffer <<= k;
+        m_bits -= k;
+        return int32_t((1u << k) - 2 + r);
+    }
+
+private:
+    const uint8_t* m_next;
+    const uint8_t* m_end;
+    uint64_t m_buffer = 0;
+    int m_bits = 0;
+};
+
+// Copies length bytes from distance back; the two may overlap, which repeats the last distance
+// bytes. Writes nothing past the match.
+void CopyMatch(uint8_t* dst, uint32_t distance, uint32_t length)
+{
+    const uint8_t* src = dst - distance;
+    uint8_t* end = dst + length;
+    if (distance == 1) {
+        std::memset(dst, src[0], length);
+        return;
+    }
+    if (length < 8) {
+        while (dst < end) {
+            *dst++ = *src++;
+        }
+        return;
+    }
+    if (distance < 8) {
+        // Widen the period to a multiple of it of at least 8 bytes, then copy words from there.
+        uint32_t period = distance * ((8 + distance - 1) / distance);
+        uint32_t lead = period - distance;
+        for (uint32_t i = 0; i < lead; ++i) {
+            dst[i] = src[i];
+        }
+        dst += lead;
+        src = dst - period;
+        if (end - dst < 8) {
+            while (dst < end) {
+                *dst++ = *src++;
+            }
+            return;
+        }
+        distance = period;
+    }
+    if (distance >= 16) {
+        while (end - dst >= 16) {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        }
+    }
+    while (end - dst >= 8) {
+        std::memcpy(dst, src, 8);
+        dst += 8;
+        src += 8;
+    }
+    if (dst < end) {
+        // The last word again, ending at the match's end: its source was written before it.
+        std::memcpy(end - 8, end - 8 - distance, 8);
+    }
+}
+
+} // namespace
+
 int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitReader* reader, const uint8_t* symbols,
                        uint8_t* output, uint32_t count)
 {
@@ -101,9 +216,10 @@ int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitRead
         return kPackedDecodeFailed;
     }
     reader->SetMemory(source, sourceSize);
+    FastBits bits(source, sourceSize);
     uint32_t written = 0;
     while (written < count) {
-        int32_t v = reader->ReadNumber();
+        int32_t v = bits.ReadNumber();
         if (v < 0) {
             return kPackedDecodeFailed;
         }
@@ -112,7 +228,7 @@ int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitRead
             continue;
         }
         uint32_t distance = uint32_t(v - 256);
-        int32_t l = reader->ReadNumber();
+        int32_t l = bits.ReadNumber();
         if (l < 0 || distance == 0 || distance > written) {
             return kPackedDecodeFailed;
         }
@@ -120,9 +236,8 @@ int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitRead
         if (length > count - written) {
             return kPackedDecodeFailed; // would run past the entry
         }
-        for (uint32_t i = 0; i < length; ++i, ++written) {
-            output[written] = output[written - distance]; // may overlap: repeats a short pattern
-        }
+        CopyMatch(output + written, distance, length);
+        written += length;
     }
     return int(written);
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libvorbis-dev libogg-dev
-    libpixman-1-dev libfreetype-dev fonts-ipafont-gothic)
+    libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic)
 
 missing=()
 for p in "${packages[@]}"; do

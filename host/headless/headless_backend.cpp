@@ -11,6 +11,17 @@ namespace host {
 namespace headless {
 namespace {
 
+// The frame keeps no alpha of its own: every presented pixel is opaque. A plain loop the compiler
+// turns into vector copies.
+void CopyRowOpaque(uint32_t* out, const uint8_t* row, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        uint32_t p;
+        std::memcpy(&p, row + size_t(x) * 4, 4);
+        out[x] = 0xFF000000u | p;
+    }
+}
+
 struct ScriptedInput {
     enum class Kind { kMessage, kMove, kButton, kWheel, kKey, kText, kEditing, kTouch };
     Kind kind = Kind::kMessage;
@@ -111,17 +122,14 @@ public:
         Resize(w);
         for (int i = 0; i < count; ++i) {
             const PresentRect& r = rects[i];
-            for (int y = 0; y < r.height; ++y) {
+            // Clip once to the frame; then each row is one opaque copy.
+            int x0 = std::max(0, -r.dstX), y0 = std::max(0, -r.dstY);
+            int x1 = std::min(r.width, w.frameWidth - r.dstX), y1 = std::min(r.height, w.frameHeight - r.dstY);
+            for (int y = y0; y < y1; ++y) {
                 const uint8_t* row = reinterpret_cast<const uint8_t*>(src.pixels) +
-                                     size_t(r.srcY + y) * size_t(src.pitchBytes) + size_t(r.srcX) * 4;
-                for (int x = 0; x < r.width; ++x) {
-                    uint32_t p;
-                    std::memcpy(&p, row + size_t(x) * 4, 4);
-                    int dx = r.dstX + x, dy = r.dstY + y;
-                    if (dx >= 0 && dy >= 0 && dx < w.frameWidth && dy < w.frameHeight) {
-                        w.frameBuffer[size_t(dy) * size_t(w.frameWidth) + size_t(dx)] = 0xFF000000u | p;
-                    }
-                }
+                                     size_t(r.srcY + y) * size_t(src.pitchBytes) + size_t(r.srcX + x0) * 4;
+                uint32_t* out = w.frameBuffer.data() + size_t(r.dstY + y) * size_t(w.frameWidth) + size_t(r.dstX + x0);
+                CopyRowOpaque(out, row, x1 - x0);
             }
         }
         w.presentCount += 1;

@@ -1,5 +1,6 @@
 #include "ovgl/packed_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,4 +184,32 @@ TEST(PackedBitReaderTest, FileSourceIsReadInBlocks)
     }
     EXPECT_EQ(r.ReadBits(1), -1);
     EXPECT_EQ(src.calls, 4); // three blocks of 4,096 and the empty one
+}
+
+// Repeats of every short period, at lengths around the word sizes: the overlapping copies.
+TEST(PackedDecoderTest, RepeatsOfEveryPeriodRoundTrip)
+{
+    for (uint32_t period = 1; period <= 18; ++period) {
+        for (uint32_t length : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 40u, 300u}) {
+            std::vector<uint8_t> in;
+            for (uint32_t i = 0; i < period; ++i) {
+                in.push_back(uint8_t('a' + i));
+            }
+            for (uint32_t i = 0; i < length; ++i) {
+                in.push_back(in[i]);
+            }
+            in.push_back('!');
+            std::vector<uint8_t> packed(in.size() * 2 + 64);
+            uint8_t symbols[256];
+            int size =
+                EncodePackedStream(in.data(), uint32_t(in.size()), symbols, packed.data(), uint32_t(packed.size()));
+            ASSERT_GE(size, 0);
+            std::vector<uint8_t> out(in.size() + 8, 0xEE);
+            PackedBitReader r;
+            ASSERT_EQ(DecodePackedStream(packed.data(), uint32_t(size), &r, symbols, out.data(), uint32_t(in.size())),
+                      int(in.size()));
+            EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin())) << "period " << period << " length " << length;
+            EXPECT_EQ(out[in.size()], 0xEE) << "period " << period << " length " << length;
+        }
+    }
 }

@@ -1,6 +1,6 @@
 #include "ui/text/glyph_font.h"
 
-#include <vector>
+#include <memory>
 
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
@@ -11,7 +11,9 @@
 namespace {
 
 GlyphFontState s_font;
-std::vector<uint8_t> s_fontImage;
+// Read straight in: the file is large and a zero fill first would touch every page twice.
+std::unique_ptr<uint8_t[]> s_fontImage;
+size_t s_fontImageSize = 0;
 const uint8_t kEmptyGlyph[64 * 64 / 2] = {};
 
 // A glyph is handed out only when the largest read a renderer may make from it stays in the image.
@@ -144,14 +146,15 @@ int LoadGlyphFont()
         return 0; // the open logged it
     }
     uint32_t size = file.GetSize();
-    s_fontImage.assign(size, 0);
+    s_fontImage.reset(new uint8_t[size]);
+    s_fontImageSize = size;
     uint32_t got = 0;
-    bool ok = size != 0 && file.Read(s_fontImage.data(), size, &got) != 0 && got == size;
+    bool ok = size != 0 && file.Read(s_fontImage.get(), size, &got) != 0 && got == size;
     file.Close();
     if (!ok) {
         LogLine("font: F_FONTJ.qvu could not be read\n");
         ResetGlyphFontState();
         return 0;
     }
-    return SetGlyphFontImage(s_fontImage.data(), s_fontImage.size()) ? 1 : 0;
+    return SetGlyphFontImage(s_fontImage.get(), s_fontImageSize) ? 1 : 0;
 }
