@@ -1,0 +1,237 @@
+// ui_window_check: a by-hand check of the real window and its mouse input, not part of the game.
+// It starts the engine as the game does, on the real host backend, then shows one dialog with two
+// drawn buttons (OK green on the left, cancel red on the right) over the default data, runs the modal
+// loop and prints every hover, press, release and click it saw, then the modal result, and exits.
+// A right click anywhere cancels too.
+//
+// Run it from the build folder, which holds the default data, under Xvfb:
+//   Xvfb :9 -screen 0 1920x1200x24 &
+//   export HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)
+//   export QORVU_DOCUMENTS=$(mktemp -d)
+//   cd build && DISPLAY=:9 ./ui_window_check &
+//   DISPLAY=:9 xdotool search --sync --name . windowactivate   # optional
+//   DISPLAY=:9 xdotool mousemove X Y click 1                    # X Y: the "ok at" point it prints
+//   DISPLAY=:9 import -window root /tmp/shot.png
+// Expected: "hover ok", "press ok", "release ok", "click" and "modal result 1".
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+
+#include "app/engine_wiring.h"
+#include "blit/surface.h"
+#include "host/window.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/engine_startup.h"
+#include "platform/main_window.h"
+#include "platform/startup.h"
+#include "ui/sprite/sprite.h"
+#include "ui/view/dialog.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/image_button.h"
+
+namespace {
+
+constexpr uint32_t kOkColour = 0xFF2E8B3Cu;
+constexpr uint32_t kCancelColour = 0xFFB03030u;
+
+// Two-tone look per state: the face and a lighter rim when hovered, a darker face when down.
+template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
+{
+    void* block =
+        allocator != nullptr ? allocator->AllocAligned(sizeof(T), alignof(T), &ovgl::kProgramRecord) : nullptr;
+    return block != nullptr ? new (block) T() : nullptr;
+}
+
+uint32_t Shade(uint32_t colour, int step)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int c = int((colour >> shift) & 0xFFu) + step;
+        c = c < 0 ? 0 : c > 255 ? 255 : c;
+        out |= uint32_t(c) << shift;
+    }
+    return out;
+}
+
+class CCheckButton final : public CQorvuNarButton {
+public:
+    CCheckButton() = default;
+    ~CCheckButton() override
+    {
+        for (CQorvuSurface& s : m_looks) {
+            s.Release();
+        }
+    }
+    void Make(const char* name, uint32_t colour)
+    {
+        m_name = name;
+        const int w = m_w, h = m_h;
+        const uint32_t faces[3] = {colour, Shade(colour, 60), Shade(colour, -60)}; // up, hovered, down
+        for (int i = 0; i < 3; ++i) {
+            if (!m_looks[i].AllocDibPlanes(w, h, false, nullptr)) {
+                std::printf("no surface for %s\n", name);
+                return;
+            }
+            m_looks[i].FillRect(Rect{0, 0, w, h}, 0, 0xFFF0F0F0u);
+            m_looks[i].FillRect(Rect{3, 3, w - 6, h - 6}, 0, faces[i]);
+        }
+        Show(0);
+    }
+    void OnMouseEnter() override
+    {
+        Log("hover", nullptr);
+        m_hovered = 1;
+        Show(IsDown() ? 2 : 1);
+        CQorvuNarButton::OnMouseEnter();
+    }
+    void OnMouseLeave() override
+    {
+        Log("leave", nullptr);
+        m_hovered = 0;
+        Show(IsDown() ? 2 : 0);
+        CQorvuNarButton::OnMouseLeave();
+    }
+    void OnLButtonDown(const InputMessage& message) override
+    {
+        Log("press", &message);
+        CQorvuNarButton::OnLButtonDown(message);
+    }
+    void OnLButtonUp(const InputMessage& message) override
+    {
+        Log("release", &message);
+        CQorvuNarButton::OnLButtonUp(message);
+    }
+    void ApplyStateLook(int down) override { Show(down != 0 ? 2 : m_hovered != 0 ? 1 : 0); }
+
+private:
+    void Show(int look)
+    {
+        if (m_sprite == nullptr || m_looks[look].Width() == 0) {
+            return;
+        }
+        m_sprite->m_desc.source = &m_looks[look];
+        SetSpriteSourceRect(Rect{0, 0, m_w, m_h});
+    }
+    void Log(const char* what, const InputMessage* message)
+    {
+        if (message != nullptr) {
+            std::printf("%s %s at %d,%d\n", what, m_name, int(message->x), int(message->y));
+        } else {
+            std::printf("%s %s\n", what, m_name);
+        }
+        std::fflush(stdout);
+    }
+
+    const char* m_name = "";
+    int m_hovered = 0;
+    CQorvuSurface m_looks[3];
+};
+
+class CCheckDialog final : public CQorvuDialog {
+public:
+    // The base's image buttons are stand-ins that draw nothing yet: drawn buttons in their places.
+    void CreateButtons() override
+    {
+        struct Made {
+            int index;
+            const char* name;
+            uint32_t colour;
+            const char* narration;
+        };
+        for (const Made& m : {Made{kButtonFirst, "ok", kOkColour, "決定する"},
+                              Made{kButtonSecond, "cancel", kCancelColour, "取り消す"}}) {
+            CCheckButton* button = NewFrom<CCheckButton>(m_setup.allocator);
+            m_buttons[m.index] = button;
+            if (button == nullptr) {
+                continue;
+            }
+            PlaceView(button, m_setup.allocator, m_setup.idBase + 0x10000 + m.index, m_setup.priority, this,
+                      m_buttonRects[m.index]);
+            button->Make(m.name, m.colour);
+            button->SetNarrations(m.narration, nullptr);
+            const Rect r = button->GetAbsoluteRect();
+            std::printf("%s at %d,%d size %dx%d (centre %d,%d)\n", m.name, r.x, r.y, r.w, r.h, r.x + r.w / 2,
+                        r.y + r.h / 2);
+        }
+        std::fflush(stdout);
+    }
+    void OnEvent(ViewEvent& event) override
+    {
+        if (event.code == kEventClick || event.code == kEventRightClick) {
+            std::printf("%s from id 0x%X\n", event.code == kEventClick ? "click" : "right click", unsigned(event.id));
+            std::fflush(stdout);
+        }
+        CQorvuDialog::OnEvent(event);
+    }
+};
+
+// The game's own start-up, with the game replaced by the dialog.
+class CCheckStartup final : public IEngineStartup {
+public:
+    explicit CCheckStartup(IEngineStartup* game) : m_game(game) {}
+    bool CreateSystem() override { return m_game->CreateSystem(); }
+    void OnSystemCreated() override { m_game->OnSystemCreated(); }
+    IShellDisplay* CreateDisplayManager(const char* deviceName, int width, int height) override
+    {
+        return m_game->CreateDisplayManager(deviceName, width, height);
+    }
+    void WriteEnvironmentLog() override { m_game->WriteEnvironmentLog(); }
+    void CreateMemoryArenas() override { m_game->CreateMemoryArenas(); }
+    bool CreateResourcePackManager() override { return m_game->CreateResourcePackManager(); }
+    bool CreateImageSetCache() override { return m_game->CreateImageSetCache(); }
+    void InitDecodeSurfaces() override { m_game->InitDecodeSurfaces(); }
+    void CreateLoadingView() override { m_game->CreateLoadingView(); }
+    void CreateSoundManager() override { m_game->CreateSoundManager(); }
+    void CreateResourcePreloadTable() override { m_game->CreateResourcePreloadTable(); }
+    void BuildMessageWindow() override { m_game->BuildMessageWindow(); }
+    void CreateMessageManager() override { m_game->CreateMessageManager(); }
+    void CreateFaceCache() override { m_game->CreateFaceCache(); }
+    void InitEventInterface() override { m_game->InitEventInterface(); }
+    void ApplyPenServiceProperty() override { m_game->ApplyPenServiceProperty(); }
+    void CreateOnlineClient() override { m_game->CreateOnlineClient(); }
+    bool CreateLongLivedManagers() override { return m_game->CreateLongLivedManagers(); }
+    void UpdateLoadingView() override { m_game->UpdateLoadingView(); }
+    void ShowLoadingScreen() override { m_game->ShowLoadingScreen(); }
+    bool StartEffectAnimePools() override { return m_game->StartEffectAnimePools(); }
+    void HideLoadingScreen() override { m_game->HideLoadingScreen(); }
+    void SetTerrainScreenSize(int w, int h) override { m_game->SetTerrainScreenSize(w, h); }
+    void SetUpMainScreenBase() override { m_game->SetUpMainScreenBase(); }
+    void PreloadStartResources() override { m_game->PreloadStartResources(); }
+    void RunGame() override
+    {
+        host::Rect client;
+        host::GetClientRect(GetMainWindow(), &client);
+        std::printf("window client %dx%d\n", client.Width(), client.Height());
+        CCheckDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 600;
+        setup.height = 300;
+        dialog.Setup(setup);
+        dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+        dialog.BuildFrame();
+        dialog.CreateButtons();
+        const int32_t result = dialog.DoModal();
+        dialog.DestroyButtons();
+        std::printf("modal result %d\n", int(result));
+        std::fflush(stdout);
+    }
+
+private:
+    IEngineStartup* m_game;
+};
+
+} // namespace
+
+int main()
+{
+    static int s_instance; // the program's instance: any address of ours
+    WireEngine();
+    static CCheckStartup s_check(GetEngineStartup());
+    SetEngineStartup(&s_check);
+    return WinMain(&s_instance, nullptr, "", 1);
+}
