@@ -81,6 +81,41 @@ void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
     ResetSimdLevel();
 }
 
+// A range(0) x range(0) picture out of a 1024 x 1024 sheet onto a 1024 x 1024 surface, off any 16-byte
+// boundary: rows apart in both planes, as when a sprite is drawn from an image set.
+void BM_BlitFromSheet(benchmark::State& state, BlitOp op, Level level)
+{
+    UseLevel(level);
+    if (level == Level::Sse2 && GetSimdLevel() != SimdLevel::Sse2) {
+        state.SkipWithError("no SSE2");
+        return;
+    }
+    constexpr int kSheet = 1024;
+    const int w = int(state.range(0));
+    CQorvuSurface src, dst;
+    src.Create(kSheet, kSheet, BenchAllocator());
+    dst.Create(kSheet, kSheet, BenchAllocator());
+    FillPattern(src, 1);
+    FillPattern(dst, 2);
+    BlitDesc desc;
+    desc.source = &src;
+    desc.srcX = 3 * w + 1;
+    desc.srcY = w;
+    desc.dstX = 101;
+    desc.dstY = 7;
+    desc.srcW = desc.dstW = w;
+    desc.srcH = desc.dstH = w;
+    desc.op = int32_t(op);
+    for (auto _ : state) {
+        BlitDispatch(desc, &dst);
+        benchmark::DoNotOptimize(dst.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * w);
+    ForcePortableKernels(false);
+    ResetSimdLevel();
+}
+
 // Half-size source enlarged onto the whole surface.
 void BM_BlendBilinear(benchmark::State& state)
 {
@@ -174,6 +209,8 @@ BENCHMARK(BM_Memcpy)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2)->Apply(Sizes);
 BENCHMARK(BM_PixmanSrc)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_BlitFromSheet, CopySse2, BlitOp::Copy, Level::Sse2)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(BM_BlitFromSheet, BlendSse2, BlitOp::Blend, Level::Sse2)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(BM_Blit, Blend, BlitOp::Blend, 255, Level::Portable)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, BlendSse2, BlitOp::Blend, 255, Level::Sse2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlpha, BlitOp::Blend, 128, Level::Portable)->Apply(FullHd);

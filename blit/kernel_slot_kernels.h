@@ -1,8 +1,8 @@
 #pragma once
 
 // The definitions of the kernel slots, for the translation units of kernel_slots/ only: each instantiates
-// the slots of one range of 256 table indices with QV_KERNEL_SLOTS_256(first). Slots that share another
-// index's kernel instantiate nothing.
+// the slots of one range of 256 table indices with QV_KERNEL_SLOTS_256(first), or of 128 where the kernels
+// are heavy (the unscaled SSE2 ones). Slots that share another index's kernel instantiate nothing.
 
 #include "blit/kernel_slot.h"
 
@@ -19,6 +19,6 @@ void KernelSlot<kIndex>::Run(CQorvuSurface& dst) requires(kernel_families::IsSer
     QV_KERNEL_SLOTS_4(i) QV_KERNEL_SLOTS_4((i) + 4) QV_KERNEL_SLOTS_4((i) + 8) QV_KERNEL_SLOTS_4((i) + 12)
 #define QV_KERNEL_SLOTS_64(i) \
     QV_KERNEL_SLOTS_16(i) QV_KERNEL_SLOTS_16((i) + 16) QV_KERNEL_SLOTS_16((i) + 32) QV_KERNEL_SLOTS_16((i) + 48)
-#define QV_KERNEL_SLOTS_256(i) \
-    QV_KERNEL_SLOTS_64(i) QV_KERNEL_SLOTS_64((i) + 64) QV_KERNEL_SLOTS_64((i) + 128) QV_KERNEL_SLOTS_64((i) + 192)
+#define QV_KERNEL_SLOTS_128(i) QV_KERNEL_SLOTS_64(i) QV_KERNEL_SLOTS_64((i) + 64)
+#define QV_KERNEL_SLOTS_256(i) QV_KERNEL_SLOTS_128(i) QV_KERNEL_SLOTS_128((i) + 128)
 // clang-format on

@@ -8,7 +8,7 @@
 // so entries that mean the same thing share one kernel), and the first registered family that serves the
 // canonical variant supplies the kernel, a template instantiated for exactly that variant. The table sees only
 // the kernels' declarations (kernel_slot.h); they are instantiated over the translation units of kernel_slots/,
-// 256 indices each, so that no one of them holds the whole build.
+// 256 or 128 indices each, so that no one of them holds the whole build.
 //
 // A portable family is a folder (copy_blend/, add/, sub/) holding
 //   - operation traits, one type per operation (see PixelStep in frame/walk.h for what the frame asks):
