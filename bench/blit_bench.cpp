@@ -116,6 +116,26 @@ void BM_BlitFromSheet(benchmark::State& state, BlitOp op, Level level)
     ResetSimdLevel();
 }
 
+// The anchor of BM_BlitFromSheet: memcpy of each of its rows, at the same places in planes of the same shape.
+void BM_MemcpySheetRows(benchmark::State& state)
+{
+    constexpr int kSheet = 1024;
+    const int w = int(state.range(0));
+    CQorvuSurface src, dst;
+    src.Create(kSheet, kSheet, BenchAllocator());
+    dst.Create(kSheet, kSheet, BenchAllocator());
+    const uint32_t* s = src.Pixels() + int64_t(w) * kSheet + 3 * w + 1;
+    uint32_t* d = dst.Pixels() + 7 * kSheet + 101;
+    for (auto _ : state) {
+        for (int j = 0; j < w; ++j) {
+            std::memcpy(d + int64_t(j) * kSheet, s + int64_t(j) * kSheet, size_t(w) * 4);
+        }
+        benchmark::DoNotOptimize(dst.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * w);
+}
+
 // Half-size source enlarged onto the whole surface.
 void BM_BlendBilinear(benchmark::State& state)
 {
@@ -209,6 +229,7 @@ BENCHMARK(BM_Memcpy)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2)->Apply(Sizes);
 BENCHMARK(BM_PixmanSrc)->Apply(Sizes);
+BENCHMARK(BM_MemcpySheetRows)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(BM_BlitFromSheet, CopySse2, BlitOp::Copy, Level::Sse2)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(BM_BlitFromSheet, BlendSse2, BlitOp::Blend, Level::Sse2)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK_CAPTURE(BM_Blit, Blend, BlitOp::Blend, 255, Level::Portable)->Apply(Sizes);
