@@ -1,6 +1,7 @@
-// Copy, Blend, Add, AddBlend and Sub 1:1 on a full-HD surface at both kernel levels (portable and SSE2), in
-// pixels per second, beside memcpy of the same bytes and beside pixman's SRC, OVER and ADD composites of the
-// same size.
+// The blit kernels at both levels (portable and SSE2), in pixels per second, beside memcpy of the same bytes
+// and pixman's SRC, OVER and ADD composites of the same size, in one run. Copy, Blend and Add run at the sizes
+// a game blits (32x32, 64x64, 256x256) and at full HD; AddBlend, Sub and the bilinear Blend at full HD only.
+// Compare the ratios within one run: the machine may be shared.
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
 // Blocks from host pixel memory; the allocator pointer only records ownership.
 ovgl::IMemoryAllocator* BenchAllocator()
@@ -46,22 +46,29 @@ void UseLevel(Level level)
     }
 }
 
-void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
+int64_t Pixels(const benchmark::State& state)
+{
+    return state.range(0) * state.range(1);
+}
+
+// range(0) x range(1) pixels, source and destination surfaces of that size.
+void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
 {
     UseLevel(level);
     if (level == Level::Sse2 && GetSimdLevel() != SimdLevel::Sse2) {
         state.SkipWithError("no SSE2");
         return;
     }
+    const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(kWidth, kHeight, BenchAllocator());
-    dst.Create(kWidth, kHeight, BenchAllocator());
+    src.Create(w, h, BenchAllocator());
+    dst.Create(w, h, BenchAllocator());
     FillPattern(src, 1);
     FillPattern(dst, 2);
     BlitDesc desc;
     desc.source = &src;
-    desc.srcW = desc.dstW = kWidth;
-    desc.srcH = desc.dstH = kHeight;
+    desc.srcW = desc.dstW = w;
+    desc.srcH = desc.dstH = h;
     desc.op = int32_t(op);
     desc.alpha = alpha;
     for (auto _ : state) {
@@ -69,14 +76,64 @@ void RunBlit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
         benchmark::DoNotOptimize(dst.Pixels());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetItemsProcessed(state.iterations() * Pixels(state));
     ForcePortableKernels(false);
     ResetSimdLevel();
 }
 
-void BM_Blit(benchmark::State& state, BlitOp op, uint32_t alpha, Level level)
+// A range(0) x range(0) picture out of a 1024 x 1024 sheet onto a 1024 x 1024 surface, off any 16-byte
+// boundary: rows apart in both planes, as when a sprite is drawn from an image set.
+void BM_BlitFromSheet(benchmark::State& state, BlitOp op, Level level)
 {
-    RunBlit(state, op, alpha, level);
+    UseLevel(level);
+    if (level == Level::Sse2 && GetSimdLevel() != SimdLevel::Sse2) {
+        state.SkipWithError("no SSE2");
+        return;
+    }
+    constexpr int kSheet = 1024;
+    const int w = int(state.range(0));
+    CQorvuSurface src, dst;
+    src.Create(kSheet, kSheet, BenchAllocator());
+    dst.Create(kSheet, kSheet, BenchAllocator());
+    FillPattern(src, 1);
+    FillPattern(dst, 2);
+    BlitDesc desc;
+    desc.source = &src;
+    desc.srcX = 3 * w + 1;
+    desc.srcY = w;
+    desc.dstX = 101;
+    desc.dstY = 7;
+    desc.srcW = desc.dstW = w;
+    desc.srcH = desc.dstH = w;
+    desc.op = int32_t(op);
+    for (auto _ : state) {
+        BlitDispatch(desc, &dst);
+        benchmark::DoNotOptimize(dst.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * w);
+    ForcePortableKernels(false);
+    ResetSimdLevel();
+}
+
+// The anchor of BM_BlitFromSheet: memcpy of each of its rows, at the same places in planes of the same shape.
+void BM_MemcpySheetRows(benchmark::State& state)
+{
+    constexpr int kSheet = 1024;
+    const int w = int(state.range(0));
+    CQorvuSurface src, dst;
+    src.Create(kSheet, kSheet, BenchAllocator());
+    dst.Create(kSheet, kSheet, BenchAllocator());
+    const uint32_t* s = src.Pixels() + int64_t(w) * kSheet + 3 * w + 1;
+    uint32_t* d = dst.Pixels() + 7 * kSheet + 101;
+    for (auto _ : state) {
+        for (int j = 0; j < w; ++j) {
+            std::memcpy(d + int64_t(j) * kSheet, s + int64_t(j) * kSheet, size_t(w) * 4);
+        }
+        benchmark::DoNotOptimize(dst.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * w);
 }
 
 // Half-size source enlarged onto the whole surface.
@@ -101,40 +158,43 @@ void BM_BlendBilinear(benchmark::State& state)
         benchmark::DoNotOptimize(dst.Pixels());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
     ForcePortableKernels(false);
 }
 
+// The same bytes as the blit of range(0) x range(1) pixels, in one call.
 void BM_Memcpy(benchmark::State& state)
 {
-    std::vector<uint32_t> src(size_t(kPixels), 0x12345678u);
-    std::vector<uint32_t> dst(size_t(kPixels), 0u);
+    const size_t pixels = size_t(Pixels(state));
+    std::vector<uint32_t> src(pixels, 0x12345678u);
+    std::vector<uint32_t> dst(pixels, 0u);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), size_t(kPixels) * 4);
+        std::memcpy(dst.data(), src.data(), pixels * 4);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetItemsProcessed(state.iterations() * Pixels(state));
 }
 
 void RunPixman(benchmark::State& state, pixman_op_t op)
 {
+    const int w = int(state.range(0)), h = int(state.range(1));
     CQorvuSurface src, dst;
-    src.Create(kWidth, kHeight, BenchAllocator());
-    dst.Create(kWidth, kHeight, BenchAllocator());
+    src.Create(w, h, BenchAllocator());
+    dst.Create(w, h, BenchAllocator());
     FillPattern(src, 1);
     FillPattern(dst, 2);
     // Our pixels are straight alpha and pixman's premultiplied; the timing does not depend on it.
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, src.Pixels(), src.Pitch() * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dst.Pixels(), dst.Pitch() * 4);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, src.Pixels(), src.Pitch() * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, dst.Pixels(), dst.Pitch() * 4);
     for (auto _ : state) {
-        pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
         benchmark::DoNotOptimize(dst.Pixels());
         benchmark::ClobberMemory();
     }
     pixman_image_unref(s);
     pixman_image_unref(d);
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetItemsProcessed(state.iterations() * Pixels(state));
 }
 
 void BM_PixmanSrc(benchmark::State& state)
@@ -152,24 +212,38 @@ void BM_PixmanAdd(benchmark::State& state)
     RunPixman(state, PIXMAN_OP_ADD);
 }
 
+// The sizes a game blits most (icons, faces, panels) and a whole frame.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({32, 32})->Args({64, 64})->Args({256, 256})->Args({kWidth, kHeight});
+}
+
+void FullHd(benchmark::internal::Benchmark* b)
+{
+    b->Args({kWidth, kHeight});
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2);
-BENCHMARK(BM_Memcpy);
-BENCHMARK(BM_PixmanSrc);
-BENCHMARK_CAPTURE(BM_Blit, Blend, BlitOp::Blend, 255, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, BlendSse2, BlitOp::Blend, 255, Level::Sse2);
-BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlpha, BlitOp::Blend, 128, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlphaSse2, BlitOp::Blend, 128, Level::Sse2);
-BENCHMARK(BM_PixmanOver);
-BENCHMARK_CAPTURE(BM_Blit, Add, BlitOp::Add, 255, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, AddSse2, BlitOp::Add, 255, Level::Sse2);
-BENCHMARK_CAPTURE(BM_Blit, Sub, BlitOp::Sub, 255, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, SubSse2, BlitOp::Sub, 255, Level::Sse2);
+BENCHMARK(BM_Memcpy)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, Copy, BlitOp::Copy, 255, Level::Portable)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, CopySse2, BlitOp::Copy, 255, Level::Sse2)->Apply(Sizes);
+BENCHMARK(BM_PixmanSrc)->Apply(Sizes);
+BENCHMARK(BM_MemcpySheetRows)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(BM_BlitFromSheet, CopySse2, BlitOp::Copy, Level::Sse2)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(BM_BlitFromSheet, BlendSse2, BlitOp::Blend, Level::Sse2)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(BM_Blit, Blend, BlitOp::Blend, 255, Level::Portable)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, BlendSse2, BlitOp::Blend, 255, Level::Sse2)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlpha, BlitOp::Blend, 128, Level::Portable)->Apply(FullHd);
+BENCHMARK_CAPTURE(BM_Blit, BlendGlobalAlphaSse2, BlitOp::Blend, 128, Level::Sse2)->Apply(FullHd);
+BENCHMARK(BM_PixmanOver)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, Add, BlitOp::Add, 255, Level::Portable)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, AddSse2, BlitOp::Add, 255, Level::Sse2)->Apply(Sizes);
+BENCHMARK(BM_PixmanAdd)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blit, Sub, BlitOp::Sub, 255, Level::Portable)->Apply(FullHd);
+BENCHMARK_CAPTURE(BM_Blit, SubSse2, BlitOp::Sub, 255, Level::Sse2)->Apply(FullHd);
 BENCHMARK(BM_BlendBilinear);
-BENCHMARK_CAPTURE(BM_Blit, AddBlend, BlitOp::AddBlend, 255, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, AddBlendSse2, BlitOp::AddBlend, 255, Level::Sse2);
-BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlpha, BlitOp::AddBlend, 128, Level::Portable);
-BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlphaSse2, BlitOp::AddBlend, 128, Level::Sse2);
-BENCHMARK(BM_PixmanAdd);
+BENCHMARK_CAPTURE(BM_Blit, AddBlend, BlitOp::AddBlend, 255, Level::Portable)->Apply(FullHd);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendSse2, BlitOp::AddBlend, 255, Level::Sse2)->Apply(FullHd);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlpha, BlitOp::AddBlend, 128, Level::Portable)->Apply(FullHd);
+BENCHMARK_CAPTURE(BM_Blit, AddBlendGlobalAlphaSse2, BlitOp::AddBlend, 128, Level::Sse2)->Apply(FullHd);

@@ -2,43 +2,19 @@
 
 #include <utility>
 
-#include "blit/add/add.h"
-#include "blit/copy_blend/copy_blend.h"
-#include "blit/sse2/sse2_family.h"
-#include "blit/sub/sub.h"
+#include "blit/kernel_slot.h"
 
 namespace {
 
-// The families, in order of preference. Each has `static constexpr bool Serves(KernelVariant)` and
-// `template <KernelVariant V> static void Kernel(CQorvuSurface&)`; adding a family is adding it here.
-template <class... Families> struct Registry {
-    template <KernelVariant V> static constexpr bool Serves() { return (Families::Serves(V) || ...); }
-
-    template <KernelVariant V, class First, class... Rest> static constexpr BlitKernel KernelFrom()
-    {
-        if constexpr (First::Serves(V)) {
-            return &First::template Kernel<V>;
-        } else if constexpr (sizeof...(Rest) > 0) {
-            return KernelFrom<V, Rest...>();
-        } else {
-            return nullptr;
-        }
-    }
-
-    template <KernelVariant V> static constexpr BlitKernel Kernel() { return KernelFrom<V, Families...>(); }
-};
-
-using Families = Registry<copy_blend::Family, add::Family, sub::Family, sse2::Family>;
-
+// Only declarations of the kernels are seen here: each entry is the address of the slot that serves it,
+// instantiated in kernel_slots/.
 template <uint32_t kIndex> constexpr BlitKernel EntryFor()
 {
-    constexpr KernelVariant v = VariantOfIndex(kIndex);
-    if constexpr (Families::Serves<v>() || v.level == SimdLevel::Portable) {
-        return Families::Kernel<v>();
+    constexpr uint32_t serving = kernel_families::ServingIndex(kIndex);
+    if constexpr (serving < kKernelTableSize) {
+        return &KernelSlot<serving>::Run;
     } else {
-        // No kernel of this instruction set: the portable kernel of the same variant serves.
-        constexpr KernelVariant portable = {v.op, v.filter, v.globalAlpha, v.tint, v.depth, SimdLevel::Portable};
-        return Families::Kernel<portable>();
+        return nullptr;
     }
 }
 

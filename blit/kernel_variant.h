@@ -6,7 +6,9 @@
 // a KernelVariant. The 3072-entry BlitKernelTable is built at compile time (kernel_table.cpp): every index is
 // decoded into a variant, the variant is made canonical (the index bits that an operation ignores are dropped,
 // so entries that mean the same thing share one kernel), and the first registered family that serves the
-// canonical variant supplies the kernel, a template instantiated for exactly that variant.
+// canonical variant supplies the kernel, a template instantiated for exactly that variant. The table sees only
+// the kernels' declarations (kernel_slot.h); they are instantiated over the translation units of kernel_slots/,
+// 256 or 128 indices each, so that no one of them holds the whole build.
 //
 // A portable family is a folder (copy_blend/, add/, sub/) holding
 //   - operation traits, one type per operation (see PixelStep in frame/walk.h for what the frame asks):
@@ -27,7 +29,7 @@
 // Shared per-pixel helpers (tint, lerps, the one-product weight EffectiveAlpha, the depth comparison) are in
 // frame/pixel.h; an operation's own word arithmetic (the saturating sum, the saturating difference) in its
 // family's header.
-// Adding a family: write its folder as above, include its header in kernel_table.cpp and add its Family to
+// Adding a family: write its folder as above, include its header in kernel_families.h and add its Family to
 // `Families` there; add its sources (if any) to blit/CMakeLists.txt, and its rules to reference/.
 // sse2/ is the SSE2 family: the even operations 0 to 10 at SimdLevel::Sse2, every filter, with its own pixel
 // steps in 128-bit registers (sse2_kernels.h), its own 1:1 row engine (blocks of 1, 2 and 4 pixels by the row

@@ -254,6 +254,20 @@ template <class Op, KernelVariant V> struct PixelStep {
     }
 };
 
+// Rows of plain 32-bit words between distinct surfaces, which never overlap: each row is one block move, and
+// rows that lie end to end in both planes (whole-surface copies) are one move. Gives the bytes of the
+// pixel-by-pixel walk.
+inline void MoveRows(const uint32_t* s, uint32_t* d, int64_t n, int64_t rows, int64_t sRowStep, int64_t dRowStep)
+{
+    if (sRowStep == n && dRowStep == n) {
+        std::memcpy(d, s, size_t(n * rows) * 4);
+        return;
+    }
+    for (int64_t j = 0; j < rows; ++j, s += sRowStep, d += dRowStep) {
+        std::memcpy(d, s, size_t(n) * 4);
+    }
+}
+
 template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
 {
     using Step = PixelStep<Op, V>;
@@ -276,9 +290,7 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
         // Distinct surfaces never overlap, so forward rows may move as blocks; one surface keeps the
         // pixel-by-pixel order, in which later pairs read what earlier pairs wrote.
         if (&src != &dst && plan.sdx == 1 && plan.ddx == 1) {
-            for (int64_t j = plan.j0; j < plan.j1; ++j, sRow += sRowStep, dRow += dRowStep) {
-                std::memcpy(dRow, sRow, size_t(n) * 4);
-            }
+            MoveRows(sRow, dRow, n, plan.j1 - plan.j0, sRowStep, dRowStep);
             return;
         }
     }

@@ -4,7 +4,8 @@
 //
 // One pixel step per operation and variant works on blocks of 1, 2 or 4 pixels held in 128-bit registers,
 // all reads of a block before its stores, no branch on pixel data. Three walks drive it:
-//   - forward 1:1 rows: the row program of row_program.h, 16-byte aligned stores for blocks of 4;
+//   - forward 1:1 rows: the row program of row_program.h, 16-byte aligned stores for blocks of 4; the plain
+//     Copy between distinct surfaces moves its rows whole instead (the same bytes);
 //   - mirrored or leftward 1:1 rows: one pixel at a time in each rectangle's own direction;
 //   - scaled blits: one pixel at a time over the portable frame's clipped rectangle and samplers.
 // Clipping is the portable frame's (64-bit sums, once per blit).
@@ -18,6 +19,7 @@
 //     written where w is not 0 and, with a test, only where the test passed.
 
 #include <cstdint>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -350,6 +352,17 @@ template <class Op, KernelVariant V> void UnscaledKernel(CQorvuSurface& dst)
     }
     const int64_t sRowStep = plan.sdy * sp, dRowStep = plan.ddy * dp;
 
+    if constexpr (std::is_same_v<Op, CopyOp> && !V.tint && V.depth == DepthMode::None) {
+        // The plain copy between distinct surfaces moves whole rows: 16-byte blocks would give the same bytes
+        // at a fraction of the library move's speed on short rows.
+        if (&src != &dst && plan.sdx == 1 && plan.ddx == 1) {
+            if (n >= 4 && reinterpret_cast<uintptr_t>(row.d) % 4 != 0) {
+                return; // as the blocked walk
+            }
+            blit_frame::MoveRows(row.s, row.d, n, rows, sRowStep, dRowStep);
+            return;
+        }
+    }
     if (plan.sdx < 0 || plan.ddx < 0) {
         for (int64_t j = 0; j < rows; ++j, row.Move(sRowStep, dRowStep)) {
             C c = row;

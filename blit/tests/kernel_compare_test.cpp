@@ -204,4 +204,65 @@ TEST_F(KernelCompareTest, EveryFilledSlotMatchesTheModelOfItsLevel)
     EXPECT_EQ(sse2Slots, sse2 ? 960 : 0);
 }
 
+// Plain copies between distinct surfaces move whole rows, and rows that lie end to end in both planes as one
+// block: those cases against the model, at both levels, with the guards checked for a move past the planes.
+struct RowMoveCase {
+    int32_t srcW, srcH, dstW, dstH; // surfaces
+    int32_t srcX, srcY, dstX, dstY, w, h;
+};
+
+constexpr RowMoveCase kRowMoveCases[] = {
+    {32, 8, 32, 8, 0, 0, 0, 0, 32, 8},          // whole surface onto one of its size: one block
+    {32, 8, 32, 8, 0, 0, 0, 0, 32, -8},         // upward: row by row
+    {32, 8, 32, 8, 0, 2, 0, 0, 32, 10},         // source rows run out: clipped before the block move
+    {32, 8, 32, 8, 0, 0, 0, -3, 32, 8},         // destination starts above its plane
+    {30, 8, 30, 8, 0, 0, 0, 0, 30, 8},          // pitch 32: rows of 30 are not end to end
+    {30, 8, 30, 8, 0, 0, 0, 0, 32, 8},          // the padding columns count as inside: rows of 32
+    {32, 8, 64, 8, 0, 0, 32, 0, 32, 8},         // destination rows apart
+    {64, 8, 32, 8, 32, 0, 0, 0, 40, 8},         // source rows apart, clipped on the right of the destination
+    {4, 1, 4, 1, 0, 0, 0, 0, 4, 1},             // one row
+    {3, 5, 3, 5, 0, 0, 0, 0, 3, 5},             // narrow rows
+    {256, 256, 256, 256, 0, 0, 0, 0, 256, 256}, // the benchmark's case
+};
+
+TEST_F(KernelCompareTest, PlainCopiesBetweenSurfacesMatchTheModel)
+{
+    const bool sse2 = DetectSimdLevel();
+    for (bool sse2Level : {false, true}) {
+        if (sse2Level && !sse2) {
+            continue;
+        }
+        ForcePortableKernels(!sse2Level);
+        for (const RowMoveCase& c : kRowMoveCases) {
+            Random r(uint32_t(c.srcW * 131 + c.dstW * 7 + c.h));
+            CQorvuSurface kernelSrc, kernelDst, modelSrc, modelDst;
+            blit_test::MakeRandomSurface(&kernelSrc, r, c.srcW, c.srcH, false, 4);
+            blit_test::MakeRandomSurface(&kernelDst, r, c.dstW, c.dstH, false, 8);
+            modelSrc.AllocPlanes(c.srcW, c.srcH, false, blit_test::TestAllocator());
+            modelDst.AllocPlanes(c.dstW, c.dstH, false, blit_test::TestAllocator());
+            blit_test::CopyBlock(kernelSrc, &modelSrc);
+            blit_test::CopyBlock(kernelDst, &modelDst);
+            BlitDesc desc;
+            desc.srcX = c.srcX;
+            desc.srcY = c.srcY;
+            desc.dstX = c.dstX;
+            desc.dstY = c.dstY;
+            desc.srcW = desc.dstW = c.w;
+            desc.srcH = desc.dstH = c.h;
+            BlitDesc modelDesc = desc;
+            desc.source = &kernelSrc;
+            modelDesc.source = &modelSrc;
+            BlitDispatch(desc, &kernelDst);
+            ASSERT_EQ(reference::ReferenceBlit(modelDesc, &modelDst,
+                                               sse2Level ? reference::ReferenceLevel::Sse2
+                                                         : reference::ReferenceLevel::Portable),
+                      reference::ReferenceResult::Ran);
+            EXPECT_EQ(blit_test::BlockOf(kernelDst), blit_test::BlockOf(modelDst))
+                << (sse2Level ? "SSE2 " : "portable ") << c.srcW << "x" << c.srcH << " onto " << c.dstW << "x" << c.dstH
+                << ", " << c.w << "x" << c.h;
+            EXPECT_TRUE(blit_test::GuardsIntact());
+        }
+    }
+}
+
 } // namespace
