@@ -314,6 +314,29 @@ TEST_F(WidgetDataTest, LoadingScreenIsShownSteppedAndHidden)
     EXPECT_EQ(view->m_sprite, nullptr);
 }
 
+TEST_F(WidgetDataTest, LoadingScreenShownTwiceKeepsItsArena)
+{
+    // The arena holds one panel and one effect surface: a show over a show must give the first back.
+    ASSERT_EQ(CreateLoadingView(ovgl::GetMemoryArena(6)), 1);
+    LoadLoadingImages();
+    CViewLoading* view = GetLoadingView();
+    // The panel's surfaces from their allocator, as in the running program (the sheets loaded above are not).
+    InstallSurfaceAllocatorCalls(
+        {[](ovgl::IMemoryAllocator* allocator, size_t bytes) { return allocator->Alloc(bytes, &ovgl::kProgramRecord); },
+         [](ovgl::IMemoryAllocator* allocator, void* block) { allocator->Free(block); }});
+    for (int round = 0; round < 3; ++round) {
+        ShowLoadingScreen();
+        ShowLoadingScreen();
+        ASSERT_NE(view->m_sprite, nullptr);
+        EXPECT_NE(view->m_sprite->m_desc.source, nullptr) << round;
+        EXPECT_NE(view->m_effectSurface, nullptr) << round;
+        HideLoadingScreen();
+        HideLoadingScreen(); // a second hide ends no level below 0
+        EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
+    }
+    ResetSurfaceAllocatorCalls();
+}
+
 TEST_F(WidgetDataTest, LoadingScreenWithoutTheViewDoesNothing)
 {
     ASSERT_EQ(GetLoadingView(), nullptr);

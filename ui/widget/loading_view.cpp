@@ -67,6 +67,11 @@ void CViewLoading::ReleaseSprite()
 
 void CViewLoading::Setup(ovgl::IMemoryAllocator* allocator)
 {
+    // A show without its hide: the arena holds one panel, so the first one's surfaces go back first.
+    if (m_sprite != nullptr || m_effectSurface != nullptr) {
+        DetachSprites();
+        ReleaseSprite();
+    }
     m_arena = allocator;
     m_allocator = allocator;
     m_panelX = GetLogicalScreenWidth() - kLoadingShownWidth;
