@@ -220,7 +220,7 @@ TEST_F(WidgetDataTest, BarWithNumberShowsTheValueInDigitsAndSegments)
     EXPECT_FALSE(gauge.m_number.digitSprites[2].IsVisible());
     gauge.SetVisible(1);
     EXPECT_TRUE(gauge.m_number.digitSprites[2].IsVisible());
-    gauge.SetBarPriority(500);
+    gauge.SetPriority(500);
     EXPECT_EQ(gauge.GetPriority(), 500u);
     EXPECT_EQ(gauge.m_bar.m_segmentSprites[3].m_priority, 501u);
     gauge.ReleaseSprite();

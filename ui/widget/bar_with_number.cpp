@@ -274,9 +274,9 @@ void CBarWithNumber::SetValue(int32_t value)
     m_value = value;
 }
 
-void CBarWithNumber::SetBarPriority(uint32_t priority)
+void CBarWithNumber::SetPriority(uint32_t priority)
 {
-    SetPriority(priority);
+    CView::SetPriority(priority);
     BarSegments::SetPriority(m_bar, priority + 1);
     m_number.SetPriority(priority + 2);
 }

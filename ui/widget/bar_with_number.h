@@ -59,7 +59,8 @@ public:
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
     virtual void SetValue(int32_t value);
-    virtual void SetBarPriority(uint32_t priority);
+    // Hides CView::SetPriority: the segments and digits follow the view (+1, +2).
+    void SetPriority(uint32_t priority);
 
     GaugeBar m_bar;
     NumberDisplay m_number;
