@@ -23,6 +23,7 @@
 #include "ui/text/glyph_render.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/loading_view.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ public:
         // Lives until the process ends; it also loads the glyph font.
         return ::CreateDisplayManager(deviceName, width, height);
     }
+    // Arena 6 is sized for the loading view and its two panel surfaces.
+    void CreateLoadingView() override { ::CreateLoadingView(ovgl::GetMemoryArena(6)); }
+    void UpdateLoadingView() override { LoadLoadingImages(); }
+    void ShowLoadingScreen() override { ::ShowLoadingScreen(); }
+    void HideLoadingScreen() override { ::HideLoadingScreen(); }
     void CreateResourcePreloadTable() override { ::CreateResourcePreloadTable(); }
     void CreateMessageManager() override
     {

@@ -20,6 +20,7 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/widget/loading_view.h"
 #include "world/random.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
@@ -97,8 +98,8 @@ void FillPlatformHooks()
 {
     ShellHooks shell;
     // The shell's sound, online and input seams wait for those subsystems: every one is null.
-    // A file wait keeps the window alive by stepping frames (the loading screen's step joins later).
-    shell.fileWaitStep = [] { FrameStep(); };
+    // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
+    shell.fileWaitStep = &StepLoadingScreen;
     InstallShellHooks(shell);
 }
 

@@ -160,19 +160,130 @@ Gt4vImage DrawFacePlaceholder(int w, int h)
     return image;
 }
 
+// "LOADING" in 5 x 7 block letters, one row of bits a line, high bit left.
+constexpr uint8_t kLoadingLetters[7][7] = {
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, // L
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // O
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // A
+    {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}, // D
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // I
+    {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}, // N
+    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}, // G
+};
+constexpr int kLetterCell = 6;  // pixels per letter dot
+constexpr int kLetterStep = 38; // 5 dots and a gap
+
+// Whether the title's letter dot covers the pixel (the word is centred in 280 x 80).
+bool IsTitleDot(int x, int y)
+{
+    const int left = (280 - (7 * kLetterStep - 8)) / 2;
+    const int top = (80 - 7 * kLetterCell) / 2;
+    const int lx = x - left;
+    const int ly = y - top;
+    if (lx < 0 || ly < 0 || ly >= 7 * kLetterCell) {
+        return false;
+    }
+    const int letter = lx / kLetterStep;
+    const int col = (lx % kLetterStep) / kLetterCell;
+    if (letter >= 7 || col >= 5) {
+        return false;
+    }
+    return (kLoadingLetters[letter][ly / kLetterCell] >> (4 - col) & 1) != 0;
+}
+
+// Pale parchment letters, lighter at the top, with a dark edge so they read on the band glow.
+Gt4vImage DrawLoadingTitle()
+{
+    Gt4vImage image(280, 80);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 280; ++x) {
+            if (IsTitleDot(x, y)) {
+                const int shade = 255 - (y - 19) * 2;
+                image.At(x, y) = 0xFF000000u | uint32_t(shade) << 16 | uint32_t(shade * 9 / 10) << 8 |
+                                 uint32_t(shade * 7 / 10);
+            } else if (IsTitleDot(x - 1, y - 1) || IsTitleDot(x + 1, y + 1) || IsTitleDot(x - 1, y + 1) ||
+                       IsTitleDot(x + 1, y - 1)) {
+                image.At(x, y) = 0xC0201408u;
+            }
+        }
+    }
+    return image;
+}
+
+// A warm haze around the letters: the alpha falls off with the distance to the nearest dot.
+Gt4vImage DrawLoadingTitleGlow()
+{
+    Gt4vImage image(280, 80);
+    constexpr int kReach = 6;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 280; ++x) {
+            int best = kReach * kReach + 1;
+            for (int dy = -kReach; dy <= kReach; ++dy) {
+                for (int dx = -kReach; dx <= kReach; ++dx) {
+                    if (dx * dx + dy * dy < best && IsTitleDot(x + dx, y + dy)) {
+                        best = dx * dx + dy * dy;
+                    }
+                }
+            }
+            if (best <= kReach * kReach) {
+                const int a = 255 - best * 255 / (kReach * kReach + 1);
+                image.At(x, y) = uint32_t(a) << 24 | 0xFFC060u;
+            }
+        }
+    }
+    return image;
+}
+
+// A soft diagonal streak of light, brightest along the square's rising diagonal.
+Gt4vImage DrawLoadingHighlight()
+{
+    Gt4vImage image(188, 188);
+    for (int y = 0; y < 188; ++y) {
+        for (int x = 0; x < 188; ++x) {
+            const double d = std::abs((x - 94) + (y - 94)) / std::sqrt(2.0); // from the streak's axis
+            const double along = std::hypot(x - 94.0, y - 94.0) / 133.0;
+            const double a = std::max(0.0, 1.0 - d / 24.0) * std::max(0.0, 1.0 - along);
+            if (a > 0) {
+                image.At(x, y) = uint32_t(a * 200) << 24 | 0xFFF0D0u;
+            }
+        }
+    }
+    return image;
+}
+
+// A band of amber light behind the title, fading toward its ends and edges.
+Gt4vImage DrawLoadingBandGlow()
+{
+    Gt4vImage image(584, 92);
+    for (int y = 0; y < 92; ++y) {
+        for (int x = 0; x < 584; ++x) {
+            const double u = (x + 0.5) / 584 * 2 - 1;
+            const double v = (y + 0.5) / 92 * 2 - 1;
+            const double a = std::max(0.0, 1.0 - u * u) * std::max(0.0, 1.0 - v * v * v * v);
+            image.At(x, y) = uint32_t(a * 230) << 24 | 0xD08A30u;
+        }
+    }
+    return image;
+}
+
 struct Placed {
     int index;
     Rect rect;
 };
 
-// Shelf packing into one sheet of kSheetWidth, rows top-down.
+// Shelf packing into one sheet of kSheetWidth (or the widest picture), rows top-down.
 Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& placed)
 {
+    // A picture wider than the usual sheet widens its sheet.
+    int sheetWidth = kSheetWidth;
+    for (auto& [index, image] : pictures) {
+        sheetWidth = std::max(sheetWidth, int(NextPowerOfTwo(image.width)));
+    }
     int x = 0;
     int y = 0;
     int shelf = 0;
     for (auto& [index, image] : pictures) {
-        if (x + image.width > kSheetWidth) {
+        if (x + image.width > sheetWidth) {
             x = 0;
             y += shelf;
             shelf = 0;
@@ -181,7 +292,7 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
         x += image.width;
         shelf = std::max(shelf, image.height);
     }
-    Gt4vImage sheet(kSheetWidth, NextPowerOfTwo(std::max(y + shelf, 1)));
+    Gt4vImage sheet(sheetWidth, NextPowerOfTwo(std::max(y + shelf, 1)));
     if (pictures.empty()) {
         return Gt4vImage(1, 1);
     }
@@ -241,6 +352,10 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     }
     drawn.emplace(kImageSmallFacePlaceholder, DrawFacePlaceholder(90, 128));
     drawn.emplace(kImageLargeFacePlaceholder, DrawFacePlaceholder(360, 512));
+    drawn.emplace(kImageLoadingTitle, DrawLoadingTitle());
+    drawn.emplace(kImageLoadingTitleGlow, DrawLoadingTitleGlow());
+    drawn.emplace(kImageLoadingHighlight, DrawLoadingHighlight());
+    drawn.emplace(kImageLoadingBandGlow, DrawLoadingBandGlow());
 
     std::map<int, std::vector<uint8_t>> archives;
     for (const ImageSetRow& set : kImageSets) {

@@ -30,5 +30,10 @@ constexpr int kImageFirstMarker = 222;   // seven frames
 constexpr int kImageFirstCityArea = 229; // + city index
 constexpr int kImageSmallFacePlaceholder = 1317;
 constexpr int kImageLargeFacePlaceholder = 1318;
+// The loading panel: title, title glow, sweeping highlight and band glow.
+constexpr int kImageLoadingTitle = 1320;
+constexpr int kImageLoadingTitleGlow = 1321;
+constexpr int kImageLoadingHighlight = 1322;
+constexpr int kImageLoadingBandGlow = 1324;
 
 } // namespace qvtool

@@ -1,0 +1,363 @@
+// The gauge bar with number and the loading screen over the default data set.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/display_checks.h"
+#include "platform/resources/file_wait.h"
+#include "platform/resources/resource_pack.h"
+#include "ui/image/digit_strips.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/widget/bar_with_number.h"
+#include "ui/widget/loading_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Resource packs, preloads, work buffers, image sets and the loading view.
+constexpr int kArenas[] = {0, 1, 2, 3, 6};
+constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 0x168000};
+constexpr int kPlaceholderSet = 88; // holds the face placeholder 1317 (90 x 128)
+constexpr int kSegmentPicture = 1317;
+constexpr int kSegmentHeight = 128;
+
+class WidgetDataTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        ResetFileWait();
+        ResetUiHooks();
+        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+        m_folder = std::string(QV_DATA_DIR) + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_NE(MakeDisplay(), nullptr);
+    }
+    void TearDown() override
+    {
+        ResetLoadingView();
+        FreeDigitStrips();
+        ResetImageSetCache();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        DisplayTest::TearDown();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
+        }
+    }
+
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    std::string m_folder;
+    ImageSetCache m_cache;
+};
+
+// --- Gauge bar ------------------------------------------------------------------------------------
+
+TEST_F(WidgetDataTest, BarSegmentsFollowTheValueOverTheRange)
+{
+    ASSERT_EQ(LoadImageSet(kPlaceholderSet), 1);
+    struct Case {
+        int length, segmentWidth, maximum, value, direction;
+        int segments, full, partial; // partial: width of the last shown segment, 0 none
+    };
+    const Case cases[] = {
+        {100, 8, 50, 25, 1, 13, 6, 2},        // 50 pixels: six full and 2 more
+        {100, 8, 50, 50, 1, 13, 12, 4},       // a full bar ends on a 4-pixel segment
+        {100, 8, 50, 0, 1, 13, 0, 0},         // empty
+        {100, 8, 50, 80, 1, 13, 12, 4},       // past the maximum: a full bar, never past its length
+        {100, 8, 50, -7, 1, 13, 0, 0},        // negative: nothing
+        {100, 8, 0, 25, 1, 13, 0, 0},         // maximum 0: never a segment
+        {64, 16, 4, 3, 1, 4, 2, 16},          // 48 pixels: the third segment is exactly full
+        {100, 8, 50, 25, 0, 13, 6, 2},        // leftward
+        {7, 10, 1000000, 999999, 1, 1, 0, 6}, // wide values do not overflow: 6.99 pixels
+    };
+    for (const Case& c : cases) {
+        GaugeBar bar;
+        bar.Reset();
+        ASSERT_EQ(BarSegments::Create(bar, 200, 20, kSegmentPicture, c.segmentWidth, c.length, c.maximum, 50, nullptr,
+                                      ovgl::GetRootAllocator()),
+                  1);
+        bar.m_direction = c.direction;
+        ASSERT_EQ(bar.m_segmentCount, c.segments);
+        BarSegments::SetValue(bar, c.value, 1.0f);
+        int full = 0;
+        int partial = 0;
+        for (int i = 0; i < bar.m_segmentCount; ++i) {
+            const CQorvuSprite& s = bar.m_segmentSprites[i];
+            if (!s.IsVisible()) {
+                continue;
+            }
+            EXPECT_EQ(s.m_y, 20);
+            if (s.m_desc.source == bar.m_sheetSurface) {
+                ++full;
+                EXPECT_EQ(s.m_w, c.segmentWidth);
+            } else {
+                EXPECT_EQ(s.m_desc.source, bar.m_cutSegmentSurface);
+                partial = s.m_w;
+            }
+            // Rightward from x, or leftward ending at x, a partial one flush with the previous segment.
+            const int expectedX = c.direction != 0 ? 200 + i * c.segmentWidth : 200 - i * c.segmentWidth - s.m_w;
+            EXPECT_EQ(s.m_x, expectedX) << c.value << " segment " << i;
+        }
+        EXPECT_EQ(full, c.full) << c.length << "/" << c.maximum << " value " << c.value;
+        EXPECT_EQ(partial, c.partial) << c.length << "/" << c.maximum << " value " << c.value;
+        BarSegments::Release(bar);
+        EXPECT_EQ(bar.m_built, 0);
+        EXPECT_EQ(bar.m_segmentSprites, nullptr);
+    }
+}
+
+TEST_F(WidgetDataTest, BarSegmentsEaseAndRefuseBadRanges)
+{
+    ASSERT_EQ(LoadImageSet(kPlaceholderSet), 1);
+    GaugeBar bar;
+    bar.Reset();
+    ASSERT_EQ(BarSegments::Create(bar, 0, 0, kSegmentPicture, 10, 100, 100, 50, nullptr, ovgl::GetRootAllocator()), 1);
+    // The displayed value starts full and eases a quarter of the way each step.
+    const float expected[] = {75.0f, 56.25f, 42.1875f};
+    const int pixels[] = {75, 56, 42};
+    for (int k = 0; k < 3; ++k) {
+        BarSegments::SetValue(bar, 0, 0.25f);
+        EXPECT_FLOAT_EQ(bar.m_displayedValue, expected[k]);
+        int shown = 0;
+        for (int i = 0; i < bar.m_segmentCount; ++i) {
+            shown += bar.m_segmentSprites[i].IsVisible() ? bar.m_segmentSprites[i].m_w : 0;
+        }
+        EXPECT_EQ(shown, pixels[k]);
+    }
+    EXPECT_EQ(bar.m_targetValue, 0);
+    // Shown 0 keeps laid-out segments hidden until shown again.
+    BarSegments::SetShown(bar, 0);
+    BarSegments::SetValue(bar, 100, 1.0f);
+    EXPECT_FALSE(bar.m_segmentSprites[0].IsVisible());
+    BarSegments::SetVisible(bar, 1);
+    BarSegments::SetValue(bar, 100, 1.0f);
+    EXPECT_TRUE(bar.m_segmentSprites[9].IsVisible());
+    EXPECT_EQ(BarSegments::ValueToPixels(bar, 30), 30u);
+    BarSegments::Release(bar);
+
+    struct Bad {
+        int segmentWidth, length, maximum, picture;
+        ovgl::IMemoryAllocator* allocator;
+    };
+    const Bad bad[] = {
+        {0, 100, 50, kSegmentPicture, ovgl::GetRootAllocator()},  // zero segment width
+        {-4, 100, 50, kSegmentPicture, ovgl::GetRootAllocator()}, // negative width
+        {8, 100, -1, kSegmentPicture, ovgl::GetRootAllocator()},  // negative maximum
+        {8, 0, 50, kSegmentPicture, ovgl::GetRootAllocator()},    // no length
+        {8, 100, 50, 1319, ovgl::GetRootAllocator()},             // a picture no loaded set holds
+        {8, 100, 50, kSegmentPicture, nullptr},
+    };
+    for (const Bad& b : bad) {
+        GaugeBar refused;
+        refused.Reset();
+        EXPECT_EQ(
+            BarSegments::Create(refused, 0, 0, b.picture, b.segmentWidth, b.length, b.maximum, 1, nullptr, b.allocator),
+            0);
+        EXPECT_EQ(refused.m_built, 0);
+        EXPECT_EQ(refused.m_segmentSprites, nullptr);
+        EXPECT_EQ(refused.m_cutSegmentSurface, nullptr);
+        BarSegments::SetValue(refused, 10, 1.0f); // inactive: nothing to lay out
+        EXPECT_EQ(BarSegments::ValueToPixels(refused, 10), 0u);
+    }
+}
+
+TEST_F(WidgetDataTest, BarWithNumberShowsTheValueInDigitsAndSegments)
+{
+    ASSERT_EQ(LoadImageSet(kPlaceholderSet), 1);
+    SetDigitStripAllocator(ovgl::GetRootAllocator());
+    ASSERT_EQ(LoadDigitStrips(), 1);
+    BarWithNumberSetup setup{
+        kSegmentPicture,         8, 100, 50, 10, 4, 1, 2, 150, 4, 3, nullptr, 77, Rect{20, 30, 200, 40}, -1, 100,
+        ovgl::GetRootAllocator()};
+    CBarWithNumber gauge;
+    ASSERT_EQ(gauge.Build(setup), 1);
+    EXPECT_EQ(gauge.m_sprite, nullptr); // no frame picture
+    EXPECT_EQ(gauge.m_id, 77);
+    EXPECT_EQ(gauge.m_value, 0);
+    EXPECT_EQ(gauge.m_bar.m_segmentSprites[0].m_priority, 101u);
+    EXPECT_EQ(gauge.m_number.digitSprites[0].m_priority, 102u);
+    struct Case {
+        int value;
+        const char* digits; // the three digit sprites, '-' hidden
+        int filled;
+    };
+    const Case cases[] = {{0, "--0", 0}, {25, "-25", 50}, {50, "-50", 100}, {123, "123", 100}};
+    for (const Case& c : cases) {
+        gauge.SetValue(c.value);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(gauge.m_number.digitSprites[j].IsVisible(), c.digits[j] != '-') << c.value << " digit " << j;
+        }
+        int filled = 0;
+        for (int i = 0; i < gauge.m_bar.m_segmentCount; ++i) {
+            const CQorvuSprite& s = gauge.m_bar.m_segmentSprites[i];
+            filled += s.IsVisible() ? s.m_w : 0;
+            EXPECT_EQ(s.m_parent, &gauge);
+        }
+        EXPECT_EQ(filled, c.filled) << c.value;
+    }
+    gauge.SetVisible(0);
+    EXPECT_FALSE(gauge.m_bar.m_segmentSprites[0].IsVisible());
+    EXPECT_FALSE(gauge.m_number.digitSprites[2].IsVisible());
+    gauge.SetVisible(1);
+    EXPECT_TRUE(gauge.m_number.digitSprites[2].IsVisible());
+    gauge.SetPriority(500);
+    EXPECT_EQ(gauge.GetPriority(), 500u);
+    EXPECT_EQ(gauge.m_bar.m_segmentSprites[3].m_priority, 501u);
+    gauge.ReleaseSprite();
+    EXPECT_EQ(gauge.m_bar.m_built, 0);
+    EXPECT_EQ(gauge.m_number.built, 0);
+
+    // With a frame picture the view shows it in its own sprite.
+    CBarWithNumber framed;
+    setup.frameImage = kSegmentPicture;
+    setup.rect = Rect{0, 0, 60, 20};
+    ASSERT_EQ(framed.Build(setup), 1);
+    ASSERT_NE(framed.m_sprite, nullptr);
+    EXPECT_EQ(framed.m_sprite->m_desc.srcW, 60);
+    EXPECT_NE(framed.m_sprite->GetManager(), nullptr);
+    framed.ReleaseSprite();
+
+    // No allocator: nothing is built. A bar that cannot be made leaves only the number.
+    CBarWithNumber refused;
+    setup.allocator = nullptr;
+    EXPECT_EQ(refused.Build(setup), 0);
+    EXPECT_EQ(refused.m_number.built, 0);
+    CBarWithNumber numberOnly;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.frameImage = -1;
+    setup.maximum = -5;
+    ASSERT_EQ(numberOnly.Build(setup), 1);
+    EXPECT_EQ(numberOnly.m_bar.m_built, 0);
+    numberOnly.SetValue(7); // the inactive bar is left alone
+    EXPECT_TRUE(numberOnly.m_number.digitSprites[2].IsVisible());
+    numberOnly.ReleaseSprite();
+}
+
+// --- Loading screen --------------------------------------------------------------------------------
+
+uint32_t PanelAt(const CViewLoading& view, int x, int y)
+{
+    const CQorvuSurface* panel = view.m_sprite->m_desc.source;
+    return panel->Pixels()[y * panel->Pitch() + x];
+}
+
+TEST_F(WidgetDataTest, LoadingScreenIsShownSteppedAndHidden)
+{
+    ASSERT_EQ(CreateLoadingView(ovgl::GetMemoryArena(6)), 1);
+    LoadLoadingImages();
+    ASSERT_TRUE(IsImageSetLoaded(kLoadingImageSet));
+    Rect title{};
+    ASSERT_NE(FindImageRect(kLoadingTitleImage, &title), nullptr);
+    EXPECT_EQ(title.w, 280);
+    CViewLoading* view = GetLoadingView();
+    ShowLoadingScreen();
+    ASSERT_NE(view->m_sprite, nullptr);
+    EXPECT_EQ(view->m_id, kLoadingViewId);
+    EXPECT_EQ(view->m_x, GetLogicalScreenWidth() - 747);
+    EXPECT_EQ(view->m_y, GetLogicalScreenHeight() - 164);
+    EXPECT_TRUE(view->IsVisible());
+    EXPECT_NE(view->m_sprite->GetManager(), nullptr);
+    CQorvuScreenEffect& effect = GetTopScreen()->GetScreenEffect(0);
+    EXPECT_EQ(effect.m_targetLevel, 255);
+    EXPECT_EQ(effect.m_kind, 0);
+    EXPECT_EQ(PanelAt(*view, 5, 5), 0xFF000000u);
+
+    StepLoadingScreen();
+    EXPECT_LE(view->m_frame, 90u);
+    EXPECT_EQ(PanelAt(*view, 900, 10), 0xFF000000u); // nothing drawn in the top right corner
+
+    // A point of the band glow outside the title and the highlights: black until the glow rises.
+    view->DrawPanel(80);
+    const uint32_t dark = PanelAt(*view, 250, 95);
+    view->DrawPanel(43);
+    const uint32_t lit = PanelAt(*view, 250, 95);
+    EXPECT_EQ(dark, 0xFF000000u);
+    EXPECT_NE(lit, 0xFF000000u);
+    EXPECT_GT((lit >> 16) & 0xFF, lit & 0xFF); // amber: more red than blue
+    // The title's letters are drawn at every frame: some pixel of the title row is bright.
+    int bright = 0;
+    for (int x = 340; x < 620; ++x) {
+        bright += ((PanelAt(*view, x, 95) >> 16) & 0xFF) > 150 ? 1 : 0;
+    }
+    EXPECT_GT(bright, 20);
+
+    HideLoadingScreen();
+    EXPECT_EQ(view->m_sprite, nullptr);
+    EXPECT_EQ(view->m_effectSurface, nullptr);
+    EXPECT_EQ(view->m_arena, nullptr);
+    EXPECT_FALSE(view->IsVisible());
+    // Shown again after a hide: the pair repeats.
+    ShowLoadingScreen();
+    ASSERT_NE(view->m_sprite, nullptr);
+    StepLoadingScreen();
+    HideLoadingScreen();
+    EXPECT_EQ(view->m_sprite, nullptr);
+}
+
+TEST_F(WidgetDataTest, LoadingScreenShownTwiceKeepsItsArena)
+{
+    // The arena holds one panel and one effect surface: a show over a show must give the first back.
+    ASSERT_EQ(CreateLoadingView(ovgl::GetMemoryArena(6)), 1);
+    LoadLoadingImages();
+    CViewLoading* view = GetLoadingView();
+    // The panel's surfaces from their allocator, as in the running program (the sheets loaded above are not).
+    InstallSurfaceAllocatorCalls(
+        {[](ovgl::IMemoryAllocator* allocator, size_t bytes) { return allocator->Alloc(bytes, &ovgl::kProgramRecord); },
+         [](ovgl::IMemoryAllocator* allocator, void* block) { allocator->Free(block); }});
+    for (int round = 0; round < 3; ++round) {
+        ShowLoadingScreen();
+        ShowLoadingScreen();
+        ASSERT_NE(view->m_sprite, nullptr);
+        EXPECT_NE(view->m_sprite->m_desc.source, nullptr) << round;
+        EXPECT_NE(view->m_effectSurface, nullptr) << round;
+        HideLoadingScreen();
+        HideLoadingScreen(); // a second hide ends no level below 0
+        EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
+    }
+    ResetSurfaceAllocatorCalls();
+}
+
+TEST_F(WidgetDataTest, LoadingScreenWithoutTheViewDoesNothing)
+{
+    ASSERT_EQ(GetLoadingView(), nullptr);
+    ShowLoadingScreen();
+    LoadLoadingImages();
+    EXPECT_FALSE(IsImageSetLoaded(kLoadingImageSet));
+    StepLoadingScreen(); // one plain frame step
+    HideLoadingScreen();
+    EXPECT_EQ(CreateLoadingView(nullptr), 0);
+    EXPECT_EQ(GetLoadingView(), nullptr);
+}
+
+TEST(LoadingFrames, TheCycleRunsAtThirtyFramesASecond)
+{
+    const struct {
+        uint32_t ms, frame;
+    } cases[] = {
+        {0, 0}, {33, 0}, {34, 1}, {1000, 30}, {3000, 90}, {3034, 0}, {0xFFFFFFFFu, (0xFFFFFFFFu * 30u / 1000u) % 91}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadingFrameAt(c.ms), c.frame) << c.ms;
+    }
+}
+
+} // namespace
