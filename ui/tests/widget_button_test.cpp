@@ -21,6 +21,7 @@
 #include "ui/view/window.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/scalable_button.h"
 #include "ui/widget/str_button.h"
 
 namespace {
@@ -242,6 +243,36 @@ TEST_F(WidgetButtonTest, NarrationsAreCutAndClearedOnLeave)
     EXPECT_TRUE(m_windowView.narrations.empty());
     m_windowView.RemoveChild(&nar);
     m_windowView.Close();
+}
+
+TEST_F(WidgetButtonTest, ScalableButtonsShowOneSheetRowPerStateAtAnySize)
+{
+    CScalableButton refused;
+    EXPECT_EQ(refused.Create(nullptr, FieldPoint{0, 0}, 101, Rect{0, 0, 10, 10}, m_looks[0], nullptr), 0);
+    EXPECT_EQ(refused.m_sprite, nullptr);
+    EXPECT_EQ(refused.m_w, 0) << "unplaced";
+
+    CQorvuSurface* sheet = SolidSurface(40, 100, 0xFF112233);
+    CScalableButton b;
+    ASSERT_EQ(b.Create(ovgl::GetRootAllocator(), FieldPoint{4, 2}, 101, Rect{0, 0, 20, 10}, sheet, nullptr), 1);
+    EXPECT_EQ(b.m_id, CScalableButton::kViewId);
+    EXPECT_TRUE(b.HasFlags(ViewFlags::kVisible | ViewFlags::kTakesInput | ViewFlags::kEnabled));
+    const int rows[6] = {0, 1, 2, 2, 3, 3};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(b.m_stateRects[i].y, 2 + rows[i] * 10) << i;
+        EXPECT_EQ(b.m_stateRects[i].x, 4);
+    }
+    b.m_flags |= ViewFlags::kHovered;
+    b.Refresh();
+    EXPECT_EQ(b.m_sprite->m_desc.srcY, 12);
+    b.ResizeWH(60, 30);
+    EXPECT_EQ(b.m_w, 60);
+    EXPECT_EQ(b.m_sprite->m_w, 60);
+    EXPECT_EQ(b.m_sprite->m_h, 30);
+    EXPECT_EQ(b.m_sprite->m_desc.srcW, 20) << "the same row, drawn scaled";
+    EXPECT_EQ(b.m_sprite->m_desc.srcH, 10);
+    b.SetSheetOrigin(0, 50);
+    EXPECT_EQ(b.m_sprite->m_desc.srcY, 50 + 30) << "the hover row follows the new size and origin";
 }
 
 // Three members at x 10, 120, 230 in a group of capacity 3.
