@@ -30,5 +30,12 @@ constexpr int kImageFirstMarker = 222;   // seven frames
 constexpr int kImageFirstCityArea = 229; // + city index
 constexpr int kImageSmallFacePlaceholder = 1317;
 constexpr int kImageLargeFacePlaceholder = 1318;
+// The standard button pictures: the plate frame (9 pieces), the text-button frames (four states of
+// three pieces), the dialog's accept and cancel buttons (four looks) and its help button (three).
+constexpr int kImagePlateFrameFirst = 783;
+constexpr int kImageTextButtonFrames = 350;
+constexpr int kImageOkButton = 828;
+constexpr int kImageCancelButton = 843;
+constexpr int kImageHelpButton = 825;
 
 } // namespace qvtool
