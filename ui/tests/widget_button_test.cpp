@@ -245,6 +245,17 @@ TEST_F(WidgetButtonTest, NarrationsAreCutAndClearedOnLeave)
     m_windowView.Close();
 }
 
+TEST_F(WidgetButtonTest, BalloonTextsAreCutAndANullKeepsTheText)
+{
+    CQorvuBalloonButton b;
+    const std::string longText(300, 'b');
+    b.SetBalloonText(longText.c_str());
+    EXPECT_EQ(std::strlen(b.m_balloonText), 255u);
+    b.SetBalloonText("short");
+    b.SetBalloonText(nullptr);
+    EXPECT_STREQ(b.m_balloonText, "short");
+}
+
 TEST_F(WidgetButtonTest, ScalableButtonsShowOneSheetRowPerStateAtAnySize)
 {
     CScalableButton refused;

@@ -7,6 +7,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
 #include "ui/ui_hooks.h"
+#include "ui/widget/balloon_info.h"
 
 CQorvuButton::CQorvuButton()
 {
@@ -178,6 +179,29 @@ void CQorvuNarButton::OnMouseLeave()
 {
     ClearButtonNarration(this);
     CQorvuButton::OnMouseLeave();
+}
+
+void CQorvuBalloonButton::OnMouseLeave()
+{
+    HideBalloonTooltip();
+    CQorvuButton::OnMouseLeave();
+}
+
+void CQorvuBalloonButton::OnMouseMove(const InputMessage& message)
+{
+    if (IsVisible() && TakesInput()) {
+        ShowBalloonTooltip(GetAbsoluteRect(), m_balloonOffsetX, m_balloonOffsetY, m_balloonSide, m_balloonText);
+    }
+    CButton::OnMouseMove(message);
+}
+
+void CQorvuBalloonButton::SetBalloonText(const char* text)
+{
+    if (text == nullptr) {
+        return;
+    }
+    std::strncpy(m_balloonText, text, kBalloonBytes - 1);
+    m_balloonText[kBalloonBytes - 1] = '\0';
 }
 
 void PlaceView(CView* view, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,

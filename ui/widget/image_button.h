@@ -63,6 +63,22 @@ public:
     char m_disabledNarration[kNarrationBytes] = {};
 };
 
+// An image button that shows a balloon tooltip beside itself while the cursor moves over it.
+class CQorvuBalloonButton : public CQorvuButton {
+public:
+    static constexpr int kBalloonBytes = 256;
+
+    void OnMouseLeave() override;
+    void OnMouseMove(const InputMessage& message) override;
+    // At most 255 bytes; null does nothing.
+    void SetBalloonText(const char* text);
+
+    char m_balloonText[kBalloonBytes] = {};
+    int32_t m_balloonOffsetX = 0;
+    int32_t m_balloonOffsetY = 0;
+    int32_t m_balloonSide = 0; // 0 above, 1 below, 2 left, 3 right
+};
+
 // 2 x (enabled ? (down ? 1 : 0) : 2) + (hovered ? 1 : 0), from a button's view flags.
 int ButtonStateOf(uint32_t flags, int down);
 
