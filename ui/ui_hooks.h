@@ -5,6 +5,7 @@
 #include "blit/rect.h"
 
 class CQorvuSprite;
+struct InputMessage;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -27,6 +28,10 @@ struct UiHooks {
         *x = 0;
         *y = 0;
     };
+    // While the battle scene drags its map, the scalable buttons on it pass their mouse moves and
+    // left-button releases on to the scene (the message's number says which).
+    bool (*isBattleMapDragging)() = [] { return false; };
+    void (*forwardBattleMapMouse)(const InputMessage& message) = [](const InputMessage&) {};
     // Fades a linked overlay sprite out over 500 ms, then unlinks and resets it.
     void (*fadeOutOverlaySprite)(CQorvuSprite* sprite) = UnlinkOverlaySprite;
     // Sound: a sound effect by id.

@@ -266,6 +266,105 @@ Gt4vImage DrawLoadingBandGlow()
     return image;
 }
 
+// A bevelled plate: light top-left edge, dark bottom-right edge, 1-pixel dark outline.
+Gt4vImage DrawPlate(int w, int h, uint32_t face, uint32_t light, uint32_t dark)
+{
+    Gt4vImage image(w, h, face);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+                image.At(x, y) = 0xFF1A120C;
+            } else if (x == 1 || y == 1) {
+                image.At(x, y) = light;
+            } else if (x == w - 2 || y == h - 2) {
+                image.At(x, y) = dark;
+            }
+        }
+    }
+    return image;
+}
+
+// The looks of the dialog buttons: normal, hover, down, disabled.
+struct ButtonLook {
+    uint32_t face, light, dark, mark;
+};
+constexpr ButtonLook kButtonLooks[4] = {
+    {0xFF6A4A2C, 0xFFA08058, 0xFF3A2816, 0xFFF0E4C8},
+    {0xFF86603A, 0xFFC0A070, 0xFF4A3420, 0xFFFFF6DC},
+    {0xFF4A3420, 0xFF2A1C10, 0xFF80603C, 0xFFE0D0B0},
+    {0xFF4C4844, 0xFF6C6864, 0xFF302C28, 0xFF8C8884},
+};
+
+enum class ButtonMark { Ring, Cross, Query };
+
+// A dialog button: the plate with its mark (a ring accepts, a cross cancels, a ring and a dot asks for
+// help); pressed looks are drawn one pixel lower and to the right.
+Gt4vImage DrawMarkedButton(int w, int h, const ButtonLook& look, ButtonMark mark, int shift)
+{
+    Gt4vImage image = DrawPlate(w, h, look.face, look.light, look.dark);
+    const double cx = (w - 1) / 2.0 + shift;
+    const double cy = (h - 1) / 2.0 + shift;
+    const double r = std::min(w, h) * 0.28;
+    for (int y = 2; y < h - 2; ++y) {
+        for (int x = 2; x < w - 2; ++x) {
+            const double dx = x - cx;
+            const double dy = y - cy;
+            const double d = std::hypot(dx, dy);
+            bool on = false;
+            if (mark == ButtonMark::Cross) {
+                on = std::abs(dx) <= r && (std::abs(dx - dy) < 2.0 || std::abs(dx + dy) < 2.0);
+            } else {
+                on = std::abs(d - r) < 1.5 || (mark == ButtonMark::Query && d < 2.5);
+            }
+            if (on) {
+                image.At(x, y) = look.mark;
+            }
+        }
+    }
+    return image;
+}
+
+// The nine pieces of the plate frame behind text buttons, 8 x 8 each: corners, edges and the middle.
+void DrawPlateFramePieces(std::map<int, Gt4vImage>& drawn, int first)
+{
+    constexpr int kPiece = 8;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Gt4vImage piece(kPiece, kPiece, 0xFF3C2A1A);
+            for (int y = 0; y < kPiece; ++y) {
+                for (int x = 0; x < kPiece; ++x) {
+                    const bool edgeTop = row == 0 && y < 2;
+                    const bool edgeBottom = row == 2 && y >= kPiece - 2;
+                    const bool edgeLeft = col == 0 && x < 2;
+                    const bool edgeRight = col == 2 && x >= kPiece - 2;
+                    if (edgeTop || edgeLeft) {
+                        piece.At(x, y) = 0xFF8C6A44;
+                    } else if (edgeBottom || edgeRight) {
+                        piece.At(x, y) = 0xFF1A120C;
+                    }
+                }
+            }
+            drawn.emplace(first + row * 3 + col, std::move(piece));
+        }
+    }
+}
+
+// A text button's state frame over the plate: left end, stretched middle, right end (a row of three).
+void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour)
+{
+    constexpr int kHeight = 32;
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage piece(k == 1 ? 8 : 4, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < piece.width; ++x) {
+                const bool rim = y < 2 || y >= kHeight - 2 || (k == 0 && x < 2) || (k == 2 && x >= 2);
+                piece.At(x, y) = rim ? colour : (colour & 0x00FFFFFF) | 0x40000000;
+            }
+        }
+        drawn.emplace(first + k, std::move(piece));
+    }
+}
+
 struct Placed {
     int index;
     Rect rect;
@@ -356,6 +455,17 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     drawn.emplace(kImageLoadingTitleGlow, DrawLoadingTitleGlow());
     drawn.emplace(kImageLoadingHighlight, DrawLoadingHighlight());
     drawn.emplace(kImageLoadingBandGlow, DrawLoadingBandGlow());
+    DrawPlateFramePieces(drawn, kImagePlateFrameFirst);
+    const uint32_t frameColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
+    for (int k = 0; k < 4; ++k) {
+        DrawTextButtonFrame(drawn, kImageTextButtonFrames + 3 * k, frameColours[k]);
+        const int shift = k == 2 ? 1 : 0;
+        drawn.emplace(kImageOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
+        drawn.emplace(kImageCancelButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
+        if (k < 3) {
+            drawn.emplace(kImageHelpButton + k, DrawMarkedButton(48, 48, kButtonLooks[k], ButtonMark::Query, shift));
+        }
+    }
 
     std::map<int, std::vector<uint8_t>> archives;
     for (const ImageSetRow& set : kImageSets) {

@@ -35,5 +35,12 @@ constexpr int kImageLoadingTitle = 1320;
 constexpr int kImageLoadingTitleGlow = 1321;
 constexpr int kImageLoadingHighlight = 1322;
 constexpr int kImageLoadingBandGlow = 1324;
+// The standard button pictures: the plate frame (9 pieces), the text-button frames (four states of
+// three pieces), the dialog's accept and cancel buttons (four looks) and its help button (three).
+constexpr int kImagePlateFrameFirst = 783;
+constexpr int kImageTextButtonFrames = 350;
+constexpr int kImageOkButton = 828;
+constexpr int kImageCancelButton = 843;
+constexpr int kImageHelpButton = 825;
 
 } // namespace qvtool

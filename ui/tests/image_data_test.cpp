@@ -24,6 +24,7 @@
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
+#include "ui/draw/button_images.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -33,6 +34,8 @@
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/str_button.h"
 
 using host::WriteLE32;
 
@@ -157,6 +160,38 @@ TEST_F(ImageDataTest, FindImageRectTakesTheFirstLoadedSetThatHoldsTheIndex)
     EXPECT_EQ(FindImageRect(2459, nullptr), &GetImageSetCache()->sheetArrays[140][0]);
     ASSERT_EQ(LoadImageSet(135), 1);
     EXPECT_EQ(FindImageRect(2459, nullptr), &GetImageSetCache()->sheetArrays[135][0]);
+}
+
+TEST_F(ImageDataTest, TheStandardButtonPicturesComeFromTheDefaultData)
+{
+    OpenDefaultData();
+    MakeCache();
+    for (int set : {2, 3, 4, 5, 80, 83}) { // text-button frames, the plate frame, the dialog buttons
+        ASSERT_EQ(LoadImageSet(set), 1) << set;
+    }
+    // The dialog's accept button: four distinct looks, disabled in both of its states.
+    CQorvuButton ok;
+    ApplyButtonImageSet(828, &ok);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(ok.m_stateSurfaces[i], nullptr) << i;
+        EXPECT_EQ(ok.m_stateRects[i].w, 76) << i;
+        EXPECT_EQ(ok.m_stateRects[i].h, 56) << i;
+    }
+    EXPECT_EQ(ok.m_stateRects[2].x, ok.m_stateRects[3].x);
+    EXPECT_NE(ok.m_stateRects[0].x, ok.m_stateRects[1].x);
+
+    // A text button on the frame group: the plate at the corners, the state frame from x 5.
+    CQorvuStrButton text;
+    text.Create(ovgl::GetRootAllocator(), 1, 101, nullptr, Rect{0, 0, 80, 32});
+    ApplyStrButtonImageSet(350, &text);
+    text.SetText(nullptr, nullptr, 2);
+    const CQorvuSurface* base = text.m_baseSurfaces[0];
+    ASSERT_NE(base, nullptr);
+    const auto at = [](const CQorvuSurface* s, int x, int y) { return s->Pixels()[y * s->Pitch() + x]; };
+    EXPECT_EQ(at(base, 0, 0), 0xFF8C6A44u) << "the plate frame's corner";
+    EXPECT_EQ(at(base, 5, 16), 0xFFC8A870u) << "the normal frame's left rim";
+    EXPECT_EQ(at(text.m_baseSurfaces[1], 5, 16), 0xFFF0D898u) << "the hover frame";
+    EXPECT_EQ(at(text.m_stateSurfaces[4], 5, 16), 0xFF706860u) << "composed: the disabled frame";
 }
 
 std::vector<uint8_t> LinkArchive(uint32_t offsetTable, uint32_t rectCount, uint32_t rectTable, uint32_t sheetAt,
