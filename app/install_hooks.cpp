@@ -14,6 +14,7 @@
 #include "platform/registry_settings.h"
 #include "platform/shell_hooks.h"
 #include "ui/image/face_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
 #include "ui/message/world_messages.h"
 #include "ui/sprite/sprite.h"
@@ -21,6 +22,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/loading_view.h"
+#include "ui/widget/yes_no_window.h"
 #include "world/random.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
@@ -167,6 +169,8 @@ void InstallAllHooks()
     FillUiHooks();
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
+    // ui/: formatted notices (the world rules' among them) wait for the player's OK.
+    SetMessageNoticeSink([](int, const char* text, void*) { ShowNotice(text, nullptr); }, nullptr);
 }
 
 void InstallSystemHooks()

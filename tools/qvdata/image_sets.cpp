@@ -467,6 +467,18 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
         }
     }
 
+    // The yes/no and notice popups: their plates, Yes (ring) and No (cross) in three looks, OK in four.
+    drawn.emplace(kImageYesNoPlate, DrawPlate(360, 88, 0xE0302418, 0xFF806040, 0xFF140C06));
+    drawn.emplace(kImageNoticePlate, DrawPlate(360, 88, 0xE0302418, 0xFF806040, 0xFF140C06));
+    for (int k = 0; k < 4; ++k) {
+        const int shift = k == 2 ? 1 : 0;
+        drawn.emplace(kImageNoticeOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
+        if (k < 3) {
+            drawn.emplace(kImageYesButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
+            drawn.emplace(kImageNoButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
+        }
+    }
+
     std::map<int, std::vector<uint8_t>> archives;
     for (const ImageSetRow& set : kImageSets) {
         std::map<int, Gt4vImage> pictures;

@@ -42,5 +42,12 @@ constexpr int kImageTextButtonFrames = 350;
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
 constexpr int kImageHelpButton = 825;
+// The yes/no and notice popups: No and Yes (three looks each), the yes/no plate, the notice's OK
+// (four looks) and the notice plate.
+constexpr int kImageNoButton = 905;
+constexpr int kImageYesButton = 908;
+constexpr int kImageYesNoPlate = 912;
+constexpr int kImageNoticeOkButton = 913;
+constexpr int kImageNoticePlate = 994;
 
 } // namespace qvtool
