@@ -22,7 +22,6 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/loading_view.h"
-#include "ui/widget/yes_no_window.h"
 #include "world/random.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
@@ -169,8 +168,8 @@ void InstallAllHooks()
     FillUiHooks();
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
-    // ui/: formatted notices (the world rules' among them) wait for the player's OK.
-    SetMessageNoticeSink([](int, const char* text, void*) { ShowNotice(text, nullptr); }, nullptr);
+    // ui/: formatted notices (the world rules' among them) get their sink once the message window
+    // lands: `ShowNotice` cannot show text without it, and a wordless OK window would only block.
 }
 
 void InstallSystemHooks()
