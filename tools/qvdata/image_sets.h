@@ -42,5 +42,16 @@ constexpr int kImageTextButtonFrames = 350;
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
 constexpr int kImageHelpButton = 825;
+// Scroll arrows, four states each (on+hover and disabled+hover show the one before).
+constexpr int kImageScrollUp = 867;
+constexpr int kImageScrollDown = 863;
+constexpr int kImageScrollLeft = 871;
+constexpr int kImageScrollRight = 875;
+constexpr int kImageScrollTrackV = 678; // first cap, middle, last cap
+constexpr int kImageScrollThumbV = 681;
+constexpr int kImageScrollTrackH = 684;
+constexpr int kImageScrollThumbH = 687;
+constexpr int kImageRowHighlight = 455;        // nine frame pieces
+constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
 
 } // namespace qvtool

@@ -19,11 +19,11 @@
 namespace {
 
 // The image sets of the bar's pictures in the default data.
-constexpr int kArrowSet = 77;
-constexpr int kTrackSetV = 55;
-constexpr int kThumbSetV = 56;
-constexpr int kTrackSetH = 57;
-constexpr int kThumbSetH = 58;
+constexpr int kArrowSet = 83;
+constexpr int kTrackSetV = 60;
+constexpr int kThumbSetV = 61;
+constexpr int kTrackSetH = 62;
+constexpr int kThumbSetH = 63;
 constexpr int kTrackImageV = 678;
 constexpr int kThumbImageV = 681;
 constexpr int kTrackImageH = 684;

@@ -21,8 +21,8 @@
 namespace {
 
 // The hover frame's image sets in the default data and its two looks.
-constexpr int kHighlightSet = 25;
-constexpr int kHighlightPressedSet = 27;
+constexpr int kHighlightSet = 27;
+constexpr int kHighlightPressedSet = 29;
 constexpr int kHighlightFirst = 455;
 constexpr int kHighlightLast = 463;
 constexpr int kHighlightPressedFirst = 473;
