@@ -537,6 +537,27 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     DrawScrollPieces(drawn, kImageScrollThumbV, true, 0xFF9C7A50, 0xFF3A2816);
     DrawScrollPieces(drawn, kImageScrollTrackH, false, 0xFF2A1E14, 0xFF140E08);
     DrawScrollPieces(drawn, kImageScrollThumbH, false, 0xFF9C7A50, 0xFF3A2816);
+    // The slider: minus and plus in four looks, the fill, the thumb and the track's three pieces.
+    for (int i = 0; i < 4; ++i) {
+        const ButtonLook& look = kButtonLooks[i];
+        for (int plus = 0; plus < 2; ++plus) {
+            Gt4vImage button = DrawPlate(32, 36, look.face, look.light, look.dark);
+            for (int d = -7; d <= 7; ++d) {
+                for (int t = -1; t <= 1; ++t) {
+                    button.At(16 + d, 18 + t) = look.mark;
+                    if (plus != 0) {
+                        button.At(16 + t, 18 + d) = look.mark;
+                    }
+                }
+            }
+            drawn.emplace((plus != 0 ? kImageSliderPlus : kImageSliderMinus) + i, std::move(button));
+        }
+    }
+    drawn.emplace(kImageSliderFill, DrawPlate(24, 36, 0xFFB08850, 0xFFD8B070, 0xFF705030));
+    drawn.emplace(kImageSliderThumb, DrawPlate(20, 36, 0xFFE8D8B0, 0xFFFFF4DC, 0xFF8C7A58));
+    for (int k = 0; k < 3; ++k) {
+        drawn.emplace(kImageSliderTrack + k, DrawPlate(k == 1 ? 8 : 6, 36, 0xFF2A1E14, 0xFF140E08, 0xFF4A3A28));
+    }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
 

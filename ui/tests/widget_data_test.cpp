@@ -22,6 +22,7 @@
 #include "ui/widget/bar_with_number.h"
 #include "ui/widget/loading_view.h"
 #include "ui/widget/scroll_bar.h"
+#include "ui/widget/slider_view.h"
 
 namespace {
 
@@ -392,6 +393,24 @@ TEST_F(WidgetDataTest, ScrollBarsFindTheirArrowsTrackAndThumbPictures)
     down.ReleaseParts();
     across.ReleaseParts();
     EXPECT_FALSE(IsImageSetLoaded(83));
+}
+
+TEST_F(WidgetDataTest, SliderPartsAndButtonsShowTheirPictures)
+{
+    CView parent;
+    CSliderView slider;
+    ASSERT_EQ(slider.Create(nullptr, 40, 10, &parent, Rect{0, 0, 500, 36}), 1);
+    for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+        EXPECT_NE(GetButtonStateSurface(slider.m_minus, state), nullptr) << state;
+        EXPECT_NE(GetButtonStateSurface(slider.m_plus, state), nullptr) << state;
+    }
+    // Each piece has pixels: the track at its middle, the fill and thumb at their first pixel.
+    for (int part = 0; part < CSliderView::kPartCount; ++part) {
+        const CQorvuSurface* piece = slider.m_pieces[part];
+        ASSERT_NE(piece, nullptr) << part;
+        EXPECT_NE(piece->Pixels()[18 * piece->Pitch() + 4] >> 24, 0u) << part;
+    }
+    slider.ReleaseParts();
 }
 
 } // namespace

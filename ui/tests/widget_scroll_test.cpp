@@ -17,6 +17,8 @@
 #include "ui/view/window.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/scroll_view.h"
+#include "ui/widget/slider_view.h"
+#include "ui/widget/str_button.h"
 
 namespace {
 
@@ -369,6 +371,95 @@ TEST_F(WidgetScrollTest, ReloadWithTheSameRowsDrawsThemAgain)
     m_listWindow.Close();
     EXPECT_EQ(m_list.m_created, 0);
     EXPECT_EQ(m_list.m_bar, nullptr);
+}
+
+// --- Slider ---------------------------------------------------------------------------------------
+
+// A 500-pixel slider at (20, 350) of the window (id 40): track 244 from x 128, travel 224.
+class SliderTest : public WidgetScrollTest {
+protected:
+    void MakeSlider()
+    {
+        ASSERT_EQ(m_slider.Create(nullptr, 40, 101, &m_listWindow, Rect{20, 350, 500, 36}), 1);
+        m_slider.m_parent = nullptr;
+        m_listWindow.AddChild(&m_slider);
+        m_listWindow.Open();
+    }
+    CSliderView m_slider;
+};
+
+TEST_F(SliderTest, RangesStepAndSnapAndValuesStayInside)
+{
+    MakeSlider();
+    EXPECT_EQ(m_slider.m_partRects[CSliderView::kTrack].x, 128);
+    EXPECT_EQ(m_slider.m_partRects[CSliderView::kTrack].w, 244);
+    EXPECT_EQ(m_slider.m_travel, 224);
+    struct Case {
+        uint32_t minimum, maximum, step;
+        int32_t offset;
+        uint32_t dragged;
+    };
+    const Case cases[] = {
+        {0, 999, 1, 112, 499},      {0, 1000, 100, 112, 500},  {0, 1000, 100, 30, 100},
+        {50, 5000, 100, 112, 2450}, {0, 1000, 100, 224, 1000}, {0, 4000000000u, 100, 112, 2000000000u},
+    };
+    for (const Case& c : cases) {
+        m_slider.SetRange(c.maximum, c.minimum, c.minimum);
+        EXPECT_EQ(m_slider.m_step, c.step) << c.maximum;
+        m_slider.SetFromPixel(c.offset);
+        EXPECT_EQ(m_slider.m_value, c.dragged) << c.minimum << ".." << c.maximum << " @" << c.offset;
+    }
+    // The plus button steps from 50 by 100; minus from 50 with a step of 100 stops at the minimum
+    // instead of wrapping.
+    m_slider.SetRange(5000, 50, 50);
+    ViewEvent plus{kEventClick, 42};
+    m_slider.OnEvent(plus);
+    EXPECT_EQ(m_slider.m_value, 150u);
+    m_slider.SetRange(1000, 0, 50);
+    ViewEvent minus{kEventClick, 41};
+    m_slider.OnEvent(minus);
+    EXPECT_EQ(m_slider.m_value, 0u);
+}
+
+TEST_F(SliderTest, ButtonsAndTrackPressesSetTheValueAndTellTheOwner)
+{
+    MakeSlider();
+    m_slider.SetRange(1000, 0, 0);
+    EXPECT_EQ(m_slider.m_minus->m_flags & ViewFlags::kEnabled, 0u) << "at the minimum";
+    EXPECT_EQ(m_slider.m_minButton->m_flags & ViewFlags::kEnabled, 0u);
+    m_listWindow.clicks.clear();
+
+    // Pressing "最大" jumps to the maximum and disables plus and itself.
+    Mouse(WM_LBUTTONDOWN, 20 + 450, 368);
+    Mouse(WM_LBUTTONUP, 20 + 450, 368);
+    EXPECT_EQ(m_slider.m_value, 1000u);
+    EXPECT_EQ(m_slider.m_plus->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_EQ(m_slider.m_maxButton->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_NE(m_slider.m_minus->m_flags & ViewFlags::kEnabled, 0u);
+    ASSERT_FALSE(m_listWindow.clicks.empty());
+    EXPECT_EQ(m_listWindow.clicks.front(), 40) << "the owner hears of the change";
+
+    // A press on the track puts the thumb's centre under the cursor.
+    Mouse(WM_MOUSEMOVE, 20 + 128 + 10 + 112, 368);
+    Mouse(WM_LBUTTONDOWN, 20 + 128 + 10 + 112, 368);
+    EXPECT_EQ(m_slider.m_value, 500u);
+    Mouse(WM_MOUSEMOVE, 20 + 128 + 10 + 168, 368, MK_LBUTTON);
+    EXPECT_EQ(m_slider.m_value, 700u);
+    Mouse(WM_LBUTTONUP, 20 + 128 + 10 + 168, 368);
+
+    // An empty range: no thumb, no fill, every button disabled.
+    m_slider.SetRange(7, 7, 7);
+    EXPECT_FALSE(m_slider.m_parts[CSliderView::kThumb]->IsVisible());
+    EXPECT_FALSE(m_slider.m_parts[CSliderView::kFill]->IsVisible());
+    for (CView* b : {static_cast<CView*>(m_slider.m_minus), static_cast<CView*>(m_slider.m_plus),
+                     static_cast<CView*>(m_slider.m_minButton), static_cast<CView*>(m_slider.m_maxButton)}) {
+        EXPECT_EQ(b->m_flags & ViewFlags::kEnabled, 0u);
+    }
+
+    // Closing the window frees the parts.
+    m_listWindow.Close();
+    EXPECT_EQ(m_slider.m_created, 0);
+    EXPECT_EQ(m_slider.m_minus, nullptr);
 }
 
 } // namespace
