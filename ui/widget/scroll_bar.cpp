@@ -514,9 +514,8 @@ void CScroller::OnEvent(ViewEvent& event)
             break;
         case ScrollId::kPageDown:
         case ScrollId::kPageRight:
-            m_position = std::min(uint64_t(m_position) + m_page, uint64_t(last)) > m_position
-                             ? uint32_t(std::min(uint64_t(m_position) + m_page, uint64_t(last)))
-                             : m_position;
+            // 64-bit sum, and never below where it was when the page does not fit.
+            m_position = std::max(m_position, uint32_t(std::min(uint64_t(m_position) + m_page, uint64_t(last))));
             break;
         default:
             break;
