@@ -199,8 +199,8 @@ Gt4vImage DrawLoadingTitle()
         for (int x = 0; x < 280; ++x) {
             if (IsTitleDot(x, y)) {
                 const int shade = 255 - (y - 19) * 2;
-                image.At(x, y) = 0xFF000000u | uint32_t(shade) << 16 | uint32_t(shade * 9 / 10) << 8 |
-                                 uint32_t(shade * 7 / 10);
+                image.At(x, y) =
+                    0xFF000000u | uint32_t(shade) << 16 | uint32_t(shade * 9 / 10) << 8 | uint32_t(shade * 7 / 10);
             } else if (IsTitleDot(x - 1, y - 1) || IsTitleDot(x + 1, y + 1) || IsTitleDot(x - 1, y + 1) ||
                        IsTitleDot(x + 1, y - 1)) {
                 image.At(x, y) = 0xC0201408u;
@@ -365,6 +365,64 @@ void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t co
     }
 }
 
+// A scroll arrow, 16 x 16: the plate with a triangle pointing up (0), down (1), left (2) or right (3).
+Gt4vImage DrawScrollArrow(const ButtonLook& look, int direction)
+{
+    Gt4vImage image = DrawPlate(16, 16, look.face, look.light, look.dark);
+    for (int a = 0; a < 5; ++a) {       // along the arrow, tip first
+        for (int b = -a; b <= a; ++b) { // across it
+            const int along = 5 + a;
+            const int across = 8 + b;
+            const int x = direction < 2 ? across : (direction == 2 ? along : 15 - along);
+            const int y = direction < 2 ? (direction == 0 ? along : 15 - along) : across;
+            image.At(std::min(x, 14), std::min(y, 14)) = look.mark;
+        }
+    }
+    return image;
+}
+
+// The three pieces of a scroll track or thumb, 16 across the bar: first cap, middle, last cap.
+void DrawScrollPieces(std::map<int, Gt4vImage>& drawn, int first, bool vertical, uint32_t face, uint32_t rim)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int w = vertical ? 16 : (k == 1 ? 8 : 4);
+        const int h = vertical ? (k == 1 ? 8 : 4) : 16;
+        Gt4vImage piece(w, h, face);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int side = vertical ? x : y;
+                const int end = vertical ? (k == 0 ? y : h - 1 - y) : (k == 0 ? x : w - 1 - x);
+                if (side == 0 || side == 15 || (k != 1 && end == 0)) {
+                    piece.At(x, y) = rim;
+                }
+            }
+        }
+        drawn.emplace(first + k, std::move(piece));
+    }
+}
+
+// The nine pieces of the list row highlight, 8 x 8 each: a rim of the colour around a clear middle.
+void DrawHighlightPieces(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour)
+{
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Gt4vImage piece(8, 8, 0);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    // A 3-pixel line just outside the row: the inner side of each outer piece.
+                    const bool lineY = row == 1 || (row == 0 ? y >= 5 : y < 3);
+                    const bool lineX = col == 1 || (col == 0 ? x >= 5 : x < 3);
+                    const bool rim = (row != 1 || col != 1) && lineY && lineX;
+                    if (rim) {
+                        piece.At(x, y) = colour;
+                    }
+                }
+            }
+            drawn.emplace(first + row * 3 + col, std::move(piece));
+        }
+    }
+}
+
 struct Placed {
     int index;
     Rect rect;
@@ -478,6 +536,41 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
             drawn.emplace(kImageNoButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         }
     }
+    // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
+    const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};
+    constexpr int kArrowDirection[4] = {0, 1, 2, 3};
+    for (int a = 0; a < 4; ++a) {
+        for (int i = 0; i < 4; ++i) {
+            drawn.emplace(arrowFirst[a] + i, DrawScrollArrow(kButtonLooks[i], kArrowDirection[a]));
+        }
+    }
+    DrawScrollPieces(drawn, kImageScrollTrackV, true, 0xFF2A1E14, 0xFF140E08);
+    DrawScrollPieces(drawn, kImageScrollThumbV, true, 0xFF9C7A50, 0xFF3A2816);
+    DrawScrollPieces(drawn, kImageScrollTrackH, false, 0xFF2A1E14, 0xFF140E08);
+    DrawScrollPieces(drawn, kImageScrollThumbH, false, 0xFF9C7A50, 0xFF3A2816);
+    // The slider: minus and plus in four looks, the fill, the thumb and the track's three pieces.
+    for (int i = 0; i < 4; ++i) {
+        const ButtonLook& look = kButtonLooks[i];
+        for (int plus = 0; plus < 2; ++plus) {
+            Gt4vImage button = DrawPlate(32, 36, look.face, look.light, look.dark);
+            for (int d = -7; d <= 7; ++d) {
+                for (int t = -1; t <= 1; ++t) {
+                    button.At(16 + d, 18 + t) = look.mark;
+                    if (plus != 0) {
+                        button.At(16 + t, 18 + d) = look.mark;
+                    }
+                }
+            }
+            drawn.emplace((plus != 0 ? kImageSliderPlus : kImageSliderMinus) + i, std::move(button));
+        }
+    }
+    drawn.emplace(kImageSliderFill, DrawPlate(24, 36, 0xFFB08850, 0xFFD8B070, 0xFF705030));
+    drawn.emplace(kImageSliderThumb, DrawPlate(20, 36, 0xFFE8D8B0, 0xFFFFF4DC, 0xFF8C7A58));
+    for (int k = 0; k < 3; ++k) {
+        drawn.emplace(kImageSliderTrack + k, DrawPlate(k == 1 ? 8 : 6, 36, 0xFF2A1E14, 0xFF140E08, 0xFF4A3A28));
+    }
+    DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
+    DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
 
     std::map<int, std::vector<uint8_t>> archives;
     for (const ImageSetRow& set : kImageSets) {

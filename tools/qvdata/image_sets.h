@@ -49,5 +49,21 @@ constexpr int kImageYesButton = 908;
 constexpr int kImageYesNoPlate = 912;
 constexpr int kImageNoticeOkButton = 913;
 constexpr int kImageNoticePlate = 994;
+// Scroll arrows, four states each (on+hover and disabled+hover show the one before).
+constexpr int kImageScrollUp = 867;
+constexpr int kImageScrollDown = 863;
+constexpr int kImageScrollLeft = 871;
+constexpr int kImageScrollRight = 875;
+constexpr int kImageScrollTrackV = 678; // first cap, middle, last cap
+constexpr int kImageScrollThumbV = 681;
+constexpr int kImageScrollTrackH = 684;
+constexpr int kImageScrollThumbH = 687;
+constexpr int kImageSliderMinus = 896; // four looks
+constexpr int kImageSliderPlus = 900;  // four looks
+constexpr int kImageSliderFill = 895;
+constexpr int kImageSliderThumb = 904;
+constexpr int kImageSliderTrack = 756;         // three pieces in a row
+constexpr int kImageRowHighlight = 455;        // nine frame pieces
+constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
 
 } // namespace qvtool

@@ -21,6 +21,8 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/bar_with_number.h"
 #include "ui/widget/loading_view.h"
+#include "ui/widget/scroll_bar.h"
+#include "ui/widget/slider_view.h"
 
 namespace {
 
@@ -358,6 +360,57 @@ TEST(LoadingFrames, TheCycleRunsAtThirtyFramesASecond)
     for (const auto& c : cases) {
         EXPECT_EQ(LoadingFrameAt(c.ms), c.frame) << c.ms;
     }
+}
+
+// --- Scroll bars ----------------------------------------------------------------------------------
+
+TEST_F(WidgetDataTest, ScrollBarsFindTheirArrowsTrackAndThumbPictures)
+{
+    CView parent;
+    CVScrollBar down;
+    down.Create(&parent, Rect{0, 0, 16, 200}, 0, 10, nullptr);
+    CHScrollBar across;
+    across.Create(nullptr, 10, Rect{0, 0, 200, 16}, &parent);
+    for (CScroller* bar : {static_cast<CScroller*>(&down), static_cast<CScroller*>(&across)}) {
+        for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+            EXPECT_NE(GetButtonStateSurface(bar->m_first, state), nullptr) << state;
+            EXPECT_NE(GetButtonStateSurface(bar->m_second, state), nullptr) << state;
+        }
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NE(bar->m_thumb->m_pieces[k], nullptr) << k;
+            ASSERT_NE(bar->m_track->m_pieces[k], nullptr) << k;
+        }
+        // The composed thumb shows its cap: not clear at its first pixel row's middle.
+        bar->m_total = 100;
+        bar->m_page = 10;
+        bar->Refresh();
+        const CQorvuSurface* thumb = bar->m_thumb->m_composed;
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->Width(), bar->m_thumb->m_w);
+        EXPECT_NE(thumb->Pixels()[0] >> 24, 0u);
+    }
+    EXPECT_TRUE(IsImageSetLoaded(83));
+    down.ReleaseParts();
+    across.ReleaseParts();
+    EXPECT_FALSE(IsImageSetLoaded(83));
+}
+
+TEST_F(WidgetDataTest, SliderPartsAndButtonsShowTheirPictures)
+{
+    CView parent;
+    CSliderView slider;
+    ASSERT_EQ(slider.Create(nullptr, 40, 10, &parent, Rect{0, 0, 500, 36}), 1);
+    for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+        EXPECT_NE(GetButtonStateSurface(slider.m_minus, state), nullptr) << state;
+        EXPECT_NE(GetButtonStateSurface(slider.m_plus, state), nullptr) << state;
+    }
+    // Each piece has pixels: the track at its middle, the fill and thumb at their first pixel.
+    for (int part = 0; part < CSliderView::kPartCount; ++part) {
+        const CQorvuSurface* piece = slider.m_pieces[part];
+        ASSERT_NE(piece, nullptr) << part;
+        EXPECT_NE(piece->Pixels()[18 * piece->Pitch() + 4] >> 24, 0u) << part;
+    }
+    slider.ReleaseParts();
 }
 
 } // namespace
