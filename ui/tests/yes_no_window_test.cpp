@@ -8,6 +8,7 @@
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "ovgl/system.h"
+#include "platform/frame_step.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -140,6 +141,40 @@ TEST_F(YesNoWindowTest, NoticeClosesByOkOrEnterUnlessRefused)
     EXPECT_EQ(GetModalLoopState().modalResult, -1);
     notice.Close();
     EXPECT_EQ(m_display->GetInputRoot(), nullptr);
+}
+
+// Through the host: the player's keys reach the popup, which is the input root while open; keys go
+// to the view under the cursor, so the cursor is put on the popup first.
+TEST_F(YesNoWindowTest, ScriptedKeysAnswerThroughTheHost)
+{
+    struct Case {
+        bool click;
+        int vk;
+        int32_t result;
+    };
+    const Case cases[] = {{false, 'Y', 0}, {false, 'N', -1}};
+    for (const Case& c : cases) {
+        ResetModalLoops();
+        CYNWindow window(ovgl::GetRootAllocator());
+        window.Create(PopupPosition{100, 50}, nullptr);
+        GiveLooks(window.m_yesButton);
+        GiveLooks(window.m_noButton);
+        const Rect yes = window.m_yesButton->GetAbsoluteRect();
+        const int x = yes.x + yes.w / 2;
+        const int y = yes.y + yes.h / 2;
+        host::headless::PushMouse(WM_MOUSEMOVE, x, y);
+        FrameStep();
+        if (c.click) {
+            Click(x, y);
+        } else {
+            Key(c.vk);
+        }
+        for (int i = 0; i < 5; ++i) {
+            FrameStep();
+        }
+        EXPECT_EQ(GetModalLoopState().modalResult, c.result) << (c.click ? "click" : "key");
+        window.Close();
+    }
 }
 
 } // namespace
