@@ -128,19 +128,19 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
 
 namespace {
 
-struct RawPictureSpec {
+struct RawPictureLayout {
     int id, width, height;
     uint32_t top, bottom; // vertical gradient, 0xAARRGGBB
 };
 
 // Fictional backdrops: dusk over a plain, a night sky, a tall parchment, two bands of a town wall.
-constexpr RawPictureSpec kRawPictures[] = {
+constexpr RawPictureLayout kRawPictures[] = {
     {300, 1920, 968, 0xFF2A3550, 0xFF6B5A3A},  {301, 1920, 968, 0xFF101828, 0xFF30283A},
     {302, 1920, 1440, 0xFF6E6048, 0xFFB8A47C}, {1085, 4, 128, 0xFF5A6470, 0xFF8A8678},
     {1086, 4, 128, 0xFF8A8678, 0xFF4A4236},
 };
 
-std::vector<uint8_t> MakeRawGradient(const RawPictureSpec& spec)
+std::vector<uint8_t> MakeRawGradient(const RawPictureLayout& spec)
 {
     std::vector<uint8_t> bytes(size_t(spec.width) * size_t(spec.height) * 4);
     for (int y = 0; y < spec.height; ++y) {
@@ -157,7 +157,7 @@ std::vector<uint8_t> MakeRawGradient(const RawPictureSpec& spec)
 
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& compressed)
 {
-    for (const RawPictureSpec& spec : kRawPictures) {
+    for (const RawPictureLayout& spec : kRawPictures) {
         compressed[spec.id] = MakeRawGradient(spec);
     }
 }

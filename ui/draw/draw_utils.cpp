@@ -146,9 +146,9 @@ void BlitIcon(int image, CQorvuSurface* surface, FieldPoint position)
                   BlitOp::Blend);
 }
 
-// Lays the spec's text out in area of the surface; spacing, when given, is {after each character,
+// Lays the sprite text out in area of the surface; spacing, when given, is {after each character,
 // between lines}.
-void DrawSpecInArea(CQorvuSurface* surface, const SpriteTextSpec& spec, const Rect& area, const int* spacing)
+void DrawTextInArea(CQorvuSurface* surface, const SpriteTextSpec& spec, const Rect& area, const int* spacing)
 {
     if (spec.text == nullptr) {
         return;
@@ -180,14 +180,14 @@ CQorvuSurface* SpriteSurface(CQorvuSprite* sprite)
     return sprite != nullptr ? sprite->m_desc.source : nullptr;
 }
 
-void DrawSpriteSpec(CQorvuSprite* sprite, const SpriteTextSpec& spec, const int* spacing)
+void DrawSpriteTextSpaced(CQorvuSprite* sprite, const SpriteTextSpec& spec, const int* spacing)
 {
     CQorvuSurface* surface = SpriteSurface(sprite);
     if (surface == nullptr) {
         return;
     }
     surface->Clear();
-    DrawSpecInArea(surface, spec, Rect{0, 0, surface->Width(), surface->Height()}, spacing);
+    DrawTextInArea(surface, spec, Rect{0, 0, surface->Width(), surface->Height()}, spacing);
 }
 
 void HoldImageSetRun(int first, int last, int hold)
@@ -489,7 +489,7 @@ void DrawTextSpecOnSurface(CQorvuSurface* surface, const SpriteTextSpec& spec, i
     if (clearFirst != 0) {
         surface->Clear();
     }
-    DrawSpecInArea(surface, spec, Rect{0, 0, surface->Width(), surface->Height()}, nullptr);
+    DrawTextInArea(surface, spec, Rect{0, 0, surface->Width(), surface->Height()}, nullptr);
 }
 
 void DrawSpriteText(const SpriteTextSpec& spec, CQorvuSprite* sprite)
@@ -512,7 +512,7 @@ void DrawSpriteNumber(int number, CQorvuSprite* sprite, const SpriteTextSpec& sp
 void DrawSpriteTextSpaced(CQorvuSprite* sprite, const SpriteTextSpec& spec, int charSpacing, int lineSpacing)
 {
     const int spacing[2] = {charSpacing, lineSpacing};
-    DrawSpriteSpec(sprite, spec, spacing);
+    DrawSpriteTextSpaced(sprite, spec, spacing);
 }
 
 void DrawSpriteTextInRect(CQorvuSprite* sprite, const SpriteTextSpec& spec, const Rect& rect)
@@ -522,7 +522,7 @@ void DrawSpriteTextInRect(CQorvuSprite* sprite, const SpriteTextSpec& spec, cons
         return;
     }
     surface->Clear();
-    DrawSpecInArea(surface, spec, rect, nullptr);
+    DrawTextInArea(surface, spec, rect, nullptr);
 }
 
 void DrawPlainTextInRect(const char* text, CQorvuSprite* sprite, const Rect& rect)

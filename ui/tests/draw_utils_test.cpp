@@ -678,7 +678,7 @@ protected:
         a.m_area = area;
         ApplyTextStyle(style, &a);
         a.m_defaultColorId = style;
-        a.m_style = 0; // the spec's effects replace the style's own
+        a.m_style = 0; // the sprite text's effects replace the style's own
         a.SetFontSize(0);
         a.m_pen = pen;
         a.DrawString(text);
@@ -732,7 +732,7 @@ TEST_F(SpriteTextTest, TextInRectAndNumbers)
     DrawPlainTextInRect("A", &sprite, Rect{5, 6, 50, 30});
     ExpectSame(s, Expected(100, 40, "A", 0, {5, 6}, Rect{5, 6, 50, 30}), "plain");
 
-    // A number is its decimal text; the spec's own text is replaced.
+    // A number is its decimal text; the sprite text's own text is replaced.
     DrawSpriteNumber(-12, &sprite, SpriteTextSpec{"AA", 1, 19, 0});
     ExpectSame(s, Expected(100, 40, "-12", 19, {70, 0}, Rect{0, 0, 100, 40}), "number");
 

@@ -126,19 +126,26 @@ int LinkMarkupLength(const char* p)
     return 12;
 }
 
+// Past an ESC "[" ... letter colour markup at p (to the end when it is cut off); null when p is at none.
+const char* SkipColourMarkup(const char* p)
+{
+    if (p[0] != 0x1B || p[1] != '[') {
+        return nullptr;
+    }
+    p += 2;
+    while (*p != '\0' && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) {
+        ++p;
+    }
+    return *p != '\0' ? p + 1 : p;
+}
+
 // Bytes of the next line without markup: what NewLine centres or right-aligns.
 int LineByteCount(const char* text)
 {
     int n = 0;
     for (const char* p = text; *p != '\0' && *p != '\n';) {
-        if (p[0] == 0x1B && p[1] == '[') {
-            p += 2;
-            while (*p != '\0' && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) {
-                ++p;
-            }
-            if (*p != '\0') {
-                ++p;
-            }
+        if (const char* after = SkipColourMarkup(p); after != nullptr) {
+            p = after;
             continue;
         }
         if (p[0] == 0x1B) {
@@ -434,14 +441,8 @@ int CountTextChars(const char* text)
     int n = 0;
     const char* p = text;
     while (*p != '\0') {
-        if (p[0] == 0x1B && p[1] == '[') {
-            p += 2;
-            while (*p != '\0' && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) {
-                ++p;
-            }
-            if (*p != '\0') {
-                ++p;
-            }
+        if (const char* after = SkipColourMarkup(p); after != nullptr) {
+            p = after;
             continue;
         }
         if (p[0] == 0x1B) {
@@ -467,14 +468,8 @@ int MeasureText(const char* text, int* lineCount, int maxPerLine)
     bool open = false; // a line has started
     if (text != nullptr) {
         for (const char* p = text; *p != '\0';) {
-            if (p[0] == 0x1B && p[1] == '[') {
-                p += 2;
-                while (*p != '\0' && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) {
-                    ++p;
-                }
-                if (*p != '\0') {
-                    ++p;
-                }
+            if (const char* after = SkipColourMarkup(p); after != nullptr) {
+                p = after;
                 continue;
             }
             if (int link = LinkMarkupLength(p); link != 0) {
