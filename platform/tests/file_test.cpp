@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -175,10 +176,13 @@ TEST_F(FileTest, LogLinesAreTimeStampedAndSilentWhileClosed)
 
 TEST_F(FileTest, NoLogWithoutTheLogFolder)
 {
-    OpenLogFile(); // the user folder's LOG folder does not exist here
+    // A documents folder of the test's own: a LOG folder the user made must not decide the result.
+    setenv("QORVU_DOCUMENTS", LocalPath("docs").c_str(), 1);
+    OpenLogFile();
     EXPECT_FALSE(GetErrLogFile().IsOpen());
     LogLine("nothing\n");
     CloseLogFile();
+    unsetenv("QORVU_DOCUMENTS");
 }
 
 TEST(StaticInitTest, ObjectsAreReadyBeforeTheEntry)
