@@ -133,25 +133,15 @@ int32_t SubCommandTextUnits(const char* text)
 
 CSubCmdBaseButton::~CSubCmdBaseButton()
 {
-    if (m_mark != nullptr) {
-        ovgl::IMemoryAllocator* allocator = m_mark->GetAllocator();
-        m_mark->~CImageSprite();
-        if (allocator != nullptr) {
-            allocator->Free(m_mark);
-        }
-        m_mark = nullptr;
-    }
+    CSubCmdBaseButton::ReleaseSprite();
 }
 
+// The mark only: the row's own sprite stays until the view goes.
 void CSubCmdBaseButton::ReleaseSprite()
 {
-    if (m_mark != nullptr) {
-        ovgl::IMemoryAllocator* allocator = m_allocator;
-        m_mark->~CImageSprite();
-        if (allocator != nullptr) {
-            allocator->Free(m_mark);
-        }
-        m_mark = nullptr;
+    if (m_mark != nullptr && m_allocator != nullptr) {
+        // Made from the row's allocator, like the row's other parts.
+        FreeWidgetPart(m_mark, m_allocator);
     }
 }
 
