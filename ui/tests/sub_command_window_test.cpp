@@ -401,6 +401,20 @@ TEST_F(SubCommandMenuTest, ScrolledByBarAndWheelToBothEnds)
     Steps(3);
     EXPECT_EQ(menu.m_topRow, 15u);
     EXPECT_EQ(ShownRows(menu), (std::vector<int>{15, 16, 17, 18, 19}));
+
+    // A pan of 50 pixels downward (y rising) moves one 36-pixel row back, whether it starts on the
+    // rows or on the bar, which steps it on the way up.
+    for (CView* from :
+         {static_cast<CView*>(menu.m_rows[16]->GetTextButton()), static_cast<CView*>(menu.m_bar->m_track)}) {
+        const uint32_t before = menu.m_topRow;
+        m_display->SetGestureView(from);
+        ViewEvent pan{kEventPan, 0}; // within the gesture: its end would drop the distance
+        pan.y = 50;
+        DispatchViewEvent(from, pan);
+        EXPECT_EQ(menu.m_topRow, before - 1) << (from == menu.m_bar->m_track ? "on the bar" : "on a row");
+        EXPECT_EQ(menu.m_bar->m_position, menu.m_topRow);
+    }
+    m_display->SetGestureView(nullptr);
     menu.Close();
 }
 

@@ -74,6 +74,24 @@ int32_t ScreenHeight()
     return display != nullptr ? display->GetScreenHeight() : 0;
 }
 
+CView* GestureView()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    return display != nullptr ? display->GetGestureView() : nullptr;
+}
+
+// The view is the ancestor itself or lies below it.
+bool IsPartOf(const CView* view, const CView* ancestor)
+{
+    for (int depth = 0; view != nullptr && depth < 64; ++depth) {
+        if (view == ancestor) {
+            return true;
+        }
+        view = view->GetParentView();
+    }
+    return false;
+}
+
 bool IsScrollBarStep(int32_t id)
 {
     return id == ScrollId::kUp || id == ScrollId::kDown || id == ScrollId::kThumbV || id == ScrollId::kPageUp ||
@@ -647,7 +665,8 @@ void CSubCommandWindow::OnEvent(ViewEvent& event)
     }
     case kEventPan:
         if (m_bar != nullptr) {
-            if (m_panGuard == 0) {
+            // A pan on the bar's own parts has been stepped by the bar on its way up already.
+            if (m_panGuard == 0 && !IsPartOf(GestureView(), m_bar)) {
                 m_panGuard = 1;
                 m_bar->OnEvent(event);
                 m_panGuard = 0;
