@@ -194,6 +194,11 @@ TEST_F(SubCommandMenuTest, LayoutFollowsRowsPageAndCancelRow)
     menu.Create(&back, nullptr, ovgl::GetRootAllocator());
     ASSERT_NE(menu.m_cancelRow, nullptr);
     EXPECT_STREQ(menu.m_cancelRow->GetTextButton()->m_caption, "戻る");
+    // A second Create on the open menu changes nothing, not even the request it reads.
+    SubCommandRequest other = Request(kLongTexts, 20);
+    menu.Create(&other, nullptr, ovgl::GetRootAllocator());
+    EXPECT_EQ(menu.m_request, &back);
+    EXPECT_EQ(menu.m_rowCount, 3u);
     menu.Close();
 }
 

@@ -314,13 +314,16 @@ int CSubCommandWindow::BuildRows(const SubCommandRequest& request)
 void CSubCommandWindow::Create(SubCommandRequest* request, CSubCommandWindow* parentMenu,
                                ovgl::IMemoryAllocator* allocator)
 {
-    HoldImageSets6To9(1);
-    m_parentMenu = parentMenu;
-    m_request = request;
-    if (request == nullptr || (request->texts == nullptr && request->textCallback == nullptr) || IsOpen()) {
-        HoldImageSets6To9(0);
+    // An open menu keeps its own request: its rows were made from it.
+    if (IsOpen()) {
         return;
     }
+    m_parentMenu = parentMenu;
+    m_request = request;
+    if (request == nullptr || (request->texts == nullptr && request->textCallback == nullptr)) {
+        return;
+    }
+    HoldImageSets6To9(1);
     m_allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
     m_id = kViewId;
     m_priority = request->priority;
