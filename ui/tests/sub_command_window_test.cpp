@@ -146,6 +146,7 @@ TEST_F(SubCommandMenuTest, LayoutFollowsRowsPageAndCancelRow)
         {3, 13, SubCommandFlag::kCancelRow, 0, kOrders, 110, 126, 36 * 3 + 32 + 36, 52, false, {}},
         {3, 13, 0, 0, kOrders, 110, 126, 36 * 3 + 32, 16, false, {}},
         {3, 13, 0, 300, kOrders, 300, 316, 36 * 3 + 32, 16, false, {}},
+        {3, 13, 0, 0x7FFFFFFF, kOrders, 1920, 1936, 36 * 3 + 32, 16, false, {}}, // bounded, no overflow
     };
     for (const Case& c : cases) {
         SubCommandRequest request = Request(c.texts, c.entries, 0, 0);

@@ -34,6 +34,7 @@ constexpr int32_t kBarInset = 24; // from the window's right edge
 constexpr int32_t kSubmenuOverlap = 6;
 constexpr int32_t kUnitWidth = 10;
 constexpr int32_t kRowPadding = 70;
+constexpr int32_t kMaxRowWidth = 1920;
 constexpr uint8_t kEscape = 27;
 constexpr char kCancelText[] = "中止";
 constexpr char kBackText[] = "戻る";
@@ -359,10 +360,16 @@ void CSubCommandWindow::Create(SubCommandRequest* request, CSubCommandWindow* pa
     for (uint32_t r = 0; r < m_rowCount; ++r) {
         const int32_t units = SubCommandTextUnits(GetRowText(r));
         longest = units > longest ? units : longest;
+        if (longest > kMaxRowWidth) {
+            break;
+        }
     }
     m_rowWidth = kUnitWidth * longest + kRowPadding;
     if (m_rowWidth < request->minimumWidth) {
         m_rowWidth = request->minimumWidth;
+    }
+    if (m_rowWidth > kMaxRowWidth) {
+        m_rowWidth = kMaxRowWidth; // no wider than the widest screen, so no size can overflow
     }
     if (m_hasCancelRow != 0 && m_rowWidth < m_minimumWidthWithCancel) {
         m_rowWidth = m_minimumWidthWithCancel;
