@@ -127,6 +127,11 @@ int GetWheelScrollLines()
     return s_wheelScrollLines;
 }
 
+void SetWheelScrollLines(int lines)
+{
+    s_wheelScrollLines = lines;
+}
+
 void ResetMessagePumpState()
 {
     s_captionDragActive = 0;

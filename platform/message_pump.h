@@ -17,5 +17,7 @@ void RegisterWheelMessages();
 uint32_t GetWheelRollMessage();
 int GetWheelPresent();
 int GetWheelScrollLines();
+// Tests: the lines a wheel notch scrolls (-1: a page).
+void SetWheelScrollLines(int lines);
 
 void ResetMessagePumpState();

@@ -365,6 +365,43 @@ void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t co
     }
 }
 
+// The nine pieces of the popup menu's frame, 12 x 12 each: a dark outline, a gilt rim and a dark
+// panel, the middle piece all panel.
+void DrawMenuFramePieces(std::map<int, Gt4vImage>& drawn, int first)
+{
+    constexpr int kPiece = 12;
+    constexpr uint32_t kPanel = 0xF0281C12;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Gt4vImage piece(kPiece, kPiece, kPanel);
+            for (int y = 0; y < kPiece; ++y) {
+                for (int x = 0; x < kPiece; ++x) {
+                    // Distance into the panel from the nearest outer edge this piece has.
+                    int d = kPiece;
+                    if (row == 0) {
+                        d = std::min(d, y);
+                    } else if (row == 2) {
+                        d = std::min(d, kPiece - 1 - y);
+                    }
+                    if (col == 0) {
+                        d = std::min(d, x);
+                    } else if (col == 2) {
+                        d = std::min(d, kPiece - 1 - x);
+                    }
+                    if (d == 0) {
+                        piece.At(x, y) = 0xFF100A06;
+                    } else if (d <= 2) {
+                        piece.At(x, y) = d == 1 ? 0xFFE0C080 : 0xFFA07C48;
+                    } else if (d == 3) {
+                        piece.At(x, y) = 0xFF140E08;
+                    }
+                }
+            }
+            drawn.emplace(first + row * 3 + col, std::move(piece));
+        }
+    }
+}
+
 // A scroll arrow, 16 x 16: the plate with a triangle pointing up (0), down (1), left (2) or right (3).
 Gt4vImage DrawScrollArrow(const ButtonLook& look, int direction)
 {
@@ -535,6 +572,12 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
             drawn.emplace(kImageYesButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
             drawn.emplace(kImageNoButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         }
+    }
+    // The sub-command menu: its frame and the text-button group 362 its rows are drawn with.
+    DrawMenuFramePieces(drawn, kImageMenuFrame);
+    const uint32_t menuRowColours[4] = {0xFFA08860, 0xFFF8E0A0, 0xFFFFF4C8, 0xFF605850};
+    for (int k = 0; k < 4; ++k) {
+        DrawTextButtonFrame(drawn, kImageMenuRowFrames + 3 * k, menuRowColours[k]);
     }
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
     const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};

@@ -39,6 +39,8 @@ constexpr int kImageLoadingBandGlow = 1324;
 // three pieces), the dialog's accept and cancel buttons (four looks) and its help button (three).
 constexpr int kImagePlateFrameFirst = 783;
 constexpr int kImageTextButtonFrames = 350;
+constexpr int kImageMenuRowFrames = 362; // text-button group 362: normal, hover, down, disabled
+constexpr int kImageMenuFrame = 774;     // nine frame pieces of the popup menu
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
 constexpr int kImageHelpButton = 825;

@@ -23,6 +23,8 @@
 #include "ui/widget/loading_view.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/slider_view.h"
+#include "ui/widget/str_button.h"
+#include "ui/widget/sub_command_window.h"
 
 namespace {
 
@@ -411,6 +413,39 @@ TEST_F(WidgetDataTest, SliderPartsAndButtonsShowTheirPictures)
         EXPECT_NE(piece->Pixels()[18 * piece->Pitch() + 4] >> 24, 0u) << part;
     }
     slider.ReleaseParts();
+}
+
+// --- Sub-command menu -------------------------------------------------------------------------------
+
+TEST_F(WidgetDataTest, SubCommandMenuShowsItsFrameAndRowLooks)
+{
+    const char* const texts[] = {"進軍", "募兵", "撤退"};
+    SubCommandRequest request;
+    InitSubCommandRequest(&request);
+    request.texts = texts;
+    request.entryCount = 3;
+    request.flags = SubCommandFlag::kCancelRow;
+    CSubCommandWindow menu;
+    menu.Create(&request, nullptr, ovgl::GetRootAllocator());
+    ASSERT_TRUE(menu.IsOpen());
+    // The frame: an opaque rim at the edge and a panel inside, drawn over the whole window.
+    const CQorvuSurface* frame = menu.m_background;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(frame->Pixels()[0] >> 24, 0xF0u);
+    EXPECT_NE(frame->Pixels()[(menu.m_h / 2) * frame->Pitch() + menu.m_w / 2] >> 24, 0u);
+    EXPECT_FALSE(IsImageSetLoaded(79)) << "held only while the frame is drawn";
+    EXPECT_TRUE(IsImageSetLoaded(6));
+    // Every row and the cancel row show a framed look in every state.
+    for (CSubCmdStrButton* row : {menu.m_rows[0], menu.m_rows[2], menu.m_cancelRow}) {
+        const CQorvuStrButton* button = row->GetTextButton();
+        for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+            const CQorvuSurface* look = button->m_stateSurfaces[state];
+            ASSERT_NE(look, nullptr) << state;
+            EXPECT_NE(look->Pixels()[(look->Height() / 2) * look->Pitch() + 1] >> 24, 0u) << state;
+        }
+    }
+    menu.Close();
+    EXPECT_FALSE(IsImageSetLoaded(6));
 }
 
 } // namespace

@@ -284,6 +284,23 @@ TEST_F(WidgetScrollTest, ListScrollsByArrowTrackWheelAndDragToBothEnds)
     Mouse(WM_MOUSEMOVE, kBarX, 20 + 150);
     Wheel(-1);
     EXPECT_EQ(m_list.m_topRow, 4u);
+
+    // The wheel down to the other end, and no further.
+    Mouse(WM_MOUSEMOVE, 100, 100);
+    for (int i = 0; i < 40; ++i) {
+        Wheel(-1);
+    }
+    EXPECT_EQ(m_list.m_topRow, 32u);
+    EXPECT_EQ(ShownRows(), (std::vector<int>{32, 33, 34, 35, 36, 37, 38, 39}));
+    // The thumb dragged above the top of the track: the start of the list.
+    const int endThumbY = 20 + m_list.m_bar->m_thumb->m_y + 4;
+    Mouse(WM_LBUTTONDOWN, kBarX, endThumbY);
+    Mouse(WM_MOUSEMOVE, kBarX, endThumbY - 100, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, kBarX, 0, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, kBarX, 0);
+    EXPECT_EQ(m_list.m_topRow, 0u);
+    EXPECT_EQ(m_list.m_bar->m_position, 0u);
+    EXPECT_EQ(ShownRows(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(WidgetScrollTest, PanShiftsPagesAndItsEndSnapsThemBackToRows)

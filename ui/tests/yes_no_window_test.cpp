@@ -1,9 +1,11 @@
 #include "ui/widget/yes_no_window.h"
 
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
@@ -178,3 +180,50 @@ TEST_F(YesNoWindowTest, ScriptedKeysAnswerThroughTheHost)
 }
 
 } // namespace
+
+// Through the host: a click on Yes or No, as the player makes it.
+TEST_F(YesNoWindowTest, YesNoAnsweredByClick)
+{
+    struct Case {
+        bool yes;
+        int32_t result, endFlag;
+        std::vector<int> sounds;
+    };
+    const Case cases[] = {{true, 0, 0, {1}}, {false, -1, 1, {3}}};
+    for (const Case& c : cases) {
+        ResetModalLoops();
+        s_sounds.clear();
+        CYNWindow window(ovgl::GetRootAllocator());
+        window.Create(PopupPosition{100, 50}, nullptr);
+        GiveLooks(window.m_yesButton);
+        GiveLooks(window.m_noButton);
+        const Rect r = (c.yes ? window.m_yesButton : window.m_noButton)->GetAbsoluteRect();
+        Click(r.x + r.w / 2, r.y + r.h / 2);
+        for (int i = 0; i < 3; ++i) {
+            FrameStep();
+        }
+        EXPECT_EQ(GetModalLoopState().modalResult, c.result) << (c.yes ? "yes" : "no");
+        EXPECT_EQ(GetModalLoopState().modalEndFlag, c.endFlag) << (c.yes ? "yes" : "no");
+        EXPECT_EQ(s_sounds, c.sounds) << "only the button's own press sound";
+        EXPECT_EQ(window.GetAbsolutePosition().x, 100) << "a click on a button does not move the window";
+        window.Close();
+    }
+}
+
+// The whole road: ShowYesNoWindow, the host's click and the modal loop; the window is centred.
+TEST_F(YesNoWindowTest, ShowYesNoWindowAnswersTheClickedButton)
+{
+    host::headless::SetIdleClockStep(1);
+    const int y = (ScreenH() - 88) / 2 + 7 + 28;
+    const int yesX = (ScreenW() - 360) / 2 + 107 + 38;
+    const int noX = (ScreenW() - 360) / 2 + 177 + 38;
+    for (const auto& [x, answer] : {std::pair{yesX, 1}, std::pair{noX, 0}}) {
+        ResetYesNoWindowPosition();
+        const uint32_t t = host::TimeGetTime();
+        host::headless::PushMouseMove(x, y, t + 20);
+        host::headless::PushClick(x, y, t + 30);
+        EXPECT_EQ(ShowYesNoWindow(nullptr), answer) << x;
+        EXPECT_EQ(m_display->GetInputRoot(), nullptr);
+        EXPECT_EQ(GetYesNoWindowPosition().x, (ScreenW() - 360) / 2) << "the click did not drag it";
+    }
+}

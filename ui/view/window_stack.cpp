@@ -259,10 +259,17 @@ CView* CQorvuDisplayManager::FindTargetView(const InputMessage& message, int poi
 
 CView* FindViewAt(CView* view, const FieldPoint& point)
 {
-    if (view == nullptr || !view->TakesInput() || view->HitTest(point) == 0) {
+    if (view == nullptr || !view->TakesInput()) {
         return nullptr;
     }
-    return view->m_firstChild == nullptr ? view : FindViewInChildren(view, point);
+    if (view->m_firstChild == nullptr) {
+        return view->HitTest(point) != 0 ? view : nullptr;
+    }
+    // Not pruned by the view's own hit test: a view tested by its picture's alpha is not hit where the
+    // picture is clear, but its children have tests of their own, and a button over a clear pixel of
+    // its window must still take the click. FindViewInChildren keeps to the view's rectangle and
+    // counts the view itself only where it is hit.
+    return FindViewInChildren(view, point);
 }
 
 CView* FindViewInChildren(CView* view, const FieldPoint& point)
