@@ -49,6 +49,12 @@ constexpr int kImageYesButton = 908;
 constexpr int kImageYesNoPlate = 912;
 constexpr int kImageNoticeOkButton = 913;
 constexpr int kImageNoticePlate = 994;
+// The message window: frame with name plate, the waiting cursor (four cells), the fast-forward
+// button (four looks) and its choice buttons' text-button frames (four states of three pieces).
+constexpr int kImageMessageFrame = 881;
+constexpr int kImageMessageCursor = 816;
+constexpr int kImageFastForward = 957;
+constexpr int kImageChoiceFrames = 362;
 // Scroll arrows, four states each (on+hover and disabled+hover show the one before).
 constexpr int kImageScrollUp = 867;
 constexpr int kImageScrollDown = 863;
