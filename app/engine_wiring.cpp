@@ -60,10 +60,12 @@ public:
     void ShowLoadingScreen() override { ::ShowLoadingScreen(); }
     void HideLoadingScreen() override { ::HideLoadingScreen(); }
     void CreateResourcePreloadTable() override { ::CreateResourcePreloadTable(); }
-    // The global message window lives for the whole run; without its parts it shows nothing.
+    // The global message window lives for the whole run; without its parts it shows nothing. Its
+    // 2.5 MB come from the general arena: the arenas leave the root allocator too little beside
+    // the popups it serves while the game runs.
     void BuildMessageWindow() override
     {
-        if (::BuildMessageWindow(ovgl::GetRootAllocator()) == 0) {
+        if (::BuildMessageWindow(ovgl::GetMemoryArena(7)) == 0) {
             LogLine("display: the message window could not be built\n");
         }
     }

@@ -187,9 +187,9 @@ void FillUiHooks()
 {
     // Every ui/ seam waits for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
     // areEffectsSuppressed and the battle map's size and origin (battle/), playSoundById and
-    // isVoicePlaying (sound/), pushDialogId, removeDialogId, getPickDepth, getStartupBannerRect and pickStartupLayoutRect
-    // (frontend/), openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading
-    // overlay lands.
+    // isVoicePlaying (sound/), pushDialogId, removeDialogId, getPickDepth, getStartupBannerRect
+    // and pickStartupLayoutRect (frontend/), openHelpDialog (info/). fadeOutOverlaySprite unlinks
+    // at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
 }
 

@@ -416,9 +416,10 @@ void ShowNotice(const char* text, ovgl::IMemoryAllocator* allocator)
 {
     CNoticeWindow window(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
     s_popupPriority += 10;
-    // A message window of its own, so that a notice can come up over a message that is showing.
+    // A message window of its own, so that a notice can come up over a message that is showing. It
+    // shows no speaker: without portraits it needs no face surface.
     CMesWin messages;
-    messages.Build(ovgl::GetRootAllocator(), 1);
+    messages.Build(ovgl::GetRootAllocator(), 0);
     messages.SetPriority(uint32_t(s_popupPriority));
     if (text != nullptr) {
         // At the popup priority, not the global window's: a nested notice draws above the outer one.
