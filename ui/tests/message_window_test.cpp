@@ -279,7 +279,9 @@ TEST_F(MessageWindowTest, APagedTextShowsItsRestOnTheSecondPage)
 TEST_F(MessageWindowTest, APersonsLineShowsTheFaceAndTheName)
 {
     m_mes->BeginMessage(0, CMesWin::kPriority);
+    EXPECT_TRUE(IsMessageWindowWaiting()) << "an open message starts interactive";
     ShowPersonText(GetPerson(kSpeaker), 0, -1, 0, 0, "あああ");
+    EXPECT_FALSE(IsMessageWindowWaiting()) << "a show without a wait leaves the mode";
     Rect face;
     GetSpeakerFaceRect(0, &face);
     ASSERT_NE(m_mes->m_faceSprite, nullptr);
@@ -480,6 +482,51 @@ TEST_F(MessageWindowTest, AFormattedNoticeWaitsForAClickInTheWindow)
     ShowMessageNotice(&request);
     SetMessageNoticeSink(nullptr, nullptr);
     EXPECT_EQ(s_sounds, (std::vector<int>{kAdvanceSound, 1}));
+}
+
+// A click that ends a touch drag of more than 16 pixels from its press does not advance; the next
+// tap does.
+TEST_F(MessageWindowTest, AClickEndingATouchDragDoesNotAdvance)
+{
+    m_mes->BeginMessage(0, CMesWin::kPriority);
+    ResetModalLoops();
+    InputMessage press{};
+    press.x = 600;
+    press.y = 600;
+    m_mes->OnGestureNotify(press);
+    InputMessage move = press;
+    move.flags = 1; // from touch
+    move.x += 17;
+    m_mes->OnMouseMove(move);
+    ViewEvent click{kEventClick, m_mes->m_id};
+    m_mes->OnEvent(click);
+    EXPECT_EQ(GetModalLoopState().modalResult, -1) << "the drag's release is swallowed";
+    ViewEvent tap{kEventClick, m_mes->m_id};
+    m_mes->OnEvent(tap);
+    EXPECT_EQ(GetModalLoopState().modalResult, 1);
+    ResetModalLoops();
+    move.x = press.x + 16; // within the square: a tap
+    m_mes->OnGestureNotify(press);
+    m_mes->OnMouseMove(move);
+    m_mes->OnEvent(click);
+    EXPECT_EQ(GetModalLoopState().modalResult, 1);
+    m_mes->EndMessage();
+}
+
+// The event scripts' fast-forward: with its button latched a text goes on by itself at the first
+// cursor step more than 700 ms after it was shown, with the advance sound, whatever the speed.
+TEST_F(MessageWindowTest, ALatchedFastForwardAdvancesAfter700Ms)
+{
+    m_mes->m_fastForwardEnabled = 1;
+    ASSERT_NE(m_mes->m_fastForwardButton, nullptr);
+    m_mes->m_fastForwardButton->m_flags |= ViewFlags::kLatched;
+    const uint32_t t = host::TimeGetTime();
+    ShowMessage("あ", nullptr, 1, 0);
+    const uint32_t took = host::TimeGetTime() - t;
+    EXPECT_GT(took, 700u);
+    EXPECT_LT(took, 960u) << "the cursor timer steps every 200 ms";
+    EXPECT_EQ(s_sounds, std::vector<int>{kAdvanceSound});
+    EXPECT_TRUE(m_mes->m_fastForwardButton->HasFlags(ViewFlags::kLatched)) << "kept while fast-forward is on";
 }
 
 } // namespace

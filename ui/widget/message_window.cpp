@@ -81,7 +81,6 @@ constexpr FaceLayout kFaceLayouts[CMesWin::kLayoutCount] = {
 };
 
 CMesWin s_window;
-int s_waitingWindows = 0;
 
 template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
 {
@@ -217,10 +216,9 @@ CMesWin::CMesWin()
     m_textRect = kTextRect;
 }
 
-CMesWin::~CMesWin()
-{
-    CMesWin::ReleaseSprite();
-}
+// Only ReleaseSprite frees the parts: the global window is destroyed at exit, when its arena may be
+// gone.
+CMesWin::~CMesWin() = default;
 
 void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
 {
@@ -596,10 +594,7 @@ void CMesWin::StopWaiting()
         display->KillViewTimer(this, kAutoAdvanceTimerId);
     }
     m_flags &= ~ViewFlags::kCatchesInput;
-    if (m_waiting != 0) {
-        m_waiting = 0;
-        --s_waitingWindows;
-    }
+    m_waiting = 0;
 }
 
 void CMesWin::EndMessage()
@@ -734,10 +729,7 @@ void CMesWin::WaitForClick()
         display->SetViewTimer(this, kCursorTimerId, int32_t(kCursorPeriodMs));
     }
     m_flags |= ViewFlags::kCatchesInput;
-    if (m_waiting == 0) {
-        m_waiting = 1;
-        ++s_waitingWindows;
-    }
+    m_waiting = 1;
     int speed = GetGameOptions().GetMessageSpeedSetting();
     speed = speed < 0 ? 0 : (speed > 5 ? 5 : speed);
     const int32_t wait = kAutoAdvanceMs[speed];
@@ -945,9 +937,9 @@ void ResetMessageWindow()
     if (CQorvuDisplayManager* display = GetDisplayManager(); display != nullptr && s_window.m_open != 0) {
         display->SetInputRoot(s_window.m_savedInputRoot);
     }
+    s_window.ReleaseSprite();
     s_window.~CMesWin();
     new (&s_window) CMesWin();
-    s_waitingWindows = 0;
 }
 
 void ShowMessage(const char* text, const FieldPoint* position, int waitForClick, int timeMs)
@@ -1059,7 +1051,7 @@ void SetMessageWindowVisible(int visible)
 
 bool IsMessageWindowWaiting()
 {
-    return s_waitingWindows > 0;
+    return s_window.m_open != 0 && s_window.m_waitForClick != 0;
 }
 
 // --- Places -------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ public:
     static constexpr int kNameBytes = 64;
 
     CMesWin();
+    // The parts stay: their owner calls ReleaseSprite first.
     ~CMesWin() override;
 
     void ReleaseSprite() override;
@@ -154,7 +155,8 @@ int AskYesNo(const char* text);
 int AskPersonYesNo(const CPerson* person, const char* text);
 int AskTwoChoices(const char* text, const char* caption0, const char* caption1);
 void SetMessageWindowVisible(int visible);
-// Set while a message window waits for the player after a text.
+// The global window's interactive mode: a message is open and its texts wait for the player (the
+// mode every open starts in; a show without a wait leaves it).
 bool IsMessageWindowWaiting();
 
 void GetDefaultMesWinRect(Rect* out);
