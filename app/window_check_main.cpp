@@ -1,10 +1,10 @@
 // ui_window_check: a by-hand check of the real window and its mouse input, not part of the game.
 // It starts the engine as the game does, on the real host backend, loads the base scenario, and
 // first lets an officer of it speak in the message window (portrait, name plate, text; a click or
-// Enter goes on), then asks him a yes/no question and prints the answer. Then it shows one dialog
-// with two drawn buttons (OK green on the left, cancel red on the right) over the default data,
-// runs the modal loop and prints every hover, press, release and click it saw, then the modal
-// result, and exits. A right click anywhere cancels too.
+// Enter goes on), then asks him a yes/no question and the same as two choices, printing the
+// answers. Then it shows one dialog with two drawn buttons (OK green on the left, cancel red on the
+// right) over the default data, runs the modal loop and prints every hover, press, release and
+// click it saw, then the modal result, and exits. A right click anywhere cancels too.
 //
 // Run it from the build folder, which holds the default data, under Xvfb:
 //   Xvfb :9 -screen 0 1920x1200x24 &
@@ -14,8 +14,9 @@
 //   DISPLAY=:9 xdotool search --sync --name . windowactivate   # optional
 //   DISPLAY=:9 xdotool mousemove X Y click 1                    # X Y: the "ok at" point it prints
 //   DISPLAY=:9 import -window root /tmp/shot.png
-// Expected: "speaker N", a click anywhere: "asking", a click on the ring (yes): "answer 1", then for the
-// dialog "hover ok", "press ok", "release ok", "click" and "modal result 1".
+// Expected: "speaker N", a click anywhere: "asking", a click on the ring (yes): "answer 1", a click
+// on the lower caption: "choice 1", then for the dialog "hover ok", "press ok", "release ok",
+// "click" and "modal result 1".
 
 #include <cstdint>
 #include <cstdio>
@@ -208,6 +209,11 @@ void RunMessageCheck()
     MakeMessageRequest(10851, &request);
     const int answer = AskPersonYesNo(speaker, GetMessageText(&request));
     std::printf("answer %d\n", answer);
+    std::fflush(stdout);
+    GetMessageWindow()->BeginMessage(0, CMesWin::kPriority);
+    const int choice = AskTwoChoices(GetMessageText(&request), "天下の情勢を聞く", "今はよい");
+    GetMessageWindow()->EndMessage();
+    std::printf("choice %d\n", choice);
     std::fflush(stdout);
 }
 

@@ -350,14 +350,15 @@ void DrawPlateFramePieces(std::map<int, Gt4vImage>& drawn, int first)
 }
 
 // A text button's state frame over the plate: left end, stretched middle, right end (a row of three).
-void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour, int kHeight = 32)
+void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour, int kHeight = 32,
+                         uint32_t fillAlpha = 0x40)
 {
     for (int k = 0; k < 3; ++k) {
         Gt4vImage piece(k == 1 ? 8 : 4, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < piece.width; ++x) {
                 const bool rim = y < 2 || y >= kHeight - 2 || (k == 0 && x < 2) || (k == 2 && x >= 2);
-                piece.At(x, y) = rim ? colour : (colour & 0x00FFFFFF) | 0x40000000;
+                piece.At(x, y) = rim ? colour : (colour & 0x00FFFFFF) | fillAlpha << 24;
             }
         }
         drawn.emplace(first + k, std::move(piece));
@@ -506,7 +507,8 @@ void DrawMessageWindowPictures(std::map<int, Gt4vImage>& drawn)
     }
     const uint32_t choiceColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
     for (int k = 0; k < 4; ++k) {
-        DrawTextButtonFrame(drawn, kImageChoiceFrames + 3 * k, choiceColours[k], 36);
+        // A nearly opaque parchment: the captions' dark text reads on it over the dark panel.
+        DrawTextButtonFrame(drawn, kImageChoiceFrames + 3 * k, choiceColours[k], 36, 0xD8);
     }
 }
 
