@@ -406,9 +406,6 @@ TEST_F(MessageWindowTest, APositionMovesTheWindowAndTheScreenDimsWhileItWaits)
 // picture, No by the key; the person's form shows his face while it asks.
 TEST_F(MessageWindowTest, AQuestionIsAnsweredThroughTheYesNoWindow)
 {
-    // The game's special-items question is formatted like every world question.
-    MessageRequest request;
-    MakeMessageRequest(5250, &request);
     const char* question = "あああ？";
     // Yes at (460 + 107 + 38, 488 + 146 + 7 + 28): the popup sits at the window + (306, 146).
     const FieldPoint yes{460 + 145, 634 + 35};
@@ -490,6 +487,7 @@ TEST_F(MessageWindowTest, AClickEndingATouchDragDoesNotAdvance)
 {
     m_mes->BeginMessage(0, CMesWin::kPriority);
     ResetModalLoops();
+    m_mes->m_waiting = 1; // as in its wait for a click
     InputMessage press{};
     press.x = 600;
     press.y = 600;
@@ -527,6 +525,20 @@ TEST_F(MessageWindowTest, ALatchedFastForwardAdvancesAfter700Ms)
     EXPECT_LT(took, 960u) << "the cursor timer steps every 200 ms";
     EXPECT_EQ(s_sounds, std::vector<int>{kAdvanceSound});
     EXPECT_TRUE(m_mes->m_fastForwardButton->HasFlags(ViewFlags::kLatched)) << "kept while fast-forward is on";
+}
+
+// The mend: a click on a timed text (fast-forward on, where any click advances) must not end the
+// modal loop of the dialog that showed it.
+TEST_F(MessageWindowTest, AClickOnATimedTextLeavesTheLoopAroundItRunning)
+{
+    m_mes->m_fastForwardEnabled = 1;
+    PushModalState(); // as inside a dialog's loop
+    SetModalResult(-1);
+    ClickAt(Middle(), host::TimeGetTime() + 100);
+    ShowMessage("あ", nullptr, 0, 300);
+    EXPECT_EQ(GetModalLoopState().modalResult, -1);
+    EXPECT_TRUE(s_sounds.empty());
+    PopModalState();
 }
 
 } // namespace

@@ -413,6 +413,11 @@ void CMesWin::OnGestureNotify(const InputMessage& message)
 
 void CMesWin::Advance(int withSound)
 {
+    // Outside its own wait an advance would end the modal loop of whatever opened the message (a
+    // click on a timed text confirming the dialog behind it).
+    if (m_waiting == 0) {
+        return;
+    }
     if (withSound != 0) {
         GetUiHooks().playSoundById(kAdvanceSound);
     }
@@ -482,10 +487,9 @@ void CMesWin::OnTimer(int id, uint32_t)
         }
         if (mayAdvance && m_fastForwardButton != nullptr && m_fastForwardButton->TakesInput() &&
             IsLatched(m_fastForwardButton) && m_fastForwardSoundPlayed == 0 &&
-            now - m_fastForwardTime > kFastForwardStepMs) {
-            GetUiHooks().playSoundById(kAdvanceSound);
+            now - m_fastForwardTime > kFastForwardStepMs && m_waiting != 0) {
             m_fastForwardSoundPlayed = 1;
-            SetModalResult(1);
+            Advance(1);
         }
     } else if (id == kAutoAdvanceTimerId) {
         const bool voiceHolds = m_fastForwardEnabled != 0 && GetUiHooks().isVoicePlaying();
