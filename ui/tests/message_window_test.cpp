@@ -541,4 +541,24 @@ TEST_F(MessageWindowTest, AClickOnATimedTextLeavesTheLoopAroundItRunning)
     PopModalState();
 }
 
+// Hiding the window hides its shown sprites; showing it again brings back only those, not a face
+// that was not up.
+TEST_F(MessageWindowTest, HidingTheWindowHidesItsSpritesUntilShownAgain)
+{
+    m_mes->BeginMessage(0, CMesWin::kPriority);
+    m_mes->ShowText(0, "あ", nullptr, 0, 0);
+    ASSERT_TRUE(m_mes->m_backgroundSprite->IsVisible());
+    ASSERT_FALSE(m_mes->m_faceSprite->IsVisible());
+    SetMessageWindowVisible(0);
+    EXPECT_FALSE(m_mes->m_backgroundSprite->IsVisible());
+    EXPECT_FALSE(m_mes->m_textSprite->IsVisible());
+    EXPECT_FALSE(m_mes->IsVisible());
+    SetMessageWindowVisible(1);
+    EXPECT_TRUE(m_mes->m_backgroundSprite->IsVisible());
+    EXPECT_TRUE(m_mes->m_textSprite->IsVisible());
+    EXPECT_FALSE(m_mes->m_faceSprite->IsVisible()) << "no speaker was shown";
+    EXPECT_FALSE(m_mes->m_choiceButtons[0]->IsVisible()) << "not in choice mode";
+    m_mes->EndMessage();
+}
+
 } // namespace
