@@ -24,6 +24,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/loading_view.h"
+#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -59,6 +60,15 @@ public:
     void ShowLoadingScreen() override { ::ShowLoadingScreen(); }
     void HideLoadingScreen() override { ::HideLoadingScreen(); }
     void CreateResourcePreloadTable() override { ::CreateResourcePreloadTable(); }
+    // The global message window lives for the whole run; without its parts it shows nothing. Its
+    // 2.5 MB come from the general arena: the arenas leave the root allocator too little beside
+    // the popups it serves while the game runs.
+    void BuildMessageWindow() override
+    {
+        if (::BuildMessageWindow(ovgl::GetMemoryArena(7)) == 0) {
+            LogLine("display: the message window could not be built\n");
+        }
+    }
     void CreateMessageManager() override
     {
         static CQorvuMessageFileAccess s_messageFiles; // read by the manager for the whole run

@@ -22,7 +22,9 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/loading_view.h"
+#include "ui/widget/message_window.h"
 #include "world/random.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
@@ -83,6 +85,33 @@ bool GetCachedFace(int faceId, int sizeKind, void* target, QvRect* rect)
     return true;
 }
 
+// The world's and the notice interface's texts wait for a click in the global message window.
+void ShowTextAndWait(const char* text)
+{
+    ShowMessage(text, nullptr, 1, 0);
+}
+
+void ShowNoticeText(int, const char* text, void*)
+{
+    ShowTextAndWait(text);
+}
+
+// The guide's arguments: wait, time, text, speaker, face layout (1 beside a guide picture), face id.
+void ShowGuidePersonText(int wait, int timeMs, const char* text, const CPerson* person, int layout, int faceOverride)
+{
+    ShowPersonText(person, layout, faceOverride, wait, timeMs, text);
+}
+
+constexpr int kFirstSpecialItem = 179;
+
+bool AskSpecialItems()
+{
+    MessageRequest request;
+    MakeMessageRequest(5250, &request);
+    SetMessageObjectArg(GetItem(kFirstSpecialItem), 0, &request);
+    return AskYesNo(GetMessageText(&request)) != 0;
+}
+
 bool HasTopScreen()
 {
     return GetTopScreen() != nullptr;
@@ -114,7 +143,12 @@ void FillWorldHooks()
     world.isSpriteLinked = [](const CQorvuSprite* sprite) { return sprite->GetManager() != nullptr; };
     world.faces.isFacePresent = &IsCachedFacePresent;
     world.faces.getFace = &GetCachedFace;
-    // The message window's guide hooks join when it is built; the screen dimming is here already.
+    world.showWorldMessage = &ShowTextAndWait;
+    // The guide's lines go through the global message window over the dimmed screen.
+    world.guide.beginMessage = [](uint32_t priority) { GetMessageWindow()->BeginMessage(0, priority); };
+    world.guide.endMessage = [] { GetMessageWindow()->EndMessage(); };
+    world.guide.showPersonText = &ShowGuidePersonText;
+    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiHooks().fadeOutOverlaySprite(sprite); };
     world.guide.hasTopScreen = &HasTopScreen;
     world.guide.beginScreenEffect = &BeginTopScreenEffect;
     // world.playSe: the sound manager's seam, filled once sound/ exists.
@@ -134,8 +168,8 @@ void FillWorldHooks()
     // game starts (InitGame: InstallGameWorldHooks), as its tests do.
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
     // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
-    // presentUnification, markScenarioCleared, showWorldMessage, openWebAddress, restartEvents,
-    // isScenarioAvailable, the rest of guide (the message window), and the list columns'
+    // presentUnification, markScenarioCleared, openWebAddress, restartEvents, isScenarioAvailable,
+    // guide.showGuidePicture (the advisor's pictures), and the list columns'
     // InstallRowColumnCompare; getClockMs stays unset as today (the reset's stamp is 0).
 }
 
@@ -144,17 +178,18 @@ void FillGameHooks()
     GetGameHooks().getClockMs = &host::TimeGetTime;
     GetGameHooks().getSettingsDword = &GetSettingsDword;
     GetGameHooks().setSettingsDword = &SetSettingsDword;
-    // Seams: applyVolumes (sound/), showSaveFailure (the save screen), newGame (the strategy
-    // rules and screens, once the game flow starts new games).
+    GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
+    // Seams: applyVolumes (sound/), showSaveFailure (the save screen), the rest of newGame (the
+    // strategy rules and screens, once the game flow starts new games).
 }
 
 void FillUiHooks()
 {
     // Every ui/ seam waits for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
-    // areEffectsSuppressed and the battle map's size and origin (battle/), playSoundById (sound/),
-    // pushDialogId, removeDialogId, getPickDepth, getStartupBannerRect and pickStartupLayoutRect
-    // (frontend/), openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading
-    // overlay lands.
+    // areEffectsSuppressed and the battle map's size and origin (battle/), playSoundById and
+    // isVoicePlaying (sound/), pushDialogId, removeDialogId, getPickDepth, getStartupBannerRect
+    // and pickStartupLayoutRect (frontend/), openHelpDialog (info/). fadeOutOverlaySprite unlinks
+    // at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
 }
 
@@ -168,8 +203,8 @@ void InstallAllHooks()
     FillUiHooks();
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
-    // ui/: formatted notices (the world rules' among them) get their sink once the message window
-    // lands: `ShowNotice` cannot show text without it, and a wordless OK window would only block.
+    // ui/: formatted notices (the world rules' among them) wait for a click in the message window.
+    SetMessageNoticeSink(&ShowNoticeText, nullptr);
 }
 
 void InstallSystemHooks()

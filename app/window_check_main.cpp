@@ -1,8 +1,10 @@
 // ui_window_check: a by-hand check of the real window and its mouse input, not part of the game.
-// It starts the engine as the game does, on the real host backend, then shows one dialog with two
-// drawn buttons (OK green on the left, cancel red on the right) over the default data, runs the modal
-// loop and prints every hover, press, release and click it saw, then the modal result, and exits.
-// A right click anywhere cancels too.
+// It starts the engine as the game does, on the real host backend, loads the base scenario, and
+// first lets an officer of it speak in the message window (portrait, name plate, text; a click or
+// Enter goes on), then asks him a yes/no question and the same as two choices, printing the
+// answers. Then it shows one dialog with two drawn buttons (OK green on the left, cancel red on the
+// right) over the default data, runs the modal loop and prints every hover, press, release and
+// click it saw, then the modal result, and exits. A right click anywhere cancels too.
 //
 // Run it from the build folder, which holds the default data, under Xvfb:
 //   Xvfb :9 -screen 0 1920x1200x24 &
@@ -12,7 +14,9 @@
 //   DISPLAY=:9 xdotool search --sync --name . windowactivate   # optional
 //   DISPLAY=:9 xdotool mousemove X Y click 1                    # X Y: the "ok at" point it prints
 //   DISPLAY=:9 import -window root /tmp/shot.png
-// Expected: "hover ok", "press ok", "release ok", "click" and "modal result 1".
+// Expected: "speaker N", a click anywhere: "asking", a click on the ring (yes): "answer 1", a click
+// on the lower caption: "choice 1", then for the dialog "hover ok", "press ok", "release ok",
+// "click" and "modal result 1".
 
 #include <cstdint>
 #include <cstdio>
@@ -21,16 +25,20 @@
 
 #include "app/engine_wiring.h"
 #include "blit/surface.h"
+#include "game/game.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
 #include "platform/main_window.h"
 #include "platform/startup.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/sprite.h"
 #include "ui/view/dialog.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
+#include "world/person.h"
 
 namespace {
 
@@ -168,7 +176,48 @@ public:
     }
 };
 
-// The game's own start-up, with the game replaced by the dialog.
+// The first serving officer with a name: the speaker of the check.
+CPerson* FindSpeaker()
+{
+    for (int id = 0; id < 1000; ++id) {
+        CPerson* person = GetPerson(id);
+        const char* name = person != nullptr ? person->GetFullName() : nullptr;
+        if (name != nullptr && name[0] != '\0' && person->IsServing()) {
+            return person;
+        }
+    }
+    return nullptr;
+}
+
+// The officer's line (the advisor's report on the treasury) and his question, in the message window.
+void RunMessageCheck()
+{
+    if (InitGame() == 0) {
+        std::printf("no base scenario: no speaker\n");
+        std::fflush(stdout);
+        return;
+    }
+    CPerson* speaker = FindSpeaker();
+    std::printf("speaker %d\n", speaker != nullptr ? speaker->GetId() : -1);
+    std::fflush(stdout);
+    MessageRequest request;
+    MakeMessageRequest(10852, &request);
+    SetMessageNumberArg(&request, 0, 1250);
+    ShowPersonMessage(speaker, GetMessageText(&request));
+    std::printf("asking\n");
+    std::fflush(stdout);
+    MakeMessageRequest(10851, &request);
+    const int answer = AskPersonYesNo(speaker, GetMessageText(&request));
+    std::printf("answer %d\n", answer);
+    std::fflush(stdout);
+    GetMessageWindow()->BeginMessage(0, CMesWin::kPriority);
+    const int choice = AskTwoChoices(GetMessageText(&request), "天下の情勢を聞く", "今はよい");
+    GetMessageWindow()->EndMessage();
+    std::printf("choice %d\n", choice);
+    std::fflush(stdout);
+}
+
+// The game's own start-up, with the game replaced by the message check and the dialog.
 class CCheckStartup final : public IEngineStartup {
 public:
     explicit CCheckStartup(IEngineStartup* game) : m_game(game) {}
@@ -205,6 +254,7 @@ public:
         host::Rect client;
         host::GetClientRect(GetMainWindow(), &client);
         std::printf("window client %dx%d\n", client.Width(), client.Height());
+        RunMessageCheck();
         CCheckDialog dialog;
         DialogSetup setup;
         InitDialogSetup(&setup);

@@ -27,7 +27,7 @@ function(qv_tests name)
     target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}"
+        PROPERTIES TIMEOUT 600 ENVIRONMENT "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -36,6 +36,8 @@ struct UiHooks {
     void (*fadeOutOverlaySprite)(CQorvuSprite* sprite) = UnlinkOverlaySprite;
     // Sound: a sound effect by id.
     void (*playSoundById)(int soundId) = [](int) {};
+    // Whether a voice plays on the voice channels (the message window's fast-forward waits for it).
+    bool (*isVoicePlaying)() = [] { return false; };
     // The start-up menus' selection context: the dialog-id stack and the pick depth.
     void (*pushDialogId)(int dialogId) = [](int) {};
     void (*removeDialogId)(int dialogId) = [](int) {};

@@ -350,15 +350,15 @@ void DrawPlateFramePieces(std::map<int, Gt4vImage>& drawn, int first)
 }
 
 // A text button's state frame over the plate: left end, stretched middle, right end (a row of three).
-void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour)
+void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour, int kHeight = 32,
+                         uint32_t fillAlpha = 0x40)
 {
-    constexpr int kHeight = 32;
     for (int k = 0; k < 3; ++k) {
         Gt4vImage piece(k == 1 ? 8 : 4, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < piece.width; ++x) {
                 const bool rim = y < 2 || y >= kHeight - 2 || (k == 0 && x < 2) || (k == 2 && x >= 2);
-                piece.At(x, y) = rim ? colour : (colour & 0x00FFFFFF) | 0x40000000;
+                piece.At(x, y) = rim ? colour : (colour & 0x00FFFFFF) | fillAlpha << 24;
             }
         }
         drawn.emplace(first + k, std::move(piece));
@@ -457,6 +457,95 @@ void DrawHighlightPieces(std::map<int, Gt4vImage>& drawn, int first, uint32_t co
             }
             drawn.emplace(first + row * 3 + col, std::move(piece));
         }
+    }
+}
+
+// The message window: its frame (a dark lacquered panel with a gold rim and the name plate), the
+// waiting cursor's four cells (a bobbing arrow), the fast-forward button's four looks (normal,
+// hover, on, on and hover) and the frames of its two choice buttons (four states of three pieces).
+void DrawMessageWindowPictures(std::map<int, Gt4vImage>& drawn)
+{
+    constexpr int kW = 972;
+    constexpr int kH = 212;
+    constexpr Rect kPanel{90, 40, 792, 164};
+    constexpr Rect kNamePlate{112, 62, 112, 32};
+    constexpr int kCorner = 12;
+    Gt4vImage frame(kW, kH, 0);
+    // Distance inside the rounded panel: < 0 outside.
+    auto inside = [](int x, int y, const Rect& r, int corner) {
+        const int cx = std::clamp(x, r.x + corner, r.x + r.w - 1 - corner);
+        const int cy = std::clamp(y, r.y + corner, r.y + r.h - 1 - corner);
+        const double d = std::hypot(double(x - cx), double(y - cy));
+        const double toCorner = corner - d;
+        const double toEdge = std::min({x - r.x, r.x + r.w - 1 - x, y - r.y, r.y + r.h - 1 - y}) + 0.0;
+        return (cx == x && cy == y) ? toEdge : std::min(toCorner, toEdge);
+    };
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const double d = inside(x, y, kPanel, kCorner);
+            if (d < 0) {
+                continue;
+            }
+            uint32_t c = 0xE01C140C; // lacquer
+            if (((x + y * 3) % 17) == 0) {
+                c = 0xE0241A10; // a faint grain
+            }
+            if (d < 2) {
+                c = 0xFFC8A060; // gold rim
+            } else if (d < 3) {
+                c = 0xFF3A2A18;
+            } else if (d >= 5 && d < 6) {
+                c = 0xC0806038; // inner line
+            }
+            frame.At(x, y) = c;
+            const double n = inside(x, y, kNamePlate, 6);
+            if (n >= 0) {
+                frame.At(x, y) = n < 1.5 ? 0xFFC8A060 : (y < kNamePlate.y + kNamePlate.h / 2 ? 0xFF5C3C20 : 0xFF4A2E18);
+            }
+        }
+    }
+    // A rule under the name plate, down the side of the text.
+    for (int y = kNamePlate.y + kNamePlate.h + 8; y < kPanel.y + kPanel.h - 16; ++y) {
+        frame.At(234, y) = 0xA0806038;
+    }
+    drawn.emplace(kImageMessageFrame, std::move(frame));
+
+    for (int cell = 0; cell < 4; ++cell) {
+        constexpr int kBob[4] = {0, 1, 2, 1};
+        Gt4vImage arrow(24, 20, 0);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const int half = 9 - y * 9 / 11;
+                const int dx = x - 12;
+                if (dx >= -half && dx < half) {
+                    const bool edge = dx == -half || dx == half - 1 || y == 0;
+                    arrow.At(x, y + 3 + kBob[cell]) = edge ? 0xFF6A4A20 : 0xFFF0D080;
+                }
+            }
+        }
+        drawn.emplace(kImageMessageCursor + cell, std::move(arrow));
+    }
+
+    const int looks[4] = {0, 1, 2, 2};
+    for (int k = 0; k < 4; ++k) {
+        const ButtonLook& look = kButtonLooks[looks[k]];
+        Gt4vImage button = DrawPlate(104, 36, look.face, look.light, look.dark);
+        const int shift = k >= 2 ? 1 : 0;
+        for (int t = 0; t < 2; ++t) {
+            const int left = 38 + t * 16 + shift;
+            for (int y = 0; y < 16; ++y) {
+                const int span = y < 8 ? y : 15 - y;
+                for (int x = 0; x <= span; ++x) {
+                    button.At(left + x, 10 + y + shift) = k == 3 ? 0xFFFFF0B0 : look.mark;
+                }
+            }
+        }
+        drawn.emplace(kImageFastForward + k, std::move(button));
+    }
+    const uint32_t choiceColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
+    for (int k = 0; k < 4; ++k) {
+        // A nearly opaque parchment: the captions' dark text reads on it over the dark panel.
+        DrawTextButtonFrame(drawn, kImageMenuRowFrames + 3 * k, choiceColours[k], 36, 0xD8);
     }
 }
 
@@ -573,12 +662,10 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
             drawn.emplace(kImageNoButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         }
     }
-    // The sub-command menu: its frame and the text-button group 362 its rows are drawn with.
+    // The sub-command menu's frame; its rows use text-button group 362, drawn with the message
+    // window's choices.
     DrawMenuFramePieces(drawn, kImageMenuFrame);
-    const uint32_t menuRowColours[4] = {0xFFA08860, 0xFFF8E0A0, 0xFFFFF4C8, 0xFF605850};
-    for (int k = 0; k < 4; ++k) {
-        DrawTextButtonFrame(drawn, kImageMenuRowFrames + 3 * k, menuRowColours[k]);
-    }
+    DrawMessageWindowPictures(drawn);
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
     const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};
     constexpr int kArrowDirection[4] = {0, 1, 2, 3};

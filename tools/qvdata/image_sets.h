@@ -39,7 +39,7 @@ constexpr int kImageLoadingBandGlow = 1324;
 // three pieces), the dialog's accept and cancel buttons (four looks) and its help button (three).
 constexpr int kImagePlateFrameFirst = 783;
 constexpr int kImageTextButtonFrames = 350;
-constexpr int kImageMenuRowFrames = 362; // text-button group 362: normal, hover, down, disabled
+constexpr int kImageMenuRowFrames = 362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
 constexpr int kImageMenuFrame = 774;     // nine frame pieces of the popup menu
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
@@ -51,6 +51,11 @@ constexpr int kImageYesButton = 908;
 constexpr int kImageYesNoPlate = 912;
 constexpr int kImageNoticeOkButton = 913;
 constexpr int kImageNoticePlate = 994;
+// The message window: frame with name plate, the waiting cursor (four cells), the fast-forward
+// button (four looks); its choice buttons use text-button group 362.
+constexpr int kImageMessageFrame = 881;
+constexpr int kImageMessageCursor = 816;
+constexpr int kImageFastForward = 957;
 // Scroll arrows, four states each (on+hover and disabled+hover show the one before).
 constexpr int kImageScrollUp = 867;
 constexpr int kImageScrollDown = 863;

@@ -15,6 +15,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -239,9 +240,9 @@ void CYNWindow::OnMouseMove(const InputMessage& message)
 
 void CYNWindow::Create(const PopupPosition& position, CView* owner)
 {
-    m_owner = owner;
-    // Until the global message window exists, an ownerless popup draws at the popup priority.
-    const uint32_t base = owner != nullptr ? owner->GetPriority() : uint32_t(s_popupPriority);
+    m_owner = owner != nullptr ? owner : GetMessageWindow();
+    // A global window not built yet has no priority of its own: the popup's keeps the plate on top.
+    const uint32_t base = m_owner->GetPriority() != 0 ? m_owner->GetPriority() : uint32_t(s_popupPriority);
     LoadImageSet(kPopupImageSet);
     m_background = BuildBackground(m_windowAllocator, kYesNoBackgroundImage);
     PlaceWindow(this, m_windowAllocator, kViewId, base + 1, position, m_background);
@@ -334,7 +335,7 @@ void CNoticeWindow::OnMouseMove(const InputMessage& message)
 void CNoticeWindow::Create(const PopupPosition& position, const int32_t* prioritySource)
 {
     m_prioritySource = prioritySource;
-    const uint32_t base = uint32_t(prioritySource != nullptr ? *prioritySource : s_popupPriority);
+    const uint32_t base = prioritySource != nullptr ? uint32_t(*prioritySource) : GetMessageWindow()->GetPriority();
     LoadImageSet(kPopupImageSet);
     m_background = BuildBackground(m_windowAllocator, kNoticeBackgroundImage);
     PlaceWindow(this, m_windowAllocator, kViewId, base + 1, position, m_background);
@@ -398,8 +399,11 @@ void CNoticeWindow::OnEvent(ViewEvent& event)
 
 int ShowYesNoWindow(CView* messageWindow)
 {
+    // Beside the global window only while it shows a message; otherwise the popup is centred.
+    CMesWin* global = GetMessageWindow();
+    CView* owner = messageWindow != nullptr ? messageWindow : global->IsMessageOpen() ? global : nullptr;
     CYNWindow window(ovgl::GetRootAllocator());
-    window.Create(PlaceBeside(messageWindow), messageWindow);
+    window.Create(PlaceBeside(owner), owner);
     const int32_t result = RunModalLoop(1);
     window.Close();
     Remember(&window);
@@ -413,12 +417,27 @@ void ResetYesNoWindowPosition()
 
 void ShowNotice(const char* text, ovgl::IMemoryAllocator* allocator)
 {
-    (void)text; // shown by the message window once it exists
     CNoticeWindow window(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
     s_popupPriority += 10;
-    window.Create(PlaceBeside(nullptr), &s_popupPriority);
+    // A message window of its own, so that a notice can come up over a message that is showing. It
+    // shows no speaker: without portraits it needs no face surface.
+    CMesWin messages;
+    messages.Build(ovgl::GetRootAllocator(), 0);
+    messages.SetPriority(uint32_t(s_popupPriority));
+    if (text != nullptr) {
+        // At the popup priority, not the global window's: a nested notice draws above the outer one.
+        if (!messages.IsMessageOpen()) {
+            messages.BeginMessage(0, uint32_t(s_popupPriority));
+        }
+        messages.ShowText(0, text, nullptr, 0, 1);
+    }
+    window.Create(PlaceBeside(&messages), &s_popupPriority);
     RunModalLoop(1);
     window.Close();
+    if (text != nullptr) {
+        messages.EndMessage();
+    }
+    messages.ReleaseSprite();
     s_popupPriority -= 10;
     Remember(&window);
 }

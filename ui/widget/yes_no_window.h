@@ -33,7 +33,7 @@ public:
     void OnEvent(ViewEvent& event) override;
     void Close() override;
     void DragTo(const InputMessage& message) override;
-    // A null owner means the global message window (none until it exists: priority 0).
+    // A null owner means the global message window.
     virtual void Create(const PopupPosition& position, CView* owner);
 
     CQorvuSurface* m_background = nullptr;
