@@ -19,11 +19,17 @@
 #include "ui/message/world_messages.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/text/text_utils.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/loading_view.h"
+#include "world/person.h"
 #include "world/random.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/person_status.h"
+#include "world/rules/rule_notice.h"
+#include "world/rules/succession.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
 
@@ -139,13 +145,51 @@ void FillWorldHooks()
     // InstallRowColumnCompare; getClockMs stays unset as today (the reset's stamp is 0).
 }
 
+// Sound 16 and message 5018 with the system's error number.
+void ShowSaveFailure(int error)
+{
+    PlayRuleSe(16);
+    ShowRuleNotice(5018, {}, {error});
+}
+
+// The new-game set-up's services: the world rules that exist; the screens' (the question of
+// message 5250, the facility postings of the strategy AI) join with their subsystems.
+void FillNewGameServices(NewGameServices& services)
+{
+    services.playSound = [](int id) { PlayRuleSe(id); };
+    services.changePersonStatus = &ChangePersonStatus;
+    services.passOnSwornBrotherhood = &PassOnSwornBrotherhood;
+    services.initLoyaltyForDistrict = [](int person, int district) {
+        if (CPerson* p = GetPerson(person)) {
+            p->InitLoyaltyForDistrict(district);
+        }
+    };
+    services.calcDeservedSalary = [](int person, int force, int flag) {
+        int amount = 0;
+        if (const CPerson* p = GetPerson(person)) {
+            p->CalcDeservedSalary(&amount, force, flag != 0);
+        }
+        return amount;
+    };
+    services.refreshCityGovernor = &RefreshCityGovernor;
+    services.addKaisouRecord = [](int kind, int force, int city, int person, int flag) {
+        AddKaisouRecord(kind, force, city, person, flag, 0, nullptr, nullptr, nullptr);
+    };
+}
+
 void FillGameHooks()
 {
     GetGameHooks().getClockMs = &host::TimeGetTime;
     GetGameHooks().getSettingsDword = &GetSettingsDword;
     GetGameHooks().setSettingsDword = &SetSettingsDword;
-    // Seams: applyVolumes (sound/), showSaveFailure (the save screen), newGame (the strategy
-    // rules and screens, once the game flow starts new games).
+    GetGameHooks().showSaveFailure = &ShowSaveFailure;
+    FillNewGameServices(GetGameHooks().newGame);
+    GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
+    GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
+    // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
+    // commands, the strategy AI, the battle run (startArmyBattle), events, sound and the yes/no
+    // question of the message window, each filled by its subsystem. Until then the game flow
+    // logs each step it skips once.
 }
 
 void FillUiHooks()

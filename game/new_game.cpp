@@ -62,8 +62,9 @@ void ChangeStatus(int id, int status, int location, int quiet)
     }
 }
 
-// Drops forces that lost their ruler and appends the new ones; listed forces keep their place.
-void RefreshTurnOrder()
+} // namespace
+
+void UpdateTurnOrder()
 {
     CGameData* world = GetGameData();
     for (int i = kTurnOrderLength - 1; i >= 0; --i) {
@@ -79,6 +80,8 @@ void RefreshTurnOrder()
         }
     }
 }
+
+namespace {
 
 void ShuffleTurnOrder()
 {
@@ -185,7 +188,8 @@ void FixUpPerson(int scenario, int p)
     }
     const int district = person->GetDistrictIndex();
     const CDistrict* d = GetDistrict(district);
-    if (district >= 0 && district < kDistrictCount && d != nullptr && GetGameHooks().newGame.calcDeservedSalary != nullptr) {
+    if (district >= 0 && district < kDistrictCount && d != nullptr &&
+        GetGameHooks().newGame.calcDeservedSalary != nullptr) {
         person->SetSalary(ClampRange(GetGameHooks().newGame.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
     }
 }
@@ -321,7 +325,7 @@ int StartNewGame(int scenario, int forceIndex)
         GetForce(f)->SetPlayer(false);
     }
     GetForce(forceIndex)->SetPlayer(true);
-    RefreshTurnOrder();
+    UpdateTurnOrder();
     ShuffleTurnOrder();
 
     if (GetGameOptions().GetFemaleOfficerSetting() == 1) {
