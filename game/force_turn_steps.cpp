@@ -455,6 +455,9 @@ void PromoteRulerRank(CForce* force)
         return;
     }
     CPerson* emperor = GetPerson(world->GetEmperorId());
+    if (emperor != nullptr && !emperor->IsValid()) {
+        emperor = nullptr;
+    }
     if ((force->GetIndex() == 28 && emperor != nullptr) || cur == 0) {
         return;
     }
