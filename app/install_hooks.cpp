@@ -8,6 +8,7 @@
 #include "game/game_hooks.h"
 #include "game/system_data.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
@@ -17,6 +18,7 @@
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_utils.h"
@@ -145,6 +147,40 @@ void FillWorldHooks()
     // InstallRowColumnCompare; getClockMs stays unset as today (the reset's stamp is 0).
 }
 
+// Frame steps until the top screen's effect reaches its level; bounded by the effect's duration
+// and a second more, so a stalled clock or a hidden effect cannot hold the game.
+void WaitForScreenEffect(int index, bool rising, uint32_t ms)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return;
+    }
+    const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
+    const uint32_t start = host::TimeGetTime();
+    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && host::TimeGetTime() - start < ms + 1000) {
+        if (FrameStep() != 0) {
+            host::PostQuitMessage(0); // kept for the game's own loops
+            return;
+        }
+    }
+}
+
+void BeginEffectAndWait(int index, uint32_t ms)
+{
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(index).Begin(ms, 0xFFFFFFFFu, 255, 0);
+        WaitForScreenEffect(index, true, ms);
+    }
+}
+
+void EndEffectAndWait(int index, uint32_t ms)
+{
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(index).End(ms, 1);
+        WaitForScreenEffect(index, false, ms);
+    }
+}
+
 // Sound 16 and message 5018 with the system's error number.
 void ShowSaveFailure(int error)
 {
@@ -172,6 +208,7 @@ void FillNewGameServices(NewGameServices& services)
         return amount;
     };
     services.refreshCityGovernor = &RefreshCityGovernor;
+    services.fadeScreenToBlack = [] { BeginEffectAndWait(2, 1000); };
     services.addKaisouRecord = [](int kind, int force, int city, int person, int flag) {
         AddKaisouRecord(kind, force, city, person, flag, 0, nullptr, nullptr, nullptr);
     };
@@ -184,6 +221,9 @@ void FillGameHooks()
     GetGameHooks().setSettingsDword = &SetSettingsDword;
     GetGameHooks().showSaveFailure = &ShowSaveFailure;
     FillNewGameServices(GetGameHooks().newGame);
+    // The short fades between the strategy screens: screen effect 0 of the top screen.
+    GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
+    GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
