@@ -7,6 +7,7 @@
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "game/system_data.h"
+#include "host/display.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "world/game_data.h"
@@ -75,7 +76,11 @@ void ShowTouchNotice()
     if (options.GetInt(kOptTouchNoticeShown) != 0) {
         return;
     }
-    // The host reports no multi-touch digitizer: the notice stays for a later start.
+    if ((host::GetSystemMetrics(host::SM_DIGITIZER) & host::NID_MULTI_INPUT) != 0) {
+        options.SetInt(kOptOperationType, 1); // touch
+        ShowRuleNotice(5149, {});
+        options.SetInt(kOptTouchNoticeShown, 1);
+    }
     SaveSystemData();
 }
 

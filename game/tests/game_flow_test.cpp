@@ -19,6 +19,7 @@
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "game/tests/game_fixture.h"
+#include "host/headless/headless.h"
 #include "host/process.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -200,6 +201,23 @@ TEST_F(GameFlowTest, TheGameEndLeavesEndCodeTwoAndAComputerVictoryShowsNoEnding)
     RequestGameEnd(0, -1);
     RunStrategyLoop(0);
     EXPECT_EQ(s_endings, 1);
+}
+
+TEST_F(GameFlowTest, TheTouchNoticeIsShownOnceOnATouchScreen)
+{
+    ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+    static std::vector<int> s_notices;
+    s_notices.clear();
+    GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
+    ShowTouchNotice();
+    EXPECT_TRUE(s_notices.empty()) << "no touch screen";
+    EXPECT_EQ(GetGameOptions().GetInt(kOptTouchNoticeShown), 0);
+    host::headless::SetTouchDevicePresent(true);
+    ShowTouchNotice();
+    ShowTouchNotice();
+    host::headless::SetTouchDevicePresent(false);
+    EXPECT_EQ(s_notices, (std::vector<int>{5149}));
+    EXPECT_EQ(GetGameOptions().GetInt(kOptOperationType), 1);
 }
 
 TEST_F(GameFlowTest, PickRandomCityRedrawsUntilACityComesOut)
