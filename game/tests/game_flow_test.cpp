@@ -356,3 +356,106 @@ TEST_F(GameFlowTest, AFailedLoadLeavesTheRunningGameUntouched)
 }
 
 } // namespace
+
+namespace {
+
+// Two forces side by side: force 1 (ruler 101, district 1, cities 3 and 8) and force 2 (ruler 102,
+// district 2, city 4 with officer 110), cities 3 and 4 adjacent.
+class BattleTest : public GameFlowTest {
+protected:
+    void SetUp() override
+    {
+        GameFlowTest::SetUp();
+        MakeForce(1, 101);
+        MakeForce(2, 102);
+        MakePerson(110, "D", kStatusServing);
+        MakePerson(111, "E", kStatusServing);
+        CGameData* world = GetGameData();
+        for (int d : {1, 2}) {
+            world->GetDistrict(d)->SetIndex(d);
+            world->GetDistrict(d)->SetForce(d);
+            world->GetDistrict(d)->SetCommander(100 + d);
+        }
+        const int places[][3] = {{101, 1, 3}, {111, 1, 3}, {102, 2, 4}, {110, 2, 4}};
+        for (const auto& p : places) {
+            GetPerson(p[0])->SetDistrictIndex(p[1]);
+            GetPerson(p[0])->SetLocation(p[2]);
+        }
+        for (int c = 0; c < kCityCount; ++c) {
+            GetCity(c)->SetIndex(c);
+            for (int s = 0; s < 6; ++s) {
+                GetCity(c)->SetAdjacentId(s, -1);
+            }
+        }
+        GetCity(3)->SetDistrict(1);
+        GetCity(8)->SetDistrict(1);
+        GetCity(4)->SetDistrict(2);
+        GetCity(3)->SetAdjacentId(0, 4);
+        GetCity(4)->SetAdjacentId(0, 3);
+        GetCity(3)->SetTroops(4000);
+        GetCity(4)->SetTroops(3000);
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            GetGunzei(a)->Reset();
+        }
+        RebuildWorldLinks();
+    }
+};
+
+TEST_F(BattleTest, ACapturedPlayerRulerAtTheHardestLevelHeldByAForceThatDislikesHimIsExecuted)
+{
+    GetForce(1)->SetPlayer(true);
+    GetGameData()->Game().SetBits(0, 16, 3, 2); // difficulty 2: base 80, twice for the dislike
+    GetPerson(102)->SetDislikedId(0, 101);
+    CapturedRulers lists;
+    lists.Clear();
+    lists.rulers[10] = 101;
+    lists.captors[10] = 102;
+    DecideCapturedRulers(lists);
+    EXPECT_EQ(GetPerson(101)->GetStatus(), kStatusDead) << "a chance of 160 against draws of 0-99";
+}
+
+TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
+{
+    // City 9 of force 2 is the defenders' refuge, next to city 4.
+    GetCity(9)->SetDistrict(2);
+    GetCity(4)->SetAdjacentId(1, 9);
+    GetCity(9)->SetAdjacentId(0, 4);
+    RebuildWorldLinks();
+    GetForce(2)->RefreshHopTables();
+    ASSERT_GT(GetCity(4)->GetOwnForceHops(9), 0);
+    GetGameHooks().flow.canSortieFromCity = [](int, int, int*, int) { return 1; };
+    // The defender forms an army of officer 110 in army slot 5.
+    GetGameHooks().flow.runDefenderSortieDialog = [](int, int target) {
+        CGunzei* army = GetGunzei(5);
+        army->Reset();
+        army->SetCommander(110);
+        army->SetDistrict(2);
+        army->SetHomeCity(target);
+        army->SetTargetCity(target);
+        GetPerson(110)->SetupUnit(0, 1000);
+        army->AddButai(110);
+        RebuildCityPersonLists();
+        return 5;
+    };
+    static int s_battles = 0;
+    s_battles = 0;
+    GetGameHooks().flow.startArmyBattle = [](const int* setup, const int*, int resultOnly) {
+        ++s_battles;
+        EXPECT_EQ(resultOnly, 1) << "two computer forces: only the result";
+        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+        return 0;
+    };
+    ASSERT_EQ(SendScriptedArmy(1), 1);
+    const int army = 0;
+    ASSERT_FALSE(GetGunzei(army)->IsFree());
+    MainScreenHolder holder;
+    ResolveArmyArrivals(&holder, GetForce(1));
+    EXPECT_EQ(s_battles, 1);
+    EXPECT_EQ(GetCity(4)->GetForceIndex(), 1);
+    EXPECT_TRUE(GetGunzei(5)->IsFree()) << "the defending army went to its refuge";
+    EXPECT_EQ(GetPerson(110)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetPerson(102)->GetCityIndex(), 9) << "the defenders withdrew";
+    EXPECT_TRUE(GetGunzei(army)->IsFree());
+}
+
+} // namespace
