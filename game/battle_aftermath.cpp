@@ -44,6 +44,7 @@ struct BattleTallies {
     int damageSecond = 0;
     int merit[2][kBattleSlots * kUnitsSettled] = {};
     int strategies[2] = {-1, -1};
+    int counters[2] = {};
 } s_tallies;
 
 CGunzei* Army(int index)
@@ -146,6 +147,12 @@ void SetBattleMerit(int side, int unitSlot, int merit)
     if ((side == 0 || side == 1) && unsigned(unitSlot) < unsigned(kBattleSlots * kUnitsSettled)) {
         s_tallies.merit[side][unitSlot] = merit;
     }
+}
+
+void SetBattleCounters(int first, int second)
+{
+    s_tallies.counters[0] = first;
+    s_tallies.counters[1] = second;
 }
 
 void ResetBattleTallies()
@@ -326,8 +333,12 @@ void SettleBattleArmies(CapturedRulers* lists, const int* setup, int cityIndex, 
             continue;
         }
         const int strength = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
-        // Without the battle's counters the march took no days: the share is the upkeep's tenth.
-        food[s] = CalcFoodUpkeep(false, strength, army->GetForceIndex(), s >= kDefenderSlot ? 1 : 0) / 10;
+        // The battle's two counters: how far the fight went and how long it could have lasted.
+        const int length = s_tallies.counters[1];
+        const int d = Min(s_tallies.counters[0] > 0 ? s_tallies.counters[0] : 0, length) / 100;
+        const int span = length / 100 > 1 ? length / 100 : 1;
+        food[s] =
+            CalcFoodUpkeep(false, strength, army->GetForceIndex(), s >= kDefenderSlot ? 1 : 0) * d * 5 / span / 10;
     }
     const int loser = attackerLost != 0 ? 0 : 1;
     const int winnerFirst = loser == 0 ? kDefenderSlot : 0;

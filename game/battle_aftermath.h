@@ -31,6 +31,8 @@ void DecideCapturedRulers(const CapturedRulers& lists);
 // and the per-side merit of the units. Cleared after each arrival.
 void SetBattleFacilityDamage(int flag, int second);
 void SetBattleMerit(int side, int unitSlot, int merit);
+// The battle's two counters that size the armies' food shares.
+void SetBattleCounters(int first, int second);
 void ResetBattleTallies();
 // The secret strategy each side chose for the coming battle (-1 none).
 int* GetBattleStrategies();
