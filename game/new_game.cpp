@@ -289,6 +289,9 @@ void SetUpAddedRulers()
 
 void PlaceSpecialItems(int scenario)
 {
+    if (GetGameHooks().newGame.askSpecialItems == nullptr) {
+        LogSkippedStep("the question of the special treasures (they stay out)");
+    }
     if (GetGameHooks().newGame.askSpecialItems != nullptr && GetGameHooks().newGame.askSpecialItems()) {
         for (int id = 179; id <= 183; ++id) {
             if (CItem* item = GetItem(id)) {
@@ -360,6 +363,9 @@ int StartNewGame(int scenario, int forceIndex)
             }
         }
     }
+    if (GetGameHooks().newGame.issueHaizoku == nullptr) {
+        LogSkippedStep("the officers' facility postings");
+    }
     if (GetGameHooks().newGame.issueHaizoku != nullptr) {
         for (int p = 0; p < kFixUpPersons; ++p) {
             const CPerson* person = GetPerson(p);
@@ -379,6 +385,9 @@ int StartNewGame(int scenario, int forceIndex)
     }
     PlaceSpecialItems(scenario);
 
+    if (GetGameHooks().newGame.autoHaizokuForCity == nullptr) {
+        LogSkippedStep("the strategy AI's facility postings");
+    }
     if (GetGameHooks().newGame.autoHaizokuForCity != nullptr) {
         for (int c = 0; c < kCityCount; ++c) {
             if (GetCity(c) != nullptr) {
