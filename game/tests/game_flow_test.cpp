@@ -169,6 +169,38 @@ TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
     EXPECT_TRUE(IsFlowSpectatorMode()) << "no force carries the player flag";
 }
 
+TEST_F(GameFlowTest, AfterALoadOnlyTheForcesFromThePlayersOnActAndANewGameRunsItsEventsFirst)
+{
+    for (int f : {1, 2, 3}) {
+        MakeForce(f, 100 + f);
+        GetGameData()->SetTurnOrderEntry(f - 1, f); // turns: 3, 2 (the player's), 1
+    }
+    GetForce(2)->SetPlayer(true);
+    GetCity(5)->SetDistrict(2);
+    GetGameData()->GetDistrict(2)->SetForce(2);
+    GetGameData()->GetDistrict(2)->SetCommander(102);
+    GetPerson(102)->SetDistrictIndex(2);
+    GetPerson(102)->SetLocation(5);
+    GetCity(5)->SetGovernor(102);
+    RebuildWorldLinks();
+    ASSERT_TRUE(GetCity(5)->IsGovernedByRuler());
+    static std::vector<int> s_steps;
+    s_steps.clear();
+    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_steps.push_back(force); };
+    GetGameHooks().flow.runEventTrigger = [](int type, int, int, int) {
+        s_steps.push_back(100 + type);
+        return 0;
+    };
+    HeadlessRunScript script;
+    InstallHeadlessRun(script);
+    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_steps.push_back(force); };
+    EXPECT_EQ(RunMonthTurns(0, 1), 1);
+    EXPECT_EQ(s_steps, (std::vector<int>{1})) << "force 3 acted before the save; the player's turn skips its start";
+    s_steps.clear();
+    EXPECT_EQ(RunMonthTurns(1, 0), 1);
+    EXPECT_EQ(s_steps, (std::vector<int>{100, 3, 1})) << "trigger type 0 once, then the turns";
+}
+
 TEST_F(GameFlowTest, ALeaveRequestDuringATurnEndsTheMonthAndTheLoopHandlesIt)
 {
     for (int f : {1, 2, 3}) {
