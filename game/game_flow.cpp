@@ -182,7 +182,13 @@ int RunGame()
         if (Flow().showMenuBackground != nullptr) {
             Flow().showMenuBackground();
         }
-        s_onlinePass = false;
+        if (s_onlinePass) {
+            // The online mode left the screen dark: the menu fades back in.
+            if (GetGameHooks().mainScreen.fadeIn != nullptr) {
+                GetGameHooks().mainScreen.fadeIn();
+            }
+            s_onlinePass = false;
+        }
         ShowProgressNotices();
         const int r = RunStartMenu();
         if (Flow().hideMenuBackground != nullptr) {
