@@ -183,10 +183,8 @@ int RunGame()
             Flow().showMenuBackground();
         }
         if (s_onlinePass) {
-            // The online mode left the screen dark: the menu fades back in.
-            if (GetGameHooks().mainScreen.fadeIn != nullptr) {
-                GetGameHooks().mainScreen.fadeIn();
-            }
+            // The online mode left the screen dark; its fade back belongs with it.
+            LogSkippedStep("the fade back from the online mode");
             s_onlinePass = false;
         }
         ShowProgressNotices();
