@@ -531,17 +531,21 @@ void DisbandBattleArmies(const int* setup, int freeArmy, int attackerArmy, int r
     const int attackerForce = attacker->GetForceIndex();
     if (CGunzei* spare = Army(freeArmy) == nullptr ? GetGunzei(freeArmy) : nullptr) {
         int moved = 0;
+        int leader = -1;
         for (int u = kUnitsSettled - 1; u >= 0; --u) {
             const int id = attacker->GetButaiId(u);
             const CButai* unit = GetButai(id);
             if (unit != nullptr && UnitEndState(unit) == kEndWithdrew) {
                 attacker->RemoveButai(id);
                 spare->AddButai(id);
+                leader = unit->GetLeaderId();
                 ++moved;
             }
         }
         if (moved > 0) {
-            spare->SetCommander(-1);
+            // An army without a commander reads as a free slot and would never be sent home:
+            // a leader of the withdrawn units takes them.
+            spare->SetCommander(leader);
             spare->SetDistrict(attacker->GetDistrictIndex());
             spare->SetHomeCity(attacker->GetHomeCityIndex());
             spare->SetTargetCity(attacker->GetHomeCityIndex());

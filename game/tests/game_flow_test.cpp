@@ -465,6 +465,7 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         army->SetHomeCity(target);
         army->SetTargetCity(target);
         GetPerson(110)->SetupUnit(0, 1000);
+        GetButai(110)->SetLeader(110);
         army->AddButai(110);
         RebuildCityPersonLists();
         return 5;
@@ -475,11 +476,17 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         ++s_battles;
         EXPECT_EQ(resultOnly, 1) << "two computer forces: only the result";
         CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+        CRecordView(GetButai(112)->GetRecord()).SetBits(1, 24, 3, 1);       // officer 112 withdrew
         return 0;
     };
     ASSERT_EQ(SendScriptedArmy(1), 1);
     const int army = 0;
     ASSERT_FALSE(GetGunzei(army)->IsFree());
+    MakePerson(112, "F", kStatusServing);
+    GetPerson(112)->SetDistrictIndex(1);
+    GetPerson(112)->SetupUnit(0, 500);
+    GetButai(112)->SetLeader(112);
+    GetGunzei(army)->AddButai(112);
     MainScreenHolder holder;
     ResolveArmyArrivals(&holder, GetForce(1));
     EXPECT_EQ(s_battles, 1);
@@ -488,6 +495,10 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
     EXPECT_EQ(GetPerson(110)->GetStatus(), kStatusServing);
     EXPECT_EQ(GetPerson(102)->GetCityIndex(), 9) << "the defenders withdrew";
     EXPECT_TRUE(GetGunzei(army)->IsFree());
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        EXPECT_TRUE(GetGunzei(a)->IsFree()) << "army " << a << " was left in the field";
+    }
+    EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
 }
 
 } // namespace
