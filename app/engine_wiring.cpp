@@ -3,13 +3,12 @@
 #include <cstdint>
 
 #include "app/install_hooks.h"
-#include "game/game.h"
+#include "game/game_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
 #include "platform/environment_log.h"
 #include "platform/err_log_file.h"
-#include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
@@ -81,16 +80,11 @@ public:
         SetSharedSurfaceWorkArena(ovgl::GetMemoryArena(2));
         ::CreateMessageManager(&s_messageFiles);
     }
-    // Until the game flow lands: the game state is set up, then the empty frame runs until the
-    // window is closed.
+    // The game's outer loop; without the base scenario there is no world to play in.
     void RunGame() override
     {
-        if (InitGame() == 0) {
+        if (::RunGame() == 0) {
             MarkStartFailed();
-            return;
-        }
-        while (FrameStep() == 0) {
-            PacedWait();
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "game/game_hooks.h"
 #include "game/system_data.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
@@ -17,15 +18,22 @@
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/text/text_utils.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
+#include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/person_status.h"
+#include "world/rules/rule_notice.h"
+#include "world/rules/succession.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
 
@@ -112,6 +120,14 @@ bool AskSpecialItems()
     return AskYesNo(GetMessageText(&request)) != 0;
 }
 
+// A question of the game flow, answered in the message window.
+int AskWorldNoticeYesNo(const WorldNotice& notice)
+{
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
+    return AskYesNo(GetMessageText(&request));
+}
+
 bool HasTopScreen()
 {
     return GetTopScreen() != nullptr;
@@ -173,14 +189,90 @@ void FillWorldHooks()
     // InstallRowColumnCompare; getClockMs stays unset as today (the reset's stamp is 0).
 }
 
+// Frame steps until the top screen's effect reaches its level; bounded by the effect's duration
+// and a second more, so a stalled clock or a hidden effect cannot hold the game.
+void WaitForScreenEffect(int index, bool rising, uint32_t ms)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr) {
+        return;
+    }
+    const CQorvuScreenEffect& effect = top->GetScreenEffect(index);
+    const uint32_t start = host::TimeGetTime();
+    while ((rising ? effect.m_level < 255 : effect.m_level > 0) && host::TimeGetTime() - start < ms + 1000) {
+        if (FrameStep() != 0) {
+            host::PostQuitMessage(0); // kept for the game's own loops
+            return;
+        }
+    }
+}
+
+void BeginEffectAndWait(int index, uint32_t ms)
+{
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(index).Begin(ms, 0xFFFFFFFFu, 255, 0);
+        WaitForScreenEffect(index, true, ms);
+    }
+}
+
+void EndEffectAndWait(int index, uint32_t ms)
+{
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(index).End(ms, 1);
+        WaitForScreenEffect(index, false, ms);
+    }
+}
+
+// Sound 16 and message 5018 with the system's error number.
+void ShowSaveFailure(int error)
+{
+    PlayRuleSe(16);
+    ShowRuleNotice(5018, {}, {error});
+}
+
+// The new-game set-up's services: the world rules that exist; the screens' (the question of
+// message 5250, the facility postings of the strategy AI) join with their subsystems.
+void FillNewGameServices(NewGameServices& services)
+{
+    services.playSound = [](int id) { PlayRuleSe(id); };
+    services.changePersonStatus = &ChangePersonStatus;
+    services.passOnSwornBrotherhood = &PassOnSwornBrotherhood;
+    services.initLoyaltyForDistrict = [](int person, int district) {
+        if (CPerson* p = GetPerson(person)) {
+            p->InitLoyaltyForDistrict(district);
+        }
+    };
+    services.calcDeservedSalary = [](int person, int force, int flag) {
+        int amount = 0;
+        if (const CPerson* p = GetPerson(person)) {
+            p->CalcDeservedSalary(&amount, force, flag != 0);
+        }
+        return amount;
+    };
+    services.refreshCityGovernor = &RefreshCityGovernor;
+    services.fadeScreenToBlack = [] { BeginEffectAndWait(2, 1000); };
+    services.addKaisouRecord = [](int kind, int force, int city, int person, int flag) {
+        AddKaisouRecord(kind, force, city, person, flag, 0, nullptr, nullptr, nullptr);
+    };
+}
+
 void FillGameHooks()
 {
     GetGameHooks().getClockMs = &host::TimeGetTime;
     GetGameHooks().getSettingsDword = &GetSettingsDword;
     GetGameHooks().setSettingsDword = &SetSettingsDword;
+    GetGameHooks().showSaveFailure = &ShowSaveFailure;
+    FillNewGameServices(GetGameHooks().newGame);
     GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
-    // Seams: applyVolumes (sound/), showSaveFailure (the save screen), the rest of newGame (the
-    // strategy rules and screens, once the game flow starts new games).
+    GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
+    // The short fades between the strategy screens: screen effect 0 of the top screen.
+    GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
+    GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
+    GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
+    GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
+    // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
+    // commands, the strategy AI, the battle run (startArmyBattle), events and sound, each filled
+    // by its subsystem. Until then the game flow logs each step it skips once.
 }
 
 void FillUiHooks()

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/game_file_io.h"
+#include "game/game_flow.h"
 #include "game/game_hooks.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
@@ -110,6 +111,7 @@ void InstallGameWorldHooks()
 {
     InstallScenarioFiles();
     GetWorldHooks().isSpecialOfficerUnlocked = &IsSpecialOfficerUnlocked;
+    GetWorldHooks().isScenarioAvailable = [](int n) { return IsScenarioAvailable(n) != 0; };
 }
 
 int InitGame()

@@ -30,6 +30,8 @@ public:
     void SetSoundSwitch(int on) { m_soundSwitch = on; }
     int GetEndCode() const { return m_endCode; }
     int GetEndPerson() const { return m_endPerson; }
+    void SetEndCode(int code) { m_endCode = code; }
+    void SetLoadArgument(int n) { m_loadArgument = n; }
     GameOptionsRecord& Options() { return m_options; }
 
     friend void RequestReturnToTitle();

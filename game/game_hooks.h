@@ -23,6 +23,107 @@ struct NewGameServices {
     void (*fadeScreenToBlack)() = nullptr;
 };
 
+struct WorldNotice;
+
+// The strategy main screen's window (a map or a city screen), owned by the screen layer. The turn
+// code passes the holder by address: a view switch, a screen-mode change or a battle replaces it.
+struct MainScreenHolder {
+    void* window = nullptr;
+    int isCityScreen = 0;
+};
+
+// What the player asked for when the main screen reports a result.
+struct MainScreenResult {
+    int rememberedCity = -1;
+    int targetCity = -1; // -1 ends the turn
+    int hisakuToShow = -1;
+    int screenModeRequest = 0;
+    int width = 0, height = 0, fullScreen = 0;
+    int practiceBattleRequest = 0;
+};
+
+// The main-screen window's operations (strategy/). Without a window every one does nothing.
+struct MainScreenHooks {
+    // Builds a map (isCityScreen 0) or a city screen at the city, opens it; false when it fails.
+    bool (*create)(MainScreenHolder* holder, int isCityScreen, int city, int flag) = nullptr;
+    // Closes, releases and deletes the window; the holder becomes empty.
+    void (*destroy)(MainScreenHolder* holder) = nullptr;
+    void (*setPanelsShown)(MainScreenHolder* holder, int a, int b, int c, int d, int e) = nullptr;
+    void (*refresh)(MainScreenHolder* holder) = nullptr;
+    void (*refreshTerritories)(MainScreenHolder* holder, int force) = nullptr;
+    void (*blinkCity)(MainScreenHolder* holder, int city, int times, int restore) = nullptr;
+    void (*focusCity)(MainScreenHolder* holder, int city) = nullptr;
+    void (*setMarkersActive)(MainScreenHolder* holder, int active) = nullptr;
+    void (*setInputLock)(MainScreenHolder* holder, int locked) = nullptr;
+    void (*showForceBanner)(MainScreenHolder* holder, int force) = nullptr;
+    void (*showArmyMarch)(MainScreenHolder* holder, int fromCity, int toCity) = nullptr;
+    void (*showCityMarks)(MainScreenHolder* holder, const uint32_t* marks) = nullptr;
+    void (*paintCityColor)(MainScreenHolder* holder, int city, int force) = nullptr;
+    // One frame of the window; true with the result once the player has chosen.
+    bool (*pollResult)(MainScreenHolder* holder, MainScreenResult* result) = nullptr;
+    // The per-scene resources of the strategy screens, and the fades between screens.
+    void (*enterMainScreen)() = nullptr;
+    void (*leaveMainScreen)() = nullptr;
+    void (*fadeOut)() = nullptr;
+    void (*fadeIn)() = nullptr;
+    // The function menu (which also opens the save and load dialogs).
+    void (*runFunctionMenu)(MainScreenHolder* holder) = nullptr;
+};
+
+// The subsystems the game flow calls that live above game/ (title and start menus, commands,
+// strategy AI, battles, events, sound, the message window). A null hook logs once and takes the
+// default its comment names.
+struct FlowHooks {
+    // ---- Title and start menus (frontend/).
+    // Logos or movies, then the title. Null: nothing is shown.
+    void (*playOpening)() = nullptr;
+    // The start dialog: result code, and {scenario, force} for a new game. Null: the window is
+    // pumped until it closes, then 5 (quit).
+    int (*runStartDialog)(int* scenario, int* force) = nullptr;
+    void (*runOfficerEditor)() = nullptr;
+    void (*runOptionMenu)() = nullptr;
+    void (*showMenuBackground)() = nullptr;
+    void (*hideMenuBackground)() = nullptr;
+    // The save list of the start menus: the chosen file's name (null: none chosen).
+    bool (*chooseSaveFile)(char* name, int size, MainScreenHolder* owner) = nullptr;
+    // The save dialog of the main screen: 1 when it saved. Null: nothing saved.
+    int (*runSaveDialog)() = nullptr;
+    void (*runOnlineLoop)() = nullptr;
+    void (*playEndingMovie)() = nullptr;
+    // ---- Messages (ui/). Yes or no on the notice; null: no.
+    int (*askYesNo)(const WorldNotice& notice) = nullptr;
+    void (*setSpectatorMode)(int on) = nullptr;
+    bool (*isSpectatorMode)() = nullptr;
+    // ---- Sound (sound/). Null: silent.
+    void (*playBgm)(int track) = nullptr;
+    void (*fadeOutBgm)(int ms) = nullptr;
+    // ---- Month start. Null: the calendar and the turn order advance; the phases are skipped.
+    void (*runMonthStart)() = nullptr;
+    // ---- Commands and the strategy AI (strategy/).
+    void (*executeForceCommands)(int force, MainScreenHolder* holder) = nullptr;
+    void (*executeDistrictCommands)(int force, MainScreenHolder* holder) = nullptr;
+    // Null: no strategy AI manager (the month then does not start, unless allowed below).
+    bool (*hasStrategyAi)() = nullptr;
+    void (*runStrategyAi)(int force, MainScreenHolder* holder) = nullptr;
+    // The advisor's part of the player's turn (guidance, briefing, proposals).
+    void (*runAdvisor)(int force, int isLoadedGame) = nullptr;
+    void (*offerPetitions)(int force) = nullptr;
+    // ---- Events (event/): non-zero when an event ran.
+    int (*runEventTrigger)(int type, int force, int rank, int kind) = nullptr;
+    void (*showEndingRecollections)() = nullptr;
+    // ---- Sorties and battles (strategy/commands, battle/).
+    // Whether a force may sortie from a city; null: no (no defending or partner army forms).
+    int (*canSortieFromCity)(int force, int city, int* reason, int mode) = nullptr;
+    int (*runPartnerSortieDialog)(int target, int force, int partnerCity, int army) = nullptr;
+    int (*runDefenderSortieDialog)(int army, int target) = nullptr;
+    int (*runDefencePartnerSortieDialog)(int partnerCity, int defendingArmy, int target) = nullptr;
+    int (*pickBattleHisaku)(int force) = nullptr;
+    int (*pickAiBattleHisaku)(int force, int reserveSoldiers, int side) = nullptr;
+    // The battle over the set-up's 20 army slots; 1 when the player left for the title inside it.
+    // Null: no battle is fought (the attacker's result stays as it is).
+    int (*startArmyBattle)(const int* setup, const int* strategies, int resultOnly) = nullptr;
+};
+
 // game/'s one hooks struct: what the game calls in the host, the screens and the sound.
 // app/install_hooks.cpp fills them; tests reset them with ResetGameHooks. A null hook skips its
 // step (or answers its "none" value).
@@ -40,8 +141,13 @@ struct GameHooks {
     // The new-game set-up's services: the seams the strategy screens and rules fill once the
     // game flow starts new games.
     NewGameServices newGame;
+    MainScreenHooks mainScreen;
+    FlowHooks flow;
 };
 
 GameHooks& GetGameHooks();
 // Tests: every hook back to its default.
 void ResetGameHooks();
+
+// One log line the first time a missing service makes the flow skip a step (named by what).
+void LogSkippedStep(const char* what);

@@ -62,8 +62,9 @@ void ChangeStatus(int id, int status, int location, int quiet)
     }
 }
 
-// Drops forces that lost their ruler and appends the new ones; listed forces keep their place.
-void RefreshTurnOrder()
+} // namespace
+
+void UpdateTurnOrder()
 {
     CGameData* world = GetGameData();
     for (int i = kTurnOrderLength - 1; i >= 0; --i) {
@@ -79,6 +80,8 @@ void RefreshTurnOrder()
         }
     }
 }
+
+namespace {
 
 void ShuffleTurnOrder()
 {
@@ -185,7 +188,8 @@ void FixUpPerson(int scenario, int p)
     }
     const int district = person->GetDistrictIndex();
     const CDistrict* d = GetDistrict(district);
-    if (district >= 0 && district < kDistrictCount && d != nullptr && GetGameHooks().newGame.calcDeservedSalary != nullptr) {
+    if (district >= 0 && district < kDistrictCount && d != nullptr &&
+        GetGameHooks().newGame.calcDeservedSalary != nullptr) {
         person->SetSalary(ClampRange(GetGameHooks().newGame.calcDeservedSalary(p, d->GetForceIndex(), 1), 0, 5000));
     }
 }
@@ -285,6 +289,9 @@ void SetUpAddedRulers()
 
 void PlaceSpecialItems(int scenario)
 {
+    if (GetGameHooks().newGame.askSpecialItems == nullptr) {
+        LogSkippedStep("the question of the special treasures (they stay out)");
+    }
     if (GetGameHooks().newGame.askSpecialItems != nullptr && GetGameHooks().newGame.askSpecialItems()) {
         for (int id = 179; id <= 183; ++id) {
             if (CItem* item = GetItem(id)) {
@@ -321,7 +328,7 @@ int StartNewGame(int scenario, int forceIndex)
         GetForce(f)->SetPlayer(false);
     }
     GetForce(forceIndex)->SetPlayer(true);
-    RefreshTurnOrder();
+    UpdateTurnOrder();
     ShuffleTurnOrder();
 
     if (GetGameOptions().GetFemaleOfficerSetting() == 1) {
@@ -356,6 +363,9 @@ int StartNewGame(int scenario, int forceIndex)
             }
         }
     }
+    if (GetGameHooks().newGame.issueHaizoku == nullptr) {
+        LogSkippedStep("the officers' facility postings");
+    }
     if (GetGameHooks().newGame.issueHaizoku != nullptr) {
         for (int p = 0; p < kFixUpPersons; ++p) {
             const CPerson* person = GetPerson(p);
@@ -375,6 +385,9 @@ int StartNewGame(int scenario, int forceIndex)
     }
     PlaceSpecialItems(scenario);
 
+    if (GetGameHooks().newGame.autoHaizokuForCity == nullptr) {
+        LogSkippedStep("the strategy AI's facility postings");
+    }
     if (GetGameHooks().newGame.autoHaizokuForCity != nullptr) {
         for (int c = 0; c < kCityCount; ++c) {
             if (GetCity(c) != nullptr) {

@@ -3,12 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "ovgl/system.h"
 #include "world/game_data.h"
 #include "world/world_hooks.h"
 
 namespace {
-
-thread_local CRandomGenerator s_random;
 
 void* TakeScratch(size_t bytes)
 {
@@ -72,11 +71,6 @@ void SortRange(const SortJob& job, long lo, long hi)
 
 } // namespace
 
-CRandomGenerator& GetThreadRandom()
-{
-    return s_random;
-}
-
 int SeededRandomWith(int gameSeed, int monthCounter, uint32_t limit, int k1, int k2, int k3, int k4)
 {
     uint32_t seed = uint32_t(gameSeed) + 1u;
@@ -85,14 +79,14 @@ int SeededRandomWith(int gameSeed, int monthCounter, uint32_t limit, int k1, int
     seed *= uint32_t(k2) + 1u;
     seed *= uint32_t(k3) + 1u;
     seed += uint32_t(k4) + 1u;
-    CRandomGenerator& random = GetThreadRandom();
-    random.Seed(seed);
-    const int skip = random.Next() % 100;
+    // The calling thread's own generator: later draws of Random continue from where this left it.
+    ovgl::SeedRandom(seed);
+    const int skip = ovgl::Random() % 100;
     for (int i = 0; i < skip; ++i) {
-        random.Next();
+        ovgl::Random();
     }
-    const uint32_t hi = uint32_t(random.Next());
-    const uint32_t lo = uint32_t(random.Next());
+    const uint32_t hi = uint32_t(ovgl::Random());
+    const uint32_t lo = uint32_t(ovgl::Random());
     const uint32_t value = hi << 16 | lo;
     if (limit == 0xFFFFFFFFu) {
         return 0;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The generator behind every chance of the rules: state = state x 214013 + 2531011, a draw is
-// bits 16-30 of the new state.
+// A model of the generator behind every chance of the rules (the calling thread's ovgl::Random):
+// state = state x 214013 + 2531011, a draw is bits 16-30 of the new state.
 class CRandomGenerator {
 public:
     void Seed(uint32_t seed) { m_state = seed; }
@@ -19,11 +19,8 @@ private:
     uint32_t m_state = 0;
 };
 
-// The calling thread's generator; every seeded draw reseeds it.
-CRandomGenerator& GetThreadRandom();
-
-// Deterministic draw 0..limit from the game seed, the month counter and four keys; 0 for a limit
-// with all bits set. The same inputs in the same month give the same value.
+// Deterministic draw 0..limit, reseeding and drawing the calling thread's ovgl::Random, from the game seed, the month
+// counter and four keys; 0 for a limit with all bits set. The same inputs in the same month give the same value.
 int SeededRandom(uint32_t limit, int k1, int k2, int k3, int k4);
 // The same from explicit seed and month values.
 int SeededRandomWith(int gameSeed, int monthCounter, uint32_t limit, int k1, int k2, int k3, int k4);

@@ -42,6 +42,7 @@ void GameTest::SetUp()
     OpenLogFileAtPath((m_root / "Qorvu.log").c_str());
 
     s_now = 0;
+    ResetGameHooks();
     GetGameHooks().getClockMs = &FakeClock;
     GetWorldHooks().getClockMs = &FakeClock;
     InstallScenarioFiles();

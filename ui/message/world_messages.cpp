@@ -7,22 +7,27 @@
 #include "world/person.h"
 #include "world/world_hooks.h"
 
-void ShowWorldNotice(const WorldNotice& notice)
+void MakeWorldNoticeRequest(const WorldNotice& notice, MessageRequest* request)
 {
-    MessageRequest request;
-    MakeMessageRequest(notice.messageId, &request);
+    MakeMessageRequest(notice.messageId, request);
     std::array<int, 64> slots{};
     for (int i = 0; i < notice.objectCount; ++i) {
         CObject* object = notice.objects[i];
         const int type = object->GetTypeId() & 63;
-        SetMessageObjectArg(object, slots[size_t(type)]++, &request);
+        SetMessageObjectArg(object, slots[size_t(type)]++, request);
     }
     for (int n = 0; n < notice.numberCount; ++n) {
-        SetMessageNumberArg(&request, n, notice.numbers[n]);
+        SetMessageNumberArg(request, n, notice.numbers[n]);
     }
     if (notice.text != nullptr) {
-        SetMessageStringArg(&request, 0, notice.text);
+        SetMessageStringArg(request, 0, notice.text);
     }
+}
+
+void ShowWorldNotice(const WorldNotice& notice)
+{
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
     ShowMessageNotice(&request);
 }
 

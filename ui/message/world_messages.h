@@ -7,8 +7,9 @@ struct MessageRequest;
 struct WorldNotice;
 class CPerson;
 
-// Files the notice's objects under their kinds (slots in order), its numbers and its text, and
-// shows it through the message notice interface.
+// Files the notice's objects under their kinds (slots in order), its numbers and its text.
+void MakeWorldNoticeRequest(const WorldNotice& notice, MessageRequest* request);
+// The same request, shown through the message notice interface.
 void ShowWorldNotice(const WorldNotice& notice);
 // The expanded text of a message without arguments; "" without a manager.
 const char* GetWorldMessageText(int messageId);

@@ -400,6 +400,13 @@ void LetRulerCommandDistrict(CDistrict* newDistrict, const CForce* newForce)
 
 } // namespace
 
+void RecordCityFacilityResults(int cityIndex)
+{
+    if (const CCity* city = GetCity(cityIndex)) {
+        RecordFacilityOutcomesOfTakenCity(city, cityIndex);
+    }
+}
+
 void AssignCityToDistrict(int cityIndex, int districtIndex, int quiet, int keepPersons, int noCutOffUpdate,
                           IRuleMapView* mapView)
 {

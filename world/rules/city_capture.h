@@ -15,3 +15,6 @@ void CaptureEmperorCity(int cityIndex, int quiet);
 void CancelDistrictOrders(const int* cities, int cityCount, const int* forces, int forceCount, int reason, int quiet);
 void UpdateCutOffCities();
 int RecordHouseResult(int facilityIndex, int outcome, int value, int value2);
+// Every facility slot in use of the city records how it stands (its result record), as when the
+// city changes hands.
+void RecordCityFacilityResults(int cityIndex);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ovgl/system.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -52,9 +53,20 @@ TEST(SeededRandomTest, DrawsMatchTheModel)
 TEST(SeededRandomTest, SameInputsSameValueWhateverCameBefore)
 {
     const int first = SeededRandomWith(10, 4, 99, 1, 2, 3, 4);
-    GetThreadRandom().Seed(999);
-    GetThreadRandom().Next();
+    ovgl::SeedRandom(999);
+    ovgl::Random();
     EXPECT_EQ(SeededRandomWith(10, 4, 99, 1, 2, 3, 4), first);
+}
+
+TEST(SeededRandomTest, LaterDrawsOfTheThreadsGeneratorContinueFromTheSeededDraw)
+{
+    SeededRandomWith(10, 4, 99, 1, 2, 3, 4);
+    const int after = ovgl::Random();
+    ovgl::SeedRandom(12345);
+    SeededRandomWith(10, 4, 99, 1, 2, 3, 4);
+    EXPECT_EQ(ovgl::Random(), after) << "the draw left the thread's generator in its own state";
+    SeededRandomWith(11, 4, 99, 1, 2, 3, 4);
+    EXPECT_NE(ovgl::Random(), after);
 }
 
 TEST(IntSqrtTest, FloorOfTheRoot)

@@ -1,0 +1,38 @@
+#pragma once
+
+struct MainScreenHolder;
+
+// Start-menu results of RunStartMenu.
+enum : int {
+    kStartNewGame = 0,
+    kStartLoadedGame = 1,
+    kStartOfficerEditor = 2,
+    kStartOptions = 3,
+    kStartOnline = 4,
+    kStartQuit = 5,
+};
+
+// The outermost loop: opening, then one pass per visit of the start menu. Returns 1.
+int RunGame();
+void PlayOpening();
+void ShowTouchNotice();
+void ShowProgressNotices();
+int RunStartMenu();
+void RunOnlineLoop();
+// Scenario 8 only once the bonus scenario is unlocked.
+int IsScenarioAvailable(int scenario);
+
+// The loop of a running game, one pass per month. isNewGame 1: a new game, 0: a loaded one.
+void RunStrategyLoop(int isNewGame);
+void HandleReturnToTitle();
+void HandleGameEnd();
+void PlayEndingMovie();
+
+// The save list of the start menus chooses a file and the game is read from it; 1 when loaded.
+// A refused file leaves the world as it was.
+int LoadGameFromSlot(MainScreenHolder* owner);
+// The save dialog of the main screen; 1 when it saved.
+int RunSaveDialog();
+
+// The month start: through its hook, else the calendar and the turn order advance.
+void RunMonthStart();

@@ -1,0 +1,347 @@
+#include "game/main_screen_control.h"
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "host/events.h"
+#include "platform/frame_step.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/rules/items_growth.h"
+#include "world/world_links.h"
+
+namespace {
+
+MainScreenHooks& Screen()
+{
+    return GetGameHooks().mainScreen;
+}
+
+bool s_spectating = false;
+bool s_closing = false;
+
+int LeaveRequest()
+{
+    return GetGame()->GetLeaveRequest();
+}
+
+// The fame a ruler's rank asks for (rank word 8 bits 0-15); 0 without a ruler or rank.
+int RulerRankFame(const CForce* force)
+{
+    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+    const CRank* rank = ruler != nullptr ? GetRank(ruler->GetRankIndex()) : nullptr;
+    return rank != nullptr ? CRecordView(rank->GetRecord()).Signed(8, 0, 16) : 0;
+}
+
+} // namespace
+
+bool CreateMainScreen(MainScreenHolder* holder, int isCityScreen, int city, int flag)
+{
+    if (Screen().create == nullptr) {
+        LogSkippedStep("the main screen");
+        return false;
+    }
+    return Screen().create(holder, isCityScreen, city, flag);
+}
+
+void DestroyMainScreen(MainScreenHolder* holder)
+{
+    if (holder->window != nullptr && Screen().destroy != nullptr) {
+        Screen().destroy(holder);
+    }
+    holder->window = nullptr;
+}
+
+bool HasMainScreen(const MainScreenHolder* holder)
+{
+    return holder != nullptr && holder->window != nullptr;
+}
+
+void SetPanelsShown(MainScreenHolder* holder, int a, int b, int c, int d, int e)
+{
+    if (HasMainScreen(holder) && Screen().setPanelsShown != nullptr) {
+        Screen().setPanelsShown(holder, a, b, c, d, e);
+    }
+}
+
+void RefreshMainScreen(MainScreenHolder* holder)
+{
+    if (HasMainScreen(holder) && Screen().refresh != nullptr) {
+        Screen().refresh(holder);
+    }
+}
+
+void RefreshTerritories(MainScreenHolder* holder, int force)
+{
+    if (HasMainScreen(holder) && Screen().refreshTerritories != nullptr) {
+        Screen().refreshTerritories(holder, force);
+    }
+}
+
+void BlinkCity(MainScreenHolder* holder, int city)
+{
+    if (HasMainScreen(holder) && Screen().blinkCity != nullptr) {
+        Screen().blinkCity(holder, city, 1, 1);
+    }
+}
+
+void SetMainScreenInputLock(MainScreenHolder* holder, int locked)
+{
+    if (HasMainScreen(holder) && Screen().setInputLock != nullptr) {
+        Screen().setInputLock(holder, locked);
+    }
+}
+
+void EnterMainScreen()
+{
+    if (Screen().enterMainScreen == nullptr) {
+        LogSkippedStep("the strategy screens' resources");
+        return;
+    }
+    Screen().enterMainScreen();
+}
+
+void LeaveMainScreen()
+{
+    if (Screen().leaveMainScreen != nullptr) {
+        Screen().leaveMainScreen();
+    }
+}
+
+void FadeOutMainScreen()
+{
+    if (Screen().fadeOut != nullptr) {
+        Screen().fadeOut();
+    }
+}
+
+void FadeInMainScreen()
+{
+    if (Screen().fadeIn != nullptr) {
+        Screen().fadeIn();
+    }
+}
+
+int GetRememberedCity()
+{
+    return GetGameData()->Game().Signed(96, 1, 7);
+}
+
+void SetRememberedCity(int city)
+{
+    GetGameData()->Game().SetId(96, 1, 7, city, kCityCount - 1);
+}
+
+void RunMainScreen(int city, MainScreenHolder* holder)
+{
+    if (city == -1 || !HasMainScreen(holder)) {
+        return;
+    }
+    if (Screen().pollResult == nullptr) {
+        // Without the screen the player can issue nothing: his turn ends at once.
+        LogSkippedStep("the main screen's commands");
+        return;
+    }
+    SetPanelsShown(holder, 1, 1, 1, 1, 1);
+    for (;;) {
+        MainScreenResult result;
+        SetMainScreenInputLock(holder, 1);
+        const int previous = city;
+        while (!Screen().pollResult(holder, &result)) {
+            if (FlowFrameStep() != 0) {
+                return; // the window is closing: the game unwinds to the title
+            }
+        }
+        SetRememberedCity(result.rememberedCity);
+        const int target = result.targetCity;
+        const bool endTurn = target == -1;
+        const bool sameCity = target == previous;
+        SetMainScreenInputLock(holder, 0);
+        SetPanelsShown(holder, 0, 0, 0, 0, 0);
+        FadeOutMainScreen();
+        const int wasCity = holder->isCityScreen;
+        if (endTurn) {
+            DestroyMainScreen(holder);
+            CreateMainScreen(holder, 0, previous, 0);
+            if (Screen().setMarkersActive != nullptr && HasMainScreen(holder)) {
+                Screen().setMarkersActive(holder, 0);
+            }
+            if (IsFlowSpectatorMode()) {
+                SetMainScreenInputLock(holder, 1);
+                SetPanelsShown(holder, 1, 0, 1, 0, 1);
+            } else {
+                SetMainScreenInputLock(holder, 0);
+                SetPanelsShown(holder, 1, 1, 0, 0, 0);
+            }
+        } else if (result.practiceBattleRequest != 0) {
+            DestroyMainScreen(holder);
+            LeaveMainScreen();
+            FadeInMainScreen();
+            LogSkippedStep("the practice battle");
+            EnterMainScreen();
+            if (LeaveRequest() != kLeaveNone) {
+                return;
+            }
+            CreateMainScreen(holder, wasCity, target, 1);
+            PlayStrategyBgmForCity(target);
+        } else if (result.screenModeRequest != 0) {
+            // The screen-mode change belongs to the shell; the window is rebuilt at the target.
+            DestroyMainScreen(holder);
+            LeaveMainScreen();
+            LogSkippedStep("the screen-mode change");
+            EnterMainScreen();
+            CreateMainScreen(holder, wasCity, target, 1);
+            SetPanelsShown(holder, 1, 1, 0, 0, 0);
+            FadeInMainScreen();
+            if (Screen().runFunctionMenu != nullptr && HasMainScreen(holder)) {
+                Screen().runFunctionMenu(holder);
+            }
+        } else if (sameCity) {
+            DestroyMainScreen(holder);
+            const int toCity = result.hisakuToShow != -1 || wasCity != 0 ? 0 : 1;
+            if (toCity != 0) {
+                PlayStrategyBgmForCity(target);
+            }
+            if (LeaveRequest() != kLeaveNone) {
+                return;
+            }
+            CreateMainScreen(holder, toCity, target, 1);
+            SetPanelsShown(holder, 1, 1, 0, 0, 0);
+            if (result.hisakuToShow != -1) {
+                LogSkippedStep("the secret strategy's activation picture");
+            }
+        } else {
+            DestroyMainScreen(holder);
+            CreateMainScreen(holder, 1, target, 1);
+            PlayStrategyBgmForCity(target);
+        }
+        if (LeaveRequest() != kLeaveNone) {
+            return;
+        }
+        if (endTurn) {
+            FadeInMainScreen();
+            return;
+        }
+        SetMainScreenInputLock(holder, 0);
+        SetPanelsShown(holder, 1, 1, 0, 0, 0);
+        FadeInMainScreen();
+        SetPanelsShown(holder, 1, 1, 1, 1, 1);
+        RefreshMainScreen(holder);
+        city = target;
+    }
+}
+
+void PlayStrategyBgm()
+{
+    if (const CForce* player = GetPlayerForce()) {
+        int c = GetRememberedCity();
+        const CCity* city = GetCity(c);
+        if ((city == nullptr || !city->IsPlayerCity()) && player->GetRulerId() != -1) {
+            c = GetLivingPersonCityIndex(player->GetRulerId());
+        }
+        if (c != -1) {
+            PlayStrategyBgmForCity(c);
+            return;
+        }
+    }
+    PlayStrategyBgmForCity(PickRandomCity());
+}
+
+void PlayStrategyBgmForCity(int c)
+{
+    const CCity* city = GetCity(c);
+    const int forceIndex = city != nullptr ? city->GetForceIndex() : -1;
+    const CForce* force = GetForce(forceIndex);
+    const int threshold = GetAdjustParamValue(372);
+    int track = 6;
+    if (force != nullptr && force->IsValid() && RulerRankFame(force) >= threshold) {
+        switch (forceIndex) {
+        case 0:
+            track = 2;
+            break;
+        case 1:
+            track = 3;
+            break;
+        case 2:
+            track = 4;
+            break;
+        case 10:
+            track = 5;
+            break;
+        default:
+            track = 6;
+            break;
+        }
+    } else if (city != nullptr) {
+        constexpr int kRegionTracks[] = {7, 8, 9, 10, 11, 12};
+        const int region = CRecordView(city->GetRecord()).Signed(6, 0, 4);
+        track = region >= 0 && region <= 5 ? kRegionTracks[region] : 6;
+    }
+    if (GetGameHooks().flow.playBgm != nullptr) {
+        GetGameHooks().flow.playBgm(track);
+    }
+}
+
+int PickRandomCity()
+{
+    CGameData* world = GetGameData();
+    CRecordView game = world->Game();
+    const int difficulty = game.Signed(0, 16, 3);
+    const int lifespan = game.Signed(0, 19, 3);
+    const int deaths = game.Signed(0, 22, 3);
+    const int female = game.Signed(0, 25, 2);
+    const int switch4 = game.Signed(1, 2, 2);
+    const uint32_t start = uint32_t(world->GetYear()) * uint32_t(difficulty + 1) +
+                           uint32_t(lifespan + 1) * uint32_t(deaths + 1) +
+                           uint32_t(female + 1) * uint32_t(world->GetGameSeed()) + uint32_t(switch4) + 1u;
+    uint32_t x = start & 0xFFFFu;
+    do {
+        const int32_t p = int32_t(x * 69069u + 1u); // wraps as the signed product would
+        const int32_t r = p % 64;                   // truncating: negative for negative p
+        x = uint16_t(r);
+    } while (x >= uint32_t(kCityCount));
+    return int(x);
+}
+
+int FlowFrameStep()
+{
+    if (FrameStep() == 0) {
+        return 0;
+    }
+    // Kept for the outer loops, which leave in turn.
+    host::PostQuitMessage(0);
+    s_closing = true;
+    RequestReturnToTitle();
+    return 1;
+}
+
+bool IsWindowClosing()
+{
+    return s_closing;
+}
+
+void ResetFlowState()
+{
+    s_closing = false;
+    s_spectating = false;
+}
+
+void SetFlowSpectatorMode(int on)
+{
+    s_spectating = on != 0;
+    if (GetGameHooks().flow.setSpectatorMode != nullptr) {
+        GetGameHooks().flow.setSpectatorMode(on);
+    }
+}
+
+bool IsFlowSpectatorMode()
+{
+    if (GetGameHooks().flow.isSpectatorMode != nullptr) {
+        return GetGameHooks().flow.isSpectatorMode();
+    }
+    return s_spectating;
+}

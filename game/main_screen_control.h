@@ -1,0 +1,43 @@
+#pragma once
+
+struct MainScreenHolder;
+
+// The window operations of the strategy main screen, through GameHooks::mainScreen. Each does
+// nothing while the holder names no window or the screen layer is missing.
+bool CreateMainScreen(MainScreenHolder* holder, int isCityScreen, int city, int flag);
+void DestroyMainScreen(MainScreenHolder* holder);
+bool HasMainScreen(const MainScreenHolder* holder);
+void SetPanelsShown(MainScreenHolder* holder, int a, int b, int c, int d, int e);
+void RefreshMainScreen(MainScreenHolder* holder);
+void RefreshTerritories(MainScreenHolder* holder, int force);
+void BlinkCity(MainScreenHolder* holder, int city);
+void SetMainScreenInputLock(MainScreenHolder* holder, int locked);
+
+// The per-scene resources of the strategy screens, bracketing every pass of the strategy loop.
+void EnterMainScreen();
+void LeaveMainScreen();
+void FadeOutMainScreen();
+void FadeInMainScreen();
+
+// The player's loop on the main screen: returns when he ends the turn or a leave request is pending.
+void RunMainScreen(int city, MainScreenHolder* holder);
+
+// Remembered city of the main screen (game block word 96 bits 1-7); -1 none.
+int GetRememberedCity();
+void SetRememberedCity(int city);
+
+void PlayStrategyBgm();
+void PlayStrategyBgmForCity(int city);
+int PickRandomCity();
+
+// Spectator mode (no force of the player's): the message layer's flag through its hooks (a flag of
+// our own without them).
+void SetFlowSpectatorMode(int on);
+bool IsFlowSpectatorMode();
+
+// One frame step of the flow's own waits. 1 when the window is closing: the game is asked back to
+// the title and every loop of the flow leaves.
+int FlowFrameStep();
+bool IsWindowClosing();
+// Tests: spectator and closing flags cleared.
+void ResetFlowState();

@@ -1,0 +1,328 @@
+#include "game/month_turns.h"
+
+#include "game/army_arrivals.h"
+#include "game/force_turn_steps.h"
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "game/main_screen_control.h"
+#include "host/clock.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/rules/city_capture.h"
+#include "world/rules/items_growth.h"
+#include "world/world_links.h"
+
+namespace {
+
+MainScreenHolder s_holder;
+
+FlowHooks& Flow()
+{
+    return GetGameHooks().flow;
+}
+
+int LeaveRequest()
+{
+    return GetGame()->GetLeaveRequest();
+}
+
+bool IsLeavingForTitleOrEnd()
+{
+    return LeaveRequest() == kLeaveReturnToTitle || LeaveRequest() == kLeaveGameEnd;
+}
+
+CForce* TurnForce(int position)
+{
+    CForce* force = GetForce(GetGameData()->GetTurnOrderEntry(position));
+    return force != nullptr && force->IsValid() ? force : nullptr;
+}
+
+void RunEvents(int type)
+{
+    if (Flow().runEventTrigger == nullptr) {
+        LogSkippedStep("the event scripts");
+        return;
+    }
+    Flow().runEventTrigger(type, -1, -1, -1);
+}
+
+void ExecuteCommands(CForce* force, MainScreenHolder* holder)
+{
+    if (Flow().executeForceCommands == nullptr) {
+        LogSkippedStep("the command records' execution");
+        return;
+    }
+    Flow().executeForceCommands(force->GetIndex(), holder);
+}
+
+void ExecuteDistrictCommands(CForce* force, MainScreenHolder* holder)
+{
+    if (Flow().executeDistrictCommands != nullptr) {
+        Flow().executeDistrictCommands(force->GetIndex(), holder);
+    }
+}
+
+int PlayerCityToShow()
+{
+    const int remembered = GetRememberedCity();
+    const CCity* city = GetCity(remembered);
+    if (city != nullptr && city->IsPlayerCity()) {
+        return remembered;
+    }
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* candidate = GetCity(c);
+        if (candidate != nullptr && candidate->IsGovernedByRuler() && candidate->IsPlayerCity()) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+// A wait on the map: frame steps with a 1 ms sleep until the clock has moved by ms.
+void WaitOnMap(uint32_t ms)
+{
+    const uint32_t start = host::TimeGetTime();
+    while (host::TimeGetTime() - start < ms) {
+        if (FlowFrameStep() != 0) {
+            return;
+        }
+        host::TimeSleep(1);
+    }
+    FlowFrameStep();
+}
+
+} // namespace
+
+MainScreenHolder* GetMainScreenHolder()
+{
+    return &s_holder;
+}
+
+void RunForceStrategyAI(CForce* force, MainScreenHolder* holder)
+{
+    if (force == nullptr) {
+        return;
+    }
+    if (Flow().hasStrategyAi == nullptr || !Flow().hasStrategyAi() || Flow().runStrategyAi == nullptr) {
+        LogSkippedStep("the strategy AI");
+        return;
+    }
+    Flow().runStrategyAi(force->GetIndex(), holder);
+}
+
+int RunMonthTurns(int isNewGame, int isLoadedGame)
+{
+    if (Flow().hasStrategyAi != nullptr && !Flow().hasStrategyAi()) {
+        return 0; // the AI manager was not made at start-up
+    }
+    CGameData* world = GetGameData();
+    CForce* shown = nullptr;
+    for (int i = kTurnOrderLength - 1; i >= 0 && shown == nullptr; --i) {
+        CForce* force = TurnForce(i);
+        if (force != nullptr && force->IsPlayer()) {
+            shown = force;
+        }
+    }
+    if (shown == nullptr) {
+        shown = GetForce(world->GetTurnOrderEntry(0));
+        if (shown == nullptr) {
+            return 0;
+        }
+    }
+    MainScreenHolder* holder = &s_holder;
+    DestroyMainScreen(holder);
+    if (CreateMainScreen(holder, 0, GetLivingPersonCityIndex(shown->GetRulerId()), 0)) {
+        SetPanelsShown(holder, 1, 0, 0, 0, 0);
+        RefreshMainScreen(holder);
+        if (GetGameHooks().mainScreen.setMarkersActive != nullptr) {
+            GetGameHooks().mainScreen.setMarkersActive(holder, 0);
+        }
+    }
+    SetFlowSpectatorMode(0);
+    bool anyPlayer = false;
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* force = GetForce(f);
+        anyPlayer = anyPlayer || (force->IsValid() && force->IsPlayer());
+    }
+    if (!anyPlayer) {
+        SetFlowSpectatorMode(1);
+    }
+    if (isNewGame != 0) {
+        SetMainScreenInputLock(holder, 0);
+        RunEvents(0);
+    }
+    for (int i = kTurnOrderLength - 1; i >= 0; --i) {
+        PlayStrategyBgm();
+        CForce* force = TurnForce(i);
+        if (force == nullptr) {
+            continue;
+        }
+        force->RefreshHopTables();
+        if (force->IsPlayer()) {
+            RunPlayerTurn(force, holder, isNewGame, isLoadedGame);
+            isNewGame = isLoadedGame = 0;
+        } else if (isLoadedGame == 0) {
+            RunAiTurn(force, holder);
+        }
+        if (LeaveRequest() != kLeaveNone) {
+            break;
+        }
+        if (isLoadedGame == 0) {
+            RecordFacilityStates(force);
+            SetPanelsShown(holder, 1, 0, 0, 0, 0);
+            ResolveArmyArrivals(holder, force);
+            RefreshTerritories(holder, force->GetIndex());
+            const int s = IsFlowSpectatorMode() ? 0 : 1;
+            SetPanelsShown(holder, 1, 0, s, 0, s);
+            RecordKnownOfficers(force->GetIndex());
+            if (LeaveRequest() != kLeaveNone) {
+                break;
+            }
+        }
+    }
+    DestroyMainScreen(holder);
+    return 1;
+}
+
+int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int isLoadedGame)
+{
+    if (force == nullptr) {
+        return 0;
+    }
+    UpdateCutOffCities();
+    CheckDelegatedOrders(force);
+    const int city = PlayerCityToShow();
+    if (city == -1) {
+        return 0;
+    }
+    PlayStrategyBgm();
+    SetPanelsShown(holder, 1, 1, 0, 0, 0);
+    BlinkCity(holder, city);
+    DestroyMainScreen(holder);
+    if (CreateMainScreen(holder, 0, city, 1)) {
+        SetPanelsShown(holder, 1, 1, 0, 0, 0);
+        RefreshMainScreen(holder);
+    }
+    const bool fresh = isNewGame != 0 || isLoadedGame != 0;
+    if (!fresh) {
+        ShowTurnStartMessage(city);
+        ApplyActiveHisakuIncome(force);
+        RunFacilityFinds(force);
+        RunFameGainEvent(force);
+        AddIdleFacilityRecruits(force->GetIndex());
+        ExecuteCommands(force, holder);
+        if (IsLeavingForTitleOrEnd()) {
+            return 1;
+        }
+        ReportHostilePlans(force, holder);
+        ExecuteDistrictCommands(force, holder);
+    }
+    if (IsLeavingForTitleOrEnd()) {
+        return 1;
+    }
+    RefreshTerritories(holder, -1);
+    RefreshMainScreen(holder);
+    if (!fresh) {
+        RunFacilityTraining(force);
+        // The turn report list belongs to the information views.
+        if (GetGameData()->GetElapsedMonths() > 0) {
+            LogSkippedStep("the turn report list");
+        }
+        PromoteRulerRank(force);
+        force->UpdateActiveHisaku();
+        DropRecruitsAlreadyServing(force);
+        ClearActedFlags(force);
+        if (Flow().offerPetitions != nullptr) {
+            Flow().offerPetitions(force->GetIndex());
+        } else {
+            LogSkippedStep("the officer petitions");
+        }
+    }
+    RecordKnownOfficers(force->GetIndex());
+    if (Flow().runAdvisor != nullptr) {
+        SetMainScreenInputLock(holder, 0);
+        Flow().runAdvisor(force->GetIndex(), isLoadedGame);
+    } else {
+        LogSkippedStep("the advisor");
+    }
+    RefreshMainScreen(holder);
+    if (!IsLeavingForTitleOrEnd()) {
+        RunMainScreen(city, holder);
+    }
+    if (LeaveRequest() != kLeaveNone) {
+        return 1;
+    }
+    if (GetGameHooks().mainScreen.setMarkersActive != nullptr && HasMainScreen(holder)) {
+        GetGameHooks().mainScreen.setMarkersActive(holder, 0);
+    }
+    if (IsFlowSpectatorMode()) {
+        SetMainScreenInputLock(holder, 1);
+        SetPanelsShown(holder, 1, 0, 1, 0, 1);
+    } else {
+        SetMainScreenInputLock(holder, 0);
+        SetPanelsShown(holder, 1, 1, 0, 0, 0);
+    }
+    // The strategy AI acts for the districts the player delegated.
+    RunForceStrategyAI(force, holder);
+    return 1;
+}
+
+int RunAiTurn(CForce* force, MainScreenHolder* holder)
+{
+    if (IsLeavingForTitleOrEnd() || force == nullptr) {
+        return 0;
+    }
+    const CPerson* ruler = GetPerson(force->GetRulerId());
+    if (ruler == nullptr || !ruler->IsServing()) {
+        return 0;
+    }
+    const int c = GetLivingPersonCityIndex(ruler->GetId());
+    const bool spectating = IsFlowSpectatorMode();
+    if (HasMainScreen(holder)) {
+        RefreshTerritories(holder, force->GetIndex());
+        if (GetGameHooks().mainScreen.showForceBanner != nullptr) {
+            GetGameHooks().mainScreen.showForceBanner(holder, force->GetIndex());
+        }
+        if (spectating) {
+            if (GetGameHooks().mainScreen.focusCity != nullptr) {
+                GetGameHooks().mainScreen.focusCity(holder, c);
+            }
+        } else {
+            BlinkCity(holder, c);
+        }
+        const int s = spectating ? 1 : 0;
+        SetPanelsShown(holder, 1, 0, s, 0, s);
+    }
+    FadeInMainScreen();
+    if (spectating) {
+        SetMainScreenInputLock(holder, 1);
+        WaitOnMap(200);
+        SetMainScreenInputLock(holder, 0);
+    }
+    if (LeaveRequest() != kLeaveNone) {
+        return 1;
+    }
+    UpdateCutOffCities();
+    ApplyActiveHisakuIncome(force);
+    ExecuteCommands(force, holder);
+    ReportHostilePlans(force, holder);
+    ExecuteDistrictCommands(force, holder);
+    if (HasMainScreen(holder)) {
+        RefreshTerritories(holder, force->GetIndex());
+        if (!spectating) {
+            SetPanelsShown(holder, 1, 0, 0, 0, 0);
+        }
+        RefreshMainScreen(holder);
+    }
+    RunFacilityTraining(force);
+    AddIdleFacilityRecruits(force->GetIndex());
+    PromoteRulerRank(force);
+    force->UpdateActiveHisaku();
+    DropRecruitsAlreadyServing(force);
+    ClearActedFlags(force);
+    RecordKnownOfficers(force->GetIndex());
+    RunForceStrategyAI(force, holder);
+    return 1;
+}

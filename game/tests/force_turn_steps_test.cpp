@@ -1,0 +1,173 @@
+// The steps of a force's turn over a small world built here: one force of the player's, its ruler
+// district and two cities.
+#include "game/force_turn_steps.h"
+
+#include <gtest/gtest.h>
+
+#include "game/game_hooks.h"
+#include "game/month_turns.h"
+#include "game/tests/game_fixture.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/random.h"
+#include "world/record_bits.h"
+#include "world/rules/world_rules.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+std::vector<int> s_notices;
+
+class ForceTurnStepsTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InstallWorldRules();
+        GetAdjustParamTable()->ClearAll();
+        s_notices.clear();
+        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
+        // Force 1 (the player's): ruler 101 commands district 1 with cities 3 and 4; officer 120
+        // commands the delegated district 2 with city 5. Force 2 holds city 6.
+        MakeForce(1, 101);
+        MakeForce(2, 102);
+        MakePerson(120, "O", kStatusServing);
+        GetForce(1)->SetPlayer(true);
+        SetDistrict(1, 1, 101);
+        SetDistrict(2, 1, 120);
+        SetDistrict(3, 2, 102);
+        Place(101, 1, 3);
+        Place(120, 2, 5);
+        Place(102, 3, 6);
+        for (int c : {3, 4}) {
+            GetCity(c)->SetDistrict(1);
+        }
+        GetCity(5)->SetDistrict(2);
+        GetCity(6)->SetDistrict(3);
+        for (int c = 0; c < kCityCount; ++c) {
+            GetCity(c)->SetIndex(c);
+            for (int s = 0; s < 6; ++s) {
+                GetCity(c)->SetAdjacentId(s, -1);
+            }
+        }
+        RebuildWorldLinks();
+    }
+
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        GameTest::TearDown();
+    }
+
+    static void SetDistrict(int d, int force, int commander)
+    {
+        CDistrict* district = GetDistrict(d);
+        district->SetIndex(d);
+        district->SetForce(force);
+        district->SetCommander(commander);
+    }
+
+    static void Place(int person, int district, int city)
+    {
+        GetPerson(person)->SetDistrictIndex(district);
+        GetPerson(person)->SetLocation(city);
+    }
+
+    static void SetParam(int n, int v) { GetAdjustParamTable()->GetAdjustParam(n)->SetValue(v); }
+};
+
+TEST_F(ForceTurnStepsTest, TheFameGainNeverComesWhenFameIsWithinTheGainOfTheCap)
+{
+    SetParam(466, 100);
+    SetParam(467, 100);
+    SetParam(468, 100);
+    GetGameData()->SetElapsedMonths(14); // month index 2 of a start in month 0
+    ASSERT_EQ(GetGameData()->GetMonthIndex(), 2);
+    GetForce(1)->SetFameBase(9950); // 9,950 > 9,999 - 100
+    RunFameGainEvent(GetForce(1));
+    EXPECT_EQ(GetForce(1)->GetFameBase(), 9950);
+    EXPECT_TRUE(s_notices.empty());
+}
+
+TEST_F(ForceTurnStepsTest, FameDrivenIncomeCountsFameAboveFiveThousandAtATenth)
+{
+    GetForce(1)->SetFameBase(7000);
+    ASSERT_EQ(GetForce(1)->GetFame(), 7000);
+    GetForce(1)->SetActiveHisaku(9, 3, false);
+    GetDistrict(1)->SetGold(0);
+    // Every parameter 0 (parameter 61 counts as 1): e = 5000 + 2000 / 10 = 5200, base = 5200,
+    // gold = 5200 / 5 + a draw of 0-50 + (5200 / 2) x 5200 / 100.
+    const int gold = 1040 + SeededRandom(50, 1, 0, 0, 0) + 2600 * 5200 / 100;
+    ApplyActiveHisakuIncome(GetForce(1));
+    EXPECT_EQ(GetDistrict(1)->GetGold(), gold);
+    EXPECT_EQ(s_notices, (std::vector<int>{10077}));
+}
+
+TEST_F(ForceTurnStepsTest, ADelegatedTransportToALostCityFallsBackToNoTarget)
+{
+    GetDistrict(2)->SetTransportPolicy(1);
+    GetDistrict(2)->SetTransportTarget(6); // held by force 2 now
+    GetDistrict(2)->SetAttackPolicy(1);
+    GetDistrict(2)->SetAttackTarget(4); // the force's own city: no attack target
+    CheckDelegatedOrders(GetForce(1));
+    EXPECT_EQ(GetDistrict(2)->GetTransportPolicy(), 2);
+    EXPECT_EQ(GetDistrict(2)->GetTransportTarget(), -1);
+    EXPECT_EQ(GetDistrict(2)->GetAttackPolicy(), 2);
+    EXPECT_EQ(s_notices, (std::vector<int>{10070, 10071}));
+    s_notices.clear();
+    CheckDelegatedOrders(GetForce(2));
+    EXPECT_TRUE(s_notices.empty()) << "only the player's delegated districts are checked";
+}
+
+TEST_F(ForceTurnStepsTest, ARulerAtRankTwoWithRankOnesFameRisesToRankOne)
+{
+    for (int r : {1, 2, 56, 69}) {
+        CRecordView(GetRank(r)->GetRecord()).SetWord(1, 1);
+    }
+    CRecordView(GetRank(1)->GetRecord()).SetBits(8, 0, 16, 800);
+    GetGameData()->SetEmperorId(-1);
+    GetPerson(101)->SetRankField(2);
+    GetPerson(120)->SetLoyalty(60);
+    GetForce(1)->SetFameBase(900);
+    GetCity(3)->SetTroops(1000);
+    PromoteRulerRank(GetForce(1));
+    EXPECT_EQ(GetPerson(101)->GetRankIndex(), 1);
+    EXPECT_EQ(GetPerson(120)->GetLoyaltyField(), 100);
+    EXPECT_EQ(GetCity(3)->GetTroops(), 31'000);
+    EXPECT_EQ(s_notices, (std::vector<int>{10073})) << "no emperor: message 10073";
+}
+
+TEST_F(ForceTurnStepsTest, ThePlayersTurnEndsAtOnceWithoutACityToShow)
+{
+    for (int c : {3, 4, 5}) {
+        GetCity(c)->SetDistrict(3); // every city lost
+    }
+    RebuildWorldLinks();
+    MainScreenHolder holder;
+    EXPECT_EQ(RunPlayerTurn(GetForce(1), &holder, 0, 0), 0);
+    EXPECT_EQ(RunPlayerTurn(nullptr, &holder, 0, 0), 0);
+}
+
+TEST_F(ForceTurnStepsTest, AComputerTurnNeedsAServingRuler)
+{
+    GetPerson(102)->SetStatusField(kStatusCaptive);
+    MainScreenHolder holder;
+    EXPECT_EQ(RunAiTurn(GetForce(2), &holder), 0);
+    GetPerson(102)->SetStatusField(kStatusServing);
+    EXPECT_EQ(RunAiTurn(GetForce(2), &holder), 1);
+}
+
+TEST_F(ForceTurnStepsTest, TheForcesActedFlagsAreCleared)
+{
+    GetPerson(120)->SetActed(true);
+    ClearActedFlags(GetForce(1));
+    EXPECT_FALSE(GetPerson(120)->HasActed());
+}
+
+} // namespace

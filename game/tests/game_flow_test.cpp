@@ -1,0 +1,504 @@
+// The game flow: the outer loop, the strategy loop, the month turns, arrivals and their aftermath,
+// on the default data and on small worlds built here.
+#include "game/game_flow.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/army_arrivals.h"
+#include "game/battle_aftermath.h"
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "game/headless_run.h"
+#include "game/lnk_file.h"
+#include "game/main_screen_control.h"
+#include "game/month_turns.h"
+#include "game/new_game.h"
+#include "game/save_file.h"
+#include "game/tests/game_fixture.h"
+#include "host/headless/headless.h"
+#include "host/process.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/rules/world_rules.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameFlowTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InstallWorldRules();
+        ResetFlowState();
+        ResetBattleTallies();
+        SetClock(123'456);
+    }
+
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetFlowState();
+        GameTest::TearDown();
+    }
+
+    // The default data set copied into the program folder: base scenario, scenario 1, balance.
+    void UseDefaultData()
+    {
+        const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
+            const std::vector<uint8_t> bytes = ReadBytes(data / name);
+            ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
+            WriteBytes(ModulePath(name), bytes);
+        }
+        InstallGameWorldHooks();
+        ASSERT_EQ(LoadAdjustParamFile(), 1);
+        ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    }
+
+    static std::vector<uint8_t> World() { return GetGameData()->WriteSaveBuffer(); }
+
+    static int CountForceCities(int force)
+    {
+        int n = 0;
+        for (int c = 0; c < kCityCount; ++c) {
+            n += GetCity(c)->GetForceIndex() == force ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// The save is made on the player's turn of month 6; the test keeps the world it continued from.
+int s_saveMonth = -1;
+bool s_saved = false;
+
+void SaveOnPlayerTurn(int elapsedMonth)
+{
+    if (elapsedMonth == s_saveMonth && !s_saved) {
+        s_saved = WriteSaveSlot(3) == 1;
+    }
+}
+
+// Forces 0 and 3 each send an army in month 2; force 5 in month 8 (after the save).
+constexpr HeadlessSortie kSorties[] = {{2, 0}, {2, 3}, {8, 5}, {9, 1}};
+
+TEST_F(GameFlowTest, TwelveMonthsWithASaveAndReloadInTheMiddleReachTheSameWorld)
+{
+    UseDefaultData();
+    const int player = 2;
+    ASSERT_EQ(StartNewGame(1, player), 1);
+    s_saveMonth = 6;
+    s_saved = false;
+    HeadlessRunScript script;
+    script.scenario = 1;
+    script.force = player;
+    script.monthLimit = 12;
+    script.sorties = kSorties;
+    script.sortieCount = int(std::size(kSorties));
+    script.onPlayerTurn = &SaveOnPlayerTurn;
+    InstallHeadlessRun(script);
+    const int citiesBefore[] = {CountForceCities(0), CountForceCities(3)};
+
+    RunStrategyLoop(1);
+    ASSERT_TRUE(s_saved) << LogText();
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone) << "the return to the title was handled";
+    EXPECT_EQ(GetGameData()->GetElapsedMonths(), 11) << "months 0 to 11 were played";
+    EXPECT_GT(CountForceCities(0) + CountForceCities(3), citiesBefore[0] + citiesBefore[1])
+        << "the undefended targets fell to the armies\n"
+        << LogText();
+    const std::vector<uint8_t> uninterrupted = World();
+
+    // The same game resumed from the save continues to the same world.
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1); // another world in memory
+    ASSERT_EQ(LoadSaveSlotIntoWorld(3), 1) << LogText();
+    RequestLoadedGameStart(0);
+    script.onPlayerTurn = nullptr;
+    InstallHeadlessRun(script, 6);
+    RunStrategyLoop(0);
+    EXPECT_EQ(GetGameData()->GetElapsedMonths(), 11);
+    const std::vector<uint8_t> resumed = World();
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    size_t firstDifference = 0;
+    while (firstDifference < resumed.size() && resumed[firstDifference] == uninterrupted[firstDifference]) {
+        ++firstDifference;
+    }
+    EXPECT_EQ(firstDifference, resumed.size()) << "worlds differ first at save offset " << firstDifference;
+}
+
+TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
+{
+    UseDefaultData();
+    HeadlessRunScript script;
+    script.scenario = 1;
+    script.force = 4;
+    script.monthLimit = 3;
+    InstallHeadlessRun(script);
+    EXPECT_EQ(RunGame(), 1);
+    EXPECT_EQ(GetHeadlessMonthCount(), 3);
+    EXPECT_EQ(GetGameData()->GetScenarioNumber(), 0) << "the world holds the base scenario again";
+    EXPECT_NE(LogText().find("begin openning\n"), std::string::npos);
+    EXPECT_NE(LogText().find("the opening and the title is not available"), std::string::npos);
+}
+
+TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
+{
+    for (int f : {5, 2, 9}) {
+        MakeForce(f, 100 + f);
+    }
+    RebuildWorldLinks();
+    CGameData* world = GetGameData();
+    world->SetTurnOrderEntry(0, 5);
+    world->SetTurnOrderEntry(1, 2);
+    world->SetTurnOrderEntry(2, 9);
+    static std::vector<int> s_order;
+    s_order.clear();
+    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_order.push_back(force); };
+    EXPECT_EQ(RunMonthTurns(0, 0), 1);
+    EXPECT_EQ(s_order, (std::vector<int>{9, 2, 5}));
+    EXPECT_TRUE(IsFlowSpectatorMode()) << "no force carries the player flag";
+}
+
+TEST_F(GameFlowTest, AfterALoadOnlyTheForcesFromThePlayersOnActAndANewGameRunsItsEventsFirst)
+{
+    for (int f : {1, 2, 3}) {
+        MakeForce(f, 100 + f);
+        GetGameData()->SetTurnOrderEntry(f - 1, f); // turns: 3, 2 (the player's), 1
+    }
+    GetForce(2)->SetPlayer(true);
+    GetCity(5)->SetDistrict(2);
+    GetGameData()->GetDistrict(2)->SetForce(2);
+    GetGameData()->GetDistrict(2)->SetCommander(102);
+    GetPerson(102)->SetDistrictIndex(2);
+    GetPerson(102)->SetLocation(5);
+    GetCity(5)->SetGovernor(102);
+    RebuildWorldLinks();
+    ASSERT_TRUE(GetCity(5)->IsGovernedByRuler());
+    static std::vector<int> s_steps;
+    s_steps.clear();
+    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_steps.push_back(force); };
+    GetGameHooks().flow.runEventTrigger = [](int type, int, int, int) {
+        s_steps.push_back(100 + type);
+        return 0;
+    };
+    HeadlessRunScript script;
+    InstallHeadlessRun(script);
+    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_steps.push_back(force); };
+    EXPECT_EQ(RunMonthTurns(0, 1), 1);
+    EXPECT_EQ(s_steps, (std::vector<int>{1})) << "force 3 acted before the save; the player's turn skips its start";
+    s_steps.clear();
+    EXPECT_EQ(RunMonthTurns(1, 0), 1);
+    EXPECT_EQ(s_steps, (std::vector<int>{100, 3, 1})) << "trigger type 0 once, then the turns";
+}
+
+TEST_F(GameFlowTest, ALeaveRequestDuringATurnEndsTheMonthAndTheLoopHandlesIt)
+{
+    for (int f : {1, 2, 3}) {
+        MakeForce(f, 100 + f);
+        GetGameData()->SetTurnOrderEntry(f - 1, f);
+    }
+    RebuildWorldLinks();
+    static std::vector<int> s_order;
+    s_order.clear();
+    GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) {
+        s_order.push_back(force);
+        if (force == 2) {
+            RequestReturnToTitle();
+        }
+    };
+    RunStrategyLoop(1);
+    EXPECT_EQ(s_order, (std::vector<int>{3, 2}));
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
+}
+
+TEST_F(GameFlowTest, TheGameEndLeavesEndCodeTwoAndAComputerVictoryShowsNoEnding)
+{
+    static int s_endings = 0;
+    s_endings = 0;
+    GetGameHooks().flow.playEndingMovie = [] { ++s_endings; };
+    RequestGameEnd(1, -1);
+    RunStrategyLoop(0);
+    EXPECT_EQ(GetGame()->GetEndCode(), 2);
+    EXPECT_EQ(s_endings, 0);
+    RequestGameEnd(0, -1);
+    RunStrategyLoop(0);
+    EXPECT_EQ(s_endings, 1);
+}
+
+TEST_F(GameFlowTest, TheTouchNoticeIsShownOnceOnATouchScreen)
+{
+    ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+    static std::vector<int> s_notices;
+    s_notices.clear();
+    GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
+    ShowTouchNotice();
+    EXPECT_TRUE(s_notices.empty()) << "no touch screen";
+    EXPECT_EQ(GetGameOptions().GetInt(kOptTouchNoticeShown), 0);
+    host::headless::SetTouchDevicePresent(true);
+    ShowTouchNotice();
+    ShowTouchNotice();
+    host::headless::SetTouchDevicePresent(false);
+    EXPECT_EQ(s_notices, (std::vector<int>{5149}));
+    EXPECT_EQ(GetGameOptions().GetInt(kOptOperationType), 1);
+}
+
+TEST_F(GameFlowTest, PickRandomCityRedrawsUntilACityComesOut)
+{
+    // Year 0, every setting 0, seed 0: x = 0 + 1 x 1 + 1 x 0 + 0 + 1 = 2; 2 x 69069 + 1 = 138139,
+    // mod 64 = 27.
+    EXPECT_EQ(PickRandomCity(), 27);
+    for (int seed = 0; seed < 300; ++seed) {
+        GetGameData()->SetGameSeed(seed);
+        const int city = PickRandomCity();
+        EXPECT_TRUE(city >= 0 && city < kCityCount) << seed;
+    }
+}
+
+struct ModeCase {
+    bool spectating;
+    int attackerDistrictOfPlayer; // 0 none, 1 ruler district, 2 delegated district
+    int option;
+    int answer;
+    int mode;
+};
+
+TEST_F(GameFlowTest, TheBattleModeFollowsTheOptionAndWhoFights)
+{
+    // clang-format off
+    const ModeCase cases[] = {
+        {true, 0, 0, 0, kBattleModeShown}, {true, 0, 1, 1, kBattleModeResultOnly},
+        {false, 1, 2, 0, kBattleModeShown},            // the ruler's own battle is always shown
+        {false, 2, 2, 1, kBattleModeResultOnly}, {false, 2, 1, 1, kBattleModeShown}, // asked: yes
+        {false, 2, 0, 0, kBattleModeResultOnly},       // asked: no
+        {false, 0, 1, 1, kBattleModeResultOnly},       // two computer forces: never asked
+        {false, 0, 0, 1, kBattleModeShown},
+    };
+    // clang-format on
+    MakeForce(1, 101);
+    MakeForce(2, 102);
+    MakePerson(103, "C", kStatusServing);
+    CGameData* world = GetGameData();
+    for (int d = 1; d <= 3; ++d) {
+        world->GetDistrict(d)->SetForce(d == 3 ? 1 : d);
+        world->GetDistrict(d)->SetCommander(d == 3 ? 103 : 100 + d);
+    }
+    GetPerson(101)->SetDistrictIndex(1);
+    GetPerson(102)->SetDistrictIndex(2);
+    GetPerson(103)->SetDistrictIndex(3);
+    GetCity(7)->SetDistrict(2);
+    for (int a : {0, 1}) {
+        GetGunzei(a)->Reset();
+        GetGunzei(a)->SetCommander(100 + a);
+    }
+    GetGunzei(1)->SetDistrict(2);
+    RebuildWorldLinks();
+    static int s_answer = 0;
+    static int s_asked = 0;
+    GetGameHooks().flow.askYesNo = [](const WorldNotice& notice) {
+        s_asked = notice.messageId;
+        return s_answer;
+    };
+    int setup[kBattleSlots];
+    for (int& s : setup) {
+        s = -1;
+    }
+    setup[0] = 0;
+    setup[kDefenderSlot] = 1;
+    for (const ModeCase& c : cases) {
+        GetForce(1)->SetPlayer(c.attackerDistrictOfPlayer != 0);
+        GetGunzei(0)->SetDistrict(c.attackerDistrictOfPlayer == 2 ? 3 : 1);
+        SetFlowSpectatorMode(c.spectating ? 1 : 0);
+        s_answer = c.answer;
+        s_asked = 0;
+        MainScreenHolder holder;
+        EXPECT_EQ(DecideBattleMode(&holder, 7, setup, c.option), c.mode)
+            << c.spectating << " " << c.attackerDistrictOfPlayer << " " << c.option;
+        const bool asks = !c.spectating && c.attackerDistrictOfPlayer != 1 &&
+                          (c.attackerDistrictOfPlayer == 2 ? c.option != 2 : c.option == 0);
+        EXPECT_EQ(s_asked, asks ? 5252 : 0);
+    }
+}
+
+TEST_F(GameFlowTest, AnUndefendedCityWithoutRefugeFallsAndItsDefendersAreCaptured)
+{
+    MakeForce(1, 101);
+    MakeForce(2, 102);
+    MakePerson(110, "D", kStatusServing);
+    CGameData* world = GetGameData();
+    world->GetDistrict(1)->SetForce(1);
+    world->GetDistrict(1)->SetCommander(101);
+    world->GetDistrict(2)->SetForce(2);
+    world->GetDistrict(2)->SetCommander(102);
+    GetPerson(101)->SetDistrictIndex(1);
+    GetPerson(102)->SetDistrictIndex(2);
+    GetPerson(110)->SetDistrictIndex(2);
+    GetPerson(101)->SetLocation(3);
+    GetPerson(102)->SetLocation(9);
+    GetPerson(110)->SetLocation(4);
+    GetCity(3)->SetDistrict(1);
+    GetCity(4)->SetDistrict(2);
+    GetCity(9)->SetDistrict(2);
+    GetCity(3)->SetAdjacentId(0, 4);
+    GetCity(4)->SetAdjacentId(0, 3);
+    GetCity(4)->SetTroops(500);
+    // The army's commander: an officer beside the ruler.
+    MakePerson(111, "E", kStatusServing);
+    GetPerson(111)->SetDistrictIndex(1);
+    GetPerson(111)->SetLocation(3);
+    GetCity(3)->SetTroops(2000);
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        GetGunzei(a)->Reset();
+    }
+    RebuildWorldLinks();
+    ASSERT_EQ(SendScriptedArmy(1), 1);
+    MainScreenHolder holder;
+    ResolveArmyArrivals(&holder, GetForce(1));
+    EXPECT_EQ(GetCity(4)->GetForceIndex(), 1) << LogText();
+    EXPECT_EQ(GetPerson(110)->GetStatus(), kStatusCaptive) << "no city of his force is reachable";
+    EXPECT_TRUE(GetGunzei(0)->IsFree()) << "the army entered the city";
+    EXPECT_EQ(GetCity(4)->GetTroops(), 500 + 1000) << "the army's troops entered the city";
+}
+
+TEST_F(GameFlowTest, AFailedLoadLeavesTheRunningGameUntouched)
+{
+    FillSaveBlocks(5);
+    const std::vector<uint8_t> before = World();
+    static std::string s_name;
+    s_name = "SaveDat_07.QVU";
+    WriteBytes(SavePath(s_name), std::vector<uint8_t>(300, 0x33)); // no magic
+    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder*) {
+        std::snprintf(name, size_t(size), "%s", s_name.c_str());
+        return true;
+    };
+    EXPECT_EQ(LoadGameFromSlot(nullptr), 0);
+    EXPECT_EQ(World(), before);
+    GetGameHooks().flow.chooseSaveFile = nullptr;
+    EXPECT_EQ(LoadGameFromSlot(nullptr), 0) << "no save list: nothing loaded";
+    EXPECT_NE(LogText().find("the save list is not available"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Two forces side by side: force 1 (ruler 101, district 1, cities 3 and 8) and force 2 (ruler 102,
+// district 2, city 4 with officer 110), cities 3 and 4 adjacent.
+class BattleTest : public GameFlowTest {
+protected:
+    void SetUp() override
+    {
+        GameFlowTest::SetUp();
+        MakeForce(1, 101);
+        MakeForce(2, 102);
+        MakePerson(110, "D", kStatusServing);
+        MakePerson(111, "E", kStatusServing);
+        CGameData* world = GetGameData();
+        for (int d : {1, 2}) {
+            world->GetDistrict(d)->SetIndex(d);
+            world->GetDistrict(d)->SetForce(d);
+            world->GetDistrict(d)->SetCommander(100 + d);
+        }
+        const int places[][3] = {{101, 1, 3}, {111, 1, 3}, {102, 2, 4}, {110, 2, 4}};
+        for (const auto& p : places) {
+            GetPerson(p[0])->SetDistrictIndex(p[1]);
+            GetPerson(p[0])->SetLocation(p[2]);
+        }
+        for (int c = 0; c < kCityCount; ++c) {
+            GetCity(c)->SetIndex(c);
+            for (int s = 0; s < 6; ++s) {
+                GetCity(c)->SetAdjacentId(s, -1);
+            }
+        }
+        GetCity(3)->SetDistrict(1);
+        GetCity(8)->SetDistrict(1);
+        GetCity(4)->SetDistrict(2);
+        GetCity(3)->SetAdjacentId(0, 4);
+        GetCity(4)->SetAdjacentId(0, 3);
+        GetCity(3)->SetTroops(4000);
+        GetCity(4)->SetTroops(3000);
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            GetGunzei(a)->Reset();
+        }
+        RebuildWorldLinks();
+    }
+};
+
+TEST_F(BattleTest, ACapturedPlayerRulerAtTheHardestLevelHeldByAForceThatDislikesHimIsExecuted)
+{
+    GetForce(1)->SetPlayer(true);
+    GetGameData()->Game().SetBits(0, 16, 3, 2); // difficulty 2: base 80, twice for the dislike
+    GetPerson(102)->SetDislikedId(0, 101);
+    CapturedRulers lists;
+    lists.Clear();
+    lists.rulers[10] = 101;
+    lists.captors[10] = 102;
+    DecideCapturedRulers(lists);
+    EXPECT_EQ(GetPerson(101)->GetStatus(), kStatusDead) << "a chance of 160 against draws of 0-99";
+}
+
+TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
+{
+    // City 9 of force 2 is the defenders' refuge, next to city 4.
+    GetCity(9)->SetDistrict(2);
+    GetCity(4)->SetAdjacentId(1, 9);
+    GetCity(9)->SetAdjacentId(0, 4);
+    RebuildWorldLinks();
+    GetForce(2)->RefreshHopTables();
+    ASSERT_GT(GetCity(4)->GetOwnForceHops(9), 0);
+    GetGameHooks().flow.canSortieFromCity = [](int, int, int*, int) { return 1; };
+    // The defender forms an army of officer 110 in army slot 5.
+    GetGameHooks().flow.runDefenderSortieDialog = [](int, int target) {
+        CGunzei* army = GetGunzei(5);
+        army->Reset();
+        army->SetCommander(110);
+        army->SetDistrict(2);
+        army->SetHomeCity(target);
+        army->SetTargetCity(target);
+        GetPerson(110)->SetupUnit(0, 1000);
+        GetButai(110)->SetLeader(110);
+        army->AddButai(110);
+        RebuildCityPersonLists();
+        return 5;
+    };
+    static int s_battles = 0;
+    s_battles = 0;
+    GetGameHooks().flow.startArmyBattle = [](const int* setup, const int*, int resultOnly) {
+        ++s_battles;
+        EXPECT_EQ(resultOnly, 1) << "two computer forces: only the result";
+        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+        CRecordView(GetButai(112)->GetRecord()).SetBits(1, 24, 3, 1);       // officer 112 withdrew
+        return 0;
+    };
+    ASSERT_EQ(SendScriptedArmy(1), 1);
+    const int army = 0;
+    ASSERT_FALSE(GetGunzei(army)->IsFree());
+    MakePerson(112, "F", kStatusServing);
+    GetPerson(112)->SetDistrictIndex(1);
+    GetPerson(112)->SetupUnit(0, 500);
+    GetButai(112)->SetLeader(112);
+    GetGunzei(army)->AddButai(112);
+    MainScreenHolder holder;
+    ResolveArmyArrivals(&holder, GetForce(1));
+    EXPECT_EQ(s_battles, 1);
+    EXPECT_EQ(GetCity(4)->GetForceIndex(), 1);
+    EXPECT_TRUE(GetGunzei(5)->IsFree()) << "the defending army went to its refuge";
+    EXPECT_EQ(GetPerson(110)->GetStatus(), kStatusServing);
+    EXPECT_EQ(GetPerson(102)->GetCityIndex(), 9) << "the defenders withdrew";
+    EXPECT_TRUE(GetGunzei(army)->IsFree());
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        EXPECT_TRUE(GetGunzei(a)->IsFree()) << "army " << a << " was left in the field";
+    }
+    EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
+}
+
+} // namespace
