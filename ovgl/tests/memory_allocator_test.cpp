@@ -271,11 +271,13 @@ TEST(MemoryAllocatorTest, FailedAllocationChangesNothingButTheTopBin)
 
 // Random alloc/free/realloc against a model of the live blocks; the heap must stay consistent and
 // every block keep its contents.
-TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
+namespace {
+
+void RandomWorkload(int alignLog2, int binShift, int binCount)
 {
     Region region(1 << 20);
     CMemoryAllocator heap;
-    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    heap.Initialize(region.data(), region.size(), alignLog2, binShift, binCount);
     struct Live {
         uint8_t* p;
         size_t size;
@@ -332,6 +334,20 @@ TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
     EXPECT_TRUE(heap.CheckHeap());
     EXPECT_EQ(heap.GetUsedSize(), 0u);
     EXPECT_EQ(heap.CountUsedBlocks(), 0);
+}
+
+} // namespace
+
+// The program's layout, whose hot paths use constants, and others that go the general way.
+TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
+{
+    struct Layout {
+        int alignLog2, binShift, binCount;
+    };
+    for (const Layout& layout : {Layout{4, 4, 16}, Layout{3, 3, 1}, Layout{5, 4, 8}, Layout{6, 2, 3}}) {
+        SCOPED_TRACE(layout.alignLog2);
+        RandomWorkload(layout.alignLog2, layout.binShift, layout.binCount);
+    }
 }
 
 // A freed block of payload s sits in bin (s >> shift clamped to 1..bins) - 1: with shift 4 and 16
