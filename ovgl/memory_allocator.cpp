@@ -709,7 +709,8 @@ size_t CSafeMemoryAllocator::GetTotalSize()
     return m_heap.GetTotalSize();
 }
 
-void* CSafeMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+// The heap's hot path inline under the lock: the lock is held for as short as it can be.
+[[gnu::flatten]] void* CSafeMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
 {
     AllocatorLockGuard lock;
     return m_heap.Alloc(size, record);
@@ -733,7 +734,7 @@ void* CSafeMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t al
     return m_heap.ReallocAligned(pointer, size, alignment, record);
 }
 
-void CSafeMemoryAllocator::Free(void* pointer)
+[[gnu::flatten]] void CSafeMemoryAllocator::Free(void* pointer)
 {
     AllocatorLockGuard lock;
     m_heap.Free(pointer);
