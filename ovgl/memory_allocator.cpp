@@ -347,7 +347,53 @@ inline void* CMemoryAllocator::AllocIn(const Layout& layout, size_t size, const 
     return nullptr;
 }
 
+// Most allocations carve the front of the head of the last bin (every size from 256 up), whose rest
+// stays in that bin and so takes the block's place at the head: that case alone, with few registers,
+// before the general search. It gives the same blocks and lists as the search would.
 void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+{
+    constexpr int kLastBin = int(ProgramLayout::binCount) - 1;
+    constexpr size_t kLastBinFloor = ProgramLayout::binCount << ProgramLayout::binShift;
+    if (m_programLayout && m_topBin == kLastBin && m_block != nullptr && size - 1 < kMaxBlock) {
+        MemoryBlockHeader* b = m_bins[kLastBin];
+        size_t c = (size + ProgramLayout::alignment - 1) & ~(ProgramLayout::alignment - 1);
+        size_t need = ProgramLayout::headerSize + c;
+        size_t have = b != nullptr ? size_t(b->size) : 0; // a listed block is free
+        if (have >= need + kLastBinFloor) {
+            uint8_t* base = reinterpret_cast<uint8_t*>(b);
+            MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(base + need);
+            MarkUsable(rest, ProgramLayout::headerSize);
+            size_t restSize = have - need;
+            rest->previous = b;
+            rest->size = int32_t(restSize);
+            rest->unused = 0;
+            uint8_t* after = base + ProgramLayout::headerSize + have;
+            if (after < m_heapEnd) {
+                reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
+            }
+            MemoryBlockHeader* next = b->u.links.next;
+            rest->u.links.prev = nullptr;
+            rest->u.links.next = next;
+            if (next != nullptr) {
+                next->u.links.prev = rest;
+            }
+            m_bins[kLastBin] = rest;
+            b->size = -int32_t(c);
+            size_t used = m_used + c;
+            m_used = used;
+            if (used > m_peakMark) {
+                m_peakMark = used;
+            }
+            b->u.record = record != nullptr ? *record : kNoRecord;
+            void* p = base + ProgramLayout::headerSize;
+            MarkUsable(p, size);
+            return p;
+        }
+    }
+    return AllocSlow(size, record);
+}
+
+void* CMemoryAllocator::AllocSlow(size_t size, const AllocationRecord* record)
 {
     if (m_block == nullptr || size > kMaxBlock) {
         return nullptr;
@@ -511,7 +557,47 @@ template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layou
     MarkUnusable(reinterpret_cast<uint8_t*>(h) + headerSize, size);
 }
 
+// The mirror of Alloc's first case: a block whose previous neighbour is in use and whose next one
+// is the head of the last bin joins that one and takes its place at the head.
 void CMemoryAllocator::Free(void* pointer)
+{
+    constexpr int kLastBin = int(ProgramLayout::binCount) - 1;
+    constexpr int32_t kLastBinFloor = int32_t(ProgramLayout::binCount << ProgramLayout::binShift);
+    if (m_programLayout && pointer != nullptr && m_block != nullptr) {
+        uint8_t* p = static_cast<uint8_t*>(pointer);
+        MemoryBlockHeader* h = HeaderOf(pointer, ProgramLayout::headerSize);
+        size_t payload = size_t(-h->size);
+        uint8_t* following = p + payload;
+        MemoryBlockHeader* prev = h->previous;
+        MemoryBlockHeader* next = reinterpret_cast<MemoryBlockHeader*>(following);
+        if ((prev == nullptr || prev->size < 0) && following < m_heapEnd && next->size >= kLastBinFloor &&
+            next->u.links.prev == nullptr) {
+            size_t nextSize = size_t(next->size);
+            uint8_t* after = following + ProgramLayout::headerSize + nextSize;
+            if (after < m_heapEnd) {
+                reinterpret_cast<MemoryBlockHeader*>(after)->previous = h;
+            }
+            size_t size = payload + ProgramLayout::headerSize + nextSize;
+            MemoryBlockHeader* second = next->u.links.next;
+            h->size = int32_t(size);
+            h->u.links.prev = nullptr;
+            h->u.links.next = second;
+            if (second != nullptr) {
+                second->u.links.prev = h;
+            }
+            m_bins[kLastBin] = h;
+            m_used -= payload;
+            if (kLastBin > m_topBin) {
+                m_topBin = kLastBin;
+            }
+            MarkUnusable(p, size);
+            return;
+        }
+    }
+    FreeSlow(pointer);
+}
+
+void CMemoryAllocator::FreeSlow(void* pointer)
 {
     if (pointer == nullptr || m_block == nullptr) {
         return;

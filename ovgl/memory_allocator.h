@@ -112,6 +112,8 @@ private:
     void* Take(const Layout& layout, MemoryBlockHeader* block, size_t payload, int bin, const AllocationRecord* record);
     template <class Layout> void* AllocIn(const Layout& layout, size_t size, const AllocationRecord* record);
     template <class Layout> void FreeIn(const Layout& layout, void* pointer);
+    [[gnu::noinline]] void* AllocSlow(size_t size, const AllocationRecord* record);
+    [[gnu::noinline]] void FreeSlow(void* pointer);
 
     size_t m_alignment = 0;
     size_t m_regionSize = 0; // as given to Initialize
