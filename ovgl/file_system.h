@@ -249,7 +249,7 @@ public:
     // The device a native drive root belongs to, or null.
     FileDevice* DeviceForRoot(const char* root);
 
-    // Device-worker steps (run on the worker threads).
+    // Device-worker steps (run by a worker, or by a waiting caller in its place).
     int OpenStep(FileRequest* request);
     int CloseStep(FileRequest* request);
     int FindStep(FileRequest* request, bool first);
