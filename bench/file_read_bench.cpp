@@ -1,5 +1,5 @@
-// Reads through the engine file system (its device workers) against plain read(), on the same
-// file and sizes. Only this bench file touches the system headers directly.
+// Reads through the engine file system (its requests, slices and device queues) against plain
+// read(), on the same file and sizes. Only this bench file touches the system headers directly.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +63,30 @@ void BM_EngineRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
 }
 
+// The same reads queued (nowait) and waited for: each goes through the worker, the caller
+// asleep on the request's event meanwhile.
+void BM_EngineReadQueued(benchmark::State& state)
+{
+    ovgl::CFileSystem* fs = Engine();
+    size_t chunk = size_t(state.range(0));
+    std::vector<char> buffer(chunk);
+    for (auto _ : state) {
+        ovgl::FileHandle h = 0;
+        if (fs->Open(TestFile().c_str(), ovgl::kFileModeRead, 2, &h, 0, 0) != ovgl::kFsOk) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        uint64_t got = 0;
+        do {
+            fs->Read(h, buffer.data(), chunk, &got, 1);
+            int done = 0;
+            fs->WaitState(h, &done);
+        } while (got == chunk);
+        fs->Close(&h, 0);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     size_t chunk = size_t(state.range(0));
@@ -82,7 +106,7 @@ void BM_PlainRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
 }
 
-// Open and close alone: the round trip through a worker.
+// Open and close alone: the whole request path of each.
 void BM_EngineOpenClose(benchmark::State& state)
 {
     ovgl::CFileSystem* fs = Engine();
@@ -103,8 +127,9 @@ void BM_PlainOpenClose(benchmark::State& state)
 
 } // namespace
 
-// Real time: the work is done on the worker thread.
+// Real time: work handed to a worker thread is counted too.
 BENCHMARK(BM_EngineRead)->Arg(4096)->Arg(65536)->Arg(1 << 20)->Arg(16 << 20)->UseRealTime();
+BENCHMARK(BM_EngineReadQueued)->Arg(65536)->Arg(1 << 20)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Arg(4096)->Arg(65536)->Arg(1 << 20)->Arg(16 << 20)->UseRealTime();
 BENCHMARK(BM_EngineOpenClose)->UseRealTime();
 BENCHMARK(BM_PlainOpenClose);

@@ -250,12 +250,56 @@ bool MapToLocalPath(const char* path, char* out, size_t size)
     return true;
 }
 
+namespace {
+
+// The exact local name, as ToLocalPath gives it when every component exists as written.
+bool ExactLocalPath(const char* path, char* out, size_t outSize)
+{
+    if (path == nullptr || path[0] == 0) {
+        return false;
+    }
+    char slashed[kLocalPathMax];
+    if (!ToSlashPath(path, slashed, sizeof slashed)) {
+        return false;
+    }
+    SjisToLocal(slashed, out, outSize);
+    return out[0] != 0;
+}
+
+// The seconds of one stat time to local time, converting a time equal to the one before once.
+struct TimeConverter {
+    int64_t seconds = 0;
+    DateTime local;
+    bool valid = false;
+    DateTime operator()(const timespec& ts)
+    {
+        if (!valid || int64_t(ts.tv_sec) != seconds) {
+            seconds = int64_t(ts.tv_sec);
+            local = FromTimespec(ts);
+            valid = true;
+        }
+        return local;
+    }
+};
+
+void FillFacts(const struct stat& st, FileFacts* facts)
+{
+    TimeConverter convert;
+    facts->size = int64_t(st.st_size);
+    facts->created = convert(st.st_ctim);
+    facts->written = convert(st.st_mtim);
+    facts->accessed = convert(st.st_atim);
+}
+
+} // namespace
+
 int OpenFile(const char* path, int access, int creation)
 {
-    char local[kLocalPathMax];
-    if (!ToLocalPath(path, local, sizeof local)) {
-        return kInvalidFile;
-    }
+    return OpenFileWithFacts(path, access, creation, nullptr);
+}
+
+int OpenFileWithFacts(const char* path, int access, int creation, FileFacts* facts)
+{
     int flags = 0;
     switch (access) {
     case kFileRead:
@@ -268,24 +312,52 @@ int OpenFile(const char* path, int access, int creation)
         flags = O_RDWR;
         break;
     default:
-        Fail(kErrorBadArguments);
-        return kInvalidFile;
+        flags = -1;
+        break;
     }
-    if (creation == kCreateAlways) {
-        flags |= O_CREAT | O_TRUNC;
-    } else if (creation == kOpenAlways) {
-        flags |= O_CREAT;
+    int fd = -1;
+    char local[kLocalPathMax];
+    // A name that exists as written opens without the search for each component (one system
+    // call in place of one per component). Creating opens always search: a name that differs
+    // only in case must open the existing file, not make a second one.
+    if (flags >= 0 && creation == kOpenExisting && ExactLocalPath(path, local, sizeof local)) {
+        fd = open(local, flags | O_CLOEXEC);
     }
-    int fd = open(local, flags | O_CLOEXEC, 0644);
     if (fd < 0) {
-        FailErrno();
-        return kInvalidFile;
+        if (!ToLocalPath(path, local, sizeof local)) {
+            return kInvalidFile;
+        }
+        if (flags < 0) {
+            Fail(kErrorBadArguments);
+            return kInvalidFile;
+        }
+        if (creation == kCreateAlways) {
+            flags |= O_CREAT | O_TRUNC;
+        } else if (creation == kOpenAlways) {
+            flags |= O_CREAT;
+        }
+        fd = open(local, flags | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            FailErrno();
+            return kInvalidFile;
+        }
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         close(fd);
         Fail(kErrorAccessDenied); // folders are not files here
         return kInvalidFile;
+    }
+    if (facts != nullptr) {
+        if (!known) {
+            int error = errno;
+            close(fd);
+            errno = error;
+            FailErrno();
+            return kInvalidFile;
+        }
+        FillFacts(st, facts);
     }
     return fd;
 }

@@ -29,6 +29,13 @@ enum SeekOrigin : int { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
 // A file descriptor, or kInvalidFile with the last error set.
 int OpenFile(const char* path, int access, int creation);
+// What GetFileSize and GetFileTimes give, read once as the file is opened.
+struct FileFacts {
+    int64_t size = 0;
+    DateTime created, written, accessed;
+};
+// OpenFile, and the facts of the opened file (not opened when they cannot be read).
+int OpenFileWithFacts(const char* path, int access, int creation, FileFacts* facts);
 bool ReadFile(int file, void* buffer, uint32_t count, uint32_t* outRead);
 bool WriteFile(int file, const void* buffer, uint32_t count, uint32_t* outWritten);
 bool SeekFile(int file, int64_t offset, int origin, int64_t* outPosition);

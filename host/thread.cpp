@@ -8,6 +8,7 @@
 #include <new>
 
 #include <limits.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -240,7 +241,7 @@ struct EventHandle {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t cond{};
     bool manual = false;
-    std::atomic<bool> set{false}; // written under the mutex; read without it while spinning
+    std::atomic<bool> set{false}; // written under the mutex; a set manual event is seen without it
 };
 
 EventHandle* CreateEvent(bool manualReset, bool initiallySet)
@@ -276,12 +277,10 @@ void ResetEvent(EventHandle* e)
 
 bool WaitEvent(EventHandle* e, uint32_t timeoutMs)
 {
-    // A file-system round trip is a few microseconds of work on the other thread: a short spin
-    // saves two sleeps and wake-ups on it.
-    for (int i = 0; i < 2000 && !e->set.load(std::memory_order_acquire); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+    // A set manual-reset event stays set: no need of the mutex to see it. Waiters that find it
+    // clear sleep on the condition; they never spin, the other thread needs the processor.
+    if (e->manual && e->set.load(std::memory_order_acquire)) {
+        return true;
     }
     timespec deadline = DeadlineAfter(timeoutMs == kInfinite ? 0 : timeoutMs);
     pthread_mutex_lock(&e->mutex);
@@ -310,35 +309,79 @@ void CloseEvent(EventHandle* e)
     DeleteHostObject(e);
 }
 
-static_assert(sizeof(pthread_mutex_t) <= 64, "critical section storage too small");
+namespace {
+
+long Futex(std::atomic<uint32_t>* word, int op, uint32_t value)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr, 0);
+}
+
+} // namespace
+
+uint32_t AssignThreadTag()
+{
+    // Never given twice (a thread that ended holding a lock must not make a later one its holder).
+    static std::atomic<uint32_t> s_nextTag{1};
+    uint32_t tag = s_nextTag.fetch_add(1);
+    if (tag == 0) {
+        tag = s_nextTag.fetch_add(1);
+    }
+    t_threadTag = tag;
+    return tag;
+}
 
 void CriticalSection::Initialize()
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(reinterpret_cast<pthread_mutex_t*>(m_storage), &attr);
-    pthread_mutexattr_destroy(&attr);
+    m_state.store(kFree);
+    m_owner.store(0);
+    m_depth = 0;
 }
 
 void CriticalSection::Delete()
 {
-    pthread_mutex_destroy(reinterpret_cast<pthread_mutex_t*>(m_storage));
-}
-
-void CriticalSection::Enter()
-{
-    pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(m_storage));
-}
-
-void CriticalSection::Leave()
-{
-    pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(m_storage));
+    m_owner.store(0);
+    m_depth = 0;
 }
 
 bool CriticalSection::TryEnter()
 {
-    return pthread_mutex_trylock(reinterpret_cast<pthread_mutex_t*>(m_storage)) == 0;
+    const uint32_t self = CurrentThreadTag();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+        ++m_depth;
+        return true;
+    }
+    uint32_t expected = kFree;
+    if (!m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+        return false;
+    }
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+    return true;
+}
+
+void CriticalSection::EnterContended()
+{
+    // Holders keep a lock for a short while: spin a little before sleeping.
+    for (int i = 0; i < 100; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        uint32_t expected = kFree;
+        if (m_state.load(std::memory_order_relaxed) == kFree &&
+            m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+            return;
+        }
+    }
+    // Marked as having waiters from here on, so that the holder's Leave wakes one.
+    while (m_state.exchange(kHeldWithWaiters, std::memory_order_acquire) != kFree) {
+        Futex(&m_state, FUTEX_WAIT, kHeldWithWaiters);
+    }
+}
+
+void CriticalSection::WakeOne()
+{
+    Futex(&m_state, FUTEX_WAKE, 1);
 }
 
 void Sleep(uint32_t ms)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,17 +40,59 @@ void ResetEvent(EventHandle* event);
 bool WaitEvent(EventHandle* event, uint32_t timeoutMs);
 void CloseEvent(EventHandle* event);
 
-// A recursive lock that lives inside its owner. Initialize before use, Delete after.
+// A small number of the calling thread, never 0, unique among the threads alive.
+uint32_t AssignThreadTag();
+inline thread_local uint32_t t_threadTag = 0;
+inline uint32_t CurrentThreadTag()
+{
+    uint32_t tag = t_threadTag;
+    return tag != 0 ? tag : AssignThreadTag();
+}
+
+// A recursive lock that lives inside its owner. Initialize before use, Delete after. Taking a free
+// lock is one atomic exchange each way, inline: the engine heap takes it for every allocation.
+// Leave from a thread that does not hold it is ignored.
 class CriticalSection {
 public:
     void Initialize();
     void Delete();
-    void Enter();
-    void Leave();
+    void Enter()
+    {
+        const uint32_t self = CurrentThreadTag();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            ++m_depth;
+            return;
+        }
+        uint32_t expected = kFree;
+        if (!m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
+            EnterContended();
+        }
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    void Leave()
+    {
+        if (m_owner.load(std::memory_order_relaxed) != CurrentThreadTag()) {
+            return;
+        }
+        if (--m_depth != 0) {
+            return;
+        }
+        m_owner.store(0, std::memory_order_relaxed);
+        if (m_state.exchange(kFree, std::memory_order_release) == kHeldWithWaiters) {
+            WakeOne();
+        }
+    }
     bool TryEnter();
 
 private:
-    alignas(16) unsigned char m_storage[64] = {};
+    enum : uint32_t { kFree = 0, kHeld = 1, kHeldWithWaiters = 2 };
+    void EnterContended();
+    void WakeOne();
+
+    std::atomic<uint32_t> m_state{kFree};
+    std::atomic<uint32_t> m_owner{0}; // the holder's thread tag, 0 when free
+    uint32_t m_depth = 0;             // written only by the holder
 };
 
 void Sleep(uint32_t ms);

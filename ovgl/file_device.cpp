@@ -76,8 +76,11 @@ int FileDevice::Start(CFileSystem* fileSystem, int kind, int priority, size_t st
     return kFsOk;
 }
 
-bool FileDevice::Submit(FileRequest* request)
+bool FileDevice::Submit(FileRequest* request, bool* callerServes)
 {
+    if (callerServes != nullptr) {
+        *callerServes = false;
+    }
     int priority = request->priority.load();
     if (priority < 0 || priority > 7) {
         return false;
@@ -88,9 +91,51 @@ bool FileDevice::Submit(FileRequest* request)
         return false;
     }
     Enqueue(request, priority);
-    host::SetEvent(m_wake);
+    if (callerServes != nullptr && m_stepper == kStepperNone && IsOnlyQueued(request)) {
+        // The worker would serve it next and alone: the waiting caller does, without two thread
+        // switches. The worker stays asleep; ServeOnCaller wakes it if more work came meanwhile.
+        m_stepper = kStepperCaller;
+        *callerServes = true;
+    } else {
+        host::SetEvent(m_wake);
+    }
     m_lock.Leave();
     return true;
+}
+
+bool FileDevice::IsOnlyQueued(const FileRequest* request) const
+{
+    for (int q = 0; q < 8; ++q) {
+        FileRequest* head = m_queueHead[q];
+        if (head != nullptr && (head != request || m_queueTail[q] != request)) {
+            return false;
+        }
+    }
+    return request->queueIndex >= 0;
+}
+
+void FileDevice::ServeOnCaller(FileRequest* request)
+{
+    // The steps set the thread's last error as they go; the caller's own stays as it was.
+    const int callerError = host::GetLastError();
+    m_lock.Enter();
+    while (IsOnlyQueued(request)) {
+        StepEnd end = StepEnd::None;
+        int error = kFsOk;
+        FileRequest* r = ServeStep(&end, &error);
+        if (end != StepEnd::None) {
+            m_lock.Leave();
+            EndStep(r, end, error);
+            m_lock.Enter();
+            break;
+        }
+    }
+    m_stepper = kStepperNone;
+    if (HasQueued()) {
+        host::SetEvent(m_wake);
+    }
+    m_lock.Leave();
+    host::SetLastError(callerError);
 }
 
 bool FileDevice::HasQueued()
@@ -109,6 +154,12 @@ int FileDevice::Stop()
         return kFsOk;
     }
     m_lock.Enter();
+    // A caller's step runs on past its dequeue until its completion is signalled.
+    while (!HasQueued() && m_stepper == kStepperCaller) {
+        m_lock.Leave();
+        host::Sleep(0);
+        m_lock.Enter();
+    }
     if (HasQueued()) {
         m_lock.Leave();
         return kFsBusy;
@@ -264,112 +315,133 @@ void FileDevice::WorkerLoop()
             return;
         }
         m_lock.Enter();
-        // Priorities changed while queued take effect here.
-        for (int q = 7; q >= 0; --q) {
-            FileRequest* r = m_queueHead[q];
-            FileRequest* stop = m_queueTail[q];
-            while (r != nullptr) {
-                FileRequest* next = r->queueNext;
-                int p = r->priority.load();
-                if (p != q && p >= 0 && p <= 7) {
-                    Dequeue(r);
-                    Enqueue(r, p);
-                }
-                if (r == stop) {
-                    break;
-                }
-                r = next;
-            }
-        }
-        FileRequest* r = nullptr;
-        for (int q = 7; q >= 0 && r == nullptr; --q) {
-            r = m_queueHead[q];
-        }
-        if (r == nullptr) {
-            m_lock.Leave();
+        if (m_stepper != kStepperNone) {
+            m_lock.Leave(); // a caller serves its own request and wakes the worker when it ends
             continue;
         }
-        enum class After { None, Finish, Free } after = After::None;
+        m_stepper = kStepperWorker;
+        StepEnd end = StepEnd::None;
         int error = kFsOk;
-        int state = r->state.load();
-        switch (state) {
-        case kRequestOpening:
-            m_lock.Leave();
-            error = m_fileSystem->OpenStep(r);
-            m_lock.Enter();
-            m_lastServed = r->id.load();
-            m_lastEnd = ~uint64_t(0); // no slice ended yet: the first read takes the first slice
-            m_stepCounter = 0;
-            Dequeue(r);
-            after = After::Finish;
-            break;
-        case kRequestClosing:
-            m_lock.Leave();
-            error = m_fileSystem->CloseStep(r);
-            m_lock.Enter();
-            m_lastServed = 0;
-            Dequeue(r);
-            after = error == kFsOk ? After::Free : After::Finish;
-            break;
-        case kRequestReading:
-        case kRequestWriting: {
-            if (r->kind == kRequestKindSearch) {
-                m_lock.Leave();
-                error = m_fileSystem->FindStep(r, false);
-                m_lock.Enter();
-                Dequeue(r);
-                after = After::Finish;
-                break;
-            }
-            bool writing = state == kRequestWriting;
-            bool continuing = r->id.load() == m_lastServed && r->position.load() == m_lastEnd;
-            if (continuing) {
-                ++m_stepCounter;
-            } else {
-                m_lastServed = r->id.load();
-                m_stepCounter = 1;
-            }
-            bool finished = false;
-            m_lock.Leave();
-            error = SliceStep(r, writing, &finished);
-            m_lock.Enter();
-            m_lastEnd = r->position.load();
-            if (error != kFsOk || finished) {
-                Dequeue(r);
-                after = After::Finish;
-            } else if (m_stepCounter >= (writing ? m_writeRotation : m_readRotation)) {
-                if (r->queueNext != nullptr || r->queuePrev != nullptr) {
-                    int q = r->queueIndex;
-                    Dequeue(r);
-                    Enqueue(r, q);
-                } else {
-                    m_stepCounter = 0;
-                }
-            }
-            break;
-        }
-        case kRequestCancel:
-            Dequeue(r);
-            error = kFsCancelled;
-            after = After::Finish;
-            break;
-        default:
-            Dequeue(r);
-            error = kFsInvalidRequest;
-            after = After::Finish;
-            break;
-        }
+        FileRequest* r = ServeStep(&end, &error);
+        m_lock.Leave();
+        // Completion is signalled with no device lock held: freeing takes the file-system lock.
+        EndStep(r, end, error);
+        m_lock.Enter();
+        m_stepper = kStepperNone;
         if (HasQueued()) {
             host::SetEvent(m_wake);
         }
         m_lock.Leave();
-        // Completion is signalled with no device lock held: freeing takes the file-system lock.
-        if (after == After::Finish) {
-            Finish(r, error);
-        } else if (after == After::Free) {
-            m_fileSystem->FreeRequestFromWorker(r);
+    }
+}
+
+void FileDevice::EndStep(FileRequest* r, StepEnd end, int error)
+{
+    if (end == StepEnd::Finish) {
+        Finish(r, error);
+    } else if (end == StepEnd::Free) {
+        m_fileSystem->FreeRequestFromWorker(r);
+    }
+}
+
+FileRequest* FileDevice::ServeStep(StepEnd* end, int* outError)
+{
+    // Priorities changed while queued take effect here.
+    for (int q = 7; q >= 0; --q) {
+        FileRequest* r = m_queueHead[q];
+        FileRequest* stop = m_queueTail[q];
+        while (r != nullptr) {
+            FileRequest* next = r->queueNext;
+            int p = r->priority.load();
+            if (p != q && p >= 0 && p <= 7) {
+                Dequeue(r);
+                Enqueue(r, p);
+            }
+            if (r == stop) {
+                break;
+            }
+            r = next;
         }
     }
+    FileRequest* r = nullptr;
+    for (int q = 7; q >= 0 && r == nullptr; --q) {
+        r = m_queueHead[q];
+    }
+    *end = StepEnd::None;
+    if (r == nullptr) {
+        return nullptr;
+    }
+    int error = kFsOk;
+    int state = r->state.load();
+    switch (state) {
+    case kRequestOpening:
+        m_lock.Leave();
+        error = m_fileSystem->OpenStep(r);
+        m_lock.Enter();
+        m_lastServed = r->id.load();
+        m_lastEnd = ~uint64_t(0); // no slice ended yet: the first read takes the first slice
+        m_stepCounter = 0;
+        Dequeue(r);
+        *end = StepEnd::Finish;
+        break;
+    case kRequestClosing:
+        m_lock.Leave();
+        error = m_fileSystem->CloseStep(r);
+        m_lock.Enter();
+        m_lastServed = 0;
+        Dequeue(r);
+        *end = error == kFsOk ? StepEnd::Free : StepEnd::Finish;
+        break;
+    case kRequestReading:
+    case kRequestWriting: {
+        if (r->kind == kRequestKindSearch) {
+            m_lock.Leave();
+            error = m_fileSystem->FindStep(r, false);
+            m_lock.Enter();
+            Dequeue(r);
+            *end = StepEnd::Finish;
+            break;
+        }
+        bool writing = state == kRequestWriting;
+        bool continuing = r->id.load() == m_lastServed && r->position.load() == m_lastEnd;
+        if (continuing) {
+            ++m_stepCounter;
+        } else {
+            m_lastServed = r->id.load();
+            m_stepCounter = 1;
+        }
+        bool finished = false;
+        m_lock.Leave();
+        error = SliceStep(r, writing, &finished);
+        m_lock.Enter();
+        m_lastEnd = r->position.load();
+        if (error != kFsOk || finished) {
+            Dequeue(r);
+            *end = StepEnd::Finish;
+        } else if (m_stepCounter >= (writing ? m_writeRotation : m_readRotation)) {
+            if (r->queueNext != nullptr || r->queuePrev != nullptr) {
+                int q = r->queueIndex;
+                Dequeue(r);
+                Enqueue(r, q);
+            } else {
+                m_stepCounter = 0;
+            }
+        }
+        break;
+    }
+    case kRequestCancel:
+        Dequeue(r);
+        error = kFsCancelled;
+        *end = StepEnd::Finish;
+        break;
+    default:
+        Dequeue(r);
+        error = kFsInvalidRequest;
+        *end = StepEnd::Finish;
+        break;
+    }
+    *outError = error;
+    return r;
 }
 
 } // namespace ovgl

@@ -221,7 +221,8 @@ int SubmitCloseAndWait(FileRequest* r, FileDevice* device, FileHandle* handle, i
     FileHandle id = *handle;
     r->state.store(kRequestClosing);
     host::ResetEvent(r->done);
-    if (!device->Submit(r)) {
+    bool serve = false;
+    if (!device->Submit(r, nowait == 0 ? &serve : nullptr)) {
         CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
     }
     if (nowait != 0) {
@@ -229,6 +230,9 @@ int SubmitCloseAndWait(FileRequest* r, FileDevice* device, FileHandle* handle, i
     }
     uint64_t generation = r->generation.load();
     lock.Unlock();
+    if (serve) {
+        device->ServeOnCaller(r);
+    }
     host::WaitEvent(r->done, host::kInfinite);
     lock.Relock();
     if (r->generation.load() != generation || r->id.load() != id) {
@@ -878,7 +882,8 @@ int CFileSystem::Open(const char* path, uint32_t mode, int priority, FileHandle*
     }
     req->state.store(kRequestOpening);
     host::ResetEvent(req->done);
-    if (!device->Submit(req)) {
+    bool serve = false;
+    if (!device->Submit(req, nowait == 0 ? &serve : nullptr)) {
         CompleteRequest(req, kRequestFailed, kFsInvalidRequest);
     }
     if (nowait != 0) {
@@ -889,6 +894,9 @@ int CFileSystem::Open(const char* path, uint32_t mode, int priority, FileHandle*
     }
     uint64_t generation = req->generation.load();
     lock.Unlock();
+    if (serve) {
+        device->ServeOnCaller(req);
+    }
     return WaitRequest(req, generation, outHandle, true);
 }
 
@@ -1061,7 +1069,8 @@ int CFileSystem::QueueTransfer(FileHandle handle, void* buffer, uint64_t count, 
     r->state.store(writing ? kRequestWriting : kRequestReading);
     r->lock.Leave();
     host::ResetEvent(r->done);
-    if (!device->Submit(r)) {
+    bool serve = false;
+    if (!device->Submit(r, nowait == 0 ? &serve : nullptr)) {
         CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
     }
     if (nowait != 0) {
@@ -1069,6 +1078,9 @@ int CFileSystem::QueueTransfer(FileHandle handle, void* buffer, uint64_t count, 
     }
     uint64_t generation = r->generation.load();
     lock.Unlock();
+    if (serve) {
+        device->ServeOnCaller(r);
+    }
     host::WaitEvent(r->done, host::kInfinite);
     if (r->generation.load() != generation) {
         return kFsInvalidRequest;
@@ -1286,23 +1298,18 @@ int CFileSystem::OpenStep(FileRequest* r)
             truncated = true;
         }
     }
-    int fd = host::OpenFile(native, access, creation);
+    // The size and dates come from the one status read the open makes.
+    host::FileFacts facts;
+    int fd = host::OpenFileWithFacts(native, access, creation, &facts);
     if (fd < 0) {
         return MapSystemError(host::GetLastError());
     }
-    int64_t size = 0;
-    if (!truncated && !host::GetFileSize(fd, &size)) {
-        int error = host::GetLastError();
-        host::CloseFile(fd);
-        return MapSystemError(error);
-    }
-    host::DateTime c, w, a;
-    host::GetFileTimes(fd, &c, &w, &a);
+    int64_t size = truncated ? 0 : facts.size;
     slot->lock.Enter();
     slot->osFile = fd;
-    slot->created = ToFileDate(c);
-    slot->written = ToFileDate(w);
-    slot->accessed = ToFileDate(a);
+    slot->created = ToFileDate(facts.created);
+    slot->written = ToFileDate(facts.written);
+    slot->accessed = ToFileDate(facts.accessed);
     slot->size = uint64_t(size);
     slot->osPosition = 0;
     slot->lock.Leave();
@@ -1533,7 +1540,9 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
     FileHandle id = BindRequest(req);
     req->state.store(kRequestOpening);
     host::ResetEvent(req->done);
-    if (!res.mount->device->Submit(req)) {
+    FileDevice* device = res.mount->device;
+    bool serve = false;
+    if (!device->Submit(req, nowait == 0 ? &serve : nullptr)) {
         CompleteRequest(req, kRequestFailed, kFsInvalidRequest);
     }
     if (nowait != 0) {
@@ -1544,6 +1553,9 @@ int CFileSystem::FindFirst(const char* pattern, uint32_t flags, int priority, Fi
     }
     uint64_t generation = req->generation.load();
     lock.Unlock();
+    if (serve) {
+        device->ServeOnCaller(req);
+    }
     return WaitRequest(req, generation, outHandle, true);
 }
 
@@ -1584,13 +1596,18 @@ int CFileSystem::FindNext(FileHandle handle, FileInfoRecord* record, int nowait)
     r->result = record;
     r->state.store(kRequestReading);
     host::ResetEvent(r->done);
-    if (!r->mount->device->Submit(r)) {
+    FileDevice* device = r->mount->device;
+    bool serve = false;
+    if (!device->Submit(r, nowait == 0 ? &serve : nullptr)) {
         CompleteRequest(r, kRequestFailed, kFsInvalidRequest);
     }
     if (nowait != 0) {
         return kFsOk;
     }
     lock.Unlock();
+    if (serve) {
+        device->ServeOnCaller(r);
+    }
     host::WaitEvent(r->done, host::kInfinite);
     state = r->state.load();
     if (state == kRequestReady) {

@@ -160,7 +160,13 @@ struct MountPoint {
 class FileDevice {
 public:
     int Start(CFileSystem* fileSystem, int kind, int priority, size_t stackSize);
-    bool Submit(FileRequest* request);
+    // Queues the request. A caller that will wait for it passes callerServes: it is set when the
+    // request is the only work of an idle device, and the caller then runs the steps itself with
+    // ServeOnCaller, in the order and with the results the worker would give.
+    bool Submit(FileRequest* request, bool* callerServes = nullptr);
+    // With no lock held, after Submit set callerServes: serves the request while it is the device's
+    // only work, then hands what remains to the worker.
+    void ServeOnCaller(FileRequest* request);
     int Stop();
     bool IsRunning() const { return m_running.load(); }
     bool CanWrite() const { return m_writeFirst != 0; }
@@ -172,10 +178,17 @@ public:
     bool HasQueued();
 
 private:
+    enum class StepEnd { None, Finish, Free };
+    enum : int { kStepperNone, kStepperWorker, kStepperCaller };
+
     static uint32_t WorkerProc(void* self);
     void WorkerLoop();
     void Enqueue(FileRequest* request, int queue);
     void Dequeue(FileRequest* request);
+    bool IsOnlyQueued(const FileRequest* request) const;
+    // With the device lock held (released around the system calls): one step of the head request.
+    FileRequest* ServeStep(StepEnd* end, int* error);
+    void EndStep(FileRequest* request, StepEnd end, int error);
     int SliceStep(FileRequest* request, bool writing, bool* finished);
 
     CFileSystem* m_fileSystem = nullptr;
@@ -189,6 +202,9 @@ private:
     uint32_t m_stepCounter = 0;
     host::ThreadHandle* m_thread = nullptr;
     host::EventHandle* m_wake = nullptr;
+    // Who runs a step, from its start to its completion signal: one at a time, so that the order of
+    // completion is the worker's whichever thread runs it.
+    int m_stepper = kStepperNone;
     FileRequest* m_queueHead[8] = {};
     FileRequest* m_queueTail[8] = {};
     host::CriticalSection m_lock;
@@ -233,7 +249,7 @@ public:
     // The device a native drive root belongs to, or null.
     FileDevice* DeviceForRoot(const char* root);
 
-    // Device-worker steps (run on the worker threads).
+    // Device-worker steps (run by a worker, or by a waiting caller in its place).
     int OpenStep(FileRequest* request);
     int CloseStep(FileRequest* request);
     int FindStep(FileRequest* request, bool first);

@@ -100,6 +100,22 @@ void* IMemoryAllocator::AllocAlignedZeroed(size_t size, size_t alignment, const 
     return p;
 }
 
+// The heap's shape as the hot paths see it: the program's own heaps (alignment 16, 32-byte headers,
+// 16 bins of 16 bytes) with constants, any other with its fields.
+struct CMemoryAllocator::ProgramLayout {
+    static constexpr size_t alignment = 16;
+    static constexpr size_t headerSize = 32;
+    static constexpr size_t binCount = 16;
+    static constexpr int binShift = 4;
+};
+
+struct CMemoryAllocator::AnyLayout {
+    size_t alignment;
+    size_t headerSize;
+    size_t binCount;
+    int binShift;
+};
+
 void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2, int binShift, int binCount)
 {
     DetachBlock(); // a heap laid anew over its old region gives it back whole first
@@ -120,6 +136,8 @@ void CMemoryAllocator::Initialize(void* region, size_t regionSize, int alignLog2
     m_alignment = size_t(1) << alignLog2;
     m_headerSize = AlignUp(sizeof(MemoryBlockHeader), m_alignment);
     m_binCount = binCount;
+    m_programLayout = m_alignment == ProgramLayout::alignment && m_headerSize == ProgramLayout::headerSize &&
+                      size_t(m_binCount) == ProgramLayout::binCount && m_binShift == ProgramLayout::binShift;
     if (region == nullptr) {
         return;
     }
@@ -169,41 +187,77 @@ void CMemoryAllocator::Reset()
     MarkUnusable(m_heapStart + m_headerSize, size_t(first->size));
 }
 
-int CMemoryAllocator::BinOf(size_t size) const
+namespace {
+
+// The heap's hot helpers take the parameters as values: a store to a block's size could otherwise
+// be the heap's own fields for the compiler, which would then reload them after every store.
+inline int BinFor(size_t size, int shift, size_t count)
 {
-    size_t k = size >> m_binShift;
-    if (k < 1) {
-        k = 1;
-    }
-    if (k > size_t(m_binCount)) {
-        k = size_t(m_binCount);
-    }
+    size_t k = size >> shift;
+    k = k < 1 ? 1 : k;
+    k = k > count ? count : k;
     return int(k) - 1;
 }
 
-void CMemoryAllocator::PushFront(MemoryBlockHeader* block)
+inline void LinkFront(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* block)
 {
-    int bin = BinOf(size_t(block->size));
+    MemoryBlockHeader* head = bins[bin];
     block->u.links.prev = nullptr;
-    block->u.links.next = m_bins[bin];
-    if (m_bins[bin] != nullptr) {
-        m_bins[bin]->u.links.prev = block;
+    block->u.links.next = head;
+    if (head != nullptr) {
+        head->u.links.prev = block;
     }
-    m_bins[bin] = block;
+    bins[bin] = block;
 }
 
-void CMemoryAllocator::Unlink(MemoryBlockHeader* block)
+// bin: the one the block is listed in.
+inline void UnlinkFrom(MemoryBlockHeader** bins, int bin, MemoryBlockHeader* block)
 {
     MemoryBlockHeader* prev = block->u.links.prev;
     MemoryBlockHeader* next = block->u.links.next;
     if (prev != nullptr) {
         prev->u.links.next = next;
     } else {
-        m_bins[BinOf(size_t(block->size))] = next;
+        bins[bin] = next;
     }
     if (next != nullptr) {
         next->u.links.prev = prev;
     }
+}
+
+// Unlink(old) then LinkFront(block) in one: when both are of one bin and old is its head, block
+// simply takes old's place, as the two steps would leave it.
+inline void Relink(MemoryBlockHeader** bins, int oldBin, MemoryBlockHeader* old, int bin, MemoryBlockHeader* block)
+{
+    if (oldBin != bin || old->u.links.prev != nullptr) {
+        UnlinkFrom(bins, oldBin, old);
+        LinkFront(bins, bin, block);
+        return;
+    }
+    MemoryBlockHeader* next = old->u.links.next;
+    block->u.links.prev = nullptr;
+    block->u.links.next = next;
+    if (next != nullptr) {
+        next->u.links.prev = block;
+    }
+    bins[bin] = block;
+}
+
+} // namespace
+
+int CMemoryAllocator::BinOf(size_t size) const
+{
+    return BinFor(size, m_binShift, size_t(m_binCount));
+}
+
+void CMemoryAllocator::PushFront(MemoryBlockHeader* block)
+{
+    LinkFront(m_bins, BinOf(size_t(block->size)), block);
+}
+
+void CMemoryAllocator::Unlink(MemoryBlockHeader* block)
+{
+    UnlinkFrom(m_bins, BinOf(size_t(block->size)), block);
 }
 
 MemoryBlockHeader* CMemoryAllocator::NextOf(MemoryBlockHeader* block) const
@@ -225,53 +279,129 @@ bool CMemoryAllocator::FindTopBin()
 }
 
 // Hands out block (payload size >= payload), splitting off the rest when a whole header and some
-// payload fit after it.
-void* CMemoryAllocator::Take(MemoryBlockHeader* block, size_t payload, bool listed, const AllocationRecord* record)
+// payload fit after it. bin: the list the block is in, -1 when in none.
+template <class Layout>
+inline void* CMemoryAllocator::Take(const Layout& layout, MemoryBlockHeader* block, size_t payload, int bin,
+                                    const AllocationRecord* record)
 {
-    if (listed) {
-        Unlink(block);
-    }
-    size_t need = m_headerSize + payload;
+    MemoryBlockHeader** bins = m_bins;
+    const size_t headerSize = layout.headerSize;
+    size_t need = headerSize + payload;
     size_t have = size_t(block->size);
     size_t taken = have;
-    if (need < have) {
-        MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uint8_t*>(block) + need);
-        MarkUsable(rest, m_headerSize); // a header inside what was free payload
-        rest->previous = block;
-        rest->size = int32_t(have - need);
-        rest->unused = 0;
-        if (MemoryBlockHeader* after = NextOf(rest)) {
-            after->previous = rest;
+    if (need >= have) {
+        if (bin >= 0) {
+            UnlinkFrom(bins, bin, block);
         }
-        PushFront(rest);
+    } else {
+        MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uint8_t*>(block) + need);
+        MarkUsable(rest, headerSize); // a header inside what was free payload
+        size_t restSize = have - need;
+        rest->previous = block;
+        rest->size = int32_t(restSize);
+        rest->unused = 0;
+        uint8_t* after = reinterpret_cast<uint8_t*>(rest) + headerSize + restSize;
+        if (after < m_heapEnd) {
+            reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
+        }
+        int restBin = BinFor(restSize, layout.binShift, layout.binCount);
+        if (bin >= 0) {
+            Relink(bins, bin, block, restBin, rest);
+        } else {
+            LinkFront(bins, restBin, rest);
+        }
         taken = payload;
     }
     block->size = -int32_t(taken);
-    m_used += taken;
-    if (m_used > m_peakMark) {
-        m_peakMark = m_used;
+    size_t used = m_used + taken;
+    m_used = used;
+    if (used > m_peakMark) {
+        m_peakMark = used;
     }
     block->u.record = record != nullptr ? *record : kNoRecord;
-    return reinterpret_cast<uint8_t*>(block) + m_headerSize;
+    return reinterpret_cast<uint8_t*>(block) + headerSize;
 }
 
-void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+template <class Layout>
+inline void* CMemoryAllocator::AllocIn(const Layout& layout, size_t size, const AllocationRecord* record)
 {
-    if (m_block == nullptr || size > kMaxBlock) {
-        return nullptr;
+    const size_t alignment = layout.alignment;
+    size_t c = size == 0 ? alignment : (size + alignment - 1) & ~(alignment - 1);
+    MemoryBlockHeader** bins = m_bins;
+    int top = m_topBin;
+    while (bins[top] == nullptr) {
+        if (top == 0) {
+            m_topBin = 0;
+            return nullptr;
+        }
+        --top;
     }
-    size_t c = size == 0 ? m_alignment : AlignUp(size, m_alignment);
-    if (!FindTopBin()) {
-        return nullptr;
-    }
-    for (MemoryBlockHeader* b = m_bins[m_topBin]; b != nullptr; b = b->u.links.next) {
+    m_topBin = top;
+    for (MemoryBlockHeader* b = bins[top]; b != nullptr; b = b->u.links.next) {
         if (size_t(b->size) >= c) {
-            void* p = Take(b, c, true, record);
+            void* p = Take(layout, b, c, top, record);
             MarkUsable(p, size);
             return p;
         }
     }
     return nullptr;
+}
+
+// Most allocations carve the front of the head of the last bin (every size from 256 up), whose rest
+// stays in that bin and so takes the block's place at the head: that case alone, with few registers,
+// before the general search. It gives the same blocks and lists as the search would.
+void* CMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+{
+    constexpr int kLastBin = int(ProgramLayout::binCount) - 1;
+    constexpr size_t kLastBinFloor = ProgramLayout::binCount << ProgramLayout::binShift;
+    if (m_programLayout && m_topBin == kLastBin && m_block != nullptr && size - 1 < kMaxBlock) {
+        MemoryBlockHeader* b = m_bins[kLastBin];
+        size_t c = (size + ProgramLayout::alignment - 1) & ~(ProgramLayout::alignment - 1);
+        size_t need = ProgramLayout::headerSize + c;
+        size_t have = b != nullptr ? size_t(b->size) : 0; // a listed block is free
+        if (have >= need + kLastBinFloor) {
+            uint8_t* base = reinterpret_cast<uint8_t*>(b);
+            MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(base + need);
+            MarkUsable(rest, ProgramLayout::headerSize);
+            size_t restSize = have - need;
+            rest->previous = b;
+            rest->size = int32_t(restSize);
+            rest->unused = 0;
+            uint8_t* after = base + ProgramLayout::headerSize + have;
+            if (after < m_heapEnd) {
+                reinterpret_cast<MemoryBlockHeader*>(after)->previous = rest;
+            }
+            MemoryBlockHeader* next = b->u.links.next;
+            rest->u.links.prev = nullptr;
+            rest->u.links.next = next;
+            if (next != nullptr) {
+                next->u.links.prev = rest;
+            }
+            m_bins[kLastBin] = rest;
+            b->size = -int32_t(c);
+            size_t used = m_used + c;
+            m_used = used;
+            if (used > m_peakMark) {
+                m_peakMark = used;
+            }
+            b->u.record = record != nullptr ? *record : kNoRecord;
+            void* p = base + ProgramLayout::headerSize;
+            MarkUsable(p, size);
+            return p;
+        }
+    }
+    return AllocSlow(size, record);
+}
+
+void* CMemoryAllocator::AllocSlow(size_t size, const AllocationRecord* record)
+{
+    if (m_block == nullptr || size > kMaxBlock) {
+        return nullptr;
+    }
+    if (m_programLayout) {
+        return AllocIn(ProgramLayout{}, size, record);
+    }
+    return AllocIn(AnyLayout{m_alignment, m_headerSize, size_t(m_binCount), m_binShift}, size, record);
 }
 
 void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const AllocationRecord* record)
@@ -302,7 +432,8 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
             continue;
         }
         if (pad == 0) {
-            void* p = Take(b, c, true, record);
+            void* p =
+                Take(AnyLayout{m_alignment, m_headerSize, size_t(m_binCount), m_binShift}, b, c, m_topBin, record);
             MarkUsable(p, size);
             return p;
         }
@@ -317,7 +448,7 @@ void* CMemoryAllocator::AllocAligned(size_t size, size_t alignment, const Alloca
         if (MemoryBlockHeader* after = NextOf(block)) {
             after->previous = block;
         }
-        void* p = Take(block, c, false, record);
+        void* p = Take(AnyLayout{m_alignment, m_headerSize, size_t(m_binCount), m_binShift}, block, c, -1, record);
         MarkUsable(p, size);
         return p;
     }
@@ -376,41 +507,106 @@ void* CMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t alignm
     return fresh;
 }
 
+template <class Layout> inline void CMemoryAllocator::FreeIn(const Layout& layout, void* pointer)
+{
+    MemoryBlockHeader** bins = m_bins;
+    const size_t headerSize = layout.headerSize;
+    const int shift = layout.binShift;
+    const size_t binCount = layout.binCount;
+    uint8_t* const heapEnd = m_heapEnd;
+    MemoryBlockHeader* h = HeaderOf(pointer, headerSize);
+    size_t payload = size_t(-h->size);
+    m_used -= payload;
+    // The block after the freed one, or heap end.
+    uint8_t* following = static_cast<uint8_t*>(pointer) + payload;
+    size_t size = payload;
+    MemoryBlockHeader* prev = h->previous;
+    if (prev != nullptr && prev->size >= 0) {
+        size_t prevSize = size_t(prev->size);
+        UnlinkFrom(bins, BinFor(prevSize, shift, binCount), prev);
+        size += prevSize + headerSize;
+        h = prev;
+    }
+    MemoryBlockHeader* merged = nullptr; // the free block after, joined to this one
+    int mergedBin = 0;
+    if (following < heapEnd) {
+        MemoryBlockHeader* next = reinterpret_cast<MemoryBlockHeader*>(following);
+        if (next->size >= 0) {
+            size_t nextSize = size_t(next->size);
+            merged = next;
+            mergedBin = BinFor(nextSize, shift, binCount);
+            size += headerSize + nextSize;
+            uint8_t* after = following + headerSize + nextSize;
+            if (after < heapEnd) {
+                reinterpret_cast<MemoryBlockHeader*>(after)->previous = h;
+            }
+        } else {
+            next->previous = h;
+        }
+    }
+    h->size = int32_t(size);
+    int bin = BinFor(size, shift, binCount);
+    if (merged != nullptr) {
+        Relink(bins, mergedBin, merged, bin, h);
+    } else {
+        LinkFront(bins, bin, h);
+    }
+    if (bin > m_topBin) {
+        m_topBin = bin;
+    }
+    MarkUnusable(reinterpret_cast<uint8_t*>(h) + headerSize, size);
+}
+
+// The mirror of Alloc's first case: a block whose previous neighbour is in use and whose next one
+// is the head of the last bin joins that one and takes its place at the head.
 void CMemoryAllocator::Free(void* pointer)
+{
+    constexpr int kLastBin = int(ProgramLayout::binCount) - 1;
+    constexpr int32_t kLastBinFloor = int32_t(ProgramLayout::binCount << ProgramLayout::binShift);
+    if (m_programLayout && pointer != nullptr && m_block != nullptr) {
+        uint8_t* p = static_cast<uint8_t*>(pointer);
+        MemoryBlockHeader* h = HeaderOf(pointer, ProgramLayout::headerSize);
+        size_t payload = size_t(-h->size);
+        uint8_t* following = p + payload;
+        MemoryBlockHeader* prev = h->previous;
+        MemoryBlockHeader* next = reinterpret_cast<MemoryBlockHeader*>(following);
+        if ((prev == nullptr || prev->size < 0) && following < m_heapEnd && next->size >= kLastBinFloor &&
+            next->u.links.prev == nullptr) {
+            size_t nextSize = size_t(next->size);
+            uint8_t* after = following + ProgramLayout::headerSize + nextSize;
+            if (after < m_heapEnd) {
+                reinterpret_cast<MemoryBlockHeader*>(after)->previous = h;
+            }
+            size_t size = payload + ProgramLayout::headerSize + nextSize;
+            MemoryBlockHeader* second = next->u.links.next;
+            h->size = int32_t(size);
+            h->u.links.prev = nullptr;
+            h->u.links.next = second;
+            if (second != nullptr) {
+                second->u.links.prev = h;
+            }
+            m_bins[kLastBin] = h;
+            m_used -= payload;
+            if (kLastBin > m_topBin) {
+                m_topBin = kLastBin;
+            }
+            MarkUnusable(p, size);
+            return;
+        }
+    }
+    FreeSlow(pointer);
+}
+
+void CMemoryAllocator::FreeSlow(void* pointer)
 {
     if (pointer == nullptr || m_block == nullptr) {
         return;
     }
-    MemoryBlockHeader* h = HeaderOf(pointer, m_headerSize);
-    size_t payload = size_t(-h->size);
-    m_used -= payload;
-    MemoryBlockHeader* prev = h->previous;
-    if (prev != nullptr && prev->size >= 0) {
-        Unlink(prev);
-        MemoryBlockHeader* after = NextOf(h);
-        prev->size += int32_t(payload + m_headerSize);
-        if (after != nullptr) {
-            after->previous = prev;
-        }
-        h = prev;
+    if (m_programLayout) {
+        FreeIn(ProgramLayout{}, pointer);
     } else {
-        h->size = int32_t(payload);
+        FreeIn(AnyLayout{m_alignment, m_headerSize, size_t(m_binCount), m_binShift}, pointer);
     }
-    MemoryBlockHeader* next = NextOf(h);
-    if (next != nullptr && next->size >= 0) {
-        Unlink(next);
-        MemoryBlockHeader* after = NextOf(next);
-        h->size += int32_t(m_headerSize + size_t(next->size));
-        if (after != nullptr) {
-            after->previous = h;
-        }
-    }
-    PushFront(h);
-    int bin = BinOf(size_t(h->size));
-    if (bin > m_topBin) {
-        m_topBin = bin;
-    }
-    MarkUnusable(reinterpret_cast<uint8_t*>(h) + m_headerSize, size_t(h->size));
 }
 
 size_t CMemoryAllocator::GetLargestFree()
@@ -599,7 +795,8 @@ size_t CSafeMemoryAllocator::GetTotalSize()
     return m_heap.GetTotalSize();
 }
 
-void* CSafeMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
+// The heap's hot path inline under the lock: the lock is held for as short as it can be.
+[[gnu::flatten]] void* CSafeMemoryAllocator::Alloc(size_t size, const AllocationRecord* record)
 {
     AllocatorLockGuard lock;
     return m_heap.Alloc(size, record);
@@ -623,7 +820,7 @@ void* CSafeMemoryAllocator::ReallocAligned(void* pointer, size_t size, size_t al
     return m_heap.ReallocAligned(pointer, size, alignment, record);
 }
 
-void CSafeMemoryAllocator::Free(void* pointer)
+[[gnu::flatten]] void CSafeMemoryAllocator::Free(void* pointer)
 {
     AllocatorLockGuard lock;
     m_heap.Free(pointer);

@@ -106,7 +106,14 @@ private:
     void Unlink(MemoryBlockHeader* block);
     MemoryBlockHeader* NextOf(MemoryBlockHeader* block) const;
     bool FindTopBin();
-    void* Take(MemoryBlockHeader* block, size_t payload, bool listed, const AllocationRecord* record);
+    struct ProgramLayout;
+    struct AnyLayout;
+    template <class Layout>
+    void* Take(const Layout& layout, MemoryBlockHeader* block, size_t payload, int bin, const AllocationRecord* record);
+    template <class Layout> void* AllocIn(const Layout& layout, size_t size, const AllocationRecord* record);
+    template <class Layout> void FreeIn(const Layout& layout, void* pointer);
+    [[gnu::noinline]] void* AllocSlow(size_t size, const AllocationRecord* record);
+    [[gnu::noinline]] void FreeSlow(void* pointer);
 
     size_t m_alignment = 0;
     size_t m_regionSize = 0; // as given to Initialize
@@ -121,6 +128,7 @@ private:
     int m_topBin = 0;
     size_t m_peakMark = 0;
     size_t m_used = 0;
+    bool m_programLayout = false; // the hot paths then use the layout's constants
 };
 
 // The same heap behind the system object's allocator lock.

@@ -1,11 +1,13 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/file.h"
+#include "host/kernel.h"
 #include "host/thread.h"
 #include "ovgl/file_system.h"
 #include "ovgl/tests/engine_fixture.h"
@@ -259,4 +261,71 @@ TEST_F(FileDeviceTest, DiscDrivesReadInSmallerSlicesAndCannotWrite)
               kFsNotWritable);
     h = OpenRead("E:" + SysPath("disc.bin"));
     EXPECT_EQ(m_fs->Close(&h, 0), kFsOk);
+}
+
+TEST_F(FileDeviceTest, ABlockingReadWaitsBehindTheStepInProgressAndCompletesAfterIt)
+{
+    std::string data = Bytes(3000);
+    WriteLocal("later", data);
+    FileHandle later = OpenRead(SysPath("later"));
+    std::string gateBuffer, back(data.size(), 0);
+    FileHandle gate = HoldWorker(gateBuffer);
+    std::atomic<bool> done{false};
+    int result = 1;
+    std::thread reader([&] {
+        uint64_t n = 0;
+        result = m_fs->Read(later, back.data(), back.size(), &n, 0);
+        done = true;
+    });
+    host::Sleep(50);
+    EXPECT_FALSE(done.load()) << "served beside the held step";
+    host::SetEvent(m_log.release);
+    reader.join();
+    EXPECT_EQ(result, kFsOk);
+    EXPECT_EQ(back, data);
+    {
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        ASSERT_EQ(m_log.slices.size(), 2u);
+        EXPECT_EQ(m_log.slices[0].first, gate);
+        EXPECT_EQ(m_log.slices[1], std::make_pair(later, uint64_t(3000)));
+    }
+    m_fs->Close(&later, 0);
+    m_fs->Close(&gate, 0);
+}
+
+TEST_F(FileDeviceTest, CancelEndsABlockingReadAfterItsSliceInProgress)
+{
+    WriteLocal("long", Bytes(8 << 20));
+    FileHandle h = OpenRead(SysPath("long"));
+    m_log.gate = h;
+    m_log.gateAtSlice = 2;
+    std::string buf(8 << 20, 0);
+    int result = 1;
+    std::thread reader([&] {
+        uint64_t n = 0;
+        result = m_fs->Read(h, buf.data(), buf.size(), &n, 0);
+    });
+    ASSERT_TRUE(host::WaitEvent(m_log.inGate, 5000));
+    EXPECT_EQ(m_fs->GetState(h, nullptr), kRequestReading);
+    ASSERT_EQ(m_fs->Cancel(h, 1), kFsOk);
+    host::SetEvent(m_log.release);
+    reader.join();
+    EXPECT_EQ(result, kFsCancelled);
+    EXPECT_EQ(m_fs->GetPosition(h), 2u * 524288u);
+    EXPECT_EQ(m_fs->Close(&h, 0), kFsOk);
+}
+
+TEST_F(FileDeviceTest, BlockingCallsLeaveTheCallersLastErrorAsItWas)
+{
+    WriteLocal("here", "abc");
+    host::SetLastError(4242);
+    FileHandle h = 0;
+    EXPECT_EQ(m_fs->Open(SysPath("missing").c_str(), kFileModeRead, 2, &h, 0, 0), kFsSystemError);
+    h = OpenRead(SysPath("here"));
+    char buf[8] = {};
+    uint64_t n = 0;
+    EXPECT_EQ(m_fs->Read(h, buf, sizeof buf, &n, 0), kFsOk);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(m_fs->Close(&h, 0), kFsOk);
+    EXPECT_EQ(host::GetLastError(), 4242);
 }

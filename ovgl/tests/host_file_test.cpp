@@ -87,3 +87,54 @@ TEST(HostFileTest, LocalNamesAreFoundWithoutRegardToCase)
     EXPECT_FALSE(host::MapToLocalPath((sys + "\\x").c_str(), tiny, sizeof tiny));
     std::filesystem::remove_all(dir);
 }
+
+TEST(HostFileTest, OpensFindExactAndOtherCaseNamesAndCreateNeverMakesACaseTwin)
+{
+    std::filesystem::path dir = UniqueDir("qv_host_open");
+    std::filesystem::create_directories(dir / "Data");
+    std::string sys = "C:" + dir.string();
+    int fd = host::OpenFile((sys + "\\Data\\Map.bin").c_str(), host::kFileWrite, host::kCreateAlways);
+    ASSERT_NE(fd, host::kInvalidFile);
+    uint32_t n = 0;
+    ASSERT_TRUE(host::WriteFile(fd, "12345", 5, &n));
+    host::CloseFile(fd);
+    struct Case {
+        const char* name;
+        int creation;
+        int64_t size; // after the open; -1 when it fails
+    };
+    const Case cases[] = {
+        {"\\Data\\Map.bin", host::kOpenExisting, 5}, // as written
+        {"\\DATA\\map.BIN", host::kOpenExisting, 5}, // found without regard to case
+        {"\\Data\\none.bin", host::kOpenExisting, -1},
+        {"\\data\\MAP.bin", host::kOpenAlways, 5},   // the existing file, not a second one
+        {"\\DATA\\MAP.BIN", host::kCreateAlways, 0}, // the existing file, truncated
+    };
+    for (const Case& c : cases) {
+        host::FileFacts facts;
+        fd = host::OpenFileWithFacts((sys + c.name).c_str(), host::kFileReadWrite, c.creation, &facts);
+        if (c.size < 0) {
+            EXPECT_EQ(fd, host::kInvalidFile) << c.name;
+            EXPECT_EQ(host::GetLastError(), host::kErrorFileNotFound) << c.name;
+            continue;
+        }
+        ASSERT_NE(fd, host::kInvalidFile) << c.name;
+        EXPECT_EQ(facts.size, c.size) << c.name;
+        int64_t size = -1;
+        host::DateTime created, written, accessed;
+        EXPECT_TRUE(host::GetFileSize(fd, &size));
+        EXPECT_TRUE(host::GetFileTimes(fd, &created, &written, &accessed));
+        EXPECT_EQ(facts.size, size) << c.name; // the same facts as the separate reads
+        EXPECT_EQ(facts.written.year, written.year);
+        EXPECT_EQ(facts.written.second, written.second);
+        EXPECT_EQ(facts.accessed.minute, accessed.minute);
+        EXPECT_EQ(facts.created.day, created.day);
+        host::CloseFile(fd);
+    }
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "Data")) {
+        files += e.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(dir);
+}

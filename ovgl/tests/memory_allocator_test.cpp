@@ -147,6 +147,32 @@ TEST(MemoryAllocatorTest, CarvesFromTheTopBinBeforeReusingSmallBlocks)
     EXPECT_TRUE(heap.CheckHeap());
 }
 
+// The last bin (sizes from 256 up) is searched from its front: a block carved there leaves its rest
+// at the front, and a freed block joins the free block after it at the front only.
+TEST(MemoryAllocatorTest, TheLastBinIsServedAndRefilledAtItsFront)
+{
+    Region region(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    uint8_t* x = static_cast<uint8_t*>(heap.Alloc(16, &kTag37));
+    uint8_t* y = static_cast<uint8_t*>(heap.Alloc(300, &kTag37));
+    heap.Alloc(16, &kTag37);
+    uint8_t* w = static_cast<uint8_t*>(heap.Alloc(300, &kTag37));
+    heap.Alloc(16, &kTag37);
+    heap.Free(y);
+    heap.Free(w); // the last bin from its front: w, y, the tail
+    ASSERT_EQ(heap.CountBinBlocks(15), 3);
+    heap.Free(x); // joins y, which is not the front: the joined block goes to the front
+    EXPECT_EQ(heap.Alloc(16, &kTag37), x);
+    // x's block was 16 + 32 + 304: each carve of 16 takes 48 bytes and leaves the rest at the front
+    // while it is 256 or more; the next one leaves 208, which goes to its own bin.
+    EXPECT_EQ(heap.Alloc(16, &kTag37), x + 48);
+    EXPECT_EQ(heap.Alloc(16, &kTag37), x + 96);
+    EXPECT_EQ(heap.CountBinBlocks(12), 1);
+    EXPECT_EQ(heap.Alloc(16, &kTag37), w) << "then the next block of the last bin";
+    EXPECT_TRUE(heap.CheckHeap());
+}
+
 TEST(MemoryAllocatorTest, ReallocKeepsTheBlockWhenItIsLargeEnough)
 {
     Region region(1 << 16);
@@ -271,11 +297,13 @@ TEST(MemoryAllocatorTest, FailedAllocationChangesNothingButTheTopBin)
 
 // Random alloc/free/realloc against a model of the live blocks; the heap must stay consistent and
 // every block keep its contents.
-TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
+namespace {
+
+void RandomWorkload(int alignLog2, int binShift, int binCount)
 {
     Region region(1 << 20);
     CMemoryAllocator heap;
-    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    heap.Initialize(region.data(), region.size(), alignLog2, binShift, binCount);
     struct Live {
         uint8_t* p;
         size_t size;
@@ -332,6 +360,20 @@ TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
     EXPECT_TRUE(heap.CheckHeap());
     EXPECT_EQ(heap.GetUsedSize(), 0u);
     EXPECT_EQ(heap.CountUsedBlocks(), 0);
+}
+
+} // namespace
+
+// The program's layout, whose hot paths use constants, and others that go the general way.
+TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
+{
+    struct Layout {
+        int alignLog2, binShift, binCount;
+    };
+    for (const Layout& layout : {Layout{4, 4, 16}, Layout{3, 3, 1}, Layout{5, 4, 8}, Layout{6, 2, 3}}) {
+        SCOPED_TRACE(layout.alignLog2);
+        RandomWorkload(layout.alignLog2, layout.binShift, layout.binCount);
+    }
 }
 
 // A freed block of payload s sits in bin (s >> shift clamped to 1..bins) - 1: with shift 4 and 16
