@@ -77,6 +77,7 @@ struct State {
     std::vector<std::string> opened;
     bool textInput = false;
     bool touchDevice = false;
+    void (*presentObserver)(WindowHandle window) = nullptr;
 };
 
 State& S()
@@ -133,6 +134,9 @@ public:
             }
         }
         w.presentCount += 1;
+        if (S().presentObserver != nullptr) {
+            S().presentObserver(&w);
+        }
     }
 
     void ApplyCursor(int, bool) override {}
@@ -484,6 +488,11 @@ uint32_t FramePixel(WindowHandle window, int x, int y)
 int PresentCount(WindowHandle window)
 {
     return window != nullptr ? window->presentCount : 0;
+}
+
+void SetPresentObserver(void (*observer)(WindowHandle window))
+{
+    S().presentObserver = observer;
 }
 
 const std::vector<std::string>& OpenedTargets()
