@@ -1,7 +1,7 @@
 // Start-up to the first presented frame on the default data, in the headless host. Each sample is
 // a fresh process (the static block, the page faults and the file reads are the point), so this is
-// a plain program rather than a Google Benchmark one. Run it from the build folder, which holds
-// the default data:
+// a plain program rather than a Google Benchmark one. It is built beside the game, in the build
+// folder that holds the default data (a Release build for figures):
 //   build-rel/startup_measure [samples]
 // It runs itself once per sample and prints the time from main() to the first present (the main
 // window's first paint, inside the engine start), from main() to the first frame the running game
