@@ -1,36 +1,56 @@
 #include "ui/text/glyph_font.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/process.h"
+#include "platform/file.h"
 #include "ui/tests/display_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A font file beside the test program, where the program folder is; removed again at the end.
+// A font file in a user folder of this test process alone: the program folder is shared with the
+// other test processes that run at the same time.
 class GlyphFontFileTest : public DisplayTest {
 protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        char tmpl[] = "/tmp/qvfontXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        const char* old = std::getenv("QORVU_DOCUMENTS");
+        m_oldDocuments = old != nullptr ? old : "";
+        setenv("QORVU_DOCUMENTS", m_dir.c_str(), 1);
+    }
     void TearDown() override
     {
         ResetGlyphFontState();
         std::error_code ec;
-        fs::remove(FontPath(), ec);
+        fs::remove_all(m_dir, ec);
+        if (m_oldDocuments.empty()) {
+            unsetenv("QORVU_DOCUMENTS");
+        } else {
+            setenv("QORVU_DOCUMENTS", m_oldDocuments.c_str(), 1);
+        }
         DisplayTest::TearDown();
     }
-    static fs::path FontPath() { return fs::path(host::ExecutablePath()).parent_path() / "font" / "F_FONTJ.qvu"; }
-    static void WriteFont(const std::vector<uint8_t>& bytes)
+    fs::path FontPath() const { return fs::path(m_dir) / "VarnikOstrel" / "Qorvu" / "F_FONTJ.qvu"; }
+    static int Load() { return LoadGlyphFontFile("F_FONTJ.qvu", kFolderUser); }
+    void WriteFont(const std::vector<uint8_t>& bytes) const
     {
         fs::create_directories(FontPath().parent_path());
         std::ofstream(FontPath(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+    std::string m_dir, m_oldDocuments;
     // Two two-byte glyphs; every byte of the image carries its offset's low bits.
     static std::vector<uint8_t> TwoGlyphFont()
     {
@@ -52,7 +72,7 @@ TEST_F(GlyphFontFileTest, TheFontReadEndsBeforeTheStateIsSeen)
 {
     const std::vector<uint8_t> font = TwoGlyphFont();
     WriteFont(font);
-    ASSERT_EQ(LoadGlyphFont(), 1);
+    ASSERT_EQ(Load(), 1);
     const GlyphFontState* state = GetGlyphFontState();
     ASSERT_NE(state->image, nullptr);
     EXPECT_EQ(state->count, 2);
@@ -66,12 +86,12 @@ TEST_F(GlyphFontFileTest, TheFontReadEndsBeforeTheStateIsSeen)
 
     std::vector<uint8_t> shortFont(font.begin(), font.end() - 1);
     WriteFont(shortFont);
-    LoadGlyphFont();
+    Load();
     EXPECT_EQ(GetGlyphFontState()->image, nullptr) << "shorter than its glyph count says";
 
     std::error_code ec;
     fs::remove(FontPath(), ec);
-    EXPECT_EQ(LoadGlyphFont(), 0);
+    EXPECT_EQ(Load(), 0);
     EXPECT_EQ(GetGlyphFontState()->image, nullptr);
     EXPECT_EQ(LookupGlyph(GetGlyphFontState(), second, &cells)[0], 0) << "the empty glyph";
 }
@@ -80,10 +100,10 @@ TEST_F(GlyphFontFileTest, TheFontReadEndsBeforeTheStateIsSeen)
 TEST_F(GlyphFontFileTest, AResetWaitsForTheReadStillRunning)
 {
     WriteFont(TwoGlyphFont());
-    ASSERT_EQ(LoadGlyphFont(), 1);
+    ASSERT_EQ(Load(), 1);
     ResetGlyphFontState();
     EXPECT_EQ(GetGlyphFontState()->image, nullptr);
-    ASSERT_EQ(LoadGlyphFont(), 1);
-    ASSERT_EQ(LoadGlyphFont(), 1); // a second load while the first runs
+    ASSERT_EQ(Load(), 1);
+    ASSERT_EQ(Load(), 1); // a second load while the first runs
     EXPECT_EQ(GetGlyphFontState()->count, 2);
 }

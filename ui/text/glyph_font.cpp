@@ -42,7 +42,7 @@ bool FinishFontRead()
     }
     s_fontFile.Close();
     if (state != ovgl::kRequestReady) {
-        LogLine("font: F_FONTJ.qvu could not be read\n");
+        LogLine("font: the glyph image could not be read\n");
         s_fontImage.reset();
         s_fontImageSize = 0;
         return false;
@@ -179,8 +179,13 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
 
 int LoadGlyphFont()
 {
+    return LoadGlyphFontFile("font/F_FONTJ.qvu", kFolderProgram);
+}
+
+int LoadGlyphFontFile(const char* name, int folderKind)
+{
     ResetGlyphFontState();
-    if (s_fontFile.OpenRead("font/F_FONTJ.qvu", 0, kFolderProgram) == 0) {
+    if (s_fontFile.OpenRead(name, 0, folderKind) == 0) {
         return 0; // the open logged it
     }
     uint32_t size = s_fontFile.GetSize();
@@ -188,7 +193,7 @@ int LoadGlyphFont()
     uint64_t queued = 0;
     if (size == 0 || fs == nullptr) {
         s_fontFile.Close();
-        LogLine("font: F_FONTJ.qvu could not be read\n");
+        LogLine("font: the glyph image could not be read\n");
         return 0;
     }
     s_fontImage.reset(new uint8_t[size]);
@@ -197,7 +202,7 @@ int LoadGlyphFont()
         s_fontFile.Close();
         s_fontImage.reset();
         s_fontImageSize = 0;
-        LogLine("font: F_FONTJ.qvu could not be read\n");
+        LogLine("font: the glyph image could not be read\n");
         return 0;
     }
     s_fontReadPending = true;

@@ -42,6 +42,8 @@ void ResetGlyphFontState();
 // missing or short file is logged and leaves every glyph empty. Returns 1 when the read is under
 // way (or done).
 int LoadGlyphFont();
+// The same from a name in a folder kind of CFile (tests read a font of their own).
+int LoadGlyphFontFile(const char* name, int folderKind);
 
 void SelectFontSize(GlyphFontState* state, int index);
 // The glyph bitmap of a code word in the selected size and its width in cells (1 or 2). Never
