@@ -121,6 +121,30 @@ void BM_ZlibInflate(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * PlainBytes());
 }
 
+// The same, with one inflate stream reset between entries: zlib without its set-up per call.
+void BM_ZlibInflateReused(benchmark::State& state)
+{
+    std::vector<uint8_t> out(1u << 20);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        state.SkipWithError("inflateInit failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (const PackedEntry& e : Entries()) {
+            inflateReset(&z);
+            z.next_in = const_cast<Bytef*>(e.deflated.data());
+            z.avail_in = uInt(e.deflated.size());
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            benchmark::DoNotOptimize(inflate(&z, Z_FINISH));
+        }
+        benchmark::ClobberMemory();
+    }
+    inflateEnd(&z);
+    state.SetBytesProcessed(int64_t(state.iterations()) * PlainBytes());
+}
+
 // A larger picture-like stream (flat runs, short repeats, noise) through our own packer.
 struct SyntheticPack {
     std::vector<uint8_t> plain, packed;
@@ -172,4 +196,5 @@ void BM_PackedDecodeSynthetic(benchmark::State& state)
 BENCHMARK(BM_PackedDecode);
 BENCHMARK(BM_PackedCopy);
 BENCHMARK(BM_ZlibInflate);
+BENCHMARK(BM_ZlibInflateReused);
 BENCHMARK(BM_PackedDecodeSynthetic);

@@ -29,8 +29,12 @@ struct Window {
     std::set<uint32_t> disabledSystemItems;
     int raiseCount = 0;
     void* native = nullptr; // the backend's own data
-    // The headless frame buffer.
-    std::vector<uint32_t> frameBuffer;
+    // The headless frame buffer: made at the first present (opaque black until then), from the C
+    // heap, never the game's.
+    struct FrameFree {
+        void operator()(uint32_t* p) const;
+    };
+    std::unique_ptr<uint32_t[], FrameFree> frameBuffer;
     int frameWidth = 0, frameHeight = 0, presentCount = 0;
 };
 

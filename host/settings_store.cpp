@@ -528,6 +528,19 @@ long SetSettingsValue(SettingsKey* key, const char* name, uint32_t type, const v
     if (type == REG_SZ && (v.data.empty() || v.data.back() != '\0')) {
         v.data.push_back('\0');
     }
+    // The same value again changes nothing: no rewrite and no wait for the disk (start-up stores
+    // the screen mode and size on every run).
+    int matches = 0;
+    bool same = false;
+    for (const Value& old : k->values) {
+        if (SameText(old.name, name)) {
+            ++matches;
+            same = old.name == v.name && old.type == v.type && old.data == v.data;
+        }
+    }
+    if (loaded == LoadResult::kLoaded && matches == 1 && same) {
+        return ERROR_SUCCESS_CODE;
+    }
     bool replaced = false;
     for (Value& old : k->values) {
         if (SameText(old.name, name)) {

@@ -1,6 +1,7 @@
 #include "host/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -10,6 +11,12 @@
 #include "host/kernel.h"
 
 namespace host {
+
+void Window::FrameFree::operator()(uint32_t* p) const
+{
+    std::free(p);
+}
+
 namespace detail {
 namespace {
 

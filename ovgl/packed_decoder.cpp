@@ -149,6 +149,18 @@ public:
         return int32_t((1u << k) - 2 + r);
     }
 
+    // Drops n (below 8) bits, where the fast loop stopped inside a byte.
+    bool Skip(int n)
+    {
+        Refill();
+        if (m_bits < n) {
+            return false;
+        }
+        m_buffer <<= n;
+        m_bits -= n;
+        return true;
+    }
+
 private:
     const uint8_t* m_next;
     const uint8_t* m_end;
@@ -157,7 +169,7 @@ private:
 };
 
 // Copies length bytes from distance back; the two may overlap, which repeats the last distance
-// bytes. Writes nothing past the match.
+// bytes. Writes nothing past the match: the careful copy near the end of the output.
 void CopyMatch(uint8_t* dst, uint32_t distance, uint32_t length)
 {
     const uint8_t* src = dst - distance;
@@ -207,17 +219,9 @@ void CopyMatch(uint8_t* dst, uint32_t distance, uint32_t length)
     }
 }
 
-} // namespace
-
-int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitReader* reader, const uint8_t* symbols,
-                       uint8_t* output, uint32_t count)
+// Token by token with every bound checked: the stream's end, and the last bytes of the output.
+int DecodeCarefully(FastBits& bits, const uint8_t* symbols, uint8_t* output, uint32_t written, uint32_t count)
 {
-    if (reader == nullptr || symbols == nullptr || (output == nullptr && count != 0)) {
-        return kPackedDecodeFailed;
-    }
-    reader->SetMemory(source, sourceSize);
-    FastBits bits(source, sourceSize);
-    uint32_t written = 0;
     while (written < count) {
         int32_t v = bits.ReadNumber();
         if (v < 0) {
@@ -240,6 +244,183 @@ int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitRead
         written += length;
     }
     return int(written);
+}
+
+// The fast loop may write this far past what a token produces; it stops this far before the end.
+constexpr uint32_t kFastSlack = 32;
+constexpr uint32_t kFastInput = 8; // one word refill per token
+
+// Up to three literal numbers (prefix at most 5 ones, so values 0..125) read from the top 12 bits
+// of the stream at once: count in bits 0-1, bits used in 2-5, the values from bit 6 in 7-bit fields.
+constexpr int kLiteralTableBits = 12;
+
+constexpr uint32_t LiteralTableEntry(uint32_t index)
+{
+    uint32_t used = 0, count = 0, values = 0;
+    while (count < 3) {
+        uint32_t ones = 0;
+        while (used + ones < kLiteralTableBits && ((index >> (kLiteralTableBits - 1 - used - ones)) & 1u) != 0) {
+            ++ones;
+        }
+        uint32_t k = ones + 1;
+        if (used + 2 * k > kLiteralTableBits) {
+            break;
+        }
+        uint32_t r = (index >> (kLiteralTableBits - used - 2 * k)) & ((1u << k) - 1);
+        values |= ((1u << k) - 2 + r) << (7 * count);
+        ++count;
+        used += 2 * k;
+    }
+    return count | used << 2 | values << 6;
+}
+
+struct LiteralTable {
+    uint32_t entries[1u << kLiteralTableBits];
+};
+
+constexpr LiteralTable MakeLiteralTable()
+{
+    LiteralTable t{};
+    for (uint32_t i = 0; i < (1u << kLiteralTableBits); ++i) {
+        t.entries[i] = LiteralTableEntry(i);
+    }
+    return t;
+}
+
+constexpr LiteralTable kLiteralTable = MakeLiteralTable();
+
+static_assert(std::endian::native == std::endian::little, "the pattern word below is spread by shifts");
+
+inline uint64_t LoadBE64(const uint8_t* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return __builtin_bswap64(word);
+}
+
+// A match with room behind it: whole 16- or 8-byte words, the last one running past the match
+// into output that later tokens write again.
+inline void CopyMatchFast(uint8_t* dst, uint32_t distance, uint32_t length)
+{
+    uint8_t* end = dst + length;
+    if (distance >= 16) {
+        const uint8_t* src = dst - distance;
+        do {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        } while (dst < end);
+        return;
+    }
+    uint32_t step = distance;
+    if (distance < 8) {
+        // The first word by the pattern's period, spread through a register; after it the period
+        // rounded up to at least 8 lets the rest go by words.
+        uint64_t pattern;
+        std::memcpy(&pattern, dst - distance, 8);
+        pattern &= ~0ull >> (64 - 8 * distance);
+        pattern |= pattern << (8 * distance);
+        if (distance < 4) {
+            pattern |= pattern << (16 * distance);
+            if (distance < 2) {
+                pattern |= pattern << 32;
+            }
+        }
+        std::memcpy(dst, &pattern, 8);
+        dst += 8;
+        static constexpr uint8_t kWidePeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+        step = kWidePeriod[distance];
+    }
+    while (dst < end) {
+        std::memcpy(dst, dst - step, 8);
+        dst += 8;
+    }
+}
+
+} // namespace
+
+int DecodePackedStream(const uint8_t* source, uint32_t sourceSize, PackedBitReader* reader, const uint8_t* symbols,
+                       uint8_t* output, uint32_t count)
+{
+    if (reader == nullptr || symbols == nullptr || (output == nullptr && count != 0)) {
+        return kPackedDecodeFailed;
+    }
+    reader->SetMemory(source, sourceSize);
+    uint8_t* op = output;
+    uint8_t* const oend = output + count;
+    uint32_t written = 0;
+
+    // While both ends are far: no bounds checks inside a token, whole-word copies.
+    if (count > kFastSlack && sourceSize >= kFastInput) {
+        const uint8_t* next = source;
+        const uint8_t* const inFastEnd = source + sourceSize - kFastInput;
+        uint8_t* const fastEnd = oend - kFastSlack;
+        uint64_t buf = 0;
+        int bits = 0;
+        while (op < fastEnd && next <= inFastEnd) {
+            buf |= LoadBE64(next) >> bits;
+            next += (63 - bits) >> 3;
+            bits |= 56;
+            uint32_t e = kLiteralTable.entries[buf >> (64 - kLiteralTableBits)];
+            if ((e & 3u) != 0) {
+                op[0] = symbols[(e >> 6) & 127u];
+                op[1] = symbols[(e >> 13) & 127u];
+                op[2] = symbols[(e >> 20) & 127u];
+                op += e & 3u;
+                uint32_t used = (e >> 2) & 15u;
+                buf <<= used;
+                bits -= int(used);
+                continue;
+            }
+            // One number of at most 13 prefix bits (distances below 8,190) and a length of at most
+            // 14 fit the 56 bits; longer ones go to the careful loop before anything is taken.
+            int ones = std::countl_one(buf);
+            if (ones > 12) {
+                break;
+            }
+            int k = ones + 1;
+            uint32_t v = (1u << k) - 2 + uint32_t((buf << k) >> (64 - k));
+            if (v < 256) {
+                buf <<= 2 * k;
+                bits -= 2 * k;
+                *op++ = symbols[v];
+                continue;
+            }
+            uint64_t rest = buf << (2 * k);
+            int ones2 = std::countl_one(rest);
+            if (ones2 > 13) {
+                break;
+            }
+            int k2 = ones2 + 1;
+            uint32_t length = (1u << k2) + 1 + uint32_t((rest << k2) >> (64 - k2));
+            buf = rest << (2 * k2);
+            bits -= 2 * (k + k2);
+            uint32_t distance = v - 256;
+            if (distance == 0 || distance > uint32_t(op - output)) {
+                return kPackedDecodeFailed;
+            }
+            if (length <= uint32_t(oend - op) - 16) {
+                CopyMatchFast(op, distance, length);
+            } else if (length <= uint32_t(oend - op)) {
+                CopyMatch(op, distance, length);
+            } else {
+                return kPackedDecodeFailed; // would run past the entry
+            }
+            op += length;
+        }
+        // Hand the careful loop the stream at the first bit not taken.
+        uint32_t taken = uint32_t(next - source) * 8 - uint32_t(bits);
+        source += taken / 8;
+        sourceSize -= taken / 8;
+        written = uint32_t(op - output);
+        FastBits rest(source, sourceSize);
+        if (taken % 8 != 0 && !rest.Skip(int(taken % 8))) {
+            return kPackedDecodeFailed;
+        }
+        return DecodeCarefully(rest, symbols, output, written, count);
+    }
+    FastBits bits(source, sourceSize);
+    return DecodeCarefully(bits, symbols, output, written, count);
 }
 
 namespace {

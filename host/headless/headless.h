@@ -90,6 +90,9 @@ const std::vector<MessageBoxRecord>& MessageBoxes();
 // The memory frame buffer of a window's client area (0xFF000000 | RGB), and presents so far.
 uint32_t FramePixel(WindowHandle window, int x, int y);
 int PresentCount(WindowHandle window);
+// Called after every present with its window (none at start; Reset clears it): the start-up
+// measure stops its clock on the first one.
+void SetPresentObserver(void (*observer)(WindowHandle window));
 
 // Desktop handler launches (OpenWithDesktop is not run headless unless QORVU_OPEN_COMMAND is set).
 const std::vector<std::string>& OpenedTargets();

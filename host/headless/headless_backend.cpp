@@ -77,6 +77,7 @@ struct State {
     std::vector<std::string> opened;
     bool textInput = false;
     bool touchDevice = false;
+    void (*presentObserver)(WindowHandle window) = nullptr;
 };
 
 State& S()
@@ -96,7 +97,7 @@ public:
     }
     void DestroyNative(Window& w) override
     {
-        w.frameBuffer.clear();
+        w.frameBuffer.reset();
         w.frameWidth = w.frameHeight = 0;
     }
     void SyncNative(Window& w) override { Resize(w); }
@@ -120,6 +121,9 @@ public:
     void Present(Window& w, const PixelSource& src, const PresentRect* rects, int count) override
     {
         Resize(w);
+        if (!MakeFrame(w, rects, count)) {
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             const PresentRect& r = rects[i];
             // Clip once to the frame; then each row is one opaque copy.
@@ -128,11 +132,14 @@ public:
             for (int y = y0; y < y1; ++y) {
                 const uint8_t* row = reinterpret_cast<const uint8_t*>(src.pixels) +
                                      size_t(r.srcY + y) * size_t(src.pitchBytes) + size_t(r.srcX + x0) * 4;
-                uint32_t* out = w.frameBuffer.data() + size_t(r.dstY + y) * size_t(w.frameWidth) + size_t(r.dstX + x0);
+                uint32_t* out = w.frameBuffer.get() + size_t(r.dstY + y) * size_t(w.frameWidth) + size_t(r.dstX + x0);
                 CopyRowOpaque(out, row, x1 - x0);
             }
         }
         w.presentCount += 1;
+        if (S().presentObserver != nullptr) {
+            S().presentObserver(&w);
+        }
     }
 
     void ApplyCursor(int, bool) override {}
@@ -276,14 +283,38 @@ private:
         }
     }
 
+    // A new size starts a new, black frame; its memory waits for the first present.
     static void Resize(Window& w)
     {
         Rect c = detail::ClientScreenRect(w);
         if (c.Width() != w.frameWidth || c.Height() != w.frameHeight) {
             w.frameWidth = c.Width();
             w.frameHeight = c.Height();
-            w.frameBuffer.assign(size_t(w.frameWidth) * size_t(w.frameHeight), 0xFF000000u);
+            w.frameBuffer.reset();
         }
+    }
+
+    // Black where this present does not reach; a present of the whole frame fills nothing first.
+    static bool MakeFrame(Window& w, const PresentRect* rects, int count)
+    {
+        if (w.frameBuffer != nullptr || w.frameWidth <= 0 || w.frameHeight <= 0) {
+            return true;
+        }
+        const size_t pixels = size_t(w.frameWidth) * size_t(w.frameHeight);
+        w.frameBuffer.reset(static_cast<uint32_t*>(std::malloc(pixels * sizeof(uint32_t))));
+        if (w.frameBuffer == nullptr) {
+            return false;
+        }
+        bool whole = false;
+        for (int i = 0; i < count && !whole; ++i) {
+            const PresentRect& r = rects[i];
+            whole = r.dstX <= 0 && r.dstY <= 0 && int64_t(r.dstX) + r.width >= w.frameWidth &&
+                    int64_t(r.dstY) + r.height >= w.frameHeight;
+        }
+        if (!whole) {
+            std::fill_n(w.frameBuffer.get(), pixels, 0xFF000000u);
+        }
+        return true;
     }
 };
 
@@ -478,12 +509,20 @@ uint32_t FramePixel(WindowHandle window, int x, int y)
     if (window == nullptr || x < 0 || y < 0 || x >= window->frameWidth || y >= window->frameHeight) {
         return 0;
     }
+    if (window->frameBuffer == nullptr) {
+        return 0xFF000000u; // nothing presented at this size yet
+    }
     return window->frameBuffer[size_t(y) * size_t(window->frameWidth) + size_t(x)];
 }
 
 int PresentCount(WindowHandle window)
 {
     return window != nullptr ? window->presentCount : 0;
+}
+
+void SetPresentObserver(void (*observer)(WindowHandle window))
+{
+    S().presentObserver = observer;
 }
 
 const std::vector<std::string>& OpenedTargets()

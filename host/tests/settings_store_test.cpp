@@ -131,6 +131,40 @@ TEST_F(SettingsStoreTest, LaterDuplicatesWinAndCommentsAreSkipped)
     EXPECT_FALSE(host::TakeSettingsFileProblem(nullptr));
 }
 
+// Storing what is already stored leaves the file as it is (the hand-made comment stays); a new
+// value or another spelling of the name rewrites it.
+TEST_F(SettingsStoreTest, StoringTheSameValueAgainLeavesTheFileAlone)
+{
+    struct Case {
+        const char* name;
+        const char* values; // after the header and the key line
+        const char* valueName;
+        uint8_t value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"same value", "Mode=dword:00000001\r\n", "Mode", 1, true},
+        {"new value", "Mode=dword:00000001\r\n", "Mode", 2, false},
+        {"other spelling", "Mode=dword:00000001\r\n", "MODE", 1, false},
+        {"new name", "Mode=dword:00000001\r\n", "Size", 1, false},
+        {"the later duplicate, which is the one read", "Mode=dword:00000002\r\nMode=dword:00000001\r\n", "Mode", 1,
+         true},
+    };
+    for (const Case& c : cases) {
+        std::string file = "QORVU-SETTINGS 1\r\n# hand edited\r\n[Software\\VarnikOstrel\\Qorvu]\r\n";
+        file.append(c.values);
+        Write(file);
+        host::SettingsKey* key = nullptr;
+        ASSERT_EQ(host::OpenSettingsKey(kKey, &key), 0) << c.name;
+        const uint8_t dword[4] = {c.value, 0, 0, 0};
+        ASSERT_EQ(host::SetSettingsValue(key, c.valueName, host::REG_DWORD, dword, 4), 0) << c.name;
+        host::CloseSettingsKey(key);
+        const std::string now = ReadAll(host::SettingsFilePath());
+        EXPECT_EQ(now == file, c.kept) << c.name;
+        EXPECT_EQ(now.find("# hand edited") != std::string::npos, c.kept) << c.name;
+    }
+}
+
 TEST_F(SettingsStoreTest, ConfigFolderFollowsXdgConfigHome)
 {
     unsetenv("QORVU_CONFIG_DIR");

@@ -249,6 +249,27 @@ TEST_F(HostWindowTest, PresentCopiesClippedRectanglesIntoTheFrameBuffer)
     EXPECT_EQ(host::headless::PresentCount(w), 1);
 }
 
+// The frame is made at the first present: black before it, and black again at a new size.
+TEST_F(HostWindowTest, FrameIsBlackUntilPresentedAndAfterAResize)
+{
+    host::WindowHandle w = Make();
+    EXPECT_EQ(host::headless::FramePixel(w, 0, 0), 0xFF000000u);
+    EXPECT_EQ(host::headless::FramePixel(w, 639, 479), 0xFF000000u);
+    EXPECT_EQ(host::headless::FramePixel(w, 640, 0), 0u) << "outside the client area";
+    std::vector<uint32_t> back(640 * 480, 0x00445566u);
+    host::PixelSource src{back.data(), 640, 480, 640 * 4};
+    host::PresentRect whole{0, 0, 0, 0, 640, 480};
+    ASSERT_TRUE(host::PresentToWindow(w, src, &whole, 1));
+    EXPECT_EQ(host::headless::FramePixel(w, 0, 0), 0xFF445566u);
+    EXPECT_EQ(host::headless::FramePixel(w, 639, 479), 0xFF445566u);
+    ASSERT_TRUE(host::SetWindowPos(w, host::ZOrder::kKeep, 100, 50, 320, 240, SWP_NOZORDER | SWP_NOMOVE));
+    EXPECT_EQ(host::headless::FramePixel(w, 10, 10), 0xFF000000u);
+    host::PresentRect corner{0, 0, 0, 0, 2, 2};
+    ASSERT_TRUE(host::PresentToWindow(w, src, &corner, 1));
+    EXPECT_EQ(host::headless::FramePixel(w, 1, 1), 0xFF445566u);
+    EXPECT_EQ(host::headless::FramePixel(w, 2, 2), 0xFF000000u) << "a part present leaves the rest black";
+}
+
 TEST_F(HostWindowTest, ModeChangesReachEveryWindowAndMoveTheMonitor)
 {
     host::WindowHandle w = Make();

@@ -213,3 +213,141 @@ TEST(PackedDecoderTest, RepeatsOfEveryPeriodRoundTrip)
         }
     }
 }
+
+namespace {
+
+// The decoder as the packed code defines it: one number at a time through PackedBitReader, matches
+// copied byte by byte. The fast decoder must agree with it on every stream, good or bad.
+int ModelDecode(const std::vector<uint8_t>& source, const uint8_t* symbols, uint8_t* out, uint32_t count)
+{
+    PackedBitReader r;
+    r.SetMemory(source.data(), uint32_t(source.size()));
+    uint32_t written = 0;
+    while (written < count) {
+        int32_t v = r.ReadNumber();
+        if (v < 0) {
+            return kPackedDecodeFailed;
+        }
+        if (v < 256) {
+            out[written++] = symbols[v];
+            continue;
+        }
+        uint32_t distance = uint32_t(v - 256);
+        int32_t l = r.ReadNumber();
+        if (l < 0 || distance == 0 || distance > written || uint32_t(l) + 3 > count - written) {
+            return kPackedDecodeFailed;
+        }
+        for (uint32_t i = 0; i < uint32_t(l) + 3; ++i, ++written) {
+            out[written] = out[written - distance];
+        }
+    }
+    return int(written);
+}
+
+// Bits of the packed code straight from numbers, so that streams our packer never writes (any
+// distance, any length, bad references) can be made.
+class NumberWriter {
+public:
+    void Number(uint32_t v)
+    {
+        int k = 1;
+        while (v > (2u << k) - 3) {
+            ++k;
+        }
+        for (int i = 0; i < k - 1; ++i) {
+            Bit(1);
+        }
+        Bit(0);
+        for (int i = k - 1; i >= 0; --i) {
+            Bit(((v - ((1u << k) - 2)) >> i) & 1u);
+        }
+    }
+    void Bit(uint32_t b)
+    {
+        if (m_used % 8 == 0) {
+            m_bytes.push_back(0);
+        }
+        m_bytes.back() |= uint8_t(b << (7 - m_used % 8));
+        ++m_used;
+    }
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_used = 0;
+};
+
+struct StreamCase {
+    const char* name;
+    uint32_t maxDistance; // matches reach at most this far back
+    uint32_t maxLength;
+    uint32_t badEvery; // every n-th match refers before the start (0: never)
+};
+
+} // namespace
+
+// Random streams of literals and matches of every distance and length class, decoded whole, with
+// count cut short, and with the source cut: the result, the bytes and the bytes past count agree
+// with the model.
+TEST(PackedDecoderTest, FastPathAgreesWithTheModelOnRandomStreams)
+{
+    const StreamCase cases[] = {
+        {"short periods", 15, 40, 0},
+        {"text-like", 4096, 20, 0},
+        {"long runs", 64, 2000, 0},
+        {"far references", 20000, 300, 0},
+        {"a bad reference now and then", 300, 30, 37},
+    };
+    uint8_t symbols[256];
+    for (int i = 0; i < 256; ++i) {
+        symbols[i] = uint8_t(255 - i);
+    }
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (const StreamCase& c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            NumberWriter w;
+            uint32_t total = 0, matches = 0;
+            while (total < 30000) {
+                if (total == 0 || next(3) == 0) {
+                    uint32_t v = next(4) == 0 ? next(256) : next(14); // mostly short codes
+                    w.Number(v);
+                    total += 1;
+                    continue;
+                }
+                uint32_t reach = total < c.maxDistance ? total : c.maxDistance;
+                uint32_t distance = next(4) == 0 ? 1 + next(reach < 8 ? reach : 8) : 1 + next(reach);
+                if (c.badEvery != 0 && ++matches % c.badEvery == 0) {
+                    distance = total + 1 + next(5);
+                }
+                uint32_t length = 3 + (next(3) == 0 ? next(c.maxLength) : next(14));
+                w.Number(256 + distance);
+                w.Number(length - 3);
+                total += length;
+            }
+            const std::vector<uint8_t>& bytes = w.Bytes();
+            for (uint32_t count : {total, total / 2 + 1, total - 1, 40u, 33u, 31u}) {
+                for (size_t cut : {bytes.size(), bytes.size() - 1, bytes.size() * 2 / 3, size_t(9), size_t(7)}) {
+                    std::vector<uint8_t> source(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+                    std::vector<uint8_t> want(count + 16, 0xEE), got(count + 16, 0xEE);
+                    int wantResult = ModelDecode(source, symbols, want.data(), count);
+                    PackedBitReader r;
+                    int gotResult =
+                        DecodePackedStream(source.data(), uint32_t(source.size()), &r, symbols, got.data(), count);
+                    ASSERT_EQ(gotResult, wantResult)
+                        << c.name << " round " << round << " count " << count << " cut " << cut;
+                    if (wantResult >= 0) {
+                        ASSERT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin()))
+                            << c.name << " round " << round << " count " << count;
+                    }
+                    for (size_t i = count; i < got.size(); ++i) {
+                        ASSERT_EQ(got[i], 0xEE) << c.name << " wrote past count";
+                    }
+                }
+            }
+        }
+    }
+}

@@ -16,7 +16,20 @@ constexpr int kBackdropBandB = 1086;
 
 SharedSurfacePool s_pool;
 CQorvuSurface* s_surfaces[kSharedSurfaceCount] = {};
+// Made at start-up, cleared when first handed out: 26 MB that many runs never draw into.
+bool s_cleared[kSharedSurfaceCount] = {};
 ovgl::IMemoryAllocator* s_workArena = nullptr;
+
+// Every way to a shared surface goes through here, so none is seen before its clear.
+CQorvuSurface* Surface(int index)
+{
+    CQorvuSurface* surface = s_surfaces[index];
+    if (surface != nullptr && !s_cleared[index]) {
+        surface->Clear();
+        s_cleared[index] = true;
+    }
+    return surface;
+}
 
 ovgl::IMemoryAllocator* WorkArena()
 {
@@ -40,8 +53,9 @@ int CreateSharedDecodeSurfaces(ovgl::IMemoryAllocator* allocator, Size firstSize
         }
         const Size size = i == 0 ? firstSize : otherSize;
         CQorvuSurface* surface = NewSurface(allocator);
-        if (surface != nullptr && surface->Create(size.w, size.h, allocator)) {
+        if (surface != nullptr && surface->AllocPlanes(size.w, size.h, false, allocator)) {
             s_surfaces[i] = surface;
+            s_cleared[i] = false;
             ++made;
         } else {
             DeleteSurface(surface);
@@ -61,12 +75,12 @@ void DestroySharedDecodeSurfaces()
 
 CQorvuSurface* GetSharedDecodeSurface(int index)
 {
-    return index >= 0 && index < kSharedSurfaceCount ? s_surfaces[index] : nullptr;
+    return index >= 0 && index < kSharedSurfaceCount ? Surface(index) : nullptr;
 }
 
 CQorvuSurface* DecodeArchivePictureToSharedSurface(Size size, int resourceId)
 {
-    CQorvuSurface* surface = s_surfaces[0];
+    CQorvuSurface* surface = Surface(0);
     if (surface == nullptr || size.w > surface->Width() || size.h > surface->Height()) {
         return nullptr;
     }
@@ -115,7 +129,7 @@ CQorvuSurface* AcquireSharedSurface(int* slot, SharedSurfacePool& pool, int pref
         if (pool.inUse[index] == 0) {
             pool.inUse[index] = 1;
             *slot = index;
-            return s_surfaces[index];
+            return Surface(index);
         }
     }
     return nullptr;
@@ -135,7 +149,7 @@ void ReleaseSharedSurface(SharedSurfacePool& pool, int* slot)
 
 int RestoreCityBackdrop(SharedSurfacePool& pool)
 {
-    CQorvuSurface* target = s_surfaces[0];
+    CQorvuSurface* target = Surface(0);
     ovgl::IMemoryAllocator* arena = WorkArena();
     if (target == nullptr || arena == nullptr) {
         return 0;

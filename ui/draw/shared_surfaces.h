@@ -25,7 +25,8 @@ struct SharedSurfacePool {
 
 SharedSurfacePool& GetSharedSurfacePool();
 
-// The three surfaces from their arena, cleared: surface 0 of firstSize, 1 and 2 of otherSize. 1 when
+// The three surfaces from their arena, cleared (each just before it is first handed out, so that
+// untouched pages stay untouched): surface 0 of firstSize, 1 and 2 of otherSize. 1 when
 // all three were made.
 int CreateSharedDecodeSurfaces(ovgl::IMemoryAllocator* allocator, Size firstSize = Size{1920, 1440},
                                Size otherSize = Size{1920, 968});

@@ -133,8 +133,9 @@ int qorvuframebuffer::InitFaceCache()
                 DeleteSurface(surface);
                 return 0;
             }
-            surface->Clear();
+            // Cleared at the slot's first use: most slots of a run never hold a face.
             kind.slots[i].surface = surface;
+            kind.slots[i].clearPending = true;
         }
     }
     LoadImageSet(kPlaceholderSet);
@@ -278,6 +279,10 @@ int32_t qorvuframebuffer::GetFace(int32_t id, CQorvuSurface** surface, int32_t* 
         }
     }
     FaceSlot* slot = FindOrAllocateSlot(id, k);
+    if (slot->clearPending) {
+        slot->surface->Clear();
+        slot->clearPending = false;
+    }
     if (slot->faceId == id && slot->decoded != 0) {
         *surface = slot->surface;
         *sheetNumber = 0;

@@ -20,6 +20,7 @@ struct FaceSlot {
     CQorvuSurface* surface = nullptr;
     int32_t decoded = 0;
     FaceRect rect;
+    bool clearPending = false; // the surface is cleared when the slot is first used
 };
 
 struct FaceLruNode {

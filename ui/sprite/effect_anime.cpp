@@ -101,10 +101,11 @@ const char* ReadKind(int k, EffectPoolRecord& pools)
     if (!picture.AllocPlanes(int32_t(width), int32_t(height), false, pools.allocator)) {
         return "no room for the picture";
     }
-    picture.Clear();
+    // Every pixel is read over at once: no clear first, unless the read stops short.
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = reinterpret_cast<uint8_t*>(picture.Pixels() + size_t(y) * size_t(picture.Pitch()));
         if (!ReadExactly(stream, row, width * 4)) {
+            picture.Clear();
             return "pixels truncated";
         }
     }

@@ -1,6 +1,8 @@
 #include "ui/sprite/sprite_manager.h"
 
 #include <algorithm>
+#include <cassert>
+#include <new>
 #include <vector>
 
 #include "ui/sprite/sprite_screen.h"
@@ -23,6 +25,25 @@ CQorvuSpriteManager::~CQorvuSpriteManager()
         sprite->DetachTreeFields();
     }
     m_header.m_left = GetNilSprite();
+    // As an array member would go: the pool sprites last, highest index first.
+    for (int i = kSpritePoolSize - 1; i >= 0; --i) {
+        if ((m_poolMade[i / 64] >> (i % 64) & 1u) != 0) {
+            reinterpret_cast<CQorvuSprite*>(m_pool + size_t(i) * sizeof(CQorvuSprite))->~CQorvuSprite();
+        }
+    }
+}
+
+CQorvuSprite* CQorvuSpriteManager::GetPoolSprite(int index)
+{
+    assert(index >= 0 && index < kSpritePoolSize);
+    void* slot = m_pool + size_t(index) * sizeof(CQorvuSprite);
+    uint64_t& word = m_poolMade[index / 64];
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    if ((word & bit) == 0) {
+        word |= bit;
+        return new (slot) CQorvuSprite();
+    }
+    return static_cast<CQorvuSprite*>(slot);
 }
 
 CQorvuSprite* CQorvuSpriteManager::GetRoot() const

@@ -34,7 +34,9 @@ public:
     void ResetScreenEffects();
 
     CQorvuScreenEffect& GetScreenEffect(int index) { return m_effects[index]; }
-    CQorvuSprite* GetPoolSprite(int index) { return &m_pool[index]; }
+    // Made at its first request (the pool is rarely used and large to construct whole); destroyed
+    // with the manager. index 0..kSpritePoolSize-1.
+    CQorvuSprite* GetPoolSprite(int index);
     CQorvuSprite* GetRoot() const;
     // Listed sprites (walks the list).
     int CountSprites() const;
@@ -52,7 +54,8 @@ private:
 
     CQorvuSprite m_header;
     CQorvuScreenEffect m_effects[kScreenEffectCount];
-    CQorvuSprite m_pool[kSpritePoolSize];
+    alignas(CQorvuSprite) unsigned char m_pool[kSpritePoolSize * sizeof(CQorvuSprite)];
+    uint64_t m_poolMade[kSpritePoolSize / 64] = {}; // one bit per pool sprite constructed
 };
 
 // Records the top layer of the display manager as the sprite's manager and inserts it; 0 when

@@ -17,7 +17,9 @@ class CQorvuSpriteScreenManager;
 // large that UBSan's vptr check takes every use of the screen as a link for a broken object.
 class CQorvuSpriteScreen : public CQorvuBaseLink, public CQorvuSpriteManager {
 public:
-    CQorvuSpriteScreen() = default;
+    // User-provided, so that a value-initialised screen (new T()) does not zero the megabytes of
+    // its sprite pool first.
+    CQorvuSpriteScreen() {}
     ~CQorvuSpriteScreen() override { Detach(); }
 
     // At the tail of the list; the screen effects then go into it. 1 or 0.

@@ -1,5 +1,7 @@
 #include "ui/view/dialog.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "ui/draw/shared_surfaces.h"
@@ -242,6 +245,35 @@ TEST_F(DialogTest, TheSharedSurfacesAreLentHighFirstAndTheAreaFollowsTheScreen)
     AcquireSharedSurface(&slot, pool, 0);
     EXPECT_EQ(slot, 1);
     ReleaseSharedSurface(pool, &slot);
+
+    // Made over memory that held other pixels: each surface is clear when it is first handed out,
+    // whichever way that is.
+    DestroySharedDecodeSurfaces();
+    std::vector<uint8_t> region(size_t(1280) * 720 * 4 * 3 + (1u << 16), 0xAB);
+    ovgl::CMemoryAllocator arena;
+    arena.Initialize(region.data(), region.size(), 4, 4, 16);
+    InstallSurfaceAllocatorCalls({[](ovgl::IMemoryAllocator* allocator, size_t bytes) {
+                                      return allocator->AllocAligned(bytes, 64, &ovgl::kProgramRecord);
+                                  },
+                                  [](ovgl::IMemoryAllocator* allocator, void* block) { allocator->Free(block); }});
+    ASSERT_EQ(CreateSharedDecodeSurfaces(&arena, Size{1280, 720}, Size{1280, 720}), 1);
+    auto allClear = [](const CQorvuSurface* s) {
+        for (int y = 0; y < s->Height(); ++y) {
+            const uint32_t* row = s->Pixels() + size_t(y) * size_t(s->Pitch());
+            if (!std::all_of(row, row + s->Width(), [](uint32_t p) { return p == 0; })) {
+                return false;
+            }
+        }
+        return true;
+    };
+    AcquireSharedSurface(&slot, pool, 1);
+    ASSERT_EQ(slot, 2);
+    EXPECT_TRUE(allClear(GetSharedDecodeSurface(2))) << "lent";
+    ReleaseSharedSurface(pool, &slot);
+    EXPECT_TRUE(allClear(GetSharedDecodeSurface(1))) << "asked for by number";
+    EXPECT_TRUE(allClear(GetSharedDecodeSurface(0)));
+    DestroySharedDecodeSurfaces(); // before the arena goes
+    ResetSurfaceAllocatorCalls();
 
     struct AreaCase {
         int w, h;

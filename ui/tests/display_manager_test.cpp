@@ -1,11 +1,13 @@
 #include "ui/view/display_manager.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
 #include "host/headless/headless.h"
-#include "platform/frame_step.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/frame_step.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
@@ -212,9 +214,10 @@ TEST_F(DisplayManagerTest, ScreenEffectDarkensWhatWasDrawnBeforeIt)
     EXPECT_FALSE(idle.IsVisible());
 }
 
-// As the engine runs it: surface planes from the arena, the largest mode allowed. The arena holds
-// the back buffer and the still picture of the second layer with both layers' objects.
-TEST_F(DisplayManagerTest, TheArenaHoldsTheBackBufferAndBothLayersAtTheLargestMode)
+// As the engine runs it: surface planes from the arena, the largest mode allowed. The back buffer is
+// a DIB of its own, zeroed with its depth plane; the arena holds the still picture of the second
+// layer with both layers' objects.
+TEST_F(DisplayManagerTest, TheBackBufferIsAZeroedDibAndTheArenaHoldsBothLayersAtTheLargestMode)
 {
     host::headless::FakeMonitor monitor;
     monitor.rect = host::Rect{0, 0, 1920, 1200};
@@ -225,10 +228,16 @@ TEST_F(DisplayManagerTest, TheArenaHoldsTheBackBufferAndBothLayersAtTheLargestMo
                                   },
                                   [](ovgl::IMemoryAllocator* allocator, void* block) { allocator->Free(block); }});
     CQorvuDisplayManager* display = MakeDisplay();
-    ASSERT_NE(display->GetBackBuffer()->Pixels(), nullptr);
-    EXPECT_TRUE(display->GetArena().OwnsPointer(display->GetBackBuffer()->Pixels()));
-    EXPECT_EQ(display->GetBackBuffer()->Width(), 1920);
-    EXPECT_TRUE(display->GetBackBuffer()->HasDepth());
+    const CQorvuSurface* back = display->GetBackBuffer();
+    ASSERT_NE(back->Pixels(), nullptr);
+    EXPECT_TRUE(back->IsDib());
+    EXPECT_FALSE(display->GetArena().OwnsPointer(back->Pixels()));
+    EXPECT_EQ(back->Width(), 1920);
+    EXPECT_EQ(back->Height(), 1200);
+    ASSERT_TRUE(back->HasDepth());
+    const size_t plane = size_t(back->Pitch()) * size_t(back->Height());
+    EXPECT_TRUE(std::all_of(back->Pixels(), back->Pixels() + plane, [](uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(std::all_of(back->DepthPlane(), back->DepthPlane() + plane, [](uint32_t p) { return p == 0; }));
     const size_t used = display->GetArena().GetUsedSize();
     ASSERT_EQ(display->AddScreen(), 1);
     EXPECT_TRUE(display->GetArena().OwnsPointer(display->GetTopScreen()->GetBackground().Pixels()));

@@ -8,8 +8,8 @@
 
 #include "blit/surface.h"
 #include "host/headless/headless.h"
-#include "ui/view/display_manager.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -255,4 +255,26 @@ TEST_F(SpriteDrawTest, OnlyLinkedVisibleSpritesWithASourceDraw)
         ++index;
         m_surfaces[--m_surfaceCount].Release();
     }
+}
+
+// Pool sprites are made when first asked for: fresh ones are in the reset state, a second request
+// gives the same sprite as it was left, and the manager's end still takes its pool sprites out of
+// other layers.
+TEST(SpriteTreeTest, PoolSpritesAreMadeOnRequestAndEndWithTheirManager)
+{
+    auto other = NewManager();
+    {
+        auto manager = NewManager();
+        CQorvuSprite* last = manager->GetPoolSprite(kSpritePoolSize - 1);
+        EXPECT_EQ(last->GetManager(), nullptr);
+        EXPECT_EQ(last->m_desc.alpha, 255u);
+        CQorvuSprite* seventh = manager->GetPoolSprite(7);
+        EXPECT_EQ(seventh, manager->GetPoolSprite(0) + 7);
+        ASSERT_EQ(Link(*other, *seventh, 5), 1);
+        EXPECT_EQ(manager->GetPoolSprite(7), seventh);
+        EXPECT_EQ(seventh->m_priority, 5u);
+        EXPECT_EQ(other->CountSprites(), 1);
+    }
+    EXPECT_EQ(other->CountSprites(), 0);
+    EXPECT_TRUE(other->CheckTree());
 }

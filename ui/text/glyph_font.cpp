@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "host/bytes.h"
+#include "ovgl/file_system.h"
+#include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/file.h"
 #include "platform/text_format.h"
@@ -14,6 +16,39 @@ GlyphFontState s_font;
 // Read straight in: the file is large and a zero fill first would touch every page twice.
 std::unique_ptr<uint8_t[]> s_fontImage;
 size_t s_fontImageSize = 0;
+// The read runs on the file system's worker while start-up goes on; the first use of the font
+// state waits for it.
+CFile s_fontFile;
+bool s_fontReadPending = false;
+
+ovgl::CFileSystem* FontFileSystem()
+{
+    ovgl::CDX9System* system = ovgl::GetSystem();
+    return system != nullptr ? system->GetFileSystem() : nullptr;
+}
+
+// Waits for a read still running, then selects the image or, when it failed, leaves every glyph
+// empty. Returns the image's state: true when selected.
+bool FinishFontRead()
+{
+    if (!s_fontReadPending) {
+        return s_font.image != nullptr;
+    }
+    s_fontReadPending = false;
+    ovgl::CFileSystem* fs = FontFileSystem();
+    int state = ovgl::kRequestFailed;
+    if (fs == nullptr || fs->WaitState(s_fontFile.GetHandle(), &state) != ovgl::kFsOk) {
+        state = ovgl::kRequestFailed;
+    }
+    s_fontFile.Close();
+    if (state != ovgl::kRequestReady) {
+        LogLine("font: the glyph image could not be read\n");
+        s_fontImage.reset();
+        s_fontImageSize = 0;
+        return false;
+    }
+    return SetGlyphFontImage(s_fontImage.get(), s_fontImageSize);
+}
 const uint8_t kEmptyGlyph[64 * 64 / 2] = {};
 
 // A glyph is handed out only when the largest read a renderer may make from it stays in the image.
@@ -58,11 +93,15 @@ size_t GlyphFontImageSize(int glyphCount)
 
 GlyphFontState* GetGlyphFontState()
 {
+    FinishFontRead();
     return &s_font;
 }
 
 void ResetGlyphFontState()
 {
+    if (s_fontReadPending) {
+        FinishFontRead(); // the worker must be done with the image before it may go
+    }
     s_font = GlyphFontState();
 }
 
@@ -140,21 +179,41 @@ const uint8_t* LookupGlyph(const GlyphFontState* state, uint16_t codeWord, int* 
 
 int LoadGlyphFont()
 {
-    CFile file;
-    if (file.OpenRead("font/F_FONTJ.qvu", 0, kFolderProgram) == 0) {
-        ResetGlyphFontState();
+    return LoadGlyphFontFile("font/F_FONTJ.qvu", kFolderProgram);
+}
+
+int LoadGlyphFontFile(const char* name, int folderKind)
+{
+    ResetGlyphFontState();
+    if (s_fontFile.OpenRead(name, 0, folderKind) == 0) {
         return 0; // the open logged it
     }
-    uint32_t size = file.GetSize();
-    s_fontImage.reset(new uint8_t[size]);
-    s_fontImageSize = size;
-    uint32_t got = 0;
-    bool ok = size != 0 && file.Read(s_fontImage.get(), size, &got) != 0 && got == size;
-    file.Close();
-    if (!ok) {
-        LogLine("font: F_FONTJ.qvu could not be read\n");
-        ResetGlyphFontState();
+    uint32_t size = s_fontFile.GetSize();
+    ovgl::CFileSystem* fs = FontFileSystem();
+    uint64_t queued = 0;
+    if (size == 0 || fs == nullptr) {
+        s_fontFile.Close();
+        LogLine("font: the glyph image could not be read\n");
         return 0;
     }
-    return SetGlyphFontImage(s_fontImage.get(), s_fontImageSize) ? 1 : 0;
+    s_fontImage.reset(new uint8_t[size]);
+    s_fontImageSize = size;
+    if (fs->Read(s_fontFile.GetHandle(), s_fontImage.get(), size, &queued, 1) != ovgl::kFsOk) {
+        s_fontFile.Close();
+        s_fontImage.reset();
+        s_fontImageSize = 0;
+        LogLine("font: the glyph image could not be read\n");
+        return 0;
+    }
+    s_fontReadPending = true;
+    if (queued != size) {
+        // Shorter than its size said: the queued part must land before the image goes.
+        s_fontImageSize = size_t(queued);
+        FinishFontRead();
+        ResetGlyphFontState();
+        s_fontImage.reset();
+        s_fontImageSize = 0;
+        return 0;
+    }
+    return 1;
 }

@@ -38,8 +38,12 @@ GlyphFontState* GetGlyphFontState();
 bool SetGlyphFontImage(const uint8_t* image, size_t size);
 void ResetGlyphFontState();
 // Reads "font/F_FONTJ.qvu" of the program folder into the program's font image and selects it.
-// A missing or short file is logged and leaves every glyph empty. Returns 1 on success.
+// The read runs on while start-up goes on: GetGlyphFontState (and a reset) wait for it first. A
+// missing or short file is logged and leaves every glyph empty. Returns 1 when the read is under
+// way (or done).
 int LoadGlyphFont();
+// The same from a name in a folder kind of CFile (tests read a font of their own).
+int LoadGlyphFontFile(const char* name, int folderKind);
 
 void SelectFontSize(GlyphFontState* state, int index);
 // The glyph bitmap of a code word in the selected size and its width in cells (1 or 2). Never

@@ -7,9 +7,9 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/window.h"
+#include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
-#include "ovgl/system.h"
 #include "ui/text/glyph_font.h"
 
 namespace {
@@ -67,9 +67,9 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     if (m_arenaBlock == nullptr && rootAllocator != nullptr) {
         // Sprite screens are larger on this build than the fixed share was sized for.
         const size_t fixed = std::max(kDisplayArenaFixedBytes, kMaxAddedScreens * (sizeof(CQorvuSpriteScreen) + 4096));
-        // Per pixel: the back buffer's colour and depth planes, and the still picture of the second
-        // layer, which comes from here too.
-        const size_t bytes = 12 * size_t(std::max(w, 0)) * size_t(std::max(h, 0)) + fixed;
+        // Per pixel, as the system sizes it: the still picture of the second layer comes from here
+        // (the back buffer is a DIB of its own).
+        const size_t bytes = 8 * size_t(std::max(w, 0)) * size_t(std::max(h, 0)) + fixed;
         m_arenaBlock = rootAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (m_arenaBlock != nullptr) {
             m_rootAllocator = rootAllocator;
@@ -85,12 +85,12 @@ int CQorvuDisplayManager::Create(ovgl::IMemoryAllocator* rootAllocator, const ch
     if (AddScreen() == 0) {
         return 0;
     }
-    if (!m_backBuffer.AllocPlanes(w, h, true, &m_arena)) {
+    // A DIB comes zeroed, colour and depth: the clear to colour 0 is already done, and the pages
+    // are touched only when drawn.
+    if (!m_backBuffer.AllocDibPlanes(w, h, true, &m_arena)) {
         LogLine("display: the back buffer cannot be made\n");
         return 0;
     }
-    m_backBuffer.FillRect(Rect{0, 0, w, h}, 0, 0);
-    std::fill_n(m_backBuffer.DepthPlane(), size_t(m_backBuffer.Pitch()) * size_t(h), 0u);
     m_largestWidth = w;
     m_largestHeight = h;
     m_presentRects[0] = Rect{0, 0, w, h};
