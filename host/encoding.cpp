@@ -46,7 +46,6 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
     return ok;
 }
 
-
 // Half-width forms of the katakana U+30A1 to U+30F6, in UTF-8.
 // clang-format off
 const char* const kHalfWidthKatakana[] = {
