@@ -365,6 +365,88 @@ void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t co
     }
 }
 
+// A nine-piece frame, 8 x 8 pieces: a rim of light above and left, dark below and right, around a
+// ground of the given colour (its alpha is the frame's see-through).
+void DrawFramePieces(std::map<int, Gt4vImage>& drawn, int first, uint32_t ground, uint32_t light, uint32_t dark)
+{
+    constexpr int kPiece = 8;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Gt4vImage piece(kPiece, kPiece, ground);
+            for (int y = 0; y < kPiece; ++y) {
+                for (int x = 0; x < kPiece; ++x) {
+                    const bool outer = (row == 0 && y == 0) || (row == 2 && y == kPiece - 1) || (col == 0 && x == 0) ||
+                                       (col == 2 && x == kPiece - 1);
+                    const bool top = (row == 0 && y == 1) || (col == 0 && x == 1);
+                    const bool bottom = (row == 2 && y == kPiece - 2) || (col == 2 && x == kPiece - 2);
+                    if (outer) {
+                        piece.At(x, y) = 0xFF140C06;
+                    } else if (top) {
+                        piece.At(x, y) = light;
+                    } else if (bottom) {
+                        piece.At(x, y) = dark;
+                    }
+                }
+            }
+            drawn.emplace(first + row * 3 + col, std::move(piece));
+        }
+    }
+}
+
+// A three-piece bar of the given height: rounded ends and a middle that repeats.
+void DrawBarPieces(std::map<int, Gt4vImage>& drawn, int first, int h, uint32_t ground, uint32_t rim)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int w = k == 1 ? 8 : 6;
+        Gt4vImage piece(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool edge = y == 0 || y == h - 1 || (k == 0 && x == 0) || (k == 2 && x == w - 1);
+                const bool corner =
+                    (k == 0 && x == 0 && (y == 0 || y == h - 1)) || (k == 2 && x == w - 1 && (y == 0 || y == h - 1));
+                piece.At(x, y) = corner ? 0 : (edge ? rim : ground);
+            }
+        }
+        drawn.emplace(first + k, std::move(piece));
+    }
+}
+
+// A round mark of size x size: a ring, filled in the middle when chosen.
+Gt4vImage DrawChoiceMark(int size, bool chosen)
+{
+    Gt4vImage image(size, size);
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d <= c - 0.5 && d >= c - 2.5) {
+                image.At(x, y) = 0xFFE8D8B0;
+            } else if (d < c - 2.5) {
+                image.At(x, y) = chosen && d < c - 4.5 ? 0xFFE04030 : 0xFF2A1E14;
+            }
+        }
+    }
+    return image;
+}
+
+// A small icon button: the plate with a bar (switch) or a cross (cancel) in the look's mark colour.
+Gt4vImage DrawIconButton(const ButtonLook& look, bool cross, int shift)
+{
+    Gt4vImage image = DrawPlate(28, 28, look.face, look.light, look.dark);
+    for (int d = -6; d <= 6; ++d) {
+        for (int t = -1; t <= 1; ++t) {
+            if (cross) {
+                image.At(14 + d + shift, 14 + d + t + shift) = look.mark;
+                image.At(14 + d + shift, 14 - d + t + shift) = look.mark;
+            } else {
+                image.At(14 + d + shift, 10 + t + shift) = look.mark;
+                image.At(14 + d + shift, 18 + t + shift) = look.mark;
+            }
+        }
+    }
+    return image;
+}
+
 // A scroll arrow, 16 x 16: the plate with a triangle pointing up (0), down (1), left (2) or right (3).
 Gt4vImage DrawScrollArrow(const ButtonLook& look, int direction)
 {
@@ -571,6 +653,43 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
+
+    // Widgets II: the balloon's frame, separator, boxes and panel; the marker styles; the number and
+    // text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
+    DrawFramePieces(drawn, kImageBalloonFrame, 0xF0281C12, 0xFFB09060, 0xFF3A2816);
+    DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);
+    DrawBarPieces(drawn, kImageBalloonBox, 20, 0xC0504030, 0xFF806040);
+    DrawFramePieces(drawn, kImageBalloonPanel, 0xA0181008, 0xFF604830, 0xFF0C0804);
+    const uint32_t markGrounds[11] = {0xFF704828, 0xFF305070, 0xFF307040, 0xFF705030, 0xFF603070, 0xFF306868,
+                                      0xFF806020, 0xFF505050, 0xFF702838, 0xFFB0A890, 0xFF8A6A30};
+    for (int style = 0; style < 11; ++style) {
+        DrawFramePieces(drawn, kImageFirstMarkStyle + 9 * style, markGrounds[style], 0xFFE0D0A8, 0xFF201408);
+    }
+    DrawFramePieces(drawn, kImageInputFrame, 0xFF1C140C, 0xFF3A2A1A, 0xFFA08058);
+    drawn.emplace(kImageNumberInputMarker, DrawOval(16, 24, 0xE0C080, 255));
+    drawn.emplace(kImageTextInputMarker, DrawOval(16, 24, 0x90B0E0, 255));
+    DrawFramePieces(drawn, kImageWindowFrame, 0xF0382818, 0xFFB09060, 0xFF1A120C);
+    DrawFramePieces(drawn, kImageValueBox, 0xFF0C0806, 0xFF3A2A1A, 0xFF806040);
+    DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
+    DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
+    DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);
+    DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);
+    drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));
+    drawn.emplace(kImageRadioChosen, DrawChoiceMark(20, true));
+    drawn.emplace(kImageRadioLeftCorner, DrawOval(24, 24, 0xC0A070, 200));
+    drawn.emplace(kImageRadioRightCorner, DrawOval(24, 24, 0xC0A070, 200));
+    const uint32_t keyFrameColours[4] = {0xFFB0C8E0, 0xFFD8E8F8, 0xFFF0F8FF, 0xFF606870};
+    for (int k = 0; k < 4; ++k) {
+        const int shift = k == 2 ? 1 : 0;
+        DrawTextButtonFrame(drawn, kImageWideTextButtonFrames + 3 * k, keyFrameColours[k]);
+        drawn.emplace(kImagePlatedAccept + k,
+                      DrawPlate(62, 78, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark));
+        drawn.emplace(kImageCloseButton + k, DrawIconButton(kButtonLooks[k], true, shift));
+        if (k < 3) {
+            drawn.emplace(kImageSwitchToKeypad + k, DrawIconButton(kButtonLooks[k], false, shift));
+            drawn.emplace(kImageSwitchToSlider + k, DrawIconButton(kButtonLooks[k], false, shift));
+        }
+    }
 
     std::map<int, std::vector<uint8_t>> archives;
     for (const ImageSetRow& set : kImageSets) {
