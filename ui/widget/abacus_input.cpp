@@ -30,7 +30,8 @@ constexpr uint32_t kMostForDigit = 10'000'000; // eight places at most
 constexpr uint32_t kMostForDoubleZero = 1'000'000;
 
 constexpr int kInputFrameFirst = 619;
-constexpr int kInputFrameSet = 83;
+constexpr int kInputFrameSet = 83;      // held for the button's life (its marker)
+constexpr int kInputFrameImageSet = 47; // the frame pieces, while they are drawn
 constexpr int kInputMarker = 892;
 constexpr int kWindowFrameSet = 64;
 constexpr int kWindowFrameFirst = 690;
@@ -347,12 +348,14 @@ void CAbacusInput::Create(int32_t id, uint32_t priority, const Rect& rect, CView
 
 void CAbacusInput::ApplyLook()
 {
+    HoldImageSet(kInputFrameImageSet, 1);
     SetButtonStateImagesN(this, 9, kInputFrameFirst, kInputFrameFirst, kInputFrameFirst, kInputFrameFirst,
                           kInputFrameFirst, kInputFrameFirst);
     Rect source;
     CQorvuSurface* sheet = FindImageRect(kInputMarker, &source);
     const Rect destination{4, 6, 16, 24};
     SetMarker(&source, &destination, sheet);
+    HoldImageSet(kInputFrameImageSet, 0);
 }
 
 void CAbacusInput::SetRange(int32_t minimum, int32_t value, int32_t maximum)

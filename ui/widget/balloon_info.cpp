@@ -91,8 +91,9 @@ public:
         area.m_area = rect;
         area.m_pen = TextPoint{rect.x, rect.y};
         ApplyTextStyle(style, &area);
-        const int anchor = alignment == 1 ? rect.x + rect.w : (alignment == 2 ? rect.x + rect.w / 2 : rect.x);
-        area.DrawFormatAnchored(anchor, alignment, rect.y, "%s", text);
+        // The anchor is within the area: its left edge, its right edge or its middle.
+        const int anchor = alignment == 1 ? rect.w : (alignment == 2 ? rect.w / 2 : 0);
+        area.DrawFormatAnchored(anchor, alignment, 0, "%s", text);
     }
     void Label(const char* text, const Rect& rect, int alignment = 0) { Text(kLabelStyle, text, alignment, rect); }
     void Title(const char* text, int x, int y, int w = 40) { Text(kLabelStyle, text, 2, Rect{x, y, w, 20}); }
