@@ -213,6 +213,20 @@ TEST_F(TextInputTest, TabMovesTheFocusAndAClickOutsideEndsIt)
     EXPECT_EQ(m_display->GetPressedView(), nullptr);
 }
 
+TEST_F(TextInputTest, AnAnnouncementWaitsForAKeyThenFadesOut)
+{
+    static int s_fades = 0;
+    s_fades = 0;
+    GetUiHooks().fadeOutOverlaySprite = [](CQorvuSprite*) { ++s_fades; };
+    CQorvuSprite sprite;
+    host::headless::PushKey(VK_SPACE, true, Next());
+    host::headless::PushKey(VK_SPACE, false, Next());
+    const uint32_t before = host::TimeGetTime();
+    ShowAnnouncementPicture(&sprite, 0);
+    EXPECT_EQ(s_fades, 1);
+    EXPECT_LT(host::TimeGetTime() - before, 2000u) << "the key ended the wait";
+}
+
 class PullDownTest : public TextInputTest {};
 
 TEST_F(PullDownTest, ListRectanglesOpenDownOrUpAndStopAtSixtyThreeRows)

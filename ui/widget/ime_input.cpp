@@ -8,6 +8,7 @@
 #include "host/events.h"
 #include "host/window.h"
 #include "ovgl/system.h"
+#include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -15,7 +16,9 @@
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 #include "ui/widget/widget_alloc.h"
 
 namespace {
@@ -770,4 +773,27 @@ void ResetImeInput()
 {
     s_manager = CImeManager();
     s_shiftHeld = 0;
+}
+
+namespace {
+
+// Frame steps while the main window is active and the left or right mouse button is held.
+void WaitWhileMouseHeld()
+{
+    while (GetWindowActive() != 0 && (IsKeyDown(VK_LBUTTON) < 0 || IsKeyDown(VK_RBUTTON) < 0)) {
+        if (FrameStep() != 0) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void ShowAnnouncementPicture(CQorvuSprite* sprite, int pictureNumber)
+{
+    FadeInAnnouncementPicture(pictureNumber, sprite);
+    WaitWhileMouseHeld();
+    WaitForClickOrTimeout();
+    WaitWhileMouseHeld();
+    GetUiHooks().fadeOutOverlaySprite(sprite);
 }

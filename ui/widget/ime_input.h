@@ -116,3 +116,7 @@ void StopImeEditing();
 int32_t& ImeShiftHeld();
 // Tests.
 void ResetImeInput();
+
+// Announcement picture n faded in on the sprite, held while a mouse button is down, then for 2000 ms or
+// until a click or key, then faded out.
+void ShowAnnouncementPicture(CQorvuSprite* sprite, int pictureNumber);
