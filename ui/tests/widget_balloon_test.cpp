@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -164,6 +165,25 @@ TEST_F(BalloonTest, KindNineteenShowsThePlanCardOnlyWithAnActivePlan)
     EXPECT_EQ(m_balloon->GetSize().h, 65);
     m_balloon->SetData(0, nullptr);
     EXPECT_EQ(m_balloon->GetSize().w, 249) << "a null city counts as no plan";
+}
+
+TEST_F(BalloonTest, ACardSkillLineIsBoundedAndCutBetweenCharacters)
+{
+    struct Case {
+        std::string name, text, line;
+    };
+    const std::string long253(253, 'n');
+    const Case cases[] = {
+        {"突撃", "敵に突っ込む", "突撃:敵に突っ込む"},
+        {long253, "国国", long253 + ":"}, // one byte left: no half of 国
+        {std::string(300, 'n'), "x", std::string(255, 'n')},
+    };
+    for (const Case& c : cases) {
+        char line[256];
+        std::memset(line, 0x7F, sizeof(line));
+        JoinBalloonSkillLine(line, int(sizeof(line)), c.name.c_str(), c.text.c_str());
+        EXPECT_EQ(std::string(line), c.line) << c.name.size();
+    }
 }
 
 TEST_F(BalloonTest, FreeingAnEmptyHolderDoesNothing)

@@ -10,6 +10,7 @@
 #include "platform/text_format.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
@@ -18,6 +19,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -291,6 +293,100 @@ void HisakuCityCard(CardPen& pen, const CCity* city)
     pen.Number(kValueStyle, city->GetForce()->GetActiveHisakuMonths(), Rect{244, 37, 10, 20});
 }
 
+// The message text of an online card skill, by skill id; 0 for a skill without one.
+int CardSkillMessageId(int skill)
+{
+    switch (skill) {
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return 6317 + (skill - 10);
+    case 17:
+    case 18:
+    case 19:
+        return 6323 + (skill - 17);
+    default:
+        return 0;
+    }
+}
+
+// "name:text" in a line of at most 255 bytes, each part cut only between characters.
+void JoinSkillLine(char* line, int size, const char* name, const char* text)
+{
+    CopySjisText(name != nullptr ? name : "", line, size - 1);
+    int length = TextLength(line);
+    if (length < size - 1) {
+        line[length++] = ':';
+        line[length] = '\0';
+    }
+    CopySjisText(text != nullptr ? text : "", line + length, size - 1 - length);
+}
+
+void CardSkillsCard(CardPen& pen, const CNetUserCard* card)
+{
+    if (card == nullptr) {
+        return;
+    }
+    int32_t y = 8;
+    for (int slot = 0; slot < 5; ++slot) {
+        const int id = card->GetSkill(slot);
+        if (id == -1) {
+            continue;
+        }
+        char line[CRingStringBuffer::kSlotSize] = {};
+        if (const CSkill* skill = GetSkillTable()->GetSkill(id)) {
+            const char* text = "";
+            if (const int messageId = CardSkillMessageId(id)) {
+                MessageRequest request;
+                MakeMessageRequest(messageId, &request);
+                text = GetMessageText(&request);
+            }
+            JoinSkillLine(line, int(sizeof(line)), skill->GetName(), text);
+        }
+        pen.Text(kValueStyle, line, 0, Rect{12, y, 500, 20});
+        y += 24;
+    }
+}
+
+void CardTacticCard(CardPen& pen, const CNetUserCard* card)
+{
+    if (card != nullptr) {
+        pen.Text(kValueStyle, card->GetTacticName(), 0, Rect{8, 8, 100, 20});
+        pen.Text(kValueStyle, card->GetTacticDescription(), 0, Rect{30, 32, 320, 56});
+    }
+}
+
+// The battle unit's data record: tactic in word 12, abilities in words 18-20, a flag word per skill from 22.
+void UnitCard(CardPen& pen, const uint32_t* record)
+{
+    pen.Separator(12, 27, 304);
+    const int xs[3] = {12, 92, 172};
+    static const char* const kTitles[3] = {"統率", "武力", "知力"};
+    for (int i = 0; i < 3; ++i) {
+        pen.Box(xs[i], 38, 72);
+        pen.Title(kTitles[i], xs[i], 38);
+    }
+    pen.Box(12, 60, 142);
+    pen.Panel(Rect{12, 83, 300, 48});
+    pen.Title("戦法", 12, 60);
+    if (record == nullptr) {
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        pen.Number(kValueStyle, int32_t(record[18 + i]), Rect{xs[i] + 42, 38, 30, 20});
+    }
+    if (const CTactics* tactic = GetTacticsTable()->GetTactics(int32_t(record[12]))) {
+        pen.Text(kValueStyle, tactic->GetName(), 0, Rect{54, 60, 100, 20});
+        pen.Text(kValueStyle, tactic->GetDescription(), 0, Rect{42, 86, 252, 44});
+    }
+    for (int id = 10, k = 0; id <= 19; ++id, ++k) {
+        pen.SkillMarker(SkillName(id), 12 + 60 * (k % 5), 133 + 30 * (k / 5), record[22 + id] != 0);
+    }
+}
+
 } // namespace
 
 CBalloonInfo::CBalloonInfo() = default;
@@ -432,6 +528,15 @@ void CBalloonInfo::DrawCard(Size)
     case kBalloonCityHisaku:
         HisakuCityCard(pen, AsCity(m_data[0]));
         break;
+    case kBalloonUnit:
+        UnitCard(pen, static_cast<const uint32_t*>(m_data[0]));
+        break;
+    case kBalloonCardSkills:
+        CardSkillsCard(pen, static_cast<const CNetUserCard*>(m_data[0]));
+        break;
+    case kBalloonCardTactic:
+        CardTacticCard(pen, static_cast<const CNetUserCard*>(m_data[0]));
+        break;
     case kBalloonText:
         pen.Text(kValueStyle, m_text, 0, Rect{12, 10, 200, 44});
         break;
@@ -541,6 +646,18 @@ void CBalloonInfo::ShowUnit(const uint32_t* unitRecord)
     ShowKind(kBalloonUnit, unitRecord, nullptr);
 }
 
+void CBalloonInfo::ShowCardSkills(int userCard)
+{
+    m_side = kBalloonAbove;
+    ShowKind(kBalloonCardSkills, GetNetUserCardTable()->GetNetUserCard(userCard), nullptr);
+}
+
+void CBalloonInfo::ShowCardTactic(int userCard)
+{
+    m_side = kBalloonAbove;
+    ShowKind(kBalloonCardTactic, GetNetUserCardTable()->GetNetUserCard(userCard), nullptr);
+}
+
 BalloonHolder& GetBalloonHolder()
 {
     return s_holder;
@@ -571,6 +688,13 @@ void FreeBalloonTooltip(BalloonHolder& holder)
         DeleteWidgetObject(holder.allocator, holder.balloon);
     }
     holder.balloon = nullptr;
+}
+
+void JoinBalloonSkillLine(char* line, int size, const char* name, const char* text)
+{
+    if (line != nullptr && size > 0) {
+        JoinSkillLine(line, size, name, text);
+    }
 }
 
 CBalloonInfo* GetBalloonTooltip()

@@ -82,6 +82,9 @@ public:
     void ShowSkill(int skill);
     void ShowCityType(int city);
     void ShowUnit(const uint32_t* unitRecord);
+    // The two card kinds also put the balloon above its anchor.
+    void ShowCardSkills(int userCard);
+    void ShowCardTactic(int userCard);
 
     CQorvuSurface* GetSurface() const { return m_surface; }
     int GetShownKind() const { return m_shownKind; }
@@ -125,3 +128,5 @@ CBalloonInfo* GetBalloonTooltip();
 // emptied text then the button's own shown beside the button while the cursor moves over it.
 void HideBalloonTooltip();
 void ShowBalloonTooltip(const Rect& anchor, int32_t offsetX, int32_t offsetY, int32_t side, const char* text);
+// The line of a card skill: "name:text", at most size - 1 bytes, never ending in half a character.
+void JoinBalloonSkillLine(char* line, int size, const char* name, const char* text);
