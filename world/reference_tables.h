@@ -107,6 +107,7 @@ public:
     int GetCityIndex() const { return R().Signed(10, 12, 7); }
     int GetState() const { return int(R().Bits(10, 19, 3)); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 299))); }
+    const char* GetName() const { return R().Text(4); }
     void SetName(const char* text) { R().SetText(4, 13, text); }
     void SetNameReading(const char* text) { R().SetText(17, 15, text); }
     void SetKind(int kind) { R().SetBits(8, 0, 6, uint32_t(ClampRange(kind, 0, 63))); }

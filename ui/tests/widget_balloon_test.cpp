@@ -23,6 +23,7 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/force_colors.h"
+#include "world/person.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -183,6 +184,38 @@ TEST_F(BalloonTest, ACardSkillLineIsBoundedAndCutBetweenCharacters)
         std::memset(line, 0x7F, sizeof(line));
         JoinBalloonSkillLine(line, int(sizeof(line)), c.name.c_str(), c.text.c_str());
         EXPECT_EQ(std::string(line), c.line) << c.name.size();
+    }
+}
+
+// Every kind draws with its objects and with none (a card tests its object), at its table size.
+TEST_F(BalloonTest, EveryKindDrawsWithAndWithoutItsObjects)
+{
+    const Size sizes[kBalloonKindCount] = {
+        {376, 128}, {376, 152}, {324, 200}, {336, 90}, {336, 94},  {376, 128}, {336, 90},  {306, 96},
+        {249, 44},  {172, 44},  {172, 44},  {216, 84}, {438, 144}, {236, 92},  {348, 120}, {344, 64},
+        {226, 44},  {324, 200}, {228, 174}, {249, 44}, {508, 132}, {360, 80},  {224, 44},
+    };
+    uint32_t unit[64] = {};
+    unit[18] = 70;
+    unit[22 + 12] = 1;
+    const void* objects[kBalloonKindCount] = {
+        GetPerson(0), GetPerson(0), GetPerson(0), GetPerson(0), GetPerson(0), nullptr, GetPerson(0), GetCity(0),
+        GetCity(0),   GetCity(0),   GetCity(1),   GetCity(2),   GetForce(0),  nullptr, nullptr,      nullptr,
+        GetCity(0),   unit,         nullptr,      GetCity(0),   nullptr,      nullptr, nullptr};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int kind = 0; kind < kBalloonKindCount; ++kind) {
+            const int before = m_balloon->GetDrawCount();
+            m_balloon->SetKind(kind);
+            m_balloon->SetData(0, pass == 0 ? objects[kind] : nullptr);
+            m_balloon->SetData(1, pass == 0 && kind == kBalloonPersonTravel ? GetCity(3) : nullptr);
+            if (kind == kBalloonText) {
+                m_balloon->ShowText(std::string(20, 'x').c_str());
+            }
+            m_balloon->Refresh();
+            EXPECT_EQ(m_balloon->GetDrawCount(), before + 1) << kind;
+            EXPECT_EQ(m_balloon->m_w, sizes[kind].w) << kind;
+            EXPECT_EQ(m_balloon->m_h, sizes[kind].h) << kind;
+        }
     }
 }
 

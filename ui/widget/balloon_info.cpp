@@ -16,14 +16,18 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/widget_alloc.h"
+#include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/house.h"
 #include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
 #include "world/rules/person_status.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -387,6 +391,90 @@ void UnitCard(CardPen& pen, const uint32_t* record)
     }
 }
 
+// Kind 1: the person's city and the turns to the destination above the ability row.
+void TravelCard(CardPen& pen, const CPerson* person, const CCity* destination)
+{
+    pen.Box(12, 37, 82);
+    pen.Box(103, 37, 102);
+    pen.Title("所属", 12, 37);
+    pen.Label("実行期間", Rect{103, 37, 80, 20}, 2);
+    if (person == nullptr) {
+        return;
+    }
+    const CCity* home = person->GetCity();
+    if (home != nullptr) {
+        pen.Text(kValueStyle, home->GetName(), 0, Rect{54, 37, 40, 20});
+    }
+    if (home != nullptr && destination != nullptr) {
+        pen.Number(kValueStyle, GetCommandTurns(home->GetIndex(), destination->GetIndex()), Rect{185, 37, 20, 20});
+    }
+}
+
+// Kind 6: the troops the person can carry, with the abilities below.
+void TransportCard(CardPen& pen, const CPerson* person)
+{
+    constexpr int kTransportParam = 378;
+    pen.Separator(12, 27, 312);
+    pen.Box(12, 38, 182);
+    const int xs[4] = {12, 92, 172, 252};
+    for (int x : xs) {
+        pen.Box(x, 62, 72);
+    }
+    pen.Label("輸送可能兵力", Rect{12, 38, 120, 20}, 2);
+    AbilityRow(pen, person, xs, 42, 62);
+    if (person != nullptr) {
+        pen.Label(person->GetFullName(), Rect{12, 10, 80, 20});
+        pen.Number(kValueStyle, person->GetMaxCommandTroops() * GetAdjustParamValue(kTransportParam),
+                   Rect{134, 38, 60, 20});
+    }
+}
+
+void ItemCard(CardPen& pen, const CItem* item)
+{
+    pen.Separator(12, 27, 200);
+    pen.Box(12, 38, 142);
+    pen.Box(12, 62, 122);
+    pen.Box(142, 62, 82);
+    pen.Title("効果", 12, 38);
+    pen.Title("修得特技", 12, 62, 80);
+    pen.Title("価値", 142, 62);
+    if (item == nullptr) {
+        return;
+    }
+    pen.Label(item->GetName(), Rect{12, 10, 120, 20});
+    pen.Text(kValueStyle, FormatItemEffectText(item->GetKind(), item->GetBonusValue()), 0, Rect{54, 38, 100, 20});
+    pen.Text(kValueStyle, GetSkillNameText(item->GetSkill()), 0, Rect{94, 62, 40, 20});
+    pen.Number(kValueStyle, item->GetValue(), Rect{184, 62, 40, 20});
+}
+
+// Kind 18: a facility design in a city; nothing unless both are given.
+void DesignCard(CardPen& pen, const CHouseDesign* design, const CCity* city)
+{
+    constexpr int kNoAbility = 15;
+    if (design == nullptr || city == nullptr) {
+        return;
+    }
+    pen.Label(design->GetName(), Rect{12, 10, 60, 20});
+    pen.Separator(12, 27, 204);
+    pen.Box(12, 38, 122);
+    pen.Label("関連能力", Rect{12, 38, 80, 20}, 2);
+    const int ability = design->GetAbilityKind();
+    pen.Text(kValueStyle, ability == kNoAbility || ability == -1 ? "－" : GetParamNameText(ability), 1,
+             Rect{94, 38, 40, 20});
+    pen.Box(12, 63, 82);
+    pen.Label("関連特技", Rect{12, 63, 80, 20}, 2);
+    for (int k = 0; k < 2; ++k) {
+        const CSkill* skill = GetSkillTable()->GetSkill(design->GetSkill(k));
+        if (skill != nullptr) {
+            pen.SkillMarker(skill->GetName(), 96 + 60 * k, 59, true);
+        }
+    }
+    pen.Box(12, 91, 202);
+    pen.Label(GetBaseYieldName(design->GetOutputType()), Rect{12, 91, 120, 20});
+    pen.Number(kValueStyle, CalcDesignYield(city, design, design->GetOutputType()), Rect{164, 91, 50, 20});
+    pen.Panel(Rect{12, 116, 204, 48});
+}
+
 } // namespace
 
 CBalloonInfo::CBalloonInfo() = default;
@@ -504,6 +592,16 @@ void CBalloonInfo::DrawCard(Size)
         break;
     case kBalloonPersonTravel:
         PersonCard(pen, AsPerson(m_data[0]), 85);
+        TravelCard(pen, AsPerson(m_data[0]), AsCity(m_data[1]));
+        break;
+    case kBalloonPersonTransport:
+        TransportCard(pen, AsPerson(m_data[0]));
+        break;
+    case kBalloonItem:
+        ItemCard(pen, static_cast<const CItem*>(m_data[0]));
+        break;
+    case kBalloonDesign:
+        DesignCard(pen, static_cast<const CHouseDesign*>(m_data[0]), AsCity(m_data[1]));
         break;
     case kBalloonPersonBattle:
         BattlePersonCard(pen, AsPerson(m_data[0]));
