@@ -5,7 +5,9 @@
 #include "blit/surface.h"
 #include "ui/image/image_set_table.h"
 #include "ui/tests/image_set_fixture.h"
+#include "ui/ui_hooks.h"
 #include "ui/widget/net_card.h"
+#include "world/online_tables.h"
 
 namespace {
 
@@ -95,6 +97,80 @@ TEST_F(NetCardTest, CardsRefuseWrongTargets)
         for (int x = 0; x < 144; ++x) {
             ASSERT_EQ(At(wrong, x, y), 0u);
         }
+    }
+}
+
+// The online frame buffer as the plates see it: every picture a 4 x 4 solid, every take and give-back recorded.
+std::vector<std::pair<int, int>> s_taken;
+std::vector<std::pair<int, int>> s_givenBack;
+CQorvuSurface* s_picture = nullptr;
+
+class NetPlateTest : public NetCardTest {
+protected:
+    void SetUp() override
+    {
+        NetCardTest::SetUp();
+        s_taken.clear();
+        s_givenBack.clear();
+        s_picture = Surface(4, 4, 0xFF8040C0u);
+        GetUiHooks().takeOnlinePicture = [](int id, int category, Rect* rect) {
+            s_taken.emplace_back(id, category);
+            *rect = Rect{0, 0, 4, 4};
+            return s_picture;
+        };
+        GetUiHooks().giveBackOnlinePicture = [](int id, int category) { s_givenBack.emplace_back(id, category); };
+        // Parts 0 background (picture 5), 1 avatar (picture 6), 2 plate (picture 7).
+        uint8_t records[3 * 41] = {};
+        const int kinds[3] = {2, 3, 1};
+        for (int i = 0; i < 3; ++i) {
+            records[41 * i] = uint8_t(5 + i);
+            records[41 * i + 37] = uint8_t(kinds[i]);
+        }
+        ASSERT_TRUE(GetNetPartsTable()->Load(records, 3));
+    }
+    void TearDown() override
+    {
+        GetNetPartsTable()->Load(nullptr, 0);
+        ResetUiHooks();
+        NetCardTest::TearDown();
+    }
+};
+
+TEST_F(NetPlateTest, APlateLayersItsPicturesAndGivesEachBack)
+{
+    NetUserPlateData user;
+    user.name = "北辰の旅人";
+    user.backgroundPart = 0;
+    user.avatarPart = 1;
+    user.platePart = 2;
+    user.score = 20000;
+    user.battles = 10;
+    user.wins = 3;
+    CQorvuSurface* plate = Surface(10, 10);
+    DrawNetUserPlate(plate, &user);
+    EXPECT_EQ(plate->Width(), 224) << "resized to the plate";
+    const std::vector<std::pair<int, int>> order = {{5, 1}, {6, 0}, {7, 3}, {20, 4}, {2, 2}};
+    EXPECT_EQ(s_taken, order);
+    EXPECT_EQ(s_givenBack, order);
+}
+
+TEST_F(NetPlateTest, APreviewShowsAPartOverItsBackgroundOnlyWhenThatIsOne)
+{
+    struct Case {
+        int part, background;
+        std::vector<std::pair<int, int>> taken;
+    };
+    const Case cases[] = {
+        {0, 1, {{5, 1}}},         // a background alone
+        {1, 0, {{5, 1}, {6, 0}}}, // an avatar over its background
+        {1, 2, {{6, 0}}},         // part 2 is no background: the avatar alone
+        {9, 0, {}},               // no such part: clear
+    };
+    for (const Case& c : cases) {
+        s_taken.clear();
+        CQorvuSurface* preview = Surface(156, 218);
+        DrawNetPartPreview(preview, c.part, c.background);
+        EXPECT_EQ(s_taken, c.taken) << c.part << " over " << c.background;
     }
 }
 

@@ -7,8 +7,10 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
 #include "world/online_tables.h"
 #include "world/person_tables.h"
+#include "world/rules/city_distance.h"
 
 namespace {
 
@@ -307,4 +309,124 @@ void DrawNetUserPlateTexts(const char* name, CQorvuSurface* surface, int battles
     area.m_area = Rect{118, 276, 90, 20};
     area.m_pen = TextPoint{118, 276};
     area.DrawString(rate == -1 ? "勝率---%" : FormatScratchString(GetScratchRing(), "勝率%3d%%", rate));
+}
+
+namespace {
+
+constexpr Rect kPlateRect{0, 0, 224, 312};
+constexpr Rect kPreviewRect{0, 0, 156, 218};
+constexpr Rect kTitleRect{43, 201, 168, 48};
+constexpr int kPlateNameChars = 16; // the name is shortened to this
+
+// Steps 2 to 4 of every plate picture: taken from the online frame buffer, drawn, given back.
+void DrawOnlinePicture(CQorvuSurface* surface, int pictureId, int category, const Rect& to, BlitFilter filter)
+{
+    Rect src;
+    CQorvuSurface* picture = GetUiHooks().takeOnlinePicture(pictureId, category, &src);
+    if (picture == nullptr) {
+        return;
+    }
+    BlitRectAlpha(to, src, surface, picture, kNoGlobalAlpha, filter, BlitOp::BlendMaxAlpha);
+    GetUiHooks().giveBackOnlinePicture(pictureId, category);
+}
+
+void DrawPart(int partId, CQorvuSurface* surface, int small, int kind, int category)
+{
+    const CNetParts* part = surface != nullptr ? GetNetPartsTable()->GetNetParts(partId) : nullptr;
+    if (part == nullptr || part->GetKind() != kind) {
+        return;
+    }
+    DrawOnlinePicture(surface, part->GetPictureId(), category, small != 0 ? kPreviewRect : kPlateRect,
+                      small != 0 ? BlitFilter::Bilinear : BlitFilter::None);
+}
+
+void FitSurface(CQorvuSurface* surface, const Rect& size)
+{
+    if (surface->Width() != size.w || surface->Height() != size.h) {
+        surface->Resize(Size{size.w, size.h});
+    }
+}
+
+} // namespace
+
+void DrawNetPlatePart(int partId, CQorvuSurface* surface, int small)
+{
+    DrawPart(partId, surface, small, kNetPlatePart, kNetPlatePictures);
+}
+
+void DrawNetBackgroundPart(int partId, CQorvuSurface* surface, int small)
+{
+    DrawPart(partId, surface, small, kNetBackgroundPart, kNetBackgroundPictures);
+}
+
+void DrawNetAvatarPart(int partId, CQorvuSurface* surface, int small)
+{
+    DrawPart(partId, surface, small, kNetAvatarPart, kNetAvatarPictures);
+}
+
+void DrawNetTitlePicture(CQorvuSurface* surface, uint32_t score)
+{
+    if (surface != nullptr) {
+        DrawOnlinePicture(surface, GetNetTitlePictureId(score), kNetTitlePictures, kTitleRect, BlitFilter::None);
+    }
+}
+
+void DrawNetScoreFrame(CQorvuSurface* surface, uint32_t score)
+{
+    if (surface != nullptr) {
+        DrawOnlinePicture(surface, GetNetScoreFrameId(score), kNetScoreFrames, kPlateRect, BlitFilter::None);
+    }
+}
+
+void DrawNetUserPlate(CQorvuSurface* surface, const NetUserPlateData* user)
+{
+    if (surface == nullptr || user == nullptr) {
+        return;
+    }
+    FitSurface(surface, kPlateRect);
+    const int rate = GetNetWinRate(user->battles, user->wins, user->otherResults);
+    surface->FillRect(kPlateRect, 0, 0);
+    DrawNetBackgroundPart(user->backgroundPart, surface, 0);
+    DrawNetAvatarPart(user->avatarPart, surface, 0);
+    DrawNetPlatePart(user->platePart, surface, 0);
+    DrawNetTitlePicture(surface, user->score);
+    const char* name = EllipsizeText(user->name != nullptr ? user->name : "", kPlateNameChars);
+    DrawNetUserPlateTexts(name, surface, int(user->battles), int(user->wins), user->rank, rate);
+    DrawNetScoreFrame(surface, user->score);
+}
+
+void DrawNetUserPlateOf(CQorvuSurface* surface, int player)
+{
+    NetUserPlateData user;
+    if (surface != nullptr && GetUiHooks().getNetUserPlateData(player != 0 ? 1 : 0, &user)) {
+        DrawNetUserPlate(surface, &user);
+    }
+}
+
+void DrawNetPartPreview(CQorvuSurface* surface, int partId, int backgroundPartId)
+{
+    if (surface == nullptr) {
+        return;
+    }
+    FitSurface(surface, kPreviewRect);
+    surface->FillRect(kPreviewRect, 0, 0);
+    const CNetParts* part = GetNetPartsTable()->GetNetParts(partId);
+    if (part == nullptr) {
+        return;
+    }
+    switch (part->GetKind()) {
+    case kNetBackgroundPart:
+        DrawNetBackgroundPart(partId, surface, 1);
+        break;
+    case kNetAvatarPart:
+        DrawNetBackgroundPart(backgroundPartId, surface, 1);
+        DrawNetAvatarPart(partId, surface, 1);
+        break;
+    case kNetPlatePart:
+        DrawNetBackgroundPart(backgroundPartId, surface, 1);
+        DrawNetPlatePart(partId, surface, 1);
+        break;
+    default:
+        break;
+    }
 }

@@ -28,6 +28,42 @@ void DrawNetCardInPlace(int cardId, CQorvuSurface* surface, ovgl::IMemoryAllocat
 void DrawNetUserCardInPlace(CQorvuSurface* surface, int userCardIndex, ovgl::IMemoryAllocator* allocator);
 void DrawNetUserCard(CQorvuSurface* surface, int userCardIndex, ovgl::IMemoryAllocator* allocator);
 
+// What a user plate shows of an online user record.
+struct NetUserPlateData {
+    const char* name = nullptr;
+    int32_t platePart = -1;
+    int32_t backgroundPart = -1;
+    int32_t avatarPart = -1;
+    uint32_t score = 0;
+    uint32_t rank = 0;
+    uint32_t battles = 0;
+    uint32_t wins = 0;
+    uint32_t otherResults = 0;
+};
+
+// Online picture categories.
+enum NetPictureCategory : int {
+    kNetAvatarPictures = 0,
+    kNetBackgroundPictures = 1,
+    kNetScoreFrames = 2,
+    kNetPlatePictures = 3,
+    kNetTitlePictures = 4
+};
+enum NetPartKind : int { kNetPlatePart = 1, kNetBackgroundPart = 2, kNetAvatarPart = 3 };
+
+// A user plate of 224 x 312 (the surface is resized to it): background, avatar, plate, title, texts, frame.
+void DrawNetUserPlate(CQorvuSurface* surface, const NetUserPlateData* user);
+// The player's plate (flag non-zero) or the other user's, from the online mode's records.
+void DrawNetUserPlateOf(CQorvuSurface* surface, int player);
+// A 156 x 218 preview of one part; an avatar or plate over the given background part.
+void DrawNetPartPreview(CQorvuSurface* surface, int partId, int backgroundPartId);
+// Each draws only a part of its own kind whose picture the online frame buffer has.
+void DrawNetPlatePart(int partId, CQorvuSurface* surface, int small);
+void DrawNetBackgroundPart(int partId, CQorvuSurface* surface, int small);
+void DrawNetAvatarPart(int partId, CQorvuSurface* surface, int small);
+void DrawNetTitlePicture(CQorvuSurface* surface, uint32_t score);
+void DrawNetScoreFrame(CQorvuSurface* surface, uint32_t score);
+
 // The picture ids a user plate asks the online frame buffer for.
 int GetNetScoreFrameId(uint32_t score);
 int GetNetTitlePictureId(uint32_t score);
