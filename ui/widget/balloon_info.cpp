@@ -475,6 +475,22 @@ void DesignCard(CardPen& pen, const CHouseDesign* design, const CCity* city)
     pen.Panel(Rect{12, 116, 204, 48});
 }
 
+// Kinds 9 and 10: city b with the turns a command (9) or a transport (10) needs from city a.
+void CityPeriodCard(CardPen& pen, const CCity* a, const CCity* b, bool transport)
+{
+    pen.Box(59, 12, 102);
+    pen.Title("実行期間", 59, 12, 80);
+    if (b == nullptr) {
+        return;
+    }
+    pen.Label(b->GetName(), Rect{12, 12, 40, 20});
+    if (a != nullptr) {
+        const int turns =
+            transport ? GetTransportTurns(b->GetIndex(), a->GetIndex()) : GetCommandTurns(a->GetIndex(), b->GetIndex());
+        pen.Number(kValueStyle, turns, Rect{141, 12, 20, 20});
+    }
+}
+
 } // namespace
 
 CBalloonInfo::CBalloonInfo() = default;
@@ -611,6 +627,10 @@ void CBalloonInfo::DrawCard(Size)
         break;
     case kBalloonCityName:
         CityNameCard(pen, AsCity(m_data[0]), Rect{189, 10, 48, 24}, BlitOp::Blend);
+        break;
+    case kBalloonCityPeriodA:
+    case kBalloonCityPeriodB:
+        CityPeriodCard(pen, AsCity(m_data[0]), AsCity(m_data[1]), m_kind == kBalloonCityPeriodB);
         break;
     case kBalloonCityGarrison:
         CityGarrisonCard(pen, AsCity(m_data[0]));
