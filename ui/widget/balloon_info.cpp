@@ -491,6 +491,46 @@ void CityPeriodCard(CardPen& pen, const CCity* a, const CCity* b, bool transport
     }
 }
 
+// Kinds 3 and 4: loyalty with command troops (3) or with salary (4), the abilities below.
+void PersonStandingCard(CardPen& pen, const CPerson* person, bool salary)
+{
+    pen.Separator(12, 27, 312);
+    const int xs[4] = {12, 92, 172, 252};
+    for (int x : xs) {
+        pen.Box(x, 62, 72);
+    }
+    if (salary) {
+        pen.Box(12, 38, 72);
+        pen.Box(92, 38, 72);
+        pen.Box(172, 38, 82);
+        pen.Title("忠誠", 12, 38);
+        pen.Title("名品", 92, 38);
+        pen.Title("俸禄", 172, 38);
+    } else {
+        pen.Box(12, 38, 122);
+        pen.Box(147, 38, 72);
+        pen.Box(232, 38, 92);
+        pen.Title("官爵", 12, 38);
+        pen.Title("忠誠", 147, 38);
+        pen.Label("指揮", Rect{232, 38, 40, 20}, 2);
+    }
+    AbilityRow(pen, person, xs, 42, 62);
+    if (person == nullptr) {
+        return;
+    }
+    pen.Label(person->GetFullName(), Rect{12, 10, 80, 20});
+    if (salary) {
+        pen.Number(kValueStyle, person->GetLoyalty(), Rect{54, 38, 30, 20});
+        int amount = 0;
+        if (person->GetSalary(&amount)) {
+            pen.Number(kValueStyle, amount, Rect{214, 38, 40, 20});
+        }
+    } else {
+        pen.Number(kValueStyle, person->GetLoyalty(), Rect{189, 38, 30, 20});
+        pen.Number(kValueStyle, person->GetMaxCommandTroops(), Rect{274, 38, 50, 20});
+    }
+}
+
 } // namespace
 
 CBalloonInfo::CBalloonInfo() = default;
@@ -609,6 +649,10 @@ void CBalloonInfo::DrawCard(Size)
     case kBalloonPersonTravel:
         PersonCard(pen, AsPerson(m_data[0]), 85);
         TravelCard(pen, AsPerson(m_data[0]), AsCity(m_data[1]));
+        break;
+    case kBalloonPersonRank:
+    case kBalloonPersonSalary:
+        PersonStandingCard(pen, AsPerson(m_data[0]), m_kind == kBalloonPersonSalary);
         break;
     case kBalloonPersonTransport:
         TransportCard(pen, AsPerson(m_data[0]));
