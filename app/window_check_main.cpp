@@ -17,11 +17,15 @@
 // Expected: "speaker N", a click anywhere: "asking", a click on the ring (yes): "answer 1", a click
 // on the lower caption: "choice 1", then for the dialog "hover ok", "press ok", "release ok",
 // "click" and "modal result 1".
+//
+// "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
+// from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
+#include <string_view>
 
 #include "app/engine_wiring.h"
 #include "blit/surface.h"
@@ -33,9 +37,14 @@
 #include "platform/main_window.h"
 #include "platform/startup.h"
 #include "ui/message/message_request.h"
+#include "ui/draw/button_images.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
 #include "ui/view/dialog.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/abacus_input.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
@@ -217,7 +226,57 @@ void RunMessageCheck()
     std::fflush(stdout);
 }
 
-// The game's own start-up, with the game replaced by the message check and the dialog.
+// The balloon beside a help button and the keypad of a number field, for a look at both.
+void RunWidgetCheck()
+{
+    ovgl::IMemoryAllocator* allocator = ovgl::GetRootAllocator();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        std::printf("no display\n");
+        return;
+    }
+    CreateBalloonTooltip(GetBalloonHolder(), allocator);
+    LoadImageSet(83); // the dialogs' buttons, as a dialog holds them
+    const int w = display->GetScreenWidth();
+    const int h = display->GetScreenHeight();
+    CView screen(Rect{0, 0, w, h}, 100, nullptr, allocator);
+    CQorvuBalloonButton help;
+    PlaceView(&help, allocator, 0x501, 200, &screen, Rect{w / 2 - 200, h / 2 - 24, 48, 48});
+    ApplyButtonImageSet(825, &help);
+    help.SetBalloonText("兵糧を運ぶ");
+    screen.AddChild(&help);
+    CAbacusInput number;
+    number.Create(0x502, 200, Rect{w / 2 - 120, h / 2 - 160, 160, 40}, &screen, allocator);
+    number.ApplyLook();
+    number.SetRange(0, 1200, 99999);
+    SetNumberInputValue(&number, 1200);
+    number.Refresh();
+    help.Refresh();
+    screen.AddChild(&number);
+    screen.AttachSprites();
+    display->SetInputRoot(&screen);
+    ShowBalloonTooltip(help.GetAbsoluteRect(), 0, 0, kBalloonAbove, help.m_balloonText);
+    if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+        std::printf("balloon at %d,%d size %dx%d\n", balloon->m_x, balloon->m_y, balloon->m_w, balloon->m_h);
+    }
+    const Rect n = number.GetAbsoluteRect();
+    std::printf("number field at %d,%d size %dx%d\n", n.x, n.y, n.w, n.h);
+    std::fflush(stdout);
+    int32_t value = 0;
+    const int accepted = number.Open(&value, allocator);
+    std::printf("number input %s %d\n", accepted != 0 ? "accepted" : "cancelled", int(value));
+    std::fflush(stdout);
+    display->SetInputRoot(nullptr);
+    screen.DetachSprites();
+    screen.RemoveChild(&help);
+    screen.RemoveChild(&number);
+    FreeBalloonTooltip(GetBalloonHolder());
+    ReleaseImageSet(83);
+}
+
+bool s_widgetMode = false;
+
+// The game's own start-up, with the game replaced by the message check and the dialog (or the widgets).
 class CCheckStartup final : public IEngineStartup {
 public:
     explicit CCheckStartup(IEngineStartup* game) : m_game(game) {}
@@ -251,6 +310,10 @@ public:
     void PreloadStartResources() override { m_game->PreloadStartResources(); }
     void RunGame() override
     {
+        if (s_widgetMode) {
+            RunWidgetCheck();
+            return;
+        }
         host::Rect client;
         host::GetClientRect(GetMainWindow(), &client);
         std::printf("window client %dx%d\n", client.Width(), client.Height());
@@ -277,8 +340,9 @@ private:
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

@@ -132,6 +132,8 @@ void OnNativeExposed(Window& window);
 void OnNativeMoved(Window& window, int clientX, int clientY);
 // Composition text and result (UTF-8) from the input method.
 void SetImeText(uint32_t which, const std::string& sjis);
+// The conversion mode set by the game (SetImeConversionStatus).
+uint32_t ImeConversionInForce();
 
 // Windows in creation order (dead ones included).
 std::vector<std::unique_ptr<Window>>& Windows();

@@ -9,5 +9,8 @@ namespace host::detail {
 std::string SjisToUtf8(const std::string& sjis);
 // false when some character has no Shift-JIS form.
 bool Utf8ToSjis(const std::string& utf8, std::string* out);
+// Katakana for the input method's katakana modes: hiragana become katakana, and without the full-shape
+// bit the katakana become half-width ones (a voiced one as its letter and the mark).
+std::string ToImeKatakana(const std::string& utf8, bool fullShape);
 
 } // namespace host::detail

@@ -345,11 +345,37 @@ void OnKey(Window& window, int vk, bool down, bool repeat)
     QueueTranslated(KeyTarget(window), message, uintptr_t(generic), intptr_t(l), 0);
 }
 
+namespace {
+
+// What the game's conversion mode makes of the desktop's text.
+std::string ConvertedText(const char* utf8)
+{
+    const uint32_t conversion = ImeConversionInForce();
+    std::string text = utf8 != nullptr ? utf8 : "";
+    if ((conversion & IME_CMODE_KATAKANA) != 0) {
+        text = ToImeKatakana(text, (conversion & IME_CMODE_FULLSHAPE) != 0);
+    }
+    return text;
+}
+
+bool NoConversion()
+{
+    return (ImeConversionInForce() & IME_CMODE_NOCONVERSION) != 0;
+}
+
+} // namespace
+
 void OnTextEditing(Window& window, const char* utf8)
 {
     Window* w = KeyTarget(window);
     std::string sjis;
-    if (!Utf8ToSjis(utf8 != nullptr ? utf8 : "", &sjis)) {
+    // Without conversion nothing is composed: a composition the desktop still shows never arrives.
+    if (NoConversion() && s_composing) {
+        utf8 = "";
+    } else if (NoConversion()) {
+        return;
+    }
+    if (!Utf8ToSjis(ConvertedText(utf8), &sjis)) {
         sjis.assign(1, '?');
     }
     if (sjis.empty()) {
@@ -372,8 +398,20 @@ void OnTextInput(Window& window, const char* utf8)
 {
     Window* w = KeyTarget(window);
     std::string sjis;
-    if (utf8 == nullptr || !Utf8ToSjis(utf8, &sjis)) {
+    if (utf8 == nullptr || !Utf8ToSjis(ConvertedText(utf8), &sjis)) {
         return; // a character the system's texts cannot hold
+    }
+    if (NoConversion()) {
+        // Only what a keyboard types directly: a password field never receives composed characters.
+        std::string single;
+        for (size_t i = 0; i < sjis.size(); ++i) {
+            if (IsSjisLeadByte(uint8_t(sjis[i]))) {
+                ++i;
+            } else {
+                single.push_back(sjis[i]);
+            }
+        }
+        sjis = single;
     }
     if (s_composing) {
         s_composing = false;

@@ -41,6 +41,10 @@ bool SameName(const std::string& a, const char* b)
 }
 
 bool s_imeOpen = false;
+constexpr uint32_t kStartConversion = IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN;
+constexpr uint32_t kStartSentence = IME_SMODE_PHRASEPREDICT;
+uint32_t s_imeConversion = kStartConversion;
+uint32_t s_imeSentence = kStartSentence;
 std::string s_imeComposition, s_imeResult;
 
 bool Live(const Window* w)
@@ -256,6 +260,8 @@ void ResetWindows()
     s_currentCursor = nullptr;
     s_cursorCount = 0;
     s_imeOpen = false;
+    s_imeConversion = kStartConversion;
+    s_imeSentence = kStartSentence;
     s_imeComposition.clear();
     s_imeResult.clear();
 }
@@ -839,6 +845,35 @@ void SetImeCandidateRect(WindowHandle window, const Rect& client)
     if (Live(window)) {
         GetBackend().SetTextInputRect(*window, client);
     }
+}
+
+bool GetImeConversionStatus(WindowHandle window, uint32_t* conversion, uint32_t* sentence)
+{
+    if (!Live(window)) {
+        return false;
+    }
+    if (conversion != nullptr) {
+        *conversion = s_imeConversion;
+    }
+    if (sentence != nullptr) {
+        *sentence = s_imeSentence;
+    }
+    return true;
+}
+
+bool SetImeConversionStatus(WindowHandle window, uint32_t conversion, uint32_t sentence)
+{
+    if (!Live(window)) {
+        return false;
+    }
+    s_imeConversion = conversion;
+    s_imeSentence = sentence;
+    return true;
+}
+
+uint32_t detail::ImeConversionInForce()
+{
+    return s_imeConversion;
 }
 
 int GetImeCompositionString(uint32_t which, char* out, int size)

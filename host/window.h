@@ -164,4 +164,17 @@ void SetImeOpen(WindowHandle window, bool open);
 void SetImeCandidateRect(WindowHandle window, const Rect& client);
 int GetImeCompositionString(uint32_t which, char* out, int size);
 
+// The input method's conversion and sentence modes (IME_CMODE_* / IME_SMODE_*). The desktop's input
+// method keeps its own modes; the host applies these to what it hands over: the katakana modes turn
+// kana into katakana (half-width without the full-shape bit), and no conversion passes only single-byte
+// characters and no composition. Native, full-shape and roman input with the plural-clause sentence
+// mode at start.
+constexpr uint32_t IME_CMODE_ALPHANUMERIC = 0x0000, IME_CMODE_NATIVE = 0x0001, IME_CMODE_KATAKANA = 0x0002,
+                   IME_CMODE_FULLSHAPE = 0x0008, IME_CMODE_ROMAN = 0x0010, IME_CMODE_NOCONVERSION = 0x0100;
+constexpr uint32_t IME_SMODE_NONE = 0x0000, IME_SMODE_PLAURALCLAUSE = 0x0001, IME_SMODE_SINGLECONVERT = 0x0002,
+                   IME_SMODE_AUTOMATIC = 0x0004, IME_SMODE_PHRASEPREDICT = 0x0008;
+bool GetImeConversionStatus(WindowHandle window, uint32_t* conversion, uint32_t* sentence);
+// false for a dead window.
+bool SetImeConversionStatus(WindowHandle window, uint32_t conversion, uint32_t sentence);
+
 } // namespace host

@@ -5,7 +5,9 @@
 #include "blit/rect.h"
 
 class CQorvuSprite;
+class CQorvuSurface;
 struct InputMessage;
+struct NetUserPlateData;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -48,6 +50,13 @@ struct UiHooks {
     // The help browser on a topic, over the calling dialog.
     void (*openHelpDialog)(int topic, CView* owner, int backgroundKind,
                            ovgl::IMemoryAllocator* allocator) = [](int, CView*, int, ovgl::IMemoryAllocator*) {};
+    // The online frame buffer for the user plates: a picture by id and category with its rectangle in
+    // *rect (null when it has none), and its return; the player's (1) or the other user's (0) record.
+    CQorvuSurface* (*takeOnlinePicture)(int pictureId, int category, Rect* rect) = [](int, int, Rect*) {
+        return static_cast<CQorvuSurface*>(nullptr);
+    };
+    void (*giveBackOnlinePicture)(int pictureId, int category) = [](int, int) {};
+    bool (*getNetUserPlateData)(int player, NetUserPlateData* out) = [](int, NetUserPlateData*) { return false; };
 };
 UiHooks& GetUiHooks();
 void ResetUiHooks(); // tests

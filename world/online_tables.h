@@ -66,6 +66,11 @@ public:
 class CNetParts : public CObject {
 public:
     int GetTypeId() const override { return 49; }
+    // The part id (word 0), which is also the id of its picture; the kind (1 plate, 2 background,
+    // 3 avatar) and category bytes.
+    int GetPictureId() const { return R().U16(0); }
+    int GetKind() const { return R().Byte(37); }
+    int GetCategory() const { return R().Byte(38); }
 };
 class CNetPartsElement : public COnlineTable<CNetParts, 1000, 41> {
 public:

@@ -18,6 +18,7 @@ public:
     int GetOutputBonus(int type) const { return unsigned(type) <= 5u ? R().SignedWord(6 + type) : 0; }
     void SetOutputBonus(int type, int percent) { R().SetWord(6 + ClampRange(type, 0, 5), uint32_t(percent)); }
     void SetNumber(int n) { R().SetBits(0, 0, 4, uint32_t(ClampRange(n, 0, 4))); }
+    const char* GetName() const { return R().Text(4); }
     void SetName(const char* text) { R().SetText(4, 20, text); }
     void SetDescription(const char* text) { R().SetText(48, 80, text); }
     // For type 3 a scratch string with balance parameter 369 in its placeholder.
@@ -65,6 +66,7 @@ public:
     int GetCost() const { return R().Signed(17, 0, 17); }
     bool IsFlagged() const { return R().Bits(22, 8, 1) != 0; }
     void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 127))); }
+    const char* GetName() const { return R().Text(4); }
     void SetName(const char* text) { R().SetText(4, 9, text); }
     void SetNameReading(const char* text) { R().SetText(13, 10, text); }
     void SetDescription(const char* text) { R().SetText(23, 45, text); }
@@ -105,6 +107,7 @@ public:
     int GetCityIndex() const { return R().Signed(10, 12, 7); }
     int GetState() const { return int(R().Bits(10, 19, 3)); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 299))); }
+    const char* GetName() const { return R().Text(4); }
     void SetName(const char* text) { R().SetText(4, 13, text); }
     void SetNameReading(const char* text) { R().SetText(17, 15, text); }
     void SetKind(int kind) { R().SetBits(8, 0, 6, uint32_t(ClampRange(kind, 0, 63))); }

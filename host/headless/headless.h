@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ void PushKey(int vk, bool down, uint32_t atTime = 0, bool repeat = false);
 // composition being edited ("" ends it).
 void PushText(const char* utf8, uint32_t atTime = 0);
 void PushTextEditing(const char* utf8, uint32_t atTime = 0);
+// A word typed through the input method: the composition as it grows, then the chosen result.
+void PushComposedText(std::initializer_list<const char*> editing, const char* result, uint32_t atTime = 0);
 // A finger (any id) landing, moving or lifting at a client point.
 void PushTouch(uint32_t fingerId, TouchPhase phase, int x, int y, uint32_t atTime = 0);
 // The older form: the physical button of a button message (WM_LBUTTONDOWN is the left button), or

@@ -425,6 +425,14 @@ void PushTextEditing(const char* utf8, uint32_t atTime)
     S().input.push_back(e);
 }
 
+void PushComposedText(std::initializer_list<const char*> editing, const char* result, uint32_t atTime)
+{
+    for (const char* step : editing) {
+        PushTextEditing(step, atTime);
+    }
+    PushText(result, atTime);
+}
+
 void PushTouch(uint32_t fingerId, TouchPhase phase, int x, int y, uint32_t atTime)
 {
     ScriptedInput e = Device(ScriptedInput::Kind::kTouch, atTime);

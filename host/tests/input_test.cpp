@@ -406,6 +406,43 @@ TEST_F(InputTest, TextComesAsCharactersAndCompositions)
     EXPECT_EQ(host::GetImeCompositionString(GCS_RESULTSTR, text, sizeof(text)), 2);
 }
 
+TEST_F(InputTest, TheConversionModeShapesWhatTheDesktopTypes)
+{
+    struct Case {
+        uint32_t conversion;
+        const char* typed; // UTF-8
+        std::vector<uint32_t> chars;
+    };
+    const Case cases[] = {
+        // Katakana, full shape: が becomes ガ (0x834B).
+        {host::IME_CMODE_NATIVE | host::IME_CMODE_KATAKANA | host::IME_CMODE_FULLSHAPE, "\xe3\x81\x8c", {0x834B}},
+        // Half width: ガ becomes the kana and its mark, ｶﾞ.
+        {host::IME_CMODE_NATIVE | host::IME_CMODE_KATAKANA, "\xe3\x81\x8c", {0xB6, 0xDE}},
+        // No conversion: only what the keyboard types directly.
+        {host::IME_CMODE_NOCONVERSION,
+         "a\xe8\x9a\x8a"
+         "b",
+         {'a', 'b'}},
+    };
+    host::WindowHandle w = Make();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(host::SetImeConversionStatus(w, c.conversion, 0));
+        host::headless::PushText(c.typed);
+        Drain();
+        std::vector<uint32_t> chars;
+        for (const auto& m : s_seen) {
+            if (m.message == WM_IME_CHAR || m.message == WM_CHAR) {
+                chars.push_back(uint32_t(m.wParam));
+            }
+        }
+        if (!chars.empty() && c.chars.size() == 1) {
+            chars.resize(1); // the WM_IME_CHAR; DefWindowProc's two bytes follow
+        }
+        EXPECT_EQ(chars, c.chars) << c.conversion;
+        s_seen.clear();
+    }
+}
+
 TEST_F(InputTest, AClippedCursorStaysInItsRectangle)
 {
     Make();

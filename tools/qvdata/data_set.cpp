@@ -190,7 +190,10 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!WriteFileBytes((dir / "DATA" / "KAODATA.QVU").string(), faces.presence, error)) {
         return false;
     }
-    std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
+    std::map<int, std::vector<uint8_t>> compressed;
+    if (!MakeImageSets(world, compressed, error)) {
+        return false;
+    }
     MakeEffectResources(stored, compressed);
     MakeRawPictureResources(compressed);
     if (!WritePacks(dir, stored, compressed, error)) {

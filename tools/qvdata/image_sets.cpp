@@ -324,8 +324,20 @@ Gt4vImage DrawMarkedButton(int w, int h, const ButtonLook& look, ButtonMark mark
     return image;
 }
 
+// The pictures by global index. Two drawings of one index would leave whichever came first, so a
+// second one is kept aside and fails the build.
+struct DrawnPictures : std::map<int, Gt4vImage> {
+    std::vector<int> twice;
+    void emplace(int index, Gt4vImage image)
+    {
+        if (!std::map<int, Gt4vImage>::emplace(index, std::move(image)).second) {
+            twice.push_back(index);
+        }
+    }
+};
+
 // The nine pieces of the plate frame behind text buttons, 8 x 8 each: corners, edges and the middle.
-void DrawPlateFramePieces(std::map<int, Gt4vImage>& drawn, int first)
+void DrawPlateFramePieces(DrawnPictures& drawn, int first)
 {
     constexpr int kPiece = 8;
     for (int row = 0; row < 3; ++row) {
@@ -350,7 +362,7 @@ void DrawPlateFramePieces(std::map<int, Gt4vImage>& drawn, int first)
 }
 
 // A text button's state frame over the plate: left end, stretched middle, right end (a row of three).
-void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour, int kHeight = 32,
+void DrawTextButtonFrame(DrawnPictures& drawn, int first, uint32_t colour, int kHeight = 32,
                          uint32_t fillAlpha = 0x40)
 {
     for (int k = 0; k < 3; ++k) {
@@ -367,7 +379,7 @@ void DrawTextButtonFrame(std::map<int, Gt4vImage>& drawn, int first, uint32_t co
 
 // The nine pieces of the popup menu's frame, 12 x 12 each: a dark outline, a gilt rim and a dark
 // panel, the middle piece all panel.
-void DrawMenuFramePieces(std::map<int, Gt4vImage>& drawn, int first)
+void DrawMenuFramePieces(DrawnPictures& drawn, int first)
 {
     constexpr int kPiece = 12;
     constexpr uint32_t kPanel = 0xF0281C12;
@@ -402,6 +414,88 @@ void DrawMenuFramePieces(std::map<int, Gt4vImage>& drawn, int first)
     }
 }
 
+// A nine-piece frame, 8 x 8 pieces: a rim of light above and left, dark below and right, around a
+// ground of the given colour (its alpha is the frame's see-through).
+void DrawFramePieces(DrawnPictures& drawn, int first, uint32_t ground, uint32_t light, uint32_t dark)
+{
+    constexpr int kPiece = 8;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Gt4vImage piece(kPiece, kPiece, ground);
+            for (int y = 0; y < kPiece; ++y) {
+                for (int x = 0; x < kPiece; ++x) {
+                    const bool outer = (row == 0 && y == 0) || (row == 2 && y == kPiece - 1) || (col == 0 && x == 0) ||
+                                       (col == 2 && x == kPiece - 1);
+                    const bool top = (row == 0 && y == 1) || (col == 0 && x == 1);
+                    const bool bottom = (row == 2 && y == kPiece - 2) || (col == 2 && x == kPiece - 2);
+                    if (outer) {
+                        piece.At(x, y) = 0xFF140C06;
+                    } else if (top) {
+                        piece.At(x, y) = light;
+                    } else if (bottom) {
+                        piece.At(x, y) = dark;
+                    }
+                }
+            }
+            drawn.emplace(first + row * 3 + col, std::move(piece));
+        }
+    }
+}
+
+// A three-piece bar of the given height: rounded ends and a middle that repeats.
+void DrawBarPieces(DrawnPictures& drawn, int first, int h, uint32_t ground, uint32_t rim)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int w = k == 1 ? 8 : 6;
+        Gt4vImage piece(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool edge = y == 0 || y == h - 1 || (k == 0 && x == 0) || (k == 2 && x == w - 1);
+                const bool corner =
+                    (k == 0 && x == 0 && (y == 0 || y == h - 1)) || (k == 2 && x == w - 1 && (y == 0 || y == h - 1));
+                piece.At(x, y) = corner ? 0 : (edge ? rim : ground);
+            }
+        }
+        drawn.emplace(first + k, std::move(piece));
+    }
+}
+
+// A round mark of size x size: a ring, filled in the middle when chosen.
+Gt4vImage DrawChoiceMark(int size, bool chosen)
+{
+    Gt4vImage image(size, size);
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d <= c - 0.5 && d >= c - 2.5) {
+                image.At(x, y) = 0xFFE8D8B0;
+            } else if (d < c - 2.5) {
+                image.At(x, y) = chosen && d < c - 4.5 ? 0xFFE04030 : 0xFF2A1E14;
+            }
+        }
+    }
+    return image;
+}
+
+// A small icon button: the plate with a bar (switch) or a cross (cancel) in the look's mark colour.
+Gt4vImage DrawIconButton(const ButtonLook& look, bool cross, int shift)
+{
+    Gt4vImage image = DrawPlate(28, 28, look.face, look.light, look.dark);
+    for (int d = -6; d <= 6; ++d) {
+        for (int t = -1; t <= 1; ++t) {
+            if (cross) {
+                image.At(14 + d + shift, 14 + d + t + shift) = look.mark;
+                image.At(14 + d + shift, 14 - d + t + shift) = look.mark;
+            } else {
+                image.At(14 + d + shift, 10 + t + shift) = look.mark;
+                image.At(14 + d + shift, 18 + t + shift) = look.mark;
+            }
+        }
+    }
+    return image;
+}
+
 // A scroll arrow, 16 x 16: the plate with a triangle pointing up (0), down (1), left (2) or right (3).
 Gt4vImage DrawScrollArrow(const ButtonLook& look, int direction)
 {
@@ -419,7 +513,7 @@ Gt4vImage DrawScrollArrow(const ButtonLook& look, int direction)
 }
 
 // The three pieces of a scroll track or thumb, 16 across the bar: first cap, middle, last cap.
-void DrawScrollPieces(std::map<int, Gt4vImage>& drawn, int first, bool vertical, uint32_t face, uint32_t rim)
+void DrawScrollPieces(DrawnPictures& drawn, int first, bool vertical, uint32_t face, uint32_t rim)
 {
     for (int k = 0; k < 3; ++k) {
         const int w = vertical ? 16 : (k == 1 ? 8 : 4);
@@ -439,7 +533,7 @@ void DrawScrollPieces(std::map<int, Gt4vImage>& drawn, int first, bool vertical,
 }
 
 // The nine pieces of the list row highlight, 8 x 8 each: a rim of the colour around a clear middle.
-void DrawHighlightPieces(std::map<int, Gt4vImage>& drawn, int first, uint32_t colour)
+void DrawHighlightPieces(DrawnPictures& drawn, int first, uint32_t colour)
 {
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
@@ -463,7 +557,7 @@ void DrawHighlightPieces(std::map<int, Gt4vImage>& drawn, int first, uint32_t co
 // The message window: its frame (a dark lacquered panel with a gold rim and the name plate), the
 // waiting cursor's four cells (a bobbing arrow), the fast-forward button's four looks (normal,
 // hover, on, on and hover) and the frames of its two choice buttons (four states of three pieces).
-void DrawMessageWindowPictures(std::map<int, Gt4vImage>& drawn)
+void DrawMessageWindowPictures(DrawnPictures& drawn)
 {
     constexpr int kW = 972;
     constexpr int kH = 212;
@@ -621,9 +715,9 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
 
 } // namespace
 
-std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
+bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error)
 {
-    std::map<int, Gt4vImage> drawn; // by global index
+    DrawnPictures drawn;
     drawn.emplace(kImageCityMap, DrawCityMap(world));
     drawn.emplace(kImageDotSheet, DrawOval(8, 8, 0xFFFFFF, 255));
     drawn.emplace(kImageCityHover, DrawRing(16, 6.5, 0xFFFFF6D0));
@@ -702,7 +796,44 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
 
-    std::map<int, std::vector<uint8_t>> archives;
+    // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker styles; the number and
+    // text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
+    DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);
+    DrawBarPieces(drawn, kImageBalloonBox, 20, 0xC0504030, 0xFF806040);
+    DrawFramePieces(drawn, kImageBalloonPanel, 0xA0181008, 0xFF604830, 0xFF0C0804);
+    const uint32_t markGrounds[11] = {0xFF704828, 0xFF305070, 0xFF307040, 0xFF705030, 0xFF603070, 0xFF306868,
+                                      0xFF806020, 0xFF505050, 0xFF702838, 0xFFB0A890, 0xFF8A6A30};
+    for (int style = 0; style < 11; ++style) {
+        DrawFramePieces(drawn, kImageFirstMarkStyle + 9 * style, markGrounds[style], 0xFFE0D0A8, 0xFF201408);
+    }
+    DrawFramePieces(drawn, kImageInputFrame, 0xFF1C140C, 0xFF3A2A1A, 0xFFA08058);
+    drawn.emplace(kImageNumberInputMarker, DrawOval(16, 24, 0xE0C080, 255));
+    drawn.emplace(kImageTextInputMarker, DrawOval(16, 24, 0x90B0E0, 255));
+    DrawFramePieces(drawn, kImageWindowFrame, 0xF0382818, 0xFFB09060, 0xFF1A120C);
+    DrawFramePieces(drawn, kImageValueBox, 0xFF0C0806, 0xFF3A2A1A, 0xFF806040);
+    DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
+    DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
+    DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);
+    DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);
+    drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));
+    drawn.emplace(kImageRadioChosen, DrawChoiceMark(20, true));
+    drawn.emplace(kImageRadioLeftCorner, DrawOval(24, 24, 0xC0A070, 200));
+    drawn.emplace(kImageRadioRightCorner, DrawOval(24, 24, 0xC0A070, 200));
+    for (int k = 0; k < 4; ++k) {
+        const int shift = k == 2 ? 1 : 0;
+        drawn.emplace(kImagePlatedAccept + k,
+                      DrawPlate(62, 78, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark));
+        drawn.emplace(kImageCloseButton + k, DrawIconButton(kButtonLooks[k], true, shift));
+        if (k < 3) {
+            drawn.emplace(kImageSwitchToKeypad + k, DrawIconButton(kButtonLooks[k], false, shift));
+            drawn.emplace(kImageSwitchToSlider + k, DrawIconButton(kButtonLooks[k], false, shift));
+        }
+    }
+
+    if (!drawn.twice.empty()) {
+        error = "image sets: picture " + std::to_string(drawn.twice.front()) + " is drawn twice";
+        return false;
+    }
     for (const ImageSetRow& set : kImageSets) {
         std::map<int, Gt4vImage> pictures;
         for (const auto& [index, image] : drawn) {
@@ -714,7 +845,7 @@ std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world)
         const Gt4vImage sheet = PackSheet(pictures, placed);
         archives[set.resourceId] = MakeArchive(set, placed, sheet);
     }
-    return archives;
+    return true;
 }
 
 } // namespace qvtool

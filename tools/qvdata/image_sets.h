@@ -20,7 +20,7 @@ using ::ImageSetRow;
 inline const ImageSetRow (&kImageSets)[kImageSetCount] = kImageSetTable;
 
 // Archive bytes by resource id (before compression: the image-set reader decompresses them).
-std::map<int, std::vector<uint8_t>> MakeImageSets(const WorldSources& world);
+bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error);
 
 // Global image indices of the pictures drawn here.
 constexpr int kImageCityMap = 118;
@@ -40,7 +40,7 @@ constexpr int kImageLoadingBandGlow = 1324;
 constexpr int kImagePlateFrameFirst = 783;
 constexpr int kImageTextButtonFrames = 350;
 constexpr int kImageMenuRowFrames = 362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
-constexpr int kImageMenuFrame = 774;     // nine frame pieces of the popup menu
+constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
 constexpr int kImageHelpButton = 825;
@@ -72,5 +72,33 @@ constexpr int kImageSliderThumb = 904;
 constexpr int kImageSliderTrack = 756;         // three pieces in a row
 constexpr int kImageRowHighlight = 455;        // nine frame pieces
 constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
+// The balloon: frame and panel (nine pieces), separator and label box (three).
+constexpr int kImageBalloonSeparator = 675;
+constexpr int kImageBalloonBox = 1162;
+constexpr int kImageBalloonPanel = 642;
+// The eleven marker styles, nine pieces each.
+constexpr int kImageFirstMarkStyle = 497;
+// Number and text fields: the field frame and their markers.
+constexpr int kImageInputFrame = 619;
+constexpr int kImageNumberInputMarker = 892;
+constexpr int kImageTextInputMarker = 995;
+// The keypad and slider windows: frame, value box, track.
+constexpr int kImageWindowFrame = 690;
+constexpr int kImageValueBox = 726;
+constexpr int kImageNumberTrack = 636;
+// The pull-down list: frame and the hovered and pressed row bars.
+constexpr int kImagePullDownFrame = 759;
+constexpr int kImagePullDownHover = 768;
+constexpr int kImagePullDownDown = 771;
+// Radio buttons: the two marks and the two corners.
+constexpr int kImageRadioUnchosen = 1218;
+constexpr int kImageRadioChosen = 1219;
+constexpr int kImageRadioRightCorner = 1272;
+constexpr int kImageRadioLeftCorner = 1273;
+// Keypad keys: the wide text-button frames, the accept plate, and the small icon buttons.
+constexpr int kImagePlatedAccept = 882;
+constexpr int kImageSwitchToSlider = 889; // three looks
+constexpr int kImageSwitchToKeypad = 886; // three looks
+constexpr int kImageCloseButton = 996;    // four looks
 
 } // namespace qvtool

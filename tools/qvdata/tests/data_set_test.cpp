@@ -216,7 +216,9 @@ TEST_F(DataSetTest, ImageSetsDecompressWithTheGamesDecoder)
     WorldSources world;
     SourceError sourceError;
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
-    const auto sets = MakeImageSets(world);
+    std::map<int, std::vector<uint8_t>> sets;
+    std::string drawError;
+    ASSERT_TRUE(MakeImageSets(world, sets, drawError)) << drawError;
     for (int id : {kImageSets[0].resourceId, kImageSets[88].resourceId}) {
         int pack = -1;
         int index = -1;

@@ -62,7 +62,8 @@ protected:
     {
         SourceError error;
         ASSERT_TRUE(LoadWorldSources(SourceDir(), s_world, error)) << error.Text();
-        s_sets = MakeImageSets(s_world);
+        std::string drawError;
+        ASSERT_TRUE(MakeImageSets(s_world, s_sets, drawError)) << drawError;
     }
 
     static const std::array<uint32_t, 5>& RectOf(const SetView& v, const ImageSetRow& set, int index)
