@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "battle/sim/battle_math.h"
-#include "battle/sim/btl_focusable_obj.h"
+#include "battle/sim/map/map_objects.h"
 
 // A side's headquarters as the units meet it: a square they strike and stand on.
 class CBattleHeadquartersPost : public IBtlFocusableObj {

@@ -13,6 +13,20 @@ int CountBits(uint32_t word)
     return n;
 }
 
+// VectorLength, MaxInt and MinInt are declared with the battle coordinates; their definitions
+// live here until the coordinates' own source holds them.
+int MaxInt(int a, int b)
+{
+    return a > b ? a : b;
+}
+
+int MinInt(int a, int b)
+{
+    return a < b ? a : b;
+}
+
+// Without 64-bit or floating-point arithmetic in the sum: both components are halved while
+// either is above 32,766, then IntSqrt of the sum of squares is shifted back by the halvings.
 int32_t VectorLength(BattlePoint v)
 {
     // Magnitudes in 64 bits so INT_MIN has one.

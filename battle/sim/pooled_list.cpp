@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "battle/sim/btl_focusable_obj.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_formation.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"

@@ -5,7 +5,7 @@
 
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_setup.h"
-#include "battle/sim/btl_focusable_obj.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
 
 namespace ovgl {
@@ -13,7 +13,6 @@ class IMemoryAllocator;
 }
 class BattleOrderQueue;
 
-constexpr int kBattleUnitSlots = 32;
 constexpr int kFormationRows = 17;
 constexpr int kFormationColumns = 17;
 constexpr int kTacticEffectSlots = 8;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/btl_focusable_obj.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/tests/battle_fixture.h"
 
 namespace {

@@ -1,0 +1,3 @@
+#include "battle/sim/map/battle_coords.h"
+
+#include <gtest/gtest.h>
