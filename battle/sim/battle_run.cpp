@@ -388,7 +388,9 @@ int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended
 int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag)
 {
     static constexpr int kNoPlans[2] = {-1, -1};
-    return RunInvasionBattle(armyIds, settings != nullptr ? settings : kNoPlans, modeFlag == 1 ? 0 : 1);
+    // Battle mode 1 asks for the result only: the battle runs without display.
+    RunInvasionBattle(armyIds, settings != nullptr ? settings : kNoPlans, modeFlag == 1 ? 1 : 0);
+    return GetBattleTallies().gameAbandoned != 0 ? 1 : 0;
 }
 
 int RunSampleBattle(int inOnlineMode)

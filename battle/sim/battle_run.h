@@ -39,7 +39,8 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
                   int unattended, int playerSide);
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended);
 int RunSampleBattle(int inOnlineMode);
-// The game flow's call: armies 0-9 attack, 10-19 defend; settings are the sides' secret plans.
+// The game flow's call: armies 0-9 attack, 10-19 defend; settings are the sides' secret plans;
+// mode flag 1 (result only) runs it without display. 1 when the player left for the title.
 int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag);
 
 // Fills the setup of an army battle (no run): 0 when an array is missing.
