@@ -1,10 +1,13 @@
 #include "battle/sim/replay_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_setup.h"
+#include "game/game_paths.h"
 #include "host/bytes.h"
+#include "platform/err_log_file.h"
 #include "platform/file.h"
 #include "platform/ring_string_buffer.h"
 
@@ -49,9 +52,14 @@ void WriteReplay(int index, const BattleSetup& setup, const BattleOrderQueue* de
     }
     const std::vector<uint8_t> bytes = BuildReplayBytes(setup, delayed, immediate, tickCount);
     const char* name = FormatScratchString(GetScratchRing(), "Replay%d.QVU", index);
+    const std::string path = MakeGameSavePath(name);
+    if (path.empty()) {
+        LogLine("battle: no save folder for the replay\n");
+        return;
+    }
     CFile file;
     // The open logs its own failure; the battle's outcome does not depend on the replay.
-    if (file.OpenWrite(name, 0, kFolderSaveData) == 0) {
+    if (file.OpenWrite(path.c_str(), 0, kFolderNameAsIs) == 0) {
         return;
     }
     uint32_t written = 0;
