@@ -72,7 +72,7 @@ constexpr int32_t kRegionDistanceUnit = 61'440; // 60 battle units
 
 // Bit n = battle unit n; the low half-word is side 0, the high half-word side 1.
 struct CellOccupancy {
-    uint32_t words[5] = {};
+    uint32_t words[5];
 };
 
 struct GridCell {
@@ -145,6 +145,8 @@ void ResetBattleGrid();
 // Builds the grid for the loaded map and objects; 0 without an allocator or when the node pool
 // cannot be made.
 [[nodiscard]] int BuildBattleGrid(ovgl::IMemoryAllocator* allocator);
+// The same over grid data already in memory (the resource's bytes).
+[[nodiscard]] int BuildBattleGridFrom(ovgl::IMemoryAllocator* allocator, const uint8_t* gridData, uint32_t size);
 void FreeBattleGrid();
 void UpdateSealedCells(BattleGrid& grid);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "battle/sim/map/battle_coords.h"
 
@@ -28,6 +29,8 @@ void FreeMapLayers();
 // Tests: every layer zeroed, no map.
 void ResetMapLayers();
 int GetLoadedMapIndex();
+// Tests and tools that fill the layers in memory.
+void SetLoadedMapIndex(int mapIndex);
 
 PicturePoint WorldToPicture(int level, int zoomLevel, int32_t worldX, int32_t worldY);
 PicturePoint WorldToPictureOut(int level, int zoomLevel, int32_t worldX, int32_t worldY);
@@ -59,5 +62,8 @@ void SetScreenToWorldEntry(int blockX, int blockY, int16_t worldX, int16_t world
 // Into the battle grid's region, zone and gate tables.
 [[nodiscard]] int LoadGridData(int mapIndex);
 [[nodiscard]] int ParseGridData(const uint8_t* data, uint32_t size);
+
+// The stored bytes of a map resource, read whole; 0 (one log line) when it has none.
+[[nodiscard]] int ReadMapResource(int id, std::vector<uint8_t>& out);
 
 void ClearBlitDesc(BlitDesc& desc);

@@ -4,6 +4,10 @@
 
 #include "battle/sim/map/battle_map_layers.h"
 
+namespace ovgl {
+class IMemoryAllocator;
+}
+
 class CField;
 class CQorvuSprite;
 class CQorvuSurface;
@@ -31,6 +35,8 @@ struct BattleMapView {
 };
 
 BattleMapView& GetBattleMapView();
+// The allocator the map pictures come from (the battle heap, or the strategy heap for cities).
+void SetMapPictureAllocator(ovgl::IMemoryAllocator* allocator);
 
 void ResetMapView(int viewWidth, int viewHeight);
 void SetViewCentre(BattleMapView& view, PicturePoint wanted);
