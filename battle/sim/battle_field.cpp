@@ -1,5 +1,10 @@
 #include "battle/sim/battle_field.h"
 
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/line_walk.h"
+#include "battle/sim/map/unit_route.h"
+#include "battle/sim/unit_formation.h"
+
 namespace {
 
 constexpr int32_t kUnit = 1024;
@@ -21,11 +26,6 @@ int32_t Abs(int32_t v)
 bool CBattleHeadquartersPost::Contains(BattlePoint p) const
 {
     return Abs(p.x - m_centre.x) <= m_halfSize && Abs(p.y - m_centre.y) <= m_halfSize;
-}
-
-CBattleHeadquartersPost* BattleField::GetHeadquartersObject(int side)
-{
-    return unsigned(side) < 2u ? &m_headquarters[side] : nullptr;
 }
 
 BattlePoint BattleField::GetPlacement(int side, int n) const
@@ -79,4 +79,112 @@ BattleField& GetBattleField()
 void InstallBattleField(BattleField* field)
 {
     s_field = field;
+}
+
+IBtlFocusableObj* BattleField::GetHeadquartersObject(int side)
+{
+    return unsigned(side) < 2u ? &m_headquarters[side] : nullptr;
+}
+
+bool BattleField::HeadquartersContains(int side, BattlePoint p)
+{
+    return unsigned(side) < 2u && m_headquarters[side].Contains(p);
+}
+
+void BattleField::MarkHeadquartersAttacked(int side, int)
+{
+    if (unsigned(side) < 2u) {
+        m_headquarters[side].attackedThisTick = 1;
+    }
+}
+
+bool BattleField::IsStepBlocked(BattlePoint, BattlePoint to, const IBtlGridUnit*) const
+{
+    return IsBlocked(to);
+}
+
+int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint)
+{
+    return 0;
+}
+
+namespace {
+
+// The loaded map's grid and objects; the plain field stands in where a piece is missing.
+class GridBattleField : public BattleField {
+public:
+    IBtlFocusableObj* GetHeadquartersObject(int side) override
+    {
+        if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+            return hq;
+        }
+        return BattleField::GetHeadquartersObject(side);
+    }
+    bool HeadquartersContains(int side, BattlePoint p) override
+    {
+        if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+            return hq->ContainsPosition(p) != 0;
+        }
+        return BattleField::HeadquartersContains(side, p);
+    }
+    void MarkHeadquartersAttacked(int side, int unitSlot) override
+    {
+        if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+            hq->m_attacked = 1;
+            hq->m_attackerMask |= 1u << (unitSlot & 31);
+            return;
+        }
+        BattleField::MarkHeadquartersAttacked(side, unitSlot);
+    }
+    BattlePoint GetPlacement(int side, int n) const override
+    {
+        if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+            return hq->m_guardPoints[n < 0 ? 0 : (n > 9 ? 9 : n)];
+        }
+        return BattleField::GetPlacement(side, n);
+    }
+    BattlePoint GetFacing(int side, int n) const override
+    {
+        if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+            return hq->m_guardFacings[n < 0 ? 0 : (n > 9 ? 9 : n)];
+        }
+        return BattleField::GetFacing(side, n);
+    }
+    uint32_t GetCellFlags(BattlePoint p) const override
+    {
+        const GridCell* cell = GetGridCell(PosToWorldCell(p));
+        return cell != nullptr ? cell->flags : 0;
+    }
+    int GetTerrainKind(BattlePoint p) const override
+    {
+        const GridCell* cell = GetGridCell(PosToWorldCell(p));
+        return cell != nullptr ? cell->terrainType : 1;
+    }
+    bool IsBlocked(BattlePoint p) const override
+    {
+        const BattleGrid* grid = GetBattleGrid();
+        return grid == nullptr || BattleField::IsBlocked(p) || IsImpassableAt(PosToWorldCell(p), *grid) != 0;
+    }
+    bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const override
+    {
+        return BattleField::IsBlocked(to) || ::IsStepBlocked(from, to, unit) != 0;
+    }
+    int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to) override
+    {
+        if (unit.route == nullptr || GetBattleGrid() == nullptr) {
+            return 0;
+        }
+        ClearUnitRoute(*unit.route);
+        return FindRouteVia(from, *unit.route, to, &unit, 0, nullptr);
+    }
+};
+
+GridBattleField s_gridField;
+
+} // namespace
+
+BattleField* GetGridBattleField()
+{
+    s_gridField.SetUpPlain();
+    return &s_gridField;
 }

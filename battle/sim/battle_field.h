@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "battle/sim/battle_math.h"
+#include "battle/sim/map/grid_unit.h"
 #include "battle/sim/map/map_objects.h"
+
+class CUnitFormation;
 
 // A side's headquarters as the units meet it: a square they strike and stand on.
 class CBattleHeadquartersPost : public IBtlFocusableObj {
@@ -37,12 +40,18 @@ private:
 class BattleField {
 public:
     virtual ~BattleField() = default;
-    virtual CBattleHeadquartersPost* GetHeadquartersObject(int side);
+    virtual IBtlFocusableObj* GetHeadquartersObject(int side);
+    virtual bool HeadquartersContains(int side, BattlePoint p);
+    // A unit of the other side struck the headquarters this tick.
+    virtual void MarkHeadquartersAttacked(int side, int unitSlot);
     virtual BattlePoint GetPlacement(int side, int n) const;
     virtual BattlePoint GetFacing(int side, int n) const;
     virtual uint32_t GetCellFlags(BattlePoint p) const;
     virtual int GetTerrainKind(BattlePoint p) const;
     virtual bool IsBlocked(BattlePoint p) const;
+    virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;
+    // A route for the unit into its route record: 1 when one was found.
+    virtual int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to);
 
     // The plain field: headquarters 6,000 units apart across the middle of the map.
     void SetUpPlain();
@@ -50,6 +59,9 @@ public:
 protected:
     CBattleHeadquartersPost m_headquarters[2];
 };
+
+// The field of the loaded map: its grid, passability, routes and headquarters.
+BattleField* GetGridBattleField();
 
 BattleField& GetBattleField();
 void InstallBattleField(BattleField* field); // none: the plain field

@@ -2,8 +2,6 @@
 
 #include <climits>
 
-#include "world/random.h"
-
 int CountBits(uint32_t word)
 {
     int n = 0;
@@ -11,37 +9,6 @@ int CountBits(uint32_t word)
         ++n;
     }
     return n;
-}
-
-// VectorLength, MaxInt and MinInt are declared with the battle coordinates; their definitions
-// live here until the coordinates' own source holds them.
-int MaxInt(int a, int b)
-{
-    return a > b ? a : b;
-}
-
-int MinInt(int a, int b)
-{
-    return a < b ? a : b;
-}
-
-// Without 64-bit or floating-point arithmetic in the sum: both components are halved while
-// either is above 32,766, then IntSqrt of the sum of squares is shifted back by the halvings.
-int32_t VectorLength(BattlePoint v)
-{
-    // Magnitudes in 64 bits so INT_MIN has one.
-    int64_t x = v.x < 0 ? -int64_t(v.x) : int64_t(v.x);
-    int64_t y = v.y < 0 ? -int64_t(v.y) : int64_t(v.y);
-    int shift = 0;
-    while (x > 32766 || y > 32766) {
-        x >>= 1;
-        y >>= 1;
-        ++shift;
-    }
-    // Both at most 32,766: the sum of squares fits in int32. The length of the smallest value
-    // shifted back would not fit: it stops at the largest.
-    const int64_t length = int64_t(IntSqrt(int(x * x + y * y))) << shift;
-    return length > INT_MAX ? INT_MAX : int32_t(length);
 }
 
 void ScaleVector(BattlePoint* out, BattlePoint v, int32_t a, int32_t b)

@@ -77,11 +77,11 @@ void StepGauges(BattleState* s)
 
 bool SideReachedHeadquarters(int side)
 {
-    CBattleHeadquartersPost* hq = GetBattleField().GetHeadquartersObject(1 - side);
+    BattleField& field = GetBattleField();
     PooledList* list = GetSideUnitList(side);
     for (PooledNode* n = list->First(); n != nullptr; n = n->next) {
         const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
-        if (u->IsActive() && (u->flags & 0x100000u) == 0 && hq->Contains(u->position)) {
+        if (u->IsActive() && (u->flags & 0x100000u) == 0 && field.HeadquartersContains(1 - side, u->position)) {
             return true;
         }
     }

@@ -425,8 +425,8 @@ void StrikeTarget(CUnitFormation& p)
     const int n = p.engagementTime - p.firstStrikeDelay;
     const int kind = q->GetKind();
     if (kind == kBtlObjHeadquarters) {
-        CBattleHeadquartersPost* hq = static_cast<CBattleHeadquartersPost*>(q);
-        hq->attackedThisTick = 1;
+        IBtlFocusableObj* hq = q;
+        GetBattleField().MarkHeadquartersAttacked(hq->GetSide(), p.slot);
         int t = BattleParam(kParamStrikePeriod) - (p.unitType == 4 ? 400 : 0);
         if (t == 0) {
             t = 1;

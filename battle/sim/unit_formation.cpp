@@ -5,6 +5,8 @@
 
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_movement.h"
 #include "host/bytes.h"
@@ -154,6 +156,11 @@ int LoadFormationTables()
     return SetFormationTables(templateBytes, int(na), countBytes, int(nb));
 }
 
+GridCell* CUnitFormation::GetGridCellRef() const
+{
+    return GetGridCell(PosToWorldCell(Position()));
+}
+
 void CUnitFormation::GetPosition(BattlePoint* out) const
 {
     *out = leaderSoldier != nullptr ? leaderSoldier->previousPosition : position;
@@ -262,6 +269,15 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
         return 0;
     }
     u.soldierCapacity = capacity;
+    u.route = AllocObjects<UnitRoute>(heap, 1);
+    if (u.route == nullptr) {
+        FreeObjects(heap, u.soldiers, capacity);
+        u.soldiers = nullptr;
+        LogLine("battle: no memory for a unit's route\n");
+        return 0;
+    }
+    InitPathList(u.route->cells);
+    InitPathList(u.route->legs);
     int used = 0;
     int order = 0;
     const auto& cells = t.cells[0][u.unitType][u.troopBracket];
@@ -353,6 +369,14 @@ void ReleaseUnit(CUnitFormation& u)
     u.tacticTargets.Clear();
     FreeObjects(u.heap, u.soldiers, u.soldierCapacity);
     u.soldiers = nullptr;
+    if (u.route != nullptr) {
+        if (BattleGrid* grid = GetBattleGrid()) {
+            ForgetCachedRoute(*grid, *u.route);
+        }
+        ClearUnitRoute(*u.route);
+        FreeObjects(u.heap, u.route, 1);
+        u.route = nullptr;
+    }
 }
 
 } // namespace

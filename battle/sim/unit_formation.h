@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/map/grid_unit.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
 
@@ -12,6 +13,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 class BattleOrderQueue;
+struct UnitRoute;
 
 constexpr int kFormationRows = 17;
 constexpr int kFormationColumns = 17;
@@ -138,9 +140,19 @@ public:
     CUnitSoldier* target = nullptr;
 };
 
-// The unit: an officer with his troops, drawn as a formation of soldiers.
-class CUnitFormation : public IBtlFocusableObj {
+// The unit: an officer with his troops, drawn as a formation of soldiers. The grid's
+// passability tests and route searches see it as a grid unit.
+class CUnitFormation : public IBtlFocusableObj, public IBtlGridUnit {
 public:
+    int GetGridSide() const override { return side; }
+    int GetGridUnitIndex() const override { return slot; }
+    int GetGridUnitKind() const override { return unitType; }
+    uint32_t GetGridProperties() const override { return 0; }
+    uint32_t GetGridTargetMask() const override { return 0; }
+    int GetGridReach() const override { return attackRange; }
+    BattlePoint GetGridPosition() const override { return Position(); }
+    GridCell* GetGridCellRef() const override;
+
     void Tick() override;
     int IsHovered() const override { return (interfaceFlags & kUiHovered) != 0 ? 1 : 0; }
     int GetKind() const override { return kBtlObjUnit; }
@@ -271,6 +283,7 @@ public:
     int32_t pulseRising = 1;
     PendingStrike pendingStrike;
     ovgl::IMemoryAllocator* heap = nullptr;
+    UnitRoute* route = nullptr; // from the battle heap while the slot is in use
 
     // The stand-in of the action states: what the unit fights and last tick's.
     IBtlFocusableObj* foughtObject = nullptr;

@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
 
 namespace {
@@ -123,11 +124,37 @@ void FollowRoute(CUnitFormation& u)
     if ((u.flags & kUnitMovePending) == 0) {
         return;
     }
-    // Straight toward the move point while the line is open; the route search takes over where
-    // the map's grid blocks it.
+    // Straight toward the move point while the line is open; where the map blocks it the route
+    // search finds the way, and the unit walks its nodes from cell centre to cell centre.
+    BattleField& field = GetBattleField();
+    UnitRoute* route = u.route;
     BattlePoint next = StepToward(u.position, u.movePoint, a);
-    if (GetBattleField().IsBlocked(next)) {
-        u.flags &= ~uint32_t(kUnitMovePending);
+    if (route != nullptr && route->cells.count == 0 && field.IsStepBlocked(u.position, next, &u)) {
+        if (field.FindUnitRoute(u, u.position, u.movePoint) == 0 || route->cells.count == 0) {
+            u.flags &= ~uint32_t(kUnitMovePending);
+            u.destination = u.position;
+            return;
+        }
+        route->current = FirstPathNode(route->cells);
+    }
+    if (route != nullptr && route->cells.count > 0) {
+        PathNode* node = route->current != nullptr ? route->current : FirstPathNode(route->cells);
+        // Nodes already reached are passed at once.
+        while (node != nullptr && VectorLength(CellCentrePosition(*node->cell) - u.position) <= a) {
+            node = node->next;
+        }
+        route->current = node;
+        if (node == nullptr) {
+            ClearUnitRoute(*route);
+            next = StepToward(u.position, u.movePoint, a);
+        } else {
+            next = StepToward(u.position, CellCentrePosition(*node->cell), a);
+        }
+    }
+    if (field.IsStepBlocked(u.position, next, &u)) {
+        if (route != nullptr) {
+            ClearUnitRoute(*route);
+        }
         u.destination = u.position;
         return;
     }
@@ -251,6 +278,9 @@ int OrderMoveTo(CUnitFormation* u, uint32_t, BattlePoint goal)
 {
     if (u == nullptr) {
         return 0;
+    }
+    if (!(u->movePoint == goal) && u->route != nullptr) {
+        ClearUnitRoute(*u->route);
     }
     u->movePoint = goal;
     u->orderOrigin = u->position;

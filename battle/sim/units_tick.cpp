@@ -88,7 +88,7 @@ void MoraleAndFateStep(CUnitFormation& u)
         }
         return;
     }
-    if (u.IsLeaderOnly() && GetBattleField().GetHeadquartersObject(u.side)->Contains(u.position)) {
+    if (u.IsLeaderOnly() && GetBattleField().HeadquartersContains(u.side, u.position)) {
         // Home: the leader withdraws with his wounded.
         AddFieldBonus(u.side, u.wounded);
         u.withdrawalValue = u.wounded;
@@ -157,7 +157,7 @@ void EngagementScan(int full)
     }
     for (int side = 0; side < 2; ++side) {
         const bool omniscient = state->activePlan[side] == 11;
-        CBattleHeadquartersPost* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
+        IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
         for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
             CUnitFormation& d = *AsUnit(n);
             if (!d.IsActive()) {
@@ -456,9 +456,6 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
                 }
             }
         }
-        for (int side = 0; side < 2; ++side) {
-            GetBattleField().GetHeadquartersObject(side)->attackCount = 0;
-        }
         if (passive == 0) {
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
                 UnitAttackStep(*AsUnit(n));
@@ -497,7 +494,7 @@ void UpdateUnitsFrame(BattleUnitManager*)
 void IssueDefaultOrders(int side)
 {
     BattleUnitManager* m = GetBattleUnitManager();
-    CBattleHeadquartersPost* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
+    IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
     for (PooledNode* n = m->sideLists[side & 1].First(); n != nullptr; n = n->next) {
         CUnitFormation& u = *AsUnit(n);
         if (!u.IsActive() || u.IsLeaderOnly() || (u.interfaceFlags & kUiPlayerControlled) != 0) {

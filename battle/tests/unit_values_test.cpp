@@ -10,24 +10,6 @@
 #include "battle/tests/battle_fixture.h"
 #include "world/tests/world_fixture.h"
 
-TEST(BattleMathTest, VectorLengthHalvesLargeComponents)
-{
-    struct Case {
-        BattlePoint v;
-        int32_t length;
-    };
-    constexpr Case kCases[] = {
-        {{3, 4}, 5},
-        {{32766, 0}, 32766},
-        {{32767, 0}, 32766}, // one halving, the low bit is lost
-        {{-30000, 40000}, 50000},
-        {{INT_MIN, 0}, INT_MAX}, // the smallest value stops at the largest length
-    };
-    for (const Case& c : kCases) {
-        EXPECT_EQ(VectorLength(c.v), c.length) << c.v.x << "," << c.v.y;
-    }
-}
-
 TEST(BattleMathTest, DirectionIndexOfTwelve)
 {
     // The y axis: x = 0 reads as the largest slope, and as its wrapped value when y > 0.

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
+#include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
+
+namespace {
+
+class UnitRouteWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        InstallBattleField(GetGridBattleField());
+        state = GetBattleState();
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        FillBattleUnitEntryFromPerson(0, setup.Entry(0), 1, 2000);
+        FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 100);
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        InstallBattleField(nullptr);
+    }
+    MapFixture map;
+    BattleState* state = nullptr;
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+};
+
+} // namespace
+
+TEST_F(UnitRouteWalkTest, AUnitWalksAroundAWallToItsGoal)
+{
+    map.PaintRect(40, 20, 40, 100, 8); // impassable across x = 40, rows 20..100
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled; // the player's: no orders but the test's
+    // The enemy stays far away at the other corner.
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    const BattlePoint goal = MapFixture::Centre(50, 60);
+    ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
+    bool crossedWall = false;
+    for (int tick = 0; tick < 600 && !(u.position == goal); ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        const CellPoint c = PosToWorldCell(u.position);
+        crossedWall = crossedWall || (c.x - 64 == 40 && c.y - 64 >= 20 && c.y - 64 <= 100);
+    }
+    EXPECT_FALSE(crossedWall);
+    EXPECT_EQ(u.position, goal);
+}
+
+TEST_F(UnitRouteWalkTest, AnEnclosedGoalStopsTheUnit)
+{
+    map.PaintRect(50, 50, 60, 50, 8);
+    map.PaintRect(50, 60, 60, 60, 8);
+    map.PaintRect(50, 50, 50, 60, 8);
+    map.PaintRect(60, 50, 60, 60, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled; // the player's: no orders but the test's
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(45, 55), {32768, 0});
+    OrderMoveTo(&u, 0, MapFixture::Centre(55, 55));
+    for (int tick = 0; tick < 100; ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+    }
+    const CellPoint c = PosToWorldCell(u.position);
+    EXPECT_LT(c.x - 64, 50) << "never inside the walls";
+    EXPECT_EQ(u.flags & kUnitMovePending, 0u);
+}
