@@ -197,7 +197,9 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     SetBattleHeap(mapHeap);
     state->secondHeap = secondHeap;
     state->thirdHeap = thirdHeap;
-    if (!InitPooledNodePool(mapHeap) || !InitBattleUnits(mapHeap)) {
+    // The formation tables are read once and kept for the run.
+    if ((!AreFormationTablesLoaded() && LoadFormationTables() == 0) || !InitPooledNodePool(mapHeap) ||
+        !InitBattleUnits(mapHeap)) {
         ReleaseBattleScene();
         return 0;
     }

@@ -18,6 +18,7 @@ namespace {
 
 BattleUnitManager s_manager;
 FormationTables s_tables{};
+bool s_tablesLoaded = false;
 
 template <class T> T* AllocObjects(ovgl::IMemoryAllocator* heap, int count)
 {
@@ -118,6 +119,11 @@ const FormationTables& GetFormationTables()
     return s_tables;
 }
 
+bool AreFormationTablesLoaded()
+{
+    return s_tablesLoaded;
+}
+
 int SetFormationTables(const uint8_t* templateBytes, int templateSize, const uint8_t* countBytes, int countSize)
 {
     if (templateBytes == nullptr || countBytes == nullptr || templateSize != kFormationTemplateBytes ||
@@ -136,6 +142,7 @@ int SetFormationTables(const uint8_t* templateBytes, int templateSize, const uin
         counts[i] = n < 0 ? 0 : (n > kFormationRows * kFormationColumns ? kFormationRows * kFormationColumns : n);
     }
     DeriveFrontRows();
+    s_tablesLoaded = true;
     return 1;
 }
 
@@ -143,17 +150,24 @@ int LoadFormationTables()
 {
     static uint8_t templateBytes[kFormationTemplateBytes];
     uint8_t countBytes[kSoldierCountBytes];
-    CResManFileInputStream a;
-    CResManFileInputStream b;
-    if (a.Open(kFormationTemplateResource) == 0 || b.Open(kSoldierCountResource) == 0) {
-        LogLine("battle: formation resources missing\n");
+    // One resource open at a time: the streams of one pack share its file.
+    auto read = [](int id, uint8_t* out, uint32_t size) -> int {
+        CResManFileInputStream in;
+        if (in.Open(id) == 0) {
+            return -1;
+        }
+        const uint32_t n = in.ReadWithWait(out, 0, size, 0);
+        const bool whole = in.GetFile().GetSize() == size;
+        in.Close();
+        return whole ? int(n) : -1;
+    };
+    const int na = read(kFormationTemplateResource, templateBytes, kFormationTemplateBytes);
+    const int nb = read(kSoldierCountResource, countBytes, kSoldierCountBytes);
+    if (na < 0 || nb < 0) {
+        LogLine("battle: formation resources missing or of the wrong size\n");
         return 0;
     }
-    const uint32_t na = a.ReadWithWait(templateBytes, 0, kFormationTemplateBytes, 0);
-    const uint32_t nb = b.ReadWithWait(countBytes, 0, kSoldierCountBytes, 0);
-    a.Close();
-    b.Close();
-    return SetFormationTables(templateBytes, int(na), countBytes, int(nb));
+    return SetFormationTables(templateBytes, na, countBytes, nb);
 }
 
 GridCell* CUnitFormation::GetGridCellRef() const

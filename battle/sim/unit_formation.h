@@ -328,6 +328,7 @@ constexpr int kSoldierCountBytes = 200;
 constexpr int kFormationTemplateResource = 7;
 constexpr int kSoldierCountResource = 8;
 const FormationTables& GetFormationTables();
+bool AreFormationTablesLoaded();
 // Reads both records (bytes as stored in the resources); 0 on a wrong size, tables untouched.
 int SetFormationTables(const uint8_t* templateBytes, int templateSize, const uint8_t* countBytes, int countSize);
 int LoadFormationTables();

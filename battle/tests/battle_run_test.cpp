@@ -93,8 +93,7 @@ RunResult RunTestBattle()
 
 std::string GoldenPath()
 {
-    const char* source = std::getenv("QORVU_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/battle/tests/golden/plain_battle_ticks.txt";
+    return std::string(QV_SOURCE_DIR) + "/battle/tests/golden/plain_battle_ticks.txt";
 }
 
 class BattleRunTest : public ::testing::Test {
@@ -132,15 +131,15 @@ TEST_F(BattleRunTest, AWholeBattleRunsToItsResultTheSameTwice)
 TEST_F(BattleRunTest, GoldenTickHashes)
 {
     const RunResult r = RunTestBattle();
-    std::ifstream in(GoldenPath());
-    if (!in) {
-        // First run on a new formula: write the fixture, then fail so it is looked at.
+    if (std::getenv("QORVU_WRITE_GOLDEN") != nullptr) {
+        // A formula changed on purpose: QORVU_WRITE_GOLDEN=1 writes the fixture anew.
         std::ofstream out(GoldenPath());
         for (uint32_t h : r.tickHashes) {
             out << std::hex << h << "\n";
         }
-        FAIL() << "wrote " << GoldenPath();
     }
+    std::ifstream in(GoldenPath());
+    ASSERT_TRUE(in) << GoldenPath();
     std::vector<uint32_t> golden;
     std::string line;
     while (std::getline(in, line)) {
