@@ -6,6 +6,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "host/bytes.h"
 #include "world/city.h"
 #include "world/gunzei.h"
 #include "world/record_bits.h"
@@ -124,6 +125,51 @@ void ApplyBattleResults(const int* armyIds, int, int runFailed)
             }
         }
     }
+}
+
+void FillOnlineBattleResult(uint8_t* record)
+{
+    const BattleState* s = GetBattleState();
+    if (record == nullptr || s->mode == kBattleModeArmy) {
+        return;
+    }
+    const BattleTallies& t = GetBattleTallies();
+    for (int side = 0; side < 2; ++side) {
+        uint8_t* block = record + 128 * side;
+        for (int j = 0; j < 6; ++j) {
+            if (GetTallyPerson(side, j) < 0) {
+                continue;
+            }
+            uint8_t* row = block + 16 * j;
+            host::WriteLE32(row + 0, uint32_t(GetTallyDamage(side, j)));
+            row[8] = uint8_t(GetTallyCounter1(side, j));
+            row[9] = uint8_t(GetTallyCounter2(side, j));
+            row[10] = uint8_t(GetTallyCounter3(side, j));
+            if (const CUnitFormation* u = UnitAt(16 * side + j)) {
+                host::WriteLE32(row + 12, uint32_t(u->troops));
+            }
+        }
+        host::WriteLE32(block + 104, uint32_t(s->reserveTroops[side]));
+        host::WriteLE32(block + 108, host::ReadLE32(t.sideRows[side] + 8));
+        const int plan = t.plansStarted[side];
+        host::WriteLE16(block + 112, plan < 0 ? 0xFFFFu : uint32_t(plan & 0xFFFF));
+        block[114] = t.sideRows[side][12];
+        block[115] = t.sideRows[side][13];
+        block[116] = uint8_t(GetPointHoldingShare(side));
+    }
+    // The winner's value: the word at 96 of the side that alone has won.
+    uint32_t winner = 0;
+    if (s->sideWon[0] != s->sideWon[1]) {
+        winner = host::ReadLE32(record + 128 * (s->sideWon[0] != 0 ? 0 : 1) + 96);
+    }
+    host::WriteLE32(record + 256, winner);
+    for (int i = 260; i < 281; ++i) {
+        record[i] = 0;
+    }
+    record[281] = uint8_t(s->mapId);
+    const int seconds = s->timeLeft / 1000; // toward zero
+    host::WriteLE16(record + 282,
+                    uint32_t(uint16_t(int16_t(seconds < -32768 ? -32768 : (seconds > 32767 ? 32767 : seconds)))));
 }
 
 void ReturnBattleTroops(const int* armyIds)

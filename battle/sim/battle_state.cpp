@@ -310,9 +310,11 @@ int GetTechnologyBonus(int side, int technology)
         return 0;
     }
     const CRecordView r(t->GetRecord());
-    const int base = r.SignedByte(212);
-    const int step = r.SignedByte(213);
-    return MaxInt(0, base + (level - 1) * step);
+    const int64_t base = r.SignedByte(212);
+    const int64_t step = r.SignedByte(213);
+    // A level read from a save is not bounded: the product is taken in 64 bits.
+    const int64_t bonus = base + (int64_t(level) - 1) * step;
+    return bonus < 0 ? 0 : (bonus > INT32_MAX ? INT32_MAX : int(bonus));
 }
 
 void BattleTick()

@@ -12,6 +12,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
+#include "host/bytes.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
@@ -255,5 +256,41 @@ TEST_F(BattleRunTest, OrdersAreRecordedWithTheirTurn)
     EXPECT_EQ(m->immediateQueue->rings[0][0].turn, 7);
     EXPECT_EQ(m->delayedQueue->rings[1][0].turn, 7 | kOrderPausedBit);
     EXPECT_EQ(m->delayedQueue->rings[1][0].arguments[2], 200);
+    ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, OnlineResultRecordCarriesTheTalliesAtTheirOffsets)
+{
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    setup.SetMode(kBattleModeSample);
+    setup.SetMapId(46);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    AddTallyTroopsKilled(1, 1234);
+    AddTallyUnitsWiped(1);
+    AddTallyUnitsRouted(17);
+    GetBattleTallies().plansStarted[1] = 7;
+    state->reserveTroops[1] = 555;
+    state->timeLeft = 12'999;
+    state->sideWon[1] = 1;
+    std::vector<uint8_t> record(kOnlineResultBytes, 0xEE);
+    host::WriteLE32(record.data() + 128 + 96, 0xCAFE);
+    FillOnlineBattleResult(record.data());
+    EXPECT_EQ(host::ReadLE32(record.data() + 16), 1234u);       // side 0, row 1: troops killed
+    EXPECT_EQ(record[16 + 8], 1);                               // units wiped
+    EXPECT_EQ(record[16 + 4], 0xEE);                            // +4 untouched
+    EXPECT_EQ(host::ReadLE32(record.data() + 16 + 12), 5000u);  // the unit's troops
+    EXPECT_EQ(record[128 + 16 + 9], 1);                         // side 1, row 1: routed
+    EXPECT_EQ(record[16 * 5], 0xEE);                            // row 5 names no leader
+    EXPECT_EQ(host::ReadLE32(record.data() + 128 + 104), 555u); // reserves
+    EXPECT_EQ(host::ReadLE16(record.data() + 112), 0xFFFFu);    // side 0 used no plan
+    EXPECT_EQ(host::ReadLE16(record.data() + 128 + 112), 7u);
+    EXPECT_EQ(host::ReadLE32(record.data() + 256), 0xCAFEu); // side 1 alone won
+    EXPECT_EQ(record[281], 46);
+    EXPECT_EQ(host::ReadLE16(record.data() + 282), 12u); // seconds, toward zero
+    EXPECT_EQ(record[270], 0);
     ReleaseBattleScene();
 }

@@ -6,6 +6,9 @@
 #include "battle/tests/battle_fixture.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
+#include "world/game_data.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -159,4 +162,27 @@ TEST_F(BattleStateTest, ChecksumFollowsTheUnits)
     EXPECT_EQ(a, ComputeBattleChecksum(state));
     GetBattleUnitManager()->units[0].troops -= 1;
     EXPECT_NE(a, ComputeBattleChecksum(state));
+}
+
+TEST_F(BattleStateTest, TechnologyBonusByLevel)
+{
+    Start(kBattleModeArmy);
+    CTechnology* t = GetGameData()->GetTechnology(3);
+    t->SetKind(5);
+    const CRecordView r(t->GetRecord());
+    r.SetByte(212, 10);
+    r.SetByte(213, uint8_t(-3));
+    struct Case {
+        int level, bonus;
+    };
+    constexpr Case kCases[] = {{0, 0}, {1, 10}, {3, 4}, {5, 0}, {9, 0}, {INT32_MAX, 0}};
+    for (const Case& c : kCases) {
+        setup.SetTechnologyLevel(1, 5, c.level);
+        EXPECT_EQ(GetTechnologyBonus(1, 3), c.bonus) << c.level;
+    }
+    r.SetByte(213, 100);
+    setup.SetTechnologyLevel(0, 5, INT32_MAX);
+    EXPECT_EQ(GetTechnologyBonus(0, 3), INT32_MAX); // no overflow
+    EXPECT_EQ(GetTechnologyBonus(2, 3), INT32_MAX); // another side reads side 0
+    EXPECT_EQ(GetTechnologyBonus(0, -1), 0);
 }
