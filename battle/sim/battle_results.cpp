@@ -4,6 +4,8 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "host/bytes.h"
@@ -217,10 +219,27 @@ void ReturnBattleTroops(const int* armyIds)
     if (CCity* city = GetCity(BattleCityIndex(armyIds))) {
         // A defender that holds keeps every gate standing.
         const int floor = s->sideWon[0] == 0 ? 1 : BattleParam(kParamDefendedGateFloor);
-        for (int g = 0; g < 3; ++g) {
-            city->SetGateDefense(g, MaxInt(s->setup->GetGateDurability(g), floor));
+        int gates = 0;
+        bool anyObject = false;
+        for (int n = 0; n < 4; ++n) {
+            const CBtlObjDoor* gate = GetGateByIndex(n);
+            if (gate == nullptr) {
+                continue;
+            }
+            anyObject = true;
+            if (gate->m_passGate != 0) {
+                city->SetPassDefense(MaxInt(gate->m_durability, floor));
+            } else if (gates < 3) {
+                city->SetGateDefense(gates++, MaxInt(gate->m_durability, floor));
+            }
         }
-        city->SetPassDefense(MaxInt(s->setup->GetOtherDurability(), floor));
+        if (!anyObject) {
+            // A field without gate objects keeps the city's values, raised to the floor.
+            for (int g = 0; g < 3; ++g) {
+                city->SetGateDefense(g, MaxInt(s->setup->GetGateDurability(g), floor));
+            }
+            city->SetPassDefense(MaxInt(s->setup->GetOtherDurability(), floor));
+        }
     }
     BattleTallies& t = GetBattleTallies();
     t.timeLeftAtEnd = s->timeLeft;

@@ -5,6 +5,10 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
@@ -12,6 +16,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "platform/ring_string_buffer.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -22,6 +27,7 @@
 namespace {
 
 int s_replayIndex = 0;
+bool s_mapLoaded = false;
 
 constexpr int kAlignLog2 = 4;
 constexpr int kBinShift = 4;
@@ -100,6 +106,49 @@ void CreateBattleUnits(BattleState* state, BattleSetup* setup)
                 u.interfaceFlags |= kUiPlayerControlled;
             }
         }
+    }
+}
+
+// The map's layers, objects and grid when the run has a grid and an object manager and the data
+// holds the map; otherwise the field installed stays (open ground unless a test set one).
+void LoadBattleField(const BattleSetup& setup, ovgl::IMemoryAllocator* mapHeap, int attended)
+{
+    s_mapLoaded = false;
+    if (GetBattleGrid() == nullptr || GetBtlObjManager() == nullptr) {
+        return;
+    }
+    const int mapId = setup.GetMapId();
+    if (LoadBattleMap(0, mapId, nullptr, attended, 0) == 0 || LoadBattleObjects(mapId, mapHeap, attended) == 0 ||
+        BuildBattleGrid(mapHeap) == 0) {
+        LogLine(FormatScratchString(GetScratchRing(), "battle: map %d could not be loaded; open ground\n", mapId));
+        FreeBattleObjects();
+        FreeBattleGrid();
+        FreeMapLayers();
+        return;
+    }
+    s_mapLoaded = true;
+    InstallBattleField(GetGridBattleField());
+}
+
+// The map's first four durable objects: 200 in a sample battle, else the gates take the city's
+// three gate values in turn and a pass gate the other value.
+void SetGateDurabilities(const BattleSetup& setup, int sample)
+{
+    int nextGate = 0;
+    for (int n = 0; n < 4; ++n) {
+        CBtlObjDoor* gate = GetGateByIndex(n);
+        if (gate == nullptr) {
+            continue;
+        }
+        int value;
+        if (sample != 0) {
+            value = kSampleDurability;
+        } else if (gate->m_passGate != 0) {
+            value = setup.GetOtherDurability();
+        } else {
+            value = setup.GetGateDurability(MinInt(nextGate++, 2));
+        }
+        gate->m_durability = gate->m_previousDurability = value;
     }
 }
 
@@ -197,6 +246,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     SetBattleHeap(mapHeap);
     state->secondHeap = secondHeap;
     state->thirdHeap = thirdHeap;
+    LoadBattleField(*setup, mapHeap, state->unattendedNow == 0 ? 1 : 0);
+    SetGateDurabilities(*setup, state->sampleFlag);
     // The formation tables are read once and kept for the run.
     if ((!AreFormationTablesLoaded() && LoadFormationTables() == 0) || !InitPooledNodePool(mapHeap) ||
         !InitBattleUnits(mapHeap)) {
@@ -214,6 +265,13 @@ void ReleaseBattleScene()
 {
     ReleaseBattleUnits();
     ReleasePooledNodePool();
+    if (s_mapLoaded) {
+        FreeBattleObjects();
+        FreeBattleGrid();
+        FreeMapLayers();
+        InstallBattleField(nullptr);
+        s_mapLoaded = false;
+    }
     BattleState* state = GetBattleState();
     state->secondHeap = nullptr;
     state->thirdHeap = nullptr;

@@ -5,6 +5,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_formation.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -447,8 +448,19 @@ void StrikeTarget(CUnitFormation& p)
         }
         return;
     }
+    if (kind == kBtlObjGate) {
+        CBtlObjDoor* gate = static_cast<CBtlObjDoor*>(q);
+        gate->m_attacked = 1;
+        int t = BattleParam(kParamStrikePeriod) - (p.unitType == 4 ? 500 : 0);
+        if (t <= 0) {
+            t = 1;
+        }
+        if (n % t == 0) {
+            gate->m_durability = MaxInt(0, gate->m_durability - ComputeGateDamage(p));
+        }
+        return;
+    }
     if (kind != kBtlObjUnit) {
-        // Gates take their damage through the map objects.
         return;
     }
     CUnitFormation& target = *static_cast<CUnitFormation*>(q);

@@ -4,6 +4,7 @@
 
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
@@ -234,4 +235,28 @@ TEST_F(UnitFiguresTest, AddBattleUnitRefusesTheWrongSideAndUsedSlots)
     EXPECT_EQ(AddBattleUnit(4, e, 0, 0), 1);
     EXPECT_EQ(AddBattleUnit(4, e, 0, 0), 0);
     EXPECT_EQ(AddBattleUnit(32, e, 1, 10), 0);
+}
+
+TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
+{
+    CUnitFormation& ram = Unit(0, 3, 5000, 80, 70);
+    ComputeUnitFigures(ram);
+    CBtlObjDoor gate;
+    gate.m_durability = 100;
+    ram.foughtObject = &gate;
+    const int damage = ComputeGateDamage(ram);
+    ASSERT_GT(damage, 0);
+    ram.engagementTime = ram.firstStrikeDelay + 500; // P(174) 1000: no blow at 500
+    StrikeTarget(ram);
+    EXPECT_EQ(gate.m_durability, 100);
+    EXPECT_EQ(gate.m_attacked, 1);
+    ram.engagementTime = ram.firstStrikeDelay + 1000;
+    StrikeTarget(ram);
+    EXPECT_EQ(gate.m_durability, MaxInt(0, 100 - damage));
+    gate.m_durability = 1;
+    StrikeTarget(ram);
+    EXPECT_EQ(gate.m_durability, 0);
+    // The automatic battle doubles it after the split.
+    GetBattleState()->automatic = 1;
+    EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
 }
