@@ -103,6 +103,11 @@ bool BattleField::IsStepBlocked(BattlePoint, BattlePoint to, const IBtlGridUnit*
     return IsBlocked(to);
 }
 
+bool BattleField::HasLineOfFire(BattlePoint, BattlePoint) const
+{
+    return true;
+}
+
 int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint)
 {
     return 0;
@@ -168,6 +173,10 @@ public:
     bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const override
     {
         return BattleField::IsBlocked(to) || ::IsStepBlocked(from, to, unit) != 0;
+    }
+    bool HasLineOfFire(BattlePoint from, BattlePoint to) const override
+    {
+        return GetBattleGrid() == nullptr || HasLineOfFirePoints(from, to) != 0;
     }
     int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to) override
     {

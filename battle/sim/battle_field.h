@@ -50,6 +50,7 @@ public:
     virtual int GetTerrainKind(BattlePoint p) const;
     virtual bool IsBlocked(BattlePoint p) const;
     virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;
+    virtual bool HasLineOfFire(BattlePoint from, BattlePoint to) const;
     // A route for the unit into its route record: 1 when one was found.
     virtual int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to);
 

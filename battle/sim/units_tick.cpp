@@ -15,6 +15,7 @@ namespace {
 enum : int {
     kParamMeleeReach = 210,
     kParamHqSight = 211,
+    kParamHqShootingRange = 245,
 };
 
 constexpr int32_t kCrowdDistance = 102'400;
@@ -221,6 +222,25 @@ void EngagementScan(int full)
     }
     if (full == 0) {
         return;
+    }
+    // Headquarters shooting: enemies within the headquarters' sight and shooting range, with a
+    // line of fire on a map.
+    const int64_t hqSight = int64_t(GetAdjustParamValue(kParamHqSight)) * 1024;
+    const int64_t hqRange = int64_t(GetAdjustParamValue(kParamHqShootingRange)) * 1024;
+    for (int side = 0; side < 2; ++side) {
+        IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side);
+        BattlePoint hqPosition;
+        hq->GetPosition(&hqPosition);
+        for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
+            CUnitFormation& v = *AsUnit(e);
+            if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
+                continue;
+            }
+            const int32_t d = Distance(hq, &v);
+            if (d < hqSight && d < hqRange && GetBattleField().HasLineOfFire(hqPosition, v.Position())) {
+                v.flags |= kUnitInHqRange;
+            }
+        }
     }
     // Melee is mutual.
     for (PooledNode* n = m->sideLists[0].First(); n != nullptr; n = n->next) {

@@ -16,6 +16,7 @@
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -292,5 +293,58 @@ TEST_F(BattleRunTest, OnlineResultRecordCarriesTheTalliesAtTheirOffsets)
     EXPECT_EQ(record[281], 46);
     EXPECT_EQ(host::ReadLE16(record.data() + 282), 12u); // seconds, toward zero
     EXPECT_EQ(record[270], 0);
+    ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
+{
+    // Army 0 (force 0) beat army 1 (force 1); army 2 was side 1's ally.
+    int ids[20];
+    for (int& id : ids) {
+        id = -1;
+    }
+    ids[0] = 0;
+    ids[10] = 1;
+    ids[11] = 2;
+    struct ArmyUnit {
+        int army, unit, leader;
+    };
+    constexpr ArmyUnit kUnits[] = {{0, 0, 0}, {1, 10, 10}, {2, 20, 20}};
+    for (const ArmyUnit& a : kUnits) {
+        CGunzei* g = GetGunzei(a.army);
+        g->SetCommander(a.leader);
+        for (int s = 0; s < 10; ++s) {
+            g->SetButaiId(s, -1);
+        }
+        g->SetButaiId(0, a.unit);
+        CButai* u = GetButai(a.unit);
+        u->SetLeader(a.leader);
+        u->SetTroops(40'000); // above the cap of 30,000
+    }
+    GetGunzei(0)->SetTargetCity(3);
+    const int plans[2] = {-1, -1};
+    BattleSetup setup;
+    ASSERT_EQ(FillArmyBattleSetup(&setup, ids, plans, 3), 1);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    state->sideWon[0] = 1;
+    ApplyBattleResults(ids, 0, 0);
+    ReturnBattleTroops(ids);
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitFormation* winner = FindActiveBattleUnit(0, m);
+    const CUnitFormation* loser = FindActiveBattleUnit(16, m);
+    const CUnitFormation* ally = FindActiveBattleUnit(24, m);
+    ASSERT_NE(loser, nullptr);
+    ASSERT_NE(ally, nullptr);
+    EXPECT_NE(loser->flags & kUnitLeaderCaptured, 0u) << "the winner's commander stands: taken";
+    EXPECT_NE(winner->routedUnits.Find(loser), nullptr);
+    const CRecordView r(GetButai(10)->GetRecord());
+    EXPECT_EQ(r.Bits(1, 24, 3), 2u); // captured
+    EXPECT_EQ(r.Bits(2, 0, 12), 0u); // by army 0
+    EXPECT_EQ(GetButai(0)->GetTroops(), 30'000);
+    EXPECT_EQ(CRecordView(GetGunzei(1)->GetRecord()).Bits(15, 0, 3), 1u); // the army's side lost
+    EXPECT_EQ(CRecordView(GetGunzei(0)->GetRecord()).Bits(15, 0, 3), 0u);
     ReleaseBattleScene();
 }
