@@ -2,6 +2,7 @@
 
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
+#include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
 
@@ -184,7 +185,9 @@ public:
             return 0;
         }
         ClearUnitRoute(*unit.route);
-        return FindRouteVia(from, *unit.route, to, &unit, 0, nullptr);
+        const PathList* via =
+            unit.pendingWaypoints != nullptr && unit.pendingWaypoints->count > 0 ? unit.pendingWaypoints : nullptr;
+        return FindRouteVia(from, *unit.route, to, &unit, 0, via);
     }
 };
 

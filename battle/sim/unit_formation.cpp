@@ -6,6 +6,7 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_movement.h"
@@ -292,6 +293,19 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     }
     InitPathList(u.route->cells);
     InitPathList(u.route->legs);
+    u.pendingWaypoints = AllocObjects<PathList>(heap, 1);
+    u.playerRoute = AllocObjects<PathList>(heap, 1);
+    if (u.pendingWaypoints == nullptr || u.playerRoute == nullptr) {
+        LogLine("battle: no memory for a unit's waypoints\n");
+        FreeObjects(heap, u.pendingWaypoints, 1);
+        FreeObjects(heap, u.playerRoute, 1);
+        FreeObjects(heap, u.route, 1);
+        FreeObjects(heap, u.soldiers, capacity);
+        u = CUnitFormation();
+        return 0;
+    }
+    InitPathList(*u.pendingWaypoints);
+    InitPathList(*u.playerRoute);
     int used = 0;
     int order = 0;
     const auto& cells = t.cells[0][u.unitType][u.troopBracket];
@@ -383,6 +397,13 @@ void ReleaseUnit(CUnitFormation& u)
     u.tacticTargets.Clear();
     FreeObjects(u.heap, u.soldiers, u.soldierCapacity);
     u.soldiers = nullptr;
+    for (PathList** list : {&u.pendingWaypoints, &u.playerRoute}) {
+        if (*list != nullptr) {
+            ClearPathList(**list);
+            FreeObjects(u.heap, *list, 1);
+            *list = nullptr;
+        }
+    }
     if (u.route != nullptr) {
         if (BattleGrid* grid = GetBattleGrid()) {
             ForgetCachedRoute(*grid, *u.route);

@@ -14,6 +14,7 @@ class IMemoryAllocator;
 }
 class BattleOrderQueue;
 struct UnitRoute;
+struct PathList;
 
 constexpr int kFormationRows = 17;
 constexpr int kFormationColumns = 17;
@@ -283,7 +284,9 @@ public:
     int32_t pulseRising = 1;
     PendingStrike pendingStrike;
     ovgl::IMemoryAllocator* heap = nullptr;
-    UnitRoute* route = nullptr; // from the battle heap while the slot is in use
+    UnitRoute* route = nullptr;           // from the battle heap while the slot is in use
+    PathList* pendingWaypoints = nullptr; // the route search must pass them, at most 10
+    PathList* playerRoute = nullptr;      // drawn by the player, at most 10 nodes
 
     // The stand-in of the action states: what the unit fights and last tick's.
     IBtlFocusableObj* foughtObject = nullptr;

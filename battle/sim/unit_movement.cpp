@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
 
@@ -494,4 +495,41 @@ void CollectContacts(CUnitFormation& u)
             }
         }
     }
+}
+
+namespace {
+
+constexpr int kWaypointListLimit = 9; // appended only while the list holds 9 or fewer
+
+} // namespace
+
+void ClearPendingWaypoints(CUnitFormation& u)
+{
+    if (u.pendingWaypoints != nullptr) {
+        ClearPathList(*u.pendingWaypoints);
+    }
+}
+
+void AddPendingWaypoint(CUnitFormation& u, BattlePoint position)
+{
+    if (u.pendingWaypoints != nullptr && u.pendingWaypoints->count <= kWaypointListLimit) {
+        PushPathPosition(*u.pendingWaypoints, position, position);
+    }
+}
+
+void ClearPlayerRoute(CUnitFormation& u)
+{
+    if (u.playerRoute != nullptr) {
+        ClearPathList(*u.playerRoute);
+    }
+    u.flags &= ~uint32_t(kUnitHasPlayerRoute);
+}
+
+void AddPlayerRouteNode(BattlePoint position, CUnitFormation& u)
+{
+    if (u.playerRoute == nullptr || u.playerRoute->count > kWaypointListLimit) {
+        return;
+    }
+    PushPathPosition(*u.playerRoute, position, position);
+    u.flags |= kUnitHasPlayerRoute;
 }

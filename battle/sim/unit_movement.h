@@ -31,3 +31,9 @@ void SendOutSoldiers(CUnitFormation& unit, int n);
 void BringInSoldiers(CUnitFormation& unit, int n);
 void LayOutRowTargets(CUnitFormation& unit);
 void CollectContacts(CUnitFormation& unit);
+
+// Waypoint lists: each holds at most 10 nodes; a full list takes no more.
+void ClearPendingWaypoints(CUnitFormation& unit);
+void AddPendingWaypoint(CUnitFormation& unit, BattlePoint position);
+void ClearPlayerRoute(CUnitFormation& unit);
+void AddPlayerRouteNode(BattlePoint position, CUnitFormation& unit);

@@ -2,6 +2,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/path_list.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
@@ -80,4 +81,47 @@ TEST_F(UnitRouteWalkTest, AnEnclosedGoalStopsTheUnit)
     const CellPoint c = PosToWorldCell(u.position);
     EXPECT_LT(c.x - 64, 50) << "never inside the walls";
     EXPECT_EQ(u.flags & kUnitMovePending, 0u);
+}
+
+TEST_F(UnitRouteWalkTest, WaypointListsHoldTenNodes)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    for (int i = 0; i < 14; ++i) {
+        AddPlayerRouteNode(MapFixture::Centre(10 + i, 10), u);
+        AddPendingWaypoint(u, MapFixture::Centre(10, 10 + i));
+    }
+    EXPECT_EQ(u.playerRoute->count, 10);
+    EXPECT_EQ(u.pendingWaypoints->count, 10);
+    EXPECT_NE(u.flags & kUnitHasPlayerRoute, 0u);
+    ClearPlayerRoute(u);
+    ClearPendingWaypoints(u);
+    EXPECT_EQ(u.playerRoute->count, 0);
+    EXPECT_EQ(u.flags & kUnitHasPlayerRoute, 0u);
+}
+
+TEST_F(UnitRouteWalkTest, PendingWaypointsAreVisitedOnTheWay)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled;
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    const BattlePoint via = MapFixture::Centre(30, 110); // round the far end of the wall
+    AddPendingWaypoint(u, via);
+    const BattlePoint goal = MapFixture::Centre(50, 60);
+    OrderMoveTo(&u, 0, goal);
+    bool passedVia = false;
+    for (int tick = 0; tick < 1200 && !(u.position == goal); ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        passedVia = passedVia || VectorLength(u.position - via) < 3 * 51'200;
+    }
+    EXPECT_TRUE(passedVia);
+    EXPECT_EQ(u.position, goal);
 }
