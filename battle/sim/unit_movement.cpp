@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
@@ -470,14 +471,50 @@ void LayOutRowTargets(CUnitFormation& u)
         u.drawnRowPoints[i] =
             u.previousRowPoints[i] + BattlePoint{int32_t(delta.x * f / 256), int32_t(delta.y * f / 256)};
     }
+    // On a map the unit and its soldiers mark the cells they stand on (word 0) and walk to (word 1).
+    if (GetBattleGrid() == nullptr || !u.IsActive()) {
+        return;
+    }
+    if (GridCell* cell = GetGridCell(PosToWorldCell(u.position))) {
+        MarkCellOccupancy(*cell, 0, u.slot);
+        MarkCellOccupancy(*cell, 1, u.slot);
+    }
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if (GridCell* here = GetGridCell(PosToWorldCell(s.position))) {
+            MarkCellOccupancy(*here, 0, u.slot);
+        }
+        if (GridCell* there = GetGridCell(PosToWorldCell(s.goal))) {
+            MarkCellOccupancy(*there, 1, u.slot);
+        }
+    }
 }
 
 void CollectContacts(CUnitFormation& u)
 {
-    // Contacts of the plain field: units whose leaders stand within one cell of this unit's soldiers.
     BattleUnitManager* m = GetBattleUnitManager();
     u.enemyContactCount = 0;
     u.ownContactCount = 0;
+    if (GetBattleGrid() != nullptr) {
+        // The units marked in word 1 of the cells the soldiers stand on.
+        const uint32_t enemyMask = u.side == 0 ? 0xFFFF0000u : 0x0000FFFFu;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+            const GridCell* cell = GetGridCell(PosToWorldCell(s.position));
+            if (cell == nullptr) {
+                continue;
+            }
+            const uint32_t others = cell->occupancy->words[1] & ~(1u << u.slot);
+            u.adjacentMask |= others;
+            if ((others & enemyMask) != 0) {
+                ++u.enemyContactCount;
+            } else if (others != 0) {
+                ++u.ownContactCount;
+            }
+        }
+        return;
+    }
+    // Contacts of the plain field: units whose leaders stand within one cell of this unit's soldiers.
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
         for (int slot = 0; slot < kBattleUnitSlots; ++slot) {

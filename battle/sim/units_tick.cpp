@@ -5,6 +5,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
@@ -453,6 +454,9 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
             u.ownContactCount = 0;
         }
     }
+    if (tick && GetBattleGrid() != nullptr) {
+        ClearOccupancy();
+    }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
         LayOutRowTargets(*AsUnit(n));
     }
@@ -475,6 +479,9 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
                     }
                 }
             }
+        }
+        if (GetBattleGrid() != nullptr) {
+            SpreadOccupancy();
         }
         if (passive == 0) {
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {

@@ -125,3 +125,67 @@ TEST_F(UnitRouteWalkTest, PendingWaypointsAreVisitedOnTheWay)
     EXPECT_TRUE(passedVia);
     EXPECT_EQ(u.position, goal);
 }
+
+namespace {
+
+struct MapBattle {
+    std::vector<uint32_t> hashes;
+    int won[2] = {};
+};
+
+MapBattle RunMapBattle()
+{
+    MapBattle r;
+    InstallTestBattleWorld();
+    InstallBattleField(GetGridBattleField());
+    MapFixture map;
+    map.PaintRect(64, 0, 64, 50, 8); // a wall across the middle with a gap at rows 51..77
+    map.PaintRect(64, 78, 64, 127, 8);
+    EXPECT_TRUE(map.Build());
+    BattleSetup setup;
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetReserveTroops(0, 2000);
+    setup.SetReserveTroops(1, 2000);
+    FillBattleUnitEntryFromPerson(0, setup.Entry(0), 1, 6000);
+    FillBattleUnitEntryFromPerson(1, setup.Entry(1), 0, 5000);
+    FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 5000);
+    FillBattleUnitEntryFromPerson(11, setup.Entry(61), 2, 4000);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    EXPECT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    EXPECT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    while ((state->flags & kBattleEnded) == 0 && state->tickCount < 9000) {
+        RunOneUnattendedTick(state);
+        uint32_t h = 2166136261u;
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            if (const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager())) {
+                EXPECT_EQ(map.Cell(PosToWorldCell(u->position).x - 64, PosToWorldCell(u->position).y - 64).flags &
+                              kCellImpassable,
+                          0u)
+                    << "unit " << slot << " on the wall at tick " << state->tickCount;
+                for (uint32_t v : {uint32_t(u->position.x), uint32_t(u->position.y), uint32_t(u->troops)}) {
+                    h = (h ^ v) * 16777619u;
+                }
+            }
+        }
+        r.hashes.push_back(h);
+    }
+    r.won[0] = state->sideWon[0];
+    r.won[1] = state->sideWon[1];
+    ReleaseBattleScene();
+    InstallBattleField(nullptr);
+    return r;
+}
+
+} // namespace
+
+TEST(MapBattleTest, ABattleThroughAGapInAWallIsDecidedTheSameTwice)
+{
+    const MapBattle a = RunMapBattle();
+    const MapBattle b = RunMapBattle();
+    EXPECT_EQ(a.hashes, b.hashes);
+    EXPECT_EQ(a.won[0] + a.won[1], 1);
+    EXPECT_EQ(a.won[0], b.won[0]);
+    EXPECT_LT(a.hashes.size(), 9000u);
+}
