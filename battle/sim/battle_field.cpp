@@ -109,6 +109,11 @@ bool BattleField::HasLineOfFire(BattlePoint, BattlePoint) const
     return true;
 }
 
+int BattleField::CountOwnOnLine(BattlePoint, BattlePoint, int, const IBtlGridUnit*) const
+{
+    return 0;
+}
+
 int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint)
 {
     return 0;
@@ -174,6 +179,10 @@ public:
     bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const override
     {
         return BattleField::IsBlocked(to) || ::IsStepBlocked(from, to, unit) != 0;
+    }
+    int CountOwnOnLine(BattlePoint from, BattlePoint to, int side, const IBtlGridUnit* unit) const override
+    {
+        return CountOccupiedOnLine(from, to, side, unit);
     }
     bool HasLineOfFire(BattlePoint from, BattlePoint to) const override
     {

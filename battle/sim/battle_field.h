@@ -51,6 +51,8 @@ public:
     virtual bool IsBlocked(BattlePoint p) const;
     virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;
     virtual bool HasLineOfFire(BattlePoint from, BattlePoint to) const;
+    // Cells holding other own units on the line (the side-step's score).
+    virtual int CountOwnOnLine(BattlePoint from, BattlePoint to, int side, const IBtlGridUnit* unit) const;
     // A route for the unit into its route record: 1 when one was found.
     virtual int FindUnitRoute(CUnitFormation& unit, BattlePoint from, BattlePoint to);
 

@@ -276,6 +276,76 @@ int PushBack(CUnitFormation& u)
     return 1;
 }
 
+int SideStep(CUnitFormation& u, int toggle)
+{
+    IBtlFocusableObj* fought = u.GetFoughtObject();
+    if (fought == nullptr || u.formationMode == 1 || (u.flags & (kUnitMoving | kUnitSideStepped)) != 0) {
+        return 0;
+    }
+    if (fought->GetKind() != kBtlObjUnit) {
+        return 0;
+    }
+    const uint32_t ownMask = u.side == 0 ? 0x0000FFFFu : 0xFFFF0000u;
+    if ((u.adjacentMask & ownMask & ~(1u << u.slot)) == 0 ||
+        u.ownContactCount < MaxInt(1, 4 * u.activeSoldierCount / 5)) {
+        return 0;
+    }
+    BattlePoint target;
+    fought->GetPosition(&target);
+    const BattlePoint leader = u.Position();
+    const int32_t L = VectorLength(target - leader);
+    if (L == 0) {
+        return 0;
+    }
+    BattlePoint t;
+    SetVectorLength(target - leader, &t, kHeadingLength);
+    // The side offset of a length k is (-t.y, t.x) x k / L: its real length is k x 32768 / L.
+    auto offset = [&t, L](int64_t k, int sign) {
+        return BattlePoint{int32_t(-int64_t(t.y) * k * sign / L), int32_t(int64_t(t.x) * k * sign / L)};
+    };
+    BattleField& field = GetBattleField();
+    const int scores[2] = {field.CountOwnOnLine(leader, leader + offset(409'600, 1), u.side, &u),
+                           field.CountOwnOnLine(leader, leader + offset(409'600, -1), u.side, &u)};
+    int chosen = -1;
+    for (int i = 0; i < 2; ++i) {
+        if (scores[i] >= 4) {
+            continue;
+        }
+        if (chosen < 0 || scores[i] < scores[chosen] || (scores[i] == scores[chosen] && toggle == 0)) {
+            chosen = i;
+        }
+    }
+    if (chosen < 0) {
+        return 0;
+    }
+    const int sign = chosen == 0 ? 1 : -1;
+    const BattlePoint probe = u.position + offset(256'000, sign);
+    const BattlePoint deepest = u.previousRowPoints[size_t(MinInt(MaxInt(u.rowCount - 1, 0), kFormationRows - 1))];
+    if (field.IsStepBlocked(u.position, probe, &u) || field.IsStepBlocked(leader, probe, &u) ||
+        field.IsStepBlocked(deepest, probe, &u)) {
+        return 0;
+    }
+    BattlePoint heading;
+    if (target == u.position) {
+        return 0;
+    }
+    SetVectorLength(target - u.position, &heading, kHeadingLength);
+    u.position = u.position + offset(102'400, sign);
+    u.destination = u.position;
+    u.heading = heading;
+    BattlePoint s;
+    SetVectorLength(heading, &s, GetRowSpacing(u.unitType, u.formationMode));
+    for (int i = 0; i < kFormationRows; ++i) {
+        const size_t k = size_t(i);
+        const BattlePoint p = u.position - BattlePoint{s.x * (i + 1), s.y * (i + 1)};
+        u.drawnRowPoints[k] = u.rowGoals[k] = u.previousRowPoints[k] = u.rowPoints[k] = p;
+        u.rowHeadings[k] = heading;
+    }
+    u.flags |= kUnitSideStepped;
+    ++u.sideStepCount;
+    return 1;
+}
+
 int OrderMoveTo(CUnitFormation* u, uint32_t, BattlePoint goal)
 {
     if (u == nullptr) {

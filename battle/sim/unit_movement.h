@@ -19,6 +19,8 @@ int32_t GetLinkedSpeed(const CUnitFormation& unit);
 void FollowRoute(CUnitFormation& unit);
 void StepUnit(CUnitFormation& unit);
 int PushBack(CUnitFormation& unit);
+// One unit per side per phase steps aside from a crowd of its own; 1 when it stepped.
+int SideStep(CUnitFormation& unit, int toggle);
 int OrderMoveTo(CUnitFormation* unit, uint32_t options, BattlePoint goal);
 void PlaceUnit(CUnitFormation& unit, BattlePoint position, BattlePoint heading);
 void ResetRowsBehindLeader(CUnitFormation& unit);

@@ -473,6 +473,12 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
                         PushBack(*AsUnit(n));
                     }
                 }
+                for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
+                    if (AsUnit(n)->IsActive() && SideStep(*AsUnit(n), m->sideStepToggles[side]) != 0) {
+                        m->sideStepToggles[side] = m->sideStepToggles[side] != 0 ? 0 : 1;
+                        break;
+                    }
+                }
                 if (t % 40 == 20 * side) {
                     for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
                         AsUnit(n)->flags &= ~uint32_t(kUnitSideStepped);

@@ -260,3 +260,76 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     GetBattleState()->automatic = 1;
     EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
 }
+
+namespace {
+
+// Distances are taken between the leaders' figures: stand them on the units' points.
+void LeaderAtPosition(CUnitFormation& u)
+{
+    u.leaderSoldier->previousPosition = u.leaderSoldier->position = u.position;
+}
+
+} // namespace
+
+TEST_F(UnitFiguresTest, PushBackLengthsFollowTheLeaderDistance)
+{
+    // distance in battle units -> push in 1/1024 units (51,200 x 32,768 / L, taken along the line)
+    struct Case {
+        int32_t distance;
+        int32_t push;
+    };
+    constexpr Case kCases[] = {{64, 25'600}, {16, 102'400}, {32, 51'200}};
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+        CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+        PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+        PlaceUnit(e, {6'000'000 + c.distance * 1024, 6'000'000}, {-32768, 0});
+        LeaderAtPosition(u);
+        LeaderAtPosition(e);
+        u.adjacentMask = 1u << 16;
+        u.enemyContactCount = u.activeSoldierCount;
+        ASSERT_EQ(PushBack(u), 1) << c.distance;
+        EXPECT_EQ(u.position.x, 6'000'000 - c.push) << c.distance;
+        EXPECT_EQ(u.position.y, 6'000'000);
+        EXPECT_EQ(u.heading, (BattlePoint{32768, 0})) << "facing the enemy";
+        EXPECT_EQ(PushBack(u), 0) << "once a cycle";
+    }
+    // Both leaders on one point: exactly 50 units along the enemy's heading.
+    TearDown();
+    SetUp();
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+    PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+    PlaceUnit(e, {6'000'000, 6'000'000}, {0, 32768});
+    LeaderAtPosition(u);
+    LeaderAtPosition(e);
+    u.adjacentMask = 1u << 16;
+    u.enemyContactCount = u.activeSoldierCount;
+    ASSERT_EQ(PushBack(u), 1);
+    EXPECT_EQ(u.position, (BattlePoint{6'000'000, 6'000'000 + 51'200}));
+    // Never in column order.
+    u.flags &= ~uint32_t(kUnitSideStepped);
+    u.formationMode = 1;
+    EXPECT_EQ(PushBack(u), 0);
+}
+
+TEST_F(UnitFiguresTest, SideStepMovesAQuarterOfTheWayToTheSide)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    Unit(1, 0, 5000, 80, 70);
+    CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+    PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+    PlaceUnit(e, {6'000'000 + 128 * 1024, 6'000'000}, {-32768, 0});
+    LeaderAtPosition(u);
+    LeaderAtPosition(e);
+    u.foughtObject = &e;
+    u.adjacentMask = 1u << 1;
+    u.ownContactCount = u.activeSoldierCount;
+    ASSERT_EQ(SideStep(u, 1), 1);
+    // 102,400 x 32,768 / 131,072: 25 units to the first side tried.
+    EXPECT_EQ(u.position, (BattlePoint{6'000'000, 6'000'000 + 25'600}));
+    EXPECT_NE(u.flags & kUnitSideStepped, 0u);
+    EXPECT_EQ(SideStep(u, 1), 0);
+}
