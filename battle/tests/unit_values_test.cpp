@@ -8,6 +8,7 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
 #include "world/tests/world_fixture.h"
 
@@ -332,4 +333,59 @@ TEST_F(UnitFiguresTest, SideStepMovesAQuarterOfTheWayToTheSide)
     EXPECT_EQ(u.position, (BattlePoint{6'000'000, 6'000'000 + 25'600}));
     EXPECT_NE(u.flags & kUnitSideStepped, 0u);
     EXPECT_EQ(SideStep(u, 1), 0);
+}
+
+TEST_F(UnitFiguresTest, LinkedUnitsMarchAtTheSlowestPace)
+{
+    CUnitFormation& a = Unit(0, 1, 5000, 80, 70);
+    CUnitFormation& b = Unit(1, 0, 5000, 80, 70);
+    CUnitFormation& c = Unit(2, 0, 5000, 80, 70);
+    PlaceUnit(a, {6'000'000, 6'000'000}, {32768, 0});
+    PlaceUnit(b, {6'000'000, 6'200'000}, {32768, 0});
+    PlaceUnit(c, {6'000'000, 6'400'000}, {32768, 0});
+    a.orderGroupMask = 0b110;
+    b.orderGroupMask = 0b101;
+    c.orderGroupMask = 0b011;
+    GetBattleState()->tickDue = 1;
+    LinkUnits();
+    EXPECT_EQ(a.linkedMask, 0b110u);
+    EXPECT_EQ(c.linkedMask, 0b011u);
+    a.marchSpeed = 40;
+    b.marchSpeed = 25;
+    c.marchSpeed = 30;
+    b.flags |= kUnitMoving;
+    c.flags |= kUnitMoving;
+    EXPECT_EQ(GetLinkedSpeed(a), 25);
+    b.flags |= kUnitDebuffMark; // a slowed member does not hold the others back
+    EXPECT_EQ(GetLinkedSpeed(a), 30);
+    c.foughtObject = &b; // a member in combat lifts the limit
+    EXPECT_EQ(GetLinkedSpeed(a), 40);
+    // Far apart: no link.
+    PlaceUnit(c, {6'000'000, 9'000'000}, {32768, 0});
+    b.orderGroupMask = 0;
+    c.orderGroupMask = 0b001;
+    a.orderGroupMask = 0b100;
+    LinkUnits();
+    EXPECT_EQ(a.linkedMask, 0u);
+}
+
+TEST_F(UnitFiguresTest, FocusAndSight)
+{
+    CUnitFormation& a = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& b = Unit(1, 0, 5000, 80, 70);
+    BattleUnitManager* m = GetBattleUnitManager();
+    EXPECT_EQ(m->GetFocusedUnit(), nullptr);
+    a.interfaceFlags |= kUiSelected;
+    EXPECT_EQ(m->GetFocusedUnit(), &a);
+    b.interfaceFlags |= kUiSelected;
+    EXPECT_EQ(m->GetFocusedUnit(), nullptr) << "two selected: no focus";
+    m->hoveredUnit = &b;
+    EXPECT_EQ(m->GetFocusedUnit(), &b);
+    CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+    GetBattleState()->viewMask = 1;
+    EXPECT_TRUE(IsUnitShownToPlayer(0));
+    EXPECT_FALSE(IsUnitShownToPlayer(16));
+    m->visibilityMasks[0] |= 1u << e.slot;
+    EXPECT_TRUE(IsUnitShownToPlayer(16));
+    EXPECT_FALSE(SideHasOddArmyUnit(0));
 }
