@@ -527,7 +527,6 @@ void UpdateUnitsFrame(BattleUnitManager*)
 void IssueDefaultOrders(int side)
 {
     BattleUnitManager* m = GetBattleUnitManager();
-    IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
     for (PooledNode* n = m->sideLists[side & 1].First(); n != nullptr; n = n->next) {
         CUnitFormation& u = *AsUnit(n);
         if (!u.IsActive() || u.IsLeaderOnly() || (u.interfaceFlags & kUiPlayerControlled) != 0) {
@@ -535,35 +534,25 @@ void IssueDefaultOrders(int side)
         }
         const bool targetGone = u.target != nullptr && u.target->GetKind() == kBtlObjUnit &&
                                 !static_cast<CUnitFormation*>(u.target)->IsActive();
+        int32_t targetId;
         if (u.target != nullptr && !targetGone) {
-            // Follow a moving target.
-            BattlePoint p;
-            u.target->GetPosition(&p);
-            const int32_t args[3] = {int32_t(1u << u.slot), p.x, p.y};
-            if (u.GetFoughtObject() == nullptr && u.target->GetKind() == kBtlObjUnit) {
-                const int32_t attack[2] = {int32_t(1u << u.slot), static_cast<CUnitFormation*>(u.target)->slot};
-                IssueBattleOrder(kOrderAiAttack, attack, 2, side, 0);
+            // The order again, so that a unit not yet fighting follows its moving target.
+            if (u.GetFoughtObject() != nullptr || u.target->GetKind() != kBtlObjUnit) {
+                continue;
             }
-            (void)args;
-            continue;
-        }
-        int32_t targetId = kTargetFirstHeadquarters + (1 - side);
-        int32_t best = INT32_MAX;
-        for (PooledNode* t = u.targetsInSight.First(); t != nullptr; t = t->next) {
-            if (t->object->GetKind() == kBtlObjUnit && t->key < best) {
-                best = t->key;
-                targetId = AsUnit(t)->slot;
-            }
-        }
-        if (targetId >= kTargetFirstHeadquarters) {
-            BattlePoint p;
-            enemyHq->GetPosition(&p);
-            const int32_t attack[2] = {int32_t(1u << u.slot), targetId};
-            IssueBattleOrder(kOrderAiAttack, attack, 2, side, 0);
+            targetId = static_cast<CUnitFormation*>(u.target)->slot;
         } else {
-            const int32_t attack[2] = {int32_t(1u << u.slot), targetId};
-            IssueBattleOrder(kOrderAiAttack, attack, 2, side, 0);
+            targetId = kTargetFirstHeadquarters + (1 - side);
+            int32_t best = INT32_MAX;
+            for (PooledNode* t = u.targetsInSight.First(); t != nullptr; t = t->next) {
+                if (t->object->GetKind() == kBtlObjUnit && t->key < best) {
+                    best = t->key;
+                    targetId = AsUnit(t)->slot;
+                }
+            }
         }
+        const int32_t attack[2] = {int32_t(1u << u.slot), targetId};
+        IssueBattleOrder(kOrderAiAttack, attack, 2, side, 0);
     }
 }
 
