@@ -6,6 +6,7 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "world/gunzei.h"
+#include "world/online_tables.h"
 #include "world/person.h"
 
 int BattleUnitEntry::Int(int offset) const
@@ -176,6 +177,44 @@ int FillBattleUnitEntryFromPerson(int personId, BattleUnitEntry entry, int unitT
     entry.SetUnitType(unitType);
     entry.SetTroops(troops);
     FillPersonFields(*person, entry);
+    return 1;
+}
+
+int FillBattleUnitEntryFromCard(uint32_t experience, BattleUnitEntry entry, int cardId)
+{
+    if (!entry.IsBound()) {
+        return 0;
+    }
+    entry.Reset();
+    CNetCard* card = GetNetCardTable()->GetNetCard(cardId);
+    if (card == nullptr) {
+        return 0;
+    }
+    const int level = GetCardLevelForExp(experience);
+    entry.SetInUse(true);
+    entry.SetLeaderId(cardId);
+    // The card holds the names in the entry's own field sizes; copied through a terminated buffer.
+    char part[BattleUnitEntry::kFamilyNameBytes + 1] = {};
+    std::memcpy(part, card->GetRecord() + 8, BattleUnitEntry::kFamilyNameBytes);
+    entry.SetFamilyName(part);
+    std::memcpy(part, card->GetRecord() + 13, BattleUnitEntry::kGivenNameBytes);
+    entry.SetGivenName(part);
+    entry.SetNameReading(card->GetNameReading());
+    if (CPerson* person = GetPerson(card->GetPersonId())) {
+        entry.SetFaceId(person->GetFaceId());
+    }
+    const int type = card->GetHeikaIndex() <= 4 ? card->GetHeikaIndex() : 0;
+    entry.SetTacticIndex(card->GetTacticsIndex());
+    entry.SetOwnTroopType(type);
+    entry.SetUnitType(type);
+    entry.SetTroops(card->GetTroops());
+    entry.SetLeadership(card->GetBaseAbility(0) + level - 1);
+    entry.SetWar(card->GetBaseAbility(1) + level - 1);
+    entry.SetIntelligence(card->GetBaseAbility(2) + level - 1);
+    entry.SetMorale(100);
+    for (int slot = 0; slot < 5; ++slot) {
+        entry.SetSkill(card->GetSkill(slot), 1); // ids out of 0-19 (none is -1) set nothing
+    }
     return 1;
 }
 

@@ -149,6 +149,9 @@ void ResetBattleSetup(BattleSetup* setup);
 // Entry fillers: 1, or 0 when the unit or person does not exist (the entry is then left reset).
 int FillBattleUnitEntryFromButai(BattleUnitEntry entry, int unitId);
 int FillBattleUnitEntryFromPerson(int personId, BattleUnitEntry entry, int unitType, int troops);
+// An online card: abilities are the card's base values + its level - 1, the level from the
+// experience; type, tactic, troops and skills from the card. 0 for a card id of 1000 or more.
+int FillBattleUnitEntryFromCard(uint32_t experience, BattleUnitEntry entry, int cardId);
 
 // Family name then given name (each only when not empty), in a scratch string.
 const char* GetUnitLeaderFullName(BattleUnitEntry entry);

@@ -1,10 +1,12 @@
 #include "battle/sim/battle_setup.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/bytes.h"
+#include "world/online_tables.h"
 
 TEST(BattleSetupTest, FieldsSitAtTheirStoredOffsets)
 {
@@ -79,4 +81,44 @@ TEST(BattleSetupTest, NamesKeepTheirTerminator)
     EXPECT_STREQ(e.GetGivenName(), "abcd");
     EXPECT_EQ(e.Bytes()[13 + 4], 0);
     EXPECT_STREQ(GetUnitLeaderFullName(e), "長谷abcd");
+}
+
+TEST(BattleSetupTest, CardEntriesTakeTheCardsValuesRaisedByItsLevel)
+{
+    std::vector<uint8_t> records(79 * 3, 0);
+    uint8_t* card = records.data() + 79 * 2;
+    std::memcpy(card + 8, "\x8A\x7E\x8C\xB4", 4); // a two-character family name
+    std::memcpy(card + 13, "ab", 2);
+    host::WriteLE16(card + 61, 4200); // troops
+    card[64] = 70;
+    card[65] = 80;
+    card[66] = 60;
+    card[67] = 2;  // bows
+    card[68] = 11; // tactic
+    card[69] = 3;
+    card[70] = uint8_t(-1);
+    card[71] = 19;
+    card[72] = 25; // out of range: ignored
+    card[73] = uint8_t(-1);
+    ASSERT_TRUE(GetNetCardTable()->Load(records.data(), 3));
+    BattleSetup s;
+    BattleUnitEntry e = s.Entry(0);
+    ASSERT_EQ(FillBattleUnitEntryFromCard(0, e, 2), 1);
+    const int level = GetCardLevelForExp(0);
+    EXPECT_EQ(e.GetLeaderId(), 2);
+    EXPECT_STREQ(e.GetFamilyName(), "\x8A\x7E\x8C\xB4");
+    EXPECT_STREQ(e.GetGivenName(), "ab");
+    EXPECT_EQ(e.GetTroops(), 4200);
+    EXPECT_EQ(e.GetLeadership(), 70 + level - 1);
+    EXPECT_EQ(e.GetWar(), 80 + level - 1);
+    EXPECT_EQ(e.GetUnitType(), 2);
+    EXPECT_EQ(e.GetTacticIndex(), 11);
+    EXPECT_EQ(e.HasSkill(3), 1);
+    EXPECT_EQ(e.HasSkill(19), 1);
+    EXPECT_EQ(e.HasSkill(0), 0);
+    EXPECT_EQ(e.GetMorale(), 100);
+    EXPECT_EQ(FillBattleUnitEntryFromCard(0, s.Entry(1), 3), 0); // past the loaded cards
+    EXPECT_EQ(FillBattleUnitEntryFromCard(0, s.Entry(1), 1000), 0);
+    EXPECT_EQ(s.Entry(1).GetLeaderId(), -1);
+    GetNetCardTable()->Load(nullptr, 0);
 }
