@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "app/install_hooks.h"
+#include "battle/sim/battle_scene.h"
+#include "game/game.h"
 #include "game/game_flow.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -55,6 +57,8 @@ public:
     }
     // Arena 6 is sized for the loading view and its two panel surfaces.
     void CreateLoadingView() override { ::CreateLoadingView(ovgl::GetMemoryArena(6)); }
+    // The battle screen lives for the whole run.
+    bool CreateLongLivedManagers() override { return CreateBattleSceneManager() != nullptr; }
     void UpdateLoadingView() override { LoadLoadingImages(); }
     void ShowLoadingScreen() override { ::ShowLoadingScreen(); }
     void HideLoadingScreen() override { ::HideLoadingScreen(); }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/sim/battle_run.h"
+#include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -265,13 +267,15 @@ void FillGameHooks()
     FillNewGameServices(GetGameHooks().newGame);
     GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
     GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
+    GetGameHooks().flow.startArmyBattle = &StartArmyBattle;
+    GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
     // The short fades between the strategy screens: screen effect 0 of the top screen.
     GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
-    // commands, the strategy AI, the battle run (startArmyBattle), events and sound, each filled
+    // commands, the strategy AI, events and sound, each filled
     // by its subsystem. Until then the game flow logs each step it skips once.
 }
 

@@ -380,7 +380,10 @@ void ResolveArmyArrivals(MainScreenHolder* holder, CForce* force)
         setup[kDefenderSlot] = defender;
         setup[kDefenderPartnerSlot] = partner;
         const int mode = DecideBattleMode(holder, target, setup, GetGameOptions().GetOtherBattlesSetting());
-        ResetBattleTallies();
+        ClearBattleAftermath();
+        if (GetGameHooks().flow.resetBattleTallies != nullptr) {
+            GetGameHooks().flow.resetBattleTallies();
+        }
         int returnToTitle = 0;
         if (mode != kBattleModeNone && Army(setup[0]) != nullptr && Army(defender) != nullptr) {
             int* strategies = GetBattleStrategies();

@@ -155,7 +155,7 @@ void SetBattleCounters(int first, int second)
     s_tallies.counters[1] = second;
 }
 
-void ResetBattleTallies()
+void ClearBattleAftermath()
 {
     const int keep[2] = {s_tallies.strategies[0], s_tallies.strategies[1]};
     s_tallies = BattleTallies();

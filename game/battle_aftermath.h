@@ -33,6 +33,7 @@ void SetBattleFacilityDamage(int flag, int second);
 void SetBattleMerit(int side, int unitSlot, int merit);
 // The battle's two counters that size the armies' food shares.
 void SetBattleCounters(int first, int second);
-void ResetBattleTallies();
+// Clears them (the strategies chosen stay) before each battle.
+void ClearBattleAftermath();
 // The secret strategy each side chose for the coming battle (-1 none).
 int* GetBattleStrategies();

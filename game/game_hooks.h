@@ -122,6 +122,8 @@ struct FlowHooks {
     // The battle over the set-up's 20 army slots; 1 when the player left for the title inside it.
     // Null: no battle is fought (the attacker's result stays as it is).
     int (*startArmyBattle)(const int* setup, const int* strategies, int resultOnly) = nullptr;
+    // The battle's own per-battle counters, cleared before each battle. Null: none kept.
+    void (*resetBattleTallies)() = nullptr;
 };
 
 // game/'s one hooks struct: what the game calls in the host, the screens and the sound.

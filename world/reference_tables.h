@@ -46,6 +46,10 @@ public:
     void SetDefence(int v) { R().SetBits(7, 11, 11, uint32_t(ClampRange(v, 0, 2047))); }
     void SetMobility(int v) { R().SetBits(7, 22, 8, uint32_t(ClampRange(v, 0, 255))); }
     void SetRange(int v) { R().SetByte(32, uint8_t(ClampRange(v, 0, 255))); }
+    // Battle timings in ms: the first blow after engaging, the blows and the volleys.
+    void SetFirstStrikeDelay(int ms) { R().SetBits(8, 8, 18, uint32_t(ClampRange(ms, 0, 262'143))); }
+    void SetAttackInterval(int ms) { R().SetBits(9, 0, 18, uint32_t(ClampRange(ms, 0, 262'143))); }
+    void SetVolleyInterval(int ms) { R().SetBits(10, 0, 18, uint32_t(ClampRange(ms, 0, 262'143))); }
     void SetDescription(const char* text) { R().SetText(44, 52, text); }
 };
 

@@ -42,7 +42,7 @@ protected:
         GameTest::SetUp();
         InstallWorldRules();
         ResetFlowState();
-        ResetBattleTallies();
+        ClearBattleAftermath();
         SetClock(123'456);
     }
 

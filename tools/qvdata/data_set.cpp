@@ -14,6 +14,7 @@
 #include "tools/pack/pack_writer.h"
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
+#include "tools/qvdata/formations.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/messages.h"
@@ -179,6 +180,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     // The hop table is read in place by the readers, so it is stored, not compressed.
     std::map<int, std::vector<uint8_t>> stored;
     stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
+    if (!MakeFormationResources(sourceDir, stored, error)) {
+        return false;
+    }
     if (!MakePictureResources(options.fontPath, stored, error)) {
         return false;
     }

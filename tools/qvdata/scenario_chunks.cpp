@@ -248,6 +248,9 @@ void FillTroopTypes(CGameData& g, const WorldSources& w)
         h.SetDefence(I(t, row, "defence"));
         h.SetMobility(I(t, row, "mobility"));
         h.SetRange(I(t, row, "range"));
+        h.SetFirstStrikeDelay(I(t, row, "first_strike"));
+        h.SetAttackInterval(I(t, row, "interval"));
+        h.SetVolleyInterval(I(t, row, "volley"));
         h.SetDescription(T(t, row, "description"));
     }
 }

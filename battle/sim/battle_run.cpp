@@ -1,0 +1,492 @@
+#include "battle/sim/battle_run.h"
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_results.h"
+#include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/replay_file.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "host/clock.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "platform/ring_string_buffer.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+
+namespace {
+
+int s_replayIndex = 0;
+bool s_mapLoaded = false;
+
+constexpr int kAlignLog2 = 4;
+constexpr int kBinShift = 4;
+constexpr int kBinCount = 16;
+constexpr int kSampleDurability = 200;
+constexpr int kLastCityMap = 44;
+constexpr int kUnitsPerCategory = 8;
+
+ovgl::IMemoryAllocator* SystemAllocator()
+{
+    ovgl::CDX9System* system = ovgl::GetSystem();
+    return system != nullptr ? system->GetEmbeddedAllocator() : nullptr;
+}
+
+void InitHeap(ovgl::CMemoryAllocator& heap, void* block, size_t size)
+{
+    heap.Initialize(block, size, kAlignLog2, kBinShift, kBinCount);
+}
+
+// Each army's entries go to slots of its category, at most eight; placed by their own troop
+// type's order.
+void CreateBattleUnits(BattleState* state, BattleSetup* setup)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (int side = 0; side < 2; ++side) {
+        state->reserveTroops[side] = MaxInt(0, setup->GetReserveTroops(side));
+        state->totalTroops[side] = state->reserveTroops[side];
+        state->fieldTroops[side] = 0;
+    }
+    int added[4] = {};
+    int placed[2] = {};
+    for (int k = 0; k < kBattleArmySlots; ++k) {
+        const int side = k / 10;
+        const int c = (k % 10 != 0 ? 1 : 0) + 2 * side;
+        PooledList order;
+        order.Init();
+        for (int j = 0; j < kBattleEntriesPerArmy; ++j) {
+            const int e = k * kBattleEntriesPerArmy + j;
+            BattleUnitEntry entry = setup->Entry(e);
+            if (!entry.IsInUse() || added[c] >= kUnitsPerCategory) {
+                continue;
+            }
+            const int slot = kUnitsPerCategory * c + added[c];
+            if (!AddBattleUnit(slot, entry, side, k)) {
+                continue;
+            }
+            ++added[c];
+            CUnitFormation& u = m->units[slot];
+            u.SetEntryIndex(e);
+            static constexpr int kTypeOrder[5] = {1, 2, 3, 3, 3};
+            const int own = entry.GetOwnTroopType();
+            order.Add(&u, unsigned(own) < 5u ? kTypeOrder[own] : 3, true);
+            state->fieldTroops[side] += u.troops;
+            state->totalTroops[side] += u.troops;
+        }
+        order.Sort(true);
+        for (PooledNode* n = order.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *static_cast<CUnitFormation*>(n->object);
+            const int i = MinInt(placed[side]++, 9);
+            BattleField& field = GetBattleField();
+            BattlePoint p = field.GetPlacement(side, i);
+            if (field.IsBlocked(p)) {
+                field.GetHeadquartersObject(side)->GetPosition(&p);
+            }
+            PlaceUnit(u, p, field.GetFacing(side, i) - p);
+        }
+        order.Clear();
+    }
+    m->allUnits.Sort(true);
+    m->sideLists[0].Sort(true);
+    m->sideLists[1].Sort(true);
+    if (state->playerArmy >= 0 && state->unattendedNow == 0) {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *static_cast<CUnitFormation*>(n->object);
+            if (u.armyNumber == state->playerArmy || u.armyNumber == state->secondPlayerArmy) {
+                u.interfaceFlags |= kUiPlayerControlled;
+            }
+        }
+    }
+}
+
+// The map's layers, objects and grid when the run has a grid and an object manager and the data
+// holds the map; otherwise the field installed stays (open ground unless a test set one).
+void LoadBattleField(const BattleSetup& setup, ovgl::IMemoryAllocator* mapHeap, int attended)
+{
+    s_mapLoaded = false;
+    if (GetBattleGrid() == nullptr || GetBtlObjManager() == nullptr) {
+        return;
+    }
+    const int mapId = setup.GetMapId();
+    if (LoadBattleMap(0, mapId, nullptr, attended, 0) == 0 || LoadBattleObjects(mapId, mapHeap, attended) == 0 ||
+        BuildBattleGrid(mapHeap) == 0) {
+        LogLine(FormatScratchString(GetScratchRing(), "battle: map %d could not be loaded; open ground\n", mapId));
+        FreeBattleObjects();
+        FreeBattleGrid();
+        FreeMapLayers();
+        return;
+    }
+    s_mapLoaded = true;
+    InstallBattleField(GetGridBattleField());
+}
+
+// The map's first four durable objects: 200 in a sample battle, else the gates take the city's
+// three gate values in turn and a pass gate the other value.
+void SetGateDurabilities(const BattleSetup& setup, int sample)
+{
+    int nextGate = 0;
+    for (int n = 0; n < 4; ++n) {
+        CBtlObjDoor* gate = GetGateByIndex(n);
+        if (gate == nullptr) {
+            continue;
+        }
+        int value;
+        if (sample != 0) {
+            value = kSampleDurability;
+        } else if (gate->m_passGate != 0) {
+            value = setup.GetOtherDurability();
+        } else {
+            value = setup.GetGateDurability(MinInt(nextGate++, 2));
+        }
+        gate->m_durability = gate->m_previousDurability = value;
+    }
+}
+
+const char* ArmyDisplayName(const CGunzei& army)
+{
+    if (CForce* force = GetForce(army.GetForceIndex())) {
+        if (CPerson* ruler = GetPerson(force->GetRulerId())) {
+            return ruler->GetFullName();
+        }
+    }
+    if (CPerson* commander = GetPerson(army.GetCommanderId())) {
+        return commander->GetFullName();
+    }
+    return "";
+}
+
+int ReadCityMap(const CCity& city, bool approach)
+{
+    const CRecordView r(city.GetRecord());
+    return int(approach ? r.Bits(13, 17, 8) : r.Bits(13, 9, 8));
+}
+
+} // namespace
+
+int GetReplayRingIndex()
+{
+    return s_replayIndex;
+}
+
+void ResetBattleRun()
+{
+    s_replayIndex = 0;
+}
+
+int TakeBattleHeaps(BattleHeaps* heaps, ovgl::IMemoryAllocator* source, size_t mapBytes, size_t secondBytes,
+                    size_t thirdBytes)
+{
+    if (heaps == nullptr) {
+        return 0;
+    }
+    *heaps = BattleHeaps();
+    if (source == nullptr) {
+        LogLine("battle: no allocator for the battle heaps\n");
+        return 0;
+    }
+    const size_t sizes[3] = {mapBytes, secondBytes, thirdBytes};
+    for (int i = 0; i < 3; ++i) {
+        heaps->blocks[i] = source->Alloc(sizes[i], &ovgl::kProgramRecord);
+        if (heaps->blocks[i] == nullptr) {
+            LogLine("battle: a battle heap could not be taken\n");
+            for (int j = 0; j < i; ++j) {
+                source->Free(heaps->blocks[j]);
+                heaps->blocks[j] = nullptr;
+            }
+            return 0;
+        }
+    }
+    heaps->source = source;
+    InitHeap(heaps->map, heaps->blocks[0], mapBytes);
+    InitHeap(heaps->second, heaps->blocks[1], secondBytes);
+    InitHeap(heaps->third, heaps->blocks[2], thirdBytes);
+    return 1;
+}
+
+int ReleaseBattleHeaps(BattleHeaps* heaps)
+{
+    ReleaseBattleScene();
+    if (heaps == nullptr || heaps->source == nullptr) {
+        return 0;
+    }
+    ovgl::CMemoryAllocator* order[3] = {&heaps->third, &heaps->second, &heaps->map};
+    const int blockIndex[3] = {2, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        order[i]->DetachBlock();
+        if (heaps->blocks[blockIndex[i]] != nullptr) {
+            heaps->source->Free(heaps->blocks[blockIndex[i]]);
+            heaps->blocks[blockIndex[i]] = nullptr;
+        }
+    }
+    const int used = heaps->source->CountUsedBlocks();
+    heaps->source = nullptr;
+    return used;
+}
+
+int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemoryAllocator* secondHeap,
+                ovgl::IMemoryAllocator* thirdHeap)
+{
+    BattleState* state = GetBattleState();
+    if (setup == nullptr || mapHeap == nullptr || secondHeap == nullptr || thirdHeap == nullptr ||
+        GetBattleHeap() != nullptr) {
+        LogLine("battle: set-up without its heaps\n");
+        ReleaseBattleScene();
+        return 0;
+    }
+    SetBattleHeap(mapHeap);
+    state->secondHeap = secondHeap;
+    state->thirdHeap = thirdHeap;
+    LoadBattleField(*setup, mapHeap, state->unattendedNow == 0 ? 1 : 0);
+    SetGateDurabilities(*setup, state->sampleFlag);
+    // The formation tables are read once and kept for the run.
+    if ((!AreFormationTablesLoaded() && LoadFormationTables() == 0) || !InitPooledNodePool(mapHeap) ||
+        !InitBattleUnits(mapHeap)) {
+        ReleaseBattleScene();
+        return 0;
+    }
+    CreateBattleUnits(state, setup);
+    ResetBattleTallies();
+    FillTallyPersons();
+    state->notStarted = 0;
+    return 1;
+}
+
+void ReleaseBattleScene()
+{
+    ReleaseBattleUnits();
+    ReleasePooledNodePool();
+    if (s_mapLoaded) {
+        FreeBattleObjects();
+        FreeBattleGrid();
+        FreeMapLayers();
+        InstallBattleField(nullptr);
+        s_mapLoaded = false;
+    }
+    BattleState* state = GetBattleState();
+    state->secondHeap = nullptr;
+    state->thirdHeap = nullptr;
+    SetBattleHeap(nullptr);
+}
+
+void RunBattleUnattended(int switched)
+{
+    BattleState* state = GetBattleState();
+    const int wasUnattended = state->unattendedNow;
+    state->unattendedNow = 1;
+    state->paused = 0;
+    // 100 ms of battle time a pass; the time limit bounds the loop.
+    while ((state->flags & kBattleEnded) == 0) {
+        RunOneUnattendedTick(state);
+        if (state->tickCount > 20'000) {
+            LogLine("battle: no end after the time limit\n");
+            break;
+        }
+    }
+    (void)switched;
+    state->unattendedNow = wasUnattended;
+    state->onlineStopFlag = 0;
+    ResetBattleClocks(state);
+}
+
+int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unattended, int playerSide, int sampleFlag,
+              void* matchRecord, BattleHeaps* heaps)
+{
+    (void)matchRecord;
+    if (setup == nullptr || heaps == nullptr || heaps->source == nullptr) {
+        return 0;
+    }
+    CGameData* game = GetGameData();
+    setup->SetStamp(kBattleSetupStamp);
+    setup->SetSeed(game->GetGameSeed());
+    setup->SetGameWordLow(int(game->Game().Word(0) & 0xFFFFu));
+    BattleState* state = GetBattleState();
+    if (!InitBattleState(state, setup, playerArmy, unattended, secondPlayerArmy, playerSide, sampleFlag)) {
+        return 0;
+    }
+    if (!SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
+        return 0;
+    }
+    ResetBattleClocks(state);
+    if (unattended != 0) {
+        RunBattleUnattended(0);
+    } else {
+        while (BattleFrameStep(0) != 0) {
+            if (FrameStep() == 0) {
+                break; // the application is quitting
+            }
+        }
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    WriteReplay(s_replayIndex, *setup, m->delayedQueue, m->immediateQueue, state->tickCount);
+    s_replayIndex = (s_replayIndex + 1) % kReplayRingSize;
+    return state->resultCode < 0 || state->resultCode > 2 ? 1 : 0;
+}
+
+int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secretPlans, int mapId)
+{
+    if (setup == nullptr || armyIds == nullptr || secretPlans == nullptr) {
+        return 0;
+    }
+    setup->Clear();
+    ResetBattleSetup(setup);
+    ResetEntryButaiIds();
+    for (int side = 0; side < 2; ++side) {
+        setup->SetSecretPlan(side, secretPlans[side]);
+        CGunzei* main = GetGunzei(armyIds[side * 10]);
+        if (main == nullptr || main->IsFree()) {
+            continue;
+        }
+        setup->SetCommander(side, main->GetCommanderId());
+        setup->SetReserveTroops(side, main->GetReserveSoldiers());
+        if (CForce* force = GetForce(main->GetForceIndex())) {
+            for (int k = 0; k < kBattleTechnologyKinds; ++k) {
+                setup->SetTechnologyLevel(side, k, force->GetTechnologyLevel(k));
+            }
+        }
+    }
+    for (int k = 0; k < kBattleArmySlots; ++k) {
+        CGunzei* army = GetGunzei(armyIds[k]);
+        if (army == nullptr || army->IsFree()) {
+            continue;
+        }
+        int j = 0;
+        for (int s = 0; s < kBattleEntriesPerArmy; ++s) {
+            const int unitId = army->GetButaiId(s);
+            CButai* unit = GetButai(unitId);
+            if (unit == nullptr || unit->GetTroops() <= 0) {
+                continue;
+            }
+            const int e = k * kBattleEntriesPerArmy + j;
+            if (FillBattleUnitEntryFromButai(setup->Entry(e), unitId)) {
+                SetEntryButaiId(e, unitId);
+                ++j;
+            }
+        }
+        setup->SetArmyName(k, ArmyDisplayName(*army));
+    }
+    setup->SetMode(kBattleModeArmy);
+    setup->SetMapId(mapId);
+    if (mapId >= 0 && mapId <= kLastCityMap) {
+        // A map no city names keeps durability 0.
+        for (int c = 0; c < kCityCount; ++c) {
+            CCity* city = GetCity(c);
+            if (city != nullptr && (ReadCityMap(*city, false) == mapId || ReadCityMap(*city, true) == mapId)) {
+                for (int g = 0; g < 3; ++g) {
+                    setup->SetGateDurability(g, city->GetGateDefense(g));
+                }
+                setup->SetOtherDurability(city->GetPassDefense());
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+int GetInvasionMapId(const int* armyIds)
+{
+    CGunzei* first = armyIds != nullptr ? GetGunzei(armyIds[0]) : nullptr;
+    if (first == nullptr || first->IsFree()) {
+        LogLine("battle: the invading army is missing\n");
+        return -1;
+    }
+    CCity* city = GetCity(first->GetTargetCityIndex());
+    if (city == nullptr) {
+        LogLine("battle: the invaded city is missing\n");
+        return -1;
+    }
+    const CRecordView r(city->GetRecord());
+    const int origin = first->GetHomeCityIndex();
+    bool approach = false;
+    for (int w = 15; w <= 17; ++w) {
+        approach = approach || (origin >= 0 && r.SignedWord(w) == origin);
+    }
+    return ReadCityMap(*city, approach);
+}
+
+int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, int secondPlayerArmy, int mapId,
+                  int unattended, int playerSide)
+{
+    if (armyIds == nullptr || secretPlans == nullptr) {
+        return 0;
+    }
+    static BattleSetup setup;
+    if (!FillArmyBattleSetup(&setup, armyIds, secretPlans, mapId)) {
+        return 0;
+    }
+    BattleHeaps heaps;
+    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+        return 0;
+    }
+    const int ok = RunBattle(&setup, playerArmy, secondPlayerArmy, unattended, playerSide, 0, nullptr, &heaps);
+    if (GetBattleTallies().gameAbandoned == 0) {
+        ApplyBattleResults(armyIds, unattended == 0 ? 1 : 0, ok == 0 ? 1 : 0);
+        ReturnBattleTroops(armyIds);
+    }
+    ReleaseBattleHeaps(&heaps);
+    return ok;
+}
+
+int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended)
+{
+    const int mapId = GetInvasionMapId(armyIds);
+    if (mapId < 0) {
+        return 0;
+    }
+    return RunArmyBattle(armyIds, secretPlans, -1, -1, mapId, unattended, 0);
+}
+
+int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag)
+{
+    static constexpr int kNoPlans[2] = {-1, -1};
+    // Battle mode 1 asks for the result only: the battle runs without display.
+    RunInvasionBattle(armyIds, settings != nullptr ? settings : kNoPlans, modeFlag == 1 ? 1 : 0);
+    return GetBattleTallies().gameAbandoned != 0 ? 1 : 0;
+}
+
+int RunSampleBattle(int inOnlineMode)
+{
+    static BattleSetup setup;
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetMode(inOnlineMode != 0 ? kBattleModeSample : kBattleModeArmy);
+    setup.SetMapId(inOnlineMode != 0 ? 45 : 9);
+    setup.SetArmyName(0, "味方");
+    setup.SetArmyName(10, "敵");
+    setup.SetSecretPlan(0, 17);
+    setup.SetSecretPlan(1, -1);
+    setup.SetCommander(0, 1361);
+    setup.SetCommander(1, 1364);
+    setup.SetReserveTroops(0, 4000);
+    setup.SetReserveTroops(1, 4000);
+    struct SampleUnit {
+        int entry, person, type, troops;
+    };
+    static constexpr SampleUnit kUnits[] = {
+        {0, 1361, 1, 6000},  {1, 1362, 0, 5000},  {2, 1363, 2, 5000},
+        {60, 1364, 1, 4000}, {61, 1365, 0, 3000}, {62, 1366, 2, 3000},
+    };
+    for (const SampleUnit& u : kUnits) {
+        FillBattleUnitEntryFromPerson(u.person, setup.Entry(u.entry), u.type, u.troops);
+    }
+    for (int g = 0; g < 3; ++g) {
+        setup.SetGateDurability(g, kSampleDurability);
+    }
+    setup.SetOtherDurability(kSampleDurability);
+    BattleHeaps heaps;
+    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+        return 0;
+    }
+    const int ok = RunBattle(&setup, 0, -1, 0, 0, 1, nullptr, &heaps);
+    ReleaseBattleHeaps(&heaps);
+    return ok;
+}

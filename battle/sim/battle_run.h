@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ovgl/memory_allocator.h"
+
+class BattleSetup;
+
+// The three working heaps of a battle over blocks taken from a source allocator.
+struct BattleHeaps {
+    ovgl::CMemoryAllocator map;
+    ovgl::CMemoryAllocator second;
+    ovgl::CMemoryAllocator third;
+    void* blocks[3] = {};
+    ovgl::IMemoryAllocator* source = nullptr;
+};
+
+constexpr size_t kMapHeapBytes = 0x10A00000;
+constexpr size_t kSecondHeapBytes = 10u << 20;
+constexpr size_t kThirdHeapBytes = 70u << 20;
+
+// 1, or 0 with a log line and nothing held when a block cannot be taken.
+int TakeBattleHeaps(BattleHeaps* heaps, ovgl::IMemoryAllocator* source, size_t mapBytes, size_t secondBytes,
+                    size_t thirdBytes);
+// Releases the battle's holdings and the blocks (third, second, map); the source's used-block count.
+int ReleaseBattleHeaps(BattleHeaps* heaps);
+
+int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemoryAllocator* secondHeap,
+                ovgl::IMemoryAllocator* thirdHeap);
+void ReleaseBattleScene();
+// 1 when the battle ended normally (the result code is neither 0, 1 nor 2).
+int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unattended, int playerSide, int sampleFlag,
+              void* matchRecord, BattleHeaps* heaps);
+void RunBattleUnattended(int switchedFromAttended);
+
+// Entry points.
+int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, int secondPlayerArmy, int mapId,
+                  int unattended, int playerSide);
+int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended);
+int RunSampleBattle(int inOnlineMode);
+// The game flow's call: armies 0-9 attack, 10-19 defend; settings are the sides' secret plans;
+// mode flag 1 (result only) runs it without display. 1 when the player left for the title.
+int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag);
+
+// Fills the setup of an army battle (no run): 0 when an array is missing.
+int FillArmyBattleSetup(BattleSetup* setup, const int* armyIds, const int* secretPlans, int mapId);
+// The battle map of the invasion by the first army: -1 with a log line when its city is missing.
+int GetInvasionMapId(const int* armyIds);
+
+int GetReplayRingIndex();
+void ResetBattleRun(); // tests: ring index 0

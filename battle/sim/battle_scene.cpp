@@ -1,0 +1,191 @@
+#include "battle/sim/battle_scene.h"
+
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/unit_formation.h"
+#include "host/events.h"
+#include "ui/view/view_event.h"
+#include "world/city.h"
+#include "world/record_bits.h"
+
+namespace {
+
+CBtlSceneManager* s_scene = nullptr;
+int s_singleCombatMarker = 0;
+
+constexpr int kPlanNoCounter = 10; // a plan the other side cannot answer
+
+enum : int {
+    kTrackDefending = 20,
+    kTrackCityBase = 14,
+    kTrackPlanBranch9 = 38,
+    kTrackPlanBranch7 = 39,
+    kFirstSpecialMap = 45,
+};
+
+void UseSecretPlan(BattleState* s)
+{
+    const int side = GetViewingSide(s) & 1;
+    if (s->secretPlan[side] < 0 || s->planUsed[side] != 0 || s->activePlan[1 - side] == kPlanNoCounter) {
+        return;
+    }
+    const int32_t args[2] = {side, s->secretPlan[side]};
+    IssueBattleOrder(kOrderSecretPlan, args, 2, side, 1);
+}
+
+} // namespace
+
+CBtlSceneManager::CBtlSceneManager()
+{
+    ResetBattleState(GetBattleState());
+}
+
+CBtlSceneManager::~CBtlSceneManager() = default;
+
+void CBtlSceneManager::OnEvent(ViewEvent& event)
+{
+    BattleInput(*this, event);
+}
+
+BattleState& CBtlSceneManager::State()
+{
+    return *GetBattleState();
+}
+
+CBtlSceneManager* GetBattleSceneManager()
+{
+    return s_scene;
+}
+
+CBtlSceneManager* CreateBattleSceneManager()
+{
+    if (s_scene == nullptr) {
+        s_scene = new CBtlSceneManager();
+    }
+    return s_scene;
+}
+
+void DestroyBattleSceneManager()
+{
+    delete s_scene;
+    s_scene = nullptr;
+}
+
+int IsBattleInputBlocked(const BattleState* s)
+{
+    return s->directionRunning != 0 || s->unattendedNow != 0 || s->singleCombatRunning != 0 || s->modalFlag != 0 ? 1
+                                                                                                                 : 0;
+}
+
+int IsPlayerCommandBlocked(const BattleState* s)
+{
+    return IsBattleInputBlocked(s) != 0 || s->notStarted != 0 || s->playerArmy < 0 ? 1 : 0;
+}
+
+void SwitchBattleToAutomatic(BattleState* s)
+{
+    s->automatic = 1;
+    s->unattendedNow = 1;
+    GetBattleTallies().switchedToAutomatic = 1;
+}
+
+void ToggleBattleViewMode(BattleState* s)
+{
+    // The map view, the sight overlay and the camera follow the mode through the presentation.
+    s->viewMode = s->viewMode != 0 ? 0 : 1;
+}
+
+int ChooseBattleBgm(const BattleState* s)
+{
+    if (s->musicBranchKey == 9) {
+        return kTrackPlanBranch9;
+    }
+    if (s->musicBranchKey == 7) {
+        return kTrackPlanBranch7;
+    }
+    if (GetViewingSide(s) == 1) {
+        return kTrackDefending;
+    }
+    if (s->mapId >= kFirstSpecialMap && s->mapId <= kFirstSpecialMap + 2) {
+        return 15 + 2 * (s->mapId - kFirstSpecialMap);
+    }
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        if (city == nullptr) {
+            continue;
+        }
+        const CRecordView r(city->GetRecord());
+        if (int(r.Bits(13, 9, 8)) == s->mapId || int(r.Bits(13, 17, 8)) == s->mapId) {
+            const int k = int(r.Bits(6, 0, 4));
+            return kTrackCityBase + (k > 5 ? 5 : k);
+        }
+    }
+    return kTrackCityBase;
+}
+
+void SetSingleCombatMarker(int value)
+{
+    s_singleCombatMarker = value;
+}
+
+int GetSingleCombatMarker()
+{
+    return s_singleCombatMarker;
+}
+
+void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
+{
+    BattleState* s = &scene.State();
+    if (IsBattleInputBlocked(s)) {
+        return;
+    }
+    if (event.code == kEventWheel) {
+        // A step toward the mode already shown does nothing.
+        if ((event.value < 0 && s->viewMode == 0) || (event.value > 0 && s->viewMode == 1)) {
+            ToggleBattleViewMode(s);
+        }
+        return;
+    }
+    if (event.code != kEventKeyDown) {
+        // Pointer and touch input goes to the selection and the orders of the presentation.
+        return;
+    }
+    const int key = event.id;
+    switch (key) {
+    case VK_SPACE:
+        if (s->mode == kBattleModeArmy) {
+            TogglePause(s);
+        }
+        return;
+    case VK_PRIOR:
+        if (s->viewMode == 1) {
+            ToggleBattleViewMode(s);
+        }
+        return;
+    case VK_NEXT:
+        if (s->viewMode == 0) {
+            ToggleBattleViewMode(s);
+        }
+        return;
+    case VK_ADD:
+        if (s->mode == kBattleModeArmy) {
+            SetBattleSpeed(s, s->speed + 1);
+        }
+        return;
+    case VK_SUBTRACT:
+        if (s->mode == kBattleModeArmy) {
+            SetBattleSpeed(s, s->speed - 1);
+        }
+        return;
+    case VK_RETURN:
+        if (!IsPlayerCommandBlocked(s)) {
+            UseSecretPlan(s);
+        }
+        return;
+    default:
+        // Esc and H (camera home), Tab (the command window's page), 1-6 (unit groups) and F1-F6
+        // (tactics) act on the camera and the battle windows.
+        return;
+    }
+}

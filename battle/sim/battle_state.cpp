@@ -1,0 +1,432 @@
+#include "battle/sim/battle_state.h"
+
+#include <climits>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/units_tick.h"
+#include "host/clock.h"
+#include "world/adjust_param.h"
+#include "world/game_data.h"
+#include "world/person_tables.h"
+
+namespace {
+
+BattleState s_state;
+ovgl::IMemoryAllocator* s_battleHeap = nullptr;
+
+enum : int {
+    kParamGaugePeriod = 161,
+    kParamGaugeGain = 162,
+    kParamPointGaugePeriod = 163,
+    kParamPointGaugeGain = 164,
+};
+
+constexpr int32_t kTimeLimitArmy = 900'000;
+constexpr int32_t kTimeLimitOther = 500'000;
+// Odd: every bit of the sum reaches the checksum.
+constexpr uint32_t kChecksumMultiplier = 0x9E3779B1u;
+
+int32_t SatAdd(int32_t a, int32_t b)
+{
+    const int64_t v = int64_t(a) + b;
+    return v > INT32_MAX ? INT32_MAX : (v < 0 ? 0 : int32_t(v));
+}
+
+void RecountTroops(BattleState* s)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (int side = 0; side < 2; ++side) {
+        s->fieldTroops[side] = 0;
+        s->woundedSums[side] = 0;
+    }
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitFormation* u = FindActiveBattleUnit(slot, m);
+        if (u != nullptr && (u->flags & kUnitGoneMask) == 0) {
+            s->fieldTroops[u->side] = SatAdd(s->fieldTroops[u->side], u->troops);
+            s->woundedSums[u->side] = SatAdd(s->woundedSums[u->side], u->wounded);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        s->woundedSums[side] = SatAdd(s->woundedSums[side], s->fieldBonus[side]);
+        s->totalTroops[side] = SatAdd(s->reserveTroops[side], s->fieldTroops[side]);
+    }
+}
+
+void StepGauges(BattleState* s)
+{
+    const int period = MaxInt(1, GetAdjustParamValue(kParamGaugePeriod));
+    const int pointPeriod = MaxInt(1, GetAdjustParamValue(kParamPointGaugePeriod));
+    for (int k = 0; k < kBattleGauges; ++k) {
+        const int64_t p = int64_t(period) * (k == 0 || k == 10 ? 1 : 2);
+        if (s->timeLeft % p == 0) {
+            s->gauges[size_t(k)] =
+                MinInt(kGaugeMaximum, SatAdd(s->gauges[size_t(k)], GetAdjustParamValue(kParamGaugeGain)));
+        }
+    }
+    for (int k = 0; k < kBattleGauges; ++k) {
+        const int64_t p = int64_t(pointPeriod) * (k == 0 || k == 10 ? 1 : 2);
+        if (s->timeLeft % p == 0) {
+            const int64_t gain = int64_t(s->heldPoints[k / 10]) * GetAdjustParamValue(kParamPointGaugeGain);
+            s->gauges[size_t(k)] =
+                MinInt(kGaugeMaximum, SatAdd(s->gauges[size_t(k)], int32_t(gain > INT32_MAX ? INT32_MAX : gain)));
+        }
+    }
+}
+
+bool SideReachedHeadquarters(int side)
+{
+    BattleField& field = GetBattleField();
+    PooledList* list = GetSideUnitList(side);
+    for (PooledNode* n = list->First(); n != nullptr; n = n->next) {
+        const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
+        if (u->IsActive() && (u->flags & 0x100000u) == 0 && field.HeadquartersContains(1 - side, u->position)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MainArmyRouted(int side)
+{
+    PooledList* list = GetUnitArmyList(side * 10);
+    for (PooledNode* n = list->First(); n != nullptr; n = n->next) {
+        if ((static_cast<const CUnitFormation*>(n->object)->flags & kUnitGoneMask) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Without the result directions the decided battle ends at once.
+void DecideBattle(BattleState* s, bool win0, bool win1, int reason)
+{
+    if (win0 && win1) {
+        if (s->mode == kBattleModeArmy) {
+            win0 = false;
+        } else {
+            win0 = win1 = false; // a draw
+        }
+    }
+    s->sideWon[0] = win0 ? 1 : 0;
+    s->sideWon[1] = win1 ? 1 : 0;
+    s->flags &= ~uint32_t(kBattleEndChecksArmed);
+    if (s->automatic != 0) {
+        s->endReason = reason;
+    }
+    s->resultQueued = 1;
+    s->flags |= kBattleEnded;
+    s->flagsCopy = s->flags;
+}
+
+void RunEndChecks(BattleState* s)
+{
+    if ((s->flags & kBattleEndChecksArmed) == 0) {
+        return;
+    }
+    const bool reached0 = SideReachedHeadquarters(0);
+    const bool reached1 = SideReachedHeadquarters(1);
+    bool w0 = reached0 && s->reserveTroops[1] == 0;
+    bool w1 = reached1 && s->reserveTroops[0] == 0;
+    if (w0 || w1) {
+        return DecideBattle(s, w0, w1, 1);
+    }
+    w0 = s->totalTroops[1] < 1;
+    w1 = s->totalTroops[0] < 1;
+    if (w0 || w1) {
+        return DecideBattle(s, w0, w1, 0);
+    }
+    w0 = MainArmyRouted(1);
+    w1 = MainArmyRouted(0);
+    if (w0 || w1) {
+        return DecideBattle(s, w0, w1, 0);
+    }
+    if (s->timeLeft <= 0) {
+        if (s->mode == kBattleModeArmy) {
+            return DecideBattle(s, false, true, 2);
+        }
+        w0 = s->totalTroops[0] > s->totalTroops[1];
+        w1 = s->totalTroops[1] > s->totalTroops[0];
+        return DecideBattle(s, w0, w1, 2);
+    }
+}
+
+} // namespace
+
+BattleState* GetBattleState()
+{
+    return &s_state;
+}
+
+ovgl::IMemoryAllocator* GetBattleHeap()
+{
+    return s_battleHeap;
+}
+
+void SetBattleHeap(ovgl::IMemoryAllocator* heap)
+{
+    s_battleHeap = heap;
+}
+
+void ResetBattleState(BattleState* state)
+{
+    *state = BattleState();
+    s_battleHeap = nullptr;
+}
+
+int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unattended, int secondPlayerArmy,
+                    int playerSide, int sampleFlag)
+{
+    ResetBattleState(s);
+    s->flags = kBattleEndChecksArmed;
+    s->flagsCopy = s->flags;
+    s->setup = setup;
+    s->mode = setup != nullptr ? setup->GetMode() : 0;
+    s->modeCopy = s->mode;
+    s->timeLeft = s->mode == kBattleModeArmy ? kTimeLimitArmy : kTimeLimitOther;
+    s->automatic = unattended != 0 ? 1 : 0;
+    s->unattendedNow = s->automatic;
+    s->mapId = setup != nullptr ? setup->GetMapId() : -1;
+    s->sampleFlag = sampleFlag;
+    ApplyBattleOptions(s);
+    s->playerArmy = unsigned(playerArmy) < 20u ? playerArmy : -1;
+    s->secondPlayerArmy = unsigned(secondPlayerArmy) < 20u ? secondPlayerArmy : -1;
+    s->sideParameter = playerSide;
+    s->playerSideMask = s->playerArmy < 0 ? 0 : (s->playerArmy < 10 ? 1 : 2);
+    s->viewMask = s->playerArmy < 0 ? 3 : s->playerSideMask;
+    const int view = GetViewingSide(s) & 1;
+    s->armyCategories[0] = view == 0 ? 0 : 2;
+    s->armyCategories[1] = view == 0 ? 1 : 3;
+    s->armyCategories[2] = view == 1 ? 0 : 2;
+    s->armyCategories[3] = view == 1 ? 1 : 3;
+    return 1;
+}
+
+int GetViewingSide(const BattleState* s)
+{
+    if ((s->playerSideMask & 1) != 0) {
+        return 0;
+    }
+    if ((s->playerSideMask & 2) != 0) {
+        return 1;
+    }
+    return s->sideParameter;
+}
+
+int GetOtherSide(const BattleState* s)
+{
+    const int v = GetViewingSide(s);
+    return v == 0 ? 1 : (v == 2 ? 2 : 0);
+}
+
+void ApplyBattleOptions(BattleState* s)
+{
+    // The game options keep speed, auto-pause and message speed; a battle without them runs at
+    // the defaults.
+    s->autoPauseOption = 0;
+    s->speed = 0;
+    s->messageSpeed = 0;
+    s->touchOperation = 0;
+}
+
+void SetBattleSpeed(BattleState* s, int v)
+{
+    s->speed = MinInt(MaxInt(v, 0), 2);
+}
+
+void TogglePause(BattleState* s)
+{
+    if (s->paused != 0) {
+        s->paused = 0;
+        s->pauseRequest = 0;
+    } else {
+        s->pauseRequest = 1;
+    }
+    s->pausePictureFlag = s->pauseRequest;
+}
+
+void ResetBattleClocks(BattleState* s)
+{
+    s->lastTickTime = s->lastFrameTime = host::TimeGetTime();
+}
+
+int GetTurnPeriod(const BattleState* s)
+{
+    return s->mode == kBattleModeArmy ? 1 : 2;
+}
+
+int GetLockstepDelay(const BattleState* s)
+{
+    return s->mode == kBattleModeArmy ? 0 : 2;
+}
+
+void AddReserveTroops(int side, int n)
+{
+    if (unsigned(side) < 2u) {
+        s_state.reserveTroops[side] = SatAdd(s_state.reserveTroops[side], MaxInt(n, 0));
+    }
+}
+
+void SubReserveTroops(int side, int n)
+{
+    if (unsigned(side) < 2u) {
+        s_state.reserveTroops[side] = MaxInt(0, s_state.reserveTroops[side] - MaxInt(n, 0));
+    }
+}
+
+void AddFieldBonus(int side, int n)
+{
+    if (unsigned(side) < 2u) {
+        s_state.fieldBonus[side] = SatAdd(s_state.fieldBonus[side], MaxInt(n, 0));
+    }
+}
+
+void AddGauge(int army, int n)
+{
+    if (unsigned(army) < unsigned(kBattleGauges)) {
+        s_state.gauges[size_t(army)] = MinInt(kGaugeMaximum, MaxInt(0, SatAdd(s_state.gauges[size_t(army)], n)));
+    }
+}
+
+void SubGauge(int army, int n)
+{
+    if (unsigned(army) < unsigned(kBattleGauges)) {
+        s_state.gauges[size_t(army)] = MinInt(kGaugeMaximum, MaxInt(0, s_state.gauges[size_t(army)] - MaxInt(n, 0)));
+    }
+}
+
+int GetTechnologyBonus(int side, int technology)
+{
+    if (technology < 0 || s_state.setup == nullptr) {
+        return 0;
+    }
+    CTechnology* t = GetGameData()->GetTechnology(technology);
+    if (t == nullptr) {
+        return 0;
+    }
+    const int level = s_state.setup->GetTechnologyLevel(unsigned(side) < 2u ? side : 0, t->GetKind());
+    if (level <= 0) {
+        return 0;
+    }
+    const CRecordView r(t->GetRecord());
+    const int64_t base = r.SignedByte(212);
+    const int64_t step = r.SignedByte(213);
+    // A level read from a save is not bounded: the product is taken in 64 bits.
+    const int64_t bonus = base + (int64_t(level) - 1) * step;
+    return bonus < 0 ? 0 : (bonus > INT32_MAX ? INT32_MAX : int(bonus));
+}
+
+void BattleTick()
+{
+    BattleState* s = &s_state;
+    // Directions hold the scene while they run; the simulation alone has none queued.
+    if ((s->flags & kBattleEnded) != 0) {
+        return;
+    }
+    RunUnitsTick(GetBattleUnitManager(), s->paused, 1);
+    UpdateUnitsFrame(GetBattleUnitManager());
+    if (s->tickDue != 0) {
+        RecountTroops(s);
+    }
+    if (s->tickDue != 0 && s->paused == 0) {
+        for (int side = 0; side < 2; ++side) {
+            if (s->activePlan[side] >= 0) {
+                s->planTimeLeft[side] -= 100;
+                if (s->planTimeLeft[side] <= 0) {
+                    s->activePlan[side] = -1;
+                }
+            }
+        }
+        s->timeLeft -= 100;
+        StepGauges(s);
+        AddPointHoldingTime();
+    }
+    if (s->tickDue != 0) {
+        RunEndChecks(s);
+    }
+}
+
+int BattleFrameStep(int skipTime)
+{
+    BattleState* s = &s_state;
+    const uint32_t now = host::TimeGetTime();
+    const uint32_t scaled = (now - s->lastTickTime) << (s->speed & 3);
+    const uint32_t oldGameTime = s->gameTime;
+    if (skipTime != 0) {
+        s->tickDue = 0;
+        s->turnDue = 0;
+        s->worldFrameTime = 0;
+        s->frameTime = int32_t(now - s->lastFrameTime);
+        s->lastFrameTime = now;
+        s->lastTickTime = now;
+    } else {
+        const int period = GetTurnPeriod(s);
+        s->tickDue = s->paused != 0 ? 1 : (scaled > 99u ? 1 : 0);
+        s->frameTime = int32_t(now - s->lastFrameTime);
+        s->lastFrameTime = now;
+        s->turnDue = s->paused != 0 ? 1 : (s->tickDue != 0 && s->tickCount % period == period - 1 ? 1 : 0);
+        if (s->paused == 0) {
+            if (s->tickDue != 0) {
+                // The remainder carries in scaled units.
+                s->lastTickTime = now - (scaled % 100u);
+                ++s->tickCount;
+                s->subTick = 0;
+            } else {
+                s->subTick = int32_t(scaled * 256u / 100u);
+            }
+            s->turnCount = s->tickCount / period;
+            s->worldFrameTime = s->frameTime;
+        } else {
+            s->worldFrameTime = 0;
+            s->lastTickTime = now;
+        }
+    }
+    s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
+    s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
+    BattleTick();
+    if (s->pauseRequest != 0 && s->turnDue != 0) {
+        s->pauseRequest = 0;
+        s->paused = 1;
+    }
+    return (s->flags & kBattleEnded) != 0 ? 0 : 1;
+}
+
+void RunOneUnattendedTick(BattleState* s)
+{
+    const int period = GetTurnPeriod(s);
+    s->tickDue = 1;
+    s->frameTime = 100;
+    s->subTick = 0;
+    s->worldFrameTime = 100;
+    s->gameTimeStep = 100;
+    s->turnDue = s->tickCount % period == period - 1 ? 1 : 0;
+    ++s->tickCount;
+    s->turnCount = s->tickCount / period;
+    s->gameTime = uint32_t(s->tickCount) * 100u;
+    BattleTick();
+}
+
+uint32_t ComputeBattleChecksum(const BattleState* s)
+{
+    CGameData* g = GetGameData();
+    const uint32_t base = ComputeUnitsChecksum() + uint32_t(g->GetGameSeed()) + (g->Game().Word(0) & 0xFFFFu);
+    uint32_t sum = base;
+    const uint32_t word = (uint32_t(s->turnCount) + base) % 16u;
+    sum += host::ReadLE32(s->onlineNameBlock.data() + 4 * word);
+    sum += uint32_t(s->activePlan[0]);
+    const uint32_t side1 = uint32_t(s->activePlan[1]) + uint32_t(s->heldPoints[1]) + uint32_t(s->gauges[1]) +
+                           uint32_t(s->woundedSums[1]) + uint32_t(s->fieldTroops[1]) + uint32_t(s->fieldBonus[1]) +
+                           uint32_t(s->totalTroops[1]);
+    sum += 2u * side1;
+    sum += uint32_t(s->heldPoints[0]) + uint32_t(s->gauges[0]) + uint32_t(s->woundedSums[0]) +
+           uint32_t(s->fieldTroops[0]) + uint32_t(s->fieldBonus[0]) + uint32_t(s->totalTroops[0]);
+    const int view = GetViewingSide(s) & 1;
+    sum += (s->viewMask >> view) & 1u;
+    sum += (s->viewMask >> (1 - view)) & 1u;
+    sum += 2u;
+    for (int i = 0; i < kAdjustParamCount; ++i) {
+        sum += uint32_t(GetAdjustParamValue(i));
+    }
+    return sum * kChecksumMultiplier;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_map_layers.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CField;
+class CQorvuSprite;
+class CQorvuSurface;
+
+constexpr int kMapPictureSprites = 54; // 9 x 6 tiles for a city map
+
+struct BattleMapView {
+    CQorvuSurface* pictures[kZoomLevels] = {};
+    CQorvuSurface* overlays[kZoomLevels] = {};
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    CQorvuSprite* sprites[kMapPictureSprites] = {};
+    PicturePoint centre{};
+    uint8_t cleared[16] = {};
+    int32_t visible = 0;
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
+    int32_t tilesAcross = 0;
+    int32_t tilesDown = 0;
+    int32_t zoomLevel = 0;
+    int32_t mapIndex = -1;
+    CField* owner = nullptr;
+    PicturePoint scroll{};
+    PicturePoint origin{}; // minus the scroll
+};
+
+BattleMapView& GetBattleMapView();
+// The allocator the map pictures come from (the battle heap, or the strategy heap for cities).
+void SetMapPictureAllocator(ovgl::IMemoryAllocator* allocator);
+
+void ResetMapView(int viewWidth, int viewHeight);
+void SetViewCentre(BattleMapView& view, PicturePoint wanted);
+void ClampScroll(const BattleMapView& view, PicturePoint& out, PicturePoint wanted);
+void SwitchZoom(int zoomLevel);
+PicturePoint GetViewOrigin();
+int GetMapPixelWidth(int zoomLevel);
+int GetMapPixelHeight(int zoomLevel);
+
+// Picture building (LoadBattleMap step 4 and 5).
+[[nodiscard]] int LoadFieldPicture(int mapIndex);
+[[nodiscard]] int LoadCityPicture(int mapIndex);
+void AttachMapPicture(int zoomLevel);
+void AttachCityTiles();
+void ScaleCopyToSurface(CQorvuSurface& target, const uint32_t* source, int sourceWidth, int sourceHeight);

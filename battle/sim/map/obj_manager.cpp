@@ -1,0 +1,795 @@
+#include "battle/sim/map/obj_manager.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_indices.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "blit/surface.h"
+#include "host/bytes.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
+#include "platform/text_format.h"
+
+namespace {
+
+using host::ReadLE32;
+
+CBtlObjManager* s_manager = nullptr;
+
+template <class T> T* NewObject(ovgl::IMemoryAllocator* allocator)
+{
+    void* block = allocator != nullptr ? allocator->Alloc(sizeof(T), &ovgl::kProgramRecord) : nullptr;
+    return block != nullptr ? new (block) T() : nullptr;
+}
+
+void DestroyObject(IBtlFocusableObj* object, ovgl::IMemoryAllocator* allocator)
+{
+    if (object == nullptr) {
+        return;
+    }
+    object->~IBtlFocusableObj();
+    if (allocator != nullptr) {
+        allocator->Free(object);
+    }
+}
+
+int Scale(int v, int num, int den)
+{
+    return int(int64_t(v) * num / den);
+}
+
+// Fields whose fort looks keep their drawn height.
+bool KeepsFortHeight(int mapIndex, int kind)
+{
+    const int f = GetFieldNumber(mapIndex);
+    const int s = GetSpecialNumber(mapIndex);
+    if (f == 1 || f == 2 || f == 7 || f == 9 || f == 10 || s == 1 || s == 3) {
+        return true;
+    }
+    if (f == 8) {
+        return kind < 5;
+    }
+    return false;
+}
+
+int PassGateOfField(int field)
+{
+    switch (field) {
+    case 14:
+        return 1;
+    case 15:
+        return 3;
+    case 18:
+        return 0;
+    case 21:
+        return 2;
+    case 22:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+struct BankImage {
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;
+};
+
+// The images of a bank, checked against the bank's size.
+bool ParseImageBank(const std::vector<uint8_t>& bank, int secondCount, std::vector<BankImage>& first,
+                    std::vector<BankImage>& second)
+{
+    if (bank.size() < 4) {
+        return false;
+    }
+    const uint32_t firstCount = ReadLE32(bank.data());
+    if (firstCount > 4096) {
+        return false;
+    }
+    size_t at = 4;
+    const uint64_t total = uint64_t(firstCount) + uint32_t(secondCount);
+    for (uint64_t i = 0; i < total; ++i) {
+        if (at + 8 > bank.size()) {
+            return i >= firstCount; // a short second block leaves its images out
+        }
+        const uint32_t w = ReadLE32(bank.data() + at);
+        const uint32_t h = ReadLE32(bank.data() + at + 4);
+        const uint64_t bytes = uint64_t(w) * h * 4;
+        if (w > 4096 || h > 4096 || at + 8 + bytes > bank.size()) {
+            return false;
+        }
+        const BankImage image{int(w), int(h), bank.data() + at + 8};
+        (i < firstCount ? first : second).push_back(image);
+        at += 8 + size_t(bytes);
+    }
+    return true;
+}
+
+uint32_t ImagePixel(const BankImage& image, int x, int y)
+{
+    return ReadLE32(image.pixels + (size_t(y) * image.width + x) * 4);
+}
+
+} // namespace
+
+RecordObject GetRecordObject(int kind)
+{
+    if (kind == 0 || kind == 1 || (kind >= 8 && kind <= 11)) {
+        return RecordObject::Headquarters;
+    }
+    if (kind >= 2 && kind <= 7) {
+        return RecordObject::Fort;
+    }
+    if (kind >= 22 && kind <= 33) {
+        return RecordObject::Gate;
+    }
+    return RecordObject::Scenery;
+}
+
+int GetRecordLook(int kind)
+{
+    if (kind == 0 || kind == 1) {
+        return kind;
+    }
+    if (kind == 8 || kind == 9) {
+        return kind - 8;
+    }
+    if (kind == 10 || kind == 11) {
+        return kind - 10;
+    }
+    if (kind >= 2 && kind <= 4) {
+        return kind - 2;
+    }
+    if (kind >= 5 && kind <= 7) {
+        return kind - 5;
+    }
+    if (kind >= 22 && kind <= 24) {
+        return kind - 22;
+    }
+    if (kind >= 25 && kind <= 27) {
+        return kind - 25;
+    }
+    if (kind >= 28 && kind <= 30) {
+        return kind - 28;
+    }
+    if (kind >= 31 && kind <= 33) {
+        return kind - 31;
+    }
+    return -1;
+}
+
+int GetGateRecordOrientation(int kind)
+{
+    return (kind >= 25 && kind <= 27) || (kind >= 31 && kind <= 33) ? 2 : 0;
+}
+
+CBtlObjManager* GetBtlObjManager()
+{
+    return s_manager;
+}
+
+void InstallBtlObjManager(CBtlObjManager* manager)
+{
+    s_manager = manager;
+}
+
+CBtlObjManager::~CBtlObjManager()
+{
+    DeleteObjects();
+    FreeImages();
+}
+
+void CBtlObjManager::AttachSprites(int zoomLevel)
+{
+    // The record sprites are the scene's; here only the shown flags start hidden.
+    (void)zoomLevel;
+    std::memset(m_recordShown, 0, sizeof(m_recordShown));
+}
+
+int CBtlObjManager::ParseRecords(const uint8_t* data, uint32_t size)
+{
+    m_recordCount = 0;
+    if (data == nullptr || size < kObjectRecordHeaderSize || std::memcmp(data, kBattleDataMagic, 4) != 0 ||
+        std::memcmp(data + 4, kBattleDataTag1002, 4) != 0) {
+        return 0;
+    }
+    const uint32_t n = ReadLE32(data + 8);
+    if (n > uint32_t(kObjectRecordCapacity)) {
+        return 0; // treated as holding no records
+    }
+    if (size < kObjectRecordHeaderSize + uint64_t(n) * kObjectRecordSize) {
+        return 0;
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint8_t* r = data + kObjectRecordHeaderSize + k * kObjectRecordSize;
+        MapObjectRecord& record = m_records[k];
+        record.maskImage = int32_t(ReadLE32(r + 0));
+        record.kind = int32_t(ReadLE32(r + 4));
+        record.cellX = int32_t(ReadLE32(r + 8));
+        record.cellY = int32_t(ReadLE32(r + 12));
+        record.imageX = int32_t(ReadLE32(r + 16));
+        record.imageY = int32_t(ReadLE32(r + 20));
+        record.width = int32_t(ReadLE32(r + 32));
+        record.height = int32_t(ReadLE32(r + 40));
+        record.baseImage = int32_t(ReadLE32(r + 48));
+        // Sizes beyond the picture are refused: they would make surfaces of any size.
+        if (record.width < 0 || record.height < 0 || record.width > 4096 || record.height > 4096) {
+            return 0;
+        }
+    }
+    m_recordCount = int(n);
+    return 1;
+}
+
+void CBtlObjManager::ComputeReducedRecords(int pictureWidth)
+{
+    for (int k = 0; k < m_recordCount; ++k) {
+        MapObjectRecord& r = m_records[k];
+        if (!m_cityFlag) {
+            r.reducedX = Scale(r.imageX, 1920, 3072);
+            r.reducedY = Scale(r.imageY, 1680, 2688);
+            r.reducedWidth = Scale(r.width, 1920, 3072);
+            r.reducedHeight = Scale(r.height, 1680, 2688);
+        } else {
+            const int w = pictureWidth < 1 ? 1 : pictureWidth;
+            r.imageX = Scale(r.imageX, w, 1920);
+            r.imageY = Scale(r.imageY, w, 1920);
+            r.width = Scale(r.width, w, 1920);
+            r.height = Scale(r.height, w, 1920);
+            r.reducedX = r.imageX;
+            r.reducedY = r.imageY;
+            r.reducedWidth = r.width;
+            r.reducedHeight = r.height;
+        }
+    }
+}
+
+int CBtlObjManager::ReadRecords(int mapIndex)
+{
+    m_recordCount = 0;
+    const int id = GetMapResourceIds(mapIndex).objectRecords;
+    std::vector<uint8_t> bytes;
+    if (id < 0 || !ReadMapResource(id, bytes)) {
+        return 0;
+    }
+    if (!ParseRecords(bytes.data(), uint32_t(bytes.size()))) {
+        char line[80];
+        FormatTextBounded(line, int(sizeof(line)), "battle objects: bad records in resource %d", id);
+        LogLine(line);
+        return 0;
+    }
+    ComputeReducedRecords(m_pictureWidth);
+    return 1;
+}
+
+int CBtlObjManager::BuildImages(ovgl::IMemoryAllocator* allocator)
+{
+    FreeImages();
+    const int id = GetMapResourceIds(m_mapIndex).objectImages;
+    std::vector<uint8_t> bank;
+    if (id < 0 || !ReadMapResource(id, bank)) {
+        return 0;
+    }
+    std::vector<BankImage> first, second;
+    const int secondCount = m_cityFlag ? kTownBuildingCount : m_recordCount;
+    if (!ParseImageBank(bank, secondCount, first, second)) {
+        LogLine("battle objects: bad image bank");
+        return 0;
+    }
+    const int levels = m_cityFlag ? 1 : 2;
+    for (int p = 0; p < levels; ++p) {
+        for (int k = 0; k < m_recordCount; ++k) {
+            const MapObjectRecord& r = m_records[k];
+            const int w = p == 0 ? r.width : r.reducedWidth;
+            const int h = p == 0 ? r.height : r.reducedHeight;
+            if (w <= 0 || h <= 0 || r.baseImage < 0 || size_t(r.baseImage) >= first.size()) {
+                continue;
+            }
+            const BankImage& base = first[size_t(r.baseImage)];
+            if (base.width <= 0 || base.height <= 0) {
+                continue;
+            }
+            CQorvuSurface* surface = NewSurface(allocator);
+            if (surface == nullptr || !surface->AllocPlanes(w, h, false, allocator)) {
+                DeleteSurface(surface);
+                continue;
+            }
+            const bool masked = r.maskImage >= 0 && r.maskImage < m_recordCount &&
+                                size_t(r.maskImage) < second.size() && second[size_t(r.maskImage)].width > 0 &&
+                                second[size_t(r.maskImage)].height > 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    uint32_t pixel = ImagePixel(base, x * base.width / w, y * base.height / h);
+                    if (masked) {
+                        const BankImage& mask = second[size_t(r.maskImage)];
+                        if ((ImagePixel(mask, x * mask.width / w, y * mask.height / h) >> 24) == 0) {
+                            pixel &= 0x00FFFFFFu;
+                        }
+                    }
+                    surface->Pixels()[y * surface->Pitch() + x] = pixel;
+                }
+            }
+            m_recordSurfaces[p][k] = surface;
+        }
+    }
+    return 1;
+}
+
+void CBtlObjManager::FreeImages()
+{
+    for (auto& set : m_recordSurfaces) {
+        for (CQorvuSurface*& surface : set) {
+            DeleteSurface(surface);
+            surface = nullptr;
+        }
+    }
+}
+
+int CBtlObjManager::CreateObjects()
+{
+    DeleteObjects();
+    int hqSlot = 0, hqRecords = 0;
+    int fortSlot = 0, fortRecords = 0;
+    int gateRecords = 0;
+    const int field = GetFieldNumber(m_mapIndex);
+    for (int k = 0; k < m_recordCount; ++k) {
+        MapObjectRecord& r = m_records[k];
+        const CellPoint cell = {r.cellX, r.cellY};
+        IBtlFocusableObj* object = nullptr;
+        switch (GetRecordObject(r.kind)) {
+        case RecordObject::Headquarters:
+            if (hqSlot < 2) {
+                if (m_loadOrderHeadquarters[hqSlot] == nullptr) {
+                    CBtlObjHeadQuarters* hq = NewObject<CBtlObjHeadQuarters>(m_allocator);
+                    if (hq != nullptr) {
+                        hq->m_index = hqSlot;
+                        hq->Place(cell);
+                        m_loadOrderHeadquarters[hqSlot] = hq;
+                        m_created[m_createdCount++] = hq;
+                    }
+                }
+                object = m_loadOrderHeadquarters[hqSlot];
+                if (++hqRecords == 2) {
+                    hqRecords = 0;
+                    ++hqSlot;
+                }
+            }
+            break;
+        case RecordObject::Fort:
+            if (fortSlot < kFortCapacity) {
+                if (m_forts[fortSlot] == nullptr) {
+                    CBtlObjFort* fort = NewObject<CBtlObjFort>(m_allocator);
+                    if (fort != nullptr) {
+                        const int32_t rect[4] = {r.imageX, r.imageY, r.width, r.height};
+                        fort->m_index = fortSlot;
+                        fort->Place(cell, rect);
+                        m_forts[fortSlot] = fort;
+                        m_created[m_createdCount++] = fort;
+                    }
+                }
+                if (m_forts[fortSlot] != nullptr) {
+                    m_forts[fortSlot]->SetLookSprite(GetRecordLook(r.kind), k);
+                }
+                const int look = GetRecordLook(r.kind);
+                if ((look == 0 || look == 1) && !KeepsFortHeight(m_mapIndex, r.kind)) {
+                    r.imageY -= 1;
+                }
+                if (r.kind >= 2 && r.kind <= 4) {
+                    r.imageY -= 6;
+                    r.reducedY -= 2;
+                }
+                object = m_forts[fortSlot];
+                if (++fortRecords == 3) {
+                    fortRecords = 0;
+                    ++fortSlot;
+                }
+            }
+            break;
+        case RecordObject::Gate:
+            if (m_gateCount < kGateCapacity) {
+                if (m_gates[m_gateCount] == nullptr) {
+                    CBtlObjDoor* gate = NewObject<CBtlObjDoor>(m_allocator);
+                    if (gate != nullptr) {
+                        gate->m_index = m_gateCount;
+                        gate->Place(cell);
+                        gate->m_orientation = GetGateRecordOrientation(r.kind);
+                        gate->m_passGate = PassGateOfField(field) == m_gateCount ? 1 : 0;
+                        m_gates[m_gateCount] = gate;
+                        m_created[m_createdCount++] = gate;
+                    }
+                }
+                if (m_gates[m_gateCount] != nullptr) {
+                    m_gates[m_gateCount]->m_looks[GetRecordLook(r.kind)] = m_recordSprites[k];
+                }
+                object = m_gates[m_gateCount];
+                if (++gateRecords == 3) {
+                    gateRecords = 0;
+                    ++m_gateCount;
+                }
+            }
+            break;
+        case RecordObject::Scenery:
+            break;
+        }
+        m_recordObjects[k] = object;
+    }
+    // A gate with fewer than three records still counts.
+    if (gateRecords != 0 && m_gateCount < kGateCapacity) {
+        ++m_gateCount;
+    }
+
+    CBtlObjHeadQuarters* a = m_loadOrderHeadquarters[0];
+    CBtlObjHeadQuarters* b = m_loadOrderHeadquarters[1];
+    int order[2] = {0, 1}; // load-order headquarters of side 0, side 1
+    if (a != nullptr && b != nullptr) {
+        const PicturePoint pa = WorldToPicture(2, 0, a->m_cellX * 50, a->m_cellY * 50);
+        const PicturePoint pb = WorldToPicture(2, 0, b->m_cellX * 50, b->m_cellY * 50);
+        if (pa.y < pb.y) {
+            order[0] = 1;
+            order[1] = 0;
+        }
+        if (m_mapIndex == 36) {
+            const int t = order[0];
+            order[0] = order[1];
+            order[1] = t;
+        }
+    }
+    int facings[2];
+    ReadHeadquartersFacings(m_mapIndex, facings);
+    for (int side = 0; side < 2; ++side) {
+        CBtlObjHeadQuarters* hq = m_loadOrderHeadquarters[order[side]];
+        m_headquarters[side] = hq;
+        if (hq != nullptr) {
+            hq->SetSide(side);
+            hq->PlaceGuardPoints(FacingDirection(facings[order[side]]));
+        }
+    }
+    const int fortSide = GetMapObjectFacts().mode == 0 ? 1 : kSideNobody;
+    for (CBtlObjFort* fort : m_forts) {
+        if (fort != nullptr) {
+            fort->SetSide(fortSide);
+            fort->SetLook(LookForSide(fortSide));
+        }
+    }
+    for (CBtlObjDoor* gate : m_gates) {
+        if (gate != nullptr) {
+            gate->SetDefenderSide();
+        }
+    }
+    return 1;
+}
+
+void CBtlObjManager::DeleteObjects()
+{
+    for (int i = 0; i < m_createdCount; ++i) {
+        DestroyObject(m_created[i], m_allocator);
+        m_created[i] = nullptr;
+    }
+    m_createdCount = 0;
+    std::memset(m_recordObjects, 0, sizeof(m_recordObjects));
+    std::memset(m_loadOrderHeadquarters, 0, sizeof(m_loadOrderHeadquarters));
+    std::memset(m_forts, 0, sizeof(m_forts));
+    std::memset(m_gates, 0, sizeof(m_gates));
+    std::memset(m_headquarters, 0, sizeof(m_headquarters));
+}
+
+void CBtlObjManager::ResetSprites()
+{
+    std::memset(m_recordShown, 0, sizeof(m_recordShown));
+}
+
+void ReadHeadquartersFacings(int mapIndex, int out[2])
+{
+    out[0] = 2;
+    out[1] = 6;
+    const int entry = GetMapResourceIds(mapIndex).facingEntry;
+    std::vector<uint8_t> bytes;
+    if (entry < 0 || !ReadMapResource(kHeadquartersFacingResource, bytes) ||
+        bytes.size() < (size_t(entry) + 1) * kFacingEntrySize) {
+        return;
+    }
+    const int a = int32_t(ReadLE32(bytes.data() + entry * kFacingEntrySize));
+    const int b = int32_t(ReadLE32(bytes.data() + entry * kFacingEntrySize + 4));
+    // The set-up needs direction numbers 0..8.
+    if (a >= 0 && a <= 8 && b >= 0 && b <= 8) {
+        out[0] = a;
+        out[1] = b;
+    }
+}
+
+int LoadBattleObjects(int mapIndex, ovgl::IMemoryAllocator* allocator, int build)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return 0;
+    }
+    m->DeleteObjects();
+    m->m_mapIndex = mapIndex;
+    m->m_zoomLevel = 0;
+    m->m_spritePriority = 32;
+    m->m_cityFlag = mapIndex >= kFirstCityMap ? 1 : 0;
+    std::memset(m->m_recordMarks, 0, sizeof(m->m_recordMarks));
+    m->m_allocator = allocator;
+    m->ReadRecords(mapIndex);
+    if (build) {
+        m->BuildImages(allocator);
+        m->AttachSprites(m->m_zoomLevel);
+    }
+    m->CreateObjects();
+    std::memset(m->m_recordMarks, 0, sizeof(int32_t) * kObjectRecordCapacity);
+    return 1;
+}
+
+void FreeBattleObjects()
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    m->DeleteObjects();
+    m->ResetSprites();
+    m->FreeImages();
+    m->m_mapIndex = -1;
+    m->m_recordCount = 0;
+    m->m_gateCount = 0;
+}
+
+void TickMapObjects()
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m->m_createdCount; ++i) {
+        if (m->m_created[i] != nullptr) {
+            m->m_created[i]->Tick();
+        }
+    }
+}
+
+void PlaceRecordSprites(BattlePoint point, int hover)
+{
+    if (hover) {
+        UpdateHoveredRecord(point);
+    }
+}
+
+void SetObjectZoom(int zoomLevel)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m->m_createdCount; ++i) {
+        if (CBtlBaseObj* object = dynamic_cast<CBtlBaseObj*>(m->m_created[i])) {
+            object->m_zoomLevel = zoomLevel;
+            object->m_refresh = 1;
+        }
+    }
+    if (zoomLevel != m->m_zoomLevel) {
+        uint8_t shown[kObjectRecordCapacity];
+        std::memcpy(shown, m->m_recordShown, sizeof(shown));
+        m->ResetSprites();
+        m->m_zoomLevel = zoomLevel;
+        m->AttachSprites(zoomLevel);
+        std::memcpy(m->m_recordShown, shown, sizeof(shown));
+    }
+}
+
+int HitTestRecord(int x, int y, const CBtlObjManager& manager, int k)
+{
+    if (k < 0 || k >= manager.m_recordCount) {
+        return 0;
+    }
+    const MapObjectRecord& r = manager.m_records[k];
+    const bool reduced = manager.m_zoomLevel == 1;
+    const PicturePoint origin = GetViewOrigin();
+    const int rx = (reduced ? r.reducedX : r.imageX) + origin.x;
+    const int ry = (reduced ? r.reducedY : r.imageY) + origin.y;
+    const int rw = reduced ? r.reducedWidth : r.width;
+    const int rh = reduced ? r.reducedHeight : r.height;
+    if (x < rx || y < ry || x > rx + rw || y > ry + rh) {
+        return 0;
+    }
+    if (r.maskImage < 0 || r.maskImage >= manager.m_recordCount) {
+        return 0;
+    }
+    const CQorvuSurface* surface = manager.m_recordSurfaces[reduced ? 1 : 0][k];
+    return (GetSurfacePixel(surface, x - rx, y - ry) >> 24) != 0 ? 1 : 0;
+}
+
+int RectMeetsRecord(int k, const int32_t rect[4])
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr || k < 0 || k >= m->m_recordCount) {
+        return 0;
+    }
+    const BattlePoint pos = GetRecordSpritePos(k);
+    const BattlePoint size = GetRecordSpriteSize(k);
+    return rect[0] <= pos.x + size.x && pos.x <= rect[0] + rect[2] && rect[1] <= pos.y + size.y &&
+                   pos.y <= rect[1] + rect[3]
+               ? 1
+               : 0;
+}
+
+int FindRecordAt(BattlePoint screenPoint)
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return -1;
+    }
+    for (int k = 0; k < m->m_recordCount; ++k) {
+        if (m->m_recordShown[k] && HitTestRecord(screenPoint.x, screenPoint.y, *m, k)) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+void UpdateHoveredRecord(BattlePoint screenPoint)
+{
+    if (s_manager != nullptr) {
+        s_manager->m_hoveredRecord = FindRecordAt(screenPoint);
+    }
+}
+
+void ClearHoveredRecords()
+{
+    if (s_manager != nullptr) {
+        s_manager->m_hoveredRecord = s_manager->m_secondRecord = s_manager->m_thirdRecord = -1;
+    }
+}
+
+int GetHoveredRecord()
+{
+    return s_manager != nullptr ? s_manager->m_hoveredRecord : -1;
+}
+
+IBtlFocusableObj* GetHoveredObject()
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr || m->m_hoveredRecord < 0 || m->m_hoveredRecord >= m->m_recordCount) {
+        return nullptr;
+    }
+    IBtlFocusableObj* object = m->m_recordObjects[m->m_hoveredRecord];
+    if (object != nullptr && object->GetKind() == kBtlObjGate &&
+        static_cast<CBtlObjDoor*>(object)->m_state != CBtlObjDoor::kClosed) {
+        return nullptr;
+    }
+    return object;
+}
+
+void CollectObjectsInRect(void (*add)(IBtlFocusableObj* object, void* context), void* context, const int32_t rect[4])
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr || add == nullptr) {
+        return;
+    }
+    for (int k = 0; k < m->m_recordCount; ++k) {
+        if (!m->m_recordShown[k] || !RectMeetsRecord(k, rect)) {
+            continue;
+        }
+        bool hit = false;
+        for (int y = rect[1]; y <= rect[1] + rect[3] && !hit; y += 16) {
+            for (int x = rect[0]; x <= rect[0] + rect[2] && !hit; x += 16) {
+                hit = HitTestRecord(x, y, *m, k) != 0;
+            }
+        }
+        if (hit && m->m_recordObjects[k] != nullptr) {
+            add(m->m_recordObjects[k], context);
+        }
+    }
+}
+
+void UpdateRecordTints(int (*isSelected)(const IBtlFocusableObj* object, void* context), void* context)
+{
+    (void)isSelected;
+    (void)context; // tints are applied by the scene's record sprites
+}
+
+CBtlObjDoor* GetGateByIndex(int n)
+{
+    return s_manager != nullptr && n >= 0 && n < kGateCapacity ? s_manager->m_gates[n] : nullptr;
+}
+
+CBtlObjFort* GetFortByIndex(int n)
+{
+    return s_manager != nullptr && n >= 0 && n < kFortCapacity ? s_manager->m_forts[n] : nullptr;
+}
+
+int GetGateCount()
+{
+    return s_manager != nullptr ? s_manager->m_gateCount : 0;
+}
+
+int LoadCityObjects(int mapIndex, ovgl::IMemoryAllocator* allocator)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return -1;
+    }
+    m->m_mapIndex = mapIndex;
+    m->m_zoomLevel = 1;
+    m->m_spritePriority = 32;
+    m->m_cityFlag = 1;
+    std::memset(m->m_recordMarks, 0, sizeof(m->m_recordMarks));
+    m->m_allocator = allocator;
+    m->ReadRecords(mapIndex);
+    m->AttachSprites(1);
+    m->m_normalTint = mapIndex >= 48 && mapIndex <= 50 ? 0x403A3D3Cu : 0x40404040u;
+    return mapIndex - kFirstCityMap;
+}
+
+void FreeCityObjects()
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    m->DeleteObjects();
+    m->ResetSprites();
+    m->m_mapIndex = -1;
+    m->m_recordCount = 0;
+    m->m_allocator = nullptr;
+    m->m_normalTint = 0x40404040u;
+}
+
+int LoadObjectImagesOnly(ovgl::IMemoryAllocator* allocator)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return 0;
+    }
+    m->m_mapIndex = 52;
+    m->m_cityFlag = 1;
+    m->ReadRecords(52);
+    const int ok = m->BuildImages(allocator);
+    m->m_recordCount = 0;
+    return ok;
+}
+
+void FreeObjectImagesOnly()
+{
+    if (s_manager != nullptr) {
+        s_manager->FreeImages();
+    }
+}
+
+BattlePoint GetRecordSpritePos(int record)
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return {};
+    }
+    const MapObjectRecord& r = m->m_records[record >= 0 && record < kObjectRecordCapacity ? record : 0];
+    const PicturePoint origin = GetViewOrigin();
+    return m->m_zoomLevel == 1 ? BattlePoint{r.reducedX + origin.x, r.reducedY + origin.y}
+                               : BattlePoint{r.imageX + origin.x, r.imageY + origin.y};
+}
+
+BattlePoint GetRecordSpriteSize(int record)
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return {};
+    }
+    const MapObjectRecord& r = m->m_records[record >= 0 && record < kObjectRecordCapacity ? record : 0];
+    return m->m_zoomLevel == 1 ? BattlePoint{r.reducedWidth, r.reducedHeight} : BattlePoint{r.width, r.height};
+}
+
+void PlaceTownBuildingImage(int building, int record)
+{
+    (void)building;
+    (void)record; // the city screen's building sprites: not yet drawn here
+}
+
+void ShiftRecordDepth(int record)
+{
+    (void)record;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/battle_map_format.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CQorvuSprite;
+class CQorvuSurface;
+class IBtlFocusableObj;
+class CBtlObjDoor;
+class CBtlObjFort;
+class CBtlObjHeadQuarters;
+struct Rect;
+
+constexpr int kGateCapacity = 4;
+constexpr int kFortCapacity = 6;
+constexpr int kTownBuildingCount = 40;
+constexpr int kRecordSurfaceSets = 6;
+
+struct MapObjectRecord {
+    int32_t maskImage = 0;
+    int32_t kind = 0;
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    int32_t imageX = 0;
+    int32_t imageY = 0;
+    int32_t reducedX = 0;
+    int32_t reducedY = 0;
+    int32_t width = 0;
+    int32_t reducedWidth = 0;
+    int32_t height = 0;
+    int32_t reducedHeight = 0;
+    int32_t baseImage = 0;
+};
+
+// Record kinds by object.
+enum class RecordObject { Headquarters, Fort, Gate, Scenery };
+RecordObject GetRecordObject(int kind);
+int GetRecordLook(int kind);            // look number of a headquarters, fort or gate record
+int GetGateRecordOrientation(int kind); // 0 or 2
+
+class CBtlObjManager {
+public:
+    virtual ~CBtlObjManager();
+    virtual void AttachSprites(int zoomLevel);
+
+    int ReadRecords(int mapIndex);
+    // Parses a records resource; 1 when the magic, tag and count are sound and the records fit.
+    int ParseRecords(const uint8_t* data, uint32_t size);
+    void ComputeReducedRecords(int pictureWidth);
+    int BuildImages(ovgl::IMemoryAllocator* allocator);
+    void FreeImages();
+    int CreateObjects();
+    void DeleteObjects();
+    void ResetSprites();
+
+    int m_cityFlag = 0;
+    CQorvuSurface* m_buildingSurfaces[kTownBuildingCount] = {};
+    CQorvuSurface* m_recordSurfaces[kRecordSurfaceSets][kObjectRecordCapacity] = {};
+    CQorvuSprite* m_recordSprites[kObjectRecordCapacity] = {};
+    int m_zoomLevel = 0;
+    int m_mapIndex = -1;
+    int m_recordCount = 0;
+    int m_gateCount = 0;
+    int m_hoveredRecord = -1;
+    int m_secondRecord = -1;
+    int m_thirdRecord = -1;
+    uint32_t m_normalTint = 0x40404040;
+    uint32_t m_highlightTint = 0x40808040;
+    int m_spritePriority = 0;
+    MapObjectRecord m_records[kObjectRecordCapacity];
+    IBtlFocusableObj* m_created[kObjectRecordCapacity] = {};
+    int m_createdCount = 0;
+    IBtlFocusableObj* m_recordObjects[kObjectRecordCapacity] = {};
+    CBtlObjHeadQuarters* m_loadOrderHeadquarters[2] = {};
+    CBtlObjFort* m_forts[kFortCapacity] = {};
+    CBtlObjDoor* m_gates[kGateCapacity] = {};
+    CBtlObjHeadQuarters* m_headquarters[2] = {};
+    int32_t m_baseDepth = 0;
+    int32_t m_recordMarks[2 * kObjectRecordCapacity] = {};
+    ovgl::IMemoryAllocator* m_allocator = nullptr;
+    int32_t m_pictureWidth = 1920;                     // city maps: the fitted picture's width
+    uint8_t m_recordShown[kObjectRecordCapacity] = {}; // the record sprite's shown flag
+};
+
+CBtlObjManager* GetBtlObjManager();
+void InstallBtlObjManager(CBtlObjManager* manager);
+
+// Battle.
+int LoadBattleObjects(int mapIndex, ovgl::IMemoryAllocator* allocator, int build);
+void FreeBattleObjects();
+void TickMapObjects();
+void PlaceRecordSprites(BattlePoint point, int hover);
+void SetObjectZoom(int zoomLevel);
+int FindRecordAt(BattlePoint screenPoint);
+void UpdateHoveredRecord(BattlePoint screenPoint);
+void ClearHoveredRecords();
+int GetHoveredRecord();
+IBtlFocusableObj* GetHoveredObject();
+// Objects of the shown records the rectangle meets, each given once to add.
+void CollectObjectsInRect(void (*add)(IBtlFocusableObj* object, void* context), void* context, const int32_t rect[4]);
+void UpdateRecordTints(int (*isSelected)(const IBtlFocusableObj* object, void* context), void* context);
+CBtlObjDoor* GetGateByIndex(int n);
+CBtlObjFort* GetFortByIndex(int n);
+int GetGateCount();
+
+// City pictures.
+int LoadCityObjects(int mapIndex, ovgl::IMemoryAllocator* allocator);
+void FreeCityObjects();
+int LoadObjectImagesOnly(ovgl::IMemoryAllocator* allocator);
+void FreeObjectImagesOnly();
+BattlePoint GetRecordSpritePos(int record);
+BattlePoint GetRecordSpriteSize(int record);
+void PlaceTownBuildingImage(int building, int record);
+void ShiftRecordDepth(int record);
+
+// Hit testing.
+int HitTestRecord(int x, int y, const CBtlObjManager& manager, int k);
+int RectMeetsRecord(int k, const int32_t rect[4]);
+
+// Headquarters facings of a map from resource 50: direction numbers 0..8 of load-order
+// headquarters 0 and 1; a missing or bad entry answers the defaults (2 and 6: facing each other).
+void ReadHeadquartersFacings(int mapIndex, int out[2]);

@@ -1,0 +1,384 @@
+#include "battle/sim/map/unit_route.h"
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/grid_unit.h"
+#include "battle/sim/map/line_walk.h"
+
+namespace {
+
+// clang-format off
+constexpr CellPoint kNeighbours[8] = {
+    {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1},
+};
+// clang-format on
+
+GridCell& CellAt(BattleGrid& grid, CellPoint index)
+{
+    return grid.cells[index.x * kGridSize + index.y];
+}
+
+CellPoint GridIndexOf(BattlePoint position)
+{
+    return ClampGridPoint(PosToWorldCell(position));
+}
+
+bool OnField(CellPoint worldCell)
+{
+    return worldCell.x >= kFieldFirstWorldCell && worldCell.x <= kFieldLastWorldCell &&
+           worldCell.y >= kFieldFirstWorldCell && worldCell.y <= kFieldLastWorldCell;
+}
+
+// Costs saturate rather than wrap: a long costly route must not look cheap.
+uint32_t AddCost(uint32_t a, uint32_t b)
+{
+    return a > UINT32_MAX - b ? UINT32_MAX : a + b;
+}
+
+PathNode* LastCellNode(const UnitRoute& route)
+{
+    return route.cells.last == &route.cells.head ? nullptr : route.cells.last;
+}
+
+// Appends leg k + 1: 0 when the route already holds all its legs.
+int AddLeg(UnitRoute& route, GridCell* goalCell, BattlePoint target, BattlePoint goal)
+{
+    const int leg = route.legs.count;
+    if (leg >= kRouteLegCapacity) {
+        return 0;
+    }
+    PushPathBack(route.legs, goalCell, goal);
+    if (route.legs.count != leg + 1) {
+        return 0; // the pool ran out
+    }
+    route.legs.last->position = target;
+    route.legEnds[leg] = LastCellNode(route);
+    route.legTargets[leg] = target;
+    return 1;
+}
+
+} // namespace
+
+void ClearUnitRoute(UnitRoute& route)
+{
+    ClearPathList(route.cells);
+    ClearPathList(route.legs);
+    for (int i = 0; i < kRouteLegCapacity; ++i) {
+        route.legEnds[i] = nullptr;
+        route.legTargets[i] = BattlePoint{};
+    }
+    route.current = nullptr;
+    route.moveWord = 0;
+    route.endPoint = BattlePoint{};
+    route.options = 0;
+}
+
+BattlePoint ScaleVectorTo(BattlePoint vector, int32_t length)
+{
+    const int32_t n = VectorLength(vector);
+    if (n == 0) {
+        return {0, 0};
+    }
+    return {int32_t(int64_t(vector.x) * length / n), int32_t(int64_t(vector.y) * length / n)};
+}
+
+uint32_t StepCost(const GridCell& from, const GridCell& to, const IBtlGridUnit* unit, uint32_t options)
+{
+    const BattlePoint a = CellCentrePosition(from);
+    const BattlePoint b = CellCentrePosition(to);
+    const uint32_t length = uint32_t(VectorLength({b.x - a.x, b.y - a.y}));
+    if (IsCostlyCell(unit, to, options)) {
+        return length * 256;
+    }
+    if (IsSlowCell(unit, to, options)) {
+        return length * 8;
+    }
+    return length;
+}
+
+int FindCachedRoute(int group, BattleGrid& grid, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell)
+{
+    if (group < 0 || group >= kRouteCacheGroups) {
+        return 0;
+    }
+    for (UnitRoute* entry : grid.routeCache[group]) {
+        if (entry == nullptr || entry == &route || entry->current == nullptr) {
+            continue;
+        }
+        const PathNode* first = FirstPathNode(entry->cells);
+        const PathNode* last = LastCellNode(*entry);
+        if (first == nullptr || last == nullptr || first->cell != startCell || last->cell != goalCell) {
+            continue;
+        }
+        AppendPathList(route.cells, entry->cells);
+        AppendPathList(route.legs, entry->legs);
+        route.current = FirstPathNode(route.cells);
+        for (int i = 0; i < kRouteLegCapacity; ++i) {
+            route.legTargets[i] = entry->legTargets[i];
+        }
+        route.legEnds[0] = route.current;
+        route.endPoint = CellCentrePosition(*goalCell);
+        return 1;
+    }
+    return 0;
+}
+
+void StoreCachedRoute(int group, BattleGrid& grid, UnitRoute& route)
+{
+    if (group < 0 || group >= kRouteCacheGroups) {
+        return;
+    }
+    int32_t& cursor = grid.routeCacheCursors[group];
+    grid.routeCache[group][cursor & (kRouteCacheEntries - 1)] = &route;
+    cursor = (cursor + 1) % kRouteCacheEntries;
+}
+
+void ForgetCachedRoute(BattleGrid& grid, const UnitRoute& route)
+{
+    for (auto& group : grid.routeCache) {
+        for (UnitRoute*& entry : group) {
+            if (entry == &route) {
+                entry = nullptr;
+            }
+        }
+    }
+}
+
+int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint target, const IBtlGridUnit* unit,
+              uint32_t options, int append, int cacheGroup)
+{
+    BattlePoint goal{};
+    FindPassableNearTarget(grid, goal, target, start, unit, options & ~uint32_t(kRouteSlowBlocks));
+    const CellPoint startWorld = PosToWorldCell(start);
+    const CellPoint goalWorld = PosToWorldCell(goal);
+    if (startWorld == goalWorld) {
+        return 1;
+    }
+    GridCell& startCell = CellAt(grid, ClampGridPoint(startWorld));
+    GridCell& goalCell = CellAt(grid, ClampGridPoint(goalWorld));
+    if (IsCellBlocked(unit, goalCell, options & ~uint32_t(kRouteHeightTest), 0) || !OnField(startWorld) ||
+        !OnField(goalWorld) || route.legs.count >= kRouteLegCapacity) {
+        if (!append) {
+            ClearUnitRoute(route);
+        }
+        return 0;
+    }
+    if (cacheGroup != -1) {
+        if (FindCachedRoute(cacheGroup, grid, route, &startCell, &goalCell)) {
+            return 1;
+        }
+        if (unit != nullptr && const_cast<IBtlGridUnit*>(unit)->FindOwnCachedRoute(route, &startCell, &goalCell)) {
+            return 1;
+        }
+    }
+
+    for (GridCell& cell : grid.cells) {
+        cell.flags &= ~uint32_t(kCellOpen | kCellClosed);
+        cell.stepCost = 0;
+        cell.costSoFar = 0;
+        cell.estimate = 0;
+        cell.next = nullptr;
+        cell.parent = nullptr;
+    }
+    GridCell* open = &startCell;
+    startCell.flags |= kCellOpen;
+    const uint32_t testOptions = options | kRouteHeightTest;
+
+    GridCell* found = nullptr;
+    while (open != nullptr) {
+        GridCell* best = open;
+        GridCell* bestPrevious = nullptr;
+        uint32_t bestScore = AddCost(best->costSoFar, best->estimate);
+        for (GridCell *previous = open, *cell = open->next; cell != nullptr; previous = cell, cell = cell->next) {
+            const uint32_t score = AddCost(cell->costSoFar, cell->estimate);
+            if (score < bestScore) {
+                best = cell;
+                bestPrevious = previous;
+                bestScore = score;
+            }
+        }
+        if (bestPrevious == nullptr) {
+            open = best->next;
+        } else {
+            bestPrevious->next = best->next;
+        }
+        best->next = nullptr;
+        best->flags &= ~uint32_t(kCellOpen);
+        if (best == &goalCell) {
+            found = best;
+            break;
+        }
+        best->flags |= kCellClosed;
+        const int level = best->level;
+
+        GridCell* neighbours[8] = {};
+        bool anyBlocked = false;
+        for (int i = 0; i < 8; ++i) {
+            const CellPoint n = {best->x + kNeighbours[i].x, best->y + kNeighbours[i].y};
+            if (n.x < 0 || n.x >= kGridSize || n.y < 0 || n.y >= kGridSize) {
+                continue;
+            }
+            neighbours[i] = &CellAt(grid, n);
+            if (IsCellBlocked(unit, *neighbours[i], testOptions, level)) {
+                anyBlocked = true;
+            }
+        }
+        const bool orthogonalOnly = anyBlocked || (options & kRouteOrthogonal) != 0 || (best->flags & kCellRaised) != 0;
+        for (int i = 0; i < 8; ++i) {
+            GridCell* n = neighbours[i];
+            if (n == nullptr || (orthogonalOnly && (i & 1) != 0)) {
+                continue;
+            }
+            if (IsCellBlocked(unit, *n, testOptions, level)) {
+                continue;
+            }
+            if ((n->flags & kCellRampFoot) != 0 && (best->flags & kCellBesideRampFoot) == 0) {
+                continue;
+            }
+            if ((n->flags & kCellRampHead) != 0 && (best->flags & kCellRampFoot) == 0) {
+                continue;
+            }
+            if ((n->flags & (kCellOpen | kCellClosed)) != 0) {
+                continue;
+            }
+            const uint32_t step = StepCost(*best, *n, unit, options);
+            const BattlePoint centre = CellCentrePosition(*n);
+            n->stepCost = int32_t(step > INT32_MAX ? INT32_MAX : step);
+            n->estimate = uint32_t(VectorLength({centre.x - goal.x, centre.y - goal.y}));
+            n->costSoFar = AddCost(best->costSoFar, step);
+            n->parent = best;
+            n->flags |= kCellOpen;
+            n->next = open;
+            open = n;
+        }
+    }
+    if (found == nullptr) {
+        return 0;
+    }
+
+    PathList path;
+    for (GridCell* cell = found; cell != nullptr; cell = cell == &startCell ? nullptr : cell->parent) {
+        PushPathFront(path, cell, goal);
+    }
+    AppendPathList(route.cells, path);
+    ClearPathList(path);
+    AddLeg(route, &goalCell, target, goal);
+    route.current = FirstPathNode(route.cells);
+    route.endPoint = goal;
+    if (cacheGroup != -1) {
+        StoreCachedRoute(cacheGroup, grid, route);
+        if (unit != nullptr) {
+            const_cast<IBtlGridUnit*>(unit)->StoreOwnCachedRoute(route);
+        }
+    }
+    return 1;
+}
+
+int FindRouteStraightFirst(BattleGrid& grid, UnitRoute& route, BattlePoint start, BattlePoint& target,
+                           const IBtlGridUnit* unit, uint32_t options, int append)
+{
+    (void)append; // the straight part always appends; the fall-back searches append too
+    const CellPoint s = GridIndexOf(start);
+    CellPoint t = GridIndexOf(target);
+    CellPoint d = {t.x - s.x, t.y - s.y};
+    int n = VectorLength({d.x, d.y});
+    if (n == 0 || route.legs.count >= kRouteLegCapacity) {
+        return 0;
+    }
+    BattlePoint goal = target;
+    if ((options & kRouteWidenTarget) != 0 && unit != nullptr) {
+        const int reach = MinInt(unit->GetGridReach(), 4);
+        const BattlePoint step = ScaleVectorTo({d.x, d.y}, reach * 10'240);
+        const BattlePoint candidate = {target.x + step.x, target.y + step.y};
+        BattlePoint out{};
+        if (!WalkLine(target, grid, candidate, out, unit, options | kRouteHeightTest)) {
+            goal = candidate;
+            t = GridIndexOf(goal);
+            d = {t.x - s.x, t.y - s.y};
+            n = VectorLength({d.x, d.y});
+        }
+    }
+    GridCell* kept = &CellAt(grid, s);
+    PathList path;
+    PushPathBack(path, kept, goal);
+    const int steps = n * ((kept->flags & kCellCheckZone) != 0 ? 3 : 2);
+    bool obstacle = false;
+    for (int i = 1; i <= steps && !obstacle; ++i) {
+        GridCell& cell = CellAt(grid, {s.x + d.x * i / steps, s.y + d.y * i / steps});
+        if (&cell == kept) {
+            continue;
+        }
+        if (((cell.flags & kCellRampFoot) != 0 && (kept->flags & kCellBesideRampFoot) == 0) ||
+            ((cell.flags & kCellRampHead) != 0 && (kept->flags & kCellRampFoot) == 0) ||
+            IsCellBlocked(unit, cell, options | kRouteHeightTest, kept->level)) {
+            obstacle = true;
+            break;
+        }
+        PushPathBack(path, &cell, goal);
+        kept = &cell;
+    }
+    AppendPathList(route.cells, path);
+    ClearPathList(path);
+    if (!obstacle) {
+        PathNode* last = route.cells.last;
+        if (!AddLeg(route, last != &route.cells.head ? last->cell : kept, goal, goal)) {
+            return 0;
+        }
+        route.endPoint = goal;
+        target = goal;
+        return 1;
+    }
+    const PathNode* last = route.cells.last;
+    const BattlePoint lastCentre = CellCentrePosition(last != &route.cells.head ? *last->cell : *kept);
+    BattlePoint met{};
+    if (WalkLine(target, grid, lastCentre, met, unit, options | kRouteHeightTest)) {
+        const GridCell& metCell = CellAt(grid, GridIndexOf(met));
+        if ((metCell.flags & kCellImpassable) == 0) {
+            if (!FindRoute(lastCentre, grid, route, met, unit, options, 1, -1)) {
+                return 0;
+            }
+        }
+    }
+    const PathNode* tail = route.cells.last;
+    const BattlePoint from = CellCentrePosition(tail != &route.cells.head ? *tail->cell : *kept);
+    return FindRoute(from, grid, route, target, unit, options, 1, -1);
+}
+
+int FindRouteVia(BattlePoint start, UnitRoute& route, BattlePoint target, const IBtlGridUnit* unit, uint32_t options,
+                 const PathList* waypoints)
+{
+    BattleGrid* grid = GetBattleGrid();
+    ClearUnitRoute(route);
+    if (grid == nullptr) {
+        return 0;
+    }
+    // Each waypoint and the target take one leg.
+    if (waypoints != nullptr && waypoints->count >= kRouteLegCapacity) {
+        return 0;
+    }
+    BattlePoint current = start;
+    const bool straight = (options & kRouteStraightFirst) != 0;
+    if (waypoints != nullptr) {
+        const PathNode* node = FirstPathNode(*waypoints);
+        for (int i = 0; node != nullptr && i < waypoints->count; ++i, node = node->next) {
+            BattlePoint waypoint = node->position;
+            const int ok = straight ? FindRouteStraightFirst(*grid, route, current, waypoint, unit, options, 1)
+                                    : FindRoute(current, *grid, route, waypoint, unit, options, 1, -1);
+            if (!ok) {
+                return 0;
+            }
+            if (route.cells.count > 0) {
+                current = CellCentrePosition(*route.cells.last->cell);
+            }
+        }
+    }
+    BattlePoint goal = target;
+    const int ok = straight ? FindRouteStraightFirst(*grid, route, current, goal, unit, options | kRouteWidenTarget, 0)
+                            : FindRoute(current, *grid, route, goal, unit, options, 0, -1);
+    if (!ok) {
+        return 0;
+    }
+    route.options = options;
+    return 1;
+}

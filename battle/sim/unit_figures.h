@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+class CUnitFormation;
+
+// Sums over the unit's eight tactic-effect slots.
+struct UnitModifierTotals {
+    int32_t powerBonus = 0;
+    int32_t attackBonus = 0;
+    int32_t defenceBonus = 0;
+    int32_t siegeBonus = 0;
+    int32_t speedFactor = 10;
+    int32_t rangeFactor = 10;
+    int32_t sightFactor = 10;
+    int32_t intervalDelta = 0;
+    int32_t leadershipDelta = 0;
+    int32_t warDelta = 0;
+    int32_t intelligenceDelta = 0;
+};
+
+// The troop-type figures the unit code reads.
+struct TroopTypeFigures {
+    int32_t melee = 0;
+    int32_t ranged = 0;
+    int32_t siege = 0;
+    int32_t defence = 0;
+    int32_t speed = 0;
+    int32_t rangeCells = 0;
+    int32_t firstStrikeDelay = 0;
+    int32_t attackInterval = 0;
+    int32_t volleyInterval = 0;
+};
+TroopTypeFigures GetTroopTypeFigures(int type);
+
+// P(n): a balance parameter, 0 when missing.
+int BattleParam(int index);
+// A balance parameter used as a divisor: at least 1.
+int BattleDivisor(int index);
+
+void SumTacticModifiers(UnitModifierTotals* totals, const CUnitFormation& unit);
+void ComputeUnitFigures(CUnitFormation& unit);
+void StrikeTarget(CUnitFormation& unit);
+int SplitStrikeDamage(const CUnitFormation& unit, int damage);
+int ApplyTroopLoss(int damage, CUnitFormation& unit);
+int HealUnit(CUnitFormation& unit, int amount);
+void AddDamageTaken(CUnitFormation& unit, int damage);
+int ComputeHeadquartersDamage(const CUnitFormation& unit);
+int ComputeGateDamage(const CUnitFormation& unit);
+void CheckCharge(CUnitFormation& unit);
+void ApplyPendingStrike(CUnitFormation& unit);
+int ConfuseByAmbush(CUnitFormation& attacker, CUnitFormation& target);
+// Percent of a strike of one type on another.
+int GetTypeDamagePercent(int attackerType, int targetType);

@@ -1,0 +1,642 @@
+#include "battle/sim/unit_movement.h"
+
+#include <climits>
+#include <cstddef>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/path_list.h"
+#include "battle/sim/map/unit_route.h"
+#include "battle/sim/unit_formation.h"
+
+namespace {
+
+constexpr int kBracketBounds[kTroopBrackets] = {26000, 22000, 18000, 14000, 10000, 7500, 5000, 2500, 1, 0};
+
+// clang-format off
+struct TerrainRow {
+    int kind;
+    int factors[10];
+};
+constexpr TerrainRow kTerrainRows[] = {
+    {6,  {10, 5, 5, 5, 5, 10, 5, 5, 5, 5}},
+    {7,  {5, 5, 8, 5, 5, 10, 10, 12, 10, 10}},
+    {21, {7, 5, 7, 5, 5, 7, 5, 7, 5, 5}},
+    {22, {7, 5, 7, 5, 5, 7, 5, 7, 5, 5}},
+    {23, {10, 5, 5, 5, 5, 10, 5, 5, 5, 5}},
+    {24, {5, 5, 8, 5, 5, 10, 10, 12, 10, 10}},
+};
+// clang-format on
+
+constexpr uint32_t kCellNarrow = 0x20;
+
+BattlePoint StepToward(BattlePoint from, BattlePoint to, int32_t step)
+{
+    const BattlePoint v = to - from;
+    const int32_t L = VectorLength(v);
+    if (L >= step && L > 0) {
+        BattlePoint d;
+        ScaleVector(&d, v, step, L);
+        return from + d;
+    }
+    return to;
+}
+
+// Soldiers walk straight to their goals, at most one step a tick; no limit for an unlimited step.
+void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
+{
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        s.previousPosition = s.position;
+        s.goal = GetRowSlotGoal(u, s.column, s.row);
+        s.position =
+            unlimited ? StepToward(s.position, s.goal, MaxInt(step, 1) * 2) : StepToward(s.position, s.goal, step);
+    }
+}
+
+} // namespace
+
+int GetTroopBracket(int troops)
+{
+    for (int i = 0; i < kTroopBrackets; ++i) {
+        if (troops >= kBracketBounds[i]) {
+            return i;
+        }
+    }
+    return kTroopBrackets - 1;
+}
+
+int GetTerrainSpeedFactor(int terrainKind, int column)
+{
+    if (column == 10) {
+        return 0;
+    }
+    if (unsigned(column) > 9u) {
+        return 10;
+    }
+    const int kind = terrainKind & 0xFF;
+    for (const TerrainRow& row : kTerrainRows) {
+        if (row.kind == kind) {
+            return row.factors[column];
+        }
+    }
+    return 10;
+}
+
+int32_t GetRowSpacing(int, int mode)
+{
+    return mode == 1 ? 14'336 : 20'480;
+}
+
+int32_t ComputeMarchSpeed(CUnitFormation& u)
+{
+    const int factor = GetTerrainSpeedFactor(GetBattleField().GetTerrainKind(u.Position()), u.terrainColumn);
+    u.marchSpeed = int32_t(int64_t(factor) * u.speed / 20);
+    return u.marchSpeed;
+}
+
+int32_t GetLinkedSpeed(const CUnitFormation& u)
+{
+    int32_t r = u.marchSpeed;
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        if ((u.linkedMask >> slot) & 1u) {
+            const CUnitFormation* o = FindActiveBattleUnit(slot, m);
+            if (o == nullptr || o->side != u.side) {
+                continue;
+            }
+            if (o->GetFoughtObject() != nullptr) {
+                return u.marchSpeed;
+            }
+            if ((o->flags & kUnitDebuffMark) == 0 && (o->flags & kUnitMoving) != 0) {
+                r = MinInt(r, o->marchSpeed);
+            }
+        }
+    }
+    return r;
+}
+
+void FollowRoute(CUnitFormation& u)
+{
+    if (u.GetFoughtObject() != nullptr) {
+        return;
+    }
+    const int32_t a = GetLinkedSpeed(u);
+    if ((u.flags & kUnitMovePending) == 0) {
+        return;
+    }
+    // Straight toward the move point while the line is open; where the map blocks it the route
+    // search finds the way, and the unit walks its nodes from cell centre to cell centre.
+    BattleField& field = GetBattleField();
+    UnitRoute* route = u.route;
+    BattlePoint next = StepToward(u.position, u.movePoint, a);
+    if (route != nullptr && route->cells.count == 0 && field.IsStepBlocked(u.position, next, &u)) {
+        if (field.FindUnitRoute(u, u.position, u.movePoint) == 0 || route->cells.count == 0) {
+            u.flags &= ~uint32_t(kUnitMovePending);
+            u.destination = u.position;
+            return;
+        }
+        route->current = FirstPathNode(route->cells);
+    }
+    if (route != nullptr && route->cells.count > 0) {
+        PathNode* node = route->current != nullptr ? route->current : FirstPathNode(route->cells);
+        // Nodes already reached are passed at once.
+        while (node != nullptr && VectorLength(CellCentrePosition(*node->cell) - u.position) <= a) {
+            node = node->next;
+        }
+        route->current = node;
+        if (node == nullptr) {
+            ClearUnitRoute(*route);
+            next = StepToward(u.position, u.movePoint, a);
+        } else {
+            next = StepToward(u.position, CellCentrePosition(*node->cell), a);
+        }
+    }
+    if (field.IsStepBlocked(u.position, next, &u)) {
+        if (route != nullptr) {
+            ClearUnitRoute(*route);
+        }
+        u.destination = u.position;
+        return;
+    }
+    u.destination = next;
+    if (next == u.movePoint) {
+        u.flags &= ~uint32_t(kUnitMovePending);
+    }
+    // Rows trail behind along the heading.
+    BattlePoint back;
+    SetVectorLength(u.heading, &back, GetRowSpacing(u.unitType, u.formationMode));
+    BattlePoint goal = u.destination;
+    for (int k = 0; k < u.rowCount; ++k) {
+        u.rowGoals[size_t(k)] = goal;
+        goal = goal - back;
+    }
+}
+
+void StepUnit(CUnitFormation& u)
+{
+    const int32_t a = GetLinkedSpeed(u);
+    const bool unlimited = a == u.marchSpeed;
+    u.previousPosition = u.position;
+    const BattlePoint v = u.destination - u.position;
+    const int32_t L = VectorLength(v);
+    if (L >= a && L > 0) {
+        BattlePoint d;
+        ScaleVector(&d, v, a, L);
+        u.position = u.position + d;
+        SetVectorLength(v, &u.heading, kHeadingLength);
+    } else {
+        if (L > 0) {
+            SetVectorLength(v, &u.heading, kHeadingLength);
+        }
+        u.position = u.destination;
+    }
+    for (int k = 0; k < u.rowCount; ++k) {
+        u.previousRowPoints[size_t(k)] = u.rowPoints[size_t(k)];
+        u.rowPoints[size_t(k)] = StepToward(u.rowPoints[size_t(k)], u.rowGoals[size_t(k)], MaxInt(a, 1));
+        u.rowHeadings[size_t(k)] = u.heading;
+    }
+    const bool moved = !(u.position == u.previousPosition);
+    u.flags = moved ? (u.flags | kUnitMoving) : (u.flags & ~uint32_t(kUnitMoving));
+    if (moved) {
+        int wanted = 0;
+        for (int k = 0; k < u.rowCount; ++k) {
+            if ((GetBattleField().GetCellFlags(u.rowPoints[size_t(k)]) & kCellNarrow) != 0) {
+                wanted = 1;
+                break;
+            }
+        }
+        if (wanted != u.formationMode) {
+            LayOutFormation(wanted, u, u.troopBracket);
+        }
+    }
+    BattlePoint facingVector = u.heading;
+    if (IBtlFocusableObj* f = u.GetFoughtObject()) {
+        BattlePoint p;
+        f->GetPosition(&p);
+        if (!(p == u.Position())) {
+            facingVector = p - u.Position();
+        }
+    }
+    u.facing = GetDirectionIndex12(facingVector);
+    WalkSoldiers(u, MaxInt(a, 1), unlimited);
+}
+
+int PushBack(CUnitFormation& u)
+{
+    if (u.formationMode == 1 || (u.flags & (kUnitMoving | kUnitSideStepped)) != 0) {
+        return 0;
+    }
+    const uint32_t enemyMask = u.side == 0 ? 0xFFFF0000u : 0x0000FFFFu;
+    if ((u.adjacentMask & enemyMask) == 0 || u.enemyContactCount < MaxInt(1, 4 * u.activeSoldierCount / 5)) {
+        return 0;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitFormation* nearest = nullptr;
+    int32_t best = INT32_MAX;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        const CUnitFormation* o = (u.adjacentMask & enemyMask) >> slot & 1u ? FindActiveBattleUnit(slot, m) : nullptr;
+        if (o != nullptr) {
+            const int32_t L = VectorLength(o->Position() - u.Position());
+            if (L < best) {
+                best = L;
+                nearest = o;
+            }
+        }
+    }
+    if (nearest == nullptr) {
+        return 0;
+    }
+    BattlePoint d;
+    int32_t divisor = best;
+    if (best == 0) {
+        d = BattlePoint{-nearest->heading.x, -nearest->heading.y};
+        divisor = kHeadingLength;
+    } else {
+        SetVectorLength(nearest->Position() - u.Position(), &d, kHeadingLength);
+    }
+    BattlePoint probe;
+    BattlePoint push;
+    ScaleVector(&probe, d, -256'000, divisor);
+    ScaleVector(&push, d, -51'200, divisor);
+    if (GetBattleField().IsBlocked(u.Position() + probe)) {
+        return 0;
+    }
+    u.position = u.position + push;
+    u.destination = u.position;
+    u.heading = d;
+    for (int k = 0; k < u.rowCount; ++k) {
+        u.rowHeadings[size_t(k)] = d;
+        u.rowPoints[size_t(k)] = u.rowPoints[size_t(k)] + push;
+        u.rowGoals[size_t(k)] = u.rowGoals[size_t(k)] + push;
+    }
+    u.flags |= kUnitSideStepped;
+    ++u.pushBackCount;
+    return 1;
+}
+
+int SideStep(CUnitFormation& u, int toggle)
+{
+    IBtlFocusableObj* fought = u.GetFoughtObject();
+    if (fought == nullptr || u.formationMode == 1 || (u.flags & (kUnitMoving | kUnitSideStepped)) != 0) {
+        return 0;
+    }
+    if (fought->GetKind() != kBtlObjUnit) {
+        return 0;
+    }
+    const uint32_t ownMask = u.side == 0 ? 0x0000FFFFu : 0xFFFF0000u;
+    if ((u.adjacentMask & ownMask & ~(1u << u.slot)) == 0 ||
+        u.ownContactCount < MaxInt(1, 4 * u.activeSoldierCount / 5)) {
+        return 0;
+    }
+    BattlePoint target;
+    fought->GetPosition(&target);
+    const BattlePoint leader = u.Position();
+    const int32_t L = VectorLength(target - leader);
+    if (L == 0) {
+        return 0;
+    }
+    BattlePoint t;
+    SetVectorLength(target - leader, &t, kHeadingLength);
+    // The side offset of a length k is (-t.y, t.x) x k / L: its real length is k x 32768 / L.
+    auto offset = [&t, L](int64_t k, int sign) {
+        return BattlePoint{int32_t(-int64_t(t.y) * k * sign / L), int32_t(int64_t(t.x) * k * sign / L)};
+    };
+    BattleField& field = GetBattleField();
+    const int scores[2] = {field.CountOwnOnLine(leader, leader + offset(409'600, 1), u.side, &u),
+                           field.CountOwnOnLine(leader, leader + offset(409'600, -1), u.side, &u)};
+    int chosen = -1;
+    for (int i = 0; i < 2; ++i) {
+        if (scores[i] >= 4) {
+            continue;
+        }
+        if (chosen < 0 || scores[i] < scores[chosen] || (scores[i] == scores[chosen] && toggle == 0)) {
+            chosen = i;
+        }
+    }
+    if (chosen < 0) {
+        return 0;
+    }
+    const int sign = chosen == 0 ? 1 : -1;
+    const BattlePoint probe = u.position + offset(256'000, sign);
+    const BattlePoint deepest = u.previousRowPoints[size_t(MinInt(MaxInt(u.rowCount - 1, 0), kFormationRows - 1))];
+    if (field.IsStepBlocked(u.position, probe, &u) || field.IsStepBlocked(leader, probe, &u) ||
+        field.IsStepBlocked(deepest, probe, &u)) {
+        return 0;
+    }
+    BattlePoint heading;
+    if (target == u.position) {
+        return 0;
+    }
+    SetVectorLength(target - u.position, &heading, kHeadingLength);
+    u.position = u.position + offset(102'400, sign);
+    u.destination = u.position;
+    u.heading = heading;
+    BattlePoint s;
+    SetVectorLength(heading, &s, GetRowSpacing(u.unitType, u.formationMode));
+    for (int i = 0; i < kFormationRows; ++i) {
+        const size_t k = size_t(i);
+        const BattlePoint p = u.position - BattlePoint{s.x * (i + 1), s.y * (i + 1)};
+        u.drawnRowPoints[k] = u.rowGoals[k] = u.previousRowPoints[k] = u.rowPoints[k] = p;
+        u.rowHeadings[k] = heading;
+    }
+    u.flags |= kUnitSideStepped;
+    ++u.sideStepCount;
+    return 1;
+}
+
+int OrderMoveTo(CUnitFormation* u, uint32_t, BattlePoint goal)
+{
+    if (u == nullptr) {
+        return 0;
+    }
+    if (!(u->movePoint == goal) && u->route != nullptr) {
+        ClearUnitRoute(*u->route);
+    }
+    u->movePoint = goal;
+    u->orderOrigin = u->position;
+    u->orderHeading = u->heading;
+    u->flags |= kUnitMovePending;
+    return 1;
+}
+
+BattlePoint GetFormationSlotOffset(const CUnitFormation& u, BattlePoint h, int r, int c)
+{
+    const int64_t s = GetRowSpacing(u.unitType, u.formationMode);
+    const int64_t x = (int64_t(h.x) * (-r * s) - int64_t(h.y) * (c * s)) / kHeadingLength;
+    const int64_t y = (int64_t(h.x) * (c * s) + int64_t(h.y) * (-r * s)) / kHeadingLength;
+    return {int32_t(x), int32_t(y)};
+}
+
+BattlePoint GetFormationSlotPosition(int column, int row, BattlePoint base, const CUnitFormation& u,
+                                     BattlePoint heading)
+{
+    return base + GetFormationSlotOffset(u, heading, row, column);
+}
+
+BattlePoint GetRowSlotGoal(const CUnitFormation& u, int column, int row)
+{
+    const int r = MinInt(MaxInt(row, 0), kFormationRows - 1);
+    const BattlePoint p = u.rowPoints[size_t(r)];
+    return p + GetFormationSlotOffset(u, u.rowHeadings[size_t(r)], 0, column);
+}
+
+void ResetRowsBehindLeader(CUnitFormation& u)
+{
+    if (!u.attackers.IsEmpty()) {
+        return;
+    }
+    BattlePoint d;
+    SetVectorLength(u.heading, &d, GetRowSpacing(u.unitType, u.formationMode));
+    BattlePoint p = u.position;
+    for (int i = 0; i < kFormationRows; ++i) {
+        const size_t k = size_t(i);
+        u.rowPoints[k] = u.previousRowPoints[k] = u.rowGoals[k] = u.drawnRowPoints[k] = p;
+        u.rowHeadings[k] = u.heading;
+        p = p - d;
+    }
+}
+
+void LayOutFormation(int mode, CUnitFormation& u, int bracket)
+{
+    u.formationMode = mode & 1;
+    u.troopBracket = MinInt(MaxInt(bracket, 0), kTroopBrackets - 1);
+    const FormationTables& t = GetFormationTables();
+    const auto& cells = t.cells[u.formationMode][u.unitType][u.troopBracket];
+    bool used[kFormationRows][kFormationColumns] = {};
+    int deepest = 0;
+    for (int r = 0; r < kFormationRows; ++r) {
+        for (int c = 0; c < kFormationColumns; ++c) {
+            if (cells[r][c] == -1 && u.leaderSoldier != nullptr) {
+                u.leaderSoldier->row = r;
+                u.leaderSoldier->column = c - 8;
+                used[r][c] = true;
+                deepest = MaxInt(deepest, r);
+            } else if (cells[r][c] == 0) {
+                used[r][c] = true;
+            }
+        }
+    }
+    if (u.siegeSoldier != nullptr) {
+        for (int r = 0; r < kFormationRows; ++r) {
+            for (int c = 0; c < kFormationColumns; ++c) {
+                if (cells[r][c] == 4 && !used[r][c]) {
+                    u.siegeSoldier->row = r;
+                    u.siegeSoldier->column = c - 8;
+                    used[r][c] = true;
+                    r = kFormationRows;
+                    break;
+                }
+            }
+        }
+    }
+    // Cells in template order, each to the first soldier still without one.
+    PooledNode* n = u.activeSoldiers.First();
+    for (int r = 0; r < kFormationRows; ++r) {
+        for (int c = 0; c < kFormationColumns; ++c) {
+            if (used[r][c]) {
+                continue;
+            }
+            while (n != nullptr &&
+                   (static_cast<CUnitSoldier*>(n->object)->flags & (kSoldierLeader | kSoldierSiege)) != 0) {
+                n = n->next;
+            }
+            if (n == nullptr) {
+                break;
+            }
+            CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+            s.row = r;
+            s.column = c - 8;
+            s.flags = (s.flags & ~uint32_t(kSoldierSecondLine | kSoldierFront)) |
+                      (cells[r][c] == 2 ? kSoldierSecondLine : kSoldierFront);
+            used[r][c] = true;
+            deepest = MaxInt(deepest, r);
+            n = n->next;
+        }
+    }
+    u.formationDepth = 1 + deepest;
+    for (PooledNode* m = u.activeSoldiers.First(); m != nullptr; m = m->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(m->object);
+        const bool front =
+            t.frontRow[u.formationMode][u.unitType][u.troopBracket][MinInt(s.row, 16)][s.column + 8] != 0;
+        s.flags = front ? (s.flags | kSoldierFront) : (s.flags & ~uint32_t(kSoldierFront));
+    }
+}
+
+void SendOutSoldiers(CUnitFormation& u, int n)
+{
+    PooledList list;
+    list.Init();
+    for (PooledNode* m = u.activeSoldiers.First(); m != nullptr; m = m->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(m->object);
+        const bool leader = (s.flags & kSoldierLeader) != 0;
+        const bool siege = (s.flags & kSoldierSiege) != 0;
+        const bool engaged = leader || siege || s.target != nullptr || (s.flags & kSoldierAttacked) != 0;
+        const int row = leader || siege ? 0 : s.row;
+        const int32_t key = (engaged ? 0 : 1) * (1 << 24) + row * 256 + (leader ? 0 : (siege ? 1 : 2));
+        list.Add(&s, key, true);
+    }
+    list.Sort(false);
+    int sent = 0;
+    for (PooledNode* m = list.First(); m != nullptr && sent < n; m = m->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(m->object);
+        if ((s.flags & kSoldierLeader) != 0) {
+            continue;
+        }
+        u.activeSoldiers.Remove(kPooledKeyAny, &s);
+        s.flags |= kSoldierSpare | kSoldierHidden;
+        u.spareSoldiers.Add(&s, s.order, true);
+        --u.activeSoldierCount;
+        ++sent;
+    }
+    list.Clear();
+}
+
+void BringInSoldiers(CUnitFormation& u, int n)
+{
+    int brought = 0;
+    while (brought < n) {
+        PooledNode* m = u.spareSoldiers.First();
+        if (m == nullptr) {
+            break;
+        }
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(m->object);
+        u.spareSoldiers.Remove(kPooledKeyAny, &s);
+        s.flags &= ~uint32_t(kSoldierSpare | kSoldierHidden);
+        s.position = s.previousPosition = u.position;
+        u.activeSoldiers.Add(&s, s.order, true);
+        ++u.activeSoldierCount;
+        ++brought;
+    }
+}
+
+void PlaceUnit(CUnitFormation& u, BattlePoint p, BattlePoint d)
+{
+    u.position = u.previousPosition = u.destination = u.movePoint = u.orderOrigin = p;
+    if (d == BattlePoint{}) {
+        d = BattlePoint{kHeadingLength, 0};
+    }
+    SetVectorLength(d, &u.heading, kHeadingLength);
+    ResetRowsBehindLeader(u);
+    u.orderHeading = u.heading;
+    u.facing = 0;
+    LayOutFormation(0, u, u.troopBracket);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        s.position = s.previousPosition = s.goal = GetRowSlotGoal(u, s.column, s.row);
+    }
+    for (PooledNode* n = u.spareSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        s.position = s.previousPosition = s.goal = p;
+    }
+}
+
+void LayOutRowTargets(CUnitFormation& u)
+{
+    const int64_t f = GetBattleState()->subTick;
+    for (int k = 0; k < kFormationRows; ++k) {
+        const size_t i = size_t(k);
+        const BattlePoint delta = u.rowPoints[i] - u.previousRowPoints[i];
+        u.drawnRowPoints[i] =
+            u.previousRowPoints[i] + BattlePoint{int32_t(delta.x * f / 256), int32_t(delta.y * f / 256)};
+    }
+    // On a map the unit and its soldiers mark the cells they stand on (word 0) and walk to (word 1).
+    if (GetBattleGrid() == nullptr || !u.IsActive()) {
+        return;
+    }
+    if (GridCell* cell = GetGridCell(PosToWorldCell(u.position))) {
+        MarkCellOccupancy(*cell, 0, u.slot);
+        MarkCellOccupancy(*cell, 1, u.slot);
+    }
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if (GridCell* here = GetGridCell(PosToWorldCell(s.position))) {
+            MarkCellOccupancy(*here, 0, u.slot);
+        }
+        if (GridCell* there = GetGridCell(PosToWorldCell(s.goal))) {
+            MarkCellOccupancy(*there, 1, u.slot);
+        }
+    }
+}
+
+void CollectContacts(CUnitFormation& u)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    u.enemyContactCount = 0;
+    u.ownContactCount = 0;
+    if (GetBattleGrid() != nullptr) {
+        // The units marked in word 1 of the cells the soldiers stand on.
+        const uint32_t enemyMask = u.side == 0 ? 0xFFFF0000u : 0x0000FFFFu;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+            const GridCell* cell = GetGridCell(PosToWorldCell(s.position));
+            if (cell == nullptr) {
+                continue;
+            }
+            const uint32_t others = cell->occupancy->words[1] & ~(1u << u.slot);
+            u.adjacentMask |= others;
+            if ((others & enemyMask) != 0) {
+                ++u.enemyContactCount;
+            } else if (others != 0) {
+                ++u.ownContactCount;
+            }
+        }
+        return;
+    }
+    // Contacts of the plain field: units whose leaders stand within one cell of this unit's soldiers.
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            const CUnitFormation* o = slot != u.slot ? FindActiveBattleUnit(slot, m) : nullptr;
+            if (o == nullptr || !o->IsActive()) {
+                continue;
+            }
+            if (VectorLength(o->Position() - s.goal) < 51'200) {
+                u.adjacentMask |= 1u << slot;
+                if (o->side != u.side) {
+                    ++u.enemyContactCount;
+                } else {
+                    ++u.ownContactCount;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr int kWaypointListLimit = 9; // appended only while the list holds 9 or fewer
+
+} // namespace
+
+void ClearPendingWaypoints(CUnitFormation& u)
+{
+    if (u.pendingWaypoints != nullptr) {
+        ClearPathList(*u.pendingWaypoints);
+    }
+}
+
+void AddPendingWaypoint(CUnitFormation& u, BattlePoint position)
+{
+    if (u.pendingWaypoints != nullptr && u.pendingWaypoints->count <= kWaypointListLimit) {
+        PushPathPosition(*u.pendingWaypoints, position, position);
+    }
+}
+
+void ClearPlayerRoute(CUnitFormation& u)
+{
+    if (u.playerRoute != nullptr) {
+        ClearPathList(*u.playerRoute);
+    }
+    u.flags &= ~uint32_t(kUnitHasPlayerRoute);
+}
+
+void AddPlayerRouteNode(BattlePoint position, CUnitFormation& u)
+{
+    if (u.playerRoute == nullptr || u.playerRoute->count > kWaypointListLimit) {
+        return;
+    }
+    PushPathPosition(*u.playerRoute, position, position);
+    u.flags |= kUnitHasPlayerRoute;
+}

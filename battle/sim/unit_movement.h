@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/battle_math.h"
+
+class CUnitFormation;
+
+constexpr int kTerrainKinds = 32;
+constexpr int kTerrainColumns = 11;
+
+int GetTroopBracket(int troops);
+// Factor in tenths of a terrain kind (low byte) for a column; 10 out of range.
+int GetTerrainSpeedFactor(int terrainKind, int column);
+int32_t GetRowSpacing(int type, int mode);
+
+int32_t ComputeMarchSpeed(CUnitFormation& unit);
+int32_t GetLinkedSpeed(const CUnitFormation& unit);
+void FollowRoute(CUnitFormation& unit);
+void StepUnit(CUnitFormation& unit);
+int PushBack(CUnitFormation& unit);
+// One unit per side per phase steps aside from a crowd of its own; 1 when it stepped.
+int SideStep(CUnitFormation& unit, int toggle);
+int OrderMoveTo(CUnitFormation* unit, uint32_t options, BattlePoint goal);
+void PlaceUnit(CUnitFormation& unit, BattlePoint position, BattlePoint heading);
+void ResetRowsBehindLeader(CUnitFormation& unit);
+void LayOutFormation(int mode, CUnitFormation& unit, int bracket);
+BattlePoint GetFormationSlotOffset(const CUnitFormation& unit, BattlePoint heading, int row, int column);
+BattlePoint GetFormationSlotPosition(int column, int row, BattlePoint base, const CUnitFormation& unit,
+                                     BattlePoint heading);
+BattlePoint GetRowSlotGoal(const CUnitFormation& unit, int column, int row);
+void SendOutSoldiers(CUnitFormation& unit, int n);
+void BringInSoldiers(CUnitFormation& unit, int n);
+void LayOutRowTargets(CUnitFormation& unit);
+void CollectContacts(CUnitFormation& unit);
+
+// Waypoint lists: each holds at most 10 nodes; a full list takes no more.
+void ClearPendingWaypoints(CUnitFormation& unit);
+void AddPendingWaypoint(CUnitFormation& unit, BattlePoint position);
+void ClearPlayerRoute(CUnitFormation& unit);
+void AddPlayerRouteNode(BattlePoint position, CUnitFormation& unit);

@@ -1,0 +1,595 @@
+#include "battle/sim/units_tick.h"
+
+#include <climits>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/unit_figures.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "world/adjust_param.h"
+
+namespace {
+
+enum : int {
+    kParamMeleeReach = 210,
+    kParamHqSight = 211,
+    kParamHqShootingRange = 245,
+};
+
+constexpr int32_t kCrowdDistance = 102'400;
+constexpr int32_t kLinkDistance = 819'200;
+constexpr int32_t kHeadquartersReach = 150 * 1024;
+
+int32_t Distance(const IBtlFocusableObj* a, const IBtlFocusableObj* b)
+{
+    BattlePoint pa;
+    BattlePoint pb;
+    a->GetPosition(&pa);
+    b->GetPosition(&pb);
+    return VectorLength(pb - pa);
+}
+
+CUnitFormation* AsUnit(PooledNode* n)
+{
+    return static_cast<CUnitFormation*>(n->object);
+}
+
+bool IsShooterType(int type)
+{
+    return type == 2 || type == 4;
+}
+
+// Reach of a unit's front: the soldiers' melee reach plus the depth of both formations.
+int32_t MeleeReach(const CUnitFormation& u, const CUnitFormation& v)
+{
+    const int64_t r = int64_t(MaxInt(1, GetAdjustParamValue(kParamMeleeReach))) * 1024 +
+                      int64_t(u.formationDepth + v.formationDepth) * 10'240;
+    return int32_t(r > INT32_MAX ? INT32_MAX : r);
+}
+
+// The stand-in of the action states: the unit fights its ordered target when it reaches it,
+// else the nearest thing it reaches.
+void ChooseFoughtObject(CUnitFormation& u)
+{
+    u.foughtObject = nullptr;
+    if (!u.IsActive() || u.IsLeaderOnly()) {
+        return;
+    }
+    if (u.target != nullptr && u.reachList.Find(u.target) != nullptr) {
+        u.foughtObject = u.target;
+        return;
+    }
+    if (PooledNode* n = u.meleeList.MinByKey()) {
+        u.foughtObject = n->object;
+    } else if (PooledNode* r = u.reachList.MinByKey()) {
+        u.foughtObject = r->object;
+    }
+}
+
+// The fate of the leader in its plainest form: without troops the leader heads home; a leader
+// whose morale is spent leaves the battle, captured when someone routed him.
+void MoraleAndFateStep(CUnitFormation& u)
+{
+    if (!u.IsActive()) {
+        return;
+    }
+    if (u.troops <= 0 && !u.IsLeaderOnly()) {
+        u.flags |= kUnitLeaderOnly;
+        u.target = nullptr;
+        BattlePoint home;
+        GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&home);
+        OrderMoveTo(&u, 0, home);
+    }
+    if (u.morale < 1) {
+        u.flags |= kUnitOutOfBattle | (u.routedBy != nullptr ? kUnitLeaderCaptured : kUnitLeaderEscaped);
+        if (u.routedBy != nullptr) {
+            u.routedBy->routedUnits.Add(&u, u.slot, false);
+        }
+        return;
+    }
+    if (u.IsLeaderOnly() && GetBattleField().HeadquartersContains(u.side, u.position)) {
+        // Home: the leader withdraws with his wounded.
+        AddFieldBonus(u.side, u.wounded);
+        u.withdrawalValue = u.wounded;
+        u.wounded = 0;
+        u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;
+    }
+}
+
+void AddSoldierCountStep(CUnitFormation& u)
+{
+    const int want = GetFormationTables().soldierCounts[u.unitType][GetTroopBracket(u.troops)];
+    // The leader's figure is one more than the table counts.
+    const int shown = u.activeSoldierCount - 1;
+    if (want > shown) {
+        BringInSoldiers(u, want - shown);
+        LayOutFormation(u.formationMode, u, GetTroopBracket(u.troops));
+    } else if (want < shown) {
+        SendOutSoldiers(u, shown - want);
+        u.flags |= kUnitRelayout;
+    }
+    if ((u.flags & kUnitMoving) != 0 && (u.flags & kUnitRelayout) != 0) {
+        LayOutFormation(u.formationMode, u, GetTroopBracket(u.troops));
+        u.flags &= ~uint32_t(kUnitRelayout);
+    }
+}
+
+} // namespace
+
+void StepPulse(int32_t* value, int32_t maximum, int32_t* rising, int32_t time)
+{
+    if (*rising != 0) {
+        *value += time;
+        if (*value >= maximum) {
+            *value = maximum;
+            *rising = 0;
+        }
+    } else {
+        *value -= time;
+        if (*value <= 0) {
+            *value = 0;
+            *rising = 1;
+        }
+    }
+    *value = MinInt(MaxInt(*value, 0), maximum);
+}
+
+void EngagementScan(int full)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    BattleState* state = GetBattleState();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.targetsInSight.Clear();
+        if (full != 0) {
+            u.reachList.Clear();
+            u.meleeList.Clear();
+            u.rangedList.Clear();
+            u.attackers.Clear();
+            const bool onWall = (GetBattleField().GetCellFlags(u.Position()) & 0x4000) != 0;
+            const bool shoots = IsShooterType(u.unitType) || (u.unitType == 0 && onWall);
+            u.flags = shoots ? (u.flags | kUnitShooting) : (u.flags & ~uint32_t(kUnitShooting));
+            u.flags &= ~uint32_t(kUnitInHqRange);
+        }
+        u.flags &= ~uint32_t(kUnitInSight);
+        u.crowdMask = 0;
+    }
+    for (int side = 0; side < 2; ++side) {
+        const bool omniscient = state->activePlan[side] == 11;
+        IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
+        for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
+            CUnitFormation& d = *AsUnit(n);
+            if (!d.IsActive()) {
+                continue;
+            }
+            const int64_t S = omniscient ? INT32_MAX : int64_t(MaxInt(1, d.sight)) * 1024;
+            const int32_t hqDistance = Distance(&d, enemyHq);
+            if (hqDistance < S) {
+                d.targetsInSight.Add(enemyHq, hqDistance, false);
+            }
+            for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
+                CUnitFormation& v = *AsUnit(e);
+                if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
+                    continue;
+                }
+                const int32_t dist = Distance(&d, &v);
+                if (dist <= S) {
+                    d.targetsInSight.Add(&v, dist, false);
+                    v.flags |= kUnitInSight;
+                }
+            }
+            for (PooledNode* o = m->sideLists[side].First(); o != nullptr; o = o->next) {
+                CUnitFormation& w = *AsUnit(o);
+                if (&w != &d && w.IsActive() && Distance(&d, &w) < kCrowdDistance) {
+                    d.crowdMask |= 1u << w.slot;
+                    w.crowdMask |= 1u << d.slot;
+                }
+            }
+            if (full == 0) {
+                continue;
+            }
+            if (hqDistance < kHeadquartersReach && !d.IsLeaderOnly()) {
+                d.reachList.Add(enemyHq, hqDistance, false);
+                d.meleeList.Add(enemyHq, hqDistance, false);
+            }
+            for (PooledNode* e = d.targetsInSight.First(); e != nullptr; e = e->next) {
+                if (e->object->GetKind() != kBtlObjUnit) {
+                    continue;
+                }
+                CUnitFormation& v = *AsUnit(e);
+                if (d.IsLeaderOnly()) {
+                    continue;
+                }
+                if (e->key <= MeleeReach(d, v)) {
+                    d.reachList.Add(&v, e->key, false);
+                    d.meleeList.Add(&v, e->key, false);
+                    v.attackers.Add(&d, e->key, false);
+                } else if ((d.flags & kUnitShooting) != 0 && d.attackRange > 0 && e->key < d.attackRange) {
+                    d.reachList.Add(&v, e->key, false);
+                    d.rangedList.Add(&v, e->key, false);
+                    v.attackers.Add(&d, e->key, false);
+                }
+            }
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (u.GetFoughtObject() != nullptr) {
+            u.flags |= kUnitInSight;
+        }
+    }
+    if (full == 0) {
+        return;
+    }
+    // Headquarters shooting: enemies within the headquarters' sight and shooting range, with a
+    // line of fire on a map.
+    const int64_t hqSight = int64_t(GetAdjustParamValue(kParamHqSight)) * 1024;
+    const int64_t hqRange = int64_t(GetAdjustParamValue(kParamHqShootingRange)) * 1024;
+    for (int side = 0; side < 2; ++side) {
+        IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side);
+        BattlePoint hqPosition;
+        hq->GetPosition(&hqPosition);
+        for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
+            CUnitFormation& v = *AsUnit(e);
+            if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
+                continue;
+            }
+            const int32_t d = Distance(hq, &v);
+            if (d < hqSight && d < hqRange && GetBattleField().HasLineOfFire(hqPosition, v.Position())) {
+                v.flags |= kUnitInHqRange;
+            }
+        }
+    }
+    // Melee is mutual.
+    for (PooledNode* n = m->sideLists[0].First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        for (PooledNode* t = u.targetsInSight.First(); t != nullptr; t = t->next) {
+            if (t->object->GetKind() != kBtlObjUnit) {
+                continue;
+            }
+            CUnitFormation& w = *AsUnit(t);
+            if (w.meleeList.Find(&u) != nullptr && u.meleeList.Find(&w) == nullptr) {
+                u.meleeList.Add(&w, t->key, false);
+                u.reachList.Add(&w, t->key, false);
+                u.rangedList.Remove(kPooledKeyAny, &w);
+            } else if (u.meleeList.Find(&w) != nullptr && w.meleeList.Find(&u) == nullptr) {
+                w.meleeList.Add(&u, t->key, false);
+                w.reachList.Add(&u, t->key, false);
+                w.rangedList.Remove(kPooledKeyAny, &u);
+            }
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (IsShooterType(u.unitType)) {
+            for (PooledNode* a = u.attackers.First(); a != nullptr; a = a->next) {
+                if ((AsUnit(a)->flags & kUnitShooting) == 0 && AsUnit(a)->meleeList.Find(&u) != nullptr) {
+                    u.flags &= ~uint32_t(kUnitShooting);
+                    u.reachList.RemoveAll(u.rangedList);
+                    u.rangedList.Clear();
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void UpdateSideVisibility()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (int side = 0; side < 2; ++side) {
+        uint32_t mask = 0;
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            const CUnitFormation& u = *AsUnit(n);
+            if (u.side == side || (u.flags & kUnitInSight) != 0) {
+                mask |= 1u << u.slot;
+            }
+        }
+        m->visibilityMasks[side] = mask;
+    }
+}
+
+void LinkUnits()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        AsUnit(n)->linkedMask = 0;
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& q = *AsUnit(n);
+        for (PooledNode* o = m->sideLists[q.side].First(); o != nullptr; o = o->next) {
+            CUnitFormation& s = *AsUnit(o);
+            const uint32_t bit = 1u << s.slot;
+            if (&s != &q && (q.orderGroupMask & bit) != 0 && (q.linkedMask & bit) == 0 &&
+                Distance(&q, &s) <= kLinkDistance) {
+                q.linkedMask |= bit;
+                s.linkedMask |= 1u << q.slot;
+            }
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            for (PooledNode* o = m->sideLists[u.side].First(); o != nullptr; o = o->next) {
+                const CUnitFormation& s = *AsUnit(o);
+                if ((u.linkedMask >> s.slot) & 1u) {
+                    const uint32_t merged = (u.linkedMask | s.linkedMask) & ~(1u << u.slot);
+                    if (merged != u.linkedMask) {
+                        u.linkedMask = merged;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void UnitStep(CUnitFormation& u)
+{
+    if (!u.IsActive()) {
+        return;
+    }
+    for (TacticEffectSlot& e : u.tacticEffects) {
+        if (!e.IsFree()) {
+            e.timeLeft -= 100;
+            if (e.timeLeft < 1) {
+                e = TacticEffectSlot();
+            }
+        }
+    }
+    MoraleAndFateStep(u);
+    if ((u.flags & kUnitConfused) != 0) {
+        u.confusionTime -= 100;
+        if (u.confusionTime <= 0) {
+            u.confusionTime = 0;
+            u.flags &= ~uint32_t(kUnitConfused);
+        }
+    }
+    if (GetBattleState()->tickCount % 5 == 0) {
+        u.lossSamples[size_t(u.sampleIndex)] = u.damageTaken;
+        u.sampleIndex = (u.sampleIndex + 1) % kLossSamples;
+        u.damageTaken = 0;
+    }
+    ChooseFoughtObject(u);
+    if (u.GetFoughtObject() != nullptr) {
+        u.destination = u.position;
+    }
+    AddSoldierCountStep(u);
+    ComputeUnitFigures(u);
+}
+
+void UnitAttackStep(CUnitFormation& u)
+{
+    if (!u.IsActive()) {
+        return;
+    }
+    ApplyPendingStrike(u);
+    CheckCharge(u);
+    IBtlFocusableObj* fought = u.GetFoughtObject();
+    if (fought != nullptr) {
+        if (fought != u.lastFoughtObject) {
+            u.engagementTime = 0;
+            u.disengageTime = 0;
+            u.lastFoughtObject = fought;
+        }
+        if (u.engagementTime >= u.firstStrikeDelay) {
+            StrikeTarget(u);
+            u.flags &= ~uint32_t(kUnitHidden);
+        }
+        u.engagementTime += 100;
+        u.disengageTime = 0;
+    } else if (u.disengageTime > 0) {
+        u.disengageTime = MaxInt(0, u.disengageTime - 100);
+        if (u.disengageTime == 0) {
+            u.engagementTime = 0;
+        }
+    } else {
+        u.lastFoughtObject = nullptr;
+    }
+}
+
+void CUnitFormation::Tick()
+{
+    if (GetBattleState()->tickDue != 0) {
+        troopsAtTickStart = troops;
+    }
+    StepPulse(&pulseValue, pulseMaximum, &pulseRising, GetBattleState()->frameTime);
+}
+
+void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
+{
+    if (m == nullptr || m->units == nullptr) {
+        return;
+    }
+    BattleState* state = GetBattleState();
+    const int t = state->tickCount;
+    const bool tick = state->tickDue != 0;
+    if (tick && passive == 0 && t % 2 == 0) {
+        EngagementScan(t % 10 == 0 ? 1 : 0);
+        UpdateSideVisibility();
+        LinkUnits();
+    }
+    if (state->turnDue != 0 && passive == 0 && t % 10 == 0) {
+        IssueDefaultOrders(0);
+        IssueDefaultOrders(1);
+    }
+    const bool ordersDue = runOrders != 0 && (state->turnDue != 0 || (state->mode == 0 && passive != 0));
+    const int delay = GetLockstepDelay(state);
+    if (ordersDue) {
+        for (int side = 0; side < 2; ++side) {
+            RunQueuedOrders(m->immediateQueue, side, state->turnCount, 0);
+            RunQueuedOrders(m->delayedQueue, side, state->turnCount - delay, 0);
+        }
+    }
+    if (tick && passive == 0) {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            AsUnit(n)->contactMask = 0;
+        }
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            if (u.IsActive()) {
+                ComputeMarchSpeed(u);
+            }
+        }
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            if (u.IsActive()) {
+                FollowRoute(u);
+            }
+        }
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            if (u.IsActive()) {
+                StepUnit(u);
+            }
+        }
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            CUnitFormation& u = *AsUnit(n);
+            u.adjacentMask = 0;
+            u.enemyContactCount = 0;
+            u.ownContactCount = 0;
+        }
+    }
+    if (tick && GetBattleGrid() != nullptr) {
+        ClearOccupancy();
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        LayOutRowTargets(*AsUnit(n));
+    }
+    if (tick) {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            if (AsUnit(n)->IsActive()) {
+                CollectContacts(*AsUnit(n));
+            }
+        }
+        if (passive == 0 && t % 2 == 0) {
+            for (int side = 0; side < 2; ++side) {
+                for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
+                    if (AsUnit(n)->IsActive()) {
+                        PushBack(*AsUnit(n));
+                    }
+                }
+                for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
+                    if (AsUnit(n)->IsActive() && SideStep(*AsUnit(n), m->sideStepToggles[side]) != 0) {
+                        m->sideStepToggles[side] = m->sideStepToggles[side] != 0 ? 0 : 1;
+                        break;
+                    }
+                }
+                if (t % 40 == 20 * side) {
+                    for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
+                        AsUnit(n)->flags &= ~uint32_t(kUnitSideStepped);
+                    }
+                }
+            }
+        }
+        if (GetBattleGrid() != nullptr) {
+            SpreadOccupancy();
+        }
+        if (passive == 0) {
+            for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+                UnitAttackStep(*AsUnit(n));
+            }
+        }
+    }
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        AsUnit(n)->Tick();
+    }
+    if (tick && passive == 0) {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            UnitStep(*AsUnit(n));
+        }
+    }
+    m->selectedList.Clear();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        u.flags &= ~uint32_t(kUnitSharedGoal);
+        if ((u.interfaceFlags & kUiSelected) != 0) {
+            m->selectedList.Add(&u, -1, true);
+        }
+    }
+    if (ordersDue) {
+        for (int side = 0; side < 2; ++side) {
+            RunQueuedOrders(m->immediateQueue, side, state->turnCount, 1);
+            RunQueuedOrders(m->delayedQueue, side, state->turnCount - delay, 1);
+        }
+    }
+}
+
+void UpdateUnitsFrame(BattleUnitManager*)
+{
+    // The units' looks (labels, sprites) are drawn by the battle's presentation.
+}
+
+void IssueDefaultOrders(int side)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (PooledNode* n = m->sideLists[side & 1].First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (!u.IsActive() || u.IsLeaderOnly() || (u.interfaceFlags & kUiPlayerControlled) != 0) {
+            continue;
+        }
+        const bool targetGone = u.target != nullptr && u.target->GetKind() == kBtlObjUnit &&
+                                !static_cast<CUnitFormation*>(u.target)->IsActive();
+        int32_t targetId;
+        if (u.target != nullptr && !targetGone) {
+            // The order again, so that a unit not yet fighting follows its moving target.
+            if (u.GetFoughtObject() != nullptr || u.target->GetKind() != kBtlObjUnit) {
+                continue;
+            }
+            targetId = static_cast<CUnitFormation*>(u.target)->slot;
+        } else {
+            targetId = kTargetFirstHeadquarters + (1 - side);
+            int32_t best = INT32_MAX;
+            for (PooledNode* t = u.targetsInSight.First(); t != nullptr; t = t->next) {
+                if (t->object->GetKind() == kBtlObjUnit && t->key < best) {
+                    best = t->key;
+                    targetId = AsUnit(t)->slot;
+                }
+            }
+        }
+        const int32_t attack[2] = {int32_t(1u << u.slot), targetId};
+        IssueBattleOrder(kOrderAiAttack, attack, 2, side, 0);
+    }
+}
+
+uint32_t ComputeUnitChecksum(const CUnitFormation& u)
+{
+    auto sum = [](BattlePoint p) { return uint32_t(p.x) + uint32_t(p.y); };
+    uint32_t c = 0;
+    if (u.leaderSoldier != nullptr) {
+        c += sum(u.leaderSoldier->previousPosition);
+    }
+    c += uint32_t(u.morale);
+    c += sum(u.position);
+    c += sum(u.previousPosition);
+    c += sum(u.heading);
+    c += sum(u.destination);
+    c += uint32_t(u.wounded);
+    c += uint32_t(u.troops);
+    c += uint32_t(u.sight);
+    c += uint32_t(u.withdrawalValue);
+    for (int i = 0; i < u.soldierCapacity && u.soldiers != nullptr; ++i) {
+        const CUnitSoldier& s = u.soldiers[i];
+        if ((s.flags & kSoldierSpare) != 0) {
+            continue;
+        }
+        c += (s.flags & 1u) + 2u * (s.flags & 2u) + sum(s.previousPosition) + sum(s.position);
+    }
+    return c;
+}
+
+uint32_t ComputeUnitsChecksum()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    uint32_t c = 0;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        if (const CUnitFormation* u = FindActiveBattleUnit(slot, m)) {
+            c += ComputeUnitChecksum(*u);
+        }
+    }
+    return c;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+struct BattleUnitManager;
+class CUnitFormation;
+
+void RunUnitsTick(BattleUnitManager* manager, int passive, int runOrders);
+void UpdateUnitsFrame(BattleUnitManager* manager);
+void EngagementScan(int fullRebuild);
+void UpdateSideVisibility();
+void LinkUnits();
+void UnitStep(CUnitFormation& unit);
+void UnitAttackStep(CUnitFormation& unit);
+uint32_t ComputeUnitChecksum(const CUnitFormation& unit);
+uint32_t ComputeUnitsChecksum();
+// value, maximum and direction of a pulse; time in ms.
+void StepPulse(int32_t* value, int32_t maximum, int32_t* rising, int32_t time);
+// The plain orders of the sides until the battle AI takes them: engage the nearest enemy in
+// sight, else march on the enemy headquarters; leaders without troops make for their own.
+void IssueDefaultOrders(int side);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "battle/sim/battle_run.h"
+
+// Formation tables authored for the tests: an open block and a column, a leader cell at the
+// back of the centre file, counts falling with the troop bracket.
+std::vector<uint8_t> BuildTestFormationTemplate();
+std::vector<uint8_t> BuildTestSoldierCounts();
+void InstallTestFormationTables();
+// Troop types 0-4 with plain figures, balance parameters a battle reads.
+void InstallTestBattleWorld();
+
+// Heaps over memory the fixture owns, smaller than the game's.
+class TestBattleHeaps {
+public:
+    TestBattleHeaps();
+    ~TestBattleHeaps();
+    BattleHeaps heaps;
+
+private:
+    std::vector<uint8_t> m_arena;
+    ovgl::CMemoryAllocator m_source;
+};

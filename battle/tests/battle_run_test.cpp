@@ -1,0 +1,350 @@
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_results.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/replay_file.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/units_tick.h"
+#include "battle/tests/battle_fixture.h"
+#include "host/bytes.h"
+#include "world/game_data.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+// Three units a side of the small world's officers.
+void BuildTestSetup(BattleSetup* s)
+{
+    s->Clear();
+    ResetBattleSetup(s);
+    s->SetStamp(kBattleSetupStamp);
+    s->SetMode(kBattleModeArmy);
+    s->SetMapId(3);
+    s->SetCommander(0, 0);
+    s->SetCommander(1, 10);
+    s->SetReserveTroops(0, 3000);
+    s->SetReserveTroops(1, 2000);
+    s->SetArmyName(0, "攻め手");
+    s->SetArmyName(10, "守り手");
+    struct U {
+        int entry, person, type, troops;
+    };
+    constexpr U kUnits[] = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},
+                            {60, 10, 0, 5000}, {61, 11, 2, 4000}, {62, 20, 1, 3000}};
+    for (const U& u : kUnits) {
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(u.person, s->Entry(u.entry), u.type, u.troops), 1);
+    }
+}
+
+struct RunResult {
+    std::vector<uint8_t> replay;
+    int sideWon[2];
+    int ticks;
+    int killed[2];
+    std::vector<uint32_t> tickHashes;
+};
+
+// One whole battle, unattended, with a hash of every unit's position and troops per tick.
+RunResult RunTestBattle()
+{
+    RunResult r{};
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    EXPECT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    EXPECT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    while ((state->flags & kBattleEnded) == 0 && state->tickCount < 20'000) {
+        RunOneUnattendedTick(state);
+        uint32_t h = 2166136261u;
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            if (const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager())) {
+                for (uint32_t v : {uint32_t(u->position.x), uint32_t(u->position.y), uint32_t(u->troops)}) {
+                    h = (h ^ v) * 16777619u;
+                }
+            }
+        }
+        r.tickHashes.push_back(h);
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    r.replay = BuildReplayBytes(setup, m->delayedQueue, m->immediateQueue, state->tickCount);
+    r.sideWon[0] = state->sideWon[0];
+    r.sideWon[1] = state->sideWon[1];
+    r.ticks = state->tickCount;
+    for (int side = 0; side < 2; ++side) {
+        for (int row = 0; row < 16; ++row) {
+            r.killed[side] += GetTallyDamage(side, row);
+        }
+    }
+    if (std::getenv("QORVU_BATTLE_TRACE") != nullptr) {
+        std::printf("ticks %d won %d/%d killed %d/%d reserves %d/%d end %d\n", r.ticks, r.sideWon[0], r.sideWon[1],
+                    r.killed[0], r.killed[1], state->reserveTroops[0], state->reserveTroops[1], state->endReason);
+    }
+    ReleaseBattleScene();
+    return r;
+}
+
+std::string GoldenPath()
+{
+    return std::string(QV_SOURCE_DIR) + "/battle/tests/golden/plain_battle_ticks.txt";
+}
+
+class BattleRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        ResetBattleState(GetBattleState());
+        ResetBattleRun();
+    }
+};
+
+} // namespace
+
+TEST_F(BattleRunTest, AWholeBattleRunsToItsResultTheSameTwice)
+{
+    const RunResult a = RunTestBattle();
+    InstallTestBattleWorld();
+    const RunResult b = RunTestBattle();
+    EXPECT_EQ(a.replay.size(), size_t(kReplayBytes));
+    EXPECT_EQ(a.replay, b.replay);
+    EXPECT_EQ(a.tickHashes, b.tickHashes);
+    EXPECT_EQ(a.ticks, b.ticks);
+    EXPECT_EQ(a.sideWon[0], b.sideWon[0]);
+    EXPECT_EQ(a.sideWon[1], b.sideWon[1]);
+    EXPECT_EQ(a.sideWon[0] + a.sideWon[1], 1) << "one side wins an offline battle";
+    EXPECT_LT(a.ticks, 9000) << "decided before the time limit";
+    EXPECT_GT(a.killed[0], 0) << "both sides fought";
+    EXPECT_GT(a.killed[1], 0);
+    // The replay opens with the stamped setup and ends with the tick count.
+    EXPECT_EQ(a.replay[0], 0x21);
+    EXPECT_EQ(int(host::ReadLE32(a.replay.data() + kReplayBytes - 4)), a.ticks);
+}
+
+TEST_F(BattleRunTest, GoldenTickHashes)
+{
+    const RunResult r = RunTestBattle();
+    if (std::getenv("QORVU_WRITE_GOLDEN") != nullptr) {
+        // A formula changed on purpose: QORVU_WRITE_GOLDEN=1 writes the fixture anew.
+        std::ofstream out(GoldenPath());
+        for (uint32_t h : r.tickHashes) {
+            out << std::hex << h << "\n";
+        }
+    }
+    std::ifstream in(GoldenPath());
+    ASSERT_TRUE(in) << GoldenPath();
+    std::vector<uint32_t> golden;
+    std::string line;
+    while (std::getline(in, line)) {
+        golden.push_back(uint32_t(std::stoul(line, nullptr, 16)));
+    }
+    ASSERT_EQ(golden.size(), r.tickHashes.size());
+    for (size_t i = 0; i < golden.size(); ++i) {
+        ASSERT_EQ(golden[i], r.tickHashes[i]) << "tick " << i + 1;
+    }
+}
+
+TEST_F(BattleRunTest, ResultsGoBackIntoTheWorld)
+{
+    // Army 0 of force 0 against army 1 of force 1 at city 3.
+    CGunzei* a = GetGunzei(0);
+    CGunzei* d = GetGunzei(1);
+    a->SetCommander(0);
+    a->SetTargetCity(3);
+    a->SetReserveSoldiers(3000);
+    d->SetCommander(10);
+    d->SetReserveSoldiers(900'000);
+    for (int i = 0; i < 2; ++i) {
+        CButai* u = GetButai(i);
+        u->SetLeader(i);
+        u->SetUnitType(0);
+        u->SetTroops(4000 + 1000 * i);
+        a->SetButaiId(i, i);
+        CButai* v = GetButai(10 + i);
+        v->SetLeader(10 + i);
+        v->SetUnitType(1);
+        v->SetTroops(3000);
+        d->SetButaiId(i, 10 + i);
+    }
+    for (int i = 2; i < 10; ++i) {
+        a->SetButaiId(i, -1);
+        d->SetButaiId(i, -1);
+    }
+    int ids[20];
+    for (int& id : ids) {
+        id = -1;
+    }
+    ids[0] = 0;
+    ids[10] = 1;
+    const int plans[2] = {-1, -1};
+    BattleSetup setup;
+    ASSERT_EQ(FillArmyBattleSetup(&setup, ids, plans, 3), 1);
+    EXPECT_EQ(setup.Entry(1).GetTroops(), 5000);
+    EXPECT_EQ(setup.Entry(60).GetLeaderId(), 10);
+    EXPECT_EQ(setup.GetReserveTroops(1), 900'000);
+    TestBattleHeaps heaps;
+    ASSERT_EQ(RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps.heaps), 1);
+    const BattleState* s = GetBattleState();
+    ApplyBattleResults(ids, 0, 0);
+    ReturnBattleTroops(ids);
+    EXPECT_EQ(s->sideWon[0] + s->sideWon[1], 1);
+    // Reserves above 800,000 are stored as 800,000.
+    EXPECT_LE(d->GetReserveSoldiers(), 800'000);
+    const CUnitFormation* u0 = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u0, nullptr);
+    EXPECT_EQ(GetButai(0)->GetTroops(), u0->troops);
+    // A defender that holds keeps every gate at 1 or more.
+    if (s->sideWon[1] != 0) {
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_GE(GetCity(3)->GetGateDefense(g), 1);
+        }
+    }
+    EXPECT_EQ(GetBattleTallies().timeLimit, 900'000);
+    ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, AFailedHeapOrAMissingCityFailsCleanly)
+{
+    ovgl::CMemoryAllocator tiny;
+    std::vector<uint8_t> block(1 << 20);
+    tiny.Initialize(block.data(), block.size(), 4, 4, 16);
+    BattleHeaps heaps;
+    EXPECT_EQ(TakeBattleHeaps(&heaps, &tiny, 4u << 20, 1u << 10, 1u << 10), 0);
+    EXPECT_EQ(tiny.CountUsedBlocks(), 0);
+    EXPECT_EQ(TakeBattleHeaps(&heaps, nullptr, 1, 1, 1), 0);
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    EXPECT_EQ(RunBattle(&setup, -1, -1, 1, 0, 0, nullptr, &heaps), 0);
+    EXPECT_EQ(SetupBattle(&setup, nullptr, nullptr, nullptr), 0);
+    tiny.DetachBlock();
+
+    int ids[20];
+    for (int& id : ids) {
+        id = -1;
+    }
+    EXPECT_EQ(GetInvasionMapId(ids), -1);
+    ids[0] = 5;
+    GetGunzei(5)->SetCommander(0);
+    GetGunzei(5)->SetTargetCity(-1);
+    EXPECT_EQ(GetInvasionMapId(ids), -1);
+    EXPECT_EQ(FillArmyBattleSetup(&setup, nullptr, nullptr, 0), 0);
+}
+
+TEST_F(BattleRunTest, OrdersAreRecordedWithTheirTurn)
+{
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    state->turnCount = 7;
+    const int32_t args[3] = {1, 100, 200};
+    IssueBattleOrder(kOrderPlayerMove, args, 3, 0, 1);
+    state->paused = 1;
+    IssueBattleOrder(kOrderPlayerMove, args, 3, 1, 0);
+    BattleUnitManager* m = GetBattleUnitManager();
+    EXPECT_EQ(m->immediateQueue->writeIndex[0], 1);
+    EXPECT_EQ(m->immediateQueue->rings[0][0].turn, 7);
+    EXPECT_EQ(m->delayedQueue->rings[1][0].turn, 7 | kOrderPausedBit);
+    EXPECT_EQ(m->delayedQueue->rings[1][0].arguments[2], 200);
+    ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, OnlineResultRecordCarriesTheTalliesAtTheirOffsets)
+{
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    setup.SetMode(kBattleModeSample);
+    setup.SetMapId(46);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    AddTallyTroopsKilled(1, 1234);
+    AddTallyUnitsWiped(1);
+    AddTallyUnitsRouted(17);
+    GetBattleTallies().plansStarted[1] = 7;
+    state->reserveTroops[1] = 555;
+    state->timeLeft = 12'999;
+    state->sideWon[1] = 1;
+    std::vector<uint8_t> record(kOnlineResultBytes, 0xEE);
+    host::WriteLE32(record.data() + 128 + 96, 0xCAFE);
+    FillOnlineBattleResult(record.data());
+    EXPECT_EQ(host::ReadLE32(record.data() + 16), 1234u);       // side 0, row 1: troops killed
+    EXPECT_EQ(record[16 + 8], 1);                               // units wiped
+    EXPECT_EQ(record[16 + 4], 0xEE);                            // +4 untouched
+    EXPECT_EQ(host::ReadLE32(record.data() + 16 + 12), 5000u);  // the unit's troops
+    EXPECT_EQ(record[128 + 16 + 9], 1);                         // side 1, row 1: routed
+    EXPECT_EQ(record[16 * 5], 0xEE);                            // row 5 names no leader
+    EXPECT_EQ(host::ReadLE32(record.data() + 128 + 104), 555u); // reserves
+    EXPECT_EQ(host::ReadLE16(record.data() + 112), 0xFFFFu);    // side 0 used no plan
+    EXPECT_EQ(host::ReadLE16(record.data() + 128 + 112), 7u);
+    EXPECT_EQ(host::ReadLE32(record.data() + 256), 0xCAFEu); // side 1 alone won
+    EXPECT_EQ(record[281], 46);
+    EXPECT_EQ(host::ReadLE16(record.data() + 282), 12u); // seconds, toward zero
+    EXPECT_EQ(record[270], 0);
+    ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
+{
+    // Army 0 (force 0) beat army 1 (force 1); army 2 was side 1's ally.
+    int ids[20];
+    for (int& id : ids) {
+        id = -1;
+    }
+    ids[0] = 0;
+    ids[10] = 1;
+    ids[11] = 2;
+    struct ArmyUnit {
+        int army, unit, leader;
+    };
+    constexpr ArmyUnit kUnits[] = {{0, 0, 0}, {1, 10, 10}, {2, 20, 20}};
+    for (const ArmyUnit& a : kUnits) {
+        CGunzei* g = GetGunzei(a.army);
+        g->SetCommander(a.leader);
+        for (int s = 0; s < 10; ++s) {
+            g->SetButaiId(s, -1);
+        }
+        g->SetButaiId(0, a.unit);
+        CButai* u = GetButai(a.unit);
+        u->SetLeader(a.leader);
+        u->SetTroops(40'000); // above the cap of 30,000
+    }
+    GetGunzei(0)->SetTargetCity(3);
+    const int plans[2] = {-1, -1};
+    BattleSetup setup;
+    ASSERT_EQ(FillArmyBattleSetup(&setup, ids, plans, 3), 1);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    state->sideWon[0] = 1;
+    ApplyBattleResults(ids, 0, 0);
+    ReturnBattleTroops(ids);
+    BattleUnitManager* m = GetBattleUnitManager();
+    const CUnitFormation* winner = FindActiveBattleUnit(0, m);
+    const CUnitFormation* loser = FindActiveBattleUnit(16, m);
+    const CUnitFormation* ally = FindActiveBattleUnit(24, m);
+    ASSERT_NE(loser, nullptr);
+    ASSERT_NE(ally, nullptr);
+    EXPECT_NE(loser->flags & kUnitLeaderCaptured, 0u) << "the winner's commander stands: taken";
+    EXPECT_NE(winner->routedUnits.Find(loser), nullptr);
+    const CRecordView r(GetButai(10)->GetRecord());
+    EXPECT_EQ(r.Bits(1, 24, 3), 2u); // captured
+    EXPECT_EQ(r.Bits(2, 0, 12), 0u); // by army 0
+    EXPECT_EQ(GetButai(0)->GetTroops(), 30'000);
+    EXPECT_EQ(CRecordView(GetGunzei(1)->GetRecord()).Bits(15, 0, 3), 1u); // the army's side lost
+    EXPECT_EQ(CRecordView(GetGunzei(0)->GetRecord()).Bits(15, 0, 3), 0u);
+    ReleaseBattleScene();
+}

@@ -1,0 +1,272 @@
+#include "battle/sim/map/map_objects.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_format.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/tests/map_fixture.h"
+
+namespace {
+
+struct TestRecord {
+    int kind, cellX, cellY;
+};
+
+std::vector<uint8_t> RecordFile(const std::vector<TestRecord>& records, uint32_t count)
+{
+    std::vector<uint8_t> out = {'Q', 'V', 'U', 'T', '1', '0', '0', '2'};
+    auto put = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(uint8_t(v >> (8 * i)));
+        }
+    };
+    put(count);
+    for (const TestRecord& r : records) {
+        const uint32_t words[16] = {
+            99, uint32_t(r.kind), uint32_t(r.cellX), uint32_t(r.cellY), 100, 200, 0, 0, 64, 0, 48, 0, 0, 0, 0, 0};
+        for (uint32_t w : words) {
+            put(w);
+        }
+    }
+    return out;
+}
+
+class MapObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetMapObjectHooks();
+        m_manager = std::make_unique<CBtlObjManager>();
+        m_manager->m_allocator = m_map.Allocator();
+        InstallBtlObjManager(m_manager.get());
+        // Level-2 projection: picture y grows with world y.
+        for (int x = 0; x <= 256; ++x) {
+            for (int y = 0; y <= 256; ++y) {
+                SetProjectionPoint(2, 0, x, y, {x * 12, y * 10});
+            }
+        }
+    }
+    void TearDown() override
+    {
+        m_manager->DeleteObjects();
+        InstallBtlObjManager(nullptr);
+    }
+
+    // Two headquarters (the first at world y 150, the second at 80), a fort and a gate.
+    void LoadStandardRecords(int mapIndex)
+    {
+        const std::vector<TestRecord> records = {
+            {0, 120, 150}, {1, 120, 150},  {8, 120, 80},   {9, 120, 80},   {2, 100, 100}, {3, 100, 100},
+            {4, 100, 100}, {22, 130, 120}, {23, 130, 120}, {24, 130, 120}, {40, 70, 70},
+        };
+        const std::vector<uint8_t> file = RecordFile(records, uint32_t(records.size()));
+        ASSERT_TRUE(m_manager->ParseRecords(file.data(), uint32_t(file.size())));
+        m_manager->m_mapIndex = mapIndex;
+        ASSERT_TRUE(m_manager->CreateObjects());
+    }
+
+    MapFixture m_map;
+    std::unique_ptr<CBtlObjManager> m_manager;
+};
+
+TEST_F(MapObjectsTest, RecordFilesAreCheckedBeforeUse)
+{
+    std::vector<TestRecord> many(481, {40, 70, 70});
+    std::vector<uint8_t> file = RecordFile(many, 481);
+    EXPECT_EQ(m_manager->ParseRecords(file.data(), uint32_t(file.size())), 0);
+    EXPECT_EQ(m_manager->m_recordCount, 0);
+    file = RecordFile({{40, 70, 70}}, 2); // count beyond the bytes
+    EXPECT_EQ(m_manager->ParseRecords(file.data(), uint32_t(file.size())), 0);
+    file = RecordFile({{40, 70, 70}}, 1);
+    file[4] = '2';
+    EXPECT_EQ(m_manager->ParseRecords(file.data(), uint32_t(file.size())), 0);
+    file[4] = '1';
+    ASSERT_EQ(m_manager->ParseRecords(file.data(), uint32_t(file.size())), 1);
+    m_manager->ComputeReducedRecords(1920);
+    EXPECT_EQ(m_manager->m_records[0].reducedX, 100 * 1920 / 3072);
+    EXPECT_EQ(m_manager->m_records[0].reducedHeight, 48 * 1680 / 2688);
+}
+
+TEST_F(MapObjectsTest, ObjectsAreMadeFromTheRecords)
+{
+    LoadStandardRecords(0);
+    EXPECT_EQ(m_manager->m_createdCount, 4);
+    EXPECT_EQ(m_manager->m_gateCount, 1);
+    ASSERT_NE(m_manager->m_forts[0], nullptr);
+    EXPECT_EQ(m_manager->m_forts[0]->GetSide(), 1); // mode 0
+    EXPECT_EQ(m_manager->m_gates[0]->GetSide(), 1);
+    EXPECT_EQ(m_manager->m_gates[0]->m_orientation, 0);
+    // The first headquarters lies lower on the picture: side 0's.
+    EXPECT_EQ(m_manager->m_headquarters[0], m_manager->m_loadOrderHeadquarters[0]);
+    EXPECT_EQ(m_manager->m_headquarters[1]->GetSide(), 1);
+    EXPECT_EQ(m_manager->m_recordObjects[10], nullptr); // scenery
+    EXPECT_EQ(GetRecordLook(9), 1);
+    EXPECT_EQ(GetGateRecordOrientation(26), 2);
+}
+
+TEST_F(MapObjectsTest, MapThirtySixReversesTheHeadquarters)
+{
+    LoadStandardRecords(36);
+    EXPECT_EQ(m_manager->m_headquarters[0], m_manager->m_loadOrderHeadquarters[1]);
+    EXPECT_EQ(m_manager->m_headquarters[1], m_manager->m_loadOrderHeadquarters[0]);
+}
+
+TEST_F(MapObjectsTest, HoveringAnOpenGateYieldsNoObject)
+{
+    LoadStandardRecords(0);
+    m_manager->m_hoveredRecord = 8;
+    EXPECT_EQ(GetHoveredObject(), m_manager->m_gates[0]);
+    m_manager->m_gates[0]->m_state = CBtlObjDoor::kOpen;
+    EXPECT_EQ(GetHoveredObject(), nullptr);
+    m_manager->m_hoveredRecord = 4;
+    EXPECT_EQ(GetHoveredObject(), m_manager->m_forts[0]);
+}
+
+TEST_F(MapObjectsTest, AMaskIndexPastTheRecordsIsNeverHit)
+{
+    LoadStandardRecords(0);
+    m_manager->m_recordShown[10] = 1;
+    EXPECT_EQ(HitTestRecord(110, 210, *m_manager, 10), 0); // mask image 99 of 11 records
+    EXPECT_EQ(FindRecordAt({110, 210}), -1);
+    EXPECT_EQ(HitTestRecord(110, 210, *m_manager, 480), 0);
+}
+
+TEST_F(MapObjectsTest, FortsChangeHandsOnlyToOneSide)
+{
+    CBtlObjFort fort;
+    fort.m_side = 1;
+    GetMapObjectFacts().tickDue = 1;
+    fort.Claim(0);
+    fort.Claim(1);
+    fort.Tick();
+    EXPECT_EQ(fort.GetSide(), 1);
+    fort.Claim(0);
+    fort.Tick();
+    EXPECT_EQ(fort.GetSide(), 0);
+    fort.Tick(); // nobody there: the owner stays
+    EXPECT_EQ(fort.GetSide(), 0);
+    const int32_t rect[4] = {};
+    fort.Place({100, 100}, rect);
+    EXPECT_EQ(fort.ContainsCell({105, 105}), 1);
+    EXPECT_EQ(fort.ContainsCell({106, 100}), 0);
+}
+
+struct GateEvents {
+    int effects = 0;
+    int sounds = 0;
+};
+GateEvents s_events;
+
+TEST_F(MapObjectsTest, ABreakingGatePlaysAndSealsOnceAndShowsOpen)
+{
+    ASSERT_TRUE(m_map.Build());
+    s_events = {};
+    GetMapObjectHooks().startEffect = [](int kind, BattlePoint, int) -> void* {
+        s_events.effects += kind == 15;
+        return nullptr;
+    };
+    GetMapObjectHooks().playSoundAt = [](int id, BattlePoint) { s_events.sounds += id == 149; };
+    CBtlObjDoor gate;
+    gate.Place({100, 100});
+    gate.SetDefenderSide();
+    gate.m_durability = 50;
+    GetMapObjectFacts().tickDue = 1;
+    GetMapObjectFacts().viewMask = 1; // side 0 watches; the gate is side 1's
+    EXPECT_EQ(gate.LetsPass(1), 1);
+    EXPECT_EQ(gate.LetsPass(0), 0);
+    gate.Tick();
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kClosed);
+    gate.m_durability = 0;
+    gate.Tick();
+    gate.Tick();
+    gate.Tick();
+    EXPECT_EQ(s_events.effects, 1);
+    EXPECT_EQ(s_events.sounds, 1);
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kOpen);
+    EXPECT_EQ(gate.LetsPass(0), 1);
+}
+
+TEST_F(MapObjectsTest, AnOwnUnitOpensTheGateThroughHalfOpen)
+{
+    ASSERT_TRUE(m_map.Build());
+    CBtlObjDoor gate;
+    gate.Place({100, 100});
+    gate.SetDefenderSide();
+    gate.m_durability = 50;
+    GetMapObjectFacts().tickDue = 1;
+    MarkCellOccupancy(*GetGridCell({101, 100}), 1, 20); // unit 20, side 1
+    gate.Tick();
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kHalfOpen);
+    gate.Tick();
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kOpen);
+    ClearOccupancy();
+    gate.Tick();
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kHalfOpen);
+    gate.Tick();
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kClosed);
+}
+
+SiegeUnitFacts s_besieger;
+int s_losses = 0;
+
+TEST_F(MapObjectsTest, ASiegeFromAThousandUnitsStartsAtTheTwentyFirstStep)
+{
+    CBtlObjHeadQuarters hq;
+    hq.Place({100, 100});
+    hq.SetSide(1);
+    s_besieger = {};
+    s_besieger.exists = 1;
+    s_besieger.side = 0;
+    s_besieger.besieging = 1;
+    s_besieger.troops = 5000;
+    s_besieger.position = {hq.m_centrePosition.x + 1'024'000, hq.m_centrePosition.y};
+    s_losses = 0;
+    GetMapObjectHooks().getSiegeUnit = [](int u, SiegeUnitFacts* out) {
+        if (u != 3) {
+            return 0;
+        }
+        *out = s_besieger;
+        return 1;
+    };
+    GetMapObjectHooks().applyTroopLoss = [](int, int32_t loss) {
+        ++s_losses;
+        return loss;
+    };
+    int firstLoss = 0;
+    for (int step = 1; step <= 30 && firstLoss == 0; ++step) {
+        hq.SiegeStep();
+        if (s_losses > 0) {
+            firstLoss = step;
+        }
+    }
+    EXPECT_EQ(hq.m_siegeDelays[3], 2000);
+    EXPECT_EQ(firstLoss, 21);
+}
+
+TEST_F(MapObjectsTest, HeadquartersGeometry)
+{
+    CBtlObjHeadQuarters hq;
+    hq.Place({100, 100});
+    EXPECT_EQ(hq.m_centrePosition, (BattlePoint{(5000 + 200) * 1024, (5000 + 200) * 1024}));
+    EXPECT_EQ(hq.ContainsCell({107, 107}), 1);
+    EXPECT_EQ(hq.ContainsCell({108, 100}), 0);
+    EXPECT_EQ(hq.IsInRange({0, 0}, 0), 0);
+    EXPECT_EQ(hq.IsInRange({100 * 51'200 - 10, 100 * 51'200}, 11), 1);
+    EXPECT_EQ(hq.NearestCorner({0, 0}),
+              (BattlePoint{hq.m_centrePosition.x - 189'440, hq.m_centrePosition.y - 189'440}));
+    EXPECT_EQ(hq.SetSide(2), 0);
+    hq.PlaceGuardPoints({0, 5});
+    EXPECT_EQ(hq.m_guardPoints[0], (BattlePoint{hq.m_centrePosition.x, hq.m_centrePosition.y + 307'200}));
+    EXPECT_EQ(hq.m_guardPoints[4], (BattlePoint{hq.m_centrePosition.x - 204'800, hq.m_centrePosition.y + 307'200}));
+    const BattlePoint before = hq.m_guardPoints[1];
+    hq.PlaceGuardPoints({0, 0});
+    EXPECT_EQ(hq.m_guardPoints[1], before);
+}
+
+} // namespace

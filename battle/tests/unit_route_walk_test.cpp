@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/path_list.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
+#include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
+
+namespace {
+
+class UnitRouteWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        InstallBattleField(GetGridBattleField());
+        state = GetBattleState();
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        FillBattleUnitEntryFromPerson(0, setup.Entry(0), 1, 2000);
+        FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 100);
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        InstallBattleField(nullptr);
+    }
+    MapFixture map;
+    BattleState* state = nullptr;
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+};
+
+} // namespace
+
+TEST_F(UnitRouteWalkTest, AUnitWalksAroundAWallToItsGoal)
+{
+    map.PaintRect(40, 20, 40, 100, 8); // impassable across x = 40, rows 20..100
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled; // the player's: no orders but the test's
+    // The enemy stays far away at the other corner.
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    const BattlePoint goal = MapFixture::Centre(50, 60);
+    ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
+    bool crossedWall = false;
+    for (int tick = 0; tick < 600 && !(u.position == goal); ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        const CellPoint c = PosToWorldCell(u.position);
+        crossedWall = crossedWall || (c.x - 64 == 40 && c.y - 64 >= 20 && c.y - 64 <= 100);
+    }
+    EXPECT_FALSE(crossedWall);
+    EXPECT_EQ(u.position, goal);
+}
+
+TEST_F(UnitRouteWalkTest, AnEnclosedGoalStopsTheUnit)
+{
+    map.PaintRect(50, 50, 60, 50, 8);
+    map.PaintRect(50, 60, 60, 60, 8);
+    map.PaintRect(50, 50, 50, 60, 8);
+    map.PaintRect(60, 50, 60, 60, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled; // the player's: no orders but the test's
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(45, 55), {32768, 0});
+    OrderMoveTo(&u, 0, MapFixture::Centre(55, 55));
+    for (int tick = 0; tick < 100; ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+    }
+    const CellPoint c = PosToWorldCell(u.position);
+    EXPECT_LT(c.x - 64, 50) << "never inside the walls";
+    EXPECT_EQ(u.flags & kUnitMovePending, 0u);
+}
+
+TEST_F(UnitRouteWalkTest, WaypointListsHoldTenNodes)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    for (int i = 0; i < 14; ++i) {
+        AddPlayerRouteNode(MapFixture::Centre(10 + i, 10), u);
+        AddPendingWaypoint(u, MapFixture::Centre(10, 10 + i));
+    }
+    EXPECT_EQ(u.playerRoute->count, 10);
+    EXPECT_EQ(u.pendingWaypoints->count, 10);
+    EXPECT_NE(u.flags & kUnitHasPlayerRoute, 0u);
+    ClearPlayerRoute(u);
+    ClearPendingWaypoints(u);
+    EXPECT_EQ(u.playerRoute->count, 0);
+    EXPECT_EQ(u.flags & kUnitHasPlayerRoute, 0u);
+}
+
+TEST_F(UnitRouteWalkTest, PendingWaypointsAreVisitedOnTheWay)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled;
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    const BattlePoint via = MapFixture::Centre(30, 110); // round the far end of the wall
+    AddPendingWaypoint(u, via);
+    const BattlePoint goal = MapFixture::Centre(50, 60);
+    OrderMoveTo(&u, 0, goal);
+    bool passedVia = false;
+    for (int tick = 0; tick < 1200 && !(u.position == goal); ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        passedVia = passedVia || VectorLength(u.position - via) < 3 * 51'200;
+    }
+    EXPECT_TRUE(passedVia);
+    EXPECT_EQ(u.position, goal);
+}
+
+namespace {
+
+struct MapBattle {
+    std::vector<uint32_t> hashes;
+    int won[2] = {};
+};
+
+MapBattle RunMapBattle()
+{
+    MapBattle r;
+    InstallTestBattleWorld();
+    InstallBattleField(GetGridBattleField());
+    MapFixture map;
+    map.PaintRect(64, 0, 64, 50, 8); // a wall across the middle with a gap at rows 51..77
+    map.PaintRect(64, 78, 64, 127, 8);
+    EXPECT_TRUE(map.Build());
+    BattleSetup setup;
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetReserveTroops(0, 2000);
+    setup.SetReserveTroops(1, 2000);
+    FillBattleUnitEntryFromPerson(0, setup.Entry(0), 1, 6000);
+    FillBattleUnitEntryFromPerson(1, setup.Entry(1), 0, 5000);
+    FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 5000);
+    FillBattleUnitEntryFromPerson(11, setup.Entry(61), 2, 4000);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    EXPECT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    EXPECT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    while ((state->flags & kBattleEnded) == 0 && state->tickCount < 9000) {
+        RunOneUnattendedTick(state);
+        uint32_t h = 2166136261u;
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            if (const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager())) {
+                EXPECT_EQ(map.Cell(PosToWorldCell(u->position).x - 64, PosToWorldCell(u->position).y - 64).flags &
+                              kCellImpassable,
+                          0u)
+                    << "unit " << slot << " on the wall at tick " << state->tickCount;
+                for (uint32_t v : {uint32_t(u->position.x), uint32_t(u->position.y), uint32_t(u->troops)}) {
+                    h = (h ^ v) * 16777619u;
+                }
+            }
+        }
+        r.hashes.push_back(h);
+    }
+    r.won[0] = state->sideWon[0];
+    r.won[1] = state->sideWon[1];
+    ReleaseBattleScene();
+    InstallBattleField(nullptr);
+    return r;
+}
+
+} // namespace
+
+TEST(MapBattleTest, ABattleThroughAGapInAWallIsDecidedTheSameTwice)
+{
+    const MapBattle a = RunMapBattle();
+    const MapBattle b = RunMapBattle();
+    EXPECT_EQ(a.hashes, b.hashes);
+    EXPECT_EQ(a.won[0] + a.won[1], 1);
+    EXPECT_EQ(a.won[0], b.won[0]);
+    EXPECT_LT(a.hashes.size(), 9000u);
+}

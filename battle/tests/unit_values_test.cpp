@@ -1,0 +1,391 @@
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_math.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/unit_figures.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
+#include "battle/tests/battle_fixture.h"
+#include "world/tests/world_fixture.h"
+
+TEST(BattleMathTest, DirectionIndexOfTwelve)
+{
+    // The y axis: x = 0 reads as the largest slope, and as its wrapped value when y > 0.
+    EXPECT_EQ(GetDirectionIndex12({0, -5}), 0);
+    EXPECT_EQ(GetDirectionIndex12({0, 5}), 7);
+    // The left half-plane is the right one turned by six directions.
+    constexpr BattlePoint kRight[] = {{1000, 0}, {1000, 3000}, {1000, -1000}, {1000, 1000}, {1000, 200}};
+    for (const BattlePoint& v : kRight) {
+        EXPECT_EQ(GetDirectionIndex12({-v.x, -v.y}), (GetDirectionIndex12(v) + 6) % 12) << v.x << "," << v.y;
+        EXPECT_LT(GetDirectionIndex12(v), 12);
+    }
+    // Thirty degrees apart, neighbouring headings differ by one.
+    EXPECT_EQ((GetDirectionIndex12({1000, 0}) + 12 - GetDirectionIndex12({1000, 1000})) % 12, 1);
+}
+
+TEST(UnitMovementTest, TroopBracketsAndTheTerrainTable)
+{
+    constexpr int kTroops[][2] = {{30000, 0}, {26000, 0}, {25999, 1}, {10000, 4}, {7499, 6}, {1, 8}, {0, 9}, {-5, 9}};
+    for (const auto& c : kTroops) {
+        EXPECT_EQ(GetTroopBracket(c[0]), c[1]) << c[0];
+    }
+    // kind, column, factor; the low byte of the terrain field is the kind.
+    constexpr int kTerrain[][3] = {{6, 0, 10}, {6, 1, 5},  {7, 7, 12}, {0x107, 7, 12}, {21, 0, 7},
+                                   {24, 2, 8}, {1, 3, 10}, {7, 10, 0}, {7, 11, 10}};
+    for (const auto& c : kTerrain) {
+        EXPECT_EQ(GetTerrainSpeedFactor(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+    }
+}
+
+TEST(UnitMovementTest, FormationSlotOffsetsTurnWithTheHeading)
+{
+    CUnitFormation u;
+    u.unitType = 0;
+    // Heading +x: row r lies behind (-x), column c to the side (+y).
+    EXPECT_EQ(GetFormationSlotOffset(u, {32768, 0}, 1, 0), (BattlePoint{-20480, 0}));
+    EXPECT_EQ(GetFormationSlotOffset(u, {32768, 0}, 0, 2), (BattlePoint{0, 40960}));
+    EXPECT_EQ(GetFormationSlotOffset(u, {0, 32768}, 1, 1), (BattlePoint{-20480, -20480}));
+    u.formationMode = 1;
+    EXPECT_EQ(GetFormationSlotOffset(u, {32768, 0}, 1, 0), (BattlePoint{-14336, 0}));
+}
+
+class UnitFiguresTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        ResetBattleState(GetBattleState());
+        GetBattleState()->setup = &setup;
+        ResetBattleSetup(&setup);
+        ASSERT_EQ(InitPooledNodePool(&heaps.heaps.map), 1);
+        ASSERT_EQ(InitBattleUnits(&heaps.heaps.map), 1);
+    }
+    void TearDown() override
+    {
+        ReleaseBattleUnits();
+        ReleasePooledNodePool();
+    }
+    CUnitFormation& Unit(int slot, int type, int troops, int lead, int war)
+    {
+        BattleUnitEntry e = setup.Entry(slot);
+        e.Reset();
+        e.SetInUse(true);
+        e.SetLeaderId(slot);
+        e.SetUnitType(type);
+        e.SetTroops(troops);
+        e.SetMorale(100);
+        e.SetLeadership(lead);
+        e.SetWar(war);
+        e.SetIntelligence(50);
+        EXPECT_EQ(AddBattleUnit(slot, e, slot >> 4, slot >> 4 ? 10 : 0), 1);
+        return GetBattleUnitManager()->units[slot];
+    }
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+};
+
+TEST_F(UnitFiguresTest, ValuesNeverDropBelowOneAndNeverOverflow)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    EXPECT_EQ(u.GetWar(), 70);
+    u.tacticEffects[0].tactic = 1;
+    u.tacticEffects[0].warDelta = -500;
+    EXPECT_EQ(u.GetWar(), 1);
+    u.tacticEffects[0].warDelta = INT_MAX;
+    u.tacticEffects[1].tactic = 2;
+    u.tacticEffects[1].warDelta = INT_MAX;
+    EXPECT_EQ(u.GetWar(), INT_MAX);
+    u.entry.SetLeadership(INT_MAX);
+    u.tacticEffects[0].leadershipDelta = INT_MAX;
+    ComputeUnitFigures(u); // must not overflow (checked under the sanitizer build)
+    EXPECT_GE(u.power, 1);
+}
+
+TEST_F(UnitFiguresTest, FiguresOfAPlainFootUnit)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    ComputeUnitFigures(u);
+    // power = 10 x 80 / 10 x 10 / 10; melee = 12 x 80 / 10 = 96; defence = 100 x (10 x 80 / 10) / 100
+    EXPECT_EQ(u.power, 80);
+    EXPECT_EQ(u.meleeAttack, 96);
+    EXPECT_EQ(u.defence, 80);
+    EXPECT_EQ(u.attackInterval, 1000);
+    EXPECT_EQ(u.volleyInterval, 6000);
+    EXPECT_EQ(u.secondVolleyInterval, INT_MAX);
+    // speed = max(40 x 100 x 10 x 10 / 10000, 10) x 10 / 10, capped at 80, x 1024
+    EXPECT_EQ(u.speed, 40 * 1024);
+    // sight = 50 x 50 / 20 + 400
+    EXPECT_EQ(u.sight, 525);
+    // siege = (5000 / 5000 + 10 x 80 / 100) x 10 / 10 x 100 / 100
+    EXPECT_EQ(u.siegePower, 9);
+    EXPECT_EQ(u.troopBracket, 6);
+    EXPECT_EQ(u.terrainColumn, 0);
+}
+
+TEST_F(UnitFiguresTest, TerrainColumnFollowsTheTypeAndTheSkill)
+{
+    CUnitFormation& horse = Unit(1, 1, 5000, 50, 50);
+    EXPECT_EQ(horse.terrainColumn, 1);
+    BattleUnitEntry e = setup.Entry(2);
+    e.Reset();
+    e.SetInUse(true);
+    e.SetUnitType(2);
+    e.SetTroops(100);
+    e.SetSkill(13, 1);
+    ASSERT_EQ(AddBattleUnit(2, e, 0, 0), 1);
+    EXPECT_EQ(GetBattleUnitManager()->units[2].terrainColumn, 7);
+}
+
+struct StrikeCase {
+    int attackerType, targetType, attackerTroops, targetTroops, crowd;
+    int damage;
+    const char* why;
+};
+
+TEST_F(UnitFiguresTest, NormalStrikeFigures)
+{
+    // x = max(1, (D + 50) x (W + 1000) / 400 + W / 20) x percent / 100, then x 100 / (100 + 20 x crowd)
+    constexpr StrikeCase kCases[] = {
+        {0, 0, 5000, 5000, 0, (96 - 80 + 50) * 11000 / 400 + 10000 / 20, "equal foot"},
+        {0, 2, 5000, 5000, 0, ((96 - 64 + 50) * 11000 / 400 + 500) * 120 / 100, "foot on bows: table 120"},
+        {0, 0, 5000, 5000, 2, ((96 - 80 + 50) * 11000 / 400 + 500) * 100 / 140, "two crowding units split it"},
+    };
+    for (const StrikeCase& c : kCases) {
+        TearDown();
+        SetUp();
+        CUnitFormation& p = Unit(0, c.attackerType, c.attackerTroops, 80, 70);
+        CUnitFormation& q = Unit(16, c.targetType, c.targetTroops, 80, 70);
+        ComputeUnitFigures(p);
+        ComputeUnitFigures(q);
+        p.flags &= ~uint32_t(kUnitShooting);
+        p.crowdMask = (1u << c.crowd) - 1u;
+        p.foughtObject = &q;
+        p.engagementTime = 0;
+        const int before = q.troops;
+        StrikeTarget(p);
+        EXPECT_EQ(before - q.troops, c.damage) << c.why;
+    }
+}
+
+TEST_F(UnitFiguresTest, SplitAndLossEdges)
+{
+    CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+    EXPECT_EQ(SplitStrikeDamage(p, 1), 1);
+    p.crowdMask = 0xFF;
+    EXPECT_EQ(SplitStrikeDamage(p, 1), 1); // never below 1
+    p.flags |= kUnitShooting;
+    EXPECT_EQ(SplitStrikeDamage(p, 1000), 1000); // shooters are not crowded
+    CUnitFormation& q = Unit(16, 0, 300, 50, 50);
+    EXPECT_EQ(ApplyTroopLoss(1000, q), 300);
+    EXPECT_EQ(q.troops, 0);
+    EXPECT_EQ(q.wounded, 90); // 300 x P(160) 3 / 10
+    q.maximumTroops = 100;
+    EXPECT_EQ(HealUnit(q, 500), 90);
+    EXPECT_EQ(q.troops, 90);
+}
+
+TEST_F(UnitFiguresTest, ZeroDivisorsFromDataAreReadAsOne)
+{
+    SetParam(179, 0);
+    SetParam(227, 0);
+    SetParam(175, 0);
+    CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
+    p.foughtObject = &q;
+    StrikeTarget(p);
+    EXPECT_LT(q.troops, 5000);
+    EXPECT_GE(ComputeHeadquartersDamage(p), 1);
+}
+
+TEST_F(UnitFiguresTest, HorseChargesOnlyBowsAtLevelZero)
+{
+    CUnitFormation& p = Unit(0, 1, 5000, 80, 70);
+    CUnitFormation& foot = Unit(16, 0, 5000, 80, 70);
+    CUnitFormation& bows = Unit(17, 2, 5000, 80, 70);
+    ComputeUnitFigures(p);
+    p.engagementTime = p.firstStrikeDelay + p.volleyInterval; // at the volley
+    p.foughtObject = &foot;
+    CheckCharge(p);
+    EXPECT_EQ(p.flags & kUnitCharging, 0u);
+    p.foughtObject = &bows;
+    CheckCharge(p);
+    EXPECT_NE(p.flags & kUnitCharging, 0u);
+    p.engagementTime = p.firstStrikeDelay + 1000; // far from a volley
+    CheckCharge(p);
+    EXPECT_EQ(p.flags & kUnitCharging, 0u);
+}
+
+TEST_F(UnitFiguresTest, ZeroTroopsTakeTheLastBracket)
+{
+    CUnitFormation& u = Unit(3, 0, 0, 50, 50);
+    EXPECT_EQ(u.troopBracket, 9);
+    EXPECT_EQ(u.shownSoldierCount, GetFormationTables().soldierCounts[0][9]);
+}
+
+TEST_F(UnitFiguresTest, AddBattleUnitRefusesTheWrongSideAndUsedSlots)
+{
+    BattleUnitEntry e = setup.Entry(5);
+    e.Reset();
+    e.SetInUse(true);
+    e.SetTroops(100);
+    EXPECT_EQ(AddBattleUnit(16, e, 0, 0), 0);
+    EXPECT_EQ(AddBattleUnit(4, e, 0, 0), 1);
+    EXPECT_EQ(AddBattleUnit(4, e, 0, 0), 0);
+    EXPECT_EQ(AddBattleUnit(32, e, 1, 10), 0);
+}
+
+TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
+{
+    CUnitFormation& ram = Unit(0, 3, 5000, 80, 70);
+    ComputeUnitFigures(ram);
+    CBtlObjDoor gate;
+    gate.m_durability = 100;
+    ram.foughtObject = &gate;
+    const int damage = ComputeGateDamage(ram);
+    ASSERT_GT(damage, 0);
+    ram.engagementTime = ram.firstStrikeDelay + 500; // P(174) 1000: no blow at 500
+    StrikeTarget(ram);
+    EXPECT_EQ(gate.m_durability, 100);
+    EXPECT_EQ(gate.m_attacked, 1);
+    ram.engagementTime = ram.firstStrikeDelay + 1000;
+    StrikeTarget(ram);
+    EXPECT_EQ(gate.m_durability, MaxInt(0, 100 - damage));
+    gate.m_durability = 1;
+    StrikeTarget(ram);
+    EXPECT_EQ(gate.m_durability, 0);
+    // The automatic battle doubles it after the split.
+    GetBattleState()->automatic = 1;
+    EXPECT_EQ(ComputeGateDamage(ram), 2 * damage);
+}
+
+namespace {
+
+// Distances are taken between the leaders' figures: stand them on the units' points.
+void LeaderAtPosition(CUnitFormation& u)
+{
+    u.leaderSoldier->previousPosition = u.leaderSoldier->position = u.position;
+}
+
+} // namespace
+
+TEST_F(UnitFiguresTest, PushBackLengthsFollowTheLeaderDistance)
+{
+    // distance in battle units -> push in 1/1024 units (51,200 x 32,768 / L, taken along the line)
+    struct Case {
+        int32_t distance;
+        int32_t push;
+    };
+    constexpr Case kCases[] = {{64, 25'600}, {16, 102'400}, {32, 51'200}};
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+        CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+        PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+        PlaceUnit(e, {6'000'000 + c.distance * 1024, 6'000'000}, {-32768, 0});
+        LeaderAtPosition(u);
+        LeaderAtPosition(e);
+        u.adjacentMask = 1u << 16;
+        u.enemyContactCount = u.activeSoldierCount;
+        ASSERT_EQ(PushBack(u), 1) << c.distance;
+        EXPECT_EQ(u.position.x, 6'000'000 - c.push) << c.distance;
+        EXPECT_EQ(u.position.y, 6'000'000);
+        EXPECT_EQ(u.heading, (BattlePoint{32768, 0})) << "facing the enemy";
+        EXPECT_EQ(PushBack(u), 0) << "once a cycle";
+    }
+    // Both leaders on one point: exactly 50 units along the enemy's heading.
+    TearDown();
+    SetUp();
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+    PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+    PlaceUnit(e, {6'000'000, 6'000'000}, {0, 32768});
+    LeaderAtPosition(u);
+    LeaderAtPosition(e);
+    u.adjacentMask = 1u << 16;
+    u.enemyContactCount = u.activeSoldierCount;
+    ASSERT_EQ(PushBack(u), 1);
+    EXPECT_EQ(u.position, (BattlePoint{6'000'000, 6'000'000 + 51'200}));
+    // Never in column order.
+    u.flags &= ~uint32_t(kUnitSideStepped);
+    u.formationMode = 1;
+    EXPECT_EQ(PushBack(u), 0);
+}
+
+TEST_F(UnitFiguresTest, SideStepMovesAQuarterOfTheWayToTheSide)
+{
+    CUnitFormation& u = Unit(0, 0, 5000, 80, 70);
+    Unit(1, 0, 5000, 80, 70);
+    CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+    PlaceUnit(u, {6'000'000, 6'000'000}, {32768, 0});
+    PlaceUnit(e, {6'000'000 + 128 * 1024, 6'000'000}, {-32768, 0});
+    LeaderAtPosition(u);
+    LeaderAtPosition(e);
+    u.foughtObject = &e;
+    u.adjacentMask = 1u << 1;
+    u.ownContactCount = u.activeSoldierCount;
+    ASSERT_EQ(SideStep(u, 1), 1);
+    // 102,400 x 32,768 / 131,072: 25 units to the first side tried.
+    EXPECT_EQ(u.position, (BattlePoint{6'000'000, 6'000'000 + 25'600}));
+    EXPECT_NE(u.flags & kUnitSideStepped, 0u);
+    EXPECT_EQ(SideStep(u, 1), 0);
+}
+
+TEST_F(UnitFiguresTest, LinkedUnitsMarchAtTheSlowestPace)
+{
+    CUnitFormation& a = Unit(0, 1, 5000, 80, 70);
+    CUnitFormation& b = Unit(1, 0, 5000, 80, 70);
+    CUnitFormation& c = Unit(2, 0, 5000, 80, 70);
+    PlaceUnit(a, {6'000'000, 6'000'000}, {32768, 0});
+    PlaceUnit(b, {6'000'000, 6'200'000}, {32768, 0});
+    PlaceUnit(c, {6'000'000, 6'400'000}, {32768, 0});
+    a.orderGroupMask = 0b110;
+    b.orderGroupMask = 0b101;
+    c.orderGroupMask = 0b011;
+    GetBattleState()->tickDue = 1;
+    LinkUnits();
+    EXPECT_EQ(a.linkedMask, 0b110u);
+    EXPECT_EQ(c.linkedMask, 0b011u);
+    a.marchSpeed = 40;
+    b.marchSpeed = 25;
+    c.marchSpeed = 30;
+    b.flags |= kUnitMoving;
+    c.flags |= kUnitMoving;
+    EXPECT_EQ(GetLinkedSpeed(a), 25);
+    b.flags |= kUnitDebuffMark; // a slowed member does not hold the others back
+    EXPECT_EQ(GetLinkedSpeed(a), 30);
+    c.foughtObject = &b; // a member in combat lifts the limit
+    EXPECT_EQ(GetLinkedSpeed(a), 40);
+    // Far apart: no link.
+    PlaceUnit(c, {6'000'000, 9'000'000}, {32768, 0});
+    b.orderGroupMask = 0;
+    c.orderGroupMask = 0b001;
+    a.orderGroupMask = 0b100;
+    LinkUnits();
+    EXPECT_EQ(a.linkedMask, 0u);
+}
+
+TEST_F(UnitFiguresTest, FocusAndSight)
+{
+    CUnitFormation& a = Unit(0, 0, 5000, 80, 70);
+    CUnitFormation& b = Unit(1, 0, 5000, 80, 70);
+    BattleUnitManager* m = GetBattleUnitManager();
+    EXPECT_EQ(m->GetFocusedUnit(), nullptr);
+    a.interfaceFlags |= kUiSelected;
+    EXPECT_EQ(m->GetFocusedUnit(), &a);
+    b.interfaceFlags |= kUiSelected;
+    EXPECT_EQ(m->GetFocusedUnit(), nullptr) << "two selected: no focus";
+    m->hoveredUnit = &b;
+    EXPECT_EQ(m->GetFocusedUnit(), &b);
+    CUnitFormation& e = Unit(16, 0, 5000, 80, 70);
+    GetBattleState()->viewMask = 1;
+    EXPECT_TRUE(IsUnitShownToPlayer(0));
+    EXPECT_FALSE(IsUnitShownToPlayer(16));
+    m->visibilityMasks[0] |= 1u << e.slot;
+    EXPECT_TRUE(IsUnitShownToPlayer(16));
+    EXPECT_FALSE(SideHasOddArmyUnit(0));
+}
