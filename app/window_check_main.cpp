@@ -41,6 +41,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
 #include "ui/view/dialog.h"
+#include "ui/view/view_objects.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/abacus_input.h"
@@ -55,13 +56,6 @@ constexpr uint32_t kOkColour = 0xFF2E8B3Cu;
 constexpr uint32_t kCancelColour = 0xFFB03030u;
 
 // Two-tone look per state: the face and a lighter rim when hovered, a darker face when down.
-template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
-{
-    void* block =
-        allocator != nullptr ? allocator->AllocAligned(sizeof(T), alignof(T), &ovgl::kProgramRecord) : nullptr;
-    return block != nullptr ? new (block) T() : nullptr;
-}
-
 uint32_t Shade(uint32_t colour, int step)
 {
     uint32_t out = colour & 0xFF000000u;
@@ -160,7 +154,7 @@ public:
         };
         for (const Made& m : {Made{kButtonFirst, "ok", kOkColour, "決定する"},
                               Made{kButtonSecond, "cancel", kCancelColour, "取り消す"}}) {
-            CCheckButton* button = NewFrom<CCheckButton>(m_setup.allocator);
+            CCheckButton* button = NewViewObject<CCheckButton>(m_setup.allocator);
             m_buttons[m.index] = button;
             if (button == nullptr) {
                 continue;

@@ -15,6 +15,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 
@@ -37,15 +38,6 @@ constexpr int32_t kDimLevel = 178;
 constexpr Size kNarrationImageSize{484, 40};
 constexpr Size kNarrationTextSize{400, 20};
 
-template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
-{
-    if (allocator == nullptr) {
-        return nullptr;
-    }
-    void* block = allocator->AllocAligned(sizeof(T), alignof(T), &ovgl::kProgramRecord);
-    return block != nullptr ? new (block) T() : nullptr;
-}
-
 template <class T> void DeleteInto(ovgl::IMemoryAllocator* allocator, T*& object)
 {
     if (object != nullptr && allocator != nullptr) {
@@ -53,18 +45,6 @@ template <class T> void DeleteInto(ovgl::IMemoryAllocator* allocator, T*& object
         allocator->Free(object);
         object = nullptr;
     }
-}
-
-int ScreenWidth()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenWidth() : 0;
-}
-
-int ScreenHeight()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenHeight() : 0;
 }
 
 CQorvuScreenEffect* TopDimEffect()
@@ -204,7 +184,7 @@ void CQorvuDialog::BuildFrame()
         SetSpriteSourceRect(Rect{0, 0, m_backgroundSurface->Width(), m_backgroundSurface->Height()});
     }
 
-    m_contentView = NewFrom<CQorvuDialogView>(m_setup.allocator);
+    m_contentView = NewViewObject<CQorvuDialogView>(m_setup.allocator);
     if (m_contentView != nullptr) {
         m_contentView->m_priority = m_setup.priority;
         m_contentView->m_allocator = m_setup.allocator;
@@ -219,7 +199,7 @@ void CQorvuDialog::BuildFrame()
     const int picture = (m_dialogOptions & kThirdButton) != 0 ? kNarrationImageThreeButtons : kNarrationImagePlain;
     Rect source{0, 0, 0, 0};
     CQorvuSurface* sheet = FindImageRect(picture, &source);
-    m_narrationImage = NewFrom<CImageSprite>(m_setup.allocator);
+    m_narrationImage = NewViewObject<CImageSprite>(m_setup.allocator);
     if (m_narrationImage != nullptr &&
         m_narrationImage->Create(m_setup.allocator, FieldPoint{m_narrationRect.x, m_narrationRect.y},
                                  m_setup.priority + 1, kNarrationImageSize, this, 0) != 0) {
@@ -230,7 +210,7 @@ void CQorvuDialog::BuildFrame()
         }
         m_narrationImage->SetVisible(0);
     }
-    m_narrationText = NewFrom<CFontSprite>(m_setup.allocator);
+    m_narrationText = NewViewObject<CFontSprite>(m_setup.allocator);
     if (m_narrationText != nullptr &&
         m_narrationText->Create(m_setup.allocator, FieldPoint{m_narrationRect.x + 42, m_narrationRect.y + 10},
                                 m_setup.priority + 1, kNarrationTextSize, this) != 0) {
@@ -362,7 +342,7 @@ void CQorvuDialog::CreateButtons()
         if ((m_dialogOptions & m.option) == 0) {
             continue;
         }
-        CQorvuNarButton* button = NewFrom<CQorvuNarButton>(m_setup.allocator);
+        CQorvuNarButton* button = NewViewObject<CQorvuNarButton>(m_setup.allocator);
         m_buttons[m.index] = button;
         if (button == nullptr) {
             continue;
@@ -383,7 +363,7 @@ void CQorvuDialog::CreateButtons()
         ApplyButtonImageSet(group, button);
     }
     if (m_helpTopic != -1) {
-        CQorvuNarButton* help = NewFrom<CQorvuNarButton>(m_setup.allocator);
+        CQorvuNarButton* help = NewViewObject<CQorvuNarButton>(m_setup.allocator);
         m_buttons[kButtonHelp] = help;
         if (help != nullptr) {
             PlaceView(help, m_setup.allocator, m_setup.idBase + 0x10003, m_setup.priority, this,

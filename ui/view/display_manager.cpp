@@ -11,6 +11,7 @@
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "ui/text/glyph_font.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -259,4 +260,16 @@ CQorvuSpriteScreen* GetTopScreen()
 uint32_t GetDisplayBaseTime()
 {
     return s_manager != nullptr ? s_manager->GetBaseTime() : 0;
+}
+
+int32_t ScreenWidth()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    return display != nullptr ? display->GetScreenWidth() : 0;
+}
+
+int32_t ScreenHeight()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    return display != nullptr ? display->GetScreenHeight() : 0;
 }

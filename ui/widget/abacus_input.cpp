@@ -16,7 +16,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/slider_view.h"
-#include "ui/widget/widget_alloc.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -123,9 +123,9 @@ void PlaceWindowFrame(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, in
 
 CFontSprite* MakeDisplay(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, FieldPoint at, Size size)
 {
-    CFontSprite* display = NewWidgetObject<CFontSprite>(allocator);
+    CFontSprite* display = NewViewObject<CFontSprite>(allocator);
     if (display != nullptr && display->Create(allocator, at, window->GetPriority() + 2, size, window) == 0) {
-        DeleteWidgetObject(allocator, display);
+        DeleteViewObject(allocator, display);
     }
     return display;
 }
@@ -145,14 +145,14 @@ void FreeDisplay(ovgl::IMemoryAllocator* allocator, CFontSprite*& display)
 {
     if (display != nullptr) {
         display->Release();
-        DeleteWidgetObject(allocator, display);
+        DeleteViewObject(allocator, display);
     }
 }
 
 CQorvuStrButton* MakeStrButton(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, int32_t id, const Rect& rect,
                                int group, const char* caption)
 {
-    CQorvuStrButton* b = NewWidgetObject<CQorvuStrButton>(allocator);
+    CQorvuStrButton* b = NewViewObject<CQorvuStrButton>(allocator);
     if (b != nullptr) {
         b->Create(allocator, id, window->GetPriority() + 1, window, rect);
         ApplyStrButtonImageSet(group, b);
@@ -164,7 +164,7 @@ CQorvuStrButton* MakeStrButton(CMoveWindow* window, ovgl::IMemoryAllocator* allo
 CQorvuButton* MakeIconButton(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, int32_t id, const Rect& rect,
                              int group)
 {
-    CQorvuButton* b = NewWidgetObject<CQorvuButton>(allocator);
+    CQorvuButton* b = NewViewObject<CQorvuButton>(allocator);
     if (b != nullptr) {
         PlaceView(b, allocator, id, window->GetPriority() + 1, window, rect);
         ApplyButtonImageSet(group, b);
@@ -176,7 +176,7 @@ template <class T> void FreeChild(CMoveWindow* window, ovgl::IMemoryAllocator* a
 {
     if (button != nullptr) {
         window->RemoveChild(button);
-        DeleteWidgetObject(allocator, button);
+        DeleteViewObject(allocator, button);
     }
 }
 
@@ -669,7 +669,7 @@ void CAbacusSliderWin::CreateControls()
     m_okButton = MakeStrButton(this, m_windowAllocator, m_id + 1, Rect{200, 97, 110, 36}, 362, "決定");
     m_iconButtons[0] = MakeIconButton(this, m_windowAllocator, m_id + 2, Rect{408, 6, 28, 28}, 886);
     m_iconButtons[1] = MakeIconButton(this, m_windowAllocator, m_id + 3, Rect{440, 6, 28, 28}, 996);
-    m_slider = NewWidgetObject<CSliderView>(m_windowAllocator);
+    m_slider = NewViewObject<CSliderView>(m_windowAllocator);
     if (m_slider != nullptr) {
         m_slider->Create(m_windowAllocator, m_id + kSliderIdOffset, m_priority + 1, this, Rect{12, 45, 350, 36});
     }

@@ -15,7 +15,7 @@
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/marker_view.h"
-#include "ui/widget/widget_alloc.h"
+#include "ui/view/view_objects.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -834,7 +834,7 @@ BalloonHolder& ResetBalloonHolder()
 void CreateBalloonTooltip(BalloonHolder& holder, ovgl::IMemoryAllocator* allocator)
 {
     holder.allocator = allocator;
-    holder.balloon = NewWidgetObject<CBalloonInfo>(allocator);
+    holder.balloon = NewViewObject<CBalloonInfo>(allocator);
     if (holder.balloon != nullptr) {
         holder.balloon->Create(allocator);
     }
@@ -847,7 +847,7 @@ void FreeBalloonTooltip(BalloonHolder& holder)
     }
     holder.balloon->Release();
     if (holder.allocator != nullptr) {
-        DeleteWidgetObject(holder.allocator, holder.balloon);
+        DeleteViewObject(holder.allocator, holder.balloon);
     }
     holder.balloon = nullptr;
 }

@@ -19,7 +19,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_input.h"
-#include "ui/widget/widget_alloc.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ void CIMEInput::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t p
         m_textSurface->SetFlags(uint16_t(m_textSurface->Flags() | kSurfaceHasAlpha));
     }
     if (m_caretSprite == nullptr) {
-        m_caretSprite = NewWidgetObject<CImageSprite>(m_allocator);
+        m_caretSprite = NewViewObject<CImageSprite>(m_allocator);
         if (m_caretSprite != nullptr && m_caretSprite->Create(m_allocator, FieldPoint{m_textOrigin.x, m_textOrigin.y},
                                                               priority + 1, Size{2, kGlyphHeight}, this, 0) != 0) {
             m_caretSprite->GetOwnSurface()->FillRect(Rect{0, 0, 2, kGlyphHeight}, 0, 0xFFFFFFFFu);
@@ -182,7 +182,7 @@ void CIMEInput::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t p
         m_caretSprite->SetVisible(0);
     }
     if (m_textSprite == nullptr) {
-        m_textSprite = NewWidgetObject<CQorvuSprite>(m_allocator);
+        m_textSprite = NewViewObject<CQorvuSprite>(m_allocator);
     }
     if (m_textSprite != nullptr && m_textSurface != nullptr) {
         const Rect shown{m_textOrigin.x, m_textOrigin.y, kCell * m_columns, kLineStep * m_lines};
@@ -688,11 +688,11 @@ void CIMEInput::ReleaseSprite()
 {
     if (m_caretSprite != nullptr) {
         m_caretSprite->Release();
-        DeleteWidgetObject(m_allocator, m_caretSprite);
+        DeleteViewObject(m_allocator, m_caretSprite);
     }
     if (m_textSprite != nullptr) {
         m_textSprite->RemoveFromManager();
-        DeleteWidgetObject(m_allocator, m_textSprite);
+        DeleteViewObject(m_allocator, m_textSprite);
     }
     if (m_sprite != nullptr) {
         m_sprite->m_desc.source = nullptr;

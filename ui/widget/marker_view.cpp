@@ -10,7 +10,7 @@
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
-#include "ui/widget/widget_alloc.h"
+#include "ui/view/view_objects.h"
 #include "world/city.h"
 #include "world/person_tables.h"
 
@@ -51,10 +51,10 @@ void CMarkerView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocator, in
     SetParent(parent);
     Place(rect);
 
-    m_textSprite = NewWidgetObject<CFontSprite>(m_markerAllocator);
+    m_textSprite = NewViewObject<CFontSprite>(m_markerAllocator);
     if (m_textSprite != nullptr &&
         m_textSprite->Create(m_markerAllocator, FieldPoint{0, 0}, priority + 2, Size{rect.w, rect.h}, this) == 0) {
-        DeleteWidgetObject(m_markerAllocator, m_textSprite);
+        DeleteViewObject(m_markerAllocator, m_textSprite);
     }
     CreateSprite(Rect{0, 0, rect.w, rect.h});
     m_frameSurface = NewSurface(m_markerAllocator);
@@ -154,7 +154,7 @@ void CMarkerView::ReleaseSprite()
 {
     if (m_textSprite != nullptr) {
         m_textSprite->Release();
-        DeleteWidgetObject(m_markerAllocator, m_textSprite);
+        DeleteViewObject(m_markerAllocator, m_textSprite);
     }
     if (m_frameSurface != nullptr) {
         if (m_sprite != nullptr) {

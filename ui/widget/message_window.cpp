@@ -23,6 +23,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 #include "ui/widget/yes_no_window.h"
@@ -81,36 +82,6 @@ constexpr FaceLayout kFaceLayouts[CMesWin::kLayoutCount] = {
 };
 
 CMesWin s_window;
-
-template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
-{
-    if (allocator == nullptr) {
-        return nullptr;
-    }
-    void* block = allocator->AllocAligned(sizeof(T), alignof(T), &ovgl::kProgramRecord);
-    return block != nullptr ? new (block) T() : nullptr;
-}
-
-template <class T> void DeleteFrom(ovgl::IMemoryAllocator* allocator, T*& object)
-{
-    if (object != nullptr && allocator != nullptr) {
-        object->~T();
-        allocator->Free(object);
-    }
-    object = nullptr;
-}
-
-int32_t ScreenWidth()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenWidth() : 0;
-}
-
-int32_t ScreenHeight()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenHeight() : 0;
-}
 
 CQorvuSurface* MakeSurface(ovgl::IMemoryAllocator* allocator, int32_t w, int32_t h)
 {
@@ -235,7 +206,7 @@ void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
     if (m_frameSurface != nullptr && haveFrame) {
         BlendImage(m_frameSurface, kFrameImage, Rect{0, 0, frame.w, frame.h});
     }
-    m_backgroundSprite = NewFrom<CImageSprite>(allocator);
+    m_backgroundSprite = NewViewObject<CImageSprite>(allocator);
     if (m_backgroundSprite != nullptr) {
         m_backgroundSprite->Init(kPriority, Rect{0, 0, kWidth, kHeight}, nullptr, int32_t(BlitOp::Blend));
         if (m_frameSurface != nullptr) {
@@ -246,14 +217,14 @@ void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
         m_backgroundSprite->Place(at);
         m_backgroundSprite->SetVisible(0);
     }
-    m_textSprite = NewFrom<CFontSprite>(allocator);
+    m_textSprite = NewViewObject<CFontSprite>(allocator);
     if (m_textSprite != nullptr &&
         m_textSprite->Create(allocator, FieldPoint{kTextRect.x, kTextRect.y}, kPriority + kTextPriorityStep,
                              Size{kTextRect.w, kTextRect.h}, m_backgroundSprite) != 0) {
         m_textSprite->m_desc.op = int32_t(BlitOp::Blend);
         m_textSprite->SetVisible(0);
     }
-    m_nameSprite = NewFrom<CFontSprite>(allocator);
+    m_nameSprite = NewViewObject<CFontSprite>(allocator);
     if (m_nameSprite != nullptr && m_nameSprite->Create(allocator, FieldPoint{kNameRect.x, kNameRect.y}, kPriority,
                                                         Size{kNameRect.w, kNameRect.h}, m_backgroundSprite) != 0) {
         m_nameSprite->SetVisible(0);
@@ -261,7 +232,7 @@ void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
 
     if (withPortraits != 0) {
         m_faceSurface = MakeSurface(allocator, kFaceSurfaceSize.w, kFaceSurfaceSize.h);
-        m_faceSprite = NewFrom<CImageSprite>(allocator);
+        m_faceSprite = NewViewObject<CImageSprite>(allocator);
         if (m_faceSprite != nullptr) {
             m_faceSprite->Init(kPriority - kFacePriorityStep, Rect{0, 0, 360, 512}, nullptr, int32_t(BlitOp::Blend));
             if (m_faceSurface != nullptr) {
@@ -277,7 +248,7 @@ void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
                            Rect{i * kCursorCell.w, 0, kCursorCell.w, kCursorCell.h});
             }
         }
-        m_cursor = NewFrom<CAnimeSprite>(allocator);
+        m_cursor = NewViewObject<CAnimeSprite>(allocator);
         if (m_cursor != nullptr) {
             m_cursor->Setup(Rect{kCursorAt.x, kCursorAt.y, kCursorCell.w, kCursorCell.h}, this, kPriority + 1);
             m_cursor->SetSheet(m_cursorSheet, kCursorCell);
@@ -287,7 +258,7 @@ void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
     HoldImageSets6To9(1);
     HoldImageSet(kChoiceFrameSet, 1);
     for (int i = 0; i < 2; ++i) {
-        CQorvuStrButton* button = NewFrom<CQorvuStrButton>(allocator);
+        CQorvuStrButton* button = NewViewObject<CQorvuStrButton>(allocator);
         m_choiceButtons[i] = button;
         if (button == nullptr) {
             continue;
@@ -307,7 +278,7 @@ void CMesWin::Build(ovgl::IMemoryAllocator* allocator, int withPortraits)
                        Rect{0, 0, kFastForwardRect.w, kFastForwardRect.h});
         }
     }
-    m_fastForwardButton = NewFrom<CQorvuBalloonButton>(allocator);
+    m_fastForwardButton = NewViewObject<CQorvuBalloonButton>(allocator);
     if (m_fastForwardButton != nullptr) {
         PlaceView(m_fastForwardButton, allocator, m_id + 3, kPriority + 1, this, kFastForwardRect);
         for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
@@ -338,14 +309,14 @@ void CMesWin::ReleaseSprite()
         m_cursor->Hide();
         m_cursor->Release();
     }
-    DeleteFrom(allocator, m_cursor);
+    DeleteViewObject(allocator, m_cursor);
     for (CImageSprite* sprite : {static_cast<CImageSprite*>(m_textSprite), static_cast<CImageSprite*>(m_nameSprite)}) {
         if (sprite != nullptr) {
             sprite->Release();
         }
     }
-    DeleteFrom(allocator, m_textSprite);
-    DeleteFrom(allocator, m_nameSprite);
+    DeleteViewObject(allocator, m_textSprite);
+    DeleteViewObject(allocator, m_nameSprite);
     // The frame and the portrait are the window's own surfaces, not the sprites'.
     for (CImageSprite* sprite : {m_backgroundSprite, m_faceSprite}) {
         if (sprite != nullptr) {
@@ -353,17 +324,17 @@ void CMesWin::ReleaseSprite()
             sprite->m_desc.source = nullptr;
         }
     }
-    DeleteFrom(allocator, m_backgroundSprite);
-    DeleteFrom(allocator, m_faceSprite);
+    DeleteViewObject(allocator, m_backgroundSprite);
+    DeleteViewObject(allocator, m_faceSprite);
     for (CQorvuStrButton*& button : m_choiceButtons) {
         if (button != nullptr) {
             RemoveChild(button);
-            DeleteFrom(allocator, button);
+            DeleteViewObject(allocator, button);
         }
     }
     if (m_fastForwardButton != nullptr) {
         RemoveChild(m_fastForwardButton);
-        DeleteFrom(allocator, m_fastForwardButton);
+        DeleteViewObject(allocator, m_fastForwardButton);
     }
     FreeSurface(m_frameSurface);
     FreeSurface(m_faceSurface);

@@ -10,7 +10,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
-#include "ui/widget/widget_alloc.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ CQorvuSurface* CParamView2::NewPartSurface(int32_t w, int32_t h, bool alpha)
 
 void CParamView2::CreatePart(int index, int32_t x, int32_t w, int32_t h)
 {
-    CQorvuSprite* sprite = NewWidgetObject<CQorvuSprite>(m_partAllocator);
+    CQorvuSprite* sprite = NewViewObject<CQorvuSprite>(m_partAllocator);
     m_partSprite[index] = sprite;
     if (sprite == nullptr || m_partSurface[index] == nullptr) {
         return;
@@ -361,7 +361,7 @@ void CParamView2::ReleaseSprite()
     for (int i = 0; i < kPartCount; ++i) {
         if (m_partSprite[i] != nullptr && m_partAllocator != nullptr) {
             m_partSprite[i]->RemoveFromManager();
-            DeleteWidgetObject(m_partAllocator, m_partSprite[i]);
+            DeleteViewObject(m_partAllocator, m_partSprite[i]);
         }
         m_partSprite[i] = nullptr;
         DeleteSurface(m_partSurface[i]);

@@ -10,7 +10,7 @@
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
-#include "ui/widget/widget_alloc.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ void CPullDownWindow::CreateRowButtons(const PullDownItem* items)
 {
     const int32_t y0 = m_openDown != 0 ? kRowStep : 0;
     for (int r = 0; r < m_rowCount; ++r) {
-        CQorvuNarButton* row = NewWidgetObject<CQorvuNarButton>(m_windowAllocator);
+        CQorvuNarButton* row = NewViewObject<CQorvuNarButton>(m_windowAllocator);
         m_rowButtons[r] = row;
         if (row == nullptr) {
             continue;
@@ -219,7 +219,7 @@ void CPullDownWindow::FreeRows()
     for (int r = 0; r < kRowSlots; ++r) {
         if (m_rowButtons[r] != nullptr) {
             RemoveChild(m_rowButtons[r]);
-            DeleteWidgetObject(m_windowAllocator, m_rowButtons[r]);
+            DeleteViewObject(m_windowAllocator, m_rowButtons[r]);
         }
         for (CQorvuSurface*& look : m_rowLooks[r]) {
             DeleteSurface(look);
@@ -343,7 +343,7 @@ void CRadioButtonView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocato
     const FieldPoint cornerAt[2] = {{20, 6}, {rect.w - 44, 6}};
     const int cornerImage[2] = {kLeftCorner, kRightCorner};
     for (int i = 0; i < 2; ++i) {
-        CImageSprite* corner = NewWidgetObject<CImageSprite>(m_radioAllocator);
+        CImageSprite* corner = NewViewObject<CImageSprite>(m_radioAllocator);
         if (corner != nullptr &&
             corner->Create(m_radioAllocator, cornerAt[i], priority + 1, Size{kCornerSize, kCornerSize}, this, 1) != 0) {
             CQorvuSurface* own = corner->GetOwnSurface();
@@ -363,7 +363,7 @@ void CRadioButtonView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocato
         }
     }
     for (CImageSprite*& mark : m_optionMark) {
-        mark = NewWidgetObject<CImageSprite>(m_radioAllocator);
+        mark = NewViewObject<CImageSprite>(m_radioAllocator);
         if (mark != nullptr &&
             mark->Create(m_radioAllocator, FieldPoint{0, 0}, priority + 2, Size{kMarkSize, kMarkSize}, this, 1) != 0) {
             mark->SetVisible(0);
@@ -371,7 +371,7 @@ void CRadioButtonView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocato
     }
     HoldImageSet(kRadioSet, 0);
     for (CFontSprite*& label : m_optionLabel) {
-        label = NewWidgetObject<CFontSprite>(m_radioAllocator);
+        label = NewViewObject<CFontSprite>(m_radioAllocator);
         if (label != nullptr &&
             label->Create(m_radioAllocator, FieldPoint{0, 0}, priority + 1, Size{kLabelWidth, 20}, this) != 0) {
             DrawSpriteTextStyled(SpriteTextSpec{}, label, "");
@@ -540,13 +540,13 @@ void CRadioButtonView::ReleaseSprite()
     for (CFontSprite*& label : m_optionLabel) {
         if (label != nullptr) {
             label->Release();
-            DeleteWidgetObject(m_radioAllocator, label);
+            DeleteViewObject(m_radioAllocator, label);
         }
     }
     for (CImageSprite*& mark : m_optionMark) {
         if (mark != nullptr) {
             mark->Release();
-            DeleteWidgetObject(m_radioAllocator, mark);
+            DeleteViewObject(m_radioAllocator, mark);
         }
     }
     for (CQorvuSurface*& s : m_markSurface) {
@@ -556,7 +556,7 @@ void CRadioButtonView::ReleaseSprite()
     for (CImageSprite*& corner : m_cornerSprite) {
         if (corner != nullptr) {
             corner->Release();
-            DeleteWidgetObject(m_radioAllocator, corner);
+            DeleteViewObject(m_radioAllocator, corner);
         }
     }
     if (m_sprite != nullptr) {

@@ -17,6 +17,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 
@@ -61,18 +62,6 @@ template <typename T> void FreeArray(ovgl::IMemoryAllocator* allocator, T*& arra
         allocator->Free(array);
     }
     array = nullptr;
-}
-
-int32_t ScreenWidth()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenWidth() : 0;
-}
-
-int32_t ScreenHeight()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenHeight() : 0;
 }
 
 CView* GestureView()

@@ -14,6 +14,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 
@@ -40,36 +41,6 @@ constexpr int32_t kFirstPopupPriority = 0x10001000;
 
 PopupPosition s_remembered;
 int32_t s_popupPriority = kFirstPopupPriority;
-
-template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
-{
-    if (allocator == nullptr) {
-        return nullptr;
-    }
-    void* block = allocator->AllocAligned(sizeof(T), alignof(T), &ovgl::kProgramRecord);
-    return block != nullptr ? new (block) T() : nullptr;
-}
-
-template <class T> void DeleteFrom(ovgl::IMemoryAllocator* allocator, T*& object)
-{
-    if (object != nullptr && allocator != nullptr) {
-        object->~T();
-        allocator->Free(object);
-    }
-    object = nullptr;
-}
-
-int32_t ScreenWidth()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenWidth() : 0;
-}
-
-int32_t ScreenHeight()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenHeight() : 0;
-}
 
 CQorvuSurface* BuildBackground(ovgl::IMemoryAllocator* allocator, int image)
 {
@@ -109,7 +80,7 @@ void PlaceWindow(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, int32_t
 CQorvuNarButton* MakeButton(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
                             const Rect& rect)
 {
-    CQorvuNarButton* button = NewFrom<CQorvuNarButton>(allocator);
+    CQorvuNarButton* button = NewViewObject<CQorvuNarButton>(allocator);
     if (button == nullptr) {
         return nullptr;
     }
@@ -152,7 +123,7 @@ void FreeButton(CMoveWindow* window, ovgl::IMemoryAllocator* allocator, CQorvuNa
 {
     if (button != nullptr) {
         window->RemoveChild(button);
-        DeleteFrom(allocator, button);
+        DeleteViewObject(allocator, button);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <new>
 
 #include "ovgl/memory_allocator.h"
 
-// Objects of the widgets come from the widget's allocator (tag 37) and go back to it.
-template <class T> T* NewWidgetObject(ovgl::IMemoryAllocator* allocator)
+// Objects of views and widgets come from the caller's allocator and go back to it.
+template <class T> T* NewViewObject(ovgl::IMemoryAllocator* allocator)
 {
     if (allocator == nullptr) {
         return nullptr;
@@ -14,7 +15,7 @@ template <class T> T* NewWidgetObject(ovgl::IMemoryAllocator* allocator)
     return block != nullptr ? new (block) T() : nullptr;
 }
 
-template <class T> void DeleteWidgetObject(ovgl::IMemoryAllocator* allocator, T*& object)
+template <class T> void DeleteViewObject(ovgl::IMemoryAllocator* allocator, T*& object)
 {
     if (object != nullptr && allocator != nullptr) {
         object->~T();
@@ -22,3 +23,7 @@ template <class T> void DeleteWidgetObject(ovgl::IMemoryAllocator* allocator, T*
     }
     object = nullptr;
 }
+
+// The display manager's screen size; 0 without a display.
+int32_t ScreenWidth();
+int32_t ScreenHeight();
