@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/install_hooks.h"
+#include "battle/sim/map/obj_manager.h"
 #include "game/game.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -73,6 +74,11 @@ public:
     }
     // Until the game flow lands: the game state is set up, then the empty frame runs until the
     // window is closed.
+    bool CreateLongLivedManagers() override
+    {
+        CreateBattleMapManagers(ovgl::GetRootAllocator()); // a failure fails the battle set-up, not the start
+        return true;
+    }
     void RunGame() override
     {
         if (InitGame() == 0) {

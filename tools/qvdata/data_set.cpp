@@ -12,6 +12,7 @@
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
+#include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/hop_table.h"
@@ -193,6 +194,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     std::map<int, std::vector<uint8_t>> compressed = MakeImageSets(world);
     MakeEffectResources(stored, compressed);
     MakeRawPictureResources(compressed);
+    if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
+        return false;
+    }
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }
