@@ -120,7 +120,22 @@ TEST_F(DefaultMapsTest, AFieldPictureIsBuiltAtBothZoomLevels)
 TEST_F(DefaultMapsTest, MissingMapsFailTheLoad)
 {
     EXPECT_EQ(LoadBattleMap(0, -1, nullptr, 0, 0), 0);
-    EXPECT_EQ(LoadBattleMap(0, 60, nullptr, 0, 0), 0); // city layers are not in the set yet
+}
+
+TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
+{
+    for (int m = kFirstCityMap; m < kFirstCityMap + kCityMapCycle; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_EQ(LoadBattleMap(1, m, nullptr, 0, 0), 1);
+        EXPECT_EQ(LoadCityObjects(m, m_map.Allocator()), m - kFirstCityMap);
+        EXPECT_GT(m_manager.m_recordCount, 0);
+        EXPECT_LE(m_manager.m_recordCount, 40);
+        EXPECT_EQ(m_manager.m_createdCount, 0); // city pictures carry no objects
+        FreeCityObjects();
+    }
+    EXPECT_EQ(LoadObjectImagesOnly(m_map.Allocator()), 1);
+    EXPECT_NE(m_manager.m_recordSurfaces[0][0], nullptr);
+    FreeObjectImagesOnly();
 }
 
 } // namespace

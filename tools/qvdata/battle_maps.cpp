@@ -16,6 +16,7 @@
 #include "battle/sim/map/map_indices.h"
 #include "host/bytes.h"
 #include "tools/pack/resource_compressor.h"
+#include "tools/qvdata/city_maps.h"
 
 namespace fs = std::filesystem;
 
@@ -1062,7 +1063,7 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
             stored[ids.overlayImage] = b.overlay;
         }
     }
-    return true;
+    return MakeCityMapResources(sourceDir, stored, error);
 }
 
 } // namespace qvtool
