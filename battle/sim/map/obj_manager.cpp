@@ -697,8 +697,22 @@ void CollectObjectsInRect(void (*add)(IBtlFocusableObj* object, void* context), 
 
 void UpdateRecordTints(int (*isSelected)(const IBtlFocusableObj* object, void* context), void* context)
 {
-    (void)isSelected;
-    (void)context; // tints are applied by the scene's record sprites
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    for (int k = 0; k < m->m_recordCount; ++k) {
+        const bool highlighted = k == m->m_hoveredRecord || k == m->m_secondRecord || k == m->m_thirdRecord;
+        uint32_t tint = highlighted ? m->m_highlightTint : m->m_normalTint;
+        if (m->m_recordMarks[k] != 0) {
+            tint = 0x40202030u;
+        }
+        const IBtlFocusableObj* object = m->m_recordObjects[k];
+        if (isSelected != nullptr && object != nullptr && isSelected(object, context)) {
+            tint = 0x40808040u;
+        }
+        m->m_recordTints[k] = tint;
+    }
 }
 
 CBtlObjDoor* GetGateByIndex(int n)

@@ -84,8 +84,9 @@ public:
     int32_t m_baseDepth = 0;
     int32_t m_recordMarks[2 * kObjectRecordCapacity] = {};
     ovgl::IMemoryAllocator* m_allocator = nullptr;
-    int32_t m_pictureWidth = 1920;                     // city maps: the fitted picture's width
-    uint8_t m_recordShown[kObjectRecordCapacity] = {}; // the record sprite's shown flag
+    int32_t m_pictureWidth = 1920;                      // city maps: the fitted picture's width
+    uint8_t m_recordShown[kObjectRecordCapacity] = {};  // the record sprite's shown flag
+    uint32_t m_recordTints[kObjectRecordCapacity] = {}; // the record sprite's tint
 };
 
 CBtlObjManager* GetBtlObjManager();
