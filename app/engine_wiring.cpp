@@ -4,6 +4,7 @@
 
 #include "app/install_hooks.h"
 #include "battle/sim/battle_scene.h"
+#include "battle/sim/map/obj_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "ovgl/memory_allocator.h"
@@ -58,7 +59,13 @@ public:
     // Arena 6 is sized for the loading view and its two panel surfaces.
     void CreateLoadingView() override { ::CreateLoadingView(ovgl::GetMemoryArena(6)); }
     // The battle screen lives for the whole run.
-    bool CreateLongLivedManagers() override { return CreateBattleSceneManager() != nullptr; }
+    // The battle's scene manager, grid and object manager; a failure of the map's two fails the
+    // battle set-up, not the start.
+    bool CreateLongLivedManagers() override
+    {
+        CreateBattleMapManagers(ovgl::GetRootAllocator());
+        return CreateBattleSceneManager() != nullptr;
+    }
     void UpdateLoadingView() override { LoadLoadingImages(); }
     void ShowLoadingScreen() override { ::ShowLoadingScreen(); }
     void HideLoadingScreen() override { ::HideLoadingScreen(); }

@@ -60,8 +60,15 @@ public:
     void SetWounded(int n) { R().SetBits(20, 0, 21, uint32_t(ClampRange(n, 0, 1'000'000))); }
     void SetRams(int n) { R().SetBits(20, 21, 11, uint32_t(ClampRange(n, 0, 500))); }
     void SetCatapults(int n) { R().SetBits(21, 0, 11, uint32_t(ClampRange(n, 0, 500))); }
-    void SetGateDefense(int gate, int v) { R().SetWord(22 + gate, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 800))); }
-    void SetPassDefense(int v) { R().SetBits(25, 0, 13, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 1200))); }
+    // Gates 0..2 only (word 25 after them is the pass); -1 (no gate) is kept, others clamp to 0..800.
+    void SetGateDefense(int gate, int v)
+    {
+        if (gate >= 0 && gate <= 2) {
+            R().SetWord(22 + gate, uint32_t(v == -1 ? -1 : ClampRange(v, 0, 800)));
+        }
+    }
+    // -1 (no pass) sets all 13 bits; other values below 1 store 0.
+    void SetPassDefense(int v) { R().SetBits(25, 0, 13, uint32_t(v == -1 ? -1 : ClampRange(v, 0, 1200))); }
     void SetOutputFlags(bool a, bool b)
     {
         R().SetBits(25, 21, 1, a ? 1 : 0);

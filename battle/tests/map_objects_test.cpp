@@ -212,6 +212,38 @@ TEST_F(MapObjectsTest, AnOwnUnitOpensTheGateThroughHalfOpen)
     EXPECT_EQ(gate.m_state, CBtlObjDoor::kClosed);
 }
 
+TEST_F(MapObjectsTest, AnUnspottedEnemyGateShowsClosedWhileOpen)
+{
+    ASSERT_TRUE(m_map.Build());
+    CBtlObjDoor gate;
+    gate.Place({100, 100});
+    gate.SetDefenderSide();
+    gate.m_durability = 50;
+    gate.m_state = CBtlObjDoor::kOpen;
+    GetMapObjectFacts().viewMask = 1;                   // the viewer is side 0
+    MarkCellOccupancy(*GetGridCell({100, 100}), 1, 20); // a defender keeps it open
+    gate.Tick();
+    EXPECT_EQ(gate.m_state, CBtlObjDoor::kOpen);
+    EXPECT_EQ(gate.m_shownState, CBtlObjDoor::kClosed);
+    gate.m_spotted = 1;
+    gate.Tick();
+    EXPECT_EQ(gate.m_shownState, CBtlObjDoor::kOpen);
+    ClearOccupancy();
+}
+
+TEST_F(MapObjectsTest, RecordTintsFollowHoverMarksAndSelection)
+{
+    LoadStandardRecords(0);
+    m_manager->m_hoveredRecord = 4;
+    m_manager->m_recordMarks[5] = 1;
+    UpdateRecordTints([](const IBtlFocusableObj* object, void*) { return object->GetKind() == kBtlObjGate ? 1 : 0; },
+                      nullptr);
+    EXPECT_EQ(m_manager->m_recordTints[4], 0x40808040u); // hovered
+    EXPECT_EQ(m_manager->m_recordTints[5], 0x40202030u); // marked
+    EXPECT_EQ(m_manager->m_recordTints[7], 0x40808040u); // a selected gate's record
+    EXPECT_EQ(m_manager->m_recordTints[10], 0x40404040u);
+}
+
 SiegeUnitFacts s_besieger;
 int s_losses = 0;
 

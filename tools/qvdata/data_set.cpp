@@ -12,6 +12,7 @@
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
+#include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/formations.h"
@@ -200,6 +201,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     }
     MakeEffectResources(stored, compressed);
     MakeRawPictureResources(compressed);
+    if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
+        return false;
+    }
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }

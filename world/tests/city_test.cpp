@@ -225,4 +225,25 @@ TEST_F(CityTest, DesirablePersons)
     EXPECT_FALSE(GetDistrict(0)->IsDesirablePerson(-1));
 }
 
+TEST_F(CityTest, DefenceSettersKeepNoneClampTheRestAndIgnoreAFourthGate)
+{
+    CCity* city = GetCity(0);
+    struct Case {
+        int value, gate, pass;
+    };
+    constexpr Case kCases[] = {
+        {5000, 800, 1200}, {0, 0, 0}, {-5, 0, 0}, {-1, -1, -1}, // -1 is "none": all the field's bits
+        {300, 300, 300},
+    };
+    for (const Case& c : kCases) {
+        city->SetGateDefense(1, c.value);
+        city->SetPassDefense(c.value);
+        EXPECT_EQ(city->GetGateDefense(1), c.gate) << c.value;
+        EXPECT_EQ(city->GetPassDefense(), c.pass) << c.value;
+    }
+    city->SetPassDefense(700);
+    city->SetGateDefense(3, 5); // would land on the pass word
+    EXPECT_EQ(city->GetPassDefense(), 700);
+}
+
 } // namespace

@@ -293,7 +293,7 @@ int BuildBattleGrid(ovgl::IMemoryAllocator* allocator)
     const int id = GetMapResourceIds(GetLoadedMapIndex()).gridData;
     std::vector<uint8_t> bytes;
     if (id < 0 || !ReadMapResource(id, bytes)) {
-        LogLine("battle grid: no grid data for the map");
+        LogLine("battle grid: no grid data for the map\n");
         return 0;
     }
     return BuildBattleGridFrom(allocator, bytes.data(), uint32_t(bytes.size()));
@@ -302,7 +302,7 @@ int BuildBattleGrid(ovgl::IMemoryAllocator* allocator)
 int BuildBattleGridFrom(ovgl::IMemoryAllocator* allocator, const uint8_t* gridData, uint32_t size)
 {
     if (s_grid == nullptr || allocator == nullptr) {
-        LogLine("battle grid: no grid or no allocator");
+        LogLine("battle grid: no grid or no allocator\n");
         return 0;
     }
     BattleGrid& grid = *s_grid;
@@ -318,7 +318,7 @@ int BuildBattleGridFrom(ovgl::IMemoryAllocator* allocator, const uint8_t* gridDa
 
     void* block = allocator->Alloc(sizeof(PathNodePool), &ovgl::kProgramRecord);
     if (block == nullptr) {
-        LogLine("battle grid: no memory for the path-node pool");
+        LogLine("battle grid: no memory for the path-node pool\n");
         grid.allocator = nullptr;
         return 0;
     }
@@ -391,7 +391,7 @@ int BuildBattleGridFrom(ovgl::IMemoryAllocator* allocator, const uint8_t* gridDa
         }
     }
     if (!ParseGridData(gridData, size)) {
-        LogLine("battle grid: bad grid data");
+        LogLine("battle grid: bad grid data\n");
         FreeBattleGrid();
         return 0;
     }

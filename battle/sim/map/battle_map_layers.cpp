@@ -104,7 +104,7 @@ int LoadLayer(int id, const char* what, int (*parse)(const uint8_t*, uint32_t))
     }
     if (!parse(bytes.data(), uint32_t(bytes.size()))) {
         char line[96];
-        FormatTextBounded(line, int(sizeof(line)), "battle map: bad %s in resource %d", what, id);
+        FormatTextBounded(line, int(sizeof(line)), "battle map: bad %s in resource %d\n", what, id);
         LogLine(line);
         return 0;
     }
@@ -119,17 +119,35 @@ int ReadMapResource(int id, std::vector<uint8_t>& out)
     out.clear();
     if (size == 0) {
         char line[64];
-        FormatTextBounded(line, int(sizeof(line)), "battle map: resource %d missing", id);
+        FormatTextBounded(line, int(sizeof(line)), "battle map: resource %d missing\n", id);
         LogLine(line);
         return 0;
     }
     out.resize(size);
     if (!ReadResourceRange(id, 0, size, out.data(), nullptr)) {
         char line[64];
-        FormatTextBounded(line, int(sizeof(line)), "battle map: resource %d unreadable", id);
+        FormatTextBounded(line, int(sizeof(line)), "battle map: resource %d unreadable\n", id);
         LogLine(line);
         out.clear();
         return 0;
+    }
+    return 1;
+}
+
+int ReadUnpackedMapResource(int id, std::vector<uint8_t>& out)
+{
+    out.clear();
+    const uint32_t size = GetResourceSize(id);
+    if (size == 0) {
+        char line[64];
+        FormatTextBounded(line, int(sizeof(line)), "battle map: resource %d missing\n", id);
+        LogLine(line);
+        return 0;
+    }
+    out.resize(size);
+    if (LoadResource(id, out.data()) != int(size)) {
+        out.clear();
+        return 0; // LoadResource logged why
     }
     return 1;
 }
@@ -235,7 +253,7 @@ int LoadGridData(int mapIndex)
 {
     const int id = GetMapResourceIds(mapIndex).gridData;
     if (id < 0) {
-        LogLine("battle map: the map has no grid data");
+        LogLine("battle map: the map has no grid data\n");
         return 0;
     }
     return LoadLayer(id, "grid data", &ParseGridData);
@@ -256,7 +274,7 @@ int LoadProjectionLevels(int mapIndex)
             return 0;
         }
         if (!ParseProjectionLevel(level, bytes.data(), uint32_t(bytes.size()))) {
-            LogLine("battle map: bad projection level");
+            LogLine("battle map: bad projection level\n");
             return 0;
         }
     }
@@ -286,7 +304,7 @@ int LoadBattleMap(int zoomLevel, int mapIndex, CField* ownerView, int buildPictu
     BattleMapView& view = GetBattleMapView();
     const MapClass mapClass = GetMapClass(mapIndex);
     if (mapClass == MapClass::None) {
-        LogLine("battle map: no such map");
+        LogLine("battle map: no such map\n");
         return 0;
     }
     view.zoomLevel = zoomLevel == 1 ? 1 : 0;

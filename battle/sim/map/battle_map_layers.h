@@ -65,5 +65,7 @@ void SetScreenToWorldEntry(int blockX, int blockY, int16_t worldX, int16_t world
 
 // The stored bytes of a map resource, read whole; 0 (one log line) when it has none.
 [[nodiscard]] int ReadMapResource(int id, std::vector<uint8_t>& out);
+// The same for a compressed resource (pictures, image banks), decompressed.
+[[nodiscard]] int ReadUnpackedMapResource(int id, std::vector<uint8_t>& out);
 
 void ClearBlitDesc(BlitDesc& desc);

@@ -39,8 +39,8 @@ void ScaleInto(uint32_t* target, int pitch, int w, int h, const uint32_t* source
 bool ReadPicture565(int id, int width, int height, std::vector<uint32_t>& out)
 {
     std::vector<uint8_t> bytes;
-    if (id < 0 || !ReadMapResource(id, bytes) || bytes.size() < size_t(width) * height * 2) {
-        LogLine("battle map: picture missing or short");
+    if (id < 0 || !ReadUnpackedMapResource(id, bytes) || bytes.size() < size_t(width) * height * 2) {
+        LogLine("battle map: picture missing or short\n");
         return false;
     }
     out.resize(size_t(width) * height);
@@ -53,8 +53,8 @@ bool ReadPicture565(int id, int width, int height, std::vector<uint32_t>& out)
 bool ReadImage32(int id, int width, int height, std::vector<uint32_t>& out)
 {
     std::vector<uint8_t> bytes;
-    if (id < 0 || !ReadMapResource(id, bytes) || bytes.size() < size_t(width) * height * 4) {
-        LogLine("battle map: depth or overlay image missing or short");
+    if (id < 0 || !ReadUnpackedMapResource(id, bytes) || bytes.size() < size_t(width) * height * 4) {
+        LogLine("battle map: depth or overlay image missing or short\n");
         return false;
     }
     out.resize(size_t(width) * height);
@@ -189,7 +189,7 @@ int LoadFieldPicture(int mapIndex)
         s_view.pictures[z] = MakeSurface(widths[z], heights[z], true);
         s_view.overlays[z] = MakeSurface(widths[z], heights[z], false);
         if (s_view.pictures[z] == nullptr || s_view.overlays[z] == nullptr) {
-            LogLine("battle map: no memory for the map pictures");
+            LogLine("battle map: no memory for the map pictures\n");
             ReleasePictures();
             return 0;
         }
@@ -224,7 +224,7 @@ int LoadCityPicture(int mapIndex)
     ReleasePictures();
     s_view.pictures[0] = MakeSurface(width, height, true);
     if (s_view.pictures[0] == nullptr) {
-        LogLine("battle map: no memory for the city picture");
+        LogLine("battle map: no memory for the city picture\n");
         return 0;
     }
     CQorvuSurface& p = *s_view.pictures[0];

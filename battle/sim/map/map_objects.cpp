@@ -167,6 +167,7 @@ void CBtlObjDoor::Tick()
         m_previousDurability = m_durability;
     }
     const int shown = SideInMask(facts.viewMask, m_side) || m_spotted || m_durability == 0 ? m_state : kClosed;
+    m_shownState = shown;
     for (int i = 0; i < 3; ++i) {
         ShowSprite(m_looks[i], i == shown);
     }

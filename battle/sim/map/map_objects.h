@@ -87,6 +87,7 @@ public:
     int m_ownUnitOn = 0;
     int m_spotted = 0;
     int m_attacked = 0;
+    int m_shownState = kClosed; // the look shown to the viewing side
 };
 
 int IsGateUnitOn(CellPoint worldCell, int side, int word);

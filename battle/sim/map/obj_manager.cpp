@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
@@ -260,7 +261,7 @@ int CBtlObjManager::ReadRecords(int mapIndex)
     }
     if (!ParseRecords(bytes.data(), uint32_t(bytes.size()))) {
         char line[80];
-        FormatTextBounded(line, int(sizeof(line)), "battle objects: bad records in resource %d", id);
+        FormatTextBounded(line, int(sizeof(line)), "battle objects: bad records in resource %d\n", id);
         LogLine(line);
         return 0;
     }
@@ -273,13 +274,13 @@ int CBtlObjManager::BuildImages(ovgl::IMemoryAllocator* allocator)
     FreeImages();
     const int id = GetMapResourceIds(m_mapIndex).objectImages;
     std::vector<uint8_t> bank;
-    if (id < 0 || !ReadMapResource(id, bank)) {
+    if (id < 0 || !ReadUnpackedMapResource(id, bank)) {
         return 0;
     }
     std::vector<BankImage> first, second;
     const int secondCount = m_cityFlag ? kTownBuildingCount : m_recordCount;
     if (!ParseImageBank(bank, secondCount, first, second)) {
-        LogLine("battle objects: bad image bank");
+        LogLine("battle objects: bad image bank\n");
         return 0;
     }
     const int levels = m_cityFlag ? 1 : 2;
@@ -516,13 +517,20 @@ int LoadBattleObjects(int mapIndex, ovgl::IMemoryAllocator* allocator, int build
     m->m_cityFlag = mapIndex >= kFirstCityMap ? 1 : 0;
     std::memset(m->m_recordMarks, 0, sizeof(m->m_recordMarks));
     m->m_allocator = allocator;
-    m->ReadRecords(mapIndex);
+    const int read = m->ReadRecords(mapIndex);
     if (build) {
         m->BuildImages(allocator);
         m->AttachSprites(m->m_zoomLevel);
     }
-    m->CreateObjects();
+    if (!m->m_cityFlag) {
+        m->CreateObjects();
+    }
     std::memset(m->m_recordMarks, 0, sizeof(int32_t) * kObjectRecordCapacity);
+    // A battlefield without its records or its two camps cannot be fought: the set-up fails.
+    if (!m->m_cityFlag && (!read || m->m_headquarters[0] == nullptr || m->m_headquarters[1] == nullptr)) {
+        LogLine("battle objects: the map has no records or lacks a headquarters\n");
+        return 0;
+    }
     return 1;
 }
 
@@ -689,8 +697,22 @@ void CollectObjectsInRect(void (*add)(IBtlFocusableObj* object, void* context), 
 
 void UpdateRecordTints(int (*isSelected)(const IBtlFocusableObj* object, void* context), void* context)
 {
-    (void)isSelected;
-    (void)context; // tints are applied by the scene's record sprites
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    for (int k = 0; k < m->m_recordCount; ++k) {
+        const bool highlighted = k == m->m_hoveredRecord || k == m->m_secondRecord || k == m->m_thirdRecord;
+        uint32_t tint = highlighted ? m->m_highlightTint : m->m_normalTint;
+        if (m->m_recordMarks[k] != 0) {
+            tint = 0x40202030u;
+        }
+        const IBtlFocusableObj* object = m->m_recordObjects[k];
+        if (isSelected != nullptr && object != nullptr && isSelected(object, context)) {
+            tint = 0x40808040u;
+        }
+        m->m_recordTints[k] = tint;
+    }
 }
 
 CBtlObjDoor* GetGateByIndex(int n)
@@ -792,4 +814,27 @@ void PlaceTownBuildingImage(int building, int record)
 void ShiftRecordDepth(int record)
 {
     (void)record;
+}
+
+int CreateBattleMapManagers(ovgl::IMemoryAllocator* allocator)
+{
+    if (allocator == nullptr) {
+        return 0;
+    }
+    if (GetBattleGrid() == nullptr) {
+        if (void* block = allocator->Alloc(sizeof(BattleGrid), &ovgl::kProgramRecord)) {
+            InstallBattleGrid(new (block) BattleGrid());
+            ResetBattleGrid();
+        } else {
+            LogLine("battle grid: no memory at start-up\n");
+        }
+    }
+    if (s_manager == nullptr) {
+        if (void* block = allocator->Alloc(sizeof(CBtlObjManager), &ovgl::kProgramRecord)) {
+            s_manager = new (block) CBtlObjManager();
+        } else {
+            LogLine("battle objects: no memory at start-up\n");
+        }
+    }
+    return GetBattleGrid() != nullptr && s_manager != nullptr ? 1 : 0;
 }

@@ -84,14 +84,15 @@ public:
     int32_t m_baseDepth = 0;
     int32_t m_recordMarks[2 * kObjectRecordCapacity] = {};
     ovgl::IMemoryAllocator* m_allocator = nullptr;
-    int32_t m_pictureWidth = 1920;                     // city maps: the fitted picture's width
-    uint8_t m_recordShown[kObjectRecordCapacity] = {}; // the record sprite's shown flag
+    int32_t m_pictureWidth = 1920;                      // city maps: the fitted picture's width
+    uint8_t m_recordShown[kObjectRecordCapacity] = {};  // the record sprite's shown flag
+    uint32_t m_recordTints[kObjectRecordCapacity] = {}; // the record sprite's tint
 };
 
 CBtlObjManager* GetBtlObjManager();
 void InstallBtlObjManager(CBtlObjManager* manager);
 
-// Battle.
+// Battle. 0 (one log line) when a battlefield's records are missing or bad or lack a headquarters.
 int LoadBattleObjects(int mapIndex, ovgl::IMemoryAllocator* allocator, int build);
 void FreeBattleObjects();
 void TickMapObjects();
@@ -126,3 +127,8 @@ int RectMeetsRecord(int k, const int32_t rect[4]);
 // Headquarters facings of a map from resource 50: direction numbers 0..8 of load-order
 // headquarters 0 and 1; a missing or bad entry answers the defaults (2 and 6: facing each other).
 void ReadHeadquartersFacings(int mapIndex, int out[2]);
+
+// Start-up: the grid and the object manager of the whole run, from the allocator (tag 37), each
+// installed for the battle to reach; a failed allocation leaves its pointer none (the battle set-up
+// then fails). Returns 1 when both were made.
+int CreateBattleMapManagers(ovgl::IMemoryAllocator* allocator);

@@ -40,7 +40,7 @@ int InitPathNodePool(PathNodePool& pool, ovgl::IMemoryAllocator* allocator)
     }
     void* block = allocator->Alloc(sizeof(PathNode) * kPathNodePoolSize, &ovgl::kProgramRecord);
     if (block == nullptr) {
-        LogLine("path nodes: no memory for the pool");
+        LogLine("path nodes: no memory for the pool\n");
         return 0;
     }
     pool.nodes = static_cast<PathNode*>(block);

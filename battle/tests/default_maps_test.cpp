@@ -1,0 +1,141 @@
+// Every battlefield of the default data set loads, builds its grid and objects, and agrees with itself.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_indices.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/map/unit_route.h"
+#include "battle/tests/map_fixture.h"
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+alignas(16) uint8_t s_systemBlock[4u << 20];
+
+class DefaultMapsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+        for (int i = 0; i < 3; ++i) {
+            m_arenas[i].assign(32u << 20, 0);
+            ovgl::GetMemoryArena(i)->Initialize(m_arenas[i].data(), m_arenas[i].size(), 4, 4, 16);
+        }
+        if (ovgl::GetSystem() == nullptr) {
+            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+        }
+        m_folder = std::string(QV_DATA_DIR) + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ResetMapObjectHooks();
+        InstallBtlObjManager(&m_manager);
+        ResetMapView(1280, 720);
+    }
+    void TearDown() override
+    {
+        FreeBattleObjects();
+        FreeMapLayers();
+        InstallBtlObjManager(nullptr);
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ovgl::GetMemoryArena(i)->DetachBlock();
+        }
+    }
+
+    MapFixture m_map; // the grid and the battle heap
+    CBtlObjManager m_manager;
+    std::vector<uint8_t> m_arenas[3];
+    std::string m_folder;
+};
+
+class GroundUnit : public TestUnit {};
+
+TEST_F(DefaultMapsTest, EveryFieldLoadsAndItsCampsReachEachOther)
+{
+    for (int m = 0; m < kFirstCityMap; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_EQ(LoadBattleMap(0, m, nullptr, 0, 0), 1);
+        ASSERT_EQ(LoadBattleObjects(m, m_map.Allocator(), 0), 1);
+        ASSERT_EQ(BuildBattleGrid(m_map.Allocator()), 1);
+        CBtlObjHeadQuarters* own = m_manager.m_headquarters[0];
+        CBtlObjHeadQuarters* enemy = m_manager.m_headquarters[1];
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_EQ(own->GetSide(), 0);
+        const GridCell* ownCell = GetGridCell(own->m_centreCell);
+        const GridCell* enemyCell = GetGridCell(enemy->m_centreCell);
+        EXPECT_NE(ownCell->flags & kCellHeadquarters0, 0u);
+        EXPECT_NE(enemyCell->flags & kCellHeadquarters1, 0u);
+        // The pass gate exists where a field names one.
+        for (int g = 0; g < m_manager.m_gateCount; ++g) {
+            EXPECT_EQ(GetGridCell({m_manager.m_gates[g]->m_cellX, m_manager.m_gates[g]->m_cellY})->owner, g);
+        }
+        // With every gate broken a ground unit of side 0 finds its way to the enemy camp's edge.
+        for (int g = 0; g < m_manager.m_gateCount; ++g) {
+            m_manager.m_gates[g]->m_durability = 0;
+        }
+        TestUnit unit;
+        unit.kind = 1;
+        UnitRoute route;
+        const BattlePoint from = own->m_guardPoints[0];
+        EXPECT_EQ(FindRoute(from, m_map.Grid(), route, enemy->m_centrePosition, &unit, kRouteUnitMove | kRouteGateTest,
+                            0, -1),
+                  1);
+        EXPECT_GT(route.cells.count, 10);
+        ClearUnitRoute(route);
+        FreeBattleGrid();
+        FreeBattleObjects();
+    }
+}
+
+TEST_F(DefaultMapsTest, AFieldPictureIsBuiltAtBothZoomLevels)
+{
+    SetMapPictureAllocator(m_map.Allocator());
+    ASSERT_EQ(LoadBattleMap(0, 9, nullptr, 1, 0), 1);
+    const BattleMapView& view = GetBattleMapView();
+    ASSERT_NE(view.pictures[0], nullptr);
+    ASSERT_NE(view.pictures[1], nullptr);
+    EXPECT_EQ(view.pictures[0]->Width(), 3072);
+    EXPECT_EQ(view.pictures[1]->Height(), 1680);
+    EXPECT_EQ(view.pictures[0]->Pixels()[100] >> 24, 0xFFu); // opaque
+    FreeMapLayers();
+    SetMapPictureAllocator(nullptr);
+}
+
+TEST_F(DefaultMapsTest, MissingMapsFailTheLoad)
+{
+    EXPECT_EQ(LoadBattleMap(0, -1, nullptr, 0, 0), 0);
+}
+
+TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
+{
+    for (int m = kFirstCityMap; m < kFirstCityMap + kCityMapCycle; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_EQ(LoadBattleMap(1, m, nullptr, 0, 0), 1);
+        EXPECT_EQ(LoadCityObjects(m, m_map.Allocator()), m - kFirstCityMap);
+        EXPECT_GT(m_manager.m_recordCount, 0);
+        EXPECT_LE(m_manager.m_recordCount, 40);
+        EXPECT_EQ(m_manager.m_createdCount, 0); // city pictures carry no objects
+        FreeCityObjects();
+    }
+    EXPECT_EQ(LoadObjectImagesOnly(m_map.Allocator()), 1);
+    EXPECT_NE(m_manager.m_recordSurfaces[0][0], nullptr);
+    FreeObjectImagesOnly();
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+// A battlefield as its source describes it, in world cells (the field is 64..191 on both axes).
+struct BattleMapSource {
+    std::string name;
+    int ground = 4;
+    int hq[2][2] = {{80, 160}, {160, 72}}; // load order, top-left world cells
+    int facings[2] = {6, 2};
+    std::vector<std::array<int, 2>> forts;
+    struct Gate {
+        int x, y, orientation;
+    };
+    std::vector<Gate> gates;
+    struct Shape {
+        enum Kind { Rect, Disc, Line, Walls } kind;
+        int type;
+        std::vector<int> values;
+    };
+    std::vector<Shape> shapes;
+    std::vector<std::array<int, 2>> trees;
+};
+
+// Parses one map source; false with a message naming the file and line.
+bool ParseBattleMapSource(const std::string& text, const std::string& fileName, BattleMapSource& out,
+                          std::string& error);
+
+// The map painted into world cells, with everything the resources are made from.
+struct BattleMapLayout {
+    uint8_t types[258][256] = {}; // [x][y]
+    uint8_t diagonal[258][256] = {};
+    int32_t heights[257][257] = {}; // picture pixels the ground stands up, [x][y] corners
+    uint8_t zones[128 * 128] = {};
+    BattleMapSource source;
+    bool reversed = false; // headquarters sides reversed (the one map that asks it)
+};
+
+void PaintBattleMap(const BattleMapSource& source, BattleMapLayout& layout);
+
+// The stored resources of one battlefield.
+std::vector<uint8_t> MakeTerrainLayer(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeProjectionLevel(const BattleMapLayout& layout, int level);
+std::vector<uint8_t> MakeDepthLayerResource(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeScreenToWorld(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeGridDataResource(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeObjectRecordResource(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeObjectImageBank(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeFieldDepthImage(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeFieldOverlayImage(const BattleMapLayout& layout);
+std::vector<uint8_t> MakeHeadquartersFacings(const std::vector<BattleMapLayout*>& fields);
+
+// Reads data/battle/ and adds every battlefield's resources to stored: layers, grid data and object
+// records as they are, pictures and image banks already compressed (the readers decompress them).
+bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
+                            std::map<int, std::vector<uint8_t>>& compressed, std::string& error,
+                            bool withPictures = true);
+
+} // namespace qvtool

@@ -1,0 +1,293 @@
+#include "tools/qvdata/city_maps.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "battle/sim/map/battle_map_format.h"
+#include "battle/sim/map/map_indices.h"
+#include "tools/pack/resource_compressor.h"
+
+namespace fs = std::filesystem;
+
+namespace qvtool {
+
+namespace {
+
+constexpr int kFirst = 64;
+constexpr int kBuildings = 40;
+constexpr int kSiteCells = 6; // a building site is 6 x 6 world cells
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(uint8_t(v >> (8 * i)));
+    }
+}
+
+uint32_t Hash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+int PictureX(int worldX)
+{
+    return (worldX - kFirst) * kCityPictureWidth / 128;
+}
+
+int PictureY(int worldY)
+{
+    return (worldY - kFirst) * kCityPictureHeight / 128;
+}
+
+struct City {
+    int number = 0;
+    std::string water;
+    int sites = 0;
+};
+
+// Building sites on a lattice inside the town wall, skipping the water.
+std::vector<std::pair<int, int>> Sites(const City& city)
+{
+    std::vector<std::pair<int, int>> sites;
+    for (int i = 0; sites.size() < size_t(city.sites) && i < 100; ++i) {
+        const int x = 76 + (i % 10) * 10, y = 76 + (i / 10) * 10;
+        if (city.water == "river" && x >= 124 && x <= 134) {
+            continue;
+        }
+        if (city.water == "lake" && x > 150 && y > 150) {
+            continue;
+        }
+        sites.push_back({x, y});
+    }
+    return sites;
+}
+
+bool IsWater(const City& city, int x, int y)
+{
+    if (city.water == "river") {
+        return x >= 126 && x <= 131;
+    }
+    if (city.water == "lake") {
+        return (x - 176) * (x - 176) + (y - 176) * (y - 176) < 24 * 24;
+    }
+    return false;
+}
+
+std::vector<uint8_t> Terrain(const City& city)
+{
+    std::vector<uint8_t> out = {'Q', 'V', 'U', 'T', '2', '0', '0', '2'};
+    Put32(out, 257);
+    Put32(out, 257);
+    for (int i = 0; i < 257 * 257; ++i) {
+        Put32(out, 0);
+    }
+    Put32(out, 258);
+    Put32(out, 256);
+    for (int x = 0; x < 258; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            out.insert(out.end(), {0, 0, uint8_t(IsWater(city, x, y) ? 0 : 4), 0});
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> Projection()
+{
+    std::vector<uint8_t> out;
+    Put32(out, 257);
+    Put32(out, 257);
+    for (int x = 0; x < 257; ++x) {
+        for (int y = 0; y < 257; ++y) {
+            Put32(out, uint32_t(PictureX(x)));
+            Put32(out, uint32_t(PictureY(y)));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> DepthLayer()
+{
+    std::vector<uint8_t> out;
+    Put32(out, 256);
+    Put32(out, 256);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            Put32(out, uint32_t(y * 256));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> Picture(const City& city)
+{
+    std::vector<uint8_t> out(size_t(kCityPictureWidth) * kCityPictureHeight * 2);
+    const auto sites = Sites(city);
+    for (int py = 0; py < kCityPictureHeight; ++py) {
+        for (int px = 0; px < kCityPictureWidth; ++px) {
+            const int wx = kFirst + px * 128 / kCityPictureWidth, wy = kFirst + py * 128 / kCityPictureHeight;
+            uint32_t r = 0x74, g = 0xA5, b = 0x52; // grass
+            const bool road = (wx - kFirst) % 10 < 2 || (wy - kFirst) % 10 < 2;
+            const bool walled = wx >= 72 && wx <= 183 && wy >= 72 && wy <= 183;
+            if (IsWater(city, wx, wy)) {
+                r = 0x3A, g = 0x6E, b = 0xA5;
+            } else if (walled && (wx <= 73 || wx >= 182 || wy <= 73 || wy >= 182)) {
+                r = 0x8C, g = 0x8A, b = 0x86; // town wall
+            } else if (walled && road) {
+                r = 0xB8, g = 0xA4, b = 0x80; // streets
+            }
+            const int n = int(Hash(uint32_t(px / 4) * 7919u + uint32_t(py / 4) * 104'729u) % 9) - 4;
+            auto c = [n](uint32_t v) { return uint32_t(std::clamp(int(v) + n, 0, 255)); };
+            const uint16_t p = uint16_t((c(r) >> 3) << 11 | (c(g) >> 2) << 5 | (c(b) >> 3));
+            const size_t at = (size_t(py) * kCityPictureWidth + px) * 2;
+            out[at] = uint8_t(p);
+            out[at + 1] = uint8_t(p >> 8);
+        }
+    }
+    (void)sites;
+    return out;
+}
+
+std::vector<uint8_t> DepthImage()
+{
+    std::vector<uint8_t> out;
+    for (int y = 0; y < kCityDepthImageHeight; ++y) {
+        for (int x = 0; x < kCityDepthImageWidth; ++x) {
+            Put32(out, uint32_t(y * 2 * 256 / 11));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> Records(const City& city)
+{
+    const auto sites = Sites(city);
+    std::vector<uint8_t> out = {'Q', 'V', 'U', 'T', '1', '0', '0', '2'};
+    Put32(out, uint32_t(sites.size()));
+    for (size_t k = 0; k < sites.size(); ++k) {
+        const auto [x, y] = sites[k];
+        // The site's picture rectangle on the 1920-wide picture; the mask is its building's.
+        const int32_t words[16] = {int32_t(k),
+                                   40,
+                                   x,
+                                   y,
+                                   PictureX(x),
+                                   PictureY(y) - 24,
+                                   0,
+                                   0,
+                                   kSiteCells * 15,
+                                   0,
+                                   kSiteCells * 45 / 4 + 24,
+                                   0,
+                                   int32_t(k % 4),
+                                   0,
+                                   0,
+                                   0};
+        for (int32_t w : words) {
+            Put32(out, uint32_t(w));
+        }
+    }
+    return out;
+}
+
+// Four house pictures (base images) and forty building masks.
+std::vector<uint8_t> BuildingBank()
+{
+    constexpr int w = kSiteCells * 15, h = kSiteCells * 45 / 4 + 24;
+    std::vector<uint8_t> out;
+    Put32(out, 4);
+    constexpr uint32_t kRoofs[4] = {0x8A3A2A, 0x3A4A6A, 0x5A5A52, 0x7A5A2A};
+    for (uint32_t roof : kRoofs) {
+        Put32(out, w);
+        Put32(out, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint32_t c = 0;
+                if (y < 30 && x >= 30 - y && x < w - 30 + y) {
+                    c = 0xFF000000u | (y % 6 < 2 ? roof - 0x101010 : roof);
+                } else if (y >= 30 && x >= 8 && x < w - 8) {
+                    c = 0xFF000000u | ((x % 14 < 3) ? 0x6A4A2Au : 0xD8CCB0u);
+                }
+                Put32(out, c);
+            }
+        }
+    }
+    for (int k = 0; k < kBuildings; ++k) {
+        Put32(out, w);
+        Put32(out, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool in = (y < 30 && x >= 30 - y && x < w - 30 + y) || (y >= 30 && x >= 8 && x < w - 8);
+                Put32(out, in ? 0xFFFFFFFFu : 0u);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool MakeCityMapResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    const fs::path path = fs::path(sourceDir) / "battle" / "cities.txt";
+    std::ifstream in(path);
+    if (!in) {
+        error = path.string() + ": missing";
+        return false;
+    }
+    std::vector<City> cities(kCityPictureCount);
+    std::vector<bool> seen(kCityPictureCount, false);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.find('#') != std::string::npos) {
+            line.erase(line.find('#'));
+        }
+        std::istringstream words(line);
+        City city;
+        if (!(words >> city.number)) {
+            continue;
+        }
+        if (!(words >> city.water >> city.sites) || city.number < 0 || city.number >= kCityPictureCount ||
+            seen[size_t(city.number)] || (city.water != "none" && city.water != "river" && city.water != "lake") ||
+            city.sites < 0 || city.sites > kBuildings) {
+            error = path.string() + ":" + std::to_string(lineNo) + ": bad city picture line";
+            return false;
+        }
+        seen[size_t(city.number)] = true;
+        cities[size_t(city.number)] = city;
+    }
+    for (int c = 0; c < kCityPictureCount; ++c) {
+        if (!seen[size_t(c)]) {
+            error = path.string() + ": city picture " + std::to_string(c) + " missing";
+            return false;
+        }
+    }
+    const std::vector<uint8_t> projection = Projection();
+    const std::vector<uint8_t> depthLayer = DepthLayer();
+    const std::vector<uint8_t> depthImage = qvpack::CompressResource(DepthImage());
+    for (int m = kFirstCityMap; m < kFirstCityMap + kCityMapCycle; ++m) {
+        const City& city = cities[size_t(GetCityPictureNumber(m))];
+        const MapResourceIds ids = GetMapResourceIds(m);
+        if (stored.count(ids.terrain)) {
+            continue; // another map index shows the same city picture
+        }
+        stored[ids.terrain] = Terrain(city);
+        stored[ids.projection[0]] = projection;
+        stored[ids.depthLayer] = depthLayer;
+        stored[ids.picture] = qvpack::CompressResource(Picture(city));
+        stored[ids.depthImage] = depthImage;
+        stored[ids.objectRecords] = Records(city);
+        stored[ids.objectImages] = qvpack::CompressResource(BuildingBank());
+    }
+    return true;
+}
+
+} // namespace qvtool

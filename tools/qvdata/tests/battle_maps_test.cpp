@@ -1,0 +1,169 @@
+#include "tools/qvdata/battle_maps.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_format.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/grid_unit.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/map/unit_route.h"
+#include "ovgl/memory_allocator.h"
+
+namespace qvtool {
+namespace {
+
+constexpr char kCastle[] = "name\t試験の城\n"
+                           "hq\t124\t172\n"
+                           "hq\t124\t80\n"
+                           "walls\t9\t96\t72\t160\t144\n"
+                           "gate\t127\t143\t0\n"
+                           "fort\t104\t100\n";
+
+// The builder's resources read back by the game's own readers.
+class BattleMapBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_region.resize(64u << 20);
+        m_heap.Initialize(m_region.data(), m_region.size(), 4, 4, 16);
+        m_grid = std::make_unique<BattleGrid>();
+        InstallBattleGrid(m_grid.get());
+        ResetBattleGrid();
+        ResetMapLayers();
+        ResetMapObjectHooks();
+        InstallBtlObjManager(&m_manager);
+        std::string error;
+        BattleMapSource source;
+        ASSERT_TRUE(ParseBattleMapSource(kCastle, "castle.map", source, error)) << error;
+        m_layout = std::make_unique<BattleMapLayout>();
+        PaintBattleMap(source, *m_layout);
+        const std::vector<uint8_t> terrain = MakeTerrainLayer(*m_layout);
+        ASSERT_TRUE(ParseTerrainLayer(terrain.data(), uint32_t(terrain.size())));
+        for (int level = 0; level < 3; ++level) {
+            const std::vector<uint8_t> p = MakeProjectionLevel(*m_layout, level);
+            ASSERT_TRUE(ParseProjectionLevel(level, p.data(), uint32_t(p.size())));
+        }
+        const std::vector<uint8_t> records = MakeObjectRecordResource(*m_layout);
+        ASSERT_TRUE(m_manager.ParseRecords(records.data(), uint32_t(records.size())));
+        m_manager.m_allocator = &m_heap;
+        m_manager.m_mapIndex = 0;
+        ASSERT_TRUE(m_manager.CreateObjects());
+        const std::vector<uint8_t> grid = MakeGridDataResource(*m_layout);
+        ASSERT_EQ(grid.size(), kGridDataSize);
+        ASSERT_TRUE(BuildBattleGridFrom(&m_heap, grid.data(), uint32_t(grid.size())));
+    }
+    void TearDown() override
+    {
+        FreeBattleGrid();
+        m_manager.DeleteObjects();
+        InstallBtlObjManager(nullptr);
+        InstallBattleGrid(nullptr);
+    }
+
+    std::vector<uint8_t> m_region;
+    ovgl::CMemoryAllocator m_heap;
+    std::unique_ptr<BattleGrid> m_grid;
+    std::unique_ptr<BattleMapLayout> m_layout;
+    CBtlObjManager m_manager;
+};
+
+GridCell& CellOf(BattleGrid& grid, int worldX, int worldY)
+{
+    return grid.cells[(worldX - 64) * 128 + (worldY - 64)];
+}
+
+TEST_F(BattleMapBuildTest, ObjectsGridAndSidesAgree)
+{
+    ASSERT_EQ(m_manager.m_gateCount, 1);
+    EXPECT_EQ(CellOf(*m_grid, 127, 143).owner, 0); // the gate cell names its gate
+    EXPECT_NE(CellOf(*m_grid, 127, 143).flags & kCellGate, 0u);
+    EXPECT_EQ(CellOf(*m_grid, 105, 101).owner, 0); // the fort's cells name the fort
+    // The camp lower on the picture attacks: side 0 outside, side 1 inside the walls.
+    EXPECT_EQ(m_manager.m_headquarters[0]->m_cellY, 172);
+    EXPECT_NE(CellOf(*m_grid, 126, 174).flags & kCellHeadquarters0, 0u);
+    EXPECT_NE(CellOf(*m_grid, 126, 82).flags & kCellHeadquarters1, 0u);
+    // Inside and the wall ring share a zone bit the field outside lacks.
+    EXPECT_EQ(*CellOf(*m_grid, 120, 100).zone, 3);
+    EXPECT_EQ(*CellOf(*m_grid, 120, 160).zone, 1);
+}
+
+TEST_F(BattleMapBuildTest, TheInsideIsSealedUntilTheGateBreaks)
+{
+    EXPECT_NE(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u); // no gate broken: cut off
+    EXPECT_EQ(CellOf(*m_grid, 120, 160).flags & kCellSealed, 0u);
+    EXPECT_EQ(m_grid->gateStateMasks[(120 - 64) * 128 + (100 - 64)] & 0x2, 0); // gate 0 broken: reachable
+}
+
+class Unit : public IBtlGridUnit {
+public:
+    int side = 0;
+    int GetGridSide() const override { return side; }
+    int GetGridUnitIndex() const override { return side * 16; }
+    int GetGridUnitKind() const override { return 1; } // kept off the walls
+    uint32_t GetGridProperties() const override { return 0; }
+    uint32_t GetGridTargetMask() const override { return 0; }
+    int GetGridReach() const override { return 0; }
+    BattlePoint GetGridPosition() const override { return {}; }
+    GridCell* GetGridCellRef() const override { return nullptr; }
+};
+
+BattlePoint Centre(int worldX, int worldY)
+{
+    return {(worldX * 50 + 25) * 1024, (worldY * 50 + 25) * 1024};
+}
+
+TEST_F(BattleMapBuildTest, RoutesGoThroughTheGateOnlyOnceItOpens)
+{
+    Unit attacker;
+    UnitRoute route;
+    // The closed gate and the walls keep the attackers out.
+    EXPECT_EQ(FindRoute(Centre(128, 160), *m_grid, route, Centre(120, 100), &attacker, kRouteUnitMove | kRouteGateTest,
+                        0, -1),
+              0);
+    m_manager.m_gates[0]->m_durability = 0;
+    ASSERT_EQ(FindRoute(Centre(128, 160), *m_grid, route, Centre(120, 100), &attacker, kRouteUnitMove | kRouteGateTest,
+                        0, -1),
+              1);
+    bool throughGate = false;
+    for (const PathNode* n = FirstPathNode(route.cells); n != nullptr; n = n->next) {
+        throughGate = throughGate || (n->cell->flags & kCellGate) != 0;
+        EXPECT_EQ(n->cell->flags & kCellWall, 0u);
+    }
+    EXPECT_TRUE(throughGate);
+    ClearUnitRoute(route);
+}
+
+TEST_F(BattleMapBuildTest, ProjectionAndLookupRoundTrip)
+{
+    const std::vector<uint8_t> lookup = MakeScreenToWorld(*m_layout);
+    ASSERT_TRUE(ParseScreenToWorld(lookup.data(), uint32_t(lookup.size())));
+    // Level ground: a world point maps onto the picture and back into the same world cell.
+    for (const auto& [x, y] : {std::pair{70 * 50 + 10, 70 * 50 + 40}, {128 * 50, 160 * 50}, {180 * 50 + 25, 66 * 50}}) {
+        const PicturePoint p = WorldToPicture(0, 0, x, y);
+        const BattlePoint back = PictureToWorld(p, 0);
+        EXPECT_EQ(back.x / 50, x / 50) << x << "," << y;
+        EXPECT_LE(std::abs(back.y / 50 - y / 50), 1) << x << "," << y;
+    }
+}
+
+TEST(BattleMapSourceTest, BadSourcesNameTheirLine)
+{
+    BattleMapSource source;
+    std::string error;
+    EXPECT_FALSE(ParseBattleMapSource("hq\t10\t10\n", "a.map", source, error));
+    EXPECT_EQ(error, "a.map:1: headquarters outside the field");
+    EXPECT_FALSE(ParseBattleMapSource("hq 100 100\nhq 120 120\nrect 40 70 70 80 80\n", "b.map", source, error));
+    EXPECT_EQ(error, "b.map:3: terrain types are 0..31");
+    EXPECT_FALSE(ParseBattleMapSource("hq 100 100\nhq 120 120\nmoat 1 2\n", "c.map", source, error));
+    EXPECT_EQ(error, "c.map:3: unknown or malformed line 'moat'");
+    EXPECT_FALSE(ParseBattleMapSource("hq 100 100\n", "d.map", source, error));
+    EXPECT_TRUE(ParseBattleMapSource("hq 100 100\nhq 120 120 # comment\n", "e.map", source, error));
+}
+
+} // namespace
+} // namespace qvtool
