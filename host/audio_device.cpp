@@ -39,8 +39,15 @@ bool OpenLoopback()
         return false;
     }
     // Plain stereo without HRTF, so a test's expectations hold on every machine.
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY, ALCint(kMixRate), ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_SHORT_SOFT,
+                            ALC_FREQUENCY,
+                            ALCint(kMixRate),
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            0};
     s_context = alcCreateContext(s_device, attrs);
     s_loopback = true;
     return s_context != nullptr;

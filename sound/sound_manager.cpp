@@ -57,8 +57,8 @@ void SetSoundDataFolder(const char* folder)
 
 bool ReadSoundFile(const char* relativePath, std::vector<uint8_t>& out)
 {
-    const std::string path = s_dataFolder.empty() ? std::string(MakeModulePath(relativePath))
-                                                  : s_dataFolder + "\\" + relativePath;
+    const std::string path =
+        s_dataFolder.empty() ? std::string(MakeModulePath(relativePath)) : s_dataFolder + "\\" + relativePath;
     const int file = host::OpenFile(path.c_str(), host::kFileRead, host::kOpenExisting);
     if (file == host::kInvalidFile) {
         char line[320];

@@ -106,8 +106,7 @@ const char* GetVoiceFilePath(int id)
         ++r;
     }
     std::snprintf(s_voicePath, sizeof(s_voicePath), "SND\\VOICE\\%s\\%s_%03d.v4l",
-                  kVoiceRanges[r].battle ? "Battle" : "Strategy", kVoiceRanges[r].kind,
-                  id - kVoiceRanges[r].first + 1);
+                  kVoiceRanges[r].battle ? "Battle" : "Strategy", kVoiceRanges[r].kind, id - kVoiceRanges[r].first + 1);
     return s_voicePath;
 }
 
@@ -138,14 +137,14 @@ const char* GetBgmTrackPath(int track)
         return "SND\\BGM\\Battle\\QORVU_BATTLE.atslw";
     }
     static const BgmRow kRows[] = {
-        {22, "SND\\BGM\\Battle\\BGM22.zvs"},      {23, "SND\\BGM\\Battle\\BGM23.zvs"},
-        {24, "SND\\BGM\\Common\\BGM24.zvs"},      {25, "SND\\BGM\\Common\\BGM25.zvs"},
-        {26, "SND\\BGM\\Common\\BGM26.zvs"},      {27, "SND\\BGM\\Strategy\\BGM27.atslw"},
-        {40, "SND\\BGM\\Strategy\\BGM27.atslw"},  {28, "SND\\BGM\\Common\\BGM28.zvs"},
-        {29, "SND\\BGM\\Common\\BGM29.zvs"},      {30, "SND\\BGM\\Strategy\\BGM30.atslw"},
-        {41, "SND\\BGM\\Strategy\\BGM30.atslw"},  {31, "SND\\BGM\\Common\\BGM31.zvs"},
-        {32, "SND\\BGM\\Strategy\\BGM32.atslw"},  {33, "SND\\BGM\\Strategy\\BGM32.atslw"},
-        {36, "SND\\BGM\\Common\\BGM35.zvs"},      {37, "SND\\BGM\\Common\\BGM_J03.zvs"},
+        {22, "SND\\BGM\\Battle\\BGM22.zvs"},     {23, "SND\\BGM\\Battle\\BGM23.zvs"},
+        {24, "SND\\BGM\\Common\\BGM24.zvs"},     {25, "SND\\BGM\\Common\\BGM25.zvs"},
+        {26, "SND\\BGM\\Common\\BGM26.zvs"},     {27, "SND\\BGM\\Strategy\\BGM27.atslw"},
+        {40, "SND\\BGM\\Strategy\\BGM27.atslw"}, {28, "SND\\BGM\\Common\\BGM28.zvs"},
+        {29, "SND\\BGM\\Common\\BGM29.zvs"},     {30, "SND\\BGM\\Strategy\\BGM30.atslw"},
+        {41, "SND\\BGM\\Strategy\\BGM30.atslw"}, {31, "SND\\BGM\\Common\\BGM31.zvs"},
+        {32, "SND\\BGM\\Strategy\\BGM32.atslw"}, {33, "SND\\BGM\\Strategy\\BGM32.atslw"},
+        {36, "SND\\BGM\\Common\\BGM35.zvs"},     {37, "SND\\BGM\\Common\\BGM_J03.zvs"},
     };
     for (const BgmRow& row : kRows) {
         if (row.track == track) {

@@ -3,12 +3,12 @@
 namespace {
 
 constexpr int kStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int kIndexTable[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 constexpr int kMaxStepIndex = 88;
 
@@ -52,8 +52,7 @@ size_t ImaAdpcmDataSize(uint32_t frames, int channels, int samplesPerBlock)
     return full * BlockBytes(n, channels) + (rest != 0 ? BlockBytes(rest, channels) : 0);
 }
 
-bool DecodeImaAdpcm(const uint8_t* data, size_t size, int channels, int samplesPerBlock, uint32_t frames,
-                    int16_t* out)
+bool DecodeImaAdpcm(const uint8_t* data, size_t size, int channels, int samplesPerBlock, uint32_t frames, int16_t* out)
 {
     if (data == nullptr || out == nullptr || channels < 1 || channels > 8 || samplesPerBlock < 1 ||
         (samplesPerBlock & 1) == 0 || ImaAdpcmDataSize(frames, channels, samplesPerBlock) > size) {
@@ -99,16 +98,16 @@ size_t EncodeImaAdpcm(const int16_t* pcm, uint32_t frames, int channels, int sam
     }
     uint8_t* p = out;
     uint32_t done = 0;
+    Channel state[8];
     while (done < frames) {
         const uint32_t n = frames - done < uint32_t(samplesPerBlock) ? frames - done : uint32_t(samplesPerBlock);
-        Channel state[8];
         for (int ch = 0; ch < channels; ++ch) {
+            // Each block restarts at the exact sample; the step index carries on from the last block.
             const int first = pcm[size_t(done) * channels + ch];
             state[ch].predictor = first;
-            state[ch].index = 0;
             p[4 * ch] = uint8_t(first & 0xFF);
             p[4 * ch + 1] = uint8_t((first >> 8) & 0xFF);
-            p[4 * ch + 2] = 0;
+            p[4 * ch + 2] = uint8_t(state[ch].index);
             p[4 * ch + 3] = 0;
         }
         uint8_t* words = p + 4 * channels;

@@ -31,8 +31,8 @@ int32_t OvslEffectPool::Create(OvslDevice* device, const OvslEffectPoolParams& p
 {
     const uint32_t records = params.records2D + params.records3D;
     if (device == nullptr || params.groups < 1 || params.groups > 64 || params.slots < 1 || params.slots > 16 ||
-        params.voices < 1 || params.voices > 128 || params.records2D > 240 || params.records3D > 240 ||
-        records < 1 || records > 240) {
+        params.voices < 1 || params.voices > 128 || params.records2D > 240 || params.records3D > 240 || records < 1 ||
+        records > 240) {
         return kOvslBadArgument;
     }
     if (!device->IsOpen()) {
@@ -328,8 +328,9 @@ void OvslEffectPool::TakeRequests(uint32_t now)
         if (r.stopPending) {
             for (Voice& v : m_voices) {
                 if (v.alive && v.record == int(i)) {
-                    FadeOutVoice(v, (r.stopMode & kStopAtOnce) ? 0 : (r.stopMode & kStopOverTime) ? r.stopTime
-                                                                                                    : v.fadeOut);
+                    FadeOutVoice(v, (r.stopMode & kStopAtOnce)     ? 0
+                                    : (r.stopMode & kStopOverTime) ? r.stopTime
+                                                                   : v.fadeOut);
                 }
             }
         }
@@ -376,8 +377,8 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
                         return 0;
                     }
                     for (Voice& older : m_voices) {
-                        const bool olderSame = pass == 0 ? older.sound == r.request.sound
-                                                         : older.exclusionClass == sound.exclusionClass;
+                        const bool olderSame =
+                            pass == 0 ? older.sound == r.request.sound : older.exclusionClass == sound.exclusionClass;
                         if (older.alive && olderSame && older.group == v->group && older.slot == v->slot &&
                             older.serial <= v->serial) {
                             FadeOutVoice(older, older.fadeOut);
@@ -422,7 +423,8 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
     while (freeCount() < int(layers.size())) {
         Voice* victim = nullptr;
         for (Voice& v : m_voices) {
-            if (v.alive && v.priority + (polite ? 1 : 0) <= priority && (victim == nullptr || v.serial < victim->serial)) {
+            if (v.alive && v.priority + (polite ? 1 : 0) <= priority &&
+                (victim == nullptr || v.serial < victim->serial)) {
                 victim = &v;
             }
         }
@@ -469,8 +471,8 @@ int OvslEffectPool::StartPlay(int recordIndex, uint32_t now)
     return int(taken.size());
 }
 
-bool OvslEffectPool::SetUpVoice(Voice& v, const BankSound& sound, const BankLayer& layer,
-                                std::span<const uint8_t> data, const Record& r, uint32_t now)
+bool OvslEffectPool::SetUpVoice(Voice& v, const BankSound& sound, const BankLayer& layer, std::span<const uint8_t> data,
+                                const Record& r, uint32_t now)
 {
     const bool loop = (layer.flags & kLayerFlagLoop) != 0;
     if (loop && layer.adpcm && layer.loopStart != 0) {
@@ -483,8 +485,8 @@ bool OvslEffectPool::SetUpVoice(Voice& v, const BankSound& sound, const BankLaye
     v = Voice();
     v.alive = true;
     v.is3D = r.is3D;
-    v.buffer = host::audio::CreateBuffer(pcm.data(), layer.frames, layer.channels, layer.rate,
-                                         loop ? layer.loopStart : 0);
+    v.buffer =
+        host::audio::CreateBuffer(pcm.data(), layer.frames, layer.channels, layer.rate, loop ? layer.loopStart : 0);
     v.source = host::audio::CreateSource();
     if (v.buffer == 0 || v.source == 0) {
         return false;

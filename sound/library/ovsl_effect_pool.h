@@ -11,9 +11,9 @@ class OvslDevice;
 
 struct OvslEffectPoolParams {
     uint32_t unused = 0;
-    uint32_t groups = 1;   // 1..64
-    uint32_t slots = 1;    // bank slots per group, 1..16
-    uint32_t voices = 1;   // 1..128
+    uint32_t groups = 1; // 1..64
+    uint32_t slots = 1;  // bank slots per group, 1..16
+    uint32_t voices = 1; // 1..128
     uint32_t records2D = 1;
     uint32_t records3D = 0; // each at most 240, together 1..240
 };
@@ -57,8 +57,7 @@ public:
     int32_t PlayEffect3D(uint32_t flags, const OvslEffectRequest& request, uint32_t* handle);
     int32_t StopEffect(uint32_t handle, uint32_t mode, uint32_t ms);
     int32_t SetEffectVolume(uint32_t handle, float volume);
-    int32_t SetEffect3D(uint32_t handle, const float position[4], float minDistance, float maxDistance,
-                        uint32_t flags);
+    int32_t SetEffect3D(uint32_t handle, const float position[4], float minDistance, float maxDistance, uint32_t flags);
     int32_t ReleaseEffect(uint32_t handle);
     int32_t GetEffectStatus(uint32_t handle, int32_t* out) const;
 

@@ -301,8 +301,8 @@ void OvslStreamPlayer::Step(uint32_t now)
         }
         if (c.loops) {
             m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.loopCount;
-            m_state = m_loopsLeft != 0 && (m_state & kStreamStarted) ? m_state | kStreamLooping
-                                                                     : m_state & ~kStreamLooping;
+            m_state =
+                m_loopsLeft != 0 && (m_state & kStreamStarted) ? m_state | kStreamLooping : m_state & ~kStreamLooping;
         }
     }
     m_outer.Step(now);

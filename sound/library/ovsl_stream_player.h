@@ -11,10 +11,10 @@ class OvslDevice;
 
 // Start parameters of a stream.
 struct OvslStreamPlayParams {
-    uint32_t flags = 0;     // 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking
-    float volume = 1.0f;    // 0..1
-    int32_t loopCount = 0;  // 0 once, -1 for ever, n more times
-    uint32_t fadeInMs = 0;  // at most 30000
+    uint32_t flags = 0;    // 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking
+    float volume = 1.0f;   // 0..1
+    int32_t loopCount = 0; // 0 once, -1 for ever, n more times
+    uint32_t fadeInMs = 0; // at most 30000
     uint32_t fadeInCurve = 1;
     uint32_t startFrame = 0;
 };

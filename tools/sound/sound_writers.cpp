@@ -103,7 +103,8 @@ void BuildBank(const std::vector<BankSoundSpec>& sounds, int priorityBias, std::
                     Put16(samples, uint16_t(v));
                 }
             }
-            const uint32_t format = (l.rate & 0x7FFFFFFu) | uint32_t(l.channels) << 27 | (l.adpcm ? 0x80000000u : 0x40000000u);
+            const uint32_t format =
+                (l.rate & 0x7FFFFFFu) | uint32_t(l.channels) << 27 | (l.adpcm ? 0x80000000u : 0x40000000u);
             Put32(body, format);
             Put16(body, 0);
             Put16(body, uint32_t(l.adpcm ? l.samplesPerBlock : 0));
