@@ -14,6 +14,7 @@
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/startup.h"
+#include "sound/sound_front.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -59,6 +60,8 @@ public:
     void ShowLoadingScreen() override { ::ShowLoadingScreen(); }
     void HideLoadingScreen() override { ::HideLoadingScreen(); }
     void CreateResourcePreloadTable() override { ::CreateResourcePreloadTable(); }
+    // Without an audio device the manager stays absent (one log line) and the game runs silently.
+    void CreateSoundManager() override { InitSoundManager(); }
     void CreateMessageManager() override
     {
         static CQorvuMessageFileAccess s_messageFiles; // read by the manager for the whole run
@@ -79,6 +82,8 @@ public:
             MarkStartFailed();
             return;
         }
+        // The title's music, until the title screen lands and starts it itself.
+        PlayBgm(0);
         while (FrameStep() == 0) {
             PacedWait();
         }

@@ -13,6 +13,8 @@
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_hooks.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -98,7 +100,17 @@ void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
 void FillPlatformHooks()
 {
     ShellHooks shell;
-    // The shell's sound, online and input seams wait for those subsystems: every one is null.
+    // sound/
+    shell.soundManagerExists = [] { return GetSoundManager() != nullptr; };
+    shell.setSoundActive = [](int active) {
+        if (CSoundManager* manager = GetSoundManager()) {
+            manager->SetOutputEnabled(active != 0);
+        }
+    };
+    shell.updateSound = &UpdateSound;
+    shell.fadeOutBgm = &FadeOutBgm;
+    shell.stopAllSoundChannels = [](int ms) { StopAllSoundChannels(ms); };
+    // The shell's online and input seams wait for those subsystems: every one is null.
     // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
     shell.fileWaitStep = &StepLoadingScreen;
     InstallShellHooks(shell);
@@ -117,7 +129,8 @@ void FillWorldHooks()
     // The message window's guide hooks join when it is built; the screen dimming is here already.
     world.guide.hasTopScreen = &HasTopScreen;
     world.guide.beginScreenEffect = &BeginTopScreenEffect;
-    // world.playSe: the sound manager's seam, filled once sound/ exists.
+    // sound/
+    world.playSe = [](int se) { PlaySoundById(se); };
     // game/
     world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
     world.requestReturnToTitle = &RequestReturnToTitle;
@@ -144,18 +157,26 @@ void FillGameHooks()
     GetGameHooks().getClockMs = &host::TimeGetTime;
     GetGameHooks().getSettingsDword = &GetSettingsDword;
     GetGameHooks().setSettingsDword = &SetSettingsDword;
-    // Seams: applyVolumes (sound/), showSaveFailure (the save screen), newGame (the strategy
+    // sound/
+    GetGameHooks().applyVolumes = [](int bgm, int se, int voice) {
+        SetBgmVolume(bgm, 0);
+        SetSeVolume(se);
+        SetVoiceVolume(voice);
+    };
+    GetGameHooks().newGame.playSound = [](int id) { PlaySoundById(id); };
+    // Seams: showSaveFailure (the save screen), newGame (the strategy
     // rules and screens, once the game flow starts new games).
 }
 
 void FillUiHooks()
 {
-    // Every ui/ seam waits for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
-    // areEffectsSuppressed and the battle map's size and origin (battle/), playSoundById (sound/),
-    // pushDialogId, removeDialogId, getPickDepth, getStartupBannerRect and pickStartupLayoutRect
-    // (frontend/), openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading
-    // overlay lands.
+    // The other ui/ seams wait for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
+    // areEffectsSuppressed and the battle map's size and origin (battle/), pushDialogId,
+    // removeDialogId, getPickDepth, getStartupBannerRect and pickStartupLayoutRect (frontend/),
+    // openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
+    // sound/
+    GetUiHooks().playSoundById = [](int soundId) { PlaySoundById(soundId); };
 }
 
 } // namespace
