@@ -1,10 +1,10 @@
 // The sound library beside real time: the loopback mix of 66 voices, and Vorbis decoding. The
 // "audio_s" counter is seconds of sound made per second of work: above 1 is faster than real time.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "host/audio_device.h"
 #include "sound/library/ovsl_bank.h"
@@ -79,8 +79,7 @@ void BM_DecodeVorbisStream(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.counters["audio_s"] =
-        benchmark::Counter(double(state.iterations()) * kSeconds, benchmark::Counter::kIsRate);
+    state.counters["audio_s"] = benchmark::Counter(double(state.iterations()) * kSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeVorbisStream)->Unit(benchmark::kMillisecond);
 

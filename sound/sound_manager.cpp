@@ -55,10 +55,14 @@ void SetSoundDataFolder(const char* folder)
     s_dataFolder = folder != nullptr ? folder : "";
 }
 
+std::string MakeSoundFilePath(const char* relativePath)
+{
+    return s_dataFolder.empty() ? std::string(MakeModulePath(relativePath)) : s_dataFolder + "\\" + relativePath;
+}
+
 bool ReadSoundFile(const char* relativePath, std::vector<uint8_t>& out)
 {
-    const std::string path =
-        s_dataFolder.empty() ? std::string(MakeModulePath(relativePath)) : s_dataFolder + "\\" + relativePath;
+    const std::string path = MakeSoundFilePath(relativePath);
     const int file = host::OpenFile(path.c_str(), host::kFileRead, host::kOpenExisting);
     if (file == host::kInvalidFile) {
         char line[320];

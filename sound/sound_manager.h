@@ -132,5 +132,7 @@ private:
 
 // The manager's file reads go through this folder (the program folder unless a test sets one).
 void SetSoundDataFolder(const char* folder);
+// The full path of a file of the program folder (or of that folder).
+std::string MakeSoundFilePath(const char* relativePath);
 // Reads a file of the program folder whole; false when it cannot be opened or read.
 bool ReadSoundFile(const char* relativePath, std::vector<uint8_t>& out);

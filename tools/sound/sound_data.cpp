@@ -7,6 +7,7 @@
 #include <set>
 
 #include "sound/sound_table.h"
+#include "tools/sound/movie_writer.h"
 #include "tools/sound/sound_writers.h"
 
 namespace qvsound {
@@ -253,7 +254,8 @@ bool BuildVoices(const std::string& outDir, std::string& error)
 
 bool BuildDefaultSound(const std::string& outDir, std::string& error)
 {
-    return BuildBanks(outDir, error) && BuildMusic(outDir, error) && BuildVoices(outDir, error);
+    return BuildBanks(outDir, error) && BuildMusic(outDir, error) && BuildVoices(outDir, error) &&
+           BuildDefaultMovies(outDir, error);
 }
 
 } // namespace qvsound
