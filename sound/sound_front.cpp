@@ -42,7 +42,9 @@ int PlaySoundById(int id)
 {
     CSoundManager* m = m_p_sound_manager;
     if (m == nullptr) {
-        return 0; // callers treat it as channel 0 and otherwise ignore it
+        // No channel, rather than a 0 that reads as channel 0: a caller that stops or moves the
+        // channel it was given must not touch channel 0's sound.
+        return kNoSoundChannel;
     }
     return m->PlaySound(id);
 }

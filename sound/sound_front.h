@@ -12,7 +12,9 @@ CSoundManager* GetSoundManager();
 // Tests and exit: destroys the manager.
 void ShutdownSoundManager();
 
-int PlaySoundById(int id); // the channel, -1 on failure, 0 with sound off
+constexpr int kNoSoundChannel = -1;
+
+int PlaySoundById(int id); // the channel, or kNoSoundChannel (also with sound off)
 bool PlaySoundOnChannel(int id, int channel);
 bool PlayPositionalSound(int channel, int id, float x, float y, float z);
 bool SetSoundChannelPosition(int channel, float x, float y, float z);

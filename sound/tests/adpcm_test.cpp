@@ -11,8 +11,13 @@ namespace {
 // One mono block of 9 samples: the head, then one word of eight nibbles (low nibble first).
 std::vector<uint8_t> MonoBlock(int16_t first, uint8_t index, std::vector<uint8_t> word)
 {
-    std::vector<uint8_t> b = {uint8_t(first & 0xFF), uint8_t((first >> 8) & 0xFF), index, 0};
-    b.insert(b.end(), word.begin(), word.end());
+    std::vector<uint8_t> b(4 + word.size(), 0);
+    b[0] = uint8_t(first & 0xFF);
+    b[1] = uint8_t((first >> 8) & 0xFF);
+    b[2] = index;
+    for (size_t i = 0; i < word.size(); ++i) {
+        b[4 + i] = word[i];
+    }
     return b;
 }
 

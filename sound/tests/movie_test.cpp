@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,7 +11,7 @@ namespace {
 
 std::string DataFile(const char* relative)
 {
-    std::string path = std::string(std::getenv("QORVU_BUILD_DIR")) + "/data/" + relative;
+    std::string path = std::string(QV_DATA_DIR) + "/" + relative;
     for (char& c : path) {
         c = c == '\\' ? '/' : c;
     }
@@ -77,7 +76,7 @@ TEST(MovieTest, AMoviePlaysOnItsClockAndAClickSkipsIt)
         EXPECT_FALSE(missing.Play()); // logs its line; nothing plays
         EXPECT_TRUE(missing.IsFinished());
     }
-    SetSoundDataFolder((std::string(std::getenv("QORVU_BUILD_DIR")) + "/data").c_str());
+    SetSoundDataFolder(QV_DATA_DIR);
     CMoviePlayer player;
     player.SetParams(params);
     ASSERT_TRUE(player.Play());
@@ -98,7 +97,7 @@ TEST(MovieTest, AMoviePlaysOnItsClockAndAClickSkipsIt)
 
 TEST(MovieTest, AMovieNotSkippedEndsAtItsLength)
 {
-    SetSoundDataFolder((std::string(std::getenv("QORVU_BUILD_DIR")) + "/data").c_str());
+    SetSoundDataFolder(QV_DATA_DIR);
     MoviePlayParams params;
     params.index = 1;
     params.count = 1;

@@ -1,6 +1,5 @@
 #include "sound/sound_manager.h"
 
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,9 +17,7 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* build = std::getenv("QORVU_BUILD_DIR");
-        ASSERT_NE(build, nullptr);
-        SetSoundDataFolder((std::string(build) + "/data").c_str());
+        SetSoundDataFolder(QV_DATA_DIR); // the default data set: `make data` first
         ShutdownSoundManager();
         ASSERT_NE(InitSoundManager(), nullptr);
     }
@@ -133,7 +130,7 @@ TEST_F(SoundManagerTest, TitleMusicPlaysAndATrackChangeWaitsForTheFadeOut)
 TEST(SoundOffTest, WithoutAManagerEveryCallAnswersItsFailureValue)
 {
     ShutdownSoundManager();
-    EXPECT_EQ(PlaySoundById(3), 0);
+    EXPECT_EQ(PlaySoundById(3), kNoSoundChannel); // not channel 0
     EXPECT_EQ(PlayBgm(1), -1);
     EXPECT_EQ(GetCurrentBgm(), -1);
     EXPECT_EQ(GetCurrentBgmVolume(), -10000);
