@@ -285,7 +285,10 @@ bool CSoundManager::PlayChannel(int channel)
     if (!m_poolReady || !ResolveBankCueId(id, &bank, &cue)) {
         return false;
     }
-    LoadBank(bank); // a bank that failed at start is tried again on first use
+    // A bank that failed at start is tried again on first use; still missing, the play fails.
+    if (!LoadBank(bank) || !m_bankLoaded[bank]) {
+        return false;
+    }
     OvslEffectRequest request;
     request.group = 0;
     request.slot = uint8_t(bank);
@@ -325,10 +328,9 @@ bool CSoundManager::PlayChannelAt(int channel, float x, float y, float z)
     if (id >= kBankCueCount || !ResolveBankCueId(id, &bank, &cue) || bank != kPositionalBank) {
         return PlayChannel(channel);
     }
-    if (!m_poolReady) {
+    if (!m_poolReady || !LoadBank(bank) || !m_bankLoaded[bank]) {
         return false;
     }
-    LoadBank(bank);
     const float scale = m_distanceScale;
     OvslEffectRequest request;
     request.slot = uint8_t(bank);

@@ -52,9 +52,20 @@ TEST_F(SoundManagerTest, BankCuesTakeSixChannelsInTurn)
     EXPECT_TRUE(IsSoundChannelPlaying(0));
     EXPECT_EQ(PlaySoundById(-1), -1);
     EXPECT_EQ(PlaySoundById(3273), -1);
-    EXPECT_EQ(PlaySoundById(kBankCueCount + 5), -1); // a voice file the data does not hold
     const soundtest::Mix mix = Frames(60);
     EXPECT_GT(soundtest::Rms(mix, 2, 0, 60), 0.01);
+}
+
+TEST_F(SoundManagerTest, MissingFilesFailTheirSoundsAndLeaveTheCursors)
+{
+    ShutdownSoundManager();
+    SetSoundDataFolder("/nonexistent");
+    ASSERT_NE(InitSoundManager(), nullptr); // the banks fail to load; the game goes on
+    EXPECT_EQ(PlaySoundById(1), -1);
+    EXPECT_EQ(PlaySoundById(200), -1);
+    SetSoundDataFolder(QV_DATA_DIR);
+    EXPECT_EQ(PlaySoundById(1), 0); // the bank is loaded on its first use, on the first channel
+    EXPECT_EQ(PlaySoundById(200), 10);
 }
 
 TEST_F(SoundManagerTest, VoiceLinesCutTheLineBeforeInTheirGroupOnly)

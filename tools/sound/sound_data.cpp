@@ -230,20 +230,15 @@ std::vector<int16_t> MakeVoice(int id)
 
 bool BuildVoices(const std::string& outDir, std::string& error)
 {
-    // The report lines, the shared strategy lines, and the first line of every battle and duel kind.
-    std::vector<int> ids;
-    for (int id = 920; id <= 925; ++id) {
-        ids.push_back(id);
+    // Every voice-file id of the sound table has its file: 24 voices are synthesized and each id
+    // takes one of them, so the voice tables and event scripts always find their lines.
+    constexpr int kVoices = 24;
+    std::vector<std::vector<uint8_t>> voices;
+    for (int v = 0; v < kVoices; ++v) {
+        voices.push_back(BuildVoiceContainer(BuildZvs(EncodeVorbis(MakeVoice(v), 1, kBankRate, {}), 0, true)));
     }
-    for (int id = 1496; id <= 1517; ++id) {
-        ids.push_back(id);
-    }
-    for (int id : {688, 720, 772, 796, 828, 876, 926, 950, 1161, 1167, 1220}) {
-        ids.push_back(id);
-    }
-    for (int id : ids) {
-        const std::vector<uint8_t> ogg = EncodeVorbis(MakeVoice(id), 1, kBankRate, {});
-        if (!WriteBytes(Local(outDir, GetVoiceFilePath(id)), BuildVoiceContainer(BuildZvs(ogg, 0, true)), error)) {
+    for (int id = kBankCueCount; id < kSoundIdCount; ++id) {
+        if (!WriteBytes(Local(outDir, GetVoiceFilePath(id)), voices[size_t(id % kVoices)], error)) {
             return false;
         }
     }
