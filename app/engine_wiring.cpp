@@ -14,6 +14,7 @@
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/startup.h"
+#include "sound/movie_player.h"
 #include "sound/sound_front.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
@@ -82,7 +83,10 @@ public:
             MarkStartFailed();
             return;
         }
-        // The title's music, until the title screen lands and starts it itself.
+        // The two logos, then the title's music, until the game flow's opening and the title
+        // screen land and do both themselves.
+        PlayFullScreenMovie(0, true);
+        PlayFullScreenMovie(1, true);
         PlayBgm(0);
         while (FrameStep() == 0) {
             PacedWait();

@@ -3,12 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "blit/surface.h"
+#include "game/game.h"
 #include "host/audio_device.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "host/file.h"
+#include "host/system_info.h"
 #include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "platform/shell_hooks.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -131,6 +138,7 @@ void CMovieCallback::OnFrame()
     if (m_decoder.DecodeTo(GetPosition())) {
         ++m_framesDrawn;
     }
+    DrawToBackBuffer();
     QueueSound();
     // The sound follows the output switch (the window minimised, sound off).
     CSoundManager* sound = GetSoundManager();
@@ -138,6 +146,31 @@ void CMovieCallback::OnFrame()
     if (off != m_muted && m_source != 0) {
         m_muted = off;
         host::audio::SetGain(m_source, off ? 0.0f : 1.0f);
+    }
+}
+
+// Over the game: the picture goes into the back buffer after the screens have drawn, so the next
+// present shows it on top, as the movie window stood over the game window.
+void CMovieCallback::DrawToBackBuffer()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CQorvuSurface* back = display != nullptr ? display->GetBackBuffer() : nullptr;
+    if (back == nullptr || back->Pixels() == nullptr || m_decoder.GetPictureMs() < 0) {
+        return;
+    }
+    const std::vector<uint32_t>& picture = m_decoder.GetPicture();
+    for (int row = 0; row < m_params.height; ++row) {
+        const int y = m_params.y + row;
+        if (y < 0 || y >= back->Height()) {
+            continue;
+        }
+        const int x0 = m_params.x < 0 ? 0 : m_params.x;
+        const int x1 = m_params.x + m_params.width > back->Width() ? back->Width() : m_params.x + m_params.width;
+        uint32_t* dst = back->Pixels() + size_t(y) * size_t(back->Pitch());
+        const uint32_t* src = picture.data() + size_t(row) * size_t(m_params.width);
+        for (int x = x0; x < x1; ++x) {
+            dst[x] = src[x - m_params.x];
+        }
     }
 }
 
@@ -218,4 +251,58 @@ void CMoviePlayer::Click()
     if (m_callback != nullptr) {
         m_callback->OnClick();
     }
+}
+
+bool PlayFullScreenMovie(int index, bool skippable)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (IsMovieEnabled() == 0 || display == nullptr) {
+        return false;
+    }
+    const int w = display->GetClientWidth(), h = display->GetClientHeight();
+    MoviePlayParams params;
+    params.index = index;
+    params.count = 1;
+    if (w * 9 > h * 16) { // wider than 16:9: full height, centred
+        params.height = h;
+        params.width = h * 16 / 9;
+    } else {
+        params.width = w;
+        params.height = w * 9 / 16;
+    }
+    params.x = (w - params.width) / 2;
+    params.y = (h - params.height) / 2;
+    params.low = IsLowMovieQuality(host::GetProcessorCount(), w, h);
+    CMoviePlayer player;
+    player.SetParams(params);
+    if (!player.Play()) {
+        return false;
+    }
+    auto buttonDown = [] { return CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0; };
+    bool held = buttonDown(); // a button already held when the movie starts does not count
+    bool pressed = false;
+    const uint32_t start = host::TimeGetTime();
+    while (!player.IsFinished()) {
+        if (FrameStep() != 0) {
+            break; // a quit request
+        }
+        if (player.GetCallback() != nullptr && GetCallbackList() == nullptr) {
+            player.GetCallback()->OnFrame(); // no shell list: step it here
+        }
+        const bool down = buttonDown();
+        if (!down) {
+            if (pressed && skippable) {
+                player.Click(); // pressed and released during the movie
+            }
+            held = pressed = false;
+        } else if (!held) {
+            pressed = true;
+        }
+        // A movie that has not passed 500 ms after 3 s does not run: give up on it.
+        if (host::TimeGetTime() - start > 3000 && player.GetPosition() < 500) {
+            break;
+        }
+        host::TimeSleep(10);
+    }
+    return true;
 }

@@ -46,6 +46,7 @@ public:
     int GetFramesDrawn() const { return m_framesDrawn; }
 
 private:
+    void DrawToBackBuffer();
     void OpenMovie();
     void CloseMovie();
     void QueueSound();
@@ -60,6 +61,10 @@ private:
     bool m_muted = false;
     int m_framesDrawn = 0;
 };
+
+// A full-screen movie (logos, opening, ending): a 16:9 rectangle fitted into the window, played
+// with the frame step until it ends, or until a click when skippable. false when it did not play.
+bool PlayFullScreenMovie(int index, bool skippable);
 
 class CMoviePlayer {
 public:
