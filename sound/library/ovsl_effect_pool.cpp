@@ -478,7 +478,13 @@ bool OvslEffectPool::SetUpVoice(Voice& v, const BankSound& sound, const BankLaye
     if (loop && layer.adpcm && layer.loopStart != 0) {
         return false; // ADPCM blocks cannot restart mid-block
     }
-    std::vector<int16_t> pcm(size_t(layer.frames) * size_t(layer.channels > 0 ? layer.channels : 1));
+    // The samples must lie inside the data before anything is sized from the frame count: a
+    // crafted count must not make a buffer of gigabytes.
+    const size_t bytes = GetBankLayerDataSize(layer);
+    if (bytes == 0 || layer.dataOffset > data.size() || data.size() - layer.dataOffset < bytes) {
+        return false;
+    }
+    std::vector<int16_t> pcm(size_t(layer.frames) * size_t(layer.channels));
     if (!DecodeBankLayer(layer, data, pcm.data())) {
         return false;
     }

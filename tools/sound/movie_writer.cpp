@@ -170,18 +170,19 @@ void DrawFrame(const MovieSpec& spec, int width, int height, int frame, int fram
     const int cx = int(float(width) * (0.15f + 0.7f * t)), cy = height / 2, r = height / 6;
     const int band = int(float(height) * t);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const float shade = 0.35f + 0.4f * float(y) / float(height);
-            uint32_t rr = uint32_t(float((spec.hue >> 16) & 0xFF) * shade);
-            uint32_t gg = uint32_t(float((spec.hue >> 8) & 0xFF) * shade);
-            uint32_t bb = uint32_t(float(spec.hue & 0xFF) * shade);
-            const int dx = x - cx, dy = y - cy;
-            if (dx * dx + dy * dy < r * r) {
-                rr = gg = bb = 0xF0;
-            } else if (std::abs(y - band) < height / 40) {
-                rr = std::min(255u, rr + 80), gg = std::min(255u, gg + 80), bb = std::min(255u, bb + 80);
-            }
-            argb[size_t(y) * width + x] = 0xFF000000u | rr << 16 | gg << 8 | bb;
+        const float shade = 0.35f + 0.4f * float(y) / float(height);
+        uint32_t rr = uint32_t(float((spec.hue >> 16) & 0xFF) * shade);
+        uint32_t gg = uint32_t(float((spec.hue >> 8) & 0xFF) * shade);
+        uint32_t bb = uint32_t(float(spec.hue & 0xFF) * shade);
+        if (std::abs(y - band) < height / 40) {
+            rr = std::min(255u, rr + 80), gg = std::min(255u, gg + 80), bb = std::min(255u, bb + 80);
+        }
+        uint32_t* row = argb + size_t(y) * size_t(width);
+        std::fill(row, row + width, 0xFF000000u | rr << 16 | gg << 8 | bb);
+        const int dy = y - cy;
+        if (dy * dy < r * r) { // the disc's span on this row
+            const int half = int(std::sqrt(float(r * r - dy * dy)));
+            std::fill(row + std::max(0, cx - half), row + std::min(width, cx + half), 0xFFF0F0F0u);
         }
     }
 }
@@ -190,7 +191,7 @@ void DrawFrame(const MovieSpec& spec, int width, int height, int frame, int fram
 
 bool BuildDefaultMovies(const std::string& outDir, std::string& error)
 {
-    constexpr int kFps = 15;
+    constexpr int kFps = 10;
     for (const MovieSpec& spec : kMovies) {
         const int frames = int(spec.seconds * kFps);
         struct Quality {
