@@ -173,7 +173,7 @@ bool CSoundManager::InitEffects()
     }
     m_effectsReady = true; // even with a part missing: the plays that need it fail
     for (auto& data : m_channelData) {
-        data.clear();
+        data.reset();
     }
     for (int i = 0; i < kSoundBankCount; ++i) {
         LoadBank(i);
@@ -230,7 +230,7 @@ bool CSoundManager::LoadChannelSound(int channel, int id)
     if (!ReadSoundFile(GetVoiceFilePath(id), file)) {
         return false;
     }
-    m_channelData[channel] = std::move(file);
+    m_channelData[channel] = std::make_shared<const std::vector<uint8_t>>(std::move(file));
     m_channelSound[channel] = id;
     return true;
 }
@@ -238,7 +238,7 @@ bool CSoundManager::LoadChannelSound(int channel, int id)
 bool CSoundManager::StartVoiceFile(int channel)
 {
     uint32_t offset = 0;
-    if (!m_voiceStreamsReady || !GetVoiceEntry(m_channelData[channel], &offset)) {
+    if (!m_voiceStreamsReady || m_channelData[channel] == nullptr || !GetVoiceEntry(*m_channelData[channel], &offset)) {
         return false;
     }
     // A free stream, else the one started longest ago.
@@ -260,10 +260,11 @@ bool CSoundManager::StartVoiceFile(int channel)
     OvslStreamPlayParams params;
     params.flags = kStreamUseVolume | kStreamDucking;
     params.volume = float(m_channelLevel[channel]) / 100.0f;
-    std::span<const uint8_t> bytes(m_channelData[channel]);
+    std::span<const uint8_t> bytes(*m_channelData[channel]);
     if (m_voiceStreams[pick].Play(bytes, offset, params) != kOvslOk) {
         return false;
     }
+    m_voiceStreamData[pick] = m_channelData[channel]; // held while the stream reads it
     m_voiceStreamOwner[pick] = channel;
     m_voiceStreamSerial[pick] = ++m_voiceSerial;
     m_channelVoice[channel] = uint32_t(pick);

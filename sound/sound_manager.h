@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ private:
     bool m_voiceStreamsReady = false;
     int m_voiceStreamOwner[kVoiceStreamCount] = {-1, -1, -1, -1}; // channel
     uint32_t m_voiceStreamSerial[kVoiceStreamCount] = {};
+    std::shared_ptr<const std::vector<uint8_t>> m_voiceStreamData[kVoiceStreamCount];
     uint32_t m_voiceSerial = 0;
 
     int m_seCursor = 0;
@@ -109,7 +111,9 @@ private:
     uint32_t m_channelVoice[kSoundChannelCount] = {};
     bool m_channelIsCue[kSoundChannelCount] = {};
     bool m_channelHasVoice[kSoundChannelCount] = {};
-    std::vector<uint8_t> m_channelData[kSoundChannelCount];
+    // A channel's voice file; the stream that plays it holds it too, so a new file on the channel
+    // never pulls the bytes from under a line that still sounds.
+    std::shared_ptr<const std::vector<uint8_t>> m_channelData[kSoundChannelCount];
     bool m_outputEnabled = true;
     bool m_effectsReady = false;
     bool m_bankLoaded[kSoundBankCount] = {};

@@ -84,6 +84,18 @@ TEST_F(SoundManagerTest, VoiceLinesCutTheLineBeforeInTheirGroupOnly)
     EXPECT_EQ(PlaySoundById(1498), 10);
 }
 
+TEST_F(SoundManagerTest, ANewVoiceFileOnAChannelLeavesTheOldLineItsBytes)
+{
+    ASSERT_TRUE(PlaySoundOnChannel(200, 6));
+    Frames(100);
+    ASSERT_TRUE(PlaySoundOnChannel(201, 6)); // the first line goes on, on its own stream
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(6), 201);
+    const soundtest::Mix mix = Frames(300);
+    EXPECT_GT(soundtest::Rms(mix, 2, 0, 300), 0.005);
+    Frames(1000);
+    EXPECT_FALSE(IsSoundChannelPlaying(6)); // both lines played out
+}
+
 TEST_F(SoundManagerTest, VolumesAreStoredPerChannelAndOutputOffMutes)
 {
     EXPECT_TRUE(SetSeVolume(50));
