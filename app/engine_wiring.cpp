@@ -16,6 +16,8 @@
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_display.h"
 #include "platform/startup.h"
+#include "sound/movie_player.h"
+#include "sound/sound_front.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -79,6 +81,8 @@ public:
             LogLine("display: the message window could not be built\n");
         }
     }
+    // Without an audio device the manager stays absent (one log line) and the game runs silently.
+    void CreateSoundManager() override { InitSoundManager(); }
     void CreateMessageManager() override
     {
         static CQorvuMessageFileAccess s_messageFiles; // read by the manager for the whole run

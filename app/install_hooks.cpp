@@ -16,6 +16,9 @@
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_hooks.h"
+#include "sound/movie_player.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -145,7 +148,17 @@ void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
 void FillPlatformHooks()
 {
     ShellHooks shell;
-    // The shell's sound, online and input seams wait for those subsystems: every one is null.
+    // sound/
+    shell.soundManagerExists = [] { return GetSoundManager() != nullptr; };
+    shell.setSoundActive = [](int active) {
+        if (CSoundManager* manager = GetSoundManager()) {
+            manager->SetOutputEnabled(active != 0);
+        }
+    };
+    shell.updateSound = &UpdateSound;
+    shell.fadeOutBgm = &FadeOutBgm;
+    shell.stopAllSoundChannels = [](int ms) { StopAllSoundChannels(ms); };
+    // The shell's online and input seams wait for those subsystems: every one is null.
     // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
     shell.fileWaitStep = &StepLoadingScreen;
     InstallShellHooks(shell);
@@ -169,7 +182,8 @@ void FillWorldHooks()
     world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiHooks().fadeOutOverlaySprite(sprite); };
     world.guide.hasTopScreen = &HasTopScreen;
     world.guide.beginScreenEffect = &BeginTopScreenEffect;
-    // world.playSe: the sound manager's seam, filled once sound/ exists.
+    // sound/
+    world.playSe = [](int se) { PlaySoundById(se); };
     // game/
     world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
     world.requestReturnToTitle = &RequestReturnToTitle;
@@ -274,19 +288,36 @@ void FillGameHooks()
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
-    // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
-    // commands, the strategy AI, events and sound, each filled
-    // by its subsystem. Until then the game flow logs each step it skips once.
+    // sound/: the opening's two logos and the title's music until the title screen lands.
+    GetGameHooks().flow.playOpening = [] {
+        PlayFullScreenMovie(0, true);
+        PlayFullScreenMovie(1, true);
+        PlayBgm(0);
+    };
+    GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
+    GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
+    // Seams: mainScreen (strategy/); flow: the title and start menus, the commands, the strategy
+    // AI and events, each filled by its subsystem. Until then the game flow logs each step it
+    // skips once.
+    // sound/
+    GetGameHooks().applyVolumes = [](int bgm, int se, int voice) {
+        SetBgmVolume(bgm, 0);
+        SetSeVolume(se);
+        SetVoiceVolume(voice);
+    };
+    GetGameHooks().newGame.playSound = [](int id) { PlaySoundById(id); };
 }
 
 void FillUiHooks()
 {
-    // Every ui/ seam waits for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
-    // areEffectsSuppressed and the battle map's size and origin (battle/), playSoundById and
-    // isVoicePlaying (sound/), pushDialogId, removeDialogId, getPickDepth, getStartupBannerRect
-    // and pickStartupLayoutRect (frontend/), openHelpDialog (info/). fadeOutOverlaySprite unlinks
-    // at once until the fading overlay lands.
+    // The other ui/ seams wait for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
+    // areEffectsSuppressed and the battle map's size and origin (battle/), pushDialogId,
+    // removeDialogId, getPickDepth, getStartupBannerRect and pickStartupLayoutRect (frontend/),
+    // openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
+    // sound/
+    GetUiHooks().playSoundById = [](int soundId) { PlaySoundById(soundId); };
+    GetUiHooks().isVoicePlaying = &IsVoicePlaying;
 }
 
 } // namespace

@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libvorbis-dev libogg-dev
+    libsdl2-dev libvorbis-dev libogg-dev libopenal-dev
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic)
 
 missing=()

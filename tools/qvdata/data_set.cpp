@@ -22,6 +22,7 @@
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/world_sources.h"
+#include "tools/sound/sound_data.h"
 
 namespace qvtool {
 
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the builder's output changes for the same sources.
-constexpr char kBuilderVersion[] = "qvdata 2";
+constexpr char kBuilderVersion[] = "qvdata 3";
 constexpr char kStampName[] = ".qvdata-stamp";
 
 void HashBytes(uint64_t& h, const void* data, size_t size)
@@ -234,7 +235,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
                         BuildAdjustParamContainer(MakeAdjustParamBlock(world)), error)) {
         return false;
     }
-    return true;
+    // The sound set: banks, music and voices, synthesized by our own writers.
+    return qvsound::BuildDefaultSound(dir.string(), error);
 }
 
 } // namespace

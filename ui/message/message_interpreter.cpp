@@ -1441,3 +1441,9 @@ void ResetMessageRandomSeed()
 {
     s_presentationSeed = 1;
 }
+
+uint32_t DrawPresentationRandom()
+{
+    s_presentationSeed = s_presentationSeed * 1812433253u + 12345u;
+    return (s_presentationSeed >> 16) & 0xFFFFu;
+}

@@ -211,3 +211,6 @@ void DestroyMessageManager();
 
 // The presentation generator of the random message function; start value 1.
 void ResetMessageRandomSeed();
+// One draw of the same generator for the other presentation code (voices, city animations):
+// bits 16..31 of the next state.
+uint32_t DrawPresentationRandom();

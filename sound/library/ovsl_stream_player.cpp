@@ -1,0 +1,330 @@
+#include "sound/library/ovsl_stream_player.h"
+
+#include <cmath>
+
+#include "host/audio_device.h"
+#include "sound/library/ovsl_device.h"
+
+namespace {
+
+constexpr int kQueueBuffers = 4;
+constexpr uint32_t kBufferMs = 100;
+constexpr float kSilentGain = 0.00001f;
+
+} // namespace
+
+float OvslCurveValue(uint32_t curve, float x)
+{
+    switch (curve) {
+    case 2:
+        return float(std::sin(x * M_PI / 2.0));
+    case 3:
+        return x * x;
+    case 4:
+        return float((std::sin((x - 0.5) * M_PI) + 1.0) / 2.0);
+    default:
+        return x;
+    }
+}
+
+void OvslStreamPlayer::CurveFade::Begin(float f, float t, uint32_t ms, uint32_t c)
+{
+    from = f;
+    to = t;
+    curve = c;
+    duration = float(ms);
+    current = ms == 0 ? t : f;
+    restartPending = ms != 0;
+}
+
+bool OvslStreamPlayer::CurveFade::Step(uint32_t now)
+{
+    if (duration == 0.0f) {
+        return false;
+    }
+    if (restartPending) {
+        start = now;
+        restartPending = false;
+    }
+    const float before = current;
+    const float elapsed = float(now - start);
+    if (elapsed < duration) {
+        const float x = elapsed / duration;
+        current = to > from ? from + OvslCurveValue(curve, x) * (to - from)
+                            : to + OvslCurveValue(curve, 1.0f - x) * (from - to);
+    } else {
+        current = to;
+        duration = 0.0f;
+    }
+    return current != before;
+}
+
+OvslStreamPlayer::~OvslStreamPlayer()
+{
+    Destroy();
+}
+
+int32_t OvslStreamPlayer::Create(OvslDevice* device)
+{
+    if (device == nullptr) {
+        return kOvslBadArgument;
+    }
+    const int32_t slot = device->AttachStreamPlayer(this);
+    if (slot < 0) {
+        return slot;
+    }
+    m_device = device;
+    m_volume.Set(1.0f);
+    m_outer.Set(1.0f);
+    return kOvslOk;
+}
+
+void OvslStreamPlayer::Destroy()
+{
+    StopNow();
+    if (m_device != nullptr) {
+        m_device->Detach(this);
+    }
+    m_device = nullptr;
+    m_hasPending = false;
+}
+
+int32_t OvslStreamPlayer::Play(std::span<const uint8_t> file, uint32_t offset, const OvslStreamPlayParams& params)
+{
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    if (file.empty()) {
+        return kOvslBadArgument;
+    }
+    m_pending = Command(); // a play replaces what waits
+    m_pending.play = true;
+    m_pending.file = file;
+    m_pending.offset = offset;
+    m_pending.params = params;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::Stop(uint32_t ms, uint32_t curve)
+{
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.play = false; // a stop drops a start still waiting
+    m_pending.stop = true;
+    m_pending.stopMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
+    m_pending.stopCurve = curve;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::SetVolume(float volume, uint32_t ms)
+{
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.volume = true;
+    m_pending.volumeTarget = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    m_pending.volumeMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::SetOuterVolume(float volume, uint32_t ms)
+{
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.outer = true;
+    m_pending.outerTarget = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    m_pending.outerMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::SetLoopCount(int32_t loops)
+{
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.loops = true;
+    m_pending.loopCount = loops;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+uint32_t OvslStreamPlayer::GetStatus() const
+{
+    return m_state | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
+}
+
+void OvslStreamPlayer::StopNow()
+{
+    if (m_source != 0) {
+        host::audio::DeleteSource(m_source);
+        m_source = 0;
+    }
+    for (uint32_t b : m_freeBuffers) {
+        host::audio::DeleteBuffer(b);
+    }
+    m_freeBuffers.clear();
+    if (m_ducking && m_device != nullptr) {
+        m_device->AddDuckingDelta(-1);
+    }
+    m_ducking = false;
+    m_loader.Close();
+    m_state &= kStreamFailed;
+    m_curve.Begin(m_curve.to, m_curve.to, 0, 1);
+}
+
+void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
+{
+    StopNow();
+    m_state = 0;
+    if (!m_loader.Open(c.file, c.offset) || (c.params.startFrame != 0 && !m_loader.Seek(c.params.startFrame))) {
+        m_loader.Close();
+        m_state = kStreamFailed;
+        return;
+    }
+    m_source = host::audio::CreateSource();
+    if (m_source == 0) {
+        m_loader.Close();
+        m_state = kStreamFailed;
+        return;
+    }
+    host::audio::SetPan(m_source, 0.0f);
+    m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.params.loopCount;
+    m_endReached = false;
+    if (c.params.flags & kStreamUseVolume) {
+        m_volume.Set(c.params.volume);
+    }
+    const uint32_t fadeIn = c.params.fadeInMs > kMaxFadeMs ? kMaxFadeMs : c.params.fadeInMs;
+    m_curve.Begin(fadeIn != 0 ? 0.0f : 1.0f, 1.0f, fadeIn, c.params.fadeInCurve);
+    m_curve.Step(now);
+    m_duckable = (c.params.flags & 0xC00) == kStreamDuckable;
+    m_ducking = (c.params.flags & 0xC00) == kStreamDucking;
+    if (m_ducking) {
+        m_device->AddDuckingDelta(1);
+    }
+    m_state = kStreamStarted | (m_loopsLeft != 0 ? kStreamLooping : 0) | (fadeIn != 0 ? kStreamFadingIn : 0);
+    FillQueue();
+    ApplyGain();
+    host::audio::Play(m_source);
+}
+
+bool OvslStreamPlayer::FillQueue()
+{
+    const OvslStreamInfo& info = m_loader.GetInfo();
+    uint32_t done[kQueueBuffers];
+    const int processed = host::audio::UnqueueProcessed(m_source, done, kQueueBuffers);
+    for (int i = 0; i < processed; ++i) {
+        m_freeBuffers.push_back(done[i]);
+    }
+    const size_t frames = size_t(info.rate) * kBufferMs / 1000;
+    m_scratch.resize(frames * size_t(info.channels));
+    while (!m_endReached && host::audio::GetQueuedCount(m_source) < kQueueBuffers) {
+        size_t have = 0;
+        const size_t want = m_scratch.size() * 2;
+        while (have < want) {
+            const long got = m_loader.Read(m_scratch.data() + have / 2, want - have);
+            if (got < 0) {
+                m_state |= kStreamFailed;
+                m_endReached = true;
+                break;
+            }
+            if (got == 0) {
+                // The end: back to the loop point while loops are left.
+                if (m_loopsLeft != 0 && m_loader.Seek(m_loader.GetInfo().loopStart)) {
+                    if (m_loopsLeft > 0) {
+                        --m_loopsLeft;
+                    }
+                    continue;
+                }
+                m_endReached = true;
+                break;
+            }
+            have += size_t(got);
+        }
+        if (have == 0) {
+            break;
+        }
+        uint32_t buffer = 0;
+        if (!m_freeBuffers.empty()) {
+            host::audio::DeleteBuffer(m_freeBuffers.back()); // refilled by a new one of the right size
+            m_freeBuffers.pop_back();
+        }
+        buffer = host::audio::CreateBuffer(m_scratch.data(), have / info.channels / 2, info.channels, info.rate);
+        if (buffer == 0 || !host::audio::QueueBuffer(m_source, buffer)) {
+            host::audio::DeleteBuffer(buffer);
+            m_state |= kStreamFailed;
+            return false;
+        }
+    }
+    if (m_loopsLeft == 0) {
+        m_state &= ~kStreamLooping;
+    }
+    return true;
+}
+
+void OvslStreamPlayer::ApplyGain()
+{
+    float gain = m_volume.current * m_curve.current * m_outer.current;
+    if (m_duckable && m_device != nullptr) {
+        gain *= m_device->GetAppliedLevel();
+    }
+    host::audio::SetGain(m_source, OvslVolumeToGain(OvslGainToVolume(gain)));
+}
+
+void OvslStreamPlayer::Step(uint32_t now)
+{
+    if (m_hasPending) {
+        const Command c = m_pending;
+        m_pending = Command();
+        m_hasPending = false;
+        if (c.play) {
+            StartNow(c, now);
+        }
+        if (c.stop && (m_state & kStreamStarted)) {
+            if (c.stopMs == 0) {
+                StopNow();
+            } else {
+                m_curve.Begin(m_curve.current, 0.0f, c.stopMs, c.stopCurve);
+                m_state = (m_state | kStreamStopping) & ~kStreamFadingIn;
+            }
+        }
+        if (c.volume) {
+            m_volume.Begin(m_volume.current, c.volumeTarget, c.volumeTarget == m_volume.current ? 0 : c.volumeMs);
+        }
+        if (c.outer) {
+            m_outer.Begin(m_outer.current, c.outerTarget, c.outerTarget == m_outer.current ? 0 : c.outerMs);
+        }
+        if (c.loops) {
+            m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.loopCount;
+            m_state =
+                m_loopsLeft != 0 && (m_state & kStreamStarted) ? m_state | kStreamLooping : m_state & ~kStreamLooping;
+        }
+    }
+    m_outer.Step(now);
+    if (!(m_state & kStreamStarted)) {
+        return;
+    }
+    m_volume.Step(now);
+    m_curve.Step(now);
+    if (m_curve.duration == 0.0f) {
+        if ((m_state & kStreamStopping) && m_curve.current < kSilentGain) {
+            StopNow();
+            return;
+        }
+        m_state &= ~(kStreamFadingIn | kStreamStopping);
+    }
+    FillQueue();
+    ApplyGain();
+    if (m_endReached && !host::audio::IsPlaying(m_source)) {
+        StopNow(); // played out
+        return;
+    }
+    if (!host::audio::IsPlaying(m_source)) {
+        host::audio::Play(m_source); // an underrun stops the source; the queue is full again
+    }
+}

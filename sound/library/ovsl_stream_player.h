@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sound/library/ovsl_types.h"
+#include "sound/library/ovsl_vorbis_loader.h"
+
+class OvslDevice;
+
+// Start parameters of a stream.
+struct OvslStreamPlayParams {
+    uint32_t flags = 0;    // 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking
+    float volume = 1.0f;   // 0..1
+    int32_t loopCount = 0; // 0 once, -1 for ever, n more times
+    uint32_t fadeInMs = 0; // at most 30000
+    uint32_t fadeInCurve = 1;
+    uint32_t startFrame = 0;
+};
+
+constexpr uint32_t kStreamUseVolume = 0x100;
+constexpr uint32_t kStreamDuckable = 0x400;
+constexpr uint32_t kStreamDucking = 0x800;
+
+// State bits a caller reads.
+constexpr uint32_t kStreamStarted = 0x1;
+constexpr uint32_t kStreamPendingPlay = 0x3;
+constexpr uint32_t kStreamLooping = 0x4;
+constexpr uint32_t kStreamFadingIn = 0x100;
+constexpr uint32_t kStreamStopping = 0x200;
+constexpr uint32_t kStreamFailed = 0x8000;
+
+constexpr uint32_t kMaxFadeMs = 30000;
+
+// The curve of fade-ins and stops: 1 linear, 2 sine quarter, 3 square, 4 sine half.
+float OvslCurveValue(uint32_t curve, float x);
+
+// A stream player: a Vorbis stream decoded into the host source's buffer queue, with loops at the
+// loop point, a fade-in and fade-out curve, stream, outer and ducking volumes. Calls store
+// commands; the device update carries them out and keeps the queue filled, so the mix never waits
+// for the decoder. The stream's bytes belong to the caller and must outlive the play.
+class OvslStreamPlayer {
+public:
+    ~OvslStreamPlayer();
+    int32_t Create(OvslDevice* device);
+    void Destroy();
+
+    int32_t Play(std::span<const uint8_t> file, uint32_t offset, const OvslStreamPlayParams& params);
+    int32_t Stop(uint32_t ms, uint32_t curve = 1);
+    int32_t SetVolume(float volume, uint32_t ms);      // the stream volume
+    int32_t SetOuterVolume(float volume, uint32_t ms); // the caller's level over the stream's
+    int32_t SetLoopCount(int32_t loops);
+    uint32_t GetStatus() const;
+    float GetVolume() const { return m_volume.current; }
+
+    void Step(uint32_t now); // the device update
+
+private:
+    struct Command {
+        bool play = false, stop = false, volume = false, outer = false, loops = false;
+        std::span<const uint8_t> file;
+        uint32_t offset = 0;
+        OvslStreamPlayParams params;
+        uint32_t stopMs = 0, stopCurve = 1;
+        float volumeTarget = 1.0f, outerTarget = 1.0f;
+        uint32_t volumeMs = 0, outerMs = 0;
+        int32_t loopCount = 0;
+    };
+    struct CurveFade {
+        uint32_t curve = 1;
+        float duration = 0.0f, from = 1.0f, to = 1.0f, current = 1.0f;
+        uint32_t start = 0;
+        bool restartPending = false;
+        void Begin(float f, float t, uint32_t ms, uint32_t c);
+        bool Step(uint32_t now);
+    };
+
+    void StartNow(const Command& c, uint32_t now);
+    void StopNow();
+    bool FillQueue();
+    void ApplyGain();
+
+    OvslDevice* m_device = nullptr;
+    Command m_pending;
+    bool m_hasPending = false;
+    COvslVorbisStrLoader m_loader;
+    uint32_t m_source = 0;
+    std::vector<uint32_t> m_freeBuffers;
+    std::vector<int16_t> m_scratch;
+    uint32_t m_state = 0;
+    int32_t m_loopsLeft = 0;
+    bool m_endReached = false;
+    bool m_ducking = false, m_duckable = false;
+    OvslFade m_volume, m_outer;
+    CurveFade m_curve;
+};

@@ -1,0 +1,230 @@
+#include "sound/library/ovsl_vorbis_loader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <vorbis/vorbisfile.h>
+
+#include "host/bytes.h"
+#include "sound/library/zvs_format.h"
+
+namespace {
+
+size_t ReadCallback(void* out, size_t size, size_t count, void* source)
+{
+    return static_cast<COvslVorbisStrLoader*>(source)->CallbackRead(out, size, count);
+}
+
+int SeekCallback(void* source, ogg_int64_t offset, int origin)
+{
+    return static_cast<COvslVorbisStrLoader*>(source)->CallbackSeek(offset, origin);
+}
+
+int CloseCallback(void*)
+{
+    errno = 0;
+    return 0; // the loader closes the file itself
+}
+
+long TellCallback(void* source)
+{
+    errno = 0;
+    return static_cast<COvslVorbisStrLoader*>(source)->CallbackTell();
+}
+
+constexpr ov_callbacks kCallbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
+
+} // namespace
+
+bool ParseLoopComment(const char* comment, uint32_t* loopStart)
+{
+    if (comment == nullptr || std::strncmp(comment, "LOOP=", 5) != 0) {
+        return false;
+    }
+    const char* p = comment + 5;
+    if (*p == '\0') {
+        return false;
+    }
+    uint64_t value = 0;
+    for (; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') {
+            return false;
+        }
+        value = value * 10 + uint64_t(*p - '0');
+        if (value > 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    *loopStart = uint32_t(value);
+    return true;
+}
+
+COvslVorbisStrLoader::COvslVorbisStrLoader() : m_vf(new OggVorbis_File()) {}
+
+COvslVorbisStrLoader::~COvslVorbisStrLoader()
+{
+    Close();
+    delete m_vf;
+}
+
+bool COvslVorbisStrLoader::Open(std::span<const uint8_t> file, uint32_t offset)
+{
+    Close();
+    if (offset > file.size() || file.size() - offset < 4) {
+        return false;
+    }
+    const std::span<const uint8_t> rest = file.subspan(offset);
+    uint32_t loopStart = 0;
+    if (std::memcmp(rest.data(), "ZBVS", 4) == 0) {
+        if (rest.size() < kZvsHeadSize) {
+            return false;
+        }
+        const uint32_t payload = host::ReadLE32(rest.data() + 4);
+        if (payload > rest.size() - kZvsHeadSize) {
+            return false; // the payload would run past the file
+        }
+        m_payload = rest.subspan(kZvsHeadSize, payload);
+        loopStart = host::ReadLE32(rest.data() + 8);
+        m_channelMask = host::ReadLE32(rest.data() + 12);
+        m_playOnce = (host::ReadLE32(rest.data() + 16) & kZvsFlagPlayOnce) != 0;
+        m_scrambled = true;
+    } else if (std::memcmp(rest.data(), "OggS", 4) == 0) {
+        m_payload = rest;
+        m_scrambled = false;
+        m_playOnce = true;
+    } else {
+        return false;
+    }
+    m_position = 0;
+    if (ov_open_callbacks(this, m_vf, nullptr, 0, kCallbacks) != 0) {
+        m_payload = {};
+        return false;
+    }
+    m_open = true;
+    const vorbis_info* info = ov_info(m_vf, -1);
+    const ogg_int64_t total = ov_pcm_total(m_vf, -1);
+    if (info == nullptr || info->rate <= 0 || total <= 0 || total >= ogg_int64_t(0xFFFFFFFFu)) {
+        Close();
+        return false;
+    }
+    const int channels = info->channels;
+    if (channels != 1 && channels != 2 && channels != 4 && channels != 5 && channels != 6) {
+        Close();
+        return false;
+    }
+    if (!m_scrambled) {
+        const vorbis_comment* comment = ov_comment(m_vf, -1);
+        for (int i = 0; comment != nullptr && i < comment->comments; ++i) {
+            if (ParseLoopComment(comment->user_comments[i], &loopStart)) {
+                m_playOnce = false;
+                break;
+            }
+        }
+    }
+    m_info.channels = channels;
+    m_info.rate = uint32_t(info->rate);
+    m_info.totalFrames = uint32_t(total);
+    m_info.loopStart = loopStart < m_info.totalFrames ? loopStart : 0;
+    return true;
+}
+
+void COvslVorbisStrLoader::Close()
+{
+    if (m_open) {
+        ov_clear(m_vf);
+    }
+    m_open = false;
+    m_payload = {};
+    m_info = OvslStreamInfo();
+    m_position = 0;
+}
+
+uint64_t COvslVorbisStrLoader::GetLoopBytes() const
+{
+    if (m_playOnce || !m_open) {
+        return 0;
+    }
+    return uint64_t(GetBlockAlign()) * (m_info.totalFrames - m_info.loopStart);
+}
+
+long COvslVorbisStrLoader::Read(int16_t* out, size_t bytes)
+{
+    if (!m_open || out == nullptr) {
+        return -1;
+    }
+    size_t done = 0;
+    char* p = reinterpret_cast<char*>(out);
+    while (done < bytes) {
+        int section = 0;
+        const long got = ov_read(m_vf, p + done, int(bytes - done > 65536 ? 65536 : bytes - done), 0, 2, 1, &section);
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += size_t(got);
+    }
+    return long(done);
+}
+
+bool COvslVorbisStrLoader::Seek(uint32_t frame)
+{
+    return m_open && ov_pcm_seek(m_vf, ogg_int64_t(frame)) == 0;
+}
+
+size_t COvslVorbisStrLoader::CallbackRead(void* out, size_t size, size_t count)
+{
+    if (m_payload.empty()) {
+        errno = EBADF;
+        return 0;
+    }
+    size_t bytes = size * count;
+    if (m_position >= m_payload.size()) {
+        errno = 0;
+        return 0;
+    }
+    if (bytes > m_payload.size() - m_position) {
+        bytes = m_payload.size() - m_position;
+    }
+    uint8_t* dst = static_cast<uint8_t*>(out);
+    std::memcpy(dst, m_payload.data() + m_position, bytes);
+    if (m_scrambled) {
+        for (size_t i = 0; i < bytes && m_position + i < kZvsScrambledBytes; ++i) {
+            dst[i] = UnscrambleZvsByte(dst[i], uint32_t(m_position + i));
+        }
+    }
+    m_position += bytes;
+    errno = 0;
+    return size != 0 ? bytes / size : 0;
+}
+
+int COvslVorbisStrLoader::CallbackSeek(int64_t offset, int origin)
+{
+    if (m_payload.empty()) {
+        errno = EBADF;
+        return -1;
+    }
+    int64_t base = 0;
+    if (origin == SEEK_CUR) {
+        base = int64_t(m_position);
+    } else if (origin == SEEK_END) {
+        if (offset > 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        base = int64_t(m_payload.size());
+    } else if (origin != SEEK_SET) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int64_t target = base + offset;
+    if (target < 0 || target > int64_t(m_payload.size())) {
+        errno = EINVAL;
+        return -1;
+    }
+    m_position = size_t(target);
+    errno = 0;
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+struct OggVorbis_File;
+
+// Stream information (GetInfo): channels, rate, total frames, loop start.
+struct OvslStreamInfo {
+    int channels = 0;
+    uint32_t rate = 0;
+    uint32_t totalFrames = 0;
+    uint32_t loopStart = 0;
+};
+
+// Decodes an Ogg Vorbis stream inside a block of bytes (a whole ".zvs", a voice container's entry
+// or a plain Ogg stream) to 16-bit PCM. The bytes belong to the caller and must outlive the loader.
+class COvslVorbisStrLoader {
+public:
+    COvslVorbisStrLoader();
+    ~COvslVorbisStrLoader();
+    COvslVorbisStrLoader(const COvslVorbisStrLoader&) = delete;
+    COvslVorbisStrLoader& operator=(const COvslVorbisStrLoader&) = delete;
+
+    // Form 1 or form 2 at `offset`. false (and closed) for another magic, a payload that runs past
+    // the bytes, a stream the decoder refuses or a channel count other than 1, 2, 4, 5, 6.
+    bool Open(std::span<const uint8_t> file, uint32_t offset);
+    void Close();
+    bool IsOpen() const { return m_open; }
+    // Reads up to `bytes` bytes of interleaved PCM; the count delivered (0 at the end), -1 on error.
+    long Read(int16_t* out, size_t bytes);
+    bool Seek(uint32_t frame);
+
+    const OvslStreamInfo& GetInfo() const { return m_info; }
+    uint32_t GetBlockAlign() const { return uint32_t(m_info.channels) * 2; }
+    uint64_t GetTotalBytes() const { return uint64_t(GetBlockAlign()) * m_info.totalFrames; }
+    // 0 when the stream plays once.
+    uint64_t GetLoopBytes() const;
+    bool PlaysOnce() const { return m_playOnce; }
+    uint32_t GetChannelMask() const { return m_channelMask; }
+
+    // The decoder's callbacks (public for the callback table).
+    size_t CallbackRead(void* out, size_t size, size_t count);
+    int CallbackSeek(int64_t offset, int origin);
+    long CallbackTell() const { return long(m_position); }
+
+private:
+    std::span<const uint8_t> m_payload;
+    bool m_scrambled = false;
+    bool m_playOnce = true;
+    bool m_open = false;
+    uint32_t m_channelMask = 0;
+    size_t m_position = 0;
+    OggVorbis_File* m_vf = nullptr;
+    OvslStreamInfo m_info;
+};
+
+// The "LOOP=%u" comment: digits only after the equals sign, else no loop.
+bool ParseLoopComment(const char* comment, uint32_t* loopStart);

@@ -1,0 +1,202 @@
+#include "sound/person_voice.h"
+
+#include "sound/sound_front.h"
+#include "sound/sound_table.h"
+#include "ui/message/message_interpreter.h"
+#include "world/person.h"
+#include "world/rules/items_growth.h"
+
+namespace {
+
+constexpr int kVoiceTypeCount = 45;
+constexpr int kStrategyRows = 24;
+constexpr int kStrategyColumns = 44;
+constexpr int kBattleColumns = 12;
+
+struct KindRun {
+    int first, count;
+};
+
+// The voice-file runs of the sound table, by kind.
+constexpr KindRun kSOR{2262, 134}, kSST{2760, 118}, kSWR{3200, 73}, kSMV{2066, 123}, kSHS{1739, 121}, kSTC{2954, 122},
+    kSNG{2189, 73}, kSTK{3076, 124}, kSSG{2517, 122}, kSSH{2639, 121}, kSSD{2396, 121}, kSEM{1643, 96}, kSDT{1518, 125},
+    kSKL{1860, 140}, kSKP{2000, 66}, kSSY{2878, 76};
+constexpr KindRun kBOP{876, 44}, kBOK{828, 48}, kBKAI{772, 24}, kBBAKU{688, 32}, kBDETH{720, 52}, kBNIGE{796, 32},
+    kBSAI{926, 24}, kBWIN{1167, 53}, kBSP{950, 211}, kDUEL{1220, 276};
+
+// The strategy columns: kind and line number of the kind (0..2).
+struct StrategyColumn {
+    KindRun run;
+    int line, lines;
+};
+
+StrategyColumn ColumnOf(int column)
+{
+    const KindRun threes[] = {kSOR, kSST, kSWR, kSMV, kSHS, kSTC, kSNG, kSTK, kSSG, kSSH, kSSD};
+    if (column < 33) {
+        return {threes[column / 3], column % 3, 3};
+    }
+    if (column < 35) {
+        return {kSEM, column - 33, 2};
+    }
+    if (column < 41) {
+        return {column < 38 ? kSDT : kSKL, (column - 35) % 3, 3};
+    }
+    if (column < 43) {
+        return {kSKP, column - 41, 2};
+    }
+    return {kSSY, 0, 1};
+}
+
+// The types 24..44 speak with the strategy lines of a base voice.
+constexpr int kBaseVoice[21] = {1, 0, 7, 6, 6, 8, 7, 9, 3, 2, 9, 8, 3, 3, 9, 3, 1, 3, 1, 1, 4};
+
+int Play(int id)
+{
+    return id < 0 ? -1 : PlaySoundById(id);
+}
+
+} // namespace
+
+int PickSoundVariant(int id)
+{
+    const int count = GetSoundVariantCount(id);
+    const uint32_t r = DrawPresentationRandom();
+    return id + int(r % uint32_t(count < 1 ? 1 : count));
+}
+
+int GetStrategyVoiceRow(int voiceType)
+{
+    if (voiceType >= 0 && voiceType < kStrategyRows) {
+        return voiceType;
+    }
+    return voiceType >= 24 && voiceType < kVoiceTypeCount ? kBaseVoice[voiceType - 24] : 0;
+}
+
+// Each voice's lines sit in its kind's run one after the other, wrapping where the default data's
+// run is shorter than the voices times their lines.
+int GetStrategyVoiceId(int row, int column)
+{
+    if (row < 0 || row >= kStrategyRows || column < 0 || column >= kStrategyColumns) {
+        return -1;
+    }
+    const StrategyColumn c = ColumnOf(column);
+    return c.run.first + (row * c.lines + c.line) % c.run.count;
+}
+
+int GetBattleVoiceId(int voiceType, int column)
+{
+    if (voiceType < 0 || voiceType >= kVoiceTypeCount || column < 0 || column >= kBattleColumns) {
+        return -1;
+    }
+    const KindRun runs[kBattleColumns] = {kBOP,   kBOK,  kBOK,  kBKAI, kBBAKU, kBDETH,
+                                          kBNIGE, kBSAI, kBWIN, kSKL,  kSTK,   kBSP};
+    const int line = column == 2 ? 1 : 0; // a ruler's "B_OK" and the others'
+    return runs[column].first + (voiceType * 2 + line) % runs[column].count;
+}
+
+int GetDuelVoiceId(int voiceType, int column)
+{
+    if (voiceType < 0 || voiceType >= kVoiceTypeCount || column < 0 || column >= kBattleColumns) {
+        return -1;
+    }
+    return kDUEL.first + (voiceType * kBattleColumns + column) % kDUEL.count;
+}
+
+int PlayStrategyVoiceLine(int row, int column)
+{
+    const int id = GetStrategyVoiceId(row, column);
+    return id < 0 ? -1 : Play(PickSoundVariant(id));
+}
+
+int PlayStrategyVoiceForType(int voiceType, int column)
+{
+    return PlayStrategyVoiceLine(GetStrategyVoiceRow(voiceType), column);
+}
+
+int PlayStrategyVoiceForSituation(bool familiar, bool ruler, int situation, int voiceType)
+{
+    static const int kShared[] = {1510, 1512, 1515, 1496, 1498, 1500, 1502, 1504, 1506, 1508};
+    if (situation >= 16 && situation <= 25) {
+        return Play(PickSoundVariant(kShared[situation - 16]));
+    }
+    int column = -1;
+    if ((situation >= 0 && situation <= 10) || situation == 12 || situation == 13) {
+        const int base = situation <= 10 ? 3 * situation : (situation == 12 ? 35 : 38);
+        column = ruler ? base + 2 : (familiar ? base : base + 1);
+    } else if (situation == 11) {
+        column = familiar && !ruler ? 33 : 34; // never a ruler's line
+    } else if (situation == 14) {
+        column = ruler ? 42 : (familiar ? 41 : 42);
+    } else if (situation == 15) {
+        column = 43;
+    } else {
+        return -1;
+    }
+    return PlayStrategyVoiceForType(voiceType, column);
+}
+
+int PlayPersonVoice(const CPerson* officer, int situation)
+{
+    if (officer == nullptr) {
+        return -1;
+    }
+    const int rulerId = officer->GetRulerId();
+    const bool ruler = officer->IsRuler();
+    const bool familiar = rulerId >= 0 && speech::SpeaksDownTo(officer->GetId(), rulerId);
+    return PlayStrategyVoiceForSituation(familiar, ruler, situation, officer->GetVoiceType());
+}
+
+int PlayPersonVoiceToPerson(const CPerson* speaker, const CPerson* addressee, int situation)
+{
+    if (speaker == nullptr) {
+        return -1;
+    }
+    const bool ruler = speaker->IsRuler();
+    if (!ruler && situation == 13) {
+        return PlayPersonVoiceLine(8, speaker);
+    }
+    const bool familiar = addressee != nullptr && speech::SpeaksDownTo(speaker->GetId(), addressee->GetId());
+    return PlayStrategyVoiceForSituation(familiar, ruler, situation, speaker->GetVoiceType());
+}
+
+int PlayPersonVoiceLine(int line, const CPerson* officer)
+{
+    if (officer == nullptr || line < 0 || line > 10) {
+        return -1;
+    }
+    const int column = line == 0 ? 0 : (line == 1 ? (officer->IsRuler() ? 1 : 2) : line + 1);
+    return PlayBattleVoiceLine(officer->GetVoiceType(), column);
+}
+
+int PlayBattleVoiceLine(int voiceType, int column)
+{
+    return Play(GetBattleVoiceId(voiceType, column));
+}
+
+int PlayDuelVoiceLine(int voiceType, int column)
+{
+    return Play(GetDuelVoiceId(voiceType, column));
+}
+
+int PlayPersonDuelVoice(const CPerson* officer, int situation)
+{
+    if (officer == nullptr) {
+        return -1;
+    }
+    if (GetSoundManager() == nullptr) {
+        return 0;
+    }
+    const int e = int(DrawPresentationRandom() % 2); // drawn first, whatever the situation
+    int column = -1;
+    if (situation >= 0 && situation <= 4) {
+        column = 2 * situation + e;
+    } else if (situation == 5) {
+        column = 10;
+    } else if (situation == 6) {
+        column = 11;
+    } else {
+        return -1;
+    }
+    return PlayDuelVoiceLine(officer->GetVoiceType(), column);
+}

@@ -1,0 +1,237 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "host/audio_device.h"
+#include "sound/library/ovsl_device.h"
+#include "sound/library/ovsl_effect_pool.h"
+#include "sound/library/ovsl_stream_player.h"
+#include "sound/tests/sound_fixtures.h"
+#include "tools/sound/sound_writers.h"
+
+namespace {
+
+using soundtest::Render;
+using soundtest::Rms;
+using soundtest::ToneLevel;
+
+// Tests render the real mix of the loopback device.
+class MixTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(m_device.Open(), kOvslOk) << "the loopback device";
+        OvslEffectPoolParams params;
+        params.slots = 1;
+        params.voices = 66;
+        params.records2D = 14;
+        params.records3D = 52;
+        ASSERT_EQ(m_pool.Create(&m_device, params), kOvslOk);
+    }
+    void TearDown() override
+    {
+        m_pool.Destroy();
+        m_device.Close();
+    }
+    // Sound 0: a 1 kHz sine at half scale, 1 s; sound 1 the same, looping; sound 2 with limit 2.
+    void SetSineBank(float minDistance = 1.0f, float maxDistance = 1000.0f)
+    {
+        std::vector<qvsound::BankSoundSpec> sounds(3);
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            qvsound::BankSoundSpec& s = sounds[i];
+            s.present = true;
+            s.minDistance = minDistance;
+            s.maxDistance = maxDistance;
+            qvsound::BankLayerSpec l;
+            l.pcm = soundtest::Sine(48000, 1000.0, 1000, 0.5);
+            l.loop = i == 1;
+            s.layers.push_back(l);
+            s.instanceLimit = i == 2 ? 2 : 0;
+        }
+        qvsound::BuildBank(sounds, 0, m_header, m_data);
+        ASSERT_EQ(m_pool.SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
+    }
+    soundtest::Mix PlayAndRender(const OvslEffectRequest& request, uint32_t ms, bool is3D = false)
+    {
+        uint32_t handle = 0;
+        EXPECT_EQ(is3D ? m_pool.PlayEffect3D(kEffectOwnDistances, request, &handle)
+                       : m_pool.PlayEffect(0, request, &handle),
+                  kOvslOk);
+        soundtest::Mix mix = Render(m_device, m_now, ms);
+        m_pool.StopEffect(handle, kStopAtOnce, 0);
+        m_pool.ReleaseEffect(handle);
+        Render(m_device, m_now, 20);
+        return mix;
+    }
+
+    OvslDevice m_device;
+    OvslEffectPool m_pool;
+    std::vector<uint8_t> m_header, m_data;
+    uint32_t m_now = 5000;
+};
+
+TEST_F(MixTest, AnEffectSoundsAtItsVolumePanAndPitch)
+{
+    SetSineBank();
+    OvslEffectRequest full;
+    const soundtest::Mix a = PlayAndRender(full, 200);
+    OvslEffectRequest half = full;
+    half.volume = 0.5f;
+    const soundtest::Mix b = PlayAndRender(half, 200);
+    const double ra = Rms(a, 2, 50, 200), rb = Rms(b, 2, 50, 200);
+    ASSERT_GT(ra, 0.05);
+    EXPECT_NEAR(rb / ra, 0.5, 0.03); // the volume is a linear gain
+
+    OvslEffectRequest left = full;
+    left.pan = -1.0f;
+    const soundtest::Mix l = PlayAndRender(left, 200);
+    EXPECT_GT(Rms(l, 0, 50, 200), 10.0 * Rms(l, 1, 50, 200));
+    OvslEffectRequest right = full;
+    right.pan = 1.0f;
+    const soundtest::Mix r = PlayAndRender(right, 200);
+    EXPECT_GT(Rms(r, 1, 50, 200), 10.0 * Rms(r, 0, 50, 200));
+
+    OvslEffectRequest up = full;
+    up.pitch = 1.0f; // an octave up: 2 kHz
+    const soundtest::Mix u = PlayAndRender(up, 200);
+    EXPECT_GT(ToneLevel(u, 2000.0, 50, 200), 5.0 * ToneLevel(u, 1000.0, 50, 200));
+    EXPECT_GT(ToneLevel(a, 1000.0, 50, 200), 5.0 * ToneLevel(a, 2000.0, 50, 200));
+}
+
+TEST_F(MixTest, A3DVoiceFallsOffWithDistanceBetweenNearAndFar)
+{
+    SetSineBank();
+    OvslListenerParams listener;
+    ASSERT_EQ(m_device.SetListener(listener, 0x7F), kOvslOk);
+    auto levelAt = [this](float distance) {
+        OvslEffectRequest request;
+        request.position[2] = -distance; // straight ahead
+        request.minDistance = 10.0f;
+        request.maxDistance = 40.0f;
+        return Rms(PlayAndRender(request, 200, true), 2, 50, 200);
+    };
+    const double near = levelAt(5.0f), atNear = levelAt(10.0f), twice = levelAt(20.0f), past = levelAt(50.0f);
+    ASSERT_GT(atNear, 0.02);
+    EXPECT_NEAR(near / atNear, 1.0, 0.05);  // inside the near distance: full level
+    EXPECT_NEAR(twice / atNear, 0.5, 0.05); // near / distance
+    EXPECT_LT(past, 0.001);                 // muted beyond the far distance
+}
+
+TEST_F(MixTest, InstanceLimitEndsTheOlderCopyAndAPlayWithoutHandleFreesItsRecord)
+{
+    SetSineBank();
+    OvslEffectRequest request;
+    request.sound = 2;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(m_pool.PlayEffect(0, request, nullptr), kOvslOk);
+        Render(m_device, m_now, 20);
+    }
+    EXPECT_EQ(m_pool.GetActiveVoiceCount(), 2);
+    // Fourteen plain records: none stays held after the voices end.
+    request.sound = 0;
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(m_pool.PlayEffect(0, request, nullptr), kOvslOk) << i;
+        Render(m_device, m_now, 10);
+        if (i % 10 == 9) {
+            Render(m_device, m_now, 1100);
+        }
+    }
+}
+
+std::vector<uint8_t> TwoPartStream(bool loops)
+{
+    // 0.5 s at 440 Hz, then 0.5 s at 880 Hz; the loop goes back to the second part.
+    std::vector<int16_t> a = soundtest::Sine(48000, 440.0, 500, 0.4);
+    const std::vector<int16_t> b = soundtest::Sine(48000, 880.0, 500, 0.4);
+    a.insert(a.end(), b.begin(), b.end());
+    return qvsound::BuildZvs(qvsound::EncodeVorbis(a, 1, 48000, {}, 0.5f), 24000, !loops);
+}
+
+TEST_F(MixTest, AMusicTrackLoopsAtItsLoopPoint)
+{
+    OvslStreamPlayer player;
+    ASSERT_EQ(player.Create(&m_device), kOvslOk);
+    const std::vector<uint8_t> looping = TwoPartStream(true);
+    OvslStreamPlayParams params;
+    params.loopCount = -1;
+    ASSERT_EQ(player.Play(looping, 0, params), kOvslOk);
+    const soundtest::Mix mix = Render(m_device, m_now, 2500);
+    EXPECT_GT(ToneLevel(mix, 440.0, 100, 400), 0.1);
+    for (uint32_t at : {1100u, 1600u, 2100u}) { // the intro never comes back
+        EXPECT_GT(ToneLevel(mix, 880.0, at, at + 300), 0.1) << at;
+        EXPECT_LT(ToneLevel(mix, 440.0, at, at + 300), 0.02) << at;
+    }
+    EXPECT_NE(player.GetStatus() & kStreamStarted, 0u);
+
+    const std::vector<uint8_t> once = TwoPartStream(false);
+    ASSERT_EQ(player.Play(once, 0, params), kOvslOk);
+    const soundtest::Mix single = Render(m_device, m_now, 1600);
+    EXPECT_LT(Rms(single, 2, 1200, 1600), 0.001);
+    EXPECT_EQ(player.GetStatus(), 0u);
+    player.Destroy();
+}
+
+TEST_F(MixTest, ACrossfadeLowersOneStreamWhileTheOtherRises)
+{
+    OvslStreamPlayer a, b;
+    ASSERT_EQ(a.Create(&m_device), kOvslOk);
+    ASSERT_EQ(b.Create(&m_device), kOvslOk);
+    std::vector<int16_t> low = soundtest::Sine(48000, 330.0, 3000, 0.4),
+                         high = soundtest::Sine(48000, 990.0, 3000, 0.4);
+    const std::vector<uint8_t> fa = qvsound::BuildZvs(qvsound::EncodeVorbis(low, 1, 48000, {}, 0.5f), 0, true);
+    const std::vector<uint8_t> fb = qvsound::BuildZvs(qvsound::EncodeVorbis(high, 1, 48000, {}, 0.5f), 0, true);
+    OvslStreamPlayParams params;
+    ASSERT_EQ(a.Play(fa, 0, params), kOvslOk);
+    Render(m_device, m_now, 300);
+    a.Stop(1000);
+    params.fadeInMs = 1000;
+    ASSERT_EQ(b.Play(fb, 0, params), kOvslOk);
+    const soundtest::Mix mix = Render(m_device, m_now, 1500);
+    const double aStart = ToneLevel(mix, 330.0, 0, 150), aMid = ToneLevel(mix, 330.0, 450, 550);
+    const double bStart = ToneLevel(mix, 990.0, 0, 150), bMid = ToneLevel(mix, 990.0, 450, 550);
+    const double bEnd = ToneLevel(mix, 990.0, 1200, 1400);
+    EXPECT_GT(aStart, 0.2);
+    EXPECT_NEAR(aMid / aStart, 0.5, 0.12);
+    EXPECT_NEAR(bMid / bEnd, 0.5, 0.12);
+    EXPECT_LT(bStart, 0.1 * bEnd);
+    EXPECT_LT(ToneLevel(mix, 330.0, 1200, 1400), 0.01);
+    EXPECT_EQ(a.GetStatus(), 0u);
+    a.Destroy();
+    b.Destroy();
+}
+
+TEST_F(MixTest, DuckingLowersADuckableStreamOnceAndRestoresIt)
+{
+    ASSERT_EQ(m_device.SetDucking(0.5f, 100, 500), kOvslOk);
+    EXPECT_EQ(m_device.SetDucking(1.5f, 100, 500), kOvslBadArgument);
+    m_device.AddDuckingDelta(1);
+    m_device.AddDuckingDelta(1);
+    Render(m_device, m_now, 200);
+    EXPECT_FLOAT_EQ(m_device.GetAppliedLevel(), 0.5f);
+    m_device.AddDuckingDelta(-1);
+    Render(m_device, m_now, 100);
+    EXPECT_FLOAT_EQ(m_device.GetAppliedLevel(), 0.5f); // one still ducks
+    m_device.AddDuckingDelta(-1);
+    Render(m_device, m_now, 250);
+    EXPECT_NEAR(m_device.GetAppliedLevel(), 0.75f, 0.03f); // half way up the 500 ms
+    Render(m_device, m_now, 300);
+    EXPECT_FLOAT_EQ(m_device.GetAppliedLevel(), 1.0f);
+}
+
+TEST(SoundConversionTest, GainPitchAndPanRules)
+{
+    EXPECT_EQ(OvslGainToVolume(0.5f), -602);
+    EXPECT_EQ(OvslGainToVolume(1.5f), 0);
+    EXPECT_EQ(OvslGainToVolume(0.0f), -10000);
+    EXPECT_EQ(OvslGainToVolume(std::nanf("")), -10000);
+    EXPECT_EQ(OvslPitchFactor(0.0f), 4096u);
+    EXPECT_EQ(OvslPitchFactor(1.0f), 8192u);
+    EXPECT_EQ(OvslPitchFactor(-3.0f), 1024u);
+    EXPECT_FLOAT_EQ(OvslBankPan(0), 0.0f);
+    EXPECT_FLOAT_EQ(OvslBankPan(-9600), -1.0f);
+    EXPECT_FLOAT_EQ(OvslBankPan(9600), 1.0f);
+    EXPECT_NEAR(OvslBankPan(-2000), std::pow(10.0, -1.0) - 1.0, 1e-6);
+    EXPECT_NEAR(OvslCurveValue(2, 0.5f), std::sin(M_PI / 4), 1e-6);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/headless/headless.h"
+#include "sound/movie_decoder.h"
+#include "sound/movie_player.h"
+#include "sound/sound_manager.h"
+
+namespace {
+
+std::string DataFile(const char* relative)
+{
+    std::string path = std::string(QV_DATA_DIR) + "/" + relative;
+    for (char& c : path) {
+        c = c == '\\' ? '/' : c;
+    }
+    return path;
+}
+
+TEST(MovieTest, PathsFollowTheQuality)
+{
+    EXPECT_STREQ(GetMoviePath(2, false), "movie\\Common\\op_High.wmv");
+    EXPECT_STREQ(GetMoviePath(2, true), "movie\\Common\\op_Low.wmv");
+    EXPECT_STREQ(GetMoviePath(10, true), "movie\\Battle\\MVI_MF.wmv");
+    EXPECT_EQ(GetMoviePath(13, false), nullptr);
+    EXPECT_TRUE(IsLowMovieQuality(4, 1280, 720));
+    EXPECT_FALSE(IsLowMovieQuality(4, 1366, 768));
+    EXPECT_TRUE(IsLowMovieQuality(1, 1920, 1200));
+}
+
+TEST(MovieTest, EveryDefaultMovieDecodesAndItsFramesAreDrawn)
+{
+    for (int index = 0; index < kMovieCount; ++index) {
+        for (bool low : {false, true}) {
+            CMovieDecoder decoder;
+            ASSERT_TRUE(decoder.Open(DataFile(GetMoviePath(index, low)).c_str(), 640, 360)) << index;
+            EXPECT_GT(decoder.GetLengthMs(), 1000);
+            ASSERT_TRUE(decoder.DecodeTo(500)) << index;
+            // The bright disc crosses a dark field: some pixels are light, some dark.
+            int light = 0, dark = 0;
+            for (uint32_t p : decoder.GetPicture()) {
+                const uint32_t g = (p >> 8) & 0xFF;
+                light += g > 200 ? 1 : 0;
+                dark += g < 100 ? 1 : 0;
+            }
+            EXPECT_GT(light, 1000) << index;
+            EXPECT_GT(dark, 1000) << index;
+            std::vector<int16_t> sound;
+            decoder.TakeSound(sound);
+            EXPECT_GT(sound.size(), 2000u) << index; // its sound decodes beside the picture
+        }
+    }
+}
+
+TEST(MovieTest, BadFilesDoNotOpen)
+{
+    CMovieDecoder decoder;
+    EXPECT_FALSE(decoder.Open("/nonexistent/movie.wmv", 640, 360));
+    EXPECT_FALSE(decoder.Open(DataFile("SND/BANK/Common/000common_2D.whd").c_str(), 640, 360));
+    EXPECT_FALSE(decoder.Open(DataFile(GetMoviePath(0, false)).c_str(), 0, 360));
+    EXPECT_FALSE(decoder.DecodeTo(100));
+}
+
+TEST(MovieTest, AMoviePlaysOnItsClockAndAClickSkipsIt)
+{
+    SetSoundDataFolder("/nonexistent");
+    MoviePlayParams params;
+    params.index = 0;
+    params.count = 1;
+    params.width = 320;
+    params.height = 180;
+    {
+        CMoviePlayer missing;
+        missing.SetParams(params);
+        EXPECT_FALSE(missing.Play()); // logs its line; nothing plays
+        EXPECT_TRUE(missing.IsFinished());
+    }
+    SetSoundDataFolder(QV_DATA_DIR);
+    CMoviePlayer player;
+    player.SetParams(params);
+    ASSERT_TRUE(player.Play());
+    ASSERT_NE(player.GetCallback(), nullptr);
+    ASSERT_TRUE(player.GetCallback()->IsOpen());
+    for (int i = 0; i < 10; ++i) { // ten frame steps, 100 ms apart
+        host::headless::AdvanceClock(100);
+        player.GetCallback()->OnFrame();
+    }
+    EXPECT_GE(player.GetCallback()->GetFramesDrawn(), 9);
+    EXPECT_NEAR(double(player.GetPosition()), 1000.0, 20.0);
+    EXPECT_FALSE(player.IsFinished());
+    player.Click();
+    EXPECT_TRUE(player.WasSkipped());
+    EXPECT_TRUE(player.IsFinished());
+    SetSoundDataFolder(nullptr);
+}
+
+TEST(MovieTest, AMovieNotSkippedEndsAtItsLength)
+{
+    SetSoundDataFolder(QV_DATA_DIR);
+    MoviePlayParams params;
+    params.index = 1;
+    params.count = 1;
+    params.width = 320;
+    params.height = 180;
+    CMoviePlayer player;
+    player.SetParams(params);
+    ASSERT_TRUE(player.Play());
+    int steps = 0;
+    while (!player.IsFinished() && steps < 100) {
+        host::headless::AdvanceClock(100);
+        player.GetCallback()->OnFrame();
+        ++steps;
+    }
+    EXPECT_TRUE(player.IsFinished());
+    EXPECT_FALSE(player.WasSkipped());
+    EXPECT_GE(steps, 19); // two seconds of movie
+    EXPECT_LT(steps, 30);
+    SetSoundDataFolder(nullptr);
+}
+
+} // namespace

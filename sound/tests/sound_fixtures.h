@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sound/library/ovsl_device.h"
+
+// What the sound tests share: the loopback mix rendered in steps of the device update, and
+// measures of a stereo block.
+namespace soundtest {
+
+struct Mix {
+    std::vector<int16_t> frames; // interleaved stereo at the mix rate
+    size_t FrameCount() const { return frames.size() / 2; }
+};
+
+// Runs the device update every 10 ms of virtual time and renders `ms` of the mix; now advances.
+Mix Render(OvslDevice& device, uint32_t& now, uint32_t ms);
+// Root mean square of one channel (0 left, 1 right, 2 both) over [fromMs, toMs).
+double Rms(const Mix& mix, int channel, uint32_t fromMs, uint32_t toMs);
+// The power of one frequency (Goertzel) in the left channel over [fromMs, toMs), normalised.
+double ToneLevel(const Mix& mix, double hz, uint32_t fromMs, uint32_t toMs);
+// A sine, mono, 16-bit.
+std::vector<int16_t> Sine(uint32_t rate, double hz, uint32_t ms, double amplitude);
+
+} // namespace soundtest

@@ -1,0 +1,190 @@
+#include "sound/sound_manager.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/audio_device.h"
+#include "host/clock.h"
+#include "host/headless/headless.h"
+#include "sound/sound_front.h"
+#include "sound/tests/sound_fixtures.h"
+
+namespace {
+
+// The manager over the default data set (build/data), on the loopback device.
+class SoundManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSoundDataFolder(QV_DATA_DIR); // the default data set: `make data` first
+        ShutdownSoundManager();
+        ASSERT_NE(InitSoundManager(), nullptr);
+    }
+    void TearDown() override
+    {
+        ShutdownSoundManager();
+        SetSoundDataFolder(nullptr);
+    }
+    // Frame steps over `ms` of virtual time, rendering the mix as the device would play it.
+    soundtest::Mix Frames(uint32_t ms)
+    {
+        soundtest::Mix mix;
+        const int frames = int(host::audio::kMixRate / 100);
+        for (uint32_t t = 0; t < ms; t += 10) {
+            UpdateSound();
+            const size_t at = mix.frames.size();
+            mix.frames.resize(at + size_t(frames) * 2);
+            host::audio::RenderMix(mix.frames.data() + at, frames);
+            host::headless::AdvanceClock(10);
+        }
+        return mix;
+    }
+};
+
+TEST_F(SoundManagerTest, BankCuesTakeSixChannelsInTurn)
+{
+    const int expected[] = {0, 1, 2, 3, 4, 5, 0};
+    for (int channel : expected) {
+        EXPECT_EQ(PlaySoundById(1), channel);
+        Frames(10);
+    }
+    EXPECT_TRUE(IsSoundChannelPlaying(0));
+    EXPECT_EQ(PlaySoundById(-1), -1);
+    EXPECT_EQ(PlaySoundById(3273), -1);
+    const soundtest::Mix mix = Frames(60);
+    EXPECT_GT(soundtest::Rms(mix, 2, 0, 60), 0.01);
+}
+
+TEST_F(SoundManagerTest, MissingFilesFailTheirSoundsAndLeaveTheCursors)
+{
+    ShutdownSoundManager();
+    SetSoundDataFolder("/nonexistent");
+    ASSERT_NE(InitSoundManager(), nullptr); // the banks fail to load; the game goes on
+    EXPECT_EQ(PlaySoundById(1), -1);
+    EXPECT_EQ(PlaySoundById(200), -1);
+    SetSoundDataFolder(QV_DATA_DIR);
+    EXPECT_EQ(PlaySoundById(1), 0); // the bank is loaded on its first use, on the first channel
+    EXPECT_EQ(PlaySoundById(200), 10);
+}
+
+TEST_F(SoundManagerTest, VoiceLinesCutTheLineBeforeInTheirGroupOnly)
+{
+    EXPECT_EQ(PlaySoundById(1496), 10);
+    Frames(50);
+    EXPECT_EQ(PlaySoundById(920), 12); // a report line: the other group
+    Frames(50);
+    EXPECT_TRUE(IsSoundChannelPlaying(10));
+    EXPECT_EQ(PlaySoundById(1497), 11);
+    Frames(20);
+    EXPECT_FALSE(IsSoundChannelPlaying(10)); // fading out over 300 ms
+    EXPECT_TRUE(IsSoundChannelPlaying(11));
+    EXPECT_TRUE(IsSoundChannelPlaying(12));
+    EXPECT_TRUE(IsVoicePlaying());
+    EXPECT_EQ(PlaySoundById(1498), 10);
+}
+
+TEST_F(SoundManagerTest, ANewVoiceFileOnAChannelLeavesTheOldLineItsBytes)
+{
+    ASSERT_TRUE(PlaySoundOnChannel(200, 6));
+    Frames(100);
+    ASSERT_TRUE(PlaySoundOnChannel(201, 6)); // the first line goes on, on its own stream
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(6), 201);
+    const soundtest::Mix mix = Frames(300);
+    EXPECT_GT(soundtest::Rms(mix, 2, 0, 300), 0.005);
+    Frames(1000);
+    EXPECT_FALSE(IsSoundChannelPlaying(6)); // both lines played out
+}
+
+TEST_F(SoundManagerTest, VolumesAreStoredPerChannelAndOutputOffMutes)
+{
+    EXPECT_TRUE(SetSeVolume(50));
+    EXPECT_TRUE(SetVoiceVolume(80));
+    EXPECT_EQ(GetSoundChannelVolume(0), 50);
+    EXPECT_EQ(GetSoundChannelVolume(11), 80);
+    EXPECT_EQ(GetSoundChannelVolume(66), 0);
+    GetSoundManager()->SetOutputEnabled(false);
+    EXPECT_EQ(PlaySoundById(1), -1); // no channel starts
+    EXPECT_EQ(GetSoundChannelVolume(0), 50);
+    GetSoundManager()->SetOutputEnabled(true);
+    EXPECT_GE(PlaySoundById(1), 0);
+}
+
+TEST_F(SoundManagerTest, PositionalCuesNeedTheAudibleRadius)
+{
+    CSoundManager* m = GetSoundManager();
+    EXPECT_FALSE(SetSoundListenerPosition(0, 0, 0)); // the distance factor is 0 until the battle sets it
+    ASSERT_TRUE(m->SetListenerDistanceFactor(1.0f));
+    ASSERT_TRUE(SetSoundListenerPosition(0, 0, 0));
+    SetSoundAudibleRadius(1000.0f);
+    EXPECT_TRUE(PlayPositionalSound(20, 128, 100.0f, 0.0f, 0.0f));
+    Frames(20);
+    EXPECT_TRUE(IsSoundChannelPlaying(20));
+    EXPECT_FALSE(PlayPositionalSound(20, 128, 100.0f, 0.0f, 0.0f));  // already playing this id
+    EXPECT_FALSE(PlayPositionalSound(21, 129, 5000.0f, 0.0f, 0.0f)); // beyond the radius
+    Frames(20);
+    EXPECT_FALSE(IsSoundChannelPlaying(21));
+    EXPECT_TRUE(StopBattleSoundChannels());
+}
+
+TEST_F(SoundManagerTest, TitleMusicPlaysAndATrackChangeWaitsForTheFadeOut)
+{
+    EXPECT_EQ(PlayBgm(0), -1);
+    EXPECT_EQ(PlayBgm(0), 0); // the same track again: nothing
+    const soundtest::Mix first = Frames(500);
+    EXPECT_GT(soundtest::Rms(first, 2, 200, 500), 0.005);
+    EXPECT_TRUE(GetSoundManager()->IsBgmPlaying());
+    EXPECT_EQ(PlayBgm(2), 0);
+    EXPECT_EQ(GetCurrentBgm(), 2);
+    Frames(300);
+    EXPECT_TRUE(GetSoundManager()->IsBgmPlaying()); // the old one fading over 1000 ms
+    Frames(1200);
+    EXPECT_TRUE(GetSoundManager()->IsBgmPlaying()); // the new one
+    PlayBgm(50); // no such track: the current one fades out over 2000 ms, nothing follows
+    EXPECT_EQ(GetCurrentBgm(), 50);
+    Frames(1500);
+    EXPECT_TRUE(GetSoundManager()->IsBgmPlaying());
+    Frames(800);
+    EXPECT_FALSE(GetSoundManager()->IsBgmPlaying());
+    EXPECT_TRUE(SetBgmVolume(150, 0));
+    EXPECT_EQ(GetCurrentBgmVolume(), 100);
+}
+
+TEST(SoundOffTest, WithoutAManagerEveryCallAnswersItsFailureValue)
+{
+    ShutdownSoundManager();
+    EXPECT_EQ(PlaySoundById(3), kNoSoundChannel); // not channel 0
+    EXPECT_EQ(PlayBgm(1), -1);
+    EXPECT_EQ(GetCurrentBgm(), -1);
+    EXPECT_EQ(GetCurrentBgmVolume(), -10000);
+    EXPECT_FALSE(IsSoundChannelPlaying(0));
+    EXPECT_FALSE(SetSeVolume(10));
+    EXPECT_EQ(GetSoundChannelVolume(0), 0);
+    UpdateSound();
+}
+
+TEST(SoundTableTest, IdsResolveToTheirBanksAndFiles)
+{
+    struct Case {
+        int id, bank, cue;
+    };
+    const Case cases[] = {{0, 0, 1},    {12, 0, 13}, {13, 1, 0},  {103, 3, 0}, {106, 3, 4},
+                          {124, 4, 31}, {127, 5, 2}, {128, 6, 4}, {167, 6, 69}};
+    for (const Case& c : cases) {
+        int bank = -1, cue = -1;
+        ASSERT_TRUE(ResolveBankCueId(c.id, &bank, &cue)) << c.id;
+        EXPECT_EQ(bank, c.bank) << c.id;
+        EXPECT_EQ(cue, c.cue) << c.id;
+        EXPECT_LT(cue, GetBankCueLimit(bank));
+    }
+    int bank, cue;
+    EXPECT_FALSE(ResolveBankCueId(168, &bank, &cue));
+    EXPECT_STREQ(GetVoiceFilePath(920), "SND\\VOICE\\Battle\\B_RPT_001.v4l");
+    EXPECT_STREQ(GetVoiceFilePath(3272), "SND\\VOICE\\Strategy\\S_WR_073.v4l");
+    EXPECT_EQ(GetVoiceFilePath(3273), nullptr);
+    EXPECT_STREQ(GetBgmTrackPath(37), "SND\\BGM\\Common\\BGM_J03.zvs");
+    EXPECT_EQ(GetBgmTrackPath(42), nullptr);
+    EXPECT_TRUE(IsInteractiveBgmPath(GetBgmTrackPath(17)));
+}
+
+} // namespace
