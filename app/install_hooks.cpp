@@ -128,6 +128,21 @@ int AskWorldNoticeYesNo(const WorldNotice& notice)
     return AskYesNo(GetMessageText(&request));
 }
 
+// The month start's and the advisor's spoken lines, in the message window with the speaker.
+void ShowPersonNotice(int speaker, const WorldNotice& notice)
+{
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
+    ShowPersonMessage(GetPerson(speaker), GetMessageText(&request));
+}
+
+int AskPersonNoticeYesNo(int speaker, const WorldNotice& notice)
+{
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
+    return AskPersonYesNo(GetPerson(speaker), GetMessageText(&request));
+}
+
 bool HasTopScreen()
 {
     return GetTopScreen() != nullptr;
@@ -265,6 +280,8 @@ void FillGameHooks()
     FillNewGameServices(GetGameHooks().newGame);
     GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
     GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
+    GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
+    GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
     // The short fades between the strategy screens: screen effect 0 of the top screen.
     GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };

@@ -101,6 +101,8 @@ struct FlowHooks {
     void (*runMonthStart)() = nullptr;
     // A notice spoken by a person (the message window's person message). Null: a plain notice.
     void (*showPersonNotice)(int speaker, const WorldNotice& notice) = nullptr;
+    // Yes or no on a notice spoken by a person. Null: no.
+    int (*askPersonYesNo)(int speaker, const WorldNotice& notice) = nullptr;
     // Announcement picture 0-5 over the screen; -1 removes it. Null: none shown.
     void (*showAnnouncementPicture)(int picture) = nullptr;
     // The strategy map blinks the marked cities (one bit per city) three times. Null: no blink.
@@ -126,6 +128,10 @@ struct FlowHooks {
     // The advisor's part of the player's turn (guidance, briefing, proposals).
     void (*runAdvisor)(int force, int isLoadedGame) = nullptr;
     void (*offerPetitions)(int force) = nullptr;
+    // The petition list (title message 107; enabled per entry) and the officer list (title 78):
+    // the chosen entry's position, -1 when cancelled. Null: cancelled.
+    int (*pickPetition)(const int* petitions, const int* enabled, int count) = nullptr;
+    int (*pickPetitionOfficer)(const int* persons, int count) = nullptr;
     // ---- Events (event/): non-zero when an event ran.
     int (*runEventTrigger)(int type, int force, int rank, int kind) = nullptr;
     void (*showEndingRecollections)() = nullptr;

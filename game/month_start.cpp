@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/new_game.h"
+#include "game/spoken_notice.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -125,27 +126,10 @@ void Plain(int messageId, std::initializer_list<CObject*> objects, std::initiali
     ShowRuleNotice(messageId, objects, numbers);
 }
 
-// A notice spoken by a person; a plain notice where the message window cannot show a speaker.
 void Spoken(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
             std::initializer_list<int> numbers = {})
 {
-    if (Flow().showPersonNotice == nullptr || speaker == nullptr) {
-        Plain(messageId, objects, numbers);
-        return;
-    }
-    WorldNotice notice;
-    notice.messageId = messageId;
-    for (CObject* object : objects) {
-        if (object != nullptr && notice.objectCount < kWorldNoticeObjects) {
-            notice.objects[notice.objectCount++] = object;
-        }
-    }
-    for (int value : numbers) {
-        if (notice.numberCount < kWorldNoticeNumbers) {
-            notice.numbers[notice.numberCount++] = value;
-        }
-    }
-    Flow().showPersonNotice(speaker->GetId(), notice);
+    ShowSpokenNotice(speaker, messageId, objects, numbers);
 }
 
 void Picture(int picture)

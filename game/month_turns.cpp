@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/main_screen_control.h"
+#include "game/petitions.h"
 #include "host/clock.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -237,7 +238,7 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         if (Flow().offerPetitions != nullptr) {
             Flow().offerPetitions(force->GetIndex());
         } else {
-            LogSkippedStep("the officer petitions");
+            OfferPetitions(force->GetIndex());
         }
     }
     RecordKnownOfficers(force->GetIndex());
