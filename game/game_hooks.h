@@ -126,7 +126,12 @@ struct FlowHooks {
     bool (*hasStrategyAi)() = nullptr;
     void (*runStrategyAi)(int force, MainScreenHolder* holder) = nullptr;
     // The advisor's part of the player's turn (guidance, briefing, proposals).
+    // Null: the advisor's own turn (game/advisor.h).
     void (*runAdvisor)(int force, int isLoadedGame) = nullptr;
+    // A guidance line spoken beside guide picture 0-36 (-1: none). Null: a spoken notice.
+    void (*showGuideNotice)(int speaker, int picture, const WorldNotice& notice) = nullptr;
+    // The end of a guidance sequence: the overlay ends and the guide picture goes.
+    void (*endGuidance)() = nullptr;
     void (*offerPetitions)(int force) = nullptr;
     // The petition list (title message 107; enabled per entry) and the officer list (title 78):
     // the chosen entry's position, -1 when cancelled. Null: cancelled.

@@ -1,5 +1,6 @@
 #include "game/month_turns.h"
 
+#include "game/advisor.h"
 #include "game/army_arrivals.h"
 #include "game/force_turn_steps.h"
 #include "game/game.h"
@@ -246,7 +247,8 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         SetMainScreenInputLock(holder, 0);
         Flow().runAdvisor(force->GetIndex(), isLoadedGame);
     } else {
-        LogSkippedStep("the advisor");
+        SetMainScreenInputLock(holder, 0);
+        RunAdvisorTurn(force->GetIndex(), isLoadedGame);
     }
     RefreshMainScreen(holder);
     if (!IsLeavingForTitleOrEnd()) {
