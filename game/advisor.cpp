@@ -8,6 +8,7 @@
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/spoken_notice.h"
+#include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -17,6 +18,7 @@
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
@@ -30,6 +32,9 @@ constexpr int kEmperorKingdom = 36;
 constexpr int kOfficeFacilityKind = 6;
 constexpr int kNoPicture = -1;
 constexpr int kFinalSequence = 15;
+constexpr int kSearchCommand = 7;
+constexpr int kItemSearchSkill = 5;
+constexpr int kActionUnitMembers = 5;
 
 // A field of the game block: word, first bit, width.
 struct BlockField {
@@ -313,24 +318,104 @@ bool ProposeReward(const Talk& talk)
     return true;
 }
 
+bool ProposeSurrenderAdvice(const Talk& talk)
+{
+    const int player = talk.force->GetIndex();
+    const int ruler = talk.ruler->GetId();
+    std::vector<int> candidates;
+    for (int f = 0; f < kForceCount; ++f) {
+        int reason = 0;
+        if (ExistingForce(f) == nullptr || f == player || f == GetProposalLastObject(6) ||
+            CanAdviseSurrender(player, f, &reason) == 0 || CanOpenNegotiation(player, f, ruler, &reason) == 0 ||
+            CalcSurrenderAcceptance(ruler, f) < 50) {
+            continue;
+        }
+        candidates.push_back(f);
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    const int chosen = SeededPick(candidates, talk.force);
+    SetProposalLastObject(6, chosen);
+    Say(talk, 10864, {talk.advisor, talk.ruler, GetForce(chosen)});
+    return true;
+}
+
+// A search command (type 7) in the city with a member who has the item-search skill.
+bool IsItemSearchUnderWay(int city)
+{
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        if (unit == nullptr || unit->GetType() != kSearchCommand || unit->GetCityIndex() != city) {
+            continue;
+        }
+        for (int slot = 0; slot < kActionUnitMembers; ++slot) {
+            const CPerson* member = GetPerson(unit->GetMemberId(slot));
+            if (member != nullptr && member->HasSkill(kItemSearchSkill)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ProposeItemSearch(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    const std::vector<CCity*> cities = DistrictCities(district);
+    bool searcher = false;
+    for (const CCity* city : cities) {
+        for (int i = 0; i < city->GetPersonCount(kCityListServing) && !searcher; ++i) {
+            const CPerson* p = city->GetPersonList(kCityListServing)[i];
+            searcher = p != nullptr && p->HasSkill(kItemSearchSkill);
+        }
+    }
+    if (!searcher) {
+        return false;
+    }
+    std::vector<int> candidates;
+    for (const CCity* city : cities) {
+        const int c = city->GetIndex();
+        if (c == GetProposalLastObject(13) || IsItemSearchUnderWay(c)) {
+            continue;
+        }
+        for (int item = 0; item < kItemCount; ++item) {
+            const CItem* it = GetItem(item);
+            if (it != nullptr && it->IsValid() && it->GetCityIndex() == c && it->GetState() == 0) {
+                candidates.push_back(c);
+                break;
+            }
+        }
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    const int chosen = SeededPick(candidates, talk.force);
+    SetProposalLastObject(13, chosen);
+    Say(talk, 10867, {talk.advisor, talk.ruler, GetCity(chosen)});
+    return true;
+}
+
 using Proposal = bool (*)(const Talk& talk);
 
 // The thirteen in their order; those the world cannot judge yet stay silent (null).
+// clang-format off
 constexpr Proposal kProposals[kProposalCount] = {
-    nullptr,
-    &ProposeDistrictBudgets,
-    &ProposeFood,
-    &ProposeOfficerPosting,
-    &ProposeRecruitingTroops,
-    nullptr,
-    nullptr,
-    &ProposeReward,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    nullptr,                 // 1 city defence
+    &ProposeDistrictBudgets, // 2
+    &ProposeFood,            // 3
+    &ProposeOfficerPosting,  // 4
+    &ProposeRecruitingTroops, // 5
+    &ProposeSurrenderAdvice, // 6
+    nullptr,                 // 7 attack
+    &ProposeReward,          // 8
+    nullptr,                 // 9 recruiting an officer
+    nullptr,                 // 10 secret plan
+    nullptr,                 // 11 research
+    nullptr,                 // 12 search
+    &ProposeItemSearch,      // 13
 };
+// clang-format on
 
 } // namespace
 

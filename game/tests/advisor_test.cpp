@@ -14,6 +14,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -103,6 +104,27 @@ TEST_F(AdvisorTest, OnlyTheFirstEligibleProposalSpeaks)
     SetParam(452, 1'000'000);
     RunAdvisorProposals(fixture::kPlayerForce);
     ASSERT_EQ(s_lines.size(), 1u);
+}
+
+TEST_F(AdvisorTest, AnUnownedItemInADistrictCityBringsTheItemSearchProposal)
+{
+    GetGameData()->SetElapsedMonths(4);
+    SetProposalMonth(2, 1000); // the fixture's district budgets are short
+    SetProposalMonth(6, 1000);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty()) << "no officer with the skill";
+    GetPerson(2)->SetSkill(1, 5);
+    CItem* item = GetItem(7);
+    item->SetIndex(7);
+    item->SetName("翠玉");
+    item->SetHolder(-1);
+    item->SetOwnerForce(-1);
+    item->SetCityIndex(1);
+    item->SetState(0);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10867}));
+    EXPECT_EQ(GetProposalLastObject(13), 1);
+    EXPECT_EQ(GetProposalMonth(13), 10);
 }
 
 TEST_F(AdvisorTest, ProposalStateIsClampedWhenStored)
