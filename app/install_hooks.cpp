@@ -133,6 +133,21 @@ int AskWorldNoticeYesNo(const WorldNotice& notice)
     return AskYesNo(GetMessageText(&request));
 }
 
+// The month start's and the advisor's spoken lines, in the message window with the speaker.
+void ShowPersonNotice(int speaker, const WorldNotice& notice)
+{
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
+    ShowPersonMessage(GetPerson(speaker), GetMessageText(&request));
+}
+
+int AskPersonNoticeYesNo(int speaker, const WorldNotice& notice)
+{
+    MessageRequest request;
+    MakeWorldNoticeRequest(notice, &request);
+    return AskPersonYesNo(GetPerson(speaker), GetMessageText(&request));
+}
+
 bool HasTopScreen()
 {
     return GetTopScreen() != nullptr;
@@ -283,6 +298,8 @@ void FillGameHooks()
     GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
     GetGameHooks().flow.startArmyBattle = &StartArmyBattle;
     GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
+    GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
+    GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
     // The short fades between the strategy screens: screen effect 0 of the top screen.
     GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };

@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/main_screen_control.h"
+#include "game/month_start.h"
 #include "game/month_turns.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
@@ -217,9 +218,7 @@ void RunMonthStart()
         Flow().runMonthStart();
         return;
     }
-    LogSkippedStep("the month start's phases (only the calendar and the turn order advance)");
-    GetGameData()->OnMonthStart();
-    UpdateTurnOrder();
+    RunMonthStartSeries();
 }
 
 void HandleReturnToTitle()

@@ -34,5 +34,5 @@ int LoadGameFromSlot(MainScreenHolder* owner);
 // The save dialog of the main screen; 1 when it saved.
 int RunSaveDialog();
 
-// The month start: through its hook, else the calendar and the turn order advance.
+// The month start: through its hook, else its own series (game/month_start.h).
 void RunMonthStart();

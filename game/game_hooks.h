@@ -97,8 +97,28 @@ struct FlowHooks {
     // ---- Sound (sound/). Null: silent.
     void (*playBgm)(int track) = nullptr;
     void (*fadeOutBgm)(int ms) = nullptr;
-    // ---- Month start. Null: the calendar and the turn order advance; the phases are skipped.
+    // ---- Month start. Null: the month start's own series runs (game/month_start.h).
     void (*runMonthStart)() = nullptr;
+    // A notice spoken by a person (the message window's person message). Null: a plain notice.
+    void (*showPersonNotice)(int speaker, const WorldNotice& notice) = nullptr;
+    // Yes or no on a notice spoken by a person. Null: no.
+    int (*askPersonYesNo)(int speaker, const WorldNotice& notice) = nullptr;
+    // Announcement picture 0-5 over the screen; -1 removes it. Null: none shown.
+    void (*showAnnouncementPicture)(int picture) = nullptr;
+    // The strategy map blinks the marked cities (one bit per city) three times. Null: no blink.
+    void (*blinkCities)(uint64_t cityMarks) = nullptr;
+    // The new-officer dialog for a newcomer in a city (-1: none). Null: not shown.
+    void (*showNewOfficerDialog)(int person, int city) = nullptr;
+    // The salary-raise dialog over the underpaid; writes the chosen ids, returns how many (0 when
+    // cancelled). Null: nobody is chosen.
+    int (*showSalaryRaiseDialog)(const int* ids, int count, int* chosen) = nullptr;
+    // The collect-money action over one command record (strategy/commands). Null: skipped.
+    void (*runCollectMoneyAction)(int record) = nullptr;
+    // Whether the course of history has left the scenario's (strategy AI). Null: not diverged.
+    bool (*hasHistoryDiverged)(int flag) = nullptr;
+    // Time-limit sound and music: the music's volume, its fade, and a sound's channel stop.
+    int (*getBgmVolume)() = nullptr;
+    void (*fadeBgmVolumeTo)(int volume) = nullptr;
     // ---- Commands and the strategy AI (strategy/).
     void (*executeForceCommands)(int force, MainScreenHolder* holder) = nullptr;
     void (*executeDistrictCommands)(int force, MainScreenHolder* holder) = nullptr;
@@ -106,8 +126,17 @@ struct FlowHooks {
     bool (*hasStrategyAi)() = nullptr;
     void (*runStrategyAi)(int force, MainScreenHolder* holder) = nullptr;
     // The advisor's part of the player's turn (guidance, briefing, proposals).
+    // Null: the advisor's own turn (game/advisor.h).
     void (*runAdvisor)(int force, int isLoadedGame) = nullptr;
+    // A guidance line spoken beside guide picture 0-36 (-1: none). Null: a spoken notice.
+    void (*showGuideNotice)(int speaker, int picture, const WorldNotice& notice) = nullptr;
+    // The end of a guidance sequence: the overlay ends and the guide picture goes.
+    void (*endGuidance)() = nullptr;
     void (*offerPetitions)(int force) = nullptr;
+    // The petition list (title message 107; enabled per entry) and the officer list (title 78):
+    // the chosen entry's position, -1 when cancelled. Null: cancelled.
+    int (*pickPetition)(const int* petitions, const int* enabled, int count) = nullptr;
+    int (*pickPetitionOfficer)(const int* persons, int count) = nullptr;
     // ---- Events (event/): non-zero when an event ran.
     int (*runEventTrigger)(int type, int force, int rank, int kind) = nullptr;
     void (*showEndingRecollections)() = nullptr;

@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
+#include "game/month_start.h"
 #include "game/new_game.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -61,7 +62,7 @@ void CountedMonthStart()
         RequestReturnToTitle();
         return;
     }
-    RunBasicMonthStart();
+    RunMonthStartSeries();
 }
 
 bool HasAi()

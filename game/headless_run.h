@@ -27,7 +27,7 @@ struct HeadlessRunScript {
 void InstallHeadlessRun(const HeadlessRunScript& script, int monthsAlreadyRun = 0);
 // Month starts counted since the install.
 int GetHeadlessMonthCount();
-// The month start's steps that exist without its phases: the calendar and the turn order.
+// The calendar and the turn order only, without the month start's phases.
 void RunBasicMonthStart();
 // The scripted sortie of one force: 1 when an army set out.
 int SendScriptedArmy(int force);

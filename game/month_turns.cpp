@@ -1,10 +1,12 @@
 #include "game/month_turns.h"
 
+#include "game/advisor.h"
 #include "game/army_arrivals.h"
 #include "game/force_turn_steps.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/main_screen_control.h"
+#include "game/petitions.h"
 #include "host/clock.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -237,7 +239,7 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         if (Flow().offerPetitions != nullptr) {
             Flow().offerPetitions(force->GetIndex());
         } else {
-            LogSkippedStep("the officer petitions");
+            OfferPetitions(force->GetIndex());
         }
     }
     RecordKnownOfficers(force->GetIndex());
@@ -245,7 +247,8 @@ int RunPlayerTurn(CForce* force, MainScreenHolder* holder, int isNewGame, int is
         SetMainScreenInputLock(holder, 0);
         Flow().runAdvisor(force->GetIndex(), isLoadedGame);
     } else {
-        LogSkippedStep("the advisor");
+        SetMainScreenInputLock(holder, 0);
+        RunAdvisorTurn(force->GetIndex(), isLoadedGame);
     }
     RefreshMainScreen(holder);
     if (!IsLeavingForTitleOrEnd()) {

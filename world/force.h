@@ -66,6 +66,7 @@ public:
     int GetRequestMonths() const { return int(S().Bits(0, 14, 7)); }
     bool IsCoalitionMember() const { return S().Bits(0, 21, 1) != 0; }
     int GetRefusalMonths() const { return int(S().Bits(1, 0, 7)); }
+    int GetFurtherMonths() const { return int(S().Bits(0, 22, 7)); }
     int GetEventLinkedId() const { return S().Signed(1, 10, 7); }
     int GetListedCity(int slot) const { return S().SignedWord(2 + slot); }
     void SetRequestAddressee(int force) { S().SetId(0, 0, 7, force, kForceCount - 1); }
@@ -73,6 +74,7 @@ public:
     void SetRequestMonths(int months) { S().SetBits(0, 14, 7, uint32_t(ClampRange(months, 0, 127))); }
     void SetCoalitionMember(bool member) { S().SetBits(0, 21, 1, member ? 1 : 0); }
     void SetRefusalMonths(int n) { S().SetBits(1, 0, 7, uint32_t(ClampRange(n, 0, 60))); }
+    void SetFurtherMonths(int n) { S().SetBits(0, 22, 7, uint32_t(ClampRange(n, 0, 60))); }
     void SetEventLinkedId(int id) { S().SetId(1, 10, 7, id, 39); }
     void SetListedCity(int slot, int city) { S().SetWord(2 + slot, uint32_t(ClampId(city, kCityCount - 1))); }
 

@@ -713,14 +713,21 @@ bool IsPetitionOffered(int id)
 
 int MarkPetitionDone(int id)
 {
+    // A petition offered twice (by its kind and by its skill) has a flag per slot: the first
+    // undone slot is marked, so that the second offer can be carried out too.
     CRecordView game = s_world.Game();
+    int first = kOfferedPetitionSlots;
     for (int i = 0; i < kOfferedPetitionSlots; ++i) {
-        if (game.SignedWord(118 + i) == id) {
+        if (game.SignedWord(118 + i) != id) {
+            continue;
+        }
+        if (game.Word(124 + i) == 0) {
             game.SetWord(124 + i, 1);
             return i;
         }
+        first = std::min(first, i);
     }
-    return kOfferedPetitionSlots;
+    return first;
 }
 
 int CountOfferedPetitions(int done)

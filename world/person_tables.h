@@ -194,6 +194,16 @@ public:
     void SetFameReward(int n) { R().SetBits(12, 0, 9, uint32_t(ClampRange(n, 0, 511))); }
     void SetOfficer(int person) { R().SetId(12, 9, 12, person, 1499); }
     int GetOfficer() const { return R().Signed(12, 9, 12); }
+    const char* GetTitle() const { return R().Text(4); }
+    int GetAbility() const { return int(R().Bits(8, 0, 4)); }
+    int GetFameNeeded() const { return int(R().Bits(8, 4, 15)); }
+    int GetGold() const { return int(R().Bits(9, 0, 17)); }
+    int GetFood() const { return int(R().Bits(10, 0, 17)); }
+    int GetDifficulty() const { return R().Signed(11, 0, 16); }
+    int GetGrowth() const { return int(R().Bits(11, 16, 5)); }
+    // 0-19 a skill; any other value none.
+    int GetSkill() const { return R().Signed(11, 21, 9); }
+    int GetFameReward() const { return int(R().Bits(12, 0, 9)); }
 };
 
 class CPetitionElement : public CTable<CPetition, 100, 68, 159, false> {

@@ -15,12 +15,14 @@
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
+#include "game/month_start.h"
 #include "game/month_turns.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "game/tests/game_fixture.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -134,6 +136,43 @@ TEST_F(GameFlowTest, TwelveMonthsWithASaveAndReloadInTheMiddleReachTheSameWorld)
         ++firstDifference;
     }
     EXPECT_EQ(firstDifference, resumed.size()) << "worlds differ first at save offset " << firstDifference;
+}
+
+// Twelve month starts of the default scenario, twice from the same start: the same world, and its
+// stores and person counts inside their bounds at every month.
+TEST_F(GameFlowTest, TwelveMonthStartsOverTheDefaultDataAreReproducibleAndBounded)
+{
+    UseDefaultData();
+    std::vector<std::vector<uint8_t>> worlds;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+        ASSERT_EQ(StartNewGame(1, 2), 1);
+        int serving = 0;
+        for (int id = 0; id < kPersonCount; ++id) {
+            serving += GetPerson(id)->IsServing() ? 1 : 0;
+        }
+        for (int m = 0; m < 12; ++m) {
+            RunMonthStartSeries();
+            ASSERT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
+            int alive = 0;
+            for (int id = 0; id < kPersonCount; ++id) {
+                alive += GetPerson(id)->GetStatus() >= kStatusUndiscovered && !GetPerson(id)->IsDead() ? 1 : 0;
+            }
+            EXPECT_GE(alive, serving / 2) << "month " << m;
+            for (int d = 0; d < kDistrictCount; ++d) {
+                EXPECT_GE(GetDistrict(d)->GetGold(), 0);
+                EXPECT_LE(GetDistrict(d)->GetGold(), 10'000'000);
+                EXPECT_GE(GetDistrict(d)->GetFood(), 0);
+                EXPECT_LE(GetDistrict(d)->GetFood(), 10'000'000);
+            }
+            for (int c = 0; c < kCityCount; ++c) {
+                EXPECT_LE(GetCity(c)->GetTroops(), 1'000'000);
+            }
+        }
+        EXPECT_EQ(GetGameData()->GetElapsedMonths(), 12);
+        worlds.push_back(World());
+    }
+    EXPECT_TRUE(worlds[0] == worlds[1]);
 }
 
 TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)

@@ -12,6 +12,7 @@
 #include "host/message_box.h"
 #include "host/process.h"
 #include "host/shell_open.h"
+#include "host/thread.h"
 #include "host/user_dirs.h"
 #include "host/window.h"
 
@@ -150,8 +151,14 @@ TEST_F(HostMiscTest, RaiseRequestRestoresTheHoldersWindow)
     ASSERT_EQ(host::AcquireInstanceLock("LOCK_TEST"), host::InstanceLockResult::kAcquired);
     EXPECT_EQ(host::AcquireInstanceLock("LOCK_TEST"), host::InstanceLockResult::kAcquired) << "already ours";
     EXPECT_TRUE(host::RaiseInstanceHolder("LOCK_TEST"));
+    // The request reaches the holder's window through its listener: pump until it has (bounded).
     host::Msg m;
-    host::PeekMessage(&m, false);
+    for (int i = 0; i < 500 && host::IsIconic(w); ++i) {
+        host::PeekMessage(&m, false);
+        if (host::IsIconic(w)) {
+            host::Sleep(10);
+        }
+    }
     EXPECT_FALSE(host::IsIconic(w));
     EXPECT_EQ(host::GetRaiseCount(w), 1);
     host::ReleaseInstanceLock("LOCK_TEST");

@@ -1,0 +1,687 @@
+#include "game/advisor.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/spoken_notice.h"
+#include "world/action_unit.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/random.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/negotiation.h"
+#include "world/rules/recruitment.h"
+#include "world/sort.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+constexpr int kMonthCap = 32767;
+constexpr int kEmperorKingdom = 36;
+constexpr int kOfficeFacilityKind = 6;
+constexpr int kNoPicture = -1;
+constexpr int kFinalSequence = 15;
+constexpr int kSearchCommand = 7;
+constexpr int kItemSearchSkill = 5;
+constexpr int kActionUnitMembers = 5;
+
+// A field of the game block: word, first bit, width.
+struct BlockField {
+    int word, shift, width;
+};
+
+// Next month of proposals 1-13 (16-bit fields at their byte offsets, or packed in words 92-96).
+constexpr BlockField kNextMonth[kProposalCount] = {
+    {94, 0, 16},  {95, 0, 16}, {96, 8, 16},  {97, 16, 16}, {97, 0, 16}, {88, 0, 16}, {93, 7, 16},
+    {92, 12, 16}, {89, 0, 16}, {94, 16, 16}, {95, 16, 16}, {90, 0, 16}, {91, 0, 16},
+};
+
+// The object each proposal named last (width 0: it remembers none); persons take 12 bits.
+constexpr BlockField kLastObject[kProposalCount] = {
+    {93, 23, 7}, {0, 0, 0},    {0, 0, 0}, {0, 0, 0}, {0, 0, 0},   {88, 16, 7}, {93, 0, 7},
+    {92, 0, 12}, {89, 16, 12}, {0, 0, 0}, {0, 0, 0}, {90, 16, 7}, {91, 16, 7},
+};
+
+// Proposals 10 and 11 rest three times as long.
+constexpr int kRestMonths[kProposalCount] = {6, 6, 6, 6, 6, 6, 6, 6, 6, 18, 18, 6, 6};
+
+constexpr int kMaxGuideLines = 7;
+
+struct GuidanceLine {
+    int message, picture;
+};
+
+struct GuidanceSequence {
+    int flagWord;
+    int lineCount;
+    GuidanceLine lines[kMaxGuideLines];
+};
+
+// clang-format off
+constexpr GuidanceSequence kSequences[kGuidanceSequenceCount] = {
+    {68, 4, {{10971, -1}, {10972, 0}, {10973, 1}, {10974, 22}}},
+    {69, 7, {{10975, 5}, {10976, -1}, {10977, 2}, {10978, -1}, {10979, 3}, {10980, -1}, {10981, 4}}},
+    {70, 3, {{10982, -1}, {10983, 6}, {10984, 7}}},
+    {71, 4, {{10985, -1}, {10986, 8}, {10987, 9}, {10988, 23}}},
+    {72, 4, {{10989, -1}, {10990, 10}, {10991, -1}, {10992, 21}}},
+    {73, 4, {{10993, -1}, {10994, 11}, {10995, -1}, {10996, 12}}},
+    {74, 3, {{10997, -1}, {10998, 13}, {10999, -1}}},
+    {75, 1, {{11000, -1}}},
+    {76, 3, {{11001, -1}, {11002, 14}, {11003, 15}}},
+    {77, 3, {{11005, -1}, {11006, 16}, {11007, -1}}},
+    {78, 1, {{11008, -1}}},
+    {79, 4, {{11009, -1}, {11010, 17}, {11011, 18}, {11012, 19}}},
+    {80, 2, {{11016, -1}, {11017, 22}}},
+    {82, 2, {{11018, -1}, {11019, 24}}},
+    {81, 3, {{11013, -1}, {11014, 20}, {11015, -1}}},
+};
+// clang-format on
+
+// Sequence 15 waits for these flags.
+constexpr int kFinalPrerequisites[] = {68, 69, 70, 71, 72, 73, 77, 78, 80, 82};
+
+CRecordView Game()
+{
+    return GetGameData()->Game();
+}
+
+int Elapsed()
+{
+    return GetGameData()->GetElapsedMonths();
+}
+
+int Param(int n)
+{
+    return GetAdjustParamValue(n);
+}
+
+bool AdvisorOptionOn()
+{
+    return GetGameOptions().GetAdvisorSetting() == 0;
+}
+
+CForce* ExistingForce(int index)
+{
+    CForce* force = GetForce(index);
+    return force != nullptr && force->IsValid() ? force : nullptr;
+}
+
+CPerson* ValidPerson(int id)
+{
+    CPerson* person = GetPerson(id);
+    return person != nullptr && person->IsValid() ? person : nullptr;
+}
+
+// The common frame of every talk: the player's force, its ruler and its advisor.
+struct Talk {
+    CForce* force = nullptr;
+    CPerson* ruler = nullptr;
+    CPerson* advisor = nullptr;
+};
+
+bool OpenTalk(int forceIndex, Talk* talk)
+{
+    CForce* player = GetPlayerForce();
+    if (player == nullptr || player->GetIndex() != forceIndex) {
+        return false;
+    }
+    talk->force = player;
+    talk->ruler = ValidPerson(player->GetRulerId());
+    talk->advisor = GetPerson(GetForceAdvisorId(forceIndex));
+    return talk->ruler != nullptr && talk->advisor != nullptr && talk->advisor->IsValid();
+}
+
+void Say(const Talk& talk, int messageId, std::initializer_list<CObject*> objects,
+         std::initializer_list<int> numbers = {})
+{
+    ShowSpokenNotice(talk.advisor, messageId, objects, numbers);
+}
+
+bool IsEligible(int proposal)
+{
+    return Elapsed() >= GetProposalMonth(proposal);
+}
+
+void MarkProposed(int proposal)
+{
+    SetProposalMonth(proposal, Elapsed() + kRestMonths[proposal - 1]);
+}
+
+// The candidate list shuffled in place by the seeded draws; the first is taken.
+int SeededPick(std::vector<int>& list, const CForce* force)
+{
+    const int n = int(list.size());
+    for (int j = 0; j < n; ++j) {
+        const int k = SeededRandom(uint32_t(n - 1), force->GetFame(), j, 0, 0);
+        std::swap(list[size_t(j)], list[size_t(k)]);
+    }
+    return list.front();
+}
+
+CDistrict* RulerDistrict(const Talk& talk)
+{
+    return GetDistrict(talk.ruler->GetDistrictIndex());
+}
+
+std::vector<CCity*> DistrictCities(const CDistrict* district)
+{
+    std::vector<CCity*> cities;
+    for (int i = 0; district != nullptr && i < district->GetCityCount(); ++i) {
+        if (district->GetCities()[i] != nullptr) {
+            cities.push_back(district->GetCities()[i]);
+        }
+    }
+    return cities;
+}
+
+bool HasStaffedOfficeFacility(const CCity* city)
+{
+    for (int n = 0; n < city->GetHouseSlotCount(); ++n) {
+        const CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + n);
+        if (house != nullptr && !house->IsEmpty() && house->GetKind() == kOfficeFacilityKind &&
+            house->GetPostedPersonId() != -1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- The proposals; each returns whether it spoke.
+
+bool ProposeDistrictBudgets(const Talk& talk)
+{
+    std::vector<CDistrict*> short_;
+    for (int d = 0; d < kDistrictCount; ++d) {
+        CDistrict* district = GetDistrict(d);
+        if (district != nullptr && district->GetForceIndex() == talk.force->GetIndex() &&
+            district->IsPlayerDistrict() && district->GetGoldBalance() < 0) {
+            short_.push_back(district);
+        }
+    }
+    if (short_.empty()) {
+        return false;
+    }
+    CDistrict* shown[3];
+    for (int i = 0; i < 3; ++i) {
+        shown[i] = short_[i < int(short_.size()) ? size_t(i) : 0];
+    }
+    Say(talk, 10877, {talk.advisor, talk.ruler, shown[0], shown[1], shown[2]}, {std::min(int(short_.size()), 4)});
+    return true;
+}
+
+bool ProposeFood(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr || district->GetFood() >= Param(448) || district->GetFoodIncome() >= Param(449)) {
+        return false;
+    }
+    Say(talk, 10883, {talk.advisor, talk.ruler});
+    return true;
+}
+
+bool ProposeOfficerPosting(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    const std::vector<CCity*> cities = DistrictCities(district);
+    if (cities.empty()) {
+        return false;
+    }
+    const int perCity = district->CountActiveOfficers() / std::max(int(cities.size()), 1);
+    if (perCity >= Param(450)) {
+        return false;
+    }
+    int withOffice = 0;
+    CCity* best = nullptr;
+    for (CCity* city : cities) {
+        const int officers = city->GetPersonCount(kCityListServing);
+        if (officers == 0) {
+            continue;
+        }
+        if (city->CountFacilitiesOfKind(kOfficeFacilityKind, false, false, nullptr) > 0) {
+            ++withOffice;
+        } else if (best == nullptr || officers > best->GetPersonCount(kCityListServing)) {
+            best = city;
+        }
+    }
+    if (withOffice > 1 || best == nullptr) {
+        return false;
+    }
+    Say(talk, 10884, {talk.advisor, talk.ruler, best});
+    return true;
+}
+
+bool ProposeRecruitingTroops(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr) {
+        return false;
+    }
+    bool needed = district->GetTotalTroops(false) < Param(451) && district->GetIncome(2) < Param(452);
+    if (!needed) {
+        int smallest = -1;
+        for (int f = 0; f < kForceCount; ++f) {
+            const CForce* other = ExistingForce(f);
+            if (other != nullptr && f != talk.force->GetIndex()) {
+                smallest = smallest == -1 ? other->GetTotalTroops() : std::min(smallest, other->GetTotalTroops());
+            }
+        }
+        const int perCity = talk.force->GetRecruitIncome() / std::max(talk.force->CountCities(), 1);
+        needed = talk.force->GetTotalTroops() < std::max(smallest, 0) && perCity < Param(453);
+    }
+    if (!needed) {
+        return false;
+    }
+    Say(talk, 10885, {talk.advisor, talk.ruler});
+    return true;
+}
+
+bool ProposeReward(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr || district->GetGoldBalance() <= 500) {
+        return false;
+    }
+    std::vector<int> candidates;
+    for (const CCity* city : DistrictCities(district)) {
+        int frontLine = 0, effective = 0;
+        city->GetFrontLineState(&frontLine, &effective);
+        for (int i = 0; frontLine != 0 && i < city->GetPersonCount(kCityListServing); ++i) {
+            const CPerson* p = city->GetPersonList(kCityListServing)[i];
+            int steps = 0;
+            if (p == nullptr || p == talk.advisor || p->GetLoyaltyField() > 94 || p->GetSalaryField() >= 5000 ||
+                p->GetId() == GetProposalLastObject(8)) {
+                continue;
+            }
+            const int level = p->GetTreatmentLevel(&steps);
+            if (level == 1 || level == 2) {
+                candidates.push_back(p->GetId());
+            }
+        }
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    CPerson* chosen = GetPerson(SeededPick(candidates, talk.force));
+    SetProposalLastObject(8, chosen->GetId());
+    Say(talk, 10868, {talk.advisor, talk.ruler, chosen});
+    return true;
+}
+
+bool ProposeSurrenderAdvice(const Talk& talk)
+{
+    const int player = talk.force->GetIndex();
+    const int ruler = talk.ruler->GetId();
+    std::vector<int> candidates;
+    for (int f = 0; f < kForceCount; ++f) {
+        int reason = 0;
+        if (ExistingForce(f) == nullptr || f == player || f == GetProposalLastObject(6) ||
+            CanAdviseSurrender(player, f, &reason) == 0 || CanOpenNegotiation(player, f, ruler, &reason) == 0 ||
+            CalcSurrenderAcceptance(ruler, f) < 50) {
+            continue;
+        }
+        candidates.push_back(f);
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    const int chosen = SeededPick(candidates, talk.force);
+    SetProposalLastObject(6, chosen);
+    Say(talk, 10864, {talk.advisor, talk.ruler, GetForce(chosen)});
+    return true;
+}
+
+// A search command (type 7) in the city with a member who has the item-search skill.
+bool IsItemSearchUnderWay(int city)
+{
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        if (unit == nullptr || unit->GetType() != kSearchCommand || unit->GetCityIndex() != city) {
+            continue;
+        }
+        for (int slot = 0; slot < kActionUnitMembers; ++slot) {
+            const CPerson* member = GetPerson(unit->GetMemberId(slot));
+            if (member != nullptr && member->HasSkill(kItemSearchSkill)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ProposeItemSearch(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    const std::vector<CCity*> cities = DistrictCities(district);
+    bool searcher = false;
+    for (const CCity* city : cities) {
+        for (int i = 0; i < city->GetPersonCount(kCityListServing) && !searcher; ++i) {
+            const CPerson* p = city->GetPersonList(kCityListServing)[i];
+            searcher = p != nullptr && p->HasSkill(kItemSearchSkill);
+        }
+    }
+    if (!searcher) {
+        return false;
+    }
+    std::vector<int> candidates;
+    for (const CCity* city : cities) {
+        const int c = city->GetIndex();
+        if (c == GetProposalLastObject(13) || IsItemSearchUnderWay(c)) {
+            continue;
+        }
+        for (int item = 0; item < kItemCount; ++item) {
+            const CItem* it = GetItem(item);
+            if (it != nullptr && it->IsValid() && it->GetCityIndex() == c && it->GetState() == 0) {
+                candidates.push_back(c);
+                break;
+            }
+        }
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    const int chosen = SeededPick(candidates, talk.force);
+    SetProposalLastObject(13, chosen);
+    Say(talk, 10867, {talk.advisor, talk.ruler, GetCity(chosen)});
+    return true;
+}
+
+using Proposal = bool (*)(const Talk& talk);
+
+// The thirteen in their order; those the world cannot judge yet stay silent (null).
+// clang-format off
+constexpr Proposal kProposals[kProposalCount] = {
+    nullptr,                 // 1 city defence
+    &ProposeDistrictBudgets, // 2
+    &ProposeFood,            // 3
+    &ProposeOfficerPosting,  // 4
+    &ProposeRecruitingTroops, // 5
+    &ProposeSurrenderAdvice, // 6
+    nullptr,                 // 7 attack
+    &ProposeReward,          // 8
+    nullptr,                 // 9 recruiting an officer
+    nullptr,                 // 10 secret plan
+    nullptr,                 // 11 research
+    nullptr,                 // 12 search
+    &ProposeItemSearch,      // 13
+};
+// clang-format on
+
+} // namespace
+
+// ---- State.
+
+int GetProposalMonth(int proposal)
+{
+    if (proposal < 1 || proposal > kProposalCount) {
+        return kMonthCap;
+    }
+    const BlockField& f = kNextMonth[proposal - 1];
+    return int(Game().Bits(f.word, f.shift, f.width));
+}
+
+void SetProposalMonth(int proposal, int month)
+{
+    if (proposal < 1 || proposal > kProposalCount) {
+        return;
+    }
+    const BlockField& f = kNextMonth[proposal - 1];
+    Game().SetBits(f.word, f.shift, f.width, uint32_t(ClampRange(month, 0, kMonthCap)));
+}
+
+int GetProposalLastObject(int proposal)
+{
+    if (proposal < 1 || proposal > kProposalCount || kLastObject[proposal - 1].width == 0) {
+        return -1;
+    }
+    const BlockField& f = kLastObject[proposal - 1];
+    return f.width == 12 ? Game().Signed(f.word, f.shift, f.width) : int(Game().Bits(f.word, f.shift, f.width));
+}
+
+void SetProposalLastObject(int proposal, int id)
+{
+    if (proposal < 1 || proposal > kProposalCount || kLastObject[proposal - 1].width == 0) {
+        return;
+    }
+    const BlockField& f = kLastObject[proposal - 1];
+    // A person is -1 (all ones) or 0-1499; a city or force 0-39.
+    const uint32_t value = f.width == 12 ? (id == -1 ? 0xFFFu : uint32_t(ClampRange(id, 0, 1499)))
+                                         : uint32_t(ClampRange(id, 0, kCityCount - 1));
+    Game().SetBits(f.word, f.shift, f.width, value);
+}
+
+void SetProposal12Month(int month)
+{
+    SetProposalMonth(12, month);
+}
+
+void SetProposal8Person(int person)
+{
+    SetProposalLastObject(8, person);
+}
+
+void SetProposal8Month(int month)
+{
+    SetProposalMonth(8, month);
+}
+
+void SetProposal1Month(int month)
+{
+    SetProposalMonth(1, month);
+}
+
+void SetProposal3Month(int month)
+{
+    SetProposalMonth(3, month);
+}
+
+void SetProposal4Month(int month)
+{
+    SetProposalMonth(4, month);
+}
+
+int IsGuidanceShown(int sequence)
+{
+    if (sequence < 1 || sequence > kGuidanceSequenceCount) {
+        return 0;
+    }
+    return Game().Word(kSequences[sequence - 1].flagWord) != 0 ? 1 : 0;
+}
+
+// ---- Talks.
+
+void RunAdvisorTurn(int force, int isLoadedGame)
+{
+    ShowGuidanceSequence(1, force);
+    if (isLoadedGame == 0) {
+        RunAdvisorBriefing(force);
+        RunAdvisorProposals(force);
+    }
+    ShowGuidanceSequence(4, force);
+    const int month = Elapsed();
+    if (month == 3) {
+        ShowGuidanceSequence(5, force);
+    } else if (month == 8) {
+        ShowGuidanceSequence(6, force);
+    } else if (month == 5) {
+        ShowGuidanceSequence(13, force);
+    }
+}
+
+void RunAdvisorBriefing(int forceIndex)
+{
+    Talk talk;
+    if (Elapsed() != 0 || !OpenTalk(forceIndex, &talk)) {
+        return;
+    }
+    if (AskSpokenYesNo(talk.advisor, 10851, {talk.advisor, talk.ruler}) == 0) {
+        return;
+    }
+    const int player = talk.force->GetIndex();
+    int counts[kForceCount] = {};
+    int largest = 0;
+    int largestForce = -1;
+    std::vector<int> allies;
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* force = ExistingForce(f);
+        if (force == nullptr) {
+            continue;
+        }
+        counts[f] = force->CountCities();
+        SetForceSortValue(counts[f], f);
+        if (largestForce == -1 || counts[f] > largest) {
+            largest = counts[f];
+            largestForce = f; // the first force with the largest count
+        }
+        if (f != player && talk.force->GetAllianceMonths(f) > 0) {
+            allies.push_back(f);
+        }
+    }
+    std::stable_sort(allies.begin(), allies.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+    const int balance = talk.force->GetGoldBalance();
+    if (balance < Param(374)) {
+        if (balance < 0) {
+            Say(talk, 10853, {talk.advisor, talk.ruler}, {-balance});
+        } else {
+            Say(talk, 10852, {talk.advisor, talk.ruler}, {balance});
+        }
+    }
+    const int rank = talk.ruler->GetRankIndex();
+    if (rank != 0) {
+        if (talk.force->GetKingdomIndex() == kEmperorKingdom && GetGameData()->GetEmperorId() != -1) {
+            Say(talk, 10857, {talk.advisor, talk.ruler});
+        } else if (rank == 69) {
+            Say(talk, 10855, {talk.advisor, talk.ruler});
+        } else if (rank >= 1 && rank <= 56) {
+            Say(talk, 10854, {talk.advisor, talk.ruler});
+        } else if (rank == -1) {
+            Say(talk, 10856, {talk.advisor, talk.ruler});
+        }
+    }
+    std::vector<CForce*> threats;
+    for (int f = 0; f < kForceCount; ++f) {
+        CForce* force = ExistingForce(f);
+        if (force != nullptr && f != player && force->IsHostileTo(player) && AreForcesAdjacent(f, player) &&
+            (force->GetEventLinkedId() == player || force->ListsCityOfForce(player))) {
+            threats.push_back(force);
+        }
+    }
+    const int scenario = GetGameData()->GetScenarioNumber();
+    if (!threats.empty()) {
+        Say(talk, 10858, {talk.advisor, talk.ruler, threats[0], threats.size() > 1 ? threats[1] : threats[0]},
+            {scenario, int(threats.size())});
+    }
+    const int coalitionTarget = GetGameData()->GetCoalitionTarget();
+    CForce* firstAlly = allies.empty() ? nullptr : GetForce(allies.front());
+    CForce* biggest = GetForce(largestForce);
+    if (talk.force->IsCoalitionMember() || coalitionTarget == player) {
+        Say(talk, 10859, {talk.advisor, talk.ruler, GetForce(coalitionTarget)});
+    } else if (largest < 8) {
+        Say(talk, 10863, {talk.advisor, talk.ruler});
+    } else if (counts[player] == largest) {
+        Say(talk, 10860, {talk.advisor, talk.ruler});
+    } else {
+        Say(talk, counts[player] < 4 ? 10862 : 10861, {talk.advisor, talk.ruler, firstAlly, biggest},
+            {scenario, int(allies.size())});
+    }
+}
+
+void RunAdvisorProposals(int forceIndex)
+{
+    Talk talk;
+    if (Elapsed() == 0 || !OpenTalk(forceIndex, &talk)) {
+        return;
+    }
+    for (int i = 0; i < kProposalCount; ++i) {
+        if (kProposals[i] == nullptr || !IsEligible(i + 1)) {
+            continue;
+        }
+        if (kProposals[i](talk)) {
+            MarkProposed(i + 1);
+            return;
+        }
+    }
+}
+
+void ShowGuidanceSequence(int sequence, int forceIndex, int envoy)
+{
+    Talk talk;
+    if (sequence < 1 || sequence > kGuidanceSequenceCount || !AdvisorOptionOn() || IsGuidanceShown(sequence) != 0 ||
+        !OpenTalk(forceIndex, &talk)) {
+        return;
+    }
+    if (sequence == 1 && Elapsed() != 0) {
+        return;
+    }
+    if (sequence == kFinalSequence) {
+        for (int word : kFinalPrerequisites) {
+            if (Game().Word(word) == 0) {
+                return;
+            }
+        }
+    }
+    const CPerson* speaker = talk.advisor;
+    if (sequence == 9 && envoy != -1) {
+        const CPerson* e = ValidPerson(envoy);
+        const bool narrator = e == nullptr || e->IsRuler() || speech::SpeaksDownTo(envoy, talk.ruler->GetId()) ||
+                              e->GetSpeechStyle() == 15;
+        speaker = narrator ? GetPerson(kNoAdvisorId) : e;
+    }
+    FlowHooks& flow = GetGameHooks().flow;
+    const GuidanceSequence& s = kSequences[sequence - 1];
+    for (int i = 0; i < s.lineCount; ++i) {
+        WorldNotice notice;
+        notice.messageId = s.lines[i].message;
+        notice.objects[notice.objectCount++] = const_cast<CPerson*>(speaker);
+        notice.objects[notice.objectCount++] = talk.ruler;
+        if (sequence == 14) {
+            notice.numbers[notice.numberCount++] = Param(442);
+        }
+        if (flow.showGuideNotice != nullptr) {
+            flow.showGuideNotice(speaker->GetId(), s.lines[i].picture, notice);
+        } else {
+            ShowSpokenNotice(speaker, notice.messageId, {notice.objects[0], notice.objects[1]},
+                             {notice.numberCount > 0 ? notice.numbers[0] : 0});
+        }
+    }
+    if (flow.endGuidance != nullptr) {
+        flow.endGuidance();
+    }
+    Game().SetWord(s.flagWord, 1);
+    if (sequence != kFinalSequence) {
+        ShowGuidanceSequence(kFinalSequence, forceIndex);
+    }
+}
+
+int IsMapGuidancePending()
+{
+    return AdvisorOptionOn() && IsGuidanceShown(1) && !IsGuidanceShown(3) ? 1 : 0;
+}
+
+int IsCityGuidancePending()
+{
+    return AdvisorOptionOn() && IsGuidanceShown(2) && !IsGuidanceShown(3) ? 1 : 0;
+}
+
+int IsBuildingGuidancePending()
+{
+    if (!AdvisorOptionOn() || !IsGuidanceShown(3) || IsGuidanceShown(4)) {
+        return 0;
+    }
+    for (const CCity* city : DistrictCities(GetPlayerRulerDistrict())) {
+        if (HasStaffedOfficeFacility(city)) {
+            return 0;
+        }
+    }
+    return 1;
+}

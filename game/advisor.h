@@ -1,0 +1,32 @@
+#pragma once
+
+// The advisor (the force's strategist) talks to the player's ruler: the opening briefing in the
+// first month, at most one proposal a turn, and one-time guidance sequences while the advisor
+// option is on. Its state lives in the game block and is saved with the game.
+
+constexpr int kProposalCount = 13;
+constexpr int kGuidanceSequenceCount = 15;
+
+// The advisor's part of the player's turn, in its order.
+void RunAdvisorTurn(int force, int isLoadedGame);
+void RunAdvisorBriefing(int force);
+void RunAdvisorProposals(int force);
+// Sequence 1-15; envoy is the speaker sequence 9 asks for (-1: the advisor).
+void ShowGuidanceSequence(int sequence, int force, int envoy = -1);
+
+int IsMapGuidancePending();
+int IsCityGuidancePending();
+int IsBuildingGuidancePending();
+
+// Proposal 1-13: the month from which it may speak again, and the object it named last.
+int GetProposalMonth(int proposal);
+void SetProposalMonth(int proposal, int month);
+int GetProposalLastObject(int proposal);
+void SetProposalLastObject(int proposal, int id);
+void SetProposal12Month(int month);
+void SetProposal8Person(int person);
+void SetProposal8Month(int month);
+void SetProposal1Month(int month);
+void SetProposal3Month(int month);
+void SetProposal4Month(int month);
+int IsGuidanceShown(int sequence);

@@ -1,0 +1,61 @@
+#include "game/spoken_notice.h"
+
+#include "game/game_hooks.h"
+#include "world/person.h"
+#include "world/rules/rule_notice.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+WorldNotice MakeNotice(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
+                       const char* text)
+{
+    WorldNotice notice;
+    notice.messageId = messageId;
+    for (CObject* object : objects) {
+        if (object != nullptr && notice.objectCount < kWorldNoticeObjects) {
+            notice.objects[notice.objectCount++] = object;
+        }
+    }
+    for (int value : numbers) {
+        if (notice.numberCount < kWorldNoticeNumbers) {
+            notice.numbers[notice.numberCount++] = value;
+        }
+    }
+    notice.text = text;
+    return notice;
+}
+
+} // namespace
+
+void ShowSpokenNotice(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
+                      std::initializer_list<int> numbers, const char* text)
+{
+    FlowHooks& flow = GetGameHooks().flow;
+    if (flow.showPersonNotice == nullptr || speaker == nullptr) {
+        ShowRuleNotice(messageId, objects, numbers, text);
+        return;
+    }
+    flow.showPersonNotice(speaker->GetId(), MakeNotice(messageId, objects, numbers, text));
+}
+
+int AskSpokenYesNo(const CPerson* speaker, int messageId, std::initializer_list<CObject*> objects,
+                   std::initializer_list<int> numbers, const char* text)
+{
+    FlowHooks& flow = GetGameHooks().flow;
+    if (flow.askPersonYesNo == nullptr || speaker == nullptr) {
+        return AskNoticeYesNo(messageId, objects, numbers, text);
+    }
+    return flow.askPersonYesNo(speaker->GetId(), MakeNotice(messageId, objects, numbers, text)) != 0 ? 1 : 0;
+}
+
+int AskNoticeYesNo(int messageId, std::initializer_list<CObject*> objects, std::initializer_list<int> numbers,
+                   const char* text)
+{
+    FlowHooks& flow = GetGameHooks().flow;
+    if (flow.askYesNo == nullptr) {
+        LogSkippedStep("a yes/no question (answered no)");
+        return 0;
+    }
+    return flow.askYesNo(MakeNotice(messageId, objects, numbers, text)) != 0 ? 1 : 0;
+}

@@ -1,0 +1,199 @@
+// The advisor over the small world of the world fixture: force 0 is the player's, ruler 0.
+#include "game/advisor.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/tests/game_fixture.h"
+#include "world/adjust_param.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+std::vector<int> s_lines;
+int s_answer = 1;
+
+class AdvisorTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InstallWorldRules();
+        BuildSmallWorld();
+        FixturePerson(kNoAdvisor, "語", "部", kStatusFree, -1, -1, 50);
+        GetGameOptions().SetAdvisorSetting(0);
+        s_lines.clear();
+        s_answer = 1;
+        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_lines.push_back(n.messageId); };
+        GetGameHooks().flow.showPersonNotice = [](int, const WorldNotice& n) { s_lines.push_back(n.messageId); };
+        GetGameHooks().flow.askPersonYesNo = [](int, const WorldNotice& n) {
+            s_lines.push_back(n.messageId);
+            return s_answer;
+        };
+        for (int p = 448; p <= 453; ++p) {
+            SetParam(p, 0); // every proposal with a threshold stays silent
+        }
+    }
+
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetGameHooks();
+        GameTest::TearDown();
+    }
+
+    static constexpr int kNoAdvisor = 1350;
+};
+
+TEST_F(AdvisorTest, TheBriefingRunsInTheFirstMonthOnlyAndStopsOnNo)
+{
+    s_answer = 0;
+    RunAdvisorBriefing(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10851}));
+    s_lines.clear();
+    s_answer = 1;
+    RunAdvisorBriefing(fixture::kPlayerForce);
+    ASSERT_GE(s_lines.size(), 2u);
+    EXPECT_EQ(s_lines.front(), 10851);
+    EXPECT_EQ(s_lines.back(), 10863) << "no force holds 8 cities";
+    s_lines.clear();
+    GetGameData()->SetElapsedMonths(1);
+    RunAdvisorBriefing(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty());
+    RunAdvisorBriefing(fixture::kForceB); // not the player's
+    EXPECT_TRUE(s_lines.empty());
+}
+
+TEST_F(AdvisorTest, AProposalRestsSixMonthsAndNothingIsProposedInMonthZero)
+{
+    SetParam(448, 1'000'000); // the district's food is short
+    SetParam(449, 1'000'000);
+    SetProposalMonth(2, 1000); // the fixture's district budgets are short too: not this time
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty()) << "month 0";
+    GetGameData()->SetElapsedMonths(10);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10883}));
+    EXPECT_EQ(GetProposalMonth(3), 16);
+    for (int month : {15, 16}) {
+        s_lines.clear();
+        GetGameData()->SetElapsedMonths(month);
+        RunAdvisorProposals(fixture::kPlayerForce);
+        EXPECT_EQ(!s_lines.empty(), month == 16) << "month " << month;
+    }
+}
+
+TEST_F(AdvisorTest, OnlyTheFirstEligibleProposalSpeaks)
+{
+    GetGameData()->SetElapsedMonths(1);
+    GetDistrict(0)->SetGold(0);
+    SetParam(448, 1'000'000);
+    SetParam(449, 1'000'000);
+    SetParam(451, 1'000'000);
+    SetParam(452, 1'000'000);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    ASSERT_EQ(s_lines.size(), 1u);
+}
+
+TEST_F(AdvisorTest, AnUnownedItemInADistrictCityBringsTheItemSearchProposal)
+{
+    GetGameData()->SetElapsedMonths(4);
+    SetProposalMonth(2, 1000); // the fixture's district budgets are short
+    SetProposalMonth(6, 1000);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty()) << "no officer with the skill";
+    GetPerson(2)->SetSkill(1, 5);
+    CItem* item = GetItem(7);
+    item->SetIndex(7);
+    item->SetName("翠玉");
+    item->SetHolder(-1);
+    item->SetOwnerForce(-1);
+    item->SetCityIndex(1);
+    item->SetState(0);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10867}));
+    EXPECT_EQ(GetProposalLastObject(13), 1);
+    EXPECT_EQ(GetProposalMonth(13), 10);
+}
+
+TEST_F(AdvisorTest, ProposalStateIsClampedWhenStored)
+{
+    SetProposalMonth(10, 40'000);
+    EXPECT_EQ(GetProposalMonth(10), 32767);
+    SetProposalMonth(2, -5);
+    EXPECT_EQ(GetProposalMonth(2), 0);
+    SetProposal8Person(-1);
+    EXPECT_EQ(GetProposalLastObject(8), -1);
+    SetProposal8Person(5000);
+    EXPECT_EQ(GetProposalLastObject(8), 1499);
+    SetProposalLastObject(7, 77);
+    EXPECT_EQ(GetProposalLastObject(7), 39);
+    SetProposal8Month(9);
+    SetProposal1Month(1);
+    EXPECT_EQ(GetProposalMonth(8), 9);
+    EXPECT_EQ(GetProposalLastObject(8), 1499) << "the neighbouring field is kept";
+    EXPECT_EQ(GetProposalMonth(1), 1);
+}
+
+TEST_F(AdvisorTest, AGuidanceSequenceIsShownOnceAndOnlyWithTheOptionOn)
+{
+    GetGameOptions().SetAdvisorSetting(1);
+    ShowGuidanceSequence(3, fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty());
+    GetGameOptions().SetAdvisorSetting(0);
+    ShowGuidanceSequence(3, fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10982, 10983, 10984}));
+    EXPECT_EQ(IsGuidanceShown(3), 1);
+    s_lines.clear();
+    ShowGuidanceSequence(3, fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty());
+    ShowGuidanceSequence(1, fixture::kForceB);
+    EXPECT_TRUE(s_lines.empty()) << "only for the player's force";
+}
+
+TEST_F(AdvisorTest, TheMarkersFollowTheFlagsAndTheOption)
+{
+    ShowGuidanceSequence(1, fixture::kPlayerForce);
+    EXPECT_EQ(IsMapGuidancePending(), 1);
+    EXPECT_EQ(IsCityGuidancePending(), 0);
+    GetGameOptions().SetAdvisorSetting(1);
+    EXPECT_EQ(IsMapGuidancePending(), 0) << "the option hides the markers";
+    GetGameOptions().SetAdvisorSetting(0);
+    ShowGuidanceSequence(3, fixture::kPlayerForce);
+    EXPECT_EQ(IsMapGuidancePending(), 0);
+    EXPECT_EQ(IsBuildingGuidancePending(), 1);
+}
+
+TEST_F(AdvisorTest, TheClosingSequenceFollowsTheLastOfItsPrerequisites)
+{
+    for (int sequence : {1, 2, 3, 4, 5, 6, 10, 11, 13}) {
+        ShowGuidanceSequence(sequence, fixture::kPlayerForce);
+    }
+    EXPECT_EQ(IsGuidanceShown(15), 0);
+    s_lines.clear();
+    ShowGuidanceSequence(14, fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({11018, 11019, 11013, 11014, 11015}));
+    EXPECT_EQ(IsGuidanceShown(15), 1);
+}
+
+TEST_F(AdvisorTest, WithoutARulerOrAnAdvisorNothingIsShown)
+{
+    GetPerson(0)->SetSurname("");
+    GetPerson(0)->SetGivenName("");
+    RunAdvisorBriefing(fixture::kPlayerForce);
+    ShowGuidanceSequence(3, fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty());
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+// The month-start phases over the small world of the world fixture (year 190, seed 1234):
+// forces 0 (the player's), 1 and 2; chances set to 0 or 100 where a draw would decide.
+#include "game/month_start.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "game/tests/game_fixture.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/random.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+std::vector<int> s_notices;
+std::vector<int> s_speakers; // the speaker of each spoken notice
+
+class MonthStartTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InstallWorldRules();
+        BuildSmallWorld();
+        s_notices.clear();
+        s_speakers.clear();
+        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
+        GetGameHooks().flow.showPersonNotice = [](int speaker, const WorldNotice& n) {
+            s_notices.push_back(n.messageId);
+            s_speakers.push_back(speaker);
+        };
+    }
+
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetGameHooks();
+        GameTest::TearDown();
+    }
+
+    static void SetMonths(int elapsed) { GetGameData()->SetElapsedMonths(elapsed); }
+
+    static bool Shown(int id)
+    {
+        for (int n : s_notices) {
+            if (n == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// ---- Persons.
+
+TEST_F(MonthStartTest, OnlyTheIllPastTheirDeathYearDieAndRulersDieLast)
+{
+    SetParam(440, 100);
+    SetMonths(12);
+    for (int id : {2, 3, 10}) {
+        GetPerson(id)->SetDeathYearField(150);
+    }
+    GetPerson(2)->SetHealth(2);  // ill, past his year: dies
+    GetPerson(3)->SetHealth(0);  // healthy, past his year: must fall ill first
+    GetPerson(10)->SetHealth(1); // injured ruler of force 1: dies, a successor follows
+    GetPerson(11)->SetHealth(2); // ill but not past his year (240)
+    RunNaturalDeaths();
+    EXPECT_TRUE(GetPerson(2)->IsDead());
+    EXPECT_FALSE(GetPerson(3)->IsDead());
+    EXPECT_TRUE(GetPerson(10)->IsDead());
+    EXPECT_FALSE(GetPerson(11)->IsDead());
+    EXPECT_TRUE(Shown(10021)); // the player's officer
+    EXPECT_TRUE(Shown(10020)); // a ruler
+}
+
+TEST_F(MonthStartTest, NoDeathsBeforeTheTwelfthMonthOrWithTheLifespanSettingTwo)
+{
+    SetParam(440, 100);
+    GetPerson(2)->SetDeathYearField(150);
+    GetPerson(2)->SetHealth(2);
+    SetMonths(11);
+    RunNaturalDeaths();
+    EXPECT_FALSE(GetPerson(2)->IsDead());
+    SetMonths(12);
+    GetGameData()->Game().SetBits(0, 19, 3, 2);
+    RunNaturalDeaths();
+    EXPECT_FALSE(GetPerson(2)->IsDead());
+}
+
+TEST_F(MonthStartTest, HealthRecoversBeforeIllnessIsTestedAndTheOldFallIll)
+{
+    SetParam(23, 100);
+    SetParam(24, 100);
+    SetMonths(12);
+    GetPerson(2)->SetHealth(1);
+    GetPerson(2)->SetDeathYearField(150); // healed now: not tested for illness this month
+    GetPerson(3)->SetDeathYearField(150);
+    UpdatePersonHealth();
+    EXPECT_EQ(GetPerson(2)->GetHealth(), 0);
+    EXPECT_EQ(GetPerson(3)->GetHealth(), 2);
+    EXPECT_EQ(GetPerson(11)->GetHealth(), 0); // not past his year
+    SetParam(24, 0);
+    GetGameData()->Game().SetBits(0, 19, 3, 2);
+    GetPerson(11)->SetHealth(1);
+    UpdatePersonHealth(); // lifespan 2: the injured still recover
+    EXPECT_EQ(GetPerson(11)->GetHealth(), 0);
+}
+
+TEST_F(MonthStartTest, ACaptiveLosesAtLeastOneLoyaltyAMonth)
+{
+    CPerson* captive = GetPerson(fixture::kCaptivePerson);
+    captive->SetLoyalty(10);
+    captive->SetSenseOfDuty(4);
+    UpdatePersonHealth();
+    EXPECT_LT(captive->GetLoyaltyField(), 10);
+    captive->SetLoyalty(0);
+    UpdatePersonHealth();
+    EXPECT_EQ(captive->GetLoyaltyField(), 0); // clamped, no wrap
+}
+
+TEST_F(MonthStartTest, NewcomersJoinTheirFathersForceOrEnterPlayUndiscovered)
+{
+    CPerson* newcomer = GetPerson(fixture::kUnappearedPerson);
+    newcomer->SetDebutYear(190);
+    newcomer->SetFatherId(10);
+    SetMonths(1); // February: nobody appears
+    AppearNewPersons();
+    EXPECT_TRUE(newcomer->IsNotYetAppeared());
+    SetMonths(12);
+    AppearNewPersons();
+    EXPECT_TRUE(newcomer->IsServing());
+    EXPECT_EQ(newcomer->GetForceIndex(), 1);
+    EXPECT_EQ(newcomer->GetCityIndex(), 3);
+    EXPECT_FALSE(Shown(10010)); // not the player's force
+
+    FixturePerson(41, "新", "参", kStatusNotYetAppeared, -1, -1, 50);
+    GetPerson(41)->SetDebutYear(150);
+    FixturePerson(42, "新", "子", kStatusNotYetAppeared, -1, -1, 50);
+    GetPerson(42)->SetDebutYear(150);
+    GetPerson(42)->SetMotherId(2);
+    RebuildWorldLinks();
+    AppearNewPersons();
+    EXPECT_TRUE(GetPerson(41)->IsUndiscovered());
+    EXPECT_EQ(GetPerson(41)->GetDistrictIndex(), -1);
+    EXPECT_TRUE(GetPerson(42)->IsServing());
+    EXPECT_EQ(GetPerson(42)->GetForceIndex(), 0);
+    EXPECT_TRUE(Shown(10026));
+    EXPECT_TRUE(Shown(10010));
+}
+
+// ---- Captives, departures and free persons.
+
+TEST_F(MonthStartTest, ACaptiveInAnUnownedCityEscapesOnceHisStampAllows)
+{
+    CPerson* captive = GetPerson(fixture::kCaptivePerson);
+    captive->SetLocation(5);
+    captive->SetStatusStamp(4);
+    RebuildWorldLinks();
+    SetMonths(7); // not yet: 7 is not above 4 + 3
+    RunCaptiveEscapes();
+    EXPECT_TRUE(captive->IsCaptive());
+    SetMonths(8);
+    RunCaptiveEscapes();
+    EXPECT_FALSE(captive->IsCaptive());
+}
+
+struct DepartureCase {
+    int loyalty, duty;
+    bool leaves;
+};
+
+TEST_F(MonthStartTest, DisloyalOfficersLeaveFromTheTwelfthMonth)
+{
+    constexpr DepartureCase kCases[] = {
+        {30, 0, true},  // 2 x 50 capped at 100 percent
+        {79, 0, false}, // tested, 2 percent: the seeded roll of this test is above
+        {60, 4, false}, // 60 is not below 80 - 20: not tested
+    };
+    for (const DepartureCase& c : kCases) {
+        BuildSmallWorld();
+        SetMonths(12);
+        for (int id : {2, 3, 10, 11, 20}) {
+            GetPerson(id)->SetLoyalty(100);
+        }
+        GetPerson(3)->SetLoyalty(c.loyalty);
+        GetPerson(3)->SetSenseOfDuty(c.duty);
+        const int r = SeededRandom(99, 3, 0, 0, 0);
+        if (c.loyalty == 79) {
+            ASSERT_GE(r, 2) << "the fixture's seed makes this roll fail";
+        }
+        RunDepartures();
+        EXPECT_EQ(GetPerson(3)->IsFree(), c.leaves) << "loyalty " << c.loyalty;
+    }
+    BuildSmallWorld();
+    SetMonths(11);
+    GetPerson(3)->SetLoyalty(0);
+    RunDepartures();
+    EXPECT_TRUE(GetPerson(3)->IsServing());
+}
+
+TEST_F(MonthStartTest, AFreePersonInTheCityOfTheForceHeRefusedMovesEveryMonth)
+{
+    CPerson* wanderer = GetPerson(fixture::kFreePerson);
+    wanderer->SetLocation(3);
+    wanderer->SetRefusedForce(1);
+    RebuildWorldLinks();
+    SetParam(22, 0);
+    SetMonths(13); // not a quarter's first month
+    MoveFreePersons();
+    EXPECT_TRUE(wanderer->IsFree());
+    EXPECT_TRUE(wanderer->GetCityIndex() == 2 || wanderer->GetCityIndex() == 4);
+}
+
+// ---- Income, salaries and upkeep.
+
+TEST_F(MonthStartTest, ShortGoldCostsLoyaltyByTheUnpaidShare)
+{
+    struct Case {
+        int gold, lost;
+    };
+    constexpr Case kCases[] = {
+        {50, 2}, // h = (6 - 2) x 50 / 100
+        {0, 4},  // no gold at all: the full 6 - 2
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        for (int id : {0, 2, 3}) {
+            GetPerson(id)->SetSalary(0);
+        }
+        CPerson* officer = GetPerson(2);
+        officer->SetSalary(100);
+        officer->SetSenseOfDuty(2);
+        officer->SetLoyalty(80);
+        GetDistrict(0)->SetGold(c.gold);
+        int step = 0;
+        const int level = officer->GetTreatmentLevel(&step);
+        PaySalaries();
+        const int treatment = level == 2 ? -step : 0; // short: no gratitude
+        EXPECT_EQ(officer->GetLoyaltyField(), 80 - c.lost + treatment) << "gold " << c.gold;
+        EXPECT_EQ(GetDistrict(0)->GetGold(), 0);
+        EXPECT_TRUE(Shown(10043));
+    }
+}
+
+TEST_F(MonthStartTest, SalariesArePaidFromTheDistrictsGold)
+{
+    for (int id : {0, 2, 3}) {
+        GetPerson(id)->SetSalary(0);
+    }
+    GetPerson(2)->SetSalary(100);
+    GetPerson(3)->SetSalary(250);
+    GetDistrict(0)->SetGold(1000);
+    PaySalaries();
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 650);
+    EXPECT_FALSE(Shown(10043));
+}
+
+TEST_F(MonthStartTest, ACutOffCityLosesTroopsAndDefencesAreRepaired)
+{
+    SetParam(19, 30);
+    SetParam(10, 50);
+    CCity* city = GetCity(1);
+    city->SetTroops(10'000);
+    city->SetWounded(0);
+    city->SetIsolated(true);
+    city->SetGateDefense(0, 100);
+    GetCity(2)->SetTroops(10'000);
+    UpdateCityUpkeep();
+    EXPECT_EQ(city->GetTroops(), 7000);
+    EXPECT_EQ(GetCity(2)->GetTroops(), 10'000);
+    EXPECT_EQ(city->GetGateDefense(0), 150);
+}
+
+TEST_F(MonthStartTest, IncomeStaysWithinTheStoreCap)
+{
+    GetDistrict(0)->SetGold(10'000'000);
+    GetDistrict(0)->SetFood(10'000'000);
+    CollectMonthlyIncome();
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000'000);
+    EXPECT_EQ(GetDistrict(0)->GetFood(), 10'000'000);
+}
+
+// ---- Coalition, troop stage and treaties.
+
+TEST_F(MonthStartTest, CeasefiresCountDownAndEndForBothSides)
+{
+    GetForce(1)->SetCeasefireMonths(2, 1);
+    GetForce(2)->SetCeasefireMonths(1, 1);
+    GetForce(0)->SetCeasefireMonths(1, 2);
+    GetForce(1)->SetCeasefireMonths(0, 2);
+    UpdateTreatyCountdowns();
+    EXPECT_EQ(GetForce(1)->GetCeasefireMonths(2), 0);
+    EXPECT_EQ(GetForce(2)->GetCeasefireMonths(1), 0);
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 1);
+    EXPECT_EQ(s_notices, std::vector<int>({10013})); // the computer forces' end is silent
+    s_notices.clear();
+    UpdateTreatyCountdowns();
+    EXPECT_EQ(GetForce(0)->GetCeasefireMonths(1), 0);
+    EXPECT_EQ(GetForce(1)->GetCeasefireMonths(0), 0);
+    EXPECT_TRUE(Shown(10014));
+}
+
+TEST_F(MonthStartTest, CoalitionPartnersGetNoOneMonthWarning)
+{
+    GetForce(0)->SetCoalitionMember(true);
+    GetForce(1)->SetCoalitionMember(true);
+    GetForce(0)->SetCeasefireMonths(1, 2);
+    GetForce(1)->SetCeasefireMonths(0, 2);
+    UpdateTreatyCountdowns();
+    EXPECT_FALSE(Shown(10013));
+}
+
+TEST_F(MonthStartTest, ARequestToAForceThatIsGoneIsClearedWithoutNotice)
+{
+    GetForce(0)->SetRequestAddressee(5);
+    GetForce(0)->SetRequestMonths(3);
+    GetForce(0)->SetRefusalMonths(70 - 10); // 60
+    UpdateTreatyCountdowns();
+    EXPECT_EQ(GetForce(0)->GetRequestMonths(), 0);
+    EXPECT_EQ(GetForce(0)->GetRefusalMonths(), 59);
+    EXPECT_TRUE(s_notices.empty());
+}
+
+TEST_F(MonthStartTest, TheTroopStageIsRecomputedAtItsThresholdsWithANotice)
+{
+    struct Case {
+        int stored, troops, after;
+        bool notice;
+    };
+    // Rise at 1000 / 2000 / 3000 troops, fall from stage 1 at 500.
+    constexpr Case kCases[] = {
+        {0, 999, 0, false},  {0, 1000, 1, true}, {1, 500, 0, true},   // exactly parameter 7: recomputed
+        {1, 1500, 1, false}, {0, 3000, 3, true}, {3, 2500, 2, false}, // above parameter 9 (2000): kept
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        s_notices.clear();
+        for (int p = 4; p <= 9; ++p) {
+            SetParam(p, p <= 6 ? 1000 * (p - 3) : 500 * (p - 6) + (p == 9 ? 500 : 0));
+        }
+        for (int i = 0; i < kCityCount; ++i) {
+            GetCity(i)->SetTroops(0);
+            GetCity(i)->SetWounded(0);
+        }
+        GetCity(0)->SetTroops(c.troops);
+        GetGameData()->Game().SetBits(66, 28, 4, uint32_t(c.stored));
+        UpdateCoalitionAndTroopStage();
+        EXPECT_EQ(GetGameData()->GetTroopStage(), c.notice ? c.after : c.stored) << "troops " << c.troops;
+        EXPECT_EQ(Shown(10009), c.notice) << "troops " << c.troops;
+    }
+}
+
+TEST_F(MonthStartTest, TheCoalitionEndsWhenItsMonthsRunOut)
+{
+    CGameData* world = GetGameData();
+    world->SetCoalitionTarget(2);
+    world->Game().SetBits(66, 19, 8, 1);
+    GetForce(0)->SetCoalitionMember(true);
+    UpdateCoalitionAndTroopStage();
+    EXPECT_EQ(world->GetCoalitionMonths(), 0);
+    EXPECT_TRUE(Shown(10008));
+}
+
+// ---- The series.
+
+TEST_F(MonthStartTest, TheTimeLimitEndsTheMonthBeforeAnyPhase)
+{
+    SetParam(23, 100);
+    GetPerson(2)->SetHealth(1);
+    SetMonths((350 - 190) * 12 - 1);
+    RunMonthStartSeries();
+    EXPECT_EQ(GetGameData()->GetYear(), 350);
+    EXPECT_NE(GetGame()->GetLeaveRequest(), 0);
+    EXPECT_TRUE(Shown(10000));
+    EXPECT_EQ(GetPerson(2)->GetHealth(), 1); // the health phase did not run
+}
+
+TEST_F(MonthStartTest, TwelveMonthStartsGiveTheSameWorldTwice)
+{
+    auto run = [] {
+        BuildSmallWorld();
+        SetParam(23, 30);
+        SetParam(24, 20);
+        SetParam(440, 40);
+        SetParam(22, 50);
+        for (int id : {2, 11, 20}) {
+            GetPerson(id)->SetDeathYearField(185);
+        }
+        for (int m = 0; m < 12; ++m) {
+            RunMonthStartSeries();
+        }
+        std::vector<int> state;
+        for (int d = 0; d < kDistrictCount; ++d) {
+            state.push_back(GetDistrict(d)->GetGold());
+            state.push_back(GetDistrict(d)->GetFood());
+        }
+        for (int id = 0; id < 50; ++id) {
+            state.push_back(GetPerson(id)->GetStatus());
+            state.push_back(GetPerson(id)->GetLoyaltyField());
+            state.push_back(GetPerson(id)->GetHealth());
+        }
+        return state;
+    };
+    const std::vector<int> first = run();
+    const std::vector<int> second = run();
+    EXPECT_EQ(first, second);
+    for (int d = 0; d < kDistrictCount; ++d) {
+        EXPECT_GE(first[size_t(2 * d)], 0);
+        EXPECT_LE(first[size_t(2 * d)], 10'000'000);
+    }
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// Officer petitions over the small world of the world fixture: force 0 is the player's.
+#include "game/petitions.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game_hooks.h"
+#include "game/tests/game_fixture.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/random.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+std::vector<int> s_notices;
+int s_pick = -1;    // the petition list's answer
+int s_officer = -1; // the officer list's answer
+int s_yes = 1;      // the confirmation's answer
+
+struct PetitionSpec {
+    int id, ability, fame, gold, food, difficulty, growth, skill, reward;
+};
+
+class PetitionTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InstallWorldRules();
+        BuildSmallWorld();
+        for (int i = 0; i < 100; ++i) {
+            GetPetitionTable()->GetPetition(i)->SetIndex(i);
+            GetPetitionTable()->GetPetition(i)->SetAbility(15);
+            GetPetitionTable()->GetPetition(i)->SetSkill(-1);
+        }
+        ClearOfferedPetitions();
+        SetParam(442, 2);
+        SetParam(443, 20);
+        SetParam(444, 150);
+        s_notices.clear();
+        s_pick = s_officer = -1;
+        s_yes = 1;
+        GetWorldHooks().showNotice = [](const WorldNotice& n) { s_notices.push_back(n.messageId); };
+        FlowHooks& flow = GetGameHooks().flow;
+        flow.askYesNo = [](const WorldNotice& n) {
+            s_notices.push_back(n.messageId);
+            return s_yes;
+        };
+        flow.pickPetition = [](const int*, const int*, int) { return s_pick; };
+        flow.pickPetitionOfficer = [](const int*, int) { return s_officer; };
+    }
+
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetGameHooks();
+        GameTest::TearDown();
+    }
+
+    static void Define(const PetitionSpec& s)
+    {
+        CPetition* p = GetPetitionTable()->GetPetition(s.id);
+        p->SetIndex(s.id);
+        p->SetTitle("調練");
+        p->SetAbility(s.ability);
+        p->SetFameNeeded(s.fame);
+        p->SetGold(s.gold);
+        p->SetFood(s.food);
+        p->SetDifficulty(s.difficulty);
+        p->SetGrowth(s.growth);
+        p->SetSkill(s.skill);
+        p->SetFameReward(s.reward);
+    }
+
+    static std::vector<int> Offered()
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < kOfferedPetitionSlots; ++i) {
+            if (GetGameData()->Game().SignedWord(118 + i) != -1) {
+                ids.push_back(GetGameData()->Game().SignedWord(118 + i));
+            }
+        }
+        return ids;
+    }
+};
+
+TEST_F(PetitionTest, OffersComeInTheFirstMonthOfAQuarterFromTheSixthMonth)
+{
+    Define({5, 0, 0, 100, 0, 0, 2, -1, 5});
+    Define({6, 1, 0, 100, 0, 0, 2, -1, 5});
+    Define({7, 2, 99'999, 100, 0, 0, 2, -1, 5}); // more fame than the force has
+    struct Case {
+        int month;
+        bool offered;
+    };
+    constexpr Case kCases[] = {{3, false}, {6, true}, {7, false}, {9, true}};
+    for (const Case& c : kCases) {
+        ClearOfferedPetitions();
+        s_notices.clear();
+        GetGameData()->SetElapsedMonths(c.month);
+        OfferPetitions(fixture::kPlayerForce);
+        EXPECT_EQ(Offered(), c.offered ? std::vector<int>({5, 6}) : std::vector<int>()) << "month " << c.month;
+        EXPECT_EQ(s_notices == std::vector<int>({10144}), c.offered);
+    }
+    ClearOfferedPetitions();
+    OfferPetitions(fixture::kForceB); // computer forces have no petitions
+    EXPECT_TRUE(Offered().empty());
+}
+
+TEST_F(PetitionTest, TheSecondSkillPetitionDiffersInAbilityKind)
+{
+    Define({10, 0, 0, 0, 0, 0, 0, 3, 1});
+    Define({11, 0, 0, 0, 0, 0, 0, 4, 1});
+    GetGameData()->SetElapsedMonths(6);
+    OfferPetitions(fixture::kPlayerForce);
+    EXPECT_EQ(Offered().size(), 1u) << "all skill petitions share one kind";
+    Define({12, 2, 0, 0, 0, 0, 0, 5, 1});
+    OfferPetitions(fixture::kPlayerForce);
+    const std::vector<int> offered = Offered();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_NE(GetPetitionTable()->GetPetition(offered[0])->GetAbility(),
+              GetPetitionTable()->GetPetition(offered[1])->GetAbility());
+}
+
+TEST_F(PetitionTest, AnAcceptedPetitionCostsTheDistrictAndIsDone)
+{
+    Define({20, 0, 0, 300, 200, 0, 3, -1, 7});
+    AddOfferedPetition(20);
+    const int gold = GetDistrict(0)->GetGold();
+    const int food = GetDistrict(0)->GetFood();
+    const int fame = GetForce(0)->GetFame();
+    const int growth = GetPerson(2)->GetGrowth(0);
+    EXPECT_EQ(CanSubmitPetition(GetForce(0), GetCity(0)), 1);
+    s_pick = 0;
+    s_officer = 1; // healthy officers in district and city order: 0, 2, 3, then 1
+    RunPetitionCommand(fixture::kPlayerForce);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), gold - 300);
+    EXPECT_EQ(GetDistrict(0)->GetFood(), food - 200);
+    EXPECT_EQ(GetForce(0)->GetFame(), fame + 7);
+    EXPECT_EQ(GetPerson(2)->GetGrowth(0), growth + 3);
+    EXPECT_EQ(GetPerson(2)->GetHealth(), 0); // difficulty 0 always succeeds
+    EXPECT_EQ(CountDonePetitions(), 1);
+    EXPECT_EQ(CanSubmitPetition(GetForce(0), GetCity(0)), 0) << "nothing left undone";
+}
+
+TEST_F(PetitionTest, ARefusedConfirmationOrACancelCostsNothing)
+{
+    Define({20, 0, 0, 300, 0, 0, 3, -1, 7});
+    AddOfferedPetition(20);
+    const int gold = GetDistrict(0)->GetGold();
+    s_pick = 0;
+    s_officer = -1; // the officer list is cancelled: the petition list comes back, then cancelled
+    int calls = 0;
+    static int* s_calls = nullptr;
+    s_calls = &calls;
+    GetGameHooks().flow.pickPetition = [](const int*, const int*, int) { return (*s_calls)++ == 0 ? 0 : -1; };
+    RunPetitionCommand(fixture::kPlayerForce);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), gold);
+    EXPECT_EQ(CountDonePetitions(), 0);
+}
+
+TEST_F(PetitionTest, APetitionTheDistrictCannotPayIsNotChosen)
+{
+    Define({20, 0, 0, 60'000, 0, 0, 3, -1, 7});
+    AddOfferedPetition(20);
+    GetDistrict(0)->SetGold(100);
+    s_pick = 0;
+    EXPECT_EQ(SelectPetition(fixture::kPlayerForce), nullptr);
+}
+
+TEST_F(PetitionTest, SuccessFollowsTheDifficultyFloorAndTheAbility)
+{
+    struct Case {
+        int difficulty;
+        int floor, lift;
+    };
+    constexpr Case kCases[] = {{0, 100, 20}, {1, 50, 10}, {2, 0, 0}, {5, 0, 0}};
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        Define({30, 1, 0, 0, 0, c.difficulty, 1, -1, 0});
+        CPerson* officer = GetPerson(3);
+        officer->SetHealth(0);
+        const int a = officer->GetWarPower();
+        const int r = SeededRandom(99, 3, 30, 0, 0);
+        const bool success = r < std::max((a + c.lift) * (a + c.lift) / 100, c.floor);
+        ExecutePetition(3, fixture::kPlayerForce, GetPetitionTable()->GetPetition(30));
+        EXPECT_EQ(officer->GetHealth(), success ? 0 : 1) << "difficulty " << c.difficulty;
+    }
+}
+
+TEST_F(PetitionTest, APetitionOfferedTwiceHasADoneFlagPerSlot)
+{
+    Define({40, 0, 0, 0, 0, 0, 2, 3, 1});
+    AddOfferedPetition(40);
+    AddOfferedPetition(40);
+    MarkPetitionDone(40);
+    EXPECT_EQ(CountOfferedPetitions(0), 1);
+    MarkPetitionDone(40);
+    EXPECT_EQ(CountOfferedPetitions(0), 0);
+    EXPECT_EQ(CountDonePetitions(), 2);
+}
+
+} // namespace
