@@ -14,6 +14,7 @@
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_hooks.h"
+#include "strategy/commands/command_exec.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -270,6 +271,9 @@ void FillGameHooks()
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
+    // Each force's turn: the travel phase, then the work phase of its corps.
+    GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
+    GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
     // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
     // commands, the strategy AI, the battle run (startArmyBattle), events and sound, each filled
     // by its subsystem. Until then the game flow logs each step it skips once.

@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "platform/err_log_file.h"
+#include "strategy/commands/command_reason.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/force.h"
 #include "world/gunzei.h"
 #include "world/person.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
 #include "world/world_links.h"
 
@@ -58,7 +63,78 @@ int PickCommander(const int* officers, int count)
     return best;
 }
 
+CommandReasonText s_shutsujinReason;
+
+// The commander reports the departure, when the player's ruler's corps sends the army.
+void AnnounceSortie(const SortieOrder& order, CGunzei* army, const CDistrict* district)
+{
+    CPerson* commander = GetPerson(army->GetCommanderId());
+    if (order.announce == 0 || !district->IsPlayerRulerDistrict() || commander == nullptr) {
+        return;
+    }
+    static const int kMessages[] = {10554, 10557, 10558, 10561};
+    const int kind = order.kind >= 0 && order.kind <= 3 ? order.kind : kSortieAttack;
+    MessageRequest request;
+    MakeMessageRequest(kMessages[kind], &request);
+    SetMessagePersonArg(&request, 0, commander);
+    SetMessagePersonArg(&request, 1, GetPerson(commander->GetRulerId()));
+    if (kind == kSortieAttack || kind == kSortieAttackReinforcement) {
+        SetMessageCityArg(&request, 0, GetCity(order.targetCity));
+    } else {
+        SetMessageForceArg(&request, 0, GetForce(order.attackingForce));
+        SetMessageArmyArg(&request, 0, GetGunzei(order.defendingArmy));
+    }
+    ShowPersonMessage(commander, GetMessageText(&request));
+}
+
 } // namespace
+
+CommandReasonText* GetShutsujinReason()
+{
+    return &s_shutsujinReason;
+}
+
+int CollectSortieTargets(int city, int* out)
+{
+    return CollectAttackableCities(city, out);
+}
+
+int CheckShutsujinAvailable(int cityIndex)
+{
+    const CCity* city = GetCity(cityIndex);
+    if (city == nullptr || city->GetDistrict() == nullptr) {
+        return 0;
+    }
+    int reason = 0;
+    if (CanSortieFromCity(-1, cityIndex, &reason, 0) == 1) {
+        return 1;
+    }
+    MessageRequest request;
+    switch (reason) {
+    case 1:
+        MakeMessageRequest(10528, &request);
+        break;
+    case 2:
+        MakeMessageRequest(10529, &request);
+        break;
+    case 3:
+        MakeMessageRequest(10530, &request);
+        SetMessageNumberArg(&request, 0, CalcFoodUpkeep(false, 1000, city->GetForceIndex(), 0));
+        break;
+    case 4:
+        MakeMessageRequest(10531, &request);
+        SetMessageNumberArg(&request, 0, 1000);
+        break;
+    case 6:
+        MakeMessageRequest(10532, &request);
+        SetMessageHisakuArg(&request, 0, GetHisakuTable()->GetHisaku(6));
+        break;
+    default:
+        return 0;
+    }
+    SetCommandReason(GetMessageText(&request), &s_shutsujinReason);
+    return 0;
+}
 
 void InitSortieOrder(SortieOrder* order)
 {
@@ -147,6 +223,7 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
     source->AddCatapults(-catapultsUsed);
     source->AddRams(-ramsUsed);
     RebuildCityPersonLists();
+    AnnounceSortie(*order, army, district);
     if (armyId != nullptr) {
         *armyId = record.Bits(0, 0, 11);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+struct CommandReasonText;
 class CGunzei;
 
 constexpr int kSortieSlots = 6;
@@ -42,3 +43,11 @@ void InitSortieOrder(SortieOrder* order);
 // Turns the order into an army at once: the army, or none when no army is free, the source city
 // or its corps is missing, or no officer could join (then nothing at all is changed).
 CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId);
+
+// 1 when the city can send a sortie; otherwise 0 with the reason in GetShutsujinReason (a city
+// without a corps gives 0 and leaves the reason as it was).
+int CheckShutsujinAvailable(int city);
+CommandReasonText* GetShutsujinReason();
+
+// The cities the main screen's sortie may march on from the city, ascending; their number.
+int CollectSortieTargets(int city, int* out);

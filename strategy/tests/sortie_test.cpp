@@ -147,6 +147,22 @@ TEST_F(SortieTest, AnAttackAbortsTheOfficersCommandADefenceOnlyFlagsIt)
     }
 }
 
+TEST_F(SortieTest, TheCheckNeedsATargetAndACorps)
+{
+    SetParam(31, 1000);
+    struct Case {
+        int city;
+        int available;
+    };
+    // City 1 borders the ownerless city 5; city 0 borders only its own; city 5 has no corps.
+    for (const Case& c : {Case{1, 1}, Case{0, 0}, Case{5, 0}, Case{-1, 0}}) {
+        EXPECT_EQ(CheckShutsujinAvailable(c.city), c.available) << c.city;
+    }
+    int targets[kCityCount];
+    ASSERT_EQ(CollectSortieTargets(1, targets), 1);
+    EXPECT_EQ(targets[0], 5);
+}
+
 TEST_F(SortieTest, ASentArmyArrivesInItsForcesTurn)
 {
     int id = -1;
