@@ -37,13 +37,17 @@ int MissionCode(int kind)
     }
 }
 
-// An officer in a running command whose record cannot be found is skipped.
+// An officer in a running command whose record cannot be found is skipped, and so is one who
+// already marches in an army: taking him again would leave him in two armies.
 bool CanJoin(const CPerson* person)
 {
     if (person == nullptr) {
         return false;
     }
     const int location = person->GetLocation();
+    if (location >= kLocationArmyBase) {
+        return false;
+    }
     const bool inCommand = location >= kLocationActionUnitBase && location < kLocationActionUnitBase + kActionUnitCount;
     return !inCommand || person->GetActionUnit() != nullptr;
 }

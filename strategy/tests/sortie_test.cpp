@@ -132,6 +132,18 @@ TEST_F(SortieTest, AFailedSortieChangesNothing)
     EXPECT_EQ(first->GetTargetCityIndex(), -1);
 }
 
+TEST_F(SortieTest, AnOfficerAlreadyMarchingIsNotTakenTwice)
+{
+    int first = -1;
+    ASSERT_NE(IssueShutsujin(&m_order, &first), nullptr);
+    const int troops = GetCity(1)->GetTroops();
+    int second = -1;
+    EXPECT_EQ(IssueShutsujin(&m_order, &second), nullptr);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(GetCity(1)->GetTroops(), troops);
+    EXPECT_EQ(GetPerson(2)->GetLocation(), kLocationArmyBase + first);
+}
+
 TEST_F(SortieTest, AnAttackAbortsTheOfficersCommandADefenceOnlyFlagsIt)
 {
     for (int kind : {kSortieAttack, kSortieDefence}) {
