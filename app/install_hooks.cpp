@@ -19,6 +19,7 @@
 #include "sound/movie_player.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
+#include "strategy/commands/command_exec.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -313,9 +314,6 @@ void FillGameHooks()
     };
     GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
     GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
-    // Seams: mainScreen (strategy/); flow: the title and start menus, the commands, the strategy
-    // AI and events, each filled by its subsystem. Until then the game flow logs each step it
-    // skips once.
     // sound/
     GetGameHooks().applyVolumes = [](int bgm, int se, int voice) {
         SetBgmVolume(bgm, 0);
@@ -323,6 +321,11 @@ void FillGameHooks()
         SetVoiceVolume(voice);
     };
     GetGameHooks().newGame.playSound = [](int id) { PlaySoundById(id); };
+    // Each force's turn: the travel phase, then the work phase of its corps.
+    GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
+    GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
+    // Seams: mainScreen (strategy/); flow: the title and start menus, the strategy AI and events,
+    // each filled by its subsystem. Until then the game flow logs each step it skips once.
 }
 
 void FillUiHooks()

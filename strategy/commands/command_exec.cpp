@@ -1,0 +1,497 @@
+#include "strategy/commands/command_exec.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "platform/err_log_file.h"
+#include "world/action_unit.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/random.h"
+#include "world/rules/command_rules.h"
+#include "world/rules/person_status.h"
+
+namespace {
+
+constexpr int kTroopCap = 1'000'000;
+constexpr int kFameCap = 9999;
+constexpr int kReleaseLimit = 256;
+constexpr int kWeaponRam = 3;
+constexpr int kWeaponCatapult = 4;
+
+bool IsTravelType(int type)
+{
+    return type >= 10 && type <= 13;
+}
+
+bool IsWorkType(int type)
+{
+    return type >= 2 && type <= 9;
+}
+
+// Types 0, 1, 2 and 9: the posted officer's yield, every month until he gets another post.
+class CPostedYieldAction : public CCmdActionBase {
+public:
+    int Execute(CActionUnit* record, MainScreenHolder*) override
+    {
+        if (record == nullptr) {
+            return kExecNoMember;
+        }
+        const CPerson* officer = record->GetFirstMember();
+        const CHouse* house = officer == nullptr ? nullptr : GetHouse(officer->GetWorkHouseIndex());
+        if (officer == nullptr || house == nullptr || house->IsEmpty()) {
+            Cancel(record); // an orphaned record never blocks its officer
+            return kExecNoMember;
+        }
+        RecordHouseYield(record, house->GetIndex());
+        return kExecFinished;
+    }
+};
+
+// Counts down a record of months; Complete runs on the last one.
+class CCountdownAction : public CCmdActionBase {
+public:
+    int Execute(CActionUnit* record, MainScreenHolder*) override
+    {
+        if (record == nullptr) {
+            return kExecNoMember;
+        }
+        if (record->GetFirstMember() == nullptr) {
+            Cancel(record);
+            return kExecNoMember;
+        }
+        const int left = record->GetMonthsRemaining();
+        if (left > 1) {
+            record->SetMonthsRemaining(left - 1);
+            return kExecContinues;
+        }
+        Complete(record);
+        return kExecFinished;
+    }
+
+protected:
+    virtual void Complete(CActionUnit* record) { record->Release(); }
+};
+
+// Manufacture: one battering ram or catapult for the record's city.
+class CSeizouAction : public CCountdownAction {
+protected:
+    void Complete(CActionUnit* record) override
+    {
+        if (CCity* city = GetCity(record->GetCityIndex()); city != nullptr) {
+            if (record->GetTarget() == kWeaponRam) {
+                city->AddRams(1);
+            } else if (record->GetTarget() == kWeaponCatapult) {
+                city->AddCatapults(1);
+            }
+        }
+        record->Release();
+    }
+};
+
+// Travel: on the last month the record arrives (goods delivered, officers join the target).
+class CJourneyAction : public CCountdownAction {
+protected:
+    void Complete(CActionUnit* record) override
+    {
+        if (GetCity(record->GetTarget()) == nullptr) {
+            Cancel(record); // a vanished target: the officers stay in their city
+            return;
+        }
+        record->Arrive();
+        if (!record->IsFree() && record->GetType() != kActionReturn) {
+            record->Release(); // Arrive leaves a return journey in a new record, never this one
+        }
+    }
+};
+
+// Kinds whose work the record does not carry yet (schemes, search, recruitment): the officer
+// stays at his post, the record keeps running.
+class CStandingAction : public CCmdActionBase {
+public:
+    int Execute(CActionUnit* record, MainScreenHolder*) override
+    {
+        if (record == nullptr || record->GetFirstMember() == nullptr) {
+            if (record != nullptr) {
+                Cancel(record);
+            }
+            return kExecNoMember;
+        }
+        return kExecContinues;
+    }
+};
+
+class CHaizokuAction : public CCmdActionBase {
+public:
+    int Execute(CActionUnit*, MainScreenHolder*) override { return kExecFinished; }
+};
+
+struct CommandExecContext {
+    CCmdActionBase* table[kCommandActionSlots] = {};
+    CPostedYieldAction money, food, bohei, jyunsatsu;
+    CSeizouAction seizou;
+    CStandingAction keiryaku, tansaku, touyou;
+    CCountdownAction hisakuKaihatsu, kenkyuu, gaikou;
+    CJourneyAction yusou, idou, kikan;
+    CHaizokuAction haizoku;
+    bool initialised = false;
+};
+
+CommandExecContext s_context;
+
+CommandActionTable Table()
+{
+    if (!s_context.initialised) {
+        InitCommandActions();
+    }
+    return s_context.table;
+}
+
+CCmdActionBase* ActionFor(CommandActionTable table, int type)
+{
+    if (table == nullptr || type < 0 || type >= kCommandActionSlots) {
+        return nullptr;
+    }
+    return table[type];
+}
+
+int PersonCity(const CPerson* person)
+{
+    return person == nullptr ? -1 : person->GetCityIndex();
+}
+
+CActionUnit* CreatePosted(int type, const PostRequest& request)
+{
+    const CPerson* person = GetPerson(request.person);
+    if (person == nullptr) {
+        return nullptr;
+    }
+    CActionUnit* record = FindFreeActionUnit(GetActionUnitTable());
+    if (record == nullptr) {
+        LogLine("command record: none free");
+        return nullptr;
+    }
+    const int index = record->GetIndex();
+    record->Reset();
+    record->SetIndex(index);
+    const int members[5] = {request.person, -1, -1, -1, -1};
+    record->FillWithFacility(type, members, person->GetDistrictIndex(), PersonCity(person), -1, 0, false, 0, 0, 0,
+                             false, request.houseSlot, 0, -1);
+    return record;
+}
+
+std::vector<CActionUnit*> CollectRecords(bool (*typeTest)(int), int force)
+{
+    std::vector<CActionUnit*> list;
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        CActionUnit* record = GetActionUnit(i);
+        if (record != nullptr && !record->IsFree() && typeTest(record->GetType()) && record->BelongsToForce(force)) {
+            list.push_back(record);
+        }
+    }
+    return list;
+}
+
+void ElectGovernors(int force)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        if (city != nullptr && city->GetForceIndex() == force && force != -1) {
+            RefreshCityGovernor(c);
+        }
+    }
+}
+
+} // namespace
+
+void CCmdActionBase::Cancel(CActionUnit* record)
+{
+    if (record == nullptr || record->IsFree()) {
+        return;
+    }
+    for (int m = 0; m < 5; ++m) {
+        if (CPerson* person = record->GetMember(m); person != nullptr) {
+            person->SetLocation(record->GetCityIndex());
+        }
+    }
+    record->Release();
+}
+
+void CCmdActionBase::RecordHouseYield(CActionUnit* record, int houseSlot)
+{
+    const CHouse* house = GetHouse(houseSlot);
+    const CCity* city = GetCity(houseSlot / kHouseSlotsPerCity);
+    CDistrict* district = city == nullptr ? nullptr : city->GetDistrict();
+    CForce* force = district == nullptr ? nullptr : GetForce(district->GetForceIndex());
+    CResult* result = GetResultTable()->GetResult(houseSlot);
+    if (house == nullptr || district == nullptr || force == nullptr || result == nullptr || record == nullptr) {
+        return;
+    }
+    const CPerson* officer = record->GetFirstMember();
+    const bool bonus = officer != nullptr && officer->HasSkill(2) && city->GetResourceRoom(3) != 0;
+    const int kind = house->GetOutputKind();
+    int amount = 0;
+    int second = 0;
+    int grade = 2;
+    switch (kind) {
+    case 0:
+    case 1:
+        amount = house->GetNetYield(kind);
+        grade = bonus ? 3 : 2;
+        break;
+    case 2: {
+        CCity* mutableCity = GetCity(city->GetIndex());
+        amount = std::clamp(house->GetNetYield(2), 0, std::max(kTroopCap - city->GetTroops(), 0));
+        mutableCity->AddTroops(amount);
+        break;
+    }
+    case 3:
+        amount = std::clamp(house->GetNetYield(3), 0, std::max(kFameCap - force->GetFameBase(), 0));
+        force->SetFameBase(force->GetFameBase() + amount);
+        second = house->GetLevel() * GetAdjustParamValue(387);
+        break;
+    default:
+        return;
+    }
+    if (bonus && (kind == 0 || kind == 1)) {
+        force->SetFameBase(force->GetFameBase() + 1);
+    }
+    result->SetDesign(house->GetDesignIndex());
+    result->SetDistrict(city->GetDistrictIndex());
+    result->SetPerson(officer == nullptr ? -1 : officer->GetId());
+    result->SetOutcome(grade);
+    result->SetValue(amount);
+    result->SetSecondValue(second);
+}
+
+CommandActionTable InitCommandActions()
+{
+    CommandExecContext& c = s_context;
+    std::fill(std::begin(c.table), std::end(c.table), nullptr);
+    CCmdActionBase* const actions[kCommandTypeCount] = {
+        &c.money,   &c.food,   &c.bohei,     &c.seizou, &c.keiryaku, &c.hisakuKaihatsu, &c.kenkyuu,
+        &c.tansaku, &c.touyou, &c.jyunsatsu, &c.gaikou, &c.yusou,    &c.idou,           &c.kikan};
+    std::copy(std::begin(actions), std::end(actions), c.table);
+    c.initialised = true;
+    return c.table;
+}
+
+bool IsLeaveRequested()
+{
+    const int leave = GetGame()->GetLeaveRequest();
+    return leave == kLeaveReturnToTitle || leave == kLeaveGameEnd;
+}
+
+int RunActionUnit(CActionUnit* record, CommandActionTable table, MainScreenHolder* screen)
+{
+    if (IsLeaveRequested()) {
+        return kExecAborted;
+    }
+    if (record == nullptr || record->IsFree()) {
+        return kExecNoMember;
+    }
+    const int type = record->GetType();
+    CCmdActionBase* action = ActionFor(table, type);
+    if (action == nullptr) {
+        LogLine("command record: no action for its type");
+        return kExecNoMember;
+    }
+    int members[5];
+    for (int m = 0; m < 5; ++m) {
+        members[m] = record->GetMemberId(m);
+    }
+    const int result = action->Execute(record, screen);
+    // Every record leaves the generator seeded from the date, its type and its members.
+    for (int m = 0; m < 5; ++m) {
+        if (GetPerson(members[m]) != nullptr) {
+            SeededRandom(100, type, members[m], 0, 0);
+        }
+    }
+    return result;
+}
+
+void CancelActionUnitOfType(CActionUnit* record, CommandActionTable table)
+{
+    if (record == nullptr || record->IsFree()) {
+        return;
+    }
+    if (CCmdActionBase* action = ActionFor(table, record->GetType()); action != nullptr) {
+        action->Cancel(record);
+    }
+}
+
+void ReleasePersonFromCommands(int personId, CommandActionTable table)
+{
+    const CPerson* person = GetPerson(personId);
+    for (int n = 0; person != nullptr && n < kReleaseLimit; ++n) {
+        CActionUnit* record = person->GetActionUnit();
+        if (record == nullptr) {
+            return;
+        }
+        CancelActionUnitOfType(record, table);
+    }
+}
+
+void ExecuteMoneyRecords(CommandActionTable table)
+{
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        CActionUnit* record = GetActionUnit(i);
+        if (record != nullptr && record->GetType() == 0) {
+            RunActionUnit(record, table, nullptr);
+        }
+    }
+}
+
+void ExecuteFoodRecords(CommandActionTable table)
+{
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        CActionUnit* record = GetActionUnit(i);
+        if (record != nullptr && record->GetType() == 1) {
+            RunActionUnit(record, table, nullptr);
+        }
+    }
+}
+
+void ExecuteTravelPhase(CommandActionTable table, int force, MainScreenHolder* screen)
+{
+    std::vector<CActionUnit*> list = CollectRecords(&IsTravelType, force);
+    if (list.empty()) {
+        return;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const CActionUnit* a, const CActionUnit* b) {
+        if (a->GetTypeGroup() != b->GetTypeGroup()) {
+            return a->GetTypeGroup() < b->GetTypeGroup();
+        }
+        return a->HasRulerMember() && !b->HasRulerMember();
+    });
+    for (CActionUnit* record : list) {
+        RunActionUnit(record, table, screen);
+    }
+    ElectGovernors(force);
+}
+
+void ExecuteWorkPhase(int force, MainScreenHolder* screen, CommandActionTable table)
+{
+    std::vector<int> districts;
+    for (int d = 0; d < kDistrictCount; ++d) {
+        const CDistrict* district = GetDistrict(d);
+        if (district != nullptr && district->GetForceIndex() == force && force != -1) {
+            districts.push_back(d);
+        }
+    }
+    if (districts.empty()) {
+        return;
+    }
+    // The player's ruler's corps first, the others in index order.
+    std::stable_partition(districts.begin(), districts.end(),
+                          [](int d) { return GetDistrict(d)->IsPlayerRulerDistrict(); });
+    for (int d : districts) {
+        std::vector<CActionUnit*> list;
+        for (int i = 0; i < kActionUnitCount; ++i) {
+            CActionUnit* record = GetActionUnit(i);
+            if (record != nullptr && !record->IsFree() && IsWorkType(record->GetType()) && record->IsOfDistrict(d)) {
+                list.push_back(record);
+            }
+        }
+        std::stable_sort(list.begin(), list.end(), [](const CActionUnit* a, const CActionUnit* b) {
+            return a->GetTypeGroup() < b->GetTypeGroup();
+        });
+        for (CActionUnit* record : list) {
+            RunActionUnit(record, table, screen);
+        }
+        AdvanceDistrictConstructions(d, nullptr);
+    }
+}
+
+void ExecuteForceMovesNow(CommandActionTable table, int force)
+{
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        CActionUnit* record = GetActionUnit(i);
+        if (record == nullptr || (record->GetType() != 12 && record->GetType() != kActionReturn) ||
+            !record->BelongsToForce(force)) {
+            continue;
+        }
+        if (record->GetMonthsRemaining() > 1) {
+            record->SetMonthsRemaining(1);
+        }
+        const CPerson* first = record->GetFirstMember();
+        if (first != nullptr && first->IsRuler()) {
+            CancelActionUnitOfType(record, table);
+        } else {
+            RunActionUnit(record, table, nullptr);
+        }
+    }
+    ElectGovernors(force);
+}
+
+void ExecuteForceCommands(int force, MainScreenHolder* holder)
+{
+    ExecuteTravelPhase(Table(), force, holder);
+}
+
+void ExecuteDistrictCommands(int force, MainScreenHolder* holder)
+{
+    if (!IsLeaveRequested()) {
+        ExecuteWorkPhase(force, holder, Table());
+    }
+}
+
+CActionUnit* CreateMoneyRecord(const PostRequest& request)
+{
+    return CreatePosted(0, request);
+}
+
+CActionUnit* CreateFoodRecord(const PostRequest& request)
+{
+    return CreatePosted(1, request);
+}
+
+CActionUnit* CreateBoheiRecord(const PostRequest& request)
+{
+    return CreatePosted(2, request);
+}
+
+CActionUnit* CreateJyunsatsuRecord(const PostRequest& request)
+{
+    return CreatePosted(9, request);
+}
+
+CActionUnit* CreateSeizouRecord(int person, int weaponKind, int houseSlot)
+{
+    CActionUnit* record = CreatePosted(3, {person, houseSlot});
+    if (record != nullptr) {
+        record->SetTarget(weaponKind);
+    }
+    return record;
+}
+
+CActionUnit* CreateIdouRecord(const MoveRequest& request)
+{
+    if (GetPerson(request.leader) == nullptr || GetCity(request.targetCity) == nullptr) {
+        return nullptr;
+    }
+    CActionUnit* record = FindFreeActionUnit(GetActionUnitTable());
+    if (record == nullptr) {
+        LogLine("command record: none free");
+        return nullptr;
+    }
+    const int index = record->GetIndex();
+    record->Reset();
+    record->SetIndex(index);
+    const int members[5] = {request.leader, -1, -1, -1, -1};
+    record->Fill(12, members, request.district, request.city, request.targetCity, request.turns, false, 0, 0, 0, false,
+                 nullptr, 0, -1);
+    return record;
+}
+
+void ResetCommandExec()
+{
+    InitCommandActions();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+class CActionUnit;
+struct MainScreenHolder;
+
+constexpr int kCommandActionSlots = 20;
+constexpr int kCommandTypeCount = 14; // types 0-13 have an action
+
+enum : int {
+    kExecFinished = 0,
+    kExecContinues = 1,
+    kExecAborted = 2,
+    kExecNoMember = 3,
+};
+
+// One action per command kind; the singletons live for the whole run.
+class CCmdActionBase {
+public:
+    virtual ~CCmdActionBase() = default;
+    // kExecFinished, kExecContinues, kExecAborted or kExecNoMember.
+    virtual int Execute(CActionUnit* record, MainScreenHolder* screen) = 0;
+    // The members back in the record's city, then the record released.
+    virtual void Cancel(CActionUnit* record);
+    void RecordHouseYield(CActionUnit* record, int houseSlot);
+};
+
+using CommandActionTable = CCmdActionBase* const*;
+
+// Fills the table (entries 0-13) and resets the tallies; returns the table.
+CommandActionTable InitCommandActions();
+
+int RunActionUnit(CActionUnit* record, CommandActionTable table, MainScreenHolder* screen);
+bool IsLeaveRequested();
+void CancelActionUnitOfType(CActionUnit* record, CommandActionTable table);
+void ReleasePersonFromCommands(int person, CommandActionTable table);
+
+// Phase executors, called by the month start and every force's turn.
+void ExecuteMoneyRecords(CommandActionTable table);
+void ExecuteFoodRecords(CommandActionTable table);
+void ExecuteTravelPhase(CommandActionTable table, int force, MainScreenHolder* screen);
+void ExecuteWorkPhase(int force, MainScreenHolder* screen, CommandActionTable table);
+void ExecuteForceMovesNow(CommandActionTable table, int force);
+
+// The flow's seams: the travel phase and the work phase of a force's turn.
+void ExecuteForceCommands(int force, MainScreenHolder* holder);
+void ExecuteDistrictCommands(int force, MainScreenHolder* holder);
+
+// Record creators: none when no record is free.
+struct PostRequest {
+    int person = -1;
+    int houseSlot = -1;
+};
+CActionUnit* CreateMoneyRecord(const PostRequest& request);
+CActionUnit* CreateFoodRecord(const PostRequest& request);
+CActionUnit* CreateBoheiRecord(const PostRequest& request);
+CActionUnit* CreateJyunsatsuRecord(const PostRequest& request);
+CActionUnit* CreateSeizouRecord(int person, int weaponKind, int houseSlot);
+struct MoveRequest {
+    int leader = -1;
+    int district = -1;
+    int city = -1;
+    int targetCity = -1;
+    int turns = 0;
+};
+CActionUnit* CreateIdouRecord(const MoveRequest& request);
+
+// Tests.
+void ResetCommandExec();

@@ -1,0 +1,190 @@
+// The command records' executor over the small world fixture.
+#include "strategy/commands/command_exec.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "strategy/commands/command_reason.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/random.h"
+#include "world/record_bits.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+class CommandExecTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        m_table = InitCommandActions();
+    }
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetGameHooks();
+    }
+
+    // Person 2 (force 0, city 1) moves to city 2 over the given months.
+    CActionUnit* Move(int months) { return CreateIdouRecord({2, 0, 1, 2, months}); }
+
+    CommandActionTable m_table = nullptr;
+};
+
+TEST_F(CommandExecTest, TheTableHoldsAnActionForTypesZeroToThirteenOnly)
+{
+    for (int type = 0; type < kCommandActionSlots; ++type) {
+        EXPECT_EQ(m_table[type] != nullptr, type < kCommandTypeCount) << type;
+    }
+}
+
+TEST_F(CommandExecTest, AMoveCountsDownThenItsOfficerJoinsTheTargetCity)
+{
+    CActionUnit* record = Move(2);
+    ASSERT_NE(record, nullptr);
+    const int index = record->GetIndex();
+    EXPECT_EQ(GetPerson(2)->GetActionUnit(), record);
+
+    ExecuteForceCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_EQ(GetActionUnit(index)->GetType(), 12);
+    EXPECT_EQ(GetActionUnit(index)->GetMonthsRemaining(), 1);
+
+    ExecuteForceCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_TRUE(GetActionUnit(index)->IsFree());
+    EXPECT_EQ(GetPerson(2)->GetCityIndex(), 2);
+    EXPECT_EQ(GetPerson(2)->GetActionUnit(), nullptr);
+}
+
+TEST_F(CommandExecTest, AnotherForcesTurnLeavesTheRecordAlone)
+{
+    CActionUnit* record = Move(2);
+    ExecuteForceCommands(fixture::kForceB, nullptr);
+    EXPECT_EQ(record->GetMonthsRemaining(), 2);
+}
+
+TEST_F(CommandExecTest, CancellingPutsTheMembersBackInTheRecordsCity)
+{
+    CActionUnit* record = Move(3);
+    CancelActionUnitOfType(record, m_table);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+}
+
+TEST_F(CommandExecTest, ReleasingAPersonCancelsHisRecord)
+{
+    CActionUnit* record = Move(3);
+    ReleasePersonFromCommands(2, m_table);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_FALSE(GetPerson(2)->IsInActionUnit());
+    ReleasePersonFromCommands(2, m_table); // nothing left: returns at once
+    ReleasePersonFromCommands(-5, m_table);
+}
+
+TEST_F(CommandExecTest, NothingRunsWhileTheGameIsBeingLeft)
+{
+    CActionUnit* record = Move(2);
+    for (int leave : {kLeaveReturnToTitle, kLeaveGameEnd}) {
+        GetGame()->SetLeaveRequest(leave);
+        EXPECT_EQ(RunActionUnit(record, m_table, nullptr), kExecAborted);
+        EXPECT_EQ(record->GetMonthsRemaining(), 2);
+    }
+    GetGame()->SetLeaveRequest(kLeaveNone);
+    EXPECT_EQ(RunActionUnit(record, m_table, nullptr), kExecContinues);
+    EXPECT_EQ(RunActionUnit(nullptr, m_table, nullptr), kExecNoMember);
+    EXPECT_EQ(RunActionUnit(GetActionUnit(kActionUnitCount - 1), m_table, nullptr), kExecNoMember);
+}
+
+TEST_F(CommandExecTest, ARunLeavesTheGeneratorSeededFromTheDateTypeAndMembers)
+{
+    CActionUnit* record = Move(3);
+    RunActionUnit(record, m_table, nullptr);
+    const int after = SeededRandom(1000, 1, 2, 3, 4);
+    SeededRandom(100, 12, 2, 0, 0);
+    EXPECT_EQ(SeededRandom(1000, 1, 2, 3, 4), after);
+}
+
+TEST_F(CommandExecTest, APostedOfficerWhoseFacilityWasEmptiedIsSentBack)
+{
+    PostRequest request{0, 0}; // person 0 in city 0, slot 0 empty in the fixture
+    ASSERT_TRUE(GetHouse(0)->IsEmpty());
+    CActionUnit* record = CreateMoneyRecord(request);
+    ASSERT_NE(record, nullptr);
+    ExecuteMoneyRecords(m_table);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_EQ(GetPerson(0)->GetLocation(), 0);
+}
+
+TEST_F(CommandExecTest, ImmediateMovesCancelTheRulersAndCompleteTheOthers)
+{
+    CActionUnit* others = Move(5);
+    CActionUnit* rulers = CreateIdouRecord({0, 0, 0, 1, 5});
+    ASSERT_NE(rulers, nullptr);
+    ExecuteForceMovesNow(m_table, fixture::kPlayerForce);
+    EXPECT_TRUE(others->IsFree());
+    EXPECT_TRUE(rulers->IsFree());
+    EXPECT_EQ(GetPerson(2)->GetCityIndex(), 2);
+    EXPECT_EQ(GetPerson(0)->GetCityIndex(), 0);
+}
+
+TEST_F(CommandExecTest, ManufactureAddsOneWeaponToTheCityWhenDone)
+{
+    const int rams = GetCity(1)->GetRams();
+    const int catapults = GetCity(1)->GetCatapults();
+    CActionUnit* ram = CreateSeizouRecord(2, 3, -1);
+    CActionUnit* catapult = CreateSeizouRecord(3, 4, -1);
+    ASSERT_NE(ram, nullptr);
+    ASSERT_NE(catapult, nullptr);
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_EQ(GetCity(1)->GetRams(), rams + 1);
+    EXPECT_EQ(GetCity(1)->GetCatapults(), catapults + 1);
+    EXPECT_TRUE(ram->IsFree());
+}
+
+TEST_F(CommandExecTest, NoFreeRecordCreatesNothing)
+{
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        GetActionUnit(i)->SetMonthsRemaining(0);
+        CRecordView(GetActionUnit(i)->GetRecord()).SetBits(0, 12, 7, 7); // in use
+    }
+    EXPECT_EQ(Move(2), nullptr);
+    EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+}
+
+TEST(CommandReasonTest, CutsAfter128BytesKeepingTwoByteCharactersWhole)
+{
+    struct Case {
+        std::string text;
+        size_t kept;
+    };
+    const std::string wide = "出陣"; // two characters, two bytes each
+    const Case cases[] = {
+        {std::string(128, 'a'), 128},        {std::string(129, 'a'), 128},
+        {std::string(127, 'a') + wide, 127}, // the first character would be split: dropped whole
+        {std::string(126, 'a') + wide, 128}, {"", 0},
+    };
+    for (const Case& c : cases) {
+        CommandReasonText reason;
+        SetCommandReason(c.text.c_str(), &reason);
+        EXPECT_EQ(std::string(reason.text), c.text.substr(0, c.kept));
+    }
+    CommandReasonText reason;
+    SetCommandReason(nullptr, &reason);
+    EXPECT_STREQ(reason.text, "");
+    SetCommandReason("x", nullptr);
+}
+
+} // namespace
