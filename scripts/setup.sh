@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libvorbis-dev libogg-dev
-    libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic)
+    libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic
+    libcurl4-openssl-dev libtinyxml2-dev libssl-dev openssl python3)
 
 missing=()
 for p in "${packages[@]}"; do
