@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "host/events.h"
+#include "host/https_download.h"
 #include "host/process.h"
 #include "host/thread.h"
 #include "online/service/net_records.h"
+#include "online/service/patch_script.h"
 #include "online/service/proxy_settings.h"
 #include "online/service/qorvu_rpc_document.h"
 #include "online/service/rpc_method_table.h"
@@ -387,4 +389,57 @@ TEST_F(RefServiceTest, ProxySettingIsHonouredWithItsSealedPassword)
     LogIn();
     EXPECT_NE(ReadFile(log).find("CONNECT 127.0.0.1:" + std::to_string(m_servicePort) + " proxyman"),
               std::string::npos);
+}
+
+TEST_F(RefServiceTest, PatchScriptDownloadsOverTlsAndChecksSizeAndCrc)
+{
+    std::string files = m_dir + "/files";
+    fs::create_directories(files);
+    {
+        std::ofstream(files + "/update.sh") << "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran.txt\"\n";
+    }
+    StartService({"--files", files});
+    std::string tmp = m_dir + "/tmp";
+    fs::create_directories(tmp);
+    rpc::CCrc32 crc;
+    int error = 0;
+    ASSERT_EQ(crc.FileCrc(files + "/update.sh", &error), 1);
+    std::string hex;
+    ASSERT_TRUE(host::Sha256File(files + "/update.sh", &hex));
+    char crcText[16];
+    std::snprintf(crcText, sizeof(crcText), "%08X", crc.Value());
+    std::string location = "/127.0.0.1:" + std::to_string(m_servicePort) + "/files/update.sh";
+
+    PatchRunContext context;
+    context.tmpFolder = tmp;
+    context.caFile = s_dir + "/cert.pem";
+    context.proxyMode = 1;
+    std::vector<uintptr_t> kinds;
+    context.report = [&](uintptr_t w, intptr_t) { kinds.push_back(w); };
+    std::string script = "HTTPGET " + location + " " + std::to_string(crc.Total()) + " " + crcText + "\n";
+    EXPECT_EQ(RunPatchScript(script, context), kPatchDone);
+    EXPECT_EQ(kinds.front(), 9u) << "a download began";
+    EXPECT_TRUE(fs::exists(tmp + "/update.sh"));
+
+    // One wrong byte of the right size: (8, 3).
+    {
+        std::fstream f(files + "/update.sh", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(3);
+        f.put('X');
+    }
+    uintptr_t w = 0;
+    intptr_t l = 0;
+    PatchResultMessage(RunPatchScript(script, context), context, &w, &l);
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(l, 3);
+
+    // The server's certificate is checked; a missing file is a transport error.
+    context.caFile.clear();
+    PatchResultMessage(RunPatchScript(script, context), context, &w, &l);
+    EXPECT_EQ(w, 7u);
+    context.caFile = s_dir + "/cert.pem";
+    std::string missing = "HTTPGET /127.0.0.1:" + std::to_string(m_servicePort) + "/files/none.bin 1 0\n";
+    PatchResultMessage(RunPatchScript(missing, context), context, &w, &l);
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(l, 404);
 }

@@ -4,7 +4,7 @@
 Users, decks, cards, matches, rankings and notices live in an SQLite file. Standard library only.
 
   refservice.py --cert cert.pem --key key.pem --db service.db [--port 0] [--port-file F]
-                [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD]
+                [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
 
 --port 0 picks a free loopback port and writes it to --port-file. --stall makes METHOD answer
 after 60 s (time-out tests); --drop closes the connection without an answer for METHOD.
@@ -131,6 +131,7 @@ class Service:
         self.sessions = {}  # token -> {"user": id or None, "logged_in": bool}
         self.stall = set(stall)
         self.drop = set(drop)
+        self.files = None
 
     # ---- presence ----
     def presence(self, call, token, params):
@@ -313,6 +314,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass  # bodies carry the citizen ID and password: never logged
 
+    def do_GET(self):
+        # Update files: /files/NAME from --files, plain names only.
+        name = self.path[len("/files/"):] if self.path.startswith("/files/") else ""
+        folder = self.service.files
+        if not folder or not name or "/" in name or "\\" in name or name.startswith("."):
+            self.send_error(404)
+            return
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         if length <= 0 or length > MAX_BODY:
@@ -362,12 +382,14 @@ def main():
     ap.add_argument("--add-user", nargs=2, action="append", default=[], metavar=("CITIZEN_ID", "PASSWORD"))
     ap.add_argument("--stall", action="append", default=[])
     ap.add_argument("--drop", action="append", default=[])
+    ap.add_argument("--files", help="folder served under /files/ (update downloads)")
     args = ap.parse_args()
 
     store = Store(args.db)
     for citizen_id, password in args.add_user:
         store.add_user(citizen_id, password)
     Handler.service = Service(store, args.stall, args.drop)
+    Handler.service.files = args.files
     server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
