@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "host/bytes.h"
 #include "online/service/net_records.h"
+#include "online/service/patch_script.h"
 #include "online/service/rpc_method_table.h"
 #include "online/service/rpc_params.h"
 #include "online/service/rpc_response.h"
 #include "online/service/settings_profile.h"
 #include "platform/err_log_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,6 +84,61 @@ template <class Record, class Answer> CNetRecord* Filled(const Answer& answer)
 CQorvuRPCDocument::~CQorvuRPCDocument()
 {
     delete m_resultRecord;
+    delete m_patchRequest;
+}
+
+void CQorvuRPCDocument::Pump()
+{
+    CRPCDocumentBase::Pump();
+    if (m_patchRequest != nullptr) {
+        m_patchRequest->PostPending();
+    }
+}
+
+int CQorvuRPCDocument::StartUpdateScript(const char* script)
+{
+    ReleaseUpdateScript();
+    m_patchRequest = new CPatchScriptRequest(m_window, kMsgOnlinePatchStatus, script != nullptr ? script : "");
+    PatchRunContext& context = m_patchRequest->Context();
+    std::error_code error;
+    fs::path tmp = fs::temp_directory_path(error) / "qorvu_update";
+    fs::create_directories(tmp, error);
+    context.tmpFolder = tmp.string();
+    SettingsProfile profile = OpenProfile(m_proxySettings);
+    context.appFolder = profile.GetString("InstallInfo", "InstallInfo", fs::current_path(error).string().c_str());
+    context.caFile = profile.GetString(kConfigSection, kServiceCertificateName, nullptr);
+    m_proxySettings.Load();
+    context.proxyMode = m_proxySettings.GetMode();
+    context.proxyServer = m_proxySettings.GetServer();
+    context.proxyUser = m_proxySettings.GetUser();
+    context.proxyPassword = m_proxySettings.GetPassword();
+    return m_patchRequest->Start();
+}
+
+void CQorvuRPCDocument::ReleaseUpdateScript()
+{
+    delete m_patchRequest; // aborts and waits for a running script
+    m_patchRequest = nullptr;
+}
+
+void CQorvuRPCDocument::CancelPatchScript()
+{
+    if (m_patchRequest != nullptr) {
+        m_patchRequest->Abort();
+    }
+}
+
+std::string CQorvuRPCDocument::GetServiceHost(int)
+{
+    SettingsProfile profile = OpenProfile(m_proxySettings);
+    return profile.GetString(kConfigSection, m_productSelector == 1 ? kServiceHost2Name : kServiceHostName,
+                             kDefaultServiceHost);
+}
+
+int CQorvuRPCDocument::OnHostResolved(int result)
+{
+    Post(kMsgOnlineHostResolved, uintptr_t(result), 0);
+    return 0;
 }
 
 void CQorvuRPCDocument::AttachWindow(host::WindowHandle window)
@@ -127,12 +186,8 @@ host::RpcEndpoint CQorvuRPCDocument::GetEndpoint()
     m_proxySettings.Load();
     SettingsProfile profile = OpenProfile(m_proxySettings);
     host::RpcEndpoint endpoint;
-    if (!m_redirectHost.empty()) {
-        endpoint.host = m_redirectHost;
-    } else {
-        endpoint.host = profile.GetString(kConfigSection, m_productSelector == 1 ? kServiceHost2Name : kServiceHostName,
-                                          kDefaultServiceHost);
-    }
+    // The name, not the looked-up address, so that the certificate is checked against it.
+    endpoint.host = !m_redirectHost.empty() ? m_redirectHost : GetServiceHost(GetHostIndex());
     int32_t port =
         m_redirectPort != 0 ? m_redirectPort : profile.GetInt(kConfigSection, kServicePortName, kDefaultServicePort);
     endpoint.port = port > 0 && port <= 65535 ? uint16_t(port) : uint16_t(kDefaultServicePort);

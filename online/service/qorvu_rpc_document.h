@@ -8,6 +8,7 @@
 
 struct RpcParams;
 class CNetRecord;
+class CPatchScriptRequest;
 
 // Messages posted to the main window by the game's RPC document.
 constexpr uint32_t kMsgOnlineHostResolved = 0xB001;   // wParam: 0 or the lookup error
@@ -41,6 +42,12 @@ public:
     void CloseSession() override;
     void EnsureProductInfo();
     CRPCProxySettings& GetSettings() { return m_proxySettings; }
+    void Pump() override;
+
+    // The update script runs on a thread of its own and reports as kMsgOnlinePatchStatus.
+    int StartUpdateScript(const char* script);
+    void ReleaseUpdateScript();
+    void CancelPatchScript();
 
     // 0 sent now, 1 queued, -1 not sent, -2 busy.
     int SendPlainCall(int code);
@@ -106,6 +113,9 @@ protected:
     int OnPresenceStatus(int status) override;
     int OnPresenceRedirect(int status, const std::string& location) override;
     int OnPresenceNotice(const std::string& text) override;
+    int OnHostResolved(int result) override;
+    std::string GetServiceHost(int index) override;
+    int GetRetryLimit() const override { return 1; }
 
 private:
     int SendBlockCall(int code, const uint8_t* block, uint32_t length);
@@ -116,5 +126,6 @@ private:
     host::WindowHandle m_window = nullptr;
     CRPCProxySettings m_proxySettings;
     CNetRecord* m_resultRecord = nullptr;
+    CPatchScriptRequest* m_patchRequest = nullptr;
     int m_productSelector = -1;
 };

@@ -1,5 +1,6 @@
 #include "online/service/rpc_document_base.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/clock.h"
@@ -21,6 +22,85 @@ const char* LanguageCode()
 }
 
 } // namespace
+
+namespace {
+
+// The document whose host lookup runs; one in the whole process.
+CRPCDocumentBase* s_lookupOwner = nullptr;
+
+} // namespace
+
+CRPCDocumentBase::~CRPCDocumentBase()
+{
+    if (s_lookupOwner == this) {
+        s_lookupOwner = nullptr;
+    }
+    if (m_lookup != nullptr) {
+        host::ReleaseHostLookup(m_lookup);
+    }
+}
+
+void CRPCDocumentBase::ResolveServiceHost()
+{
+    if (s_lookupOwner != nullptr) {
+        return;
+    }
+    m_lookupName = !m_redirectHost.empty() ? m_redirectHost : GetServiceHost(m_hostIndex);
+    m_lookup = host::StartHostLookup(m_lookupName);
+    if (m_lookup == nullptr) {
+        OnHostResolved(host::kLookupHostNotFound);
+        return;
+    }
+    s_lookupOwner = this;
+}
+
+void CRPCDocumentBase::PollHostLookup()
+{
+    int result = 0;
+    std::vector<uint32_t> addresses;
+    if (m_lookup == nullptr || !host::PollHostLookup(m_lookup, &result, &addresses)) {
+        return;
+    }
+    host::ReleaseHostLookup(m_lookup);
+    m_lookup = nullptr;
+    if (result == host::kLookupOk) {
+        result = host::kLookupHostNotFound; // unless an address with a non-zero first byte came
+        for (uint32_t a : addresses) {
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(&a);
+            if (b[0] != 0) {
+                char text[16];
+                std::snprintf(text, sizeof(text), "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+                m_serviceAddress = text;
+                result = host::kLookupOk;
+                break;
+            }
+        }
+    } else if (result == host::kLookupNoData) {
+        m_serviceAddress = m_lookupName;
+        result = host::kLookupOk;
+    }
+    s_lookupOwner = nullptr;
+    OnHostResolved(result);
+}
+
+int CRPCDocumentBase::NextServiceHost()
+{
+    if (!m_redirectHost.empty()) {
+        m_redirectHost.clear();
+        m_redirectPort = 0;
+    }
+    m_hostIndex += 1;
+    if (m_hostIndex >= GetRetryLimit()) {
+        m_hostIndex = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int CRPCDocumentBase::OnHostResolved(int)
+{
+    return 0;
+}
 
 int CRPCDocumentBase::GetCallKind(int) const
 {
@@ -202,6 +282,7 @@ int CRPCDocumentBase::CallMethod(int code, const CRPCRequestObject& request)
 
 void CRPCDocumentBase::Pump()
 {
+    PollHostLookup();
     host::RpcCallResult result;
     if (m_connection.Poll(&result)) {
         Flight flight = m_flight;

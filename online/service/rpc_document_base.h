@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_lookup.h"
 #include "host/xmlrpc_client.h"
 #include "online/service/rpc_request.h"
 
@@ -18,7 +19,7 @@ public:
     enum Phase { kIdle = 0, kNegotiation = 1, kAuthentication = 2, kLogin = 3, kKeepAlive = 4 };
 
     CRPCDocumentBase() = default;
-    virtual ~CRPCDocumentBase() = default;
+    virtual ~CRPCDocumentBase();
     CRPCDocumentBase(const CRPCDocumentBase&) = delete;
     CRPCDocumentBase& operator=(const CRPCDocumentBase&) = delete;
 
@@ -32,7 +33,16 @@ public:
     int CallMethod(int code, const CRPCRequestObject& request);
 
     // Once per frame: delivers a finished call, sends the pending one, keeps the session alive.
-    void Pump();
+    virtual void Pump();
+
+    // The service host lookup: one at a time in the whole process; its end comes to OnHostResolved.
+    void ResolveServiceHost();
+    // Forgets a redirect and moves on: 1 while hosts remain, 0 after wrapping to the first.
+    int NextServiceHost();
+    const std::string& GetServiceAddress() const { return m_serviceAddress; }
+    int GetHostIndex() const { return m_hostIndex; }
+    const std::string& GetRedirectHost() const { return m_redirectHost; }
+    uint16_t GetRedirectPort() const { return m_redirectPort; }
     virtual void CloseSession();
 
     int GetPhase() const { return m_phase; }
@@ -72,6 +82,9 @@ protected:
     virtual int OnPresenceStatus(int status);
     virtual int OnPresenceRedirect(int status, const std::string& location);
     virtual int OnPresenceNotice(const std::string& text);
+    virtual int OnHostResolved(int result);
+    virtual std::string GetServiceHost(int index) = 0;
+    virtual int GetRetryLimit() const = 0;
 
     // Answers 1 when the library took the call.
     virtual int SendRequest();
@@ -79,6 +92,8 @@ protected:
 
     std::string m_redirectHost;
     uint16_t m_redirectPort = 0;
+    std::string m_serviceAddress;
+    int m_hostIndex = 0;
 
 private:
     enum class Flight { kNone, kRegister, kRpc, kKeepAlive, kUnregister };
@@ -87,6 +102,10 @@ private:
     void Deliver(host::RpcCallResult& result);
     void DeliverPresence(Flight flight, host::RpcCallResult& result);
 
+    void PollHostLookup();
+
+    host::HostLookup* m_lookup = nullptr;
+    std::string m_lookupName;
     host::RpcConnection m_connection;
     Flight m_flight = Flight::kNone;
     std::string m_sessionToken;

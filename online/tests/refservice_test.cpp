@@ -443,3 +443,53 @@ TEST_F(RefServiceTest, PatchScriptDownloadsOverTlsAndChecksSizeAndCrc)
     EXPECT_EQ(w, 7u);
     EXPECT_EQ(l, 404);
 }
+
+namespace {
+
+struct ExposedDocument : CQorvuRPCDocument {
+    using CQorvuRPCDocument::OnPresenceRedirect;
+};
+
+} // namespace
+
+TEST_F(RefServiceTest, RedirectsAndHostLookup)
+{
+    struct Case {
+        const char* location;
+        const char* host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"http://other.example:8080/rl", "other.example", 8080},
+        {"http://other.example/rl", "other.example", 80},
+        {"short", "", 80},
+    };
+    ExposedDocument doc;
+    for (const Case& c : cases) {
+        doc.OnPresenceRedirect(302, c.location);
+        EXPECT_EQ(doc.GetRedirectHost(), c.host) << c.location;
+        EXPECT_EQ(doc.GetRedirectPort(), c.port) << c.location;
+    }
+    doc.OnPresenceRedirect(302, "http://other.example:8080/rl");
+    EXPECT_EQ(doc.NextServiceHost(), 0) << "one host: always wraps";
+    EXPECT_EQ(doc.GetRedirectHost(), "");
+    EXPECT_EQ(doc.GetHostIndex(), 0);
+    EXPECT_EQ(doc.GetRedirectPort(), 0);
+    host::Msg m;
+    while (host::PeekMessage(&m)) {
+        EXPECT_EQ(m.message, kMsgOnlinePresence);
+        EXPECT_EQ(m.wParam, 302u);
+    }
+
+    m_profile.SetString("Configs", kServiceHostName, "localhost");
+    m_doc.ResolveServiceHost();
+    Posted p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineHostResolved);
+    EXPECT_EQ(p.wParam, 0u);
+    EXPECT_EQ(m_doc.GetServiceAddress(), "127.0.0.1");
+    m_profile.SetString("Configs", kServiceHostName, "no-such-host.invalid");
+    m_doc.ResolveServiceHost();
+    p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineHostResolved);
+    EXPECT_EQ(p.wParam, uintptr_t(host::kLookupHostNotFound));
+}
