@@ -9,6 +9,7 @@
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
@@ -143,9 +144,11 @@ void BeginTopScreenEffect(int kind, int level, uint32_t ms, uint32_t priority)
 void FillPlatformHooks()
 {
     ShellHooks shell;
-    // The shell's sound, online and input seams wait for those subsystems: every one is null.
+    // The shell's sound, online-manager and input seams wait for those subsystems: null for now.
     // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
     shell.fileWaitStep = &StepLoadingScreen;
+    // online/: the service client's calls complete in the frame step.
+    shell.pumpRpcDocument = &PumpQorvuRPCDocument;
     InstallShellHooks(shell);
 }
 

@@ -29,8 +29,7 @@ constexpr char kPassword[] = "hidden-Pass-77";
 
 std::string SourceDir()
 {
-    const char* dir = std::getenv("QORVU_SOURCE_DIR");
-    return dir != nullptr ? dir : ".";
+    return QV_SOURCE_DIR;
 }
 
 std::string ReadFile(const std::string& path)
@@ -418,6 +417,7 @@ TEST_F(RefServiceTest, PatchScriptDownloadsOverTlsAndChecksSizeAndCrc)
     context.report = [&](uintptr_t w, intptr_t) { kinds.push_back(w); };
     std::string script = "HTTPGET " + location + " " + std::to_string(crc.Total()) + " " + crcText + "\n";
     EXPECT_EQ(RunPatchScript(script, context), kPatchDone);
+    ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.front(), 9u) << "a download began";
     EXPECT_TRUE(fs::exists(tmp + "/update.sh"));
 

@@ -51,8 +51,7 @@ std::string RunTool(const std::vector<std::string>& args)
 
 std::string Script()
 {
-    const char* dir = std::getenv("QORVU_SOURCE_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/tools/refservice/encode_check.py";
+    return std::string(QV_SOURCE_DIR) + "/tools/refservice/encode_check.py";
 }
 
 } // namespace
