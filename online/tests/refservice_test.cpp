@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/clock.h"
 #include "host/events.h"
 #include "host/https_download.h"
 #include "host/process.h"
@@ -314,6 +315,8 @@ TEST_F(RefServiceTest, EveryMethodOfTheTableAnswersWithItsRecord)
 TEST_F(RefServiceTest, WrongPasswordIsRefusedAndGameCallsNeedALogin)
 {
     StartService();
+    EXPECT_EQ(m_doc.GetUserCard(1), -1) << "without a presence session nothing is sent";
+    EXPECT_EQ(m_doc.GetPhase(), 0) << "and the session stays usable";
     ASSERT_EQ(m_doc.RegisterPresence(), 1);
     ASSERT_EQ(Wait().wParam, 200u);
     m_doc.EnsureProductInfo();
@@ -492,4 +495,22 @@ TEST_F(RefServiceTest, RedirectsAndHostLookup)
     p = Wait();
     EXPECT_EQ(p.message, kMsgOnlineHostResolved);
     EXPECT_EQ(p.wParam, uintptr_t(host::kLookupHostNotFound));
+}
+
+TEST_F(RefServiceTest, KeepAliveAfterTenIdleMinutesAndACallQueuedBehindIt)
+{
+    StartService();
+    LogIn();
+    m_doc.Pump();
+    EXPECT_EQ(m_doc.GetPhase(), 0) << "no keep-alive before ten minutes";
+    host::TimeSleep(CRPCDocumentBase::kKeepAliveIntervalMs); // the headless clock moves at once
+    m_doc.Pump();
+    ASSERT_EQ(m_doc.GetPhase(), CRPCDocumentBase::kKeepAlive);
+    EXPECT_EQ(m_doc.GetUserCard(1), 1) << "queued behind the keep-alive";
+    EXPECT_TRUE(m_doc.HasPendingCall());
+    EXPECT_EQ(m_doc.GetUserParts(), -2) << "one pending call only";
+    CNetRecord* r = WaitResult(GetRpcCallKind(30), 1);
+    EXPECT_NE(dynamic_cast<CQorvuNetUserCard*>(r), nullptr);
+    delete r;
+    EXPECT_FALSE(m_doc.HasPendingCall());
 }
