@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build setup configure data clean
+.PHONY: run test build setup configure data clean refservice
 
 setup:
 	@bash scripts/setup.sh
@@ -17,6 +17,10 @@ data: build
 
 run: data
 	@cd $(BUILD) && ./qorvu
+
+# The reference online service for a local online game (see tools/refservice/run_local.sh).
+refservice:
+	@bash tools/refservice/run_local.sh
 
 test: data
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

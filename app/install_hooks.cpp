@@ -11,6 +11,7 @@
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
@@ -174,9 +175,11 @@ void FillPlatformHooks()
     shell.updateSound = &UpdateSound;
     shell.fadeOutBgm = &FadeOutBgm;
     shell.stopAllSoundChannels = [](int ms) { StopAllSoundChannels(ms); };
-    // The shell's online and input seams wait for those subsystems: every one is null.
+    // The shell's online-manager and input seams wait for those subsystems: null for now.
     // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
     shell.fileWaitStep = &StepLoadingScreen;
+    // online/: the service client's calls complete in the frame step.
+    shell.pumpRpcDocument = &PumpQorvuRPCDocument;
     InstallShellHooks(shell);
 }
 

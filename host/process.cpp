@@ -1,6 +1,7 @@
 #include "host/process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -91,6 +92,29 @@ std::string ExecutablePath()
         return {};
     }
     return std::string(buf, size_t(n));
+}
+
+int StartProcess(const char* const* argv)
+{
+    if (argv == nullptr || argv[0] == nullptr) {
+        return -1;
+    }
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        return -1;
+    }
+    return int(pid);
+}
+
+void StopProcess(int processId)
+{
+    if (processId <= 0) {
+        return;
+    }
+    kill(pid_t(processId), SIGTERM);
+    int status = 0;
+    while (waitpid(pid_t(processId), &status, 0) == -1 && errno == EINTR) {
+    }
 }
 
 } // namespace host

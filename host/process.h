@@ -13,6 +13,11 @@ namespace host {
 // was killed). Its stderr is captured when errOut is set.
 int RunProcess(const char* const* argv, const char* const* extraEnv, std::string* errOut);
 
+// Starts a program without waiting (tests' helper services); its id, or -1.
+int StartProcess(const char* const* argv);
+// Ends a program started by StartProcess (SIGTERM, then waits for it).
+void StopProcess(int processId);
+
 // Path of the running program file (local form).
 std::string ExecutablePath();
 

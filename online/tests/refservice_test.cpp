@@ -1,0 +1,516 @@
+// Our client against the reference service (tools/refservice), over TLS on a loopback port.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "host/events.h"
+#include "host/https_download.h"
+#include "host/process.h"
+#include "host/thread.h"
+#include "online/service/net_records.h"
+#include "online/service/patch_script.h"
+#include "online/service/proxy_settings.h"
+#include "online/service/qorvu_rpc_document.h"
+#include "online/service/rpc_method_table.h"
+#include "online/service/settings_profile.h"
+#include "platform/err_log_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kCitizenId[] = "QV-0042";
+constexpr char kPassword[] = "hidden-Pass-77";
+
+std::string SourceDir()
+{
+    return QV_SOURCE_DIR;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits for a helper's port file (written once it listens).
+int WaitForPort(const std::string& portFile)
+{
+    for (int i = 0; i < 1000; ++i) {
+        std::string text = ReadFile(portFile);
+        if (!text.empty()) {
+            return std::atoi(text.c_str());
+        }
+        host::Sleep(10);
+    }
+    return 0;
+}
+
+struct Posted {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+class RefServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/qvrefXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        s_dir = tmpl;
+        std::string cert = s_dir + "/cert.pem", key = s_dir + "/key.pem";
+        const char* argv[] = {"openssl",  "req",           "-x509",   "-newkey",
+                              "rsa:2048", "-nodes",        "-keyout", key.c_str(),
+                              "-out",     cert.c_str(),    "-days",   "2",
+                              "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                              nullptr};
+        std::string err;
+        ASSERT_EQ(host::RunProcess(argv, nullptr, &err), 0) << err;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    void SetUp() override
+    {
+        m_dir = s_dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_dir);
+        setenv("QORVU_CONFIG_DIR", (m_dir + "/config").c_str(), 1);
+        m_profile.Open("Qorvu", "VarnikOstrel");
+    }
+    void TearDown() override
+    {
+        for (int pid : m_processes) {
+            host::StopProcess(pid);
+        }
+        host::Msg m;
+        while (host::PeekMessage(&m)) {
+        }
+        unsetenv("QORVU_CONFIG_DIR");
+    }
+
+    // Starts the service; the settings then point at it.
+    void StartService(const std::vector<std::string>& extra = {})
+    {
+        std::string script = SourceDir() + "/tools/refservice/refservice.py";
+        std::string portFile = m_dir + "/service.port";
+        std::vector<std::string> args = {"python3",     script,
+                                         "--cert",      s_dir + "/cert.pem",
+                                         "--key",       s_dir + "/key.pem",
+                                         "--db",        m_dir + "/service.db",
+                                         "--port-file", portFile,
+                                         "--add-user",  kCitizenId,
+                                         kPassword};
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_servicePort = Start(args, portFile);
+        ASSERT_GT(m_servicePort, 0);
+        m_profile.SetString("Configs", kServiceHostName, "127.0.0.1");
+        m_profile.SetInt("Configs", kServicePortName, m_servicePort);
+        m_profile.SetString("Configs", kServiceCertificateName, (s_dir + "/cert.pem").c_str());
+        m_profile.SetInt("Configs", "UseProxy", 1);
+    }
+
+    int Start(const std::vector<std::string>& args, const std::string& portFile)
+    {
+        std::vector<const char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(a.c_str());
+        }
+        argv.push_back(nullptr);
+        int pid = host::StartProcess(argv.data());
+        EXPECT_GT(pid, 0);
+        m_processes.push_back(pid);
+        return WaitForPort(portFile);
+    }
+
+    // Pumps the document as the frame step does until one of its messages is posted.
+    Posted Wait()
+    {
+        for (int i = 0; i < 20000; ++i) {
+            m_doc.Pump();
+            host::Msg m;
+            while (host::PeekMessage(&m)) {
+                if (m.message >= kMsgOnlineHostResolved && m.message <= kMsgOnlinePatchStatus) {
+                    return {m.message, m.wParam, m.lParam};
+                }
+            }
+            host::Sleep(5);
+        }
+        ADD_FAILURE() << "no answer";
+        return {};
+    }
+
+    // The completion of one step: its kind, answered flag and record (owned by the caller).
+    CNetRecord* WaitResult(int kind, int answered)
+    {
+        Posted p = Wait();
+        EXPECT_EQ(p.message, kMsgOnlineCallResult) << "wParam " << p.wParam;
+        EXPECT_EQ(int(p.wParam & 0xFFFF), kind);
+        EXPECT_EQ(int(p.wParam >> 16), answered);
+        return reinterpret_cast<CNetRecord*>(p.lParam);
+    }
+
+    void LogIn()
+    {
+        ASSERT_EQ(m_doc.RegisterPresence(), 1);
+        Posted p = Wait();
+        ASSERT_EQ(p.message, kMsgOnlinePresence);
+        ASSERT_EQ(p.wParam, 200u);
+        ASSERT_EQ(m_doc.Negotiate(), -3); // no patch level yet
+        m_doc.EnsureProductInfo();
+        ASSERT_EQ(m_doc.Negotiate(), 0);
+        CNetRecord* r = WaitResult(1, 1);
+        auto* negotiation = dynamic_cast<CNetNegotiationData*>(r);
+        ASSERT_NE(negotiation, nullptr);
+        EXPECT_EQ(negotiation->m_ok, 1);
+        EXPECT_EQ(negotiation->m_notices.size(), 2u); // the service's two notices, cut at the separator
+        delete r;
+        ASSERT_EQ(m_doc.Authenticate(kCitizenId, kPassword), 0);
+        r = WaitResult(2, 1);
+        auto* auth = dynamic_cast<CNetAuthData*>(r);
+        ASSERT_NE(auth, nullptr);
+        ASSERT_EQ(auth->m_servers.size(), 1u);
+        EXPECT_EQ(auth->m_servers[0].pc, kProductCodeA);
+        std::vector<int32_t> numbers = auth->m_numbers;
+        delete r;
+        ASSERT_EQ(m_doc.Login(kCitizenId, numbers), 0);
+        r = WaitResult(3, 1);
+        ASSERT_NE(dynamic_cast<CNetLoginData*>(r), nullptr);
+        delete r;
+    }
+
+    static std::string s_dir;
+    std::string m_dir;
+    SettingsProfile m_profile;
+    std::vector<int> m_processes;
+    int m_servicePort = 0;
+    CQorvuRPCDocument m_doc;
+};
+
+std::string RefServiceTest::s_dir;
+
+// What each call of the table sends through our operations (null: the program never calls it,
+// the test sends it plainly), and what its record must hold.
+struct MethodCase {
+    int code;
+    int (*call)(CQorvuRPCDocument& doc);
+};
+
+uint8_t s_block[1024];
+
+int CallCompose(CQorvuRPCDocument& doc)
+{
+    uint8_t block[8 * 3 + 16] = {};
+    block[12] = 3; // three materials: a 40-byte block
+    return doc.ComposeUserCard(block);
+}
+
+// clang-format off
+const MethodCase kMethodCases[] = {
+    {10, [](CQorvuRPCDocument& d) { return d.GetInitData(); }},
+    {20, [](CQorvuRPCDocument& d) { return d.GetUserDataStatus(); }},
+    {21, [](CQorvuRPCDocument& d) { return d.CreateUserData(s_block); }},
+    {22, [](CQorvuRPCDocument& d) { return d.GetUserData(); }},
+    {23, [](CQorvuRPCDocument& d) { return d.GetUserData2(1); }},
+    {24, [](CQorvuRPCDocument& d) { return d.GetUserDetailData(1); }},
+    {26, [](CQorvuRPCDocument& d) { return d.ChangeUserCustomize(s_block); }},
+    {27, [](CQorvuRPCDocument& d) { return d.DeleteActMatchFlag(); }},
+    {30, [](CQorvuRPCDocument& d) { return d.GetUserCard(1); }},
+    {31, [](CQorvuRPCDocument& d) { return d.RemoveUserCard(s_block); }},
+    {33, [](CQorvuRPCDocument& d) { return d.GetUserSecretPlan(); }},
+    {34, [](CQorvuRPCDocument& d) { return d.GetUserParts(); }},
+    {37, [](CQorvuRPCDocument& d) { return d.GetUserCardGet(); }},
+    {41, [](CQorvuRPCDocument& d) { return d.GetUserDeckforEdit(0); }},
+    {42, [](CQorvuRPCDocument& d) { return d.EditUserDeck(s_block, 5); }},
+    {50, [](CQorvuRPCDocument& d) { return d.GetUserHistory(); }},
+    {51, [](CQorvuRPCDocument& d) { return d.GetUserHistoryDetail(7, 1); }},
+    {60, [](CQorvuRPCDocument& d) { return d.MakeUserMatch(s_block); }},
+    {61, [](CQorvuRPCDocument& d) { return d.MakeUserMatchConfirm(s_block, 2); }},
+    {62, [](CQorvuRPCDocument& d) { return d.ReadyUserMatch(); }},
+    {63, [](CQorvuRPCDocument& d) { return d.StartUserMatch(s_block); }},
+    {64, [](CQorvuRPCDocument& d) { return d.StartUserMatchConfirm(); }},
+    {65, [](CQorvuRPCDocument& d) { return d.EndUserMatch(s_block); }},
+    {66, [](CQorvuRPCDocument& d) { return d.EndUserMatchConfirm(); }},
+    {67, [](CQorvuRPCDocument& d) { return d.CancelUserMatch(); }},
+    {68, [](CQorvuRPCDocument& d) { return d.GetIsExistUserMatch(1); }},
+    {70, [](CQorvuRPCDocument& d) { return d.GetMatchMenu(); }},
+    {71, [](CQorvuRPCDocument& d) { return d.StartCpuMatch(); }},
+    {72, [](CQorvuRPCDocument& d) { return d.EndCpuMatch(1); }},
+    {80, [](CQorvuRPCDocument& d) { return d.GetUserRanking(s_block); }},
+    {92, [](CQorvuRPCDocument& d) { return d.SpendItem(3); }},
+    {93, CallCompose},
+    {110, [](CQorvuRPCDocument& d) { return d.UploadConnectInfo(s_block); }},
+    {112, [](CQorvuRPCDocument& d) { return d.ReportDisconnect(s_block); }},
+};
+// clang-format on
+
+int (*FindCall(int code))(CQorvuRPCDocument&)
+{
+    for (const MethodCase& c : kMethodCases) {
+        if (c.code == code) {
+            return c.call;
+        }
+    }
+    return nullptr;
+}
+
+// The record's own size checks passed; these are the sizes the service's blocks must have.
+void CheckRecordSizes(int code, CNetRecord* r)
+{
+    if (auto* init = dynamic_cast<CQorvuNetInitData*>(r)) {
+        EXPECT_GE(init->m_block.size(), kInitDataDirectoryOffset + 64u);
+    } else if (auto* cards = dynamic_cast<CQorvuNetUserCard*>(r)) {
+        EXPECT_EQ(cards->m_count, 3) << "the three starting cards";
+        EXPECT_EQ(cards->m_entries.size(), 3u * 24);
+    } else if (auto* ranking = dynamic_cast<CQorvuNetRanking*>(r)) {
+        EXPECT_EQ(ranking->m_count, 1);
+        EXPECT_EQ(ranking->m_entries.size(), 176u);
+    } else if (auto* compose = dynamic_cast<CQorvuNetComposeUserCardResult*>(r)) {
+        EXPECT_EQ(compose->m_result[4], 3) << "the service saw three materials";
+    } else if (auto* deck = dynamic_cast<CQorvuNetDeckforEdit*>(r)) {
+        EXPECT_EQ(deck->m_entries.size(), size_t(deck->m_count) * 24);
+    }
+    (void)code;
+}
+
+} // namespace
+
+TEST_F(RefServiceTest, EveryMethodOfTheTableAnswersWithItsRecord)
+{
+    StartService();
+    // The log is not open in this program, so its lines go to standard error.
+    ::testing::internal::CaptureStderr();
+    LogIn();
+    size_t count = 0;
+    const RpcMethod* methods = GetRpcMethods(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const RpcMethod& m = methods[i];
+        auto call = FindCall(m.code);
+        int sent = call != nullptr ? call(m_doc) : m_doc.SendPlainCall(m.code);
+        ASSERT_EQ(sent, 0) << m.fullName;
+        CNetRecord* r = WaitResult(m.kind, 1);
+        if (m.record == NetRecordKind::kNone) {
+            EXPECT_EQ(r, nullptr) << m.fullName;
+        } else {
+            EXPECT_NE(r, nullptr) << m.fullName << ": the answer did not fit its record";
+            CheckRecordSizes(m.code, r);
+        }
+        delete r;
+    }
+    m_doc.CloseSession();
+    EXPECT_FALSE(m_doc.IsRegistered());
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("CheckProductInfo PL=1"), std::string::npos) << "the log was captured";
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    EXPECT_EQ(log.find(kCitizenId), std::string::npos);
+}
+
+TEST_F(RefServiceTest, WrongPasswordIsRefusedAndGameCallsNeedALogin)
+{
+    StartService();
+    EXPECT_EQ(m_doc.GetUserCard(1), -1) << "without a presence session nothing is sent";
+    EXPECT_EQ(m_doc.GetPhase(), 0) << "and the session stays usable";
+    ASSERT_EQ(m_doc.RegisterPresence(), 1);
+    ASSERT_EQ(Wait().wParam, 200u);
+    m_doc.EnsureProductInfo();
+    ASSERT_EQ(m_doc.Authenticate(kCitizenId, "wrong"), 0);
+    CNetRecord* r = WaitResult(2, 0);
+    auto* fault = dynamic_cast<CNetFaultData*>(r);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->m_code, 1001);
+    delete r;
+    ASSERT_EQ(m_doc.GetUserParts(), 0);
+    r = WaitResult(GetRpcCallKind(34), 0);
+    EXPECT_NE(dynamic_cast<CNetFaultData*>(r), nullptr);
+    delete r;
+}
+
+TEST_F(RefServiceTest, BusySessionRefusesASecondCallWithoutTouchingTheFirst)
+{
+    StartService();
+    LogIn();
+    ASSERT_EQ(m_doc.GetUserCard(1), 0);
+    EXPECT_EQ(m_doc.GetUserParts(), -2);
+    EXPECT_EQ(m_doc.Negotiate(), -2);
+    CNetRecord* r = WaitResult(GetRpcCallKind(30), 1);
+    EXPECT_NE(dynamic_cast<CQorvuNetUserCard*>(r), nullptr);
+    delete r;
+}
+
+TEST_F(RefServiceTest, TimeOutAndDroppedConnectionGiveTheirCodes)
+{
+    StartService({"--stall", "qorvu.getUserParts", "--drop", "qorvu.getUserCardGet"});
+    m_profile.SetInt("Configs", kServiceTimeoutName, 500);
+    LogIn();
+    ASSERT_EQ(m_doc.GetUserParts(), 0);
+    Posted p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineTransportError);
+    EXPECT_EQ(p.wParam, uintptr_t(host::kRpcErrorTimeout));
+    EXPECT_EQ(m_doc.GetPhase(), 0);
+    ASSERT_EQ(m_doc.GetUserCardGet(), 0);
+    p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineTransportError);
+    EXPECT_EQ(p.wParam, uintptr_t(host::kRpcErrorConnectionAborted));
+    // The session goes on after both.
+    ASSERT_EQ(m_doc.GetUserDataStatus(), 0);
+    delete WaitResult(GetRpcCallKind(20), 1);
+}
+
+TEST_F(RefServiceTest, UntrustedCertificateIsRefused)
+{
+    StartService();
+    m_profile.SetString("Configs", kServiceCertificateName, nullptr); // the system's authorities only
+    ASSERT_EQ(m_doc.RegisterPresence(), 1);
+    Posted p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineTransportError);
+    EXPECT_EQ(p.wParam, uintptr_t(host::kRpcErrorSecureFailure));
+    EXPECT_FALSE(m_doc.IsRegistered());
+}
+
+TEST_F(RefServiceTest, ProxySettingIsHonouredWithItsSealedPassword)
+{
+    StartService();
+    std::string portFile = m_dir + "/proxy.port", log = m_dir + "/proxy.log";
+    int proxyPort = Start({"python3", SourceDir() + "/tools/refservice/connect_proxy.py", "--port-file", portFile,
+                           "--log", log, "--user", "proxyman", "--password", "pr0xy-secret"},
+                          portFile);
+    ASSERT_GT(proxyPort, 0);
+    CRPCProxySettings settings;
+    settings.Set(3, "127.0.0.1:" + std::to_string(proxyPort), "proxyman", "pr0xy-secret");
+    settings.Save();
+    std::string stored = m_profile.GetString("Configs", "ProxyPasswd", nullptr);
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("pr0xy-secret"), std::string::npos);
+    LogIn();
+    EXPECT_NE(ReadFile(log).find("CONNECT 127.0.0.1:" + std::to_string(m_servicePort) + " proxyman"),
+              std::string::npos);
+}
+
+TEST_F(RefServiceTest, PatchScriptDownloadsOverTlsAndChecksSizeAndCrc)
+{
+    std::string files = m_dir + "/files";
+    fs::create_directories(files);
+    {
+        std::ofstream(files + "/update.sh") << "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran.txt\"\n";
+    }
+    StartService({"--files", files});
+    std::string tmp = m_dir + "/tmp";
+    fs::create_directories(tmp);
+    rpc::CCrc32 crc;
+    int error = 0;
+    ASSERT_EQ(crc.FileCrc(files + "/update.sh", &error), 1);
+    std::string hex;
+    ASSERT_TRUE(host::Sha256File(files + "/update.sh", &hex));
+    char crcText[16];
+    std::snprintf(crcText, sizeof(crcText), "%08X", crc.Value());
+    std::string location = "/127.0.0.1:" + std::to_string(m_servicePort) + "/files/update.sh";
+
+    PatchRunContext context;
+    context.tmpFolder = tmp;
+    context.caFile = s_dir + "/cert.pem";
+    context.proxyMode = 1;
+    std::vector<uintptr_t> kinds;
+    context.report = [&](uintptr_t w, intptr_t) { kinds.push_back(w); };
+    std::string script = "HTTPGET " + location + " " + std::to_string(crc.Total()) + " " + crcText + "\n";
+    EXPECT_EQ(RunPatchScript(script, context), kPatchDone);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), 9u) << "a download began";
+    EXPECT_TRUE(fs::exists(tmp + "/update.sh"));
+
+    // One wrong byte of the right size: (8, 3).
+    {
+        std::fstream f(files + "/update.sh", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(3);
+        f.put('X');
+    }
+    uintptr_t w = 0;
+    intptr_t l = 0;
+    PatchResultMessage(RunPatchScript(script, context), context, &w, &l);
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(l, 3);
+
+    // The server's certificate is checked; a missing file is a transport error.
+    context.caFile.clear();
+    PatchResultMessage(RunPatchScript(script, context), context, &w, &l);
+    EXPECT_EQ(w, 7u);
+    context.caFile = s_dir + "/cert.pem";
+    std::string missing = "HTTPGET /127.0.0.1:" + std::to_string(m_servicePort) + "/files/none.bin 1 0\n";
+    PatchResultMessage(RunPatchScript(missing, context), context, &w, &l);
+    EXPECT_EQ(w, 7u);
+    EXPECT_EQ(l, 404);
+}
+
+namespace {
+
+struct ExposedDocument : CQorvuRPCDocument {
+    using CQorvuRPCDocument::OnPresenceRedirect;
+};
+
+} // namespace
+
+TEST_F(RefServiceTest, RedirectsAndHostLookup)
+{
+    struct Case {
+        const char* location;
+        const char* host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"http://other.example:8080/rl", "other.example", 8080},
+        {"http://other.example/rl", "other.example", 80},
+        {"short", "", 80},
+    };
+    ExposedDocument doc;
+    for (const Case& c : cases) {
+        doc.OnPresenceRedirect(302, c.location);
+        EXPECT_EQ(doc.GetRedirectHost(), c.host) << c.location;
+        EXPECT_EQ(doc.GetRedirectPort(), c.port) << c.location;
+    }
+    doc.OnPresenceRedirect(302, "http://other.example:8080/rl");
+    EXPECT_EQ(doc.NextServiceHost(), 0) << "one host: always wraps";
+    EXPECT_EQ(doc.GetRedirectHost(), "");
+    EXPECT_EQ(doc.GetHostIndex(), 0);
+    EXPECT_EQ(doc.GetRedirectPort(), 0);
+    host::Msg m;
+    while (host::PeekMessage(&m)) {
+        EXPECT_EQ(m.message, kMsgOnlinePresence);
+        EXPECT_EQ(m.wParam, 302u);
+    }
+
+    m_profile.SetString("Configs", kServiceHostName, "localhost");
+    m_doc.ResolveServiceHost();
+    Posted p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineHostResolved);
+    EXPECT_EQ(p.wParam, 0u);
+    EXPECT_EQ(m_doc.GetServiceAddress(), "127.0.0.1");
+    m_profile.SetString("Configs", kServiceHostName, "no-such-host.invalid");
+    m_doc.ResolveServiceHost();
+    p = Wait();
+    EXPECT_EQ(p.message, kMsgOnlineHostResolved);
+    EXPECT_EQ(p.wParam, uintptr_t(host::kLookupHostNotFound));
+}
+
+TEST_F(RefServiceTest, KeepAliveAfterTenIdleMinutesAndACallQueuedBehindIt)
+{
+    StartService();
+    LogIn();
+    m_doc.Pump();
+    EXPECT_EQ(m_doc.GetPhase(), 0) << "no keep-alive before ten minutes";
+    host::TimeSleep(CRPCDocumentBase::kKeepAliveIntervalMs); // the headless clock moves at once
+    m_doc.Pump();
+    ASSERT_EQ(m_doc.GetPhase(), CRPCDocumentBase::kKeepAlive);
+    EXPECT_EQ(m_doc.GetUserCard(1), 1) << "queued behind the keep-alive";
+    EXPECT_TRUE(m_doc.HasPendingCall());
+    EXPECT_EQ(m_doc.GetUserParts(), -2) << "one pending call only";
+    CNetRecord* r = WaitResult(GetRpcCallKind(30), 1);
+    EXPECT_NE(dynamic_cast<CQorvuNetUserCard*>(r), nullptr);
+    delete r;
+    EXPECT_FALSE(m_doc.HasPendingCall());
+}

@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""Reference online service: every game method and the presence protocol over HTTPS XML-RPC.
+
+Users, decks, cards, matches, rankings and notices live in an SQLite file. Standard library only.
+
+  refservice.py --cert cert.pem --key key.pem --db service.db [--port 0] [--port-file F]
+                [--add-user CITIZEN_ID PASSWORD] [--stall METHOD] [--drop METHOD] [--files DIR]
+
+--port 0 picks a free loopback port and writes it to --port-file. --stall makes METHOD answer
+after 60 s (time-out tests); --drop closes the connection without an answer for METHOD.
+"""
+
+import argparse
+import hashlib
+import hmac
+import http.server
+import os
+import secrets
+import sqlite3
+import ssl
+import struct
+import sys
+import threading
+import time
+import xmlrpc.client
+import xmlrpc.server
+
+MAX_BODY = 1 << 20
+NOTICE_SEPARATOR = "\n^p\n"
+PRODUCT_CODE = 1028000
+
+# Exact sizes of the answer blocks and entries, by method.
+BLOCKS = {
+    "getUserDataStatus": 8, "getUserData": 264, "getUserPlayPoint": 264, "getUserWendmoorCoin": 264,
+    "getUserData2": 216, "getUserDetailData": 240, "getUserCustomize": 8, "getUserDeck": 288,
+    "getUserHistoryDetail": 608, "getMatchMenu": 528, "makeUserMatch": 488, "makeUserMatchConfirm": 488,
+    "startUserMatch": 8, "startUserMatchConfirm": 8, "endUserMatch": 376, "endUserMatchConfirm": 376,
+    "endCpuMatch": 376, "getIsExistUserMatch": 4, "useItem": 8, "spendItem": 8,
+}
+# Requests whose "dt" has a fixed size.
+REQUEST_BLOCKS = {
+    "createUserData": 272, "changeUserCustomize": 8, "removeUserCard": 808, "editUserDeck": 48,
+    "makeUserMatch": 72, "makeUserMatchConfirm": 72, "startUserMatch": 8, "endUserMatch": 296,
+    "getUserRanking": 152, "UploadConnectInfo": 384, "ReportDisconnect": 8,
+}
+NO_ANSWER = {"createUserData", "changeUserCustomize", "deleteActMatchFlag", "removeUserCard", "editUserDeck",
+             "cancelUserMatch", "startCpuMatch", "buyItem", "UploadConnectInfo", "ReportHarassment",
+             "ReportDisconnect"}
+
+SCHEMA = """
+CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, citizen_id TEXT UNIQUE, salt BLOB, pw_hash BLOB,
+    name TEXT, fame INTEGER, wins INTEGER, losses INTEGER, draws INTEGER, play_point INTEGER, coin INTEGER,
+    customize BLOB, profile BLOB);
+CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY, user_id INTEGER, card_no INTEGER, level INTEGER,
+    experience INTEGER, flags INTEGER);
+CREATE TABLE IF NOT EXISTS decks (user_id INTEGER, deck_no INTEGER, body BLOB, PRIMARY KEY (user_id, deck_no));
+CREATE TABLE IF NOT EXISTS matches (id INTEGER PRIMARY KEY, user_id INTEGER, rival_id INTEGER, result INTEGER,
+    started INTEGER, ended INTEGER, report BLOB);
+CREATE TABLE IF NOT EXISTS rankings (user_id INTEGER PRIMARY KEY, score INTEGER);
+CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, body TEXT);
+CREATE TABLE IF NOT EXISTS items (user_id INTEGER, item_no INTEGER, count INTEGER, PRIMARY KEY (user_id, item_no));
+"""
+
+DEFAULT_NOTICES = ["ようこそ、ヴァルニクの戦場へ。本日より新しい季節の対戦が始まります。",
+                   "メンテナンスのお知らせ：毎週水曜日の早朝に短い休止があります。"]
+
+
+def pw_hash(salt, password):
+    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, 100000)
+
+
+def fill(size, seed):
+    """A deterministic block of the given size (fictional record contents)."""
+    out = bytearray()
+    n = seed & 0xFFFFFFFF
+    while len(out) < size:
+        n = (n * 1103515245 + 12345) & 0xFFFFFFFF
+        out += struct.pack("<I", n)
+    return bytes(out[:size])
+
+
+class Fault(xmlrpc.client.Fault):
+    pass
+
+
+class Store:
+    def __init__(self, path):
+        self.lock = threading.Lock()
+        self.db = sqlite3.connect(path, check_same_thread=False)
+        self.db.executescript(SCHEMA)
+        if self.db.execute("SELECT COUNT(*) FROM notices").fetchone()[0] == 0:
+            self.db.executemany("INSERT INTO notices (body) VALUES (?)", [(n,) for n in DEFAULT_NOTICES])
+        self.db.commit()
+
+    def add_user(self, citizen_id, password):
+        salt = os.urandom(16)
+        with self.lock:
+            cur = self.db.execute(
+                "INSERT OR REPLACE INTO users (citizen_id, salt, pw_hash, name, fame, wins, losses, draws,"
+                " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
+                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", bytes(8), fill(264, len(citizen_id))))
+            uid = cur.lastrowid
+            self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
+                                [(uid, 100 + i, 1, 0, 0) for i in range(3)])
+            self.db.execute("INSERT OR REPLACE INTO rankings (user_id, score) VALUES (?, 1000)", (uid,))
+            self.db.commit()
+        return uid
+
+    def check(self, citizen_id, password):
+        with self.lock:
+            row = self.db.execute("SELECT id, salt, pw_hash FROM users WHERE citizen_id = ?",
+                                  (citizen_id,)).fetchone()
+        if row is None or not hmac.compare_digest(pw_hash(row[1], password), row[2]):
+            return None
+        return row[0]
+
+    def query(self, sql, args=()):
+        with self.lock:
+            return self.db.execute(sql, args).fetchall()
+
+    def execute(self, sql, args=()):
+        with self.lock:
+            cur = self.db.execute(sql, args)
+            self.db.commit()
+            return cur
+
+
+class Service:
+    def __init__(self, store, stall, drop):
+        self.store = store
+        self.sessions = {}  # token -> {"user": id or None, "logged_in": bool}
+        self.stall = set(stall)
+        self.drop = set(drop)
+        self.files = None
+
+    # ---- presence ----
+    def presence(self, call, token, params):
+        if call == "rl-register":
+            token = secrets.token_hex(16)
+            self.sessions[token] = {"user": None, "logged_in": False}
+            return {"st": 200, "tx": "", "sid": token}
+        if token not in self.sessions:
+            return {"st": 401, "tx": "no session"}
+        if call == "rl-unregister":
+            del self.sessions[token]
+        return {"st": 200, "tx": ""}
+
+    # ---- log-in phases and game methods ----
+    def call(self, token, method, params):
+        session = self.sessions.get(token)
+        if session is None:
+            raise Fault(1000, "セッションがありません")
+        arg = params[0] if params else ""
+        if not isinstance(arg, dict):
+            arg = {}
+        if not method.startswith("qorvu."):
+            raise Fault(1, "unknown method")
+        name = method[len("qorvu."):]
+        if name == "negotiation":
+            notices = [r[0] for r in self.store.query("SELECT body FROM notices ORDER BY id")]
+            return {"ok": 1, "mg": NOTICE_SEPARATOR.join(notices)}
+        if name == "authentication":
+            uid = self.store.check(str(arg.get("id", "")), str(arg.get("pw", "")))
+            if uid is None:
+                raise Fault(1001, "市民IDまたはパスワードが違います")
+            session["user"] = uid
+            return {"wn": [uid, 1], "mg": "認証しました",
+                    "ac": [{"pc": PRODUCT_CODE, "ax": 1, "ac": "match.local", "st": 1, "et": ""}]}
+        if name == "login":
+            if session["user"] is None:
+                raise Fault(1002, "認証されていません")
+            session["logged_in"] = True
+            return "ログインしました"
+        if not session["logged_in"]:
+            raise Fault(1002, "ログインしていません")
+        handler = getattr(self, "m_" + name, None)
+        if handler is None and name not in BLOCKS and name not in NO_ANSWER:
+            raise Fault(1, "unknown method " + name)
+        need = REQUEST_BLOCKS.get(name)
+        if need is not None:
+            dt = arg.get("dt")
+            if not isinstance(dt, xmlrpc.client.Binary) or len(dt.data) != need:
+                raise Fault(2, "dt of %s must be %d bytes" % (name, need))
+        uid = session["user"]
+        if handler is not None:
+            return handler(uid, arg)
+        if name in NO_ANSWER:
+            return {"rt": 0}
+        return {"rt": 0, "dt": xmlrpc.client.Binary(fill(BLOCKS[name], uid * 31 + len(name)))}
+
+    def entries(self, blobs):
+        return {"rt": 0, "sz": len(blobs), "ls": xmlrpc.client.Binary(b"".join(blobs))}
+
+    def m_getInitData(self, uid, arg):
+        parts = [fill(64, i) for i in range(8)]
+        head = bytearray(fill(712, 7))
+        offset = 712 + 64
+        directory = bytearray()
+        for p in parts:
+            directory += struct.pack("<II", len(p), offset)
+            offset += len(p)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head) + bytes(directory) + b"".join(parts))}
+
+    def m_getUserData(self, uid, arg):
+        row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0]
+        return {"rt": 0, "dt": xmlrpc.client.Binary(row[0])}
+
+    def m_getUserCustomize(self, uid, arg):
+        row = self.store.query("SELECT customize FROM users WHERE id = ?", (uid,))[0]
+        return {"rt": 0, "dt": xmlrpc.client.Binary(row[0])}
+
+    def m_changeUserCustomize(self, uid, arg):
+        self.store.execute("UPDATE users SET customize = ? WHERE id = ?", (arg["dt"].data, uid))
+        return {"rt": 0}
+
+    def m_getUserPlayPoint(self, uid, arg):
+        row = self.store.query("SELECT play_point, coin FROM users WHERE id = ?", (uid,))[0]
+        return {"rt": 0, "po": row[0], "cd": row[1]}
+
+    m_getUserWendmoorCoin = m_getUserPlayPoint
+
+    def card_entries(self, uid):
+        rows = self.store.query("SELECT id, card_no, level, experience, flags FROM cards WHERE user_id = ? ORDER BY id",
+                                (uid,))
+        return [struct.pack("<IIIIII", r[0], r[1], r[2], r[3], r[4], 0) for r in rows]
+
+    def m_getUserCard(self, uid, arg):
+        target = arg.get("us", uid)
+        return self.entries(self.card_entries(target))
+
+    def m_removeUserCard(self, uid, arg):
+        ids = struct.unpack("<202I", arg["dt"].data)
+        count = min(ids[0], 201)
+        for cid in ids[1:1 + count]:
+            self.store.execute("DELETE FROM cards WHERE id = ? AND user_id = ?", (cid, uid))
+        return {"rt": 0}
+
+    def m_getUserItem(self, uid, arg):
+        rows = self.store.query("SELECT item_no, count FROM items WHERE user_id = ?", (uid,))
+        return self.entries([struct.pack("<II", r[0], r[1]) for r in rows])
+
+    def m_getUserSecretPlan(self, uid, arg):
+        r = self.entries([struct.pack("<II", 1, 2), struct.pack("<II", 3, 4)])
+        r["po"] = 5
+        return r
+
+    m_readyUserMatch = m_getUserSecretPlan
+
+    def m_getUserParts(self, uid, arg):
+        return self.entries([fill(16, i) for i in range(4)])
+
+    def m_getUserCardGet(self, uid, arg):
+        return self.entries([struct.pack("<II", 100 + i, 1) for i in range(2)])
+
+    def m_getUserDeckforEdit(self, uid, arg):
+        r = self.entries(self.card_entries(uid))
+        r["dt"] = xmlrpc.client.Binary(fill(96, arg.get("pm", 0)))
+        return r
+
+    def m_editUserDeck(self, uid, arg):
+        self.store.execute("INSERT OR REPLACE INTO decks (user_id, deck_no, body) VALUES (?, 0, ?)",
+                           (uid, arg["dt"].data))
+        return {"rt": 0}
+
+    def m_getUserDeck(self, uid, arg):
+        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
+        body = rows[0][0] if rows else bytes(48)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(body + bytes(288 - len(body)))}
+
+    def m_getUserHistory(self, uid, arg):
+        rows = self.store.query("SELECT id, rival_id, result, ended FROM matches WHERE user_id = ? "
+                                "ORDER BY id DESC LIMIT 20", (uid,))
+        return self.entries([struct.pack("<IIII", *r) + bytes(160) for r in rows])
+
+    def m_getUserHistoryDetail(self, uid, arg):
+        hid = (arg.get("hh", 0) & 0xFFFFFFFF) << 32 | (arg.get("hl", 0) & 0xFFFFFFFF)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(fill(608, hid))}
+
+    def m_startCpuMatch(self, uid, arg):
+        self.store.execute("INSERT INTO matches (user_id, rival_id, result, started, ended) VALUES (?, 0, -1, ?, 0)",
+                           (uid, int(time.time())))
+        return {"rt": 0}
+
+    def m_endCpuMatch(self, uid, arg):
+        self.store.execute("UPDATE matches SET result = 1, ended = ? WHERE user_id = ? AND ended = 0",
+                           (int(time.time()), uid))
+        self.store.execute("UPDATE users SET wins = wins + 1 WHERE id = ?", (uid,))
+        self.store.execute("UPDATE rankings SET score = score + 10 WHERE user_id = ?", (uid,))
+        return {"rt": 0, "dt": xmlrpc.client.Binary(fill(376, uid))}
+
+    def m_getUserRanking(self, uid, arg):
+        rows = self.store.query("SELECT user_id, score FROM rankings ORDER BY score DESC LIMIT 50")
+        head = struct.pack("<I", len(rows)) + bytes(60)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(head),
+                "ls": xmlrpc.client.Binary(b"".join(struct.pack("<II", r[0], r[1]) + bytes(168) for r in rows))}
+
+    def m_composeUserCard(self, uid, arg):
+        dt = arg.get("dt")
+        if not isinstance(dt, xmlrpc.client.Binary) or len(dt.data) < 16:
+            raise Fault(2, "compose block too short")
+        materials = struct.unpack_from("<I", dt.data, 12)[0]
+        if len(dt.data) != 8 * materials + 16:
+            raise Fault(2, "compose block length does not match its materials")
+        r = self.entries(self.card_entries(uid)[:1])
+        r["dt"] = xmlrpc.client.Binary(struct.pack("<II", 1, materials))
+        return r
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    service = None
+    dispatcher = xmlrpc.server.SimpleXMLRPCDispatcher(allow_none=False, encoding="utf-8")
+
+    def log_message(self, format, *args):
+        pass  # bodies carry the citizen ID and password: never logged
+
+    def do_GET(self):
+        # Update files: /files/NAME from --files, plain names only.
+        name = self.path[len("/files/"):] if self.path.startswith("/files/") else ""
+        folder = self.service.files
+        if not folder or not name or "/" in name or "\\" in name or name.startswith("."):
+            self.send_error(404)
+            return
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        if length <= 0 or length > MAX_BODY:
+            self.send_error(413)
+            return
+        body = self.rfile.read(length)
+        try:
+            params, method = xmlrpc.client.loads(body)
+        except Exception:
+            self.send_error(400)
+            return
+        call = self.path.lstrip("/")
+        if method in self.service.drop:
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        if method in self.service.stall:
+            time.sleep(60)
+        token = self.headers.get("X-Rl-Session", "")
+        try:
+            if call == "rl-rpc":
+                result = self.service.call(token, method, params)
+            elif call in ("rl-register", "rl-keepalive", "rl-unregister"):
+                result = self.service.presence(call, token, params)
+            else:
+                self.send_error(404)
+                return
+            answer = xmlrpc.client.dumps((result,), methodresponse=True, encoding="utf-8")
+        except xmlrpc.client.Fault as fault:
+            answer = xmlrpc.client.dumps(fault, methodresponse=True, encoding="utf-8")
+        data = answer.encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cert", required=True)
+    ap.add_argument("--key", required=True)
+    ap.add_argument("--db", required=True)
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--port-file")
+    ap.add_argument("--add-user", nargs=2, action="append", default=[], metavar=("CITIZEN_ID", "PASSWORD"))
+    ap.add_argument("--stall", action="append", default=[])
+    ap.add_argument("--drop", action="append", default=[])
+    ap.add_argument("--files", help="folder served under /files/ (update downloads)")
+    args = ap.parse_args()
+
+    store = Store(args.db)
+    for citizen_id, password in args.add_user:
+        store.add_user(citizen_id, password)
+    Handler.service = Service(store, args.stall, args.drop)
+    Handler.service.files = args.files
+    server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
+    server.daemon_threads = True
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.load_cert_chain(args.cert, args.key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(str(server.server_address[1]))
+        os.replace(tmp, args.port_file)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
