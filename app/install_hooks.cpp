@@ -6,6 +6,7 @@
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
+#include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/system_data.h"
@@ -274,6 +275,9 @@ void FillGameHooks()
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
+    // frontend/: the title and the start menu with its new-game road.
+    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
+    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
     // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
     // commands, the strategy AI, events and sound, each filled
     // by its subsystem. Until then the game flow logs each step it skips once.
