@@ -7,11 +7,21 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 
+namespace {
+
+// A page's modal loop ends on a quit without telling its caller; one step of the flow's own frame
+// notes the quit it posts again, so the title or the menu is not shown once more.
+bool QuitRequested()
+{
+    return IsWindowClosing() || FlowFrameStep() != 0;
+}
+
+} // namespace
+
 void PlayOpeningTitle()
 {
-    // The title returns 0 only when its loop ended another way; a closing window ends the program.
     while (RunTitleScreen(ovgl::GetRootAllocator()) == 0) {
-        if (IsWindowClosing()) {
+        if (QuitRequested()) {
             return;
         }
     }
@@ -23,8 +33,8 @@ int RunStartMenuForFlow(int* scenario, int* force)
         ResetStartMenuSteps();
     }
     const int result = RunStartMenuDialog(ovgl::GetRootAllocator(), scenario, force);
-    // Nothing chosen because the window closes: quit rather than show the menu again.
-    if (result == 8 && IsWindowClosing()) {
+    // Nothing chosen because the program is to end: quit rather than show the menu again.
+    if (result == 8 && QuitRequested()) {
         return kStartQuit;
     }
     return result;

@@ -63,20 +63,35 @@ int32_t CStartupListPage::RunPage()
     return DoModalOver(nullptr);
 }
 
+Rect CStartupListPage::GetRowRect(const Rect& contentRect, int screenWidth, int rowCount, int lineCount, int n,
+                                  int* lineTop)
+{
+    const int columns = rowCount <= 0 ? 0 : (rowCount + kRowsPerColumn - 1) / kRowsPerColumn;
+    const int rowsShown = rowCount < kRowsPerColumn ? rowCount : kRowsPerColumn;
+    const int blockW = columns * kRowSize.w + (columns > 0 ? (columns - 1) * kColumnGap : 0);
+    const int linesH = lineCount * kLineHeight;
+    const int linesGap = linesH > 0 && rowsShown > 0 ? kRowGap * 2 : 0;
+    const int blockH = linesH + linesGap + rowsShown * (kRowSize.h + kRowGap);
+    const Rect title = GetStartupFrameRect(0, &contentRect);
+    const Rect plate = GetStartupFrameRect(1, &contentRect);
+    const int top = title.y + title.h + ((plate.y - (title.y + title.h)) - blockH) / 2;
+    if (lineTop != nullptr) {
+        *lineTop = top;
+    }
+    const int rowsTop = top + linesH + linesGap;
+    const int column = n / kRowsPerColumn, line = n % kRowsPerColumn;
+    return Rect{(screenWidth - blockW) / 2 + column * (kRowSize.w + kColumnGap),
+                rowsTop + line * (kRowSize.h + kRowGap), kRowSize.w, kRowSize.h};
+}
+
 void CStartupListPage::BuildRows()
 {
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     if (allocator == nullptr) {
         return;
     }
-    const int columns = m_rowCount == 0 ? 0 : (m_rowCount + kRowsPerColumn - 1) / kRowsPerColumn;
-    const int rowsShown = m_rowCount < kRowsPerColumn ? m_rowCount : kRowsPerColumn;
-    const int blockW = columns * kRowSize.w + (columns > 0 ? (columns - 1) * kColumnGap : 0);
-    const int linesH = m_lineCount * kLineHeight;
-    const int blockH = linesH + (linesH > 0 && rowsShown > 0 ? kRowGap * 2 : 0) + rowsShown * (kRowSize.h + kRowGap);
-    const Rect title = GetStartupFrameRect(0, &m_contentRect);
-    const Rect plate = GetStartupFrameRect(1, &m_contentRect);
-    const int top = title.y + title.h + ((plate.y - (title.y + title.h)) - blockH) / 2;
+    int top = 0;
+    GetRowRect(m_contentRect, m_screenArea.w, m_rowCount, m_lineCount, 0, &top);
     for (int n = 0; n < m_lineCount; ++n) {
         CFontSprite* line = static_cast<CFontSprite*>(
             allocator->AllocAligned(sizeof(CFontSprite), alignof(CFontSprite), &ovgl::kProgramRecord));
@@ -96,7 +111,6 @@ void CStartupListPage::BuildRows()
         DrawSpriteTextStyled(spec, line, m_lines[n]);
         m_lineSprites[n] = line;
     }
-    const int rowsTop = top + linesH + (linesH > 0 ? kRowGap * 2 : 0);
     HoldImageSets6To9(1);
     for (int n = 0; n < m_rowCount; ++n) {
         CQorvuStrButton* row = static_cast<CQorvuStrButton*>(
@@ -105,9 +119,7 @@ void CStartupListPage::BuildRows()
             continue;
         }
         new (row) CQorvuStrButton();
-        const int column = n / kRowsPerColumn, line = n % kRowsPerColumn;
-        const Rect rect{(m_screenArea.w - blockW) / 2 + column * (kRowSize.w + kColumnGap),
-                        rowsTop + line * (kRowSize.h + kRowGap), kRowSize.w, kRowSize.h};
+        const Rect rect = GetRowRect(m_contentRect, m_screenArea.w, m_rowCount, m_lineCount, n);
         row->Create(allocator, m_setup.idBase + kRowIdOffset + n, m_setup.priority + 0x10040, this, rect);
         ApplyStrButtonImageSet(kTextButtonGroup, row);
         const Rect whole{0, 0, rect.w, rect.h};

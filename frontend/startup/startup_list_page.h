@@ -35,6 +35,10 @@ public:
     int AddLine(const char* text);
     int32_t GetChosenValue() const { return m_chosen >= 0 ? m_rowValues[m_chosen] : -1; }
     int32_t RunPage();
+    // Where row n of a page of rowCount rows under lineCount lines stands on the screen; the first
+    // line's top is in lineTop.
+    static Rect GetRowRect(const Rect& contentRect, int screenWidth, int rowCount, int lineCount, int n,
+                           int* lineTop = nullptr);
 
     int32_t m_chosen = -1;
     int32_t m_rowCount = 0;
