@@ -11,6 +11,16 @@ namespace {
 
 // A page's modal loop ends on a quit without telling its caller; one step of the flow's own frame
 // notes the quit it posts again, so the title or the menu is not shown once more.
+// The pages' full-screen surfaces come from the general arena; before the arenas exist (tests),
+// from the root allocator.
+ovgl::IMemoryAllocator* PageAllocator()
+{
+    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
+        return ovgl::GetMemoryArena(7);
+    }
+    return ovgl::GetRootAllocator();
+}
+
 bool QuitRequested()
 {
     return IsWindowClosing() || FlowFrameStep() != 0;
@@ -20,7 +30,7 @@ bool QuitRequested()
 
 void PlayOpeningTitle()
 {
-    while (RunTitleScreen(ovgl::GetRootAllocator()) == 0) {
+    while (RunTitleScreen(PageAllocator()) == 0) {
         if (QuitRequested()) {
             return;
         }
@@ -32,7 +42,7 @@ int RunStartMenuForFlow(int* scenario, int* force)
     if (GetStartMenuSteps().chooseScenario == nullptr) {
         ResetStartMenuSteps();
     }
-    const int result = RunStartMenuDialog(ovgl::GetRootAllocator(), scenario, force);
+    const int result = RunStartMenuDialog(PageAllocator(), scenario, force);
     // Nothing chosen because the program is to end: quit rather than show the menu again.
     if (result == 8 && QuitRequested()) {
         return kStartQuit;

@@ -199,7 +199,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     MakeEffectResources(stored, compressed);
-    MakeRawPictureResources(compressed);
+    MakeRawPictureResources(stored);
     if (!WritePacks(dir, stored, compressed, error)) {
         return false;
     }
