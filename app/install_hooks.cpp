@@ -6,6 +6,7 @@
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
+#include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/system_data.h"
@@ -309,12 +310,15 @@ void FillGameHooks()
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
-    // sound/: the opening's two logos and the title's music until the title screen lands.
+    // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
     GetGameHooks().flow.playOpening = [] {
         PlayFullScreenMovie(0, true);
         PlayFullScreenMovie(1, true);
         PlayBgm(0);
+        PlayOpeningTitle();
     };
+    // frontend/: the start menu with its new-game road.
+    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
     GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
     GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
     // sound/
@@ -327,8 +331,8 @@ void FillGameHooks()
     // Each force's turn: the travel phase, then the work phase of its corps.
     GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
     GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
-    // Seams: mainScreen (strategy/); flow: the title and start menus, the strategy AI and events,
-    // each filled by its subsystem. Until then the game flow logs each step it skips once.
+    // Seams: mainScreen (strategy/); flow: the strategy AI and events, each filled by its
+    // subsystem. Until then the game flow logs each step it skips once.
 }
 
 void FillUiHooks()

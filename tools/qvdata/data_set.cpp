@@ -201,7 +201,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     MakeEffectResources(stored, compressed);
-    MakeRawPictureResources(compressed);
+    MakeRawPictureResources(stored);
     if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
         return false;
     }

@@ -796,6 +796,17 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
 
+    // The start-up pages' plates, sockets, help plate and narration bars.
+    for (int k = 0; k < 3; ++k) {
+        drawn.emplace(kImageStartupButtonPlateFirst + k, DrawPlate(360, 88, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
+    }
+    drawn.emplace(kImageStartupTitlePlate, DrawPlate(360, 88, 0xE0301E10, 0xFFB08A50, 0xFF140C06));
+    for (int k = 0; k < 2; ++k) {
+        drawn.emplace(kImageStartupSocketFirst + k, DrawPlate(76, 56, 0xC0140E08, 0xFF3A2A18, 0xFF605038));
+    }
+    drawn.emplace(kImageStartupHelpPlate, DrawPlate(80, 60, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
+    drawn.emplace(kImageStartupNarrationBar, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
+    drawn.emplace(kImageStartupNarrationBarWide, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
     // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker styles; the number and
     // text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
     DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);

@@ -76,6 +76,14 @@ constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
 constexpr int kImageBalloonSeparator = 675;
 constexpr int kImageBalloonBox = 1162;
 constexpr int kImageBalloonPanel = 642;
+// The start-up pages: the button plate for none or one, two and three buttons, the title plate,
+// the sockets behind buttons 0 and 1/2, the help plate and the narration bar (plain, three buttons).
+constexpr int kImageStartupButtonPlateFirst = 1000; // three plates
+constexpr int kImageStartupTitlePlate = 1003;
+constexpr int kImageStartupSocketFirst = 856; // two sockets
+constexpr int kImageStartupHelpPlate = 860;
+constexpr int kImageStartupNarrationBar = 861;
+constexpr int kImageStartupNarrationBarWide = 969;
 // The eleven marker styles, nine pieces each.
 constexpr int kImageFirstMarkStyle = 497;
 // Number and text fields: the field frame and their markers.

@@ -133,10 +133,14 @@ struct RawPictureLayout {
     uint32_t top, bottom; // vertical gradient, 0xAARRGGBB
 };
 
-// Fictional backdrops: dusk over a plain, a night sky, a tall parchment, two bands of a town wall.
+// Fictional backdrops: dusk over a plain, a night sky, a tall parchment, two bands of a town wall,
+// the title's two skies and the plain backdrop of the start-up pages.
 constexpr RawPictureLayout kRawPictures[] = {
     {300, 1920, 968, 0xFF2A3550, 0xFF6B5A3A},  {301, 1920, 968, 0xFF101828, 0xFF30283A},
     {302, 1920, 1440, 0xFF6E6048, 0xFFB8A47C}, {1085, 4, 128, 0xFF5A6470, 0xFF8A8678},
+    // The title: a tall sky over the plain, and the start menu's dawn backdrop that rises into place.
+    {359, 1920, 1924, 0xFF0C1430, 0xFF8A6A40},  {355, 1920, 1200, 0xFF3A2A20, 0xFF1A2438},
+    {498, 1920, 1200, 0xFF202C40, 0xFF5A4A30},
     {1086, 4, 128, 0xFF8A8678, 0xFF4A4236},
 };
 
@@ -155,10 +159,11 @@ std::vector<uint8_t> MakeRawGradient(const RawPictureLayout& spec)
 
 } // namespace
 
-void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& compressed)
+void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)
 {
+    // Stored, not compressed: the readers take their rows in place from the pack.
     for (const RawPictureLayout& spec : kRawPictures) {
-        compressed[spec.id] = MakeRawGradient(spec);
+        stored[spec.id] = MakeRawGradient(spec);
     }
 }
 

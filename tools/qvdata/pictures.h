@@ -11,10 +11,11 @@ namespace qvtool {
 // panels and bars that screens stretch by their slices, and the ten digit strips (resource 2).
 bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector<uint8_t>>& stored, std::string& error);
 
-// The raw pictures (width x height 32-bit pixels, rows top-down, no header), compressed in the packs
-// by resource id: the dialog backgrounds 300 and 301 (1920 x 968) and 302 (1920 x 1440), and the two
-// 4 x 128 bands of the city backdrop, 1085 and 1086.
-void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& compressed);
+// The raw pictures (width x height 32-bit pixels, rows top-down, no header), stored in the packs by
+// resource id (read in place): the dialog backgrounds 300 and 301 (1920 x 968) and 302 (1920 x 1440),
+// the title's backdrops 359 (1920 x 1924) and 355 (1920 x 1200), the start-up backdrop 498
+// (1920 x 1200), and the two 4 x 128 bands of the city backdrop, 1085 and 1086.
+void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored);
 
 struct DigitStripSize {
     int cellWidth;

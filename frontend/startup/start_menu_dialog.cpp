@@ -1,0 +1,608 @@
+#include "frontend/startup/start_menu_dialog.h"
+
+#include <new>
+
+#include "frontend/startup/startup_list_page.h"
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/str_button.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+
+namespace {
+
+constexpr int kTextButtonGroup = 362;
+constexpr int kCaptionCentred = 2;
+constexpr int kStartMenuHelpTopic = 451;
+constexpr Size kEntrySize{320, 44};
+constexpr int kEntryGap = 12;
+constexpr int kResultNone = 8;
+
+// Entries top to bottom: new game, continue, officer editor, online, options, quit.
+struct EntryLook {
+    int32_t controlId;
+    const char* caption;
+    const char* narration;
+};
+constexpr EntryLook kEntryLooks[CStartupAnimeView::kEntryCount] = {
+    {4098, "新しく始める", "シナリオと勢力を選んで、新しくゲームを始めます"},
+    {4097, "続きから", "保存したゲームを読み込んで続けます"},
+    {4100, "新武将登録", "新しい武将を作り、顔や能力を編集します"},
+    {4099, "オンライン", "ほかの君主と腕を競うオンラインモードに入ります"},
+    {4101, "設定", "音量や画面の設定を変更します"},
+    {4102, "終了", "ゲームを終了します"},
+};
+
+// The scenarios a new game can start from, with the texts of their selection page.
+struct ScenarioInfo {
+    int number;
+    const char* title;
+    const char* lines[3];
+};
+constexpr ScenarioInfo kScenarioInfos[] = {
+    {1,
+     "群雄割拠 二〇〇年",
+     {"二〇〇年、朝廷の威光は地に落ち、四十の城を群雄が奪い合う。",
+      "北の騎馬の諸侯、南の水軍、西の山城の旧家が覇を競う時代。", "天下を統べるのは誰か。"}},
+};
+
+StartMenuSteps s_steps;
+
+int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int)
+{
+    CStartupListPage page;
+    DialogSetup setup;
+    setup.allocator = allocator;
+    setup.priority = 16;
+    setup.width = StartupScreenWidth();
+    setup.height = StartupScreenHeight();
+    setup.idBase = 4096;
+    page.Setup(setup);
+    page.m_startupFlags |= CStartupBaseDialog::kButton1; // back; a row starts the scenario
+    page.m_buttonKind[1] = 0;
+    page.SetTitle("シナリオ選択");
+    page.AddLine("遊ぶシナリオを選んでください。");
+    for (const ScenarioInfo& info : kScenarioInfos) {
+        if (IsScenarioAvailable(info.number) == 0) {
+            continue;
+        }
+        for (const char* line : info.lines) {
+            page.AddLine(line);
+        }
+        page.AddRow(info.title, info.number);
+    }
+    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
+}
+
+const char* ForceRulerName(int force)
+{
+    CForce* f = GetForce(force);
+    CPerson* ruler = f != nullptr ? GetPerson(f->GetRulerId()) : nullptr;
+    return ruler != nullptr ? ruler->GetFullName() : "";
+}
+
+int ChooseForcePage(ovgl::IMemoryAllocator* allocator, int)
+{
+    CStartupListPage page;
+    DialogSetup setup;
+    setup.allocator = allocator;
+    setup.priority = 16;
+    setup.width = StartupScreenWidth();
+    setup.height = StartupScreenHeight();
+    setup.idBase = 4096;
+    page.Setup(setup);
+    page.m_startupFlags |= CStartupBaseDialog::kButton1;
+    page.m_buttonKind[1] = 0;
+    page.SetTitle("勢力選択");
+    page.AddLine("君主となる勢力を選んでください。");
+    for (int force = 0; force < kForceCount; ++force) {
+        CForce* f = GetForce(force);
+        if (f != nullptr && f->IsValid()) {
+            page.AddRow(ForceRulerName(force), force);
+        }
+    }
+    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
+}
+
+int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
+{
+    CStartupListPage page;
+    DialogSetup setup;
+    setup.allocator = allocator;
+    setup.priority = 16;
+    setup.width = StartupScreenWidth();
+    setup.height = StartupScreenHeight();
+    setup.idBase = 0x10000;
+    page.Setup(setup);
+    page.m_startupFlags |= CStartupBaseDialog::kButton0 | CStartupBaseDialog::kButton1;
+    page.SetTitle("ゲーム開始");
+    for (const ScenarioInfo& info : kScenarioInfos) {
+        if (info.number == scenario) {
+            page.AddLine(info.title);
+        }
+    }
+    char line[CStartupListPage::kLineBytes] = "君主：";
+    const size_t used = std::char_traits<char>::length(line);
+    const char* name = ForceRulerName(force);
+    size_t n = 0;
+    while (name[n] != '\0' && used + n + 1 < sizeof line) {
+        line[used + n] = name[n];
+        ++n;
+    }
+    line[used + n] = '\0';
+    page.AddLine(line);
+    page.AddLine("この内容でゲームを始めますか？");
+    return page.RunPage() == 1 ? 1 : 0;
+}
+
+int NoNewOfficers()
+{
+    return 0;
+}
+
+} // namespace
+
+StartMenuSteps& GetStartMenuSteps()
+{
+    return s_steps;
+}
+
+void ResetStartMenuSteps()
+{
+    s_steps.chooseScenario = &ChooseScenarioPage;
+    s_steps.loadScenario = &LoadScenarioIntoWorld;
+    s_steps.chooseForce = &ChooseForcePage;
+    s_steps.confirmStart = &ConfirmStartPage;
+    s_steps.countRegistrableNewOfficers = &NoNewOfficers;
+}
+
+// ---- The animation view ---------------------------------------------------------------------------
+
+CStartupAnimeView::~CStartupAnimeView()
+{
+    CStartupAnimeView::ReleaseSprite();
+}
+
+void CStartupAnimeView::ReleaseSprite()
+{
+    for (CQorvuStrButton*& entry : m_entries) {
+        if (entry == nullptr) {
+            continue;
+        }
+        if (entry->m_parent == this) {
+            RemoveChild(entry);
+        }
+        entry->ReleaseSprite();
+        entry->~CQorvuStrButton();
+        m_allocator->Free(entry);
+        entry = nullptr;
+    }
+    CView::ReleaseSprite();
+}
+
+void CStartupAnimeView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, uint32_t priority, const Rect& rect,
+                               CView* parent)
+{
+    m_allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    m_id = idBase + 1;
+    m_idBase = idBase;
+    m_priority = priority;
+    SetParent(parent);
+    Place(rect);
+    const int blockH = kEntryCount * kEntrySize.h + (kEntryCount - 1) * kEntryGap;
+    const int top = (rect.h - blockH) * 55 / 100;
+    HoldImageSets6To9(1);
+    for (int n = 0; n < kEntryCount; ++n) {
+        void* block =
+            m_allocator->AllocAligned(sizeof(CQorvuStrButton), alignof(CQorvuStrButton), &ovgl::kProgramRecord);
+        if (block == nullptr) {
+            continue;
+        }
+        CQorvuStrButton* entry = new (block) CQorvuStrButton();
+        const Rect at{(rect.w - kEntrySize.w) / 2, top + n * (kEntrySize.h + kEntryGap), kEntrySize.w, kEntrySize.h};
+        entry->Create(m_allocator, kEntryLooks[n].controlId, priority + 0x10040, this, at);
+        ApplyStrButtonImageSet(kTextButtonGroup, entry);
+        const Rect whole{0, 0, at.w, at.h};
+        entry->SetFontSize(1);
+        entry->SetText(kEntryLooks[n].caption, &whole, kCaptionCentred);
+        entry->m_parent = nullptr;
+        AddChild(entry);
+        m_entries[n] = entry;
+    }
+    HoldImageSets6To9(0);
+}
+
+int CStartupAnimeView::AttachSprites()
+{
+    return CView::AttachSprites();
+}
+
+void CStartupAnimeView::SetVisible(int flag)
+{
+    CView::SetVisible(flag);
+    // The entries belong to the main menu only.
+    const int entries = flag != 0 && m_stepActive == 0 && m_state == -1 ? 1 : 0;
+    for (CQorvuStrButton* entry : m_entries) {
+        if (entry != nullptr) {
+            entry->SetVisible(entries);
+            entry->SetInputEnabled(entries);
+        }
+    }
+}
+
+void CStartupAnimeView::Animate(float seconds)
+{
+    if (m_transitionLeft > 0) {
+        --m_transitionLeft;
+    }
+    CView::Animate(seconds);
+}
+
+int CStartupAnimeView::GetState()
+{
+    if (m_transitionLeft > 0 || m_state == -1) {
+        return -1;
+    }
+    switch (m_state) {
+    case 10:
+        m_state = 0;
+        break;
+    case 11:
+        m_state = 1;
+        break;
+    case 12:
+        m_state = 2;
+        break;
+    case 13:
+        m_state = 11;
+        break;
+    case 14:
+        m_state = 4;
+        break;
+    default:
+        break;
+    }
+    return m_state;
+}
+
+void CStartupAnimeView::SetState(int state)
+{
+    m_previousState = m_state;
+    if (state == 6) {
+        m_previousState = 2;
+        state = 4;
+    }
+    m_state = state;
+    m_transitionLeft = kTransitionFrames;
+}
+
+void CStartupAnimeView::ClearState()
+{
+    m_state = -1;
+    m_transitionLeft = 0;
+}
+
+void CStartupAnimeView::HighlightEntry(int32_t controlId)
+{
+    m_highlighted = controlId;
+    ++m_highlightCount;
+    for (int n = 0; n < kEntryCount; ++n) {
+        if (kEntryLooks[n].controlId == controlId) {
+            if (CView* parent = GetParentView()) {
+                parent->ShowNarration(kEntryLooks[n].narration);
+            }
+        }
+    }
+}
+
+void CStartupAnimeView::ShowMainMenu()
+{
+    m_state = -1;
+    m_transitionLeft = 0;
+    m_stepActive = 0;
+    SetVisible(1);
+}
+
+void CStartupAnimeView::StartFadeIn(int)
+{
+    m_transitionLeft = kTransitionFrames;
+}
+
+void CStartupAnimeView::OnEvent(ViewEvent& event)
+{
+    if (event.code != kEventClick || m_stepActive != 0 || m_transitionLeft > 0 || m_state != -1) {
+        return;
+    }
+    for (const StartMenuEntry& entry : kStartMenuEntries) {
+        if (entry.controlId == event.id) {
+            // Settled at once: the controller acts on the next frame.
+            m_state = entry.confirmingState;
+            m_previousState = -1;
+            return;
+        }
+    }
+}
+
+// ---- The controller -------------------------------------------------------------------------------
+
+CTelOpeningStartAnimeDialog::CTelOpeningStartAnimeDialog()
+{
+    m_helpTopic = kStartMenuHelpTopic;
+}
+
+void CTelOpeningStartAnimeDialog::SetupStartMenu(const DialogSetup& setup, int startState, const int* pair)
+{
+    m_startState = startState;
+    if (pair != nullptr) {
+        m_scenario = pair[0];
+        m_force = pair[1];
+    }
+    CStartupBaseDialog::Setup(setup);
+}
+
+void CTelOpeningStartAnimeDialog::GetStartMenuChoice(int* pair) const
+{
+    if (pair != nullptr) {
+        pair[0] = m_scenario;
+        pair[1] = m_force;
+    }
+}
+
+int CTelOpeningStartAnimeDialog::GetStartMenuResult() const
+{
+    static constexpr int kResults[8] = {0, 1, 4, 2, 3, 5, 6, 8};
+    return m_choice >= 0 && m_choice < 8 ? kResults[m_choice] : kResultNone;
+}
+
+void CTelOpeningStartAnimeDialog::SetVisible(int flag)
+{
+    CStartupBaseDialog::SetVisible(flag);
+    if (m_animeView != nullptr) {
+        m_animeView->SetVisible(flag);
+    }
+}
+
+void CTelOpeningStartAnimeDialog::OnEvent(ViewEvent& event)
+{
+    if (m_animeView != nullptr) {
+        if (event.code == kEventClick) {
+            for (const StartMenuEntry& entry : kStartMenuEntries) {
+                if (entry.controlId == event.id && m_animeView->m_state == entry.confirmingState &&
+                    m_animeView->m_transitionLeft == 0) {
+                    m_choice = entry.choice;
+                }
+            }
+        } else if (event.code == kEventMouseEnter && event.id >= 4097 && event.id <= 4102) {
+            if (m_animeView->IsStepActive() == 0 && event.id != m_lastHoverId) {
+                m_lastHoverId = event.id;
+                m_animeView->HighlightEntry(event.id);
+            }
+        }
+    }
+    CStartupBaseDialog::OnEvent(event);
+}
+
+int CTelOpeningStartAnimeDialog::AttachSprites()
+{
+    if (m_content != nullptr) {
+        if (m_content->m_parent == this) {
+            RemoveChild(m_content);
+        }
+        AddChild(m_content);
+        if (m_animeView != nullptr) {
+            if (m_animeView->m_parent == m_content) {
+                m_content->RemoveChild(m_animeView);
+            }
+            m_content->AddChild(m_animeView);
+        }
+    }
+    return CStartupBaseDialog::AttachSprites();
+}
+
+int CTelOpeningStartAnimeDialog::DetachSprites()
+{
+    DestroyButtons();
+    if (m_content != nullptr && m_animeView != nullptr && m_animeView->m_parent == m_content) {
+        m_content->RemoveChild(m_animeView);
+        m_animeView->SetParent(m_content);
+    }
+    return CStartupBaseDialog::DetachSprites();
+}
+
+void CTelOpeningStartAnimeDialog::Open()
+{
+    m_platesShown = 0;
+    CStartupBaseDialog::BuildFrame();
+    CStartupBaseDialog::CreateParts();
+    if (m_animeView == nullptr && m_setup.allocator != nullptr) {
+        void* block = m_setup.allocator->AllocAligned(sizeof(CStartupAnimeView), alignof(CStartupAnimeView),
+                                                      &ovgl::kProgramRecord);
+        if (block != nullptr) {
+            m_animeView = new (block) CStartupAnimeView();
+            m_animeView->Create(m_setup.allocator, m_setup.idBase, m_setup.priority + 1,
+                                Rect{0, 0, StartupScreenWidth(), StartupScreenHeight()}, m_content);
+            if (m_startState != -1) {
+                m_animeView->SetState(m_startState);
+                m_animeView->SetStepActive(1);
+            }
+        }
+    }
+    CStartupBaseDialog::Open();
+    SetVisible(1);
+    RefreshState();
+}
+
+void CTelOpeningStartAnimeDialog::Close()
+{
+    if (!IsOpen()) {
+        return;
+    }
+    DestroyButtons();
+    if (m_animeView != nullptr) {
+        if (m_animeView->m_parent == m_content && m_content != nullptr) {
+            m_content->RemoveChild(m_animeView);
+        }
+        m_animeView->~CStartupAnimeView();
+        m_setup.allocator->Free(m_animeView);
+        m_animeView = nullptr;
+    }
+    CStartupBaseDialog::Close();
+}
+
+void CTelOpeningStartAnimeDialog::EndOk()
+{
+    m_endState = m_animeView != nullptr ? m_animeView->GetState() : -1;
+    CStartupBaseDialog::EndOk();
+}
+
+void CTelOpeningStartAnimeDialog::EndCancel()
+{
+    if (m_animeView == nullptr || m_animeView->GetState() == -1) {
+        return;
+    }
+    CStartupBaseDialog::EndCancel();
+}
+
+void CTelOpeningStartAnimeDialog::Animate(float seconds)
+{
+    CStartupBaseDialog::Animate(seconds);
+    StartMenuStep();
+}
+
+void CTelOpeningStartAnimeDialog::BeginStep()
+{
+    m_animeView->ClearState();
+    m_animeView->SetStepActive(1);
+    SetVisible(0);
+}
+
+void CTelOpeningStartAnimeDialog::StartMenuStep()
+{
+    if (m_animeView == nullptr) {
+        return;
+    }
+    const int s = m_animeView->GetState();
+    const StartMenuSteps& steps = GetStartMenuSteps();
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    int next = -1;
+    switch (s) {
+    case 0: {
+        const int fadeMs = m_animeView->GetPreviousState() == 2 ? 200 : 250;
+        BeginStep();
+        const int scenario = steps.chooseScenario != nullptr ? steps.chooseScenario(allocator, fadeMs) : -1;
+        if (scenario < 0) {
+            m_animeView->ShowMainMenu();
+            m_animeView->StartFadeIn(200);
+            SetVisible(1);
+            return;
+        }
+        m_scenario = scenario;
+        if (steps.loadScenario == nullptr || steps.loadScenario(scenario) == 0) {
+            next = 0;
+        } else {
+            const int newOfficers =
+                steps.countRegistrableNewOfficers != nullptr ? steps.countRegistrableNewOfficers() : 0;
+            next = newOfficers != 0 ? 1 : 2;
+        }
+        break;
+    }
+    case 1:
+    case 11:
+        // No registration page yet: the new officers stay as the scenario has them.
+        BeginStep();
+        next = 3;
+        break;
+    case 2:
+    case 3: {
+        BeginStep();
+        GetUiHooks().pushDialogId(55);
+        const int force = steps.chooseForce != nullptr ? steps.chooseForce(allocator, m_scenario) : -1;
+        GetUiHooks().removeDialogId(55);
+        if (force == -1) {
+            const int newOfficers =
+                steps.countRegistrableNewOfficers != nullptr ? steps.countRegistrableNewOfficers() : 0;
+            next = newOfficers != 0 ? 13 : 10;
+        } else if (force < 0 || force >= kForceCount) {
+            next = 0;
+        } else {
+            m_force = force;
+            next = 4;
+        }
+        break;
+    }
+    case 4:
+        // The settings page: nothing to change before the game starts here.
+        BeginStep();
+        next = 7;
+        break;
+    case 7: {
+        BeginStep();
+        const int ok = steps.confirmStart != nullptr ? steps.confirmStart(allocator, m_scenario, m_force) : 1;
+        if (ok != 0) {
+            m_choice = 0;
+            next = 8;
+        } else {
+            next = 12; // back to the force step
+        }
+        break;
+    }
+    case 5:
+    case 8:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+        EndOk();
+        return;
+    default:
+        return;
+    }
+    if (next == 10) {
+        // Back in the scenario step; the menu shows behind the next page.
+        SetVisible(1);
+    }
+    m_animeView->SetState(next);
+}
+
+int RunStartMenuDialog(ovgl::IMemoryAllocator* allocator, int* scenario, int* force)
+{
+    int pair[2] = {-1, -1};
+    int startState = -1;
+    for (;;) {
+        CTelOpeningStartAnimeDialog dialog;
+        DialogSetup setup;
+        setup.allocator = allocator;
+        setup.priority = 15;
+        setup.width = StartupScreenWidth();
+        setup.height = StartupScreenHeight();
+        setup.idBase = 4096;
+        setup.dialogId = -1;
+        dialog.SetupStartMenu(setup, startState, startState == -1 ? nullptr : pair);
+        dialog.DoModalOver(nullptr);
+        if (dialog.m_endState == 5 || dialog.m_endState == 8) {
+            dialog.GetStartMenuChoice(pair);
+        }
+        if (dialog.m_endState == 5) {
+            startState = 6;
+            continue;
+        }
+        if (dialog.m_endState == 8) {
+            if (scenario != nullptr) {
+                *scenario = pair[0];
+            }
+            if (force != nullptr) {
+                *force = pair[1];
+            }
+        }
+        return dialog.GetStartMenuResult();
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+
+#include "blit/rect.h"
+#include "ui/view/dialog.h"
+#include "ui/view/window.h"
+
+class CQorvuNarButton;
+class CImageSprite;
+class CFontSprite;
+class CQorvuSurface;
+
+// The design area the start-up pages lay out in: 1280x800, 1600x1000 or 1920x1200 by the larger
+// size class of the screen's width and height, centred (negative origin on a smaller screen).
+Rect CalcStartupScreenArea(int screenWidth, int screenHeight);
+// The large, medium or small rectangle by the design area's height (a null choice is skipped; out
+// stays when none applies); outSize gets the size of the first one given; addOrigin places it.
+void PickStartupLayoutRect(const Rect* large, Rect* out, Rect* outSize, const Rect* medium, const Rect* small,
+                           int addOrigin);
+// The title plate (kind 0) or button plate (kind 1) on the screen; a content taller than 720 rows
+// puts the button plate at the bottom of the screen.
+Rect GetStartupFrameRect(int kind, const Rect* contentRect);
+int GetButtonPlateTop(int screenHeight);
+
+// The plain content view of a start-up page.
+class CStartupBaseView : public CView {
+public:
+    CStartupBaseView() = default;
+};
+
+// The base of every full-screen page of the front end: its own backdrop surface, a title plate and
+// a button plate with up to three buttons, a help button, the narration bar and a content view. It
+// runs modally; button 0 ends it with 1, button 1 (or a right click) with 0.
+class CStartupBaseDialog : public CWindow {
+public:
+    // flags bits.
+    static constexpr uint32_t kButton0 = 0x01, kButton1 = 0x02, kButton2 = 0x04;
+    static constexpr uint32_t kWantsHelp = 0x08;
+    static constexpr uint32_t kPaintBand = 0x10, kBandSprite = 0x20;
+    static constexpr uint32_t kBackground300 = 0x40, kBackground498 = 0x80;
+
+    CStartupBaseDialog();
+    ~CStartupBaseDialog() override = default;
+
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    void OnTimer(int id, uint32_t periods) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void ShowNarration(const char* text) override;
+    void Open() override;
+    void Close() override;
+    virtual int32_t DoModalOver(CView* owner);
+    virtual void Setup(const DialogSetup& setup);
+    virtual void BuildFrame();
+    virtual void CreateParts();
+    virtual void DestroyButtons();
+    virtual void LayoutButtons();
+    virtual void SetButtons(int kind0, int kind1, int kind2);
+    virtual void EndOk();
+    virtual void EndCancel();
+    virtual void OnThirdButton();
+    virtual void OpenHelp();
+    virtual void RefreshState();
+    virtual void ReleaseSurface();
+    virtual void DrawBackground();
+
+    void SetButtonsAndPlatesVisible(int flag);
+    void SetHelpButtonVisible(int flag);
+    // Clears the title plate's place and draws a title text into it (empty: the plate only).
+    void DrawTitleText(const char* title);
+
+    DialogSetup m_setup;
+    uint32_t m_startupFlags = kWantsHelp;
+    int32_t m_buttonKind[3] = {};
+    CQorvuNarButton* m_button[3] = {};
+    CQorvuNarButton* m_helpButton = nullptr;
+    Rect m_narrationRect{0, 0, 0, 0};
+    CQorvuSurface* m_surface = nullptr;
+    CStartupBaseView* m_content = nullptr;
+    Rect m_screenArea{0, 0, 0, 0};
+    Rect m_contentRect{0, 0, 0, 0};
+    int32_t m_result = 0;
+    int32_t m_tickCount = 0;
+    int32_t m_helpTopic = -1;
+    CFontSprite* m_narrationText = nullptr;
+    CImageSprite* m_narrationBar = nullptr;
+    CFontSprite* m_titleText = nullptr;
+
+protected:
+    int m_platesShown = 1;
+};
+
+// Width and height of the display manager's screen (0 without one).
+int StartupScreenWidth();
+int StartupScreenHeight();

@@ -1,0 +1,51 @@
+#include "frontend/startup/startup_flow.h"
+
+#include "frontend/startup/start_menu_dialog.h"
+#include "frontend/startup/title_dialog.h"
+#include "game/game_flow.h"
+#include "game/main_screen_control.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+
+namespace {
+
+// A page's modal loop ends on a quit without telling its caller; one step of the flow's own frame
+// notes the quit it posts again, so the title or the menu is not shown once more.
+// The pages' full-screen surfaces come from the general arena; before the arenas exist (tests),
+// from the root allocator.
+ovgl::IMemoryAllocator* PageAllocator()
+{
+    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
+        return ovgl::GetMemoryArena(7);
+    }
+    return ovgl::GetRootAllocator();
+}
+
+bool QuitRequested()
+{
+    return IsWindowClosing() || FlowFrameStep() != 0;
+}
+
+} // namespace
+
+void PlayOpeningTitle()
+{
+    while (RunTitleScreen(PageAllocator()) == 0) {
+        if (QuitRequested()) {
+            return;
+        }
+    }
+}
+
+int RunStartMenuForFlow(int* scenario, int* force)
+{
+    if (GetStartMenuSteps().chooseScenario == nullptr) {
+        ResetStartMenuSteps();
+    }
+    const int result = RunStartMenuDialog(PageAllocator(), scenario, force);
+    // Nothing chosen because the program is to end: quit rather than show the menu again.
+    if (result == 8 && QuitRequested()) {
+        return kStartQuit;
+    }
+    return result;
+}

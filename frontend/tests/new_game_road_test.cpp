@@ -1,0 +1,192 @@
+// The whole road by mouse on the headless host: the title, the start menu, scenario and force
+// selection and the confirmation, into the first month of the strategy loop, then quit.
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/start_menu_dialog.h"
+#include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/startup_flow.h"
+#include "frontend/startup/startup_list_page.h"
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "game/game_hooks.h"
+#include "game/headless_run.h"
+#include "game/lnk_file.h"
+#include "game/main_screen_control.h"
+#include "game/tests/game_fixture.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/process.h"
+#include "host/window.h"
+#include "platform/display_checks.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/world_rules.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TurnSeen {
+    int scenario = -1;
+    int playerForce = -1;
+    int elapsedMonth = -1;
+};
+std::vector<TurnSeen> s_turns;
+
+void RecordTurn(int elapsedMonth)
+{
+    TurnSeen seen;
+    seen.scenario = GetGameData()->GetScenarioNumber();
+    CForce* player = GetPlayerForce();
+    seen.playerForce = player != nullptr ? player->GetIndex() : -1;
+    seen.elapsedMonth = elapsedMonth;
+    s_turns.push_back(seen);
+}
+
+class NewGameRoadTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        ResetMessagePumpState();
+        ResetDisplayChecks();
+        host::headless::FakeMonitor monitor;
+        monitor.rect = host::Rect{0, 0, 1920, 1200};
+        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        host::headless::SetMonitors({monitor});
+        host::headless::SetIdleClockStep(16);
+        SelectMonitor();
+        SetStartColorDepth(host::GetScreenBitsPerPixel());
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        m_window = GetMainWindow();
+        host::Rect client;
+        host::GetClientRect(m_window, &client);
+        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        ASSERT_NE(m_display, nullptr);
+        SetShellDisplay(m_display);
+        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+        ResetModalLoops();
+        ResetUiHooks();
+        ResetStartMenuSteps();
+        InstallWorldRules();
+        ResetFlowState();
+        s_turns.clear();
+
+        const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
+            const std::vector<uint8_t> bytes = ReadBytes(data / name);
+            ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
+            WriteBytes(ModulePath(name), bytes);
+        }
+        InstallGameWorldHooks();
+        ASSERT_EQ(LoadAdjustParamFile(), 1);
+    }
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetFlowState();
+        ResetUiHooks();
+        ResetModalLoops();
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        GameTest::TearDown();
+    }
+    static void ClickAt(int x, int y, uint32_t at)
+    {
+        host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
+        host::headless::PushMouse(WM_LBUTTONDOWN, x, y, 0, at + 2);
+        host::headless::PushMouse(WM_LBUTTONUP, x, y, 0, at + 4);
+    }
+    static void ClickRect(const Rect& r, uint32_t at) { ClickAt(r.x + r.w / 2, r.y + r.h / 2, at); }
+
+    host::WindowHandle m_window = nullptr;
+    CQorvuDisplayManager* m_display = nullptr;
+};
+
+TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenarioAndForce)
+{
+    // The forces of scenario 1, as the force page lists them.
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    std::vector<int> forces;
+    for (int f = 0; f < kForceCount; ++f) {
+        if (GetForce(f)->IsValid()) {
+            forces.push_back(f);
+        }
+    }
+    ASSERT_GE(forces.size(), 3u);
+    const int pickedRow = 2;
+    const int expectedForce = forces[pickedRow];
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+
+    HeadlessRunScript script;
+    script.monthLimit = 1;
+    script.onPlayerTurn = &RecordTurn;
+    InstallHeadlessRun(script);
+    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
+    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+
+    const Rect screen{0, 0, 1280, 800};
+    const uint32_t t0 = host::TimeGetTime();
+    ClickAt(640, 400, t0 + 100); // the title
+    // The menu's first entry, new game: 320 x 44 rows centred, starting 55% down the free height.
+    ClickAt(640, (800 - (6 * 44 + 5 * 12)) * 55 / 100 + 22, t0 + 4000);
+    ClickRect(CStartupListPage::GetRowRect(screen, 1280, 1, 4, 0), t0 + 5000); // the scenario
+    ClickRect(CStartupListPage::GetRowRect(screen, 1280, int(forces.size()), 1, pickedRow), t0 + 6000);
+    const Rect plate = GetStartupFrameRect(1, &screen);
+    ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 7000); // OK of the confirmation
+    // Back at the menu after the month: quit (the last entry), answered yes.
+    ClickAt(640, (800 - (6 * 44 + 5 * 12)) * 55 / 100 + 5 * 56 + 22, t0 + 30000);
+
+    EXPECT_EQ(RunGame(), 1);
+    ASSERT_FALSE(s_turns.empty()) << LogText();
+    EXPECT_EQ(s_turns.front().scenario, 1);
+    EXPECT_EQ(s_turns.front().playerForce, expectedForce);
+    EXPECT_EQ(s_turns.front().elapsedMonth, 0) << "the first month";
+    EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
+}
+
+// The title and the menu would show again after a quit; it ends the program instead.
+TEST_F(NewGameRoadTest, AQuitInTheTitleEndsTheProgram)
+{
+    InstallHeadlessRun(HeadlessRunScript());
+    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
+    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+    GetGameHooks().flow.askYesNo = nullptr; // a closing window answers the quit question itself
+    host::headless::PushInput(WM_QUIT, 0, 0, host::TimeGetTime() + 200);
+    EXPECT_EQ(RunGame(), 1) << "a quit in the title";
+    EXPECT_TRUE(s_turns.empty());
+}
+
+TEST_F(NewGameRoadTest, AQuitInTheStartMenuEndsTheProgram)
+{
+    InstallHeadlessRun(HeadlessRunScript());
+    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
+    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+    GetGameHooks().flow.askYesNo = nullptr;
+    ClickAt(640, 400, host::TimeGetTime() + 100);
+    host::headless::PushInput(WM_QUIT, 0, 0, host::TimeGetTime() + 5000);
+    EXPECT_EQ(RunGame(), 1) << "a quit in the start menu";
+    EXPECT_TRUE(s_turns.empty());
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The start-up pages on the headless host: the design area, the title's transition and the start
+// menu's new-game road with its steps replaced.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/start_menu_dialog.h"
+#include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/startup_list_page.h"
+#include "frontend/startup/title_dialog.h"
+#include "host/clock.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/image_button.h"
+
+namespace {
+
+std::vector<int> s_sounds;
+std::vector<std::string> s_steps;
+int s_scenarioAnswer = 1;
+std::vector<int> s_forceAnswers;
+std::vector<int> s_confirmAnswers;
+int s_newOfficers = 0;
+
+class StartupTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ResetModalLoops();
+        ResetUiHooks();
+        m_display = MakeDisplay();
+        ASSERT_NE(m_display, nullptr);
+        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+        host::headless::SetIdleClockStep(16);
+        s_sounds.clear();
+        s_steps.clear();
+        s_scenarioAnswer = 1;
+        s_forceAnswers.clear();
+        s_confirmAnswers.clear();
+        s_newOfficers = 0;
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        StartMenuSteps& steps = GetStartMenuSteps();
+        steps.chooseScenario = [](ovgl::IMemoryAllocator*, int fadeMs) {
+            s_steps.push_back("scenario " + std::to_string(fadeMs));
+            return s_scenarioAnswer;
+        };
+        steps.loadScenario = [](int n) {
+            s_steps.push_back("load " + std::to_string(n));
+            return 1;
+        };
+        steps.chooseForce = [](ovgl::IMemoryAllocator*, int) {
+            s_steps.push_back("force");
+            const int answer = s_forceAnswers.empty() ? -1 : s_forceAnswers.front();
+            if (!s_forceAnswers.empty()) {
+                s_forceAnswers.erase(s_forceAnswers.begin());
+            }
+            return answer;
+        };
+        steps.confirmStart = [](ovgl::IMemoryAllocator*, int, int) {
+            s_steps.push_back("confirm");
+            const int answer = s_confirmAnswers.empty() ? 1 : s_confirmAnswers.front();
+            if (!s_confirmAnswers.empty()) {
+                s_confirmAnswers.erase(s_confirmAnswers.begin());
+            }
+            return answer;
+        };
+        steps.countRegistrableNewOfficers = [] { return s_newOfficers; };
+    }
+    void TearDown() override
+    {
+        ResetStartMenuSteps();
+        ResetUiHooks();
+        ResetModalLoops();
+        DisplayTest::TearDown();
+    }
+    static void ClickAt(int x, int y, uint32_t at, bool right = false)
+    {
+        host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
+        host::headless::PushMouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y, 0, at + 2);
+        host::headless::PushMouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y, 0, at + 4);
+    }
+    // The entries on the 640 x 480 screen: 320 x 44 rows from y 85, 56 rows apart.
+    static FieldPoint EntryCentre(int row) { return FieldPoint{320, 85 + row * 56 + 22}; }
+
+    CQorvuDisplayManager* m_display = nullptr;
+};
+
+TEST_F(StartupTest, TheDesignAreaTakesTheLargerSizeClassOfWidthAndHeight)
+{
+    struct Case {
+        int w, h;
+        Rect area;
+    };
+    for (const Case& c : {Case{1024, 576, {-128, -112, 1280, 800}}, Case{1366, 768, {-117, -116, 1600, 1000}},
+                          Case{1280, 1024, {-320, -88, 1920, 1200}}, Case{1920, 1200, {0, 0, 1920, 1200}},
+                          Case{1280, 800, {0, 0, 1280, 800}}}) {
+        const Rect r = CalcStartupScreenArea(c.w, c.h);
+        EXPECT_EQ(r.x, c.area.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.area.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.area.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.area.h) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(GetButtonPlateTop(1200), 1028);
+    EXPECT_EQ(GetButtonPlateTop(576), 497);
+    EXPECT_EQ(GetButtonPlateTop(800), 671);
+}
+
+TEST_F(StartupTest, LayoutRectsFollowTheAreaHeightAndFrameRectsTheScreen)
+{
+    m_display->SetScreenSize(1920, 1200);
+    const Rect large{98, 112, 1726, 832}, medium{81, 93, 1439, 694}, small{65, 74, 1151, 556};
+    Rect out{1, 2, 3, 4}, size{0, 0, 0, 0};
+    PickStartupLayoutRect(&large, &out, &size, &medium, &small, 1);
+    EXPECT_EQ(out.x, 98);
+    EXPECT_EQ(size.w, 1726);
+    PickStartupLayoutRect(nullptr, &out, &size, &medium, &small, 0);
+    EXPECT_EQ(out.w, 1439) << "no large one: the medium one on a 1200-row area";
+    EXPECT_EQ(size.w, 1439);
+    m_display->SetScreenSize(1024, 576);
+    Rect untouched{7, 7, 7, 7};
+    PickStartupLayoutRect(&large, &untouched, nullptr, &medium, nullptr, 0);
+    EXPECT_EQ(untouched.x, 7) << "no small one on a small area: out stays";
+    const Rect title = GetStartupFrameRect(0, nullptr);
+    EXPECT_EQ(title.x, 332);
+    EXPECT_EQ(title.y, -5);
+    const Rect tallContent{0, 0, 100, 800};
+    EXPECT_EQ(GetStartupFrameRect(1, &tallContent).y, 497);
+    m_display->SetScreenSize(1280, 720);
+    EXPECT_EQ(GetStartupFrameRect(1, nullptr).y, 590);
+}
+
+TEST_F(StartupTest, ButtonsStandInTheirSocketsByPresence)
+{
+    m_display->SetScreenSize(1280, 720);
+    CStartupBaseDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    dialog.Setup(setup);
+    dialog.BuildFrame();
+    dialog.SetButtons(0, -1, 0);
+    ASSERT_NE(dialog.m_button[0], nullptr);
+    ASSERT_NE(dialog.m_button[1], nullptr) << "absent buttons still exist";
+    EXPECT_EQ(dialog.m_button[0]->m_x, 460 + 72);
+    EXPECT_EQ(dialog.m_button[2]->m_x, 460 + 142);
+    EXPECT_EQ(dialog.m_button[1]->m_x, 1280) << "moved off the screen";
+    EXPECT_EQ(dialog.m_button[0]->m_id, 1024 + 0x10000);
+    dialog.SetButtons(0, 0, -1);
+    EXPECT_EQ(dialog.m_button[0]->m_x, 460 + 107);
+    EXPECT_EQ(dialog.m_button[1]->m_x, 460 + 177);
+    dialog.DestroyButtons();
+    dialog.DetachSprites();
+    dialog.ReleaseSurface();
+}
+
+TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheResult)
+{
+    CStartupBaseDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    dialog.Setup(setup);
+    dialog.BuildFrame();
+    dialog.CreateParts(); // no buttons present: all three made, hidden
+    dialog.m_button[1]->SetInputEnabled(1);
+    dialog.m_result = 5;
+    ClickAt(30, 30, host::TimeGetTime() + 20, true);
+    EXPECT_EQ(dialog.DoModalOver(nullptr), 0);
+    EXPECT_EQ(s_sounds, (std::vector<int>{3}));
+
+    CStartupBaseDialog quitting;
+    quitting.Setup(setup);
+    quitting.BuildFrame();
+    quitting.CreateParts();
+    quitting.m_result = 0;
+    host::PostQuitMessage(0);
+    EXPECT_EQ(quitting.DoModalOver(nullptr), 0);
+    GetModalLoopState() = ModalLoopState();
+}
+
+TEST_F(StartupTest, TheTitleSlidesAfterAClickAndEndsWithOne)
+{
+    const uint32_t now = host::TimeGetTime();
+    ClickAt(300, 200, now + 50);
+    CStartupTitleDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.priority = 16;
+    setup.width = 640;
+    setup.height = 480;
+    setup.idBase = 0x10000;
+    dialog.Setup(setup);
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(s_sounds, (std::vector<int>{0})) << "the click's sound, no cancel";
+    EXPECT_GE(host::TimeGetTime() - now, CStartupTitleDialog::kSlideMs) << "the slide runs on the clock";
+}
+
+TEST_F(StartupTest, TheTitleViewPulsesSlidesAndFades)
+{
+    CStartupTitleView view;
+    view.m_slideRange = 880;
+    std::vector<int> pulses;
+    for (int n = 0; n < 4; ++n) {
+        pulses.push_back(view.m_pulse + 15);
+        view.StepState();
+    }
+    EXPECT_EQ(pulses, (std::vector<int>{15, 23, 31, 39}));
+    view.m_pulse = 240;
+    view.StepState();
+    EXPECT_EQ(view.m_pulseStep, -8);
+    ViewEvent click;
+    click.code = kEventClick;
+    view.OnEvent(click);
+    EXPECT_EQ(view.m_state, CStartupTitleView::kSliding);
+    view.OnEvent(click);
+    EXPECT_EQ(s_sounds, (std::vector<int>{0})) << "only the waiting state reacts";
+    view.m_slideTarget = 880;
+    view.StepState();
+    EXPECT_EQ(view.m_slideDone, 880);
+    view.StepState();
+    EXPECT_EQ(view.m_state, CStartupTitleView::kFading);
+    for (int n = 0; n < 40 && view.m_state != CStartupTitleView::kFinished; ++n) {
+        view.StepState();
+    }
+    EXPECT_EQ(view.m_state, CStartupTitleView::kFinished);
+}
+
+TEST_F(StartupTest, TheStartMenuResultTableAndItsDefault)
+{
+    CTelOpeningStartAnimeDialog dialog;
+    EXPECT_EQ(dialog.GetStartMenuResult(), 8) << "nothing chosen";
+    const int expected[8] = {0, 1, 4, 2, 3, 5, 6, 8};
+    for (int choice = 0; choice < 8; ++choice) {
+        dialog.m_choice = choice;
+        EXPECT_EQ(dialog.GetStartMenuResult(), expected[choice]);
+    }
+    dialog.m_choice = 9;
+    EXPECT_EQ(dialog.GetStartMenuResult(), 8);
+    dialog.m_choice = -1;
+    EXPECT_EQ(dialog.GetStartMenuResult(), 8);
+}
+
+TEST_F(StartupTest, ANewGameRunsScenarioForceAndConfirmationAndHandsBackThePair)
+{
+    s_scenarioAnswer = 1;
+    s_forceAnswers = {7, 3};
+    s_confirmAnswers = {0, 1}; // the first confirmation goes back to the force step
+    const FieldPoint entry = EntryCentre(0);
+    ClickAt(entry.x, entry.y, host::TimeGetTime() + 200);
+    int scenario = -1, force = -1;
+    EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 0);
+    EXPECT_EQ(scenario, 1);
+    EXPECT_EQ(force, 3);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250", "load 1", "force", "confirm", "force", "confirm"}));
+}
+
+TEST_F(StartupTest, CancellingTheForceReturnsToTheScenarioAndAnInvalidForceToo)
+{
+    s_forceAnswers = {-1, 40, 2};
+    const FieldPoint entry = EntryCentre(0);
+    ClickAt(entry.x, entry.y, host::TimeGetTime() + 200);
+    int scenario = -1, force = -1;
+    EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 0);
+    EXPECT_EQ(force, 2);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250", "load 1", "force", "scenario 250", "load 1", "force",
+                                                 "scenario 250", "load 1", "force", "confirm"}));
+}
+
+TEST_F(StartupTest, TheQuitEntryEndsTheMenuWithItsResult)
+{
+    const FieldPoint quit = EntryCentre(5);
+    ClickAt(quit.x, quit.y, host::TimeGetTime() + 200);
+    int scenario = -1, force = -1;
+    EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 5);
+    EXPECT_TRUE(s_steps.empty());
+    EXPECT_EQ(scenario, -1) << "the pair is only handed back for a new game";
+}
+
+TEST_F(StartupTest, ACancelledScenarioShowsTheMenuAgain)
+{
+    s_scenarioAnswer = -1;
+    const FieldPoint entry = EntryCentre(0), quit = EntryCentre(5);
+    const uint32_t now = host::TimeGetTime();
+    ClickAt(entry.x, entry.y, now + 200);
+    ClickAt(quit.x, quit.y, now + 800);
+    EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), nullptr, nullptr), 5);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250"}));
+}
+
+TEST_F(StartupTest, ListPageTextsAreBoundedAndExtraRowsDropped)
+{
+    CStartupListPage page;
+    const std::string longText(300, 'a');
+    page.SetTitle(longText.c_str());
+    EXPECT_EQ(std::strlen(page.m_title), size_t(CStartupListPage::kRowTextBytes - 1));
+    for (int n = 0; n < CStartupListPage::kMaxRows + 5; ++n) {
+        page.AddRow(longText.c_str(), n);
+    }
+    EXPECT_EQ(page.m_rowCount, CStartupListPage::kMaxRows);
+    EXPECT_EQ(std::strlen(page.m_rowTexts[0]), size_t(CStartupListPage::kRowTextBytes - 1));
+    for (int n = 0; n < CStartupListPage::kMaxLines + 2; ++n) {
+        page.AddLine(nullptr);
+    }
+    EXPECT_EQ(page.m_lineCount, CStartupListPage::kMaxLines);
+    EXPECT_EQ(page.GetChosenValue(), -1);
+}
+
+} // namespace
