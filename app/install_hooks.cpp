@@ -16,6 +16,7 @@
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_hooks.h"
+#include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -272,6 +273,13 @@ void FillGameHooks()
     // The short fades between the strategy screens: screen effect 0 of the top screen.
     GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
+    // The strategy main screen (strategy/screen/).
+    GetGameHooks().mainScreen.create = &CreateMainScreenWindow;
+    GetGameHooks().mainScreen.destroy = &DestroyMainScreenWindow;
+    GetGameHooks().mainScreen.setPanelsShown = &SetMainScreenControlsShown;
+    GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
+    GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;
+    GetGameHooks().mainScreen.pollResult = &PollMainScreenResult;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // Seams: applyVolumes (sound/); mainScreen (strategy/); flow: the title and start menus, the
