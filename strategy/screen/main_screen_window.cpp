@@ -8,6 +8,23 @@
 #include "platform/err_log_file.h"
 #include "strategy/screen/tac_main_base.h"
 
+namespace {
+
+// The strategy screens work in the general arena; its 30 MiB heap blocks would not fit the root's
+// remainder once every arena is carved.
+constexpr int kStrategyScreenArena = 7;
+
+ovgl::IMemoryAllocator* ScreenArena()
+{
+    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(kStrategyScreenArena);
+    if (arena != nullptr && arena->GetTotalSize() >= CTacMainBase::kHeapBytes) {
+        return arena;
+    }
+    return ovgl::GetRootAllocator(); // before the arenas exist (tests)
+}
+
+} // namespace
+
 CTacMainBase* GetMainScreenWindow(const MainScreenHolder* holder)
 {
     return holder != nullptr ? static_cast<CTacMainBase*>(holder->window) : nullptr;
@@ -33,7 +50,7 @@ bool CreateMainScreenWindow(MainScreenHolder* holder, int isCityScreen, int city
     }
     // The city screen is its own form of the base; until it lands both kinds show the base.
     CTacMainBase* screen = new (block) CTacMainBase();
-    if (screen->Create(city, allowCommands, allocator) == 0) {
+    if (screen->Create(city, allowCommands, ScreenArena()) == 0) {
         screen->ReleaseSprite();
         screen->~CTacMainBase();
         allocator->Free(block);
