@@ -22,6 +22,7 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -308,6 +309,13 @@ void FillGameHooks()
     // The short fades between the strategy screens: screen effect 0 of the top screen.
     GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };
+    // The strategy main screen (strategy/screen/).
+    GetGameHooks().mainScreen.create = &CreateMainScreenWindow;
+    GetGameHooks().mainScreen.destroy = &DestroyMainScreenWindow;
+    GetGameHooks().mainScreen.setPanelsShown = &SetMainScreenControlsShown;
+    GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
+    GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;
+    GetGameHooks().mainScreen.pollResult = &PollMainScreenResult;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
@@ -331,8 +339,7 @@ void FillGameHooks()
     // Each force's turn: the travel phase, then the work phase of its corps.
     GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
     GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
-    // Seams: mainScreen (strategy/); flow: the strategy AI and events, each filled by its
-    // subsystem. Until then the game flow logs each step it skips once.
+    // Seams: flow: the strategy AI and events, each filled by its subsystem. Until then the game flow logs each step it skips once.
 }
 
 void FillUiHooks()

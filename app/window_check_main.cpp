@@ -18,6 +18,9 @@
 // on the lower caption: "choice 1", then for the dialog "hover ok", "press ok", "release ok",
 // "click" and "modal result 1".
 //
+// "./ui_window_check mainscreen" loads the base scenario and shows the strategy main screen at the
+// player's first city; the end-of-turn button or a right click ends it and prints the result.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -30,15 +33,18 @@
 #include "app/engine_wiring.h"
 #include "blit/surface.h"
 #include "game/game.h"
+#include "game/game_hooks.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
+#include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/startup.h"
-#include "ui/message/message_request.h"
+#include "strategy/screen/main_screen_window.h"
 #include "ui/draw/button_images.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/sprite.h"
 #include "ui/view/dialog.h"
 #include "ui/view/view_objects.h"
@@ -269,6 +275,33 @@ void RunWidgetCheck()
 }
 
 bool s_widgetMode = false;
+bool s_mainScreenMode = false;
+
+void RunMainScreenCheck()
+{
+    if (InitGame() == 0) {
+        std::printf("no base scenario: no main screen\n");
+        std::fflush(stdout);
+        return;
+    }
+    MainScreenHolder holder;
+    if (!CreateMainScreenWindow(&holder, 0, 0, 1)) {
+        std::printf("main screen not created\n");
+        std::fflush(stdout);
+        return;
+    }
+    SetMainScreenControlsShown(&holder, 1, 1, 1, 1, 1);
+    SetMainScreenInputActive(&holder, 1);
+    MainScreenResult result;
+    while (!PollMainScreenResult(&holder, &result)) {
+        if (FrameStep() != 0) {
+            break;
+        }
+    }
+    std::printf("main screen result: city %d\n", result.targetCity);
+    std::fflush(stdout);
+    DestroyMainScreenWindow(&holder);
+}
 
 // The game's own start-up, with the game replaced by the message check and the dialog (or the widgets).
 class CCheckStartup final : public IEngineStartup {
@@ -308,6 +341,10 @@ public:
             RunWidgetCheck();
             return;
         }
+        if (s_mainScreenMode) {
+            RunMainScreenCheck();
+            return;
+        }
         host::Rect client;
         host::GetClientRect(GetMainWindow(), &client);
         std::printf("window client %dx%d\n", client.Width(), client.Height());
@@ -337,6 +374,7 @@ private:
 int main(int argc, char** argv)
 {
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
+    s_mainScreenMode = argc > 1 && std::string_view(argv[1]) == "mainscreen";
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

@@ -795,6 +795,31 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
+    // The main screen's command buttons in four looks (normal, hover, down, disabled) and its
+    // sub-menu frame.
+    struct MainButtonGroup {
+        int first, last, w, h;
+        int looks = 4; // the talk buttons have no disabled look
+    };
+    constexpr MainButtonGroup kMainButtons[] = {
+        {kImageMainSubCommandFirst, kImageMainSubCommandLast, 56, 36},
+        {kImageMainCommandFirst, kImageMainCommandLast, 80, 64},
+        {kImageMainCouncil, kImageMainKaihatsuLast, 200, 56},
+        {kImageMainHisaku, kImageMainHisaku, 120, 108},
+        {kImageMainEndTurn, kImageMainEndTurn, 104, 88},
+        {kImageMainBackToMap, kImageMainBackToMap, 68, 48},
+        {kImageMainRightFirst, kImageMainRightLast, 64, 44},
+        {kImageMainTalkFirst, kImageMainTalkLast, 54, 40, 3},
+    };
+    for (const MainButtonGroup& group : kMainButtons) {
+        for (int base = group.first; base <= group.last; base += group.looks) {
+            for (int k = 0; k < group.looks; ++k) {
+                drawn.emplace(base + k,
+                              DrawMarkedButton(group.w, group.h, kButtonLooks[k], ButtonMark::Ring, k == 2 ? 1 : 0));
+            }
+        }
+    }
+    drawn.emplace(kImageMainSubMenuFrame, DrawPlate(64, 40, 0xE0302418, 0xFF806040, 0xFF140C06));
 
     // The start-up pages' plates, sockets, help plate and narration bars.
     for (int k = 0; k < 3; ++k) {

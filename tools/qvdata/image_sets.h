@@ -109,4 +109,23 @@ constexpr int kImageSwitchToSlider = 889; // three looks
 constexpr int kImageSwitchToKeypad = 886; // three looks
 constexpr int kImageCloseButton = 996;    // four looks
 
+// The main screen's command buttons, four looks from each first index (city talk: three): sub-commands (56 x 36),
+// the command row (80 x 64), council and development (200 x 56), secret strategy (120 x 108), end of
+// turn (104 x 88), back to the map (68 x 48), the right panel's buttons (64 x 44) and city talk
+// (54 x 40); the sub-menu frame (left cap, middle, right cap).
+constexpr int kImageMainSubCommandFirst = 0;
+constexpr int kImageMainSubCommandLast = 64;
+constexpr int kImageMainCommandFirst = 68;
+constexpr int kImageMainCommandLast = 84;
+constexpr int kImageMainCouncil = 89;
+constexpr int kImageMainKaihatsuLast = 97;
+constexpr int kImageMainHisaku = 110;
+constexpr int kImageMainEndTurn = 114;
+constexpr int kImageMainBackToMap = 125;
+constexpr int kImageMainRightFirst = 129;
+constexpr int kImageMainRightLast = 145;
+constexpr int kImageMainTalkFirst = 178;
+constexpr int kImageMainTalkLast = 187; // four groups of three looks
+constexpr int kImageMainSubMenuFrame = 202;
+
 } // namespace qvtool

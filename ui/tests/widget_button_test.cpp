@@ -547,4 +547,28 @@ TEST_F(StrButtonTest, LinkButtonsRedrawTheirTextPerState)
     EXPECT_STREQ(link.m_text, "あ");
 }
 
+TEST(NarrationTextTest, LongTextsAreCutAtACharacterBoundary)
+{
+    char out[CQorvuNarButton::kNarrationBytes];
+    // One ASCII byte, then two-byte characters: byte 80 would be the first half of the 41st.
+    std::string text = "a";
+    for (int i = 0; i < 64; ++i) {
+        text += "兵";
+    }
+    CopyNarration(out, text.c_str());
+    EXPECT_EQ(std::strlen(out), 79u); // "a" and 39 whole characters
+    EXPECT_EQ(std::string(out), text.substr(0, 79));
+    // Two-byte characters only: 80 bytes fit exactly.
+    std::string even;
+    for (int i = 0; i < 64; ++i) {
+        even += "兵";
+    }
+    CopyNarration(out, even.c_str());
+    EXPECT_EQ(std::strlen(out), 80u);
+    CopyNarration(out, "短い");
+    EXPECT_STREQ(out, "短い");
+    CopyNarration(out, nullptr);
+    EXPECT_STREQ(out, "");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/system.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
@@ -122,11 +123,21 @@ void CQorvuButton::SetStateImages(const int images[kStateCount], int)
 
 void CopyNarration(char* out, const char* text)
 {
-    out[0] = '\0';
+    // A longer text (a check's reason is up to 128 bytes) is cut before a character that does
+    // not fit whole, never through the middle of a two-byte one.
+    size_t n = 0;
     if (text != nullptr) {
-        std::strncpy(out, text, CQorvuNarButton::kNarrationBytes - 1);
-        out[CQorvuNarButton::kNarrationBytes - 1] = '\0';
+        const size_t limit = CQorvuNarButton::kNarrationBytes - 1;
+        while (text[n] != '\0') {
+            const size_t width = host::IsSjisLeadByte(uint8_t(text[n])) && text[n + 1] != '\0' ? 2 : 1;
+            if (n + width > limit) {
+                break;
+            }
+            n += width;
+        }
+        std::memcpy(out, text, n);
     }
+    out[n] = '\0';
 }
 
 namespace {

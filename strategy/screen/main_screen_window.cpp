@@ -1,0 +1,120 @@
+#include "strategy/screen/main_screen_window.h"
+
+#include <new>
+
+#include "game/game_hooks.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "strategy/screen/tac_main_base.h"
+
+namespace {
+
+// The strategy screens work in the general arena; its 30 MiB heap blocks would not fit the root's
+// remainder once every arena is carved.
+constexpr int kStrategyScreenArena = 7;
+
+ovgl::IMemoryAllocator* ScreenArena()
+{
+    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(kStrategyScreenArena);
+    if (arena != nullptr && arena->GetTotalSize() >= CTacMainBase::kHeapBytes) {
+        return arena;
+    }
+    return ovgl::GetRootAllocator(); // before the arenas exist (tests)
+}
+
+} // namespace
+
+CTacMainBase* GetMainScreenWindow(const MainScreenHolder* holder)
+{
+    return holder != nullptr ? static_cast<CTacMainBase*>(holder->window) : nullptr;
+}
+
+bool CreateMainScreenWindow(MainScreenHolder* holder, int isCityScreen, int city, int allowCommands)
+{
+    if (holder == nullptr) {
+        return false;
+    }
+    if (holder->window != nullptr) {
+        DestroyMainScreenWindow(holder);
+    }
+    ovgl::IMemoryAllocator* allocator = ovgl::GetRootAllocator();
+    if (allocator == nullptr) {
+        LogLine("main screen: no engine allocator\n");
+        return false;
+    }
+    void* block = allocator->AllocAligned(sizeof(CTacMainBase), alignof(CTacMainBase), &ovgl::kProgramRecord);
+    if (block == nullptr) {
+        LogLine("main screen: no room for the screen\n");
+        return false;
+    }
+    // The city screen is its own form of the base; until it lands both kinds show the base.
+    CTacMainBase* screen = new (block) CTacMainBase();
+    if (screen->Create(city, allowCommands, ScreenArena()) == 0) {
+        screen->ReleaseSprite();
+        screen->~CTacMainBase();
+        allocator->Free(block);
+        return false;
+    }
+    screen->Open();
+    holder->window = screen;
+    holder->isCityScreen = isCityScreen;
+    return true;
+}
+
+void DestroyMainScreenWindow(MainScreenHolder* holder)
+{
+    CTacMainBase* screen = GetMainScreenWindow(holder);
+    if (screen == nullptr) {
+        return;
+    }
+    screen->m_inputActive = 0;
+    screen->ShowControls(0, 0, 0, 0, 0);
+    screen->Close();
+    screen->ReleaseSprite();
+    screen->~CTacMainBase();
+    ovgl::GetRootAllocator()->Free(screen);
+    holder->window = nullptr;
+}
+
+void SetMainScreenControlsShown(MainScreenHolder* holder, int top, int left, int right, int extra, int commands)
+{
+    if (CTacMainBase* screen = GetMainScreenWindow(holder)) {
+        screen->ShowControls(top, left, right, extra, commands);
+    }
+}
+
+void RefreshMainScreenWindow(MainScreenHolder* holder)
+{
+    if (CTacMainBase* screen = GetMainScreenWindow(holder)) {
+        screen->UpdateCommandButtons();
+    }
+}
+
+void SetMainScreenInputActive(MainScreenHolder* holder, int active)
+{
+    if (CTacMainBase* screen = GetMainScreenWindow(holder)) {
+        screen->m_inputActive = active != 0 ? 1 : 0;
+    }
+}
+
+bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result)
+{
+    CTacMainBase* screen = GetMainScreenWindow(holder);
+    if (screen == nullptr || result == nullptr) {
+        return false;
+    }
+    screen->Tick();
+    if (screen->m_leaveRequested == 0) {
+        return false;
+    }
+    result->rememberedCity = screen->m_cityIndex;
+    result->targetCity = screen->m_resultCity;
+    result->hisakuToShow = screen->m_resultValue;
+    result->screenModeRequest = screen->m_screenChanged;
+    result->width = screen->m_newWidth;
+    result->height = screen->m_newHeight;
+    result->fullScreen = screen->m_newScreenMode != 0 ? 1 : 0;
+    result->practiceBattleRequest = screen->m_practiceRequested;
+    return true;
+}

@@ -1,0 +1,218 @@
+#include "strategy/screen/tac_main_base.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game_hooks.h"
+#include "ovgl/system.h"
+#include "strategy/screen/main_screen_window.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/image_button.h"
+#include "world/rules/city_distance.h"
+
+namespace {
+
+struct LayoutCase {
+    int rect;
+    int32_t w, h;
+    Rect expected;
+};
+
+constexpr LayoutCase kLayoutCases[] = {
+    {4, 1024, 576, {-21, -1, 792, 40}}, // negative positions stay
+    {2, 1024, 576, {-1, 32, 186, 464}},
+    {1, 1280, 720, {956, 363, 308, 384}}, // the middle reference values exactly
+    {0, 1920, 1200, {535, 1077, 840, 132}},
+    {0, 1600, 900, {375, 777, 840, 132}}, // (320 x 535 + 320 x 215) / 640, (180 x 1077 + 300 x 597) / 480
+    {0, 1152, 648, {111, 525, 840, 132}}, // (128 x 8 + 128 x 215) / 256, (72 x 453 + 72 x 597) / 144
+    {5, 1280, 720, {0, 0, 0, 0}},         // no such rect: empty, not entry 0
+    {-1, 1280, 720, {0, 0, 0, 0}},
+};
+
+TEST(MainLayoutTest, RectsInterpolateBetweenReferenceSizes)
+{
+    for (const LayoutCase& c : kLayoutCases) {
+        const Rect r = GetMainLayoutRectFor(c.rect, c.w, c.h);
+        EXPECT_EQ(r.x, c.expected.x) << "rect " << c.rect << " at " << c.w;
+        EXPECT_EQ(r.y, c.expected.y) << "rect " << c.rect << " at " << c.h;
+        EXPECT_EQ(r.w, c.expected.w) << "rect " << c.rect;
+        EXPECT_EQ(r.h, c.expected.h) << "rect " << c.rect;
+    }
+}
+
+TEST(MainLayoutTest, SubMenuPanelTintsAndCommandNumbers)
+{
+    EXPECT_EQ(CalcSubMenuPanelSize(4).w, 280);
+    EXPECT_EQ(CalcSubMenuPanelSize(2).w, 148);
+    EXPECT_EQ(CalcSubMenuPanelSize(4).h, 48);
+    EXPECT_EQ(BrightenTint(0x40404040u), 0x40707070u);
+    EXPECT_EQ(BrightenTint(0x01F0D010u), 0x40FFFF40u); // capped at 255; alpha factor back to 1.0
+    EXPECT_EQ(GetMainCommandNumber(MakeControlId(kMainCommandDialogId, 17)), 17);
+    EXPECT_EQ(GetMainCommandNumber(MakeControlId(kMainCommandDialogId, 0)), 0);
+    EXPECT_EQ(GetMainCommandNumber(MakeControlId(kMainCommandDialogId, 100000)), -1); // the sub-menu panel
+    EXPECT_EQ(GetMainCommandNumber(MakeControlId(120, 3)), -1);
+}
+
+std::vector<int> s_sounds;
+
+class MainScreenTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ResetUiHooks();
+        ResetMainScreenTick();
+        s_sounds.clear();
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        MakeDisplay();
+    }
+    void TearDown() override
+    {
+        DestroyMainScreenWindow(&m_holder);
+        ResetUiHooks();
+        DisplayTest::TearDown();
+    }
+
+    CTacMainBase* MakeScreen(int city)
+    {
+        EXPECT_TRUE(CreateMainScreenWindow(&m_holder, 0, city, 1));
+        CTacMainBase* screen = GetMainScreenWindow(&m_holder);
+        if (screen != nullptr) {
+            screen->ShowControls(1, 1, 1, 1, 1);
+            SetMainScreenInputActive(&m_holder, 1);
+        }
+        return screen;
+    }
+
+    static void Send(CTacMainBase* screen, int32_t code, int button)
+    {
+        ViewEvent event;
+        event.code = code;
+        event.id = int32_t(MakeControlId(kMainCommandDialogId, button));
+        screen->OnEvent(event);
+    }
+
+    MainScreenHolder m_holder;
+};
+
+TEST_F(MainScreenTest, MapMakesItsButtonsAndLeavesOutCityScreenOnes)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    for (int i : {5, 6, 7, 32}) {
+        EXPECT_EQ(screen->m_buttons[i], nullptr) << "button " << i;
+    }
+    for (int i : {0, 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+        ASSERT_NE(screen->m_buttons[i], nullptr) << "button " << i;
+        EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << "button " << i;
+    }
+    // Full controls still leave the sub-command buttons hidden: the sub-menu closes at the end.
+    for (int i = 18; i <= 31; ++i) {
+        EXPECT_FALSE(screen->m_buttons[i]->IsVisible()) << "button " << i;
+    }
+    EXPECT_EQ(screen->GetButton(33), nullptr); // out of range fails, never entry 0
+    EXPECT_EQ(screen->GetButton(-1), nullptr);
+    EXPECT_NE(screen->m_heapBlock, nullptr);
+}
+
+TEST_F(MainScreenTest, EndTurnButtonEndsTheTurnThroughThePoll)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    MainScreenResult result;
+    EXPECT_FALSE(PollMainScreenResult(&m_holder, &result));
+    Send(screen, kEventClick, 17);
+    ASSERT_TRUE(PollMainScreenResult(&m_holder, &result));
+    EXPECT_EQ(result.targetCity, -1);
+    EXPECT_EQ(result.rememberedCity, 3);
+    EXPECT_EQ(result.screenModeRequest, 0);
+    DestroyMainScreenWindow(&m_holder);
+    EXPECT_EQ(m_holder.window, nullptr);
+}
+
+TEST_F(MainScreenTest, EventsAreIgnoredWithoutInputOrCity)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    SetMainScreenInputActive(&m_holder, 0);
+    Send(screen, kEventClick, 17);
+    Send(screen, kEventRightClick, 0);
+    EXPECT_EQ(screen->m_leaveRequested, 0);
+    SetMainScreenInputActive(&m_holder, 1);
+    screen->m_cityIndex = -1;
+    Send(screen, kEventClick, 17);
+    EXPECT_EQ(screen->m_leaveRequested, 0);
+    screen->m_cityIndex = 3;
+    Send(screen, kEventClick, 40); // no such command
+    Send(screen, kEventClick, 6);
+    EXPECT_EQ(screen->m_leaveRequested, 0);
+}
+
+TEST_F(MainScreenTest, SubMenuOpensAndAClickOrRightClickClosesIt)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    Send(screen, kEventClick, 13); // movement
+    EXPECT_EQ(screen->m_openSubMenu, 2);
+    EXPECT_TRUE(screen->m_buttons[18]->IsVisible());
+    EXPECT_TRUE(screen->m_buttons[19]->IsVisible());
+    EXPECT_FALSE(screen->m_buttons[20]->IsVisible());
+    // A right click with a sub-menu open only closes it, with sound 3.
+    Send(screen, kEventRightClick, 0);
+    EXPECT_EQ(screen->m_openSubMenu, -1);
+    EXPECT_FALSE(screen->m_buttons[18]->IsVisible());
+    EXPECT_EQ(screen->m_leaveRequested, 0);
+    ASSERT_EQ(s_sounds.size(), 1u);
+    EXPECT_EQ(s_sounds[0], 3);
+    // Without one it plays sound 1 and ends the turn.
+    Send(screen, kEventRightClick, 0);
+    EXPECT_EQ(s_sounds.back(), 1);
+    EXPECT_EQ(screen->m_leaveRequested, 1);
+    EXPECT_EQ(screen->m_resultCity, -1);
+}
+
+TEST_F(MainScreenTest, ClickOnAnotherButtonClosesTheSubMenuFirst)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    Send(screen, kEventClick, 15); // personnel: four items
+    EXPECT_EQ(screen->m_openSubMenu, 1);
+    for (int i = 25; i <= 28; ++i) {
+        EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << "button " << i;
+    }
+    Send(screen, kEventClick, 16); // corps
+    EXPECT_EQ(screen->m_openSubMenu, 0);
+    EXPECT_FALSE(screen->m_buttons[25]->IsVisible());
+    EXPECT_TRUE(screen->m_buttons[22]->IsVisible());
+}
+
+TEST_F(MainScreenTest, TurnEndLockKeepsTheTurnGoing)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    screen->m_turnEndLock = 1;
+    screen->UpdateCommandButtons();
+    EXPECT_FALSE(screen->m_buttons[17]->HasFlags(ViewFlags::kEnabled));
+    Send(screen, kEventClick, 17);
+    EXPECT_EQ(screen->m_leaveRequested, 0);
+    // Hidden end-of-turn button: no end either.
+    screen->m_turnEndLock = 0;
+    screen->ShowControls(1, 1, 0, 0, 0);
+    Send(screen, kEventClick, 17);
+    EXPECT_EQ(screen->m_leaveRequested, 0);
+}
+
+TEST_F(MainScreenTest, SecondCreateKeepsTheButtonsAndChangesTheCity)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    CQorvuNarButton* endTurn = screen->m_buttons[17];
+    EXPECT_EQ(screen->Create(7, 1, ovgl::GetRootAllocator()), 1);
+    EXPECT_EQ(screen->m_cityIndex, 7);
+    EXPECT_EQ(screen->m_buttons[17], endTurn);
+}
+
+} // namespace
