@@ -313,20 +313,6 @@ public:
             *p = m_touchPoint; // the cursor is where the finger was, as the system puts it
             return true;
         }
-        // Over one of ours: its client origin as the host keeps it plus the cursor in the window, so
-        // a cursor position agrees with the mouse messages' client points even where the desktop
-        // put the window elsewhere than asked (a full screen mode the display cannot take).
-        if (SDL_Window* focus = SDL_GetMouseFocus()) {
-            if (Window* w = ByWindowId(SDL_GetWindowID(focus))) {
-                int x = 0;
-                int y = 0;
-                SDL_GetMouseState(&x, &y);
-                const Rect c = detail::ClientScreenRect(*w);
-                p->x = c.left + x;
-                p->y = c.top + y;
-                return true;
-            }
-        }
         SDL_GetGlobalMouseState(&p->x, &p->y);
         return true;
     }
