@@ -12,6 +12,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/str_button.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -62,8 +63,8 @@ int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int)
     DialogSetup setup;
     setup.allocator = allocator;
     setup.priority = 16;
-    setup.width = StartupScreenWidth();
-    setup.height = StartupScreenHeight();
+    setup.width = ScreenWidth();
+    setup.height = ScreenHeight();
     setup.idBase = 4096;
     page.Setup(setup);
     page.m_startupFlags |= CStartupBaseDialog::kButton1; // back; a row starts the scenario
@@ -95,8 +96,8 @@ int ChooseForcePage(ovgl::IMemoryAllocator* allocator, int)
     DialogSetup setup;
     setup.allocator = allocator;
     setup.priority = 16;
-    setup.width = StartupScreenWidth();
-    setup.height = StartupScreenHeight();
+    setup.width = ScreenWidth();
+    setup.height = ScreenHeight();
     setup.idBase = 4096;
     page.Setup(setup);
     page.m_startupFlags |= CStartupBaseDialog::kButton1;
@@ -118,8 +119,8 @@ int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
     DialogSetup setup;
     setup.allocator = allocator;
     setup.priority = 16;
-    setup.width = StartupScreenWidth();
-    setup.height = StartupScreenHeight();
+    setup.width = ScreenWidth();
+    setup.height = ScreenHeight();
     setup.idBase = 0x10000;
     page.Setup(setup);
     page.m_startupFlags |= CStartupBaseDialog::kButton0 | CStartupBaseDialog::kButton1;
@@ -428,7 +429,7 @@ void CTelOpeningStartAnimeDialog::Open()
         if (block != nullptr) {
             m_animeView = new (block) CStartupAnimeView();
             m_animeView->Create(m_setup.allocator, m_setup.idBase, m_setup.priority + 1,
-                                Rect{0, 0, StartupScreenWidth(), StartupScreenHeight()}, m_content);
+                                Rect{0, 0, ScreenWidth(), ScreenHeight()}, m_content);
             if (m_startState != -1) {
                 m_animeView->SetState(m_startState);
                 m_animeView->SetStepActive(1);
@@ -582,8 +583,8 @@ int RunStartMenuDialog(ovgl::IMemoryAllocator* allocator, int* scenario, int* fo
         DialogSetup setup;
         setup.allocator = allocator;
         setup.priority = 15;
-        setup.width = StartupScreenWidth();
-        setup.height = StartupScreenHeight();
+        setup.width = ScreenWidth();
+        setup.height = ScreenHeight();
         setup.idBase = 4096;
         setup.dialogId = -1;
         dialog.SetupStartMenu(setup, startState, startState == -1 ? nullptr : pair);

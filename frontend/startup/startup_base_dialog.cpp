@@ -13,6 +13,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
 
 namespace {
@@ -86,18 +87,6 @@ int SocketX(int button, uint32_t present)
 
 } // namespace
 
-int StartupScreenWidth()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenWidth() : 0;
-}
-
-int StartupScreenHeight()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    return display != nullptr ? display->GetScreenHeight() : 0;
-}
-
 Rect CalcStartupScreenArea(int screenWidth, int screenHeight)
 {
     const int heightClass = screenHeight <= 800 ? 0 : screenHeight <= 1000 ? 1 : 2;
@@ -110,7 +99,7 @@ Rect CalcStartupScreenArea(int screenWidth, int screenHeight)
 void PickStartupLayoutRect(const Rect* large, Rect* out, Rect* outSize, const Rect* medium, const Rect* small,
                            int addOrigin)
 {
-    const Rect area = CalcStartupScreenArea(StartupScreenWidth(), StartupScreenHeight());
+    const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
     const Rect* chosen = nullptr;
     if (area.h == 1200 && large != nullptr) {
         chosen = large;
@@ -147,7 +136,7 @@ int GetButtonPlateTop(int screenHeight)
 
 Rect GetStartupFrameRect(int kind, const Rect* contentRect)
 {
-    const int w = StartupScreenWidth(), h = StartupScreenHeight();
+    const int w = ScreenWidth(), h = ScreenHeight();
     const bool tall = h > 576;
     Rect r = kind == 0 ? (tall ? Rect{460, 50, 360, 88} : Rect{332, -5, 360, 88})
                        : (tall ? Rect{460, 590, 360, 88} : Rect{332, 510, 360, 88});
@@ -175,7 +164,7 @@ CStartupBaseDialog::CStartupBaseDialog()
 void CStartupBaseDialog::Setup(const DialogSetup& setup)
 {
     m_setup = setup;
-    const int w = StartupScreenWidth(), h = StartupScreenHeight();
+    const int w = ScreenWidth(), h = ScreenHeight();
     m_screenArea = Rect{0, 0, w, std::min(h, 1200)};
     m_contentRect = Rect{(w - setup.width) / 2, (m_screenArea.h - setup.height) / 2, setup.width, setup.height};
 }

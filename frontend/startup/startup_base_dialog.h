@@ -92,6 +92,3 @@ protected:
     int m_platesShown = 1;
 };
 
-// Width and height of the display manager's screen (0 without one).
-int StartupScreenWidth();
-int StartupScreenHeight();

@@ -14,6 +14,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void CStartupTitleView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     m_priority = priority;
     SetParent(parent);
     Place(rect);
-    const int w = StartupScreenWidth(), h = StartupScreenHeight();
+    const int w = ScreenWidth(), h = ScreenHeight();
     const Rect area = CalcStartupScreenArea(w, h);
     const uint32_t p = priority;
     m_backLayer = MakeBackdropLayer(m_allocator, nullptr, p + 32, Rect{area.x, area.y, area.w, area.h * 1924 / 1200},
@@ -349,7 +350,7 @@ void CStartupTitleDialog::Open()
         if (block != nullptr) {
             m_titleView = new (block) CStartupTitleView();
             m_titleView->Create(m_setup.allocator, m_setup.idBase + 1, m_setup.priority + 1,
-                                Rect{0, 0, StartupScreenWidth(), StartupScreenHeight()}, m_content);
+                                Rect{0, 0, ScreenWidth(), ScreenHeight()}, m_content);
         }
     }
     CStartupBaseDialog::Open();
@@ -392,8 +393,8 @@ int RunTitleScreen(ovgl::IMemoryAllocator* allocator)
     DialogSetup setup;
     setup.allocator = allocator;
     setup.priority = 16;
-    setup.width = StartupScreenWidth();
-    setup.height = StartupScreenHeight();
+    setup.width = ScreenWidth();
+    setup.height = ScreenHeight();
     setup.idBase = 0x10000;
     setup.dialogId = -1;
     dialog.Setup(setup);
