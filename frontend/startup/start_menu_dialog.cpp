@@ -57,16 +57,22 @@ constexpr ScenarioInfo kScenarioInfos[] = {
 
 StartMenuSteps s_steps;
 
-int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int)
+// Every step page covers the screen at the same priority.
+void SetUpStepPage(CStartupListPage& page, ovgl::IMemoryAllocator* allocator, int idBase = 4096)
 {
-    CStartupListPage page;
     DialogSetup setup;
     setup.allocator = allocator;
     setup.priority = 16;
     setup.width = ScreenWidth();
     setup.height = ScreenHeight();
-    setup.idBase = 4096;
+    setup.idBase = idBase;
     page.Setup(setup);
+}
+
+int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int)
+{
+    CStartupListPage page;
+    SetUpStepPage(page, allocator);
     page.m_startupFlags |= CStartupBaseDialog::kButton1; // back; a row starts the scenario
     page.m_buttonKind[1] = 0;
     page.SetTitle("シナリオ選択");
@@ -93,13 +99,7 @@ const char* ForceRulerName(int force)
 int ChooseForcePage(ovgl::IMemoryAllocator* allocator, int)
 {
     CStartupListPage page;
-    DialogSetup setup;
-    setup.allocator = allocator;
-    setup.priority = 16;
-    setup.width = ScreenWidth();
-    setup.height = ScreenHeight();
-    setup.idBase = 4096;
-    page.Setup(setup);
+    SetUpStepPage(page, allocator);
     page.m_startupFlags |= CStartupBaseDialog::kButton1;
     page.m_buttonKind[1] = 0;
     page.SetTitle("勢力選択");
@@ -116,13 +116,7 @@ int ChooseForcePage(ovgl::IMemoryAllocator* allocator, int)
 int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
 {
     CStartupListPage page;
-    DialogSetup setup;
-    setup.allocator = allocator;
-    setup.priority = 16;
-    setup.width = ScreenWidth();
-    setup.height = ScreenHeight();
-    setup.idBase = 0x10000;
-    page.Setup(setup);
+    SetUpStepPage(page, allocator, 0x10000);
     page.m_startupFlags |= CStartupBaseDialog::kButton0 | CStartupBaseDialog::kButton1;
     page.SetTitle("ゲーム開始");
     for (const ScenarioInfo& info : kScenarioInfos) {
@@ -393,18 +387,7 @@ void CTelOpeningStartAnimeDialog::OnEvent(ViewEvent& event)
 
 int CTelOpeningStartAnimeDialog::AttachSprites()
 {
-    if (m_content != nullptr) {
-        if (m_content->m_parent == this) {
-            RemoveChild(m_content);
-        }
-        AddChild(m_content);
-        if (m_animeView != nullptr) {
-            if (m_animeView->m_parent == m_content) {
-                m_content->RemoveChild(m_animeView);
-            }
-            m_content->AddChild(m_animeView);
-        }
-    }
+    AttachContent(m_animeView);
     return CStartupBaseDialog::AttachSprites();
 }
 

@@ -481,6 +481,23 @@ void CStartupBaseDialog::OnTimer(int, uint32_t)
     ++m_tickCount;
 }
 
+void CStartupBaseDialog::AttachContent(CView* inner)
+{
+    if (m_content == nullptr) {
+        return;
+    }
+    if (m_content->m_parent == this) {
+        RemoveChild(m_content);
+    }
+    AddChild(m_content);
+    if (inner != nullptr) {
+        if (inner->m_parent == m_content) {
+            m_content->RemoveChild(inner);
+        }
+        m_content->AddChild(inner);
+    }
+}
+
 int CStartupBaseDialog::AttachSprites()
 {
     for (CQorvuNarButton* button : {m_button[0], m_button[1], m_button[2], m_helpButton}) {

@@ -66,6 +66,8 @@ public:
     virtual void ReleaseSurface();
     virtual void DrawBackground();
 
+    // Puts the content view under the dialog and inner under the content view, each once.
+    void AttachContent(CView* inner);
     void SetButtonsAndPlatesVisible(int flag);
     void SetHelpButtonVisible(int flag);
     // Clears the title plate's place and draws a title text into it (empty: the plate only).
@@ -91,4 +93,3 @@ public:
 protected:
     int m_platesShown = 1;
 };
-

@@ -305,18 +305,7 @@ void CStartupTitleDialog::OnEvent(ViewEvent& event)
 
 int CStartupTitleDialog::AttachSprites()
 {
-    if (m_content != nullptr) {
-        if (m_content->m_parent == this) {
-            RemoveChild(m_content);
-        }
-        AddChild(m_content);
-        if (m_titleView != nullptr) {
-            if (m_titleView->m_parent == m_content) {
-                m_content->RemoveChild(m_titleView);
-            }
-            m_content->AddChild(m_titleView);
-        }
-    }
+    AttachContent(m_titleView);
     return CStartupBaseDialog::AttachSprites();
 }
 
