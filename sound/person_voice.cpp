@@ -4,6 +4,7 @@
 #include "sound/sound_table.h"
 #include "ui/message/message_interpreter.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/rules/items_growth.h"
 
 namespace {
@@ -12,6 +13,14 @@ constexpr int kVoiceTypeCount = 45;
 constexpr int kStrategyRows = 24;
 constexpr int kStrategyColumns = 44;
 constexpr int kBattleColumns = 12;
+constexpr int kTacticKinds = 10;
+constexpr int kTacticShoutEntries = 5;
+constexpr int kGenericVoices = 14;
+constexpr int kGenericShoutLines = 9; // "B_SP" lines recorded per generic voice
+// The one tactic whose users of voice type 21 shout a line of their own.
+constexpr int kOwnShoutVoiceType = 21;
+constexpr int kOwnShoutTactic = 61;
+constexpr int kOwnShoutId = 963;
 
 struct KindRun {
     int first, count;
@@ -101,6 +110,69 @@ int GetDuelVoiceId(int voiceType, int column)
         return -1;
     }
     return kDUEL.first + (voiceType * kBattleColumns + column) % kDUEL.count;
+}
+
+// A generic voice shouts four of its nine "B_SP" lines for each kind (so kind 0 of voice 984 has
+// lines 1, 2, 4 and 9); an officer with a voice of his own has one line per kind, after them.
+int GetTacticShoutId(int voiceType, int kind, int entry)
+{
+    if (voiceType < 0 || voiceType >= kVoiceTypeCount || kind < 0 || kind >= kTacticKinds || entry < 0 ||
+        entry >= kTacticShoutEntries) {
+        return -1;
+    }
+    if (voiceType < kGenericVoices) {
+        constexpr int kPick[4] = {0, 1, 3, 8};
+        if (entry >= 4) {
+            return -1;
+        }
+        return kBSP.first + voiceType * kGenericShoutLines + (kPick[entry] + kind) % kGenericShoutLines;
+    }
+    if (entry != 0) {
+        return -1;
+    }
+    const int own = kGenericVoices * kGenericShoutLines + (voiceType - kGenericVoices) * 2 + kind % 2;
+    return kBSP.first + own % kBSP.count;
+}
+
+int CountTacticShoutLines(int voiceType, int kind)
+{
+    int n = 0;
+    while (n < kTacticShoutEntries && GetTacticShoutId(voiceType, kind, n) >= 0) {
+        ++n;
+    }
+    return n < 1 ? 1 : n;
+}
+
+int PlayTacticShoutLine(int voiceType, int kind, int number)
+{
+    if (voiceType < 0 || voiceType >= kVoiceTypeCount) {
+        return -1;
+    }
+    if (kind < 0 || kind >= kTacticKinds) {
+        return 1; // a kind without shouts: nothing to say
+    }
+    const int count = CountTacticShoutLines(voiceType, kind);
+    int entry = int(uint32_t(number) % uint32_t(count));
+    entry = entry < 0 ? 0 : (entry > kTacticShoutEntries - 1 ? kTacticShoutEntries - 1 : entry);
+    return Play(GetTacticShoutId(voiceType, kind, entry));
+}
+
+int PlayPersonTacticShout(const CTactics* tactic, const CPerson* officer)
+{
+    if (officer == nullptr) {
+        return -1;
+    }
+    if (tactic == nullptr) {
+        CTacticsElement* table = GetTacticsTable();
+        tactic = table != nullptr ? table->GetTactics(officer->GetTacticsIndex()) : nullptr;
+        if (tactic == nullptr) {
+            return -1;
+        }
+    }
+    if (officer->GetVoiceType() == kOwnShoutVoiceType && tactic->GetIndexByte() == kOwnShoutTactic) {
+        return Play(kOwnShoutId);
+    }
+    return PlayTacticShoutLine(officer->GetVoiceType(), tactic->GetShoutKind(), officer->GetId() & 0xFFF);
 }
 
 int PlayStrategyVoiceLine(int row, int column)

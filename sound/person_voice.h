@@ -1,6 +1,7 @@
 #pragma once
 
 class CPerson;
+class CTactics;
 
 // Officers' spoken lines: (officer, situation) to a voice-file id through the voice tables, a
 // recorded variant drawn from the presentation generator, played on a voice channel. Each
@@ -16,9 +17,16 @@ int PlayStrategyVoiceForType(int voiceType, int column);
 int PlayStrategyVoiceLine(int row, int column);
 int PlayBattleVoiceLine(int voiceType, int column);
 int PlayDuelVoiceLine(int voiceType, int column);
+// A tactic's shout: the officer's own tactic when none is given; always the same line of his for
+// one tactic kind, chosen by his person id.
+int PlayPersonTacticShout(const CTactics* tactic, const CPerson* officer);
+int PlayTacticShoutLine(int voiceType, int kind, int number);
 
 // The tables' entries (the first row of a line's variant group), -1 outside them.
 int GetStrategyVoiceId(int row, int column);
 int GetBattleVoiceId(int voiceType, int column);
 int GetDuelVoiceId(int voiceType, int column);
 int GetStrategyVoiceRow(int voiceType);
+// Tactic shouts: entry 0..4 of a kind's list for a voice type (-1 ends the list), and the count.
+int GetTacticShoutId(int voiceType, int kind, int entry);
+int CountTacticShoutLines(int voiceType, int kind);

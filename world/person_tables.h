@@ -79,6 +79,8 @@ public:
     int GetEffectAbility() const { return int(R().Bits(28, 20, 2)); }
     int GetDamageFactor() const { return R().SignedByte(106); }
     int GetCommandCost() const { return int(R().Bits(20, 0, 9)); }
+    int GetIndexByte() const { return R().Byte(0); }
+    int GetShoutKind() const { return int(R().Bits(34, 8, 5)); } // which list of shouts its users call
     void SetIndex(int i) { R().SetByte(0, uint8_t(ClampRange(i, 0, 255))); }
     void SetName(const char* text) { R().SetText(4, 26, text); }
     void SetDescription(const char* text) { R().SetText(30, 66, text); }
