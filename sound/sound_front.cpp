@@ -223,3 +223,10 @@ bool FadeBgmVolumeTo(int volume)
     const int current = m_p_sound_manager->GetBgmVolume();
     return m_p_sound_manager->SetBgmVolume(volume, volume < current ? 300 : 1000);
 }
+
+void SetBgmBranchKey(int key)
+{
+    if (m_p_sound_manager != nullptr) {
+        m_p_sound_manager->SetBgmBranchKey(key);
+    }
+}

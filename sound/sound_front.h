@@ -42,3 +42,5 @@ int GetCurrentBgm();
 int GetCurrentBgmVolume(); // -10000 without a manager or music player
 bool SetBgmVolume(int volume, int fadeMs);
 bool FadeBgmVolumeTo(int volume);
+// The key that chooses the path through an interactive track (16 bits are compared).
+void SetBgmBranchKey(int key);

@@ -95,6 +95,10 @@ CSoundManager::CSoundManager()
 
 CSoundManager::~CSoundManager()
 {
+    if (m_bgm.atPlayer != nullptr) {
+        m_bgm.atPlayer->Release();
+        m_bgm.atPlayer = nullptr;
+    }
     m_bgm.player.Destroy();
     for (OvslStreamPlayer& p : m_voiceStreams) {
         p.Destroy();
@@ -144,6 +148,17 @@ bool CSoundManager::InitBgm()
         m_bgm.fadeTime = 15000;
         m_bgm.player.SetOuterVolume(m_bgm.volume * 0.35f, 0);
         m_bgm.player.SetVolume(m_bgm.volume, 0);
+        ovgl::ATStreamPlayerParams params;
+        params.device = &m_device;
+        params.tracks = 4;
+        m_bgm.atPlayer = ovgl::CSoundATStreamPlayer::Create(params);
+        if (m_bgm.atPlayer == nullptr) {
+            LogLine("sound: no player for interactive music; those tracks stay silent\n");
+        } else {
+            m_bgm.atPlayer->GetEngine()->SetLeadTime(5000);
+            m_bgm.atPlayer->SetOuterVolume(0, m_bgm.volume * 0.35f);
+            m_bgm.atPlayer->SetVolume(0, m_bgm.volume);
+        }
     }
     m_bgmReady = true;
     return true;
@@ -534,6 +549,9 @@ void CSoundManager::SetOutputEnabled(bool on)
     m_outputEnabled = on;
     if (m_bgmReady) {
         m_bgm.player.SetVolume(on ? float(m_bgmVolume) / 100.0f : 0.0f, 0);
+        if (m_bgm.atPlayer != nullptr) {
+            m_bgm.atPlayer->SetVolume(0, on ? float(m_bgmVolume) / 100.0f : 0.0f);
+        }
     }
     MuteChannels(!on);
 }
@@ -627,6 +645,9 @@ void CSoundManager::FadeOutBgmSlot(int ms)
         return;
     }
     m_bgm.player.Stop(uint32_t(ms <= 0 ? 1 : ms));
+    if (m_bgm.atPlayer != nullptr) {
+        m_bgm.atPlayer->Stop(uint32_t(ms <= 0 ? 1 : (ms > int(kMaxFadeMs) ? int(kMaxFadeMs) : ms)));
+    }
     m_bgm.pendingPath.clear();
     m_bgm.currentPath.clear();
     m_bgm.stopping = true;
@@ -635,14 +656,19 @@ void CSoundManager::FadeOutBgmSlot(int ms)
 void CSoundManager::StopBgmSlotNow()
 {
     m_bgm.player.Stop(0);
+    if (m_bgm.atPlayer != nullptr) {
+        m_bgm.atPlayer->Stop(1);
+    }
     m_device.Update(kUpdateStreams, host::TimeGetTime());
     m_bgm.data.clear();
+    m_bgm.atData.reset();
     m_bgm.stopping = false;
 }
 
 bool CSoundManager::IsBgmSlotPlaying()
 {
-    return m_bgm.ready && (m_bgm.player.GetStatus() & 3) != 0;
+    return m_bgm.ready && ((m_bgm.player.GetStatus() & 3) != 0 ||
+                           (m_bgm.atPlayer != nullptr && (m_bgm.atPlayer->GetState() & 3) != 0));
 }
 
 bool CSoundManager::IsBgmPlaying()
@@ -655,7 +681,21 @@ void CSoundManager::StartPendingBgm()
     m_bgm.currentPath = m_bgm.pendingPath;
     m_bgm.pendingPath.clear();
     if (IsInteractiveBgmPath(m_bgm.currentPath.c_str())) {
-        LogLine(("sound: interactive music is not played: " + m_bgm.currentPath + "\n").c_str());
+        std::vector<uint8_t> bytes;
+        if (m_bgm.atPlayer == nullptr || !ReadSoundFile(m_bgm.currentPath.c_str(), bytes) || bytes.empty()) {
+            return;
+        }
+        m_bgm.atData = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        OvslStreamPlayParams params;
+        params.flags = kStreamUseVolume | kStreamDuckable;
+        params.volume = m_bgm.volume;
+        params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
+        const int key = IsBranchingBgmTrack(m_currentBgm) ? GetBgmStartKey(m_currentBgm) : 0;
+        if (!m_bgm.atPlayer->Start(params, key, m_bgm.atData)) {
+            m_bgm.atData.reset();
+            return;
+        }
+        m_bgm.atPlayer->SetLoop(m_bgm.loopCount > 0);
         return;
     }
     if (!ReadSoundFile(m_bgm.currentPath.c_str(), m_bgm.data)) {
@@ -701,7 +741,17 @@ bool CSoundManager::SetBgmVolume(int volume, int fadeMs)
     const int ms = fadeMs < 0 ? 0 : (fadeMs > int(kMaxFadeMs) ? int(kMaxFadeMs) : fadeMs);
     m_bgm.volume = float(applied) / 100.0f;
     m_bgm.player.SetVolume(m_bgm.volume, uint32_t(ms));
+    if (m_bgm.atPlayer != nullptr) {
+        m_bgm.atPlayer->SetVolume(uint32_t(ms), m_bgm.volume);
+    }
     return true;
+}
+
+void CSoundManager::SetBgmBranchKey(int key)
+{
+    if (m_bgm.atPlayer != nullptr) {
+        m_bgm.atPlayer->SetBranchKey(key & 0xFFFF);
+    }
 }
 
 void CSoundManager::Update()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/at_stream_player.h"
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
 #include "sound/library/ovsl_stream_player.h"
@@ -14,8 +15,11 @@ constexpr int kSoundChannelCount = 66;
 constexpr int kVoiceStreamCount = 4; // the voice-file player's stream channels
 
 // One piece of background music: a new track waits until the old one has faded out.
+// A ".zvs" track plays on the plain player, an interactive one on the music engine's player.
 struct BgmSlot {
     OvslStreamPlayer player;
+    ovgl::CSoundATStreamPlayer* atPlayer = nullptr;
+    ovgl::SoundBytes atData; // the interactive piece playing
     bool ready = false;
     std::vector<uint8_t> data; // the file playing
     std::string currentPath;
@@ -77,6 +81,8 @@ public:
     int GetCurrentBgm() const { return m_currentBgm; }
     int GetBgmVolume() const { return m_bgmVolume; }
     bool IsBgmReady() const { return m_bgmReady; }
+    void SetBgmBranchKey(int key);
+    ovgl::CSoundATStreamPlayer* GetBgmProgramPlayer() { return m_bgm.atPlayer; }
 
     // The per-frame step: the device update, then the music slot.
     void Update();

@@ -159,3 +159,38 @@ bool IsInteractiveBgmPath(const char* path)
     const size_t n = path != nullptr ? std::strlen(path) : 0;
     return n >= 6 && std::strcmp(path + n - 6, ".atslw") == 0;
 }
+
+int GetBgmStartKey(int track)
+{
+    switch (track) {
+    case 15:
+    case 33:
+    case 40:
+    case 41:
+        return 1;
+    case 16:
+        return 2;
+    case 17:
+        return 3;
+    case 18:
+        return 4;
+    case 19:
+        return 5;
+    case 20:
+        return 6;
+    case 21:
+        return 8;
+    case 38:
+        return 9;
+    case 39:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+bool IsBranchingBgmTrack(int track)
+{
+    return (track >= 14 && track <= 21) || track == 27 || track == 30 || track == 32 || track == 33 ||
+           (track >= 38 && track <= 41);
+}

@@ -27,3 +27,6 @@ int GetVoiceGroup(int id);
 // The file of track n, or null outside 0..41.
 const char* GetBgmTrackPath(int track);
 bool IsInteractiveBgmPath(const char* path); // ".atslw"
+// The branch key an interactive track starts with (0 for the others), and whether it takes one.
+int GetBgmStartKey(int track);
+bool IsBranchingBgmTrack(int track);

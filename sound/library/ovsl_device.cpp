@@ -6,13 +6,25 @@
 #include "sound/library/ovsl_effect_pool.h"
 #include "sound/library/ovsl_stream_player.h"
 
+namespace {
+
+struct Hold {
+    explicit Hold(host::CriticalSection& l) : lock(l) { lock.Enter(); }
+    ~Hold() { lock.Leave(); }
+    host::CriticalSection& lock;
+};
+
+} // namespace
+
 OvslDevice::~OvslDevice()
 {
     Close();
+    m_lock.Delete();
 }
 
 int32_t OvslDevice::Open()
 {
+    Hold hold(m_lock);
     if (m_open) {
         return kOvslOk;
     }
@@ -32,6 +44,7 @@ int32_t OvslDevice::Open()
 
 void OvslDevice::Close()
 {
+    Hold hold(m_lock);
     m_pool = nullptr;
     for (OvslStreamPlayer*& p : m_players) {
         p = nullptr;
@@ -44,6 +57,7 @@ void OvslDevice::Close()
 
 int32_t OvslDevice::Update(uint32_t flags, uint32_t now)
 {
+    Hold hold(m_lock);
     if (!m_open) {
         return kOvslNotOpen;
     }
@@ -67,8 +81,7 @@ int32_t OvslDevice::Update(uint32_t flags, uint32_t now)
             m_players[i]->Step(now);
         }
     }
-    const int delta = m_pendingDuckingDelta;
-    m_pendingDuckingDelta = 0;
+    const int delta = m_pendingDuckingDelta.exchange(0);
     if (delta != 0) {
         const int before = m_duckingCount;
         const int after = before + delta;
@@ -85,6 +98,7 @@ int32_t OvslDevice::Update(uint32_t flags, uint32_t now)
 
 int32_t OvslDevice::SetListener(const OvslListenerParams& listener, uint32_t flags)
 {
+    Hold hold(m_lock);
     if (!m_open) {
         return kOvslNotOpen;
     }
@@ -130,6 +144,7 @@ int32_t OvslDevice::SetListener(const OvslListenerParams& listener, uint32_t fla
 
 int32_t OvslDevice::GetListener(OvslListenerParams* out) const
 {
+    Hold hold(m_lock);
     if (!m_open) {
         return kOvslNotOpen;
     }
@@ -141,6 +156,7 @@ int32_t OvslDevice::GetListener(OvslListenerParams* out) const
 
 int32_t OvslDevice::SetDucking(float level, uint32_t duckMs, uint32_t restoreMs)
 {
+    Hold hold(m_lock);
     if (!(level >= 0.0f && level <= 1.0f) || duckMs > 1000 || restoreMs > 10000) {
         return kOvslBadArgument;
     }
@@ -155,6 +171,7 @@ int32_t OvslDevice::SetDucking(float level, uint32_t duckMs, uint32_t restoreMs)
 
 int32_t OvslDevice::AttachEffectPool(OvslEffectPool* pool)
 {
+    Hold hold(m_lock);
     if (!m_open) {
         return kOvslNotOpen;
     }
@@ -170,6 +187,7 @@ int32_t OvslDevice::AttachEffectPool(OvslEffectPool* pool)
 
 int32_t OvslDevice::AttachStreamPlayer(OvslStreamPlayer* player)
 {
+    Hold hold(m_lock);
     if (!m_open) {
         return kOvslNotOpen;
     }
@@ -187,6 +205,7 @@ int32_t OvslDevice::AttachStreamPlayer(OvslStreamPlayer* player)
 
 void OvslDevice::Detach(const void* object)
 {
+    Hold hold(m_lock);
     if (m_pool == object) {
         m_pool = nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/thread.h"
 #include "sound/library/ovsl_types.h"
 
 class OvslEffectPool;
@@ -27,17 +28,20 @@ constexpr uint32_t kListenerDistanceFactor = 0x10;
 constexpr uint32_t kListenerRolloff = 0x20;
 constexpr uint32_t kListenerDoppler = 0x40;
 
-// Update bits: 0 effects, 8..15 the stream players, 24 the listener; 0 means all.
+// Update bits: 0 effects, 8..19 the stream players, 24 the listener; 0 means all.
 constexpr uint32_t kUpdateEffects = 0x1;
-constexpr uint32_t kUpdateStreams = 0xFF00;
+constexpr uint32_t kUpdateStreams = 0xFFF00;
 constexpr uint32_t kUpdateListener = 0x1000000;
 
-constexpr int kStreamPlayerSlots = 8; // the music and the voice-file player's four streams, and room
+// The plain music player, the voice-file player's four streams and the four slots of the
+// interactive music engine, and room.
+constexpr int kStreamPlayerSlots = 12;
 
 // The library's device: the host's audio output, the listener, the master level that ducks the
 // duckable streams while ducking sounds play, and the one update that drives what is attached.
 class OvslDevice {
 public:
+    OvslDevice() { m_lock.Initialize(); }
     ~OvslDevice();
     // kOvslDeviceFailed when the host has no audio device; the device then stays closed.
     int32_t Open();
@@ -50,8 +54,8 @@ public:
     int32_t SetDucking(float level, uint32_t duckMs, uint32_t restoreMs);
     float GetAppliedLevel() const { return m_appliedLevel; }
     bool LevelChanged() const { return m_levelChanged; }
-    // Ducking sounds raise and lower it from the pool and the stream players.
-    void AddDuckingDelta(int delta) { m_pendingDuckingDelta += delta; }
+    // Ducking sounds raise and lower it from the pool and the stream players, on any thread.
+    void AddDuckingDelta(int delta) { m_pendingDuckingDelta.fetch_add(delta); }
     float GetDistanceFactor() const { return m_listener.distanceFactor; }
 
     int32_t AttachEffectPool(OvslEffectPool* pool);
@@ -59,12 +63,14 @@ public:
     void Detach(const void* object);
 
 private:
+    // The update runs on the window thread and on the music engine's thread.
+    mutable host::CriticalSection m_lock;
     bool m_open = false;
     OvslListenerParams m_listener;
     uint32_t m_listenerDirty = 0;
     OvslEffectPool* m_pool = nullptr;
     OvslStreamPlayer* m_players[kStreamPlayerSlots] = {};
-    int m_pendingDuckingDelta = 0;
+    std::atomic<int> m_pendingDuckingDelta{0};
     int m_duckingCount = 0;
     OvslFade m_duckFade;
     float m_duckLevel = 1.0f;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/audio_device.h"
+#include "platform/err_log_file.h"
 #include "sound/library/ovsl_device.h"
 
 namespace {
@@ -10,6 +11,12 @@ namespace {
 constexpr int kQueueBuffers = 4;
 constexpr uint32_t kBufferMs = 100;
 constexpr float kSilentGain = 0.00001f;
+
+struct Hold {
+    explicit Hold(host::CriticalSection& l) : lock(l) { lock.Enter(); }
+    ~Hold() { lock.Leave(); }
+    host::CriticalSection& lock;
+};
 
 } // namespace
 
@@ -62,10 +69,12 @@ bool OvslStreamPlayer::CurveFade::Step(uint32_t now)
 OvslStreamPlayer::~OvslStreamPlayer()
 {
     Destroy();
+    m_lock.Delete();
 }
 
 int32_t OvslStreamPlayer::Create(OvslDevice* device)
 {
+    Hold hold(m_lock);
     if (device == nullptr) {
         return kOvslBadArgument;
     }
@@ -74,6 +83,7 @@ int32_t OvslStreamPlayer::Create(OvslDevice* device)
         return slot;
     }
     m_device = device;
+    m_slot = slot;
     m_volume.Set(1.0f);
     m_outer.Set(1.0f);
     return kOvslOk;
@@ -81,6 +91,7 @@ int32_t OvslStreamPlayer::Create(OvslDevice* device)
 
 void OvslStreamPlayer::Destroy()
 {
+    Hold hold(m_lock);
     StopNow();
     if (m_device != nullptr) {
         m_device->Detach(this);
@@ -91,6 +102,7 @@ void OvslStreamPlayer::Destroy()
 
 int32_t OvslStreamPlayer::Play(std::span<const uint8_t> file, uint32_t offset, const OvslStreamPlayParams& params)
 {
+    Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
@@ -108,6 +120,7 @@ int32_t OvslStreamPlayer::Play(std::span<const uint8_t> file, uint32_t offset, c
 
 int32_t OvslStreamPlayer::Stop(uint32_t ms, uint32_t curve)
 {
+    Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
@@ -121,6 +134,7 @@ int32_t OvslStreamPlayer::Stop(uint32_t ms, uint32_t curve)
 
 int32_t OvslStreamPlayer::SetVolume(float volume, uint32_t ms)
 {
+    Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
@@ -133,6 +147,7 @@ int32_t OvslStreamPlayer::SetVolume(float volume, uint32_t ms)
 
 int32_t OvslStreamPlayer::SetOuterVolume(float volume, uint32_t ms)
 {
+    Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
@@ -145,6 +160,7 @@ int32_t OvslStreamPlayer::SetOuterVolume(float volume, uint32_t ms)
 
 int32_t OvslStreamPlayer::SetLoopCount(int32_t loops)
 {
+    Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
@@ -154,8 +170,55 @@ int32_t OvslStreamPlayer::SetLoopCount(int32_t loops)
     return kOvslOk;
 }
 
+int32_t OvslStreamPlayer::Pause()
+{
+    Hold hold(m_lock);
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.resume = false;
+    m_pending.pause = true;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::Resume()
+{
+    Hold hold(m_lock);
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.pause = false;
+    m_pending.resume = true;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+float OvslStreamPlayer::GetVolume() const
+{
+    Hold hold(m_lock);
+    return m_volume.current;
+}
+
+uint64_t OvslStreamPlayer::GetPlayedFrames() const
+{
+    Hold hold(m_lock);
+    if (!(m_state & kStreamStarted) || m_source == 0) {
+        return m_playedFrames;
+    }
+    const int offset = host::audio::GetSampleOffset(m_source);
+    return m_playedFrames + uint64_t(offset > 0 ? offset : 0);
+}
+
+uint32_t OvslStreamPlayer::GetSampleRate() const
+{
+    Hold hold(m_lock);
+    return m_loader.IsOpen() ? m_loader.GetInfo().rate : 0;
+}
+
 uint32_t OvslStreamPlayer::GetStatus() const
 {
+    Hold hold(m_lock);
     return m_state | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
 }
 
@@ -173,6 +236,8 @@ void OvslStreamPlayer::StopNow()
         m_device->AddDuckingDelta(-1);
     }
     m_ducking = false;
+    m_paused = false;
+    m_queuedFrames.clear();
     m_loader.Close();
     m_state &= kStreamFailed;
     m_curve.Begin(m_curve.to, m_curve.to, 0, 1);
@@ -182,7 +247,17 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
 {
     StopNow();
     m_state = 0;
-    if (!m_loader.Open(c.file, c.offset) || (c.params.startFrame != 0 && !m_loader.Seek(c.params.startFrame))) {
+    m_playedFrames = 0;
+    uint32_t startFrame = c.params.startValue;
+    const bool opened = m_loader.Open(c.file, c.offset);
+    if (opened && (c.params.flags & 0xC000) == kStreamStartKindMs) {
+        startFrame = uint32_t(uint64_t(c.params.startValue) * m_loader.GetInfo().rate / 1000);
+    }
+    if (opened && startFrame >= m_loader.GetInfo().totalFrames && startFrame != 0) {
+        LogLine("sound: a stream's start lies past its end\n");
+        startFrame = ~0u; // refused below
+    }
+    if (!opened || (startFrame != 0 && (startFrame == ~0u || !m_loader.Seek(startFrame)))) {
         m_loader.Close();
         m_state = kStreamFailed;
         return;
@@ -201,7 +276,9 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     }
     const uint32_t fadeIn = c.params.fadeInMs > kMaxFadeMs ? kMaxFadeMs : c.params.fadeInMs;
     m_curve.Begin(fadeIn != 0 ? 0.0f : 1.0f, 1.0f, fadeIn, c.params.fadeInCurve);
-    m_curve.Step(now);
+    if ((c.params.flags & kStreamStartPaused) == 0) {
+        m_curve.Step(now); // a paused start counts its fade-in from the resume
+    }
     m_duckable = (c.params.flags & 0xC00) == kStreamDuckable;
     m_ducking = (c.params.flags & 0xC00) == kStreamDucking;
     if (m_ducking) {
@@ -210,7 +287,12 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     m_state = kStreamStarted | (m_loopsLeft != 0 ? kStreamLooping : 0) | (fadeIn != 0 ? kStreamFadingIn : 0);
     FillQueue();
     ApplyGain();
-    host::audio::Play(m_source);
+    m_paused = (c.params.flags & kStreamStartPaused) != 0;
+    if (m_paused) {
+        m_state |= kStreamPaused;
+    } else {
+        host::audio::Play(m_source);
+    }
 }
 
 bool OvslStreamPlayer::FillQueue()
@@ -220,6 +302,10 @@ bool OvslStreamPlayer::FillQueue()
     const int processed = host::audio::UnqueueProcessed(m_source, done, kQueueBuffers);
     for (int i = 0; i < processed; ++i) {
         m_freeBuffers.push_back(done[i]);
+        if (!m_queuedFrames.empty()) {
+            m_playedFrames += m_queuedFrames.front();
+            m_queuedFrames.erase(m_queuedFrames.begin());
+        }
     }
     const size_t frames = size_t(info.rate) * kBufferMs / 1000;
     m_scratch.resize(frames * size_t(info.channels));
@@ -260,6 +346,7 @@ bool OvslStreamPlayer::FillQueue()
             m_state |= kStreamFailed;
             return false;
         }
+        m_queuedFrames.push_back(uint32_t(have / info.channels / 2));
     }
     if (m_loopsLeft == 0) {
         m_state &= ~kStreamLooping;
@@ -278,6 +365,7 @@ void OvslStreamPlayer::ApplyGain()
 
 void OvslStreamPlayer::Step(uint32_t now)
 {
+    Hold hold(m_lock);
     if (m_hasPending) {
         const Command c = m_pending;
         m_pending = Command();
@@ -299,6 +387,16 @@ void OvslStreamPlayer::Step(uint32_t now)
         if (c.outer) {
             m_outer.Begin(m_outer.current, c.outerTarget, c.outerTarget == m_outer.current ? 0 : c.outerMs);
         }
+        if (c.pause && (m_state & (kStreamStarted | kStreamPaused)) == kStreamStarted) {
+            host::audio::Pause(m_source);
+            m_paused = true;
+            m_state |= kStreamPaused;
+        }
+        if (c.resume && m_paused) {
+            m_paused = false;
+            m_state &= ~kStreamPaused;
+            host::audio::Play(m_source);
+        }
         if (c.loops) {
             m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.loopCount;
             m_state =
@@ -307,6 +405,10 @@ void OvslStreamPlayer::Step(uint32_t now)
     }
     m_outer.Step(now);
     if (!(m_state & kStreamStarted)) {
+        return;
+    }
+    if (m_paused) {
+        ApplyGain(); // the outer volume moves on while paused
         return;
     }
     m_volume.Step(now);
@@ -324,7 +426,7 @@ void OvslStreamPlayer::Step(uint32_t now)
         StopNow(); // played out
         return;
     }
-    if (!host::audio::IsPlaying(m_source)) {
+    if (!m_paused && !host::audio::IsPlaying(m_source)) {
         host::audio::Play(m_source); // an underrun stops the source; the queue is full again
     }
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "host/thread.h"
 #include "sound/library/ovsl_types.h"
 #include "sound/library/ovsl_vorbis_loader.h"
 
@@ -11,22 +12,28 @@ class OvslDevice;
 
 // Start parameters of a stream.
 struct OvslStreamPlayParams {
-    uint32_t flags = 0;    // 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking
+    uint32_t flags = 0;    // 0x10 start paused; 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking;
+                           // bits 14-15 the start kind: 0 sample frames, 1 milliseconds
     float volume = 1.0f;   // 0..1
     int32_t loopCount = 0; // 0 once, -1 for ever, n more times
     uint32_t fadeInMs = 0; // at most 30000
     uint32_t fadeInCurve = 1;
-    uint32_t startFrame = 0;
+    uint32_t startValue = 0; // in the start kind's unit
 };
 
+constexpr uint32_t kStreamStartPaused = 0x10;
 constexpr uint32_t kStreamUseVolume = 0x100;
+constexpr uint32_t kStreamUsePitch = 0x200;
+constexpr uint32_t kStreamStartKindMs = 0x4000;
 constexpr uint32_t kStreamDuckable = 0x400;
 constexpr uint32_t kStreamDucking = 0x800;
 
 // State bits a caller reads.
 constexpr uint32_t kStreamStarted = 0x1;
 constexpr uint32_t kStreamPendingPlay = 0x3;
+constexpr uint32_t kStreamStarting = 0x2;
 constexpr uint32_t kStreamLooping = 0x4;
+constexpr uint32_t kStreamPaused = 0x8;
 constexpr uint32_t kStreamFadingIn = 0x100;
 constexpr uint32_t kStreamStopping = 0x200;
 constexpr uint32_t kStreamFailed = 0x8000;
@@ -39,10 +46,14 @@ float OvslCurveValue(uint32_t curve, float x);
 // A stream player: a Vorbis stream decoded into the host source's buffer queue, with loops at the
 // loop point, a fade-in and fade-out curve, stream, outer and ducking volumes. Calls store
 // commands; the device update carries them out and keeps the queue filled, so the mix never waits
-// for the decoder. The stream's bytes belong to the caller and must outlive the play.
+// for the decoder. The stream's bytes belong to the caller and must outlive the play. Every call
+// takes the player's lock: the music engine's thread calls in beside the window thread.
 class OvslStreamPlayer {
 public:
+    OvslStreamPlayer() { m_lock.Initialize(); }
     ~OvslStreamPlayer();
+    OvslStreamPlayer(const OvslStreamPlayer&) = delete;
+    OvslStreamPlayer& operator=(const OvslStreamPlayer&) = delete;
     int32_t Create(OvslDevice* device);
     void Destroy();
 
@@ -51,14 +62,20 @@ public:
     int32_t SetVolume(float volume, uint32_t ms);      // the stream volume
     int32_t SetOuterVolume(float volume, uint32_t ms); // the caller's level over the stream's
     int32_t SetLoopCount(int32_t loops);
+    int32_t Pause();
+    int32_t Resume();
     uint32_t GetStatus() const;
-    float GetVolume() const { return m_volume.current; }
+    float GetVolume() const;
+    // Sample frames played since the start (loops included), and the stream's rate (0 closed).
+    uint64_t GetPlayedFrames() const;
+    uint32_t GetSampleRate() const;
+    int GetSlot() const { return m_slot; } // the device's update bit 8 + slot
 
     void Step(uint32_t now); // the device update
 
 private:
     struct Command {
-        bool play = false, stop = false, volume = false, outer = false, loops = false;
+        bool play = false, stop = false, volume = false, outer = false, loops = false, pause = false, resume = false;
         std::span<const uint8_t> file;
         uint32_t offset = 0;
         OvslStreamPlayParams params;
@@ -81,7 +98,9 @@ private:
     bool FillQueue();
     void ApplyGain();
 
+    mutable host::CriticalSection m_lock;
     OvslDevice* m_device = nullptr;
+    int m_slot = -1;
     Command m_pending;
     bool m_hasPending = false;
     COvslVorbisStrLoader m_loader;
@@ -91,6 +110,9 @@ private:
     uint32_t m_state = 0;
     int32_t m_loopsLeft = 0;
     bool m_endReached = false;
+    bool m_paused = false;
+    uint64_t m_playedFrames = 0;          // of the buffers taken off the queue
+    std::vector<uint32_t> m_queuedFrames; // frames of each buffer in the queue, oldest first
     bool m_ducking = false, m_duckable = false;
     OvslFade m_volume, m_outer;
     CurveFade m_curve;

@@ -7,8 +7,12 @@
 #include "host/audio_device.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
+#include "host/thread.h"
+#include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/tests/sound_fixtures.h"
+#include "world/person.h"
+#include "world/person_tables.h"
 
 namespace {
 
@@ -185,6 +189,84 @@ TEST(SoundTableTest, IdsResolveToTheirBanksAndFiles)
     EXPECT_STREQ(GetBgmTrackPath(37), "SND\\BGM\\Common\\BGM_J03.zvs");
     EXPECT_EQ(GetBgmTrackPath(42), nullptr);
     EXPECT_TRUE(IsInteractiveBgmPath(GetBgmTrackPath(17)));
+}
+
+TEST_F(SoundManagerTest, AnInteractiveTrackPlaysItsProgramFromItsStartKey)
+{
+    // The music engine's threads run on their own; the frames give them real time to do so.
+    auto framesWithThreads = [this](uint32_t ms) {
+        soundtest::Mix all;
+        for (uint32_t t = 0; t < ms; t += 50) {
+            const soundtest::Mix part = Frames(50);
+            all.frames.insert(all.frames.end(), part.frames.begin(), part.frames.end());
+            host::Sleep(20);
+        }
+        return all;
+    };
+    ovgl::CSoundATStreamPlayer* player = GetSoundManager()->GetBgmProgramPlayer();
+    ASSERT_NE(player, nullptr);
+    PlayBgm(17);
+    const soundtest::Mix mix = framesWithThreads(2500);
+    EXPECT_EQ(player->GetMode(), 1); // "ATSP"
+    EXPECT_EQ(player->GetBranchKey(), 3);
+    EXPECT_GT(soundtest::Rms(mix, 2, 1500, 2500), 0.005);
+    SetBgmBranchKey(5);
+    EXPECT_EQ(player->GetBranchKey(), 5);
+
+    PlayBgm(33); // a list of entries, starting with key 1
+    framesWithThreads(2500);
+    EXPECT_EQ(player->GetMode(), 2);
+    EXPECT_EQ(player->GetBranchKey(), 1);
+    EXPECT_GT(soundtest::Rms(framesWithThreads(500), 2, 0, 500), 0.005);
+    FadeOutBgm(300);
+    framesWithThreads(1000);
+    EXPECT_FALSE(GetSoundManager()->IsBgmPlaying());
+}
+
+TEST_F(SoundManagerTest, TacticShoutsKeepOneLinePerOfficerAndKind)
+{
+    // Kind 0 of voice 984: its "B_SP" lines 1, 2, 4 and 9, then the end of the list.
+    EXPECT_EQ(GetTacticShoutId(0, 0, 0), 950);
+    EXPECT_EQ(GetTacticShoutId(0, 0, 3), 958);
+    EXPECT_EQ(GetTacticShoutId(0, 0, 4), -1);
+    EXPECT_EQ(CountTacticShoutLines(0, 0), 4);
+    EXPECT_EQ(CountTacticShoutLines(30, 9), 1); // a voice of its own: one line a kind
+    for (int type = 0; type < 45; ++type) {
+        for (int kind = 0; kind < 10; ++kind) {
+            const int id = GetTacticShoutId(type, kind, 0);
+            ASSERT_GE(id, 950) << type << "," << kind;
+            ASSERT_LE(id, 1160);
+        }
+    }
+    GetPersonTable()->Reset();
+    CTacticsElement* tactics = GetTacticsTable();
+    ASSERT_TRUE(tactics->SetCount(69));
+    tactics->RecordBytes(3)[0] = 3;
+    tactics->RecordBytes(3)[137] = 2; // word 34 bits 8-12: kind 2
+    tactics->RecordBytes(61)[0] = 61;
+    tactics->RecordBytes(61)[137] = 12; // no shouts of kind 12
+    CPerson* a = GetPersonTable()->GetPerson(5);
+    CPerson* b = GetPersonTable()->GetPerson(6);
+    a->SetId(5);
+    b->SetId(6);
+    a->SetTacticsIndex(3);
+    b->SetTacticsIndex(3);
+    EXPECT_EQ(PlayPersonTacticShout(nullptr, a), 10); // his own tactic
+    const int first = GetSoundManager()->GetChannelSoundId(10);
+    EXPECT_EQ(first, GetTacticShoutId(0, 2, 5 % 4));
+    EXPECT_EQ(PlayPersonTacticShout(nullptr, a), 11);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(11), first); // always the same line of his
+    PlayPersonTacticShout(tactics->GetTactics(3), b);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(10), GetTacticShoutId(0, 2, 6 % 4));
+    EXPECT_EQ(PlayPersonTacticShout(tactics->GetTactics(61), a), 1); // nothing to say, not a failure
+    a->SetVoiceType(21);
+    PlayPersonTacticShout(tactics->GetTactics(61), a);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(11), 963);
+    EXPECT_EQ(PlayPersonTacticShout(nullptr, nullptr), -1);
+    a->SetTacticsIndex(68);
+    ASSERT_TRUE(tactics->SetCount(10)); // his tactic lies past the table
+    EXPECT_EQ(PlayPersonTacticShout(nullptr, a), -1);
+    GetPersonTable()->Reset();
 }
 
 } // namespace

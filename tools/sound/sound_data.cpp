@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "sound/sound_table.h"
 #include "tools/sound/movie_writer.h"
@@ -151,17 +152,17 @@ bool BuildBanks(const std::string& outDir, std::string& error)
     return true;
 }
 
-// A short piece: a bass, a melody and a pad over four bars, seeded by the track; the first bar
-// is an intro and the loop goes back to bar two.
-std::vector<uint8_t> MakeMusic(int seed, bool loops)
+// A short piece: a bass, a melody and a pad, one beat at a time, seeded by the track; the first
+// four beats are an intro (no pad), which the loops skip.
+std::vector<int16_t> MakeMusicPcm(int seed, int beats)
 {
     const uint32_t beat = kMusicRate / 2; // 120 beats a minute
-    const size_t frames = size_t(beat) * 16;
+    const size_t frames = size_t(beat) * size_t(beats);
     std::vector<float> left(frames, 0.0f), right(frames, 0.0f);
     static const int kScale[] = {0, 2, 3, 5, 7, 8, 10, 12};
     Lcg g{uint32_t(seed) * 7919u + 17u};
     const int root = -24 + seed % 7;
-    for (int b = 0; b < 16; ++b) {
+    for (int b = 0; b < beats; ++b) {
         const int degree = int((g.Next() + 1.0f) * 3.99f);
         const float melody = NoteHz(root + 24 + kScale[degree]);
         const float bass = NoteHz(root + (b / 4 % 2 ? 5 : 0));
@@ -181,8 +182,76 @@ std::vector<uint8_t> MakeMusic(int seed, bool loops)
         pcm[2 * i] = int16_t(std::lround(std::clamp(left[i], -1.0f, 1.0f) * 32000.0f));
         pcm[2 * i + 1] = int16_t(std::lround(std::clamp(right[i], -1.0f, 1.0f) * 32000.0f));
     }
-    const std::vector<uint8_t> ogg = EncodeVorbis(pcm, 2, kMusicRate, {"TITLE=qorvu"});
-    return BuildZvs(ogg, uint32_t(beat) * 4, !loops);
+    return pcm;
+}
+
+std::vector<uint8_t> MakeMusic(int seed, bool loops)
+{
+    const std::vector<uint8_t> ogg = EncodeVorbis(MakeMusicPcm(seed, 16), 2, kMusicRate, {"TITLE=qorvu"});
+    return BuildZvs(ogg, uint32_t(kMusicRate / 2) * 4, !loops);
+}
+
+// The battle piece: one phrase of eight beats per branch key 0..9, each returning to a hub that
+// leads to the phrase of the key in force, so a key set by the battle takes over at the next
+// phrase. Node 0 enters at the hub.
+std::vector<uint8_t> MakeBattleProgram()
+{
+    constexpr int kKeys = 10;
+    constexpr int kBeats = 8;
+    std::vector<AtspSegmentSpec> segments;
+    for (int k = 0; k < kKeys; ++k) {
+        AtspSegmentSpec seg;
+        seg.ogg = EncodeVorbis(MakeMusicPcm(100 + k, kBeats), 2, kMusicRate, {"TITLE=qorvu battle"});
+        seg.length = kBeats * 500;
+        segments.push_back(std::move(seg));
+    }
+    const uint16_t branch = uint16_t(kKeys); // no segment: a branch node
+    std::vector<AtspNode> nodes;
+    nodes.push_back({0, branch, 1, -1});        // 0: the entry
+    nodes.push_back({0, branch, 2, 2 + kKeys}); // 1: the hub, key 0 goes straight on
+    for (int k = 0; k < kKeys; ++k) {           // 2..11: the phrases
+        nodes.push_back({uint16_t(k), uint16_t(k), 1, -1});
+    }
+    for (int k = 1; k < kKeys; ++k) { // 12..20: the hub's branches for keys 1..9
+        nodes.push_back({uint16_t(k), branch, 2 + k, k + 1 < kKeys ? 2 + kKeys + k : -1});
+    }
+    return BuildAtsp(nodes, segments, 2000);
+}
+
+// A strategy piece of two moods (keys 0 and 1), each looping after its intro beats; a change of key
+// cross-fades inside a window of positions, the way back waits for a bar line.
+std::vector<uint8_t> MakeMoodList(int seed)
+{
+    std::vector<AtslEntrySpec> entries(2);
+    for (int i = 0; i < 2; ++i) {
+        AtslEntrySpec& e = entries[size_t(i)];
+        const int beats = 16;
+        const uint32_t loopStart = uint32_t(kMusicRate / 2) * 4;
+        const uint32_t total = uint32_t(kMusicRate / 2) * uint32_t(beats);
+        e.key = i;
+        e.ogg = EncodeVorbis(MakeMusicPcm(seed * 2 + i, beats), 2, kMusicRate,
+                             {"TITLE=qorvu", "LOOP=" + std::to_string(loopStart)});
+        e.rate = kMusicRate;
+        e.loopStart = loopStart;
+        e.loopLength = total - loopStart;
+        AtslTransitionSpec t;
+        t.target = 1 - i;
+        AtslRule r;
+        if (i == 0) {
+            r.flags = kAtRuleWindow | kAtRuleFadeMode2 | 0x1 | 0x10; // fades on curves 2 and 2
+            r.a = 0;
+            r.b = total * 1000 / kMusicRate;
+            r.d = 1500;
+            r.e = 1500;
+        } else {
+            r.flags = 0; // a sync rule at the end of the first looped bar
+            r.b = 4000;
+            r.d = 800;
+        }
+        t.rules.push_back(r);
+        e.transitions.push_back(t);
+    }
+    return BuildAtsl(entries, 1000);
 }
 
 bool BuildMusic(const std::string& outDir, std::string& error)
@@ -190,10 +259,18 @@ bool BuildMusic(const std::string& outDir, std::string& error)
     std::set<std::string> done;
     for (int track = 0; track < kBgmTrackCount; ++track) {
         const char* path = GetBgmTrackPath(track);
-        if (path == nullptr || IsInteractiveBgmPath(path) || !done.insert(path).second) {
+        if (path == nullptr || !done.insert(path).second) {
             continue;
         }
-        if (!WriteBytes(Local(outDir, path), MakeMusic(track, true), error)) {
+        std::vector<uint8_t> bytes;
+        if (!IsInteractiveBgmPath(path)) {
+            bytes = MakeMusic(track, true);
+        } else if (std::string(path).find("QORVU_BATTLE") != std::string::npos) {
+            bytes = MakeBattleProgram();
+        } else {
+            bytes = MakeMoodList(track);
+        }
+        if (!WriteBytes(Local(outDir, path), bytes, error)) {
             return false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include "host/bytes.h"
 #include "sound/library/ovsl_adpcm.h"
 #include "sound/library/zvs_format.h"
 
@@ -233,6 +234,102 @@ std::vector<uint8_t> BuildVoiceContainer(const std::vector<uint8_t>& stream)
     Put32(out, 1); // one entry
     Put32(out, 28);
     out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
+namespace {
+
+std::vector<uint8_t> AtHeader(const char* magic, uint8_t kind)
+{
+    std::vector<uint8_t> h(kAtHeaderSize, 0);
+    std::memcpy(h.data(), magic, 4);
+    Set32(h, 4, uint32_t(kAtHeaderSize));
+    h[15] = kind;
+    return h;
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildAtsp(const std::vector<AtspNode>& nodes, const std::vector<AtspSegmentSpec>& segments,
+                               uint32_t leadTime)
+{
+    std::vector<uint8_t> out = AtHeader("ATSP", kAtspKind);
+    const size_t nodeTable = out.size();
+    const size_t segmentTable = nodeTable + nodes.size() * kAtspNodeSize;
+    const size_t programSize = segmentTable + segments.size() * kAtspSegmentSize;
+    Set32(out, 20, uint32_t(nodes.size()));
+    Set32(out, 24, uint32_t(segments.size()));
+    Set32(out, 32, uint32_t(nodeTable));
+    Set32(out, 36, uint32_t(segmentTable));
+    Set32(out, 40, uint32_t(programSize));
+    Set32(out, 52, leadTime);
+    out.resize(programSize, 0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        uint8_t* p = out.data() + nodeTable + i * kAtspNodeSize;
+        host::WriteLE16(p, nodes[i].key);
+        host::WriteLE16(p + 2, nodes[i].segment);
+        host::WriteLE32(p + 4, uint32_t(nodes[i].next));
+        host::WriteLE32(p + 8, uint32_t(nodes[i].alternative));
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const size_t at = segmentTable + i * kAtspSegmentSize;
+        Set32(out, at, uint32_t(out.size()));
+        Set32(out, at + 4, uint32_t(segments[i].ogg.size()));
+        Set32(out, at + 8, uint32_t(segments[i].startLead));
+        Set32(out, at + 12, uint32_t(segments[i].length));
+        out.insert(out.end(), segments[i].ogg.begin(), segments[i].ogg.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> BuildAtsl(const std::vector<AtslEntrySpec>& entries, uint32_t leadTime)
+{
+    std::vector<uint8_t> out = AtHeader("ATSL", kAtslKind);
+    Set32(out, 16, leadTime);
+    Set32(out, 20, uint32_t(entries.size()));
+    const size_t entryTable = out.size();
+    Set32(out, 24, uint32_t(entryTable));
+    out.resize(entryTable + entries.size() * kAtslEntrySize, 0);
+    // Transition tables, then rule tables, then the streams.
+    std::vector<size_t> transitionAt(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        transitionAt[i] = out.size();
+        out.resize(out.size() + entries[i].transitions.size() * kAtslTransitionSize, 0);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (size_t t = 0; t < entries[i].transitions.size(); ++t) {
+            const AtslTransitionSpec& tr = entries[i].transitions[t];
+            const size_t at = transitionAt[i] + t * kAtslTransitionSize;
+            Set32(out, at + 4, uint32_t(tr.target));
+            Set32(out, at + 8, uint32_t(out.size()));
+            Set32(out, at + 12, uint32_t(tr.rules.size()));
+            for (const AtslRule& r : tr.rules) {
+                const size_t ra = out.size();
+                out.resize(ra + kAtslRuleSize, 0);
+                Set32(out, ra, r.flags);
+                Set32(out, ra + 4, r.a);
+                Set32(out, ra + 8, r.b);
+                Set32(out, ra + 12, r.c);
+                Set32(out, ra + 16, r.d);
+                Set32(out, ra + 20, r.e);
+            }
+        }
+    }
+    Set32(out, 32, uint32_t(out.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const AtslEntrySpec& e = entries[i];
+        const size_t at = entryTable + i * kAtslEntrySize;
+        Set32(out, at, uint32_t(e.key));
+        Set32(out, at + 4, uint32_t(out.size()));
+        Set32(out, at + 8, uint32_t(e.ogg.size()));
+        Set32(out, at + 12, e.rate);
+        Set32(out, at + 20, e.loopStart);
+        Set32(out, at + 24, e.loopLength);
+        Set32(out, at + 28, uint32_t(e.startLead));
+        Set32(out, at + 32, uint32_t(transitionAt[i]));
+        Set32(out, at + 36, uint32_t(e.transitions.size()));
+        out.insert(out.end(), e.ogg.begin(), e.ogg.end());
+    }
     return out;
 }
 

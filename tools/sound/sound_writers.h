@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/atslw_format.h"
+
 // Writers of the sound formats, shared by the data builder and the readers' tests: sample banks
 // (".whd"/".wbd"), Ogg Vorbis streams (libvorbisenc), ".zvs" stream files and voice containers.
 namespace qvsound {
@@ -48,6 +50,29 @@ std::vector<uint8_t> BuildZvs(const std::vector<uint8_t>& ogg, uint32_t loopStar
                               uint32_t channelMask = 0);
 // A voice container: the "_L4V" head, one entry, the stream file.
 std::vector<uint8_t> BuildVoiceContainer(const std::vector<uint8_t>& stream);
+
+// Interactive music (".atslw"). "ATSP": nodes over segments, each segment an Ogg Vorbis stream.
+struct AtspSegmentSpec {
+    std::vector<uint8_t> ogg;
+    int32_t startLead = 0; // ms
+    int32_t length = 0;    // ms
+};
+std::vector<uint8_t> BuildAtsp(const std::vector<AtspNode>& nodes, const std::vector<AtspSegmentSpec>& segments,
+                               uint32_t leadTime);
+
+// "ATSL": entries with transitions and their rules.
+struct AtslTransitionSpec {
+    int target = 0;
+    std::vector<AtslRule> rules;
+};
+struct AtslEntrySpec {
+    int32_t key = 0;
+    std::vector<uint8_t> ogg;
+    uint32_t rate = 44100, loopStart = 0, loopLength = 0;
+    int32_t startLead = 0;
+    std::vector<AtslTransitionSpec> transitions;
+};
+std::vector<uint8_t> BuildAtsl(const std::vector<AtslEntrySpec>& entries, uint32_t leadTime);
 
 // Synthesis: a tone with an attack and decay envelope, mono.
 std::vector<int16_t> SynthTone(uint32_t rate, float hz, uint32_t ms, float amplitude, float decayPerSecond = 0.0f);
