@@ -13,9 +13,13 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/shell_hooks.h"
+#include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "ui/view/display_manager.h"
+#include "world/person.h"
+#include "world/random.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -29,6 +33,33 @@ constexpr int kFirstSingleQuality = 9;
 constexpr int kMusicMovies = 4; // logos, opening and ending follow the music volume
 
 char s_moviePath[96];
+
+constexpr int kFirstHisakuMovie = 4, kLastHisakuMovie = 6;
+constexpr int kFirstDuelMovie = 9, kLastDuelMovie = 12;
+constexpr int64_t kSegmentLeadMs = 300; // segments are entered and left this much before their times
+
+// clang-format off
+constexpr int64_t kHisakuBoundaries[3][11] = {
+    {14650, 21350, 28150, 34850, 41550, 48350, 55050, 61750, 68550, 75250, 81950},
+    {7650, 14350, 21150, 27850, 34550, 41350, 48050, 54750, 61550, 68250, 74600},
+    {17250, 24350, 31450, 38550, 45650, 52750, 59850, 66950, 74050, 81150, 88250},
+};
+constexpr int64_t kChapterTimes[kSingleCombatChapters + 1] = {
+    0, 3150, 4339, 10126, 17803, 23654, 29262, 31517, 33532, 35726, 38203, 43010, 47185,
+    49167, 51189, 54252, 56848, 60516, 64987, 70041, 74915, 86841, 95842, 103251, 107283,
+};
+struct DuelCue {
+    int64_t time;
+    int line, kind, side; // kind 0: a duel situation, 1: a duel-table column
+};
+constexpr DuelCue kDuelCues[] = {
+    {11280, 0, 1, 0}, {12230, 1, 1, 1}, {19040, 2, 1, 0}, {27000, 1, 1, 0}, {30090, 0, 0, 0}, {32140, 0, 0, 1},
+    {34090, 1, 0, 0}, {36220, 1, 0, 1}, {41110, 1, 0, 0}, {46000, 1, 0, 1}, {47120, 2, 0, 0}, {49190, 2, 0, 1},
+    {51060, 3, 0, 0}, {54130, 3, 0, 1}, {65140, 4, 0, 0}, {70800, 4, 0, 1},
+};
+// clang-format on
+constexpr int64_t kCueWindowMs = 150;
+constexpr int kFirstLoopChapter = 3;
 
 std::string MovieLocalPath(const char* relative)
 {
@@ -101,6 +132,21 @@ void CMovieCallback::OnUnregister()
 int64_t CMovieCallback::GetPosition() const
 {
     return m_decoder.IsOpen() ? m_offsetMs + int64_t(host::TimeGetTime() - m_startMs) : 0;
+}
+
+void CMovieCallback::PlayFrom(int64_t ms)
+{
+    if (!m_decoder.IsOpen()) {
+        return;
+    }
+    const int64_t length = m_decoder.GetLengthMs();
+    ms = ms < 0 ? 0 : (ms > length - 1 ? length - 1 : ms);
+    if (!m_decoder.Seek(ms)) {
+        CloseMovie(); // as an error of the player closes the movie
+        return;
+    }
+    m_offsetMs = ms;
+    m_startMs = host::TimeGetTime();
 }
 
 bool CMovieCallback::IsFinished() const
@@ -189,6 +235,153 @@ void CMovieCallback::OnResume()
     }
 }
 
+bool GetHisakuMovieTimes(int stratagem, bool segmented, int variant, HisakuMovieTimes* out)
+{
+    int row = 2, k = stratagem;
+    if (segmented) {
+        row = variant;
+        k = stratagem - 10;
+    }
+    if (row < 0 || row > 2 || k < 0 || k > 9) {
+        return false;
+    }
+    out->commonEnd = kHisakuBoundaries[row][0];
+    out->segmentStart = kHisakuBoundaries[row][k];
+    out->segmentEnd = kHisakuBoundaries[row][k + 1];
+    return true;
+}
+
+CHisakuMovieCallback::CHisakuMovieCallback(const MoviePlayParams& params) : CMovieCallback(params)
+{
+    CHisakuElement* table = GetHisakuTable();
+    const CHisaku* hisaku = table != nullptr ? table->GetHisaku(params.objectId) : nullptr;
+    m_segmented = hisaku != nullptr && !hisaku->IsFlagged();
+    m_hasTimes = GetHisakuMovieTimes(params.objectId, m_segmented, params.variant, &m_times);
+}
+
+void CHisakuMovieCallback::EnterSegment()
+{
+    m_phase = 1;
+    if (m_hasTimes) {
+        PlayFrom(m_times.segmentStart);
+    }
+}
+
+void CHisakuMovieCallback::OnRegister()
+{
+    CMovieCallback::OnRegister();
+    if (m_segmented && GetParams().variant != 0) {
+        EnterSegment(); // no common part
+    }
+}
+
+void CHisakuMovieCallback::OnFrame()
+{
+    CMovieCallback::OnFrame();
+    if (!IsOpen()) {
+        return;
+    }
+    const int64_t position = GetPosition();
+    if (m_phase == 0 && m_hasTimes && position >= m_times.commonEnd - kSegmentLeadMs) {
+        EnterSegment();
+    } else if (m_phase == 1 && m_hasTimes && position >= m_times.segmentEnd - kSegmentLeadMs) {
+        Close();
+    }
+}
+
+void CHisakuMovieCallback::OnClick()
+{
+    if (m_phase == 0) {
+        EnterSegment();
+    } else {
+        SetSkipped();
+    }
+}
+
+int GetSingleCombatChapter(int64_t position)
+{
+    for (int i = 0; i < kSingleCombatChapters; ++i) {
+        if (kChapterTimes[i] <= position && position < kChapterTimes[i + 1] - kSegmentLeadMs) {
+            return i;
+        }
+    }
+    return kSingleCombatChapters;
+}
+
+int64_t GetSingleCombatChapterStart(int chapter)
+{
+    return chapter >= 0 && chapter <= kSingleCombatChapters ? kChapterTimes[chapter] : 0;
+}
+
+void CSingleCombatMovieCallback::SeekChapter(int chapter)
+{
+    if (chapter < 0 || chapter >= kSingleCombatChapters) {
+        return;
+    }
+    PlayFrom(kChapterTimes[chapter]);
+    m_chapter = chapter;
+}
+
+bool CSingleCombatMovieCallback::IsInChapterBody(int chapter) const
+{
+    return chapter >= 0 && chapter < kSingleCombatChapters &&
+           GetPosition() < kChapterTimes[chapter + 1] - kSegmentLeadMs;
+}
+
+bool CSingleCombatMovieCallback::HasLeftChapter(int chapter) const
+{
+    if (chapter != 4) {
+        return m_chapter != chapter;
+    }
+    const int64_t position = GetPosition();
+    for (int k = 1; k <= kSingleCombatChapters; ++k) {
+        if (position == kChapterTimes[k] - kSegmentLeadMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CSingleCombatMovieCallback::OnFrame()
+{
+    CMovieCallback::OnFrame();
+    if (!IsOpen()) {
+        return;
+    }
+    const int64_t position = GetPosition();
+    CPersonElement* persons = GetPersonTable();
+    for (size_t i = 0; i < sizeof(kDuelCues) / sizeof(kDuelCues[0]); ++i) {
+        const DuelCue& cue = kDuelCues[i];
+        const int64_t d = position - cue.time;
+        if (d < -kCueWindowMs || d > kCueWindowMs) {
+            m_cueFired[i] = false;
+            continue;
+        }
+        if (m_cueFired[i]) {
+            continue;
+        }
+        m_cueFired[i] = true;
+        const int side = cue.side < 2 && m_swapped ? 1 - cue.side : cue.side;
+        const int id = side < 2 ? GetParams().persons[side] : -1;
+        const CPerson* speaker = persons != nullptr && id >= 0 ? persons->GetPerson(id) : nullptr;
+        if (speaker == nullptr) {
+            continue;
+        }
+        if (cue.kind == 0) {
+            PlayPersonDuelVoice(speaker, cue.line);
+        } else {
+            PlayDuelVoiceLine(speaker->GetVoiceType(), cue.line);
+        }
+    }
+    const int previous = m_chapter;
+    m_chapter = GetSingleCombatChapter(position);
+    // Chapters 3..5 repeat in a drawn order until the screen seeks elsewhere.
+    if (previous >= kFirstLoopChapter && previous <= kFirstLoopChapter + 2 && m_chapter != previous) {
+        const int r = SeededRandom(1, kFirstDuelMovie, previous, 0, 0);
+        SeekChapter((previous + r - 2) % 3 + kFirstLoopChapter);
+    }
+}
+
 CMoviePlayer::~CMoviePlayer()
 {
     if (m_callback != nullptr && m_registered && GetCallbackList() != nullptr) {
@@ -222,7 +415,13 @@ void CMoviePlayer::Start()
     if (m_callback != nullptr) {
         return;
     }
-    m_callback = std::make_unique<CMovieCallback>(m_params);
+    if (m_params.index >= kFirstHisakuMovie && m_params.index <= kLastHisakuMovie) {
+        m_callback = std::make_unique<CHisakuMovieCallback>(m_params);
+    } else if (m_params.index >= kFirstDuelMovie && m_params.index <= kLastDuelMovie) {
+        m_callback = std::make_unique<CSingleCombatMovieCallback>(m_params);
+    } else {
+        m_callback = std::make_unique<CMovieCallback>(m_params);
+    }
     if (CallbackList* list = GetCallbackList()) {
         RegisterCallback(list, m_callback.get());
         m_registered = true;

@@ -38,12 +38,21 @@ public:
     void OnResume() override;
     virtual void OnClick() { m_skipped = true; }
 
+    // Plays on from ms (cut to the length - 1); a seek the file refuses closes the movie.
+    void PlayFrom(int64_t ms);
+    void Close() { CloseMovie(); }
+    int64_t GetLengthMs() const { return m_decoder.IsOpen() ? m_decoder.GetLengthMs() : 0; }
+
     bool IsOpen() const { return m_decoder.IsOpen(); }
     bool IsFinished() const;
     int64_t GetPosition() const;
     bool WasSkipped() const { return m_skipped; }
     const std::vector<uint32_t>& GetPicture() const { return m_decoder.GetPicture(); }
     int GetFramesDrawn() const { return m_framesDrawn; }
+
+protected:
+    const MoviePlayParams& GetParams() const { return m_params; }
+    void SetSkipped() { m_skipped = true; }
 
 private:
     void DrawToBackBuffer();
@@ -60,6 +69,57 @@ private:
     bool m_skipped = false;
     bool m_muted = false;
     int m_framesDrawn = 0;
+};
+
+// The times of a stratagem movie: a common part, then one segment per stratagem. false when the
+// stratagem index has no segment (0..9 without segments, 10..19 with, variant 0..2).
+struct HisakuMovieTimes {
+    int64_t commonEnd = 0, segmentStart = 0, segmentEnd = 0;
+};
+bool GetHisakuMovieTimes(int stratagem, bool segmented, int variant, HisakuMovieTimes* out);
+
+// A stratagem movie: the common part, then the stratagem's own segment; a click in the common
+// part jumps to the segment, a click in the segment ends the movie.
+class CHisakuMovieCallback : public CMovieCallback {
+public:
+    explicit CHisakuMovieCallback(const MoviePlayParams& params);
+    void OnRegister() override;
+    void OnFrame() override;
+    void OnClick() override;
+    int GetPhase() const { return m_phase; }
+    bool IsSegmented() const { return m_segmented; }
+
+private:
+    void EnterSegment();
+
+    bool m_segmented = false;
+    bool m_hasTimes = false;
+    HisakuMovieTimes m_times;
+    int m_phase = 0;
+};
+
+constexpr int kSingleCombatChapters = 24;
+// The chapter of a position of the single-combat movie (24 past the last).
+int GetSingleCombatChapter(int64_t position);
+int64_t GetSingleCombatChapterStart(int chapter);
+
+// The single-combat movie: chapters, the duellists' voice cues, and chapters 3..5 repeating in a
+// drawn order until the single-combat screen seeks elsewhere.
+class CSingleCombatMovieCallback : public CMovieCallback {
+public:
+    explicit CSingleCombatMovieCallback(const MoviePlayParams& params) : CMovieCallback(params) {}
+    void OnFrame() override;
+    int GetChapter() const { return m_chapter; }
+    void SeekChapter(int chapter);
+    bool HasLeftChapter(int chapter) const;
+    bool IsInChapterBody(int chapter) const;
+    // The sides exchange when the battle swapped them.
+    void SetSidesSwapped(bool swapped) { m_swapped = swapped; }
+
+private:
+    int m_chapter = 0;
+    bool m_cueFired[64] = {};
+    bool m_swapped = false;
 };
 
 // A full-screen movie (logos, opening, ending): a 16:9 rectangle fitted into the window, played

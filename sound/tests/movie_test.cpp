@@ -120,3 +120,87 @@ TEST(MovieTest, AMovieNotSkippedEndsAtItsLength)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MovieTest, StratagemMoviesFindTheirSegments)
+{
+    struct Case {
+        int stratagem;
+        bool segmented;
+        int variant;
+        bool found;
+        int64_t commonEnd, start, end;
+    };
+    const Case cases[] = {
+        {3, false, 0, true, 17250, 38550, 45650}, // row 2, segment 3
+        {0, false, 2, true, 17250, 17250, 24350}, // the variant is not read without segments
+        {12, true, 1, true, 7650, 21150, 27850},  // row 1, segment 2
+        {19, true, 0, true, 14650, 75250, 81950},
+        {5, true, 0, false, 0, 0, 0},   // segmented indexes are 10..19
+        {10, false, 0, false, 0, 0, 0}, // and the others 0..9
+        {12, true, 3, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HisakuMovieTimes t;
+        ASSERT_EQ(GetHisakuMovieTimes(c.stratagem, c.segmented, c.variant, &t), c.found) << c.stratagem;
+        if (c.found) {
+            EXPECT_EQ(t.commonEnd, c.commonEnd) << c.stratagem;
+            EXPECT_EQ(t.segmentStart, c.start) << c.stratagem;
+            EXPECT_EQ(t.segmentEnd, c.end) << c.stratagem;
+        }
+    }
+}
+
+TEST(MovieTest, SingleCombatChaptersEndBeforeTheirNextTime)
+{
+    struct Case {
+        int64_t position;
+        int chapter;
+    };
+    const Case cases[] = {{0, 0}, {2849, 0}, {2850, 24}, {3150, 1}, {106982, 23}, {106983, 24}, {200000, 24}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetSingleCombatChapter(c.position), c.chapter) << c.position;
+    }
+    EXPECT_EQ(GetSingleCombatChapterStart(4), 17803);
+}
+
+TEST(MovieTest, AClickInAStratagemMovieJumpsToItsSegmentThenEndsIt)
+{
+    SetSoundDataFolder(QV_DATA_DIR);
+    MoviePlayParams params;
+    params.index = 5;
+    params.count = 1;
+    params.objectId = 0; // no stratagem table loaded: not segmented, segment 0 from 17250 ms
+    params.width = 320;
+    params.height = 180;
+    CMoviePlayer player;
+    player.SetParams(params);
+    ASSERT_TRUE(player.Play());
+    auto* hisaku = dynamic_cast<CHisakuMovieCallback*>(player.GetCallback());
+    ASSERT_NE(hisaku, nullptr);
+    EXPECT_FALSE(hisaku->IsSegmented());
+    host::headless::AdvanceClock(100);
+    hisaku->OnFrame();
+    EXPECT_EQ(hisaku->GetPhase(), 0);
+    player.Click();
+    EXPECT_EQ(hisaku->GetPhase(), 1);
+    EXPECT_FALSE(player.WasSkipped());
+    // The default movie is shorter than the common part: the jump lands on its last moment.
+    EXPECT_EQ(player.GetPosition(), hisaku->GetLengthMs() - 1);
+    player.Click();
+    EXPECT_TRUE(player.WasSkipped());
+    EXPECT_TRUE(player.IsFinished());
+
+    params.index = 9; // the single-combat movie has a callback of its own
+    CMoviePlayer duel;
+    duel.SetParams(params);
+    ASSERT_TRUE(duel.Play());
+    auto* chapters = dynamic_cast<CSingleCombatMovieCallback*>(duel.GetCallback());
+    ASSERT_NE(chapters, nullptr);
+    chapters->SeekChapter(1);
+    EXPECT_EQ(chapters->GetChapter(), 1);
+    SetSoundDataFolder(nullptr);
+}
+
+} // namespace
