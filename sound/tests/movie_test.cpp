@@ -1,11 +1,14 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/headless/headless.h"
+#include "sound/hisaku_gate_window.h"
 #include "sound/movie_decoder.h"
 #include "sound/movie_player.h"
 #include "sound/sound_manager.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -201,6 +204,88 @@ TEST(MovieTest, AClickInAStratagemMovieJumpsToItsSegmentThenEndsIt)
     chapters->SeekChapter(1);
     EXPECT_EQ(chapters->GetChapter(), 1);
     SetSoundDataFolder(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MovieTest, TheStratagemWindowChoosesItsMovieAndPictures)
+{
+    CHisakuElement* table = GetHisakuTable();
+    ASSERT_TRUE(table->SetCount(20));
+    CHisaku* plain = table->GetHisaku(3);
+    CHisaku* flagged = table->GetHisaku(12);
+    plain->SetIndex(3);
+    plain->SetFlagged(false);
+    flagged->SetIndex(12);
+    flagged->SetFlagged(true);
+    EXPECT_EQ(ChooseHisakuGateMovie(flagged, 0, false), 4);
+    EXPECT_EQ(ChooseHisakuGateMovie(plain, 1, false), 6);
+    EXPECT_EQ(ChooseHisakuGateMovie(plain, 0, true), 5);
+    EXPECT_EQ(ChooseHisakuGateMovie(nullptr, 0, true), 7);
+    EXPECT_EQ(ChooseHisakuGateMovie(nullptr, 0, false), 8);
+    EXPECT_EQ(ChooseHisakuStillPictures(plain, false).first, 468);
+    EXPECT_EQ(ChooseHisakuStillPictures(plain, false).second, 1306);
+    EXPECT_EQ(ChooseHisakuStillPictures(flagged, false).first, 1302);
+    EXPECT_EQ(ChooseHisakuStillPictures(flagged, false).second, 471);
+    EXPECT_EQ(ChooseHisakuStillPictures(nullptr, true).first, 479);
+    EXPECT_EQ(ChooseHisakuStillPictures(nullptr, false).second, -1);
+    table->SetCount(0);
+}
+
+TEST(MovieTest, StillPicturesFadeOnTheirTimingsAndClicksMoveOrEndThem)
+{
+    struct Step {
+        uint32_t at;
+        bool click;
+        bool goesOn;
+        int alpha;
+        bool firstShown;
+    };
+    struct Case {
+        const char* what;
+        bool longTimings;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"short",
+         false,
+         {{500, false, true, 0, true},
+          {1150, false, true, 127, true},
+          {1300, false, true, 255, false},
+          {2999, false, true, 255, false},
+          {3000, false, false, 255, false}}},
+        {"long",
+         true,
+         {{1999, false, true, 0, true},
+          {2500, false, true, 127, true},
+          {6400, false, true, 255, false},
+          {6500, false, false, 255, false}}},
+        // A click before the fade's end starts it at once, keeping its 300 ms; a second click ends.
+        {"moved",
+         false,
+         {{200, true, true, 0, true},
+          {350, false, true, 127, true},
+          {600, false, true, 255, false},
+          {700, true, false, 255, false}}},
+        {"after", false, {{1350, false, true, 255, false}, {1400, true, false, 255, false}}},
+    };
+    for (const Case& c : cases) {
+        CHisakuStillSequence sequence(true, c.longTimings, true);
+        sequence.Begin(1000);
+        for (const Step& s : c.steps) {
+            EXPECT_EQ(sequence.Step(1000 + s.at, s.click), s.goesOn) << c.what << " at " << s.at;
+            EXPECT_EQ(sequence.GetSecondAlpha(), s.alpha) << c.what << " at " << s.at;
+            EXPECT_EQ(sequence.IsFirstShown(), s.firstShown) << c.what << " at " << s.at;
+        }
+    }
+    CHisakuStillSequence gate(false, true, false);
+    gate.Begin(0);
+    EXPECT_TRUE(gate.Step(100, true)); // not skippable: the click does nothing
+    EXPECT_TRUE(gate.Step(2999, false));
+    EXPECT_FALSE(gate.Step(3000, false)); // one picture for 3 s, long timings or not
+    EXPECT_FALSE(RunHisakuGateWindow(HisakuGateParams())) << "no screen to show it on";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "host/thread.h"
+#include "sound/hisaku_gate_window.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/tests/sound_fixtures.h"
@@ -221,6 +222,28 @@ TEST_F(SoundManagerTest, AnInteractiveTrackPlaysItsProgramFromItsStartKey)
     FadeOutBgm(300);
     framesWithThreads(1000);
     EXPECT_FALSE(GetSoundManager()->IsBgmPlaying());
+}
+
+TEST_F(SoundManagerTest, TheStillSequencePlaysItsSoundsAtTheirTimes)
+{
+    CHisakuStillSequence sequence(true, false, true);
+    sequence.Begin(0);
+    sequence.Step(1000, false);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(0), -1);
+    sequence.Step(1300, false); // the second picture is in: sound 149
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(0), 149);
+    CHisakuStillSequence moved(true, false, true);
+    moved.Begin(0);
+    moved.Step(100, true);
+    moved.Step(900, false);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(1), -1) << "a click that moved the fade has no sound";
+    CHisakuStillSequence gate(false, false, true);
+    gate.Begin(0); // 149 at once, 118 a second later
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(1), 149);
+    gate.Step(999, false);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(2), -1);
+    gate.Step(1000, false);
+    EXPECT_EQ(GetSoundManager()->GetChannelSoundId(2), 118);
 }
 
 TEST_F(SoundManagerTest, TacticShoutsKeepOneLinePerOfficerAndKind)
