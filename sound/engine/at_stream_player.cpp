@@ -405,7 +405,16 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
     if (kind == AtProgramKind::Plain) {
         m_direct = m_engine->AcquireDirectSlot();
         if (m_direct == nullptr) {
-            EndPiece(false);
+            // The last piece's streams still hold the slots: the start waits for a later pass.
+            m_startData = m_data;
+            m_startParams = params; // with the commands folded into it
+            m_startBase = m_entryBase;
+            m_startKey = m_branchKey;
+            m_hasStart = true;
+            m_commands |= kCmdStart;
+            m_data.reset();
+            m_state = kATIdle;
+            m_engine->PumpDevice();
             return false;
         }
         params.flags |= kStreamUseVolume;

@@ -349,4 +349,19 @@ TEST_F(ATStreamTest, AnEntryWithAnotherMagicPlaysAsAPlainStream)
     EXPECT_EQ(m_player->GetState(), 0u);
 }
 
+TEST_F(ATStreamTest, ANewPieceCutsTheOldOneOffAndStartsOnceItsSlotsAreFree)
+{
+    MakePlayer();
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 0, Share(TwoPhraseProgram(800))));
+    const soundtest::Mix program = Run(500);
+    ASSERT_GT(ToneLevel(program, 440.0, 300, 500), 0.1);
+    // Both slots are busy with the program's phrases; the plain stream waits for one.
+    ASSERT_TRUE(m_player->Start(params, 0, Share(qvsound::BuildZvs(Tone(660.0, 1000), 0, true))));
+    const soundtest::Mix mix = Run(600);
+    EXPECT_EQ(m_player->GetMode(), 0);
+    EXPECT_GT(ToneLevel(mix, 660.0, 200, 550), 0.1);
+    EXPECT_LT(ToneLevel(mix, 440.0, 200, 550), 0.02);
+}
+
 } // namespace
