@@ -590,7 +590,7 @@ void CSoundATStreamPlayer::PassAtsp()
         const AtspSegment seg = m_at.GetSegment(m_at.GetNode(s).segment);
         if (m_engine->ReplaceSegment(t.segment, m_data, m_entryBase + uint64_t(seg.offset), uint64_t(seg.size),
                                      uint32_t(seg.startLead), uint32_t(seg.length),
-                                     m_startParams.flags & ~kPreparedFlags, t.segment)) {
+                                     m_startParams.flags & ~kPreparedFlags, uint32_t(order[i] + 1))) {
             t.node = s;
             m_lastNode = s;
             // The engine dropped what was queued after it.

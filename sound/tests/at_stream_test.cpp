@@ -364,4 +364,28 @@ TEST_F(ATStreamTest, ANewPieceCutsTheOldOneOffAndStartsOnceItsSlotsAreFree)
     EXPECT_LT(ToneLevel(mix, 440.0, 200, 550), 0.02);
 }
 
+TEST_F(ATStreamTest, ASyncRuleEndsTheCurrentEntryAtItsSyncPoint)
+{
+    MakePlayer();
+    std::vector<qvsound::AtslEntrySpec> entries(2);
+    entries[0].key = 0;
+    entries[0].ogg = Tone(440.0, 3000);
+    entries[1].key = 1;
+    entries[1].ogg = Tone(880.0, 3000);
+    entries[0].rate = entries[1].rate = kRate;
+    AtslRule sync;
+    sync.b = 1500; // the entry ends at 1.5 s; seen once the position is within the lead time (+300 ms)
+    entries[0].transitions.push_back({1, {sync}});
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 1, Share(qvsound::BuildAtsl(entries, 400))));
+    ASSERT_TRUE(m_player->SetBranchKey(0)); // a start not yet taken takes the key too
+    Run(100);
+    m_player->SetBranchKey(1); // the target, long before the sync point
+    const soundtest::Mix mix = Run(2500);
+    EXPECT_GT(ToneLevel(mix, 440.0, 200, 1300), 0.1);
+    EXPECT_LT(ToneLevel(mix, 880.0, 200, 1300), 0.02) << "not before the sync point";
+    EXPECT_GT(ToneLevel(mix, 880.0, 1600, 2300), 0.1);
+    EXPECT_LT(ToneLevel(mix, 440.0, 1600, 2300), 0.02) << "stopped as the target was released";
+}
+
 } // namespace
