@@ -168,7 +168,8 @@ int GatherSortieSources(SortiePlan& plan, SortieContext& ctx)
         return 0;
     }
     ctx.directive = ctx.playerDistrict && ctx.algo->MatchesSortiePolicy(0) ? ctx.district->GetAttackTarget() : -1;
-    ctx.requestTarget = ctx.force->GetRequestTarget();
+    // A request counts while its months run (0 or less: none, whatever the stored city).
+    ctx.requestTarget = ctx.force->GetRequestMonths() > 0 ? ctx.force->GetRequestTarget() : -1;
     CollectTargetCities(ctx.force, &ctx.allowedCount, ctx.allowed.data());
     for (int i = 0; i < ctx.district->GetCityCount(); ++i) {
         const CCity* c = ctx.district->GetCities()[i];
@@ -202,7 +203,8 @@ void FillJointAttackTable(SortieContext& ctx)
     ctx.joint.fill(-1);
     for (int f = 0; f < kForceCount; ++f) {
         const CForce* g = GetForce(f);
-        if (g == nullptr || !g->IsValid() || g->GetRequestAddressee() != ctx.force->GetIndex()) {
+        if (g == nullptr || !g->IsValid() || g->GetRequestMonths() <= 0 ||
+            g->GetRequestAddressee() != ctx.force->GetIndex()) {
             continue;
         }
         const CCity* target = GetCity(g->GetRequestTarget());

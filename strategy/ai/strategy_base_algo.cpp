@@ -462,8 +462,8 @@ int IsStorylineOpen(int skipForceCount)
                 continue;
             }
             const int n = ::GetForce(f)->CountCities();
-            (::GetForce(f)->IsPlayer() ? player : computer) =
-                std::max(::GetForce(f)->IsPlayer() ? player : computer, n);
+            int& best = ::GetForce(f)->IsPlayer() ? player : computer;
+            best = std::max(best, n);
         }
         const int f = difficulty == 1 ? 0 : P(130);
         if (player >= std::max(computer + f, P(129))) {
