@@ -18,6 +18,7 @@
 #include "platform/startup.h"
 #include "sound/movie_player.h"
 #include "sound/sound_front.h"
+#include "strategy/ai/strategy_algo_manager.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
@@ -66,6 +67,7 @@ public:
     bool CreateLongLivedManagers() override
     {
         CreateBattleMapManagers(ovgl::GetRootAllocator());
+        CreateStrategyAlgoManager(); // without it the computer forces issue nothing
         return CreateBattleSceneManager() != nullptr;
     }
     void UpdateLoadingView() override { LoadLoadingImages(); }

@@ -21,7 +21,9 @@
 #include "sound/movie_player.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
+#include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/facility_orders.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
@@ -339,7 +341,17 @@ void FillGameHooks()
     // Each force's turn: the travel phase, then the work phase of its corps.
     GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
     GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
-    // Seams: flow: the strategy AI and events, each filled by its subsystem. Until then the game flow logs each step it skips once.
+    // The strategy AI (strategy/ai/): every force's run, and the new game's facility postings.
+    GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
+    GetGameHooks().flow.runStrategyAi = &RunStrategyAiForForce;
+    GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
+    GetGameHooks().newGame.issueHaizoku = [](int house, int person) {
+        HaizokuOrder order;
+        order.house = house;
+        order.officer = person;
+        IssueHaizoku(order);
+    };
+    // Seams: flow: events, filled by their subsystem. Until then the game flow logs each step it skips once.
 }
 
 void FillUiHooks()

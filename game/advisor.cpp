@@ -14,11 +14,13 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
@@ -396,23 +398,302 @@ bool ProposeItemSearch(const Talk& talk)
     return true;
 }
 
+// ---- Estimates of proposals 1 and 7.
+
+constexpr int kWeakDefence = 1000;
+constexpr int kWeakWithNeighbours = 5000;
+constexpr int kSortieBestOfficers = 6;
+
+// The smallest of the city's troops, what its best six sortie officers may lead, and what the
+// ruler's district can feed.
+int EstimateCityDefence(const CCity* city)
+{
+    const CForce* force = city == nullptr ? nullptr : city->GetForce();
+    if (force == nullptr) {
+        return 0;
+    }
+    std::vector<int> ids(size_t(kPersonCount), -1);
+    const int n = CollectSortieCandidates(city->GetIndex(), 0, ids.data());
+    const int keys[1] = {kPersonKeyMaxCommandTroops};
+    const int orders[1] = {0};
+    SortPersonIds(n, ids.data(), keys, orders, 1, -1, nullptr);
+    int64_t command = 0;
+    for (int i = 0; i < std::min(n, kSortieBestOfficers); ++i) {
+        command += std::max(0, GetPerson(ids[size_t(i)])->GetMaxCommandTroops());
+    }
+    const CDistrict* rulerDistrict = GetDistrict(force->GetRulerDistrictIndex());
+    const int64_t food = rulerDistrict == nullptr ? 0
+                                                  : int64_t(rulerDistrict->GetFood()) * 100 /
+                                                        std::max(1, GetFoodUpkeepRate(force->GetIndex(), 0, 0));
+    return int(std::min<int64_t>({city->GetTroops(), command, food}));
+}
+
+int GetStrongestNeighbourTroops(const CCity* city)
+{
+    const CForce* force = city->GetForce();
+    int best = 0;
+    for (int s = 0; s < 6; ++s) {
+        const CCity* n = GetCity(city->GetAdjacentId(s));
+        const int nf = n == nullptr ? -1 : n->GetForceIndex();
+        if (n != nullptr && force != nullptr &&
+            (nf == force->GetIndex() || (nf != -1 && force->GetAllianceMonths(nf) > 0))) {
+            best = std::max(best, n->GetTroops());
+        }
+    }
+    return best;
+}
+
+bool IsCityTargeted(const CCity* city)
+{
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* g = ExistingForce(f);
+        if (g == nullptr || g->GetRequestMonths() <= 0 || g->GetRequestTarget() != city->GetIndex() ||
+            ExistingForce(g->GetRequestAddressee()) == nullptr) {
+            continue;
+        }
+        if (city->IsNeighborOfForce(f) && city->IsNeighborOfForce(g->GetRequestAddressee())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasTroopShortage(const CCity* city, int anyNeighbour)
+{
+    const CForce* force = city->GetForce();
+    if (force == nullptr || city->GetTroops() >= Param(429)) {
+        return false;
+    }
+    const int64_t needed = int64_t(city->GetTroops()) * std::max(Param(87) + Param(88), Param(428)) / 100;
+    for (int s = 0; s < 6; ++s) {
+        const CCity* n = GetCity(city->GetAdjacentId(s));
+        const int nf = n == nullptr ? -1 : n->GetForceIndex();
+        if (n == nullptr || ExistingForce(nf) == nullptr || nf == force->GetIndex()) {
+            continue;
+        }
+        const bool hostile = anyNeighbour == 0 ? force->IsHostileTo(nf) : force->IsHostileOrTreatyEnding(nf);
+        const CDistrict* d = n->GetDistrict();
+        if (hostile && n->GetTroops() >= 10'000 && n->GetPersonCount(kCityListServing) > 1 && d != nullptr &&
+            d->GetFood() > 19'999 && n->GetTroops() >= needed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first city of the first group that has one, with its message.
+bool ProposeCityDefence(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    std::vector<const CCity*> front;
+    std::vector<const CCity*> real;
+    for (const CCity* city : DistrictCities(district)) {
+        int frontLine = 0, effective = 0;
+        city->GetFrontLineState(&frontLine, &effective);
+        if (frontLine != 0) {
+            front.push_back(city);
+        }
+        if (effective != 0) {
+            real.push_back(city);
+        }
+    }
+    const auto byIndex = [](const CCity* a, const CCity* b) { return a->GetIndex() < b->GetIndex(); };
+    std::sort(front.begin(), front.end(), byIndex);
+    std::sort(real.begin(), real.end(), byIndex);
+    struct Group {
+        int message;
+        const std::vector<const CCity*>* cities;
+        bool (*test)(const CCity*);
+    };
+    const Group groups[] = {
+        {10886, &front, [](const CCity* c) { return EstimateCityDefence(c) < kWeakDefence; }},
+        {10887, &front, [](const CCity* c) { return IsCityTargeted(c); }},
+        {10888, &front, [](const CCity* c) { return HasTroopShortage(c, 0); }},
+        {10889, &real, [](const CCity* c) { return HasTroopShortage(c, 1); }},
+    };
+    for (const Group& g : groups) {
+        for (const CCity* city : *g.cities) {
+            if (g.test(city)) {
+                SetProposalLastObject(1, city->GetIndex());
+                Say(talk, g.message, {talk.advisor, talk.ruler, GetCity(city->GetIndex())}, {district->GetFood()});
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsWeakTarget(const CCity* target, int estimate)
+{
+    return estimate < kWeakDefence || (estimate <= kWeakWithNeighbours && target->HasHostileHisakuFacilityNearby()) ||
+           estimate + GetStrongestNeighbourTroops(target) <= kWeakWithNeighbours;
+}
+
+bool ProposeAttack(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr || district->GetFood() <= 30'000) {
+        return false;
+    }
+    const int player = talk.force->GetIndex();
+    // A request counts while its months run (0 or less: none, whatever the stored city).
+    const int requestTarget = talk.force->GetRequestMonths() > 0 ? talk.force->GetRequestTarget() : -1;
+    int best = -1;
+    int bestEstimate = 0;
+    for (const CCity* city : DistrictCities(district)) {
+        int frontLine = 0, effective = 0;
+        city->GetFrontLineState(&frontLine, &effective);
+        if (frontLine == 0 || city->GetTroops() <= 20'000 || city->GetPersonCount(kCityListServing) <= 4 ||
+            city->HasHostileHisakuFacilityNearby() || (requestTarget != -1 && city->IsAdjacentTo(requestTarget))) {
+            continue;
+        }
+        for (int s = 0; s < 6; ++s) {
+            const CCity* n = GetCity(city->GetAdjacentId(s));
+            const int nf = n == nullptr ? -1 : n->GetForceIndex();
+            if (n == nullptr || ExistingForce(nf) == nullptr || nf == player || !talk.force->IsHostileTo(nf) ||
+                n->GetIndex() == GetProposalLastObject(7)) {
+                continue;
+            }
+            const int estimate = EstimateCityDefence(n);
+            if (IsWeakTarget(n, estimate) &&
+                (best == -1 || estimate < bestEstimate || (estimate == bestEstimate && n->GetIndex() < best))) {
+                best = n->GetIndex();
+                bestEstimate = estimate;
+            }
+        }
+    }
+    if (best == -1) {
+        return false;
+    }
+    SetProposalLastObject(7, best);
+    Say(talk, 10869, {talk.advisor, talk.ruler, GetCity(best)});
+    return true;
+}
+
+// ---- Proposals 9 and 12: persons worth recruiting.
+
+constexpr int kRecruitCommand = 8;
+constexpr int kRecruitScoreWanted = 20;
+
+// The ruler's district recruits through its commander.
+int DistrictRecruiter(const CDistrict* district)
+{
+    return district == nullptr ? -1 : district->GetCommanderId();
+}
+
+bool IsRecruitTarget(const CDistrict* district, int person)
+{
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        if (unit != nullptr && unit->GetType() == kRecruitCommand && unit->GetTarget() == person &&
+            unit->GetDistrictIndex() == district->GetIndex()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProposeRecruitingOfficer(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr || district->GetGoldBalance() <= 1000) {
+        return false;
+    }
+    const int recruiter = DistrictRecruiter(district);
+    std::vector<int> candidates;
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        const int owner = city == nullptr ? -1 : city->GetForceIndex();
+        if (city == nullptr || ExistingForce(owner) == nullptr || owner == talk.force->GetIndex() ||
+            !talk.force->IsHostileTo(owner) || !city->IsNeighborOfDistrict(district->GetIndex())) {
+            continue;
+        }
+        const int theirRuler = GetForce(owner)->GetRulerId();
+        for (int i = 0; i < city->GetPersonCount(kCityListServing); ++i) {
+            const CPerson* p = city->GetPersonList(kCityListServing)[i];
+            int score = 0;
+            if (p == nullptr || p == talk.advisor || p->IsRuler() || p->IsParentOrChildOf(theirRuler) ||
+                p->IsSwornBrotherOf(theirRuler) || p->IsSpouseOf(theirRuler) || p->GetLoyaltyField() > 99 ||
+                !district->IsDesirablePerson(p->GetId()) || IsRecruitTarget(district, p->GetId())) {
+                continue;
+            }
+            CheckRecruitSuccess(p->GetId(), recruiter, &score, -1, 0);
+            if (score >= kRecruitScoreWanted) {
+                candidates.push_back(p->GetId());
+            }
+        }
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    CPerson* chosen = GetPerson(SeededPick(candidates, talk.force));
+    SetProposalLastObject(9, chosen->GetId());
+    Say(talk, 10865, {talk.advisor, talk.ruler, chosen});
+    return true;
+}
+
+bool IsSearchUnderWay(int city)
+{
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        if (unit != nullptr && unit->GetType() == kSearchCommand && unit->GetCityIndex() == city) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProposeSearch(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr || district->GetExpense(0) <= 1000) {
+        return false;
+    }
+    const int recruiter = DistrictRecruiter(district);
+    std::vector<int> candidates;
+    for (const CCity* city : DistrictCities(district)) {
+        const int c = city->GetIndex();
+        if (c == GetProposalLastObject(12) || IsSearchUnderWay(c)) {
+            continue;
+        }
+        for (int i = 0; i < city->GetPersonCount(kCityListUndiscovered); ++i) {
+            const CPerson* p = city->GetPersonList(kCityListUndiscovered)[i];
+            int score = 0;
+            if (p != nullptr && district->IsDesirablePerson(p->GetId())) {
+                CheckRecruitSuccess(p->GetId(), recruiter, &score, -1, 0);
+                if (score > 0) {
+                    candidates.push_back(c);
+                    break;
+                }
+            }
+        }
+    }
+    if (candidates.empty()) {
+        return false;
+    }
+    const int chosen = SeededPick(candidates, talk.force);
+    SetProposalLastObject(12, chosen);
+    Say(talk, 10866, {talk.advisor, talk.ruler, GetCity(chosen)});
+    return true;
+}
+
 using Proposal = bool (*)(const Talk& talk);
 
 // The thirteen in their order; those the world cannot judge yet stay silent (null).
 // clang-format off
 constexpr Proposal kProposals[kProposalCount] = {
-    nullptr,                 // 1 city defence
+    &ProposeCityDefence,     // 1
     &ProposeDistrictBudgets, // 2
     &ProposeFood,            // 3
     &ProposeOfficerPosting,  // 4
     &ProposeRecruitingTroops, // 5
     &ProposeSurrenderAdvice, // 6
-    nullptr,                 // 7 attack
+    &ProposeAttack,          // 7
     &ProposeReward,          // 8
-    nullptr,                 // 9 recruiting an officer
+    &ProposeRecruitingOfficer, // 9
     nullptr,                 // 10 secret plan
     nullptr,                 // 11 research
-    nullptr,                 // 12 search
+    &ProposeSearch,          // 12
     &ProposeItemSearch,      // 13
 };
 // clang-format on

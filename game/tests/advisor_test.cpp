@@ -10,6 +10,7 @@
 #include "game/game_options.h"
 #include "game/tests/game_fixture.h"
 #include "world/adjust_param.h"
+#include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -18,6 +19,7 @@
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
+#include "world/world_links.h"
 
 namespace {
 
@@ -125,6 +127,69 @@ TEST_F(AdvisorTest, AnUnownedItemInADistrictCityBringsTheItemSearchProposal)
     EXPECT_EQ(s_lines, std::vector<int>({10867}));
     EXPECT_EQ(GetProposalLastObject(13), 1);
     EXPECT_EQ(GetProposalMonth(13), 10);
+}
+
+TEST_F(AdvisorTest, AWeakOrThreatenedFrontCityBringsTheDefenceProposal)
+{
+    // City 5 joins force B: city 1 of the ruler's district is on its front line.
+    GetCity(5)->SetDistrict(2);
+    for (int id : {10, 11}) {
+        GetPerson(id)->SetLocation(5);
+    }
+    RebuildWorldLinks();
+    GetGameData()->SetElapsedMonths(3);
+    GetDistrict(0)->SetFood(100'000);
+    GetDistrict(2)->SetFood(100'000);
+    SetParam(286, 10);
+    SetParam(429, 100'000);
+    SetParam(428, 100);
+    struct DefenceCase {
+        int troops, neighbourTroops, message;
+    };
+    constexpr DefenceCase kCases[] = {
+        {500, 60'000, 10886},    // fewer troops than 1000
+        {50'000, 60'000, 10888}, // a hostile neighbour as strong as the city
+        {50'000, 20'000, 0},     // nothing to fear
+    };
+    for (const DefenceCase& c : kCases) {
+        s_lines.clear();
+        SetProposalMonth(1, 0);
+        SetProposalMonth(2, 1000); // the fixture's district budgets are short: not this time
+        SetProposalMonth(6, 1000);
+        GetCity(1)->SetTroops(c.troops);
+        GetCity(5)->SetTroops(c.neighbourTroops);
+        RunAdvisorProposals(fixture::kPlayerForce);
+        if (c.message == 0) {
+            EXPECT_TRUE(s_lines.empty()) << "troops " << c.troops;
+        } else {
+            EXPECT_EQ(s_lines, std::vector<int>({c.message})) << "troops " << c.troops;
+            EXPECT_EQ(GetProposalLastObject(1), 1);
+        }
+    }
+}
+
+TEST_F(AdvisorTest, AWeakHostileNeighbourOfAStrongFrontCityBringsTheAttackProposal)
+{
+    GetCity(5)->SetDistrict(2);
+    for (int id : {4, 5, 6}) {
+        FixturePerson(id, "攻", "手", kStatusServing, 0, 1, 60);
+    }
+    RebuildWorldLinks();
+    GetGameData()->SetElapsedMonths(3);
+    GetDistrict(0)->SetFood(100'000);
+    SetParam(286, 10);
+    GetCity(1)->SetTroops(30'000);
+    GetCity(5)->SetTroops(500);
+    SetProposalMonth(2, 1000);
+    SetProposalMonth(6, 1000);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10869}));
+    EXPECT_EQ(GetProposalLastObject(7), 5);
+    // The city just proposed is not proposed again.
+    s_lines.clear();
+    SetProposalMonth(7, 0);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty());
 }
 
 TEST_F(AdvisorTest, ProposalStateIsClampedWhenStored)

@@ -1,0 +1,90 @@
+#pragma once
+
+class CCity;
+class CDistrict;
+class CForce;
+class CHouse;
+class CStrategyAlgoManager;
+struct MainScreenHolder;
+
+constexpr int kAtHandCapacity = 1500;
+
+// The base of the decision classes: the corps being decided, the manager, and the gates and tests
+// several decisions share. Everything here only reads the world.
+class CStrategyBaseAlgo {
+public:
+    CStrategyBaseAlgo() = default;
+    virtual ~CStrategyBaseAlgo() = default;
+    // Decides and issues this class's commands for the current corps; the screen may be none.
+    virtual int Run(MainScreenHolder* screen) = 0;
+
+    int SetManager(CStrategyAlgoManager* manager);
+    int RunForDistrict(CDistrict* district, MainScreenHolder* screen);
+    CStrategyAlgoManager* GetManager() const { return m_manager; }
+    CDistrict* GetDistrict() const { return m_district; }
+    void SetDistrict(CDistrict* district) { m_district = district; }
+    CForce* GetForce() const;
+
+    // Gates.
+    int HasElapsedScaledMonths(int months) const;
+    int IsActiveMonthByDifficulty() const;
+    int IsActiveMonthByRulerGrade() const;
+    int MatchesSortiePolicy(int allowZero) const;
+    int IsCommandDelegated(int group) const;
+    int MatchesDelegatedPolicy(int value) const;
+    bool IsPlayerCorps() const;
+
+    // Resources.
+    int HasGold(int amount) const;
+    int HasGoldWithBalance(const int* balance, int amount) const;
+    int HasDevelopmentMargin() const;
+
+private:
+    CStrategyAlgoManager* m_manager = nullptr;
+    CDistrict* m_district = nullptr;
+};
+
+// Delegation groups of a player's corps, in the order of its eight permission words.
+enum DelegationGroup : int {
+    kGroupRebuild = 0,
+    kGroupRecruit = 1,
+    kGroupRams = 2,
+    kGroupCatapults = 3,
+    kGroupConscription = 4,
+    kGroupFame = 5,
+    kGroupGold = 6,
+    kGroupFood = 7,
+};
+
+// Game block values the gates read.
+int GetDifficulty();
+int GetScenarioMode();
+
+// Facilities.
+bool IsHouseUnderConstruction(const CHouse* house);
+bool IsHouseFinished(const CHouse* house);
+bool IsHouseWorking(const CHouse* house); // holds a design and its officer is in a record
+bool IsHouseFinishedAndIdle(const CHouse* house);
+int GetPostedActionUnitIndex(const CHouse* house);
+int FindFreeFacilitySlot(const CCity* city);
+int GetCityNextActionMonth(const CCity* city);
+void SetCityNextActionMonth(CCity* city, int month);
+int GetCityMonthStamp(const CCity* city);
+bool IsCityActionDue(const CCity* city);
+// Persons at hand (keepLongWork, excludeSearchers as the world rule takes them); their number.
+int CollectAtHand(const CCity* city, int* ids, int keepLongWork, int excludeSearchers);
+
+// Lists and choices.
+void CollectTargetCities(const CForce* force, int* count, int* list);
+void CollectSpareOfficers(const CForce* force, int* count, int* list);
+int PickEnvoy(const CForce* force, int* count, const int* list);
+int GetTurnsFromRulerCity(const CForce* force, int targetCity);
+int HasDiplomacyUnderWay(const CForce* force, const CForce* target);
+int AnyPersonHasSkill(int skill, const int* persons, int count);
+void CollectNeighbourForces(const CForce* force, int* list, int* count, int hostileOnly);
+
+// Story and date tests.
+int IsEventFlagSet(int flag);
+int IsDateReached(int year, int month);
+int IsStorylineOpen(int skipForceCount);
+int IsLateStoryPhase();

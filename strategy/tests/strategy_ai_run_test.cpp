@@ -1,0 +1,196 @@
+// The strategy AI over the default data: two years of months with every force computer-driven.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "game/game_hooks.h"
+#include "game/headless_run.h"
+#include "game/lnk_file.h"
+#include "game/main_screen_control.h"
+#include "game/new_game.h"
+#include "game/tests/game_fixture.h"
+#include "host/process.h"
+#include "strategy/ai/strategy_algo_manager.h"
+#include "world/action_unit.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/gunzei.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/world_rules.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMonths = 24;
+
+// What a force has under way: its records, its armies and its cities' facilities.
+uint32_t ForceActivity(int force)
+{
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint32_t v) { h = (h ^ v) * 16777619u; };
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        if (!unit->IsFree() && unit->GetForceIndex() == force) {
+            mix(uint32_t(r) << 8 | uint32_t(unit->GetType()));
+        }
+    }
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        const CGunzei* army = GetGunzei(a);
+        if (!army->IsFree() && army->GetForceIndex() == force) {
+            mix(0x10000u | uint32_t(a) << 8 | uint32_t(army->GetTargetCityIndex() & 0xFF));
+        }
+    }
+    for (int s = 0; s < kHouseCount; ++s) {
+        const CHouse* house = GetHouse(s);
+        if (house->GetForceIndex() == force) {
+            mix(uint32_t(s) << 16 | uint32_t(house->GetDesignIndex()) << 8 | uint32_t(house->GetMonthsRemaining()));
+        }
+    }
+    return h;
+}
+
+std::array<int, kForceCount> s_acted;
+
+void CountedStrategyAi(int force, MainScreenHolder* holder)
+{
+    const uint32_t before = ForceActivity(force);
+    RunStrategyAiForForce(force, holder);
+    if (ForceActivity(force) != before) {
+        ++s_acted[size_t(force)];
+    }
+}
+
+// The derived lists of the world, as the link rebuild makes them (each list as a set: the rebuild
+// orders by id, the running updates append).
+std::vector<int> DerivedLinks()
+{
+    std::vector<int> out;
+    size_t start = 0;
+    auto close = [&out, &start] {
+        std::sort(out.begin() + std::ptrdiff_t(start), out.end());
+        start = out.size();
+    };
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        for (int list = 0; list < 4; ++list) {
+            out.push_back(-1000 - list);
+            start = out.size();
+            for (int i = 0; i < city->GetPersonCount(list); ++i) {
+                out.push_back(city->GetPersonList(list)[i]->GetId());
+            }
+            close();
+        }
+    }
+    for (int d = 0; d < kDistrictCount; ++d) {
+        const CDistrict* district = GetDistrict(d);
+        out.push_back(-2000 - d);
+        start = out.size();
+        for (int i = 0; i < district->GetCityCount(); ++i) {
+            out.push_back(district->GetCities()[i]->GetIndex());
+        }
+        close();
+    }
+    return out;
+}
+
+class StrategyAiRunTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        InstallWorldRules();
+        ResetFlowState();
+        SetClock(123'456);
+        ASSERT_TRUE(CreateStrategyAlgoManager());
+    }
+    void TearDown() override
+    {
+        DestroyStrategyAlgoManager();
+        ResetWorldHooks();
+        ResetFlowState();
+        GameTest::TearDown();
+    }
+
+    void UseDefaultData()
+    {
+        const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
+            const std::vector<uint8_t> bytes = ReadBytes(data / name);
+            ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
+            WriteBytes(ModulePath(name), bytes);
+        }
+        InstallGameWorldHooks();
+        ASSERT_EQ(LoadAdjustParamFile(), 1);
+        ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    }
+
+    // A new game over the default data whose forces are all the computer's, run for kMonths.
+    std::vector<uint8_t> RunComputerGame(std::array<int, kCityCount>* ownersBefore)
+    {
+        UseDefaultData();
+        GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
+        EXPECT_EQ(StartNewGame(1, 2), 1);
+        GetForce(2)->SetPlayer(false);
+        for (int c = 0; c < kCityCount; ++c) {
+            (*ownersBefore)[size_t(c)] = GetCity(c)->GetForceIndex();
+        }
+        HeadlessRunScript script;
+        script.scenario = 1;
+        script.force = 2;
+        script.monthLimit = kMonths;
+        InstallHeadlessRun(script);
+        GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
+        GetGameHooks().flow.runStrategyAi = &CountedStrategyAi;
+        s_acted.fill(0);
+        RunStrategyLoop(1);
+        return GetGameData()->WriteSaveBuffer();
+    }
+};
+
+TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRepeat)
+{
+    std::array<int, kCityCount> before{};
+    const std::vector<uint8_t> first = RunComputerGame(&before);
+    EXPECT_EQ(GetGameData()->GetElapsedMonths(), kMonths - 1) << LogText();
+
+    int changed = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        changed += GetCity(c)->GetForceIndex() != before[size_t(c)] ? 1 : 0;
+    }
+    EXPECT_GT(changed, 0) << "cities changed hands";
+
+    std::array<bool, kForceCount> startedValid{};
+    for (int c = 0; c < kCityCount; ++c) {
+        if (before[size_t(c)] >= 0) {
+            startedValid[size_t(before[size_t(c)])] = true;
+        }
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        if (startedValid[size_t(f)] && GetForce(f)->IsValid()) {
+            EXPECT_GT(s_acted[size_t(f)], 0) << "force " << f << " idled for the whole run";
+        }
+    }
+
+    const std::vector<int> links = DerivedLinks();
+    RebuildWorldLinks();
+    EXPECT_EQ(DerivedLinks(), links) << "the derived links rebuild to the same values";
+
+    TearDown();
+    SetUp();
+    std::array<int, kCityCount> again{};
+    EXPECT_EQ(RunComputerGame(&again), first) << "two runs give the same world";
+}
+
+} // namespace

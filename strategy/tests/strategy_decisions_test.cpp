@@ -1,0 +1,365 @@
+// The decision classes over small worlds from the fixture: what each one orders in a given
+// situation.
+#include <array>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "strategy/ai/decision_algos.h"
+#include "strategy/ai/haizoku_algo.h"
+#include "strategy/ai/sortie_organisation.h"
+#include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/command_exec.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/gunzei.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr int kServing = 3;
+
+int CountRecords(int type, int target = -2)
+{
+    int n = 0;
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        n += unit->GetType() == type && (target == -2 || unit->GetTarget() == target) ? 1 : 0;
+    }
+    return n;
+}
+
+int RecordTypeOf(int person)
+{
+    const CActionUnit* unit = GetPerson(person)->GetActionUnit();
+    return unit == nullptr ? -1 : unit->GetType();
+}
+
+class StrategyDecisionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        // Design d is of kind d / 5 and level d % 5 + 1, as the default data lays them out.
+        for (int d = 0; d < kHouseDesignCount; ++d) {
+            CHouseDesign* design = GetHouseDesign(d);
+            design->SetKind(d / 5);
+            design->SetLevel(d % 5 + 1);
+            design->SetCost(1000 * (d % 5 + 1));
+        }
+        SetParam(286, 10); // food per 100 troops
+        SetParam(31, 500);
+        GetGameData()->Game().SetBits(0, 16, 3, 2); // advanced: the computer acts every month
+        ASSERT_TRUE(CreateStrategyAlgoManager());
+        m_manager = GetStrategyAlgoManager();
+        m_manager->BindStrategyAlgos();
+    }
+    void TearDown() override
+    {
+        DestroyStrategyAlgoManager();
+        ResetWorldHooks();
+        ResetGameHooks();
+    }
+
+    int RunAlgo(int index, int district)
+    {
+        m_manager->BuildSituationTables(GetDistrict(district)->GetForce());
+        m_manager->MarkHostileFacilityReach(GetDistrict(district)->GetForce());
+        return m_manager->GetAlgo(index)->RunForDistrict(GetDistrict(district), nullptr);
+    }
+
+    static void Build(int city, int slot, int design, int state = 1)
+    {
+        CHouse* house = GetHouse(city * kHouseSlotsPerCity + slot);
+        house->SetDesign(design);
+        house->SetState(state);
+    }
+
+    static void AddPerson(int id, int district, int city, int ability)
+    {
+        FixturePerson(id, "試", "験", kServing, district, city, ability);
+    }
+
+    CStrategyAlgoManager* m_manager = nullptr;
+};
+
+// ---- Automatic sortie organisation.
+
+TEST_F(StrategyDecisionTest, OrganisationWithoutSourceLeavesTheOutputsUntouched)
+{
+    int candidates[2] = {2, 3};
+    int wanted = 2;
+    int types[6] = {9, 9, 9, 9, 9, 9};
+    int troops[6] = {7, 7, 7, 7, 7, 7};
+    int reserve = 5;
+    OrganiseSortieAutomatically(kOrganiseAttack, &wanted, nullptr, nullptr, candidates, 2, 10'000, types, troops,
+                                &reserve);
+    EXPECT_EQ(wanted, 2);
+    EXPECT_EQ(types[0], 9);
+    EXPECT_EQ(troops[0], 7);
+    EXPECT_EQ(reserve, 5);
+}
+
+TEST_F(StrategyDecisionTest, OrganisationGivesTheRamToTheSiegeSpecialist)
+{
+    struct SiegeCase {
+        int rams, catapults, expectedType;
+    };
+    for (const SiegeCase& c : {SiegeCase{3, 0, 3}, SiegeCase{3, 2, 4}}) {
+        CCity* source = GetCity(1);
+        source->SetRams(c.rams);
+        source->SetCatapults(c.catapults);
+        GetPerson(3)->SetSkill(1, 16);
+        SetParam(99, 1);
+        int candidates[2] = {2, 3};
+        int wanted = 2;
+        int types[6] = {};
+        int troops[6] = {};
+        int reserve = 0;
+        OrganiseSortieAutomatically(kOrganiseAttack, &wanted, source, nullptr, candidates, 2, 20'000, types, troops,
+                                    &reserve);
+        ASSERT_EQ(wanted, 2) << "rams " << c.rams;
+        for (int k = 0; k < 2; ++k) {
+            if (candidates[k] == 3) {
+                EXPECT_EQ(types[k], c.expectedType) << "the skill-16 holder takes the siege weapon";
+            } else {
+                EXPECT_EQ(types[k], GetPerson(candidates[k])->GetHeikaIndex());
+            }
+            EXPECT_GE(troops[k], 500);
+            EXPECT_EQ(troops[k] % 100, 0);
+        }
+        EXPECT_EQ(types[2], -1);
+        EXPECT_EQ(troops[2], 0);
+    }
+}
+
+TEST_F(StrategyDecisionTest, OrganisationBudgetBelowTheMinimumSendsNobody)
+{
+    int candidates[1] = {2};
+    int wanted = 1;
+    int types[6] = {};
+    int troops[6] = {};
+    int reserve = 0;
+    OrganiseSortieAutomatically(kOrganiseAttack, &wanted, GetCity(1), nullptr, candidates, 1, 400, types, troops,
+                                &reserve);
+    EXPECT_EQ(wanted, 0);
+    for (int t : troops) {
+        EXPECT_EQ(t, 0);
+    }
+}
+
+TEST_F(StrategyDecisionTest, OrganisationReserveOnlyForAttackAndDefenceProper)
+{
+    struct ReserveCase {
+        int mode;
+        bool kept;
+    };
+    for (const ReserveCase& c : {ReserveCase{kOrganiseDefence, true}, ReserveCase{kOrganiseDefenceReinforcement, false},
+                                 ReserveCase{kOrganiseAttack, true}}) {
+        int candidates[1] = {2};
+        int wanted = 1;
+        int types[6] = {};
+        int troops[6] = {};
+        int reserve = -1;
+        SetParam(96, 1000);
+        SetParam(98, 50);
+        OrganiseSortieAutomatically(c.mode, &wanted, GetCity(1), nullptr, candidates, 1, 8000, types, troops, &reserve);
+        EXPECT_EQ(wanted, 1) << "mode " << c.mode;
+        if (c.kept) {
+            EXPECT_EQ(reserve, 8000 - troops[0]) << "mode " << c.mode;
+        } else {
+            EXPECT_EQ(reserve, 0) << "mode " << c.mode;
+        }
+    }
+}
+
+// ---- Facility posting.
+
+TEST_F(StrategyDecisionTest, PostingFillsGoldThenConscriptionThenFood)
+{
+    CCity* city = GetCity(1);
+    city->SetHouseSlotCount(4);
+    Build(1, 0, 0);  // gold
+    Build(1, 1, 10); // conscription
+    Build(1, 2, 5);  // food
+    AddPerson(4, 0, 1, 60);
+    RebuildWorldLinks();
+    GetDistrict(0)->SetGold(100'000);
+    RunAlgo(kAlgoHaizoku, 0);
+    const int slots[3] = {1 * kHouseSlotsPerCity + 0, 1 * kHouseSlotsPerCity + 1, 1 * kHouseSlotsPerCity + 2};
+    const int types[3] = {0, 2, 1};
+    int lastIndex = -1;
+    for (int i = 0; i < 3; ++i) {
+        const CActionUnit* unit = GetHouse(slots[i])->GetPostedActionUnit();
+        ASSERT_NE(unit, nullptr) << "slot " << slots[i];
+        EXPECT_EQ(unit->GetType(), types[i]);
+        EXPECT_GT(unit->GetIndex(), lastIndex) << "posted in the order gold, conscription, food";
+        lastIndex = unit->GetIndex();
+    }
+    // A second run finds everyone at his post and orders nothing new.
+    const int before = GetHouse(slots[0])->GetPostedActionUnit()->GetIndex();
+    RunAlgo(kAlgoHaizoku, 0);
+    EXPECT_EQ(GetHouse(slots[0])->GetPostedActionUnit()->GetIndex(), before);
+}
+
+TEST_F(StrategyDecisionTest, PostingSkipsCitiesWithOnlyLongWorkFacilities)
+{
+    GetCity(1)->SetHouseSlotCount(2);
+    Build(1, 0, 15); // workshop
+    Build(1, 1, 25); // research
+    RunAlgo(kAlgoHaizoku, 0);
+    EXPECT_EQ(RecordTypeOf(2), -1);
+    EXPECT_EQ(RecordTypeOf(3), -1);
+}
+
+TEST_F(StrategyDecisionTest, AutoPostingForACityWithoutOfficersOnlyTakesItsCorps)
+{
+    CStrategyBaseAlgo* algo = m_manager->GetAlgo(kAlgoHaizoku);
+    algo->SetDistrict(nullptr);
+    GetPerson(20)->SetLocation(3); // city 4 is left without officers
+    RebuildWorldLinks();
+    AutoHaizokuForCity(algo, 4);
+    EXPECT_EQ(algo->GetDistrict(), GetDistrict(3));
+}
+
+// ---- Sortie decision.
+
+TEST_F(StrategyDecisionTest, SortieNeedsTwentyThousandFood)
+{
+    GetGameData()->Game().SetBits(1, 6, 2, 1); // the storyline leaves every city open
+    GetGameData()->SetElapsedMonths(12);
+    SetParam(94, 1000);
+    CCity* source = GetCity(3);
+    source->SetTroops(60'000);
+    GetCity(4)->SetTroops(100); // a weak neighbour of force C
+    GetCity(2)->SetTroops(90'000);
+    struct FoodCase {
+        int food;
+        bool sorties;
+    };
+    for (const FoodCase& c : {FoodCase{19'999, false}, FoodCase{20'000, true}}) {
+        GetDistrict(2)->SetFood(c.food);
+        RunAlgo(kAlgoShutsujin, 2);
+        int armies = 0;
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            armies += !GetGunzei(a)->IsFree() && GetGunzei(a)->GetHomeCityIndex() == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(armies > 0, c.sorties) << "food " << c.food;
+    }
+}
+
+// ---- Officer movement.
+
+TEST_F(StrategyDecisionTest, OfficersMoveOneByOneToTheRealFront)
+{
+    // Corps 0 holds cities 0 (behind) and 1 (next to the ownerless city 5).
+    for (int id : {2, 3}) {
+        GetPerson(id)->SetLocation(0);
+    }
+    AddPerson(4, 0, 0, 50);
+    AddPerson(5, 0, 0, 40);
+    GetCity(1)->SetHouseSlotCount(0);
+    GetCity(0)->SetHouseSlotCount(0);
+    RebuildWorldLinks();
+    RefreshCityHopTables();
+    RunAlgo(kAlgoIdou, 0);
+    EXPECT_GT(CountRecords(12, 1), 0) << "officers set out for city 1";
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        if (unit->GetType() == 12) {
+            EXPECT_EQ(unit->GetMemberId(1), -1) << "each move is one officer's record";
+        }
+    }
+}
+
+TEST_F(StrategyDecisionTest, ACorpsWithOneCityMovesNobody)
+{
+    RunAlgo(kAlgoIdou, 2);
+    EXPECT_EQ(CountRecords(12), 0);
+}
+
+// ---- Construction.
+
+TEST_F(StrategyDecisionTest, ConstructionStopsBelowTheMoneyFloor)
+{
+    GetCity(3)->SetHouseSlotCount(3);
+    GetCity(3)->SetCityType(2);
+    struct GoldCase {
+        int gold;
+        bool builds;
+    };
+    for (const GoldCase& c : {GoldCase{2000, false}, GoldCase{20'000, true}}) {
+        for (int s = 0; s < 3; ++s) {
+            GetHouse(3 * kHouseSlotsPerCity + s)->SetDesign(-1);
+        }
+        GetDistrict(2)->SetGold(c.gold);
+        RunAlgo(kAlgoKensetsu, 2);
+        int started = 0;
+        for (int s = 0; s < 3; ++s) {
+            started += GetHouse(3 * kHouseSlotsPerCity + s)->IsEmpty() ? 0 : 1;
+        }
+        EXPECT_EQ(started > 0, c.builds) << "gold " << c.gold;
+        EXPECT_EQ(GetDistrict(2)->GetGold() < c.gold, c.builds);
+    }
+}
+
+// ---- Facility extension.
+
+TEST_F(StrategyDecisionTest, ExtensionPricesTheUpgradeAtWhatTheCommandCharges)
+{
+    GetCity(3)->SetHouseSlotCount(1);
+    Build(3, 0, 0); // a gold facility, level 1; the next design costs 2000 before reductions
+    CreateMoneyRecord({10, 3 * kHouseSlotsPerCity});
+    GetForce(fixture::kForceB)->SetTechnologyLevel(13, 2);
+    SetParam(331, 10); // 20 % off the upgrade
+    SetParam(125, 300);
+    SetParam(126, 50'000); // the economic pass cannot pay
+    SetParam(71, 100'000);
+    SetParam(72, 100'000);         // the corps is short of gold
+    GetDistrict(2)->SetGold(2100); // the corps' balance is -111 a month
+    const CHouse* house = GetHouse(3 * kHouseSlotsPerCity);
+    const int cost = house->GetUpgradeCost();
+    ASSERT_EQ(cost, 1600);
+    RunAlgo(kAlgoZouchiku, 2);
+    EXPECT_GT(house->GetMonthsRemaining(), 0) << "1600 + 300 is within reach, 2000 + 300 would not be";
+    EXPECT_EQ(GetDistrict(2)->GetGold(), 500);
+}
+
+// ---- Manufacture.
+
+TEST_F(StrategyDecisionTest, AWorkshopBehindTheLinesIsStaffedByItsOwnOfficers)
+{
+    FixtureCity(6, 2, "後方");
+    FixtureLink(3, 6);
+    GetPerson(11)->SetLocation(6);
+    GetCity(6)->SetHouseSlotCount(1);
+    Build(6, 0, 15); // an idle workshop off the front
+    GetCity(3)->SetHouseSlotCount(1);
+    GetCity(3)->SetTroops(50'000);
+    GetForce(fixture::kForceB)->SetTechnologyLevel(9, 1); // rams
+    SetParam(147, 10);
+    SetParam(305, 1000);
+    GetDistrict(2)->SetGold(50'000);
+    RebuildWorldLinks();
+    RefreshCityHopTables();
+    RunAlgo(kAlgoSeizou, 2);
+    EXPECT_EQ(RecordTypeOf(11), 3) << "the officer of the workshop city makes the ram";
+    EXPECT_EQ(GetHouse(3 * kHouseSlotsPerCity)->GetDesignIndex(), 15) << "and the front city starts a workshop";
+}
+
+} // namespace
