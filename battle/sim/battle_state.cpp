@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
@@ -366,7 +367,18 @@ int BattleFrameStep(int skipTime)
         s->frameTime = int32_t(now - s->lastFrameTime);
         s->lastFrameTime = now;
         s->turnDue = s->paused != 0 ? 1 : (s->tickDue != 0 && s->tickCount % period == period - 1 ? 1 : 0);
-        if (s->paused == 0) {
+        bool stalled = false;
+        if ((s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) &&
+            (s->onlineStopFlag == 0 || s->tickCount >= s->onlineStopTurn) && s->turnDue != 0 && s->paused == 0) {
+            if (RunLockstepExchange(s) == 0) {
+                // The peer's records of the turn are missing: the frame waits for them.
+                s->tickDue = 0;
+                s->turnDue = 0;
+                WaitForPeer(s);
+                stalled = true;
+            }
+        }
+        if (s->paused == 0 && !stalled) {
             if (s->tickDue != 0) {
                 // The remainder carries in scaled units.
                 s->lastTickTime = now - (scaled % 100u);
