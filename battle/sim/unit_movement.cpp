@@ -6,6 +6,8 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
@@ -53,6 +55,34 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
         s.position =
             unlimited ? StepToward(s.position, s.goal, MaxInt(step, 1) * 2) : StepToward(s.position, s.goal, step);
     }
+}
+
+constexpr int kMapGateCount = 4;
+
+// A gate that does not let the unit's side pass, whose square holds the slot of a front soldier
+// of the centre file placed at the node along h: the unit stops before it and strikes it.
+IBtlFocusableObj* FindBlockingGate(const CUnitFormation& u, BattlePoint nodeCentre, BattlePoint h)
+{
+    if (h == BattlePoint{0, 0}) {
+        return nullptr;
+    }
+    BattlePoint heading;
+    SetVectorLength(h, &heading, kHeadingLength);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if ((s.flags & kSoldierFront) == 0 || s.column != 0) {
+            continue;
+        }
+        const CellPoint cell = PosToWorldCell(GetFormationSlotPosition(0, s.row, nodeCentre, u, heading));
+        for (int g = 0; g < kMapGateCount; ++g) {
+            CBtlObjDoor* gate = GetGateByIndex(g);
+            if (gate != nullptr && gate->LetsPass(u.side) == 0 && gate->ContainsCell(cell) != 0) {
+                return gate;
+            }
+        }
+        return nullptr; // the first such soldier decides
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -146,11 +176,20 @@ void FollowRoute(CUnitFormation& u)
             node = node->next;
         }
         route->current = node;
+        u.blockingObject = nullptr;
         if (node == nullptr) {
             ClearUnitRoute(*route);
             next = StepToward(u.position, u.movePoint, a);
         } else {
-            next = StepToward(u.position, CellCentrePosition(*node->cell), a);
+            const BattlePoint centre = CellCentrePosition(*node->cell);
+            const bool first = node->previous == nullptr || node->previous == &route->cells.head;
+            const BattlePoint from = first ? u.position : CellCentrePosition(*node->previous->cell);
+            if (IBtlFocusableObj* gate = FindBlockingGate(u, centre, centre - from)) {
+                u.blockingObject = gate;
+                u.destination = u.position;
+                return;
+            }
+            next = StepToward(u.position, centre, a);
         }
     }
     if (field.IsStepBlocked(u.position, next, &u)) {
