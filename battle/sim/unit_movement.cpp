@@ -470,29 +470,51 @@ void LayOutFormation(int mode, CUnitFormation& u, int bracket)
             }
         }
     }
-    // Cells in template order, each to the first soldier still without one.
-    PooledNode* n = u.activeSoldiers.First();
+    // Each soldier claims by its old cell; claims are served row by row, column by column, and
+    // each takes the free cell whose slot lies nearest to where the soldier stands.
+    CUnitSoldier* claims[kFormationRows * kFormationColumns] = {};
+    int claimCount = 0;
     for (int r = 0; r < kFormationRows; ++r) {
         for (int c = 0; c < kFormationColumns; ++c) {
-            if (used[r][c]) {
-                continue;
+            for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+                CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+                const int oldRow = MinInt(MaxInt(s->row, 0), kFormationRows - 1);
+                const int oldColumn = MinInt(MaxInt(s->column + 8, 0), kFormationColumns - 1);
+                if ((s->flags & (kSoldierLeader | kSoldierSiege)) == 0 && oldRow == r && oldColumn == c &&
+                    claimCount < kFormationRows * kFormationColumns) {
+                    claims[claimCount++] = s;
+                }
             }
-            while (n != nullptr &&
-                   (static_cast<CUnitSoldier*>(n->object)->flags & (kSoldierLeader | kSoldierSiege)) != 0) {
-                n = n->next;
-            }
-            if (n == nullptr) {
-                break;
-            }
-            CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
-            s.row = r;
-            s.column = c - 8;
-            s.flags = (s.flags & ~uint32_t(kSoldierSecondLine | kSoldierFront)) |
-                      (cells[r][c] == 2 ? kSoldierSecondLine : kSoldierFront);
-            used[r][c] = true;
-            deepest = MaxInt(deepest, r);
-            n = n->next;
         }
+    }
+    for (int i = 0; i < claimCount; ++i) {
+        CUnitSoldier& s = *claims[i];
+        int bestRow = -1;
+        int bestColumn = 0;
+        int32_t best = INT32_MAX;
+        for (int r = 0; r < kFormationRows; ++r) {
+            for (int c = 0; c < kFormationColumns; ++c) {
+                if (used[r][c]) {
+                    continue;
+                }
+                const BattlePoint slot = GetFormationSlotPosition(c - 8, r, u.position, u, u.heading);
+                const int32_t d = VectorLength(slot - s.position);
+                if (d < best) {
+                    best = d;
+                    bestRow = r;
+                    bestColumn = c;
+                }
+            }
+        }
+        if (bestRow < 0) {
+            break; // more soldiers than slots: the rest keep their cells
+        }
+        s.row = bestRow;
+        s.column = bestColumn - 8;
+        s.flags = (s.flags & ~uint32_t(kSoldierSecondLine | kSoldierFront)) |
+                  (cells[bestRow][bestColumn] == 2 ? kSoldierSecondLine : kSoldierFront);
+        used[bestRow][bestColumn] = true;
+        deepest = MaxInt(deepest, bestRow);
     }
     u.formationDepth = 1 + deepest;
     for (PooledNode* m = u.activeSoldiers.First(); m != nullptr; m = m->next) {
