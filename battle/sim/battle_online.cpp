@@ -207,8 +207,9 @@ int ReceiveTurnRecords(BattleState* s, int turn)
     for (int i = 0; i < kLockstepRecords; ++i) {
         const BattleOrder o = ReadOrderBytes(bytes + 20 * i);
         if (o.kind == kOrderChecksum) {
-            // Ours is known only up to our own turn: a peer one turn ahead is not judged.
-            if (o.turn >= 0 && o.turn <= s->turnCount && uint32_t(o.arguments[0]) != s->checksums[o.turn % 3]) {
+            // Ours are kept for our last three turns only: a turn outside them is not judged.
+            if (o.turn >= 0 && o.turn <= s->turnCount && o.turn > s->turnCount - 3 &&
+                uint32_t(o.arguments[0]) != s->checksums[o.turn % 3]) {
                 LogLine(FormatScratchString(GetScratchRing(), "battle: out of sync at turn %d\n", o.turn));
                 EndOnlineBattleOnError(1);
                 return 1;
