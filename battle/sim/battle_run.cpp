@@ -263,6 +263,11 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
         ReleaseBattleScene();
         return 0;
     }
+    // No delegation preference is stored among the game options yet: every army slot and group
+    // is the player's to decide (manual), as for the armies that are not his.
+    for (auto& groups : state->delegation) {
+        groups.fill(1);
+    }
     CreateBattleUnits(state, setup);
     ResetBattleTallies();
     FillTallyPersons();

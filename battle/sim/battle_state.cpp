@@ -5,6 +5,9 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "host/clock.h"
@@ -52,6 +55,35 @@ void RecountTroops(BattleState* s)
     for (int side = 0; side < 2; ++side) {
         s->woundedSums[side] = SatAdd(s->woundedSums[side], s->fieldBonus[side]);
         s->totalTroops[side] = SatAdd(s->reserveTroops[side], s->fieldTroops[side]);
+    }
+}
+
+// What the map objects read of the running battle, before they tick.
+void UpdateMapObjectFacts(const BattleState* s)
+{
+    MapObjectFacts& f = GetMapObjectFacts();
+    f.tickDue = s->tickDue;
+    f.tickCount = uint32_t(s->tickCount);
+    f.frameTimeMs = s->frameTime;
+    f.unattended = s->unattendedNow;
+    f.paused = s->paused;
+    f.mode = s->mode;
+    f.sampleBattle = s->sampleFlag;
+    f.viewMask = s->viewMask;
+    f.playerSideMask = s->playerSideMask;
+}
+
+// The held points are the map's forts (its first six objects), owned by a side or by nobody.
+void CountHeldPoints(BattleState* s)
+{
+    s->heldPoints[0] = 0;
+    s->heldPoints[1] = 0;
+    for (int n = 0; n < kHeldPointObjects; ++n) {
+        const CBtlObjFort* fort = GetFortByIndex(n);
+        const int side = fort != nullptr ? fort->GetSide() : kSideNobody;
+        if (side == 0 || side == 1) {
+            ++s->heldPoints[side];
+        }
     }
 }
 
@@ -327,6 +359,8 @@ void BattleTick()
     }
     RunUnitsTick(GetBattleUnitManager(), s->paused, 1);
     UpdateUnitsFrame(GetBattleUnitManager());
+    UpdateMapObjectFacts(s);
+    TickMapObjects();
     if (s->tickDue != 0) {
         RecountTroops(s);
     }
@@ -340,6 +374,7 @@ void BattleTick()
             }
         }
         s->timeLeft -= 100;
+        CountHeldPoints(s);
         StepGauges(s);
         AddPointHoldingTime();
     }

@@ -621,6 +621,29 @@ void LayOutRowTargets(CUnitFormation& u)
     }
 }
 
+void NotifyObjectsOfPresence(CUnitFormation& u)
+{
+    if (u.IsLeaderOnly() || GetBattleGrid() == nullptr) {
+        return;
+    }
+    const BattleState* state = GetBattleState();
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        const CellPoint world = PosToWorldCell(s.position);
+        const GridCell* cell = GetGridCell(world);
+        CBtlObjFort* fort = cell != nullptr ? GetFortByIndex(cell->owner) : nullptr;
+        if (fort == nullptr || fort->ContainsCell(world) == 0) {
+            continue;
+        }
+        // Plan 13 holds a side's forts against the enemy's presence.
+        const int holder = fort->GetSide();
+        if (holder == kSideNobody || unsigned(holder) > 1u || state->activePlan[holder] != 13) {
+            fort->Claim(u.side);
+            return;
+        }
+    }
+}
+
 void CollectContacts(CUnitFormation& u)
 {
     BattleUnitManager* m = GetBattleUnitManager();

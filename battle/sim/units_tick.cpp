@@ -481,6 +481,11 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
     if (tick) {
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
             if (AsUnit(n)->IsActive()) {
+                NotifyObjectsOfPresence(*AsUnit(n));
+            }
+        }
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            if (AsUnit(n)->IsActive()) {
                 CollectContacts(*AsUnit(n));
             }
         }

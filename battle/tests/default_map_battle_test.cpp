@@ -15,6 +15,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
 #include "host/bytes.h"
@@ -207,4 +208,48 @@ TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
     for (size_t i = 0; i < golden.size(); ++i) {
         ASSERT_EQ(golden[i], r.tickHashes[i]) << "tick " << i + 1;
     }
+}
+
+TEST_F(DefaultMapBattleTest, AUnitStandingOnAFortTakesItUnlessPlanThirteenHoldsIt)
+{
+    BattleSetup setup;
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetMapId(kTwoGateCastle);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), 0, 3000), 1);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CBtlObjFort* fort = GetFortByIndex(0);
+    ASSERT_NE(fort, nullptr);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled; // stays where the test puts it
+    struct FortCase {
+        int holder, holderPlan, after;
+    };
+    constexpr FortCase kCases[] = {
+        {kSideNobody, -1, 0}, // nobody's: taken
+        {1, -1, 0},           // the enemy's: taken
+        {1, 13, 1},           // the enemy's under plan 13: held
+    };
+    for (const FortCase& c : kCases) {
+        SCOPED_TRACE(c.holder * 100 + c.holderPlan);
+        fort->SetSide(c.holder);
+        state->activePlan[1] = c.holderPlan;
+        state->planTimeLeft[1] = 60'000;
+        PlaceUnit(u, fort->m_centrePosition, {0, -32768});
+        for (int i = 0; i < 3; ++i) {
+            state->timeLeft = 900'000;
+            RunOneUnattendedTick(state);
+            TickMapObjects();
+        }
+        EXPECT_EQ(fort->GetSide(), c.after);
+        if (c.after == 0) {
+            EXPECT_GE(state->heldPoints[0], 1) << "a held point of side 0";
+        }
+    }
+    EXPECT_GT(GetBattleTallies().pointHolding[0][0], 0) << "the time side 0 held it";
+    EXPECT_GT(GetBattleTallies().pointHolding[0][1], 0);
 }
