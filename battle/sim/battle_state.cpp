@@ -10,6 +10,8 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/clock.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -255,11 +257,13 @@ int GetOtherSide(const BattleState* s)
 
 void ApplyBattleOptions(BattleState* s)
 {
-    // The game options keep speed, auto-pause and message speed; a battle without them runs at
-    // the defaults.
-    s->autoPauseOption = 0;
-    s->speed = 0;
-    s->messageSpeed = 0;
+    // Speed and auto-pause are the player's only in an army battle; the options keep no touch
+    // operation switch, so it stays off.
+    const GameOptionsRecord& options = GetGameOptions();
+    const bool army = s->mode == kBattleModeArmy;
+    s->autoPauseOption = army ? (options.GetPauseWhileSelectingSetting() != 0 ? 1 : 0) : 0;
+    s->speed = army ? MinInt(MaxInt(options.GetBattleSpeedSetting(), 0), 2) : 0;
+    s->messageSpeed = MinInt(MaxInt(options.GetMessageSpeedSetting(), 0), 2);
     s->touchOperation = 0;
 }
 
