@@ -4,6 +4,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 
@@ -70,16 +71,19 @@ void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
     if (queue == nullptr || unsigned(ring) >= 2u || queue->rings[ring] == nullptr || turn < 0) {
         return;
     }
-    // Records run in the order written; the read index passes every record due by this turn.
-    // The after pass takes the records issued while the first pass ran.
-    (void)after;
+    // Records run in the order written; the read index passes every record due by this turn. A
+    // record issued while paused carries bit 28, so it waits for the after pass.
     while (queue->readIndex[ring] != queue->writeIndex[ring]) {
         const BattleOrder& o = queue->rings[ring][queue->readIndex[ring] & (kOrderRingSize - 1)];
-        if ((o.turn & ~kOrderPausedBit) > turn) {
+        const int32_t due = after != 0 ? (o.turn & ~kOrderPausedBit) : o.turn;
+        if (due > turn) {
             break;
         }
         queue->readIndex[ring] = (queue->readIndex[ring] + 1) & (kOrderRingSize - 1);
         DispatchOrder(o);
+        if (after != 0) {
+            RunUnitsTick(GetBattleUnitManager(), 1, 0);
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 #include "battle/sim/battle_run.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -12,17 +16,22 @@
 #include "battle/sim/replay_file.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/ring_string_buffer.h"
+#include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
+#include "world/online_tables.h"
 #include "world/person.h"
+#include "world/random.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -254,9 +263,18 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
         ReleaseBattleScene();
         return 0;
     }
+    // No delegation preference is stored among the game options yet: every army slot and group
+    // is the player's to decide (manual), as for the armies that are not his.
+    for (auto& groups : state->delegation) {
+        groups.fill(1);
+    }
     CreateBattleUnits(state, setup);
     ResetBattleTallies();
     FillTallyPersons();
+    // The checksum of an online match mixes in the user's name block.
+    if (const uint8_t* block = GetBattleOnline()->GetNameBlock()) {
+        std::copy(block, block + state->onlineNameBlock.size(), state->onlineNameBlock.begin());
+    }
     state->notStarted = 0;
     return 1;
 }
@@ -314,6 +332,10 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         return 0;
     }
     if (!SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
+        return 0;
+    }
+    if (!WaitForPeerStart(state)) {
+        ReleaseBattleScene();
         return 0;
     }
     ResetBattleClocks(state);
@@ -489,4 +511,169 @@ int RunSampleBattle(int inOnlineMode)
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 1, nullptr, &heaps);
     ReleaseBattleHeaps(&heaps);
     return ok;
+}
+
+namespace {
+
+constexpr int kCpuMatchFirstMap = 45;
+constexpr int kCpuMatchCardLimit = 1000;
+constexpr int kParamMatchReserve = 483;
+constexpr int kLastPlanId = 19;
+
+struct OpponentRow {
+    int low, high;
+    int cards[6];
+};
+
+// clang-format off
+constexpr OpponentRow kOpponentRows[] = {
+    {1, 5, {111, 120, 151, -1, -1, -1}},
+    {6, 10, {147, 169, 148, 50, -1, -1}},
+    {11, 15, {102, 106, 43, 82, -1, -1}},
+    {16, 20, {99, 30, 138, 84, -1, -1}},
+    {21, 25, {176, 35, 118, 107, -1, -1}},
+    {26, 99, {184, 0, 1, 2, 4, 5}},
+};
+// clang-format on
+
+// A plan of the user's plan list that a battle can offer: it exists and is not held back.
+bool IsUsablePlan(int plan)
+{
+    if (plan < 0 || plan > kLastPlanId) {
+        return false;
+    }
+    CHisaku* h = GetHisakuTable()->GetHisaku(plan);
+    return h != nullptr && h->IsValid() && !h->IsFlagged();
+}
+
+// The user's usable plans in list order; the count.
+int CollectUsablePlans(int* out, int capacity)
+{
+    CNetUserHisakuElement* list = GetNetUserHisakuTable();
+    int n = 0;
+    for (int i = 0; i < list->GetCount() && n < capacity; ++i) {
+        CNetUserHisaku* entry = list->GetNetUserHisaku(i);
+        if (entry == nullptr) {
+            continue;
+        }
+        // Low 7 bits of the first 16-bit field, signed.
+        const int raw = int(host::ReadLE16(entry->GetRecord()) & 0x7Fu);
+        const int plan = raw >= 64 ? raw - 128 : raw;
+        if (IsUsablePlan(plan)) {
+            out[n++] = plan;
+        }
+    }
+    return n;
+}
+
+// The result message of an online match: the winner's value, 4 zero bytes and the record.
+int ReportOnlineBattleResult(uint8_t* record)
+{
+    if (GetBattleState()->mode == kBattleModeArmy || record == nullptr) {
+        return 0;
+    }
+    FillOnlineBattleResult(record);
+    uint8_t message[8 + kOnlineResultBytes] = {};
+    std::memcpy(message, record + 256, 4);
+    std::memcpy(message + 8, record, kOnlineResultBytes);
+    if (GetBattleOnline()->SendBattleResult(message, int(sizeof(message))) == 0) {
+        LogLine("battle: the match result could not be reported\n");
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int FillCpuMatchSetup(BattleSetup* setup)
+{
+    IBattleOnline* online = GetBattleOnline();
+    if (setup == nullptr || online->IsUserDataLoaded() == 0) {
+        LogLine("battle: no online user data for a match against the computer\n");
+        return 0;
+    }
+    const uint32_t progress = online->GetProgressValue();
+    const int grade = MinInt(int(progress / 1000u), 29) + 1;
+    const OpponentRow* row = nullptr;
+    for (const OpponentRow& r : kOpponentRows) {
+        if (grade >= r.low && grade <= r.high) {
+            row = &r;
+            break;
+        }
+    }
+    int plans[256];
+    const int planCount = CollectUsablePlans(plans, 256);
+    if (row == nullptr || planCount == 0) {
+        LogLine("battle: no opponent or no usable secret plan for the match\n");
+        return 0;
+    }
+    setup->Clear();
+    ResetBattleSetup(setup);
+    setup->SetMode(kBattleModeCpuMatch);
+    setup->SetMapId(kCpuMatchFirstMap + SeededRandom(2, 0, 0, 0, 0));
+    for (int n = 0; n < 6; ++n) {
+        const int64_t slot = online->GetDeckSlot(n);
+        const int card = int(int32_t(uint32_t(uint64_t(slot))));
+        if (slot != -1 && card >= 0 && card < kCpuMatchCardLimit) {
+            FillBattleUnitEntryFromCard(uint32_t(uint64_t(slot) >> 32), setup->Entry(n), card);
+        }
+        if (row->cards[n] >= 0) {
+            FillBattleUnitEntryFromCard(0, setup->Entry(60 + n), row->cards[n]);
+        }
+    }
+    const int chosen = online->GetChosenSecretPlan();
+    setup->SetSecretPlan(0, IsUsablePlan(chosen) ? chosen : plans[planCount - 1]);
+    setup->SetSecretPlan(1, plans[SeededRandom(uint32_t(planCount - 1), 1, 0, 0, 0)]);
+    setup->SetCommander(0, setup->Entry(0).IsInUse() ? setup->Entry(0).GetLeaderId() : -1);
+    setup->SetCommander(1, setup->Entry(60).IsInUse() ? setup->Entry(60).GetLeaderId() : -1);
+    const int reserve = GetAdjustParamValue(kParamMatchReserve);
+    setup->SetReserveTroops(0, reserve);
+    setup->SetReserveTroops(1, reserve);
+    setup->SetArmyName(0, online->GetPlayerName());
+    CNetCard* opponent = GetNetCardTable()->GetNetCard(setup->Entry(60).GetLeaderId());
+    setup->SetArmyName(10, opponent != nullptr ? opponent->GetFullName() : "");
+    return 1;
+}
+
+int RunCpuMatchBattle()
+{
+    IBattleOnline* online = GetBattleOnline();
+    if (online->IsUserDataLoaded() == 0) {
+        LogLine("battle: no online user data for a match against the computer\n");
+        return 0;
+    }
+    online->LoadUserSecretPlans();
+    online->LoadUserDeck();
+    SetGameRandomSeed(int(host::TimeGetTime() & 0xFFFFu));
+    static BattleSetup setup;
+    if (!FillCpuMatchSetup(&setup)) {
+        return 0;
+    }
+    BattleHeaps heaps;
+    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+        return 0;
+    }
+    const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
+    if (ok != 0) {
+        uint8_t record[kOnlineResultBytes] = {};
+        ReportOnlineBattleResult(record);
+    }
+    ReleaseBattleHeaps(&heaps);
+    return ok;
+}
+
+int RunOnlineMatchBattle(BattleSetup* setup, int ourSide, void* matchRecord)
+{
+    if (setup == nullptr || unsigned(ourSide) > 1u) {
+        return 0;
+    }
+    BattleHeaps heaps;
+    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+        return 0;
+    }
+    const int ok = RunBattle(setup, ourSide * 10, -1, 0, ourSide, 0, matchRecord, &heaps);
+    // The online form: the result goes into the match record and to the service.
+    const int reported = ok != 0 ? ReportOnlineBattleResult(static_cast<uint8_t*>(matchRecord)) : 0;
+    ReleaseBattleHeaps(&heaps);
+    return ok != 0 && reported != 0 ? 1 : 0;
 }

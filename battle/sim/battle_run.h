@@ -39,6 +39,14 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
                   int unattended, int playerSide);
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended);
 int RunSampleBattle(int inOnlineMode);
+// The online layer's match with a setup it prepared (mode 1 or 2); the result fills the match
+// record (288 bytes) and goes to the service. 1 when the battle and the report succeeded.
+int RunOnlineMatchBattle(BattleSetup* setup, int ourSide, void* matchRecord);
+// The match against the computer in online mode: nothing runs without the online user's data, an
+// opponent row for the player's grade and a usable secret plan.
+int RunCpuMatchBattle();
+// Its setup (no run): 0 when the match cannot be built.
+int FillCpuMatchSetup(BattleSetup* setup);
 // The game flow's call: armies 0-9 attack, 10-19 defend; settings are the sides' secret plans;
 // mode flag 1 (result only) runs it without display. 1 when the player left for the title.
 int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag);

@@ -3,9 +3,15 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/clock.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -51,6 +57,35 @@ void RecountTroops(BattleState* s)
     for (int side = 0; side < 2; ++side) {
         s->woundedSums[side] = SatAdd(s->woundedSums[side], s->fieldBonus[side]);
         s->totalTroops[side] = SatAdd(s->reserveTroops[side], s->fieldTroops[side]);
+    }
+}
+
+// What the map objects read of the running battle, before they tick.
+void UpdateMapObjectFacts(const BattleState* s)
+{
+    MapObjectFacts& f = GetMapObjectFacts();
+    f.tickDue = s->tickDue;
+    f.tickCount = uint32_t(s->tickCount);
+    f.frameTimeMs = s->frameTime;
+    f.unattended = s->unattendedNow;
+    f.paused = s->paused;
+    f.mode = s->mode;
+    f.sampleBattle = s->sampleFlag;
+    f.viewMask = s->viewMask;
+    f.playerSideMask = s->playerSideMask;
+}
+
+// The held points are the map's forts (its first six objects), owned by a side or by nobody.
+void CountHeldPoints(BattleState* s)
+{
+    s->heldPoints[0] = 0;
+    s->heldPoints[1] = 0;
+    for (int n = 0; n < kHeldPointObjects; ++n) {
+        const CBtlObjFort* fort = GetFortByIndex(n);
+        const int side = fort != nullptr ? fort->GetSide() : kSideNobody;
+        if (side == 0 || side == 1) {
+            ++s->heldPoints[side];
+        }
     }
 }
 
@@ -222,11 +257,13 @@ int GetOtherSide(const BattleState* s)
 
 void ApplyBattleOptions(BattleState* s)
 {
-    // The game options keep speed, auto-pause and message speed; a battle without them runs at
-    // the defaults.
-    s->autoPauseOption = 0;
-    s->speed = 0;
-    s->messageSpeed = 0;
+    // Speed and auto-pause are the player's only in an army battle; the options keep no touch
+    // operation switch, so it stays off.
+    const GameOptionsRecord& options = GetGameOptions();
+    const bool army = s->mode == kBattleModeArmy;
+    s->autoPauseOption = army ? (options.GetPauseWhileSelectingSetting() != 0 ? 1 : 0) : 0;
+    s->speed = army ? MinInt(MaxInt(options.GetBattleSpeedSetting(), 0), 2) : 0;
+    s->messageSpeed = MinInt(MaxInt(options.GetMessageSpeedSetting(), 0), 2);
     s->touchOperation = 0;
 }
 
@@ -326,6 +363,8 @@ void BattleTick()
     }
     RunUnitsTick(GetBattleUnitManager(), s->paused, 1);
     UpdateUnitsFrame(GetBattleUnitManager());
+    UpdateMapObjectFacts(s);
+    TickMapObjects();
     if (s->tickDue != 0) {
         RecountTroops(s);
     }
@@ -339,6 +378,7 @@ void BattleTick()
             }
         }
         s->timeLeft -= 100;
+        CountHeldPoints(s);
         StepGauges(s);
         AddPointHoldingTime();
     }
@@ -366,7 +406,18 @@ int BattleFrameStep(int skipTime)
         s->frameTime = int32_t(now - s->lastFrameTime);
         s->lastFrameTime = now;
         s->turnDue = s->paused != 0 ? 1 : (s->tickDue != 0 && s->tickCount % period == period - 1 ? 1 : 0);
-        if (s->paused == 0) {
+        bool stalled = false;
+        if ((s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) &&
+            (s->onlineStopFlag == 0 || s->tickCount >= s->onlineStopTurn) && s->turnDue != 0 && s->paused == 0) {
+            if (RunLockstepExchange(s) == 0) {
+                // The peer's records of the turn are missing: the frame waits for them.
+                s->tickDue = 0;
+                s->turnDue = 0;
+                WaitForPeer(s);
+                stalled = true;
+            }
+        }
+        if (s->paused == 0 && !stalled) {
             if (s->tickDue != 0) {
                 // The remainder carries in scaled units.
                 s->lastTickTime = now - (scaled % 100u);

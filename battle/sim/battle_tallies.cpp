@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "host/bytes.h"
 
@@ -124,6 +127,13 @@ int GetPointHoldingShare(int side)
 void AddPointHoldingTime()
 {
     // The forts are the map's objects; the plain field has none.
+    for (int n = 0; n < 6; ++n) {
+        const CBtlObjFort* fort = GetFortByIndex(n);
+        const int side = fort != nullptr ? fort->GetSide() : kSideNobody;
+        if (side == 0 || side == 1) {
+            s_tallies.pointHolding[n][side] += kBattleTickMs;
+        }
+    }
 }
 
 void AddTallyTroopsLost(int slot, int n)

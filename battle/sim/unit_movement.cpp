@@ -6,6 +6,8 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
@@ -53,6 +55,34 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
         s.position =
             unlimited ? StepToward(s.position, s.goal, MaxInt(step, 1) * 2) : StepToward(s.position, s.goal, step);
     }
+}
+
+constexpr int kMapGateCount = 4;
+
+// A gate that does not let the unit's side pass, whose square holds the slot of a front soldier
+// of the centre file placed at the node along h: the unit stops before it and strikes it.
+IBtlFocusableObj* FindBlockingGate(const CUnitFormation& u, BattlePoint nodeCentre, BattlePoint h)
+{
+    if (h == BattlePoint{0, 0}) {
+        return nullptr;
+    }
+    BattlePoint heading;
+    SetVectorLength(h, &heading, kHeadingLength);
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if ((s.flags & kSoldierFront) == 0 || s.column != 0) {
+            continue;
+        }
+        const CellPoint cell = PosToWorldCell(GetFormationSlotPosition(0, s.row, nodeCentre, u, heading));
+        for (int g = 0; g < kMapGateCount; ++g) {
+            CBtlObjDoor* gate = GetGateByIndex(g);
+            if (gate != nullptr && gate->LetsPass(u.side) == 0 && gate->ContainsCell(cell) != 0) {
+                return gate;
+            }
+        }
+        return nullptr; // the first such soldier decides
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -146,11 +176,20 @@ void FollowRoute(CUnitFormation& u)
             node = node->next;
         }
         route->current = node;
+        u.blockingObject = nullptr;
         if (node == nullptr) {
             ClearUnitRoute(*route);
             next = StepToward(u.position, u.movePoint, a);
         } else {
-            next = StepToward(u.position, CellCentrePosition(*node->cell), a);
+            const BattlePoint centre = CellCentrePosition(*node->cell);
+            const bool first = node->previous == nullptr || node->previous == &route->cells.head;
+            const BattlePoint from = first ? u.position : CellCentrePosition(*node->previous->cell);
+            if (IBtlFocusableObj* gate = FindBlockingGate(u, centre, centre - from)) {
+                u.blockingObject = gate;
+                u.destination = u.position;
+                return;
+            }
+            next = StepToward(u.position, centre, a);
         }
     }
     if (field.IsStepBlocked(u.position, next, &u)) {
@@ -431,29 +470,51 @@ void LayOutFormation(int mode, CUnitFormation& u, int bracket)
             }
         }
     }
-    // Cells in template order, each to the first soldier still without one.
-    PooledNode* n = u.activeSoldiers.First();
+    // Each soldier claims by its old cell; claims are served row by row, column by column, and
+    // each takes the free cell whose slot lies nearest to where the soldier stands.
+    CUnitSoldier* claims[kFormationRows * kFormationColumns] = {};
+    int claimCount = 0;
     for (int r = 0; r < kFormationRows; ++r) {
         for (int c = 0; c < kFormationColumns; ++c) {
-            if (used[r][c]) {
-                continue;
+            for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+                CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+                const int oldRow = MinInt(MaxInt(s->row, 0), kFormationRows - 1);
+                const int oldColumn = MinInt(MaxInt(s->column + 8, 0), kFormationColumns - 1);
+                if ((s->flags & (kSoldierLeader | kSoldierSiege)) == 0 && oldRow == r && oldColumn == c &&
+                    claimCount < kFormationRows * kFormationColumns) {
+                    claims[claimCount++] = s;
+                }
             }
-            while (n != nullptr &&
-                   (static_cast<CUnitSoldier*>(n->object)->flags & (kSoldierLeader | kSoldierSiege)) != 0) {
-                n = n->next;
-            }
-            if (n == nullptr) {
-                break;
-            }
-            CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
-            s.row = r;
-            s.column = c - 8;
-            s.flags = (s.flags & ~uint32_t(kSoldierSecondLine | kSoldierFront)) |
-                      (cells[r][c] == 2 ? kSoldierSecondLine : kSoldierFront);
-            used[r][c] = true;
-            deepest = MaxInt(deepest, r);
-            n = n->next;
         }
+    }
+    for (int i = 0; i < claimCount; ++i) {
+        CUnitSoldier& s = *claims[i];
+        int bestRow = -1;
+        int bestColumn = 0;
+        int32_t best = INT32_MAX;
+        for (int r = 0; r < kFormationRows; ++r) {
+            for (int c = 0; c < kFormationColumns; ++c) {
+                if (used[r][c]) {
+                    continue;
+                }
+                const BattlePoint slot = GetFormationSlotPosition(c - 8, r, u.position, u, u.heading);
+                const int32_t d = VectorLength(slot - s.position);
+                if (d < best) {
+                    best = d;
+                    bestRow = r;
+                    bestColumn = c;
+                }
+            }
+        }
+        if (bestRow < 0) {
+            break; // more soldiers than slots: the rest keep their cells
+        }
+        s.row = bestRow;
+        s.column = bestColumn - 8;
+        s.flags = (s.flags & ~uint32_t(kSoldierSecondLine | kSoldierFront)) |
+                  (cells[bestRow][bestColumn] == 2 ? kSoldierSecondLine : kSoldierFront);
+        used[bestRow][bestColumn] = true;
+        deepest = MaxInt(deepest, bestRow);
     }
     u.formationDepth = 1 + deepest;
     for (PooledNode* m = u.activeSoldiers.First(); m != nullptr; m = m->next) {
@@ -556,6 +617,29 @@ void LayOutRowTargets(CUnitFormation& u)
         }
         if (GridCell* there = GetGridCell(PosToWorldCell(s.goal))) {
             MarkCellOccupancy(*there, 1, u.slot);
+        }
+    }
+}
+
+void NotifyObjectsOfPresence(CUnitFormation& u)
+{
+    if (u.IsLeaderOnly() || GetBattleGrid() == nullptr) {
+        return;
+    }
+    const BattleState* state = GetBattleState();
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        const CellPoint world = PosToWorldCell(s.position);
+        const GridCell* cell = GetGridCell(world);
+        CBtlObjFort* fort = cell != nullptr ? GetFortByIndex(cell->owner) : nullptr;
+        if (fort == nullptr || fort->ContainsCell(world) == 0) {
+            continue;
+        }
+        // Plan 13 holds a side's forts against the enemy's presence.
+        const int holder = fort->GetSide();
+        if (holder == kSideNobody || unsigned(holder) > 1u || state->activePlan[holder] != 13) {
+            fort->Claim(u.side);
+            return;
         }
     }
 }

@@ -32,6 +32,8 @@ BattlePoint GetRowSlotGoal(const CUnitFormation& unit, int column, int row);
 void SendOutSoldiers(CUnitFormation& unit, int n);
 void BringInSoldiers(CUnitFormation& unit, int n);
 void LayOutRowTargets(CUnitFormation& unit);
+// A soldier standing on a fort tells it that a unit of its side is there.
+void NotifyObjectsOfPresence(CUnitFormation& unit);
 void CollectContacts(CUnitFormation& unit);
 
 // Waypoint lists: each holds at most 10 nodes; a full list takes no more.

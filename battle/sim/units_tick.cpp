@@ -62,6 +62,17 @@ void ChooseFoughtObject(CUnitFormation& u)
         u.foughtObject = u.target;
         return;
     }
+    // A gate that stops the unit's route is struck when no enemy unit is at hand.
+    if (u.blockingObject != nullptr && u.meleeList.Find(u.blockingObject) != nullptr) {
+        const PooledNode* nearest = nullptr;
+        for (const PooledNode* n = u.meleeList.First(); n != nullptr; n = n->next) {
+            if (n->object->GetKind() == kBtlObjUnit && (nearest == nullptr || n->key < nearest->key)) {
+                nearest = n;
+            }
+        }
+        u.foughtObject = nearest != nullptr ? nearest->object : u.blockingObject;
+        return;
+    }
     if (PooledNode* n = u.meleeList.MinByKey()) {
         u.foughtObject = n->object;
     } else if (PooledNode* r = u.reachList.MinByKey()) {
@@ -194,6 +205,13 @@ void EngagementScan(int full)
             if (hqDistance < kHeadquartersReach && !d.IsLeaderOnly()) {
                 d.reachList.Add(enemyHq, hqDistance, false);
                 d.meleeList.Add(enemyHq, hqDistance, false);
+            }
+            if (d.blockingObject != nullptr && d.blockingObject->GetKind() == kBtlObjGate && !d.IsLeaderOnly()) {
+                const int32_t gateDistance = Distance(&d, d.blockingObject);
+                if (gateDistance < kHeadquartersReach) {
+                    d.reachList.Add(d.blockingObject, gateDistance, false);
+                    d.meleeList.Add(d.blockingObject, gateDistance, false);
+                }
             }
             for (PooledNode* e = d.targetsInSight.First(); e != nullptr; e = e->next) {
                 if (e->object->GetKind() != kBtlObjUnit) {
@@ -461,6 +479,11 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
         LayOutRowTargets(*AsUnit(n));
     }
     if (tick) {
+        for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+            if (AsUnit(n)->IsActive()) {
+                NotifyObjectsOfPresence(*AsUnit(n));
+            }
+        }
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
             if (AsUnit(n)->IsActive()) {
                 CollectContacts(*AsUnit(n));

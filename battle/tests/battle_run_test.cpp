@@ -348,3 +348,28 @@ TEST_F(BattleRunTest, LosersMeetTheirFateAndCapturesNameTheCapturingArmy)
     EXPECT_EQ(CRecordView(GetGunzei(0)->GetRecord()).Bits(15, 0, 3), 0u);
     ReleaseBattleScene();
 }
+
+TEST_F(BattleRunTest, AnOrderIssuedWhilePausedWaitsForTheAfterRun)
+{
+    BattleSetup setup;
+    BuildTestSetup(&setup);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    BattleUnitManager* m = GetBattleUnitManager();
+    state->turnCount = 4;
+    state->paused = 1;
+    const int32_t args[3] = {1, 100, 200};
+    IssueBattleOrder(kOrderPlayerMove, args, 3, 0, 1);
+    state->paused = 0;
+    IssueBattleOrder(kOrderPlayerMove, args, 3, 1, 1);
+    RunQueuedOrders(m->immediateQueue, 0, 4, 0);
+    RunQueuedOrders(m->immediateQueue, 1, 4, 0);
+    EXPECT_EQ(m->immediateQueue->readIndex[0], 0) << "the paused order waits";
+    EXPECT_EQ(m->immediateQueue->readIndex[1], 1) << "an order of the running battle runs at once";
+    RunQueuedOrders(m->immediateQueue, 0, 4, 1);
+    EXPECT_EQ(m->immediateQueue->readIndex[0], 1);
+    EXPECT_EQ(m->units[0].movePoint, (BattlePoint{100, 200}));
+    ReleaseBattleScene();
+}

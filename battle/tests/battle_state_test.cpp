@@ -4,6 +4,8 @@
 
 #include "battle/sim/unit_formation.h"
 #include "battle/tests/battle_fixture.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "world/game_data.h"
@@ -185,4 +187,33 @@ TEST_F(BattleStateTest, TechnologyBonusByLevel)
     EXPECT_EQ(GetTechnologyBonus(0, 3), INT32_MAX); // no overflow
     EXPECT_EQ(GetTechnologyBonus(2, 3), INT32_MAX); // another side reads side 0
     EXPECT_EQ(GetTechnologyBonus(0, -1), 0);
+}
+
+TEST_F(BattleStateTest, SpeedAndAutoPauseComeFromTheOptionsInArmyBattlesOnly)
+{
+    struct OptionCase {
+        int mode, speedOption, pauseOption, messageOption;
+        int speed, autoPause, messageSpeed;
+    };
+    constexpr OptionCase kCases[] = {
+        {kBattleModeArmy, 1, 1, 2, 1, 1, 2},
+        {kBattleModeArmy, 7, 0, -3, 2, 0, 0}, // clamped to 0..2
+        {kBattleModeOnline1, 2, 1, 1, 0, 0, 1},
+        {kBattleModeSample, 2, 1, 1, 0, 0, 1},
+    };
+    GameOptionsRecord& options = GetGameOptions();
+    for (const OptionCase& c : kCases) {
+        SCOPED_TRACE(c.mode * 10 + c.speedOption);
+        options.SetBattleSpeedSetting(c.speedOption);
+        options.SetPauseWhileSelectingSetting(c.pauseOption);
+        options.SetMessageSpeedSetting(c.messageOption);
+        setup.SetMode(c.mode);
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        EXPECT_EQ(state->speed, c.speed);
+        EXPECT_EQ(state->autoPauseOption, c.autoPause);
+        EXPECT_EQ(state->messageSpeed, c.messageSpeed);
+    }
+    options.SetBattleSpeedSetting(0);
+    options.SetPauseWhileSelectingSetting(0);
+    options.SetMessageSpeedSetting(0);
 }

@@ -18,6 +18,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "ui/sprite/sprite.h"
 
 namespace {
 
@@ -113,6 +114,57 @@ TEST_F(DefaultMapsTest, AFieldPictureIsBuiltAtBothZoomLevels)
     EXPECT_EQ(view.pictures[0]->Width(), 3072);
     EXPECT_EQ(view.pictures[1]->Height(), 1680);
     EXPECT_EQ(view.pictures[0]->Pixels()[100] >> 24, 0xFFu); // opaque
+    FreeMapLayers();
+    SetMapPictureAllocator(nullptr);
+}
+
+TEST_F(DefaultMapsTest, RecordSpritesShowTheRecordsAtTheirPlaceAndFollowTheZoom)
+{
+    SetMapPictureAllocator(m_map.Allocator());
+    ASSERT_EQ(LoadBattleMap(0, 14, nullptr, 1, 0), 1);
+    const int usedBefore = static_cast<ovgl::CMemoryAllocator*>(m_map.Allocator())->CountUsedBlocks();
+    ASSERT_EQ(LoadBattleObjects(14, m_map.Allocator(), 1), 1);
+    int sprites = 0;
+    for (int k = 0; k < m_manager.m_recordCount; ++k) {
+        CQorvuSprite* sprite = m_manager.m_recordSprites[k];
+        CQorvuSurface* surface = m_manager.m_recordSurfaces[0][k];
+        if (surface == nullptr) {
+            EXPECT_EQ(sprite, nullptr);
+            continue;
+        }
+        ASSERT_NE(sprite, nullptr) << k;
+        ++sprites;
+        EXPECT_EQ(sprite->m_desc.source, surface);
+        EXPECT_EQ(sprite->m_desc.srcW, surface->Width());
+        EXPECT_EQ(sprite->m_desc.srcH, surface->Height());
+    }
+    ASSERT_GT(sprites, 0);
+    // The gates show their closed look through their record's sprite.
+    ASSERT_GT(m_manager.m_gateCount, 0);
+    EXPECT_NE(m_manager.m_gates[0]->m_looks[CBtlObjDoor::kClosed], nullptr);
+    PlaceRecordSprites({0, 0}, 0);
+    for (int k = 0; k < m_manager.m_recordCount; ++k) {
+        if (CQorvuSprite* sprite = m_manager.m_recordSprites[k]) {
+            const BattlePoint p = GetRecordSpritePos(k);
+            EXPECT_EQ(sprite->GetRect().x, p.x) << k;
+            EXPECT_EQ(sprite->GetRect().y, p.y) << k;
+        }
+    }
+    // The other zoom level: the same sprites show the reduced pictures.
+    int first = 0;
+    while (m_manager.m_recordSprites[first] == nullptr) {
+        ++first;
+    }
+    CQorvuSprite* kept = m_manager.m_recordSprites[first];
+    SetObjectZoom(1);
+    EXPECT_EQ(m_manager.m_recordSprites[first], kept);
+    EXPECT_EQ(kept->m_desc.source, m_manager.m_recordSurfaces[1][first]);
+    FreeBattleObjects();
+    for (CQorvuSprite* sprite : m_manager.m_recordSprites) {
+        EXPECT_EQ(sprite, nullptr);
+    }
+    EXPECT_EQ(static_cast<ovgl::CMemoryAllocator*>(m_map.Allocator())->CountUsedBlocks(), usedBefore)
+        << "sprites, pictures and objects all returned";
     FreeMapLayers();
     SetMapPictureAllocator(nullptr);
 }

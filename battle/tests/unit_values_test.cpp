@@ -389,3 +389,37 @@ TEST_F(UnitFiguresTest, FocusAndSight)
     EXPECT_TRUE(IsUnitShownToPlayer(16));
     EXPECT_FALSE(SideHasOddArmyUnit(0));
 }
+
+TEST_F(UnitFiguresTest, ASoldierTakesTheFreeSlotNearestWhereHeStands)
+{
+    // 3,000 troops: bracket 7, twelve slots, row 0 columns -4..3, row 1 columns -4..-1.
+    CUnitFormation& u = Unit(0, 0, 3000, 50, 50);
+    PlaceUnit(u, {6'000'000, 6'000'000}, {0, -32768});
+    auto soldierAt = [&u](int row, int column) -> CUnitSoldier* {
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+            if ((s->flags & kSoldierLeader) == 0 && s->row == row && s->column == column) {
+                return s;
+            }
+        }
+        return nullptr;
+    };
+    CUnitSoldier* a = soldierAt(0, -4);
+    CUnitSoldier* b = soldierAt(1, -1);
+    CUnitSoldier* c = soldierAt(0, 2);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    // The front left soldier walked to the back right slot; everyone else stands at his own.
+    a->position = GetFormationSlotPosition(-1, 1, u.position, u, u.heading);
+    LayOutFormation(0, u, u.troopBracket);
+    EXPECT_EQ(a->row, 1);
+    EXPECT_EQ(a->column, -1);
+    EXPECT_EQ(c->row, 0) << "a soldier on his slot keeps it";
+    EXPECT_EQ(c->column, 2);
+    // His old slot is what was left for the one whose slot he took.
+    EXPECT_EQ(b->row, 0);
+    EXPECT_EQ(b->column, -4);
+    EXPECT_NE(b->flags & kSoldierFront, 0u);
+    EXPECT_EQ(u.formationDepth, 3); // the leader stands in row 2
+}

@@ -15,6 +15,8 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
 
 namespace {
 
@@ -183,14 +185,56 @@ void InstallBtlObjManager(CBtlObjManager* manager)
 CBtlObjManager::~CBtlObjManager()
 {
     DeleteObjects();
+    ReleaseSprites();
     FreeImages();
 }
 
 void CBtlObjManager::AttachSprites(int zoomLevel)
 {
-    // The record sprites are the scene's; here only the shown flags start hidden.
-    (void)zoomLevel;
     std::memset(m_recordShown, 0, sizeof(m_recordShown));
+    if (unsigned(zoomLevel) >= unsigned(kRecordSurfaceSets)) {
+        return;
+    }
+    // The sprites live as long as the records; a change of zoom only gives them the other set.
+    for (int k = 0; k < m_recordCount; ++k) {
+        CQorvuSurface* surface = m_recordSurfaces[zoomLevel][k];
+        if (surface == nullptr || surface->Width() <= 0 || surface->Height() <= 0) {
+            continue;
+        }
+        if (m_recordSprites[k] == nullptr) {
+            if (m_allocator == nullptr) {
+                return;
+            }
+            void* block = m_allocator->Alloc(sizeof(CQorvuSprite), &ovgl::kProgramRecord);
+            if (block == nullptr) {
+                LogLine("battle objects: no memory for a record sprite\n");
+                return;
+            }
+            m_recordSprites[k] = new (block) CQorvuSprite();
+            m_spriteAllocator = m_allocator;
+        }
+        CQorvuSprite* sprite = m_recordSprites[k];
+        sprite->SetSurface(surface, uint32_t(m_spritePriority));
+        sprite->SetSourceRect(Rect{0, 0, surface->Width(), surface->Height()});
+        sprite->SetVisible(0);
+        // Without a screen layer (no display) the sprite stays unlinked.
+        AddSpriteToTopScreen(sprite);
+    }
+}
+
+void CBtlObjManager::ReleaseSprites()
+{
+    ResetSprites();
+    for (CQorvuSprite*& sprite : m_recordSprites) {
+        if (sprite != nullptr) {
+            sprite->~CQorvuSprite();
+            if (m_spriteAllocator != nullptr) {
+                m_spriteAllocator->Free(sprite);
+            }
+            sprite = nullptr;
+        }
+    }
+    m_spriteAllocator = nullptr;
 }
 
 int CBtlObjManager::ParseRecords(const uint8_t* data, uint32_t size)
@@ -483,6 +527,12 @@ void CBtlObjManager::DeleteObjects()
 void CBtlObjManager::ResetSprites()
 {
     std::memset(m_recordShown, 0, sizeof(m_recordShown));
+    for (CQorvuSprite* sprite : m_recordSprites) {
+        if (sprite != nullptr) {
+            sprite->SetVisible(0);
+            sprite->RemoveFromManager();
+        }
+    }
 }
 
 void ReadHeadquartersFacings(int mapIndex, int out[2])
@@ -511,6 +561,7 @@ int LoadBattleObjects(int mapIndex, ovgl::IMemoryAllocator* allocator, int build
         return 0;
     }
     m->DeleteObjects();
+    m->ReleaseSprites();
     m->m_mapIndex = mapIndex;
     m->m_zoomLevel = 0;
     m->m_spritePriority = 32;
@@ -541,7 +592,7 @@ void FreeBattleObjects()
         return;
     }
     m->DeleteObjects();
-    m->ResetSprites();
+    m->ReleaseSprites();
     m->FreeImages();
     m->m_mapIndex = -1;
     m->m_recordCount = 0;
@@ -563,6 +614,14 @@ void TickMapObjects()
 
 void PlaceRecordSprites(BattlePoint point, int hover)
 {
+    if (CBtlObjManager* m = s_manager) {
+        for (int k = 0; k < m->m_recordCount; ++k) {
+            if (CQorvuSprite* sprite = m->m_recordSprites[k]) {
+                const BattlePoint p = GetRecordSpritePos(k);
+                sprite->Move(FieldPoint{p.x, p.y});
+            }
+        }
+    }
     if (hover) {
         UpdateHoveredRecord(point);
     }
@@ -736,6 +795,7 @@ int LoadCityObjects(int mapIndex, ovgl::IMemoryAllocator* allocator)
     if (m == nullptr) {
         return -1;
     }
+    m->ReleaseSprites();
     m->m_mapIndex = mapIndex;
     m->m_zoomLevel = 1;
     m->m_spritePriority = 32;
@@ -755,7 +815,7 @@ void FreeCityObjects()
         return;
     }
     m->DeleteObjects();
-    m->ResetSprites();
+    m->ReleaseSprites();
     m->m_mapIndex = -1;
     m->m_recordCount = 0;
     m->m_allocator = nullptr;

@@ -57,7 +57,10 @@ public:
     void FreeImages();
     int CreateObjects();
     void DeleteObjects();
+    // Hides the record sprites and takes them out of their screen layer.
     void ResetSprites();
+    // Also destroys them (map end).
+    void ReleaseSprites();
 
     int m_cityFlag = 0;
     CQorvuSurface* m_buildingSurfaces[kTownBuildingCount] = {};
@@ -84,6 +87,7 @@ public:
     int32_t m_baseDepth = 0;
     int32_t m_recordMarks[2 * kObjectRecordCapacity] = {};
     ovgl::IMemoryAllocator* m_allocator = nullptr;
+    ovgl::IMemoryAllocator* m_spriteAllocator = nullptr; // where the record sprites came from
     int32_t m_pictureWidth = 1920;                      // city maps: the fitted picture's width
     uint8_t m_recordShown[kObjectRecordCapacity] = {};  // the record sprite's shown flag
     uint32_t m_recordTints[kObjectRecordCapacity] = {}; // the record sprite's tint

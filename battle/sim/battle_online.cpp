@@ -1,0 +1,303 @@
+#include "battle/sim/battle_online.h"
+
+#include "battle/sim/battle_math.h"
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/unit_formation.h"
+#include "host/bytes.h"
+#include "host/clock.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "platform/ring_string_buffer.h"
+#include "world/adjust_param.h"
+
+namespace {
+
+enum : int {
+    kParamStartWaitSeconds = 406,
+    kParamStallSeconds = 407,
+    kParamTotalStallSeconds = 408,
+};
+
+IBattleOnline s_offline;
+IBattleOnline* s_online = &s_offline;
+
+// The peer wait of stalled frames; the total runs over the whole battle.
+struct PeerStall {
+    int active = 0;
+    uint32_t start = 0;
+    uint32_t last = 0;
+    uint32_t total = 0;
+};
+PeerStall s_stall;
+
+bool IsLockstepMode(const BattleState* s)
+{
+    return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+}
+
+BattleOrder ReadOrderBytes(const uint8_t* p)
+{
+    BattleOrder o;
+    o.kind = int32_t(host::ReadLE32(p));
+    o.turn = int32_t(host::ReadLE32(p + 4));
+    for (int i = 0; i < 3; ++i) {
+        o.arguments[i] = int32_t(host::ReadLE32(p + 8 + 4 * i));
+    }
+    return o;
+}
+
+uint32_t Seconds(int index)
+{
+    return uint32_t(MaxInt(0, GetAdjustParamValue(index))) * 1000u;
+}
+
+} // namespace
+
+int IBattleOnline::NetSend(const uint8_t*, int)
+{
+    return -1;
+}
+
+int IBattleOnline::NetReceive(uint8_t*, int)
+{
+    return -1;
+}
+
+int IBattleOnline::IsUserDataLoaded()
+{
+    return 0;
+}
+
+void IBattleOnline::LoadUserSecretPlans() {}
+
+void IBattleOnline::LoadUserDeck() {}
+
+int64_t IBattleOnline::GetDeckSlot(int)
+{
+    return -1;
+}
+
+uint32_t IBattleOnline::GetProgressValue()
+{
+    return 0;
+}
+
+int IBattleOnline::GetChosenSecretPlan()
+{
+    return -1;
+}
+
+const char* IBattleOnline::GetPlayerName()
+{
+    return "";
+}
+
+const uint8_t* IBattleOnline::GetNameBlock()
+{
+    return nullptr;
+}
+
+int IBattleOnline::SendBattleResult(const uint8_t*, int)
+{
+    return 0;
+}
+
+IBattleOnline* GetBattleOnline()
+{
+    return s_online;
+}
+
+void InstallBattleOnline(IBattleOnline* online)
+{
+    s_online = online != nullptr ? online : &s_offline;
+}
+
+void ResetBattleOnline()
+{
+    s_online = &s_offline;
+    s_stall = PeerStall();
+}
+
+int IsOrderSentToPeer(const BattleOrder& order)
+{
+    // Each peer issues its own duel results from the duel it runs.
+    return order.kind != kOrderDuelResult ? 1 : 0;
+}
+
+int AcceptPeerOrder(const BattleOrder& order, int ring)
+{
+    if (order.kind == kOrderDuelResult) {
+        return 0;
+    }
+    // A peer surrenders only its own side.
+    return order.kind != kOrderSurrender || order.arguments[0] == ring ? 1 : 0;
+}
+
+int CollectTurnOrders(BattleOrder* out, const BattleOrderQueue* queue, int a, int b, int ring)
+{
+    const BattleState* s = GetBattleState();
+    if (out == nullptr || queue == nullptr || !IsLockstepMode(s) || unsigned(ring) >= 2u ||
+        queue->rings[ring] == nullptr) {
+        return 0;
+    }
+    int n = 0;
+    for (int i = 0; i < queue->writeIndex[ring] && i < kOrderRingSize; ++i) {
+        const BattleOrder& o = queue->rings[ring][i];
+        if (o.turn > b) {
+            break;
+        }
+        if (o.turn >= a && IsOrderSentToPeer(o) && n < kMaxTurnOrders) {
+            out[n++] = o;
+        }
+    }
+    BattleOrder& sum = out[n];
+    sum = BattleOrder();
+    sum.kind = kOrderChecksum;
+    sum.turn = b;
+    sum.arguments[0] = int32_t(ComputeBattleChecksum(s));
+    return n;
+}
+
+void MergePeerOrders(const BattleOrder* records, int n, BattleOrderQueue* queue, int turn, int ring)
+{
+    (void)turn;
+    const BattleState* s = GetBattleState();
+    if (records == nullptr || queue == nullptr || !IsLockstepMode(s) || unsigned(ring) >= 2u ||
+        queue->rings[ring] == nullptr) {
+        return;
+    }
+    // The ring wraps where its reader wraps, so that reader and writer stay consistent.
+    for (int i = 0; i < n; ++i) {
+        if (AcceptPeerOrder(records[i], ring) == 0) {
+            continue;
+        }
+        queue->rings[ring][queue->writeIndex[ring] & (kOrderRingSize - 1)] = records[i];
+        queue->writeIndex[ring] = (queue->writeIndex[ring] + 1) & (kOrderRingSize - 1);
+    }
+}
+
+int SendTurnRecords(BattleState* s, int turn)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    BattleOrder records[kLockstepRecords] = {};
+    const int delay = GetLockstepDelay(s);
+    const int first = MaxInt(0, turn - (2 * delay - 2));
+    CollectTurnOrders(records, m->delayedQueue, first, turn, GetViewingSide(s) & 1);
+    uint8_t bytes[kLockstepBytes];
+    for (int i = 0; i < kLockstepRecords; ++i) {
+        WriteOrderBytes(records[i], bytes + 20 * i);
+    }
+    return s_online->NetSend(bytes, kLockstepBytes) >= 0 ? 1 : 0;
+}
+
+int ReceiveTurnRecords(BattleState* s, int turn)
+{
+    if (turn <= s->lastPeerTurn) {
+        return 1;
+    }
+    uint8_t bytes[kLockstepBytes];
+    if (s_online->NetReceive(bytes, kLockstepBytes) != kLockstepBytes) {
+        return 0;
+    }
+    // The orders stand before the checksum record; the places after it are empty.
+    BattleOrder orders[kMaxTurnOrders];
+    int n = 0;
+    int peerTurn = s->lastPeerTurn;
+    for (int i = 0; i < kLockstepRecords; ++i) {
+        const BattleOrder o = ReadOrderBytes(bytes + 20 * i);
+        if (o.kind == kOrderChecksum) {
+            // Ours are kept for our last three turns only: a turn outside them is not judged.
+            if (o.turn >= 0 && o.turn <= s->turnCount && o.turn > s->turnCount - 3 &&
+                uint32_t(o.arguments[0]) != s->checksums[o.turn % 3]) {
+                LogLine(FormatScratchString(GetScratchRing(), "battle: out of sync at turn %d\n", o.turn));
+                EndOnlineBattleOnError(1);
+                return 1;
+            }
+            peerTurn = MaxInt(peerTurn, o.turn);
+            break;
+        }
+        if (n < kMaxTurnOrders && o.turn >= turn && o.turn > s->lastPeerTurn) {
+            orders[n++] = o;
+        }
+    }
+    s->lastPeerTurn = peerTurn;
+    MergePeerOrders(orders, n, GetBattleUnitManager()->delayedQueue, s->turnCount, 1 - (GetViewingSide(s) & 1));
+    return 1;
+}
+
+int RunLockstepExchange(BattleState* s)
+{
+    const int t = s->turnCount;
+    const int delay = GetLockstepDelay(s);
+    s->checksums[t % 3] = ComputeBattleChecksum(s);
+    // Receive first: a frame that stalls on the peer sends nothing twice.
+    if (t - delay + 1 >= 0 && ReceiveTurnRecords(s, t - delay + 1) == 0) {
+        return 0;
+    }
+    if (SendTurnRecords(s, t) == 0) {
+        return 0;
+    }
+    s_stall.active = 0;
+    return 1;
+}
+
+void WaitForPeer(BattleState* s)
+{
+    const uint32_t now = host::TimeGetTime();
+    if (s_stall.active == 0) {
+        s_stall.active = 1;
+        s_stall.start = now;
+    } else {
+        s_stall.total += now - s_stall.last;
+    }
+    s_stall.last = now;
+    if ((s->flags & kBattleEnded) != 0) {
+        return;
+    }
+    // The probes of a silent peer are the online layer's; here only the time limits.
+    if (s_stall.total > Seconds(kParamTotalStallSeconds)) {
+        EndOnlineBattleOnError(2);
+    } else if (now - s_stall.start > Seconds(kParamStallSeconds)) {
+        EndOnlineBattleOnError(0);
+    }
+}
+
+void EndOnlineBattleOnError(int kind)
+{
+    BattleState* s = GetBattleState();
+    LogLine(FormatScratchString(GetScratchRing(), "battle: the online match broke off (%d)\n", kind));
+    s->flags |= kBattleEnded;
+    s->flagsCopy = s->flags;
+    s->resultCode = kind;
+    ResetBattleClocks(s);
+}
+
+int WaitForPeerStart(BattleState* s)
+{
+    if (!IsLockstepMode(s)) {
+        return 1;
+    }
+    uint8_t token[4];
+    host::WriteLE32(token, kPeerStartToken);
+    if (s_online->NetSend(token, 4) >= 0) {
+        const uint32_t begin = host::TimeGetTime();
+        const uint32_t limit = Seconds(kParamStartWaitSeconds);
+        for (;;) {
+            uint8_t answer[4] = {};
+            const int n = s_online->NetReceive(answer, 4);
+            if (n > 0) {
+                if (n == 4 && host::ReadLE32(answer) == kPeerStartToken) {
+                    return 1;
+                }
+                break;
+            }
+            if (n < 0 || host::TimeGetTime() - begin >= limit) {
+                break;
+            }
+            FrameStep();
+        }
+    }
+    LogLine("battle: the online peer did not start the match\n");
+    return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+struct BattleOrder;
+class BattleOrderQueue;
+struct BattleState;
+
+// What the battle asks of the online mode: the match peer and the online user's data. The online
+// layer installs its own; the default answers as if no online game were loaded.
+class IBattleOnline {
+public:
+    virtual ~IBattleOnline() = default;
+    // The match peer: bytes sent, or negative on error; Receive answers 0 when nothing arrived.
+    virtual int NetSend(const uint8_t* data, int size);
+    virtual int NetReceive(uint8_t* buffer, int size);
+    virtual int IsUserDataLoaded();
+    // Loads the user's secret plans into the user's plan table, and the user's deck.
+    virtual void LoadUserSecretPlans();
+    virtual void LoadUserDeck();
+    // Card n (0 to 5) of the loaded deck: the card id in the low 32 bits, its experience in the
+    // high 32 bits; -1 for an empty slot or n above 5.
+    virtual int64_t GetDeckSlot(int n);
+    virtual uint32_t GetProgressValue();
+    virtual int GetChosenSecretPlan();
+    virtual const char* GetPlayerName();
+    // The 64-byte name block of the online user record, or none.
+    virtual const uint8_t* GetNameBlock();
+    // The 296-byte result message of a match: sent to the service, or in a match against the
+    // computer handed over to it; 1 on success.
+    virtual int SendBattleResult(const uint8_t* message, int size);
+};
+
+// Never none: the default when nothing is installed.
+IBattleOnline* GetBattleOnline();
+void InstallBattleOnline(IBattleOnline* online); // none puts the default back
+
+constexpr int kLockstepRecords = 40;
+constexpr int kLockstepBytes = kLockstepRecords * 20;
+constexpr int kMaxTurnOrders = kLockstepRecords - 1; // the last place is the checksum's
+constexpr uint32_t kPeerStartToken = 0x51564254u;
+constexpr int kMergeRingLimit = 8152;
+
+int IsOrderSentToPeer(const BattleOrder& order);
+int AcceptPeerOrder(const BattleOrder& order, int ring);
+// The records of turns a..b of a ring and the checksum record of turn b (out holds 40 records);
+// the number of order records copied. 0 outside online matches.
+int CollectTurnOrders(BattleOrder* out, const BattleOrderQueue* queue, int a, int b, int ring);
+// Appends the accepted peer records to the ring at its write index.
+void MergePeerOrders(const BattleOrder* records, int n, BattleOrderQueue* queue, int turn, int ring);
+
+// The send and receive halves of the lockstep exchange of turn t; 1 on success.
+int SendTurnRecords(BattleState* state, int turn);
+int ReceiveTurnRecords(BattleState* state, int turn);
+// Once per turn of an online match: 1 when the frame may run its tick, 0 when the peer's records
+// of the turn have not arrived (the frame stalls).
+int RunLockstepExchange(BattleState* state);
+// A stalled online frame: the battle ends once the stall outlasts balance parameter 408 seconds.
+void WaitForPeer(BattleState* state);
+// Kind 0 no reply, 1 out of sync, 2 waited too long: the battle ends with that result code.
+void EndOnlineBattleOnError(int kind);
+// Before the war council of an online match: the peers exchange the start token; 1 when it came
+// back. Other modes succeed at once.
+int WaitForPeerStart(BattleState* state);
+
+void ResetBattleOnline(); // tests: the default online, no stall

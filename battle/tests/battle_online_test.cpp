@@ -1,0 +1,365 @@
+// The lockstep exchange of online matches and the match against the computer, over a peer and an
+// online user that the test plays.
+#include "battle/sim/battle_online.h"
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_run.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/tests/battle_fixture.h"
+#include "host/bytes.h"
+#include "host/clock.h"
+#include "world/adjust_param.h"
+#include "world/online_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+class TestOnline : public IBattleOnline {
+public:
+    std::deque<std::vector<uint8_t>> incoming;
+    std::vector<std::vector<uint8_t>> sent;
+    int loaded = 1;
+    int64_t deck[6] = {-1, -1, -1, -1, -1, -1};
+    uint32_t progress = 0;
+    int chosenPlan = -1;
+    int plansLoaded = 0;
+    int deckLoaded = 0;
+
+    int NetSend(const uint8_t* data, int size) override
+    {
+        sent.emplace_back(data, data + size);
+        return size;
+    }
+    int NetReceive(uint8_t* buffer, int size) override
+    {
+        if (incoming.empty()) {
+            return 0;
+        }
+        const std::vector<uint8_t> m = incoming.front();
+        incoming.pop_front();
+        const int n = int(m.size()) < size ? int(m.size()) : size;
+        std::copy(m.begin(), m.begin() + n, buffer);
+        return n;
+    }
+    int IsUserDataLoaded() override { return loaded; }
+    void LoadUserSecretPlans() override { ++plansLoaded; }
+    void LoadUserDeck() override { ++deckLoaded; }
+    int64_t GetDeckSlot(int n) override { return unsigned(n) < 6u ? deck[n] : -1; }
+    uint32_t GetProgressValue() override { return progress; }
+    int GetChosenSecretPlan() override { return chosenPlan; }
+    const char* GetPlayerName() override { return "とても長いプレイヤーの名前です"; }
+};
+
+BattleOrder ReadRecord(const std::vector<uint8_t>& bytes, int i)
+{
+    const uint8_t* p = bytes.data() + 20 * i;
+    BattleOrder o;
+    o.kind = int32_t(host::ReadLE32(p));
+    o.turn = int32_t(host::ReadLE32(p + 4));
+    for (int k = 0; k < 3; ++k) {
+        o.arguments[k] = int32_t(host::ReadLE32(p + 8 + 4 * k));
+    }
+    return o;
+}
+
+std::vector<uint8_t> PeerMessage(const std::vector<BattleOrder>& orders, int turn, uint32_t checksum)
+{
+    std::vector<uint8_t> bytes(kLockstepBytes, 0);
+    int i = 0;
+    for (const BattleOrder& o : orders) {
+        WriteOrderBytes(o, bytes.data() + 20 * i++);
+    }
+    BattleOrder sum;
+    sum.kind = kOrderChecksum;
+    sum.turn = turn;
+    sum.arguments[0] = int32_t(checksum);
+    WriteOrderBytes(sum, bytes.data() + 20 * i);
+    return bytes;
+}
+
+BattleOrder Order(int kind, int turn, int a0, int a1 = 0, int a2 = 0)
+{
+    BattleOrder o;
+    o.kind = kind;
+    o.turn = turn;
+    o.arguments[0] = a0;
+    o.arguments[1] = a1;
+    o.arguments[2] = a2;
+    return o;
+}
+
+class BattleOnlineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        ResetBattleState(GetBattleState());
+        ResetBattleOnline();
+        InstallBattleOnline(&online);
+        state = GetBattleState();
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        ResetBattleOnline();
+    }
+    // An online match (mode 1) seen from side 0; two units a side.
+    void StartMatch()
+    {
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetMode(kBattleModeOnline1);
+        setup.SetMapId(45);
+        for (int e : {0, 1, 60, 61}) {
+            ASSERT_EQ(FillBattleUnitEntryFromPerson(e < 60 ? e : e - 50, setup.Entry(e), 0, 3000), 1);
+        }
+        ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    }
+    TestOnline online;
+    BattleState* state = nullptr;
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+};
+
+} // namespace
+
+TEST_F(BattleOnlineTest, ATurnSendsItsOrdersOfTheLastTurnsAndTheChecksum)
+{
+    StartMatch();
+    const int32_t move[3] = {1, 5000, 6000};
+    for (int turn : {0, 3, 4, 5, 6}) {
+        state->turnCount = turn;
+        IssueBattleOrder(kOrderPlayerMove, move, 3, 0, 1); // online: into the delayed queue
+    }
+    const int32_t duel[3] = {0, 16, 3};
+    IssueBattleOrder(kOrderDuelResult, duel, 3, 0, 0);
+    state->turnCount = 5;
+    state->lastPeerTurn = 4; // the peer's turn 4 is in: the receive has nothing to do
+    ASSERT_EQ(RunLockstepExchange(state), 1);
+    ASSERT_EQ(online.sent.size(), 1u);
+    const std::vector<uint8_t>& m = online.sent[0];
+    ASSERT_EQ(m.size(), size_t(kLockstepBytes));
+    // Turns 3 to 5 (the delay of 2 repeats two turns), the duel result kept back, then the checksum.
+    EXPECT_EQ(ReadRecord(m, 0).turn, 3);
+    EXPECT_EQ(ReadRecord(m, 1).turn, 4);
+    EXPECT_EQ(ReadRecord(m, 2).turn, 5);
+    EXPECT_EQ(ReadRecord(m, 2).arguments[1], 5000);
+    const BattleOrder sum = ReadRecord(m, 3);
+    EXPECT_EQ(sum.kind, kOrderChecksum);
+    EXPECT_EQ(sum.turn, 5);
+    EXPECT_EQ(uint32_t(sum.arguments[0]), state->checksums[5 % 3]);
+    EXPECT_EQ(uint32_t(sum.arguments[0]), ComputeBattleChecksum(state));
+    EXPECT_EQ(ReadRecord(m, 4).kind, 0);
+}
+
+TEST_F(BattleOnlineTest, ThePeersOrdersJoinTheOtherSidesRingOnceEach)
+{
+    StartMatch();
+    state->turnCount = 0;
+    ASSERT_EQ(RunLockstepExchange(state), 1); // turn 0: only the send
+    const uint32_t ours = state->checksums[0];
+    state->turnCount = 1;
+    // The peer's turn 0: a move, a duel result (never taken), a surrender of our side (refused).
+    online.incoming.push_back(
+        PeerMessage({Order(kOrderPlayerMove, 0, 1 << 16, 100, 200), Order(kOrderDuelResult, 0, 16, 0, 3),
+                     Order(kOrderSurrender, 0, 0), Order(kOrderSurrender, 0, 1)},
+                    0, ours));
+    ASSERT_EQ(RunLockstepExchange(state), 1);
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    ASSERT_EQ(q->writeIndex[1], 2);
+    EXPECT_EQ(q->rings[1][0].kind, kOrderPlayerMove);
+    EXPECT_EQ(q->rings[1][0].arguments[2], 200);
+    EXPECT_EQ(q->rings[1][1].kind, kOrderSurrender);
+    EXPECT_EQ(q->rings[1][1].arguments[0], 1);
+    EXPECT_EQ(state->lastPeerTurn, 0);
+    // The same turn again changes nothing: its records are in.
+    EXPECT_EQ(ReceiveTurnRecords(state, 0), 1);
+    EXPECT_EQ(q->writeIndex[1], 2);
+    EXPECT_EQ((state->flags & kBattleEnded), 0u);
+}
+
+TEST_F(BattleOnlineTest, AChecksumThatDiffersEndsTheMatchOutOfSync)
+{
+    StartMatch();
+    state->turnCount = 0;
+    ASSERT_EQ(RunLockstepExchange(state), 1);
+    state->turnCount = 1;
+    online.incoming.push_back(PeerMessage({}, 0, state->checksums[0] + 1));
+    RunLockstepExchange(state);
+    EXPECT_NE(state->flags & kBattleEnded, 0u);
+    EXPECT_EQ(state->resultCode, 1);
+    // A result code of 0 to 2 is a broken match.
+}
+
+TEST_F(BattleOnlineTest, AFrameWithoutThePeersRecordsStallsAndALongStallEndsTheMatch)
+{
+    StartMatch();
+    SetParam(407, 1000);
+    SetParam(408, 1000);
+    state->tickCount = 3; // tick 4 ends turn 1, which needs the peer's turn 0
+    state->turnCount = 1;
+    ResetBattleClocks(state);
+    state->lastTickTime -= 150;
+    EXPECT_EQ(BattleFrameStep(0), 1);
+    EXPECT_EQ(state->tickCount, 3) << "stalled";
+    EXPECT_EQ(state->tickDue, 0);
+    EXPECT_EQ(state->worldFrameTime, 0);
+    // The records arrive: the tick runs.
+    online.incoming.push_back(PeerMessage({}, 0, state->checksums[0]));
+    state->lastTickTime -= 150;
+    EXPECT_EQ(BattleFrameStep(0), 1);
+    EXPECT_EQ(state->tickCount, 4);
+    // With no time allowed for one stall the next missing turn ends the match: no reply.
+    SetParam(407, 0);
+    state->tickCount = 5;
+    state->turnCount = 2;
+    state->lastTickTime -= 150;
+    BattleFrameStep(0);
+    state->lastTickTime -= 150;
+    host::TimeSleep(2);
+    BattleFrameStep(0);
+    EXPECT_NE(state->flags & kBattleEnded, 0u);
+    EXPECT_EQ(state->resultCode, 0);
+}
+
+TEST_F(BattleOnlineTest, TheStartTokenMustComeBack)
+{
+    StartMatch();
+    SetParam(406, 0); // no wait: one look
+    uint8_t token[4];
+    host::WriteLE32(token, kPeerStartToken);
+    online.incoming.emplace_back(token, token + 4);
+    EXPECT_EQ(WaitForPeerStart(state), 1);
+    EXPECT_EQ(host::ReadLE32(online.sent.back().data()), kPeerStartToken);
+    host::WriteLE32(token, kPeerStartToken + 1);
+    online.incoming.emplace_back(token, token + 4);
+    EXPECT_EQ(WaitForPeerStart(state), 0);
+    EXPECT_EQ(WaitForPeerStart(state), 0) << "nothing arrives";
+    state->mode = kBattleModeCpuMatch;
+    EXPECT_EQ(WaitForPeerStart(state), 1) << "no peer outside modes 1 and 2";
+}
+
+TEST_F(BattleOnlineTest, OutsideOnlineMatchesNothingIsExchanged)
+{
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), 0, 3000), 1);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    BattleOrder out[kLockstepRecords];
+    EXPECT_EQ(CollectTurnOrders(out, GetBattleUnitManager()->delayedQueue, 0, 5, 0), 0);
+    ResetBattleClocks(state);
+    state->lastTickTime -= 150;
+    EXPECT_EQ(BattleFrameStep(0), 1);
+    EXPECT_EQ(state->tickCount, 1);
+    EXPECT_TRUE(online.sent.empty());
+}
+
+namespace {
+
+// Cards 0 to 199 with a name and plain figures; plans 0 to 19, plan 3 held back from battles.
+void LoadMatchTables(const std::vector<int>& userPlans)
+{
+    std::vector<uint8_t> cards(200 * 79, 0);
+    for (int i = 0; i < 200; ++i) {
+        uint8_t* c = cards.data() + 79 * i;
+        std::memcpy(c + 8, "武田", 4);
+        std::memcpy(c + 13, "一郎", 4);
+        host::WriteLE16(c + 61, uint16_t(1000 + i));
+        c[64] = 50;
+        c[65] = 60;
+        c[66] = 70;
+        c[67] = uint8_t(i % 3);
+    }
+    ASSERT_TRUE(GetNetCardTable()->Load(cards.data(), 200));
+    ASSERT_TRUE(GetHisakuTable()->SetCount(20));
+    for (int p = 0; p < 20; ++p) {
+        const CRecordView r(GetHisakuTable()->RecordBytes(p));
+        r.SetWord(1, 1);
+        r.SetBits(22, 8, 1, p == 3 ? 1 : 0);
+    }
+    std::vector<uint8_t> list(8 * userPlans.size(), 0);
+    for (size_t i = 0; i < userPlans.size(); ++i) {
+        host::WriteLE16(list.data() + 8 * i, uint16_t(userPlans[i] & 0x7F));
+    }
+    ASSERT_TRUE(GetNetUserHisakuTable()->Load(list.data(), int(userPlans.size()), 0));
+}
+
+} // namespace
+
+TEST_F(BattleOnlineTest, TheMatchAgainstTheComputerTakesTheDeckAndTheOpponentOfTheGrade)
+{
+    LoadMatchTables({2, 5, 3, -1, 25});
+    online.deck[0] = int64_t(uint64_t(7) | uint64_t(5000) << 32);
+    online.deck[1] = 1200; // not a card of the match
+    online.deck[2] = 9;
+    struct GradeCase {
+        uint32_t progress;
+        int firstCard; // of the opponent
+        int cards;
+    };
+    constexpr GradeCase kCases[] = {
+        {0, 111, 3},         // grade 1
+        {5'999, 147, 4},     // grade 6
+        {24'999, 176, 4},    // grade 25
+        {28'000, 184, 6},    // grade 29
+        {4'000'000, 184, 6}, // capped at grade 30
+    };
+    for (const GradeCase& c : kCases) {
+        SCOPED_TRACE(c.progress);
+        online.progress = c.progress;
+        ASSERT_EQ(FillCpuMatchSetup(&setup), 1);
+        EXPECT_EQ(setup.GetMode(), kBattleModeCpuMatch);
+        EXPECT_GE(setup.GetMapId(), 45);
+        EXPECT_LE(setup.GetMapId(), 47);
+        EXPECT_EQ(setup.Entry(60).GetLeaderId(), c.firstCard);
+        int used = 0;
+        for (int e = 60; e < 66; ++e) {
+            used += setup.Entry(e).IsInUse() ? 1 : 0;
+        }
+        EXPECT_EQ(used, c.cards);
+    }
+    EXPECT_EQ(setup.Entry(0).GetLeaderId(), 7);
+    EXPECT_FALSE(setup.Entry(1).IsInUse()) << "card ids from 1000 on are refused";
+    EXPECT_EQ(setup.Entry(2).GetLeaderId(), 9);
+    EXPECT_EQ(setup.GetCommander(0), 7);
+    EXPECT_EQ(setup.GetCommander(1), 184);
+    EXPECT_EQ(setup.GetReserveTroops(1), GetAdjustParamValue(483));
+    // No chosen plan: the last usable one of the list (3 is held back, -1 and 25 are no plans).
+    EXPECT_EQ(setup.GetSecretPlan(0), 5);
+    const int other = setup.GetSecretPlan(1);
+    EXPECT_TRUE(other == 2 || other == 5) << other;
+    online.chosenPlan = 2;
+    ASSERT_EQ(FillCpuMatchSetup(&setup), 1);
+    EXPECT_EQ(setup.GetSecretPlan(0), 2);
+    online.chosenPlan = 3;
+    ASSERT_EQ(FillCpuMatchSetup(&setup), 1);
+    EXPECT_EQ(setup.GetSecretPlan(0), 5);
+    // The player's long name keeps its terminator.
+    EXPECT_LT(std::strlen(setup.GetArmyName(0)), 20u);
+}
+
+TEST_F(BattleOnlineTest, NoMatchAgainstTheComputerWithoutUserDataOrAUsablePlan)
+{
+    LoadMatchTables({3});
+    EXPECT_EQ(FillCpuMatchSetup(&setup), 0) << "only a held-back plan";
+    LoadMatchTables({1});
+    online.loaded = 0;
+    EXPECT_EQ(FillCpuMatchSetup(&setup), 0);
+    EXPECT_EQ(RunCpuMatchBattle(), 0);
+    EXPECT_EQ(online.plansLoaded, 0) << "nothing runs";
+    online.loaded = 1;
+    ASSERT_EQ(FillCpuMatchSetup(&setup), 1);
+    EXPECT_EQ(setup.GetSecretPlan(1), 1);
+}

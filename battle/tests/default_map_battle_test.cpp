@@ -1,0 +1,255 @@
+// Whole battles over the battlefields of the default data set, built by tools/qvdata.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/replay_file.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
+#include "host/bytes.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+alignas(16) uint8_t s_systemBlock[4u << 20];
+
+constexpr int kPlainField = 9;     // field 1, the sample battle's
+constexpr int kTwoGateCastle = 14; // field 14: walls, two gates, two forts
+constexpr int kTickBound = 20'000; // beyond the time limit of 9,000 ticks
+
+struct FieldRun {
+    std::vector<uint8_t> replay;
+    std::vector<uint32_t> tickHashes;
+    int sideWon[2] = {};
+    int ticks = 0;
+    int endReason = -1;
+    int killed[2] = {};
+    int gateDurability = -1;
+};
+
+class DefaultMapBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+        for (int i = 0; i < 3; ++i) {
+            m_arenas[i].assign(32u << 20, 0);
+            ovgl::GetMemoryArena(i)->Initialize(m_arenas[i].data(), m_arenas[i].size(), 4, 4, 16);
+        }
+        if (ovgl::GetSystem() == nullptr) {
+            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+        }
+        m_folder = std::string(QV_DATA_DIR) + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ResetMapObjectHooks();
+        InstallBtlObjManager(&m_manager);
+        InstallTestBattleWorld();
+        // The formations of the default data, not the test's.
+        ASSERT_EQ(LoadFormationTables(), 1);
+        ResetBattleState(GetBattleState());
+        ResetBattleRun();
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        InstallBtlObjManager(nullptr);
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ovgl::GetMemoryArena(i)->DetachBlock();
+        }
+    }
+
+    // Four units a side of the small world's officers on a map of the data set, run unattended
+    // to its result; a hash of every active unit's position and troops per tick.
+    FieldRun Fight(int mapId)
+    {
+        FieldRun r;
+        BattleSetup setup;
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetStamp(kBattleSetupStamp);
+        setup.SetMode(kBattleModeArmy);
+        setup.SetMapId(mapId);
+        setup.SetCommander(0, 0);
+        setup.SetCommander(1, 10);
+        setup.SetReserveTroops(0, 2000);
+        setup.SetReserveTroops(1, 1500);
+        setup.SetArmyName(0, "東の軍");
+        setup.SetArmyName(10, "西の軍");
+        for (int g = 0; g < 3; ++g) {
+            setup.SetGateDurability(g, 300);
+        }
+        setup.SetOtherDurability(600);
+        struct U {
+            int entry, person, type, troops;
+        };
+        constexpr U kUnits[] = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},   {3, 3, 3, 3000},
+                                {60, 10, 0, 5000}, {61, 11, 2, 4000}, {62, 20, 1, 3000}, {63, 21, 0, 3000}};
+        for (const U& u : kUnits) {
+            EXPECT_EQ(FillBattleUnitEntryFromPerson(u.person, setup.Entry(u.entry), u.type, u.troops), 1);
+        }
+        TestBattleHeaps heaps;
+        BattleState* state = GetBattleState();
+        EXPECT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        EXPECT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        EXPECT_EQ(GetBattleField().GetHeadquartersObject(0) != nullptr, true) << "the map's camps are loaded";
+        while ((state->flags & kBattleEnded) == 0 && state->tickCount < kTickBound) {
+            RunOneUnattendedTick(state);
+            uint32_t h = 2166136261u;
+            for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                if (const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager())) {
+                    for (uint32_t v : {uint32_t(u->position.x), uint32_t(u->position.y), uint32_t(u->troops)}) {
+                        h = (h ^ v) * 16777619u;
+                    }
+                }
+            }
+            r.tickHashes.push_back(h);
+        }
+        BattleUnitManager* m = GetBattleUnitManager();
+        r.replay = BuildReplayBytes(setup, m->delayedQueue, m->immediateQueue, state->tickCount);
+        r.sideWon[0] = state->sideWon[0];
+        r.sideWon[1] = state->sideWon[1];
+        r.ticks = state->tickCount;
+        r.endReason = state->endReason;
+        for (int side = 0; side < 2; ++side) {
+            for (int row = 0; row < 16; ++row) {
+                r.killed[side] += GetTallyDamage(side, row);
+            }
+        }
+        if (CBtlObjDoor* gate = GetGateByIndex(0)) {
+            r.gateDurability = gate->m_durability;
+        }
+        if (std::getenv("QORVU_BATTLE_TRACE") != nullptr) {
+            std::printf("map %d ticks %d won %d/%d killed %d/%d end %d gate %d\n", mapId, r.ticks, r.sideWon[0],
+                        r.sideWon[1], r.killed[0], r.killed[1], r.endReason, r.gateDurability);
+        }
+        ReleaseBattleScene();
+        return r;
+    }
+
+    MapFixture m_map; // the grid
+    CBtlObjManager m_manager;
+    std::vector<uint8_t> m_arenas[3];
+    std::string m_folder;
+};
+
+std::string GoldenPath()
+{
+    return std::string(QV_SOURCE_DIR) + "/battle/tests/golden/castle_battle_ticks.txt";
+}
+
+} // namespace
+
+TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwice)
+{
+    for (int mapId : {kPlainField, kTwoGateCastle}) {
+        SCOPED_TRACE(mapId);
+        const FieldRun a = Fight(mapId);
+        InstallTestBattleWorld();
+        ASSERT_EQ(LoadFormationTables(), 1);
+        const FieldRun b = Fight(mapId);
+        ASSERT_EQ(a.replay.size(), size_t(kReplayBytes));
+        EXPECT_EQ(a.replay, b.replay) << "the replay file byte for byte";
+        EXPECT_EQ(a.tickHashes, b.tickHashes);
+        EXPECT_EQ(a.ticks, b.ticks);
+        EXPECT_EQ(a.sideWon[0], b.sideWon[0]);
+        EXPECT_EQ(a.sideWon[1], b.sideWon[1]);
+        EXPECT_EQ(a.endReason, b.endReason);
+        EXPECT_EQ(a.sideWon[0] + a.sideWon[1], 1) << "one side wins an offline battle";
+        EXPECT_LT(a.ticks, kTickBound) << "the battle ended";
+        EXPECT_GT(a.killed[0] + a.killed[1], 0) << "the armies met";
+        EXPECT_EQ(int(host::ReadLE32(a.replay.data() + kReplayBytes - 4)), a.ticks);
+        EXPECT_EQ(host::ReadLE32(a.replay.data() + 204), uint32_t(mapId));
+        if (mapId == kTwoGateCastle) {
+            // The closed gate stops the attackers' routes: they strike it.
+            EXPECT_LT(a.gateDurability, 300);
+            EXPECT_EQ(a.gateDurability, b.gateDurability);
+        }
+    }
+}
+
+TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
+{
+    const FieldRun r = Fight(kTwoGateCastle);
+    if (std::getenv("QORVU_WRITE_GOLDEN") != nullptr) {
+        // A formula or the castle's map changed on purpose: QORVU_WRITE_GOLDEN=1 writes it anew.
+        std::ofstream out(GoldenPath());
+        for (uint32_t h : r.tickHashes) {
+            out << std::hex << h << "\n";
+        }
+    }
+    std::ifstream in(GoldenPath());
+    ASSERT_TRUE(in) << GoldenPath();
+    std::vector<uint32_t> golden;
+    std::string line;
+    while (std::getline(in, line)) {
+        golden.push_back(uint32_t(std::stoul(line, nullptr, 16)));
+    }
+    ASSERT_EQ(golden.size(), r.tickHashes.size());
+    for (size_t i = 0; i < golden.size(); ++i) {
+        ASSERT_EQ(golden[i], r.tickHashes[i]) << "tick " << i + 1;
+    }
+}
+
+TEST_F(DefaultMapBattleTest, AUnitStandingOnAFortTakesItUnlessPlanThirteenHoldsIt)
+{
+    BattleSetup setup;
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetMapId(kTwoGateCastle);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), 0, 3000), 1);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+    TestBattleHeaps heaps;
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CBtlObjFort* fort = GetFortByIndex(0);
+    ASSERT_NE(fort, nullptr);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled; // stays where the test puts it
+    struct FortCase {
+        int holder, holderPlan, after;
+    };
+    constexpr FortCase kCases[] = {
+        {kSideNobody, -1, 0}, // nobody's: taken
+        {1, -1, 0},           // the enemy's: taken
+        {1, 13, 1},           // the enemy's under plan 13: held
+    };
+    for (const FortCase& c : kCases) {
+        SCOPED_TRACE(c.holder * 100 + c.holderPlan);
+        fort->SetSide(c.holder);
+        state->activePlan[1] = c.holderPlan;
+        state->planTimeLeft[1] = 60'000;
+        PlaceUnit(u, fort->m_centrePosition, {0, -32768});
+        for (int i = 0; i < 3; ++i) {
+            state->timeLeft = 900'000;
+            RunOneUnattendedTick(state);
+            TickMapObjects();
+        }
+        EXPECT_EQ(fort->GetSide(), c.after);
+        if (c.after == 0) {
+            EXPECT_GE(state->heldPoints[0], 1) << "a held point of side 0";
+        }
+    }
+    EXPECT_GT(GetBattleTallies().pointHolding[0][0], 0) << "the time side 0 held it";
+    EXPECT_GT(GetBattleTallies().pointHolding[0][1], 0);
+}
