@@ -499,8 +499,20 @@ void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
         m_commands &= ~kCmdLoopCount;
         if (!program) {
             m_direct->SetLoopCount(m_loopCount);
+        } else if (m_loopCount != 0 && m_loopCount != 1) {
+            // Only the segment sounding now loops; those prepared behind it keep their own flags.
+            const Track* sounding = nullptr;
+            for (int i = 0; i < m_trackCount; ++i) {
+                const Track& t = m_tracks[i];
+                if (t.segment != 0 && m_engine->IsSegmentOnSlot(t.segment) &&
+                    (sounding == nullptr || t.serial < sounding->serial)) {
+                    sounding = &t;
+                }
+            }
+            if (sounding != nullptr) {
+                m_engine->SetSegmentLoop(sounding->segment, true);
+            }
         }
-        // A program repeats through its own links; only an "ATSL" entry's loop can be switched.
     }
     if (m_commands & kCmdPause) {
         m_commands &= ~kCmdPause;
