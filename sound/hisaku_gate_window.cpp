@@ -13,6 +13,9 @@
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "world/reference_tables.h"
@@ -24,6 +27,10 @@ constexpr int kGateSecondSound = 118;
 constexpr uint32_t kGateSecondSoundMs = 1000;
 constexpr uint32_t kGateStillMs = 3000;
 constexpr uint32_t kGrowMs = 500;
+constexpr int kFrameImageSet = 81;
+constexpr int kFrameFirstImage = 798, kFrameLastImage = 806;
+constexpr int kDarkLevel = 178;
+constexpr uint32_t kDarkMs = 1000;
 constexpr int kStillWidth = 1024, kStillHeight = 576;
 constexpr int kCommonPicture = 468, kCommonFlaggedPicture = 1302;
 constexpr int kGatePicture = 480, kGateVariantPicture = 479;
@@ -179,22 +186,130 @@ bool CHisakuStillSequence::Step(uint32_t now, bool clicked)
     return !m_done;
 }
 
-bool RunHisakuGateWindow(const HisakuGateParams& params)
+void CMovieWindow::Setup(const MovieWindowSetup& setup)
+{
+    m_allocator = setup.allocator;
+    m_priority = setup.priority;
+}
+
+bool CMovieWindow::PlayModal()
+{
+    Open();
+    PlayLoop();
+    Close();
+    return true;
+}
+
+CMovieHisakuGateWindow::~CMovieHisakuGateWindow()
+{
+    if (m_effect != nullptr) {
+        m_effect->End(0, 0);
+    }
+    DeleteSurface(m_frame);
+}
+
+bool CMovieHisakuGateWindow::PlayModal()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
     CQorvuSurface* back = display != nullptr ? display->GetBackBuffer() : nullptr;
     if (back == nullptr || back->Pixels() == nullptr) {
         return false;
     }
+    return CMovieWindow::PlayModal();
+}
+
+void CMovieHisakuGateWindow::Open()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (m_allocator == nullptr) {
+        m_allocator = &display->GetArena(); // a window set up without one draws from the display's
+    }
     CHisakuElement* table = GetHisakuTable();
-    const CHisaku* hisaku = params.stratagem >= 0 && table != nullptr ? table->GetHisaku(params.stratagem) : nullptr;
+    m_hisaku = m_params.stratagem >= 0 && table != nullptr ? table->GetHisaku(m_params.stratagem) : nullptr;
     const int screenW = display->GetClientWidth(), screenH = display->GetClientHeight();
-    const bool low = IsLowMovieQuality(host::GetProcessorCount(), screenW, screenH);
-    GateLayout layout = LayoutFor(low);
-    layout.window.x = (screenW - layout.window.w) / 2;
-    layout.window.y = (screenH - layout.window.h) / 2;
-    const Rect movie = Offset(layout.movie, layout.window.x, layout.window.y);
-    const Rect caption = Offset(layout.caption, layout.window.x, layout.window.y);
+    m_low = IsLowMovieQuality(host::GetProcessorCount(), screenW, screenH);
+    const GateLayout layout = LayoutFor(m_low);
+    m_width = layout.window.w;
+    m_height = layout.window.h;
+    m_x = (screenW - m_width) / 2;
+    m_y = (screenH - m_height) / 2;
+
+    // The game darkens under the window before it opens.
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        m_effect = &top->GetScreenEffect(0);
+        m_effect->Begin(kDarkMs, m_priority + 1, kDarkLevel, 0);
+        const uint32_t start = host::TimeGetTime();
+        while (host::TimeGetTime() - start < kDarkMs && FrameStep() == 0) {
+            host::TimeSleep(10);
+        }
+    }
+    LoadImageSet(kFrameImageSet);
+    m_frame = NewSurface(m_allocator);
+    if (m_frame != nullptr && m_frame->Create(m_width, m_height, m_allocator)) {
+        if (DrawImageFrame(kFrameFirstImage, kFrameLastImage, &m_frame, {0, 0, m_width, m_height}, 0, m_allocator,
+                           BlitOp::Copy) == 0) {
+            DeleteSurface(m_frame);
+            m_frame = nullptr;
+        }
+    } else {
+        DeleteSurface(m_frame);
+        m_frame = nullptr;
+    }
+    ReleaseImageSet(kFrameImageSet);
+    if (m_frame == nullptr) {
+        LogLine("sound: the stratagem window's frame could not be drawn\n");
+    }
+    CWindow::Open();
+}
+
+void CMovieHisakuGateWindow::Close()
+{
+    DeleteSurface(m_frame);
+    m_frame = nullptr;
+    CWindow::Close();
+    if (m_effect != nullptr) {
+        // A nested darkening only counts down; the last one fades back, and the window waits for it.
+        m_effect->End(kDarkMs, 0);
+        const uint32_t start = host::TimeGetTime();
+        while (m_effect->m_kind != CQorvuScreenEffect::kInactive && host::TimeGetTime() - start < kDarkMs + 100 &&
+               FrameStep() == 0) {
+            host::TimeSleep(10);
+        }
+        m_effect = nullptr;
+    }
+    if (m_params.longTimings && m_params.onClose != nullptr) {
+        m_params.onClose(); // the battle's elapsed-time timer starts again
+    }
+}
+
+// The frame open to `width` pixels around its centre line.
+void CMovieHisakuGateWindow::DrawFrame(CQorvuSurface* back, int width)
+{
+    if (width <= 0) {
+        return;
+    }
+    const int left = (m_width - width) / 2;
+    if (m_frame != nullptr) {
+        BlitRectAlpha({m_x + left, m_y, width, m_height}, {left, 0, width, m_height}, back, m_frame, 255,
+                      BlitFilter::None, BlitOp::Blend);
+    } else {
+        DrawGateFrame(back, {m_x, m_y, m_width, m_height}, width);
+    }
+}
+
+void CMovieHisakuGateWindow::DrawWindow(CQorvuSurface* back)
+{
+    DrawFrame(back, m_width);
+    DrawCaption(back, Offset(LayoutFor(m_low).caption, m_x, m_y), m_params.forceName);
+}
+
+void CMovieHisakuGateWindow::PlayLoop()
+{
+    CQorvuSurface* back = GetDisplayManager()->GetBackBuffer();
+    const HisakuGateParams& params = m_params;
+    const CHisaku* hisaku = m_hisaku;
+    const bool low = m_low;
+    const Rect movie = Offset(LayoutFor(m_low).movie, m_x, m_y);
     ClickWatch clicks;
     bool skipped = false;
 
@@ -202,17 +317,13 @@ bool RunHisakuGateWindow(const HisakuGateParams& params)
     const uint32_t start = host::TimeGetTime();
     for (uint32_t t = 0; t < kGrowMs && !skipped; t = host::TimeGetTime() - start) {
         if (FrameStep() != 0) {
-            return true;
+            return;
         }
-        DrawGateFrame(back, layout.window, int(uint64_t(layout.window.w) * t / kGrowMs));
+        DrawFrame(back, int(uint64_t(m_width) * t / kGrowMs));
         skipped = clicks.Consume() && params.skippable;
         host::TimeSleep(10);
     }
-    auto drawWindow = [&] {
-        DrawGateFrame(back, layout.window, layout.window.w);
-        DrawCaption(back, caption, params.forceName);
-    };
-
+    auto drawWindow = [&] { DrawWindow(back); };
     if (IsMovieEnabled() != 0 && IsMainWindowMinimized() == 0) {
         MoviePlayParams mp;
         mp.x = movie.x;
@@ -248,9 +359,10 @@ bool RunHisakuGateWindow(const HisakuGateParams& params)
     } else {
         // Movies off: two pictures, the stratagem's fading in over the common one.
         const HisakuStillPictures pictures = ChooseHisakuStillPictures(hisaku, params.gateVariant);
-        CQorvuSurface* first = NewSurface(nullptr);
+        // The first picture needs a surface of its own: the second decodes into the same shared one.
+        CQorvuSurface* first = NewSurface(m_allocator);
         bool haveFirst = false, haveSecond = false;
-        if (first != nullptr && first->Create(kStillWidth, kStillHeight, nullptr)) {
+        if (first != nullptr && first->Create(kStillWidth, kStillHeight, m_allocator)) {
             CQorvuSurface* decoded = DecodeArchivePictureToSharedSurface({kStillWidth, kStillHeight}, pictures.first);
             haveFirst = decoded != nullptr;
             if (haveFirst) {
@@ -284,8 +396,12 @@ bool RunHisakuGateWindow(const HisakuGateParams& params)
         }
         DeleteSurface(first);
     }
-    if (params.longTimings && params.onClose != nullptr) {
-        params.onClose(); // the battle's elapsed-time timer starts again
-    }
-    return true;
+}
+
+bool RunHisakuGateWindow(const HisakuGateParams& params)
+{
+    CMovieHisakuGateWindow window;
+    window.Setup(MovieWindowSetup());
+    window.SetGate(params);
+    return window.PlayModal();
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_state.h"
 #include "blit/surface.h"
 #include "game/game.h"
 #include "host/audio_device.h"
@@ -342,6 +344,12 @@ bool CSingleCombatMovieCallback::HasLeftChapter(int chapter) const
     return false;
 }
 
+bool AreBattleSidesSwapped()
+{
+    CBtlSceneManager* scene = GetBattleSceneManager();
+    return scene != nullptr && scene->IsOpen() && GetViewingSide(&scene->State()) == 1;
+}
+
 void CSingleCombatMovieCallback::OnFrame()
 {
     CMovieCallback::OnFrame();
@@ -350,6 +358,7 @@ void CSingleCombatMovieCallback::OnFrame()
     }
     const int64_t position = GetPosition();
     CPersonElement* persons = GetPersonTable();
+    const bool swapped = m_swapped || AreBattleSidesSwapped();
     for (size_t i = 0; i < sizeof(kDuelCues) / sizeof(kDuelCues[0]); ++i) {
         const DuelCue& cue = kDuelCues[i];
         const int64_t d = position - cue.time;
@@ -361,7 +370,7 @@ void CSingleCombatMovieCallback::OnFrame()
             continue;
         }
         m_cueFired[i] = true;
-        const int side = cue.side < 2 && m_swapped ? 1 - cue.side : cue.side;
+        const int side = cue.side < 2 && swapped ? 1 - cue.side : cue.side;
         const int id = side < 2 ? GetParams().persons[side] : -1;
         const CPerson* speaker = persons != nullptr && id >= 0 ? persons->GetPerson(id) : nullptr;
         if (speaker == nullptr) {

@@ -102,6 +102,8 @@ constexpr int kSingleCombatChapters = 24;
 // The chapter of a position of the single-combat movie (24 past the last).
 int GetSingleCombatChapter(int64_t position);
 int64_t GetSingleCombatChapterStart(int chapter);
+// The open battle is watched from side 1: its duellist speaks the movie's first side.
+bool AreBattleSidesSwapped();
 
 // The single-combat movie: chapters, the duellists' voice cues, and chapters 3..5 repeating in a
 // drawn order until the single-combat screen seeks elsewhere.
@@ -113,7 +115,7 @@ public:
     void SeekChapter(int chapter);
     bool HasLeftChapter(int chapter) const;
     bool IsInChapterBody(int chapter) const;
-    // The sides exchange when the battle swapped them.
+    // The sides exchange when the battle is watched from side 1 (or when set here).
     void SetSidesSwapped(bool swapped) { m_swapped = swapped; }
 
 private:

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/clock.h"
 #include "host/file.h"
+#include "ovgl/input_stream.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/paths.h"
 
@@ -17,6 +20,29 @@ constexpr int kCueTag = 60;
 constexpr int kVoiceFadeOnNewLine = 300;
 constexpr uint32_t kDuckingCueFlags = 2048;
 constexpr uint32_t kDuckableCueFlags = 1024;
+
+constexpr int kSoundArena = 9; // music, sound banks and stream players
+constexpr size_t kOwnHeapSize = 32u << 20;
+
+// The engine's sound arena once the engine has made it; before that (tests) a heap of our own
+// that lives as long as the process, since the device may outlive any one manager.
+ovgl::IMemoryAllocator* GetSoundAllocator()
+{
+    ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(kSoundArena);
+    if (arena->GetTotalSize() != 0) {
+        return arena;
+    }
+    static ovgl::CSafeMemoryAllocator s_ownHeap;
+    static void* s_ownHeapBlock = nullptr;
+    if (s_ownHeapBlock == nullptr) {
+        s_ownHeapBlock = std::malloc(kOwnHeapSize);
+        if (s_ownHeapBlock == nullptr) {
+            return nullptr;
+        }
+        s_ownHeap.Initialize(s_ownHeapBlock, kOwnHeapSize, 4, 4, 16);
+    }
+    return &s_ownHeap;
+}
 
 bool IsValidChannel(int channel)
 {
@@ -33,7 +59,7 @@ uint32_t CueRequestFlags(int id, bool positional)
 
 // The voice container: the "_L4V" head, the entry count at 20 and the entry offsets after the
 // head; entry 0 is a stream file.
-bool GetVoiceEntry(const std::vector<uint8_t>& container, uint32_t* offset)
+bool GetVoiceEntry(std::span<const uint8_t> container, uint32_t* offset)
 {
     if (container.size() < 28 || std::memcmp(container.data(), "_L4V", 4) != 0 ||
         std::memcmp(container.data() + 4, "0000", 4) != 0) {
@@ -99,12 +125,24 @@ CSoundManager::~CSoundManager()
         m_bgm.atPlayer->Release();
         m_bgm.atPlayer = nullptr;
     }
-    m_bgm.player.Destroy();
-    for (OvslStreamPlayer& p : m_voiceStreams) {
-        p.Destroy();
+    if (m_bgm.player != nullptr) {
+        m_bgm.player->ReleaseRef();
     }
-    m_pool.Destroy();
-    m_device.Close();
+    for (ovgl::CSoundStreamset*& data : m_channelData) {
+        if (data != nullptr) {
+            data->ReleaseRef();
+            data = nullptr;
+        }
+    }
+    if (m_voicePlayer != nullptr) {
+        m_voicePlayer->ReleaseRef();
+    }
+    if (m_effects != nullptr) {
+        m_effects->ReleaseRef();
+    }
+    if (m_soundDevice != nullptr) {
+        m_soundDevice->ReleaseRef();
+    }
 }
 
 bool CSoundManager::EnsureDevice()
@@ -112,10 +150,17 @@ bool CSoundManager::EnsureDevice()
     if (m_deviceReady) {
         return true;
     }
-    if (m_device.Open() != kOvslOk) {
+    // The engine's sound arena once the engine has made it; a heap of our own before that (tests).
+    ovgl::IMemoryAllocator* allocator = GetSoundAllocator();
+    if (allocator == nullptr) {
         return false;
     }
-    m_device.SetDucking(0.8f, 100, 500);
+    m_soundDevice = ovgl::CreateSoundDevice(nullptr, allocator);
+    if (m_soundDevice == nullptr) {
+        return false;
+    }
+    m_device = m_soundDevice->GetLibraryDevice();
+    m_device->SetDucking(0.8f, 100, 500);
     m_deviceReady = true;
     return true;
 }
@@ -139,17 +184,18 @@ bool CSoundManager::InitBgm()
         return false;
     }
     if (!m_bgm.ready) {
-        if (m_bgm.player.Create(&m_device) != kOvslOk) {
+        m_bgm.player = ovgl::CreateSoundStreamPlayer(m_soundDevice);
+        if (m_bgm.player == nullptr) {
             return false;
         }
         m_bgm.ready = true;
         m_bgm.volume = 1.0f;
         m_bgm.loopCount = 10000;
         m_bgm.fadeTime = 15000;
-        m_bgm.player.SetOuterVolume(m_bgm.volume * 0.35f, 0);
-        m_bgm.player.SetVolume(m_bgm.volume, 0);
+        m_bgm.player->GetPlayer()->SetOuterVolume(m_bgm.volume * 0.35f, 0);
+        m_bgm.player->GetPlayer()->SetVolume(m_bgm.volume, 0);
         ovgl::ATStreamPlayerParams params;
-        params.device = &m_device;
+        params.device = m_device;
         params.tracks = 4;
         m_bgm.atPlayer = ovgl::CSoundATStreamPlayer::Create(params);
         if (m_bgm.atPlayer == nullptr) {
@@ -181,14 +227,17 @@ bool CSoundManager::InitEffects()
     params.voices = kSoundChannelCount;
     params.records2D = 14;
     params.records3D = 52;
-    m_poolReady = m_pool.Create(&m_device, params) == kOvslOk;
-    m_voiceStreamsReady = true;
-    for (OvslStreamPlayer& p : m_voiceStreams) {
-        m_voiceStreamsReady = m_voiceStreamsReady && p.Create(&m_device) == kOvslOk;
-    }
+    m_effects = ovgl::CreateSoundEffectManager(m_soundDevice, params);
+    m_pool = m_effects != nullptr ? m_effects->GetPool() : nullptr;
+    m_poolReady = m_pool != nullptr;
+    m_voicePlayer = ovgl::CreateSoundInMemoryStreamPlayer(m_soundDevice);
+    m_voiceStreamsReady = m_voicePlayer != nullptr;
     m_effectsReady = true; // even with a part missing: the plays that need it fail
-    for (auto& data : m_channelData) {
-        data.reset();
+    for (ovgl::CSoundStreamset*& data : m_channelData) {
+        if (data != nullptr) {
+            data->ReleaseRef();
+            data = nullptr;
+        }
     }
     for (int i = 0; i < kSoundBankCount; ++i) {
         LoadBank(i);
@@ -209,20 +258,25 @@ bool CSoundManager::LoadBank(int bank)
     if (!ReadSoundFile((base + ".whd").c_str(), header) || !ReadSoundFile((base + ".wbd").c_str(), data)) {
         return false;
     }
-    const std::span<const uint8_t> headerBody = GetBankFileBody(header, "_HBW");
-    const std::span<const uint8_t> dataBody = GetBankFileBody(data, "_DBW");
-    if (headerBody.empty() || dataBody.empty()) {
+    if (GetBankFileBody(header, "_HBW").empty() || GetBankFileBody(data, "_DBW").empty()) {
         LogLine(("sound: bank " + base + " has a bad head\n").c_str());
         return false;
     }
-    // The bodies point into the vectors, which move (not copy) into the manager's keeping.
-    m_bankHeader[bank] = std::move(header);
-    m_bankData[bank] = std::move(data);
-    if (m_pool.SetBank(0, bank, GetBankFileBody(m_bankHeader[bank], "_HBW"),
-                       GetBankFileBody(m_bankData[bank], "_DBW")) != kOvslOk) {
+    ovgl::CByteArrayInputStream headerStream, dataStream;
+    headerStream.Attach(header.data(), 0, uint32_t(header.size()));
+    dataStream.Attach(data.data(), 0, uint32_t(data.size()));
+    ovgl::CSoundBankHeaderData* headerData = ovgl::LoadSoundBankHeader(m_soundDevice, headerStream);
+    ovgl::CSoundBankData* bankData = ovgl::LoadSoundBankData(m_soundDevice, dataStream);
+    const bool set = m_effects->SetBank(headerData, bankData, bank);
+    // The slot holds its own references; ours go either way.
+    if (headerData != nullptr) {
+        headerData->ReleaseRef();
+    }
+    if (bankData != nullptr) {
+        bankData->ReleaseRef();
+    }
+    if (!set) {
         LogLine(("sound: bank " + base + " refused\n").c_str());
-        m_bankHeader[bank].clear();
-        m_bankData[bank].clear();
         return false;
     }
     m_bankLoaded[bank] = true;
@@ -245,7 +299,17 @@ bool CSoundManager::LoadChannelSound(int channel, int id)
     if (!ReadSoundFile(GetVoiceFilePath(id), file)) {
         return false;
     }
-    m_channelData[channel] = std::make_shared<const std::vector<uint8_t>>(std::move(file));
+    ovgl::CByteArrayInputStream stream;
+    stream.Attach(file.data(), 0, uint32_t(file.size()));
+    ovgl::CSoundStreamset* data = ovgl::LoadSoundStreamset(m_soundDevice, stream);
+    if (data == nullptr) {
+        return false;
+    }
+    // A stream still reading the old file holds its own reference.
+    if (m_channelData[channel] != nullptr) {
+        m_channelData[channel]->ReleaseRef();
+    }
+    m_channelData[channel] = data;
     m_channelSound[channel] = id;
     return true;
 }
@@ -253,13 +317,14 @@ bool CSoundManager::LoadChannelSound(int channel, int id)
 bool CSoundManager::StartVoiceFile(int channel)
 {
     uint32_t offset = 0;
-    if (!m_voiceStreamsReady || m_channelData[channel] == nullptr || !GetVoiceEntry(*m_channelData[channel], &offset)) {
+    if (!m_voiceStreamsReady || m_channelData[channel] == nullptr ||
+        !GetVoiceEntry(m_channelData[channel]->GetData(), &offset)) {
         return false;
     }
     // A free stream, else the one started longest ago.
     int pick = -1;
     for (int i = 0; i < kVoiceStreamCount; ++i) {
-        if ((m_voiceStreams[i].GetStatus() & kStreamPendingPlay) == 0) {
+        if ((m_voicePlayer->GetChannel(i)->GetStatus() & kStreamPendingPlay) == 0) {
             pick = i;
             break;
         }
@@ -275,11 +340,9 @@ bool CSoundManager::StartVoiceFile(int channel)
     OvslStreamPlayParams params;
     params.flags = kStreamUseVolume | kStreamDucking;
     params.volume = float(m_channelLevel[channel]) / 100.0f;
-    std::span<const uint8_t> bytes(*m_channelData[channel]);
-    if (m_voiceStreams[pick].Play(bytes, offset, params) != kOvslOk) {
+    if (m_voicePlayer->PlayChannel(pick, m_channelData[channel], offset, params) != kOvslOk) {
         return false;
     }
-    m_voiceStreamData[pick] = m_channelData[channel]; // held while the stream reads it
     m_voiceStreamOwner[pick] = channel;
     m_voiceStreamSerial[pick] = ++m_voiceSerial;
     m_channelVoice[channel] = uint32_t(pick);
@@ -312,11 +375,11 @@ bool CSoundManager::PlayChannel(int channel)
     request.tag = kCueTag;
     request.volume = float(m_channelLevel[channel]) / 100.0f;
     if (m_channelHasVoice[channel] && m_channelIsCue[channel]) {
-        m_pool.StopEffect(m_channelVoice[channel], 0, 0);
-        m_pool.ReleaseEffect(m_channelVoice[channel]);
+        m_pool->StopEffect(m_channelVoice[channel], 0, 0);
+        m_pool->ReleaseEffect(m_channelVoice[channel]);
     }
     uint32_t handle = 0;
-    if (m_pool.PlayEffect(CueRequestFlags(id, false), request, &handle) != kOvslOk) {
+    if (m_pool->PlayEffect(CueRequestFlags(id, false), request, &handle) != kOvslOk) {
         m_channelHasVoice[channel] = false;
         return false;
     }
@@ -360,15 +423,15 @@ bool CSoundManager::PlayChannelAt(int channel, float x, float y, float z)
     request.minDistance = m_minDistance * scale;
     request.maxDistance = m_maxDistance * scale;
     if (m_channelHasVoice[channel] && m_channelIsCue[channel]) {
-        m_pool.StopEffect(m_channelVoice[channel], 0, 0);
-        m_pool.ReleaseEffect(m_channelVoice[channel]);
+        m_pool->StopEffect(m_channelVoice[channel], 0, 0);
+        m_pool->ReleaseEffect(m_channelVoice[channel]);
         m_channelHasVoice[channel] = false;
     }
     if (!IsWithinAudibleRadius(x, y, z)) {
         return false;
     }
     uint32_t handle = 0;
-    if (m_pool.PlayEffect3D(CueRequestFlags(id, true) | kEffectOwnDistances, request, &handle) != kOvslOk) {
+    if (m_pool->PlayEffect3D(CueRequestFlags(id, true) | kEffectOwnDistances, request, &handle) != kOvslOk) {
         return false;
     }
     m_channelVoice[channel] = handle;
@@ -387,14 +450,14 @@ bool CSoundManager::StopChannel(int channel, int fadeMs)
     }
     if (m_channelIsCue[channel]) {
         // Stop mode 0: the cue fades over its own fade-out time, whatever fade is asked.
-        m_pool.StopEffect(m_channelVoice[channel], 0, uint32_t(fadeMs < 0 ? 0 : fadeMs));
-        m_pool.ReleaseEffect(m_channelVoice[channel]);
+        m_pool->StopEffect(m_channelVoice[channel], 0, uint32_t(fadeMs < 0 ? 0 : fadeMs));
+        m_pool->ReleaseEffect(m_channelVoice[channel]);
         m_channelHasVoice[channel] = false;
         return true;
     }
     const int stream = int(m_channelVoice[channel]);
     if (m_voiceStreamOwner[stream] == channel) {
-        m_voiceStreams[stream].Stop(uint32_t(fadeMs < 0 ? 0 : fadeMs));
+        m_voicePlayer->GetChannel(stream)->Stop(uint32_t(fadeMs < 0 ? 0 : fadeMs));
     }
     return true;
 }
@@ -406,11 +469,12 @@ bool CSoundManager::IsChannelPlaying(int channel)
     }
     if (m_channelIsCue[channel]) {
         int32_t status = 0;
-        return m_pool.GetEffectStatus(m_channelVoice[channel], &status) == kOvslOk && (status & 3) != 0;
+        return m_pool->GetEffectStatus(m_channelVoice[channel], &status) == kOvslOk && (status & 3) != 0;
     }
     const int stream = int(m_channelVoice[channel]);
-    return m_voiceStreamOwner[stream] == channel && (m_voiceStreams[stream].GetStatus() & kStreamPendingPlay) != 0 &&
-           (m_voiceStreams[stream].GetStatus() & kStreamStopping) == 0;
+    return m_voiceStreamOwner[stream] == channel &&
+           (m_voicePlayer->GetChannel(stream)->GetStatus() & kStreamPendingPlay) != 0 &&
+           (m_voicePlayer->GetChannel(stream)->GetStatus() & kStreamStopping) == 0;
 }
 
 bool CSoundManager::SetChannelVolume(int channel, int level)
@@ -421,9 +485,9 @@ bool CSoundManager::SetChannelVolume(int channel, int level)
     const float v = float(level < 0 ? 0 : (level > 100 ? 100 : level)) / 100.0f;
     if (m_channelHasVoice[channel]) {
         if (m_channelIsCue[channel]) {
-            m_pool.SetEffectVolume(m_channelVoice[channel], v);
+            m_pool->SetEffectVolume(m_channelVoice[channel], v);
         } else if (m_voiceStreamOwner[m_channelVoice[channel]] == channel) {
-            m_voiceStreams[m_channelVoice[channel]].SetVolume(v, 0);
+            m_voicePlayer->GetChannel(int(m_channelVoice[channel]))->SetVolume(v, 0);
         }
     }
     m_channelLevel[channel] = level;
@@ -449,8 +513,8 @@ bool CSoundManager::SetChannelPosition(int channel, float x, float y, float z)
         return m_voiceStreamsReady;
     }
     const float p[4] = {x * m_distanceScale, y * m_distanceScale, z * m_distanceScale, 1.0f};
-    return m_pool.SetEffect3D(m_channelVoice[channel], p, m_minDistance * m_distanceScale,
-                              m_maxDistance * m_distanceScale, 1) == kOvslOk;
+    return m_pool->SetEffect3D(m_channelVoice[channel], p, m_minDistance * m_distanceScale,
+                               m_maxDistance * m_distanceScale, 1) == kOvslOk;
 }
 
 int CSoundManager::PlaySound(int id)
@@ -548,7 +612,7 @@ void CSoundManager::SetOutputEnabled(bool on)
     }
     m_outputEnabled = on;
     if (m_bgmReady) {
-        m_bgm.player.SetVolume(on ? float(m_bgmVolume) / 100.0f : 0.0f, 0);
+        m_bgm.player->GetPlayer()->SetVolume(on ? float(m_bgmVolume) / 100.0f : 0.0f, 0);
         if (m_bgm.atPlayer != nullptr) {
             m_bgm.atPlayer->SetVolume(0, on ? float(m_bgmVolume) / 100.0f : 0.0f);
         }
@@ -558,7 +622,7 @@ void CSoundManager::SetOutputEnabled(bool on)
 
 bool CSoundManager::SendListener()
 {
-    return m_deviceReady && m_device.SetListener(m_listener, m_listenerFlags) == kOvslOk;
+    return m_deviceReady && m_device->SetListener(m_listener, m_listenerFlags) == kOvslOk;
 }
 
 bool CSoundManager::SetListenerPosition(float x, float y, float z)
@@ -573,7 +637,7 @@ bool CSoundManager::SetListenerPosition(float x, float y, float z)
 bool CSoundManager::GetListenerPosition(float* x, float* y, float* z)
 {
     OvslListenerParams l;
-    if (!m_deviceReady || m_device.GetListener(&l) != kOvslOk) {
+    if (!m_deviceReady || m_device->GetListener(&l) != kOvslOk) {
         return false;
     }
     const float scale = m_distanceScale > 0.0f ? m_distanceScale : 1.0f;
@@ -644,7 +708,7 @@ void CSoundManager::FadeOutBgmSlot(int ms)
     if (!m_bgm.ready) {
         return;
     }
-    m_bgm.player.Stop(uint32_t(ms <= 0 ? 1 : ms));
+    m_bgm.player->GetPlayer()->Stop(uint32_t(ms <= 0 ? 1 : ms));
     if (m_bgm.atPlayer != nullptr) {
         m_bgm.atPlayer->Stop(uint32_t(ms <= 0 ? 1 : (ms > int(kMaxFadeMs) ? int(kMaxFadeMs) : ms)));
     }
@@ -655,11 +719,11 @@ void CSoundManager::FadeOutBgmSlot(int ms)
 
 void CSoundManager::StopBgmSlotNow()
 {
-    m_bgm.player.Stop(0);
+    m_bgm.player->GetPlayer()->Stop(0);
     if (m_bgm.atPlayer != nullptr) {
         m_bgm.atPlayer->Stop(1);
     }
-    m_device.Update(kUpdateStreams, host::TimeGetTime());
+    m_device->Update(kUpdateStreams, host::TimeGetTime());
     m_bgm.data.clear();
     m_bgm.atData.reset();
     m_bgm.stopping = false;
@@ -667,7 +731,7 @@ void CSoundManager::StopBgmSlotNow()
 
 bool CSoundManager::IsBgmSlotPlaying()
 {
-    return m_bgm.ready && ((m_bgm.player.GetStatus() & 3) != 0 ||
+    return m_bgm.ready && ((m_bgm.player->GetPlayer()->GetStatus() & 3) != 0 ||
                            (m_bgm.atPlayer != nullptr && (m_bgm.atPlayer->GetState() & 3) != 0));
 }
 
@@ -705,7 +769,7 @@ void CSoundManager::StartPendingBgm()
     params.flags = kStreamUseVolume | kStreamDuckable;
     params.volume = m_bgm.volume;
     params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
-    if (m_bgm.player.Play(std::span<const uint8_t>(m_bgm.data), 0, params) != kOvslOk) {
+    if (m_bgm.player->GetPlayer()->Play(std::span<const uint8_t>(m_bgm.data), 0, params) != kOvslOk) {
         m_bgm.data.clear();
     }
 }
@@ -740,7 +804,7 @@ bool CSoundManager::SetBgmVolume(int volume, int fadeMs)
     }
     const int ms = fadeMs < 0 ? 0 : (fadeMs > int(kMaxFadeMs) ? int(kMaxFadeMs) : fadeMs);
     m_bgm.volume = float(applied) / 100.0f;
-    m_bgm.player.SetVolume(m_bgm.volume, uint32_t(ms));
+    m_bgm.player->GetPlayer()->SetVolume(m_bgm.volume, uint32_t(ms));
     if (m_bgm.atPlayer != nullptr) {
         m_bgm.atPlayer->SetVolume(uint32_t(ms), m_bgm.volume);
     }
@@ -757,7 +821,7 @@ void CSoundManager::SetBgmBranchKey(int key)
 void CSoundManager::Update()
 {
     if (m_deviceReady) {
-        m_device.Update(0, host::TimeGetTime());
+        m_device->Update(0, host::TimeGetTime());
     }
     UpdateBgm();
 }

@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "sound/engine/at_stream_player.h"
+#include "sound/engine/sound_objects.h"
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
 #include "sound/library/ovsl_stream_player.h"
 #include "sound/sound_table.h"
 
 constexpr int kSoundChannelCount = 66;
-constexpr int kVoiceStreamCount = 4; // the voice-file player's stream channels
+constexpr int kVoiceStreamCount = ovgl::kInMemoryStreamChannels; // the voice-file player's streams
 
 // One piece of background music: a new track waits until the old one has faded out.
 // A ".zvs" track plays on the plain player, an interactive one on the music engine's player.
 struct BgmSlot {
-    OvslStreamPlayer player;
+    ovgl::CSoundStreamPlayer* player = nullptr;
     ovgl::CSoundATStreamPlayer* atPlayer = nullptr;
     ovgl::SoundBytes atData; // the interactive piece playing
     bool ready = false;
@@ -86,8 +87,9 @@ public:
 
     // The per-frame step: the device update, then the music slot.
     void Update();
-    OvslDevice& GetDevice() { return m_device; }
-    OvslEffectPool& GetEffectPool() { return m_pool; }
+    OvslDevice& GetDevice() { return *m_device; }
+    OvslEffectPool& GetEffectPool() { return *m_pool; }
+    ovgl::CSoundEffectManager* GetEffectManager() { return m_effects; }
 
 private:
     bool EnsureDevice();
@@ -99,15 +101,16 @@ private:
     bool IsBgmSlotPlaying();
     bool SendListener();
 
-    OvslDevice m_device;
+    ovgl::CSoundDevice* m_soundDevice = nullptr;
+    OvslDevice* m_device = nullptr;
     bool m_deviceReady = false;
-    OvslEffectPool m_pool;
+    ovgl::CSoundEffectManager* m_effects = nullptr;
+    OvslEffectPool* m_pool = nullptr;
     bool m_poolReady = false;
-    OvslStreamPlayer m_voiceStreams[kVoiceStreamCount];
+    ovgl::CSoundInMemoryStreamPlayer* m_voicePlayer = nullptr;
     bool m_voiceStreamsReady = false;
     int m_voiceStreamOwner[kVoiceStreamCount] = {-1, -1, -1, -1}; // channel
     uint32_t m_voiceStreamSerial[kVoiceStreamCount] = {};
-    std::shared_ptr<const std::vector<uint8_t>> m_voiceStreamData[kVoiceStreamCount];
     uint32_t m_voiceSerial = 0;
 
     int m_seCursor = 0;
@@ -117,14 +120,12 @@ private:
     uint32_t m_channelVoice[kSoundChannelCount] = {};
     bool m_channelIsCue[kSoundChannelCount] = {};
     bool m_channelHasVoice[kSoundChannelCount] = {};
-    // A channel's voice file; the stream that plays it holds it too, so a new file on the channel
-    // never pulls the bytes from under a line that still sounds.
-    std::shared_ptr<const std::vector<uint8_t>> m_channelData[kSoundChannelCount];
+    // A channel's voice file; the stream that plays it holds a reference too, so a new file on the
+    // channel never pulls the bytes from under a line that still sounds.
+    ovgl::CSoundStreamset* m_channelData[kSoundChannelCount] = {};
     bool m_outputEnabled = true;
     bool m_effectsReady = false;
     bool m_bankLoaded[kSoundBankCount] = {};
-    std::vector<uint8_t> m_bankHeader[kSoundBankCount];
-    std::vector<uint8_t> m_bankData[kSoundBankCount];
 
     BgmSlot m_bgm;
     bool m_bgmReady = false;

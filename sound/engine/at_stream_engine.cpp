@@ -76,16 +76,13 @@ bool CSoundATStreamEngine::Start(const ATStreamEngineParams& params)
     }
     m_state = 1;
     if (params.ownThread) {
-        m_thread = host::CreateThreadSuspended(&CSoundATStreamEngine::ThreadProc, this, 65536, nullptr);
-        if (m_thread == nullptr) {
+        if (!m_thread.Start(&CSoundATStreamEngine::ThreadProc, this, params.threadPriority, "ATStreamEngine")) {
             m_state = 0;
             for (int i = 0; i < m_slotCount; ++i) {
                 m_players[i].Destroy();
             }
             return false;
         }
-        host::SetThreadPriority(m_thread, params.threadPriority > 2 ? 2 : params.threadPriority);
-        host::ResumeThread(m_thread);
     }
     return true;
 }
@@ -107,11 +104,7 @@ void CSoundATStreamEngine::Shutdown()
         return;
     }
     m_state = 0;
-    if (m_thread != nullptr) {
-        host::WaitThread(m_thread, host::kInfinite);
-        host::CloseThread(m_thread);
-        m_thread = nullptr;
-    }
+    m_thread.Join();
     m_lock.Enter();
     for (int i = 0; i < m_slotCount; ++i) {
         m_players[i].Destroy(); // stops at once

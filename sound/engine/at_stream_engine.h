@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/thread.h"
+#include "sound/engine/sound_thread.h"
 #include "sound/library/ovsl_stream_player.h"
 
 class OvslDevice;
@@ -113,7 +114,7 @@ private:
     uint32_t ClockStep(uint32_t elapsed) const;
 
     host::CriticalSection m_lock;
-    host::ThreadHandle* m_thread = nullptr;
+    CSoundThread m_thread;
     std::atomic<int> m_state{0}; // 1 running
     OvslDevice* m_device = nullptr;
     int m_slotCount = 0;

@@ -133,10 +133,8 @@ bool CSoundATStreamPlayer::Open(const ATStreamPlayerParams& params)
     m_state = kATIdle;
     if (params.ownThreads) {
         m_event = host::CreateEvent(false, false);
-        m_thread = m_event != nullptr
-                       ? host::CreateThreadSuspended(&CSoundATStreamPlayer::ThreadProc, this, 65536, nullptr)
-                       : nullptr;
-        if (m_thread == nullptr) {
+        if (m_event == nullptr ||
+            !m_thread.Start(&CSoundATStreamPlayer::ThreadProc, this, params.threadPriority, "ATStreamPlayer")) {
             if (m_event != nullptr) {
                 host::CloseEvent(m_event);
                 m_event = nullptr;
@@ -147,8 +145,6 @@ bool CSoundATStreamPlayer::Open(const ATStreamPlayerParams& params)
             m_lock.Delete();
             return false;
         }
-        host::SetThreadPriority(m_thread, params.threadPriority > 2 ? 2 : params.threadPriority);
-        host::ResumeThread(m_thread);
     }
     return true;
 }
@@ -159,12 +155,12 @@ void CSoundATStreamPlayer::Close()
         return;
     }
     m_state = kATClosed;
-    if (m_thread != nullptr) {
+    if (m_thread.IsStarted()) {
         host::SetEvent(m_event);
-        host::WaitThread(m_thread, host::kInfinite);
-        host::CloseThread(m_thread);
+        m_thread.Join();
+    }
+    if (m_event != nullptr) {
         host::CloseEvent(m_event);
-        m_thread = nullptr;
         m_event = nullptr;
     }
     m_engine->Release();
@@ -503,8 +499,20 @@ void CSoundATStreamPlayer::RunCommands(uint32_t now, bool program)
         m_commands &= ~kCmdLoopCount;
         if (!program) {
             m_direct->SetLoopCount(m_loopCount);
+        } else if (m_loopCount != 0 && m_loopCount != 1) {
+            // Only the segment sounding now loops; those prepared behind it keep their own flags.
+            const Track* sounding = nullptr;
+            for (int i = 0; i < m_trackCount; ++i) {
+                const Track& t = m_tracks[i];
+                if (t.segment != 0 && m_engine->IsSegmentOnSlot(t.segment) &&
+                    (sounding == nullptr || t.serial < sounding->serial)) {
+                    sounding = &t;
+                }
+            }
+            if (sounding != nullptr) {
+                m_engine->SetSegmentLoop(sounding->segment, true);
+            }
         }
-        // A program repeats through its own links; only an "ATSL" entry's loop can be switched.
     }
     if (m_commands & kCmdPause) {
         m_commands &= ~kCmdPause;

@@ -7,6 +7,7 @@
 #include "host/thread.h"
 #include "sound/engine/at_stream_engine.h"
 #include "sound/engine/atslw_format.h"
+#include "sound/engine/sound_thread.h"
 #include "sound/library/ovsl_types.h"
 
 namespace ovgl {
@@ -88,7 +89,7 @@ private:
     void ApplyVolumes();
 
     host::CriticalSection m_lock;
-    host::ThreadHandle* m_thread = nullptr;
+    CSoundThread m_thread;
     host::EventHandle* m_event = nullptr;
     OvslDevice* m_device = nullptr;
     CSoundATStreamEngine* m_engine = nullptr;

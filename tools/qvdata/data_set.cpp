@@ -202,6 +202,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     }
     MakeEffectResources(stored, compressed);
     MakeRawPictureResources(stored);
+    if (!MakeStillPictureResources(compressed, stored, error)) {
+        return false;
+    }
     if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
         return false;
     }

@@ -414,6 +414,54 @@ void DrawMenuFramePieces(DrawnPictures& drawn, int first)
     }
 }
 
+// The stratagem window's frame: 32-pixel pieces, a gold double rim around a lacquered ground that
+// the movie and the caption sit on; the middle piece is the ground alone.
+void DrawStratagemFramePieces(DrawnPictures& drawn, int first)
+{
+    constexpr int kPiece = 32;
+    constexpr uint32_t kGround = 0xF0140C0A;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Gt4vImage piece(kPiece, kPiece, kGround);
+            for (int y = 0; y < kPiece; ++y) {
+                for (int x = 0; x < kPiece; ++x) {
+                    int d = kPiece;
+                    if (row == 0) {
+                        d = std::min(d, y);
+                    } else if (row == 2) {
+                        d = std::min(d, kPiece - 1 - y);
+                    }
+                    if (col == 0) {
+                        d = std::min(d, x);
+                    } else if (col == 2) {
+                        d = std::min(d, kPiece - 1 - x);
+                    }
+                    if (d == 0) {
+                        piece.At(x, y) = 0xFF080404;
+                    } else if (d <= 3) {
+                        piece.At(x, y) = d == 2 ? 0xFFF0D890 : 0xFFB08840; // the outer gold line
+                    } else if (d == 4 || d == 5) {
+                        piece.At(x, y) = 0xFF3A1410; // a band of deep red
+                    } else if (d == 6) {
+                        piece.At(x, y) = 0xFFC09850; // the inner gold line
+                    }
+                }
+            }
+            if (row != 1 && col != 1) { // a stud at each corner
+                const int cx = col == 0 ? 14 : kPiece - 15, cy = row == 0 ? 14 : kPiece - 15;
+                for (int y = -3; y <= 3; ++y) {
+                    for (int x = -3; x <= 3; ++x) {
+                        if (x * x + y * y <= 9) {
+                            piece.At(cx + x, cy + y) = x + y < 0 ? 0xFFF8E8B0 : 0xFFA07830;
+                        }
+                    }
+                }
+            }
+            drawn.emplace(first + row * 3 + col, std::move(piece));
+        }
+    }
+}
+
 // A nine-piece frame, 8 x 8 pieces: a rim of light above and left, dark below and right, around a
 // ground of the given colour (its alpha is the frame's see-through).
 void DrawFramePieces(DrawnPictures& drawn, int first, uint32_t ground, uint32_t light, uint32_t dark)
@@ -734,6 +782,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageLoadingHighlight, DrawLoadingHighlight());
     drawn.emplace(kImageLoadingBandGlow, DrawLoadingBandGlow());
     DrawPlateFramePieces(drawn, kImagePlateFrameFirst);
+    DrawStratagemFramePieces(drawn, kImageStratagemFrame);
     const uint32_t frameColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
     for (int k = 0; k < 4; ++k) {
         DrawTextButtonFrame(drawn, kImageTextButtonFrames + 3 * k, frameColours[k]);

@@ -38,8 +38,10 @@ constexpr int kImageLoadingBandGlow = 1324;
 // The standard button pictures: the plate frame (9 pieces), the text-button frames (four states of
 // three pieces), the dialog's accept and cancel buttons (four looks) and its help button (three).
 constexpr int kImagePlateFrameFirst = 783;
+constexpr int kImageStratagemFrame = 798; // nine pieces: the frame of the stratagem movie window
 constexpr int kImageTextButtonFrames = 350;
-constexpr int kImageMenuRowFrames = 362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
+constexpr int kImageMenuRowFrames =
+    362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;

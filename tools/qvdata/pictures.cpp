@@ -1,6 +1,7 @@
 #include "tools/qvdata/pictures.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/bytes.h"
 #include "tools/fontgen/glyph_font.h"
@@ -136,10 +137,13 @@ struct RawPictureLayout {
 // Fictional backdrops: dusk over a plain, a night sky, a tall parchment, two bands of a town wall,
 // the title's two skies and the plain backdrop of the start-up pages.
 constexpr RawPictureLayout kRawPictures[] = {
-    {300, 1920, 968, 0xFF2A3550, 0xFF6B5A3A},  {301, 1920, 968, 0xFF101828, 0xFF30283A},
-    {302, 1920, 1440, 0xFF6E6048, 0xFFB8A47C}, {1085, 4, 128, 0xFF5A6470, 0xFF8A8678},
+    {300, 1920, 968, 0xFF2A3550, 0xFF6B5A3A},
+    {301, 1920, 968, 0xFF101828, 0xFF30283A},
+    {302, 1920, 1440, 0xFF6E6048, 0xFFB8A47C},
+    {1085, 4, 128, 0xFF5A6470, 0xFF8A8678},
     // The title: a tall sky over the plain, and the start menu's dawn backdrop that rises into place.
-    {359, 1920, 1924, 0xFF0C1430, 0xFF8A6A40},  {355, 1920, 1200, 0xFF3A2A20, 0xFF1A2438},
+    {359, 1920, 1924, 0xFF0C1430, 0xFF8A6A40},
+    {355, 1920, 1200, 0xFF3A2A20, 0xFF1A2438},
     {498, 1920, 1200, 0xFF202C40, 0xFF5A4A30},
     {1086, 4, 128, 0xFF8A8678, 0xFF4A4236},
 };
@@ -158,6 +162,186 @@ std::vector<uint8_t> MakeRawGradient(const RawPictureLayout& spec)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kStillW = 1024, kStillH = 576;
+
+struct StillCanvas {
+    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kStillW) * kStillH);
+    void Put(int x, int y, uint32_t c)
+    {
+        if (x >= 0 && y >= 0 && x < kStillW && y < kStillH) {
+            px[size_t(y) * kStillW + size_t(x)] = c;
+        }
+    }
+    void Fill(int x0, int y0, int w, int h, uint32_t c)
+    {
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                Put(x, y, c);
+            }
+        }
+    }
+    void Disc(int cx, int cy, int r, uint32_t c)
+    {
+        for (int y = -r; y <= r; ++y) {
+            for (int x = -r; x <= r; ++x) {
+                if (x * x + y * y <= r * r) {
+                    Put(cx + x, cy + y, c);
+                }
+            }
+        }
+    }
+};
+
+uint32_t StillHash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    return x ^ (x >> 16);
+}
+
+// A ridge of hills across the picture, filled down to the bottom edge.
+void Ridge(StillCanvas& c, uint32_t seed, int base, int amplitude, uint32_t colour)
+{
+    const double p1 = double(StillHash(seed) % 628) / 100.0, p2 = double(StillHash(seed + 1) % 628) / 100.0;
+    for (int x = 0; x < kStillW; ++x) {
+        const double t = double(x) / kStillW;
+        const int top = base - int(amplitude * (0.6 * std::sin(t * 7.0 + p1) + 0.4 * std::sin(t * 17.0 + p2)));
+        for (int y = std::max(top, 0); y < kStillH; ++y) {
+            c.Put(x, y, colour);
+        }
+    }
+}
+
+// Dusk, night and dawn skies; each stratagem takes its own.
+struct StillSky {
+    uint32_t top, bottom, light, far, near;
+};
+constexpr StillSky kStillSkies[] = {
+    {0xFF101830, 0xFF6A4A3A, 0xFFF0D8A0, 0xFF3A3040, 0xFF1A1418}, // dusk
+    {0xFF060A18, 0xFF202848, 0xFFE8E8F0, 0xFF182030, 0xFF0A0E18}, // moonlit night
+    {0xFF2A3A60, 0xFFD09060, 0xFFFFE0B0, 0xFF4A3A40, 0xFF201820}, // dawn
+    {0xFF203018, 0xFF708050, 0xFFE0E0C0, 0xFF304028, 0xFF141C10}, // misty forest
+    {0xFF301010, 0xFFA04020, 0xFFFFC060, 0xFF401818, 0xFF180808}, // fire on the plain
+};
+
+void StillBackdrop(StillCanvas& c, const StillSky& sky, uint32_t seed)
+{
+    for (int y = 0; y < kStillH; ++y) {
+        const uint32_t row = Lerp(sky.top, sky.bottom, y, kStillH - 1);
+        for (int x = 0; x < kStillW; ++x) {
+            c.px[size_t(y) * kStillW + size_t(x)] = row;
+        }
+    }
+    for (int i = 0; i < 60; ++i) { // stars, faint near the horizon
+        const uint32_t h = StillHash(seed * 131 + uint32_t(i));
+        const int y = int(h % 260);
+        c.Put(int((h >> 9) % kStillW), y, Lerp(0xFFFFFFF0, sky.top, y, 300));
+    }
+    c.Disc(200 + int(StillHash(seed) % 600), 90 + int(StillHash(seed + 7) % 60), 34, sky.light);
+    Ridge(c, seed, 360, 50, sky.far);
+    Ridge(c, seed + 3, 440, 30, sky.near);
+}
+
+// A banner on its pole, the cloth rippling; the stratagem's own scene stands them on the ridge.
+void Banner(StillCanvas& c, int x, int foot, int height, uint32_t cloth, double phase)
+{
+    c.Fill(x, foot - height, 4, height, 0xFF2A1C10);
+    for (int y = 0; y < height / 2; ++y) {
+        const int ripple = int(6.0 * std::sin(double(y) / 9.0 + phase));
+        c.Fill(x + 4, foot - height + 6 + y, 46 + ripple, 1, Lerp(cloth, 0xFF000000, y, height * 2));
+    }
+}
+
+// A walled gate: the wall, its roof and the gate's opening, its doors shut or broken in.
+void CastleGate(StillCanvas& c, bool broken)
+{
+    c.Fill(0, 300, kStillW, 200, 0xFF5A5048);
+    for (int x = 0; x < kStillW; x += 64) { // courses of stone
+        c.Fill(x, 300, 2, 200, 0xFF463E38);
+    }
+    c.Fill(352, 230, 320, 70, 0xFF3A2A22);  // the gatehouse
+    c.Fill(330, 218, 364, 14, 0xFF22201E);  // its roof
+    c.Fill(412, 330, 200, 170, 0xFF120E0C); // the opening
+    if (broken) {
+        c.Fill(380, 430, 120, 26, 0xFF6A4A2A); // a door thrown down
+        c.Fill(560, 420, 80, 22, 0xFF5A3E24);
+        for (int i = 0; i < 40; ++i) { // sparks and smoke
+            const uint32_t h = StillHash(uint32_t(i) + 480);
+            c.Disc(420 + int(h % 180), 250 + int((h >> 8) % 120), 3 + int((h >> 16) % 6), 0xFFE08030);
+        }
+    } else {
+        c.Fill(416, 334, 94, 166, 0xFF5A3A20);
+        c.Fill(514, 334, 94, 166, 0xFF5A3A20);
+        c.Fill(416, 400, 192, 10, 0xFF2A2A2A); // the bar
+    }
+    Ridge(c, 7, 520, 8, 0xFF201A14);
+}
+
+std::vector<uint8_t> StillBytes(const StillCanvas& c)
+{
+    std::vector<uint8_t> out;
+    out.reserve(c.px.size() * 4);
+    for (uint32_t p : c.px) {
+        host::AppendLE32(out, p);
+    }
+    return out;
+}
+
+constexpr uint32_t kBannerColours[] = {0xFFB02020, 0xFF2050B0, 0xFF20A050, 0xFFC0A020, 0xFF8030A0,
+                                       0xFFD06020, 0xFF208090, 0xFFE0E0E0, 0xFF602010, 0xFF4060C0};
+
+} // namespace
+
+bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
+                               const std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    auto add = [&](int id, const StillCanvas& c) {
+        if (compressed.count(id) != 0 || stored.count(id) != 0) {
+            error = "still picture " + std::to_string(id) + ": the resource id is taken";
+            return false;
+        }
+        compressed[id] = StillBytes(c);
+        return true;
+    };
+    // The common scenes: a council under the night sky (468), the war camp at dusk (1302).
+    for (int k = 0; k < 2; ++k) {
+        StillCanvas c;
+        StillBackdrop(c, kStillSkies[k == 0 ? 1 : 0], 900u + uint32_t(k));
+        for (int i = 0; i < 7; ++i) {
+            Banner(c, 120 + i * 130, 470, 150 + (i % 3) * 20, k == 0 ? 0xFF6A6A80 : 0xFFA03020, i * 0.8);
+        }
+        c.Disc(512, 520, 26, 0xFFE0A040); // the fire at the centre of the camp
+        if (!add(k == 0 ? 468 : 1302, c)) {
+            return false;
+        }
+    }
+    // One scene per stratagem: its own sky and its banners on the ridge.
+    for (int n = 0; n < 20; ++n) {
+        StillCanvas c;
+        StillBackdrop(c, kStillSkies[n % 5], uint32_t(n) * 17u + 3u);
+        const int count = 2 + n % 4;
+        for (int i = 0; i < count; ++i) {
+            Banner(c, 180 + i * (640 / count), 450 - (i % 2) * 20, 190, kBannerColours[(n + i) % 10], n + i);
+        }
+        if (!add(n < 10 ? 1303 + n : 469 + (n - 10), c)) {
+            return false;
+        }
+    }
+    for (int broken = 0; broken < 2; ++broken) {
+        StillCanvas c;
+        StillBackdrop(c, kStillSkies[broken != 0 ? 4 : 0], 479u + uint32_t(broken));
+        CastleGate(c, broken != 0);
+        if (!add(broken != 0 ? 480 : 479, c)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)
 {

@@ -17,6 +17,12 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
 // (1920 x 1200), and the two 4 x 128 bands of the city backdrop, 1085 and 1086.
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored);
 
+// The still pictures of the stratagem window when movies are off (1024 x 576 raw pictures,
+// compressed): the common scenes 468 and 1302, the stratagems' own 469..478 and 1303..1312, the
+// castle gate 479 and 480. False when another resource already claims one of their ids.
+bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
+                               const std::map<int, std::vector<uint8_t>>& stored, std::string& error);
+
 struct DigitStripSize {
     int cellWidth;
     int cellHeight;

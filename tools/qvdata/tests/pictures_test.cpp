@@ -1,6 +1,7 @@
 #include "tools/qvdata/pictures.h"
 
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,44 @@ TEST_F(PictureResourcesTest, FramePicturesCoverEverySlice)
     EXPECT_GE(PixelAt(m_stored.at(191), images[0], 70, 60) >> 24, 0xC0u);
     EXPECT_NE(PixelAt(m_stored.at(191), images[0], 146, 107) >> 24, 0u);
     EXPECT_EQ(PixelAt(m_stored.at(191), images[0], 148, 60), 0u) << "outside the slices stays clear";
+}
+
+} // namespace
+
+namespace {
+
+TEST(StillPicturesTest, EveryStillOfTheStratagemWindowIsAFullPictureOfItsOwn)
+{
+    std::map<int, std::vector<uint8_t>> compressed, stored;
+    std::string error;
+    ASSERT_TRUE(MakeStillPictureResources(compressed, stored, error)) << error;
+    std::vector<int> ids;
+    for (int id = 468; id <= 480; ++id) {
+        ids.push_back(id);
+    }
+    for (int id = 1302; id <= 1312; ++id) {
+        ids.push_back(id);
+    }
+    EXPECT_EQ(compressed.size(), ids.size());
+    std::set<std::vector<uint8_t>> distinct;
+    for (int id : ids) {
+        ASSERT_EQ(compressed.count(id), 1u) << id;
+        const std::vector<uint8_t>& p = compressed[id];
+        ASSERT_EQ(p.size(), size_t(1024) * 576 * 4) << id; // raw 32-bit rows, no header
+        EXPECT_EQ(p[3], 0xFF) << "opaque, id " << id;
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < p.size(); i += 4 * 997) {
+            colours.insert(Le32(p, i));
+        }
+        EXPECT_GT(colours.size(), 20u) << "a scene, not a flat fill: id " << id;
+        distinct.insert(p);
+    }
+    EXPECT_EQ(distinct.size(), ids.size()) << "each picture its own";
+
+    std::map<int, std::vector<uint8_t>> taken;
+    stored[1305] = {1, 2, 3};
+    EXPECT_FALSE(MakeStillPictureResources(taken, stored, error));
+    EXPECT_NE(error.find("1305"), std::string::npos);
 }
 
 } // namespace
