@@ -22,6 +22,7 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/sortie_responses.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
@@ -38,6 +39,7 @@
 #include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
@@ -339,6 +341,11 @@ void FillGameHooks()
     // Each force's turn: the travel phase, then the work phase of its corps.
     GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
     GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
+    // Arrivals: the sortie check, and the partners and defenders forming armies.
+    GetGameHooks().flow.canSortieFromCity = &CanSortieFromCity;
+    GetGameHooks().flow.runPartnerSortieDialog = &RunPartnerSortieForFlow;
+    GetGameHooks().flow.runDefenderSortieDialog = &RunDefenderSortieForFlow;
+    GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
     // Seams: flow: the strategy AI and events, each filled by its subsystem. Until then the game flow logs each step it skips once.
 }
 
