@@ -701,14 +701,19 @@ void CShutsujinCmdDialog::DestroyButtons()
 
 int CShutsujinCmdDialog::AttachSprites()
 {
-    if (m_contentView != nullptr && m_contentView->m_parent == this && !m_contentView->IsVisible()) {
-        m_contentView->SetVisible(1);
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView); // a second attach must not link it twice
+        }
+        AddChild(m_contentView);
     }
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 
+// The controls live on the content view, which the base frees: they go first.
 int CShutsujinCmdDialog::DetachSprites()
 {
+    DestroyButtons();
     return CStrategyBaseCmdDialog2::DetachSprites();
 }
 
