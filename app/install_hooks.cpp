@@ -22,6 +22,7 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
@@ -346,6 +347,8 @@ void FillGameHooks()
     GetGameHooks().flow.runPartnerSortieDialog = &RunPartnerSortieForFlow;
     GetGameHooks().flow.runDefenderSortieDialog = &RunDefenderSortieForFlow;
     GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
+    // The function menu's save.
+    GetGameHooks().flow.runSaveDialog = &RunSaveSlotDialog;
     // Seams: flow: the strategy AI and events, each filled by its subsystem. Until then the game flow logs each step it skips once.
 }
 
