@@ -953,9 +953,16 @@ int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CV
     if (maxOfficers > 0) {
         dialog.SetMaxSortieOfficers(maxOfficers);
     }
-    // A defence has no way back: the city must answer the attack.
+    // A defence has no way back: the city must answer the attack. Where no order with troops can
+    // be made (no officer at hand, too few troops) it gets Cancel after all, or it could never end.
+    bool canConfirm = true;
+    if (order->kind == kSortieDefence) {
+        dialog.LookUpOrder();
+        canConfirm = dialog.m_candidateCount > 0 &&
+                     dialog.CalcFreeTroops() >= std::max(GetAdjustParamValue(kParamLeastTroops), 1);
+    }
     dialog.m_dialogOptions = CQorvuDialog::kFirstButton;
-    if (order->kind != kSortieDefence) {
+    if (order->kind != kSortieDefence || !canConfirm) {
         dialog.m_dialogOptions |= CQorvuDialog::kSecondButton;
     }
     const int result = dialog.DoModalOver(owner);

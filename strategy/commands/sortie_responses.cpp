@@ -421,6 +421,10 @@ void RunDefenceReinforcement(int reinforcementCity, int attackingArmy, ovgl::IMe
         return;
     }
     const int limit = std::min(Param(kParamSortieOfficers), Param(kParamArmyUnits) - ArmyUnits(defendingArmy));
+    // A full defending army takes no more units: the reinforcement would pass the battle's limit.
+    if (limit < 1) {
+        return;
+    }
     const bool own = force == defendingForce;
     if ((!own && force->IsPlayer()) || IsPlayerRuler(district)) {
         ShowNumberMessage(kMessageOfficerLimit, limit);

@@ -252,4 +252,39 @@ TEST_F(SortieDialogTest, AFullArmyGetsNoReinforcementAndTheSumsCountOnlyArmiesTh
     EXPECT_EQ(SumArmyTroops(nullptr, 2), 0);
 }
 
+TEST_F(SortieDialogTest, AFullDefendingArmyGetsNoReinforcement)
+{
+    // Force 2's city 4 is attacked from city 3 and defends with one unit; city 3's corps is not
+    // the defender's, so force 1 plays no part: force 2's own neighbour would send, were there room.
+    GetCity(4)->SetTroops(20'000);
+    GetDistrict(3)->SetFood(1'000'000);
+    FixturePerson(21, "東", "昴", 3, 3, 4, 60); // one more officer who could go
+    RebuildWorldLinks();
+    SortieOrder attack;
+    InitSortieOrder(&attack);
+    attack.sourceCity = 3;
+    attack.targetCity = 4;
+    attack.announce = 0;
+    attack.slots[0] = {10, 0, 5000, 0};
+    int attacker = -1;
+    ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+    SortieOrder defence;
+    InitSortieOrder(&defence);
+    defence.kind = kSortieDefence;
+    defence.sourceCity = 4;
+    defence.announce = 0;
+    defence.slots[0] = {20, 0, 3000, 0};
+    int defender = -1;
+    ASSERT_NE(IssueShutsujin(&defence, &defender), nullptr);
+    SetParam(52, 1); // the defending army's one unit fills it
+    int partner = 7;
+    RunDefenceReinforcement(4, attacker, nullptr, &partner, defender, 4, nullptr, 0);
+    EXPECT_EQ(partner, -1);
+    int used = 0;
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        used += GetGunzei(a)->IsFree() ? 0 : 1;
+    }
+    EXPECT_EQ(used, 2) << "no third army";
+}
+
 } // namespace

@@ -190,4 +190,17 @@ TEST_F(SortieRoadTest, AnArmyOrganisedByClicksMarchesAndTakesItsTargetThroughThe
     EXPECT_GT(GetCity(5)->GetTroops(), 0);
 }
 
+TEST_F(SortieRoadTest, ADefenceThatCannotBeOrderedCanStillBeLeft)
+{
+    // City 5 holds no officer: without a way out the defence dialog would never end.
+    SortieOrder order;
+    InitSortieOrder(&order);
+    order.kind = kSortieDefence;
+    order.sourceCity = 5;
+    const uint32_t now = host::TimeGetTime();
+    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now + 200);
+    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 202);
+    EXPECT_EQ(RunShutsujinDialog(&order, nullptr, nullptr, 0, 5), 0);
+}
+
 } // namespace
