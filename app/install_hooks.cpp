@@ -24,6 +24,8 @@
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/save_dialog.h"
+#include "strategy/commands/sortie_responses.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
@@ -40,6 +42,7 @@
 #include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
@@ -351,6 +354,13 @@ void FillGameHooks()
         order.officer = person;
         IssueHaizoku(order);
     };
+    // Arrivals: the sortie check, and the partners and defenders forming armies.
+    GetGameHooks().flow.canSortieFromCity = &CanSortieFromCity;
+    GetGameHooks().flow.runPartnerSortieDialog = &RunPartnerSortieForFlow;
+    GetGameHooks().flow.runDefenderSortieDialog = &RunDefenderSortieForFlow;
+    GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
+    // The function menu's save.
+    GetGameHooks().flow.runSaveDialog = &RunSaveSlotDialog;
     // Seams: flow: events, filled by their subsystem. Until then the game flow logs each step it skips once.
 }
 

@@ -223,7 +223,7 @@ void RunDefenderPartnerSortie(int defendingArmy, int* partnerArmy, int armyIndex
         ShowRuleNotice(10589, {GetCity(home->GetIndex()), GetCity(partnerCity), defender});
     }
     if (Flow().runDefencePartnerSortieDialog != nullptr) {
-        *partnerArmy = Flow().runDefencePartnerSortieDialog(partnerCity, defendingArmy, targetCity);
+        *partnerArmy = Flow().runDefencePartnerSortieDialog(partnerCity, defendingArmy, targetCity, armyIndex);
     }
     const bool defenderSide = IsPlayerRulerDistrict(defender->GetDistrictIndex());
     if (Army(*partnerArmy) != nullptr) {

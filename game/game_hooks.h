@@ -145,7 +145,7 @@ struct FlowHooks {
     int (*canSortieFromCity)(int force, int city, int* reason, int mode) = nullptr;
     int (*runPartnerSortieDialog)(int target, int force, int partnerCity, int army) = nullptr;
     int (*runDefenderSortieDialog)(int army, int target) = nullptr;
-    int (*runDefencePartnerSortieDialog)(int partnerCity, int defendingArmy, int target) = nullptr;
+    int (*runDefencePartnerSortieDialog)(int partnerCity, int defendingArmy, int target, int attackingArmy) = nullptr;
     int (*pickBattleHisaku)(int force) = nullptr;
     int (*pickAiBattleHisaku)(int force, int reserveSoldiers, int side) = nullptr;
     // The battle over the set-up's 20 army slots; 1 when the player left for the title inside it.

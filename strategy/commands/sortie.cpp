@@ -228,8 +228,10 @@ CGunzei* IssueShutsujin(const SortieOrder* order, int* armyId)
     source->AddRams(-ramsUsed);
     RebuildCityPersonLists();
     AnnounceSortie(*order, army, district);
+    // The table position, not the record's id field: a table whose records were never numbered
+    // would otherwise name army 0 for every sortie.
     if (armyId != nullptr) {
-        *armyId = record.Bits(0, 0, 11);
+        *armyId = order->armyToUse == -1 ? freeIndex : order->armyToUse;
     }
     return army;
 }

@@ -7,6 +7,8 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "strategy/commands/sortie.h"
+#include "strategy/commands/sortie_dialog.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/text/text_utils.h"
@@ -47,6 +49,7 @@ enum MainCommand : int {
     kCmdCorps = 16,
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
+    kCmdSortie = 20,
     kCmdLastSub = 31,
     kCmdTalk = 32,
 };
@@ -532,6 +535,14 @@ void CTacMainBase::RunCommand(int command)
     case 6:
     case 7:
     case kCmdCityTooltip:
+        break;
+    case kCmdSortie:
+        if (CheckShutsujinAvailable(m_cityIndex) != 0) {
+            ShowControls(0, 0, 0, 1, 0);
+            RunShutsujin(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator, m_cityIndex, this);
+            ShowControls(1, 1, 1, 1, 1);
+            UpdateCommandButtons();
+        }
         break;
     default:
         // The command dialogs are reached through the strategy commands' interface once it lands.

@@ -1,0 +1,504 @@
+#include "strategy/commands/save_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/save_file.h"
+#include "game/save_slot_texts.h"
+#include "host/events.h"
+#include "ovgl/system.h"
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/ime_input.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+
+namespace {
+
+constexpr int kSaveImageSet = 69;
+constexpr int kTextButtonGroup = 362;
+constexpr int kSaveDialogId = 37;
+constexpr int kMessageOverwrite = 5015;
+constexpr int kMessageNewSave = 5016;
+constexpr int kMessageSaved = 5017;
+constexpr int kSoundConfirm = 1;
+constexpr int kSoundPage = 2;
+constexpr int kSoundBack = 3;
+constexpr int kSoundSaved = 14;
+
+constexpr Rect kSlotRow{20, 60, 560, 48};
+constexpr int kSlotPitch = 54;
+constexpr int kSlideDistance = 600;
+
+template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
+{
+    return NewViewObject<T>(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
+}
+
+template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocator* allocator)
+{
+    if (view == nullptr) {
+        return;
+    }
+    if (parent != nullptr && view->m_parent == parent) {
+        parent->RemoveChild(view);
+    }
+    view->ReleaseSprite();
+    DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), view);
+}
+
+CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                   const Rect& rect, const char* caption)
+{
+    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, parent, rect);
+    ApplyStrButtonImageSet(kTextButtonGroup, button);
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption, &whole, 2);
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    return button;
+}
+
+CParamView2* MakeRow(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, const Rect& rect,
+                     int labelWidth)
+{
+    CParamView2* row = MakeView<CParamView2>(allocator);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const ParamViewStyle style{8, labelWidth, 0, labelWidth + 12, rect.w - labelWidth - 20, 0, 0};
+    row->Create(rect, allocator, id, priority, style, parent);
+    row->m_parent = nullptr;
+    parent->AddChild(row);
+    return row;
+}
+
+// The comment of a header, cut to the field's length without splitting a two-byte character.
+void CopyComment(char* out, const char* comment)
+{
+    int n = 0;
+    while (comment != nullptr && comment[n] != '\0') {
+        const int width = IsSjisLeadByte(uint8_t(comment[n])) && comment[n + 1] != '\0' ? 2 : 1;
+        if (n + width > SaveCommentRecord::kMaxCommentBytes) {
+            break;
+        }
+        n += width;
+    }
+    std::memcpy(out, comment, size_t(n));
+    out[n] = '\0';
+}
+
+} // namespace
+
+// ---- The comment window --------------------------------------------------------------------------
+
+CSaveImeDlg::~CSaveImeDlg()
+{
+    CSaveImeDlg::ReleaseSprite();
+}
+
+void CSaveImeDlg::Create(ovgl::IMemoryAllocator* allocator, uint32_t priority, const SaveCommentRecord& record,
+                         const char* message)
+{
+    m_windowAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    m_record = record;
+    m_record.text[SaveCommentRecord::kMaxCommentBytes] = '\0';
+    m_allocator = m_windowAllocator;
+    m_priority = priority;
+    m_id = 0x7100;
+    SetParent(nullptr);
+    Place(Rect{(ScreenWidth() - kWidth) / 2, (ScreenHeight() - kHeight) / 2, kWidth, kHeight});
+    m_title = MakeRow(m_windowAllocator, 0x7104, priority + 1, this, Rect{0, 0, kWidth, 36}, 200);
+    if (m_title != nullptr) {
+        m_title->SetLabelText("コメント");
+    }
+    m_question = MakeRow(m_windowAllocator, 0x7105, priority + 1, this, Rect{0, 44, kWidth, 36}, kWidth - 40);
+    if (m_question != nullptr) {
+        m_question->SetLabelText(message);
+    }
+    m_field = MakeView<CIMEInput>(m_windowAllocator);
+    if (m_field != nullptr) {
+        m_field->Create(m_windowAllocator, kFieldId, priority + 2, Rect{20, 90, kWidth - 40, 36}, kImeInputNative,
+                        m_record.text, SaveCommentRecord::kMaxCommentBytes, 0, this, 0);
+        m_field->m_parent = nullptr;
+        AddChild(m_field);
+    }
+    HoldImageSets6To9(1);
+    m_confirm = MakeTextButton(m_windowAllocator, kConfirmId, priority + 2, this, Rect{150, 144, 140, 40}, "決定");
+    m_back = MakeTextButton(m_windowAllocator, kBackId, priority + 2, this, Rect{310, 144, 140, 40}, "戻る");
+    HoldImageSets6To9(0);
+}
+
+void CSaveImeDlg::ReleaseSprite()
+{
+    FreeChild(this, m_field, m_windowAllocator);
+    FreeChild(this, m_confirm, m_windowAllocator);
+    FreeChild(this, m_back, m_windowAllocator);
+    FreeChild(this, m_title, m_windowAllocator);
+    FreeChild(this, m_question, m_windowAllocator);
+    CWindow::ReleaseSprite();
+}
+
+void CSaveImeDlg::SetVisible(int flag)
+{
+    CWindow::SetVisible(flag);
+}
+
+int CSaveImeDlg::AttachSprites()
+{
+    return CWindow::AttachSprites();
+}
+
+int CSaveImeDlg::DetachSprites()
+{
+    return CWindow::DetachSprites();
+}
+
+void CSaveImeDlg::Open()
+{
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        m_previousInputRoot = display->GetInputRoot();
+        display->SetInputRoot(this);
+    }
+    CWindow::Open();
+    if (m_field != nullptr) {
+        m_field->SetFocus();
+    }
+}
+
+void CSaveImeDlg::Close()
+{
+    if (m_field != nullptr && m_field->HasFocus()) {
+        m_field->KillFocus();
+    }
+    CWindow::Close();
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        display->SetInputRoot(m_previousInputRoot);
+    }
+    m_previousInputRoot = nullptr;
+}
+
+void CSaveImeDlg::OnEvent(ViewEvent& event)
+{
+    // A right click is "戻る", as in every dialog: the window is never a dead end.
+    if (event.code == kEventRightClick) {
+        GetUiHooks().playSoundById(kSoundBack);
+        m_result = 0;
+        SetModalResult(0);
+        return;
+    }
+    if (event.code != kEventClick) {
+        return;
+    }
+    if (event.id == kConfirmId) {
+        GetUiHooks().playSoundById(kSoundConfirm);
+        m_result = 1;
+        SetModalResult(1);
+    } else if (event.id == kBackId) {
+        GetUiHooks().playSoundById(kSoundBack);
+        m_result = 0;
+        SetModalResult(0);
+    }
+}
+
+int CSaveImeDlg::DoModal(SaveCommentRecord* record)
+{
+    m_result = 0;
+    Open();
+    RunModalLoop(1);
+    Close();
+    if (m_result == 1 && record != nullptr) {
+        *record = m_record;
+    }
+    return m_result;
+}
+
+// ---- The save dialog ------------------------------------------------------------------------------
+
+CSaveDlg::~CSaveDlg()
+{
+    CSaveDlg::DestroyButtons();
+}
+
+void CSaveDlg::Open()
+{
+    LoadImageSet(kSaveImageSet);
+    BuildFrame();
+    m_currentSlot = GetMostRecentSaveSlot();
+    m_page = m_currentSlot / kSaveSlotsPerPage;
+    m_previousPage = m_page;
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    ShowPage(m_page);
+    DrawSummary(m_currentSlot);
+}
+
+void CSaveDlg::Close()
+{
+    CStrategyBaseCmdDialog2::Close();
+    ReleaseImageSet(kSaveImageSet);
+    DestroyButtons();
+}
+
+void CSaveDlg::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_slotButtons[0] != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    HoldImageSets6To9(1);
+    for (int page = 0; page < kSavePageCount; ++page) {
+        char label[32] = {};
+        FormatSavePageLabel(label, int(sizeof(label)), page);
+        m_pageButtons[page] = MakeTextButton(allocator, kFirstPageId + page, m_setup.priority + 4, m_contentView,
+                                             Rect{20 + 94 * page, 10, 90, 40}, label);
+    }
+    for (int i = 0; i < kSaveSlotsPerPage; ++i) {
+        Rect at = kSlotRow;
+        at.y += kSlotPitch * i;
+        m_slotButtons[i] = MakeTextButton(allocator, kFirstSlotId + i, m_setup.priority + 4, m_contentView, at, "");
+    }
+    HoldImageSets6To9(0);
+    for (int k = 0; k < kSummaryRows; ++k) {
+        m_summary[k] = MakeRow(allocator, kFirstSlotId + 0x40 + k, m_setup.priority + 4, m_contentView,
+                               Rect{600, 60 + 44 * k, 400, 36}, 96);
+    }
+}
+
+void CSaveDlg::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_slotButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CQorvuStrNarButton*& button : m_pageButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& row : m_summary) {
+        FreeChild(m_contentView, row, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CSaveDlg::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+// The controls live on the content view, which the base frees: they go first.
+int CSaveDlg::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CSaveDlg::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+}
+
+void CSaveDlg::OnSysKeyDown(const InputMessage& message)
+{
+    CStrategyBaseCmdDialog2::OnSysKeyDown(message);
+}
+
+void CSaveDlg::OnSysKeyUp(const InputMessage& message)
+{
+    CStrategyBaseCmdDialog2::OnSysKeyUp(message);
+}
+
+void CSaveDlg::EndCancel()
+{
+    CStrategyBaseCmdDialog2::EndCancel();
+}
+
+void CSaveDlg::Animate(float seconds)
+{
+    CStrategyBaseCmdDialog2::Animate(seconds);
+    if (m_slideLeft <= 0) {
+        return;
+    }
+    m_slideLeft = std::max(0.0f, m_slideLeft - seconds);
+    PlaceSlotButtons(1.0f - m_slideLeft / kSlideSeconds);
+}
+
+void CSaveDlg::PlaceSlotButtons(float progress)
+{
+    // The new row slides in from the right over the slide time.
+    const int offset = int(float(kSlideDistance) * (1.0f - std::clamp(progress, 0.0f, 1.0f)));
+    for (int i = 0; i < kSaveSlotsPerPage; ++i) {
+        if (m_slotButtons[i] != nullptr) {
+            m_slotButtons[i]->Place(Rect{kSlotRow.x + offset, kSlotRow.y + kSlotPitch * i, kSlotRow.w, kSlotRow.h});
+        }
+    }
+}
+
+void CSaveDlg::ShowPage(int page)
+{
+    m_page = std::clamp(page, 0, kSavePageCount - 1);
+    for (int i = 0; i < kSaveSlotsPerPage; ++i) {
+        if (m_slotButtons[i] == nullptr) {
+            continue;
+        }
+        SaveSlotButtonTexts texts;
+        FormatSaveSlotButton(&texts, m_page * kSaveSlotsPerPage + i);
+        const char* caption = FormatScratchString(GetScratchRing(), "%s  %s  %s  %s", texts.number, texts.ruler,
+                                                  texts.written, texts.latest);
+        m_slotButtons[i]->SetText(caption, nullptr, 0);
+    }
+    for (int j = 0; j < kSavePageCount; ++j) {
+        if (m_pageButtons[j] != nullptr) {
+            // The page shown keeps its button pressed in; the others can be chosen.
+            m_pageButtons[j]->SetEnabled(j == m_page ? 0 : 1);
+        }
+    }
+}
+
+void CSaveDlg::SelectPage(int page)
+{
+    if (page == m_page || page < 0 || page >= kSavePageCount) {
+        return;
+    }
+    m_previousPage = m_page;
+    ShowPage(page);
+    m_slideLeft = kSlideSeconds;
+    PlaceSlotButtons(0.0f);
+}
+
+void CSaveDlg::DrawSummary(int slot)
+{
+    for (CParamView2* row : m_summary) {
+        if (row != nullptr) {
+            row->SetLabelText("");
+            row->SetValueText("");
+        }
+    }
+    if (slot < 0 || slot >= kSaveSlotsPerPage * kSavePageCount || !IsSaveSlotValid(slot)) {
+        return;
+    }
+    const SaveFileHeader& header = GetSaveSlotEntry(slot).header;
+    char playTime[32] = {};
+    FormatSavePlayTime(playTime, int(sizeof(playTime)), header.GetPlayTime());
+    char line[128] = {};
+    FormatSaveSummaryLine(line, int(sizeof(line)), header);
+    const char* values[kSummaryRows][2] = {{"", header.GetComment()},
+                                           {"", header.GetRulerName()},
+                                           {kSavePlayTimeLabel, playTime},
+                                           {"", line},
+                                           {"", GetSaveDifficultyWord(header)}};
+    for (int k = 0; k < kSummaryRows; ++k) {
+        if (m_summary[k] != nullptr) {
+            m_summary[k]->SetLabelText(values[k][0]);
+            m_summary[k]->SetValueText(values[k][1]);
+        }
+    }
+}
+
+int CSaveDlg::SaveIntoSlot(int slot)
+{
+    m_savingSlot = slot;
+    m_savingHeld = IsSaveSlotValid(slot) ? 1 : 0;
+    m_comment = SaveCommentRecord();
+    if (m_savingHeld != 0) {
+        CopyComment(m_comment.text, GetSaveSlotEntry(slot).header.GetComment());
+    }
+    MessageRequest request;
+    MakeMessageRequest(m_savingHeld != 0 ? kMessageOverwrite : kMessageNewSave, &request);
+    SetMessageNumberArg(&request, 0, slot + 1);
+    m_busy = 1;
+    int saved = 0;
+    {
+        CSaveImeDlg comment;
+        comment.Create(m_setup.allocator, m_setup.priority + 0x100, m_comment, GetMessageText(&request));
+        if (comment.DoModal(&m_comment) == 1 && SaveSlotWithComment(slot, m_comment.text) == 1) {
+            saved = 1;
+        }
+    }
+    m_busy = 0;
+    if (saved == 0) {
+        return 0; // a failed write has shown its own notice; the dialog stays
+    }
+    GetUiHooks().playSoundById(kSoundSaved);
+    m_currentSlot = slot;
+    EnumerateSaveSlots();
+    ShowPage(m_page);
+    MessageRequest done;
+    MakeMessageRequest(kMessageSaved, &done);
+    ShowMessage(GetMessageText(&done), nullptr, 1, 0);
+    return 1;
+}
+
+void CSaveDlg::OnEvent(ViewEvent& event)
+{
+    if (m_busy != 0) {
+        return;
+    }
+    const int slotIndex = event.id - kFirstSlotId;
+    const int pageIndex = event.id - kFirstPageId;
+    if (event.code == kEventClick && slotIndex >= 0 && slotIndex < kSaveSlotsPerPage) {
+        if (SaveIntoSlot(m_page * kSaveSlotsPerPage + slotIndex) == 1) {
+            m_saved = 1;
+            CStrategyBaseCmdDialog2::EndOk();
+        }
+        return;
+    }
+    if (event.code == kEventClick && pageIndex >= 0 && pageIndex < kSavePageCount) {
+        SelectPage(pageIndex);
+        return;
+    }
+    if ((event.code == kEventMouseEnter || event.code == kEventMouseMove) && slotIndex >= 0 &&
+        slotIndex < kSaveSlotsPerPage) {
+        const int slot = m_page * kSaveSlotsPerPage + slotIndex;
+        if (slot != m_hoverSlot) {
+            m_hoverSlot = slot;
+            DrawSummary(slot);
+        }
+        return;
+    }
+    if (event.code == kEventKeyDown && (event.id == VK_LEFT || event.id == VK_RIGHT)) {
+        const int next = StepSavePage(m_page, event.id == VK_LEFT ? -1 : 1);
+        if (next != m_page) {
+            SelectPage(next);
+            GetUiHooks().playSoundById(kSoundPage);
+        }
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+int RunSaveSlotDialog()
+{
+    CSaveDlg dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.priority = 0x50000;
+    setup.width = 1024;
+    setup.height = 389;
+    setup.idBase = 4096;
+    setup.dialogId = kSaveDialogId;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kSecondButton;
+    dialog.DoModalOver(nullptr);
+    dialog.DestroyButtons();
+    return dialog.m_saved;
+}

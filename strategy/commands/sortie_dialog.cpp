@@ -1,0 +1,998 @@
+#include "strategy/commands/sortie_dialog.h"
+
+#include <algorithm>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/ai/sortie_organisation.h"
+#include "strategy/commands/sortie_responses.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/message/message_request.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/abacus_input.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+#include "world/rules/command_rules.h"
+#include "world/sort.h"
+
+namespace {
+
+constexpr int kParamLeastTroops = 31;
+constexpr int kParamSortieOfficers = 53;
+constexpr int kParamTroopsPerOfficer = 96;
+constexpr int kParamFoodRate = 286;
+constexpr int kParamDefenceDivisor = 427;
+constexpr int kParamLowFood = 439;
+
+constexpr int kTroopTypeRam = 3;
+constexpr int kTroopTypeCatapult = 4;
+constexpr int kTroopStep = 50;
+constexpr int kTextButtonGroup = 362;
+
+constexpr int kMessageLowFood = 10550;
+constexpr int kMessageNoReinforcement = 10546;
+constexpr int kMessageNoReserve = 10549;
+constexpr int kMessageFulfilRequest = 10552;
+constexpr int kMessageJointAttack = 10535;
+
+const char* const kTextButtonCaptions[6] = {"自動編制", "武将一括", "兵力最大", "兵力一括", "取消", "取消"};
+
+struct PanelLabel {
+    int kind; // -1: every kind
+    const char* label;
+};
+
+// clang-format off
+constexpr PanelLabel kPanels[CShutsujinCmdDialog::kPanelCount] = {
+    {kSortieAttack, "目標"}, {kSortieAttack, "兵力"}, {kSortieAttack, "援軍"}, {kSortieAttack, ""},
+    {kSortieAttackReinforcement, "目標"}, {kSortieAttackReinforcement, "兵力"},
+    {kSortieAttackReinforcement, "正規軍"}, {kSortieAttackReinforcement, "部隊"},
+    {kSortieAttackReinforcement, "総兵力"}, {kSortieAttackReinforcement, "予備兵"},
+    {kSortieDefence, "目標"}, {kSortieDefence, "部隊"}, {kSortieDefence, "総兵力"}, {kSortieDefence, "予備兵"},
+    {kSortieDefence, "援軍"}, {kSortieDefence, ""},
+    {kSortieDefenceReinforcement, "目標"}, {kSortieDefenceReinforcement, "部隊"},
+    {kSortieDefenceReinforcement, "総兵力"}, {kSortieDefenceReinforcement, "予備兵"},
+    {kSortieDefenceReinforcement, "正規軍"}, {kSortieDefenceReinforcement, "部隊"},
+    {kSortieDefenceReinforcement, "総兵力"}, {kSortieDefenceReinforcement, "予備兵"},
+    {-1, "予備兵"}, {-1, ""}, {-1, "兵糧残り"}, {-1, "実行武将"}, {-1, "兵力合計"},
+};
+// clang-format on
+
+constexpr int kTotalsPanel = 24;
+
+int ArmyTroops(const CGunzei* army)
+{
+    return army != nullptr ? int(CRecordView(army->GetRecord()).Bits(14, 0, 21)) : 0;
+}
+
+int MaxCommandTroops(int person)
+{
+    const CPerson* p = GetPerson(person);
+    return p != nullptr ? p->GetMaxCommandTroops() : 0;
+}
+
+const char* Number(int value)
+{
+    return FormatScratchString(GetScratchRing(), "%d", value);
+}
+
+const char* ForceName(const CForce* force)
+{
+    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+    return ruler != nullptr ? ruler->GetFullName() : "";
+}
+
+template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
+{
+    return NewViewObject<T>(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
+}
+
+CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                   const Rect& rect, const char* caption)
+{
+    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, parent, rect);
+    ApplyStrButtonImageSet(kTextButtonGroup, button);
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption, &whole, 2);
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    return button;
+}
+
+template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocator* allocator)
+{
+    if (view == nullptr) {
+        return;
+    }
+    if (view->m_parent == parent && parent != nullptr) {
+        parent->RemoveChild(view);
+    }
+    view->ReleaseSprite();
+    DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), view);
+}
+
+void Enable(CView* view, bool enabled, const char* narration = nullptr)
+{
+    if (view == nullptr) {
+        return;
+    }
+    view->SetEnabled(enabled ? 1 : 0);
+    if (auto* button = dynamic_cast<CQorvuStrNarButton*>(view); button != nullptr && narration != nullptr) {
+        button->SetDisabledNarration(enabled ? "" : narration);
+    }
+}
+
+const char* Narration(int messageId, int number = -1)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    if (number >= 0) {
+        SetMessageNumberArg(&request, 0, number);
+    }
+    return GetMessageText(&request);
+}
+
+bool s_personListMissingLogged = false;
+
+} // namespace
+
+// ---- The officer slot view ----------------------------------------------------------------------
+
+CShutsujinPersonView::~CShutsujinPersonView()
+{
+    CShutsujinPersonView::ReleaseSprite();
+}
+
+void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint32_t priority, CView* parent,
+                                  const Rect& rect, ovgl::IMemoryAllocator* allocator)
+{
+    m_dialog = dialog;
+    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    PlaceView(this, m_viewAllocator, id, priority, parent, rect);
+    const int32_t base = id * 16;
+    m_faceButton = MakeTextButton(m_viewAllocator, base + kFaceId, priority + 1, this, Rect{4, 0, 132, 144}, "");
+    m_removeButton = MakeTextButton(m_viewAllocator, base + kRemoveId, priority + 2, this, Rect{108, 0, 28, 28}, "×");
+    static const char* const kTypeCaptions[3] = {"兵科", "衝車", "投石"};
+    static const int kTypeX[3] = {0, 48, 90};
+    static const int kTypeW[3] = {48, 42, 48};
+    for (int n = 0; n < 3; ++n) {
+        m_typeButtons[n] = MakeTextButton(m_viewAllocator, base + kOwnTypeId + n, priority + 1, this,
+                                          Rect{kTypeX[n], 144, kTypeW[n], 36}, kTypeCaptions[n]);
+    }
+    m_troopsInput = MakeView<CAbacusInput>(m_viewAllocator);
+    if (m_troopsInput != nullptr) {
+        m_troopsInput->Create(base + kTroopsId, priority + 1, Rect{0, 176, 140, 36}, this, m_viewAllocator);
+        m_troopsInput->m_parent = nullptr;
+        AddChild(m_troopsInput);
+    }
+}
+
+void CShutsujinPersonView::ReleaseSprite()
+{
+    FreeChild(this, m_faceButton, m_viewAllocator);
+    FreeChild(this, m_removeButton, m_viewAllocator);
+    for (CQorvuStrNarButton*& button : m_typeButtons) {
+        FreeChild(this, button, m_viewAllocator);
+    }
+    FreeChild(this, m_troopsInput, m_viewAllocator);
+    CView::ReleaseSprite();
+}
+
+void CShutsujinPersonView::SetSlot(SortieSlot* slot)
+{
+    if (m_slot == slot) {
+        return;
+    }
+    m_slot = slot;
+    Redraw();
+}
+
+void CShutsujinPersonView::SetVisible(int flag)
+{
+    CView::SetVisible(flag);
+    if (flag != 0) {
+        Redraw();
+    }
+}
+
+void CShutsujinPersonView::Redraw()
+{
+    if (m_slot == nullptr || m_dialog == nullptr) {
+        return;
+    }
+    const CPerson* officer = GetPerson(m_slot->officer);
+    const int slot = int(m_slot - m_dialog->m_order.slots);
+    if (m_faceButton != nullptr) {
+        m_faceButton->SetText(officer != nullptr ? officer->GetFullName() : "", nullptr, 2);
+    }
+    if (m_removeButton != nullptr) {
+        m_removeButton->SetVisible(officer != nullptr ? 1 : 0);
+        m_removeButton->SetEnabled(officer != nullptr ? 1 : 0);
+    }
+    const int types[3] = {officer != nullptr ? officer->GetHeikaIndex() : -1, kTroopTypeRam, kTroopTypeCatapult};
+    for (int n = 0; n < 3; ++n) {
+        if (m_typeButtons[n] == nullptr) {
+            continue;
+        }
+        const bool allowed = officer != nullptr && m_dialog->IsTroopTypeAllowed(slot, types[n]);
+        m_typeButtons[n]->SetEnabled(allowed ? 1 : 0);
+        m_typeButtons[n]->SetText(m_slot->troopType == types[n] && officer != nullptr ? "●" : nullptr, nullptr, 2);
+    }
+    if (m_troopsInput != nullptr) {
+        m_troopsInput->SetEnabled(officer != nullptr ? 1 : 0);
+        m_troopsInput->ShowValue(m_slot->troops);
+    }
+}
+
+void CShutsujinPersonView::ShowNarration(const char* text)
+{
+    if (m_dialog != nullptr) {
+        m_dialog->ShowNarration(text);
+    }
+}
+
+void CShutsujinPersonView::OnEvent(ViewEvent& event)
+{
+    if (m_active == 0 || m_dialog == nullptr || m_slot == nullptr || event.code != kEventClick) {
+        return;
+    }
+    const int slot = int(m_slot - m_dialog->m_order.slots);
+    const int32_t child = event.id - m_id * 16;
+    switch (child) {
+    case kFaceId: {
+        // The person list window is not built yet: each click brings the next free candidate.
+        if (!s_personListMissingLogged) {
+            LogLine("sortie dialog: no person list yet; the face button takes the next candidate\n");
+            s_personListMissingLogged = true;
+        }
+        m_dialog->SetSlotOfficer(slot, m_dialog->NextFreeCandidate(slot));
+        break;
+    }
+    case kRemoveId:
+        m_dialog->ClearSlot(slot);
+        break;
+    case kOwnTypeId: {
+        const CPerson* officer = GetPerson(m_slot->officer);
+        m_dialog->SetSlotTroopType(slot, officer != nullptr ? officer->GetHeikaIndex() : -1);
+        break;
+    }
+    case kRamId:
+        m_dialog->SetSlotTroopType(slot, kTroopTypeRam);
+        break;
+    case kCatapultId:
+        m_dialog->SetSlotTroopType(slot, kTroopTypeCatapult);
+        break;
+    case kTroopsId: {
+        if (m_troopsInput == nullptr || GetPerson(m_slot->officer) == nullptr) {
+            return;
+        }
+        const int upper = std::min(m_slot->troops + m_dialog->CalcFreeTroops(), MaxCommandTroops(m_slot->officer));
+        int32_t value = m_slot->troops;
+        m_troopsInput->SetRange(CShutsujinCmdDialog::kMinSlotTroops, value,
+                                std::max<int>(upper, CShutsujinCmdDialog::kMinSlotTroops));
+        if (m_troopsInput->Open(&value, m_viewAllocator) == 1) {
+            m_dialog->SetSlotTroops(slot, value);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    m_dialog->UpdateControls();
+}
+
+// ---- The dialog ---------------------------------------------------------------------------------
+
+CShutsujinCmdDialog::CShutsujinCmdDialog()
+{
+    InitSortieOrder(&m_order);
+    m_maxOfficers = std::min(GetAdjustParamValue(kParamSortieOfficers), kSortieSlots);
+}
+
+CShutsujinCmdDialog::~CShutsujinCmdDialog()
+{
+    CShutsujinCmdDialog::DestroyButtons();
+}
+
+void CShutsujinCmdDialog::SetMaxSortieOfficers(int number)
+{
+    m_maxOfficers = std::min({number, kSortieSlots, GetAdjustParamValue(kParamSortieOfficers)});
+    if (m_maxOfficers <= 0) {
+        m_maxOfficers = 1;
+    }
+}
+
+void CShutsujinCmdDialog::SetOrder(const SortieOrder& order)
+{
+    m_order = order;
+    m_reserve = std::clamp(order.reserveTroops, 0, kReserveCap);
+}
+
+int CShutsujinCmdDialog::GetOrder(SortieOrder* destination) const
+{
+    if (destination != nullptr) {
+        *destination = m_order;
+    }
+    return 1;
+}
+
+bool CShutsujinCmdDialog::IsDefenceKind() const
+{
+    return m_order.kind == kSortieDefence || m_order.kind == kSortieDefenceReinforcement;
+}
+
+void CShutsujinCmdDialog::LookUpOrder()
+{
+    m_sourceCity = GetCity(m_order.sourceCity);
+    m_sourceDistrict = m_sourceCity != nullptr ? GetDistrict(m_sourceCity->GetDistrictIndex()) : nullptr;
+    m_sourceForce = m_sourceDistrict != nullptr ? GetForce(m_sourceDistrict->GetForceIndex()) : nullptr;
+    m_openingFood = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
+    m_targetCityId = m_order.targetCity;
+    m_targetCity = GetCity(m_order.targetCity);
+    m_targetDistrict = m_targetCity != nullptr ? GetDistrict(m_targetCity->GetDistrictIndex()) : nullptr;
+    m_targetForce = m_targetDistrict != nullptr ? GetForce(m_targetDistrict->GetForceIndex()) : nullptr;
+    m_reinforcementCity = GetCity(m_order.reinforcementCity);
+    m_reinforcementForce = m_reinforcementCity != nullptr ? m_reinforcementCity->GetForce() : nullptr;
+    m_attackingArmy = GetGunzei(m_order.attackingArmy);
+    m_defendingArmy = GetGunzei(m_order.defendingArmy);
+    m_attackerReinforcementArmy = GetGunzei(m_order.attackerReinforcementArmy);
+    m_candidateCount =
+        m_sourceCity != nullptr ? CollectSortieCandidates(m_order.sourceCity, m_order.kind, m_candidates) : 0;
+    m_candidateCount = std::clamp(m_candidateCount, 0, kCandidateCap);
+}
+
+int CShutsujinCmdDialog::CalcAssignedTroops() const
+{
+    int total = 0;
+    for (const SortieSlot& slot : m_order.slots) {
+        total += std::max(slot.troops, 0);
+    }
+    return total;
+}
+
+int CShutsujinCmdDialog::CalcFreeTroops() const
+{
+    if (m_sourceCity == nullptr || m_sourceDistrict == nullptr) {
+        return 0;
+    }
+    const int assigned = CalcAssignedTroops();
+    int free = m_sourceCity->GetTroops() - assigned - m_reserve;
+    const int rate = GetFoodUpkeepRate(m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0, 0);
+    if (rate != 0) {
+        const int64_t fed =
+            (int64_t(m_sourceDistrict->GetFood()) - int64_t(rate) * (m_reserve + assigned) / 100) * 100 / rate;
+        free = int(std::min<int64_t>(free, fed));
+    }
+    // Short of food the figure would turn negative; nothing more can be assigned.
+    return std::max(free, 0);
+}
+
+int CShutsujinCmdDialog::CountOccupiedSlots() const
+{
+    int n = 0;
+    for (const SortieSlot& slot : m_order.slots) {
+        n += GetPerson(slot.officer) != nullptr ? 1 : 0;
+    }
+    return n;
+}
+
+int CShutsujinCmdDialog::CountCandidatesLeft() const
+{
+    return m_candidateCount - CountOccupiedSlots();
+}
+
+bool CShutsujinCmdDialog::IsTroopTypeAllowed(int slot, int troopType) const
+{
+    if (slot < 0 || slot >= kSortieSlots) {
+        return false;
+    }
+    const CPerson* officer = GetPerson(m_order.slots[slot].officer);
+    if (officer != nullptr && troopType == officer->GetHeikaIndex()) {
+        return true;
+    }
+    if (troopType != kTroopTypeRam && troopType != kTroopTypeCatapult) {
+        return false;
+    }
+    if (m_order.slots[slot].troopType == troopType) {
+        return true;
+    }
+    int used = 0;
+    for (const SortieSlot& s : m_order.slots) {
+        used += GetPerson(s.officer) != nullptr && s.troopType == troopType ? 1 : 0;
+    }
+    const int stock = m_sourceCity == nullptr      ? 0
+                      : troopType == kTroopTypeRam ? m_sourceCity->GetRams()
+                                                   : m_sourceCity->GetCatapults();
+    return stock - used > 0;
+}
+
+int CShutsujinCmdDialog::NextFreeCandidate(int slot) const
+{
+    if (slot < 0 || slot >= kSortieSlots || m_candidateCount == 0) {
+        return -1;
+    }
+    int start = 0;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        if (m_candidates[i] == m_order.slots[slot].officer) {
+            start = i + 1;
+        }
+    }
+    for (int step = 0; step < m_candidateCount; ++step) {
+        const int person = m_candidates[(start + step) % m_candidateCount];
+        bool taken = false;
+        for (const SortieSlot& s : m_order.slots) {
+            taken = taken || s.officer == person;
+        }
+        if (!taken) {
+            return person;
+        }
+    }
+    return -1;
+}
+
+void CShutsujinCmdDialog::ClearSlot(int slot)
+{
+    if (slot >= 0 && slot < kSortieSlots) {
+        m_order.slots[slot] = SortieSlot{-1, 0, 0, 0};
+    }
+}
+
+void CShutsujinCmdDialog::SetSlotOfficer(int slot, int person)
+{
+    if (slot < 0 || slot >= kSortieSlots) {
+        return;
+    }
+    const CPerson* officer = GetPerson(person);
+    ClearSlot(slot);
+    if (officer == nullptr) {
+        return;
+    }
+    const int troops = std::min(CalcFreeTroops(), kMinSlotTroops);
+    m_order.slots[slot] = SortieSlot{person, officer->GetHeikaIndex(), troops, 0};
+}
+
+void CShutsujinCmdDialog::SetSlotTroopType(int slot, int troopType)
+{
+    if (IsTroopTypeAllowed(slot, troopType)) {
+        m_order.slots[slot].troopType = troopType;
+    }
+}
+
+void CShutsujinCmdDialog::SetSlotTroops(int slot, int troops)
+{
+    if (slot < 0 || slot >= kSortieSlots || GetPerson(m_order.slots[slot].officer) == nullptr) {
+        return;
+    }
+    const int upper =
+        std::min(m_order.slots[slot].troops + CalcFreeTroops(), MaxCommandTroops(m_order.slots[slot].officer));
+    m_order.slots[slot].troops = std::clamp(troops, 0, std::max(upper, 0));
+}
+
+void CShutsujinCmdDialog::OrganiseAutomatically()
+{
+    for (int slot = 0; slot < kSortieSlots; ++slot) {
+        ClearSlot(slot);
+    }
+    m_reserve = 0;
+    if (m_sourceCity == nullptr || m_sourceDistrict == nullptr) {
+        return;
+    }
+    const int least = GetAdjustParamValue(kParamLeastTroops);
+    const int free = CalcFreeTroops();
+    const int food = m_sourceDistrict->GetFood();
+    const int foodRate = std::max(GetAdjustParamValue(kParamFoodRate) * 100, 1);
+    const int64_t fed = int64_t(food) * 100 / foodRate;
+    const int targetTroops = m_targetCity != nullptr ? m_targetCity->GetTroops() : 0;
+    const int divisor = std::max(GetAdjustParamValue(kParamDefenceDivisor), 1);
+    int64_t budget = 0;
+    int mode = kOrganiseAttack;
+    switch (m_order.kind) {
+    case kSortieAttack: {
+        int strongest = -1;
+        const int rival = m_sourceCity->FindStrongestHostileNeighbor(&strongest, m_order.targetCity);
+        budget = std::min<int64_t>(
+            {std::max(0, free - least), std::max<int64_t>(free - rival / 2, int64_t(targetTroops) * 3 / 2), fed});
+        mode = kOrganiseAttack;
+        break;
+    }
+    case kSortieAttackReinforcement:
+        budget = std::min<int64_t>({free - least, int64_t(targetTroops) * 3 / 2, fed});
+        mode = kOrganiseAttackReinforcement;
+        break;
+    case kSortieDefence: {
+        const int64_t threat = int64_t(ArmyTroops(m_attackingArmy)) + ArmyTroops(m_attackerReinforcementArmy);
+        budget = std::min<int64_t>({free, threat * 100 / divisor, fed});
+        mode = kOrganiseDefence;
+        break;
+    }
+    default: {
+        const int64_t threat = int64_t(ArmyTroops(m_defendingArmy)) + ArmyTroops(m_attackerReinforcementArmy);
+        budget = std::min<int64_t>({free - least, threat * 100 / divisor, fed});
+        mode = kOrganiseDefenceReinforcement;
+        break;
+    }
+    }
+    budget = std::max<int64_t>(budget, least);
+    const int perOfficer = std::max(GetAdjustParamValue(kParamTroopsPerOfficer), 1);
+    int count = int(std::min<int64_t>({m_maxOfficers, GetAdjustParamValue(kParamSortieOfficers), budget / perOfficer}));
+    count = std::max(count, 1);
+    int candidates[kCandidateCap];
+    std::copy(m_candidates, m_candidates + m_candidateCount, candidates);
+    int types[kSortieSlots] = {};
+    int troops[kSortieSlots] = {};
+    int reserve = 0;
+    OrganiseSortieAutomatically(mode, &count, GetCity(m_order.sourceCity), GetCity(m_order.targetCity), candidates,
+                                m_candidateCount, int(budget), types, troops, &reserve);
+    for (int slot = 0; slot < count && slot < kSortieSlots; ++slot) {
+        m_order.slots[slot] = SortieSlot{candidates[slot], types[slot], troops[slot], 0};
+    }
+    m_reserve = std::clamp(reserve, 0, kReserveCap);
+}
+
+void CShutsujinCmdDialog::FillMaximumTroops()
+{
+    int slots[kSortieSlots];
+    int n = 0;
+    int64_t maxima = 0;
+    for (int slot = 0; slot < kSortieSlots; ++slot) {
+        if (GetPerson(m_order.slots[slot].officer) != nullptr) {
+            slots[n++] = slot;
+            maxima += MaxCommandTroops(m_order.slots[slot].officer);
+        }
+    }
+    const int pool = CalcFreeTroops() + CalcAssignedTroops();
+    if (pool >= maxima) {
+        for (int i = 0; i < n; ++i) {
+            m_order.slots[slots[i]].troops = MaxCommandTroops(m_order.slots[slots[i]].officer);
+        }
+        return;
+    }
+    // The smaller commands are served first, so what they cannot take passes on to the larger.
+    std::stable_sort(slots, slots + n, [this](int a, int b) {
+        const int ma = MaxCommandTroops(m_order.slots[a].officer);
+        const int mb = MaxCommandTroops(m_order.slots[b].officer);
+        return ma != mb ? ma < mb : m_order.slots[a].officer < m_order.slots[b].officer;
+    });
+    int remaining = pool;
+    for (int i = 0; i < n; ++i) {
+        SortieSlot& slot = m_order.slots[slots[i]];
+        const int share = std::min(remaining / (n - i), MaxCommandTroops(slot.officer));
+        slot.troops = share / kTroopStep * kTroopStep;
+        remaining -= slot.troops;
+    }
+}
+
+bool CShutsujinCmdDialog::Ask(int messageId, int number)
+{
+    return AskYesNo(Narration(messageId, number)) != 0;
+}
+
+void CShutsujinCmdDialog::Open()
+{
+    BuildFrame();
+    LookUpOrder();
+    CreatePanels();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+    if (m_order.kind == kSortieAttack && m_sourceForce != nullptr) {
+        const int requester = m_sourceForce->GetRequestAddressee();
+        const int requestTarget = m_sourceForce->GetRequestTarget();
+        if (GetForce(requester) != nullptr && m_sourceForce->GetRequestMonths() > 0 &&
+            requestTarget == m_order.targetCity) {
+            MessageRequest request;
+            MakeMessageRequest(kMessageJointAttack, &request);
+            SetMessageForceArg(&request, 0, GetForce(requester));
+            SetMessageCityArg(&request, 0, m_targetCity);
+            if (AskYesNo(GetMessageText(&request)) == 0) {
+                EndCancel();
+                return;
+            }
+            m_pendingRequest = 1;
+        }
+    }
+}
+
+void CShutsujinCmdDialog::CreatePanels()
+{
+    if (m_contentView == nullptr) {
+        return;
+    }
+    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
+    int kindRow = 0;
+    int totalsRow = 0;
+    for (int n = 0; n < kPanelCount; ++n) {
+        const bool mine = kPanels[n].kind == m_order.kind;
+        if (!mine && kPanels[n].kind != -1) {
+            continue;
+        }
+        Rect at{};
+        if (mine) {
+            at = Rect{64 + (kindRow % 4) * 240, 64 + (kindRow / 4) * 36, 236, 36};
+            ++kindRow;
+        } else {
+            at = Rect{64 + totalsRow * 196, 410, 192, 36};
+            ++totalsRow;
+        }
+        CParamView2* panel = MakeView<CParamView2>(m_setup.allocator);
+        if (panel == nullptr) {
+            continue;
+        }
+        panel->Create(at, m_setup.allocator, m_setup.idBase + 0x200 + n, m_setup.priority + 4, style, m_contentView);
+        panel->SetLabelText(kPanels[n].label);
+        panel->m_parent = nullptr;
+        m_contentView->AddChild(panel);
+        m_panels[n] = panel;
+    }
+}
+
+void CShutsujinCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_personViews[0] != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    for (int slot = 0; slot < kSortieSlots; ++slot) {
+        CShutsujinPersonView* view = MakeView<CShutsujinPersonView>(allocator);
+        m_personViews[slot] = view;
+        if (view == nullptr) {
+            continue;
+        }
+        view->Create(this, kFirstPersonViewId + slot, m_setup.priority + 8, m_contentView,
+                     Rect{64 + 140 * slot, 189, CShutsujinPersonView::kWidth, CShutsujinPersonView::kHeight},
+                     allocator);
+        view->m_parent = nullptr;
+        m_contentView->AddChild(view);
+        view->SetSlot(&m_order.slots[slot]);
+        if (slot >= m_maxOfficers) {
+            view->SetVisible(0);
+            view->SetInputEnabled(0);
+        }
+    }
+    HoldImageSets6To9(1);
+    for (int n = 0; n < 6; ++n) {
+        m_textButtons[n] = MakeTextButton(allocator, kAutoOrganiseId + n, m_setup.priority + 4, m_contentView,
+                                          Rect{64 + 150 * n, 140, 140, 36}, kTextButtonCaptions[n]);
+    }
+    HoldImageSets6To9(0);
+    for (int n : {4, 5}) {
+        if (m_textButtons[n] != nullptr) {
+            m_textButtons[n]->SetVisible(0);
+            m_textButtons[n]->SetEnabled(0);
+        }
+    }
+    m_reserveInput = MakeView<CAbacusInput>(allocator);
+    if (m_reserveInput != nullptr) {
+        m_reserveInput->Create(kReserveInputId, m_setup.priority + 4, Rect{64, 450, 192, 36}, m_contentView, allocator);
+        m_reserveInput->m_parent = nullptr;
+        m_contentView->AddChild(m_reserveInput);
+    }
+}
+
+void CShutsujinCmdDialog::DestroyButtons()
+{
+    for (CShutsujinPersonView*& view : m_personViews) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    for (CQorvuStrNarButton*& button : m_textButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& panel : m_panels) {
+        FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_reserveInput, m_setup.allocator);
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CShutsujinCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView); // a second attach must not link it twice
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+// The controls live on the content view, which the base frees: they go first.
+int CShutsujinCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CShutsujinCmdDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+    for (int slot = 0; slot < kSortieSlots; ++slot) {
+        if (m_personViews[slot] != nullptr) {
+            const int shown = flag != 0 && slot < m_maxOfficers ? 1 : 0;
+            m_personViews[slot]->SetVisible(shown);
+            m_personViews[slot]->SetInputEnabled(shown);
+        }
+    }
+}
+
+void CShutsujinCmdDialog::UpdateControls()
+{
+    const int assigned = CalcAssignedTroops();
+    const int free = CalcFreeTroops();
+    const bool reinforcementKind =
+        m_order.kind == kSortieAttackReinforcement || m_order.kind == kSortieDefenceReinforcement;
+    if (m_reserveInput != nullptr) {
+        m_reserveInput->SetEnabled(!reinforcementKind && free + m_reserve > 0 ? 1 : 0);
+        m_reserveInput->ShowValue(m_reserve);
+    }
+    Enable(m_textButtons[kMaximumTroopsId - kAutoOrganiseId], assigned > 0, Narration(5005));
+    Enable(m_textButtons[kTroopsAtOnceId - kAutoOrganiseId], assigned > 0, Narration(5005));
+    Enable(m_textButtons[kOfficersAtOnceId - kAutoOrganiseId], assigned + free >= kMinSlotTroops,
+           Narration(10543, kMinSlotTroops));
+    if (m_order.kind == kSortieAttack || m_order.kind == kSortieDefence) {
+        CQorvuStrNarButton* cancel = m_textButtons[m_order.kind == kSortieAttack ? 4 : 5];
+        if (cancel != nullptr) {
+            cancel->SetVisible(1);
+            Enable(cancel, m_reinforcementCity != nullptr);
+        }
+    }
+    if (m_buttons[kButtonFirst] != nullptr) {
+        m_buttons[kButtonFirst]->SetEnabled(assigned > 0 ? 1 : 0);
+        if (assigned <= 0) {
+            m_buttons[kButtonFirst]->SetDisabledNarration(Narration(5005));
+        }
+    }
+    FillPanels();
+    const int least = GetAdjustParamValue(kParamLeastTroops);
+    for (int slot = 0; slot < kSortieSlots && slot < m_maxOfficers; ++slot) {
+        CShutsujinPersonView* view = m_personViews[slot];
+        if (view == nullptr) {
+            continue;
+        }
+        const SortieSlot& s = m_order.slots[slot];
+        if (view->m_faceButton != nullptr) {
+            if (s.troops + free < least) {
+                Enable(view->m_faceButton, false, Narration(10543, least));
+            } else if (CountCandidatesLeft() <= 0 && GetPerson(s.officer) == nullptr) {
+                Enable(view->m_faceButton, false, Narration(10529));
+            } else {
+                Enable(view->m_faceButton, true);
+            }
+        }
+        view->Redraw();
+    }
+}
+
+void CShutsujinCmdDialog::FillPanels()
+{
+    auto set = [this](int n, const char* value) {
+        if (m_panels[n] != nullptr) {
+            m_panels[n]->SetValueText(value);
+        }
+    };
+    const int assigned = CalcAssignedTroops();
+    set(kTotalsPanel, Number(m_reserve));
+    if (m_panels[kTotalsPanel + 1] != nullptr && m_sourceCity != nullptr) {
+        m_panels[kTotalsPanel + 1]->SetLabelText(m_sourceCity->GetName());
+        set(kTotalsPanel + 1, Number(m_sourceCity->GetTroops() - assigned - m_reserve));
+    }
+    const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
+    const int upkeep =
+        m_sourceDistrict != nullptr
+            ? CalcFoodUpkeep(true, assigned + m_reserve, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0)
+            : 0;
+    set(kTotalsPanel + 2, Number(food - upkeep));
+    set(kTotalsPanel + 3, Number(CountOccupiedSlots()));
+    set(kTotalsPanel + 4, Number(assigned + m_reserve));
+    switch (m_order.kind) {
+    case kSortieAttack:
+        set(0, ForceName(m_targetForce));
+        set(1, m_targetCity != nullptr ? Number(m_targetCity->GetTroops()) : "");
+        set(2, m_reinforcementCity != nullptr ? m_reinforcementCity->GetName() : "");
+        set(3, ForceName(m_reinforcementForce));
+        break;
+    case kSortieAttackReinforcement:
+        set(4, ForceName(m_targetForce));
+        set(5, m_targetCity != nullptr ? Number(m_targetCity->GetTroops()) : "");
+        set(6, m_attackingArmy != nullptr ? ForceName(GetForce(m_attackingArmy->GetForceIndex())) : "");
+        set(7, m_attackingArmy != nullptr ? Number(m_attackingArmy->CountButai()) : "");
+        set(8, Number(ArmyTroops(m_attackingArmy)));
+        set(9, m_attackingArmy != nullptr ? Number(m_attackingArmy->GetReserveSoldiers()) : "");
+        break;
+    case kSortieDefence:
+        set(10, m_attackingArmy != nullptr ? ForceName(GetForce(m_attackingArmy->GetForceIndex())) : "");
+        set(11, Number((m_attackingArmy != nullptr ? m_attackingArmy->CountButai() : 0) +
+                       (m_attackerReinforcementArmy != nullptr ? m_attackerReinforcementArmy->CountButai() : 0)));
+        set(12, Number(ArmyTroops(m_attackingArmy) + ArmyTroops(m_attackerReinforcementArmy)));
+        set(13, m_attackingArmy != nullptr ? Number(m_attackingArmy->GetReserveSoldiers()) : "");
+        set(14, ForceName(m_reinforcementForce));
+        break;
+    default:
+        set(16, m_attackingArmy != nullptr ? ForceName(GetForce(m_attackingArmy->GetForceIndex())) : "");
+        set(17, m_attackingArmy != nullptr ? Number(m_attackingArmy->CountButai()) : "");
+        set(18, Number(ArmyTroops(m_attackingArmy)));
+        set(19, m_attackingArmy != nullptr ? Number(m_attackingArmy->GetReserveSoldiers()) : "");
+        set(20, m_defendingArmy != nullptr ? ForceName(GetForce(m_defendingArmy->GetForceIndex())) : "");
+        set(21, m_defendingArmy != nullptr ? Number(m_defendingArmy->CountButai()) : "");
+        set(22, Number(ArmyTroops(m_defendingArmy)));
+        set(23, m_defendingArmy != nullptr ? Number(m_defendingArmy->GetReserveSoldiers()) : "");
+        break;
+    }
+}
+
+void CShutsujinCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (m_active == 0) {
+        return;
+    }
+    if (event.code == kEventClick) {
+        switch (event.id) {
+        case kAutoOrganiseId:
+            OrganiseAutomatically();
+            break;
+        case kMaximumTroopsId:
+            FillMaximumTroops();
+            break;
+        case kOfficersAtOnceId:
+        case kTroopsAtOnceId:
+            LogLine("sortie dialog: the officer list and the troop entry for all slots are not built yet\n");
+            return;
+        case kCancelAttackReinforcementId:
+        case kCancelDefenceReinforcementId:
+            m_order.reinforcementCity = -1;
+            m_reinforcementCity = nullptr;
+            m_reinforcementForce = nullptr;
+            break;
+        case kReserveInputId: {
+            if (m_reserveInput == nullptr) {
+                return;
+            }
+            int32_t value = m_reserve;
+            m_reserveInput->SetRange(0, value, std::min(m_reserve + CalcFreeTroops(), kReserveCap));
+            if (m_reserveInput->Open(&value, m_setup.allocator) == 1) {
+                m_reserve = std::clamp<int>(value, 0, std::min(m_reserve + CalcFreeTroops(), kReserveCap));
+            }
+            break;
+        }
+        default:
+            CStrategyBaseCmdDialog2::OnEvent(event);
+            return;
+        }
+        UpdateControls();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CShutsujinCmdDialog::EndOk()
+{
+    int total = m_reserve;
+    for (const SortieSlot& slot : m_order.slots) {
+        const CPerson* officer = GetPerson(slot.officer);
+        if (officer != nullptr && (!officer->IsInActionUnit() || officer->GetActionUnit() != nullptr)) {
+            total += slot.troops;
+        }
+    }
+    if (total <= 0) {
+        return; // an empty order cannot be confirmed
+    }
+    if (m_sourceDistrict != nullptr) {
+        const int upkeep = CalcFoodUpkeep(true, total, m_sourceDistrict->GetForceIndex(), IsDefenceKind() ? 1 : 0);
+        const int lowFood = GetAdjustParamValue(kParamLowFood);
+        if (m_sourceDistrict->GetFood() - upkeep < lowFood && !Ask(kMessageLowFood, lowFood)) {
+            return;
+        }
+    }
+    const bool asksReinforcement = (m_order.kind == kSortieAttack && m_targetForce != nullptr) ||
+                                   (m_order.kind == kSortieDefence &&
+                                    !(m_sourceCity != nullptr && m_sourceCity->HasHostileHisakuFacilityNearby()));
+    if (asksReinforcement && m_reinforcementCity == nullptr) {
+        const int enemy = m_order.kind == kSortieAttack
+                              ? m_targetForce->GetIndex()
+                              : (m_attackingArmy != nullptr ? m_attackingArmy->GetForceIndex() : -1);
+        const int around = m_order.kind == kSortieAttack ? m_order.targetCity : m_order.sourceCity;
+        int cities[kSortieSlots] = {};
+        int count = 0;
+        CollectReinforcementCities(m_order.sourceCity, around, m_order.kind == kSortieDefence ? 1 : 0, cities, &count);
+        bool couldSend = false;
+        for (int i = 0; i < count && !couldSend; ++i) {
+            int reason = 0;
+            couldSend = CanSortieFromCity(enemy, cities[i], &reason, m_order.kind == kSortieAttack ? 1 : 3) != 0;
+        }
+        if (couldSend && !Ask(kMessageNoReinforcement, -1)) {
+            return;
+        }
+    }
+    if ((m_order.kind == kSortieAttack || m_order.kind == kSortieDefence) && m_reserve == 0 &&
+        !Ask(kMessageNoReserve, -1)) {
+        return;
+    }
+    if (m_pendingRequest != 0 && m_sourceForce != nullptr) {
+        CForce* requester = GetForce(m_sourceForce->GetRequestAddressee());
+        if (requester != nullptr) {
+            MessageRequest request;
+            MakeMessageRequest(kMessageFulfilRequest, &request);
+            SetMessageForceArg(&request, 0, requester);
+            m_order.fulfilsRequest = AskYesNo(GetMessageText(&request)) != 0 ? 1 : 0;
+        }
+    }
+    m_order.reinforcementCity = m_reinforcementCity != nullptr ? m_order.reinforcementCity : -1;
+    m_order.reserveTroops = m_reserve;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+// ---- Runs ---------------------------------------------------------------------------------------
+
+int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CView* owner, int maxOfficers,
+                       int dialogId)
+{
+    if (order == nullptr) {
+        return 0;
+    }
+    CShutsujinCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+    dialog.SetOrder(*order);
+    if (maxOfficers > 0) {
+        dialog.SetMaxSortieOfficers(maxOfficers);
+    }
+    // A defence has no way back: the city must answer the attack. Where no order with troops can
+    // be made (no officer at hand, too few troops) it gets Cancel after all, or it could never end.
+    bool canConfirm = true;
+    if (order->kind == kSortieDefence) {
+        dialog.LookUpOrder();
+        canConfirm = dialog.m_candidateCount > 0 &&
+                     dialog.CalcFreeTroops() >= std::max(GetAdjustParamValue(kParamLeastTroops), 1);
+    }
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton;
+    if (order->kind != kSortieDefence || !canConfirm) {
+        dialog.m_dialogOptions |= CQorvuDialog::kSecondButton;
+    }
+    const int result = dialog.DoModalOver(owner);
+    if (result == 1) {
+        dialog.GetOrder(order);
+    }
+    dialog.DestroyButtons();
+    return result == 1 ? 1 : 0;
+}
+
+void RunShutsujin(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
+{
+    int targets[kCityCount] = {};
+    while (true) {
+        const int count = CollectSortieTargets(city, targets);
+        if (count <= 0) {
+            return;
+        }
+        // The selection flow of the city picker is not built yet: the first target is taken.
+        LogLine("sortie: no target picker yet; marching on the first target\n");
+        SortieOrder order;
+        InitSortieOrder(&order);
+        order.sourceCity = city;
+        order.targetCity = targets[0];
+        order.kind = kSortieAttack;
+        if (RunShutsujinDialog(&order, allocator, owner, 0, 4) == 1) {
+            IssueShutsujin(&order, nullptr);
+            return;
+        }
+        // Without the picker, a cancel would only offer the same target again.
+        return;
+    }
+}

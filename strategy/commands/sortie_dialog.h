@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/commands/command_dialog.h"
+#include "strategy/commands/sortie.h"
+#include "ui/view/view.h"
+
+class CAbacusInput;
+class CCity;
+class CDistrict;
+class CForce;
+class CGunzei;
+class CParamView2;
+class CQorvuStrNarButton;
+class CShutsujinCmdDialog;
+
+// One officer slot of the sortie dialog: the officer (his name on the face button), his troop type
+// and his troops.
+class CShutsujinPersonView : public CView {
+public:
+    static constexpr int kWidth = 140;
+    static constexpr int kHeight = 212;
+    // Child ids inside the view.
+    enum : int32_t { kFaceId = 1, kRemoveId = 2, kOwnTypeId = 3, kRamId = 4, kCatapultId = 5, kTroopsId = 6 };
+
+    CShutsujinPersonView() = default;
+    ~CShutsujinPersonView() override;
+
+    void Create(CShutsujinCmdDialog* dialog, int32_t id, uint32_t priority, CView* parent, const Rect& rect,
+                ovgl::IMemoryAllocator* allocator);
+    // Binds the view to a slot of the dialog's order and redraws it (nothing when bound already).
+    void SetSlot(SortieSlot* slot);
+    void Redraw();
+
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    void ShowNarration(const char* text) override;
+
+    CQorvuStrNarButton* m_faceButton = nullptr;
+    CQorvuStrNarButton* m_removeButton = nullptr;
+    CQorvuStrNarButton* m_typeButtons[3] = {};
+    CAbacusInput* m_troopsInput = nullptr;
+    ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
+    SortieSlot* m_slot = nullptr;
+    CShutsujinCmdDialog* m_dialog = nullptr;
+    int32_t m_active = 1;
+};
+
+// The dialog in which the player organises one sortie of any kind; it edits a copy of the order
+// and never changes the world (the caller issues the order it reads back).
+class CShutsujinCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kPanelCount = 29;
+    static constexpr int kCandidateCap = 1500;
+    static constexpr int32_t kMinSlotTroops = 1000;
+    static constexpr int32_t kReserveCap = 500'000;
+    // Control ids inside the content view: the narrow buttons 0-5, the text buttons 6-11, the
+    // reserve input, the person views.
+    enum : int32_t {
+        kAutoOrganiseId = 6,
+        kOfficersAtOnceId = 7,
+        kMaximumTroopsId = 8,
+        kTroopsAtOnceId = 9,
+        kCancelAttackReinforcementId = 10,
+        kCancelDefenceReinforcementId = 11,
+        kReserveInputId = 12,
+        kFirstPersonViewId = 0x100,
+    };
+
+    CShutsujinCmdDialog();
+    ~CShutsujinCmdDialog() override;
+
+    void SetMaxSortieOfficers(int number);
+    void SetOrder(const SortieOrder& order);
+    int GetOrder(SortieOrder* destination) const;
+
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void UpdateControls();
+    void EndOk() override;
+
+    // The figures of the order being edited (0 without a source city or corps).
+    int CalcAssignedTroops() const;
+    int CalcFreeTroops() const;
+    int CountOccupiedSlots() const;
+    int CountCandidatesLeft() const;
+    bool IsTroopTypeAllowed(int slot, int troopType) const;
+    // The lookups of Open and the candidate list, without any view (tests call it directly).
+    void LookUpOrder();
+    // "自動編制", "兵力最大" and the slot edits.
+    void OrganiseAutomatically();
+    void FillMaximumTroops();
+    void SetSlotOfficer(int slot, int person);
+    void ClearSlot(int slot);
+    void SetSlotTroopType(int slot, int troopType);
+    void SetSlotTroops(int slot, int troops);
+    // The next candidate not in a slot after the slot's officer (-1 none).
+    int NextFreeCandidate(int slot) const;
+
+    SortieOrder m_order;
+    int32_t m_targetCityId = -1;
+    CCity* m_sourceCity = nullptr;
+    CCity* m_targetCity = nullptr;
+    CCity* m_reinforcementCity = nullptr;
+    CDistrict* m_sourceDistrict = nullptr;
+    CDistrict* m_targetDistrict = nullptr;
+    CForce* m_sourceForce = nullptr;
+    CForce* m_targetForce = nullptr;
+    CForce* m_reinforcementForce = nullptr;
+    CGunzei* m_attackingArmy = nullptr;
+    CGunzei* m_defendingArmy = nullptr;
+    CGunzei* m_attackerReinforcementArmy = nullptr;
+    int32_t m_candidateCount = 0;
+    int32_t m_candidates[kCandidateCap] = {};
+    int32_t m_openingFood = 0;
+    int32_t m_reserve = 0;
+    int32_t m_maxOfficers = 0;
+    int32_t m_active = 1;
+    int32_t m_pendingRequest = 0;
+
+    CQorvuStrNarButton* m_textButtons[6] = {};
+    CParamView2* m_panels[kPanelCount] = {};
+    CShutsujinPersonView* m_personViews[kSortieSlots] = {};
+    CAbacusInput* m_reserveInput = nullptr;
+
+private:
+    bool IsDefenceKind() const;
+    bool Ask(int messageId, int number);
+    void CreatePanels();
+    void FillPanels();
+};
+
+// The main screen's sortie from the player's city: the target, the dialog, the carry-out.
+void RunShutsujin(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
+// Runs the dialog over a filled order (kind, cities, armies) with OK and, unless it is a defence,
+// Cancel; 1 with the edited order in *order when confirmed. maxOfficers 0 keeps the default.
+int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CView* owner, int maxOfficers,
+                       int dialogId);

@@ -1,0 +1,165 @@
+// The save dialog by mouse and keyboard on the headless host: a slot is clicked, a comment typed
+// and confirmed, the game is written, and loading that slot brings the saved world back.
+#include "strategy/commands/save_dialog.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "game/game_hooks.h"
+#include "game/save_file.h"
+#include "game/save_slot_texts.h"
+#include "game/tests/game_fixture.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/window.h"
+#include "ovgl/system.h"
+#include "platform/display_checks.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "ui/draw/shared_surfaces.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
+#include "world/city.h"
+#include "world/game_data.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+constexpr char kTypedComment[] = "遠征前";
+const char* TypedCommentUtf8()
+{
+    return reinterpret_cast<const char*>(u8"遠征前");
+}
+
+std::string s_chosenFile;
+
+class SaveDialogTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        ResetMessagePumpState();
+        ResetDisplayChecks();
+        host::headless::FakeMonitor monitor;
+        monitor.rect = host::Rect{0, 0, 1920, 1200};
+        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        host::headless::SetMonitors({monitor});
+        host::headless::SetIdleClockStep(16);
+        SelectMonitor();
+        SetStartColorDepth(host::GetScreenBitsPerPixel());
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        host::Rect client;
+        host::GetClientRect(GetMainWindow(), &client);
+        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        ASSERT_NE(m_display, nullptr);
+        SetShellDisplay(m_display);
+        host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+        ResetModalLoops();
+        ResetUiHooks();
+        ResetSharedSurfacePool();
+        ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
+        BuildSmallWorld();
+        s_chosenFile.clear();
+    }
+    void TearDown() override
+    {
+        DestroySharedDecodeSurfaces();
+        ResetUiHooks();
+        ResetModalLoops();
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        GameTest::TearDown();
+    }
+    static void ClickAt(int x, int y, uint32_t at)
+    {
+        host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
+        host::headless::PushMouse(WM_LBUTTONDOWN, x, y, 0, at + 2);
+        host::headless::PushMouse(WM_LBUTTONUP, x, y, 0, at + 4);
+    }
+    // The screen centre of slot button i of the page shown.
+    static FieldPoint SlotButton(int i)
+    {
+        CSaveDlg probe;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.width = 1024;
+        setup.height = 389;
+        probe.Setup(setup);
+        return FieldPoint{probe.m_areaRect.x + probe.m_dialogRect.x + 20 + 280,
+                          probe.m_areaRect.y + probe.m_dialogRect.y + 60 + 54 * i + 24};
+    }
+    static FieldPoint CommentButton(int n) // 0 決定, 1 戻る
+    {
+        return FieldPoint{(ScreenWidth() - CSaveImeDlg::kWidth) / 2 + 150 + 160 * n + 70,
+                          (ScreenHeight() - CSaveImeDlg::kHeight) / 2 + 144 + 20};
+    }
+    // Clicks a slot, types the comment and answers the comment window; a right click afterwards
+    // leaves the dialog should anything have been missed.
+    static void ScriptSave(int slotButton, int answer)
+    {
+        const uint32_t now = host::TimeGetTime();
+        const FieldPoint slot = SlotButton(slotButton);
+        ClickAt(slot.x, slot.y, now + 100);
+        host::headless::PushText(TypedCommentUtf8(), now + 300);
+        // Enter ends the typing (while the field has the focus it takes every click).
+        host::headless::PushKey(VK_RETURN, true, now + 400);
+        host::headless::PushKey(VK_RETURN, false, now + 402);
+        const FieldPoint button = CommentButton(answer);
+        ClickAt(button.x, button.y, now + 500);
+        if (answer == 0) {
+            ClickAt(640, 400, now + 900); // the "saved" message
+        }
+        host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now + 3000);
+        host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 3002);
+    }
+
+    CQorvuDisplayManager* m_display = nullptr;
+};
+
+TEST_F(SaveDialogTest, ASlotSavedWithATypedCommentLoadsBackTheSavedWorld)
+{
+    ASSERT_FALSE(IsSaveSlotValid(2));
+    GetCity(3)->SetTroops(12'345);
+    EnumerateSaveSlots();
+    ScriptSave(2, 0);
+    EXPECT_EQ(RunSaveSlotDialog(), 1);
+    ASSERT_TRUE(IsSaveSlotValid(2));
+    EXPECT_STREQ(GetSaveSlotEntry(2).header.GetComment(), kTypedComment);
+    EXPECT_EQ(GetMostRecentSaveSlot(), 2);
+
+    // Through the load of the main screen, with the save list answering with that slot's file.
+    GetCity(3)->SetTroops(1);
+    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder*) {
+        s_chosenFile = MakeSaveSlotName(2);
+        std::strncpy(name, s_chosenFile.c_str(), size_t(size) - 1);
+        return true;
+    };
+    ASSERT_EQ(LoadGameFromSlot(nullptr), 1);
+    EXPECT_EQ(GetCity(3)->GetTroops(), 12'345);
+}
+
+TEST_F(SaveDialogTest, GoingBackFromTheCommentWritesNothing)
+{
+    EnumerateSaveSlots();
+    ScriptSave(0, 1);
+    EXPECT_EQ(RunSaveSlotDialog(), 0);
+    EXPECT_FALSE(IsSaveSlotValid(0));
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The sortie dialog's figures and edits over the small world, its automatic organisation, and the
+// responses of turn processing that form armies without a dialog.
+#include "strategy/commands/sortie_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "strategy/ai/sortie_organisation.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/sortie_responses.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+int TotalTroops(int army)
+{
+    return int(CRecordView(GetGunzei(army)->GetRecord()).Bits(14, 0, 21));
+}
+
+class SortieDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        SetParam(31, 1000);
+        SetParam(52, 10);
+        SetParam(53, 6);
+        SetParam(96, 5000);
+        SetParam(99, 1);
+        GetCity(1)->SetTroops(50'000);
+        GetDistrict(0)->SetFood(1'000'000);
+    }
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        ResetGameHooks();
+    }
+    // A dialog over an attack from city 1 on the ownerless city 5, looked up without a view.
+    void Prepare(CShutsujinCmdDialog& dialog, int kind = kSortieAttack)
+    {
+        SortieOrder order;
+        InitSortieOrder(&order);
+        order.sourceCity = 1;
+        order.targetCity = 5;
+        order.kind = kind;
+        dialog.SetOrder(order);
+        dialog.LookUpOrder();
+    }
+};
+
+TEST_F(SortieDialogTest, OfficerSlotsFollowTheParameterButNeverPassSix)
+{
+    struct Case {
+        int param, asked, expected;
+    };
+    // The constructor takes the parameter capped at 6; SetMaxSortieOfficers never goes below 1.
+    for (const Case& c : {Case{8, 3, 3}, Case{8, 9, 6}, Case{4, 9, 4}, Case{6, 0, 1}, Case{0, 5, 1}}) {
+        SetParam(53, c.param);
+        CShutsujinCmdDialog dialog;
+        EXPECT_EQ(dialog.m_maxOfficers, std::min(c.param, 6)) << "parameter " << c.param;
+        dialog.SetMaxSortieOfficers(c.asked);
+        EXPECT_EQ(dialog.m_maxOfficers, c.expected) << "parameter " << c.param << ", asked " << c.asked;
+    }
+}
+
+TEST_F(SortieDialogTest, MaximumTroopsShareAShortPoolInMultiplesOfFifty)
+{
+    // 2,575 troops for three officers who may each lead more: 858 -> 850, 862 -> 850, 875 -> 850.
+    GetCity(1)->SetTroops(2575);
+    FixturePerson(4, "北", "岳", 3, 0, 1, 60);
+    RebuildWorldLinks();
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    ASSERT_EQ(dialog.m_candidateCount, 3);
+    for (int slot = 0; slot < 3; ++slot) {
+        dialog.SetSlotOfficer(slot, dialog.NextFreeCandidate(slot));
+    }
+    dialog.FillMaximumTroops();
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(dialog.m_order.slots[slot].troops, 850) << "slot " << slot;
+    }
+    EXPECT_EQ(dialog.CalcFreeTroops(), 25);
+
+    // With plenty of troops every officer gets his maximum.
+    GetCity(1)->SetTroops(50'000);
+    dialog.FillMaximumTroops();
+    EXPECT_EQ(dialog.m_order.slots[0].troops, GetPerson(dialog.m_order.slots[0].officer)->GetMaxCommandTroops());
+}
+
+TEST_F(SortieDialogTest, SlotEditsKeepTroopsAndSiegeEnginesWithinWhatTheCityHolds)
+{
+    GetCity(1)->SetRams(1);
+    GetCity(1)->SetCatapults(0);
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    dialog.SetSlotOfficer(0, 2);
+    dialog.SetSlotOfficer(1, 3);
+    EXPECT_EQ(dialog.m_order.slots[0].troops, 1000) << "a new officer starts with 1000 troops";
+    const int own = GetPerson(2)->GetHeikaIndex();
+    EXPECT_EQ(dialog.m_order.slots[0].troopType, own);
+
+    EXPECT_FALSE(dialog.IsTroopTypeAllowed(0, 4)) << "no catapult in the city";
+    EXPECT_TRUE(dialog.IsTroopTypeAllowed(0, 3));
+    dialog.SetSlotTroopType(0, 3);
+    EXPECT_EQ(dialog.m_order.slots[0].troopType, 3);
+    EXPECT_TRUE(dialog.IsTroopTypeAllowed(0, 3)) << "the slot keeps the ram it has";
+    EXPECT_FALSE(dialog.IsTroopTypeAllowed(1, 3)) << "the only ram is taken";
+    EXPECT_FALSE(dialog.IsTroopTypeAllowed(1, own == 0 ? 1 : 0)) << "another plain type is never allowed";
+
+    dialog.SetSlotTroops(0, 999'999);
+    EXPECT_EQ(dialog.m_order.slots[0].troops, GetPerson(2)->GetMaxCommandTroops()) << "at most his command";
+    dialog.ClearSlot(1);
+    EXPECT_EQ(dialog.m_order.slots[1].officer, -1);
+    EXPECT_EQ(dialog.m_order.slots[1].troops, 0);
+    EXPECT_EQ(dialog.CountOccupiedSlots(), 1);
+    EXPECT_EQ(dialog.CountCandidatesLeft(), 1);
+}
+
+TEST_F(SortieDialogTest, FreeTroopsAreZeroWithoutASourceAndNeverNegativeWhenFoodIsShort)
+{
+    CShutsujinCmdDialog none;
+    SortieOrder order;
+    InitSortieOrder(&order);
+    order.sourceCity = -1;
+    none.SetOrder(order);
+    none.LookUpOrder();
+    EXPECT_EQ(none.CalcFreeTroops(), 0);
+    none.OrganiseAutomatically();
+    EXPECT_EQ(none.CalcAssignedTroops(), 0);
+
+    SetParam(286, 1); // one food per troop
+    GetDistrict(0)->SetFood(500);
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    EXPECT_EQ(dialog.CalcFreeTroops(), 500) << "the food feeds 500";
+    dialog.m_reserve = 2000;
+    EXPECT_EQ(dialog.CalcFreeTroops(), 0);
+}
+
+TEST_F(SortieDialogTest, AutomaticOrganisationFillsTheSlotsAndTheOrderIssuesOnce)
+{
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    dialog.OrganiseAutomatically();
+    EXPECT_EQ(dialog.CountOccupiedSlots(), 2) << "both officers of the city";
+    EXPECT_GT(dialog.CalcAssignedTroops(), 0);
+    EXPECT_LE(dialog.CalcAssignedTroops() + dialog.m_reserve, 49'000) << "the budget keeps the least troops home";
+    for (int slot = 0; slot < 2; ++slot) {
+        const SortieSlot& s = dialog.m_order.slots[slot];
+        EXPECT_GE(s.troops, 1000);
+        EXPECT_LE(s.troops, GetPerson(s.officer)->GetMaxCommandTroops());
+        EXPECT_EQ(s.troops % 100, 0);
+    }
+    SortieOrder order;
+    dialog.GetOrder(&order);
+    order.reserveTroops = dialog.m_reserve;
+    order.announce = 0;
+    const int before = GetCity(1)->GetTroops();
+    int army = -1;
+    ASSERT_NE(IssueShutsujin(&order, &army), nullptr);
+    EXPECT_EQ(GetCity(1)->GetTroops(), before - dialog.CalcAssignedTroops() - dialog.m_reserve);
+}
+
+TEST_F(SortieDialogTest, TheOrganisationLeavesEverythingAloneWithoutASourceAndServesNobodyOnATinyBudget)
+{
+    int candidates[2] = {2, 3};
+    int types[6] = {7, 7, 7, 7, 7, 7};
+    int troops[6] = {7, 7, 7, 7, 7, 7};
+    int reserve = 7;
+    int wanted = 2;
+    OrganiseSortieAutomatically(kOrganiseAttack, &wanted, nullptr, GetCity(5), candidates, 2, 10'000, types, troops,
+                                &reserve);
+    EXPECT_EQ(wanted, 2);
+    EXPECT_EQ(types[0], 7);
+    EXPECT_EQ(reserve, 7);
+
+    OrganiseSortieAutomatically(kOrganiseAttack, &wanted, GetCity(1), GetCity(5), candidates, 2, 500, types, troops,
+                                &reserve);
+    EXPECT_EQ(wanted, 0) << "the first officer's least troops (1000) exceed the budget";
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(troops[k], 0);
+    }
+
+    struct Case {
+        int mode;
+        bool keepsReserve;
+    };
+    for (const Case& c : {Case{kOrganiseAttack, true}, Case{kOrganiseDefence, true},
+                          Case{kOrganiseAttackReinforcement, false}, Case{kOrganiseDefenceReinforcement, false}}) {
+        wanted = 1;
+        OrganiseSortieAutomatically(c.mode, &wanted, GetCity(1), GetCity(5), candidates, 2, 40'000, types, troops,
+                                    &reserve);
+        EXPECT_EQ(wanted, 1);
+        EXPECT_EQ(reserve > 0, c.keepsReserve) << "mode " << c.mode;
+    }
+}
+
+TEST_F(SortieDialogTest, AComputerCityDefendsItselfWithinItsTroopsAndFood)
+{
+    // Force 1's army from city 3 marches on force 2's city 4, which its computer corps defends.
+    GetCity(3)->SetTroops(30'000);
+    GetCity(4)->SetTroops(8000);
+    GetDistrict(2)->SetFood(1'000'000);
+    GetDistrict(3)->SetFood(1'000'000);
+    SetParam(106, 1'000'000); // a threat far beyond the city
+    SortieOrder attack;
+    InitSortieOrder(&attack);
+    attack.sourceCity = 3;
+    attack.targetCity = 4;
+    attack.announce = 0;
+    attack.slots[0] = {10, 0, 5000, 0};
+    int attacker = -1;
+    ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+
+    int defender = -1;
+    RunDefence(attacker, nullptr, &defender, 4, nullptr, 0);
+    ASSERT_NE(GetGunzei(defender), nullptr) << "no dialog: the corps is not the player's";
+    EXPECT_LE(TotalTroops(defender) + GetGunzei(defender)->GetReserveSoldiers(), 8000) << "never beyond the city";
+    EXPECT_EQ(GetGunzei(defender)->GetHomeCityIndex(), 4);
+}
+
+TEST_F(SortieDialogTest, AFullArmyGetsNoReinforcementAndTheSumsCountOnlyArmiesThatExist)
+{
+    SetParam(52, 1);
+    SortieOrder attack;
+    InitSortieOrder(&attack);
+    attack.sourceCity = 1;
+    attack.targetCity = 5;
+    attack.announce = 0;
+    attack.slots[0] = {2, 0, 3000, 0};
+    int army = -1;
+    ASSERT_NE(IssueShutsujin(&attack, &army), nullptr);
+    int extra = 7;
+    RunAttackReinforcement(5, nullptr, &extra, fixture::kPlayerForce, 0, army);
+    EXPECT_EQ(extra, -1);
+
+    const int armies[] = {army, -1, 77};
+    EXPECT_EQ(SumArmyTroops(armies, 3), 3000);
+    EXPECT_EQ(SumArmyTroops(armies, 0), 0);
+    EXPECT_EQ(SumArmyTroops(nullptr, 2), 0);
+}
+
+TEST_F(SortieDialogTest, AFullDefendingArmyGetsNoReinforcement)
+{
+    // Force 2's city 4 is attacked from city 3 and defends with one unit; city 3's corps is not
+    // the defender's, so force 1 plays no part: force 2's own neighbour would send, were there room.
+    GetCity(4)->SetTroops(20'000);
+    GetDistrict(3)->SetFood(1'000'000);
+    FixturePerson(21, "東", "昴", 3, 3, 4, 60); // one more officer who could go
+    RebuildWorldLinks();
+    SortieOrder attack;
+    InitSortieOrder(&attack);
+    attack.sourceCity = 3;
+    attack.targetCity = 4;
+    attack.announce = 0;
+    attack.slots[0] = {10, 0, 5000, 0};
+    int attacker = -1;
+    ASSERT_NE(IssueShutsujin(&attack, &attacker), nullptr);
+    SortieOrder defence;
+    InitSortieOrder(&defence);
+    defence.kind = kSortieDefence;
+    defence.sourceCity = 4;
+    defence.announce = 0;
+    defence.slots[0] = {20, 0, 3000, 0};
+    int defender = -1;
+    ASSERT_NE(IssueShutsujin(&defence, &defender), nullptr);
+    SetParam(52, 1); // the defending army's one unit fills it
+    int partner = 7;
+    RunDefenceReinforcement(4, attacker, nullptr, &partner, defender, 4, nullptr, 0);
+    EXPECT_EQ(partner, -1);
+    int used = 0;
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        used += GetGunzei(a)->IsFree() ? 0 : 1;
+    }
+    EXPECT_EQ(used, 2) << "no third army";
+}
+
+} // namespace
