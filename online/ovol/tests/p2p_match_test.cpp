@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kLoopback = 0x0100007Fu;
 constexpr uint16_t kStreamPortId = 0x00D0; // 0xD000, network order
 constexpr int kMessages = 300;
-constexpr char kGuestRole[] = "QV_P2P_GUEST";
+constexpr char kSideRole[] = "QV_P2P_SIDE"; // "host" or "guest", server IPv4, port, keys in hex
 
 uint16_t Net16(uint16_t v)
 {
@@ -96,7 +96,8 @@ bool Unhex(const char* text, uint8_t* out, size_t n)
 }
 
 // One side: probe and register at the match server, then the stream. Answers "" or what failed.
-std::string RunSide(bool hostSide, uint16_t matchPort, const uint8_t mac[8], const uint8_t cipher[16])
+std::string RunSide(bool hostSide, uint32_t serverAddress, uint16_t matchPort, const uint8_t mac[8],
+                    const uint8_t cipher[16])
 {
     OvolStartupParams params{&TestAlloc, &std::free, 0, 0, 0};
     P2PSetLocalUdpPort(0); // two programs on one machine
@@ -109,7 +110,7 @@ std::string RunSide(bool hostSide, uint16_t matchPort, const uint8_t mac[8], con
         return "datagram socket";
     }
     OvolNetAddress server;
-    server.publicAddress = kLoopback;
+    server.publicAddress = serverAddress;
     server.publicPort = Net16(matchPort);
     uint8_t probe[16] = {160};
     host::WriteBE32(probe + 8, hostSide ? 0x1111 : 0x2222);
@@ -152,6 +153,25 @@ std::string RunSide(bool hostSide, uint16_t matchPort, const uint8_t mac[8], con
     }
     if (!registered) {
         return "register";
+    }
+    // Punches: each side's NAT lets the other's packets in once it has sent to them. A NAT may give
+    // the flow to the peer another port than the server saw: the peer's punch tells which.
+    uint8_t punch[8] = {192};
+    int heardAt = -1;
+    for (int i = 0; i < 200 && (heardAt < 0 || i < heardAt + 10); ++i) {
+        SocketSendTo(dgram, punch, sizeof(punch), &s_peer, Net16(hostSide ? 0xC002 : 0xC001));
+        host::Sleep(25);
+        OvolNetAddress from;
+        int n = 0;
+        while ((n = SocketRecvFrom(dgram, reply, sizeof(reply), &from, nullptr)) != 0) {
+            if (n == 8 && reply[0] == 192 && from.publicAddress == s_peer.publicAddress) {
+                s_peer.publicPort = from.publicPort;
+                heardAt = heardAt < 0 ? i : heardAt;
+            }
+        }
+    }
+    if (heardAt < 0) {
+        return "no punch from the peer";
     }
     P2PSetSendFilter(&LossyFilter);
 
@@ -259,10 +279,26 @@ int WaitForPort(const std::string& file)
     return 0;
 }
 
+// A side's settings from the role text; false when it is malformed.
+bool ParseRole(const std::string& text, bool* hostSide, uint32_t* server, uint16_t* port, uint8_t mac[8],
+               uint8_t cipher[16])
+{
+    size_t a = text.find(':'), b = text.find(':', a + 1), c = text.find(':', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) {
+        return false;
+    }
+    *hostSide = text.substr(0, a) == "host";
+    *server = host::ParseIpv4(text.substr(a + 1, b - a - 1).c_str());
+    *port = uint16_t(std::atoi(text.substr(b + 1, c - b - 1).c_str()));
+    std::string keys = text.substr(c + 1);
+    return *server != 0 && *port != 0 && keys.size() == 48 && Unhex(keys.substr(0, 16).c_str(), mac, 8) &&
+           Unhex(keys.substr(16).c_str(), cipher, 16);
+}
+
 TEST(P2PMatch, TwoProgramsMeetThroughTheMatchServerAndStreamInOrder)
 {
-    if (std::getenv(kGuestRole) != nullptr) {
-        GTEST_SKIP() << "the guest runs its own test";
+    if (std::getenv(kSideRole) != nullptr) {
+        GTEST_SKIP() << "a side runs its own test";
     }
     fs::path dir = fs::temp_directory_path() / ("qvmatch" + std::to_string(host::GetTickCountMs()));
     fs::create_directories(dir);
@@ -284,13 +320,14 @@ TEST(P2PMatch, TwoProgramsMeetThroughTheMatchServerAndStreamInOrder)
     ovolCleanup();
 
     std::string self = host::ExecutablePath();
-    std::string role = std::string(kGuestRole) + "=" + std::to_string(port) + ":" + Hex(mac, 8) + Hex(cipher, 16);
-    const char* guestArgv[] = {self.c_str(), "--gtest_filter=P2PMatch.Guest", nullptr};
+    std::string role =
+        std::string(kSideRole) + "=guest:127.0.0.1:" + std::to_string(port) + ":" + Hex(mac, 8) + Hex(cipher, 16);
+    const char* guestArgv[] = {self.c_str(), "--gtest_filter=P2PMatch.Side", nullptr};
     const char* guestEnv[] = {role.c_str(), nullptr};
     int guestExit = -2;
     std::string guestErr;
     std::thread guest([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
-    std::string failure = RunSide(true, uint16_t(port), mac, cipher);
+    std::string failure = RunSide(true, kLoopback, uint16_t(port), mac, cipher);
     guest.join();
     host::StopProcess(server);
     fs::remove_all(dir);
@@ -298,19 +335,19 @@ TEST(P2PMatch, TwoProgramsMeetThroughTheMatchServerAndStreamInOrder)
     EXPECT_EQ(guestExit, 0) << guestErr;
 }
 
-TEST(P2PMatch, Guest)
+// One side of a match, as the match test above or the NAT test (nat_match_test.sh) runs it.
+TEST(P2PMatch, Side)
 {
-    const char* role = std::getenv(kGuestRole);
+    const char* role = std::getenv(kSideRole);
     if (role == nullptr) {
-        GTEST_SKIP() << "run by the match test as its second program";
+        GTEST_SKIP() << "run by the match tests as one side";
     }
-    std::string text = role;
-    size_t colon = text.find(':');
-    ASSERT_NE(colon, std::string::npos);
+    bool hostSide = false;
+    uint32_t server = 0;
+    uint16_t port = 0;
     uint8_t mac[8], cipher[16];
-    ASSERT_TRUE(Unhex(text.substr(colon + 1, 16).c_str(), mac, 8));
-    ASSERT_TRUE(Unhex(text.substr(colon + 17).c_str(), cipher, 16));
-    EXPECT_EQ(RunSide(false, uint16_t(std::stoi(text.substr(0, colon))), mac, cipher), "");
+    ASSERT_TRUE(ParseRole(role, &hostSide, &server, &port, mac, cipher)) << role;
+    EXPECT_EQ(RunSide(hostSide, server, port, mac, cipher), "");
 }
 
 } // namespace
