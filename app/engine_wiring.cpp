@@ -7,6 +7,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
+#include "online/service/shared_string.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -48,6 +49,8 @@ public:
     {
         ovgl::CreateMemoryArenas();
         InstallArenaHooks();
+        // The online client arena (the sixteenth) holds the service client's strings and arrays.
+        SetStringAllocator(ovgl::GetMemoryArena(15));
     }
     bool CreateResourcePackManager() override { return ::CreateResourcePackManager() != 0; }
     bool CreateImageSetCache() override { return ::CreateImageSetCache() != 0; }

@@ -138,3 +138,23 @@ bool Utf8ToSjis(const std::string& utf8, std::string* out)
 }
 
 } // namespace host::detail
+
+namespace host {
+
+std::string WideToAnsiText(const char16_t* text)
+{
+    std::string out;
+    for (const char16_t* p = text; p != nullptr && *p != 0; ++p) {
+        uint32_t cp = *p;
+        if (cp >= 0xD800 && cp <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        }
+        std::string utf8, sjis;
+        detail::AppendUtf8(&utf8, cp);
+        out += detail::Utf8ToSjis(utf8, &sjis) && !sjis.empty() ? sjis : std::string("?");
+    }
+    return out;
+}
+
+} // namespace host

@@ -14,3 +14,11 @@ bool Utf8ToSjis(const std::string& utf8, std::string* out);
 std::string ToImeKatakana(const std::string& utf8, bool fullShape);
 
 } // namespace host::detail
+
+namespace host {
+
+// WideCharToMultiByte's place for the ANSI code page: UTF-16 (up to its terminator) to Shift-JIS,
+// a character without a Shift-JIS form becoming '?'.
+std::string WideToAnsiText(const char16_t* text);
+
+} // namespace host

@@ -505,6 +505,43 @@ long QuerySettingsValue(SettingsKey* key, const char* name, uint32_t* type, void
     return ERROR_FILE_NOT_FOUND_CODE;
 }
 
+long EnumSettingsValue(SettingsKey* key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type, void* data,
+                       uint32_t* size)
+{
+    if (key == nullptr || name == nullptr || nameSize == nullptr) {
+        return ERROR_INVALID_PARAMETER_CODE;
+    }
+    StoreLock lock(false);
+    Store store;
+    Load(&store);
+    Key* k = FindKey(store, key->path);
+    if (k == nullptr || index >= k->values.size()) {
+        return ERROR_NO_MORE_ITEMS_CODE;
+    }
+    const Value& v = k->values[index];
+    if (*nameSize <= v.name.size()) {
+        *nameSize = uint32_t(v.name.size());
+        return ERROR_MORE_DATA_CODE;
+    }
+    std::memcpy(name, v.name.c_str(), v.name.size() + 1);
+    *nameSize = uint32_t(v.name.size());
+    if (type != nullptr) {
+        *type = v.type;
+    }
+    uint32_t needed = uint32_t(v.data.size());
+    if (size != nullptr) {
+        if (data != nullptr && *size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA_CODE;
+        }
+        if (data != nullptr) {
+            std::memcpy(data, v.data.data(), needed);
+        }
+        *size = needed;
+    }
+    return ERROR_SUCCESS_CODE;
+}
+
 long SetSettingsValue(SettingsKey* key, const char* name, uint32_t type, const void* data, uint32_t size)
 {
     if (key == nullptr || name == nullptr || (data == nullptr && size != 0)) {
@@ -592,6 +629,8 @@ const char* SettingsErrorText(long code)
         return "The parameter is incorrect.\r\n";
     case ERROR_MORE_DATA_CODE:
         return "More data is available.\r\n";
+    case ERROR_NO_MORE_ITEMS_CODE:
+        return "No more data is available.\r\n";
     default:
         return "Unknown error.\r\n";
     }

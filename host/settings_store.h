@@ -15,7 +15,8 @@ namespace host {
 
 constexpr uint32_t REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4;
 constexpr long ERROR_SUCCESS_CODE = 0, ERROR_FILE_NOT_FOUND_CODE = 2, ERROR_ACCESS_DENIED_CODE = 5,
-               ERROR_INVALID_PARAMETER_CODE = 87, ERROR_MORE_DATA_CODE = 234, ERROR_WRITE_FAULT_CODE = 29;
+               ERROR_INVALID_PARAMETER_CODE = 87, ERROR_MORE_DATA_CODE = 234, ERROR_WRITE_FAULT_CODE = 29,
+               ERROR_NO_MORE_ITEMS_CODE = 259;
 constexpr int REG_CREATED_NEW_KEY = 1, REG_OPENED_EXISTING_KEY = 2;
 
 struct SettingsKey;
@@ -31,6 +32,11 @@ void CloseSettingsKey(SettingsKey* key);
 long QuerySettingsValue(SettingsKey* key, const char* name, uint32_t* type, void* data, uint32_t* size);
 long SetSettingsValue(SettingsKey* key, const char* name, uint32_t type, const void* data, uint32_t size);
 long DeleteSettingsValue(SettingsKey* key, const char* name);
+// RegEnumValue's place: the index-th value of the key in stored order (ERROR_NO_MORE_ITEMS_CODE
+// past the last); *nameSize in = name buffer size, out = the name's length without terminator.
+// data and size as QuerySettingsValue (either may be null).
+long EnumSettingsValue(SettingsKey* key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type, void* data,
+                       uint32_t* size);
 
 // The system's text for one of the codes above (FormatMessage's place), ending in "\r\n".
 const char* SettingsErrorText(long code);

@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config ccache
     libsdl2-dev libvorbis-dev libogg-dev libopenal-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libpixman-1-dev zlib1g-dev libfreetype-dev fonts-ipafont-gothic
-    libcurl4-openssl-dev libtinyxml2-dev libssl-dev openssl python3)
+    libcurl4-openssl-dev libtinyxml2-dev libssl-dev openssl python3
+    iproute2 nftables)
 
 missing=()
 for p in "${packages[@]}"; do

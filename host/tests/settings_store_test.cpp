@@ -89,6 +89,31 @@ TEST_F(SettingsStoreTest, ValuesOfEachTypeRoundTripThroughTheFile)
     }
 }
 
+TEST_F(SettingsStoreTest, EnumerationListsValuesInStoredOrderThenNoMoreItems)
+{
+    host::SettingsKey* key = Create();
+    uint32_t one = 1, two = 2;
+    ASSERT_EQ(host::SetSettingsValue(key, "7", host::REG_DWORD, &two, 4), 0);
+    ASSERT_EQ(host::SetSettingsValue(key, "0", host::REG_DWORD, &one, 4), 0);
+    char name[8];
+    uint32_t nameSize = sizeof(name), type = 0, value = 0, size = 4;
+    ASSERT_EQ(host::EnumSettingsValue(key, 0, name, &nameSize, &type, &value, &size), 0);
+    EXPECT_STREQ(name, "7");
+    EXPECT_EQ(nameSize, 1u);
+    EXPECT_EQ(type, host::REG_DWORD);
+    EXPECT_EQ(value, 2u);
+    nameSize = sizeof(name);
+    ASSERT_EQ(host::EnumSettingsValue(key, 1, name, &nameSize, &type, nullptr, nullptr), 0);
+    EXPECT_STREQ(name, "0");
+    nameSize = 1;
+    EXPECT_EQ(host::EnumSettingsValue(key, 1, name, &nameSize, &type, nullptr, nullptr), host::ERROR_MORE_DATA_CODE)
+        << "no room for the terminator";
+    nameSize = sizeof(name);
+    EXPECT_EQ(host::EnumSettingsValue(key, 2, name, &nameSize, &type, nullptr, nullptr),
+              host::ERROR_NO_MORE_ITEMS_CODE);
+    host::CloseSettingsKey(key);
+}
+
 TEST_F(SettingsStoreTest, UnparsableFilesReadAsAbsentAndAreKeptAside)
 {
     const char* cases[] = {

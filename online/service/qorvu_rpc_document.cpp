@@ -165,19 +165,23 @@ void CQorvuRPCDocument::CloseSession()
 
 void CQorvuRPCDocument::EnsureProductInfo()
 {
-    std::vector<ProductInfoEntry> list;
-    if (CheckProductInfoEx(list, true) == 0) {
+    if (CheckProductInfo() == 0) {
         OpenProfile(m_proxySettings).SetInt(kPatchLevelSection, kPatchLevelValueName, 1);
     }
 }
 
-int CQorvuRPCDocument::CheckProductInfoEx(std::vector<ProductInfoEntry>& list, bool)
+SettingsProfile CQorvuRPCDocument::GetSettingsProfile() const
+{
+    return OpenProfile(m_proxySettings);
+}
+
+int CQorvuRPCDocument::CheckProductInfoEx(GrowArray<ProductInfoEntry>& list, bool)
 {
     int32_t level = OpenProfile(m_proxySettings).GetInt(kPatchLevelSection, kPatchLevelValueName, 0);
     char line[64];
     std::snprintf(line, sizeof(line), "CheckProductInfo PL=%d\n", int(level));
     LogLine(line);
-    list.push_back({GetProductCode(), GetSubCode(), level});
+    list.Add({GetProductCode(), GetSubCode(), level});
     return level > 0 ? 1 : 0;
 }
 

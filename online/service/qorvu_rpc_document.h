@@ -98,7 +98,8 @@ protected:
     int GetCallKind(int code) const override;
     int IsCallKind(int phase, int code) const override;
     int GetProductCode() const override { return kProductCodeA; }
-    int CheckProductInfoEx(std::vector<ProductInfoEntry>& list, bool all) override;
+    int CheckProductInfoEx(GrowArray<ProductInfoEntry>& list, bool all) override;
+    SettingsProfile GetSettingsProfile() const override;
     host::RpcEndpoint GetEndpoint() override;
 
     int OnFault(const host::RpcValue& value) override;

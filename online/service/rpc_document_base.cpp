@@ -6,6 +6,7 @@
 #include "host/clock.h"
 #include "host/thread.h"
 #include "platform/err_log_file.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ bool IsHttpSuccess(long status)
 }
 
 constexpr uint32_t kCloseStepMs = 10;
+constexpr char kPatchLevelSection[] = "PL";
 
 const char* LanguageCode()
 {
@@ -112,10 +114,42 @@ int CRPCDocumentBase::IsCallKind(int phase, int code) const
     return phase == GetCallKind(code) ? 1 : 0;
 }
 
-int CRPCDocumentBase::CheckProductInfoEx(std::vector<ProductInfoEntry>& list, bool)
+int CRPCDocumentBase::CheckProductInfoEx(GrowArray<ProductInfoEntry>& list, bool all)
 {
-    list.push_back({GetProductCode(), GetSubCode(), 0});
-    return 0;
+    SettingsProfile profile = GetSettingsProfile();
+    int complete = 1;
+    if (!all) {
+        int32_t level = profile.GetInt(kPatchLevelSection, GetPatchLevelName(), 0);
+        list.Add({GetProductCode(), GetSubCode(), level});
+        return level > 0 ? 1 : 0;
+    }
+    GrowArray<SettingsNumber> numbers;
+    profile.ListNumbers(kPatchLevelSection, numbers);
+    for (const SettingsNumber& n : numbers) {
+        list.Add({GetProductCode(), ParseInteger(n.name.c_str()), n.value});
+        if (n.value <= 0) {
+            complete = 0;
+        }
+    }
+    return complete;
+}
+
+int CRPCDocumentBase::CheckProductInfo()
+{
+    GrowArray<ProductInfoEntry> list;
+    return CheckProductInfoEx(list, true);
+}
+
+int CRPCDocumentBase::ReadPatchLevel()
+{
+    return GetSettingsProfile().GetInt(kPatchLevelSection, GetPatchLevelName(), 0);
+}
+
+int CRPCDocumentBase::GetInstalledLevel(int subCode)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "%d", subCode);
+    return GetSettingsProfile().GetInt(kPatchLevelSection, name, 0);
 }
 
 void CRPCDocumentBase::ClearCall()
@@ -228,7 +262,7 @@ int CRPCDocumentBase::Negotiate()
     if (SessionBusy(m_phase, HasPendingCall())) {
         return -2;
     }
-    std::vector<ProductInfoEntry> entries;
+    GrowArray<ProductInfoEntry> entries;
     if (CheckProductInfoEx(entries, true) == 0) {
         return -3;
     }
@@ -244,7 +278,7 @@ int CRPCDocumentBase::Authenticate(const char* user, const char* password)
     if (SessionBusy(m_phase, HasPendingCall())) {
         return -2;
     }
-    std::vector<ProductInfoEntry> entries;
+    GrowArray<ProductInfoEntry> entries;
     if (CheckProductInfoEx(entries, false) == 0) {
         return -3;
     }

@@ -6,7 +6,9 @@
 
 #include "host/host_lookup.h"
 #include "host/xmlrpc_client.h"
+#include "online/service/grow_array.h"
 #include "online/service/rpc_request.h"
+#include "online/service/settings_profile.h"
 
 // The session with the web service: the presence calls ("rl-register", "rl-rpc",
 // "rl-keepalive", "rl-unregister"), the log-in phases, game calls, one pending call and the
@@ -64,8 +66,17 @@ protected:
     virtual int IsCallKind(int phase, int code) const;
     virtual int GetProductCode() const = 0;
     virtual int GetSubCode() const { return 0; }
-    // Appends the installed product information; 0 when a patch level is missing.
-    virtual int CheckProductInfoEx(std::vector<ProductInfoEntry>& list, bool all);
+    // Appends the installed product information; 0 when a patch level is missing. With all, one
+    // entry per number of the patch-level section, the sub code being the value's name.
+    virtual int CheckProductInfoEx(GrowArray<ProductInfoEntry>& list, bool all);
+    int CheckProductInfo();
+    // The patch-level section's numbers; 0 when absent.
+    virtual int ReadPatchLevel();
+    virtual int GetInstalledLevel(int subCode);
+    // The name of the product's own patch level in that section.
+    virtual const char* GetPatchLevelName() const { return "0"; }
+    // The per-user settings of the product; the base has none (every value reads as its default).
+    virtual SettingsProfile GetSettingsProfile() const { return SettingsProfile(); }
     // Where and how presence calls go (host, port, certificate, proxy).
     virtual host::RpcEndpoint GetEndpoint() = 0;
 

@@ -85,6 +85,49 @@ std::string SettingsProfile::GetString(const char* section, const char* name, co
     return std::string(buffer.data());
 }
 
+int SettingsProfile::ListNumbers(const char* section, GrowArray<SettingsNumber>& out) const
+{
+    if (section == nullptr || m_companyKey.empty()) {
+        return 0;
+    }
+    host::SettingsKey* key = nullptr;
+    long rc = host::OpenSettingsKey(KeyPath(section).c_str(), &key);
+    if (rc != host::ERROR_SUCCESS_CODE) {
+        if (rc != host::ERROR_FILE_NOT_FOUND_CODE) {
+            LogSettingsError("RegOpenKeyEx(%s) err[%x]\n", section, rc);
+        }
+        return 0;
+    }
+    int listed = 0;
+    for (uint32_t index = 0;; ++index) {
+        char name[256];
+        uint32_t nameSize = sizeof(name), type = 0, value = 0, size = sizeof(value);
+        rc = host::EnumSettingsValue(key, index, name, &nameSize, &type, &value, &size);
+        if (rc == host::ERROR_NO_MORE_ITEMS_CODE) {
+            break;
+        }
+        if (rc == host::ERROR_MORE_DATA_CODE) {
+            continue; // a long name or a larger value is not one of ours
+        }
+        if (rc != host::ERROR_SUCCESS_CODE) {
+            LogSettingsError("RegEnumValue(%s) err[%x]\n", section, rc);
+            break;
+        }
+        if (type != host::REG_DWORD || size != 4) {
+            continue;
+        }
+        SettingsNumber entry;
+        entry.name = name;
+        entry.value = int32_t(value);
+        if (!out.Add(entry)) {
+            break;
+        }
+        ++listed;
+    }
+    host::CloseSettingsKey(key);
+    return listed;
+}
+
 int SettingsProfile::SetInt(const char* section, const char* name, int32_t value) const
 {
     if (section == nullptr || name == nullptr || m_companyKey.empty()) {

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""The match server of peer-to-peer matches, over UDP.
+
+Every packet travels as a P2P datagram: an 8-byte header (type 2, header length 8, security 0,
+control 0, source and destination port ids) and the packet as payload.
+
+- probe (16 bytes, byte 0 = 160, nonce at 8): answered with the nonce, the observed public IPv4
+  address and the observed port (both as seen on the wire).
+- register (60 bytes, byte 0 = 176, host flag at 1, nonce at 4, own address at 8, match token at
+  20): once both sides of a token are in, each is answered with its nonce and the other side's
+  address, the observed public address and port in its public fields. The key fields of the
+  answer stay zero: packet keys go over the service's TLS call, never in a datagram, and any key
+  bytes a register carries are ignored.
+- punch packets go from peer to peer; the server never sees them.
+"""
+import argparse
+import os
+import socket
+import struct
+import sys
+import time
+
+PROBE, REGISTER = 160, 176
+HEADER = struct.Struct(">BBBBHH")
+
+
+def frame(src_port_id, dst_port_id, payload):
+    return HEADER.pack(2, 8, 0, 0, src_port_id, dst_port_id) + payload
+
+
+def serve(sock, log):
+    registered = {}  # token -> {host flag: (source, reply port id, nonce, own address bytes)}
+    while True:
+        data, source = sock.recvfrom(65536)
+        if len(data) < 8 or data[0] != 2 or data[1] != 8 or data[2] != 0 or data[3] != 0:
+            continue
+        src_port_id, _ = struct.unpack(">HH", data[4:8])
+        body = data[8:]
+        observed_ip = socket.inet_aton(source[0])
+        observed_port = struct.pack(">H", source[1])
+        if len(body) == 16 and body[0] == PROBE:
+            reply = body[8:12] + observed_ip + observed_port + bytes(6)
+            sock.sendto(frame(0, src_port_id, reply), source)
+            log("probe from %s:%d" % source)
+        elif len(body) == 60 and body[0] == REGISTER and body[1] in (0, 1):
+            flag, nonce, own, token = body[1], body[4:8], body[8:20], body[20:36]
+            if token == bytes(16):
+                continue
+            sides = registered.setdefault(token, {})
+            sides[flag] = (source, src_port_id, nonce, own)
+            log("register flag %d from %s:%d" % (flag, source[0], source[1]))
+            if len(sides) == 2:
+                for side, (addr, port_id, side_nonce, _) in sides.items():
+                    peer_addr, _, _, peer_own = sides[1 - side]
+                    peer = (socket.inet_aton(peer_addr[0]) + peer_own[4:8] + struct.pack(">H", peer_addr[1]) +
+                            peer_own[10:12])
+                    sock.sendto(frame(0, port_id, side_nonce + peer + bytes(24)), addr)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--port-file")
+    ap.add_argument("--verbose", action="store_true")
+    args = ap.parse_args()
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind((args.host, args.port))
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(str(sock.getsockname()[1]))
+        os.replace(tmp, args.port_file)
+    log = (lambda text: print(time.strftime("%H:%M:%S"), text, file=sys.stderr, flush=True)) if args.verbose \
+        else (lambda text: None)
+    try:
+        serve(sock, log)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
