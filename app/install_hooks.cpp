@@ -316,6 +316,15 @@ void FillGameHooks()
     GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
     GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;
     GetGameHooks().mainScreen.pollResult = &PollMainScreenResult;
+    GetGameHooks().mainScreen.refreshTerritories = &RefreshMainScreenMap;
+    GetGameHooks().mainScreen.blinkCity = &BlinkMainScreenCity;
+    GetGameHooks().mainScreen.showCityMarks = &ShowMainScreenCityMarks;
+    GetGameHooks().mainScreen.showForceBanner = &ShowMainScreenForceBar;
+    GetGameHooks().mainScreen.paintCityColor = &PaintMainScreenCity;
+    GetGameHooks().mainScreen.focusCity = &FocusMainScreenCity;
+    GetGameHooks().mainScreen.runFunctionMenu = &RunMainScreenFunctionMenu;
+    GetGameHooks().mainScreen.enterMainScreen = &EnterStrategyScreens;
+    GetGameHooks().mainScreen.leaveMainScreen = &LeaveStrategyScreens;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
