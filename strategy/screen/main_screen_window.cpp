@@ -10,6 +10,8 @@
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 
 namespace {
@@ -193,6 +195,7 @@ namespace {
 // The image sets every strategy screen draws from, held from entering the screens to leaving them.
 constexpr int kStrategyImageSets[] = {97, 0, 1};
 bool s_strategyScreensEntered = false;
+constexpr int kNewGameFadeEffect = 2;
 
 } // namespace
 
@@ -205,6 +208,10 @@ void EnterStrategyScreens()
         LoadImageSet(set);
     }
     CreateBalloonTooltip(GetBalloonHolder(), GetStrategyScreenArena());
+    // A new game's fade to black (screen effect 2) ends here: the strategy screens draw over it.
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(kNewGameFadeEffect).End(0, 1);
+    }
     s_strategyScreensEntered = true;
 }
 
