@@ -22,6 +22,7 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
@@ -325,6 +326,8 @@ void FillGameHooks()
     GetGameHooks().mainScreen.runFunctionMenu = &RunMainScreenFunctionMenu;
     GetGameHooks().mainScreen.enterMainScreen = &EnterStrategyScreens;
     GetGameHooks().mainScreen.leaveMainScreen = &LeaveStrategyScreens;
+    GetGameHooks().mainScreen.showForceMap = &ShowForceMap;
+    GetGameHooks().mainScreen.closeForceMap = &CloseForceMap;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).

@@ -233,3 +233,29 @@ TEST_F(ForceMapTest, SecondCreateKeepsTheMap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForceMapTest, MonthStartMapShowsTheSituationAndIsReleasedAfterIt)
+{
+    ShowForceMap(fixture::kForceB);
+    CForceMap* map = GetForceMap();
+    ASSERT_TRUE(map->IsCreated());
+    EXPECT_EQ(map->m_cityIndex, 3); // the city of force B's ruler
+    EXPECT_EQ(map->m_commandsAllowed, 0);
+    EXPECT_FALSE(map->m_regionPieces[0].TakesInput()); // it only shows the situation
+    EXPECT_FALSE(map->m_cursor.IsVisible());
+    EXPECT_TRUE(map->m_panelSprites[0]->IsVisible()); // the top bar alone
+    EXPECT_FALSE(map->m_panelSprites[2]->IsVisible());
+    // The month start's refreshes reach it without a holder.
+    GetCity(5)->SetDistrict(3);
+    RefreshMainScreenMap(nullptr, -1);
+    EXPECT_EQ(map->GetRegionTint(5), GetForceColorTint(3, 0));
+    ShowForceMap(fixture::kPlayerForce); // already shown: only refreshed
+    EXPECT_EQ(map->m_cityIndex, 3);
+    CloseForceMap();
+    EXPECT_FALSE(map->IsCreated());
+    RefreshMainScreenMap(nullptr, -1); // no map: nothing
+}
+
+} // namespace
