@@ -26,6 +26,7 @@
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
+#include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
@@ -321,6 +322,17 @@ void FillGameHooks()
     GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
     GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;
     GetGameHooks().mainScreen.pollResult = &PollMainScreenResult;
+    GetGameHooks().mainScreen.refreshTerritories = &RefreshMainScreenMap;
+    GetGameHooks().mainScreen.blinkCity = &BlinkMainScreenCity;
+    GetGameHooks().mainScreen.showCityMarks = &ShowMainScreenCityMarks;
+    GetGameHooks().mainScreen.showForceBanner = &ShowMainScreenForceBar;
+    GetGameHooks().mainScreen.paintCityColor = &PaintMainScreenCity;
+    GetGameHooks().mainScreen.focusCity = &FocusMainScreenCity;
+    GetGameHooks().mainScreen.runFunctionMenu = &RunMainScreenFunctionMenu;
+    GetGameHooks().mainScreen.enterMainScreen = &EnterStrategyScreens;
+    GetGameHooks().mainScreen.leaveMainScreen = &LeaveStrategyScreens;
+    GetGameHooks().mainScreen.showForceMap = &ShowForceMap;
+    GetGameHooks().mainScreen.closeForceMap = &CloseForceMap;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).

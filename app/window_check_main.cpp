@@ -30,6 +30,7 @@
 #include <new>
 #include <string_view>
 
+#include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "blit/surface.h"
 #include "game/game.h"
@@ -304,37 +305,9 @@ void RunMainScreenCheck()
 }
 
 // The game's own start-up, with the game replaced by the message check and the dialog (or the widgets).
-class CCheckStartup final : public IEngineStartup {
+class CCheckStartup final : public CDelegatingStartup {
 public:
-    explicit CCheckStartup(IEngineStartup* game) : m_game(game) {}
-    bool CreateSystem() override { return m_game->CreateSystem(); }
-    void OnSystemCreated() override { m_game->OnSystemCreated(); }
-    IShellDisplay* CreateDisplayManager(const char* deviceName, int width, int height) override
-    {
-        return m_game->CreateDisplayManager(deviceName, width, height);
-    }
-    void WriteEnvironmentLog() override { m_game->WriteEnvironmentLog(); }
-    void CreateMemoryArenas() override { m_game->CreateMemoryArenas(); }
-    bool CreateResourcePackManager() override { return m_game->CreateResourcePackManager(); }
-    bool CreateImageSetCache() override { return m_game->CreateImageSetCache(); }
-    void InitDecodeSurfaces() override { m_game->InitDecodeSurfaces(); }
-    void CreateLoadingView() override { m_game->CreateLoadingView(); }
-    void CreateSoundManager() override { m_game->CreateSoundManager(); }
-    void CreateResourcePreloadTable() override { m_game->CreateResourcePreloadTable(); }
-    void BuildMessageWindow() override { m_game->BuildMessageWindow(); }
-    void CreateMessageManager() override { m_game->CreateMessageManager(); }
-    void CreateFaceCache() override { m_game->CreateFaceCache(); }
-    void InitEventInterface() override { m_game->InitEventInterface(); }
-    void ApplyPenServiceProperty() override { m_game->ApplyPenServiceProperty(); }
-    void CreateOnlineClient() override { m_game->CreateOnlineClient(); }
-    bool CreateLongLivedManagers() override { return m_game->CreateLongLivedManagers(); }
-    void UpdateLoadingView() override { m_game->UpdateLoadingView(); }
-    void ShowLoadingScreen() override { m_game->ShowLoadingScreen(); }
-    bool StartEffectAnimePools() override { return m_game->StartEffectAnimePools(); }
-    void HideLoadingScreen() override { m_game->HideLoadingScreen(); }
-    void SetTerrainScreenSize(int w, int h) override { m_game->SetTerrainScreenSize(w, h); }
-    void SetUpMainScreenBase() override { m_game->SetUpMainScreenBase(); }
-    void PreloadStartResources() override { m_game->PreloadStartResources(); }
+    using CDelegatingStartup::CDelegatingStartup;
     void RunGame() override
     {
         if (s_widgetMode) {
@@ -364,9 +337,6 @@ public:
         std::printf("modal result %d\n", int(result));
         std::fflush(stdout);
     }
-
-private:
-    IEngineStartup* m_game;
 };
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "host/display.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "world/force.h"
 #include "world/game_data.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/rule_notice.h"
 #include "world/world_hooks.h"
 
@@ -257,11 +259,22 @@ void RunStrategyLoop(int isNewGame)
     for (;;) {
         if (game->GetLeaveRequest() == kLeaveNone) {
             EnterMainScreen();
+            MainScreenHooks& screens = GetGameHooks().mainScreen;
             if (mode == 2) {
+                if (screens.showForceMap != nullptr) {
+                    const CForce* player = GetPlayerForce();
+                    screens.showForceMap(player != nullptr ? player->GetIndex() : -1);
+                }
                 RunMonthStart();
+                if (screens.closeForceMap != nullptr) {
+                    screens.closeForceMap();
+                }
             }
             if (game->GetLeaveRequest() == kLeaveNone) {
                 RunMonthTurns(mode == 0 ? 1 : 0, mode == 1 ? 1 : 0);
+            }
+            if (screens.closeForceMap != nullptr) {
+                screens.closeForceMap();
             }
             LeaveMainScreen();
         }

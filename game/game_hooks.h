@@ -68,6 +68,9 @@ struct MainScreenHooks {
     void (*fadeIn)() = nullptr;
     // The function menu (which also opens the save and load dialogs).
     void (*runFunctionMenu)(MainScreenHolder* holder) = nullptr;
+    // The one strategic map the month start shows (force -1: none is the player's), and its close.
+    void (*showForceMap)(int force) = nullptr;
+    void (*closeForceMap)() = nullptr;
 };
 
 // The subsystems the game flow calls that live above game/ (title and start menus, commands,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -57,6 +58,13 @@ public:
     void SetDevelopmentLink(int record) { R().SetId(74, 0, 12, record, 1299); }
     void SetActiveHisaku(int id, int months, bool strengthened);
     void SetImpression(int force, int v) { R().SetWord(79 + force, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 100))); }
+    // 100 less, never below 0: an impression of none (-1) becomes 0. Other indices than 0-39 change nothing.
+    void LowerImpression(int force)
+    {
+        if (force >= 0 && force < kForceCount) {
+            SetImpression(force, std::max(GetImpression(force) - 100, 0));
+        }
+    }
     void SetAllianceMonths(int force, int months) { R().SetWord(119 + force, uint32_t(ClampRange(months, 0, 60))); }
     void SetCeasefireMonths(int force, int months) { R().SetWord(159 + force, uint32_t(ClampRange(months, 0, 60))); }
 

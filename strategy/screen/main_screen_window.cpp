@@ -6,7 +6,13 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "strategy/screen/force_map.h"
+#include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
+#include "ui/widget/balloon_info.h"
 
 namespace {
 
@@ -14,13 +20,26 @@ namespace {
 // remainder once every arena is carved.
 constexpr int kStrategyScreenArena = 7;
 
-ovgl::IMemoryAllocator* ScreenArena()
+} // namespace
+
+ovgl::IMemoryAllocator* GetStrategyScreenArena()
 {
     ovgl::CSafeMemoryAllocator* arena = ovgl::GetMemoryArena(kStrategyScreenArena);
     if (arena != nullptr && arena->GetTotalSize() >= CTacMainBase::kHeapBytes) {
         return arena;
     }
     return ovgl::GetRootAllocator(); // before the arenas exist (tests)
+}
+
+namespace {
+
+CForceMap* MapOf(const MainScreenHolder* holder)
+{
+    if (holder == nullptr) {
+        CForceMap* global = GetForceMap(); // the month start's map
+        return global->IsCreated() ? global : nullptr;
+    }
+    return holder->isCityScreen == 0 ? static_cast<CForceMap*>(GetMainScreenWindow(holder)) : nullptr;
 }
 
 } // namespace
@@ -43,14 +62,15 @@ bool CreateMainScreenWindow(MainScreenHolder* holder, int isCityScreen, int city
         LogLine("main screen: no engine allocator\n");
         return false;
     }
-    void* block = allocator->AllocAligned(sizeof(CTacMainBase), alignof(CTacMainBase), &ovgl::kProgramRecord);
+    const size_t bytes = isCityScreen != 0 ? sizeof(CTacMainBase) : sizeof(CForceMap);
+    void* block = allocator->AllocAligned(bytes, alignof(CForceMap), &ovgl::kProgramRecord);
     if (block == nullptr) {
         LogLine("main screen: no room for the screen\n");
         return false;
     }
-    // The city screen is its own form of the base; until it lands both kinds show the base.
-    CTacMainBase* screen = new (block) CTacMainBase();
-    if (screen->Create(city, allowCommands, ScreenArena()) == 0) {
+    // The city screen is its own form of the base; until it lands it shows the base.
+    CTacMainBase* screen = isCityScreen != 0 ? new (block) CTacMainBase() : new (block) CForceMap();
+    if (screen->Create(city, allowCommands, GetStrategyScreenArena()) == 0) {
         screen->ReleaseSprite();
         screen->~CTacMainBase();
         allocator->Free(block);
@@ -117,4 +137,93 @@ bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result)
     result->fullScreen = screen->m_newScreenMode != 0 ? 1 : 0;
     result->practiceBattleRequest = screen->m_practiceRequested;
     return true;
+}
+
+void RefreshMainScreenMap(MainScreenHolder* holder, int force)
+{
+    if (CForceMap* map = MapOf(holder)) {
+        map->RefreshMap(force);
+    }
+}
+
+void BlinkMainScreenCity(MainScreenHolder* holder, int city, int times, int restore)
+{
+    if (CForceMap* map = MapOf(holder)) {
+        map->BlinkCity(city, times, restore);
+    }
+}
+
+void ShowMainScreenCityMarks(MainScreenHolder* holder, const uint32_t* marks)
+{
+    if (CForceMap* map = MapOf(holder)) {
+        map->ShowCityMarks(marks);
+    }
+}
+
+void ShowMainScreenForceBar(MainScreenHolder* holder, int force)
+{
+    if (CTacMainBase* screen = GetMainScreenWindow(holder)) {
+        DrawForceBar(screen, force);
+    }
+}
+
+void PaintMainScreenCity(MainScreenHolder* holder, int, int)
+{
+    // The owner is already written: the map reads every city's owner again.
+    if (CForceMap* map = MapOf(holder)) {
+        map->TintRegionPieces();
+        map->RefreshCityMarks();
+    }
+}
+
+void FocusMainScreenCity(MainScreenHolder* holder, int city)
+{
+    if (CForceMap* map = MapOf(holder)) {
+        map->HighlightCity(city);
+    }
+}
+
+void RunMainScreenFunctionMenu(MainScreenHolder* holder)
+{
+    if (CTacMainBase* screen = GetMainScreenWindow(holder)) {
+        screen->RunFunctionMenu();
+    }
+}
+
+namespace {
+
+// The image sets every strategy screen draws from, held from entering the screens to leaving them.
+constexpr int kStrategyImageSets[] = {97, 0, 1};
+bool s_strategyScreensEntered = false;
+constexpr int kNewGameFadeEffect = 2;
+
+} // namespace
+
+void EnterStrategyScreens()
+{
+    if (s_strategyScreensEntered) {
+        return;
+    }
+    for (int set : kStrategyImageSets) {
+        LoadImageSet(set);
+    }
+    CreateBalloonTooltip(GetBalloonHolder(), GetStrategyScreenArena());
+    // A new game's fade to black (screen effect 2) ends here: the strategy screens draw over it.
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(kNewGameFadeEffect).End(0, 1);
+    }
+    s_strategyScreensEntered = true;
+}
+
+void LeaveStrategyScreens()
+{
+    if (!s_strategyScreensEntered) {
+        return;
+    }
+    CloseForceMap();
+    FreeBalloonTooltip(GetBalloonHolder());
+    for (int set : kStrategyImageSets) {
+        ReleaseImageSet(set);
+    }
+    s_strategyScreensEntered = false;
 }

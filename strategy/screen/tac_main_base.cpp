@@ -1,16 +1,27 @@
 #include "strategy/screen/tac_main_base.h"
 
+#include <algorithm>
 #include <new>
 
+#include "blit/surface.h"
+#include "game/game.h"
 #include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "platform/startup.h"
+#include "strategy/commands/command_reason.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/screen/function_menu.h"
+#include "strategy/screen/hisaku_button_faces.h"
+#include "strategy/screen/main_panels.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -18,7 +29,12 @@
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
 
 namespace {
 
@@ -30,6 +46,66 @@ constexpr uint32_t kTalkButtonPriority = 2148;
 constexpr int kSoundAccept = 1;
 constexpr int kSoundCancel = 3;
 constexpr uint32_t kMaxTickGapMs = 300; // a longer pause does not jump the effects
+constexpr uint32_t kPanelPriority = 2047;
+constexpr uint32_t kHintPriority = 327'690;
+constexpr Rect kHintRect{274, 96, 360, 20}; // from layout rect 0
+constexpr int kMessageHintGreeting = 10145;
+constexpr int kMessageDevelop = 10146;
+constexpr int kMessageCouncil = 10147;
+constexpr int kMessageUseHisaku = 10148;
+constexpr int kMessageHisakuInEffect = 10149;
+constexpr int kMessageMilitary = 10150;
+constexpr int kMessageMovement = 10153;
+constexpr int kMessageDiplomacy = 10156;
+constexpr int kMessagePersonnel = 10157;
+constexpr int kMessageCorps = 10162;
+constexpr int kMessageEndTurn = 10166;
+constexpr int kMessageNotInRulerCorps = 10167;
+constexpr int kMessageDevelopNearby = 10175;
+constexpr int kMessageNoHisaku = 10221;
+constexpr int kImageSubMenuFrame = 202;
+constexpr uint32_t kSubMenuPanelPriority = 268'435'566;
+constexpr int kSubMenuPanelIndex = 100000; // overflows the index word: the id maps to no command
+constexpr int kSubMenuCount = 5;
+constexpr int kFacilitySubMenu = 4;
+
+struct SubMenuEntry {
+    int itemCount;
+    int frameWidth;
+    FieldPoint offset; // added to the given position, else to layout rect 0's
+    int items[4];
+};
+
+// clang-format off
+constexpr SubMenuEntry kSubMenus[kSubMenuCount] = {
+    {3, 198, {503, 0}, {22, 23, 24, -1}}, // corps
+    {4, 265, {408, 0}, {25, 26, 27, 28}}, // personnel: the frame leaves the panel's last 15 pixels clear
+    {2, 134, {320, 0}, {18, 19, -1, -1}}, // movement
+    {2, 134, {250, 0}, {20, 21, -1, -1}}, // military
+    {3, 198, {0, 0}, {29, 30, 31, -1}},   // facility (the city screen)
+};
+// clang-format on
+
+// The enabled narration of sub-commands 18-28.
+int SubCommandNarration(int index)
+{
+    constexpr int kNarrations[] = {10154, 10155, 10151, 10152, 10163, 10164, 10165, 10159, 10158, 10160, 10161};
+    return index >= 18 && index <= 28 ? kNarrations[index - 18] : -1;
+}
+
+const char* MessageText(int id)
+{
+    if (id < 0) {
+        return "";
+    }
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    const char* text = GetMessageText(&request);
+    // The message text lives in one shared buffer: each narration keeps a copy in the scratch ring.
+    return FormatScratchString(GetScratchRing(), "%s", text != nullptr ? text : "");
+}
+// Panel sprites 0-3 take these layout rectangles.
+constexpr int kPanelLayout[kMainPanelCount] = {4, 1, 2, 0};
 
 enum MainCommand : int {
     kCmdOfficers = 0,
@@ -235,12 +311,41 @@ int CTacMainBase::CreateButton(int index)
     const int b = entry.imageBase;
     if (index == kCmdTalk) {
         SetButtonStateImages(button, b, b + 1, b + 2, b + 2, b + 2, b + 2);
-    } else if (index == kCmdUseHisaku || index == kCmdDevelopHisaku) {
-        // Their faces: normal, hover, pressed, disabled images in a row.
-        SetButtonStateImages(button, b, b + 1, b + 2, b + 2, b + 3, b + 3);
+    } else if (index == kCmdUseHisaku) {
+        // Six faces of its own: the strategy in effect is drawn onto them.
+        button->m_flags |= ViewFlags::kOwnsStateSurfaces;
+        for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+            CQorvuSurface* face = NewSurface(m_parentAllocator);
+            if (face == nullptr || !face->Create(entry.rect.w, entry.rect.h, m_parentAllocator)) {
+                DeleteSurface(face);
+                m_buttons[index] = button;
+                AddChild(button);
+                return 0;
+            }
+            DrawHisakuButtonFace(state, face);
+            SetButtonStateSurface(button, state, face, nullptr);
+        }
+    } else if (index == kCmdDevelopHisaku) {
+        for (int k = 0; k < 4; ++k) {
+            CQorvuSurface* face = NewSurface(m_parentAllocator);
+            if (face == nullptr || !face->Create(entry.rect.w, entry.rect.h, m_parentAllocator)) {
+                DeleteSurface(face);
+                continue;
+            }
+            Rect r;
+            if (CQorvuSurface* sheet = FindImageRect(b + k, &r)) {
+                BlitCopyScaled(Rect{0, 0, entry.rect.w, entry.rect.h}, r, face, sheet);
+            }
+            m_kaihatsuFaces[k] = face;
+        }
+        constexpr int kFaceOfState[CQorvuButton::kStateCount] = {0, 1, 2, 2, 3, 3};
+        for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+            SetButtonStateSurface(button, state, m_kaihatsuFaces[kFaceOfState[state]], nullptr);
+        }
     } else {
         SetButtonStateImages(button, b, b + 1, b + 2, b + 2, b + 3, b + 3);
     }
+    button->Refresh();
     button->m_flags |= ViewFlags::kAlphaHitTest;
     if (!entry.shownAtStart) {
         button->SetVisible(0);
@@ -256,6 +361,7 @@ int CTacMainBase::Create(int city, int allowCommands, ovgl::IMemoryAllocator* al
     m_commandsAllowed = allowCommands;
     if (m_parentAllocator != nullptr) {
         m_cityIndex = city;
+        RefreshMainPanels(this);
         UpdateCommandButtons();
         return 1;
     }
@@ -284,11 +390,95 @@ int CTacMainBase::Create(int city, int allowCommands, ovgl::IMemoryAllocator* al
     m_leaveRequested = 0;
     m_resultCity = -1;
     m_resultValue = -1;
+    CreatePanels();
+    CreateSubMenuPanel();
     for (int i = 0; i < kMainCommandCount; ++i) {
-        CreateButton(i);
+        if (CreateButton(i) == 0 && i == kCmdUseHisaku) {
+            LogLine("main screen: no surfaces for the secret-strategy faces\n");
+            return 0; // what was made is freed by the teardown
+        }
     }
+    CreateHint();
+    RefreshMainPanels(this);
     UpdateCommandButtons();
     return 1;
+}
+
+void CTacMainBase::CreatePanels()
+{
+    for (int p = 0; p < kMainPanelCount; ++p) {
+        const Rect rect = GetMainLayoutRect(kPanelLayout[p]);
+        CQorvuSurface* surface = NewSurface(m_parentAllocator);
+        if (surface == nullptr || !surface->Create(rect.w, rect.h, m_parentAllocator)) {
+            DeleteSurface(surface);
+            continue; // the panel is left out; its drawing tests the pointer
+        }
+        void* block =
+            m_parentAllocator->AllocAligned(sizeof(CQorvuSprite), alignof(CQorvuSprite), &ovgl::kProgramRecord);
+        if (block == nullptr) {
+            DeleteSurface(surface);
+            continue;
+        }
+        CQorvuSprite* sprite = new (block) CQorvuSprite();
+        sprite->SetSurface(surface, kPanelPriority, nullptr, int32_t(BlitOp::Blend));
+        sprite->MoveXY(rect.x, rect.y);
+        sprite->SetAlpha(255);
+        sprite->SetVisible(0);
+        m_panelSprites[p] = sprite;
+        m_panelSurfaces[p] = surface;
+    }
+}
+
+void CTacMainBase::CreateSubMenuPanel()
+{
+    const Size size = CalcSubMenuPanelSize(4);
+    CQorvuSurface* surface = NewSurface(m_parentAllocator);
+    void* block = m_parentAllocator->AllocAligned(sizeof(CQorvuButton), alignof(CQorvuButton), &ovgl::kProgramRecord);
+    if (surface == nullptr || block == nullptr || !surface->Create(size.w, size.h, m_parentAllocator)) {
+        DeleteSurface(surface);
+        if (block != nullptr) {
+            m_parentAllocator->Free(block);
+        }
+        return;
+    }
+    CQorvuButton* panel = new (block) CQorvuButton();
+    PlaceView(panel, m_parentAllocator, int32_t(MakeControlId(kMainCommandDialogId, kSubMenuPanelIndex)),
+              kSubMenuPanelPriority, nullptr, Rect{0, 0, size.w, size.h});
+    const Rect whole{0, 0, size.w, size.h};
+    for (int k = 0; k < CQorvuButton::kStateCount; ++k) {
+        SetButtonStateSurface(panel, k, surface, &whole);
+    }
+    panel->m_flags |= ViewFlags::kAlphaHitTest;
+    panel->SetAlpha(255);
+    panel->SetVisible(0);
+    panel->SetInputEnabled(0);
+    m_subMenuPanel = panel;
+    m_subMenuSurface = surface;
+}
+
+void CTacMainBase::CreateHint()
+{
+    const Rect layout = GetMainLayoutRect(0);
+    CQorvuSurface* surface = NewSurface(m_parentAllocator);
+    if (surface == nullptr || !surface->Create(kHintRect.w, kHintRect.h, m_parentAllocator)) {
+        DeleteSurface(surface);
+        return;
+    }
+    m_hint.ResetState();
+    m_hint.SetSurface(surface, kHintPriority, nullptr, int32_t(BlitOp::Blend));
+    m_hint.MoveXY(layout.x + kHintRect.x, layout.y + kHintRect.y);
+    m_hint.SetVisible(0);
+    const char* greeting = "";
+    if (m_commandsAllowed != 0) {
+        if (CPerson* ruler = GetPlayerRuler()) {
+            MessageRequest request;
+            MakeMessageRequest(kMessageHintGreeting, &request);
+            SetMessageObjectArg(ruler, 0, &request);
+            greeting = GetMessageText(&request);
+        }
+    }
+    m_hint.SetDefaultText(greeting);
+    m_hint.SetText("");
 }
 
 void CTacMainBase::ReleaseSprite()
@@ -302,6 +492,36 @@ void CTacMainBase::ReleaseSprite()
             button = nullptr;
         }
     }
+    for (CQorvuSurface*& face : m_kaihatsuFaces) {
+        DeleteSurface(face);
+        face = nullptr;
+    }
+    for (int p = 0; p < kMainPanelCount; ++p) {
+        if (CQorvuSprite* sprite = m_panelSprites[p]) {
+            sprite->RemoveFromManager();
+            sprite->ResetState();
+            sprite->~CQorvuSprite();
+            m_parentAllocator->Free(sprite);
+            m_panelSprites[p] = nullptr;
+        }
+        DeleteSurface(m_panelSurfaces[p]);
+        m_panelSurfaces[p] = nullptr;
+    }
+    if (m_subMenuPanel != nullptr) {
+        if (m_subMenuLinked) {
+            RemoveChild(m_subMenuPanel);
+        }
+        m_subMenuPanel->~CQorvuButton();
+        m_parentAllocator->Free(m_subMenuPanel);
+        m_subMenuPanel = nullptr;
+    }
+    m_subMenuLinked = false;
+    DeleteSurface(m_subMenuSurface);
+    m_subMenuSurface = nullptr;
+    CQorvuSurface* hintSurface = m_hint.m_desc.source;
+    m_hint.RemoveFromManager();
+    m_hint.ResetState();
+    DeleteSurface(hintSurface);
     if (m_parentAllocator != nullptr) {
         StopAllEffectAnimes();
         ReleaseImageSet(kScreenImageSet);
@@ -317,8 +537,7 @@ void CTacMainBase::ReleaseSprite()
 
 void CTacMainBase::ShowControls(int top, int left, int right, int extra, int commands)
 {
-    (void)top;
-    (void)extra;
+    (void)extra; // the city screen's facility labels
     const bool spectator = IsSpectatorMode() != 0;
     for (int i = 0; i < kMainCommandCount; ++i) {
         CQorvuNarButton* button = m_buttons[i];
@@ -345,47 +564,145 @@ void CTacMainBase::ShowControls(int top, int left, int right, int extra, int com
         m_buttons[kCmdOfficers]->SetVisible(0);
         m_buttons[kCmdOfficers]->SetInputEnabled(0);
     }
+    const int panelShown[kMainPanelCount] = {top, right != 0 && (spectator || m_commandsAllowed != 0), left,
+                                             commands != 0 && m_commandsAllowed != 0};
+    for (int p = 0; p < kMainPanelCount; ++p) {
+        if (m_panelSprites[p] != nullptr) {
+            m_panelSprites[p]->SetVisible(panelShown[p] != 0 ? 1 : 0);
+        }
+    }
     CloseSubMenu();
     if (commands == 0) {
         HideBalloonTooltip();
     }
+    if (m_hint.m_desc.source != nullptr) {
+        m_hint.SetVisible(commands != 0 ? 1 : 0);
+    }
+}
+
+void CTacMainBase::SetVisible(int flag)
+{
+    if (flag == 0) {
+        for (CQorvuSprite* sprite : m_panelSprites) {
+            if (sprite != nullptr) {
+                sprite->SetVisible(0);
+            }
+        }
+    }
+    CWindow::SetVisible(flag);
+}
+
+int CTacMainBase::AttachSprites()
+{
+    int ok = 1;
+    for (CQorvuSprite* sprite : m_panelSprites) {
+        if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
+            ok = 0;
+        }
+    }
+    if (m_hint.m_desc.source != nullptr && m_hint.GetManager() == nullptr && AddSpriteToTopScreen(&m_hint) == 0) {
+        ok = 0;
+    }
+    if (m_subMenuPanel != nullptr && !m_subMenuLinked) {
+        AddChild(m_subMenuPanel);
+        m_subMenuLinked = true;
+    }
+    return CWindow::AttachSprites() != 0 && ok != 0 ? 1 : 0;
+}
+
+int CTacMainBase::DetachSprites()
+{
+    for (CQorvuSprite* sprite : m_panelSprites) {
+        if (sprite != nullptr) {
+            sprite->RemoveFromManager();
+        }
+    }
+    m_hint.RemoveFromManager();
+    if (m_subMenuPanel != nullptr && m_subMenuLinked) {
+        m_subMenuPanel->DetachSprites();
+        RemoveChild(m_subMenuPanel);
+        m_subMenuLinked = false;
+    }
+    return CWindow::DetachSprites();
 }
 
 int CTacMainBase::IsSubMenuOpen() const
 {
+    if (m_subMenuPanel != nullptr) {
+        return m_subMenuPanel->IsVisible() ? 1 : 0;
+    }
     return m_openSubMenu != -1 ? 1 : 0;
 }
 
 void CTacMainBase::OpenSubMenu(int subMenu, const FieldPoint* position)
 {
-    (void)position;
     if (m_cityIndex == -1) {
         return;
     }
-    // The buttons of each sub-menu, in the panel's order.
-    static constexpr int kItems[4][4] = {{22, 23, 24, -1}, {25, 26, 27, 28}, {18, 19, -1, -1}, {20, 21, -1, -1}};
-    if (subMenu < 0 || subMenu > 4) {
+    if (subMenu < 0 || subMenu >= kSubMenuCount) {
         LogLine(FormatScratchString(GetScratchRing(), "main screen: sub-menu %d out of range\n", subMenu));
         return;
     }
+    const SubMenuEntry& menu = kSubMenus[subMenu];
     m_openSubMenu = subMenu;
-    if (subMenu == 4) {
+    if (m_subMenuPanel != nullptr && m_subMenuSurface != nullptr) {
+        m_subMenuSurface->Clear();
+        Rect frame;
+        if (CQorvuSurface* sheet = FindImageRect(kImageSubMenuFrame, &frame)) {
+            const int fw = menu.frameWidth;
+            const Rect parts[3] = {
+                {frame.x, frame.y, 8, 40}, {frame.x + 8, frame.y, 48, 40}, {frame.x + 56, frame.y, 8, 40}};
+            const Rect to[3] = {{0, 0, 8, 48}, {8, 0, fw - 16, 48}, {fw - 8, 0, 8, 48}};
+            for (int k = 0; k < 3; ++k) {
+                BlitSurface(to[k], parts[k], m_subMenuSurface, sheet, kNoGlobalAlpha, kNeutralTint,
+                            BlitFilter::Bilinear, BlitOp::Copy);
+            }
+        }
+        const Size size = CalcSubMenuPanelSize(menu.itemCount);
+        const Rect layout = GetMainLayoutRect(0);
+        const FieldPoint at = position != nullptr ? *position : FieldPoint{layout.x, layout.y};
+        const int32_t x = std::clamp(at.x + menu.offset.x, 0, std::max(0, ScreenWidth() - size.w));
+        const int32_t y = std::clamp(at.y + menu.offset.y, 0, std::max(0, ScreenHeight() - size.h));
+        m_subMenuPanel->Place(Rect{x, y, size.w, size.h});
+        m_subMenuPanel->SetSpriteSourceRect(Rect{0, 0, size.w, size.h});
+        m_subMenuPanel->SetVisible(1);
+        m_subMenuPanel->SetInputEnabled(1);
+    }
+    if (subMenu == kFacilitySubMenu) {
         return; // the city screen shows the facility buttons
     }
-    for (int index : kItems[subMenu]) {
-        if (index >= 0 && m_buttons[index] != nullptr) {
-            m_buttons[index]->SetVisible(1);
-            m_buttons[index]->SetInputEnabled(1);
+    CCity* city = GetCity(m_cityIndex);
+    for (int index : menu.items) {
+        CQorvuNarButton* button = index >= 0 ? m_buttons[index] : nullptr;
+        if (button == nullptr) {
+            continue;
         }
+        const char* reason = "";
+        const int enabled = CheckSubCommand(index, city, &reason);
+        button->SetVisible(1);
+        button->SetInputEnabled(1);
+        button->SetEnabled(enabled);
+        button->SetNarrations(MessageText(SubCommandNarration(index)), reason);
     }
 }
 
 void CTacMainBase::CloseSubMenu()
 {
+    const bool wasShown = m_subMenuPanel != nullptr && m_subMenuPanel->IsVisible();
+    if (m_subMenuPanel != nullptr) {
+        m_subMenuPanel->SetVisible(0);
+        m_subMenuPanel->SetInputEnabled(0);
+    }
     for (int i = kCmdFirstSub; i <= kCmdLastSub; ++i) {
         if (m_buttons[i] != nullptr) {
             m_buttons[i]->SetVisible(0);
             m_buttons[i]->SetInputEnabled(0);
+        }
+    }
+    if (wasShown) {
+        const FieldPoint cursor = GetCursorClientPos();
+        if (m_subMenuPanel->HitTest(cursor) != 0) {
+            ShowNarration(""); // the hint falls back to its default text
         }
     }
     m_openSubMenu = -1;
@@ -393,13 +710,82 @@ void CTacMainBase::CloseSubMenu()
 
 void CTacMainBase::UpdateCommandButtons()
 {
-    if (m_cityIndex == -1) {
+    CCity* city = GetCity(m_cityIndex);
+    if (city == nullptr) {
         return;
     }
-    if (CQorvuNarButton* endTurn = m_buttons[kCmdEndTurn]) {
-        endTurn->SetEnabled(m_turnEndLock == 0 ? 1 : 0);
+    const bool inCorps = city->IsInPlayerRulerDistrict();
+    CForce* player = GetPlayerForce();
+    const CDistrict* rulerCorps = GetPlayerRulerDistrict();
+    const CCity* firstRulerCity =
+        rulerCorps != nullptr && rulerCorps->GetCityCount() > 0 ? rulerCorps->GetCities()[0] : nullptr;
+    const bool hisakuInEffect = player != nullptr && player->GetActiveHisakuMonths() > 0;
+    auto set = [this](int index, bool enabled, const char* on, const char* off) {
+        if (CQorvuNarButton* button = m_buttons[index]) {
+            button->SetEnabled(enabled ? 1 : 0);
+            button->SetNarrations(on, off);
+        }
+    };
+    const char* notInCorps = MessageText(kMessageNotInRulerCorps);
+    set(kCmdDevelopHisaku, inCorps,
+        MessageText(player != nullptr && player->HasHostileHisakuFacilityNearby(-1) ? kMessageDevelopNearby
+                                                                                    : kMessageDevelop),
+        notInCorps);
+    UpdateKaihatsuButtonFaces(this);
+    set(kCmdEndTurn, m_turnEndLock == 0, MessageText(kMessageEndTurn), "");
+    set(kCmdCouncil, firstRulerCity != nullptr, MessageText(kMessageCouncil), "");
+    CQorvuNarButton* useHisaku = m_buttons[kCmdUseHisaku];
+    if (useHisaku != nullptr && !hisakuInEffect) {
+        for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+            DrawHisakuButtonFace(state, GetButtonStateSurface(useHisaku, state));
+        }
     }
+    set(kCmdUseHisaku, firstRulerCity != nullptr,
+        MessageText(hisakuInEffect ? kMessageHisakuInEffect : kMessageUseHisaku), "");
+    if (useHisaku != nullptr) {
+        useHisaku->Refresh();
+        if (hisakuInEffect) {
+            DrawActiveHisakuButton(this, useHisaku, player);
+        }
+    }
+    set(kCmdMilitary, inCorps, MessageText(kMessageMilitary), notInCorps);
+    set(kCmdPersonnel, true, MessageText(kMessagePersonnel), notInCorps);
+    set(kCmdMovement, inCorps, MessageText(kMessageMovement), notInCorps);
+    set(kCmdDiplomacy, true, MessageText(kMessageDiplomacy), "");
+    set(kCmdCorps, true, MessageText(kMessageCorps), notInCorps);
+    if (CQorvuNarButton* officers = m_buttons[kCmdOfficers]) {
+        const int persons = city->GetPersonCount(kCityListServing) + city->GetPersonCount(kCityListCaptive) +
+                            city->GetPersonCount(kCityListFree);
+        officers->SetEnabled(persons > 0 ? 1 : 0);
+    }
+    bool anyHisaku = false;
+    for (int f = 0; f < kForceCount && !anyHisaku; ++f) {
+        const CForce* force = GetForce(f);
+        anyHisaku = force != nullptr && force->IsValid() && force->GetActiveHisaku() != -1;
+    }
+    set(kCmdHisakuStatus, anyHisaku, "", MessageText(kMessageNoHisaku));
     CloseSubMenu();
+}
+
+int CTacMainBase::CheckSubCommand(int index, CCity* city, const char** reason)
+{
+    *reason = "";
+    if (city == nullptr) {
+        return 0;
+    }
+    if (index == kCmdSortie) {
+        if (CheckShutsujinAvailable(m_cityIndex) != 0) {
+            return 1;
+        }
+        *reason = GetShutsujinReason()->text;
+        return 0;
+    }
+    // The other sub-commands need the city in the player's ruler corps until their own checks land.
+    if (!city->IsInPlayerRulerDistrict()) {
+        *reason = MessageText(kMessageNotInRulerCorps);
+        return 0;
+    }
+    return 1;
 }
 
 int CTacMainBase::Tick()
@@ -466,6 +852,7 @@ void CTacMainBase::ShowNarration(const char* text)
         }
     }
     m_narrationShown[n] = '\0';
+    m_hint.SetText(text != nullptr ? text : "");
 }
 
 void CTacMainBase::DispatchMainCommand(const ViewEvent& event)
@@ -483,6 +870,10 @@ void CTacMainBase::DispatchMainCommand(const ViewEvent& event)
         if (m_openSubMenu == 4 && command >= 0 && (command <= kCmdEndTurn || command == kCmdTalk)) {
             CloseSubMenu();
         }
+        return;
+    }
+    if (event.code == kEventMouseMove) {
+        ShowMainButtonTooltip(GetBalloonTooltip(), this, command);
         return;
     }
     if (event.code == kEventClick) {
@@ -515,6 +906,9 @@ void CTacMainBase::RunCommand(int command)
             m_leaveRequested = 1;
         }
         break;
+    case kCmdFunctionMenu:
+        RunFunctionMenu();
+        break;
     case kCmdMilitary:
         OpenSubMenu(3, nullptr);
         break;
@@ -539,7 +933,8 @@ void CTacMainBase::RunCommand(int command)
     case kCmdSortie:
         if (CheckShutsujinAvailable(m_cityIndex) != 0) {
             ShowControls(0, 0, 0, 1, 0);
-            RunShutsujin(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator, m_cityIndex, this);
+            RunShutsujin(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                         m_cityIndex, this);
             ShowControls(1, 1, 1, 1, 1);
             UpdateCommandButtons();
         }
@@ -549,6 +944,59 @@ void CTacMainBase::RunCommand(int command)
         LogLine(FormatScratchString(GetScratchRing(), "main screen: command %d has no dialog yet\n", command));
         break;
     }
+}
+
+void CTacMainBase::RunFunctionMenu()
+{
+    const int s = IsSpectatorMode() == 0 ? 1 : 0;
+    ShowControls(s, s, 0, 1, 0);
+    int32_t result = kKinouBack;
+    {
+        CTacKinouWin menu;
+        KinouWinSetup setup;
+        setup.allocator = m_parentAllocator;
+        setup.screen = this;
+        menu.Setup(setup);
+        result = menu.Run();
+    }
+    switch (result) {
+    case kKinouLoaded:
+        RequestLoadedGameStart(0);
+        m_leaveRequested = 1;
+        SetSpectatorMode(0);
+        break;
+    case kKinouStartMenu:
+        RequestReturnToTitle();
+        m_leaveRequested = 1;
+        SetSpectatorMode(0);
+        break;
+    case kKinouDemoPlay:
+        if (s != 0) {
+            // The player's force goes to the computer; the game plays on by itself.
+            if (CForce* player = GetPlayerForce()) {
+                player->SetPlayer(false);
+            }
+            SetSpectatorMode(1);
+            UpdateCommandButtons();
+            m_leaveRequested = 1;
+        }
+        break;
+    case kKinouPractice:
+    case kKinouScreenMode:
+        (result == kKinouPractice ? m_practiceRequested : m_screenChanged) = 1;
+        m_newWidth = ScreenWidth();
+        m_newHeight = ScreenHeight();
+        m_resultCity = m_cityIndex;
+        m_leaveRequested = 1;
+        break;
+    case kKinouQuit:
+        ExitGame();
+        break;
+    default:
+        break; // saved, back
+    }
+    const int q = GetGame()->GetLeaveRequest() == kLeaveNone ? 1 : 0;
+    ShowControls(s, s, q, q, q);
 }
 
 void CTacMainBase::RequestEndTurn()
@@ -568,6 +1016,26 @@ int CTacMainBase::ConfirmEndTurn()
     // The question of idle facilities needs the facility records of the commands; until then the
     // turn ends without asking, as it does for a player without a ruler's city.
     return 1;
+}
+
+void ShowMainButtonTooltip(CBalloonInfo* balloon, CTacMainBase* screen, int index)
+{
+    static const char* const kTexts[6] = {"武将", "情報", "機能", "秘策状況", "割込", "メイン画面"};
+    if (balloon == nullptr || screen == nullptr ||
+        !((index >= 0 && index <= kCmdMainMap) || index == kCmdCityTooltip)) {
+        return;
+    }
+    const CQorvuNarButton* button = screen->m_buttons[index];
+    if (button == nullptr) {
+        return;
+    }
+    balloon->m_anchor = button->GetAbsoluteRect();
+    if (index == kCmdCityTooltip) {
+        balloon->ShowCityGarrison(screen->m_cityIndex);
+    } else {
+        balloon->ShowText(kTexts[index]);
+    }
+    balloon->SetVisible(1);
 }
 
 void ResetMainScreenTick()

@@ -5,15 +5,20 @@
 
 #include "blit/rect.h"
 #include "ovgl/memory_allocator.h"
+#include "strategy/screen/one_line_hint.h"
 #include "ui/view/window.h"
 
+class CCity;
+class CQorvuButton;
 class CQorvuNarButton;
+class CQorvuSprite;
 class CQorvuSurface;
 
 // Command numbers are the button indices within dialog 10060.
 constexpr int kMainCommandDialogId = 10060;
 constexpr int kMainCommandCount = 33;
 constexpr int kMainLayoutRectCount = 5;
+constexpr int kMainPanelCount = 4;
 
 // One of the five layout rectangles of the main screen at the given screen size; sizes outside
 // 1024-1920 by 576-1200 extrapolate.
@@ -39,6 +44,9 @@ public:
     ~CTacMainBase() override;
 
     void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
     void OnMouseMove(const InputMessage& message) override;
     void OnLButtonDown(const InputMessage& message) override;
     void OnRButtonUp(const InputMessage& message) override;
@@ -60,9 +68,14 @@ public:
     virtual int EnableMapInput(int) { return 0; }
     virtual void HighlightCity(int) {}
     virtual void BlinkCity(int, int, int) {}
+    virtual void BlinkCities(const int*, int, int) {}
+    virtual void BlinkCityTints(const uint32_t (*)[2], int, int, int) {}
+    virtual void ShowCityMarks(const uint32_t*) {}
     virtual void RefreshMap(int) {}
 
     void DispatchMainCommand(const ViewEvent& event);
+    // Command 2: the function menu, and what its result means for the game flow.
+    void RunFunctionMenu();
     void RequestEndTurn();
     // Yes without asking while no question is wired; see the source.
     int ConfirmEndTurn();
@@ -71,6 +84,13 @@ public:
     const char* GetNarrationShown() const { return m_narrationShown; }
 
     CQorvuNarButton* m_buttons[kMainCommandCount] = {};
+    // 0 top bar, 1 right panel, 2 left panel, 3 bottom panel; drawn by the panel functions.
+    CQorvuSprite* m_panelSprites[kMainPanelCount] = {};
+    CQorvuSurface* m_panelSurfaces[kMainPanelCount] = {};
+    CQorvuSurface* m_kaihatsuFaces[4] = {}; // button 11: normal, hover, pressed, disabled
+    COneLineHint m_hint;
+    CQorvuButton* m_subMenuPanel = nullptr; // a button used as a panel; all its states show the surface
+    CQorvuSurface* m_subMenuSurface = nullptr;
     int m_openSubMenu = -1;
     int m_cityIndex = -1;
     int m_windowMode = 0;
@@ -94,10 +114,20 @@ public:
 
 private:
     int CreateButton(int index);
+    void CreatePanels();
+    void CreateHint();
+    void CreateSubMenuPanel();
+    // 1 when sub-command `index` can be given for the city, else 0 with its reason.
+    int CheckSubCommand(int index, CCity* city, const char** reason);
     void RunCommand(int command);
 
     char m_narrationShown[96] = {};
+    bool m_subMenuLinked = false;
 };
+
+class CBalloonInfo;
+// Buttons 0-5 name themselves in the balloon; button 8 shows the screen's city. Others: nothing.
+void ShowMainButtonTooltip(CBalloonInfo* balloon, CTacMainBase* screen, int index);
 
 // Tests: the tick's shared clock forgotten.
 void ResetMainScreenTick();

@@ -1,5 +1,6 @@
 #include "strategy/screen/tac_main_base.h"
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #include "game/game_hooks.h"
 #include "ovgl/system.h"
 #include "strategy/screen/main_screen_window.h"
+#include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
 #include "world/rules/city_distance.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
 
@@ -216,3 +219,90 @@ TEST_F(MainScreenTest, SecondCreateKeepsTheButtonsAndChangesTheCity)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OneLineHintTest, DefaultTextIsCutAtACharacterAndShownForTheEmptyText)
+{
+    COneLineHint hint;
+    std::string text(253, 'a');
+    text += "表"; // bytes 253-254: fits exactly in 255
+    hint.SetDefaultText(text.c_str());
+    EXPECT_EQ(std::string(hint.GetDefaultText()), text);
+    text.insert(0, "a"); // now the two-byte character would end at byte 256
+    hint.SetDefaultText(text.c_str());
+    EXPECT_EQ(std::string(hint.GetDefaultText()), std::string(254, 'a')); // cut before it, never through it
+    hint.SetDefaultText(nullptr);
+    EXPECT_STREQ(hint.GetDefaultText(), "");
+    // Without a surface nothing is drawn and nothing fails.
+    hint.SetText("x");
+    hint.SetText(nullptr);
+}
+
+} // namespace
+
+TEST_F(MainScreenTest, PanelsAndHintAreMadeAndFollowTheControls)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    for (int p = 0; p < kMainPanelCount; ++p) {
+        ASSERT_NE(screen->m_panelSurfaces[p], nullptr) << p;
+        EXPECT_TRUE(screen->m_panelSprites[p]->IsVisible()) << p;
+    }
+    EXPECT_EQ(screen->m_panelSurfaces[0]->Width(), 792);  // top bar
+    EXPECT_EQ(screen->m_panelSurfaces[2]->Height(), 464); // left panel
+    EXPECT_TRUE(screen->m_hint.IsVisible());
+    // While a dialog is up: everything away but the extra flag's own controls.
+    screen->ShowControls(0, 0, 0, 1, 0);
+    for (int p = 0; p < kMainPanelCount; ++p) {
+        EXPECT_FALSE(screen->m_panelSprites[p]->IsVisible()) << p;
+    }
+    EXPECT_FALSE(screen->m_hint.IsVisible());
+}
+
+TEST_F(MainScreenTest, SubMenuPanelStaysOnTheScreen)
+{
+    CTacMainBase* screen = MakeScreen(3);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_subMenuPanel, nullptr);
+    const FieldPoint nearEdge{100000, 100000};
+    screen->OpenSubMenu(1, &nearEdge);
+    EXPECT_EQ(screen->IsSubMenuOpen(), 1);
+    EXPECT_EQ(screen->m_subMenuPanel->m_w, 280); // four items
+    EXPECT_EQ(screen->m_subMenuPanel->m_x + 280, screen->m_w);
+    EXPECT_EQ(screen->m_subMenuPanel->m_y + 48, screen->m_h);
+    const FieldPoint negative{-5000, -5000};
+    screen->OpenSubMenu(2, &negative);
+    EXPECT_EQ(screen->m_subMenuPanel->m_x, 0);
+    EXPECT_EQ(screen->m_subMenuPanel->m_y, 0);
+    EXPECT_EQ(screen->m_subMenuPanel->m_w, 148);
+    screen->CloseSubMenu();
+    EXPECT_EQ(screen->IsSubMenuOpen(), 0);
+    screen->OpenSubMenu(7, nullptr); // no such sub-menu: nothing opens
+    EXPECT_EQ(screen->IsSubMenuOpen(), 0);
+}
+
+TEST_F(MainScreenTest, CommandsNeedACityOfTheRulersCorps)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    CTacMainBase* screen = MakeScreen(0); // the ruler's city
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->m_buttons[12]->HasFlags(ViewFlags::kEnabled)); // military
+    EXPECT_TRUE(screen->m_buttons[13]->HasFlags(ViewFlags::kEnabled)); // movement
+    // No force has a secret strategy in effect: its status map is refused.
+    EXPECT_FALSE(screen->m_buttons[3]->HasFlags(ViewFlags::kEnabled));
+    Send(screen, kEventClick, 15); // personnel, at the ruler's city
+    EXPECT_TRUE(screen->m_buttons[26]->HasFlags(ViewFlags::kEnabled));
+    screen->m_cityIndex = 3; // force B's city
+    screen->UpdateCommandButtons();
+    EXPECT_FALSE(screen->m_buttons[12]->HasFlags(ViewFlags::kEnabled));
+    EXPECT_FALSE(screen->m_buttons[13]->HasFlags(ViewFlags::kEnabled));
+    EXPECT_TRUE(screen->m_buttons[15]->HasFlags(ViewFlags::kEnabled)); // personnel opens anywhere
+    Send(screen, kEventClick, 15);
+    for (int i = 25; i <= 28; ++i) {
+        EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << i;
+        EXPECT_FALSE(screen->m_buttons[i]->HasFlags(ViewFlags::kEnabled)) << i;
+    }
+    ClearWorld();
+}

@@ -15,6 +15,7 @@
 #include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
+#include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/formations.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
@@ -205,6 +206,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!MakeStillPictureResources(compressed, stored, error)) {
         return false;
     }
+    stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);
     if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
         return false;
     }

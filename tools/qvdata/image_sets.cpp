@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/bytes.h"
+#include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
@@ -869,6 +870,16 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         }
     }
     drawn.emplace(kImageMainSubMenuFrame, DrawPlate(64, 40, 0xE0302418, 0xFF806040, 0xFF140C06));
+    // The main screen's panels and the strategic map's pictures.
+    drawn.emplace(kImageMainBottomPanel, DrawPlate(820, 116, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
+    drawn.emplace(kImageMainSidePanel, DrawPlate(257, 178, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
+    drawn.emplace(kImageMainCityPanel, DrawPlate(186, 440, 0xE0241810, 0xFFB08A50, 0xFF120A04));
+    drawn.emplace(kImageMainNamePlate, DrawPlate(96, 32, 0xF0402C18, 0xFFD0A860, 0xFF180E06));
+    drawn.emplace(kImageMainForceBar, DrawPlate(795, 41, 0xE0201810, 0xFFB08A50, 0xFF0C0804));
+    DrawFramePieces(drawn, kImageKinouFrameFirst, 0xF0281C12, 0xFFB09060, 0xFF120A04);
+    for (auto& [index, picture] : DrawMainScreenPictures()) {
+        drawn.emplace(index, std::move(picture));
+    }
 
     // The start-up pages' plates, sockets, help plate and narration bars.
     for (int k = 0; k < 3; ++k) {

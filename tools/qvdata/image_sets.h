@@ -131,3 +131,36 @@ constexpr int kImageMainTalkLast = 187; // four groups of three looks
 constexpr int kImageMainSubMenuFrame = 202;
 
 } // namespace qvtool
+
+namespace qvtool {
+
+// The main screen's panels (image set 0): the bottom panel, the map's side panel, the city panel
+// with its name plate and face frame, the top bar, the five city-type marks and the cut-off mark.
+constexpr int kImageMainBottomPanel = 88;
+constexpr int kImageMainSidePanel = 119;
+constexpr int kImageMainCityPanel = 120;
+constexpr int kImageMainNamePlate = 121;
+constexpr int kImageMainFaceFrame = 122;
+constexpr int kImageMainForceBar = 123;
+constexpr int kImageMainCityTypeFirst = 165; // five
+constexpr int kImageMainCutOff = 170;
+// The secret-strategy buttons' faces: gauges, overlays and icon strips of button 9 (three looks
+// each), its digit strips (three), and button 11's digit strips (four).
+constexpr int kImageMainHisakuGaugeFirst = 101;
+constexpr int kImageMainHisakuOverlayFirst = 104;
+constexpr int kImageMainHisakuIconsFirst = 107;
+constexpr int kImageMainHisakuDigitsFirst = 171;
+constexpr int kImageMainKaihatsuDigitsFirst = 174;
+// The strategic map (image set 1): city icon (three looks), badges (three families of three),
+// colour swatch and its backing, the ornament, the cursor's eight frames and the 40 region pieces.
+constexpr int kImageMapCityIcon = 270;
+constexpr int kImageMapBadgeFirst = 273;
+constexpr int kImageMapSwatchColour = 286;
+constexpr int kImageMapSwatchBack = 287;
+constexpr int kImageMapOrnament = 301;
+constexpr int kImageMapCursorFirst = 302;
+constexpr int kImageMapRegionFirst = 310;
+// The function menu's page frame (nine pieces, image set 103).
+constexpr int kImageKinouFrameFirst = 1575;
+
+} // namespace qvtool

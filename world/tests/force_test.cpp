@@ -1,4 +1,5 @@
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,28 @@ TEST_F(ForceTest, SecretStrategySlotsSortAroundEmptySlots)
     EXPECT_EQ(force->CountHisaku(), 3);
     EXPECT_TRUE(force->HasHisaku(9));
     EXPECT_FALSE(force->HasHisaku(-1));
+}
+
+TEST_F(ForceTest, LowerImpressionTakesAHundredDownToZero)
+{
+    CForce* force = GetForce(1);
+    struct Case {
+        int before, after;
+    };
+    constexpr Case kCases[] = {{100, 0}, {60, 0}, {-1, 0}}; // none becomes 0, not none
+    for (const Case& c : kCases) {
+        force->SetImpression(2, c.before);
+        force->LowerImpression(2);
+        EXPECT_EQ(force->GetImpression(2), c.after) << c.before;
+    }
+    force->LowerImpression(2);
+    EXPECT_EQ(force->GetImpression(2), 0); // twice stays 0
+    force->SetImpression(0, 80);
+    const std::vector<uint8_t> before(force->GetRecord(), force->GetRecord() + kForceMainBytes);
+    force->LowerImpression(40); // would be word 119, the alliance months
+    force->LowerImpression(-1);
+    EXPECT_EQ(std::vector<uint8_t>(force->GetRecord(), force->GetRecord() + kForceMainBytes), before);
+    EXPECT_EQ(force->GetImpression(0), 80);
 }
 
 TEST_F(ForceTest, FameIsCappedAndAddFameClampsTheBase)
