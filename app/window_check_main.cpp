@@ -21,6 +21,10 @@
 // "./ui_window_check mainscreen" loads the base scenario and shows the strategy main screen at the
 // player's first city; the end-of-turn button or a right click ends it and prints the result.
 //
+// "./ui_window_check info" shows the main screen like "mainscreen" and opens the information menu
+// over it as its information command does; it prints where the world officer button is. A click on
+// it shows the officer list; right clicks go back.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -35,6 +39,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/window.h"
+#include "info/info_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -276,6 +281,7 @@ void RunWidgetCheck()
 
 bool s_widgetMode = false;
 bool s_mainScreenMode = false;
+bool s_infoMode = false;
 
 void RunMainScreenCheck()
 {
@@ -292,6 +298,18 @@ void RunMainScreenCheck()
     }
     SetMainScreenControlsShown(&holder, 1, 1, 1, 1, 1);
     SetMainScreenInputActive(&holder, 1);
+    if (s_infoMode) {
+        // The menu is centred: 292 x 484, the world officer button at (36, 204), 110 x 36.
+        host::Rect client;
+        host::GetClientRect(GetMainWindow(), &client);
+        std::printf("officers at %d %d\n", (client.Width() - 292) / 2 + 36 + 55,
+                    (client.Height() - 484) / 2 + 204 + 18);
+        std::fflush(stdout);
+        std::printf("information result %d\n", OpenInformationWindow(ovgl::GetRootAllocator(), nullptr));
+        std::fflush(stdout);
+        DestroyMainScreenWindow(&holder);
+        return;
+    }
     MainScreenResult result;
     while (!PollMainScreenResult(&holder, &result)) {
         if (FrameStep() != 0) {
@@ -374,7 +392,8 @@ private:
 int main(int argc, char** argv)
 {
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
-    s_mainScreenMode = argc > 1 && std::string_view(argv[1]) == "mainscreen";
+    s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
+    s_mainScreenMode = s_infoMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

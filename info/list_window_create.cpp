@@ -1,0 +1,80 @@
+#include "info/list_window_create.h"
+
+#include "info/list_window.h"
+#include "info/person_columns.h"
+#include "info/pick_state.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+
+namespace {
+
+constexpr int kNoImagePanel = 8;
+constexpr int kOfficerImageKind = 0;
+
+} // namespace
+
+int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                     int buttonMode, CView* parent, ListColumnGetter getColumn, int imageKind, int layer,
+                     int closeStyle, ovgl::IMemoryAllocator* allocator, int rowHeight, const char* disabledNarration)
+{
+    (void)disabledNarration;
+    if (getColumn == nullptr || pages == nullptr || (items == nullptr && count != 0)) {
+        LogLine("list window: no columns, pages or items\n");
+        return -1;
+    }
+    ListSource source;
+    InitListSource(&source, items, count, minimum, maximum, buttonMode, maximum > 1 || buttonMode == 1 ? 1 : 0,
+                   getColumn, pages);
+    BindListSource(&source, allocator != nullptr ? allocator : ovgl::GetRootAllocator());
+
+    const bool stretched = IsListStretched() != 0;
+    const bool hideParent = parent != nullptr && stretched && parent->IsVisible();
+    if (hideParent) {
+        parent->SetVisible(0);
+    }
+    int32_t result = -1;
+    {
+        CListBase list(&source);
+        if (list.Create(source.allocator, minimum, maximum, buttonMode, uint32_t(layer), closeStyle, rowHeight,
+                        imageKind) != 0) {
+            CQorvuDisplayManager* display = GetDisplayManager();
+            CView* savedRoot = display != nullptr ? display->GetInputRoot() : nullptr;
+            if (display != nullptr) {
+                display->SetInputRoot(&list);
+            }
+            list.Open();
+            result = RunModalLoop(1);
+            if (display != nullptr) {
+                display->SetInputRoot(savedRoot);
+            }
+            list.Close();
+        } else {
+            LogLine("list window: the list cannot be built\n");
+        }
+        list.ReleaseSprite();
+    }
+    ReleaseListSource(&source);
+    if (hideParent) {
+        parent->SetVisible(1);
+    }
+    if (result == -1) {
+        return -1;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (items[i].selected != 0) {
+            return int(i);
+        }
+    }
+    return int(count);
+}
+
+int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
+                           const char* disabledNarration)
+{
+    (void)kNoImagePanel;
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetPersonColumn,
+                            kOfficerImageKind, layer, closeStyle, allocator, 32, disabledNarration);
+}

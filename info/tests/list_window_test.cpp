@@ -1,0 +1,186 @@
+// The list window on the headless host over the default data's officers: a multi-selection run by
+// mouse (sort by a title, tick rows, a refused fourth, decide), the modes' endings, select all and
+// none with disabled rows, and the sort's three-click cycle.
+#include "info/list_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "info/list_window_create.h"
+#include "info/person_columns.h"
+#include "info/pick_state.h"
+#include "info/tests/info_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_objects.h"
+#include "world/person.h"
+
+namespace {
+
+std::vector<int> s_sounds;
+
+class ListWindowTest : public InfoDataTest {
+protected:
+    void SetUp() override
+    {
+        InfoDataTest::SetUp();
+        MakeDisplay();
+        s_sounds.clear();
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        m_layout = ComputeListLayout(1280, 800, 32, 0);
+    }
+    // Screen points of the list's parts (the layout's list rectangle lies inside the window).
+    int RowY(int visibleRow) const { return m_layout.window.y + m_layout.list.y + 32 * visibleRow + 16; }
+    int RowX() const { return m_layout.list.x + 60; }
+    const CPerson* At(size_t i) const { return static_cast<const CPerson*>(m_items[i].object); }
+
+    ListLayout m_layout;
+};
+
+TEST(ListLayoutTest, ListGrowsByWholeRowsOnTallerScreens)
+{
+    struct LayoutCase {
+        int32_t w, h, rowHeight;
+        Rect window, list;
+    };
+    constexpr LayoutCase kCases[] = {
+        {1024, 576, 32, {0, 0, 1024, 576}, {42, 160, 982, 322}},     // b = min(497 + 172, 576); m 307
+        {1280, 720, 32, {0, 0, 1280, 720}, {170, 163, 982, 450}},    // extra 144: 374 - 297 + 78
+        {1920, 1200, 64, {0, 150, 1920, 899}, {490, 259, 982, 450}}, // t 144, b 899, m 470; extra 128
+    };
+    for (const LayoutCase& c : kCases) {
+        const ListLayout l = ComputeListLayout(c.w, c.h, c.rowHeight, 0);
+        EXPECT_EQ(l.window.y, c.window.y) << c.h;
+        EXPECT_EQ(l.window.h, c.window.h) << c.h;
+        EXPECT_EQ(l.list.x, c.list.x) << c.w;
+        EXPECT_EQ(l.list.y, c.list.y) << c.h;
+        EXPECT_EQ(l.list.w, c.list.w) << c.w;
+        EXPECT_EQ(l.list.h, c.list.h) << c.h;
+    }
+}
+
+TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
+{
+    const uint32_t t = host::TimeGetTime();
+    // The header: 統率 is column 3 of 基本; with the check column, column 0 spans 110 pixels from 57,
+    // then a 36-pixel gap, 読み 120 and 官爵 80, each followed by 20.
+    const int headerX = m_layout.list.x - 57 + 443 + 20;
+    const int headerY = m_layout.window.y + m_layout.list.y - 16;
+    ClickAt(headerX, headerY, t + 100);
+    ClickAt(RowX(), RowY(0), t + 200);
+    ClickAt(RowX(), RowY(1), t + 300);
+    ClickAt(RowX(), RowY(2), t + 400);
+    ClickAt(RowX(), RowY(3), t + 500); // the fourth: refused
+    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
+    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
+            t + 600); // 決定
+    const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1,
+                                              nullptr, 0x60000, 1, nullptr, nullptr);
+    ASSERT_EQ(result, 0);
+    // Sorted by leadership, larger first, as the list last showed it.
+    for (size_t i = 1; i < m_items.size(); ++i) {
+        ASSERT_GE(At(i - 1)->GetLeadership(), At(i)->GetLeadership()) << i;
+    }
+    EXPECT_EQ(m_items[0].selected + m_items[1].selected + m_items[2].selected, 3);
+    EXPECT_EQ(m_items[3].selected, 0);
+    EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 5), s_sounds.end()) << "the refused click's sound";
+}
+
+TEST_F(ListWindowTest, ModesEndTheirWay)
+{
+    struct ModeCase {
+        int mode;
+        bool right;
+        int result;
+        int pickResult;
+    };
+    constexpr ModeCase kCases[] = {
+        {0, false, 2, kPickDecide},         // a click decides
+        {3, false, 2, kPickDecideRemember}, // and the flow remembers the row
+        {4, false, -1, kPickCancel},        // view only: the click selects nothing; then a right click
+        {0, true, -1, kPickCancel},         // a right click closes through the close button
+    };
+    for (const ModeCase& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        for (PickItem& item : m_items) {
+            item.selected = 0;
+        }
+        PickState state;
+        PickState* previous = SetActivePickState(&state);
+        const uint32_t t = host::TimeGetTime();
+        ClickAt(RowX(), RowY(2), t + 100, c.right);
+        if (c.mode == 4) {
+            ClickAt(RowX(), RowY(2), t + 200, true);
+        }
+        const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
+                                                  c.mode, nullptr, 0x60000, 1, nullptr, nullptr);
+        SetActivePickState(previous);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(state.result, c.pickResult);
+        if (c.mode == 3) {
+            EXPECT_EQ(state.rememberedRow, 2);
+        }
+    }
+}
+
+TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
+{
+    m_items[0].enabled = 0;
+    m_items[2].enabled = 0;
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    list.SelectAll();
+    EXPECT_EQ(source.selectedCount, 3);
+    EXPECT_EQ(m_items[0].selected, 0);
+    EXPECT_EQ(m_items[1].selected, 1);
+    EXPECT_EQ(m_items[2].selected, 0);
+    EXPECT_EQ(m_items[3].selected, 1);
+    EXPECT_EQ(m_items[4].selected, 1);
+    EXPECT_EQ(m_items[5].selected, 0);
+    EXPECT_EQ(list.m_cursor, 4);
+    list.SelectNone();
+    EXPECT_EQ(source.selectedCount, 0);
+    EXPECT_EQ(list.m_cursor, 0);
+    // A list whose every row is disabled ends select all with nothing selected.
+    for (PickItem& item : m_items) {
+        item.enabled = 0;
+    }
+    list.SelectAll();
+    EXPECT_EQ(source.selectedCount, 0);
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const int column = 3; // 統率: its first sort puts the larger first
+    auto firstIsLarger = [&] { return At(0)->GetLeadership() >= At(m_items.size() - 1)->GetLeadership(); };
+    list.SortByColumn(column);
+    EXPECT_TRUE(firstIsLarger());
+    EXPECT_EQ(list.m_header->m_sortDirection, 0);
+    list.SortByColumn(column);
+    EXPECT_FALSE(firstIsLarger());
+    list.SortByColumn(column);
+    EXPECT_TRUE(firstIsLarger());
+    EXPECT_EQ(list.m_header->m_sortDirection, 0);
+    // The same column index on another page is a first click again (a same-page click would flip).
+    list.SetPage(1);
+    list.SortByColumn(column);
+    EXPECT_EQ(list.m_header->m_sortDirection, 0);
+    EXPECT_EQ(list.m_header->m_sortPage, 1);
+    list.ReleaseSprite();
+}
+
+} // namespace
