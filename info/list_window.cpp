@@ -10,6 +10,7 @@
 #include "platform/frame_step.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
@@ -43,12 +44,12 @@ constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole 
 constexpr int32_t kButtonW = 110;
 constexpr int32_t kButtonH = 36;
 constexpr int32_t kTabStep = 94;
-constexpr uint32_t kPanelColour = 0xF0E8DCC4u;
-constexpr uint32_t kFrameColour = 0xFF5A3C20u;
-constexpr uint32_t kHeaderColour = 0xFF3A2A1Au;
+constexpr uint32_t kPanelColour = 0xF0302418u; // the rows' light texts read on a dark plate
+constexpr uint32_t kFrameColour = 0xFFB08C50u;
+constexpr uint32_t kHeaderColour = 0xFF4A3622u;
 constexpr uint32_t kHoverColour = 0x60F0C060u;
 constexpr uint32_t kSelectedColour = 0x4060A0E0u;
-constexpr uint32_t kLineColour = 0x60806040u;
+constexpr uint32_t kLineColour = 0x80A08050u;
 // Text colours of the header titles.
 constexpr int kTitleColour = 34;
 
@@ -265,7 +266,12 @@ void CListWindow::ReleaseSprite()
     }
     DeleteSurface(m_rowSurface);
     m_rowSurface = nullptr;
-    DeleteSurface(m_frame);
+    if (m_backgroundSlot != -1) {
+        m_frame->SetFlags(m_backgroundFlags); // the other borrowers see the surface as it was lent
+        ReleaseSharedSurface(GetSharedSurfacePool(), &m_backgroundSlot);
+    } else {
+        DeleteSurface(m_frame);
+    }
     m_frame = nullptr;
     CView::ReleaseSprite();
 }
@@ -680,7 +686,19 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     m_flags &= ~ViewFlags::kPassEvents;
 
     // The frame: a plate behind the tabs, header, rows and buttons.
-    m_frame = NewCleared(m_listAllocator, window.w, window.h);
+    // The background is one of the shared full-size surfaces when one is free and large enough.
+    m_frame = AcquireSharedSurface(&m_backgroundSlot, GetSharedSurfacePool(), 1);
+    if (m_frame != nullptr && (m_frame->Width() < window.w || m_frame->Height() < window.h)) {
+        ReleaseSharedSurface(GetSharedSurfacePool(), &m_backgroundSlot);
+        m_frame = nullptr;
+    }
+    if (m_frame != nullptr) {
+        m_backgroundFlags = m_frame->Flags();
+        m_frame->Clear();
+        m_frame->SetFlags(uint16_t(m_frame->Flags() | kSurfaceHasAlpha));
+    } else {
+        m_frame = NewCleared(m_listAllocator, window.w, window.h);
+    }
     if (m_frame != nullptr) {
         const Rect plate{list.x - 70, list.y - 90, list.w + 90, list.h + 160};
         m_frame->FillRect(plate, 0, kPanelColour);
@@ -713,6 +731,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
                                        kTabButtonGroup);
         }
         ReleaseImageSet(kTabImageSet);
+        ShowPageTab(m_source->page[0]);
     }
 
     m_header = NewViewObject<CListHeaderView>(m_listAllocator);
@@ -784,6 +803,9 @@ void CListBase::OnEvent(ViewEvent& event)
             PlayListSound(2);
             SetPage(target);
         }
+        if (m_source != nullptr) {
+            ShowPageTab(m_source->page[0]); // a click on the shown tab must not take its look away
+        }
         return;
     }
     CListBox::OnEvent(event);
@@ -795,7 +817,23 @@ void CListBase::SetPage(int page)
         m_source->page[0] = page;
         m_source->page[1] = page;
     }
+    ShowPageTab(page);
     CListCtrlWin::SetPage(page);
+}
+
+void CListBase::ShowPageTab(int page)
+{
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (CQorvuStrButton* tab = m_tabs[i]) {
+            tab->m_flags |= ViewFlags::kToggle;
+            if (i == page) {
+                tab->m_flags |= ViewFlags::kLatched;
+            } else {
+                tab->m_flags &= ~(ViewFlags::kLatched | ViewFlags::kPressed);
+            }
+            tab->Refresh();
+        }
+    }
 }
 
 int CListBase::CanDecideRow(int row) const

@@ -70,6 +70,8 @@ public:
 
     CView* m_rowArea = nullptr;
     CQorvuSurface* m_frame = nullptr;
+    int32_t m_backgroundSlot = -1; // the shared background held, -1 none
+    uint16_t m_backgroundFlags = 0;
     CQorvuSurface* m_rowSurface = nullptr;
     ovgl::IMemoryAllocator* m_listAllocator = nullptr;
     Rect m_listRect; // in the window
@@ -138,6 +140,8 @@ public:
     void OnEvent(ViewEvent& event) override;
     void SetPage(int page) override;
     int CanDecideRow(int row) const override;
+    // The shown page's tab latched, the others plain.
+    void ShowPageTab(int page);
 
     ListSource* m_source = nullptr;
     CListBaseDL* m_baseDrawer = nullptr;
