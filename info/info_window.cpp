@@ -13,7 +13,9 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -51,6 +53,14 @@ constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world list
 constexpr int kBackButton = 16;
 constexpr int kListLayerStep = 4096;
 constexpr int kCategoryListMode = 3;
+constexpr int32_t kDimLevel = 178;
+constexpr uint32_t kDimMs = 1000;
+
+CQorvuScreenEffect* TopDim()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+}
 
 // The categories the buttons open.
 enum InfoCategory : int {
@@ -166,6 +176,10 @@ void CInfoWin::SetCity(int cityIndex)
 
 void CInfoWin::BuildFrame()
 {
+    if (CQorvuScreenEffect* dim = TopDim()) {
+        dim->Begin(kDimMs, uint32_t(m_layer - 1), kDimLevel, 0);
+        m_dimmed = 1;
+    }
     m_frameSurface = NewSurface(m_allocator1);
     if (m_frameSurface != nullptr && !m_frameSurface->Create(kWidth, kHeight, m_allocator1)) {
         DeleteSurface(m_frameSurface);
@@ -379,6 +393,12 @@ void CInfoWin::Close()
         display->SetInputRoot(m_savedInputRoot);
     }
     m_savedInputRoot = nullptr;
+    if (m_dimmed != 0) {
+        if (CQorvuScreenEffect* dim = TopDim()) {
+            dim->End(kDimMs, 0);
+        }
+        m_dimmed = 0;
+    }
     CWindow::Close();
     HideBalloonTooltip();
 }

@@ -64,6 +64,7 @@ public:
     CQorvuSurface* m_frameSurface = nullptr;
     Rect m_windowRect;
     int32_t m_result = 0;
+    int32_t m_dimmed = 0; // 1 while this window holds the screen's dim
     // The last list a category ran, and how many rows it had (tests read them).
     int32_t m_lastCategory = -1;
     int32_t m_lastRowCount = 0;

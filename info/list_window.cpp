@@ -21,6 +21,7 @@
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 
 namespace {
@@ -254,6 +255,10 @@ CListWindow::~CListWindow()
 
 void CListWindow::ReleaseSprite()
 {
+    if (m_scrollBar != nullptr) {
+        RemoveChild(m_scrollBar);
+        DeleteViewObject(m_listAllocator, m_scrollBar);
+    }
     if (m_rowArea != nullptr) {
         if (m_rowArea->m_sprite != nullptr) {
             m_rowArea->m_sprite->m_desc.source = nullptr;
@@ -302,6 +307,10 @@ void CListWindow::ScrollToRow(int row)
     }
     p = std::min(p, int(m_rowCount) - m_visibleRows);
     m_topRow = uint32_t(std::max(p, 0));
+    if (m_scrollBar != nullptr) {
+        m_scrollBar->m_position = m_topRow;
+        m_scrollBar->Refresh();
+    }
     Redraw(0);
 }
 
@@ -324,12 +333,37 @@ void CListWindow::OnEvent(ViewEvent& event)
     if (m_closed != 0) {
         return;
     }
-    if (event.code == kEventWheel) {
-        const int last = std::max(int(m_rowCount) - m_visibleRows, 0);
-        const int top = std::clamp(int(m_topRow) - event.value, 0, last);
-        if (uint32_t(top) != m_topRow) {
-            m_topRow = uint32_t(top);
+    if (event.code == kEventClick && m_scrollBar != nullptr) {
+        switch (event.id - m_scrollBar->m_id) {
+        case ScrollId::kUp:
+        case ScrollId::kDown:
+        case ScrollId::kThumbV:
+        case ScrollId::kPageUp:
+        case ScrollId::kPageDown:
+            m_topRow = m_scrollBar->m_position;
             Redraw(0);
+            return;
+        default:
+            break;
+        }
+    }
+    if (event.code == kEventWheel || event.code == kEventPan) {
+        if (m_scrollBar != nullptr) {
+            // A wheel over the bar has been stepped by the bar on its way up already.
+            if (!(event.code == kEventWheel && m_scrollBar->ContainsPoint(FieldPoint{event.x, event.y}) != 0)) {
+                m_scrollBar->OnEvent(event);
+            }
+            if (m_scrollBar->m_position != m_topRow) {
+                m_topRow = m_scrollBar->m_position;
+                Redraw(0);
+            }
+        } else if (event.code == kEventWheel) {
+            const int last = std::max(int(m_rowCount) - m_visibleRows, 0);
+            const int top = std::clamp(int(m_topRow) - event.value, 0, last);
+            if (uint32_t(top) != m_topRow) {
+                m_topRow = uint32_t(top);
+                Redraw(0);
+            }
         }
     } else if (event.code == kEventMouseMove && event.id == kListRowAreaId) {
         const int r = HitRow(FieldPoint{event.x, event.y});
@@ -717,6 +751,24 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         ShowSurface(m_rowArea, m_rowSurface, Rect{0, 0, areaW, areaH});
         AddChild(m_rowArea);
     }
+    // The scroll bar right of the rows; a list whose rows all fit has none to use.
+    m_scrollBar = NewWidgetPart<CVScrollBar>(m_listAllocator);
+    if (m_scrollBar != nullptr) {
+        m_scrollBar->Create(this, Rect{list.x + list.w - kScrollBarWidth, list.y, CScroller::kThickness, areaH}, 0,
+                            priority + 2, m_listAllocator);
+        m_scrollBar->m_minimum = 0;
+        m_scrollBar->m_total = m_rowCount;
+        m_scrollBar->m_page = uint32_t(m_visibleRows);
+        m_scrollBar->m_position = 0;
+        m_scrollBar->m_pixelStep = std::max(m_rowHeight, 1);
+        m_scrollBar->m_subStep = 0;
+        AddChild(m_scrollBar);
+        if (uint32_t(m_visibleRows) >= m_rowCount) {
+            m_scrollBar->SetEnabled(0);
+            m_scrollBar->SetVisible(0);
+        }
+        m_scrollBar->Refresh();
+    }
 
     // Tabs, one per page; the pick state may bring back the last page shown.
     m_pageCount = std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
@@ -768,6 +820,10 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     // The row the pick state remembers, limited so the last page of rows stays full.
     const int remembered = std::min(GetPickRememberedRow(), int(m_rowCount) - m_visibleRows);
     m_topRow = uint32_t(std::max(remembered, 0));
+    if (m_scrollBar != nullptr) {
+        m_scrollBar->m_position = m_topRow;
+        m_scrollBar->Refresh();
+    }
     InitCursor();
     UpdateButtons();
     Redraw(1);

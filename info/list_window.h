@@ -12,6 +12,7 @@ class IMemoryAllocator;
 class CQorvuNarButton;
 class CQorvuStrButton;
 class CQorvuSurface;
+class CVScrollBar;
 
 // View ids of the list's parts and commands.
 enum ListViewId : int32_t {
@@ -69,6 +70,7 @@ public:
     virtual void Redraw(int force);
 
     CView* m_rowArea = nullptr;
+    CVScrollBar* m_scrollBar = nullptr;
     CQorvuSurface* m_frame = nullptr;
     int32_t m_backgroundSlot = -1; // the shared background held, -1 none
     uint16_t m_backgroundFlags = 0;

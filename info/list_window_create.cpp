@@ -5,12 +5,22 @@
 #include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 
 namespace {
 
 constexpr int kNoImagePanel = 8;
+constexpr int32_t kDimLevel = 178;
+constexpr uint32_t kUndimMs = 500;
+
+CQorvuScreenEffect* TopDim()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+}
 constexpr int kOfficerImageKind = 0;
 
 } // namespace
@@ -30,6 +40,11 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
     BindListSource(&source, allocator != nullptr ? allocator : ovgl::GetRootAllocator());
 
     const bool stretched = IsListStretched() != 0;
+    // A stretched list covers its parent instead of dimming the screen; nested lists only count up.
+    CQorvuScreenEffect* dim = stretched ? nullptr : TopDim();
+    if (dim != nullptr) {
+        dim->Begin(0, uint32_t(layer - 1), kDimLevel, 0);
+    }
     const bool hideParent = parent != nullptr && stretched && parent->IsVisible();
     if (hideParent) {
         parent->SetVisible(0);
@@ -54,6 +69,9 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
             LogLine("list window: the list cannot be built\n");
         }
         list.ReleaseSprite();
+    }
+    if (dim != nullptr) {
+        dim->End(kUndimMs, 0);
     }
     ReleaseListSource(&source);
     if (hideParent) {

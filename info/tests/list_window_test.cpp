@@ -14,8 +14,12 @@
 #include "info/person_columns.h"
 #include "info/pick_state.h"
 #include "info/tests/info_fixture.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/scroll_bar.h"
 #include "world/person.h"
 
 namespace {
@@ -87,6 +91,7 @@ TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
     EXPECT_EQ(m_items[0].selected + m_items[1].selected + m_items[2].selected, 3);
     EXPECT_EQ(m_items[3].selected, 0);
     EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 5), s_sounds.end()) << "the refused click's sound";
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0) << "the dim is given back";
 }
 
 TEST_F(ListWindowTest, ModesEndTheirWay)
@@ -181,6 +186,44 @@ TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
     EXPECT_EQ(list.m_header->m_sortDirection, 0);
     EXPECT_EQ(list.m_header->m_sortPage, 1);
     list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_scrollBar, nullptr);
+    EXPECT_TRUE(list.m_scrollBar->IsVisible());
+    ViewEvent wheel;
+    wheel.code = kEventWheel;
+    wheel.id = kEventNoSenderId;
+    wheel.x = RowX();
+    wheel.y = RowY(1);
+    wheel.value = -1; // one notch towards the user
+    list.OnEvent(wheel);
+    EXPECT_EQ(list.m_topRow, 1u);
+    for (int i = 0; i < 1000; ++i) {
+        list.OnEvent(wheel);
+    }
+    EXPECT_EQ(list.m_topRow, uint32_t(m_items.size()) - uint32_t(list.m_visibleRows)) << "the last page stays full";
+    list.ReleaseSprite();
+
+    // Fourteen rows fit: no bar to use.
+    ListSource few;
+    InitListSource(&few, m_items.data(), 5, 0, 1, 0, 0, GetPersonColumn, GetPersonInfoPages());
+    BindListSource(&few, nullptr);
+    CListBase small(&few);
+    ASSERT_EQ(small.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(small.m_scrollBar, nullptr);
+    EXPECT_FALSE(small.m_scrollBar->IsVisible());
+    small.OnEvent(wheel);
+    EXPECT_EQ(small.m_topRow, 0u);
+    small.ReleaseSprite();
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
 }
 
 } // namespace
