@@ -39,6 +39,8 @@ void BindListSource(ListSource* source, ovgl::IMemoryAllocator* allocator)
         return;
     }
     source->allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    source->boundRows = source->rows;
+    source->boundCount = source->count;
     source->selectedCount = 0;
     for (uint32_t i = 0; i < source->count; ++i) {
         source->selectedCount += source->rows[i].selected != 0 ? 1 : 0;

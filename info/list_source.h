@@ -24,6 +24,9 @@ struct ListSource {
     ovgl::IMemoryAllocator* allocator = nullptr; // set: the source is bound
     ListColumnGetter getColumn = nullptr;
     const ListColumnPage* pages = nullptr;
+    // The caller's items as bound; kept after the release, where the result is read from them.
+    PickItem* boundRows = nullptr;
+    uint32_t boundCount = 0;
 };
 
 void InitListSource(ListSource* source, PickItem* rows, uint32_t count, int minimum, int maximum, int buttonMode,

@@ -706,6 +706,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const int32_t panel = 0;
     const ListLayout layout = ComputeListLayout(ScreenWidth(), ScreenHeight(), m_rowHeight, panel);
     Rect list = layout.list;
+    list.y += m_bandLowering; // the lists with an information band leave room above the rows
     // The pick state's stretched lists reach the bottom of the screen.
     Rect window = layout.window;
     if (IsListStretched() != 0 && window.y + window.h < ScreenHeight()) {

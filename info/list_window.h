@@ -150,6 +150,8 @@ public:
     CQorvuStrButton* m_tabs[kMaxPages] = {};
     int32_t m_pageCount = 0;
     int32_t m_imageKind = 8;
+    // Pixels the rows sit lower for an information band above them (set before Create).
+    int32_t m_bandLowering = 0;
 };
 
 // The screen layout of a list base (screen w x h, row height, image panel width or 0): the window
