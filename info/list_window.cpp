@@ -246,6 +246,32 @@ int CListHeaderView::HitColumn(const FieldPoint& point, Rect* out) const
     return -1;
 }
 
+// ---- CListArea
+
+void CListArea::OnLButtonDown(const InputMessage& message)
+{
+    if (m_owner != nullptr) {
+        m_owner->m_pressed = 1;
+    }
+    CView::OnLButtonDown(message);
+}
+
+void CListArea::OnLButtonUp(const InputMessage& message)
+{
+    if (m_owner != nullptr) {
+        m_owner->m_pressed = 0;
+    }
+    CView::OnLButtonUp(message);
+}
+
+void CListArea::OnMouseLeave()
+{
+    if (m_owner != nullptr && IsKeyDown(VK_LBUTTON) == 0) {
+        m_owner->m_pressed = 0;
+    }
+    CView::OnMouseLeave();
+}
+
 // ---- CListWindow
 
 CListWindow::~CListWindow()
@@ -369,7 +395,11 @@ void CListWindow::OnEvent(ViewEvent& event)
         const int r = HitRow(FieldPoint{event.x, event.y});
         const int hover = r >= 0 && m_topRow + uint32_t(r) < m_rowCount && r < m_visibleRows ? r : -1;
         if (hover != m_hover) {
+            const int previous = m_hover;
             m_hover = hover;
+            if (m_pressed != 0 && IsKeyDown(VK_LBUTTON) != 0) {
+                DragSelect(previous, hover);
+            }
             Redraw(0);
         }
     } else if (event.code == kEventMouseLeave && m_hover != -1) {
@@ -635,6 +665,40 @@ void CListBox::SelectNone()
     UpdateButtons();
 }
 
+void CListBox::DragSelect(int previous, int hover)
+{
+    if (m_mode != 1 || m_drawer == nullptr || m_drawer->GetMaxSelect() <= 1 || previous < 0) {
+        return;
+    }
+    const int distance = hover >= 0 ? (hover > previous ? hover - previous : previous - hover) : 0;
+    const int n = distance > 1 ? distance : 1;
+    const int step = hover >= 0 && hover < previous ? -1 : 1;
+    // The rows left behind are toggled; the row being entered waits until it is left.
+    bool toggled = false;
+    for (int k = 0; k < n; ++k) {
+        const int row = int(m_topRow) + previous + step * k;
+        if (row < 0 || uint32_t(row) >= m_rowCount || CanDecideRow(row) == 0) {
+            continue;
+        }
+        if (m_drawer->IsRowSelected(row) != 0) {
+            if (m_drawer->IsExactlyOne() != 0) {
+                continue;
+            }
+            m_drawer->SetRowSelected(row, 0);
+        } else if (m_drawer->IsRowEnabled(row) != 0) {
+            m_drawer->SetRowSelected(row, 1);
+        } else {
+            continue;
+        }
+        m_cursor = row;
+        toggled = true;
+    }
+    if (toggled) {
+        ResetCursor();
+        UpdateButtons();
+    }
+}
+
 void CListBox::OnEvent(ViewEvent& event)
 {
     if (m_closed != 0) {
@@ -745,8 +809,9 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const int32_t areaW = list.w - kScrollBarWidth - kAreaMargin;
     m_visibleRows = std::min(list.h / m_rowHeight, kMaxRingRows);
     const int32_t areaH = m_visibleRows * m_rowHeight;
-    m_rowArea = NewViewObject<CView>(m_listAllocator);
+    m_rowArea = NewViewObject<CListArea>(m_listAllocator);
     if (m_rowArea != nullptr) {
+        m_rowArea->m_owner = this;
         PlaceView(m_rowArea, m_listAllocator, kListRowAreaId, priority + 1, this, Rect{list.x, list.y, areaW, areaH});
         m_rowSurface = NewCleared(m_listAllocator, areaW, areaH);
         ShowSurface(m_rowArea, m_rowSurface, Rect{0, 0, areaW, areaH});

@@ -54,6 +54,19 @@ public:
     int32_t m_sortDirection = 1;
 };
 
+class CListWindow;
+
+// The row area: its clicks reach the list with id 0x1001; it tells the list while the left button
+// is held on it (the drag selection).
+class CListArea : public CView {
+public:
+    void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
+    void OnMouseLeave() override;
+
+    CListWindow* m_owner = nullptr;
+};
+
 // The modal list: rows under the header, wheel scrolling, hover, the row click with its selection
 // rules, sorting by a clicked title, page tabs, and the list commands. The rows come from a row
 // drawer; the window never reads game data.
@@ -68,8 +81,14 @@ public:
     void ScrollToRow(int row);
     void Cancel();
     virtual void Redraw(int force);
+    // The hovered row changed from previous to hover while the left button is held.
+    virtual void DragSelect(int previous, int hover)
+    {
+        (void)previous;
+        (void)hover;
+    }
 
-    CView* m_rowArea = nullptr;
+    CListArea* m_rowArea = nullptr;
     CVScrollBar* m_scrollBar = nullptr;
     CQorvuSurface* m_frame = nullptr;
     int32_t m_backgroundSlot = -1; // the shared background held, -1 none
@@ -85,6 +104,7 @@ public:
     int32_t m_cursor = -1;
     int32_t m_selectionEnabled = 1;
     int32_t m_closed = 0;
+    int32_t m_pressed = 0; // the left button is held on the rows
     CView* m_savedInputRoot = nullptr;
 };
 
@@ -117,6 +137,8 @@ public:
     void OnEvent(ViewEvent& event) override;
     void UpdateButtons() override;
     void ResetCursor() override;
+    // Multi-selection (mode 1, maximum above 1): the rows the held cursor leaves are toggled.
+    void DragSelect(int previous, int hover) override;
     virtual int CanDecideRow(int row) const;
     void InitCursor();
     void SelectAll();

@@ -10,14 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
 #include "info/pick_state.h"
 #include "info/tests/info_fixture.h"
+#include "platform/frame_step.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
 #include "world/person.h"
@@ -224,6 +228,58 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
     EXPECT_EQ(small.m_topRow, 0u);
     small.ReleaseSprite();
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
+}
+
+TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
+{
+    const uint32_t t = host::TimeGetTime();
+    const int x = RowX();
+    host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(0), 0, t + 100);
+    host::headless::PushMouse(WM_LBUTTONDOWN, x, RowY(0), MK_LBUTTON, t + 102);
+    host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(1), MK_LBUTTON, t + 120);
+    host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(4), MK_LBUTTON, t + 140); // a fast move: 1, 2 and 3 left
+    host::headless::PushMouse(WM_LBUTTONUP, x, RowY(4), 0, t + 160);          // the release ticks row 4
+    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
+    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
+            t + 600); // 決定
+    const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 10, 1,
+                                              nullptr, 0x60000, 1, nullptr, nullptr);
+    EXPECT_EQ(result, 0);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m_items[size_t(i)].selected, i <= 4 ? 1 : 0) << i;
+    }
+}
+
+TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    std::vector<void*> before;
+    for (const PickItem& item : m_items) {
+        before.push_back(item.object);
+    }
+    // The button is held on the header, and the program is asked to quit while the sort waits.
+    host::headless::PushMouse(WM_LBUTTONDOWN, RowX(), RowY(0), MK_LBUTTON, host::TimeGetTime() + 1);
+    FrameStep();
+    ASSERT_NE(IsKeyDown(VK_LBUTTON), 0);
+    host::PostQuitMessage(0);
+    list.SortByColumn(3);
+    EXPECT_EQ(list.m_closed, 1);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        ASSERT_EQ(m_items[i].object, before[i]) << i;
+    }
+    // The quit is posted again for the loops around.
+    host::Msg msg;
+    bool quit = false;
+    while (host::PeekMessage(&msg)) {
+        quit = quit || msg.message == WM_QUIT;
+    }
+    EXPECT_TRUE(quit);
+    list.ReleaseSprite();
 }
 
 } // namespace
