@@ -12,6 +12,7 @@
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "info/list_column.h"
 #include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -227,9 +228,11 @@ void FillWorldHooks()
     // game starts (InitGame: InstallGameWorldHooks), as its tests do.
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
     // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
-    // presentUnification, markScenarioCleared, openWebAddress, restartEvents, isScenarioAvailable,
-    // guide.showGuidePicture (the advisor's pictures), and the list columns'
-    // InstallRowColumnCompare; getClockMs stays unset as today (the reset's stamp is 0).
+    // presentUnification, markScenarioCleared, openWebAddress, restartEvents, isScenarioAvailable and
+    // guide.showGuidePicture (the advisor's pictures); getClockMs stays unset as today (the reset's
+    // stamp is 0).
+    // info/: the seven list column compares the world's card sorting reaches through its slots.
+    InstallListColumnCompares();
 }
 
 // Frame steps until the top screen's effect reaches its level; bounded by the effect's duration
@@ -386,6 +389,8 @@ void FillUiHooks()
     // sound/
     GetUiHooks().playSoundById = [](int soundId) { PlaySoundById(soundId); };
     GetUiHooks().isVoicePlaying = &IsVoicePlaying;
+    // info/
+    GetUiHooks().findListColumn = &FindListColumn;
 }
 
 } // namespace

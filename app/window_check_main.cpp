@@ -21,6 +21,10 @@
 // "./ui_window_check mainscreen" loads the base scenario and shows the strategy main screen at the
 // player's first city; the end-of-turn button or a right click ends it and prints the result.
 //
+// "./ui_window_check info" is "mainscreen" that also prints where the information command's button
+// and the menu's world officer button are: a click on the first opens the menu, on the second the
+// officer list; right clicks go back.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -43,6 +47,7 @@
 #include "platform/main_window.h"
 #include "platform/startup.h"
 #include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_main_base.h"
 #include "ui/draw/button_images.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
@@ -277,6 +282,7 @@ void RunWidgetCheck()
 
 bool s_widgetMode = false;
 bool s_mainScreenMode = false;
+bool s_infoMode = false;
 
 void RunMainScreenCheck()
 {
@@ -293,6 +299,20 @@ void RunMainScreenCheck()
     }
     SetMainScreenControlsShown(&holder, 1, 1, 1, 1, 1);
     SetMainScreenInputActive(&holder, 1);
+    if (s_infoMode) {
+        // The information command's button, and the world officer button of the centred menu
+        // (292 x 484, the button at (36, 204), 110 x 36) it opens.
+        const CTacMainBase* screen = GetMainScreenWindow(&holder);
+        if (screen != nullptr && screen->m_buttons[1] != nullptr) {
+            const Rect r = screen->m_buttons[1]->GetAbsoluteRect();
+            std::printf("information at %d %d\n", r.x + r.w / 2, r.y + r.h / 2);
+        }
+        host::Rect client;
+        host::GetClientRect(GetMainWindow(), &client);
+        std::printf("officers at %d %d\n", (client.Width() - 292) / 2 + 36 + 55,
+                    (client.Height() - 484) / 2 + 204 + 18);
+        std::fflush(stdout);
+    }
     MainScreenResult result;
     while (!PollMainScreenResult(&holder, &result)) {
         if (FrameStep() != 0) {
@@ -344,7 +364,8 @@ public:
 int main(int argc, char** argv)
 {
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
-    s_mainScreenMode = argc > 1 && std::string_view(argv[1]) == "mainscreen";
+    s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
+    s_mainScreenMode = s_infoMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

@@ -8,6 +8,7 @@ class CQorvuSprite;
 class CQorvuSurface;
 struct InputMessage;
 struct NetUserPlateData;
+struct ListColumnDef;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -57,6 +58,11 @@ struct UiHooks {
     };
     void (*giveBackOnlinePicture)(int pictureId, int category) = [](int, int) {};
     bool (*getNetUserPlateData)(int player, NetUserPlateData* out) = [](int, NetUserPlateData*) { return false; };
+    // The information lists' column of a table (world/list_column_def.h) by its title; null when the
+    // table has no such column yet.
+    const ListColumnDef* (*findListColumn)(int table, const char* title) = [](int, const char*) {
+        return static_cast<const ListColumnDef*>(nullptr);
+    };
 };
 UiHooks& GetUiHooks();
 void ResetUiHooks(); // tests

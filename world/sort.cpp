@@ -889,13 +889,18 @@ int CompareRows(const void*, const void* left, const void* right)
 
 int SortEntries12(void* rows, int column, int count, SortColumnLookup lookup, bool ascending)
 {
+    return SortEntries(rows, 12, column, count, lookup, ascending);
+}
+
+int SortEntries(void* rows, size_t entrySize, int column, int count, SortColumnLookup lookup, bool ascending)
+{
     const SortColumnDef* def = lookup == nullptr ? nullptr : lookup(column);
-    if (def == nullptr || def->ascending == nullptr || count < 0) {
+    if (def == nullptr || def->ascending == nullptr || count < 0 || entrySize == 0) {
         return 0;
     }
     s_column = def;
     s_columnAscending = ascending;
-    MergeSort(rows, size_t(count), 12, CompareRows, rows);
+    MergeSort(rows, size_t(count), entrySize, CompareRows, rows);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CCity;
@@ -176,6 +177,9 @@ struct SortColumnDef {
 };
 using SortColumnLookup = const SortColumnDef* (*)(int column);
 int SortEntries12(void* rows, int column, int count, SortColumnLookup lookup, bool ascending);
+// The same over entries of entrySize bytes (the lists' rows hold a pointer, wider than 12 bytes in
+// a 64-bit build).
+int SortEntries(void* rows, size_t entrySize, int column, int count, SortColumnLookup lookup, bool ascending);
 
 // Priority comparers for the demand lists.
 int CompareFlagged(const int* values, int i, int j);

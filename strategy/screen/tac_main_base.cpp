@@ -6,6 +6,7 @@
 #include "blit/surface.h"
 #include "game/game.h"
 #include "host/clock.h"
+#include "info/info_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -925,6 +926,12 @@ void CTacMainBase::RunCommand(int command)
         if (m_windowMode == 0) {
             RequestEndTurn();
         }
+        break;
+    case kCmdInformation:
+        // The menu hides the screen's controls while it runs and gives them back afterwards.
+        ShowControls(0, 0, 0, 0, 0);
+        OpenInformationWindow(&m_heap, m_parentAllocator);
+        ShowControls(1, 1, 1, 1, 1);
         break;
     case 6:
     case 7:

@@ -12,6 +12,7 @@
 #include "ui/text/glyph_font.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/param_view.h"
+#include "world/list_column_def.h"
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST_F(ParamViewTest, TextsColumnsAndBounds)
     EXPECT_TRUE(Drawn(view.m_partSurface[CParamView2::kValue]));
     view.SetValueText(nullptr);
     EXPECT_FALSE(Drawn(view.m_partSurface[CParamView2::kValue])) << "a null text clears the part";
+
+    // From a list column: its title as the label, its text for the object as the value.
+    struct Obj {
+        const char* text;
+    };
+    ListColumnDef column;
+    column.title = "統率";
+    column.getText = [](const void* o) { return static_cast<const Obj*>(o)->text; };
+    const Obj obj{"85"};
+    view.SetLabelText(nullptr);
+    view.SetLabelFromRecord(&column);
+    EXPECT_TRUE(Drawn(view.m_partSurface[CParamView2::kLabel]));
+    view.SetValueFormatted(&column, &obj);
+    EXPECT_TRUE(Drawn(view.m_partSurface[CParamView2::kValue]));
+    view.SetValueFormatted(nullptr, &obj); // no record: the value stays
+    EXPECT_TRUE(Drawn(view.m_partSurface[CParamView2::kValue]));
+    column.getText = nullptr;
+    view.SetValueFormatted(&column, &obj);
+    EXPECT_FALSE(Drawn(view.m_partSurface[CParamView2::kValue])) << "a column without text clears it";
 
     ParamColumnSpec specs[17] = {};
     for (int i = 0; i < 17; ++i) {

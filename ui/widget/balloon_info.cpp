@@ -13,6 +13,7 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/marker_view.h"
 #include "ui/view/view_objects.h"
@@ -21,6 +22,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/house.h"
+#include "world/list_column_def.h"
 #include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -491,6 +493,13 @@ void CityPeriodCard(CardPen& pen, const CCity* a, const CCity* b, bool transport
     }
 }
 
+// The text of an information list's column for an object; null while the table lacks the column.
+const char* ListColumnText(int table, const char* title, const void* object)
+{
+    const ListColumnDef* column = GetUiHooks().findListColumn(table, title);
+    return column != nullptr && column->getText != nullptr ? column->getText(object) : nullptr;
+}
+
 // Kinds 3 and 4: loyalty with command troops (3) or with salary (4), the abilities below.
 void PersonStandingCard(CardPen& pen, const CPerson* person, bool salary)
 {
@@ -521,11 +530,13 @@ void PersonStandingCard(CardPen& pen, const CPerson* person, bool salary)
     pen.Label(person->GetFullName(), Rect{12, 10, 80, 20});
     if (salary) {
         pen.Number(kValueStyle, person->GetLoyalty(), Rect{54, 38, 30, 20});
+        pen.Text(kValueStyle, ListColumnText(kListTablePersons, "名品", person), 1, Rect{134, 38, 30, 20});
         int amount = 0;
         if (person->GetSalary(&amount)) {
             pen.Number(kValueStyle, amount, Rect{214, 38, 40, 20});
         }
     } else {
+        pen.Text(kValueStyle, ListColumnText(kListTablePersons, "官爵", person), 0, Rect{54, 38, 80, 20});
         pen.Number(kValueStyle, person->GetLoyalty(), Rect{189, 38, 30, 20});
         pen.Number(kValueStyle, person->GetMaxCommandTroops(), Rect{274, 38, 50, 20});
     }

@@ -11,6 +11,7 @@
 #include "ui/text/text_area.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
+#include "world/list_column_def.h"
 
 namespace {
 
@@ -325,6 +326,20 @@ void CParamView2::SetValuePairInt(int before, int after)
 {
     SetValuePair(FormatScratchString(GetScratchRing(), "%d", before),
                  FormatScratchString(GetScratchRing(), "%d", after));
+}
+
+void CParamView2::SetLabelFromRecord(const ListColumnDef* record)
+{
+    if (record != nullptr) {
+        SetLabelText(record->title);
+    }
+}
+
+void CParamView2::SetValueFormatted(const ListColumnDef* record, const void* object)
+{
+    if (record != nullptr) {
+        SetValueText(record->getText != nullptr ? record->getText(object) : nullptr);
+    }
 }
 
 void CParamView2::SetColumnText(int column, const char* text)

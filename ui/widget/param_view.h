@@ -12,6 +12,7 @@ class IMemoryAllocator;
 
 class CQorvuSprite;
 class CQorvuSurface;
+struct ListColumnDef;
 
 // How a parameter view lays out its label and value cells.
 struct ParamViewStyle {
@@ -69,6 +70,10 @@ public:
     void SetValueInt(int value);
     void SetValuePair(const char* before, const char* after);
     void SetValuePairInt(int before, int after);
+    // A list column's title as the label; its text function's text for the object as the value
+    // (a column without one clears the value). A null record changes nothing.
+    void SetLabelFromRecord(const ListColumnDef* record);
+    void SetValueFormatted(const ListColumnDef* record, const void* object);
     void SetColumnText(int column, const char* text);
     void SetColumnInt(int column, int value);
     void RenderTo(CQorvuSurface* target, BlitOp op, FieldPoint offset);

@@ -1,0 +1,436 @@
+#include "info/info_window.h"
+
+#include <vector>
+
+#include "blit/surface.h"
+#include "info/list_window_create.h"
+#include "info/person_columns.h"
+#include "info/pick_state.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
+#include "world/table_counts.h"
+
+namespace {
+
+void PlayListSound(int id)
+{
+    GetUiHooks().playSoundById(id);
+}
+
+constexpr int kSoundCancel = 3;
+constexpr int kButtonGroup = 362;
+constexpr int32_t kButtonW = 110;
+constexpr int32_t kButtonH = 36;
+constexpr int kFrameSet = 103;
+constexpr int kFrameFirst = 1575;
+constexpr int kSeparatorSet = 50;
+constexpr int kSeparatorFirst = 636;
+constexpr int kItemSlots = 300;
+constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world lists
+constexpr int kBackButton = 16;
+constexpr int kListLayerStep = 4096;
+constexpr int kCategoryListMode = 3;
+constexpr int32_t kDimLevel = 178;
+constexpr uint32_t kDimMs = 1000;
+
+CQorvuScreenEffect* TopDim()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+}
+
+// The categories the buttons open.
+enum InfoCategory : int {
+    kInfoDiplomacy = 0,
+    kInfoForces = 1,
+    kInfoCities = 2,
+    kInfoOfficers = 3,
+    kInfoItems = 4,
+    kInfoRanks = 5,
+    kInfoTroopTypes = 6,
+    kInfoTactics = 7,
+    kInfoResults = 8,
+    kInfoCorps = 9,
+    kInfoOwnCities = 10,
+    kInfoOwnOfficers = 11,
+    kInfoOwnItems = 12,
+    kInfoOwnRanks = 13,
+    kInfoHisaku = 14,
+    kInfoTechniques = 15,
+};
+
+struct ButtonSpec {
+    const char* caption;
+    int32_t x, y;
+};
+
+// clang-format off
+constexpr ButtonSpec kButtons[CInfoWin::kButtonCount] = {
+    {"外交", 36, 84},  {"勢力", 36, 124},  {"都市", 36, 164},  {"武将", 36, 204},
+    {"名品", 36, 244}, {"官爵", 36, 284},  {"兵科", 36, 324},  {"戦法", 36, 364},
+    {"成果", 144, 84}, {"軍団", 144, 124}, {"都市", 144, 164}, {"武将", 144, 204},
+    {"名品", 144, 244}, {"官爵", 144, 284}, {"秘策", 144, 324}, {"技法", 144, 364},
+    {"戻る", 91, 415},
+};
+// clang-format on
+
+// Every category keeps its own flow state from one opening to the next.
+PickState s_pickStates[CInfoWin::kCategoryCount];
+
+void PresetPickStates()
+{
+    for (int i = 0; i < CInfoWin::kCategoryCount; ++i) {
+        PickState& s = s_pickStates[i];
+        s.words[PickState::kRestorePage] = 1;
+        s.words[PickState::kPushDialogIds] = i != 0 ? 1 : 0;
+        const bool onMap = i == kInfoForces || i == kInfoCities || i == kInfoCorps || i == kInfoOwnCities;
+        s.words[PickState::kStartOnMap] = onMap ? 1 : s.words[PickState::kStartOnMap];
+        s.words[PickState::kMapPickAllowed] = onMap ? 1 : 0;
+    }
+}
+
+bool IsListedItem(const CItem* item)
+{
+    return item != nullptr && item->IsValid() && item->GetState() == 1;
+}
+
+bool HasListedItem(int force)
+{
+    for (int i = 0; i < kItemSlots; ++i) {
+        const CItem* item = GetItem(i);
+        if (IsListedItem(item) && (force < 0 || item->IsOwnedByForce(force))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsListedOfficer(const CPerson* p)
+{
+    const int status = p != nullptr && p->IsValid() ? p->GetStatus() : -1;
+    return status >= 2 && status <= 4;
+}
+
+} // namespace
+
+void ResetInfoWindowStates()
+{
+    for (PickState& s : s_pickStates) {
+        s = PickState{};
+    }
+}
+
+CInfoWin::~CInfoWin()
+{
+    CInfoWin::ReleaseSprite();
+}
+
+void CInfoWin::Setup(const InfoWinSetup& setup)
+{
+    m_allocator1 = setup.allocator != nullptr ? setup.allocator : ovgl::GetRootAllocator();
+    m_allocator2 = setup.allocator2 != nullptr ? setup.allocator2 : m_allocator1;
+    m_idBase = setup.idBase;
+    m_layer = setup.layer;
+    m_windowRect = Rect{(ScreenWidth() - kWidth) / 2, (ScreenHeight() - kHeight) / 2, kWidth, kHeight};
+    PresetPickStates();
+}
+
+void CInfoWin::SetCity(int cityIndex)
+{
+    m_city = nullptr;
+    m_district = nullptr;
+    m_force = nullptr;
+    if (cityIndex < 0 || cityIndex >= kCityCount) {
+        return;
+    }
+    m_city = GetCity(cityIndex);
+    if (m_city == nullptr) {
+        return;
+    }
+    m_district = GetDistrict(m_city->GetDistrictIndex());
+    m_force = GetForce(m_city->GetForceIndex());
+}
+
+void CInfoWin::BuildFrame()
+{
+    if (CQorvuScreenEffect* dim = TopDim()) {
+        dim->Begin(kDimMs, uint32_t(m_layer - 1), kDimLevel, 0);
+        m_dimmed = 1;
+    }
+    m_frameSurface = NewSurface(m_allocator1);
+    if (m_frameSurface != nullptr && !m_frameSurface->Create(kWidth, kHeight, m_allocator1)) {
+        DeleteSurface(m_frameSurface);
+    }
+    if (m_frameSurface != nullptr) {
+        m_frameSurface->Clear();
+        m_frameSurface->SetFlags(uint16_t(m_frameSurface->Flags() | kSurfaceHasAlpha));
+        // A plain plate under the frame pictures, so the menu reads even where a picture is missing.
+        m_frameSurface->FillRect(Rect{8, 8, kWidth - 16, kHeight - 16}, 0, 0xF0E8DCC4u);
+        HoldImageSet(kFrameSet, 1);
+        DrawImageFrame(kFrameFirst, kFrameFirst + 8, &m_frameSurface, Rect{0, 0, kWidth, kHeight}, 0, m_allocator1,
+                       BlitOp::Blend);
+        HoldImageSet(kFrameSet, 0);
+        HoldImageSet(kSeparatorSet, 1);
+        DrawImageFrame(kSeparatorFirst, kSeparatorFirst + 2, &m_frameSurface, Rect{36, 404, 212, 8}, 0, m_allocator1,
+                       BlitOp::Blend);
+        HoldImageSet(kSeparatorSet, 0);
+        // The two headings.
+        CTextArea area(m_frameSurface);
+        area.SetColors(0xFF3A2A1Au, 0xFF3A2A1Au);
+        area.m_pen = TextPoint{41 + 20, 47 + 5};
+        area.DrawString("全勢力");
+        area.m_pen = TextPoint{151 + 20, 47 + 5};
+        area.DrawString("自勢力");
+    }
+    m_allocator = m_allocator1;
+    m_priority = uint32_t(m_layer);
+    m_id = m_idBase;
+    Place(m_windowRect);
+    CreateSprite(Rect{0, 0, kWidth, kHeight});
+    if (m_sprite != nullptr && m_frameSurface != nullptr) {
+        m_sprite->m_desc.source = m_frameSurface;
+        SetSpriteSourceRect(Rect{0, 0, kWidth, kHeight});
+    }
+    m_flags |= ViewFlags::kCatchesInput;
+    m_flags &= ~ViewFlags::kPassEvents;
+}
+
+void CInfoWin::CreateButtons()
+{
+    HoldImageSets6To9(1);
+    for (int i = 0; i < kButtonCount; ++i) {
+        CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(m_allocator1);
+        m_buttons[i] = button;
+        if (button == nullptr) {
+            continue;
+        }
+        button->Create(m_allocator1, m_idBase + 1 + i, uint32_t(m_layer) + 1, this,
+                       Rect{kButtons[i].x, kButtons[i].y, kButtonW, kButtonH});
+        ApplyStrButtonImageSet(kButtonGroup, button);
+        button->SetText(kButtons[i].caption, nullptr, 2);
+        button->Refresh();
+        AddChild(button);
+    }
+    HoldImageSets6To9(0);
+}
+
+void CInfoWin::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_buttons) {
+        if (button != nullptr) {
+            RemoveChild(button);
+            DeleteViewObject(m_allocator1, button);
+        }
+    }
+}
+
+int CInfoWin::IsCategoryEnabled(int index) const
+{
+    const bool own = m_district != nullptr && m_district->IsPlayerRulerDistrict();
+    switch (index) {
+    case kInfoItems:
+        return HasListedItem(-1) ? 1 : 0;
+    case kInfoResults:
+        return own && GetGameData()->GetElapsedMonths() > 0 ? 1 : 0;
+    case kInfoCorps:
+    case kInfoOwnCities:
+    case kInfoOwnOfficers:
+    case kInfoHisaku:
+    case kInfoTechniques:
+        return own ? 1 : 0;
+    case kInfoOwnItems:
+        return own && m_force != nullptr && HasListedItem(m_force->GetIndex()) ? 1 : 0;
+    case kInfoOwnRanks: {
+        if (!own || m_force == nullptr) {
+            return 0;
+        }
+        const CPerson* ruler = GetPerson(m_force->GetRulerId());
+        return ruler != nullptr && ruler->GetRankIndex() != -1 ? 1 : 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+void CInfoWin::RefreshButtons()
+{
+    for (int i = 0; i < kCategoryCount; ++i) {
+        CQorvuStrNarButton* button = m_buttons[i];
+        if (button == nullptr) {
+            continue;
+        }
+        const int on = IsCategoryEnabled(i);
+        if ((button->HasFlags(ViewFlags::kEnabled) ? 1 : 0) != on) {
+            button->SetEnabled(on);
+            button->Refresh();
+        }
+    }
+}
+
+void CInfoWin::RunCategory(int index)
+{
+    std::vector<PickItem> items;
+    const ListColumnPage* pages = nullptr;
+    switch (index) {
+    case kInfoOfficers:
+        for (int id = 0; id < kListedPersons; ++id) {
+            CPerson* p = GetPerson(id);
+            if (IsListedOfficer(p)) {
+                items.push_back(PickItem{p, 1, 0});
+            }
+        }
+        pages = GetPersonInfoPages();
+        break;
+    case kInfoOwnOfficers: {
+        int districtCount = 0;
+        CDistrict* const* districts = m_force != nullptr ? m_force->GetDistricts(&districtCount) : nullptr;
+        for (int d = 0; d < districtCount; ++d) {
+            if (districts[d] == nullptr) {
+                continue;
+            }
+            CCity* const* cities = districts[d]->GetCities();
+            for (int c = 0; c < districts[d]->GetCityCount(); ++c) {
+                const int n = cities[c] != nullptr ? cities[c]->GetPersonCount(kCityListServing) : 0;
+                CPerson* const* persons = n > 0 ? cities[c]->GetPersonList(kCityListServing) : nullptr;
+                for (int k = 0; k < n; ++k) {
+                    items.push_back(PickItem{persons[k], 1, 0});
+                }
+            }
+        }
+        pages = GetPersonInfoPages();
+        break;
+    }
+    default:
+        break;
+    }
+    if (pages == nullptr) {
+        // The column tables of the other categories come with their own lists.
+        LogLine(FormatScratchString(GetScratchRing(), "information window: the %s list has no columns yet\n",
+                                    kButtons[index].caption));
+        return;
+    }
+    // The officer lists start in reading order.
+    SortListRows(items.data(), int(items.size()), GetPersonColumn(1), 1);
+    m_lastCategory = index;
+    m_lastRowCount = int(items.size());
+    SetVisible(0);
+    PickState* previous = SetActivePickState(&s_pickStates[index]);
+    s_pickStates[index].depth = 1;
+    CreatePersonListWindow(pages, items.data(), uint32_t(items.size()), 0, 1, kCategoryListMode, this,
+                           m_layer + kListLayerStep, 1, m_allocator1, nullptr);
+    SetActivePickState(previous);
+    SetVisible(1);
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        display->ActivateWindow(this);
+    }
+}
+
+void CInfoWin::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        const int index = event.id - m_idBase - 1;
+        if (index < 0 || index >= kButtonCount || m_buttons[index] == nullptr ||
+            !m_buttons[index]->HasFlags(ViewFlags::kEnabled)) {
+            return;
+        }
+        if (index == kBackButton) {
+            m_result = 0;
+            EndModalLoop();
+            return;
+        }
+        RunCategory(index);
+        RefreshButtons();
+    } else if (event.code == kEventRightClick) {
+        PlayListSound(kSoundCancel);
+        m_result = 0;
+        EndModalLoop();
+    }
+}
+
+void CInfoWin::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    HideBalloonTooltip();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr) {
+        m_savedInputRoot = display->GetInputRoot();
+        display->SetInputRoot(this);
+    }
+    CWindow::Open();
+    RefreshButtons();
+}
+
+void CInfoWin::Close()
+{
+    if (!IsOpen()) {
+        return;
+    }
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        display->SetInputRoot(m_savedInputRoot);
+    }
+    m_savedInputRoot = nullptr;
+    if (m_dimmed != 0) {
+        if (CQorvuScreenEffect* dim = TopDim()) {
+            dim->End(kDimMs, 0);
+        }
+        m_dimmed = 0;
+    }
+    CWindow::Close();
+    HideBalloonTooltip();
+}
+
+void CInfoWin::ReleaseSprite()
+{
+    DestroyButtons();
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = nullptr;
+    }
+    DeleteSurface(m_frameSurface);
+    m_frameSurface = nullptr;
+    CView::ReleaseSprite();
+}
+
+int32_t CInfoWin::DoModal()
+{
+    Open();
+    RunModalLoop(1);
+    Close();
+    return m_result;
+}
+
+int OpenInformationWindow(ovgl::IMemoryAllocator* allocator, ovgl::IMemoryAllocator* allocator2)
+{
+    CInfoWin window;
+    InfoWinSetup setup;
+    setup.allocator = allocator;
+    setup.allocator2 = allocator2;
+    window.Setup(setup);
+    window.SetCity(GetPlayerRulerCityIndex());
+    const int result = window.DoModal();
+    window.ReleaseSprite();
+    return result;
+}

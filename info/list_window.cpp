@@ -1,0 +1,967 @@
+#include "info/list_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "blit/surface.h"
+#include "host/events.h"
+#include "info/pick_state.h"
+#include "ovgl/system.h"
+#include "platform/frame_step.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/draw/shared_surfaces.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite.h"
+#include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_input.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/scroll_bar.h"
+#include "ui/widget/str_button.h"
+
+namespace {
+
+void PlayListSound(int id)
+{
+    GetUiHooks().playSoundById(id);
+}
+
+constexpr int kSoundDecide = 1;
+constexpr int kSoundCancel = 3;
+constexpr int kSoundRefused = 5;
+constexpr int kTextButtonGroup = 362;
+constexpr int kTabButtonGroup = 879;
+constexpr int kTabImageSet = 83;
+constexpr int32_t kScrollBarWidth = 20;
+constexpr int32_t kAreaMargin = 32;
+constexpr int32_t kHeaderFirstTitle = 57;
+constexpr int32_t kCheckWidth = 30;
+constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
+constexpr int32_t kButtonW = 110;
+constexpr int32_t kButtonH = 36;
+constexpr int32_t kTabStep = 94;
+constexpr uint32_t kPanelColour = 0xF0302418u; // the rows' light texts read on a dark plate
+constexpr uint32_t kFrameColour = 0xFFB08C50u;
+constexpr uint32_t kHeaderColour = 0xFF4A3622u;
+constexpr uint32_t kHoverColour = 0x60F0C060u;
+constexpr uint32_t kSelectedColour = 0x4060A0E0u;
+constexpr uint32_t kLineColour = 0x80A08050u;
+// Text colours of the header titles.
+constexpr int kTitleColour = 34;
+
+CQorvuSurface* NewCleared(ovgl::IMemoryAllocator* allocator, int32_t w, int32_t h)
+{
+    CQorvuSurface* s = NewSurface(allocator);
+    if (s != nullptr && !s->Create(w, h, allocator)) {
+        DeleteSurface(s);
+        return nullptr;
+    }
+    if (s != nullptr) {
+        s->Clear();
+        s->SetFlags(uint16_t(s->Flags() | kSurfaceHasAlpha));
+    }
+    return s;
+}
+
+void ShowSurface(CView* view, CQorvuSurface* surface, const Rect& rect)
+{
+    view->CreateSprite(Rect{0, 0, rect.w, rect.h});
+    if (view->m_sprite != nullptr && surface != nullptr) {
+        view->m_sprite->m_desc.source = surface;
+        view->SetSpriteSourceRect(Rect{0, 0, rect.w, rect.h});
+    }
+}
+
+void Outline(CQorvuSurface* s, const Rect& r, uint32_t colour)
+{
+    s->FillRect(Rect{r.x, r.y, r.w, 2}, 0, colour);
+    s->FillRect(Rect{r.x, r.y + r.h - 2, r.w, 2}, 0, colour);
+    s->FillRect(Rect{r.x, r.y, 2, r.h}, 0, colour);
+    s->FillRect(Rect{r.x + r.w - 2, r.y, 2, r.h}, 0, colour);
+}
+
+CQorvuStrButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
+                                const Rect& rect, const char* caption, int group)
+{
+    CQorvuStrButton* button = NewViewObject<CQorvuStrButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, parent, rect);
+    ApplyStrButtonImageSet(group, button);
+    button->SetText(caption, nullptr, 2);
+    button->Refresh();
+    parent->AddChild(button);
+    return button;
+}
+
+void FreeButton(CView* parent, ovgl::IMemoryAllocator* allocator, CQorvuStrButton*& button)
+{
+    if (button != nullptr) {
+        parent->RemoveChild(button);
+        DeleteViewObject(allocator, button);
+    }
+}
+
+int LeftBlockWidth(const CDrawListLine* drawer)
+{
+    if (drawer == nullptr) {
+        return 0;
+    }
+    return 12 + 10 * drawer->GetColumnCells(0, 0) + (drawer->HasCheckColumn() != 0 ? kCheckWidth : 0);
+}
+
+} // namespace
+
+// ---- layout
+
+ListLayout ComputeListLayout(int32_t W, int32_t H, int32_t R, int32_t panelWidth)
+{
+    R = R == 0 ? 1 : R;
+    const int32_t extra = H < 576 ? 0 : ((std::min(H, 720) - 576) / R) * R;
+    const int32_t t = H >= 720 && (H - 720) / 2 - 96 > 0 ? (H - 720) / 2 - 96 : 0;
+    const int32_t b = std::min((H < 720 ? H - 79 : (H - 720) / 2 + 631) + 172, H) - t;
+    const int32_t m = (H <= 586 ? 307 : H < 720 ? 374 - (720 - H) / 2 : (H - 720) / 2 + 374) - t;
+    const int32_t P = panelWidth > 0 ? panelWidth : 42;
+    ListLayout layout;
+    layout.window = Rect{0, (H - b) / 2, W, b};
+    layout.list = Rect{(W - (1024 - P) - P) / 2 + P, m - (extra + 322 + 128) / 2 + 78, 1024 - P, extra + 322};
+    return layout;
+}
+
+// ---- the header
+
+CListHeaderView::~CListHeaderView()
+{
+    CListHeaderView::ReleaseSprite();
+}
+
+void CListHeaderView::Build(CDrawListLine* drawer, uint32_t priority, const Rect& rect,
+                            ovgl::IMemoryAllocator* allocator, CView* parent)
+{
+    if (drawer == nullptr) {
+        return;
+    }
+    m_drawer = drawer;
+    PlaceView(this, allocator, kListHeaderId, priority, parent, rect);
+    m_surface = NewCleared(allocator, rect.w, rect.h);
+    ShowSurface(this, m_surface, rect);
+    Draw();
+}
+
+void CListHeaderView::ReleaseSprite()
+{
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = nullptr;
+    }
+    DeleteSurface(m_surface);
+    m_surface = nullptr;
+    CView::ReleaseSprite();
+}
+
+void CListHeaderView::Draw()
+{
+    if (m_drawer == nullptr || m_surface == nullptr) {
+        return;
+    }
+    const int32_t w = m_surface->Width();
+    m_surface->Clear();
+    const int check = m_drawer->HasCheckColumn() != 0 ? kCheckWidth : 0;
+    const int32_t B = 69 + 10 * m_drawer->GetColumnCells(0, 0) + check;
+    m_leftWidth = B - kHeaderFirstTitle;
+    m_surface->FillRect(Rect{0, 0, w, kHeight}, 0, kHeaderColour);
+    m_surface->FillRect(Rect{B - 2, 4, 2, kHeight - 8}, 0, 0xFFA08050u);
+    CTextArea area(m_surface);
+    ApplyTextStyle(kTitleColour, &area);
+    area.SetColors(0xFFF8F0E0u, 0xFFF8F0E0u);
+    const unsigned n = m_drawer->GetColumnCount(0);
+    int32_t h = kHeaderFirstTitle + check;
+    for (unsigned i = 0; i < n; ++i) {
+        const int32_t cw = 10 * m_drawer->GetColumnCells(int(i), 0);
+        const char* title = m_drawer->GetColumnTitle(int(i), 0);
+        if (title != nullptr) {
+            const int32_t length = int32_t(std::strlen(title));
+            const int32_t x = h + (length * 10 < cw ? (cw - 10 * length) / 2 : 0);
+            area.m_pen = TextPoint{x, 6};
+            area.DrawString(title);
+            const bool sorted = (m_sortPage == m_pageA && m_sortColumn == int(i)) ||
+                                (i == 0 && (m_sortColumn == 0 || m_sortColumn == int(n)));
+            if (sorted) {
+                // The sort mark: a small triangle after the title.
+                area.m_pen = TextPoint{x + 10 * length, 6};
+                area.DrawString(m_sortDirection != 0 ? "▲" : "▼");
+            }
+        }
+        h += cw + (i == 0 ? 36 : 20);
+    }
+    if (check != 0) {
+        area.m_pen = TextPoint{kHeaderFirstTitle, 6};
+        area.DrawString("選");
+    }
+}
+
+int CListHeaderView::HitColumn(const FieldPoint& point, Rect* out) const
+{
+    if (m_drawer == nullptr || m_w == 0 || m_h == 0) {
+        return -1;
+    }
+    const FieldPoint at = GetAbsolutePosition();
+    if (!(at.x < point.x && point.x < at.x + m_w - 1 && at.y < point.y && point.y < at.y + m_h - 1)) {
+        return -1;
+    }
+    const int32_t lx = point.x - at.x;
+    const int32_t ly = point.y - at.y;
+    const bool check = m_drawer->HasCheckColumn() != 0;
+    const unsigned n = m_drawer->GetColumnCount(0);
+    int32_t h = kHeaderFirstTitle;
+    for (unsigned i = 0; i < n; ++i) {
+        int32_t w = 10 * m_drawer->GetColumnCells(int(i), 0);
+        if (i == 0 && check) {
+            if (h < lx && lx < h + 29 && 0 < ly && ly < 31) {
+                if (out != nullptr) {
+                    *out = Rect{h, 0, 20, 32};
+                }
+                return int(n);
+            }
+            w += kCheckWidth;
+        }
+        if (w > 0 && h < lx && lx < h + w - 1 && 0 < ly && ly < 31) {
+            int32_t x = h;
+            if (i == 0 && check) {
+                x += kCheckWidth;
+                w -= kCheckWidth;
+            }
+            if (out != nullptr) {
+                *out = Rect{x, 0, w, 32};
+            }
+            return int(i);
+        }
+        h += w + (i == 0 ? 36 : 20);
+    }
+    return -1;
+}
+
+// ---- CListArea
+
+void CListArea::OnLButtonDown(const InputMessage& message)
+{
+    if (m_owner != nullptr) {
+        m_owner->m_pressed = 1;
+    }
+    CView::OnLButtonDown(message);
+}
+
+void CListArea::OnLButtonUp(const InputMessage& message)
+{
+    if (m_owner != nullptr) {
+        m_owner->m_pressed = 0;
+    }
+    CView::OnLButtonUp(message);
+}
+
+void CListArea::OnMouseLeave()
+{
+    if (m_owner != nullptr && IsKeyDown(VK_LBUTTON) == 0) {
+        m_owner->m_pressed = 0;
+    }
+    CView::OnMouseLeave();
+}
+
+// ---- CListWindow
+
+CListWindow::~CListWindow()
+{
+    CListWindow::ReleaseSprite();
+}
+
+void CListWindow::ReleaseSprite()
+{
+    if (m_scrollBar != nullptr) {
+        RemoveChild(m_scrollBar);
+        DeleteViewObject(m_listAllocator, m_scrollBar);
+    }
+    if (m_rowArea != nullptr) {
+        if (m_rowArea->m_sprite != nullptr) {
+            m_rowArea->m_sprite->m_desc.source = nullptr;
+        }
+        RemoveChild(m_rowArea);
+        DeleteViewObject(m_listAllocator, m_rowArea);
+    }
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = nullptr;
+    }
+    DeleteSurface(m_rowSurface);
+    m_rowSurface = nullptr;
+    if (m_backgroundSlot != -1) {
+        m_frame->SetFlags(m_backgroundFlags); // the other borrowers see the surface as it was lent
+        ReleaseSharedSurface(GetSharedSurfacePool(), &m_backgroundSlot);
+    } else {
+        DeleteSurface(m_frame);
+    }
+    m_frame = nullptr;
+    CView::ReleaseSprite();
+}
+
+int CListWindow::HitRow(const FieldPoint& point) const
+{
+    if (m_rowArea == nullptr || m_rowHeight <= 0) {
+        return -1;
+    }
+    const FieldPoint at = m_rowArea->GetAbsolutePosition();
+    if (point.x < at.x || point.y < at.y || point.x - at.x >= m_rowArea->m_w || point.y - at.y >= m_rowArea->m_h) {
+        return -1;
+    }
+    const int r = (point.y - at.y) / m_rowHeight;
+    return r > m_visibleRows ? -1 : r;
+}
+
+void CListWindow::ScrollToRow(int row)
+{
+    if (m_visibleRows <= 0 || row < 0) {
+        return;
+    }
+    int p = int(m_topRow);
+    if (row < p) {
+        p = row;
+    } else if (row >= p + m_visibleRows) {
+        p = row - m_visibleRows + 1;
+    }
+    p = std::min(p, int(m_rowCount) - m_visibleRows);
+    m_topRow = uint32_t(std::max(p, 0));
+    if (m_scrollBar != nullptr) {
+        m_scrollBar->m_position = m_topRow;
+        m_scrollBar->Refresh();
+    }
+    Redraw(0);
+}
+
+void CListWindow::Cancel()
+{
+    if (m_closed != 0) {
+        return;
+    }
+    m_cursor = -1;
+    GetModalLoopState().modalResult = -1;
+    GetModalLoopState().modalEndFlag = 1;
+    SetPickResult(GetActivePickState(), kPickCancel);
+    m_closed = 1;
+}
+
+void CListWindow::Redraw(int) {}
+
+void CListWindow::OnEvent(ViewEvent& event)
+{
+    if (m_closed != 0) {
+        return;
+    }
+    if (event.code == kEventClick && m_scrollBar != nullptr) {
+        switch (event.id - m_scrollBar->m_id) {
+        case ScrollId::kUp:
+        case ScrollId::kDown:
+        case ScrollId::kThumbV:
+        case ScrollId::kPageUp:
+        case ScrollId::kPageDown:
+            m_topRow = m_scrollBar->m_position;
+            Redraw(0);
+            return;
+        default:
+            break;
+        }
+    }
+    if (event.code == kEventWheel || event.code == kEventPan) {
+        if (m_scrollBar != nullptr) {
+            // A wheel over the bar has been stepped by the bar on its way up already.
+            if (!(event.code == kEventWheel && m_scrollBar->ContainsPoint(FieldPoint{event.x, event.y}) != 0)) {
+                m_scrollBar->OnEvent(event);
+            }
+            if (m_scrollBar->m_position != m_topRow) {
+                m_topRow = m_scrollBar->m_position;
+                Redraw(0);
+            }
+        } else if (event.code == kEventWheel) {
+            const int last = std::max(int(m_rowCount) - m_visibleRows, 0);
+            const int top = std::clamp(int(m_topRow) - event.value, 0, last);
+            if (uint32_t(top) != m_topRow) {
+                m_topRow = uint32_t(top);
+                Redraw(0);
+            }
+        }
+    } else if (event.code == kEventMouseMove && event.id == kListRowAreaId) {
+        const int r = HitRow(FieldPoint{event.x, event.y});
+        const int hover = r >= 0 && m_topRow + uint32_t(r) < m_rowCount && r < m_visibleRows ? r : -1;
+        if (hover != m_hover) {
+            const int previous = m_hover;
+            m_hover = hover;
+            if (m_pressed != 0 && IsKeyDown(VK_LBUTTON) != 0) {
+                DragSelect(previous, hover);
+            }
+            Redraw(0);
+        }
+    } else if (event.code == kEventMouseLeave && m_hover != -1) {
+        m_hover = -1;
+        Redraw(0);
+    }
+}
+
+// ---- CListCtrlWin
+
+void CListCtrlWin::Redraw(int)
+{
+    if (m_rowSurface == nullptr || m_drawer == nullptr) {
+        return;
+    }
+    m_rowSurface->Clear();
+    const int32_t L = LeftBlockWidth(m_drawer);
+    const int32_t w = m_rowSurface->Width();
+    const int columns = int(m_drawer->GetColumnCount(0));
+    for (int v = 0; v < m_visibleRows; ++v) {
+        const uint32_t row = m_topRow + uint32_t(v);
+        if (row >= m_rowCount) {
+            break;
+        }
+        const int32_t y = v * m_rowHeight;
+        const bool highlighted = v == m_hover && m_selectionEnabled != 0;
+        if (m_drawer->IsRowSelected(int(row)) != 0) {
+            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kSelectedColour);
+        }
+        if (highlighted) {
+            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kHoverColour);
+        }
+        m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
+        m_drawer->SetRowColour(int(row), highlighted ? 1 : 0, 0);
+        if (m_drawer->HasCheckColumn() != 0) {
+            CTextArea mark(m_rowSurface);
+            m_drawer->RestoreLineColour(&mark);
+            mark.m_pen = TextPoint{4, y + (m_rowHeight - 20) / 2};
+            mark.DrawString(
+                m_drawer->IsRowSelected(int(row)) != 0 ? "●" : (m_drawer->IsRowEnabled(int(row)) != 0 ? "○" : "－"));
+        }
+        m_drawer->DrawRow(int(row), 0, columns, m_rowSurface, nullptr, Rect{0, y, L, m_rowHeight}, 0);
+        m_drawer->DrawRow(int(row), 0, columns, nullptr, m_rowSurface, Rect{L, y, w - L, m_rowHeight}, 0);
+    }
+    if (m_rowArea != nullptr) {
+        m_rowArea->Refresh();
+    }
+}
+
+void CListCtrlWin::SortByColumn(int column)
+{
+    int direction = 0;
+    const int page = m_drawer != nullptr ? m_drawer->GetPage(0) : 0;
+    if (column == m_lastSortColumn && page == m_lastSortPage) {
+        direction = 1;
+        m_lastSortColumn = -1;
+    } else {
+        m_lastSortColumn = column;
+    }
+    m_lastSortPage = page;
+    if (m_drawer == nullptr) {
+        return;
+    }
+    if (column < int(m_drawer->GetColumnCount(0)) && m_drawer->GetFirstAsIs(column, 0) == 1) {
+        direction = 1 - direction;
+    }
+    // The rows are reordered only once the buttons are up; a quit ends the wait and the list.
+    while (IsKeyDown(VK_LBUTTON) != 0 || IsKeyDown(VK_RBUTTON) != 0) {
+        if (FrameStep() != 0) {
+            host::PostQuitMessage(0);
+            Cancel();
+            return;
+        }
+    }
+    PlayListSound(kSoundDecide);
+    if (m_drawer->SortByColumn(column, direction, m_cursor, 0) == 0) {
+        return;
+    }
+    if (m_header != nullptr) {
+        m_header->m_sortPage = m_header->m_pageA;
+        m_header->m_sortColumn = column;
+        m_header->m_sortDirection = direction;
+        m_header->Draw();
+    }
+    Redraw(1);
+}
+
+void CListCtrlWin::SetPage(int page)
+{
+    if (m_header != nullptr) {
+        m_header->m_pageA = page;
+        m_header->Draw();
+    }
+    Redraw(1);
+}
+
+int CListCtrlWin::HandleRowClick(const ViewEvent& event)
+{
+    if (!IsVisible() || m_closed != 0 || event.id != kListRowAreaId || m_drawer == nullptr) {
+        return 0;
+    }
+    const int r = HitRow(FieldPoint{event.x, event.y});
+    const uint32_t row = m_topRow + uint32_t(r);
+    if (r < 0 || row >= m_rowCount) {
+        return 0;
+    }
+    if (m_selectionEnabled != 0) {
+        bool changed = true;
+        if (m_drawer->IsRowSelected(int(row)) != 0 && m_drawer->IsExactlyOne() == 0) {
+            PlayListSound(kSoundDecide);
+            m_drawer->SetRowSelected(int(row), 0);
+        } else if (m_drawer->IsRowEnabled(int(row)) != 0) {
+            PlayListSound(kSoundDecide);
+            m_drawer->SetRowSelected(int(row), 1);
+        } else {
+            PlayListSound(kSoundRefused);
+            changed = false;
+        }
+        m_cursor = int(row);
+        if (changed) {
+            Redraw(1);
+            ResetCursor();
+            UpdateButtons();
+        }
+    }
+    return 1;
+}
+
+void CListCtrlWin::EndWith(int32_t result, int pickResult, int sound)
+{
+    if (sound >= 0) {
+        PlayListSound(sound);
+    }
+    GetModalLoopState().modalResult = result;
+    GetModalLoopState().modalEndFlag = 1;
+    SetPickResult(GetActivePickState(), pickResult);
+    m_closed = 1;
+}
+
+void CListCtrlWin::OnEvent(ViewEvent& event)
+{
+    CListWindow::OnEvent(event);
+    if (event.code != kEventClick || m_closed != 0) {
+        return;
+    }
+    switch (event.id) {
+    case kListDecideId:
+        EndWith(m_cursor, kPickDecide, kSoundDecide);
+        break;
+    case kListExtraId:
+        EndWith(m_cursor, kPickExtra, kSoundDecide);
+        break;
+    case kListNestedDecideId:
+        EndWith(m_cursor, kPickNext, kSoundCancel);
+        break;
+    case kListCloseId:
+    case kListNestedCloseId:
+        m_cursor = -1;
+        EndWith(-1, kPickCancel, kSoundCancel);
+        break;
+    case kListMapId:
+        m_cursor = -1;
+        EndWith(-1, kPickMap, -1);
+        break;
+    case kListHeaderId:
+        if (m_header != nullptr) {
+            const int column = m_header->ColumnAt(FieldPoint{event.x, event.y});
+            if (column != -1) {
+                SortByColumn(column);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- CListBox
+
+int CListBox::CanDecideRow(int) const
+{
+    return 0;
+}
+
+void CListBox::InitCursor()
+{
+    m_cursor = -1;
+    if (m_drawer == nullptr) {
+        return;
+    }
+    if (m_drawer->GetMinSelect() == 0) {
+        m_cursor = 0;
+        return;
+    }
+    for (uint32_t r = 0; r < m_rowCount; ++r) {
+        if (m_drawer->IsRowSelected(int(r)) != 0) {
+            m_cursor = int(r);
+            return;
+        }
+    }
+}
+
+void CListBox::ResetCursor()
+{
+    m_cursor = -1;
+    if (m_drawer == nullptr) {
+        return;
+    }
+    for (uint32_t r = 0; r < m_rowCount; ++r) {
+        if (m_drawer->IsRowSelected(int(r)) != 0) {
+            m_cursor = int(r);
+            return;
+        }
+    }
+    for (uint32_t r = 0; r < m_rowCount; ++r) {
+        if (m_drawer->IsRowEnabled(int(r)) != 0) {
+            m_cursor = int(r);
+            return;
+        }
+    }
+}
+
+void CListBox::UpdateButtons()
+{
+    if (m_drawer == nullptr) {
+        return;
+    }
+    const int sel = m_drawer->GetSelectedCount();
+    if (m_decide != nullptr) {
+        const int on = sel >= m_drawer->GetMinSelect() && sel <= m_drawer->GetMaxSelect() ? 1 : 0;
+        m_decide->SetEnabled(on);
+        m_decide->Refresh();
+    }
+}
+
+void CListBox::SelectAll()
+{
+    if (m_drawer == nullptr) {
+        return;
+    }
+    // Rows that cannot be taken (disabled by the caller) are passed over; the walk ends at the last
+    // row even when the maximum is never reached.
+    for (uint32_t r = 0; r < m_rowCount && m_drawer->GetSelectedCount() < m_drawer->GetMaxSelect(); ++r) {
+        m_drawer->SetRowSelected(int(r), 1);
+        if (m_drawer->IsRowSelected(int(r)) != 0) {
+            m_cursor = int(r);
+        }
+    }
+    Redraw(1);
+    UpdateButtons();
+}
+
+void CListBox::SelectNone()
+{
+    if (m_drawer == nullptr) {
+        return;
+    }
+    for (uint32_t r = 0; r < m_rowCount && m_drawer->GetSelectedCount() != 0; ++r) {
+        m_drawer->SetRowSelected(int(r), 0);
+    }
+    m_cursor = 0;
+    Redraw(1);
+    UpdateButtons();
+}
+
+void CListBox::DragSelect(int previous, int hover)
+{
+    if (m_mode != 1 || m_drawer == nullptr || m_drawer->GetMaxSelect() <= 1 || previous < 0) {
+        return;
+    }
+    const int distance = hover >= 0 ? (hover > previous ? hover - previous : previous - hover) : 0;
+    const int n = distance > 1 ? distance : 1;
+    const int step = hover >= 0 && hover < previous ? -1 : 1;
+    // The rows left behind are toggled; the row being entered waits until it is left.
+    bool toggled = false;
+    for (int k = 0; k < n; ++k) {
+        const int row = int(m_topRow) + previous + step * k;
+        if (row < 0 || uint32_t(row) >= m_rowCount || CanDecideRow(row) == 0) {
+            continue;
+        }
+        if (m_drawer->IsRowSelected(row) != 0) {
+            if (m_drawer->IsExactlyOne() != 0) {
+                continue;
+            }
+            m_drawer->SetRowSelected(row, 0);
+        } else if (m_drawer->IsRowEnabled(row) != 0) {
+            m_drawer->SetRowSelected(row, 1);
+        } else {
+            continue;
+        }
+        m_cursor = row;
+        toggled = true;
+    }
+    if (toggled) {
+        ResetCursor();
+        UpdateButtons();
+    }
+}
+
+void CListBox::OnEvent(ViewEvent& event)
+{
+    if (m_closed != 0) {
+        return;
+    }
+    if (event.code == kEventClick && event.id == kListSelectAllId) {
+        SelectAll();
+        return;
+    }
+    if (event.code == kEventClick && event.id == kListSelectNoneId) {
+        SelectNone();
+        return;
+    }
+    if (event.code == kEventClick && event.id == kListRowAreaId) {
+        if (HandleRowClick(event) == 0) {
+            return;
+        }
+        const int r = HitRow(FieldPoint{event.x, event.y});
+        const bool onRow = r >= 0 && r < std::min(m_visibleRows + 1, int(m_rowCount));
+        if ((m_mode == 0 || m_mode == 2) && onRow && m_cursor >= 0 && uint32_t(m_cursor) < m_rowCount &&
+            CanDecideRow(m_cursor) != 0) {
+            EndWith(m_cursor, kPickDecide, -1);
+        } else if (m_mode == 3 && m_cursor >= 0 && CanDecideRow(m_cursor) != 0) {
+            SetPickRememberedRow(m_cursor);
+            EndWith(m_cursor, kPickDecideRemember, -1);
+        }
+        return;
+    }
+    if (event.code == kEventRightClick) {
+        if (GetPickDepth() >= 2) {
+            EndWith(-1, kPickNext, kSoundCancel);
+        } else if (m_close != nullptr && m_close->HasFlags(ViewFlags::kEnabled)) {
+            PlayListSound(kSoundCancel);
+            Cancel();
+        }
+        return;
+    }
+    CListCtrlWin::OnEvent(event);
+}
+
+// ---- CListBase
+
+CListBase::CListBase(ListSource* source) : m_source(source) {}
+
+CListBase::~CListBase()
+{
+    CListBase::ReleaseSprite();
+}
+
+int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode, uint32_t priority,
+                      int closeStyle, int rowHeight, int imageKind)
+{
+    (void)minimum;
+    (void)maximum;
+    m_listAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    m_imageKind = imageKind;
+    m_mode = mode;
+    m_rowHeight = rowHeight <= 0 ? 32 : rowHeight;
+    m_rowCount = m_source != nullptr ? m_source->count : 0;
+    m_selectionEnabled = mode != 4 ? 1 : 0;
+    m_baseDrawer = NewViewObject<CListBaseDL>(m_listAllocator);
+    if (m_baseDrawer == nullptr) {
+        return 0;
+    }
+    m_baseDrawer->m_source = m_source;
+    m_drawer = m_baseDrawer;
+
+    // The image panels beside the rows are not built yet: every list keeps the plain margin.
+    const int32_t panel = 0;
+    const ListLayout layout = ComputeListLayout(ScreenWidth(), ScreenHeight(), m_rowHeight, panel);
+    Rect list = layout.list;
+    list.y += m_bandLowering; // the lists with an information band leave room above the rows
+    // The pick state's stretched lists reach the bottom of the screen.
+    Rect window = layout.window;
+    if (IsListStretched() != 0 && window.y + window.h < ScreenHeight()) {
+        window.h = ScreenHeight() - window.y;
+    }
+    m_listRect = list;
+    m_id = kListWindowId;
+    m_allocator = m_listAllocator;
+    m_priority = priority;
+    Place(window);
+    m_flags |= ViewFlags::kCatchesInput;
+    m_flags &= ~ViewFlags::kPassEvents;
+
+    // The frame: a plate behind the tabs, header, rows and buttons.
+    // The background is one of the shared full-size surfaces when one is free and large enough.
+    m_frame = AcquireSharedSurface(&m_backgroundSlot, GetSharedSurfacePool(), 1);
+    if (m_frame != nullptr && (m_frame->Width() < window.w || m_frame->Height() < window.h)) {
+        ReleaseSharedSurface(GetSharedSurfacePool(), &m_backgroundSlot);
+        m_frame = nullptr;
+    }
+    if (m_frame != nullptr) {
+        m_backgroundFlags = m_frame->Flags();
+        m_frame->Clear();
+        m_frame->SetFlags(uint16_t(m_frame->Flags() | kSurfaceHasAlpha));
+    } else {
+        m_frame = NewCleared(m_listAllocator, window.w, window.h);
+    }
+    if (m_frame != nullptr) {
+        const Rect plate{list.x - 70, list.y - 90, list.w + 90, list.h + 160};
+        m_frame->FillRect(plate, 0, kPanelColour);
+        Outline(m_frame, plate, kFrameColour);
+    }
+    ShowSurface(this, m_frame, window);
+
+    // Rows: a whole number of them, at most what the row ring holds.
+    const int32_t areaW = list.w - kScrollBarWidth - kAreaMargin;
+    m_visibleRows = std::min(list.h / m_rowHeight, kMaxRingRows);
+    const int32_t areaH = m_visibleRows * m_rowHeight;
+    m_rowArea = NewViewObject<CListArea>(m_listAllocator);
+    if (m_rowArea != nullptr) {
+        m_rowArea->m_owner = this;
+        PlaceView(m_rowArea, m_listAllocator, kListRowAreaId, priority + 1, this, Rect{list.x, list.y, areaW, areaH});
+        m_rowSurface = NewCleared(m_listAllocator, areaW, areaH);
+        ShowSurface(m_rowArea, m_rowSurface, Rect{0, 0, areaW, areaH});
+        AddChild(m_rowArea);
+    }
+    // The scroll bar right of the rows; a list whose rows all fit has none to use.
+    m_scrollBar = NewWidgetPart<CVScrollBar>(m_listAllocator);
+    if (m_scrollBar != nullptr) {
+        m_scrollBar->Create(this, Rect{list.x + list.w - kScrollBarWidth, list.y, CScroller::kThickness, areaH}, 0,
+                            priority + 2, m_listAllocator);
+        m_scrollBar->m_minimum = 0;
+        m_scrollBar->m_total = m_rowCount;
+        m_scrollBar->m_page = uint32_t(m_visibleRows);
+        m_scrollBar->m_position = 0;
+        m_scrollBar->m_pixelStep = std::max(m_rowHeight, 1);
+        m_scrollBar->m_subStep = 0;
+        AddChild(m_scrollBar);
+        if (uint32_t(m_visibleRows) >= m_rowCount) {
+            m_scrollBar->SetEnabled(0);
+            m_scrollBar->SetVisible(0);
+        }
+        m_scrollBar->Refresh();
+    }
+
+    // Tabs, one per page; the pick state may bring back the last page shown.
+    m_pageCount = std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
+    if (m_source != nullptr && IsPickRestorePage() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
+        m_source->page[0] = GetLastListPage();
+    }
+    if (m_pageCount > 0) {
+        LoadImageSet(kTabImageSet);
+        for (int i = 0; i < m_pageCount; ++i) {
+            m_tabs[i] = MakeTextButton(m_listAllocator, this, kListFirstTabId + i, priority + 11,
+                                       Rect{list.x + kTabStep * i, list.y - 76, 104, 44}, m_source->pages[i].title,
+                                       kTabButtonGroup);
+        }
+        ReleaseImageSet(kTabImageSet);
+        ShowPageTab(m_source->page[0]);
+    }
+
+    m_header = NewViewObject<CListHeaderView>(m_listAllocator);
+    if (m_header != nullptr) {
+        m_header->Build(m_drawer, priority + 11, Rect{list.x - kHeaderFirstTitle, list.y - 32, list.w + 57, 32},
+                        m_listAllocator, this);
+        m_header->m_pageA = m_source != nullptr ? m_source->page[0] : 0;
+        m_header->Draw();
+        AddChild(m_header);
+    }
+
+    // Buttons under the rows.
+    HoldImageSets6To9(1);
+    const bool nested = GetPickDepth() >= 2;
+    const int32_t by = list.y + areaH + 12;
+    int32_t bx = list.x + list.w / 2 + 40;
+    if (mode == 1 || mode == 2 || nested) {
+        m_decide = MakeTextButton(m_listAllocator, this, nested ? kListNestedDecideId : kListDecideId, priority + 1,
+                                  Rect{bx, by, kButtonW, kButtonH}, "決定", kTextButtonGroup);
+        bx += kButtonW + 10;
+    }
+    if (closeStyle != 3) {
+        m_close = MakeTextButton(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId, priority + 1,
+                                 Rect{bx, by, kButtonW, kButtonH}, "戻る", kTextButtonGroup);
+    }
+    if (mode == 1 && m_drawer->GetMaxSelect() > 1) {
+        m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
+                                     Rect{list.x, by, kButtonW, kButtonH}, "全選択", kTextButtonGroup);
+        m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
+                                      Rect{list.x + kButtonW + 10, by, kButtonW, kButtonH}, "全解除", kTextButtonGroup);
+    }
+    HoldImageSets6To9(0);
+
+    // The row the pick state remembers, limited so the last page of rows stays full.
+    const int remembered = std::min(GetPickRememberedRow(), int(m_rowCount) - m_visibleRows);
+    m_topRow = uint32_t(std::max(remembered, 0));
+    if (m_scrollBar != nullptr) {
+        m_scrollBar->m_position = m_topRow;
+        m_scrollBar->Refresh();
+    }
+    InitCursor();
+    UpdateButtons();
+    Redraw(1);
+    return 1;
+}
+
+void CListBase::ReleaseSprite()
+{
+    for (CQorvuStrButton*& tab : m_tabs) {
+        FreeButton(this, m_listAllocator, tab);
+    }
+    FreeButton(this, m_listAllocator, m_decide);
+    FreeButton(this, m_listAllocator, m_close);
+    FreeButton(this, m_listAllocator, m_selectAll);
+    FreeButton(this, m_listAllocator, m_selectNone);
+    if (m_header != nullptr) {
+        RemoveChild(m_header);
+        DeleteViewObject(m_listAllocator, m_header);
+    }
+    m_drawer = nullptr;
+    DeleteViewObject(m_listAllocator, m_baseDrawer);
+    CListWindow::ReleaseSprite();
+}
+
+void CListBase::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventDeactivated) {
+        return;
+    }
+    if (event.code == kEventClick && event.id >= kListFirstTabId && event.id < kListFirstTabId + 16) {
+        const int target = event.id - kListFirstTabId;
+        if (m_source != nullptr && target < m_pageCount && target != m_source->page[0]) {
+            PlayListSound(2);
+            SetPage(target);
+        }
+        if (m_source != nullptr) {
+            ShowPageTab(m_source->page[0]); // a click on the shown tab must not take its look away
+        }
+        return;
+    }
+    CListBox::OnEvent(event);
+}
+
+void CListBase::SetPage(int page)
+{
+    if (m_source != nullptr) {
+        m_source->page[0] = page;
+        m_source->page[1] = page;
+    }
+    ShowPageTab(page);
+    CListCtrlWin::SetPage(page);
+}
+
+void CListBase::ShowPageTab(int page)
+{
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (CQorvuStrButton* tab = m_tabs[i]) {
+            tab->m_flags |= ViewFlags::kToggle;
+            if (i == page) {
+                tab->m_flags |= ViewFlags::kLatched;
+            } else {
+                tab->m_flags &= ~(ViewFlags::kLatched | ViewFlags::kPressed);
+            }
+            tab->Refresh();
+        }
+    }
+}
+
+int CListBase::CanDecideRow(int row) const
+{
+    if (row < 0 || uint32_t(row) >= m_rowCount) {
+        return 0;
+    }
+    return m_source == nullptr || m_source->rows[row].enabled != 0 ? 1 : 0;
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+
+#include "blit/rect.h"
+#include "info/list_source.h"
+#include "ui/view/window.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CQorvuNarButton;
+class CQorvuStrButton;
+class CQorvuSurface;
+class CVScrollBar;
+
+// View ids of the list's parts and commands.
+enum ListViewId : int32_t {
+    kListWindowId = 0x1000,
+    kListRowAreaId = 0x1001,
+    kListFirstTabId = 0x1004,
+    kListDecideId = 0x10000,
+    kListCloseId = 0x10001,
+    kListExtraId = 0x10002,
+    kListSelectAllId = 0x10003,
+    kListSelectNoneId = 0x10004,
+    kListMapId = 0x10005,
+    kListHeaderId = 0x10006,
+    kListNestedCloseId = 0x10007,
+    kListNestedDecideId = 0x10008,
+};
+
+// The header above the rows: the first column's title in a left block, the page's other titles to
+// its right, the sort mark; a click on it reaches the list with id 0x10006.
+class CListHeaderView : public CView {
+public:
+    static constexpr int32_t kHeight = 32;
+    ~CListHeaderView() override;
+    void Build(CDrawListLine* drawer, uint32_t priority, const Rect& rect, ovgl::IMemoryAllocator* allocator,
+               CView* parent);
+    void Draw();
+    void ReleaseSprite() override;
+    // The column under a screen point, the column count for the check mark, or -1.
+    int HitColumn(const FieldPoint& point, Rect* out) const;
+    int ColumnAt(const FieldPoint& point) const { return HitColumn(point, nullptr); }
+    int IsOverColumn(const FieldPoint& point) const { return HitColumn(point, nullptr) != -1 ? 1 : 0; }
+
+    CDrawListLine* m_drawer = nullptr;
+    CQorvuSurface* m_surface = nullptr;
+    int32_t m_leftWidth = 0;
+    int32_t m_pageA = 0;
+    int32_t m_sortPage = -1;
+    int32_t m_sortColumn = -1;
+    int32_t m_sortDirection = 1;
+};
+
+class CListWindow;
+
+// The row area: its clicks reach the list with id 0x1001; it tells the list while the left button
+// is held on it (the drag selection).
+class CListArea : public CView {
+public:
+    void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
+    void OnMouseLeave() override;
+
+    CListWindow* m_owner = nullptr;
+};
+
+// The modal list: rows under the header, wheel scrolling, hover, the row click with its selection
+// rules, sorting by a clicked title, page tabs, and the list commands. The rows come from a row
+// drawer; the window never reads game data.
+class CListWindow : public CWindow {
+public:
+    ~CListWindow() override;
+    void ReleaseSprite() override;
+    void OnEvent(ViewEvent& event) override;
+
+    // The visible row under a screen point, or -1.
+    int HitRow(const FieldPoint& point) const;
+    void ScrollToRow(int row);
+    void Cancel();
+    virtual void Redraw(int force);
+    // The hovered row changed from previous to hover while the left button is held.
+    virtual void DragSelect(int previous, int hover)
+    {
+        (void)previous;
+        (void)hover;
+    }
+
+    CListArea* m_rowArea = nullptr;
+    CVScrollBar* m_scrollBar = nullptr;
+    CQorvuSurface* m_frame = nullptr;
+    int32_t m_backgroundSlot = -1; // the shared background held, -1 none
+    uint16_t m_backgroundFlags = 0;
+    CQorvuSurface* m_rowSurface = nullptr;
+    ovgl::IMemoryAllocator* m_listAllocator = nullptr;
+    Rect m_listRect; // in the window
+    uint32_t m_topRow = 0;
+    uint32_t m_rowCount = 0;
+    int32_t m_rowHeight = 32;
+    int32_t m_visibleRows = 0;
+    int32_t m_hover = -1;
+    int32_t m_cursor = -1;
+    int32_t m_selectionEnabled = 1;
+    int32_t m_closed = 0;
+    int32_t m_pressed = 0; // the left button is held on the rows
+    CView* m_savedInputRoot = nullptr;
+};
+
+// Columns, pages, sorting and the list commands over a row drawer.
+class CListCtrlWin : public CListWindow {
+public:
+    void OnEvent(ViewEvent& event) override;
+    void Redraw(int force) override;
+    // First click: the column's first direction; second on the same column and page: the other;
+    // the third counts as a first again. Waits for released mouse buttons (a quit ends the wait).
+    void SortByColumn(int column);
+    virtual void SetPage(int page);
+    // 1 when a row click was taken.
+    int HandleRowClick(const ViewEvent& event);
+    virtual void UpdateButtons() {}
+    virtual void ResetCursor() {}
+    // Ends the list with a result code for the flow.
+    void EndWith(int32_t result, int pickResult, int sound);
+
+    CDrawListLine* m_drawer = nullptr;
+    CListHeaderView* m_header = nullptr;
+    int32_t m_lastSortColumn = -1;
+    int32_t m_lastSortPage = -1;
+};
+
+// The picking window: list modes, the command buttons and their enabled states, select all and
+// none, the right click.
+class CListBox : public CListCtrlWin {
+public:
+    void OnEvent(ViewEvent& event) override;
+    void UpdateButtons() override;
+    void ResetCursor() override;
+    // Multi-selection (mode 1, maximum above 1): the rows the held cursor leaves are toggled.
+    void DragSelect(int previous, int hover) override;
+    virtual int CanDecideRow(int row) const;
+    void InitCursor();
+    void SelectAll();
+    void SelectNone();
+
+    CQorvuStrButton* m_decide = nullptr;
+    CQorvuStrButton* m_close = nullptr;
+    CQorvuStrButton* m_selectAll = nullptr;
+    CQorvuStrButton* m_selectNone = nullptr;
+    int32_t m_mode = 0;
+};
+
+// The list bound to a ListSource: screen layout, page tabs and the decide rule.
+class CListBase : public CListBox {
+public:
+    static constexpr int kMaxPages = 15;
+    explicit CListBase(ListSource* source);
+    ~CListBase() override;
+    // 1 when the list was built.
+    int Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode, uint32_t priority, int closeStyle,
+               int rowHeight, int imageKind);
+    void ReleaseSprite() override;
+    void OnEvent(ViewEvent& event) override;
+    void SetPage(int page) override;
+    int CanDecideRow(int row) const override;
+    // The shown page's tab latched, the others plain.
+    void ShowPageTab(int page);
+
+    ListSource* m_source = nullptr;
+    CListBaseDL* m_baseDrawer = nullptr;
+    CQorvuStrButton* m_tabs[kMaxPages] = {};
+    int32_t m_pageCount = 0;
+    int32_t m_imageKind = 8;
+    // Pixels the rows sit lower for an information band above them (set before Create).
+    int32_t m_bandLowering = 0;
+};
+
+// The screen layout of a list base (screen w x h, row height, image panel width or 0): the window
+// and the list rectangles.
+struct ListLayout {
+    Rect window;
+    Rect list;
+};
+ListLayout ComputeListLayout(int32_t screenWidth, int32_t screenHeight, int32_t rowHeight, int32_t panelWidth);

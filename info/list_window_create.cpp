@@ -1,0 +1,114 @@
+#include "info/list_window_create.h"
+
+#include "info/list_window.h"
+#include "info/person_columns.h"
+#include "info/pick_state.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+
+namespace {
+
+constexpr int kNoImagePanel = 8;
+constexpr int32_t kDimLevel = 178;
+constexpr uint32_t kUndimMs = 500;
+
+CQorvuScreenEffect* TopDim()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+}
+constexpr int kOfficerImageKind = 0;
+
+} // namespace
+
+int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
+                void (*opened)(CListBase& list))
+{
+    const bool stretched = IsListStretched() != 0;
+    // A stretched list covers its parent instead of dimming the screen; nested lists only count up.
+    CQorvuScreenEffect* dim = stretched ? nullptr : TopDim();
+    if (dim != nullptr) {
+        dim->Begin(0, uint32_t(layer - 1), kDimLevel, 0);
+    }
+    const bool hideParent = parent != nullptr && stretched && parent->IsVisible();
+    if (hideParent) {
+        parent->SetVisible(0);
+    }
+    int32_t result = -1;
+    if (build(list, context) != 0) {
+        CQorvuDisplayManager* display = GetDisplayManager();
+        CView* savedRoot = display != nullptr ? display->GetInputRoot() : nullptr;
+        if (display != nullptr) {
+            display->SetInputRoot(&list);
+        }
+        list.Open();
+        if (opened != nullptr) {
+            opened(list);
+        }
+        result = RunModalLoop(1);
+        if (display != nullptr) {
+            display->SetInputRoot(savedRoot);
+        }
+        list.Close();
+    } else {
+        LogLine("list window: the list cannot be built\n");
+    }
+    list.ReleaseSprite();
+    if (dim != nullptr) {
+        dim->End(kUndimMs, 0);
+    }
+    ReleaseListSource(&source);
+    if (hideParent) {
+        parent->SetVisible(1);
+    }
+    if (result == -1) {
+        return -1;
+    }
+    for (uint32_t i = 0; i < source.boundCount; ++i) {
+        if (source.boundRows[i].selected != 0) {
+            return int(i);
+        }
+    }
+    return int(source.boundCount);
+}
+
+int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                     int buttonMode, CView* parent, ListColumnGetter getColumn, int imageKind, int layer,
+                     int closeStyle, ovgl::IMemoryAllocator* allocator, int rowHeight, const char* disabledNarration)
+{
+    (void)disabledNarration;
+    if (getColumn == nullptr || pages == nullptr || (items == nullptr && count != 0)) {
+        LogLine("list window: no columns, pages or items\n");
+        return -1;
+    }
+    ListSource source;
+    InitListSource(&source, items, count, minimum, maximum, buttonMode, maximum > 1 || buttonMode == 1 ? 1 : 0,
+                   getColumn, pages);
+    BindListSource(&source, allocator != nullptr ? allocator : ovgl::GetRootAllocator());
+    struct Build {
+        int minimum, maximum, mode, layer, closeStyle, rowHeight, imageKind;
+        ovgl::IMemoryAllocator* allocator;
+    } b{minimum, maximum, buttonMode, layer, closeStyle, rowHeight, imageKind, source.allocator};
+    CListBase list(&source);
+    return RunListBase(
+        list, source, parent, layer,
+        [](CListBase& l, void* c) {
+            const Build& x = *static_cast<const Build*>(c);
+            return l.Create(x.allocator, x.minimum, x.maximum, x.mode, uint32_t(x.layer), x.closeStyle, x.rowHeight,
+                            x.imageKind);
+        },
+        &b, nullptr);
+}
+
+int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
+                           const char* disabledNarration)
+{
+    (void)kNoImagePanel;
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetPersonColumn,
+                            kOfficerImageKind, layer, closeStyle, allocator, 32, disabledNarration);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "info/list_column.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CListBase;
+class CView;
+struct ListSource;
+
+// Runs one modal information list over the caller's items and returns -1 when it was cancelled
+// (or the program quits), else the index of the first selected item, or count when none is. The
+// items' selected flags are the full answer; the list reorders the items as it last showed them.
+int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                     int buttonMode, CView* parent, ListColumnGetter getColumn, int imageKind, int layer,
+                     int closeStyle, ovgl::IMemoryAllocator* allocator, int rowHeight, const char* disabledNarration);
+
+// The steps around one built list base: the dimmed screen, the parent hidden behind a stretched
+// list, the list as the input root through its modal loop, then the result from the source's items
+// (as CreateListWindow's). build makes the list (1 when built); opened runs once it is open.
+using ListBuild = int (*)(CListBase& list, void* context);
+int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
+                void (*opened)(CListBase& list));
+
+// The officer list: the officer columns, 32-pixel rows.
+int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
+                           const char* disabledNarration);

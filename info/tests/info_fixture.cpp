@@ -1,0 +1,99 @@
+#include "info/tests/info_fixture.h"
+
+#include <filesystem>
+
+#include "game/game.h"
+#include "game/lnk_file.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/process.h"
+#include "host/window.h"
+#include "info/info_window.h"
+#include "info/pick_state.h"
+#include "platform/display_checks.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "world/person.h"
+#include "world/world_hooks.h"
+
+namespace fs = std::filesystem;
+
+void InfoDataTest::SetUp()
+{
+    GameTest::SetUp();
+    ResetPickStates();
+    ResetInfoWindowStates();
+    ResetModalLoops();
+    ResetUiHooks();
+    const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+    for (const char* name : {"Scenario/Scenario0.dat", "AdjustParam/AdjustParam.dat"}) {
+        const std::vector<uint8_t> bytes = ReadBytes(data / name);
+        ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
+        WriteBytes(ModulePath(name), bytes);
+    }
+    InstallGameWorldHooks();
+    ASSERT_EQ(LoadAdjustParamFile(), 1);
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    for (int id = 0; id < 1300; ++id) {
+        CPerson* p = GetPerson(id);
+        if (p != nullptr && p->IsValid() && p->GetStatus() >= 2 && p->GetStatus() <= 4) {
+            m_items.push_back(PickItem{p, 1, 0});
+        }
+    }
+    ASSERT_GE(m_items.size(), 20u);
+}
+
+void InfoDataTest::MakeDisplay()
+{
+    ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+    ResetDisplayManager();
+    SetShellDisplay(nullptr);
+    host::headless::Reset();
+    ResetMainWindowState();
+    ResetMessagePumpState();
+    ResetDisplayChecks();
+    host::headless::FakeMonitor monitor;
+    monitor.rect = host::Rect{0, 0, 1280, 800};
+    monitor.modes = {{1280, 800, 32, 60}};
+    host::headless::SetMonitors({monitor});
+    host::headless::SetIdleClockStep(16);
+    SelectMonitor();
+    SetStartColorDepth(host::GetScreenBitsPerPixel());
+    ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+    host::WindowHandle window = GetMainWindow();
+    host::Rect client;
+    host::GetClientRect(window, &client);
+    m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+    ASSERT_NE(m_display, nullptr);
+    SetShellDisplay(m_display);
+    host::SendMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    ResetModalLoops();
+}
+
+void InfoDataTest::TearDown()
+{
+    ResetWorldHooks();
+    ResetUiHooks();
+    ResetModalLoops();
+    ResetPickStates();
+    ResetInfoWindowStates();
+    if (m_display != nullptr) {
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+    }
+    GameTest::TearDown();
+}
+
+void InfoDataTest::ClickAt(int x, int y, uint32_t at, bool right)
+{
+    host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
+    host::headless::PushMouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y, right ? MK_RBUTTON : MK_LBUTTON, at + 2);
+    host::headless::PushMouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y, 0, at + 4);
+}

@@ -1,0 +1,95 @@
+// The information menu over the default data on the headless host: its buttons and their enabled
+// states, and the world officer list opened from it by mouse and closed again.
+#include "info/info_window.h"
+
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "info/tests/info_fixture.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/rules/items_growth.h"
+#include "world/table_counts.h"
+
+namespace {
+
+constexpr int kOfficers = 3;
+constexpr int kResults = 8;
+constexpr int kOwnCities = 10;
+constexpr int kOwnOfficers = 11;
+
+class InfoWindowTest : public InfoDataTest {
+protected:
+    void SetUp() override
+    {
+        InfoDataTest::SetUp();
+        MakeDisplay();
+        for (int f = 0; f < kForceCount; ++f) {
+            if (GetForce(f)->IsValid()) {
+                GetForce(f)->SetPlayer(true);
+                m_player = GetForce(f);
+                break;
+            }
+        }
+        ASSERT_NE(m_player, nullptr);
+    }
+    // A screen point of a menu button of the centred 292 x 484 window.
+    static int ButtonX(int x) { return (1280 - 292) / 2 + x + 55; }
+    static int ButtonY(int y) { return (800 - 484) / 2 + y + 18; }
+
+    CForce* m_player = nullptr;
+};
+
+TEST_F(InfoWindowTest, OwnButtonsFollowTheCorpsAndResultsWaitForTheFirstMonth)
+{
+    CInfoWin window;
+    window.Setup(InfoWinSetup{});
+    window.SetCity(GetPlayerRulerCityIndex());
+    ASSERT_NE(window.m_district, nullptr);
+    ASSERT_TRUE(window.m_district->IsPlayerRulerDistrict());
+    EXPECT_EQ(window.IsCategoryEnabled(kOwnOfficers), 1);
+    EXPECT_EQ(window.IsCategoryEnabled(kOwnCities), 1);
+    EXPECT_EQ(window.IsCategoryEnabled(kResults), GetGameData()->GetElapsedMonths() > 0 ? 1 : 0);
+    // A city of another force: every own-domain button off, the world ones on.
+    int other = -1;
+    for (int c = 0; c < kCityCount && other < 0; ++c) {
+        if (GetCity(c)->GetForceIndex() >= 0 && GetCity(c)->GetForceIndex() != m_player->GetIndex()) {
+            other = c;
+        }
+    }
+    ASSERT_GE(other, 0);
+    window.SetCity(other);
+    for (int i = kResults; i < CInfoWin::kCategoryCount; ++i) {
+        EXPECT_EQ(window.IsCategoryEnabled(i), 0) << i;
+    }
+    EXPECT_EQ(window.IsCategoryEnabled(kOfficers), 1);
+    window.SetCity(kCityCount); // no city: nothing of his own
+    EXPECT_EQ(window.m_force, nullptr);
+    EXPECT_EQ(window.IsCategoryEnabled(kOwnOfficers), 0);
+}
+
+TEST_F(InfoWindowTest, TheWorldOfficerListOpensFromTheMenuAndTheMenuComesBack)
+{
+    const uint32_t t = host::TimeGetTime();
+    ClickAt(ButtonX(36), ButtonY(204), t + 100);  // 武将 (world)
+    ClickAt(640, 400, t + 1000, true);            // a right click closes the list
+    ClickAt(ButtonX(91), ButtonY(415), t + 2000); // 戻る
+    CInfoWin window;
+    window.Setup(InfoWinSetup{});
+    window.SetCity(GetPlayerRulerCityIndex());
+    window.Open();
+    for (int i = 0; i < CInfoWin::kButtonCount; ++i) {
+        EXPECT_NE(window.m_buttons[i], nullptr) << i;
+    }
+    window.Close();
+    window.ReleaseSprite();
+    EXPECT_EQ(window.DoModal(), 0);
+    EXPECT_EQ(window.m_lastCategory, kOfficers);
+    EXPECT_EQ(window.m_lastRowCount, int(m_items.size())) << "every listed officer, none of 1300 and up";
+    window.ReleaseSprite();
+}
+
+} // namespace

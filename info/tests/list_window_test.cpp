@@ -1,0 +1,285 @@
+// The list window on the headless host over the default data's officers: a multi-selection run by
+// mouse (sort by a title, tick rows, a refused fourth, decide), the modes' endings, select all and
+// none with disabled rows, and the sort's three-click cycle.
+#include "info/list_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "info/list_window_create.h"
+#include "info/person_columns.h"
+#include "info/pick_state.h"
+#include "info/tests/info_fixture.h"
+#include "platform/frame_step.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/scroll_bar.h"
+#include "world/person.h"
+
+namespace {
+
+std::vector<int> s_sounds;
+
+class ListWindowTest : public InfoDataTest {
+protected:
+    void SetUp() override
+    {
+        InfoDataTest::SetUp();
+        MakeDisplay();
+        s_sounds.clear();
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        m_layout = ComputeListLayout(1280, 800, 32, 0);
+    }
+    // Screen points of the list's parts (the layout's list rectangle lies inside the window).
+    int RowY(int visibleRow) const { return m_layout.window.y + m_layout.list.y + 32 * visibleRow + 16; }
+    int RowX() const { return m_layout.list.x + 60; }
+    const CPerson* At(size_t i) const { return static_cast<const CPerson*>(m_items[i].object); }
+
+    ListLayout m_layout;
+};
+
+TEST(ListLayoutTest, ListGrowsByWholeRowsOnTallerScreens)
+{
+    struct LayoutCase {
+        int32_t w, h, rowHeight;
+        Rect window, list;
+    };
+    constexpr LayoutCase kCases[] = {
+        {1024, 576, 32, {0, 0, 1024, 576}, {42, 160, 982, 322}},     // b = min(497 + 172, 576); m 307
+        {1280, 720, 32, {0, 0, 1280, 720}, {170, 163, 982, 450}},    // extra 144: 374 - 297 + 78
+        {1920, 1200, 64, {0, 150, 1920, 899}, {490, 259, 982, 450}}, // t 144, b 899, m 470; extra 128
+    };
+    for (const LayoutCase& c : kCases) {
+        const ListLayout l = ComputeListLayout(c.w, c.h, c.rowHeight, 0);
+        EXPECT_EQ(l.window.y, c.window.y) << c.h;
+        EXPECT_EQ(l.window.h, c.window.h) << c.h;
+        EXPECT_EQ(l.list.x, c.list.x) << c.w;
+        EXPECT_EQ(l.list.y, c.list.y) << c.h;
+        EXPECT_EQ(l.list.w, c.list.w) << c.w;
+        EXPECT_EQ(l.list.h, c.list.h) << c.h;
+    }
+}
+
+TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
+{
+    const uint32_t t = host::TimeGetTime();
+    // The header: 統率 is column 3 of 基本; with the check column, column 0 spans 110 pixels from 57,
+    // then a 36-pixel gap, 読み 120 and 官爵 80, each followed by 20.
+    const int headerX = m_layout.list.x - 57 + 443 + 20;
+    const int headerY = m_layout.window.y + m_layout.list.y - 16;
+    ClickAt(headerX, headerY, t + 100);
+    ClickAt(RowX(), RowY(0), t + 200);
+    ClickAt(RowX(), RowY(1), t + 300);
+    ClickAt(RowX(), RowY(2), t + 400);
+    ClickAt(RowX(), RowY(3), t + 500); // the fourth: refused
+    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
+    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
+            t + 600); // 決定
+    const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1,
+                                              nullptr, 0x60000, 1, nullptr, nullptr);
+    ASSERT_EQ(result, 0);
+    // Sorted by leadership, larger first, as the list last showed it.
+    for (size_t i = 1; i < m_items.size(); ++i) {
+        ASSERT_GE(At(i - 1)->GetLeadership(), At(i)->GetLeadership()) << i;
+    }
+    EXPECT_EQ(m_items[0].selected + m_items[1].selected + m_items[2].selected, 3);
+    EXPECT_EQ(m_items[3].selected, 0);
+    EXPECT_NE(std::find(s_sounds.begin(), s_sounds.end(), 5), s_sounds.end()) << "the refused click's sound";
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0) << "the dim is given back";
+}
+
+TEST_F(ListWindowTest, ModesEndTheirWay)
+{
+    struct ModeCase {
+        int mode;
+        bool right;
+        int result;
+        int pickResult;
+    };
+    constexpr ModeCase kCases[] = {
+        {0, false, 2, kPickDecide},         // a click decides
+        {3, false, 2, kPickDecideRemember}, // and the flow remembers the row
+        {4, false, -1, kPickCancel},        // view only: the click selects nothing; then a right click
+        {0, true, -1, kPickCancel},         // a right click closes through the close button
+    };
+    for (const ModeCase& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        for (PickItem& item : m_items) {
+            item.selected = 0;
+        }
+        PickState state;
+        PickState* previous = SetActivePickState(&state);
+        const uint32_t t = host::TimeGetTime();
+        ClickAt(RowX(), RowY(2), t + 100, c.right);
+        if (c.mode == 4) {
+            ClickAt(RowX(), RowY(2), t + 200, true);
+        }
+        const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
+                                                  c.mode, nullptr, 0x60000, 1, nullptr, nullptr);
+        SetActivePickState(previous);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(state.result, c.pickResult);
+        if (c.mode == 3) {
+            EXPECT_EQ(state.rememberedRow, 2);
+        }
+    }
+}
+
+TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
+{
+    m_items[0].enabled = 0;
+    m_items[2].enabled = 0;
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    list.SelectAll();
+    EXPECT_EQ(source.selectedCount, 3);
+    EXPECT_EQ(m_items[0].selected, 0);
+    EXPECT_EQ(m_items[1].selected, 1);
+    EXPECT_EQ(m_items[2].selected, 0);
+    EXPECT_EQ(m_items[3].selected, 1);
+    EXPECT_EQ(m_items[4].selected, 1);
+    EXPECT_EQ(m_items[5].selected, 0);
+    EXPECT_EQ(list.m_cursor, 4);
+    list.SelectNone();
+    EXPECT_EQ(source.selectedCount, 0);
+    EXPECT_EQ(list.m_cursor, 0);
+    // A list whose every row is disabled ends select all with nothing selected.
+    for (PickItem& item : m_items) {
+        item.enabled = 0;
+    }
+    list.SelectAll();
+    EXPECT_EQ(source.selectedCount, 0);
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const int column = 3; // 統率: its first sort puts the larger first
+    auto firstIsLarger = [&] { return At(0)->GetLeadership() >= At(m_items.size() - 1)->GetLeadership(); };
+    list.SortByColumn(column);
+    EXPECT_TRUE(firstIsLarger());
+    EXPECT_EQ(list.m_header->m_sortDirection, 0);
+    list.SortByColumn(column);
+    EXPECT_FALSE(firstIsLarger());
+    list.SortByColumn(column);
+    EXPECT_TRUE(firstIsLarger());
+    EXPECT_EQ(list.m_header->m_sortDirection, 0);
+    // The same column index on another page is a first click again (a same-page click would flip).
+    list.SetPage(1);
+    list.SortByColumn(column);
+    EXPECT_EQ(list.m_header->m_sortDirection, 0);
+    EXPECT_EQ(list.m_header->m_sortPage, 1);
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_scrollBar, nullptr);
+    EXPECT_TRUE(list.m_scrollBar->IsVisible());
+    ViewEvent wheel;
+    wheel.code = kEventWheel;
+    wheel.id = kEventNoSenderId;
+    wheel.x = RowX();
+    wheel.y = RowY(1);
+    wheel.value = -1; // one notch towards the user
+    list.OnEvent(wheel);
+    EXPECT_EQ(list.m_topRow, 1u);
+    for (int i = 0; i < 1000; ++i) {
+        list.OnEvent(wheel);
+    }
+    EXPECT_EQ(list.m_topRow, uint32_t(m_items.size()) - uint32_t(list.m_visibleRows)) << "the last page stays full";
+    list.ReleaseSprite();
+
+    // Fourteen rows fit: no bar to use.
+    ListSource few;
+    InitListSource(&few, m_items.data(), 5, 0, 1, 0, 0, GetPersonColumn, GetPersonInfoPages());
+    BindListSource(&few, nullptr);
+    CListBase small(&few);
+    ASSERT_EQ(small.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(small.m_scrollBar, nullptr);
+    EXPECT_FALSE(small.m_scrollBar->IsVisible());
+    small.OnEvent(wheel);
+    EXPECT_EQ(small.m_topRow, 0u);
+    small.ReleaseSprite();
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
+}
+
+TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
+{
+    const uint32_t t = host::TimeGetTime();
+    const int x = RowX();
+    host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(0), 0, t + 100);
+    host::headless::PushMouse(WM_LBUTTONDOWN, x, RowY(0), MK_LBUTTON, t + 102);
+    host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(1), MK_LBUTTON, t + 120);
+    host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(4), MK_LBUTTON, t + 140); // a fast move: 1, 2 and 3 left
+    host::headless::PushMouse(WM_LBUTTONUP, x, RowY(4), 0, t + 160);          // the release ticks row 4
+    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
+    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
+            t + 600); // 決定
+    const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 10, 1,
+                                              nullptr, 0x60000, 1, nullptr, nullptr);
+    EXPECT_EQ(result, 0);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m_items[size_t(i)].selected, i <= 4 ? 1 : 0) << i;
+    }
+}
+
+TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    std::vector<void*> before;
+    for (const PickItem& item : m_items) {
+        before.push_back(item.object);
+    }
+    // The button is held on the header, and the program is asked to quit while the sort waits.
+    host::headless::PushMouse(WM_LBUTTONDOWN, RowX(), RowY(0), MK_LBUTTON, host::TimeGetTime() + 1);
+    FrameStep();
+    ASSERT_NE(IsKeyDown(VK_LBUTTON), 0);
+    host::PostQuitMessage(0);
+    list.SortByColumn(3);
+    EXPECT_EQ(list.m_closed, 1);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        ASSERT_EQ(m_items[i].object, before[i]) << i;
+    }
+    // The quit is posted again for the loops around.
+    host::Msg msg;
+    bool quit = false;
+    while (host::PeekMessage(&msg)) {
+        quit = quit || msg.message == WM_QUIT;
+    }
+    EXPECT_TRUE(quit);
+    list.ReleaseSprite();
+}
+
+} // namespace
