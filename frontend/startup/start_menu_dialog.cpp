@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_list_page.h"
 #include "game/game.h"
 #include "game/game_flow.h"
@@ -26,6 +28,7 @@ constexpr int kStartMenuHelpTopic = 451;
 constexpr Size kEntrySize{320, 44};
 constexpr int kEntryGap = 12;
 constexpr int kResultNone = 8;
+constexpr int32_t kStartupContextType = 18;
 
 // Entries top to bottom: new game, continue, officer editor, online, options, quit.
 struct EntryLook {
@@ -96,21 +99,35 @@ const char* ForceRulerName(int force)
     return ruler != nullptr ? ruler->GetFullName() : "";
 }
 
-int ChooseForcePage(ovgl::IMemoryAllocator* allocator, int)
+// The force step on the regional map, through the selection flow over the valid forces in id order.
+int ChooseForceOnMap(ovgl::IMemoryAllocator* allocator, int)
 {
-    CStartupListPage page;
-    SetUpStepPage(page, allocator);
-    page.m_startupFlags |= CStartupBaseDialog::kButton1;
-    page.m_buttonKind[1] = 0;
-    page.SetTitle("勢力選択");
-    page.AddLine("君主となる勢力を選んでください。");
+    PickItem items[kForceCount];
+    uint32_t count = 0;
     for (int force = 0; force < kForceCount; ++force) {
         CForce* f = GetForce(force);
         if (f != nullptr && f->IsValid()) {
-            page.AddRow(ForceRulerName(force), force);
+            items[count++] = PickItem{f, 1, 0};
         }
     }
-    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
+    PickState state;
+    ResetPickState(state);
+    state.mapPickAllowed = 1;
+    state.overOwner = 1;
+    SelectionContext& context = GetSelectionContext();
+    context.contextObject = reinterpret_cast<CObject*>(uintptr_t(1));
+    context.contextTypeCode = kStartupContextType;
+    const int32_t index = RunSelectionFlow(nullptr, state, kPickModeForceMap, kPickTypeForces, items, count, 0, 1, 0,
+                                           nullptr, 1, 2, allocator, allocator, -1, 0, nullptr, 0);
+    context.contextObject = nullptr;
+    context.contextTypeCode = -1;
+    if (index < 0) {
+        return -1;
+    }
+    if (uint32_t(index) >= count || items[index].object == nullptr) {
+        return kForceCount; // no valid force: the view goes back to the scenario step
+    }
+    return static_cast<CForce*>(items[index].object)->GetIndex();
 }
 
 int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
@@ -154,7 +171,7 @@ void ResetStartMenuSteps()
 {
     s_steps.chooseScenario = &ChooseScenarioPage;
     s_steps.loadScenario = &LoadScenarioIntoWorld;
-    s_steps.chooseForce = &ChooseForcePage;
+    s_steps.chooseForce = &ChooseForceOnMap;
     s_steps.confirmStart = &ConfirmStartPage;
     s_steps.countRegistrableNewOfficers = &NoNewOfficers;
 }
