@@ -8,9 +8,11 @@
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_anime.h"
+#include "frontend/startup/startup_map.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
+#include "world/force_colors.h"
 
 namespace {
 
@@ -293,6 +295,21 @@ TEST(StartupAnimeTest, APointTweensValueLagsOneUpdateBehind)
     point.Update();
     EXPECT_EQ(point.m_finished, 1);
     EXPECT_EQ(point.m_value, 255);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartupMapTest, CitiesWithoutAColourAreGreyAndColouredOnesAQuarterOfTheirForceColour)
+{
+    EXPECT_EQ(GetStartupMapTint(-1), 0x00404040u);
+    for (const int colour : {0, 5, 47}) {
+        const uint32_t c = GetForceColor(colour, 0);
+        const uint32_t expected =
+            0x20000000u | ((c >> 16 & 0xFF) / 4) << 16 | ((c >> 8 & 0xFF) / 4) << 8 | (c & 0xFF) / 4;
+        EXPECT_EQ(GetStartupMapTint(colour), expected) << colour;
+    }
 }
 
 } // namespace
