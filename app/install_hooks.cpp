@@ -6,6 +6,7 @@
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -382,10 +383,15 @@ void FillGameHooks()
 void FillUiHooks()
 {
     // The other ui/ seams wait for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
-    // areEffectsSuppressed and the battle map's size and origin (battle/), pushDialogId,
-    // removeDialogId, getPickDepth, getStartupBannerRect and pickStartupLayoutRect (frontend/),
+    // areEffectsSuppressed and the battle map's size and origin (battle/), getStartupBannerRect and
+    // pickStartupLayoutRect (frontend/),
     // openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
+    // frontend/: the dialog-id stack and the selection's depth.
+    InitSelectionContext();
+    GetUiHooks().pushDialogId = [](int id) { PushDialogId(id); };
+    GetUiHooks().removeDialogId = [](int id) { RemoveDialogId(id); };
+    GetUiHooks().getPickDepth = [] { return int(GetPickDepth()); };
     // sound/
     GetUiHooks().playSoundById = [](int soundId) { PlaySoundById(soundId); };
     GetUiHooks().isVoicePlaying = &IsVoicePlaying;

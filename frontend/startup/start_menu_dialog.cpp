@@ -1,10 +1,16 @@
 #include "frontend/startup/start_menu_dialog.h"
 
+#include <algorithm>
 #include <new>
 
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_list_page.h"
+#include "frontend/startup/startup_map.h"
 #include "game/game.h"
 #include "game/game_flow.h"
+#include "game/lnk_file.h"
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/draw/button_images.h"
@@ -15,6 +21,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/str_button.h"
 #include "world/force.h"
+#include "world/force_colors.h"
 #include "world/game_data.h"
 #include "world/person.h"
 
@@ -26,6 +33,7 @@ constexpr int kStartMenuHelpTopic = 451;
 constexpr Size kEntrySize{320, 44};
 constexpr int kEntryGap = 12;
 constexpr int kResultNone = 8;
+constexpr int32_t kStartupContextType = 18;
 
 // Entries top to bottom: new game, continue, officer editor, online, options, quit.
 struct EntryLook {
@@ -69,9 +77,106 @@ void SetUpStepPage(CStartupListPage& page, ovgl::IMemoryAllocator* allocator, in
     page.Setup(setup);
 }
 
+// The scenario list with the start-up map beside it, showing who holds which city in the hovered one.
+class CScenarioPreviewPage : public CStartupListPage {
+public:
+    ~CScenarioPreviewPage() override = default;
+
+    void Open() override
+    {
+        CreateMap();
+        CStartupListPage::Open();
+        Preview(m_rowCount > 0 ? m_rowValues[0] : -1);
+    }
+    int AttachSprites() override
+    {
+        if (m_map != nullptr && m_map->m_parent == nullptr) {
+            AddChild(m_map);
+        }
+        return CStartupListPage::AttachSprites();
+    }
+    void CreateMap()
+    {
+        ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+        void* block = allocator != nullptr
+                          ? allocator->AllocAligned(sizeof(CStartupMap), alignof(CStartupMap), &ovgl::kProgramRecord)
+                          : nullptr;
+        if (block == nullptr) {
+            return;
+        }
+        m_map = new (block) CStartupMap();
+        StartupMapPlacement placement;
+        placement.owner = this;
+        placement.ownerPriority = m_setup.priority + 0x10040;
+        placement.x = std::max(16, (m_screenArea.w - kLinesWidth) / 2 - kMapSize.w - 16);
+        placement.y = (m_screenArea.h - kMapSize.h) / 2;
+        if (m_map->Create(placement, allocator, 1) == 0) {
+            m_map->~CStartupMap();
+            allocator->Free(m_map);
+            m_map = nullptr;
+            return;
+        }
+        m_map->SetInputEnabled(0); // a picture here
+        m_map->m_parent = nullptr; // AttachSprites links it
+    }
+    int DetachSprites() override
+    {
+        if (m_map != nullptr) {
+            if (m_map->m_parent == this) {
+                RemoveChild(m_map);
+            }
+            m_map->ReleaseSprite();
+            m_map->~CStartupMap();
+            m_setup.allocator->Free(m_map);
+            m_map = nullptr;
+        }
+        return CStartupListPage::DetachSprites();
+    }
+    void OnEvent(ViewEvent& event) override
+    {
+        const int n = event.id - (m_setup.idBase + kRowIdOffset);
+        if (event.code == kEventMouseEnter && n >= 0 && n < m_rowCount) {
+            Preview(m_rowValues[n]);
+        }
+        CStartupListPage::OnEvent(event);
+    }
+
+private:
+    static constexpr int kLinesWidth = 720;
+    static constexpr Size kMapSize{308, 400};
+    static constexpr int kHeaderBytes = 668;
+    static constexpr int kCityColoursAt = 492;
+
+    // The header's city colours (one signed word per city, -1 none).
+    void Preview(int scenario)
+    {
+        if (m_map == nullptr || scenario == m_previewed) {
+            return;
+        }
+        m_previewed = scenario;
+        int32_t colours[kCityCount];
+        for (int32_t& c : colours) {
+            c = -1;
+        }
+        uint8_t header[kHeaderBytes] = {};
+        CScenarioFile file;
+        if (scenario >= 0 && ReadScenarioHeader(header, file, scenario) != 0) {
+            for (int i = 0; i < kCityCount; ++i) {
+                const int32_t c = int32_t(host::ReadLE32(header + kCityColoursAt + 4 * i));
+                colours[i] = c >= 0 && c < kForceColorCount ? c : -1; // outside the colour table: none
+            }
+        }
+        m_map->ClearCityButtonImages();
+        m_map->ColourCityButtons(colours);
+    }
+
+    CStartupMap* m_map = nullptr;
+    int m_previewed = -2;
+};
+
 int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int)
 {
-    CStartupListPage page;
+    CScenarioPreviewPage page;
     SetUpStepPage(page, allocator);
     page.m_startupFlags |= CStartupBaseDialog::kButton1; // back; a row starts the scenario
     page.m_buttonKind[1] = 0;
@@ -96,21 +201,35 @@ const char* ForceRulerName(int force)
     return ruler != nullptr ? ruler->GetFullName() : "";
 }
 
-int ChooseForcePage(ovgl::IMemoryAllocator* allocator, int)
+// The force step on the regional map, through the selection flow over the valid forces in id order.
+int ChooseForceOnMap(ovgl::IMemoryAllocator* allocator, int)
 {
-    CStartupListPage page;
-    SetUpStepPage(page, allocator);
-    page.m_startupFlags |= CStartupBaseDialog::kButton1;
-    page.m_buttonKind[1] = 0;
-    page.SetTitle("勢力選択");
-    page.AddLine("君主となる勢力を選んでください。");
+    PickItem items[kForceCount];
+    uint32_t count = 0;
     for (int force = 0; force < kForceCount; ++force) {
         CForce* f = GetForce(force);
         if (f != nullptr && f->IsValid()) {
-            page.AddRow(ForceRulerName(force), force);
+            items[count++] = PickItem{f, 1, 0};
         }
     }
-    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
+    PickState state;
+    ResetPickState(state);
+    state.mapPickAllowed = 1;
+    state.overOwner = 1;
+    SelectionContext& context = GetSelectionContext();
+    context.contextObject = reinterpret_cast<CObject*>(uintptr_t(1));
+    context.contextTypeCode = kStartupContextType;
+    const int32_t index = RunSelectionFlow(nullptr, state, kPickModeForceMap, kPickTypeForces, items, count, 0, 1, 0,
+                                           nullptr, 1, 2, allocator, allocator, -1, 0, nullptr, 0);
+    context.contextObject = nullptr;
+    context.contextTypeCode = -1;
+    if (index < 0) {
+        return -1;
+    }
+    if (uint32_t(index) >= count || items[index].object == nullptr) {
+        return kForceCount; // no valid force: the view goes back to the scenario step
+    }
+    return static_cast<CForce*>(items[index].object)->GetIndex();
 }
 
 int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
@@ -154,7 +273,7 @@ void ResetStartMenuSteps()
 {
     s_steps.chooseScenario = &ChooseScenarioPage;
     s_steps.loadScenario = &LoadScenarioIntoWorld;
-    s_steps.chooseForce = &ChooseForcePage;
+    s_steps.chooseForce = &ChooseForceOnMap;
     s_steps.confirmStart = &ConfirmStartPage;
     s_steps.countRegistrableNewOfficers = &NoNewOfficers;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/force_map_dialog.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
@@ -22,13 +23,20 @@
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/window.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/resources/resource_pack.h"
+#include "platform/resources/resource_streams.h"
 #include "platform/shell_display.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/city_select_map.h"
+#include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/rules/items_growth.h"
@@ -98,9 +106,26 @@ protected:
         }
         InstallGameWorldHooks();
         ASSERT_EQ(LoadAdjustParamFile(), 1);
+
+        // The regional map and the plates are pictures of the default data's image sets.
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        m_packFolder = data.string() + "/";
+        SetResourcePackFolder(m_packFolder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
     }
     void TearDown() override
     {
+        ResetImageSetCache();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
+        }
         ResetWorldHooks();
         ResetFlowState();
         ResetUiHooks();
@@ -119,8 +144,15 @@ protected:
     }
     static void ClickRect(const Rect& r, uint32_t at) { ClickAt(r.x + r.w / 2, r.y + r.h / 2, at); }
 
+    // Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces.
+    static constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20};
+
     host::WindowHandle m_window = nullptr;
     CQorvuDisplayManager* m_display = nullptr;
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    std::string m_packFolder;
+    ImageSetCache m_cache;
 };
 
 TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenarioAndForce)
@@ -136,6 +168,14 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     ASSERT_GE(forces.size(), 3u);
     const int pickedRow = 2;
     const int expectedForce = forces[pickedRow];
+    // The force is picked on the regional map, at the site of one of its cities.
+    int city = -1;
+    for (int c = 0; c < kCityCount && city == -1; ++c) {
+        if (GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == expectedForce) {
+            city = c;
+        }
+    }
+    ASSERT_NE(city, -1);
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
 
     HeadlessRunScript script;
@@ -151,7 +191,9 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     // The menu's first entry, new game: 320 x 44 rows centred, starting 55% down the free height.
     ClickAt(640, (800 - (6 * 44 + 5 * 12)) * 55 / 100 + 22, t0 + 4000);
     ClickRect(CStartupListPage::GetRowRect(screen, 1280, 1, 4, 0), t0 + 5000); // the scenario
-    ClickRect(CStartupListPage::GetRowRect(screen, 1280, int(forces.size()), 1, pickedRow), t0 + 6000);
+    const Rect map = GetForceMapRect();
+    const FieldPoint site = GetCitySite(city);
+    ClickAt(map.x + site.x + 2, map.y + site.y + 2, t0 + 6000); // on the city's mark
     const Rect plate = GetStartupFrameRect(1, &screen);
     ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 7000); // OK of the confirmation
     // Back at the menu after the month: quit (the last entry), answered yes.

@@ -5,6 +5,7 @@
 #include "host/encoding.h"
 #include "host/message_box.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_window_form.h"
 
 namespace host {
 namespace {
@@ -116,8 +117,9 @@ public:
         }
         DisplayMode inForce = detail::CurrentMode(monitor);
         // A caption-less topmost window over the whole monitor is the full-screen form.
-        bool fullscreen = !bordered && w.topmost && w.visible && !w.minimized && c.left <= mon.left &&
-                          c.top <= mon.top && c.Width() >= inForce.width && c.Height() >= inForce.height;
+        bool fullScreenForm = !bordered && w.topmost && w.visible && !w.minimized && c.left <= mon.left &&
+                              c.top <= mon.top && c.Width() >= inForce.width && c.Height() >= inForce.height;
+        bool fullscreen = detail::NeedsSdlFullscreen(fullScreenForm, inForce, DesktopMode(monitor));
         if (fullscreen != n->fullscreen) {
             if (fullscreen) {
                 SDL_DisplayMode want{}, got{};
@@ -131,6 +133,7 @@ public:
                 SDL_SetWindowFullscreen(n->window, mode);
             } else {
                 SDL_SetWindowFullscreen(n->window, 0);
+                n->client = Rect(); // SDL restores a size of its own: send ours again
             }
             n->fullscreen = fullscreen;
         }
@@ -312,6 +315,20 @@ public:
         if (m_touchCursor) {
             *p = m_touchPoint; // the cursor is where the finger was, as the system puts it
             return true;
+        }
+        // Over one of ours: its client origin as the host keeps it plus the cursor in the window, so
+        // a cursor position agrees with the mouse messages' client points even where the desktop
+        // put the window elsewhere than asked (a full screen mode the display cannot take).
+        if (SDL_Window* focus = SDL_GetMouseFocus()) {
+            if (Window* w = ByWindowId(SDL_GetWindowID(focus))) {
+                int x = 0;
+                int y = 0;
+                SDL_GetMouseState(&x, &y);
+                const Rect c = detail::ClientScreenRect(*w);
+                p->x = c.left + x;
+                p->y = c.top + y;
+                return true;
+            }
         }
         SDL_GetGlobalMouseState(&p->x, &p->y);
         return true;

@@ -906,6 +906,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageNumberInputMarker, DrawOval(16, 24, 0xE0C080, 255));
     drawn.emplace(kImageTextInputMarker, DrawOval(16, 24, 0x90B0E0, 255));
     DrawFramePieces(drawn, kImageWindowFrame, 0xF0382818, 0xFFB09060, 0xFF1A120C);
+    DrawFramePieces(drawn, kImageStartupPanelFrame, 0xE0201810, 0xFFC8A060, 0xFF0C0804);
     DrawFramePieces(drawn, kImageValueBox, 0xFF0C0806, 0xFF3A2A1A, 0xFF806040);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
     DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);

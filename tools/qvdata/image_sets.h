@@ -86,6 +86,7 @@ constexpr int kImageStartupSocketFirst = 856; // two sockets
 constexpr int kImageStartupHelpPlate = 860;
 constexpr int kImageStartupNarrationBar = 861;
 constexpr int kImageStartupNarrationBarWide = 969;
+constexpr int kImageStartupPanelFrame = 596; // nine pieces: the sovereign panel
 // The eleven marker styles, nine pieces each.
 constexpr int kImageFirstMarkStyle = 497;
 // Number and text fields: the field frame and their markers.

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "host/bytes.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -81,6 +82,23 @@ void FillHeader(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& 
     g.SetStartMonthIndex(I(t, row, "start_month"));
     check.Stored(t, row, "start_month", g.GetStartMonthIndex());
     g.SetScenarioTitle(T(t, row, "title"));
+}
+
+// The scenario list previews who holds which city: the holder's colour index per city, -1 for none.
+void FillHeaderCityColours(CGameData& g)
+{
+    constexpr size_t kCityColoursAt = 492;
+    std::span<uint8_t> header = g.HeaderBlock();
+    for (int i = 0; i < kCityCount && kCityColoursAt + 4 * size_t(i) + 4 <= header.size(); ++i) {
+        const CCity* city = g.GetCity(i);
+        // Through this world's own records: the city's corps, then the corps' force.
+        const int corps = city != nullptr ? city->GetDistrictIndex() : -1;
+        const CDistrict* district = corps >= 0 && corps < kDistrictCount ? g.GetDistrict(corps) : nullptr;
+        const int holder = district != nullptr ? district->GetForceIndex() : -1;
+        const CForce* force = holder >= 0 && holder < kForceCount ? g.GetForce(holder) : nullptr;
+        const int32_t colour = force != nullptr && force->IsValid() ? force->GetColorIndex() : -1;
+        host::WriteLE32(header.data() + kCityColoursAt + 4 * size_t(i), uint32_t(colour));
+    }
 }
 
 void FillGameBlock(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& check)
@@ -660,6 +678,7 @@ bool MakeScenarioChunks(const WorldSources& w, int scenario, std::map<uint32_t, 
         error = check.Error();
         return false;
     }
+    FillHeaderCityColours(g);
     chunks.clear();
     chunks[kChunkScenarioHeader] = BytesOf(g.HeaderBlock());
     chunks[kChunkCommandRecords] = BytesOf(g.CActionUnitElement::Block());

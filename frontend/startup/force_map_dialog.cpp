@@ -1,0 +1,507 @@
+#include "frontend/startup/force_map_dialog.h"
+
+#include <new>
+
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/city_select_map.h"
+#include "ui/widget/param_view.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+
+namespace {
+
+constexpr int kHelpTopic = 459;
+constexpr int kRegionMapImageSet = 0;
+constexpr int kPanelFrameSet = 44;
+constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
+constexpr Size kMapPictureSize{308, 400};
+constexpr Size kFaceSize{240, 342};
+constexpr int kFadeMs = 250;
+constexpr int kRowHeight = 28;
+
+// {large, medium, small} in the design area.
+struct LayoutRow {
+    Rect large, medium, small;
+};
+constexpr LayoutRow kPanelRect{{368, 391, 1184, 422}, {208, 289, 1184, 422}, {48, 191, 1184, 422}};
+constexpr LayoutRow kMapRect{{664, 397, 656, 410}, {504, 295, 656, 410}, {344, 197, 656, 410}};
+constexpr LayoutRow kFaceRect{{1232, 415, 240, 342}, {1072, 313, 240, 342}, {912, 215, 240, 342}};
+constexpr LayoutRow kRowsRect{{470, 473, 210, 216}, {310, 371, 210, 216}, {150, 273, 210, 216}};
+
+constexpr const char* kRowLabels[CStartupSovereignView::kRowCount] = {"勢力", "都市", "現役", "金", "兵糧", "兵力"};
+
+Rect Placed(const LayoutRow& row)
+{
+    Rect out{0, 0, 0, 0};
+    PickStartupLayoutRect(&row.large, &out, nullptr, &row.medium, &row.small, 1);
+    return out;
+}
+
+template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
+{
+    void* block =
+        allocator != nullptr ? allocator->AllocAligned(sizeof(T), alignof(T), &ovgl::kProgramRecord) : nullptr;
+    return block != nullptr ? new (block) T() : nullptr;
+}
+
+template <class T> void DeleteInto(ovgl::IMemoryAllocator* allocator, T*& object)
+{
+    if (object != nullptr && allocator != nullptr) {
+        object->~T();
+        allocator->Free(object);
+    }
+    object = nullptr;
+}
+
+const CForce* ForceOfCity(int city)
+{
+    const CCity* c = GetCity(city);
+    const CForce* force = c != nullptr ? c->GetForce() : nullptr;
+    return force != nullptr && force->IsValid() ? force : nullptr;
+}
+
+void FormatInt(char* out, size_t size, int value)
+{
+    // Digits only, sign first: the panel's numbers never need more.
+    char digits[16];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 15);
+    size_t at = 0;
+    if (value < 0 && at + 1 < size) {
+        out[at++] = '-';
+    }
+    while (n > 0 && at + 1 < size) {
+        out[at++] = digits[--n];
+    }
+    out[at] = '\0';
+}
+
+} // namespace
+
+// ---- The sovereign panel -------------------------------------------------------------------------
+
+CStartupSovereignView::~CStartupSovereignView()
+{
+    CStartupSovereignView::ReleaseSprite();
+}
+
+void CStartupSovereignView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
+                                   CView* parent)
+{
+    m_allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    m_id = id;
+    m_priority = priority;
+    SetParent(parent);
+    Place(rect);
+    const Rect panel = Placed(kPanelRect);
+    m_panel = NewFrom<CImageSprite>(m_allocator);
+    if (m_panel != nullptr &&
+        m_panel->Create(m_allocator, FieldPoint{panel.x, panel.y}, priority, Size{panel.w, panel.h}, this, 1) != 0) {
+        LoadImageSet(kPanelFrameSet);
+        CQorvuSurface* holder = m_panel->GetOwnSurface();
+        DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &holder, Rect{0, 0, panel.w, panel.h}, 0, m_allocator,
+                       BlitOp::Copy);
+        ReleaseImageSet(kPanelFrameSet);
+    } else {
+        DeleteInto(m_allocator, m_panel);
+    }
+    const Rect face = Placed(kFaceRect);
+    m_face = NewFrom<CImageSprite>(m_allocator);
+    if (m_face == nullptr ||
+        m_face->Create(m_allocator, FieldPoint{face.x, face.y}, priority + 4114, kFaceSize, this, 1) == 0) {
+        DeleteInto(m_allocator, m_face);
+    }
+    const Rect block = Placed(kRowsRect);
+    ParamViewStyle style;
+    style.labelX = 10;
+    style.labelWidth = 60;
+    style.labelAlign = 0;
+    style.valueX = 70;
+    style.valueWidth = 130;
+    style.valueAlign = 1;
+    for (int i = 0; i < kRowCount; ++i) {
+        CParamView2* row = NewFrom<CParamView2>(m_allocator);
+        if (row == nullptr) {
+            continue;
+        }
+        row->Create(Rect{block.x, block.y + kRowHeight * i, block.w, 30}, m_allocator, id + 4115, priority + 384, style,
+                    this);
+        row->SetLabelText(kRowLabels[i]);
+        m_rows[i] = row;
+    }
+}
+
+void CStartupSovereignView::ShowCityForce(int city)
+{
+    if (m_face != nullptr && m_face->GetOwnSurface() != nullptr) {
+        m_face->GetOwnSurface()->Clear();
+    }
+    const CForce* force = ForceOfCity(city);
+    if (force == nullptr) {
+        for (CParamView2* row : m_rows) {
+            if (row != nullptr) {
+                row->SetValueText("");
+            }
+        }
+        return;
+    }
+    const int values[kRowCount] = {0,
+                                   force->CountCities(),
+                                   force->CountActiveOfficers(),
+                                   force->GetGold(),
+                                   force->GetFood(),
+                                   force->GetTotalTroops()};
+    for (int i = 0; i < kRowCount; ++i) {
+        if (m_rows[i] == nullptr) {
+            continue;
+        }
+        if (i == 0) {
+            m_rows[i]->SetValueText(force->GetRulerFullName());
+        } else {
+            char text[16];
+            FormatInt(text, sizeof text, values[i]);
+            m_rows[i]->SetValueText(text);
+        }
+    }
+    const CPerson* ruler = GetPerson(force->GetRulerId());
+    if (ruler != nullptr && m_face != nullptr && m_face->GetOwnSurface() != nullptr) {
+        BlendFaceIntoRect(m_face->GetOwnSurface(), ruler->GetFaceId(), Rect{0, 0, kFaceSize.w, kFaceSize.h});
+    }
+}
+
+void CStartupSovereignView::SetSovereignAlpha(uint8_t alpha)
+{
+    for (CImageSprite* sprite : {m_panel, m_face}) {
+        if (sprite != nullptr) {
+            sprite->SetAlpha(alpha);
+        }
+    }
+    for (CParamView2* row : m_rows) {
+        if (row != nullptr) {
+            row->SetAlpha(alpha);
+        }
+    }
+}
+
+void CStartupSovereignView::ReleaseSprite()
+{
+    for (CParamView2*& row : m_rows) {
+        if (row != nullptr) {
+            if (row->m_parent == this) {
+                RemoveChild(row);
+            }
+            row->ReleaseSprite();
+            DeleteInto(m_allocator, row);
+        }
+    }
+    for (CImageSprite** sprite : {&m_panel, &m_face}) {
+        if (*sprite != nullptr) {
+            (*sprite)->Release();
+            DeleteInto(m_allocator, *sprite);
+        }
+    }
+    CView::ReleaseSprite();
+}
+
+void CStartupSovereignView::SetVisible(int flag)
+{
+    for (CImageSprite* sprite : {m_panel, m_face}) {
+        if (sprite != nullptr) {
+            sprite->SetVisible(flag);
+        }
+    }
+    CView::SetVisible(flag);
+}
+
+int CStartupSovereignView::AttachSprites()
+{
+    for (CImageSprite* sprite : {m_panel, m_face}) {
+        if (sprite != nullptr && sprite->GetManager() == nullptr) {
+            AddSpriteToTopScreen(sprite);
+        }
+    }
+    for (CParamView2* row : m_rows) {
+        if (row != nullptr && row->m_parent == this) {
+            RemoveChild(row);
+        }
+        if (row != nullptr) {
+            AddChild(row);
+        }
+    }
+    return CView::AttachSprites();
+}
+
+// ---- The page ------------------------------------------------------------------------------------
+
+CTelOpeningMiddleMapSelectDialog::CTelOpeningMiddleMapSelectDialog()
+{
+    m_helpTopic = kHelpTopic;
+    m_startupFlags |= kButton1;
+    m_buttonKind[1] = 0;
+}
+
+Rect GetForceMapRect()
+{
+    const Rect area = Placed(kMapRect);
+    return Rect{area.x + (area.w - kMapPictureSize.w) / 2, area.y + (area.h - kMapPictureSize.h) / 2, kMapPictureSize.w,
+                kMapPictureSize.h};
+}
+
+void CTelOpeningMiddleMapSelectDialog::Open()
+{
+    CStartupBaseDialog::BuildFrame();
+    CStartupBaseDialog::CreateParts();
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    m_sovereign = NewFrom<CStartupSovereignView>(allocator);
+    if (m_sovereign != nullptr) {
+        m_sovereign->Create(allocator, m_setup.idBase + 1, m_setup.priority + 1,
+                            Rect{0, 0, ScreenWidth(), ScreenHeight()}, this);
+        m_sovereign->m_parent = nullptr; // AttachSprites links it
+    }
+    LoadImageSet(kRegionMapImageSet);
+    m_map = NewFrom<CCitySelectMap>(allocator);
+    if (m_map != nullptr) {
+        CitySelectMapSetup setup;
+        setup.rect = GetForceMapRect();
+        setup.priority = m_setup.priority + 368;
+        setup.parent = this;
+        if (m_map->Create(setup, this, allocator) == 0) {
+            DeleteInto(allocator, m_map);
+        } else {
+            m_map->m_parent = nullptr;
+        }
+    }
+    m_itemCount = m_map != nullptr ? kForceCount : 0;
+    DrawTitleText("勢力選択");
+    m_fade.Init(kFadeMs, 255, 0);
+    m_fade.Start();
+    CStartupBaseDialog::Open();
+    RefreshState();
+}
+
+void CTelOpeningMiddleMapSelectDialog::Close()
+{
+    if (!IsOpen()) {
+        return;
+    }
+    CStartupBaseDialog::Close();
+    ReleaseImageSet(kRegionMapImageSet);
+}
+
+int CTelOpeningMiddleMapSelectDialog::AttachSprites()
+{
+    for (CView* view : {static_cast<CView*>(m_sovereign), static_cast<CView*>(m_map)}) {
+        if (view != nullptr && view->m_parent == nullptr) {
+            AddChild(view);
+        }
+    }
+    return CStartupBaseDialog::AttachSprites();
+}
+
+int CTelOpeningMiddleMapSelectDialog::DetachSprites()
+{
+    DestroyButtons();
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    if (m_map != nullptr) {
+        if (m_map->m_parent == this) {
+            RemoveChild(m_map);
+        }
+        m_map->ReleaseSprite();
+        DeleteInto(allocator, m_map);
+    }
+    if (m_sovereign != nullptr) {
+        if (m_sovereign->m_parent == this) {
+            RemoveChild(m_sovereign);
+        }
+        m_sovereign->ReleaseSprite();
+        DeleteInto(allocator, m_sovereign);
+    }
+    return CStartupBaseDialog::DetachSprites();
+}
+
+void CTelOpeningMiddleMapSelectDialog::SetVisible(int flag)
+{
+    if (m_map != nullptr) {
+        m_map->SetVisible(flag);
+        m_map->m_marker.SetVisible(0); // no city is marked on this map
+    }
+    if (m_sovereign != nullptr) {
+        m_sovereign->SetVisible(flag);
+    }
+    CStartupBaseDialog::SetVisible(flag);
+}
+
+void CTelOpeningMiddleMapSelectDialog::Animate(float seconds)
+{
+    if (m_fade.Update() != 0) {
+        const uint8_t alpha = uint8_t(m_fade.m_current < 0 ? 0 : m_fade.m_current > 255 ? 255 : m_fade.m_current);
+        if (m_map != nullptr) {
+            m_map->SetAlpha(alpha);
+            for (CQorvuNarButton& button : m_map->m_cityButtons) {
+                button.SetAlpha(alpha);
+            }
+        }
+        if (m_sovereign != nullptr) {
+            m_sovereign->SetSovereignAlpha(alpha);
+        }
+    }
+    CStartupBaseDialog::Animate(seconds);
+}
+
+bool CTelOpeningMiddleMapSelectDialog::PickCity(int city)
+{
+    const CForce* force = ForceOfCity(city);
+    if (force == nullptr || m_items == nullptr) {
+        return false;
+    }
+    const int id = force->GetIndex();
+    if (id < 0 || id >= kForceCount || m_items[id].object == nullptr || m_items[id].enabled == 0) {
+        return false;
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        m_items[f].selected = f == id ? 1 : 0;
+    }
+    m_pickedCity = city;
+    return true;
+}
+
+void CTelOpeningMiddleMapSelectDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventDeactivated) {
+        return;
+    }
+    const int city = event.id - CCitySelectMap::kFirstCityButtonId;
+    if (m_map != nullptr && city >= 0 && city < kCityCount) {
+        if (event.code == kEventMouseEnter) {
+            // The map's hover notice: the panel follows the city under the mouse.
+            if (city != m_shownCity) {
+                m_shownCity = city;
+                if (m_sovereign != nullptr) {
+                    m_sovereign->ShowCityForce(city);
+                }
+            }
+            return;
+        }
+        m_map->OnEvent(event);
+        if (event.code == kEventClick && m_map->m_chosenCity != -1) {
+            if (PickCity(m_map->m_chosenCity)) {
+                UpdateForceOkButton();
+                EndOk();
+                return;
+            }
+            m_map->m_chosenCity = -1; // a force the items do not offer
+        }
+        return;
+    }
+    if (event.code == kEventMouseLeave && m_shownCity != m_pickedCity) {
+        m_shownCity = m_pickedCity;
+        if (m_sovereign != nullptr) {
+            m_sovereign->ShowCityForce(m_pickedCity);
+        }
+    }
+    CStartupBaseDialog::OnEvent(event);
+}
+
+void CTelOpeningMiddleMapSelectDialog::CreateParts()
+{
+    CStartupBaseDialog::CreateParts();
+    UpdateForceOkButton();
+}
+
+void CTelOpeningMiddleMapSelectDialog::RefreshState()
+{
+    UpdateForceOkButton();
+}
+
+void CTelOpeningMiddleMapSelectDialog::UpdateForceOkButton()
+{
+    bool any = false;
+    for (int f = 0; m_items != nullptr && f < kForceCount; ++f) {
+        any = any || (m_items[f].selected != 0 && m_items[f].object != nullptr);
+    }
+    if (m_button[0] != nullptr) {
+        m_button[0]->SetEnabled(any ? 1 : 0);
+    }
+}
+
+void CTelOpeningMiddleMapSelectDialog::EndOk()
+{
+    SetPickResult(kPickResultConfirm);
+    CStartupBaseDialog::EndOk();
+}
+
+int32_t CTelOpeningMiddleMapSelectDialog::Run()
+{
+    const int32_t result = DoModalOver(nullptr);
+    return result != 0 && FindFirstSelectedItem(kForceCount, m_items) != nullptr ? result : 0;
+}
+
+Rect CTelOpeningMiddleMapSelectDialog::GetCityRect(int city) const
+{
+    if (m_map == nullptr || city < 0 || city >= kCityCount) {
+        return Rect{0, 0, 0, 0};
+    }
+    return m_map->m_cityButtons[city].GetAbsoluteRect();
+}
+
+int32_t RunForceMapDialog(ovgl::IMemoryAllocator* allocator, PickItem* table)
+{
+    CTelOpeningMiddleMapSelectDialog page;
+    DialogSetup setup;
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.priority = 0x10000;
+    setup.width = ScreenWidth();
+    setup.height = ScreenHeight();
+    setup.idBase = 4096;
+    setup.dialogId = -1;
+    page.Setup(setup);
+    page.m_items = table;
+    return page.Run();
+}
+
+int32_t PickForceOnMap(ovgl::IMemoryAllocator* allocator, PickItem* items, uint32_t count)
+{
+    PickItem table[kForceCount];
+    for (uint32_t i = 0; items != nullptr && i < count; ++i) {
+        const CForce* force = static_cast<const CForce*>(items[i].object);
+        if (force == nullptr) {
+            break;
+        }
+        const int id = force->GetIndex();
+        if (id >= 0 && id < kForceCount) {
+            table[id] = PickItem{items[i].object, items[i].enabled != 0 ? 1 : 0, items[i].selected != 0 ? 1 : 0};
+        }
+    }
+    const int32_t picked = RunForceMapDialog(allocator, table);
+    uint32_t out = 0;
+    for (int f = 0; f < kForceCount && out < count; ++f) {
+        if (table[f].object != nullptr) {
+            items[out++] = table[f];
+        }
+    }
+    if (picked == 0) {
+        return -1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (items[i].selected != 0) {
+            return int32_t(i);
+        }
+    }
+    return int32_t(count);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CObject;
+
+// One candidate of a selection.
+struct PickItem {
+    CObject* object = nullptr;
+    int32_t enabled = 1;  // 0 shows the line but refuses it
+    int32_t selected = 0; // set for the chosen line(s)
+};
+void InitPickItem(PickItem& item);
+
+constexpr int kPickLevelCount = 256; // entry d for level d; entry 0 stays empty
+constexpr int kPickTextBytes = 128;
+
+// Presentation modes of a selection run.
+enum PickMode : int32_t {
+    kPickModeList = 0,
+    kPickModeMap = 1,
+    kPickModeForceMap = 2,
+    kPickModeListToForceMap = 3,
+    kPickModeDetails = 4,
+};
+
+// What the open presentation reports through SetPickResult.
+enum PickResult : int32_t {
+    kPickResultNone = -1,
+    kPickResultConfirm = 0,
+    kPickResultCancel = 1,
+    kPickResultSubList = 2,
+    kPickResultBack = 3,
+    kPickResultShowList = 4,
+    kPickResultShowMap = 5,
+    kPickResultShowForceMap = 6,
+    kPickResultShowDetails = 7,
+    kPickResultBackFromDetails = 8,
+    kPickResultExtraConfirm = 9,
+};
+
+// Type codes of the kinds a selection knows.
+constexpr int kPickTypeCities = 28, kPickTypeCorps = 35, kPickTypeForces = 43, kPickTypeOfficers = 78;
+
+// The caller's state of a selection run: per-level tables, the mode, the result and the option words.
+struct PickState {
+    ovgl::IMemoryAllocator* itemAllocator = nullptr;
+    int32_t typeCodes[kPickLevelCount] = {};
+    CObject* parentObjects[kPickLevelCount] = {};
+    int32_t cursors[kPickLevelCount] = {};
+    int32_t detailsOptions[kPickLevelCount] = {};
+    int32_t tabIndexes[kPickLevelCount] = {};
+    int32_t shownAsList[kPickLevelCount] = {};
+    int32_t presetIndexes[kPickLevelCount] = {};
+    int32_t nextTypeCode = -1;
+    int32_t depth = 0;
+    int32_t reserved[3] = {};
+    int32_t mode = kPickModeList;
+    int32_t resultCode = kPickResultNone;
+    int32_t shownMode = 0;
+    int32_t mapPickAllowed = 0;
+    // Option words (a) to (p).
+    int32_t optionReserved = 0;
+    int32_t overOwner = 0;
+    int32_t frameButtonsOff = 0;
+    int32_t tabButtonOff = 0;
+    int32_t typeDialogIds = 0;
+    int32_t mask = 0;
+    int32_t detailsArgument = 0;
+    int32_t presetFlag = 0;
+    int32_t alternateHisakuList = 0;
+    int32_t bestAchievements = 0;
+    int32_t positionalCopyBack = 0;
+    int32_t tabRestored = 0;
+    int32_t optionsReserved[4] = {};
+    // Numbers (a) to (g).
+    int32_t subjectCorps = -1;
+    int32_t numberReserved = 0;
+    int32_t extraConfirmKind = -1;
+    int32_t backdropId = 300;
+    int32_t panelKind = -1;
+    int32_t panelValue = 0;
+    int32_t panelValue2 = 0;
+    char texts[3][kPickTextBytes] = {};
+    int (*summaryCallbacks[3])(void* listWindow) = {};
+    void (*buttonHook)(void* argument, void* button) = nullptr;
+    void* buttonHookArg = nullptr;
+};
+
+// Resets the option words, numbers, texts, callbacks and hook; leaves the levels, depth, mode, result,
+// the item allocator and the hook's argument alone.
+void ResetPickState(PickState& state);
+// Sets the preset flag, clears every preset index and stores level 1's preset as the index of the
+// first item holding object (none when absent).
+void SetPickInitialSelection(PickState& state, uint32_t count, const CObject* object, const PickItem* items);
+// Copies text into the list text, cut to fit its 128 bytes (never split inside a two-byte character).
+void SetPickListText(PickState& state, const char* text);
+// The first item with its selected flag set, or none (also for a null array).
+PickItem* FindFirstSelectedItem(uint32_t count, PickItem* items);
+
+// The one selection context: the active run's state, the dialog-id stack and the last list tab.
+constexpr int kDialogIdStackSize = 32;
+struct SelectionContext {
+    PickState* active = nullptr;
+    int32_t dialogIdCount = 0;
+    int32_t dialogIds[kDialogIdStackSize] = {};
+    CObject* contextObject = nullptr;
+    int32_t contextTypeCode = -1;
+    int32_t lastTab = 0;
+};
+SelectionContext& GetSelectionContext();
+// Start-up (and tests): no active state, an empty stack with every id -1, no context object.
+void InitSelectionContext();
+
+// Dialog-id stack: a push beyond 32 ids and the removal of an id not stored are ignored; a removal
+// takes the topmost occurrence.
+void PushDialogId(int32_t id);
+void RemoveDialogId(int32_t id);
+int32_t GetTopDialogId();
+void PushOrRemoveDialogId(int32_t id, int push);
+void PushTypeDialogId(int push, int32_t typeCode);
+int32_t GetTypeDialogId(int32_t typeCode); // -1 for a type without one
+
+// Read through the active run's state; outside a run they give the defaults shown.
+int SetPickResult(int32_t code);   // 1 when stored; 0 with no run
+int IsMapPickAvailable();          // map allowed and the level's type 28, 35 or 43; 0
+int IsPickOverOwner();             // 0
+int IsPickFrameButtonsOff();       // 0
+int IsPickTabButtonOff();          // 0
+int IsPickMaskActive();            // 0
+int IsPickBestAchievements();      // 0
+int IsPickTabRestored();           // 0
+int32_t GetPickSubjectCorps();     // -1
+int32_t GetPickExtraConfirmKind(); // -1
+int32_t GetPickBackdropId();       // 300
+int32_t GetPickPanelKind();        // -1
+int32_t GetPickPanelValue();       // 0
+int32_t GetPickPanelValue2();      // 0
+int32_t GetPickTypeCode();         // -1 (level 1's while the depth is below 1)
+int32_t GetPickPresetIndex();      // 0
+void SetPickPresetIndex(int32_t index);
+int32_t GetPickDepth();        // 0
+const char* GetPickListText(); // ""

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/startup/pick_state.h"
+
+class CView;
+
+// The presentations a selection shows that belong to other subsystems (list windows, the middle-map
+// pickers, the details windows and their sub-lists); app/ fills them. Each returns an index into the
+// items it is handed and reports through SetPickResult; a missing one returns -1.
+struct SelectionPresenters {
+    int32_t (*list)(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
+                    int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
+                    const void* columnViews, CView* owner) = nullptr;
+    int32_t (*map)(int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum, int32_t maximum,
+                   int32_t listStyle, uint32_t windowFlags, ovgl::IMemoryAllocator* allocator) = nullptr;
+    int32_t (*details)(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
+                       uint32_t count, PickItem* items) = nullptr;
+    // The sub-list of parent (of parentType) as childType items allocated from the state's item
+    // allocator; the count (0 and no array when there is none).
+    uint32_t (*fillSubList)(PickState& state, CObject* parent, int32_t parentType, int32_t childType,
+                            PickItem** out) = nullptr;
+    const void* (*defaultColumns)(int32_t typeCode) = nullptr;
+};
+SelectionPresenters& GetSelectionPresenters();
+void ResetSelectionPresenters();
+
+// The one selection engine: runs the presentations over the caller's candidates until one confirms
+// (the index into the caller's array, the flags written back) or the player leaves (-1). The copy-back
+// never writes beyond the caller's count.
+int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int32_t typeCode, PickItem* items,
+                         uint32_t count, int32_t minimum, int32_t maximum, int32_t listStyle, const void* columnViews,
+                         uint32_t windowFlags, int32_t frameKind, ovgl::IMemoryAllocator* itemAllocator,
+                         ovgl::IMemoryAllocator* workAllocator, int32_t initialCursor, int32_t detailsOption,
+                         int32_t* outExtraConfirm, int32_t tabIndex);

@@ -1,0 +1,315 @@
+// The pick state, the dialog-id stack, the start-up tweens and the selection flow's copy-back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
+#include "frontend/startup/startup_anime.h"
+#include "frontend/startup/startup_map.h"
+#include "host/clock.h"
+#include "host/headless/headless.h"
+#include "ovgl/memory_allocator.h"
+#include "world/force_colors.h"
+
+namespace {
+
+class SelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitSelectionContext();
+        ResetSelectionPresenters();
+        m_block.assign(1u << 20, 0);
+        m_heap.Initialize(m_block.data(), m_block.size(), 4, 4, 16);
+        s_heap = &m_heap;
+    }
+    void TearDown() override
+    {
+        InitSelectionContext();
+        ResetSelectionPresenters();
+        s_heap = nullptr;
+    }
+
+    std::vector<uint8_t> m_block;
+    ovgl::CMemoryAllocator m_heap;
+
+public:
+    static inline ovgl::IMemoryAllocator* s_heap = nullptr; // the runs' item allocator
+};
+
+CObject* Obj(int n)
+{
+    return reinterpret_cast<CObject*>(uintptr_t(0x1000 + 16 * n));
+}
+
+TEST_F(SelectionTest, TheDialogIdStackHolds32AndRemovesTheUpperOfTwo)
+{
+    EXPECT_EQ(GetTopDialogId(), -1);
+    for (int i = 0; i < 33; ++i) {
+        PushDialogId(100 + i);
+    }
+    EXPECT_EQ(GetSelectionContext().dialogIdCount, 32);
+    EXPECT_EQ(GetTopDialogId(), 131) << "the 33rd push is ignored";
+    InitSelectionContext();
+    PushDialogId(5);
+    PushDialogId(7);
+    PushDialogId(5);
+    PushDialogId(9);
+    RemoveDialogId(5);
+    const SelectionContext& c = GetSelectionContext();
+    ASSERT_EQ(c.dialogIdCount, 3);
+    EXPECT_EQ(c.dialogIds[0], 5);
+    EXPECT_EQ(c.dialogIds[1], 7);
+    EXPECT_EQ(c.dialogIds[2], 9);
+    RemoveDialogId(42); // not stored: unchanged
+    EXPECT_EQ(c.dialogIdCount, 3);
+    PushTypeDialogId(1, 43);
+    EXPECT_EQ(GetTopDialogId(), 28);
+    PushTypeDialogId(1, 24); // units have no dialog id
+    EXPECT_EQ(GetTopDialogId(), 28);
+}
+
+TEST_F(SelectionTest, GettersOutsideARunGiveTheirDefaults)
+{
+    EXPECT_EQ(SetPickResult(0), 0);
+    EXPECT_EQ(GetPickTypeCode(), -1);
+    EXPECT_EQ(GetPickBackdropId(), 300);
+    EXPECT_EQ(GetPickExtraConfirmKind(), -1);
+    EXPECT_EQ(GetPickDepth(), 0);
+    EXPECT_STREQ(GetPickListText(), "");
+    EXPECT_EQ(IsMapPickAvailable(), 0);
+}
+
+TEST_F(SelectionTest, MapPickIsOnlyForCitiesCorpsAndForces)
+{
+    PickState state;
+    ResetPickState(state);
+    state.mapPickAllowed = 1;
+    GetSelectionContext().active = &state;
+    for (const int type : {28, 35, 43, 78, 61}) {
+        state.typeCodes[1] = type;
+        EXPECT_EQ(IsMapPickAvailable(), type == 28 || type == 35 || type == 43 ? 1 : 0) << type;
+    }
+    GetSelectionContext().active = nullptr;
+}
+
+TEST_F(SelectionTest, InitialSelectionOfAnAbsentObjectStoresNoIndexButClearsTheOthers)
+{
+    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    PickState state;
+    state.presetIndexes[1] = 5;
+    state.presetIndexes[2] = 6;
+    SetPickInitialSelection(state, 3, Obj(2), items);
+    EXPECT_EQ(state.presetFlag, 1);
+    EXPECT_EQ(state.presetIndexes[1], 2);
+    SetPickInitialSelection(state, 3, Obj(9), items);
+    EXPECT_EQ(state.presetIndexes[1], 0);
+    EXPECT_EQ(state.presetIndexes[2], 0);
+}
+
+TEST_F(SelectionTest, TheListTextIsCutToItsBufferAndNeverSplitsACharacter)
+{
+    PickState state;
+    std::string longText(300, 'a');
+    SetPickListText(state, longText.c_str());
+    EXPECT_EQ(std::strlen(state.texts[2]), size_t(kPickTextBytes - 1));
+    std::string kanji;
+    for (int i = 0; i < 100; ++i) {
+        kanji += "表"; // two bytes each
+    }
+    SetPickListText(state, kanji.c_str());
+    EXPECT_EQ(std::strlen(state.texts[2]), size_t(kPickTextBytes - 2)) << "a 64th character would leave no terminator";
+    SetPickListText(state, ("a" + kanji).c_str());
+    EXPECT_EQ(std::strlen(state.texts[2]), size_t(kPickTextBytes - 1)) << "63 characters after one byte fill it";
+}
+
+// A list presentation that confirms after selecting some lines of what it was handed.
+struct Scripted {
+    int32_t code = kPickResultConfirm;
+    int selectIndex = 1;
+    bool reverse = false;
+};
+Scripted s_script;
+uint32_t s_listCount = 0;
+
+int32_t ScriptedList(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t, int32_t,
+                     uint32_t, const void*, CView*)
+{
+    s_listCount = count;
+    if (s_script.reverse) {
+        for (uint32_t i = 0; i < count / 2; ++i) {
+            std::swap(items[i], items[count - 1 - i]);
+        }
+    }
+    if (s_script.selectIndex >= 0 && uint32_t(s_script.selectIndex) < count) {
+        items[s_script.selectIndex].selected = 1;
+    }
+    SetPickResult(s_script.code);
+    return s_script.selectIndex;
+}
+
+int32_t RunList(PickState& state, PickItem* items, uint32_t count, int32_t* extra = nullptr)
+{
+    return RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items, count, 1, 1, 0, nullptr, 0, 2,
+                            SelectionTest::s_heap, SelectionTest::s_heap, -1, -1, extra, -1);
+}
+
+TEST_F(SelectionTest, ConfirmCopiesTheFlagsBackByObjectOrByPlace)
+{
+    GetSelectionPresenters().list = &ScriptedList;
+    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 0, 0}, {Obj(2), 1, 0}};
+    PickState state;
+    ResetPickState(state);
+    s_script = Scripted();
+    EXPECT_EQ(RunList(state, items, 3), 1);
+    EXPECT_EQ(items[1].selected, 1);
+    EXPECT_EQ(items[0].selected + items[2].selected, 0);
+    EXPECT_EQ(GetSelectionContext().active, nullptr) << "the run leaves no active state";
+
+    // The list reorders its lines: by object the caller's order stays; positional takes the list's.
+    PickItem byObject[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    s_script.reverse = true;
+    s_script.selectIndex = 0; // the list's first line is the caller's last
+    EXPECT_EQ(RunList(state, byObject, 3), 2);
+    EXPECT_EQ(byObject[0].object, Obj(0));
+    EXPECT_EQ(byObject[2].selected, 1);
+    PickItem byPlace[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    state.positionalCopyBack = 1;
+    EXPECT_EQ(RunList(state, byPlace, 3), 0);
+    EXPECT_EQ(byPlace[0].object, Obj(2));
+    EXPECT_EQ(byPlace[0].selected, 1);
+}
+
+TEST_F(SelectionTest, CancelLeavesTheCallersArrayAndExtraConfirmSetsTheFlag)
+{
+    GetSelectionPresenters().list = &ScriptedList;
+    PickItem items[2] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}};
+    PickState state;
+    ResetPickState(state);
+    s_script = Scripted();
+    s_script.code = kPickResultCancel;
+    EXPECT_EQ(RunList(state, items, 2), -1);
+    EXPECT_EQ(items[1].selected, 0);
+    s_script.code = kPickResultExtraConfirm;
+    int32_t extra = 0;
+    EXPECT_EQ(RunList(state, items, 2, &extra), 1);
+    EXPECT_EQ(extra, 1);
+    s_script.code = 42; // a code the run does not know
+    EXPECT_EQ(RunList(state, items, 2), -1);
+}
+
+// A confirmation reported at a deeper level, whose list is longer than the caller's array.
+uint32_t FillLonger(PickState& state, CObject*, int32_t, int32_t, PickItem** out)
+{
+    constexpr uint32_t kSubCount = 8;
+    void* block =
+        state.itemAllocator->AllocAligned(sizeof(PickItem) * kSubCount, alignof(PickItem), &ovgl::kProgramRecord);
+    PickItem* items = static_cast<PickItem*>(block);
+    for (uint32_t i = 0; i < kSubCount; ++i) {
+        items[i] = PickItem{Obj(int(10 + i)), 1, 1};
+    }
+    *out = items;
+    return kSubCount;
+}
+int s_calls = 0;
+int32_t SubListThenConfirm(PickState& state, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                           int32_t, int32_t, uint32_t, const void*, CView*)
+{
+    if (s_calls++ == 0) {
+        state.nextTypeCode = 61;
+        SetPickResult(kPickResultSubList);
+        return 0;
+    }
+    (void)items;
+    s_listCount = count;
+    SetPickResult(kPickResultExtraConfirm);
+    return 7;
+}
+
+TEST_F(SelectionTest, ADeeperConfirmationNeverWritesPastTheCallersArray)
+{
+    GetSelectionPresenters().list = &SubListThenConfirm;
+    GetSelectionPresenters().fillSubList = &FillLonger;
+    PickItem items[3] = {{Obj(0), 1, 0}, {Obj(1), 1, 0}, {Obj(2), 1, 0}};
+    PickItem guard{Obj(99), 7, 7};
+    PickState state;
+    ResetPickState(state);
+    s_calls = 0;
+    const int32_t index = RunList(state, items, 3);
+    EXPECT_EQ(s_listCount, 8u) << "the deeper list had more lines";
+    EXPECT_EQ(index, 7) << "no caller item matched: the presentation's index stays";
+    EXPECT_EQ(guard.object, Obj(99));
+    EXPECT_EQ(guard.selected, 7);
+}
+
+TEST(StartupAnimeTest, ATweenEndsWithTheEndValueTwiceAndAZeroTweenNeverRuns)
+{
+    host::headless::Reset();
+    CStartupAnimeManager tween;
+    tween.Init(-5, 255, 0);
+    EXPECT_EQ(tween.m_duration, 0);
+    tween.Start();
+    EXPECT_EQ(tween.IsRunning(), 0);
+    EXPECT_EQ(tween.Update(), 0);
+
+    tween.Init(250, 255, 0);
+    tween.Start();
+    host::headless::AdvanceClock(100);
+    ASSERT_EQ(tween.Update(), 1);
+    EXPECT_EQ(tween.m_current, 102); // 255 x 100 / 250
+    host::headless::AdvanceClock(200);
+    ASSERT_EQ(tween.Update(), 1);
+    EXPECT_EQ(tween.m_current, 255);
+    EXPECT_EQ(tween.m_finished, 0);
+    ASSERT_EQ(tween.Update(), 1);
+    EXPECT_EQ(tween.m_finished, 1);
+    EXPECT_EQ(tween.m_current, 255);
+    EXPECT_EQ(tween.Update(), 0);
+
+    tween.ResetReverse();
+    tween.Start();
+    host::headless::AdvanceClock(125);
+    tween.Update();
+    EXPECT_EQ(tween.m_current, 128); // 255 - 255 x 125 / 250, truncated toward the start
+}
+
+TEST(StartupAnimeTest, APointTweensValueLagsOneUpdateBehind)
+{
+    host::headless::Reset();
+    CStartupAnimePointManager point;
+    point.Init(100, 50, 0, 0);
+    point.SetValueRange();
+    point.Start();
+    host::headless::AdvanceClock(125);
+    ASSERT_EQ(point.Update(), 1);
+    EXPECT_EQ(point.m_value, 0) << "the first value is the start value";
+    EXPECT_EQ(point.m_curX, 50);
+    EXPECT_EQ(point.m_curY, 25);
+    host::headless::AdvanceClock(500);
+    point.Update();
+    EXPECT_EQ(point.m_value, 127);
+    EXPECT_EQ(point.m_curX, 100);
+    point.Update();
+    EXPECT_EQ(point.m_finished, 1);
+    EXPECT_EQ(point.m_value, 255);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartupMapTest, CitiesWithoutAColourAreGreyAndColouredOnesAQuarterOfTheirForceColour)
+{
+    EXPECT_EQ(GetStartupMapTint(-1), 0x00404040u);
+    for (const int colour : {0, 5, 47}) {
+        const uint32_t c = GetForceColor(colour, 0);
+        const uint32_t expected =
+            0x20000000u | ((c >> 16 & 0xFF) / 4) << 16 | ((c >> 8 & 0xFF) / 4) << 8 | (c & 0xFF) / 4;
+        EXPECT_EQ(GetStartupMapTint(colour), expected) << colour;
+    }
+}
+
+} // namespace
