@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
-#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -104,11 +104,11 @@ void PresetPickStates()
 {
     for (int i = 0; i < CInfoWin::kCategoryCount; ++i) {
         PickState& s = s_pickStates[i];
-        s.words[PickState::kRestorePage] = 1;
-        s.words[PickState::kPushDialogIds] = i != 0 ? 1 : 0;
+        s.tabRestored = 1;
+        s.typeDialogIds = i != 0 ? 1 : 0;
         const bool onMap = i == kInfoForces || i == kInfoCities || i == kInfoCorps || i == kInfoOwnCities;
-        s.words[PickState::kStartOnMap] = onMap ? 1 : s.words[PickState::kStartOnMap];
-        s.words[PickState::kMapPickAllowed] = onMap ? 1 : 0;
+        s.mode = onMap ? kPickModeMap : s.mode;
+        s.mapPickAllowed = onMap ? 1 : 0;
     }
 }
 
@@ -337,11 +337,12 @@ void CInfoWin::RunCategory(int index)
     m_lastCategory = index;
     m_lastRowCount = int(items.size());
     SetVisible(0);
-    PickState* previous = SetActivePickState(&s_pickStates[index]);
+    PickState* const previous = GetSelectionContext().active;
+    GetSelectionContext().active = &s_pickStates[index];
     s_pickStates[index].depth = 1;
     CreatePersonListWindow(pages, items.data(), uint32_t(items.size()), 0, 1, kCategoryListMode, this,
                            m_layer + kListLayerStep, 1, m_allocator1, nullptr);
-    SetActivePickState(previous);
+    GetSelectionContext().active = previous;
     SetVisible(1);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->ActivateWindow(this);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "info/pick_item.h"
+#include "frontend/startup/pick_state.h"
 #include "world/list_column_def.h"
 
 class CPerson;

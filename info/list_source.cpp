@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "info/pick_state.h"
+#include "frontend/startup/pick_state.h"
 #include "ovgl/system.h"
 #include "ui/text/text_area.h"
 
@@ -16,6 +16,20 @@ constexpr int32_t kCheckIndent = 30;
 constexpr int32_t kRightBlockPen = 26;
 
 } // namespace
+
+namespace {
+int32_t s_lastListPage = 0;
+} // namespace
+
+int32_t GetLastListPage()
+{
+    return s_lastListPage;
+}
+
+void SetLastListPage(int32_t page)
+{
+    s_lastListPage = page;
+}
 
 // ---- ListSource
 

@@ -35,6 +35,10 @@ void BindListSource(ListSource* source, ovgl::IMemoryAllocator* allocator);
 // Remembers the shown page as the last list page and empties the source.
 void ReleaseListSource(ListSource* source);
 
+// The page a released list showed last; lists that restore their page start there.
+int32_t GetLastListPage();
+void SetLastListPage(int32_t page);
+
 // Text colour ids of the rows.
 enum ListRowColour : int {
     kRowColourNormal = 0,

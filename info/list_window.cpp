@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "host/events.h"
-#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "ui/draw/button_images.h"
@@ -348,7 +348,7 @@ void CListWindow::Cancel()
     m_cursor = -1;
     GetModalLoopState().modalResult = -1;
     GetModalLoopState().modalEndFlag = 1;
-    SetPickResult(GetActivePickState(), kPickCancel);
+    SetPickResult(kPickResultCancel);
     m_closed = 1;
 }
 
@@ -535,7 +535,7 @@ void CListCtrlWin::EndWith(int32_t result, int pickResult, int sound)
     }
     GetModalLoopState().modalResult = result;
     GetModalLoopState().modalEndFlag = 1;
-    SetPickResult(GetActivePickState(), pickResult);
+    SetPickResult(pickResult);
     m_closed = 1;
 }
 
@@ -547,22 +547,22 @@ void CListCtrlWin::OnEvent(ViewEvent& event)
     }
     switch (event.id) {
     case kListDecideId:
-        EndWith(m_cursor, kPickDecide, kSoundDecide);
+        EndWith(m_cursor, kPickResultConfirm, kSoundDecide);
         break;
     case kListExtraId:
-        EndWith(m_cursor, kPickExtra, kSoundDecide);
+        EndWith(m_cursor, kPickResultExtraConfirm, kSoundDecide);
         break;
     case kListNestedDecideId:
-        EndWith(m_cursor, kPickNext, kSoundCancel);
+        EndWith(m_cursor, kPickResultBack, kSoundCancel);
         break;
     case kListCloseId:
     case kListNestedCloseId:
         m_cursor = -1;
-        EndWith(-1, kPickCancel, kSoundCancel);
+        EndWith(-1, kPickResultCancel, kSoundCancel);
         break;
     case kListMapId:
         m_cursor = -1;
-        EndWith(-1, kPickMap, -1);
+        EndWith(-1, kPickResultShowMap, -1);
         break;
     case kListHeaderId:
         if (m_header != nullptr) {
@@ -720,16 +720,16 @@ void CListBox::OnEvent(ViewEvent& event)
         const bool onRow = r >= 0 && r < std::min(m_visibleRows + 1, int(m_rowCount));
         if ((m_mode == 0 || m_mode == 2) && onRow && m_cursor >= 0 && uint32_t(m_cursor) < m_rowCount &&
             CanDecideRow(m_cursor) != 0) {
-            EndWith(m_cursor, kPickDecide, -1);
+            EndWith(m_cursor, kPickResultConfirm, -1);
         } else if (m_mode == 3 && m_cursor >= 0 && CanDecideRow(m_cursor) != 0) {
-            SetPickRememberedRow(m_cursor);
-            EndWith(m_cursor, kPickDecideRemember, -1);
+            SetPickPresetIndex(m_cursor);
+            EndWith(m_cursor, kPickResultShowDetails, -1);
         }
         return;
     }
     if (event.code == kEventRightClick) {
         if (GetPickDepth() >= 2) {
-            EndWith(-1, kPickNext, kSoundCancel);
+            EndWith(-1, kPickResultBack, kSoundCancel);
         } else if (m_close != nullptr && m_close->HasFlags(ViewFlags::kEnabled)) {
             PlayListSound(kSoundCancel);
             Cancel();
@@ -773,7 +773,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     list.y += m_bandLowering; // the lists with an information band leave room above the rows
     // The pick state's stretched lists reach the bottom of the screen.
     Rect window = layout.window;
-    if (IsListStretched() != 0 && window.y + window.h < ScreenHeight()) {
+    if (IsPickOverOwner() != 0 && window.y + window.h < ScreenHeight()) {
         window.h = ScreenHeight() - window.y;
     }
     m_listRect = list;
@@ -838,7 +838,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
 
     // Tabs, one per page; the pick state may bring back the last page shown.
     m_pageCount = std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
-    if (m_source != nullptr && IsPickRestorePage() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
+    if (m_source != nullptr && IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
         m_source->page[0] = GetLastListPage();
     }
     if (m_pageCount > 0) {
@@ -884,7 +884,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     HoldImageSets6To9(0);
 
     // The row the pick state remembers, limited so the last page of rows stays full.
-    const int remembered = std::min(GetPickRememberedRow(), int(m_rowCount) - m_visibleRows);
+    const int remembered = std::min(GetPickPresetIndex(), int(m_rowCount) - m_visibleRows);
     m_topRow = uint32_t(std::max(remembered, 0));
     if (m_scrollBar != nullptr) {
         m_scrollBar->m_position = m_topRow;

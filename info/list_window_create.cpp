@@ -1,8 +1,8 @@
 #include "info/list_window_create.h"
 
+#include "frontend/startup/pick_state.h"
 #include "info/list_window.h"
 #include "info/person_columns.h"
-#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/sprite/screen_effect.h"
@@ -28,7 +28,7 @@ constexpr int kOfficerImageKind = 0;
 int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
                 void (*opened)(CListBase& list))
 {
-    const bool stretched = IsListStretched() != 0;
+    const bool stretched = IsPickOverOwner() != 0;
     // A stretched list covers its parent instead of dimming the screen; nested lists only count up.
     CQorvuScreenEffect* dim = stretched ? nullptr : TopDim();
     if (dim != nullptr) {

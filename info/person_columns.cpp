@@ -1,6 +1,6 @@
 #include "info/person_columns.h"
 
-#include "info/pick_state.h"
+#include "frontend/startup/pick_state.h"
 #include "platform/ring_string_buffer.h"
 #include "world/person.h"
 #include "world/person_tables.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
-#include "info/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/lnk_file.h"
 #include "host/display.h"
@@ -10,7 +11,7 @@
 #include "host/process.h"
 #include "host/window.h"
 #include "info/info_window.h"
-#include "info/pick_state.h"
+#include "info/list_source.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 void InfoDataTest::SetUp()
 {
     GameTest::SetUp();
-    ResetPickStates();
+    InitSelectionContext();
+    SetLastListPage(0);
     ResetInfoWindowStates();
     ResetModalLoops();
     ResetUiHooks();
@@ -80,7 +82,8 @@ void InfoDataTest::TearDown()
     ResetWorldHooks();
     ResetUiHooks();
     ResetModalLoops();
-    ResetPickStates();
+    InitSelectionContext();
+    SetLastListPage(0);
     ResetInfoWindowStates();
     if (m_display != nullptr) {
         ResetDisplayManager();

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/pick_state.h"
 #include "info/person_columns.h"
-#include "info/pick_state.h"
 #include "info/tests/info_fixture.h"
 #include "world/person.h"
 

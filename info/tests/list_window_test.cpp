@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/pick_state.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
-#include "info/pick_state.h"
 #include "info/tests/info_fixture.h"
 #include "platform/frame_step.h"
 #include "ui/sprite/screen_effect.h"
@@ -107,10 +107,10 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
         int pickResult;
     };
     constexpr ModeCase kCases[] = {
-        {0, false, 2, kPickDecide},         // a click decides
-        {3, false, 2, kPickDecideRemember}, // and the flow remembers the row
-        {4, false, -1, kPickCancel},        // view only: the click selects nothing; then a right click
-        {0, true, -1, kPickCancel},         // a right click closes through the close button
+        {0, false, 2, kPickResultConfirm},     // a click decides
+        {3, false, 2, kPickResultShowDetails}, // and the flow remembers the row
+        {4, false, -1, kPickResultCancel},     // view only: the click selects nothing; then a right click
+        {0, true, -1, kPickResultCancel},      // a right click closes through the close button
     };
     for (const ModeCase& c : kCases) {
         SCOPED_TRACE(c.mode);
@@ -118,7 +118,8 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
             item.selected = 0;
         }
         PickState state;
-        PickState* previous = SetActivePickState(&state);
+        PickState* const previous = GetSelectionContext().active;
+        GetSelectionContext().active = &state;
         const uint32_t t = host::TimeGetTime();
         ClickAt(RowX(), RowY(2), t + 100, c.right);
         if (c.mode == 4) {
@@ -126,11 +127,11 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
         }
         const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
                                                   c.mode, nullptr, 0x60000, 1, nullptr, nullptr);
-        SetActivePickState(previous);
+        GetSelectionContext().active = previous;
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(state.result, c.pickResult);
+        EXPECT_EQ(state.resultCode, c.pickResult);
         if (c.mode == 3) {
-            EXPECT_EQ(state.rememberedRow, 2);
+            EXPECT_EQ(state.presetIndexes[1], 2);
         }
     }
 }
