@@ -21,6 +21,7 @@
 #include "game/save_file.h"
 #include "host/clock.h"
 #include "host/headless/headless.h"
+#include "host/process.h"
 #include "platform/frame_step.h"
 #include "platform/startup.h"
 #include "strategy/screen/force_map.h"
@@ -200,7 +201,9 @@ void RunTurnCheck()
     // The engine's shell ends the process itself once the game returns: report here.
     std::printf("%d step(s) failed\n", s_failures);
     std::fflush(stdout);
-    std::exit(s_failures == 0 ? 0 : 1);
+    // Ends as the engine's own exit does: without static destructors, which would pull the host
+    // from under the sound threads still running.
+    host::QuickExit(s_failures == 0 ? 0 : 1);
 }
 
 class CTurnCheckStartup final : public CDelegatingStartup {

@@ -173,14 +173,10 @@ CActionUnit* CreatePosted(int type, const PostRequest& request)
     if (person == nullptr) {
         return nullptr;
     }
-    CActionUnit* record = FindFreeActionUnit(GetActionUnitTable());
+    CActionUnit* record = TakeFreeActionUnit();
     if (record == nullptr) {
-        LogLine("command record: none free");
         return nullptr;
     }
-    const int index = record->GetIndex();
-    record->Reset();
-    record->SetIndex(index);
     const int members[5] = {request.person, -1, -1, -1, -1};
     record->FillWithFacility(type, members, person->GetDistrictIndex(), PersonCity(person), -1, 0, false, 0, 0, 0,
                              false, request.houseSlot, 0, -1);
@@ -477,6 +473,18 @@ CActionUnit* CreateIdouRecord(const MoveRequest& request)
     if (GetPerson(request.leader) == nullptr || GetCity(request.targetCity) == nullptr) {
         return nullptr;
     }
+    CActionUnit* record = TakeFreeActionUnit();
+    if (record == nullptr) {
+        return nullptr;
+    }
+    const int members[5] = {request.leader, -1, -1, -1, -1};
+    record->Fill(12, members, request.district, request.city, request.targetCity, request.turns, false, 0, 0, 0, false,
+                 nullptr, 0, -1);
+    return record;
+}
+
+CActionUnit* TakeFreeActionUnit()
+{
     CActionUnit* record = FindFreeActionUnit(GetActionUnitTable());
     if (record == nullptr) {
         LogLine("command record: none free");
@@ -485,9 +493,6 @@ CActionUnit* CreateIdouRecord(const MoveRequest& request)
     const int index = record->GetIndex();
     record->Reset();
     record->SetIndex(index);
-    const int members[5] = {request.leader, -1, -1, -1, -1};
-    record->Fill(12, members, request.district, request.city, request.targetCity, request.turns, false, 0, 0, 0, false,
-                 nullptr, 0, -1);
     return record;
 }
 

@@ -63,6 +63,8 @@ struct MoveRequest {
     int turns = 0;
 };
 CActionUnit* CreateIdouRecord(const MoveRequest& request);
+// A free record, cleared with its index kept; none (and a log line) when every record is in use.
+CActionUnit* TakeFreeActionUnit();
 
 // Tests.
 void ResetCommandExec();

@@ -24,14 +24,10 @@ CActionUnit* CreateYusouRecord(const YusouRequest& r)
     if (leader == nullptr || source == nullptr || GetCity(r.targetCity) == nullptr) {
         return nullptr;
     }
-    CActionUnit* record = FindFreeActionUnit(GetActionUnitTable());
+    CActionUnit* record = TakeFreeActionUnit();
     if (record == nullptr) {
-        LogLine("command record: none free");
         return nullptr;
     }
-    const int index = record->GetIndex();
-    record->Reset();
-    record->SetIndex(index);
     const int members[5] = {r.leader, -1, -1, -1, -1};
     record->Fill(kActionTransport, members, source->GetDistrictIndex(), r.sourceCity, r.targetCity, r.turns,
                  r.returnFlag != 0, r.troops, r.rams, r.catapults, false, nullptr, 0, -1);
