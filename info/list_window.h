@@ -52,6 +52,7 @@ public:
     int32_t m_sortPage = -1;
     int32_t m_sortColumn = -1;
     int32_t m_sortDirection = 1;
+    int m_heldSets = 0; // the sets of the check and sort pictures, held from Build to ReleaseSprite
 };
 
 class CListWindow;
