@@ -296,6 +296,13 @@ void CListArea::OnMouseLeave()
 
 // ---- CListWindow
 
+void CListWindow::DragTo(const InputMessage& message)
+{
+    if (m_movable != 0) {
+        CMoveWindow::DragTo(message);
+    }
+}
+
 CListWindow::~CListWindow()
 {
     CListWindow::ReleaseSprite();

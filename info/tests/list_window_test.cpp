@@ -381,4 +381,46 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     list.ReleaseSprite();
 }
 
+TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const FieldPoint start = list.GetAbsolutePosition();
+    // A press on the plate left of the rows, then a move with the button held.
+    const int32_t x = start.x + m_layout.list.x - 40;
+    const int32_t y = start.y + m_layout.list.y + 100;
+    InputMessage down;
+    down.message = WM_LBUTTONDOWN;
+    down.x = x;
+    down.y = y;
+    down.wParam = MK_LBUTTON;
+    list.OnLButtonDown(down);
+    InputMessage move = down;
+    move.message = WM_MOUSEMOVE;
+    move.x = x + 30;
+    move.y = y - 20;
+    list.OnMouseMove(move);
+    EXPECT_EQ(list.GetAbsolutePosition().x, start.x + 30);
+    EXPECT_EQ(list.GetAbsolutePosition().y, start.y - 20);
+    InputMessage up = move;
+    up.message = WM_LBUTTONUP;
+    up.wParam = 0;
+    list.OnLButtonUp(up);
+    EXPECT_EQ(m_display->GetPressedView(), nullptr) << "the release gives the drag back";
+
+    list.m_movable = 0;
+    down.x = x + 30;
+    down.y = y - 20;
+    list.OnLButtonDown(down);
+    move.x = x + 80;
+    list.OnMouseMove(move);
+    EXPECT_EQ(list.GetAbsolutePosition().x, start.x + 30) << "a fixed list stays put";
+    list.OnLButtonUp(up);
+    list.ReleaseSprite();
+}
+
 } // namespace
