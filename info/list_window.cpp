@@ -37,6 +37,13 @@ constexpr int kSoundRefused = 5;
 constexpr int kTextButtonGroup = 362;
 constexpr int kTabButtonGroup = 879;
 constexpr int kTabImageSet = 83;
+constexpr int kMarkImageSet = 83;       // the row check marks and the sort marks
+constexpr int kCheckTitleImageSet = 85; // the check column's title picture
+constexpr int kImageCheckEnabled = 820;
+constexpr int kImageCheckSelected = 821;
+constexpr int kImageCheckDisabled = 822;
+constexpr int kImageCheckTitle = 1099;
+constexpr int kImageSortMark[2] = {851, 853}; // by sort direction
 constexpr int32_t kScrollBarWidth = 20;
 constexpr int32_t kAreaMargin = 32;
 constexpr int32_t kHeaderFirstTitle = 57;
@@ -151,6 +158,11 @@ void CListHeaderView::Build(CDrawListLine* drawer, uint32_t priority, const Rect
     PlaceView(this, allocator, kListHeaderId, priority, parent, rect);
     m_surface = NewCleared(allocator, rect.w, rect.h);
     ShowSurface(this, m_surface, rect);
+    if (m_heldSets == 0) {
+        LoadImageSet(kMarkImageSet);
+        LoadImageSet(kCheckTitleImageSet);
+        m_heldSets = 1;
+    }
     Draw();
 }
 
@@ -161,6 +173,11 @@ void CListHeaderView::ReleaseSprite()
     }
     DeleteSurface(m_surface);
     m_surface = nullptr;
+    if (m_heldSets != 0) {
+        ReleaseImageSet(kCheckTitleImageSet);
+        ReleaseImageSet(kMarkImageSet);
+        m_heldSets = 0;
+    }
     CView::ReleaseSprite();
 }
 
@@ -191,17 +208,22 @@ void CListHeaderView::Draw()
             area.DrawString(title);
             const bool sorted = (m_sortPage == m_pageA && m_sortColumn == int(i)) ||
                                 (i == 0 && (m_sortColumn == 0 || m_sortColumn == int(n)));
-            if (sorted) {
-                // The sort mark: a small triangle after the title.
-                area.m_pen = TextPoint{x + 10 * length, 6};
-                area.DrawString(m_sortDirection != 0 ? "▲" : "▼");
+            if (sorted && m_sortColumn != int(n)) {
+                CQorvuSurface* holder = m_surface;
+                const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
+                DrawImageFrame(mark, mark, &holder, Rect{x + 10 * length, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
             }
         }
         h += cw + (i == 0 ? 36 : 20);
     }
     if (check != 0) {
-        area.m_pen = TextPoint{kHeaderFirstTitle, 6};
-        area.DrawString("選");
+        CQorvuSurface* holder = m_surface;
+        DrawImageFrame(kImageCheckTitle, kImageCheckTitle, &holder, Rect{kHeaderFirstTitle, 6, 20, 20}, 0, nullptr,
+                       BlitOp::Blend);
+        if (m_sortColumn == int(n)) {
+            const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
+            DrawImageFrame(mark, mark, &holder, Rect{77, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
+        }
     }
 }
 
@@ -273,6 +295,13 @@ void CListArea::OnMouseLeave()
 }
 
 // ---- CListWindow
+
+void CListWindow::DragTo(const InputMessage& message)
+{
+    if (m_movable != 0) {
+        CMoveWindow::DragTo(message);
+    }
+}
 
 CListWindow::~CListWindow()
 {
@@ -434,15 +463,16 @@ void CListCtrlWin::Redraw(int)
         }
         m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
         m_drawer->SetRowColour(int(row), highlighted ? 1 : 0, 0);
-        if (m_drawer->HasCheckColumn() != 0) {
-            CTextArea mark(m_rowSurface);
-            m_drawer->RestoreLineColour(&mark);
-            mark.m_pen = TextPoint{4, y + (m_rowHeight - 20) / 2};
-            mark.DrawString(
-                m_drawer->IsRowSelected(int(row)) != 0 ? "●" : (m_drawer->IsRowEnabled(int(row)) != 0 ? "○" : "－"));
-        }
         m_drawer->DrawRow(int(row), 0, columns, m_rowSurface, nullptr, Rect{0, y, L, m_rowHeight}, 0);
         m_drawer->DrawRow(int(row), 0, columns, nullptr, m_rowSurface, Rect{L, y, w - L, m_rowHeight}, 0);
+        if (m_drawer->HasCheckColumn() != 0) {
+            // Over the drawn row: the row drawer clears its blocks first.
+            const int mark = m_drawer->IsRowSelected(int(row)) != 0
+                                 ? kImageCheckSelected
+                                 : (m_drawer->IsRowEnabled(int(row)) != 0 ? kImageCheckEnabled : kImageCheckDisabled);
+            CQorvuSurface* holder = m_rowSurface;
+            DrawImageFrame(mark, mark, &holder, Rect{4, y + (m_rowHeight - 20) / 2, 20, 20}, 0, nullptr, BlitOp::Blend);
+        }
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();

@@ -4,7 +4,7 @@
 
 #include "blit/rect.h"
 #include "info/list_source.h"
-#include "ui/view/window.h"
+#include "ui/view/move_window.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -52,6 +52,7 @@ public:
     int32_t m_sortPage = -1;
     int32_t m_sortColumn = -1;
     int32_t m_sortDirection = 1;
+    int m_heldSets = 0; // the sets of the check and sort pictures, held from Build to ReleaseSprite
 };
 
 class CListWindow;
@@ -70,11 +71,13 @@ public:
 // The modal list: rows under the header, wheel scrolling, hover, the row click with its selection
 // rules, sorting by a clicked title, page tabs, and the list commands. The rows come from a row
 // drawer; the window never reads game data.
-class CListWindow : public CWindow {
+class CListWindow : public CMoveWindow {
 public:
     ~CListWindow() override;
     void ReleaseSprite() override;
     void OnEvent(ViewEvent& event) override;
+    // The player drags the list by its frame; a fixed list stays put.
+    void DragTo(const InputMessage& message) override;
 
     // The visible row under a screen point, or -1.
     int HitRow(const FieldPoint& point) const;
@@ -104,6 +107,7 @@ public:
     int32_t m_cursor = -1;
     int32_t m_selectionEnabled = 1;
     int32_t m_closed = 0;
+    int32_t m_movable = 1;
     int32_t m_pressed = 0; // the left button is held on the rows
     CView* m_savedInputRoot = nullptr;
 };

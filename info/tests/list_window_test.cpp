@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,10 +16,14 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "host/process.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
 #include "info/tests/info_fixture.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/frame_step.h"
+#include "platform/resources/resource_pack.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
@@ -27,6 +34,8 @@
 #include "world/person.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<int> s_sounds;
 
@@ -280,6 +289,138 @@ TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
         quit = quit || msg.message == WM_QUIT;
     }
     EXPECT_TRUE(quit);
+    list.ReleaseSprite();
+}
+
+// The default data's pictures through the image-set cache, for the lists' marks.
+class ListPictureTest : public ListWindowTest {
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        m_folder = (fs::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+    }
+    void TearDown() override
+    {
+        ResetImageSetCache();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        ListWindowTest::TearDown();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
+        }
+    }
+
+    static constexpr int kArenas[] = {0, 1, 2, 3};
+    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20};
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    std::string m_folder;
+    ImageSetCache m_cache;
+};
+
+// The blend rounds each channel by up to one step.
+bool NearColour(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d < -2 || d > 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
+{
+    // Row 0 selected, row 1 enabled, row 2 disabled: the three check boxes of the default data.
+    m_items[0].selected = 1;
+    m_items[2].enabled = 0;
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_rowSurface, nullptr);
+    ASSERT_TRUE(IsImageSetLoaded(83));
+    const CQorvuSurface* rows = list.m_rowSurface;
+    const auto rowPixel = [&](int row, int x, int y) {
+        return rows->Pixels()[(32 * row + 6 + y) * rows->Pitch() + 4 + x];
+    };
+    EXPECT_TRUE(NearColour(rowPixel(0, 7, 10), 0xFFFFE8A0u)) << "the tick of a selected row";
+    EXPECT_TRUE(NearColour(rowPixel(1, 10, 10), 0xFF2A1E14u)) << "the empty box of an enabled row";
+    EXPECT_TRUE(NearColour(rowPixel(2, 10, 10), 0xFF3A3632u)) << "the grey box of a disabled row";
+    EXPECT_TRUE(NearColour(rowPixel(1, 7, 10), 0xFF2A1E14u)) << "no tick on an unselected row";
+
+    // The header: the check column's ticked title, and a sort mark after the first title.
+    ASSERT_NE(list.m_header, nullptr);
+    const CQorvuSurface* header = list.m_header->m_surface;
+    const auto headerPixel = [&](int x, int y) { return header->Pixels()[y * header->Pitch() + x]; };
+    EXPECT_TRUE(NearColour(headerPixel(57 + 7, 6 + 10), 0xFFFFE8A0u));
+    list.m_header->m_sortColumn = 0;
+    list.m_header->m_sortDirection = 1;
+    list.m_header->Draw();
+    const char* title = list.m_drawer->GetColumnTitle(0, 0);
+    ASSERT_NE(title, nullptr);
+    const int32_t cw = 10 * list.m_drawer->GetColumnCells(0, 0);
+    const int32_t length = int32_t(std::strlen(title));
+    const int32_t markX = 57 + 30 + (length * 10 < cw ? (cw - 10 * length) / 2 : 0) + 10 * length;
+    EXPECT_TRUE(NearColour(headerPixel(markX + 1, 13 + 10), 0xFFF0D080u)) << "the wide end of the upward mark";
+    EXPECT_FALSE(NearColour(headerPixel(markX + 1, 13 + 1), 0xFFF0D080u)) << "its point";
+    list.m_header->m_sortDirection = 0;
+    list.m_header->Draw();
+    EXPECT_TRUE(NearColour(headerPixel(markX + 1, 13 + 1), 0xFFF0D080u)) << "the wide end of the downward mark";
+    EXPECT_FALSE(NearColour(headerPixel(markX + 1, 13 + 10), 0xFFF0D080u)) << "its point";
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetPersonInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const FieldPoint start = list.GetAbsolutePosition();
+    // A press on the plate left of the rows, then a move with the button held.
+    const int32_t x = start.x + m_layout.list.x - 40;
+    const int32_t y = start.y + m_layout.list.y + 100;
+    InputMessage down;
+    down.message = WM_LBUTTONDOWN;
+    down.x = x;
+    down.y = y;
+    down.wParam = MK_LBUTTON;
+    list.OnLButtonDown(down);
+    InputMessage move = down;
+    move.message = WM_MOUSEMOVE;
+    move.x = x + 30;
+    move.y = y - 20;
+    list.OnMouseMove(move);
+    EXPECT_EQ(list.GetAbsolutePosition().x, start.x + 30);
+    EXPECT_EQ(list.GetAbsolutePosition().y, start.y - 20);
+    InputMessage up = move;
+    up.message = WM_LBUTTONUP;
+    up.wParam = 0;
+    list.OnLButtonUp(up);
+    EXPECT_EQ(m_display->GetPressedView(), nullptr) << "the release gives the drag back";
+
+    list.m_movable = 0;
+    down.x = x + 30;
+    down.y = y - 20;
+    list.OnLButtonDown(down);
+    move.x = x + 80;
+    list.OnMouseMove(move);
+    EXPECT_EQ(list.GetAbsolutePosition().x, start.x + 30) << "a fixed list stays put";
+    list.OnLButtonUp(up);
     list.ReleaseSprite();
 }
 

@@ -603,6 +603,49 @@ void DrawHighlightPieces(DrawnPictures& drawn, int first, uint32_t colour)
     }
 }
 
+// The lists' check boxes (empty for an enabled row, ticked for a selected one, greyed for a disabled
+// one), the check column's title (a ticked box) and the sort marks, a triangle down and one up.
+void DrawListMarks(DrawnPictures& drawn)
+{
+    const auto box = [](uint32_t face, uint32_t rim, bool tick) {
+        Gt4vImage image(20, 20, 0);
+        for (int y = 2; y < 18; ++y) {
+            for (int x = 2; x < 18; ++x) {
+                const bool edge = x < 4 || x >= 16 || y < 4 || y >= 16;
+                image.At(x, y) = edge ? rim : face;
+            }
+        }
+        if (tick) {
+            // A tick from the lower middle up to the right corner, two pixels thick.
+            for (int i = 0; i < 4; ++i) {
+                for (int t = 0; t < 2; ++t) {
+                    image.At(6 + i, 9 + i + t) = 0xFFFFE8A0;
+                }
+            }
+            for (int i = 0; i < 7; ++i) {
+                for (int t = 0; t < 2; ++t) {
+                    image.At(9 + i, 12 - i + t) = 0xFFFFE8A0;
+                }
+            }
+        }
+        return image;
+    };
+    drawn.emplace(kImageListCheckFirst, box(0xFF2A1E14, 0xFFB08C50, false));
+    drawn.emplace(kImageListCheckFirst + 1, box(0xFF4A3420, 0xFFE0C080, true));
+    drawn.emplace(kImageListCheckFirst + 2, box(0xFF3A3632, 0xFF6C6864, false));
+    drawn.emplace(kImageListCheckTitle, box(0xFF4A3622, 0xFFF0E4C8, true));
+    for (int up = 0; up < 2; ++up) {
+        Gt4vImage mark(12, 12, 0);
+        for (int y = 0; y < 10; ++y) {
+            const int half = (up != 0 ? y : 9 - y) * 6 / 10 + 1;
+            for (int x = 6 - half; x < 6 + half; ++x) {
+                mark.At(x, y + 1) = 0xFFF0D080;
+            }
+        }
+        drawn.emplace(up != 0 ? kImageSortMarkUp : kImageSortMarkDown, std::move(mark));
+    }
+}
+
 // The message window: its frame (a dark lacquered panel with a gold rim and the name plate), the
 // waiting cursor's four cells (a bobbing arrow), the fast-forward button's four looks (normal,
 // hover, on, on and hover) and the frames of its two choice buttons (four states of three pieces).
@@ -845,6 +888,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
+    DrawListMarks(drawn);
     // The main screen's command buttons in four looks (normal, hover, down, disabled) and its
     // sub-menu frame.
     struct MainButtonGroup {

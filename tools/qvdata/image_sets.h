@@ -74,6 +74,12 @@ constexpr int kImageSliderThumb = 904;
 constexpr int kImageSliderTrack = 756;         // three pieces in a row
 constexpr int kImageRowHighlight = 455;        // nine frame pieces
 constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
+// The lists' check marks (enabled, selected, disabled), the check column's title picture and the
+// header's sort marks (direction 0 and 1).
+constexpr int kImageListCheckFirst = 820;
+constexpr int kImageListCheckTitle = 1099;
+constexpr int kImageSortMarkDown = 851;
+constexpr int kImageSortMarkUp = 853;
 // The balloon: frame and panel (nine pieces), separator and label box (three).
 constexpr int kImageBalloonSeparator = 675;
 constexpr int kImageBalloonBox = 1162;
