@@ -144,9 +144,10 @@ protected:
     }
     static void ClickRect(const Rect& r, uint32_t at) { ClickAt(r.x + r.w / 2, r.y + r.h / 2, at); }
 
-    // Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces.
+    // Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces. The
+    // preloads and work buffers hold whole 1920x1200 pictures (the strategic map among them).
     static constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20};
+    static constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
 
     host::WindowHandle m_window = nullptr;
     CQorvuDisplayManager* m_display = nullptr;
