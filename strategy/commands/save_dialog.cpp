@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "blit/surface.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "host/events.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
+#include "strategy/screen/force_map_geometry.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -21,6 +24,8 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
+#include "world/force.h"
+#include "world/force_colors.h"
 
 namespace {
 
@@ -38,6 +43,14 @@ constexpr int kSoundSaved = 14;
 constexpr Rect kSlotRow{20, 60, 560, 48};
 constexpr int kSlotPitch = 54;
 constexpr int kSlideDistance = 600;
+
+// The summary's small map: the strategic map at a twelfth of its reference size.
+constexpr int kMiniMapImageSet = 85;
+constexpr int kMiniMapImage = 1142;
+constexpr int kMiniMapDot = 1143;
+constexpr int kMiniMapScale = 12;
+constexpr int kMiniMapX = 840, kMiniMapY = 278;
+constexpr uint32_t kMiniMapNoForce = 0xFF404040u;
 
 template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
 {
@@ -228,6 +241,75 @@ int CSaveImeDlg::DoModal(SaveCommentRecord* record)
 
 // ---- The save dialog ------------------------------------------------------------------------------
 
+CSaveMiniMap::~CSaveMiniMap()
+{
+    CSaveMiniMap::ReleaseSprite();
+}
+
+int CSaveMiniMap::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, int x, int y)
+{
+    if (m_surface != nullptr || parent == nullptr) {
+        return 0;
+    }
+    m_allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    LoadImageSet(kMiniMapImageSet);
+    Rect src;
+    CQorvuSurface* sheet = FindImageRect(kMiniMapImage, &src);
+    m_surface = sheet != nullptr ? NewSurface(m_allocator) : nullptr;
+    if (m_surface == nullptr || !m_surface->Create(src.w, src.h, m_allocator)) {
+        DeleteSurface(m_surface);
+        m_surface = nullptr;
+        ReleaseImageSet(kMiniMapImageSet);
+        return 0;
+    }
+    PlaceWithSprite(m_allocator, id, priority, parent, Rect{x, y, src.w, src.h});
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = m_surface;
+        SetSpriteSourceRect(Rect{0, 0, src.w, src.h});
+    }
+    Draw(nullptr);
+    return 1;
+}
+
+void CSaveMiniMap::Draw(const SaveFileHeader* header)
+{
+    Rect src;
+    CQorvuSurface* sheet = FindImageRect(kMiniMapImage, &src);
+    if (m_surface == nullptr || sheet == nullptr) {
+        return;
+    }
+    m_surface->Clear();
+    BlitRectAlpha(Rect{0, 0, src.w, src.h}, src, m_surface, sheet, kNoGlobalAlpha, BlitFilter::None, BlitOp::Copy);
+    Rect dotSrc;
+    CQorvuSurface* dotSheet = header != nullptr ? FindImageRect(kMiniMapDot, &dotSrc) : nullptr;
+    for (int c = 0; c < kCityCount && dotSheet != nullptr; ++c) {
+        const int owner = header->GetCityOwner(c);
+        const CForce* force = owner >= 0 ? GetForce(owner) : nullptr;
+        const uint32_t colour = force != nullptr ? GetForceColor(force->GetColorIndex(), 0) : 0;
+        const uint32_t tint = colour != 0 ? colour : kMiniMapNoForce;
+        const int x = kCityMarkPoints[c].x / kMiniMapScale - dotSrc.w / 2;
+        const int y = kCityMarkPoints[c].y / kMiniMapScale - dotSrc.h / 2;
+        BlitRectTinted(Rect{x, y, dotSrc.w, dotSrc.h}, dotSrc, m_surface, dotSheet, tint, kNoGlobalAlpha,
+                       BlitFilter::None, BlitOp::Blend);
+    }
+    if (m_sprite != nullptr) {
+        Refresh();
+    }
+}
+
+void CSaveMiniMap::ReleaseSprite()
+{
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = nullptr;
+    }
+    DestroySprite();
+    if (m_surface != nullptr) {
+        DeleteSurface(m_surface);
+        m_surface = nullptr;
+        ReleaseImageSet(kMiniMapImageSet);
+    }
+}
+
 CSaveDlg::~CSaveDlg()
 {
     CSaveDlg::DestroyButtons();
@@ -277,6 +359,21 @@ void CSaveDlg::CreateButtons()
         m_summary[k] = MakeRow(allocator, kFirstSlotId + 0x40 + k, m_setup.priority + 4, m_contentView,
                                Rect{600, 60 + 44 * k, 400, 36}, 96);
     }
+    for (int i = 0; i < kSaveSlotsPerPage; ++i) {
+        m_outgoingButtons[i] =
+            MakeTextButton(allocator, kFirstSlotId + 0x20 + i, m_setup.priority + 3, m_contentView, kSlotRow, "");
+        if (m_outgoingButtons[i] != nullptr) {
+            m_outgoingButtons[i]->SetVisible(0);
+            m_outgoingButtons[i]->SetEnabled(0);
+        }
+    }
+    m_miniMap = MakeView<CSaveMiniMap>(allocator);
+    if (m_miniMap != nullptr && m_miniMap->Create(allocator, kFirstSlotId + 0x50, m_setup.priority + 4, m_contentView,
+                                                  kMiniMapX, kMiniMapY) == 0) {
+        LogLine("save dialog: the small map picture is missing\n");
+        DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), m_miniMap);
+        m_miniMap = nullptr;
+    }
 }
 
 void CSaveDlg::DestroyButtons()
@@ -290,6 +387,10 @@ void CSaveDlg::DestroyButtons()
     for (CParamView2*& row : m_summary) {
         FreeChild(m_contentView, row, m_setup.allocator);
     }
+    for (CQorvuStrNarButton*& button : m_outgoingButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_miniMap, m_setup.allocator);
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -343,13 +444,27 @@ void CSaveDlg::Animate(float seconds)
 
 void CSaveDlg::PlaceSlotButtons(float progress)
 {
-    // The new row slides in from the right over the slide time.
-    const int offset = int(float(kSlideDistance) * (1.0f - std::clamp(progress, 0.0f, 1.0f)));
+    // The new row slides in from the right over the slide time while the old one leaves to the left.
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    const int offset = int(float(kSlideDistance) * (1.0f - p));
     for (int i = 0; i < kSaveSlotsPerPage; ++i) {
+        const Rect row{kSlotRow.x + offset, kSlotRow.y + kSlotPitch * i, kSlotRow.w, kSlotRow.h};
         if (m_slotButtons[i] != nullptr) {
-            m_slotButtons[i]->Place(Rect{kSlotRow.x + offset, kSlotRow.y + kSlotPitch * i, kSlotRow.w, kSlotRow.h});
+            m_slotButtons[i]->Place(row);
+        }
+        if (m_outgoingButtons[i] != nullptr) {
+            m_outgoingButtons[i]->Place(Rect{row.x - kSlideDistance, row.y, row.w, row.h});
+            m_outgoingButtons[i]->SetVisible(p < 1.0f ? 1 : 0);
         }
     }
+}
+
+const char* CSaveDlg::SlotCaption(int slot)
+{
+    SaveSlotButtonTexts texts;
+    FormatSaveSlotButton(&texts, slot);
+    return FormatScratchString(GetScratchRing(), "%s  %s  %s  %s", texts.number, texts.ruler, texts.written,
+                               texts.latest);
 }
 
 void CSaveDlg::ShowPage(int page)
@@ -359,11 +474,7 @@ void CSaveDlg::ShowPage(int page)
         if (m_slotButtons[i] == nullptr) {
             continue;
         }
-        SaveSlotButtonTexts texts;
-        FormatSaveSlotButton(&texts, m_page * kSaveSlotsPerPage + i);
-        const char* caption = FormatScratchString(GetScratchRing(), "%s  %s  %s  %s", texts.number, texts.ruler,
-                                                  texts.written, texts.latest);
-        m_slotButtons[i]->SetText(caption, nullptr, 0);
+        m_slotButtons[i]->SetText(SlotCaption(m_page * kSaveSlotsPerPage + i), nullptr, 0);
     }
     for (int j = 0; j < kSavePageCount; ++j) {
         if (m_pageButtons[j] != nullptr) {
@@ -379,6 +490,11 @@ void CSaveDlg::SelectPage(int page)
         return;
     }
     m_previousPage = m_page;
+    for (int i = 0; i < kSaveSlotsPerPage; ++i) {
+        if (m_outgoingButtons[i] != nullptr) {
+            m_outgoingButtons[i]->SetText(SlotCaption(m_previousPage * kSaveSlotsPerPage + i), nullptr, 0);
+        }
+    }
     ShowPage(page);
     m_slideLeft = kSlideSeconds;
     PlaceSlotButtons(0.0f);
@@ -392,7 +508,11 @@ void CSaveDlg::DrawSummary(int slot)
             row->SetValueText("");
         }
     }
-    if (slot < 0 || slot >= kSaveSlotsPerPage * kSavePageCount || !IsSaveSlotValid(slot)) {
+    const bool held = slot >= 0 && slot < kSaveSlotsPerPage * kSavePageCount && IsSaveSlotValid(slot);
+    if (m_miniMap != nullptr) {
+        m_miniMap->Draw(held ? &GetSaveSlotEntry(slot).header : nullptr);
+    }
+    if (!held) {
         return;
     }
     const SaveFileHeader& header = GetSaveSlotEntry(slot).header;

@@ -5,6 +5,9 @@
 #include "strategy/commands/command_dialog.h"
 #include "ui/view/window.h"
 
+class CQorvuSurface;
+class SaveFileHeader;
+
 class CIMEInput;
 class CParamView2;
 class CQorvuStrNarButton;
@@ -56,6 +59,21 @@ public:
 
 // The save dialog of the main screen: 30 slots on 6 pages of 5, the summary of the slot under the
 // pointer, and a save into the slot clicked after its comment is given.
+// The summary's small map: the map picture with one dot per city in the colour of the force that
+// held it when the game was saved, grey for none.
+class CSaveMiniMap : public CView {
+public:
+    ~CSaveMiniMap() override;
+    // 0 when made already or without the map picture.
+    int Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, int x, int y);
+    // The map alone for no header.
+    void Draw(const SaveFileHeader* header);
+    void ReleaseSprite() override;
+
+    CQorvuSurface* m_surface = nullptr;
+    ovgl::IMemoryAllocator* m_allocator = nullptr;
+};
+
 class CSaveDlg : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int32_t kFirstSlotId = 0x7000;
@@ -94,6 +112,9 @@ public:
     CQorvuStrNarButton* m_slotButtons[5] = {};
     CQorvuStrNarButton* m_pageButtons[6] = {};
     CParamView2* m_summary[kSummaryRows] = {};
+    CSaveMiniMap* m_miniMap = nullptr;
+    // The page sliding out while the new one slides in.
+    CQorvuStrNarButton* m_outgoingButtons[5] = {};
     int32_t m_savingSlot = -1;
     int32_t m_savingHeld = 0;
     SaveCommentRecord m_comment;
@@ -102,6 +123,7 @@ public:
 
 private:
     void PlaceSlotButtons(float progress);
+    static const char* SlotCaption(int slot);
 };
 
 // Builds and runs the save dialog; 1 when it ended with a save.

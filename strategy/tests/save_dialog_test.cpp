@@ -28,6 +28,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
@@ -160,6 +161,46 @@ TEST_F(SaveDialogTest, GoingBackFromTheCommentWritesNothing)
     ScriptSave(0, 1);
     EXPECT_EQ(RunSaveSlotDialog(), 0);
     EXPECT_FALSE(IsSaveSlotValid(0));
+}
+
+TEST_F(SaveDialogTest, APageChangeSlidesTheOldRowOutAndTheNewOneIn)
+{
+    EnumerateSaveSlots();
+    CSaveDlg dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.priority = 0x50000;
+    setup.width = 1024;
+    setup.height = 389;
+    setup.idBase = 4096;
+    dialog.Setup(setup);
+    dialog.Open();
+    ASSERT_NE(dialog.m_outgoingButtons[0], nullptr);
+    ASSERT_NE(dialog.m_slotButtons[0], nullptr);
+    ASSERT_EQ(dialog.m_page, 0);
+    EXPECT_FALSE(dialog.m_outgoingButtons[0]->IsVisible());
+    const Rect rest = dialog.m_slotButtons[0]->GetAbsoluteRect();
+
+    dialog.SelectPage(1);
+    // The old page's first slot leaves from where the row stood; the new page's comes from the right.
+    EXPECT_TRUE(dialog.m_outgoingButtons[0]->IsVisible());
+    EXPECT_EQ(dialog.m_outgoingButtons[0]->GetAbsoluteRect().x, rest.x);
+    EXPECT_GT(dialog.m_slotButtons[0]->GetAbsoluteRect().x, rest.x);
+    SaveSlotButtonTexts old;
+    FormatSaveSlotButton(&old, 0);
+    EXPECT_NE(std::strstr(dialog.m_outgoingButtons[0]->m_caption, old.number), nullptr);
+
+    dialog.Animate(CSaveDlg::kSlideSeconds / 2);
+    const int halfway = dialog.m_slotButtons[0]->GetAbsoluteRect().x;
+    EXPECT_GT(halfway, rest.x);
+    EXPECT_LT(dialog.m_outgoingButtons[0]->GetAbsoluteRect().x, rest.x);
+    EXPECT_EQ(halfway - dialog.m_outgoingButtons[0]->GetAbsoluteRect().x, 600) << "the rows keep their distance";
+
+    dialog.Animate(CSaveDlg::kSlideSeconds);
+    EXPECT_EQ(dialog.m_slotButtons[0]->GetAbsoluteRect().x, rest.x);
+    EXPECT_FALSE(dialog.m_outgoingButtons[0]->IsVisible());
+    dialog.Close();
 }
 
 } // namespace

@@ -386,6 +386,25 @@ std::map<int, Gt4vImage> DrawMainScreenPictures()
     for (int k = 0; k < 8; ++k) {
         out.emplace(kImageMapCursorFirst + k, DrawCursorFrame(k));
     }
+    // The save dialog's small map: the same land at a twelfth of the size, coast and borders dark;
+    // its dot is white so the owner's tint shows.
+    constexpr int kMiniScale = 12;
+    const LandGrid& land = Land();
+    Gt4vImage mini(kForceMapReferenceWidth / kMiniScale, kForceMapReferenceHeight / kMiniScale);
+    const auto ownerAt = [&](int x, int y) {
+        return land.At((x * kMiniScale + kMiniScale / 2) / kCell, (y * kMiniScale + kMiniScale / 2) / kCell);
+    };
+    for (int y = 0; y < mini.height; ++y) {
+        for (int x = 0; x < mini.width; ++x) {
+            const int o = ownerAt(x, y);
+            const bool edge = ownerAt(x + 1, y) != o || ownerAt(x, y + 1) != o;
+            const uint32_t shade = Hash(uint32_t(x), uint32_t(y)) % 3 == 0 ? 1u : 0u;
+            mini.At(x, y) = o == kSea ? (edge ? 0xFF4A3A20u : 0xFF1E3C5Cu + shade * 0x030303u)
+                                      : (edge ? 0xFF4A3A20u : 0xFF8C7C4Cu + shade * 0x040404u);
+        }
+    }
+    out.emplace(kImageSaveMiniMap, std::move(mini));
+    out.emplace(kImageSaveMiniMapDot, Disc(7, 3.4, 0xFFFFFFFFu, 0xFFD0D0D0u, 1.0));
     out.emplace(kImageMainFaceFrame, Frame(92, 128, 4, 0xFFA07840u, 0xFF201408u));
     for (int t = 0; t < 5; ++t) {
         out.emplace(kImageMainCityTypeFirst + t, DrawCityTypeMark(t));

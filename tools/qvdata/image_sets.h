@@ -167,6 +167,9 @@ constexpr int kImageMapSwatchBack = 287;
 constexpr int kImageMapOrnament = 301;
 constexpr int kImageMapCursorFirst = 302;
 constexpr int kImageMapRegionFirst = 310;
+// The save dialog's small map of the land and its city dot (image set 85).
+constexpr int kImageSaveMiniMap = 1142;
+constexpr int kImageSaveMiniMapDot = 1143;
 // The function menu's page frame (nine pieces, image set 103).
 constexpr int kImageKinouFrameFirst = 1575;
 

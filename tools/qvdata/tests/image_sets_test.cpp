@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/bytes.h"
+#include "strategy/screen/force_map_geometry.h"
+#include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/world_sources.h"
 
 namespace {
@@ -112,6 +114,24 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(f, faces, kImageLargeFacePlaceholder)[3], 512u);
     EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[2], 90u);
     EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[3], 128u);
+}
+
+TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorners)
+{
+    const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();
+    ASSERT_EQ(pictures.count(kImageSaveMiniMap), 1u);
+    ASSERT_EQ(pictures.count(kImageSaveMiniMapDot), 1u);
+    Gt4vImage map = pictures.at(kImageSaveMiniMap);
+    ASSERT_EQ(map.width, kForceMapReferenceWidth / 12);
+    ASSERT_EQ(map.height, kForceMapReferenceHeight / 12);
+    const uint32_t sea = map.At(0, map.height - 1);
+    for (int c = 0; c < kCityCount; ++c) {
+        const uint32_t at = map.At(kCityMarkPoints[c].x / 12, kCityMarkPoints[c].y / 12);
+        EXPECT_NE(at & 0xFFFF00u, sea & 0xFFFF00u) << "city " << c << " stands on land";
+    }
+    Gt4vImage dot = pictures.at(kImageSaveMiniMapDot);
+    EXPECT_EQ(dot.At(dot.width / 2, dot.height / 2), 0xFFFFFFFFu) << "white, so the owner's tint shows";
+    EXPECT_EQ(dot.At(0, 0) >> 24, 0u);
 }
 
 TEST(ImageSetTableTest, RangesCoverEveryIndexOnce)
