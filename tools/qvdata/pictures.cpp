@@ -148,13 +148,13 @@ constexpr RawPictureLayout kRawPictures[] = {
     {1086, 4, 128, 0xFF8A8678, 0xFF4A4236},
 };
 
-std::vector<uint8_t> MakeRawGradient(const RawPictureLayout& spec)
+std::vector<uint8_t> MakeRawGradient(const RawPictureLayout& layout)
 {
-    std::vector<uint8_t> bytes(size_t(spec.width) * size_t(spec.height) * 4);
-    for (int y = 0; y < spec.height; ++y) {
-        const uint32_t c = Lerp(spec.top, spec.bottom, y, spec.height - 1);
-        uint8_t* row = bytes.data() + size_t(y) * size_t(spec.width) * 4;
-        for (int x = 0; x < spec.width; ++x) {
+    std::vector<uint8_t> bytes(size_t(layout.width) * size_t(layout.height) * 4);
+    for (int y = 0; y < layout.height; ++y) {
+        const uint32_t c = Lerp(layout.top, layout.bottom, y, layout.height - 1);
+        uint8_t* row = bytes.data() + size_t(y) * size_t(layout.width) * 4;
+        for (int x = 0; x < layout.width; ++x) {
             host::WriteLE32(row + x * 4, c); // B, G, R, A
         }
     }
@@ -346,8 +346,8 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)
 {
     // Stored, not compressed: the readers take their rows in place from the pack.
-    for (const RawPictureLayout& spec : kRawPictures) {
-        stored[spec.id] = MakeRawGradient(spec);
+    for (const RawPictureLayout& layout : kRawPictures) {
+        stored[layout.id] = MakeRawGradient(layout);
     }
 }
 
