@@ -25,6 +25,9 @@
 // and the menu's world officer button are: a click on the first opens the menu, on the second the
 // officer list; right clicks go back.
 //
+// "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
+// (move over slot 1 to see its summary); a right click leaves it.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -39,6 +42,7 @@
 #include "blit/surface.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "game/save_file.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -46,6 +50,7 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/startup.h"
+#include "strategy/commands/save_dialog.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/button_images.h"
@@ -53,9 +58,9 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite.h"
 #include "ui/view/dialog.h"
-#include "ui/view/view_objects.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/abacus_input.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
@@ -283,11 +288,20 @@ void RunWidgetCheck()
 bool s_widgetMode = false;
 bool s_mainScreenMode = false;
 bool s_infoMode = false;
+bool s_saveMode = false;
 
 void RunMainScreenCheck()
 {
     if (InitGame() == 0) {
         std::printf("no base scenario: no main screen\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (s_saveMode) {
+        // A game in slot 0, so the summary shows its comment, figures and small map.
+        WriteSaveSlot(0);
+        EnumerateSaveSlots();
+        std::printf("save dialog: %d\n", RunSaveSlotDialog());
         std::fflush(stdout);
         return;
     }
@@ -365,7 +379,8 @@ int main(int argc, char** argv)
 {
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
     s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
-    s_mainScreenMode = s_infoMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+    s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
+    s_mainScreenMode = s_infoMode || s_saveMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());
