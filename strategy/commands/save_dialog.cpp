@@ -267,6 +267,7 @@ int CSaveMiniMap::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t
         m_sprite->m_desc.source = m_surface;
         SetSpriteSourceRect(Rect{0, 0, src.w, src.h});
     }
+    SetVisible(1);
     Draw(nullptr);
     return 1;
 }
@@ -610,7 +611,9 @@ int RunSaveSlotDialog()
     CSaveDlg dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
+    // The dialog's surfaces come from the general arena (the root allocator has too little left in
+    // the running game); before the arenas exist (tests), from the root allocator.
+    setup.allocator = ovgl::GetMemoryArenaBlock(7) != nullptr ? ovgl::GetMemoryArena(7) : ovgl::GetRootAllocator();
     setup.priority = 0x50000;
     setup.width = 1024;
     setup.height = 389;
