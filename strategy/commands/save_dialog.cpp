@@ -24,7 +24,6 @@
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
-#include "world/force.h"
 #include "world/force_colors.h"
 
 namespace {
@@ -51,6 +50,12 @@ constexpr int kMiniMapDot = 1143;
 constexpr int kMiniMapScale = 12;
 constexpr int kMiniMapX = 840, kMiniMapY = 278;
 constexpr uint32_t kMiniMapNoForce = 0xFF404040u;
+
+// A tint that turns the white dot into colour, fully opaque (0x40 is one in each of the tint's bytes).
+uint32_t OpaqueTint(uint32_t colour)
+{
+    return 0x40000000u | ((colour >> 16 & 0xFF) / 4) << 16 | ((colour >> 8 & 0xFF) / 4) << 8 | (colour & 0xFF) / 4;
+}
 
 template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
 {
@@ -268,6 +273,7 @@ int CSaveMiniMap::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t
         SetSpriteSourceRect(Rect{0, 0, src.w, src.h});
     }
     SetVisible(1);
+    AttachSprites();
     Draw(nullptr);
     return 1;
 }
@@ -284,10 +290,10 @@ void CSaveMiniMap::Draw(const SaveFileHeader* header)
     Rect dotSrc;
     CQorvuSurface* dotSheet = header != nullptr ? FindImageRect(kMiniMapDot, &dotSrc) : nullptr;
     for (int c = 0; c < kCityCount && dotSheet != nullptr; ++c) {
-        const int owner = header->GetCityOwner(c);
-        const CForce* force = owner >= 0 ? GetForce(owner) : nullptr;
-        const uint32_t colour = force != nullptr ? GetForceColor(force->GetColorIndex(), 0) : 0;
-        const uint32_t tint = colour != 0 ? colour : kMiniMapNoForce;
+        // The header keeps the holder's colour number, -1 for none.
+        const int colourNumber = header->GetCityOwner(c);
+        const uint32_t colour = colourNumber >= 0 ? GetForceColor(colourNumber, 0) : 0;
+        const uint32_t tint = OpaqueTint(colour != 0 ? colour : kMiniMapNoForce);
         const int x = kCityMarkPoints[c].x / kMiniMapScale - dotSrc.w / 2;
         const int y = kCityMarkPoints[c].y / kMiniMapScale - dotSrc.h / 2;
         BlitRectTinted(Rect{x, y, dotSrc.w, dotSrc.h}, dotSrc, m_surface, dotSheet, tint, kNoGlobalAlpha,

@@ -60,7 +60,7 @@ public:
 // The save dialog of the main screen: 30 slots on 6 pages of 5, the summary of the slot under the
 // pointer, and a save into the slot clicked after its comment is given.
 // The summary's small map: the map picture with one dot per city in the colour of the force that
-// held it when the game was saved, grey for none.
+// held it when the game was saved (the header keeps the colour number), grey for none.
 class CSaveMiniMap : public CView {
 public:
     ~CSaveMiniMap() override;

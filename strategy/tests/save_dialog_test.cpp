@@ -3,7 +3,9 @@
 #include "strategy/commands/save_dialog.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,19 +19,26 @@
 #include "host/display.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
+#include "host/process.h"
 #include "host/window.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/resources/resource_pack.h"
+#include "platform/resources/resource_streams.h"
 #include "platform/shell_display.h"
+#include "strategy/screen/force_map_geometry.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
+#include "world/force_colors.h"
 #include "world/game_data.h"
 #include "world/tests/world_fixture.h"
 
@@ -201,6 +210,57 @@ TEST_F(SaveDialogTest, APageChangeSlidesTheOldRowOutAndTheNewOneIn)
     EXPECT_EQ(dialog.m_slotButtons[0]->GetAbsoluteRect().x, rest.x);
     EXPECT_FALSE(dialog.m_outgoingButtons[0]->IsVisible());
     dialog.Close();
+}
+
+// The small map over the default data's pictures: a dot in the holder's colour, grey for none.
+TEST_F(SaveDialogTest, TheSmallMapDotsEachCityInItsHoldersColour)
+{
+    constexpr int kArenas[] = {0, 1, 2, 3};
+    constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20};
+    std::vector<uint8_t> blocks[std::size(kArenas)];
+    for (size_t i = 0; i < std::size(kArenas); ++i) {
+        blocks[i].assign(kArenaSizes[i], 0);
+        ovgl::GetMemoryArena(kArenas[i])->Initialize(blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+    }
+    const std::string folder =
+        (std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data").string() + "/";
+    SetResourcePackFolder(folder.c_str());
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+    ImageSetCache cache;
+    UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena));
+    {
+        CView parent;
+        CSaveMiniMap map;
+        ASSERT_EQ(map.Create(ovgl::GetRootAllocator(), 1, 0x50000, &parent, 0, 0), 1) << "pictures 1142 and 1143";
+        SaveFileHeader header;
+        for (int c = 0; c < kCityCount; ++c) {
+            header.Bytes()[size_t(kSaveHdrCityOwners + c)] = uint8_t(int8_t(c == 0 ? 3 : -1));
+        }
+        map.Draw(&header);
+        const auto pixel = [&](int city) {
+            const int x = kCityMarkPoints[city].x / 12, y = kCityMarkPoints[city].y / 12;
+            return map.m_surface->Pixels()[size_t(y) * size_t(map.m_surface->Pitch()) + size_t(x)] & 0xFFFFFFu;
+        };
+        // The tint works in quarter steps: each channel within 4 of the colour.
+        const auto near = [](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 4) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(near(pixel(0), GetForceColor(3, 0))) << std::hex << pixel(0);
+        EXPECT_TRUE(near(pixel(1), 0x404040u)) << std::hex << pixel(1);
+        map.ReleaseSprite();
+    }
+    ResetImageSetCache();
+    ResetResourcePacks();
+    SetResourcePackFolder(nullptr);
+    for (int arena : kArenas) {
+        ovgl::GetMemoryArena(arena)->DetachBlock();
+    }
 }
 
 } // namespace
