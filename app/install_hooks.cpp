@@ -29,6 +29,7 @@
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "strategy/screen/force_map.h"
+#include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
@@ -332,6 +333,7 @@ void FillGameHooks()
     GetGameHooks().mainScreen.showForceBanner = &ShowMainScreenForceBar;
     GetGameHooks().mainScreen.paintCityColor = &PaintMainScreenCity;
     GetGameHooks().mainScreen.focusCity = &FocusMainScreenCity;
+    GetGameHooks().mainScreen.showArmyMarch = &ShowMainScreenArmyMarch;
     GetGameHooks().mainScreen.runFunctionMenu = &RunMainScreenFunctionMenu;
     GetGameHooks().mainScreen.enterMainScreen = &EnterStrategyScreens;
     GetGameHooks().mainScreen.leaveMainScreen = &LeaveStrategyScreens;
@@ -394,6 +396,8 @@ void FillUiHooks()
     GetUiHooks().getPickDepth = [] { return int(GetPickDepth()); };
     // sound/
     GetUiHooks().playSoundById = [](int soundId) { PlaySoundById(soundId); };
+    GetUiHooks().playSoundOnChannel = [](int soundId) { return PlaySoundById(soundId); };
+    GetUiHooks().stopSoundChannel = [](int channel, int fadeMs) { StopSoundChannel(channel, fadeMs); };
     GetUiHooks().isVoicePlaying = &IsVoicePlaying;
     // info/
     GetUiHooks().findListColumn = &FindListColumn;

@@ -39,6 +39,9 @@ struct UiHooks {
     void (*fadeOutOverlaySprite)(CQorvuSprite* sprite) = UnlinkOverlaySprite;
     // Sound: a sound effect by id.
     void (*playSoundById)(int soundId) = [](int) {};
+    // The same, giving its channel (-1: none) for a later stop with a fade.
+    int (*playSoundOnChannel)(int soundId) = [](int) { return -1; };
+    void (*stopSoundChannel)(int channel, int fadeMs) = [](int, int) {};
     // Whether a voice plays on the voice channels (the message window's fast-forward waits for it).
     bool (*isVoicePlaying)() = [] { return false; };
     // The start-up menus' selection context: the dialog-id stack and the pick depth.

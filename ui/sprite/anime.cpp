@@ -75,6 +75,34 @@ const AnimePixelFrame* CQorvuAnime::GetFrame(int row, int column, int f) const
     return &m_pixelFrames[first + uint32_t(f)];
 }
 
+int FindAnimationFrame(const CQorvuAnime* anime, int column, int row, int32_t timeMs, int loop, int32_t* source,
+                       int32_t* offsetX, int32_t* offsetY)
+{
+    if (anime == nullptr || row < 0 || row >= anime->m_rows || column < 0 || column >= anime->m_columns ||
+        anime->m_index == nullptr || anime->m_pixelFrames == nullptr || timeMs < 0) {
+        return 0;
+    }
+    const int32_t count = int32_t(anime->m_index[row * anime->m_columns + column].frameCount);
+    if (count <= 0) {
+        return 0;
+    }
+    int32_t f = timeMs / kAnimeFrameMs;
+    if (loop != 0) {
+        f %= count;
+    }
+    const AnimePixelFrame* frame = anime->GetFrame(row, column, f);
+    if (frame == nullptr) {
+        return 0;
+    }
+    source[0] = frame->x0;
+    source[1] = frame->y0;
+    source[2] = frame->x1 - frame->x0;
+    source[3] = frame->y1 - frame->y0;
+    *offsetX = frame->dx;
+    *offsetY = frame->dy;
+    return 1;
+}
+
 int LoadAnime(CQorvuAnime* anime, ovgl::IInputStream* stream, const CQorvuSurface* picture,
               ovgl::IMemoryAllocator* allocator)
 {

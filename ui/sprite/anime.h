@@ -61,3 +61,10 @@ public:
 // animation empty) on a wrong magic or version, an empty or oversized index, or a short read.
 int LoadAnime(CQorvuAnime* anime, ovgl::IInputStream* stream, const CQorvuSurface* picture,
               ovgl::IMemoryAllocator* allocator);
+
+// Each frame of a cell shows for this long.
+constexpr int32_t kAnimeFrameMs = 100;
+// The frame of cell (row, column) shown at the time: its source rectangle and anchor offset. 0 when
+// the cell is outside the table or no frame covers the time; with loop the time wraps.
+int FindAnimationFrame(const CQorvuAnime* anime, int column, int row, int32_t timeMs, int loop, int32_t* source,
+                       int32_t* offsetX, int32_t* offsetY);
