@@ -1,9 +1,12 @@
 #include "strategy/commands/command_dialog.h"
 
+#include "strategy/commands/dialog_controls.h"
+#include "ui/draw/button_images.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
+#include "ui/widget/str_button.h"
 
 int32_t CStrategyBaseCmdDialog2::DoModalOver(CView* owner)
 {
@@ -37,4 +40,21 @@ MessageRequest* MakeMessageThreeObjectsNumber(int messageId, MessageRequest* req
     SetMessageObjectArg(third, 2, request);
     SetMessageNumberArg(request, 0, number);
     return request;
+}
+
+CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                   const Rect& rect, const char* caption)
+{
+    constexpr int kTextButtonGroup = 362;
+    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, parent, rect);
+    ApplyStrButtonImageSet(kTextButtonGroup, button);
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption, &whole, 2);
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    return button;
 }

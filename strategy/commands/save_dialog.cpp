@@ -11,6 +11,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
+#include "strategy/commands/dialog_controls.h"
 #include "strategy/screen/force_map_geometry.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int kSaveImageSet = 69;
-constexpr int kTextButtonGroup = 362;
 constexpr int kSaveDialogId = 37;
 constexpr int kMessageOverwrite = 5015;
 constexpr int kMessageNewSave = 5016;
@@ -55,39 +55,6 @@ constexpr uint32_t kMiniMapNoForce = 0xFF404040u;
 uint32_t OpaqueTint(uint32_t colour)
 {
     return 0x40000000u | ((colour >> 16 & 0xFF) / 4) << 16 | ((colour >> 8 & 0xFF) / 4) << 8 | (colour & 0xFF) / 4;
-}
-
-template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
-{
-    return NewViewObject<T>(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
-}
-
-template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocator* allocator)
-{
-    if (view == nullptr) {
-        return;
-    }
-    if (parent != nullptr && view->m_parent == parent) {
-        parent->RemoveChild(view);
-    }
-    view->ReleaseSprite();
-    DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), view);
-}
-
-CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
-                                   const Rect& rect, const char* caption)
-{
-    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
-    if (button == nullptr) {
-        return nullptr;
-    }
-    button->Create(allocator, id, priority, parent, rect);
-    ApplyStrButtonImageSet(kTextButtonGroup, button);
-    const Rect whole{0, 0, rect.w, rect.h};
-    button->SetText(caption, &whole, 2);
-    button->m_parent = nullptr;
-    parent->AddChild(button);
-    return button;
 }
 
 CParamView2* MakeRow(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, const Rect& rect,

@@ -6,6 +6,7 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/ai/sortie_organisation.h"
+#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -37,7 +38,6 @@ constexpr int kParamLowFood = 439;
 constexpr int kTroopTypeRam = 3;
 constexpr int kTroopTypeCatapult = 4;
 constexpr int kTroopStep = 50;
-constexpr int kTextButtonGroup = 362;
 
 constexpr int kMessageLowFood = 10550;
 constexpr int kMessageNoReinforcement = 10546;
@@ -90,39 +90,6 @@ const char* ForceName(const CForce* force)
 {
     const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
     return ruler != nullptr ? ruler->GetFullName() : "";
-}
-
-template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
-{
-    return NewViewObject<T>(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
-}
-
-CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
-                                   const Rect& rect, const char* caption)
-{
-    CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
-    if (button == nullptr) {
-        return nullptr;
-    }
-    button->Create(allocator, id, priority, parent, rect);
-    ApplyStrButtonImageSet(kTextButtonGroup, button);
-    const Rect whole{0, 0, rect.w, rect.h};
-    button->SetText(caption, &whole, 2);
-    button->m_parent = nullptr;
-    parent->AddChild(button);
-    return button;
-}
-
-template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocator* allocator)
-{
-    if (view == nullptr) {
-        return;
-    }
-    if (view->m_parent == parent && parent != nullptr) {
-        parent->RemoveChild(view);
-    }
-    view->ReleaseSprite();
-    DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), view);
 }
 
 void Enable(CView* view, bool enabled, const char* narration = nullptr)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "blit/rect.h"
+#include "ovgl/system.h"
+#include "ui/view/view.h"
+#include "ui/view/view_objects.h"
+
+class CQorvuStrNarButton;
+
+// The command dialogs' controls: made from the given allocator (the root one without), and freed
+// after leaving their parent.
+template <class T> T* MakeView(ovgl::IMemoryAllocator* allocator)
+{
+    return NewViewObject<T>(allocator != nullptr ? allocator : ovgl::GetRootAllocator());
+}
+
+template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocator* allocator)
+{
+    if (view == nullptr) {
+        return;
+    }
+    if (parent != nullptr && view->m_parent == parent) {
+        parent->RemoveChild(view);
+    }
+    view->ReleaseSprite();
+    DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), view);
+}
+
+// A text button of the standard group with its caption across the whole button, linked to parent.
+CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                   const Rect& rect, const char* caption);
