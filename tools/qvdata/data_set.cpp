@@ -198,7 +198,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     std::map<int, std::vector<uint8_t>> compressed;
-    if (!MakeImageSets(world, compressed, error)) {
+    if (!MakeImageSets(world, compressed, error, options.fontPath)) {
         return false;
     }
     MakeEffectResources(stored, compressed);

@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
 
@@ -363,8 +364,7 @@ void DrawPlateFramePieces(DrawnPictures& drawn, int first)
 }
 
 // A text button's state frame over the plate: left end, stretched middle, right end (a row of three).
-void DrawTextButtonFrame(DrawnPictures& drawn, int first, uint32_t colour, int kHeight = 32,
-                         uint32_t fillAlpha = 0x40)
+void DrawTextButtonFrame(DrawnPictures& drawn, int first, uint32_t colour, int kHeight = 32, uint32_t fillAlpha = 0x40)
 {
     for (int k = 0; k < 3; ++k) {
         Gt4vImage piece(k == 1 ? 8 : 4, kHeight);
@@ -807,7 +807,8 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
 
 } // namespace
 
-bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error)
+bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
+                   const std::string& fontPath)
 {
     DrawnPictures drawn;
     drawn.emplace(kImageCityMap, DrawCityMap(world));
@@ -921,6 +922,10 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageMainNamePlate, DrawPlate(96, 32, 0xF0402C18, 0xFFD0A860, 0xFF180E06));
     drawn.emplace(kImageMainForceBar, DrawPlate(795, 41, 0xE0201810, 0xFFB08A50, 0xFF0C0804));
     DrawFramePieces(drawn, kImageKinouFrameFirst, 0xF0281C12, 0xFFB09060, 0xFF120A04);
+    DrawFramePieces(drawn, kImageVersionPanelFirst, 0xC0140C06, 0xFF806040, 0xFF080402);
+    for (auto& [index, picture] : DrawVersionPictures(fontPath)) {
+        drawn.emplace(index, std::move(picture));
+    }
     for (auto& [index, picture] : DrawMainScreenPictures()) {
         drawn.emplace(index, std::move(picture));
     }
@@ -936,8 +941,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageStartupHelpPlate, DrawPlate(80, 60, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
     drawn.emplace(kImageStartupNarrationBar, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
     drawn.emplace(kImageStartupNarrationBarWide, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
-    // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker styles; the number and
-    // text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
+    // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker
+    // styles; the number and text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
     DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);
     DrawBarPieces(drawn, kImageBalloonBox, 20, 0xC0504030, 0xFF806040);
     DrawFramePieces(drawn, kImageBalloonPanel, 0xA0181008, 0xFF604830, 0xFF0C0804);
