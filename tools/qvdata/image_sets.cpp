@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/lettering.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
@@ -906,11 +907,35 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {kImageMainRightFirst, kImageMainRightLast, 64, 44},
         {kImageMainTalkFirst, kImageMainTalkLast, 54, 40, 3},
     };
+    // Each command's button carries its name; a button without one (or without a font) its ring.
+    struct MainButtonCaption {
+        int base;
+        const char32_t* text;
+        int cell;
+    };
+    constexpr MainButtonCaption kMainCaptions[] = {
+        {133, U"武将", 22}, {137, U"情報", 22}, {141, U"機能", 22},    {129, U"状況", 22}, {145, U"委任", 22},
+        {125, U"全図", 22}, {89, U"評定", 32},  {93, U"秘策開発", 32}, {76, U"軍事", 28},  {80, U"移動", 28},
+        {68, U"外交", 28},  {84, U"人事", 28},  {72, U"軍団", 28},     {114, U"終了", 36}, {32, U"移動", 20},
+        {12, U"呼寄", 20},  {8, U"出陣", 20},   {16, U"輸送", 20},     {0, U"新設", 20},   {20, U"編成", 20},
+        {28, U"再編", 20},  {52, U"鍛錬", 20},  {24, U"褒美", 20},     {36, U"官職", 20},  {4, U"捕虜", 20},
+        {178, U"会話", 18},
+    };
     for (const MainButtonGroup& group : kMainButtons) {
         for (int base = group.first; base <= group.last; base += group.looks) {
+            const MainButtonCaption* caption = nullptr;
+            for (const MainButtonCaption& c : kMainCaptions) {
+                caption = c.base == base ? &c : caption;
+            }
             for (int k = 0; k < group.looks; ++k) {
-                drawn.emplace(base + k,
-                              DrawMarkedButton(group.w, group.h, kButtonLooks[k], ButtonMark::Ring, k == 2 ? 1 : 0));
+                const ButtonLook& look = kButtonLooks[k];
+                const int shift = k == 2 ? 1 : 0;
+                Gt4vImage button = DrawPlate(group.w, group.h, look.face, look.light, look.dark);
+                if (caption == nullptr || !DrawCentredLettering(button, fontPath, caption->text, caption->cell,
+                                                                look.mark & 0xFFFFFF, shift)) {
+                    button = DrawMarkedButton(group.w, group.h, look, ButtonMark::Ring, shift);
+                }
+                drawn.emplace(base + k, std::move(button));
             }
         }
     }

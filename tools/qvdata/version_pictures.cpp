@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/fontgen/glyph_font.h"
+#include "tools/qvdata/lettering.h"
 
 namespace qvtool {
 namespace {
@@ -13,46 +13,6 @@ constexpr int kCrest = 1148;
 constexpr int kEmblem = 1147;
 constexpr int kServiceCaption = 1146;
 constexpr int kClosingLine = 1145;
-
-uint32_t Over(uint32_t under, uint32_t colour, int alpha)
-{
-    const int ua = int(under >> 24);
-    const int oa = alpha + ua * (255 - alpha) / 255;
-    if (oa == 0) {
-        return 0;
-    }
-    auto mix = [&](int shift) {
-        const int u = int(under >> shift & 0xFF), c = int(colour >> shift & 0xFF);
-        return uint32_t((c * alpha + u * ua * (255 - alpha) / 255) / oa) << shift;
-    };
-    return uint32_t(oa) << 24 | mix(16) | mix(8) | mix(0);
-}
-
-// One line of lettering, each character centred in its cell, with a dark edge so it reads on any
-// ground; false when the font cannot render it.
-bool Letter(Gt4vImage& image, const std::string& fontPath, const std::u32string& text, int cell, int left, int top,
-            uint32_t colour)
-{
-    std::vector<uint8_t> coverage;
-    std::string error;
-    if (fontPath.empty() || !RenderTextCells(fontPath, text, cell, cell, coverage, error)) {
-        return false;
-    }
-    const int width = cell * int(text.size());
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < cell; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const int a = coverage[size_t(y) * size_t(width) + size_t(x)];
-                const int px = left + x + (pass == 0 ? 1 : 0), py = top + y + (pass == 0 ? 1 : 0);
-                if (a == 0 || px < 0 || py < 0 || px >= image.width || py >= image.height) {
-                    continue;
-                }
-                image.At(px, py) = Over(image.At(px, py), pass == 0 ? 0x000000u : colour, pass == 0 ? a * 3 / 4 : a);
-            }
-        }
-    }
-    return true;
-}
 
 // A plate with a bevelled gold edge, fading to transparent corners.
 void Plate(Gt4vImage& image, uint32_t top, uint32_t bottom, uint32_t edge)
@@ -69,7 +29,7 @@ void Plate(Gt4vImage& image, uint32_t top, uint32_t bottom, uint32_t edge)
             if (border < 2) {
                 c = edge;
             } else if (border < 4) {
-                c = Over(c, edge, 110);
+                c = BlendPixelOver(c, edge, 110);
             }
             image.At(x, y) = c;
         }
@@ -85,13 +45,13 @@ Gt4vImage DrawCrest(const std::string& fontPath)
         for (int x = 0; x < image.width; ++x) {
             const double d = std::hypot(x - 150.0, y - 70.0);
             if (d < 58) {
-                image.At(x, y) = Over(image.At(x, y), 0xA03020, int(std::max(0.0, 90 - d)));
+                image.At(x, y) = BlendPixelOver(image.At(x, y), 0xA03020, int(std::max(0.0, 90 - d)));
             }
         }
     }
-    Letter(image, fontPath, U"テルドラヴィン", 38, 150 - 7 * 38 / 2, 30, 0xF8E8C0);
-    Letter(image, fontPath, U"十二", 28, 150 - 28, 84, 0xE0B860);
-    Letter(image, fontPath, U"群雄割拠の四十城", 16, 150 - 8 * 16 / 2, 124, 0xD0C8B0);
+    DrawLettering(image, fontPath, U"テルドラヴィン", 38, 150 - 7 * 38 / 2, 30, 0xF8E8C0);
+    DrawLettering(image, fontPath, U"十二", 28, 150 - 28, 84, 0xE0B860);
+    DrawLettering(image, fontPath, U"群雄割拠の四十城", 16, 150 - 8 * 16 / 2, 124, 0xD0C8B0);
     return image;
 }
 
@@ -110,9 +70,9 @@ Gt4vImage DrawEmblem(const std::string& fontPath)
         }
     }
     // The link line runs under the picture's last rows: the lettering ends above it.
-    Letter(image, fontPath, U"鷲", 16, 54, 7, 0xF0D8A0);
-    Letter(image, fontPath, U"ヴァルニク", 16, 22, 32, 0xF0E0C0);
-    Letter(image, fontPath, U"オストレル", 16, 22, 50, 0xF0E0C0);
+    DrawLettering(image, fontPath, U"鷲", 16, 54, 7, 0xF0D8A0);
+    DrawLettering(image, fontPath, U"ヴァルニク", 16, 22, 32, 0xF0E0C0);
+    DrawLettering(image, fontPath, U"オストレル", 16, 22, 50, 0xF0E0C0);
     return image;
 }
 
@@ -120,14 +80,14 @@ Gt4vImage DrawServiceCaption(const std::string& fontPath)
 {
     Gt4vImage image(241, 32);
     Plate(image, 0xFF30402C, 0xFF18241A, 0xFF90B070);
-    Letter(image, fontPath, U"オンライン対戦のご案内", 20, (241 - 11 * 20) / 2, 6, 0xF0F0E0);
+    DrawLettering(image, fontPath, U"オンライン対戦のご案内", 20, (241 - 11 * 20) / 2, 6, 0xF0F0E0);
     return image;
 }
 
 Gt4vImage DrawClosingLine(const std::string& fontPath)
 {
     Gt4vImage image(456, 24);
-    Letter(image, fontPath, U"この物語はすべて架空のものです", 20, (456 - 15 * 20) / 2, 2, 0xE8E0D0);
+    DrawLettering(image, fontPath, U"この物語はすべて架空のものです", 20, (456 - 15 * 20) / 2, 2, 0xE8E0D0);
     return image;
 }
 
