@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
+#include "game/month_start.h"
 #include "host/clock.h"
 #include "info/info_window.h"
 #include "ovgl/memory_allocator.h"
@@ -15,6 +16,7 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/screen/city_talk.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
@@ -130,6 +132,7 @@ enum MainCommand : int {
     kCmdLastSub = 31,
     kCmdTalk = 32,
 };
+constexpr int kCityTalksPerMonth = 3;
 
 struct LayoutEntry {
     int32_t x[3]; // at widths 1024, 1280, 1920
@@ -556,6 +559,8 @@ void CTacMainBase::ShowControls(int top, int left, int right, int extra, int com
             show = commands != 0 && right != 0;
         } else if (i == kCmdCityTooltip) {
             show = left != 0 && m_commandsAllowed != 0;
+        } else if (i == kCmdTalk) {
+            show = commands != 0 && GetCityTalkCounter(m_cityIndex) < kCityTalksPerMonth;
         }
         button->SetVisible(show != 0 ? 1 : 0);
         button->SetInputEnabled(show != 0 ? 1 : 0);
@@ -944,6 +949,14 @@ void CTacMainBase::RunCommand(int command)
                          m_cityIndex, this);
             ShowControls(1, 1, 1, 1, 1);
             UpdateCommandButtons();
+        }
+        break;
+    case kCmdTalk:
+        if (IsCityScreen() && m_windowMode == 0 && GetCity(m_cityIndex) != nullptr) {
+            CityTalk(m_cityIndex, GetCityTalkCounter(m_cityIndex));
+            RefreshMainPanels(this);
+            UpdateCommandButtons();
+            ShowControls(1, 1, 1, 1, 1);
         }
         break;
     default:
