@@ -6,8 +6,16 @@
 #include "sound/sound_front.h"
 #include "ui/text/text_utils.h"
 #include "ui/widget/message_window.h"
+#include "world/person.h"
 
 namespace {
+
+// A speaker the world does not hold (the narrator of a scenario without one) shows no face.
+int Speaker(int id)
+{
+    const CPerson* person = GetPerson(id);
+    return person != nullptr && person->IsValid() ? id : -1;
+}
 
 EventHooks MakeDefaults()
 {
@@ -17,13 +25,19 @@ EventHooks MakeDefaults()
     h.frameStep = [] { FrameStep(); };
     h.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     h.showSpeech = [](int speaker, const char* name, const char* text, int waitForClick) {
-        if (name != nullptr) {
-            ShowEventSpeakerText(speaker, name, text, waitForClick);
-        } else {
-            ShowSpeakerText(speaker, text, waitForClick, 0, -1, 0);
+        CMesWin* window = GetMessageWindow();
+        if (window == nullptr) {
+            return;
         }
+        window->BeginMessage(0, CMesWin::kPriority);
+        if (name != nullptr) {
+            ShowEventSpeakerText(Speaker(speaker), name, text, waitForClick);
+        } else {
+            ShowSpeakerText(Speaker(speaker), text, waitForClick, 0, -1, 0);
+        }
+        window->EndMessage();
     };
-    h.askSpeakerYesNo = [](int speaker, const char* text) { return AskSpeakerYesNo(speaker, text); };
+    h.askSpeakerYesNo = [](int speaker, const char* text) { return AskPersonYesNo(GetPerson(Speaker(speaker)), text); };
     h.showText = [](const char* text, int waitForClick) { ShowMessage(text, nullptr, waitForClick, 0); };
     h.askYesNo = [](const char* text) { return AskYesNo(text); };
     h.choose = [](const char* const* texts, int count) {

@@ -80,6 +80,11 @@ public:
                 out.push_back(0);
                 return true;
             }
+            if (line.tokens.size() == 1 && (line.tokens[0] == "end" || line.tokens[0] == "}")) {
+                m_error = "line " + std::to_string(line.number) + ": " +
+                          (line.tokens[0] == "}" ? "a \"}\" without its block" : "a block without its \"}\"");
+                return false;
+            }
             ++m_at;
             if (!Statement(line, out)) {
                 if (m_error.find("line") == std::string::npos) {
