@@ -7,6 +7,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
+#include "event/recollection.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
@@ -382,8 +383,10 @@ void FillGameHooks()
     GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
     // The function menu's save.
     GetGameHooks().flow.runSaveDialog = &RunSaveSlotDialog;
-    // event/: the trigger points of the game flow run the event scripts.
+    // event/: the trigger points of the game flow run the event scripts; the game's end shows the
+    // recollection.
     GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
+    GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
 }
 
 void FillUiHooks()

@@ -212,8 +212,7 @@ protected:
         // The default events compiled from their sources, as the data builder does.
         std::map<std::string, std::vector<uint8_t>> files;
         std::string error;
-        ASSERT_TRUE(qvtool::MakeEventFiles(std::string(std::getenv("QORVU_SOURCE_DIR")) + "/data", files, error))
-            << error;
+        ASSERT_TRUE(qvtool::MakeEventFiles(std::string(QV_SOURCE_DIR) + "/data", files, error)) << error;
         ASSERT_FALSE(files.empty());
         for (const auto& [name, bytes] : files) {
             WriteBytes(ModulePath(name), bytes);
