@@ -57,9 +57,12 @@ EventHooks MakeDefaults()
             w->EndMessage();
         }
     };
-    h.pollInput = [] {
-        FrameStep();
-        return GetGame() == nullptr || GetGame()->GetLeaveRequest() != 0;
+    h.waitForInput = [](int frames) {
+        const bool clicked = WaitFramesOrClick((frames + 5) / 6) != 0;
+        if (clicked) {
+            WaitForInputRelease();
+        }
+        return clicked;
     };
     h.showResults = [](const char* title, const char* const* lines, int count) {
         char text[2400];

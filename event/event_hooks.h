@@ -18,8 +18,8 @@ struct EventHooks {
     // texts[0] is the question; the answer is the chosen one of texts[1..count-1], 0-based.
     int (*choose)(const char* const* texts, int count);
     void (*closeMessage)();
-    // Waits for a key or click, or one frame; true once one came.
-    bool (*pollInput)();
+    // Waits up to frames frames for a click or a key; true when one ended the wait.
+    bool (*waitForInput)(int frames);
     // The result window of an event: its title and lines.
     void (*showResults)(const char* title, const char* const* lines, int count);
     // Sound: channels 6-9 are the event's own.

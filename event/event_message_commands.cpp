@@ -57,15 +57,6 @@ void SetAnswer(CEventScriptPlayer& player, int answer)
     player.result = answer;
 }
 
-void WaitFrames(int frames, bool untilInput)
-{
-    for (int i = 0; i < frames && !GetEventHooks().isLeaveRequested(); ++i) {
-        if (untilInput ? GetEventHooks().pollInput() : (GetEventHooks().frameStep(), false)) {
-            return;
-        }
-    }
-}
-
 int Speech(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
 {
     const uint32_t w0 = Word(words, 0);
@@ -207,7 +198,7 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t*
     case 29: {
         const int n = GetSignedBits(w0, 8, 24);
         if (n == 0) {
-            WaitFrames(kInputWaitFrameLimit, true);
+            h.waitForInput(kInputWaitFrameLimit);
         } else if (n > 0) {
             const uint32_t start = h.getClockMs();
             const uint32_t length = uint32_t(n) * 100u;
@@ -217,7 +208,7 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t*
                 h.frameStep();
             }
         } else {
-            WaitFrames(-n > 100'000 ? 600'000 : -n * 6, true);
+            h.waitForInput(-n > kInputWaitFrameLimit / 6 ? kInputWaitFrameLimit : -n * 6);
         }
         return 4;
     }

@@ -51,8 +51,9 @@ void InstallRecorders()
         return TakeFront(s_record->choices, 0);
     };
     h.closeMessage = [] {};
-    h.pollInput = [] {
-        s_record->clock += 16;
+    h.waitForInput = [](int frames) {
+        s_record->clock += 16u * uint32_t(frames);
+        s_record->waitedFrames += frames;
         return false;
     };
     h.showResults = [](const char* title, const char* const* lines, int count) {

@@ -22,6 +22,7 @@ public:
         int playingChannels = 0;        // bits 6-9: channels that report playing
         int channelVolume[66] = {};
         uint32_t clock = 0;
+        int waitedFrames = 0;
         bool spectator = false;
     };
 

@@ -342,6 +342,12 @@ TEST_F(Interpreter, WaitsAreBoundedAndEndTheEvent)
     EXPECT_GE(Rec().clock, 1500u) << "n = 5 waits at least 500 ms";
     GetEventHooks().getClockMs = [] { return 0u; };
     ASSERT_TRUE(Run("wait 5\n")) << "a clock that stands still still ends the wait";
+    ASSERT_TRUE(Run("wait -10\n"));
+    EXPECT_EQ(Rec().waitedFrames, 60) << "-n x 6 frames or a click";
+    Rec().waitedFrames = 0;
+    ASSERT_TRUE(Run("wait 0\n"));
+    EXPECT_GT(Rec().waitedFrames, 0);
+    EXPECT_LE(Rec().waitedFrames, 60 * 60 * 10) << "a wait for a click has a bound too";
     ASSERT_TRUE(Run("endevent\nset 82 = 1\n"));
     EXPECT_EQ(GetScriptVariable(82), 0) << "the script ends after the end command";
     EXPECT_EQ(GetEventSceneFlags() & (kSceneStop | kSceneEndRequested), kSceneStop | kSceneEndRequested);
