@@ -3,14 +3,17 @@
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
+#include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 #include "world/rules/city_capture.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
@@ -197,9 +200,37 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         return len;
     }
     case 91: { // EvCapturePerson
-        const int p = Person(w0, 8), city = ResolveCityRef(int((w0 >> 19) & 0xFF));
-        if (LivePerson(p) != nullptr && city != -1) {
-            ChangePersonStatus(p, kStatusCaptive, city, 0);
+        CPerson* p = LivePerson(Person(w0, 8));
+        const int city = ResolveCityRef(int((w0 >> 19) & 0xFF));
+        if (p != nullptr && city != -1) {
+            if (CActionUnit* unit = p->GetActionUnit(); unit != nullptr) {
+                CancelActionUnit(unit->GetIndex(), 0);
+            }
+            ChangePersonStatus(p->GetId(), kStatusCaptive, city, 0);
+        }
+        return len;
+    }
+    case 56: { // EvSetEmperor
+        const int p = Person(w0, 8);
+        if (LivePerson(p) != nullptr) {
+            ReplaceEmperor(p);
+        }
+        return len;
+    }
+    case 105: { // EvClearFacilities
+        CCity* city = GetCity(ResolveCityRef(byte1));
+        if (city == nullptr) {
+            return len;
+        }
+        for (int slot = 0; slot < city->GetHouseSlotCount() && slot < kHouseSlotsPerCity; ++slot) {
+            CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + slot);
+            if (house == nullptr) {
+                continue;
+            }
+            house->Demolish(true);
+            house->SetPostedPersonId(-1);
+            house->SetDesign(-1);
+            house->MarkBuilt();
         }
         return len;
     }
@@ -410,7 +441,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         return len;
     default:
         // Not built: the commands that need the strategy AI, a new force, the kingdom pick list,
-        // the emperor's change and the city emptying; they are stepped over.
+        // the city emptying and the moving of a city's contents; they are stepped over.
         return len;
     }
 }

@@ -10,6 +10,7 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
@@ -434,6 +435,15 @@ TEST_F(Interpreter, WorldCommandsCallTheRules)
 
     ASSERT_TRUE(Run("kill 11 none\n"));
     EXPECT_TRUE(GetPerson(11)->IsDead());
+
+    ASSERT_TRUE(Run("word 0x00000A38\nset 83 = var:7\n")); // EvSetEmperor with person 10
+    EXPECT_EQ(GetScriptVariable(83), 10) << "variable 7 reads the holder kept in the month block";
+
+    GetCity(1)->SetHouseSlotCount(2);
+    GetHouse(1 * kHouseSlotsPerCity + 0)->SetDesign(3);
+    ASSERT_TRUE(Run("word 0x00000169\n")); // EvClearFacilities of city 1
+    EXPECT_TRUE(GetHouse(1 * kHouseSlotsPerCity + 0)->IsEmpty());
+    EXPECT_EQ(GetHouse(1 * kHouseSlotsPerCity + 0)->GetState(), 1) << "marked finished";
 
     // Quiet runs change nothing but still answer the queries.
     CEventScriptPlayer quiet;
