@@ -246,12 +246,11 @@ void CEventDataManager::LoadForGame(int group, int scenario)
 {
     ReleaseAll();
     CEventFileFinder finder;
-    const int total = ScanEventFiles(finder, group);
+    ScanEventFiles(finder, group);
     m_readCount = uint32_t(finder.GetCount());
     m_readInfo.assign(std::max(m_readCount, kMinReadInfoEntries), 0xFFFFFFFFu);
     finder.CopyIds(m_readInfo.data());
     std::stable_sort(m_readInfo.begin(), m_readInfo.begin() + m_readCount, std::greater<uint32_t>());
-    (void)total;
     if (m_readCount == 0) {
         return;
     }

@@ -17,7 +17,6 @@ int s_skipped = 0;
 int s_baseVolumes[4] = {};
 
 constexpr int kFirstEventChannel = 6;
-constexpr uint32_t kPresentationWaitMs = 10'000;
 
 // The result window's titles by flag index; a single blank where an event has none.
 struct TitleEntry {
@@ -55,13 +54,6 @@ bool HasTriggerFirstBlock(int type)
     return type != 1 && type != 7;
 }
 
-void WaitForScene()
-{
-    EventHooks& h = GetEventHooks();
-    const uint32_t start = h.getClockMs();
-    (void)start; // the layers finish at once: no frame is needed until they animate
-}
-
 void FinishEventPresentation(int mode)
 {
     if (mode != 0) {
@@ -86,8 +78,8 @@ void FinishEventPresentation(int mode)
             scene.backgroundCount = 0;
         }
     }
+    // The scene's slots empty at once: nothing animates, so there is nothing to wait for.
     std::memset(GetEventScene().effects, 0, sizeof GetEventScene().effects);
-    WaitForScene();
 }
 
 } // namespace
