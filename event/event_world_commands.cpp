@@ -1,8 +1,12 @@
 // Commands that change persons, items, cities, forces and treaties: each resolves its references
 // and calls the world rule that carries the change.
+#include <string>
+
+#include "event/event_hooks.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
+#include "ui/message/message_request.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -12,6 +16,7 @@
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_capture.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
@@ -25,6 +30,8 @@ namespace {
 
 constexpr int kNoTargetForce = 127;
 constexpr int kKingdomCount = 37;
+constexpr int kChooseKingdomMessage = 25720, kConfirmKingdomMessage = 25721;
+constexpr int kKingdomAsks = 16;
 
 uint32_t Word(const uint8_t* words, int n)
 {
@@ -124,6 +131,51 @@ void RandomKingdom(CForce* force)
     }
     SetScriptVariable(10, k);
     SetForceKingdom(force, k);
+}
+
+const char* MessageText(int id)
+{
+    MessageRequest request;
+    InitEmptyMessageRequest(&request);
+    request.messageId = id;
+    return GetMessageText(&request);
+}
+
+// The player picks a name among the kingdoms no force bears, for the force of variable 9; a "no"
+// to the confirmation asks again (a bounded number of times).
+void ChooseKingdom()
+{
+    int free[kKingdomCount];
+    const char* names[kKingdomCount + 1];
+    int count = 0;
+    CKingdomElement* table = GetKingdomTable();
+    for (int k = 0; k < kKingdomCount && table != nullptr; ++k) {
+        const CKingdom* kingdom = table->GetKingdom(k);
+        if (kingdom != nullptr && kingdom->IsValid() && !KingdomInUse(k)) {
+            free[count] = k;
+            names[1 + count++] = reinterpret_cast<const char*>(kingdom->GetRecord() + 4);
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    std::string question = MessageText(kChooseKingdomMessage);
+    names[0] = question.c_str();
+    EventHooks& h = GetEventHooks();
+    for (int attempt = 0; attempt < kKingdomAsks && !h.isLeaveRequested(); ++attempt) {
+        const int chosen = h.choose(names, count + 1);
+        if (chosen < 0 || chosen >= count) {
+            return; // an answer outside the list ends the command
+        }
+        if (h.askYesNo(MessageText(kConfirmKingdomMessage)) == 0) {
+            continue;
+        }
+        SetScriptVariable(10, free[chosen]);
+        if (CForce* force = LiveForce(GetScriptVariable(9))) {
+            SetForceKingdom(force, free[chosen]);
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -426,6 +478,9 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         }
         return len;
     }
+    case 81: // EvChooseKingdom
+        ChooseKingdom();
+        return len;
     case 82: { // EvRandomKingdom
         CForce* force = LiveForce(Force(w0, 8));
         if (force != nullptr) {
@@ -440,8 +495,8 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     case 99:
         return len;
     default:
-        // Not built: the commands that need the strategy AI, a new force, the kingdom pick list,
-        // the city emptying and the moving of a city's contents; they are stepped over.
+        // Not built: the commands that need the strategy AI, a new force, the city emptying and the
+        // moving of a city's contents (no world rule carries them yet); they are stepped over.
         return len;
     }
 }

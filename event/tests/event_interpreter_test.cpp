@@ -478,4 +478,24 @@ TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)
     EXPECT_EQ(GetScriptVariable(10), -7);
 }
 
+TEST_F(Interpreter, TheKingdomPickAsksUntilConfirmed)
+{
+    for (int k = 0; k < 37; ++k) {
+        CRecordView v(GetKingdomTable()->GetKingdom(k)->GetRecord());
+        v.SetWord(1, 1);
+        v.SetText(4, 8, k == 3 ? "蒼" : (k == 4 ? "紅" : "某"));
+    }
+    for (int f = 0; f < 3; ++f) {
+        CRecordView(GetForce(f)->GetRecord()).SetBits(1, 0, 7, uint32_t(f));
+    }
+    SetEventSituation(MakeRankEventTrigger(1, 0, 0)); // variable 9: force 1
+    Rec().choices = {0, 1};
+    Rec().answers = {0, 1}; // "no" to the first name, "yes" to the second
+    ASSERT_TRUE(Run("word 81\n"));
+    EXPECT_EQ(GetForce(1)->GetKingdomIndex(), 4);
+    EXPECT_EQ(GetScriptVariable(10), 4);
+    ASSERT_GE(Rec().shown.size(), 1u);
+    EXPECT_NE(Rec().shown[0].find("|蒼|紅|"), std::string::npos) << Rec().shown[0];
+}
+
 } // namespace
