@@ -4,6 +4,9 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/force_columns.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
 #include "ovgl/system.h"
@@ -51,6 +54,8 @@ constexpr int kSeparatorFirst = 636;
 constexpr int kItemSlots = 300;
 constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world lists
 constexpr int kBackButton = 16;
+constexpr int kForceFameColumn = 46;
+constexpr int kCityNumberColumn = 50;
 constexpr int kListLayerStep = 4096;
 constexpr int kCategoryListMode = 3;
 constexpr int32_t kDimLevel = 178;
@@ -294,6 +299,7 @@ void CInfoWin::RunCategory(int index)
 {
     std::vector<PickItem> items;
     const ListColumnPage* pages = nullptr;
+    ListColumnGetter columns = nullptr;
     switch (index) {
     case kInfoOfficers:
         for (int id = 0; id < kListedPersons; ++id) {
@@ -303,6 +309,7 @@ void CInfoWin::RunCategory(int index)
             }
         }
         pages = GetPersonInfoPages();
+        columns = GetPersonColumn;
         break;
     case kInfoOwnOfficers: {
         int districtCount = 0;
@@ -321,6 +328,44 @@ void CInfoWin::RunCategory(int index)
             }
         }
         pages = GetPersonInfoPages();
+        columns = GetPersonColumn;
+        break;
+    }
+    case kInfoForces:
+    case kInfoTechniques:
+        for (int f = 0; f < kForceCount; ++f) {
+            CForce* force = GetForce(f);
+            if (force != nullptr && force->IsValid()) {
+                items.push_back(PickItem{force, 1, 0});
+            }
+        }
+        pages = GetForceInfoPages();
+        columns = GetForceColumn;
+        break;
+    case kInfoCities:
+    case kInfoOwnCities:
+        for (int c = 0; c < kCityCount; ++c) {
+            CCity* city = GetCity(c);
+            if (city == nullptr || !city->IsValid()) {
+                continue;
+            }
+            if (index == kInfoCities || (m_force != nullptr && city->GetForceIndex() == m_force->GetIndex())) {
+                items.push_back(PickItem{city, 1, 0});
+            }
+        }
+        pages = GetCityInfoPages();
+        columns = GetCityColumn;
+        break;
+    case kInfoCorps: {
+        int districtCount = 0;
+        CDistrict* const* districts = m_force != nullptr ? m_force->GetDistricts(&districtCount) : nullptr;
+        for (int d = 0; d < districtCount; ++d) {
+            if (districts[d] != nullptr) {
+                items.push_back(PickItem{districts[d], 1, 0});
+            }
+        }
+        pages = GetCorpsInfoPages();
+        columns = GetCorpsColumn;
         break;
     }
     default:
@@ -332,16 +377,34 @@ void CInfoWin::RunCategory(int index)
                                     kButtons[index].caption));
         return;
     }
-    // The officer lists start in reading order.
-    SortListRows(items.data(), int(items.size()), GetPersonColumn(1), 1);
+    const int rows = int(items.size());
+    if (columns == GetPersonColumn) {
+        SortListRows(items.data(), rows, GetPersonColumn(1), 1); // reading order
+    } else if (index == kInfoForces || index == kInfoTechniques) {
+        SortListRows(items.data(), rows, GetForceColumn(kForceFameColumn), 0); // most famous first
+    } else if (index == kInfoOwnCities) {
+        SortListRows(items.data(), rows, GetCityColumn(kCityNumberColumn), 1);
+    }
     m_lastCategory = index;
-    m_lastRowCount = int(items.size());
+    m_lastRowCount = rows;
     SetVisible(0);
     PickState* const previous = GetSelectionContext().active;
     GetSelectionContext().active = &s_pickStates[index];
     s_pickStates[index].depth = 1;
-    CreatePersonListWindow(pages, items.data(), uint32_t(items.size()), 0, 1, kCategoryListMode, this,
-                           m_layer + kListLayerStep, 1, m_allocator1, nullptr);
+    const int layer = m_layer + kListLayerStep;
+    if (columns == GetPersonColumn) {
+        CreatePersonListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
+                               m_allocator1, nullptr);
+    } else if (columns == GetForceColumn) {
+        CreateForceListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
+                              m_allocator1);
+    } else if (columns == GetCityColumn) {
+        CreateCityListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
+                             m_allocator1);
+    } else {
+        CreateCorpsListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
+                              m_allocator1);
+    }
     GetSelectionContext().active = previous;
     SetVisible(1);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {

@@ -1,6 +1,9 @@
 #include "info/list_window_create.h"
 
 #include "frontend/startup/pick_state.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/force_columns.h"
 #include "info/list_window.h"
 #include "info/person_columns.h"
 #include "ovgl/system.h"
@@ -22,6 +25,8 @@ CQorvuScreenEffect* TopDim()
     return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
 }
 constexpr int kOfficerImageKind = 0;
+constexpr int kForceImageKind = 4;
+constexpr int kRowHeight = 32;
 
 } // namespace
 
@@ -108,7 +113,27 @@ int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_
                            int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
                            const char* disabledNarration)
 {
-    (void)kNoImagePanel;
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetPersonColumn,
-                            kOfficerImageKind, layer, closeStyle, allocator, 32, disabledNarration);
+                            kOfficerImageKind, layer, closeStyle, allocator, kRowHeight, disabledNarration);
+}
+
+int CreateCityListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetCityColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateForceListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetForceColumn, kForceImageKind,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetCorpsColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
 }

@@ -139,6 +139,7 @@ protected:
 class CKingdom : public CObject {
 public:
     int GetTypeId() const override { return 9; }
+    int GetIndex() const { return int(R().Bits(0, 0, 12)); }
     const char* GetName() const { return R().Text(4); }
     void SetIndex(int i) { R().SetBits(0, 0, 12, uint32_t(ClampRange(i, 0, 36))); }
     void SetName(const char* text) { R().SetText(4, 5, text); }
