@@ -502,7 +502,7 @@ const CRank* RulerRank(const void* o)
 
 int RulerRankId(const void* o)
 {
-    return RulerRank(o) != nullptr ? RulerRank(o)->GetSortKey() : -1;
+    return RulerRank(o) != nullptr ? RulerRank(o)->GetId() : -1;
 }
 
 const char* RulerRankText(const void* o)

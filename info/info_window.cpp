@@ -7,8 +7,13 @@
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
+#include "info/heika_columns.h"
+#include "info/item_columns.h"
+#include "info/list_context.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/rank_columns.h"
+#include "info/tactics_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -32,6 +37,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/table_counts.h"
@@ -55,9 +61,15 @@ constexpr int kItemSlots = 300;
 constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world lists
 constexpr int kBackButton = 16;
 constexpr int kForceFameColumn = 46;
+constexpr int kItemReadingColumn = 1;
+constexpr int kItemOwnerColumn = 2;
+constexpr int kNoImagePanel = 8;
+constexpr int kListRowHeight = 32;
 constexpr int kCityNumberColumn = 50;
 constexpr int kListLayerStep = 4096;
 constexpr int kCategoryListMode = 3;
+constexpr int kDescriptionListMode = 4; // ranks, troop types, tactics
+constexpr int kRankCount = 82;
 constexpr int32_t kDimLevel = 178;
 constexpr uint32_t kDimMs = 1000;
 
@@ -131,6 +143,31 @@ bool HasListedItem(int force)
         }
     }
     return false;
+}
+
+// Opens a category's list (the per-kind wrappers).
+using ListOpener = int (*)(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+
+int OpenPersonList(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                   int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreatePersonListWindow(pages, items, count, minimum, maximum, buttonMode, parent, layer, closeStyle,
+                                  allocator, nullptr);
+}
+
+int OpenHeikaList(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                  int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetHeikaColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kListRowHeight, nullptr);
+}
+
+// Items by their owning force, then by their reading.
+void SortListedItems(std::vector<PickItem>& items)
+{
+    SortListRows(items.data(), int(items.size()), GetItemColumn(kItemReadingColumn), 1);
+    SortListRows(items.data(), int(items.size()), GetItemColumn(kItemOwnerColumn), 0);
 }
 
 bool IsListedOfficer(const CPerson* p)
@@ -300,6 +337,8 @@ void CInfoWin::RunCategory(int index)
     std::vector<PickItem> items;
     const ListColumnPage* pages = nullptr;
     ListColumnGetter columns = nullptr;
+    ListOpener open = nullptr;
+    int buttonMode = kCategoryListMode;
     switch (index) {
     case kInfoOfficers:
         for (int id = 0; id < kListedPersons; ++id) {
@@ -310,6 +349,7 @@ void CInfoWin::RunCategory(int index)
         }
         pages = GetPersonInfoPages();
         columns = GetPersonColumn;
+        open = OpenPersonList;
         break;
     case kInfoOwnOfficers: {
         int districtCount = 0;
@@ -329,6 +369,7 @@ void CInfoWin::RunCategory(int index)
         }
         pages = GetPersonInfoPages();
         columns = GetPersonColumn;
+        open = OpenPersonList;
         break;
     }
     case kInfoForces:
@@ -341,6 +382,7 @@ void CInfoWin::RunCategory(int index)
         }
         pages = GetForceInfoPages();
         columns = GetForceColumn;
+        open = CreateForceListWindow;
         break;
     case kInfoCities:
     case kInfoOwnCities:
@@ -355,6 +397,7 @@ void CInfoWin::RunCategory(int index)
         }
         pages = GetCityInfoPages();
         columns = GetCityColumn;
+        open = CreateCityListWindow;
         break;
     case kInfoCorps: {
         int districtCount = 0;
@@ -366,8 +409,70 @@ void CInfoWin::RunCategory(int index)
         }
         pages = GetCorpsInfoPages();
         columns = GetCorpsColumn;
+        open = CreateCorpsListWindow;
         break;
     }
+    case kInfoItems:
+    case kInfoOwnItems:
+        for (int i = 0; i < kItemSlots; ++i) {
+            CItem* item = GetItem(i);
+            if (IsListedItem(item) &&
+                (index == kInfoItems || (m_force != nullptr && item->IsOwnedByForce(m_force->GetIndex())))) {
+                items.push_back(PickItem{item, 1, 0});
+            }
+        }
+        SortListedItems(items);
+        pages = index == kInfoItems ? GetItemInfoPages() : GetItemDetailPages();
+        columns = GetItemColumn;
+        open = CreateItemListWindow;
+        break;
+    case kInfoRanks:
+    case kInfoOwnRanks: {
+        bool grantable[kRankCount] = {};
+        if (index == kInfoOwnRanks && m_force != nullptr) {
+            m_force->GetGrantableRanks(grantable, true);
+            const CPerson* ruler = GetPerson(m_force->GetRulerId());
+            if (ruler != nullptr && ruler->GetRankIndex() >= 0 && ruler->GetRankIndex() < kRankCount) {
+                grantable[ruler->GetRankIndex()] = true;
+            }
+        }
+        for (int r = 0; r < kRankCount; ++r) {
+            CRank* rank = GetRank(r);
+            if (rank != nullptr && rank->IsValid() && (index == kInfoRanks || grantable[r])) {
+                items.push_back(PickItem{rank, 1, 0});
+            }
+        }
+        SetRankListForce(index == kInfoOwnRanks && m_force != nullptr ? m_force->GetIndex() : -1);
+        pages = index == kInfoRanks ? GetRankInfoPages() : GetRankOwnPages();
+        columns = GetRankColumn;
+        open = CreateRankListWindow;
+        buttonMode = kDescriptionListMode;
+        break;
+    }
+    case kInfoTroopTypes:
+        for (int h = 0; h < GetHeikaTable()->GetCount(); ++h) {
+            CHeika* heika = GetHeikaTable()->GetHeika(h);
+            if (heika != nullptr && heika->IsValid()) {
+                items.push_back(PickItem{heika, 1, 0});
+            }
+        }
+        pages = GetHeikaInfoPages();
+        columns = GetHeikaColumn;
+        open = OpenHeikaList;
+        buttonMode = kDescriptionListMode;
+        break;
+    case kInfoTactics:
+        for (int t = 0; t < GetTacticsTable()->GetCount(); ++t) {
+            CTactics* tactics = GetTacticsTable()->GetTactics(t);
+            if (tactics != nullptr && tactics->IsValid() && tactics->GetCommandCost() > 0) {
+                items.push_back(PickItem{tactics, 1, 0});
+            }
+        }
+        pages = GetTacticsInfoPages();
+        columns = GetTacticsColumn;
+        open = CreateTacticsListWindow;
+        buttonMode = kDescriptionListMode;
+        break;
     default:
         break;
     }
@@ -387,24 +492,12 @@ void CInfoWin::RunCategory(int index)
     }
     m_lastCategory = index;
     m_lastRowCount = rows;
+    m_lastColumns = columns;
     SetVisible(0);
     PickState* const previous = GetSelectionContext().active;
     GetSelectionContext().active = &s_pickStates[index];
     s_pickStates[index].depth = 1;
-    const int layer = m_layer + kListLayerStep;
-    if (columns == GetPersonColumn) {
-        CreatePersonListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
-                               m_allocator1, nullptr);
-    } else if (columns == GetForceColumn) {
-        CreateForceListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
-                              m_allocator1);
-    } else if (columns == GetCityColumn) {
-        CreateCityListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
-                             m_allocator1);
-    } else {
-        CreateCorpsListWindow(pages, items.data(), uint32_t(rows), 0, 1, kCategoryListMode, this, layer, 1,
-                              m_allocator1);
-    }
+    open(pages, items.data(), uint32_t(rows), 0, 1, buttonMode, this, m_layer + kListLayerStep, 1, m_allocator1);
     GetSelectionContext().active = previous;
     SetVisible(1);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {

@@ -5,6 +5,7 @@ namespace {
 int s_commandOriginCity = -1;
 int s_diplomacyForce = -1;
 int s_diplomacyOriginCity = -1;
+int s_rankListForce = -1;
 
 } // namespace
 
@@ -38,8 +39,19 @@ int GetDiplomacyOriginCity()
     return s_diplomacyOriginCity;
 }
 
+void SetRankListForce(int force)
+{
+    s_rankListForce = force;
+}
+
+int GetRankListForce()
+{
+    return s_rankListForce;
+}
+
 void ResetListContext()
 {
+    s_rankListForce = -1;
     s_commandOriginCity = -1;
     s_diplomacyForce = -1;
     s_diplomacyOriginCity = -1;

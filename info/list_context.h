@@ -3,13 +3,16 @@
 // The reference objects that some column tables read and the opener of a list sets first: the city
 // a command is issued from (transport and command turns), the force the diplomacy dialog runs for
 // (impressions, treaties, requests, compatibility, captives) and the city its envoy leaves from.
-// -1 is none.
+// -1 is none. The rank list also names the force whose rank holders it shows.
 void SetCommandOriginCity(int city);
 int GetCommandOriginCity();
 void SetDiplomacyForce(int force);
 int GetDiplomacyForce();
 void SetDiplomacyOriginCity(int city);
 int GetDiplomacyOriginCity();
+// The force whose holders the rank list shows.
+void SetRankListForce(int force);
+int GetRankListForce();
 
-// Tests: all three back to none.
+// Tests: all back to none.
 void ResetListContext();

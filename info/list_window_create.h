@@ -30,11 +30,18 @@ int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_
                            int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
                            const char* disabledNarration);
 
-// The city, force and corps lists: their own columns, 32-pixel rows; the forces with their image
-// panel, the others without.
+// The city, force, item, rank, tactics and corps lists: their own columns, 32-pixel rows; the
+// forces and items with their image panels, the others without.
 int CreateCityListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
 int CreateForceListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateItemListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateRankListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateTacticsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                            int buttonMode, CView* parent, int layer, int closeStyle,
+                            ovgl::IMemoryAllocator* allocator);
 int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
