@@ -4,6 +4,7 @@
 
 #include "info/city_columns.h"
 #include "info/force_columns.h"
+#include "info/item_columns.h"
 #include "info/person_columns.h"
 #include "platform/ring_string_buffer.h"
 #include "world/online_tables.h"
@@ -203,6 +204,10 @@ const ListColumnDef* FindListColumn(int table, const char* title)
     case kListTableForces:
         getter = GetForceColumn;
         count = kForceColumnCount;
+        break;
+    case kListTableItems:
+        getter = GetItemColumn;
+        count = kItemColumnCount;
         break;
     default:
         break;

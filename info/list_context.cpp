@@ -6,6 +6,7 @@ int s_commandOriginCity = -1;
 int s_diplomacyForce = -1;
 int s_diplomacyOriginCity = -1;
 int s_rankListForce = -1;
+int s_techniqueListForce = -1;
 
 } // namespace
 
@@ -49,8 +50,19 @@ int GetRankListForce()
     return s_rankListForce;
 }
 
+void SetTechniqueListForce(int force)
+{
+    s_techniqueListForce = force;
+}
+
+int GetTechniqueListForce()
+{
+    return s_techniqueListForce;
+}
+
 void ResetListContext()
 {
+    s_techniqueListForce = -1;
     s_rankListForce = -1;
     s_commandOriginCity = -1;
     s_diplomacyForce = -1;

@@ -10,9 +10,11 @@ void SetDiplomacyForce(int force);
 int GetDiplomacyForce();
 void SetDiplomacyOriginCity(int city);
 int GetDiplomacyOriginCity();
-// The force whose holders the rank list shows.
+// The force whose holders the rank list shows, and the one whose levels the technique list shows.
 void SetRankListForce(int force);
 int GetRankListForce();
+void SetTechniqueListForce(int force);
+int GetTechniqueListForce();
 
 // Tests: all back to none.
 void ResetListContext();

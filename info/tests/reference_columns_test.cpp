@@ -1,6 +1,7 @@
 // The item, rank, troop-type, tactics, kingdom and army column tables over the default data: every
 // column of every page, its text and value against the records and the order of a sort by it, and
 // the information window's lists of these kinds.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@
 #include "info/item_columns.h"
 #include "info/kingdom_columns.h"
 #include "info/list_context.h"
+#include "info/petition_columns.h"
 #include "info/rank_columns.h"
+#include "info/skill_columns.h"
 #include "info/tactics_columns.h"
+#include "info/technique_columns.h"
 #include "info/tests/column_check.h"
 #include "info/tests/info_fixture.h"
 #include "world/city.h"
@@ -278,6 +282,63 @@ TEST_F(ReferenceColumnsTest, TroopTypeTacticsKingdomAndArmyColumnsShowTheirField
     }
     EXPECT_EQ(GetArmyColumn(kArmyColumnCount)->width, -1);
     EXPECT_EQ(GetArmyColumn(11)->getValue(army), army->GetNumber());
+}
+
+TEST_F(ReferenceColumnsTest, PetitionSkillAndTechniqueColumnsFollowTheirFields)
+{
+    // A petition with both costs shows the gold alone; the cost key puts gold after food.
+    CPetition* both = GetPetitionTable()->GetPetition(0);
+    CPetition* food = GetPetitionTable()->GetPetition(1);
+    both->SetGold(300);
+    both->SetFood(500);
+    food->SetGold(0);
+    food->SetFood(800);
+    both->SetGrowth(2);
+    both->SetAbility(1);
+    EXPECT_STREQ(GetPetitionColumn(4)->getText(both), "金300");
+    EXPECT_STREQ(GetPetitionColumn(4)->getText(food), "兵糧800");
+    const PickItem foodRow{food, 1, 0};
+    const PickItem goldRow{both, 1, 0};
+    EXPECT_LT(GetPetitionColumn(4)->compare(&foodRow, &goldRow), 0);
+    EXPECT_STREQ(GetPetitionColumn(5)->getText(both), "武力＋2");
+    EXPECT_EQ(GetPetitionColumn(5)->getValue(both), both->GetIndex()) << "sorted by the petition id";
+    both->SetGrowth(0);
+    EXPECT_STREQ(GetPetitionColumn(5)->getText(both), "");
+    static const char* const kRisks[] = {"なし", "やや高い", "かなり高い"};
+    for (int risk = 0; risk < 3; ++risk) {
+        both->SetDifficulty(risk);
+        EXPECT_STREQ(GetPetitionColumn(1)->getText(both), kRisks[risk]);
+    }
+
+    // Skills: the description columns sort by descending id, so their first click (reversed)
+    // gives ascending ids.
+    std::vector<PickItem> skills;
+    for (int i = 0; i < 20; ++i) {
+        skills.push_back(PickItem{GetSkillTable()->GetSkill(i), 1, 0});
+    }
+    for (int column : {2, 3}) {
+        std::vector<PickItem> rows(skills.rbegin(), skills.rend());
+        const ListColumnDef* def = GetSkillColumn(column);
+        ASSERT_EQ(SortListRows(rows.data(), int(rows.size()), def, def->firstAsIs), 1);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_LT(def->getValue(rows[i - 1].object), def->getValue(rows[i].object)) << column;
+        }
+    }
+    EXPECT_STREQ(GetSkillColumn(0)->getText(skills[3].object), GetSkillName(3));
+
+    // Techniques: both level cells stay empty without a force, then show its level and the next.
+    const CTechnology* technique = GetTechnologyTable()->GetTechnology(0);
+    ASSERT_NE(technique, nullptr);
+    EXPECT_STREQ(GetTechniqueColumn(4)->getText(technique), "");
+    EXPECT_EQ(GetTechniqueColumn(10)->getValue(technique), -1);
+    CForce* force = GetForce(0);
+    force->SetTechnologyLevel(technique->GetKind(), 2);
+    SetTechniqueListForce(0);
+    EXPECT_STREQ(GetTechniqueColumn(4)->getText(technique), "2");
+    EXPECT_STREQ(GetTechniqueColumn(10)->getText(technique), "3");
+    force->SetTechnologyLevel(technique->GetKind(), -1);
+    EXPECT_STREQ(GetTechniqueColumn(4)->getText(technique), "") << "not researched";
+    EXPECT_STREQ(GetTechniqueColumn(0)->getText(technique), reinterpret_cast<const char*>(technique->GetRecord() + 4));
 }
 
 } // namespace
