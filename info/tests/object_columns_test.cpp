@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "info/city_columns.h"
+#include "info/column_rules.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
 #include "info/list_context.h"
@@ -513,6 +514,29 @@ TEST_F(ObjectColumnsTest, TheTwoPlaceholderForceColumnsReverseTheRowsEverySort)
             }
         }
     }
+}
+
+// Names from the data go into the patterns as arguments only, and a bounded name is cut between
+// characters.
+TEST_F(ObjectColumnsTest, DataNamesAreNeverFormatsAndBoundedNamesEndOnWholeCharacters)
+{
+    const CDistrict* corps = static_cast<const CDistrict*>(m_corps[0].object);
+    CPerson* commander = GetPerson(corps->GetCommanderId());
+    ASSERT_NE(commander, nullptr);
+    commander->SetSurname("%s%n");
+    commander->SetGivenName("%d");
+    EXPECT_EQ(std::string(GetCorpsColumn(0)->getText(corps)), "%s%n%d軍団");
+    GetCity(0)->SetName("%s%s%s");
+    const CCity* neighbour = nullptr;
+    for (int c = 1; c < kCityCount && neighbour == nullptr; ++c) {
+        neighbour = GetCity(c)->IsAdjacentTo(0) ? GetCity(c) : nullptr;
+    }
+    ASSERT_NE(neighbour, nullptr);
+    EXPECT_NE(std::string(GetCityColumn(24)->getText(neighbour)).find("%s%s%s"), std::string::npos);
+
+    EXPECT_EQ(std::string(FormatNameText(8, "%s軍団", "あいう")), "あいう") << "7 bytes room: 軍 would not fit";
+    EXPECT_EQ(std::string(FormatNameText(9, "%s軍団", "あいう")), "あいう軍");
+    EXPECT_EQ(std::string(FormatNameText(128, "%s軍団", nullptr)), "軍団");
 }
 
 TEST_F(ObjectColumnsTest, TablesEndAfterTheirColumnsAndEveryPageNamesOnlyColumnsOfItsTable)
