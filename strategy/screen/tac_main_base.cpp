@@ -127,6 +127,9 @@ enum MainCommand : int {
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
     kCmdSortie = 20,
+    kCmdUseFacility = 29,
+    kCmdBuildFacility = 30,
+    kCmdUpgradeFacility = 31,
     kCmdLastSub = 31,
     kCmdTalk = 32,
 };
@@ -936,6 +939,11 @@ void CTacMainBase::RunCommand(int command)
     case 6:
     case 7:
     case kCmdCityTooltip:
+        break;
+    case kCmdUseFacility:
+    case kCmdBuildFacility:
+    case kCmdUpgradeFacility:
+        RunFacilityCommand(command);
         break;
     case kCmdSortie:
         if (CheckShutsujinAvailable(m_cityIndex) != 0) {
