@@ -15,6 +15,7 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
@@ -976,6 +977,7 @@ void CTacMainBase::RunFunctionMenu()
     }
     switch (result) {
     case kKinouLoaded:
+        ClearFacilityWorkFlags(); // the loaded game's slots were never recorded
         RequestLoadedGameStart(0);
         m_leaveRequested = 1;
         SetSpectatorMode(0);
