@@ -39,6 +39,10 @@ CQorvuStrNarButton* CTacFacilityWin::GetCard(int card) const
 int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAllocator* allocator)
 {
     m_allocator = allocator;
+    if (!m_holdsButtonImages) {
+        HoldImageSets6To9(1); // the text buttons' plates
+        m_holdsButtonImages = true;
+    }
     m_priority = kCityWindowPriority;
     m_id = 104;
     SetParent(parent);
@@ -143,6 +147,10 @@ void CTacFacilityWin::ReleaseWindow()
         FreeChild(this, control, m_allocator);
     }
     CView::ReleaseSprite();
+    if (m_holdsButtonImages) {
+        HoldImageSets6To9(0);
+        m_holdsButtonImages = false;
+    }
     DeleteSurface(m_background);
     m_background = nullptr;
     m_firstCard = 0;

@@ -58,6 +58,7 @@ protected:
     CQorvuStrNarButton* m_controls[kControlSlots] = {};
     CQorvuStrNarButton* m_cards[kCityWindowCards] = {};
     int m_firstCard = 0; // the list's scroll: the item on the first card
+    bool m_holdsButtonImages = false;
 };
 
 // The two panel draws' labelled figures.

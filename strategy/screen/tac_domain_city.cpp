@@ -12,6 +12,7 @@
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
@@ -156,6 +157,8 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
         LogLine("city screen: no placeholder surface; the screen goes on without it\n");
     }
     LoadCityPictureSprite();
+    HoldImageSets6To9(1); // the text buttons' plates
+    m_holdsButtonImages = true;
     CreateFacilityButtons();
     UpdateCommandButtons();
     if (m_placeholder == nullptr) {
@@ -302,6 +305,10 @@ void CTacDomainCity::ReleaseSprite()
     m_windowMode = 0;
     m_windowFacility = nullptr;
     ReleaseFacilityButtons();
+    if (m_holdsButtonImages) {
+        HoldImageSets6To9(0);
+        m_holdsButtonImages = false;
+    }
     m_pictureSprite.RemoveFromManager();
     m_pictureSprite.ResetState();
     if (m_pictureLoaded) {

@@ -80,4 +80,5 @@ private:
     int m_completions = 0;
     bool m_buttonsLinked = false;
     bool m_pictureLoaded = false;
+    bool m_holdsButtonImages = false;
 };

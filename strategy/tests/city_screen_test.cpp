@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game_hooks.h"
+#include "host/headless/headless.h"
+#include "platform/frame_step.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
@@ -263,6 +265,23 @@ TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
     // The main-map command asks to be left for the map.
     Send(screen, kEventClick, kMainCommandDialogId, 5);
     EXPECT_EQ(screen->m_leaveRequested, 1);
+}
+
+TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const Rect r = screen->GetFacilityButton(1)->GetAbsoluteRect();
+    const FieldPoint centre{r.x + r.w / 2, r.y + r.h / 2};
+    host::headless::PushMouseMove(centre.x, centre.y);
+    host::headless::PushMouseButton(0, true, centre.x, centre.y);
+    host::headless::PushMouseButton(0, false, centre.x, centre.y);
+    for (int i = 0; i < 3; ++i) {
+        host::headless::AdvanceClock(1);
+        FrameStep();
+    }
+    EXPECT_EQ(screen->m_openSubMenu, 4);
+    EXPECT_EQ(screen->GetSubMenuFacility(), screen->GetFacility(1));
 }
 
 TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
