@@ -30,6 +30,7 @@
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
+#include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
@@ -327,6 +328,7 @@ void FillGameHooks()
     // The strategy main screen (strategy/screen/).
     GetGameHooks().mainScreen.create = &CreateMainScreenWindow;
     GetGameHooks().mainScreen.destroy = &DestroyMainScreenWindow;
+    GetGameHooks().mainScreen.recordFacilityWorkFlags = &RecordFacilityWorkFlags;
     GetGameHooks().mainScreen.setPanelsShown = &SetMainScreenControlsShown;
     GetGameHooks().mainScreen.refresh = &RefreshMainScreenWindow;
     GetGameHooks().mainScreen.setInputLock = &SetMainScreenInputActive;

@@ -52,6 +52,7 @@
 #include "platform/startup.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/button_images.h"
 #include "ui/image/image_set_cache.h"
@@ -65,6 +66,10 @@
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/rules/items_growth.h"
 #include "world/person.h"
 
 namespace {
@@ -289,6 +294,27 @@ bool s_widgetMode = false;
 bool s_mainScreenMode = false;
 bool s_infoMode = false;
 bool s_saveMode = false;
+bool s_cityMode = false;
+
+// The city screen of the player's first city: its facility buttons' centres for the clicks.
+int OpenCheckCityScreen(MainScreenHolder* holder)
+{
+    const CDistrict* corps = GetPlayerRulerDistrict();
+    const int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
+    if (!CreateMainScreenWindow(holder, 1, city, 1)) {
+        return 0;
+    }
+    const auto* screen = static_cast<const CTacDomainCity*>(GetMainScreenWindow(holder));
+    std::printf("city screen of city %d, %d slots\n", city, screen->GetSlotCount());
+    for (int i = 0; i < screen->GetSlotCount(); ++i) {
+        if (const CQorvuStrNarButton* b = screen->GetFacilityButton(i)) {
+            const Rect r = b->GetAbsoluteRect();
+            std::printf("facility %d at %d %d\n", i, r.x + r.w / 2, r.y + r.h / 2);
+        }
+    }
+    std::fflush(stdout);
+    return 1;
+}
 
 void RunMainScreenCheck()
 {
@@ -306,7 +332,7 @@ void RunMainScreenCheck()
         return;
     }
     MainScreenHolder holder;
-    if (!CreateMainScreenWindow(&holder, 0, 0, 1)) {
+    if (s_cityMode ? OpenCheckCityScreen(&holder) == 0 : !CreateMainScreenWindow(&holder, 0, 0, 1)) {
         std::printf("main screen not created\n");
         std::fflush(stdout);
         return;
@@ -383,7 +409,9 @@ int main(int argc, char** argv)
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
     s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
     s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
-    s_mainScreenMode = s_infoMode || s_saveMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+    s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
+    s_mainScreenMode =
+        s_infoMode || s_saveMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

@@ -71,6 +71,9 @@ struct MainScreenHooks {
     // The one strategic map the month start shows (force -1: none is the player's), and its close.
     void (*showForceMap)(int force) = nullptr;
     void (*closeForceMap)() = nullptr;
+    // After each force's turn: which facility slots are being built or upgraded now, so the city
+    // screen can mark those that finish. Null: nothing is kept.
+    void (*recordFacilityWorkFlags)() = nullptr;
 };
 
 // The subsystems the game flow calls that live above game/ (title and start menus, commands,

@@ -171,6 +171,9 @@ int RunMonthTurns(int isNewGame, int isLoadedGame)
         if (LeaveRequest() != kLeaveNone) {
             break;
         }
+        if (GetGameHooks().mainScreen.recordFacilityWorkFlags != nullptr) {
+            GetGameHooks().mainScreen.recordFacilityWorkFlags();
+        }
         if (isLoadedGame == 0) {
             RecordFacilityStates(force);
             SetPanelsShown(holder, 1, 0, 0, 0, 0);

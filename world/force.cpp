@@ -263,6 +263,11 @@ bool CForce::HoldsCaptive(int person) const
 
 int CForce::GetFame() const
 {
+    return GetFameWithSlotDesign(-1, -1);
+}
+
+int CForce::GetFameWithSlotDesign(int slot, int design) const
+{
     int itemBonus = 0;
     if (const CItem* item = GetItem(178); item != nullptr && item->GetOwnerForce() == GetIndex()) {
         itemBonus = item->GetBonusValue();
@@ -282,8 +287,14 @@ int CForce::GetFame() const
         const CCity* city = GetCity(cities[c]);
         for (int s = 0; s < city->GetHouseSlotCount(); ++s) {
             const CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + s);
-            if (house != nullptr && !house->IsEmpty() && house->GetKind() == 7 && house->GetState() != 0 &&
-                house->GetPostedPersonId() != -1) {
+            if (house == nullptr || house->GetState() == 0 || house->GetPostedPersonId() == -1) {
+                continue;
+            }
+            if (house->GetIndex() == slot) {
+                // Read from the design alone: the live record stays as it is.
+                const CHouseDesign* d = GetHouseDesign(design);
+                levels += d != nullptr && d->GetKind() == 7 ? d->GetLevel() : 0;
+            } else if (!house->IsEmpty() && house->GetKind() == 7) {
                 levels += house->GetLevel();
             }
         }

@@ -117,6 +117,8 @@ public:
     bool HoldsCaptive(int person) const;
 
     int GetFame() const;
+    // The fame as if facility slot `slot` held `design` (-1 empty) with its present state and officer.
+    int GetFameWithSlotDesign(int slot, int design) const;
     // Notices are the caller's; this changes the base and returns the new fame.
     int AddFame(int n, bool notice);
 

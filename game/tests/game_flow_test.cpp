@@ -203,8 +203,12 @@ TEST_F(GameFlowTest, ForcesTakeTheirTurnsFromTheLastTurnOrderEntryDown)
     static std::vector<int> s_order;
     s_order.clear();
     GetGameHooks().flow.executeForceCommands = [](int force, MainScreenHolder*) { s_order.push_back(force); };
+    static int s_records = 0;
+    s_records = 0;
+    GetGameHooks().mainScreen.recordFacilityWorkFlags = [] { ++s_records; };
     EXPECT_EQ(RunMonthTurns(0, 0), 1);
     EXPECT_EQ(s_order, (std::vector<int>{9, 2, 5}));
+    EXPECT_EQ(s_records, 3) << "the city screen's work flags are recorded after every force's turn";
     EXPECT_TRUE(IsFlowSpectatorMode()) << "no force carries the player flag";
 }
 

@@ -8,6 +8,7 @@
 #include "platform/err_log_file.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_panels.h"
+#include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_screen.h"
@@ -62,14 +63,16 @@ bool CreateMainScreenWindow(MainScreenHolder* holder, int isCityScreen, int city
         LogLine("main screen: no engine allocator\n");
         return false;
     }
-    const size_t bytes = isCityScreen != 0 ? sizeof(CTacMainBase) : sizeof(CForceMap);
-    void* block = allocator->AllocAligned(bytes, alignof(CForceMap), &ovgl::kProgramRecord);
+    const size_t bytes = isCityScreen != 0 ? sizeof(CTacDomainCity) : sizeof(CForceMap);
+    constexpr size_t kAlign =
+        alignof(CForceMap) > alignof(CTacDomainCity) ? alignof(CForceMap) : alignof(CTacDomainCity);
+    void* block = allocator->AllocAligned(bytes, kAlign, &ovgl::kProgramRecord);
     if (block == nullptr) {
         LogLine("main screen: no room for the screen\n");
         return false;
     }
-    // The city screen is its own form of the base; until it lands it shows the base.
-    CTacMainBase* screen = isCityScreen != 0 ? new (block) CTacMainBase() : new (block) CForceMap();
+    CTacMainBase* screen =
+        isCityScreen != 0 ? static_cast<CTacMainBase*>(new (block) CTacDomainCity()) : new (block) CForceMap();
     if (screen->Create(city, allowCommands, GetStrategyScreenArena()) == 0) {
         screen->ReleaseSprite();
         screen->~CTacMainBase();

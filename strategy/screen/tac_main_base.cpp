@@ -17,6 +17,7 @@
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/screen/city_talk.h"
+#include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
@@ -129,6 +130,9 @@ enum MainCommand : int {
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
     kCmdSortie = 20,
+    kCmdUseFacility = 29,
+    kCmdBuildFacility = 30,
+    kCmdUpgradeFacility = 31,
     kCmdLastSub = 31,
     kCmdTalk = 32,
 };
@@ -942,6 +946,11 @@ void CTacMainBase::RunCommand(int command)
     case 7:
     case kCmdCityTooltip:
         break;
+    case kCmdUseFacility:
+    case kCmdBuildFacility:
+    case kCmdUpgradeFacility:
+        RunFacilityCommand(command);
+        break;
     case kCmdSortie:
         if (CheckShutsujinAvailable(m_cityIndex) != 0) {
             ShowControls(0, 0, 0, 1, 0);
@@ -981,6 +990,7 @@ void CTacMainBase::RunFunctionMenu()
     }
     switch (result) {
     case kKinouLoaded:
+        ClearFacilityWorkFlags(); // the loaded game's slots were never recorded
         RequestLoadedGameStart(0);
         m_leaveRequested = 1;
         SetSpectatorMode(0);

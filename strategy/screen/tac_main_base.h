@@ -80,6 +80,8 @@ public:
     // Yes without asking while no question is wired; see the source.
     int ConfirmEndTurn();
     virtual bool IsCityScreen() const { return false; }
+    // Sub-commands 29-31 (use, build, upgrade) of the facility sub-menu; the city screen's.
+    virtual void RunFacilityCommand(int) {}
     CQorvuNarButton* GetButton(int index) const;
     const char* GetNarrationShown() const { return m_narrationShown; }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
@@ -101,6 +102,28 @@ void CollectCityAvailablePersons(int city, int* ids, int* count, int allowBusy, 
     if (count != nullptr) {
         *count = n;
     }
+}
+
+int CollectCityAvailablePersonsUpTo(int city, int* ids, int capacity, int allowBusy, int excludeSpecial)
+{
+    const CCity* c = GetCity(city);
+    int n = 0;
+    bool cut = false;
+    for (int i = 0; c != nullptr && i < c->GetPersonCount(kCityListServing); ++i) {
+        const int id = c->GetPersonList(kCityListServing)[i]->GetId();
+        if (IsPersonAtHand(id, allowBusy, excludeSpecial) == 0) {
+            continue;
+        }
+        if (n >= capacity) {
+            cut = true;
+            break;
+        }
+        ids[n++] = id;
+    }
+    if (cut) {
+        LogLine("city persons: more at hand than the list holds; the rest are left out\n");
+    }
+    return n;
 }
 
 void CollectCityHisakuDevelopers(int city, int* ids, int* count)

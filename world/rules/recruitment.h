@@ -7,6 +7,8 @@ int IsHistoricallyBoundToForce(int force, int personId);
 int IsPersonAtHand(int personId, int allowBusy, int excludeSpecial);
 // The city's serving persons at hand, in list order; ids may be null.
 void CollectCityAvailablePersons(int city, int* ids, int* count, int allowBusy, int excludeSpecial);
+// The same into a caller's array of `capacity` ids: never writes past it; the count written.
+int CollectCityAvailablePersonsUpTo(int city, int* ids, int capacity, int allowBusy, int excludeSpecial);
 void CollectCityHisakuDevelopers(int city, int* ids, int* count);
 void CollectAvailablePersonsOfDistrict(int district, int* count, int* ids);
 int GetDistrictAdvisor(int district);

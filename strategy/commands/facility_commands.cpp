@@ -1,0 +1,248 @@
+#include "strategy/commands/facility_commands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "strategy/commands/facility_orders.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/recruitment.h"
+#include "world/sort.h"
+
+namespace {
+
+constexpr int kGoldCap = 10'000'000;
+
+enum FacilityMessage : int {
+    kMessageNotEnoughGold = 10190,
+    kMessageUpgradeUnderConstruction = 10191,
+    kMessageAlreadyUpgrading = 10192,
+    kMessageNoFurtherLevel = 10193,
+    kMessageHaizokuUnderConstruction = 10194,
+    kMessageHaizokuEmpty = 10195,
+    kMessageNoFacility = 10196,
+    kMessageNoOfficerAtHand = 10202,
+    kMessageCancelConstruction = 10215,
+    kMessageCancelUpgrade = 10387,
+};
+
+CommandReasonText s_haizokuReason;
+CommandReasonText s_upgradeReason;
+FacilityQuestion s_ask = nullptr;
+
+int Refuse(int messageId, CommandReasonText* reason)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    const char* text = GetMessageText(&request);
+    SetCommandReason(text != nullptr ? text : "", reason);
+    return 0;
+}
+
+const char* NumberText(int messageId, int number)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    SetMessageNumberArg(&request, 0, number);
+    return GetMessageText(&request);
+}
+
+CDistrict* HouseDistrict(const CHouse* house)
+{
+    return GetDistrict(house->GetDistrictIndex());
+}
+
+void Refund(const CHouse* house, int amount)
+{
+    if (CDistrict* district = HouseDistrict(house); district != nullptr && amount > 0) {
+        district->SetGold(std::clamp(district->GetGold() + amount, 0, kGoldCap));
+    }
+}
+
+} // namespace
+
+int CheckHaizokuSlot(int slot)
+{
+    const CHouse* house = GetHouse(slot);
+    SetCommandReason("", &s_haizokuReason);
+    if (house == nullptr || house->IsEmpty()) {
+        return Refuse(kMessageHaizokuEmpty, &s_haizokuReason);
+    }
+    if (house->GetState() == 0) {
+        return Refuse(kMessageHaizokuUnderConstruction, &s_haizokuReason);
+    }
+    int count = 0;
+    CollectCityAvailablePersons(house->GetCityIndex(), nullptr, &count, 0, 0);
+    // The officer already posted there counts: he can be taken off again.
+    if (count == 0 && house->GetPostedPerson() == nullptr) {
+        return Refuse(kMessageNoOfficerAtHand, &s_haizokuReason);
+    }
+    return 1;
+}
+
+const CommandReasonText* GetHaizokuReason()
+{
+    return &s_haizokuReason;
+}
+
+int CanUpgradeHouse(const CHouse* house)
+{
+    SetCommandReason("", &s_upgradeReason);
+    if (house == nullptr || house->IsEmpty()) {
+        return Refuse(kMessageNoFacility, &s_upgradeReason);
+    }
+    if (house->GetState() == 0) {
+        return Refuse(kMessageUpgradeUnderConstruction, &s_upgradeReason);
+    }
+    if (house->GetMonthsRemaining() > 0) {
+        return Refuse(kMessageAlreadyUpgrading, &s_upgradeReason);
+    }
+    const int cost = house->GetUpgradeCost();
+    if (house->IsMaxLevel() || cost < 0) {
+        return Refuse(kMessageNoFurtherLevel, &s_upgradeReason);
+    }
+    const CDistrict* district = HouseDistrict(house);
+    if (district == nullptr || district->GetGold() < cost) {
+        return Refuse(kMessageNotEnoughGold, &s_upgradeReason);
+    }
+    return 1;
+}
+
+const CommandReasonText* GetUpgradeReason()
+{
+    return &s_upgradeReason;
+}
+
+int StartHouseUpgrade(CHouse* house)
+{
+    if (CanUpgradeHouse(house) == 0) {
+        return 0;
+    }
+    IssueHouseUpgrade(house->GetIndex());
+    return house->GetMonthsRemaining() > 0 ? 1 : 0;
+}
+
+int CancelHouseConstruction(CHouse* house, int noQuestion)
+{
+    if (house == nullptr || house->IsEmpty() || house->GetState() != 0) {
+        return 0;
+    }
+    const CHouseDesign* design = house->GetDesign();
+    const int cost = design != nullptr ? CHouseDesign::GetBuildCost(GetForce(house->GetForceIndex()), design) : 0;
+    if (noQuestion == 0 &&
+        AskFacilityQuestion(kMessageCancelConstruction, NumberText(kMessageCancelConstruction, cost)) == 0) {
+        return 0;
+    }
+    Refund(house, cost);
+    house->SetDesign(-1);
+    house->SetState(-1);
+    house->SetMonthsRemaining(0);
+    return 1;
+}
+
+int CancelHouseUpgrade(CHouse* house)
+{
+    if (house == nullptr || house->IsEmpty() || house->GetMonthsRemaining() <= 0) {
+        return 0;
+    }
+    const int refund = std::max(house->GetUpgradeCost(), 0);
+    if (AskFacilityQuestion(kMessageCancelUpgrade, NumberText(kMessageCancelUpgrade, refund)) == 0) {
+        return 0;
+    }
+    house->SetMonthsRemaining(0);
+    Refund(house, refund);
+    return 1;
+}
+
+void SetFacilityQuestion(FacilityQuestion ask)
+{
+    s_ask = ask;
+}
+
+int AskFacilityQuestion(int messageId, const char* text)
+{
+    if (s_ask != nullptr) {
+        return s_ask(messageId, text != nullptr ? text : "");
+    }
+    return AskYesNo(text != nullptr ? text : "");
+}
+
+void ResetFacilityCommands()
+{
+    s_ask = nullptr;
+    s_haizokuReason = CommandReasonText();
+    s_upgradeReason = CommandReasonText();
+}
+
+namespace {
+
+constexpr int kSkillWeights[20] = {2, 2, 1, 1, 2, 1, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2};
+
+int AbilityOfType(const CPerson* p, int type)
+{
+    switch (type) {
+    case 0:
+        return p->GetLeadership();
+    case 1:
+        return p->GetWarPower();
+    case 2:
+        return p->GetIntelligence();
+    case 4:
+    case 5:
+    case 6:
+        return GetPersonSortKey(type + 13, 0, p);
+    default:
+        return p->GetPolitics();
+    }
+}
+
+int SkillScore(const CPerson* p, const CHouseDesign* design)
+{
+    int score = 0;
+    for (int j = 0; design != nullptr && j < 2; ++j) {
+        const int skill = design->GetSkill(j);
+        if (skill >= 0 && skill < 20 && p->HasSkill(skill)) {
+            score += kSkillWeights[skill];
+        }
+    }
+    return score;
+}
+
+} // namespace
+
+void SortHaizokuCandidates(int pinned, int* ids, int abilityType, int count, const CHouseDesign* design)
+{
+    if (ids == nullptr || count <= 1) {
+        return;
+    }
+    struct Key {
+        int id, pinnedFirst, ability, skills;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const CPerson* p = GetPerson(ids[i]);
+        keys.push_back({ids[i], pinned != -1 && ids[i] == pinned ? 1 : 0,
+                        p != nullptr ? AbilityOfType(p, abilityType) : 0, p != nullptr ? SkillScore(p, design) : 0});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.pinnedFirst != b.pinnedFirst) {
+            return a.pinnedFirst > b.pinnedFirst;
+        }
+        if (a.ability != b.ability) {
+            return a.ability > b.ability;
+        }
+        if (a.skills != b.skills) {
+            return a.skills > b.skills;
+        }
+        return a.id < b.id;
+    });
+    for (int i = 0; i < count; ++i) {
+        ids[i] = keys[size_t(i)].id;
+    }
+}

@@ -1,0 +1,210 @@
+#include "strategy/screen/facility_window.h"
+
+#include "blit/surface.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_area.h"
+#include "ui/widget/str_button.h"
+#include "world/rules/city_distance.h"
+
+namespace {
+
+constexpr int kFrameSet = 104;
+constexpr int kFrameFirst = 1584;
+constexpr int kFrameLast = 1592;
+// Where the frame pictures are missing the strip is a dark plate with a light rim.
+constexpr uint32_t kPlateColour = 0xE0101820;
+constexpr uint32_t kRimColour = 0xFF8C7A52;
+constexpr int kFillCopy = 2;
+
+} // namespace
+
+CTacFacilityWin::~CTacFacilityWin()
+{
+    ReleaseWindow();
+}
+
+CQorvuStrNarButton* CTacFacilityWin::GetControl(int index) const
+{
+    return index >= 0 && index < kControlSlots ? m_controls[index] : nullptr;
+}
+
+CQorvuStrNarButton* CTacFacilityWin::GetCard(int card) const
+{
+    return card >= 0 && card < kCityWindowCards ? m_cards[card] : nullptr;
+}
+
+int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAllocator* allocator)
+{
+    m_allocator = allocator;
+    if (!m_holdsButtonImages) {
+        HoldImageSets6To9(1); // the text buttons' plates
+        m_holdsButtonImages = true;
+    }
+    m_priority = kCityWindowPriority;
+    m_id = 104;
+    SetParent(parent);
+    Place(rect);
+    CreateSprite(Rect{0, 0, rect.w, rect.h});
+    m_background = NewSurface(allocator);
+    if (m_background == nullptr || !m_background->Create(rect.w, rect.h, allocator)) {
+        DeleteSurface(m_background);
+        m_background = nullptr;
+        return 0;
+    }
+    m_background->Clear();
+    int framed = 0;
+    if (LoadImageSet(kFrameSet) != 0) {
+        framed = DrawImageFrame(kFrameFirst, kFrameLast, &m_background, Rect{0, 0, rect.w, rect.h}, 0, allocator,
+                                BlitOp::Blend);
+        ReleaseImageSet(kFrameSet);
+    }
+    if (framed == 0) {
+        m_background->FillRect(Rect{0, 0, rect.w, rect.h}, kFillCopy, kRimColour);
+        m_background->FillRect(Rect{3, 3, rect.w - 6, rect.h - 6}, kFillCopy, kPlateColour);
+    }
+    if (m_sprite != nullptr) {
+        m_sprite->m_desc.source = m_background;
+        SetSpriteSourceRect(Rect{0, 0, rect.w, rect.h});
+        m_sprite->m_desc.op = int32_t(BlitOp::Blend);
+    }
+    return 1;
+}
+
+void CTacFacilityWin::BuildPanel(const Rect& panel)
+{
+    m_panelRect = panel;
+    m_panelSurface = NewSurface(m_allocator);
+    if (m_panelSurface == nullptr || !m_panelSurface->Create(panel.x + panel.w, panel.y + panel.h, m_allocator)) {
+        DeleteSurface(m_panelSurface);
+        m_panelSurface = nullptr;
+        return;
+    }
+    m_panelSurface->Clear();
+    m_panelSprite.SetSurface(m_panelSurface, kCityWindowPriority, nullptr, int32_t(BlitOp::Blend));
+    m_panelSprite.SetAlpha(255);
+    m_panelSprite.SetVisible(1);
+}
+
+CQorvuStrNarButton* CTacFacilityWin::MakeControl(int index, const Rect& rect, const char* caption)
+{
+    if (index <= 0 || index >= kControlSlots) {
+        return nullptr;
+    }
+    m_controls[index] = MakeTextButton(m_allocator, int32_t(MakeControlId(kCityWindowDialogId, index)), m_priority + 1,
+                                       this, rect, caption);
+    return m_controls[index];
+}
+
+void CTacFacilityWin::MakeCards(const Rect& area)
+{
+    const int w = area.w / kCityWindowCards;
+    for (int i = 0; i < kCityWindowCards; ++i) {
+        m_cards[i] = MakeTextButton(m_allocator, int32_t(MakeControlId(kCityWindowCardDialogId, i)), m_priority + 1,
+                                    this, Rect{area.x + i * w, area.y, w - 4, area.h}, "");
+    }
+}
+
+void CTacFacilityWin::LinkPanel()
+{
+    if (m_panelSurface != nullptr && m_panelSprite.GetManager() == nullptr) {
+        AddSpriteToTopScreen(&m_panelSprite);
+    }
+}
+
+int CTacFacilityWin::DetachSprites()
+{
+    m_panelSprite.RemoveFromManager();
+    return CView::DetachSprites();
+}
+
+void CTacFacilityWin::DimBackground()
+{
+    if (m_sprite != nullptr) {
+        m_sprite->SetAlpha(128);
+    }
+}
+
+void CTacFacilityWin::UndimBackground()
+{
+    if (m_sprite != nullptr) {
+        m_sprite->SetAlpha(255);
+    }
+}
+
+void CTacFacilityWin::ReleaseWindow()
+{
+    m_panelSprite.RemoveFromManager();
+    m_panelSprite.ResetState();
+    DeleteSurface(m_panelSurface);
+    m_panelSurface = nullptr;
+    for (CQorvuStrNarButton*& card : m_cards) {
+        FreeChild(this, card, m_allocator);
+    }
+    for (CQorvuStrNarButton*& control : m_controls) {
+        FreeChild(this, control, m_allocator);
+    }
+    CView::ReleaseSprite();
+    if (m_holdsButtonImages) {
+        HoldImageSets6To9(0);
+        m_holdsButtonImages = false;
+    }
+    DeleteSurface(m_background);
+    m_background = nullptr;
+    m_firstCard = 0;
+}
+
+bool CTacFacilityWin::BeginPanel(CTextArea& area)
+{
+    if (m_panelSurface == nullptr) {
+        return false;
+    }
+    m_panelSurface->Clear();
+    const Rect& p = m_panelRect;
+    m_panelSurface->FillRect(p, kFillCopy, 0xFF000000);
+    m_panelSurface->FillRect(Rect{p.x, p.y, p.w, 2}, kFillCopy, kRimColour);
+    m_panelSurface->FillRect(Rect{p.x, p.y + p.h - 2, p.w, 2}, kFillCopy, kRimColour);
+    area.SetSurface(m_panelSurface);
+    return true;
+}
+
+void CTacFacilityWin::SetAllVisible(int flag)
+{
+    if (m_panelSurface != nullptr) {
+        m_panelSprite.SetVisible(flag);
+    }
+    for (CQorvuStrNarButton* control : m_controls) {
+        if (control != nullptr) {
+            control->SetVisible(flag);
+        }
+    }
+    for (CQorvuStrNarButton* card : m_cards) {
+        if (card != nullptr) {
+            card->SetVisible(flag);
+        }
+    }
+    CView::SetVisible(flag);
+}
+
+void DrawPanelLabel(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text, int centred)
+{
+    ApplyTextStyle(style, &area);
+    if (centred != 0) {
+        area.DrawFormatAnchored(panel.x + r.x + r.w / 2, 2, panel.y + r.y, "%s", text);
+    } else {
+        area.DrawFormatAnchored(panel.x + r.x, 0, panel.y + r.y, "%s", text);
+    }
+}
+
+void DrawPanelNumber(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* format, int value,
+                     int rightAligned)
+{
+    ApplyTextStyle(style, &area);
+    if (rightAligned != 0) {
+        area.DrawFormatAnchored(panel.x + r.x + r.w, 1, panel.y + r.y, format, value);
+    } else {
+        area.DrawFormatAt(panel.x + r.x, panel.y + r.y, format, value);
+    }
+}

@@ -1,0 +1,765 @@
+#include "strategy/screen/tac_domain_city.h"
+
+#include <algorithm>
+
+#include "battle/sim/map/battle_map_view.h"
+#include "blit/surface.h"
+#include "platform/err_log_file.h"
+#include "platform/text_format.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
+#include "strategy/commands/facility_orders.h"
+#include "strategy/screen/city_screen_layout.h"
+#include "strategy/screen/main_panels.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
+#include "ui/sprite/effect_anime.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+#include "world/rules/city_distance.h"
+
+namespace {
+
+constexpr int kSoundAccept = 1;
+constexpr int kSoundRefuse = 5;
+constexpr int kSoundCompletion = 27;
+constexpr int kEffectCompletion = 41;
+constexpr int kOfficerImageSet = 97;
+constexpr int kFacilitySubMenu = 4;
+constexpr uint32_t kFacilityButtonPriority = 2148;
+constexpr uint32_t kPicturePriority = 16;
+constexpr uint32_t kLitTint = 0x40808040;
+constexpr uint32_t kNeutral = 0x40404040;
+constexpr int kButtonWidth = 150;
+constexpr int kButtonHeight = 72;
+
+enum MessageId : int {
+    kMessageNotInCorps = 10167,
+    kMessageReplaceFacility = 10384,
+    kMessageTwoResearchFacilities = 10394,
+};
+
+enum SubCommand : int {
+    kUseFacility = 29,
+    kBuildFacility = 30,
+    kUpgradeFacility = 31,
+};
+
+enum FacilityKind : int {
+    kKindWorkshop = 3,
+    kKindResearch = 5,
+    kKindTalentSearch = 6,
+};
+
+const char* MessageText(int id)
+{
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    const char* text = GetMessageText(&request);
+    return text != nullptr ? text : "";
+}
+
+bool HoldsDesign(const CHouse* h)
+{
+    return h != nullptr && !h->IsEmpty() && h->GetDesign() != nullptr;
+}
+
+bool IsBuildingSite(const CHouse* h)
+{
+    return HoldsDesign(h) && h->GetState() == 0;
+}
+
+bool IsFinishedSlot(const CHouse* h)
+{
+    return HoldsDesign(h) && h->GetState() == 1;
+}
+
+bool IsPlayerCity(const CCity* city)
+{
+    const CDistrict* district = city != nullptr ? city->GetDistrict() : nullptr;
+    return district != nullptr && district->IsPlayerRulerDistrict();
+}
+
+bool DistrictHasTwoResearchFacilities(const CCity* city)
+{
+    const CDistrict* district = city != nullptr ? city->GetDistrict() : nullptr;
+    for (int i = 0; district != nullptr && i < district->GetCityCount(); ++i) {
+        if (district->GetCities()[i]->CountFacilitiesOfKind(kKindResearch, false, false, nullptr) >= 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CTacDomainCity::CTacDomainCity() = default;
+
+CTacDomainCity::~CTacDomainCity()
+{
+    m_pictureSprite.RemoveFromManager();
+}
+
+CHouse* CTacDomainCity::GetFacility(int position) const
+{
+    return position >= 0 && position < kFacilitySlotsShown ? m_facilities[position] : nullptr;
+}
+
+CQorvuStrNarButton* CTacDomainCity::GetFacilityButton(int position) const
+{
+    return position >= 0 && position < kFacilitySlotsShown ? m_facilityButtons[position] : nullptr;
+}
+
+int CTacDomainCity::GetFacilityPosition(const CHouse* facility) const
+{
+    for (int i = 0; facility != nullptr && i < m_slotCount; ++i) {
+        if (m_facilities[i] == facility) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* allocator)
+{
+    if (m_placeholder != nullptr) {
+        return 1;
+    }
+    LoadImageSet(0);
+    if (CTacMainBase::Create(city, allowCommands, allocator) == 0) {
+        ReleaseImageSet(0);
+        return 0;
+    }
+    m_cursorX = m_cursorY = 0;
+    FillFacilityTable();
+    m_placeholder = NewSurface(allocator);
+    if (m_placeholder != nullptr && m_placeholder->Create(4, 4, allocator)) {
+        m_placeholder->Clear();
+        if (m_sprite != nullptr) {
+            m_sprite->m_desc.source = m_placeholder;
+            SetSpriteSourceRect(Rect{0, 0, 4, 4});
+        }
+    } else {
+        DeleteSurface(m_placeholder);
+        m_placeholder = nullptr;
+        LogLine("city screen: no placeholder surface; the screen goes on without it\n");
+    }
+    LoadCityPictureSprite();
+    HoldImageSets6To9(1); // the text buttons' plates
+    m_holdsButtonImages = true;
+    CreateFacilityButtons();
+    UpdateCommandButtons();
+    if (m_placeholder == nullptr) {
+        // The creation mark is the placeholder: a screen without it would be created again.
+        m_placeholder = NewSurface(allocator);
+    }
+    return 1;
+}
+
+void CTacDomainCity::FillFacilityTable()
+{
+    std::fill(std::begin(m_facilities), std::end(m_facilities), nullptr);
+    const CCity* city = GetCity(m_cityIndex);
+    m_slotCount = city != nullptr ? std::min(city->GetHouseSlotCount(), kFacilitySlotsShown) : 0;
+    int n = 0;
+    for (int j = 0; j < m_slotCount; ++j) {
+        CHouse* h = GetHouse(m_cityIndex * kHouseSlotsPerCity + j);
+        if (h != nullptr && h->GetCityIndex() == m_cityIndex) {
+            m_facilities[n++] = h;
+        }
+    }
+}
+
+void CTacDomainCity::LoadCityPictureSprite()
+{
+    const Size view = CalcCityViewSize(ScreenWidth(), ScreenHeight());
+    SetMapPictureAllocator(m_parentAllocator);
+    ResetMapView(view.w, view.h);
+    if (m_cityIndex < 0 || LoadCityPicture(kFirstCityTerrain + m_cityIndex) == 0) {
+        LogLine("city screen: the city picture could not be loaded; the screen goes on without it\n");
+        return;
+    }
+    const BattleMapView& map = GetBattleMapView();
+    CQorvuSurface* picture = map.pictures[0];
+    if (picture == nullptr) {
+        return;
+    }
+    m_pictureLoaded = true;
+    const int32_t w = std::min(ScreenWidth(), picture->Width());
+    const int32_t h = std::min(ScreenHeight(), picture->Height());
+    m_pictureSprite.SetSurface(picture, kPicturePriority, nullptr, int32_t(BlitOp::Copy));
+    m_pictureSprite.SetSourceRect(Rect{(picture->Width() - w) / 2, (picture->Height() - h) / 2, w, h});
+    m_pictureSprite.Place(Rect{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h});
+    m_pictureSprite.SetVisible(1);
+}
+
+void CTacDomainCity::CreateFacilityButtons()
+{
+    const int32_t w = ScreenWidth();
+    const int32_t h = ScreenHeight();
+    const int columns = 4;
+    const int gapX = kButtonWidth + 40;
+    const int gapY = kButtonHeight + 60;
+    const int left = (w - columns * gapX) / 2 + 20;
+    const int top = std::max(60, h / 4);
+    for (int i = 0; i < m_slotCount; ++i) {
+        const Rect rect{left + (i % columns) * gapX, top + (i / columns) * gapY, kButtonWidth, kButtonHeight};
+        CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(m_parentAllocator);
+        if (button == nullptr) {
+            continue;
+        }
+        button->Create(m_parentAllocator, int32_t(MakeControlId(kMainCommandDialogId, kFacilityButtonFirstIndex + i)),
+                       kFacilityButtonPriority, nullptr, rect);
+        ApplyStrButtonImageSet(362, button);
+        button->m_parent = nullptr;
+        m_facilityButtons[i] = button;
+    }
+}
+
+void CTacDomainCity::ReleaseFacilityButtons()
+{
+    for (CQorvuStrNarButton*& button : m_facilityButtons) {
+        if (button != nullptr && m_buttonsLinked) {
+            RemoveChild(button);
+        }
+        if (button != nullptr) {
+            button->ReleaseSprite();
+            DeleteViewObject(m_parentAllocator, button);
+        }
+    }
+    m_buttonsLinked = false;
+}
+
+void CTacDomainCity::DrawFacilityButton(int position)
+{
+    CQorvuStrNarButton* button = GetFacilityButton(position);
+    const CHouse* h = GetFacility(position);
+    if (button == nullptr) {
+        return;
+    }
+    char caption[128];
+    if (!HoldsDesign(h)) {
+        FormatTextBounded(caption, int(sizeof(caption)), "空き地");
+    } else if (h->GetState() == 0) {
+        FormatTextBounded(caption, int(sizeof(caption)), "%s 建設中", h->GetName());
+    } else if (h->GetMonthsRemaining() > 0) {
+        FormatTextBounded(caption, int(sizeof(caption)), "%s 増築中 %d", h->GetName(), h->GetMonthsRemaining());
+    } else if (const CPerson* officer = h->GetPostedPerson()) {
+        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d %s", h->GetName(), h->GetLevel(),
+                          officer->GetFullName());
+    } else {
+        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d", h->GetName(), h->GetLevel());
+    }
+    button->SetText(caption, nullptr, 2);
+}
+
+int CTacDomainCity::AttachSprites()
+{
+    if (!m_buttonsLinked) {
+        for (CQorvuStrNarButton* button : m_facilityButtons) {
+            if (button != nullptr) {
+                AddChild(button);
+            }
+        }
+        m_buttonsLinked = true;
+    }
+    if (m_pictureLoaded && m_pictureSprite.GetManager() == nullptr) {
+        AddSpriteToTopScreen(&m_pictureSprite);
+    }
+    return CTacMainBase::AttachSprites();
+}
+
+int CTacDomainCity::DetachSprites()
+{
+    for (CQorvuStrNarButton* button : m_facilityButtons) {
+        if (button != nullptr && m_buttonsLinked) {
+            button->DetachSprites();
+            RemoveChild(button);
+        }
+    }
+    m_buttonsLinked = false;
+    m_pictureSprite.RemoveFromManager();
+    return CTacMainBase::DetachSprites();
+}
+
+void CTacDomainCity::ReleaseSprite()
+{
+    if (m_windowMode == 1) {
+        CloseWindow(m_officerWindow);
+        ReleaseImageSet(kOfficerImageSet);
+    } else if (m_windowMode == 2) {
+        CloseWindow(m_constructionWindow);
+    }
+    m_windowMode = 0;
+    m_windowFacility = nullptr;
+    ReleaseFacilityButtons();
+    if (m_holdsButtonImages) {
+        HoldImageSets6To9(0);
+        m_holdsButtonImages = false;
+    }
+    m_pictureSprite.RemoveFromManager();
+    m_pictureSprite.ResetState();
+    if (m_pictureLoaded) {
+        FreeMapLayers();
+        m_pictureLoaded = false;
+    }
+    const bool created = m_placeholder != nullptr;
+    CTacMainBase::ReleaseSprite();
+    DeleteSurface(m_placeholder);
+    m_placeholder = nullptr;
+    if (created) {
+        ReleaseImageSet(0);
+    }
+    m_parentAllocator = nullptr;
+}
+
+void CTacDomainCity::ShowControls(int top, int left, int right, int extra, int commands)
+{
+    CTacMainBase::ShowControls(top, left, right, extra, commands);
+    for (int i = 0; i < kFacilitySlotsShown; ++i) {
+        if (CQorvuStrNarButton* button = m_facilityButtons[i]) {
+            const int show = i < m_slotCount && extra != 0 ? 1 : 0;
+            button->SetVisible(show);
+            button->SetInputEnabled(show);
+        }
+    }
+}
+
+void CTacDomainCity::CloseSubMenu()
+{
+    m_hoverFacility = nullptr;
+    CTacMainBase::CloseSubMenu();
+}
+
+void CTacDomainCity::UpdateCommandButtons()
+{
+    CTacMainBase::UpdateCommandButtons();
+    const CCity* city = GetCity(m_cityIndex);
+    const bool player = IsPlayerCity(city);
+    const bool officerMode = m_windowMode == 1;
+    for (int i = 0; i < m_slotCount; ++i) {
+        const CHouse* h = m_facilities[i];
+        CQorvuStrNarButton* button = m_facilityButtons[i];
+        if (h == nullptr || button == nullptr) {
+            continue;
+        }
+        DrawFacilityButton(i);
+        bool enabled = false;
+        if (!HoldsDesign(h) || h->GetState() == 0) {
+            enabled = player && !officerMode;
+        } else if (h->HasRunningAction()) {
+            enabled = player;
+        } else {
+            const int kind = h->GetKind();
+            if (kind == kKindWorkshop || kind == kKindResearch || kind == kKindTalentSearch) {
+                enabled = player && !officerMode; // their own commands are not reached from here yet
+            } else {
+                enabled = player && CheckHaizokuSlot(h->GetIndex()) != 0;
+            }
+        }
+        button->SetEnabled(enabled ? 1 : 0);
+    }
+}
+
+void CTacDomainCity::OpenFacilitySubMenu(int position)
+{
+    CQorvuStrNarButton* button = GetFacilityButton(position);
+    if (button == nullptr || GetFacility(position) == nullptr) {
+        return;
+    }
+    const Rect r = button->GetAbsoluteRect();
+    const FieldPoint pointer{r.x + r.w / 2, r.y};
+    const FieldPoint at{pointer.x - (r.x < ScreenWidth() / 2 ? 63 : 128), r.y - 26};
+    m_subMenuFacility = m_hoverFacility = GetFacility(position);
+    CHouse* facility = m_subMenuFacility;
+    OpenSubMenu(kFacilitySubMenu, &at);
+    m_subMenuFacility = m_hoverFacility = facility;
+    ShowFacilityMenu(facility, &at);
+}
+
+void CTacDomainCity::ShowFacilityMenu(CHouse* facility, const FieldPoint* position)
+{
+    if (facility == nullptr) {
+        return;
+    }
+    const CCity* city = GetCity(m_cityIndex);
+    const bool inCorps = IsPlayerCity(city);
+    const char* notInCorps = MessageText(kMessageNotInCorps);
+    auto show = [this](int index, bool enabled, const char* off) {
+        if (CQorvuNarButton* button = m_buttons[index]) {
+            button->SetVisible(1);
+            button->SetInputEnabled(1);
+            button->SetEnabled(enabled ? 1 : 0);
+            button->SetNarrations("", off);
+        }
+    };
+    const int canUpgrade = inCorps ? CanUpgradeHouse(facility) : 0;
+    show(kUpgradeFacility, canUpgrade != 0, inCorps ? GetUpgradeReason()->text : notInCorps);
+    show(kBuildFacility, inCorps, notInCorps);
+    const bool ready = inCorps && IsFinishedSlot(facility);
+    const int kind = facility->GetKind();
+    int check = 0;
+    const char* reason = "";
+    if (kind != kKindWorkshop && kind != kKindResearch && kind != kKindTalentSearch) {
+        check = CheckHaizokuSlot(facility->GetIndex());
+        reason = GetHaizokuReason()->text;
+    }
+    show(kUseFacility, check != 0 && ready, inCorps ? reason : notInCorps);
+    if (position != nullptr) {
+        const int dx[3] = {5, 71, 132};
+        const int index[3] = {kUseFacility, kBuildFacility, kUpgradeFacility};
+        for (int k = 0; k < 3; ++k) {
+            if (CQorvuNarButton* button = m_buttons[index[k]]) {
+                button->Place(Rect{position->x + dx[k], position->y + 4, 56, 36});
+            }
+        }
+    }
+}
+
+void CTacDomainCity::OnEvent(ViewEvent& event)
+{
+    const int index = GetControlIndex(kMainCommandDialogId, uint32_t(event.id));
+    const int position = index - kFacilityButtonFirstIndex;
+    if (position < 0 || position >= m_slotCount) {
+        CTacMainBase::OnEvent(event);
+        return;
+    }
+    if (m_inputActive == 0) {
+        return;
+    }
+    const bool player = IsPlayerCity(GetCity(m_cityIndex));
+    if (event.code == kEventMouseEnter) {
+        if (m_windowMode == 0 && player && GetFacility(position) != m_hoverFacility &&
+            (m_openSubMenu == -1 || m_openSubMenu == kFacilitySubMenu)) {
+            OpenFacilitySubMenu(position);
+        }
+        return;
+    }
+    if (event.code == kEventClick) {
+        ClickFacility(position);
+    }
+}
+
+void CTacDomainCity::ClickFacility(int position)
+{
+    CHouse* facility = GetFacility(position);
+    if (facility == nullptr || position >= m_slotCount) {
+        return;
+    }
+    if (!IsPlayerCity(GetCity(m_cityIndex))) {
+        GetUiHooks().playSoundById(kSoundRefuse);
+        return;
+    }
+    switch (m_windowMode) {
+    case 1:
+        GetUiHooks().playSoundById(
+            IsFinishedSlot(facility) && CheckHaizokuSlot(facility->GetIndex()) != 0 ? kSoundAccept : kSoundRefuse);
+        UseFacility(facility);
+        break;
+    case 2:
+        GetUiHooks().playSoundById(kSoundAccept);
+        RequestConstruction(facility);
+        break;
+    default:
+        CloseSubMenu();
+        OpenFacilitySubMenu(position);
+        break;
+    }
+}
+
+void CTacDomainCity::RunFacilityCommand(int command)
+{
+    CHouse* facility = m_subMenuFacility;
+    switch (command) {
+    case kUseFacility:
+        UseFacility(facility);
+        break;
+    case kBuildFacility:
+        RequestConstruction(facility);
+        break;
+    case kUpgradeFacility:
+        UpgradeFacility(facility);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTacDomainCity::UseFacility(CHouse* facility)
+{
+    if (facility == nullptr) {
+        return;
+    }
+    if (IsFinishedSlot(facility) || facility->HasRunningAction()) {
+        const int kind = facility->GetKind();
+        if (kind == kKindWorkshop || kind == kKindResearch || kind == kKindTalentSearch) {
+            LogLine("city screen: manufacture, research and talent search are not reached from here yet\n");
+        } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {
+            OpenOfficerWindow(facility);
+        }
+    }
+    DrawForceBar(this, -1);
+    DrawCityPanel(this, -1);
+    UpdateCommandButtons();
+}
+
+void CTacDomainCity::RequestConstruction(CHouse* facility)
+{
+    if (facility != nullptr && facility->IsValid()) {
+        OpenConstructionWindow(facility);
+    }
+}
+
+int CTacDomainCity::UpgradeFacility(CHouse* facility)
+{
+    if (facility == nullptr || facility->GetDesign() == nullptr || facility->IsMaxLevel()) {
+        return 0;
+    }
+    int result = 0;
+    if (facility->GetMonthsRemaining() < 1) {
+        if (CanUpgradeHouse(facility) != 0) {
+            m_constructionWindow.SetPanelRedraw(0);
+            StartHouseUpgrade(facility);
+            m_constructionWindow.SetPanelRedraw(1);
+            DrawForceBar(this, -1);
+        }
+    } else {
+        result = CancelHouseUpgrade(facility);
+    }
+    DrawForceBar(this, -1);
+    DrawCityPanel(this, -1);
+    UpdateCommandButtons();
+    return result;
+}
+
+void CTacDomainCity::PlaceWindow(CTacFacilityWin& window, int panelHeight)
+{
+    int32_t y = 0;
+    for (int i = 0; i < m_slotCount; ++i) {
+        if (CQorvuStrNarButton* button = m_facilityButtons[i]) {
+            const Rect r = button->GetAbsoluteRect();
+            y = std::max(y, r.y + r.h);
+        }
+    }
+    y += 54;
+    y = std::max(y, y + panelHeight);
+    const int32_t h = ScreenHeight();
+    const Rect r = window.GetAbsoluteRect();
+    y = y <= 0 ? 0 : std::min(y, h - r.h);
+    window.Move(FieldPoint{(ScreenWidth() - r.w) / 2, y});
+}
+
+void CTacDomainCity::OpenOfficerWindow(CHouse* facility)
+{
+    m_windowFacility = facility;
+    UpdateCommandButtons();
+    for (int i = 0; i < m_slotCount; ++i) {
+        if (m_facilityButtons[i] != nullptr && m_facilityButtons[i]->m_sprite != nullptr) {
+            m_facilityButtons[i]->m_sprite->m_desc.tint = m_facilities[i] == facility ? kLitTint : kNeutral;
+        }
+    }
+    if (m_windowMode == 1) {
+        m_officerWindow.Retarget(facility);
+        return;
+    }
+    m_windowMode = 1;
+    ShowControls(0, 0, 0, 1, 0);
+    LoadImageSet(kOfficerImageSet);
+    m_officerWindow.Create(GetCity(m_cityIndex), this, facility, m_parentAllocator, &m_heap);
+    m_officerWindow.m_parent = nullptr;
+    m_officerWindow.AttachSprites();
+    AddChild(&m_officerWindow);
+    Rect panel;
+    GetOfficerPanelRect(&panel);
+    // The strip stands on the bottom edge of the screen, below the panel.
+    m_officerWindow.Move(FieldPoint{(ScreenWidth() - CTacHaizokuWin::kWidth) / 2,
+                                    std::max(0, ScreenHeight() - CTacHaizokuWin::kHeight)});
+}
+
+void CTacDomainCity::OpenConstructionWindow(CHouse* facility)
+{
+    m_windowFacility = facility;
+    if (m_windowMode == 2) {
+        m_constructionWindow.Retarget(facility);
+        return;
+    }
+    m_windowMode = 2;
+    ShowControls(0, 0, 0, 1, 0);
+    UpdateCommandButtons();
+    if (m_constructionWindow.Create(facility, GetCity(m_cityIndex), this, m_parentAllocator) == 0) {
+        m_windowMode = 0;
+        m_windowFacility = nullptr;
+        ShowControls(1, 1, 1, 1, 1);
+        return;
+    }
+    m_constructionWindow.m_parent = nullptr;
+    m_constructionWindow.AttachSprites();
+    AddChild(&m_constructionWindow);
+    m_constructionWindow.Move(FieldPoint{(ScreenWidth() - CTacKensetsuWin::kWidth) / 2,
+                                         std::max(0, ScreenHeight() - CTacKensetsuWin::kHeight)});
+}
+
+void CTacDomainCity::CloseWindow(CTacFacilityWin& window)
+{
+    RemoveChild(&window);
+    window.DetachSprites();
+    window.ReleaseSprite();
+}
+
+void CTacDomainCity::FinishOfficerWindow()
+{
+    if (m_officerWindow.m_apply != 0) {
+        CHouse* facility = m_windowFacility;
+        const int chosen = m_officerWindow.m_chosenOfficer;
+        if (facility != nullptr && chosen != -1 && CheckHaizokuSlot(facility->GetIndex()) != 0) {
+            HaizokuOrder order;
+            order.house = facility->GetIndex();
+            // The posted officer chosen again is taken off: the post is left empty.
+            order.officer = chosen == facility->GetPostedPersonId() ? -1 : chosen;
+            order.posted = facility->GetPostedActionUnit();
+            order.notify = 1;
+            IssueHaizoku(order);
+        }
+        m_officerWindow.Reload();
+        UpdateCommandButtons();
+        return;
+    }
+    CloseWindow(m_officerWindow);
+    if (CQorvuStrNarButton* button = GetFacilityButton(GetFacilityPosition(m_windowFacility))) {
+        if (button->m_sprite != nullptr) {
+            button->m_sprite->m_desc.tint = kNeutral;
+        }
+    }
+    m_windowMode = 0;
+    m_windowFacility = nullptr;
+    RefreshMainPanels(this);
+    ShowControls(1, 1, 1, 1, 1);
+    UpdateCommandButtons();
+    ReleaseImageSet(kOfficerImageSet);
+}
+
+void CTacDomainCity::FinishConstructionWindow()
+{
+    CTacKensetsuWin& win = m_constructionWindow;
+    if (win.m_apply == 0) {
+        CloseWindow(win);
+        m_windowMode = 0;
+        m_windowFacility = nullptr;
+        RefreshMainPanels(this);
+        ShowControls(1, 1, 1, 1, 1);
+        UpdateCommandButtons();
+        return;
+    }
+    CHouse* facility = m_windowFacility;
+    const CHouseDesign* chosen = GetHouseDesign(win.m_chosenDesign);
+    const int k = chosen != nullptr ? chosen->GetKind() : -1;
+    int changed = 0;
+    if (facility == nullptr) {
+        // nothing to apply to
+    } else if (win.m_upgradeRequest != 0) {
+        changed = UpgradeFacility(facility);
+    } else if (win.m_cancelRequest != 0 && IsBuildingSite(facility)) {
+        changed = CancelHouseConstruction(facility, 0);
+    } else if (HoldsDesign(facility) && facility->GetKind() == k) {
+        if (IsBuildingSite(facility)) {
+            changed = CancelHouseConstruction(facility, 0);
+        }
+    } else if (chosen != nullptr) {
+        const CCity* city = GetCity(m_cityIndex);
+        int go = 1;
+        if (k == kKindResearch && DistrictHasTwoResearchFacilities(city)) {
+            go = AskFacilityQuestion(kMessageTwoResearchFacilities, MessageText(kMessageTwoResearchFacilities));
+        }
+        if (go != 0 && HoldsDesign(facility)) {
+            if (IsBuildingSite(facility)) {
+                go = CancelHouseConstruction(facility, 1);
+            } else if (facility->GetMonthsRemaining() > 0) {
+                go = CancelHouseUpgrade(facility);
+            } else {
+                win.SetPanelRedraw(0);
+                MessageRequest request;
+                MakeMessageRequest(kMessageReplaceFacility, &request);
+                SetMessageStringArg(&request, 0, facility->GetName());
+                SetMessageStringArg(&request, 1, chosen->GetName());
+                go = AskFacilityQuestion(kMessageReplaceFacility, GetMessageText(&request));
+                win.SetPanelRedraw(1);
+            }
+        }
+        if (go != 0) {
+            HouseConstructionOrder order;
+            order.house = facility->GetIndex();
+            order.design = win.m_chosenDesign;
+            StartHouseConstruction(order);
+            changed = 1;
+        }
+    }
+    win.m_currentDesign = facility != nullptr && !facility->IsEmpty() ? facility->GetDesignIndex() : -1;
+    win.Reload();
+    UpdateCommandButtons();
+    DrawForceBar(this, -1);
+    if (changed != 0) {
+        PlayFacilityEffect(facility);
+    }
+}
+
+void CTacDomainCity::PlayFacilityEffect(const CHouse* facility)
+{
+    CQorvuStrNarButton* button = GetFacilityButton(GetFacilityPosition(facility));
+    if (button == nullptr) {
+        return;
+    }
+    const Rect r = button->GetAbsoluteRect();
+    StartEffectAnime(kEffectCompletion, FieldPoint{r.x + r.w / 2, r.y + r.h / 2}, 0, 0, 0);
+}
+
+void CTacDomainCity::OnTick()
+{
+    const CCity* city = GetCity(m_cityIndex);
+    const CDistrict* district = city != nullptr ? city->GetDistrict() : nullptr;
+    if (district == nullptr || city->GetForce() == nullptr) {
+        return;
+    }
+    const int stamp = int(CRecordView(city->GetRecord()).Bits(27, 0, 12));
+    const bool due = district->IsPlayerRulerDistrict() && GetGameData()->GetElapsedMonths() > stamp;
+    int found = 0;
+    for (int i = 0; i < m_slotCount; ++i) {
+        const CHouse* h = m_facilities[i];
+        if (h == nullptr) {
+            continue;
+        }
+        const int index = m_cityIndex * kHouseSlotsPerCity + i;
+        if (due && GetFacilityWorkFlag(index) == 1 && HoldsDesign(h) && !IsSlotUnderWork(h)) {
+            PlayFacilityEffect(h);
+            ++found;
+        }
+        SetFacilityWorkFlag(index, IsSlotUnderWork(h) ? 1 : 0);
+    }
+    if (found > 0) {
+        m_completions += found;
+        GetUiHooks().playSoundById(kSoundCompletion);
+        UpdateCommandButtons();
+    }
+}
+
+int CTacDomainCity::Tick()
+{
+    if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
+        FinishOfficerWindow();
+    } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {
+        FinishConstructionWindow();
+    }
+    CTacMainBase::Tick();
+    return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/screen/tac_haizoku_win.h"
+#include "strategy/screen/tac_kensetsu_win.h"
+#include "strategy/screen/tac_main_base.h"
+#include "ui/sprite/sprite.h"
+
+class CHouse;
+class CQorvuStrNarButton;
+class CQorvuSurface;
+
+// Facility buttons carry MakeControlId(10060, 33 + position).
+constexpr int kFacilityButtonFirstIndex = 33;
+constexpr int kFacilitySlotsShown = 12;
+
+// The city screen: the main screen's frame over the picture of one city, with a button for each
+// facility slot, the facility sub-menu and the officer and construction windows.
+class CTacDomainCity : public CTacMainBase {
+public:
+    CTacDomainCity();
+    ~CTacDomainCity() override;
+
+    void ReleaseSprite() override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void OnEvent(ViewEvent& event) override;
+    int Create(int city, int allowCommands, ovgl::IMemoryAllocator* allocator) override;
+    void ShowControls(int top, int left, int right, int extra, int commands) override;
+    void CloseSubMenu() override;
+    void UpdateCommandButtons() override;
+    void OnTick() override;
+    int Tick() override;
+    bool IsCityScreen() const override { return true; }
+    void RunFacilityCommand(int command) override;
+
+    void OpenFacilitySubMenu(int position);
+    void ShowFacilityMenu(CHouse* facility, const FieldPoint* position);
+    void ClickFacility(int position);
+    void UseFacility(CHouse* facility);
+    void RequestConstruction(CHouse* facility);
+    int UpgradeFacility(CHouse* facility);
+    void OpenOfficerWindow(CHouse* facility);
+    void OpenConstructionWindow(CHouse* facility);
+    void FinishOfficerWindow();
+    void FinishConstructionWindow();
+
+    int GetSlotCount() const { return m_slotCount; }
+    CHouse* GetFacility(int position) const;
+    CQorvuStrNarButton* GetFacilityButton(int position) const;
+    int GetFacilityPosition(const CHouse* facility) const;
+    CHouse* GetWindowFacility() const { return m_windowFacility; }
+    CHouse* GetSubMenuFacility() const { return m_subMenuFacility; }
+    int IsCreated() const { return m_placeholder != nullptr ? 1 : 0; }
+    int GetCompletionCount() const { return m_completions; }
+    CQorvuSprite& GetPictureSprite() { return m_pictureSprite; }
+
+    CTacHaizokuWin m_officerWindow;
+    CTacKensetsuWin m_constructionWindow;
+
+private:
+    void FillFacilityTable();
+    void CreateFacilityButtons();
+    void ReleaseFacilityButtons();
+    void DrawFacilityButton(int position);
+    void PlaceWindow(CTacFacilityWin& window, int height);
+    void CloseWindow(CTacFacilityWin& window);
+    void LoadCityPictureSprite();
+    void PlayFacilityEffect(const CHouse* facility);
+
+    CHouse* m_facilities[kFacilitySlotsShown] = {};
+    CQorvuStrNarButton* m_facilityButtons[kFacilitySlotsShown] = {};
+    CQorvuSurface* m_placeholder = nullptr;
+    CHouse* m_windowFacility = nullptr;
+    CHouse* m_subMenuFacility = nullptr;
+    CHouse* m_hoverFacility = nullptr;
+    CQorvuSprite m_pictureSprite; // the city picture behind everything
+    int m_slotCount = 0;
+    int m_completions = 0;
+    bool m_buttonsLinked = false;
+    bool m_pictureLoaded = false;
+    bool m_holdsButtonImages = false;
+};

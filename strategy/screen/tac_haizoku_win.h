@@ -1,0 +1,65 @@
+#pragma once
+
+#include "strategy/screen/facility_window.h"
+
+class CCity;
+class CHouse;
+
+// The officer assignment window of the city screen: which officer of the city works at one
+// facility. It issues nothing itself (but the automatic assignment): the city screen reads the
+// chosen officer when the running flag drops.
+class CTacHaizokuWin : public CTacFacilityWin {
+public:
+    static constexpr int kCandidateCapacity = 1300;
+    static constexpr int kWidth = 1128;
+    static constexpr int kHeight = 158;
+
+    enum Control : int {
+        kClose = 1,
+        kOfficerList = 2,
+        kAutoAssign = 3,
+        kHelp = 4,
+        kSort = 5,
+        kPageBack = 6,
+        kPageOn = 7,
+    };
+
+    CTacHaizokuWin();
+
+    int Create(CCity* city, CView* parent, CHouse* facility, ovgl::IMemoryAllocator* allocator,
+               ovgl::IMemoryAllocator* heap);
+    void Retarget(CHouse* facility);
+    void Reload();
+    void DrawDetailPanel(CCity* city, CHouse* facility, int previewedId);
+
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    void OnRButtonUp(const InputMessage& message) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+
+    int GetCandidateCount() const { return m_candidateCount; }
+    int GetCandidateId(int i) const { return i >= 0 && i < m_candidateCount ? m_candidateIds[i] : -1; }
+    bool IsItemSelected(int i) const { return i >= 0 && i < m_candidateCount && m_selected[i]; }
+    CHouse* GetFacility() const { return m_facility; }
+    int m_postedOfficer = -1;
+    int m_chosenOfficer = -1;
+    int m_previewedOfficer = -1;
+    int m_sortType = -1; // -1: the design's own ability, pinned
+
+private:
+    void CollectCandidates();
+    void SortCandidates(int abilityType, int pin);
+    void SelectOnly(int personId);
+    void RefillCards();
+    void TakeListSelection();
+    void ClickCard(int item);
+    void AutoAssign();
+
+    int m_candidateIds[kCandidateCapacity] = {};
+    bool m_selected[kCandidateCapacity] = {};
+    int m_candidateCount = 0;
+    CCity* m_city = nullptr;
+    CHouse* m_facility = nullptr;
+    ovgl::IMemoryAllocator* m_heap = nullptr;
+};

@@ -1,0 +1,320 @@
+#include "strategy/screen/tac_kensetsu_win.h"
+
+#include <algorithm>
+
+#include "platform/err_log_file.h"
+#include "platform/text_format.h"
+#include "strategy/commands/facility_commands.h"
+#include "strategy/screen/city_screen_layout.h"
+#include "strategy/screen/facility_forecast.h"
+#include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/house.h"
+#include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+
+namespace {
+
+constexpr int kSoundClose = 3;
+constexpr int kStyleLabel = 20;
+constexpr int kStyleValue = 21;
+constexpr int kTopLevel = 5;
+// The cards show the kinds in this order.
+constexpr int kCardKinds[kCityWindowCards] = {0, 1, 2, 7, 4, 3, 6, 5};
+
+bool IsUnderConstruction(const CHouse* h)
+{
+    return h != nullptr && !h->IsEmpty() && h->GetState() == 0;
+}
+
+bool IsFinished(const CHouse* h)
+{
+    return h != nullptr && !h->IsEmpty() && h->GetState() == 1;
+}
+
+} // namespace
+
+CTacKensetsuWin::CTacKensetsuWin() = default;
+
+int CTacKensetsuWin::SlotDesign() const
+{
+    return m_facility != nullptr && !m_facility->IsEmpty() ? m_facility->GetDesignIndex() : -1;
+}
+
+int CTacKensetsuWin::Create(CHouse* facility, CCity* city, CView* parent, ovgl::IMemoryAllocator* allocator)
+{
+    m_facility = facility;
+    m_city = city;
+    if (city == nullptr || city->GetForce() == nullptr || city->GetDistrict() == nullptr) {
+        return 0;
+    }
+    const int32_t w = ScreenWidth();
+    const int32_t h = ScreenHeight();
+    BuildFrame(parent, Rect{(w - kWidth) / 2, h - 122, kWidth, kHeight}, allocator);
+    MakeControl(kClose, Rect{926, 67, 76, 56}, "閉じる");
+    MakeControl(kHelp, Rect{1007, 72, 80, 60}, "ヘルプ");
+    MakeControl(kUpgrade, Rect{20, 12, 120, 88}, "");
+    MakeControl(kCancelConstruction, Rect{20, 12, 120, 88}, "");
+    MakeCards(Rect{151, 6, 768, 108});
+    m_currentDesign = m_chosenDesign = SlotDesign();
+    m_previewedDesign = -1;
+    m_upgradeRequest = m_cancelRequest = 0;
+    RefillDesigns();
+    Rect panel;
+    GetConstructionPanelRect(&panel);
+    BuildPanel(panel);
+    DrawDetailPanel(facility, city, SlotDesign());
+    m_running = 1;
+    m_apply = 0;
+    SetVisible(1);
+    UpdateActionButtons();
+    return 1;
+}
+
+void CTacKensetsuWin::RefillDesigns()
+{
+    const CForce* force = m_city != nullptr ? m_city->GetForce() : nullptr;
+    const CDistrict* district = m_city != nullptr ? m_city->GetDistrict() : nullptr;
+    const int slotKind = m_facility != nullptr ? m_facility->GetKind() : -1;
+    for (int i = 0; i < kCityWindowCards; ++i) {
+        const CHouseDesign* design = GetLevelOneHouseDesign(kCardKinds[i]);
+        m_cardDesigns[i] = design != nullptr ? GetSeriesFirstDesign(kCardKinds[i]) : -1;
+        bool enabled = false;
+        if (design != nullptr && district != nullptr) {
+            const bool ownKind = design->GetKind() == slotKind;
+            enabled = CHouseDesign::GetBuildCost(force, design) <= district->GetGold() || ownKind;
+            if (ownKind && (IsUnderConstruction(m_facility) || IsFinished(m_facility))) {
+                enabled = false;
+            }
+        }
+        m_cardEnabled[i] = enabled;
+        if (CQorvuStrNarButton* card = m_cards[i]) {
+            char caption[96] = {};
+            if (design != nullptr) {
+                FormatTextBounded(caption, int(sizeof(caption)), "%s %d", design->GetName(),
+                                  CHouseDesign::GetBuildCost(force, design));
+            }
+            card->SetText(caption, nullptr, 2);
+            card->SetEnabled(enabled ? 1 : 0);
+        }
+    }
+}
+
+void CTacKensetsuWin::DrawActionButtons()
+{
+    const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
+    if (design == nullptr) {
+        return;
+    }
+    char text[96];
+    if (CQorvuStrNarButton* upgrade = m_controls[kUpgrade]) {
+        if (m_facility->GetMonthsRemaining() > 0) {
+            FormatTextBounded(text, int(sizeof(text)), "増築中 中止");
+        } else if (GetHouseDesign(m_facility->GetDesignIndex() + 1) != nullptr) {
+            FormatTextBounded(text, int(sizeof(text)), "%sLv%d %d", "増築", design->GetLevel() + 1,
+                              m_facility->GetUpgradeCost());
+        } else {
+            FormatTextBounded(text, int(sizeof(text)), "%sLv%d", "増築", design->GetLevel() + 1);
+        }
+        upgrade->SetText(text, nullptr, 2);
+    }
+    if (CQorvuStrNarButton* cancel = m_controls[kCancelConstruction]) {
+        cancel->SetText("建設中 中止", nullptr, 2);
+    }
+}
+
+void CTacKensetsuWin::UpdateActionButtons()
+{
+    for (CQorvuStrNarButton* control : m_controls) {
+        if (control != nullptr) {
+            control->SetVisible(1);
+            control->SetEnabled(1);
+            control->SetInputEnabled(1);
+        }
+    }
+    DrawActionButtons();
+    if (CQorvuStrNarButton* upgrade = m_controls[kUpgrade]) {
+        if (IsFinished(m_facility)) {
+            upgrade->SetEnabled(m_facility->GetMonthsRemaining() > 0 || CanUpgradeHouse(m_facility) != 0 ? 1 : 0);
+            const int shown = m_facility->GetUpgradeCost() >= 0 && !m_facility->IsMaxLevel() ? 1 : 0;
+            upgrade->SetVisible(shown);
+            upgrade->SetInputEnabled(shown);
+        } else {
+            upgrade->SetEnabled(0);
+            upgrade->SetVisible(0);
+            upgrade->SetInputEnabled(0);
+        }
+    }
+    if (CQorvuStrNarButton* cancel = m_controls[kCancelConstruction]) {
+        const int shown = IsUnderConstruction(m_facility) ? 1 : 0;
+        cancel->SetVisible(shown);
+        cancel->SetEnabled(shown);
+        cancel->SetInputEnabled(shown);
+    }
+}
+
+void CTacKensetsuWin::Retarget(CHouse* facility)
+{
+    if (m_city == nullptr || m_city->GetForce() == nullptr || m_city->GetDistrict() == nullptr) {
+        return;
+    }
+    m_apply = m_upgradeRequest = m_cancelRequest = 0;
+    m_running = 1;
+    m_facility = facility;
+    m_currentDesign = m_chosenDesign = SlotDesign();
+    DrawDetailPanel(facility, m_city, m_currentDesign);
+    RefillDesigns();
+    UpdateActionButtons();
+}
+
+void CTacKensetsuWin::Reload()
+{
+    m_apply = 0;
+    m_running = 1;
+    DrawDetailPanel(m_facility, m_city, m_currentDesign);
+    UpdateActionButtons();
+    RefillDesigns();
+}
+
+void CTacKensetsuWin::OnEvent(ViewEvent& event)
+{
+    const int card = GetControlIndex(kCityWindowCardDialogId, uint32_t(event.id));
+    const bool onCard = card >= 0 && card < kCityWindowCards;
+    const int control = GetControlIndex(kCityWindowDialogId, uint32_t(event.id));
+    if (event.code == kEventMouseEnter) {
+        if (onCard) {
+            if (m_cardDesigns[card] != m_previewedDesign) {
+                DrawDetailPanel(m_facility, m_city, m_cardDesigns[card]);
+                m_previewedDesign = m_cardDesigns[card];
+            }
+        } else if (control == kUpgrade || control == kCancelConstruction) {
+            int d = m_currentDesign;
+            const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
+            if (design != nullptr && design->GetLevel() < kTopLevel) {
+                d = m_facility->GetDesignIndex() + 1;
+            }
+            DrawDetailPanel(m_facility, m_city, d);
+        } else {
+            DrawDetailPanel(m_facility, m_city, m_facility != nullptr ? SlotDesign() : m_currentDesign);
+            m_previewedDesign = -1;
+        }
+        return;
+    }
+    if (event.code == kEventMouseLeave) {
+        if (onCard || control == kUpgrade) {
+            DrawDetailPanel(m_facility, m_city, m_facility != nullptr ? SlotDesign() : m_currentDesign);
+            m_previewedDesign = -1;
+        }
+        return;
+    }
+    if (event.code != kEventClick) {
+        return;
+    }
+    m_chosenDesign = -1;
+    if (onCard && m_cardEnabled[card] && m_cardDesigns[card] != -1) {
+        m_chosenDesign = m_cardDesigns[card];
+    }
+    if (m_chosenDesign != -1) {
+        m_running = 0;
+        m_apply = 1;
+        m_upgradeRequest = 0;
+        m_cancelRequest = 0;
+    }
+    switch (control) {
+    case kClose:
+        m_chosenDesign = -1;
+        GetUiHooks().playSoundById(kSoundClose);
+        m_running = 0;
+        m_apply = 0;
+        break;
+    case kUpgrade:
+        m_chosenDesign = -1;
+        m_running = 0;
+        m_apply = 1;
+        m_upgradeRequest = 1;
+        break;
+    case kCancelConstruction:
+        m_chosenDesign = -1;
+        m_running = 0;
+        m_apply = 1;
+        m_cancelRequest = 1;
+        break;
+    case kHelp:
+        LogLine("construction window: the help is not reached from here yet\n");
+        break;
+    default:
+        break;
+    }
+    UpdateActionButtons();
+    if (control != kUpgrade) {
+        DrawDetailPanel(m_facility, m_city, m_chosenDesign);
+    }
+}
+
+void CTacKensetsuWin::OnRButtonUp(const InputMessage&)
+{
+    m_chosenDesign = -1;
+    GetUiHooks().playSoundById(kSoundClose);
+    m_running = 0;
+}
+
+int CTacKensetsuWin::AttachSprites()
+{
+    LinkPanel();
+    return CView::AttachSprites();
+}
+
+void CTacKensetsuWin::SetVisible(int flag)
+{
+    SetAllVisible(flag);
+}
+
+void CTacKensetsuWin::ReleaseSprite()
+{
+    ReleaseWindow();
+    m_facility = nullptr;
+    m_allocator = nullptr;
+}
+
+void CTacKensetsuWin::DrawDetailPanel(CHouse* facility, CCity* city, int design)
+{
+    const CForce* force = city != nullptr ? city->GetForce() : nullptr;
+    if (force == nullptr || m_panelSurface == nullptr || m_panelRedraw == 0) {
+        return;
+    }
+    CTextArea area;
+    if (!BeginPanel(area)) {
+        return;
+    }
+    m_panelDesign = design;
+    const Rect& p = m_panelRect;
+    DrawPanelLabel(area, p, Rect{23, 31, 40, 20}, kStyleValue, city->GetName(), 1);
+    if (const CCityType* type = GetGameData()->GetCityType(city->GetCityType())) {
+        ApplyTextStyle(kStyleValue, &area);
+        area.DrawFormatAt(p.x + 70, p.y + 31, "%s", type->GetName());
+        area.DrawFormatAt(p.x + 22, p.y + 61, "%s", type->GetDescription());
+    }
+    DrawPanelLabel(area, p, Rect{11, 139, 40, 20}, kStyleLabel, "名声", 1);
+    DrawPanelNumber(area, p, Rect{92, 139, 80, 20}, kStyleValue, "%7u", force->GetFame(), 1);
+    DrawPanelLabel(area, p, Rect{11, 164, 40, 20}, kStyleLabel, "金", 1);
+    DrawPanelNumber(area, p, Rect{92, 164, 80, 20}, kStyleValue, "%7u", force->GetGold(), 1);
+    DrawPanelLabel(area, p, Rect{11, 189, 40, 20}, kStyleLabel, "兵糧", 1);
+    DrawPanelNumber(area, p, Rect{92, 189, 80, 20}, kStyleValue, "%7u", force->GetFood(), 1);
+    DrawPanelLabel(area, p, Rect{11, 214, 40, 20}, kStyleLabel, "兵力", 1);
+    DrawPanelNumber(area, p, Rect{92, 214, 80, 20}, kStyleValue, "%7u", city->GetTroops(), 1);
+    DrawPanelLabel(area, p, Rect{23, 254, 140, 20}, kStyleLabel, "建設後予想", 1);
+    const FacilityForecast forecast = CalcFacilityForecast(facility, city, design);
+    DrawPanelLabel(area, p, Rect{11, 284, 80, 20}, kStyleLabel, "名声", 1);
+    DrawPanelNumber(area, p, Rect{92, 284, 80, 20}, kStyleValue, "%7u", forecast.fame, 1);
+    constexpr const char* kOutputs[3] = {"金収入", "兵糧収入", "募兵量"};
+    for (int t = 0; t < 3; ++t) {
+        DrawPanelLabel(area, p, Rect{11, 309 + 25 * t, 80, 20}, kStyleLabel, kOutputs[t], 1);
+        DrawPanelNumber(area, p, Rect{92, 309 + 25 * t, 80, 20}, kStyleValue, "%7u", forecast.output[t], 1);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "strategy/screen/facility_window.h"
+
+class CCity;
+class CHouse;
+
+// The construction window of the city screen: the eight level-one designs to build on a slot, and
+// the upgrade or the cancelling of what stands there; the city screen applies the request.
+class CTacKensetsuWin : public CTacFacilityWin {
+public:
+    static constexpr int kWidth = 1128;
+    static constexpr int kHeight = 128;
+
+    enum Control : int {
+        kClose = 1,
+        kUpgrade = 2,
+        kCancelConstruction = 3,
+        kHelp = 4,
+    };
+
+    CTacKensetsuWin();
+
+    // 0 when the city has no force or no district; nothing is made then.
+    int Create(CHouse* facility, CCity* city, CView* parent, ovgl::IMemoryAllocator* allocator);
+    void Retarget(CHouse* facility);
+    void Reload();
+    void SetPanelRedraw(int flag) { m_panelRedraw = flag; }
+    void DrawDetailPanel(CHouse* facility, CCity* city, int design);
+
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    void OnRButtonUp(const InputMessage& message) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+
+    int GetCardDesign(int card) const { return card >= 0 && card < kCityWindowCards ? m_cardDesigns[card] : -1; }
+    bool IsCardEnabled(int card) const { return card >= 0 && card < kCityWindowCards && m_cardEnabled[card]; }
+    CHouse* GetFacility() const { return m_facility; }
+    // The last panel drawn: the design it forecast (-2 none yet).
+    int GetPanelDesign() const { return m_panelDesign; }
+
+    int m_currentDesign = -1;
+    int m_chosenDesign = -1;
+    int m_previewedDesign = -1;
+    int m_upgradeRequest = 0;
+    int m_cancelRequest = 0;
+
+private:
+    void RefillDesigns();
+    void UpdateActionButtons();
+    void DrawActionButtons();
+    int SlotDesign() const;
+
+    int m_cardDesigns[kCityWindowCards] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    bool m_cardEnabled[kCityWindowCards] = {};
+    int m_panelRedraw = 1;
+    int m_panelDesign = -2;
+    CHouse* m_facility = nullptr;
+    CCity* m_city = nullptr;
+};

@@ -1,0 +1,517 @@
+// The city screen over the small world: the facility objects and layout, the forecast, the work
+// flags, and the road from the map through building, staffing and cancelling a facility.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game_hooks.h"
+#include "host/headless/headless.h"
+#include "platform/frame_step.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/facility_commands.h"
+#include "strategy/screen/city_screen_layout.h"
+#include "strategy/screen/facility_forecast.h"
+#include "strategy/screen/force_map.h"
+#include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_domain_city.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/str_button.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/recruitment.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+// ---- Objects, layouts and sizes.
+
+struct ObjectCase {
+    int design; // -1 empty
+    int state;  // 0 building site, 1 finished
+    int months; // upgrade months still to run
+    int position;
+    int slotCount;
+    int object;
+};
+
+// Design d is of kind d / 5 and level d % 5 + 1 (set up by the fixture below).
+constexpr ObjectCase kObjectCases[] = {
+    {-1, 1, 0, 2, 4, 80},           // empty slot: the position's first object
+    {0, 0, 3, 1, 4, 41},            // a building site whatever its upgrade months
+    {4, 1, 2, 0, 4, 22},            // upgrading at level 5 still shows the upgrade: kind 0 gives v 0
+    {4, 1, 0, 0, 4, 12},            // level 5, kind 0
+    {26, 1, 0, 3, 4, 120 + 2 + 6},  // kind 5 gives v 6 (level 2)
+    {39, 1, 0, 3, 4, 120 + 12 + 8}, // kind 7 at level 5 gives v 8
+    {10, 1, 0, 5, 4, 200},          // beyond the slot count: the first object
+};
+
+void SetUpDesigns()
+{
+    for (int d = 0; d < kHouseDesignCount; ++d) {
+        CHouseDesign* design = GetHouseDesign(d);
+        design->SetIndex(d);
+        design->SetKind(d / 5);
+        design->SetLevel(d % 5 + 1);
+        design->SetCost(1000 * (d % 5 + 1));
+        const int kind = d / 5;
+        design->SetOutputType(kind <= 2 ? kind : (kind == 7 ? 3 : -1));
+        design->SetBaseOutput(100 * (d % 5 + 1));
+        design->SetAbilityKind(3);
+        design->SetSkill(0, -1);
+        design->SetSkill(1, -1);
+    }
+    GetHouseDesign(0)->SetName("市場");
+    GetHouseDesign(35)->SetName("楼閣");
+}
+
+TEST(CityScreenLayoutTest, FacilityObjectsFollowTheSlotState)
+{
+    ClearWorld();
+    SetUpDesigns();
+    for (const ObjectCase& c : kObjectCases) {
+        CHouse* h = GetHouse(13);
+        h->SetDesign(c.design);
+        h->SetState(c.design == -1 ? -1 : c.state);
+        h->SetMonthsRemaining(c.months);
+        EXPECT_EQ(GetFacilityObjectId(c.position, h, c.slotCount), c.object) << "design " << c.design;
+        EXPECT_EQ(GetFacilityIndexOfObject(c.object), c.position);
+    }
+}
+
+TEST(CityScreenLayoutTest, PictureViewPanelsAndAnchors)
+{
+    // 1920 x 1080 is wider than 4:3: full width; 1280 x 1024 is taller: full height.
+    EXPECT_EQ(CalcCityViewSize(1920, 1080).w, 1920);
+    EXPECT_EQ(CalcCityViewSize(1920, 1080).h, 1440);
+    EXPECT_EQ(CalcCityPictureSize(48, 1920, 1080).w, 3600);
+    EXPECT_EQ(CalcCityPictureSize(48, 1920, 1080).h, 3152);
+    EXPECT_EQ(CalcCityViewSize(1280, 1024).w, 1365);
+    EXPECT_EQ(CalcCityPictureSize(60, 1280, 1024).w, 2560);
+    EXPECT_EQ(CalcCityPictureSize(60, 1280, 1024).h, 2241);
+    EXPECT_EQ(CalcCityPictureSize(47, 1280, 1024).w, 1920); // a battle terrain id: the fixed picture
+
+    struct PanelCase {
+        int32_t w, h, x, y;
+    };
+    for (const PanelCase& c :
+         {PanelCase{1024, 576, 0, 28}, PanelCase{1280, 720, 24, 30}, PanelCase{1920, 1200, 112, 102}}) {
+        const Rect officer = GetOfficerPanelRectFor(c.w, c.h);
+        const Rect construction = GetConstructionPanelRectFor(c.w, c.h);
+        EXPECT_EQ(officer.x, c.x) << c.w;
+        EXPECT_EQ(officer.y, c.y) << c.h;
+        EXPECT_EQ(officer.h, 422);
+        EXPECT_EQ(construction.h, 400);
+        EXPECT_EQ(construction.w, 188);
+    }
+    EXPECT_EQ(GetCityLayout(0), 2);
+    EXPECT_EQ(GetCityLayoutAnchor(0).x, 137);
+    EXPECT_EQ(GetCityLayoutAnchor(39).y, 110); // layout 19
+    EXPECT_EQ(GetCityLayout(40), -1);
+}
+
+TEST(CityScreenLayoutTest, CollectionStopsAtTheCapacity)
+{
+    ClearWorld();
+    BuildSmallWorld();
+    int ids[3] = {-7, -7, -7};
+    // City 1 has persons 2 and 3 at hand; a table of one keeps the first and writes nothing past it.
+    EXPECT_EQ(CollectCityAvailablePersonsUpTo(1, ids, 1, 0, 0), 1);
+    EXPECT_EQ(ids[0], 2);
+    EXPECT_EQ(ids[1], -7);
+    EXPECT_EQ(CollectCityAvailablePersonsUpTo(1, ids, 3, 0, 0), 2);
+}
+
+// ---- The screen over the small world.
+
+std::vector<int> s_sounds;
+std::vector<int> s_questions;
+int s_answer = 1;
+
+class CityScreenTest : public DisplayTest {
+protected:
+    static constexpr int kCity = 1; // district 0: the player's ruler corps; persons 2 and 3
+
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ClearWorld();
+        BuildSmallWorld();
+        SetUpDesigns();
+        ResetGameHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        ResetUiHooks();
+        ResetMainScreenTick();
+        ResetFacilityCommands();
+        ClearFacilityWorkFlags();
+        s_sounds.clear();
+        s_questions.clear();
+        s_answer = 1;
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        SetFacilityQuestion([](int id, const char*) {
+            s_questions.push_back(id);
+            return s_answer;
+        });
+        GetCity(kCity)->SetHouseSlotCount(4);
+        GetDistrict(0)->SetGold(10'000);
+        MakeDisplay();
+    }
+    void TearDown() override
+    {
+        DestroyMainScreenWindow(&m_holder);
+        ResetFacilityCommands();
+        ResetUiHooks();
+        ResetWorldHooks();
+        ClearWorld();
+        DisplayTest::TearDown();
+    }
+
+    CTacDomainCity* OpenCityFromMap(int city)
+    {
+        EXPECT_TRUE(CreateMainScreenWindow(&m_holder, 0, city, 1));
+        CTacMainBase* map = GetMainScreenWindow(&m_holder);
+        if (map == nullptr) {
+            return nullptr;
+        }
+        map->ShowControls(1, 1, 1, 1, 1);
+        SetMainScreenInputActive(&m_holder, 1);
+        ViewEvent click;
+        click.code = kEventClick;
+        click.id = int32_t(MakeControlId(kForceMapDialogId, city));
+        map->OnEvent(click); // the map's own city: the screen asks to be left for it
+        MainScreenResult result;
+        EXPECT_TRUE(PollMainScreenResult(&m_holder, &result));
+        EXPECT_EQ(result.targetCity, city);
+        // The game flow replaces the map by the city screen of the picked city.
+        EXPECT_TRUE(CreateMainScreenWindow(&m_holder, 1, result.targetCity, 1));
+        auto* screen = static_cast<CTacDomainCity*>(GetMainScreenWindow(&m_holder));
+        if (screen != nullptr) {
+            screen->AttachSprites();
+            screen->ShowControls(1, 1, 1, 1, 1);
+            SetMainScreenInputActive(&m_holder, 1);
+        }
+        return screen;
+    }
+
+    static void Send(CView* view, int32_t code, int dialog, int index)
+    {
+        ViewEvent event;
+        event.code = code;
+        event.id = int32_t(MakeControlId(dialog, index));
+        view->OnEvent(event);
+    }
+
+    // Every facility slot and every corps' gold, as bytes, to see that nothing else changed.
+    static std::vector<uint32_t> Snapshot()
+    {
+        std::vector<uint32_t> words;
+        for (int i = 0; i < kHouseCount; ++i) {
+            const CHouse* h = GetHouse(i);
+            uint32_t w = 0;
+            std::memcpy(&w, h->GetRecord(), 4);
+            words.push_back(w);
+            words.push_back(uint32_t(h->GetPostedPersonId()));
+        }
+        for (int d = 0; d < 4; ++d) {
+            words.push_back(uint32_t(GetDistrict(d)->GetGold()));
+        }
+        return words;
+    }
+
+    static std::vector<int> Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) {
+                out.push_back(int(i));
+            }
+        }
+        return out;
+    }
+
+    MainScreenHolder m_holder;
+};
+
+TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsCityScreen());
+    EXPECT_EQ(screen->IsCreated(), 1);
+    EXPECT_EQ(screen->GetSlotCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(screen->GetFacilityButton(i), nullptr) << i;
+        EXPECT_TRUE(screen->GetFacilityButton(i)->IsVisible()) << i;
+        EXPECT_STREQ(screen->GetFacilityButton(i)->m_caption, "空き地");
+    }
+    EXPECT_EQ(screen->GetFacilityButton(4), nullptr);
+    // A second creation on a created screen changes nothing.
+    EXPECT_EQ(screen->Create(kCity, 1, GetStrategyScreenArena()), 1);
+    EXPECT_EQ(screen->GetSlotCount(), 4);
+    // The main-map command asks to be left for the map.
+    Send(screen, kEventClick, kMainCommandDialogId, 5);
+    EXPECT_EQ(screen->m_leaveRequested, 1);
+}
+
+TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const Rect r = screen->GetFacilityButton(1)->GetAbsoluteRect();
+    const FieldPoint centre{r.x + r.w / 2, r.y + r.h / 2};
+    host::headless::PushMouseMove(centre.x, centre.y);
+    host::headless::PushMouseButton(0, true, centre.x, centre.y);
+    host::headless::PushMouseButton(0, false, centre.x, centre.y);
+    for (int i = 0; i < 3; ++i) {
+        host::headless::AdvanceClock(1);
+        FrameStep();
+    }
+    EXPECT_EQ(screen->m_openSubMenu, 4);
+    EXPECT_EQ(screen->GetSubMenuFacility(), screen->GetFacility(1));
+}
+
+TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    CHouse* slot = screen->GetFacility(0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->GetIndex(), kCity * kHouseSlotsPerCity);
+
+    // A click on the facility opens sub-menu 4 with its three commands.
+    Send(screen, kEventClick, kMainCommandDialogId, kFacilityButtonFirstIndex + 0);
+    EXPECT_EQ(screen->m_openSubMenu, 4);
+    EXPECT_EQ(screen->GetSubMenuFacility(), slot);
+    EXPECT_TRUE(screen->GetButton(30)->IsVisible());
+    EXPECT_FALSE(screen->GetButton(29)->HasFlags(ViewFlags::kEnabled)); // an empty slot has nobody to post
+    const std::vector<uint32_t> before = Snapshot();
+
+    Send(screen, kEventClick, kMainCommandDialogId, 30);
+    ASSERT_EQ(screen->m_windowMode, 2);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    EXPECT_EQ(win.IsRunning(), 1);
+    EXPECT_EQ(win.GetCardDesign(0), 0); // kinds in card order 0, 1, 2, 7, 4, 3, 6, 5
+    EXPECT_EQ(win.GetCardDesign(3), 35);
+    EXPECT_EQ(win.GetCardDesign(7), 25);
+    EXPECT_TRUE(win.IsCardEnabled(0));
+
+    // Hovering the gold card forecasts it; the slot's record stays as it was.
+    Send(&win, kEventMouseEnter, kCityWindowCardDialogId, 0);
+    EXPECT_EQ(win.GetPanelDesign(), 0);
+    const FacilityForecast gold = CalcFacilityForecast(slot, GetCity(kCity), 0);
+    const FacilityForecast empty = CalcFacilityForecast(slot, GetCity(kCity), -1);
+    EXPECT_EQ(gold.output[0], empty.output[0] + CalcDesignYield(GetCity(kCity), GetHouseDesign(0), 0));
+    EXPECT_EQ(gold.output[1], empty.output[1]);
+    EXPECT_TRUE(slot->IsEmpty());
+    EXPECT_TRUE(Changed(before, Snapshot()).empty()) << "the forecast wrote into the world";
+
+    // Choosing it builds it: the slot becomes a building site and the corps pays.
+    const int cost = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(0));
+    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    EXPECT_EQ(win.IsRunning(), 0);
+    screen->Tick();
+    EXPECT_EQ(screen->m_windowMode, 2); // an apply keeps the window open
+    EXPECT_EQ(win.IsRunning(), 1);
+    EXPECT_EQ(slot->GetDesignIndex(), 0);
+    EXPECT_EQ(slot->GetState(), 0);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000 - cost);
+    // Exactly the slot's word and the corps' gold changed.
+    const std::vector<int> built = Changed(before, Snapshot());
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[0], 2 * slot->GetIndex());
+    EXPECT_EQ(built[1], 2 * kHouseCount + 0);
+    EXPECT_STREQ(screen->GetFacilityButton(0)->m_caption, "市場 建設中");
+    EXPECT_FALSE(win.IsCardEnabled(0)); // its own kind while under construction
+    ASSERT_NE(win.GetControl(CTacKensetsuWin::kCancelConstruction), nullptr);
+    EXPECT_TRUE(win.GetControl(CTacKensetsuWin::kCancelConstruction)->IsVisible());
+    EXPECT_FALSE(win.GetControl(CTacKensetsuWin::kUpgrade)->IsVisible());
+
+    // Declining the cancel question leaves the site; accepting refunds and empties it.
+    s_answer = 0;
+    Send(&win, kEventClick, kCityWindowDialogId, CTacKensetsuWin::kCancelConstruction);
+    screen->Tick();
+    EXPECT_EQ(slot->GetDesignIndex(), 0);
+    s_answer = 1;
+    Send(&win, kEventClick, kCityWindowDialogId, CTacKensetsuWin::kCancelConstruction);
+    screen->Tick();
+    EXPECT_EQ(s_questions, (std::vector<int>{10215, 10215}));
+    EXPECT_TRUE(slot->IsEmpty());
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000);
+    EXPECT_TRUE(Changed(before, Snapshot()).empty()) << "the cancel left something behind";
+
+    // Closing the window gives the screen its controls back.
+    Send(&win, kEventClick, kCityWindowDialogId, CTacKensetsuWin::kClose);
+    screen->Tick();
+    EXPECT_EQ(screen->m_windowMode, 0);
+    EXPECT_EQ(screen->GetWindowFacility(), nullptr);
+}
+
+TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWithoutAQuestion)
+{
+    CHouse* finished = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    finished->SetDesign(5); // a food facility, finished
+    finished->SetState(1);
+    CHouse* site = GetHouse(kCity * kHouseSlotsPerCity + 2);
+    site->SetDesign(10); // a recruit facility under construction
+    site->SetState(0);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+
+    screen->RequestConstruction(finished);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    s_answer = 0;
+    Send(&win, kEventClick, kCityWindowCardDialogId, 0); // gold over the food facility: asks 10384
+    screen->Tick();
+    EXPECT_EQ(s_questions, (std::vector<int>{10384}));
+    EXPECT_EQ(finished->GetDesignIndex(), 5);
+    // The finished facility's own kind does nothing.
+    EXPECT_FALSE(win.IsCardEnabled(1));
+
+    // The window moves to the site; building gold there cancels the site without a question.
+    s_questions.clear();
+    screen->RequestConstruction(site);
+    EXPECT_EQ(win.GetFacility(), site);
+    const int gold = GetDistrict(0)->GetGold();
+    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    screen->Tick();
+    EXPECT_TRUE(s_questions.empty());
+    EXPECT_EQ(site->GetDesignIndex(), 0);
+    EXPECT_EQ(site->GetState(), 0);
+    const int refund = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(10));
+    const int cost = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(0));
+    EXPECT_EQ(GetDistrict(0)->GetGold(), gold + refund - cost);
+}
+
+TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
+{
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+
+    Send(screen, kEventClick, kMainCommandDialogId, kFacilityButtonFirstIndex + 0);
+    ASSERT_TRUE(screen->GetButton(29)->HasFlags(ViewFlags::kEnabled));
+    Send(screen, kEventClick, kMainCommandDialogId, 29);
+    ASSERT_EQ(screen->m_windowMode, 1);
+    CTacHaizokuWin& win = screen->m_officerWindow;
+    ASSERT_EQ(win.GetCandidateCount(), 2);
+    EXPECT_EQ(win.m_postedOfficer, -1);
+
+    const int first = win.GetCandidateId(0);
+    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    EXPECT_EQ(win.IsRunning(), 0);
+    EXPECT_EQ(win.m_chosenOfficer, first);
+    screen->Tick();
+    EXPECT_EQ(market->GetPostedPersonId(), first);
+    ASSERT_NE(market->GetPostedActionUnit(), nullptr);
+    EXPECT_EQ(win.IsRunning(), 1); // reloaded, still open
+    EXPECT_EQ(win.m_postedOfficer, first);
+    EXPECT_TRUE(win.IsItemSelected(0));
+
+    // The posted officer's selected card again: the post is vacated.
+    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    EXPECT_EQ(win.m_chosenOfficer, first);
+    screen->Tick();
+    EXPECT_EQ(market->GetPostedPersonId(), -1);
+    EXPECT_EQ(GetPerson(first)->GetActionUnit(), nullptr);
+
+    // Right click ends the wait without applying; the screen closes the window.
+    win.OnRButtonUp(InputMessage{});
+    screen->Tick();
+    EXPECT_EQ(screen->m_windowMode, 0);
+}
+
+TEST_F(CityScreenTest, RetargetingTheOfficerWindowDropsTheLastFacilitysCandidates)
+{
+    CHouse* a = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    a->SetDesign(0);
+    a->SetState(1);
+    CHouse* b = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    b->SetDesign(5);
+    b->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OpenOfficerWindow(a);
+    CTacHaizokuWin& win = screen->m_officerWindow;
+    ASSERT_EQ(win.GetCandidateCount(), 2);
+    // Person 3 leaves the city's hand (an army): the next facility's list no longer has him.
+    GetPerson(3)->SetLocationArmy(0);
+    screen->OpenOfficerWindow(b);
+    EXPECT_EQ(win.GetFacility(), b);
+    EXPECT_EQ(win.GetCandidateCount(), 1);
+    EXPECT_EQ(win.GetCandidateId(0), 2);
+    EXPECT_EQ(win.GetCandidateId(1), -1);
+}
+
+TEST_F(CityScreenTest, ForecastOfAFameFacilityReadsTheDesignWithoutWritingIt)
+{
+    SetParam(387, 15);
+    CHouse* hall = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    hall->SetDesign(35); // kind 7, level 1, staffed
+    hall->SetState(1);
+    hall->SetPostedPersonId(2);
+    const int fame = GetForce(0)->GetFame();
+    uint32_t word = 0;
+    std::memcpy(&word, hall->GetRecord(), 4);
+    // Level 3 of the same kind: two more levels of fame; an empty slot: the level-1 fame goes.
+    EXPECT_EQ(CalcFacilityForecast(hall, GetCity(kCity), 37).fame, fame + 2 * 15);
+    EXPECT_EQ(CalcFacilityForecast(hall, GetCity(kCity), -1).fame, fame - 15);
+    uint32_t after = 0;
+    std::memcpy(&after, hall->GetRecord(), 4);
+    EXPECT_EQ(after, word);
+    // The officer panel: staffed, the fame the facility holds is its level times the parameter.
+    const OfficerYield staffed = CalcOfficerYield(hall, GetPerson(2));
+    EXPECT_EQ(staffed.heldFame, 15);
+    EXPECT_EQ(CalcOfficerYield(hall, nullptr).heldFame, -1);
+}
+
+TEST_F(CityScreenTest, AFinishedConstructionGivesOneEffectAndOneSound)
+{
+    CHouse* site = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    site->SetDesign(0);
+    site->SetState(0);
+    RecordFacilityWorkFlags();
+    EXPECT_EQ(GetFacilityWorkFlag(site->GetIndex()), 1);
+    site->MarkBuilt();
+    GetGameData()->SetElapsedMonths(3); // above the city's month stamp (0)
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    s_sounds.clear();
+    screen->OnTick();
+    screen->OnTick();
+    EXPECT_EQ(screen->GetCompletionCount(), 1);
+    EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), 27), 1);
+    EXPECT_EQ(GetFacilityWorkFlag(site->GetIndex()), 0);
+}
+
+TEST_F(CityScreenTest, NoCompletionBeforeTheMonthStampOrOutsideThePlayersCorps)
+{
+    CHouse* site = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    site->SetDesign(0);
+    site->SetState(0);
+    RecordFacilityWorkFlags();
+    site->MarkBuilt();
+    GetGameData()->SetElapsedMonths(0); // not above the stamp
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OnTick();
+    EXPECT_EQ(screen->GetCompletionCount(), 0);
+    EXPECT_EQ(GetFacilityWorkFlag(site->GetIndex()), 0); // written afresh all the same
+}
+
+} // namespace
