@@ -11,6 +11,7 @@
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/kazou.h"
+#include "strategy/commands/kenkyuu.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
 #include "ui/tests/display_fixture.h"
@@ -20,6 +21,7 @@
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/negotiation.h"
@@ -577,6 +579,63 @@ TEST_F(StatecraftTest, ARaiseAddsOneStepOfSalaryAndLoyaltyWithinTheirCaps)
     EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 255);
     EXPECT_FALSE(CanRaiseSalary(3));
     EXPECT_EQ(CheckKazouAvailable(), 1);
+}
+
+// ---- research ----
+
+KenkyuuOrder ResearchOrder()
+{
+    // Two research facilities (kind 5) in city 3, where persons 10 and 11 serve.
+    for (int slot : {0, 1}) {
+        GetHouse(3 * kHouseSlotsPerCity + slot)->SetDesign(25);
+        GetHouse(3 * kHouseSlotsPerCity + slot)->SetState(1);
+    }
+    CRecordView record(GetTechnologyTable()->RecordBytes(2));
+    record.SetWord(1, 1);
+    KenkyuuOrder order;
+    order.city = 3;
+    order.technology = 2;
+    order.officers[0] = 10;
+    order.officers[1] = 11;
+    order.houses[0] = 3 * kHouseSlotsPerCity;
+    order.houses[1] = 3 * kHouseSlotsPerCity + 1;
+    order.months = 4;
+    return order;
+}
+
+TEST_F(StatecraftTest, AResearchRecordPostsBothOfficersAndLinksTheForceBeforeItIsPaid)
+{
+    const KenkyuuOrder order = ResearchOrder();
+    const int gold = GetDistrict(2)->GetGold();
+    ASSERT_EQ(IssueKenkyuu(order), 1);
+    CActionUnit* record = GetPerson(10)->GetActionUnit();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetType(), kActionResearch);
+    EXPECT_EQ(record->GetTarget(), 2);
+    EXPECT_EQ(record->GetMonthsRemaining(), 4);
+    EXPECT_EQ(GetForce(1)->GetResearchLink(), record->GetIndex());
+    EXPECT_EQ(GetHouse(3 * kHouseSlotsPerCity + 1)->GetPostedPersonId(), 11);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), gold - GetCity(3)->GetResearchCost(2));
+    EXPECT_EQ(CheckKenkyuuAvailable(3, 0), 0); // one at a time
+}
+
+TEST_F(StatecraftTest, AResearchThatCannotStartCostsNothing)
+{
+    const int gold = GetDistrict(2)->GetGold();
+    KenkyuuOrder order = ResearchOrder();
+    order.officers[1] = 1700; // nobody
+    EXPECT_EQ(IssueKenkyuu(order), 0);
+    order = ResearchOrder();
+    GetHouse(order.houses[1])->SetDesign(-1); // no facility in the second slot
+    EXPECT_EQ(IssueKenkyuu(order), 0);
+    order = ResearchOrder();
+    while (CActionUnit* unit = TakeFreeActionUnit()) {
+        const int members[5] = {-1, -1, -1, -1, -1};
+        unit->Fill(7, members, 0, 0, -1, 3, false, 0, 0, 0, false, nullptr, 0, -1);
+    }
+    EXPECT_EQ(IssueKenkyuu(order), 0); // no free record
+    EXPECT_EQ(GetDistrict(2)->GetGold(), gold);
+    EXPECT_EQ(GetForce(1)->GetResearchLink(), -1);
 }
 
 } // namespace
