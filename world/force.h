@@ -57,6 +57,9 @@ public:
     void SetResearchLink(int record) { R().SetId(38, 0, 12, record, 1299); }
     void SetDevelopmentLink(int record) { R().SetId(74, 0, 12, record, 1299); }
     void SetActiveHisaku(int id, int months, bool strengthened);
+    // Bit 15: the officers have carried the active strategy out once; bit 16: strengthened.
+    void SetHisakuCarriedOut(bool done) { R().SetBits(78, 15, 1, done ? 1 : 0); }
+    void SetHisakuStrengthened(bool on) { R().SetBits(78, 16, 1, on ? 1 : 0); }
     void SetImpression(int force, int v) { R().SetWord(79 + force, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 100))); }
     // 100 less, never below 0: an impression of none (-1) becomes 0. Other indices than 0-39 change nothing.
     void LowerImpression(int force)

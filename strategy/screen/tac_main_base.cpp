@@ -14,6 +14,11 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/startup.h"
 #include "strategy/commands/command_reason.h"
+#include "strategy/commands/gaikou.h"
+#include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/kazou.h"
+#include "strategy/commands/kensaku.h"
+#include "strategy/commands/shobatsu.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/screen/city_talk.h"
@@ -130,6 +135,8 @@ enum MainCommand : int {
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
     kCmdSortie = 20,
+    kCmdKazou = 25,
+    kCmdShobatsu = 28,
     kCmdUseFacility = 29,
     kCmdBuildFacility = 30,
     kCmdUpgradeFacility = 31,
@@ -743,15 +750,18 @@ void CTacMainBase::UpdateCommandButtons()
         notInCorps);
     UpdateKaihatsuButtonFaces(this);
     set(kCmdEndTurn, m_turnEndLock == 0, MessageText(kMessageEndTurn), "");
-    set(kCmdCouncil, firstRulerCity != nullptr, MessageText(kMessageCouncil), "");
+    const int firstRulerCityIndex = firstRulerCity != nullptr ? firstRulerCity->GetIndex() : -1;
+    const int playerIndex = player != nullptr ? player->GetIndex() : -1;
+    set(kCmdCouncil, firstRulerCity != nullptr && CheckKensakuAvailable(firstRulerCityIndex, playerIndex) != 0,
+        MessageText(kMessageCouncil), GetKensakuReason()->text);
     CQorvuNarButton* useHisaku = m_buttons[kCmdUseHisaku];
     if (useHisaku != nullptr && !hisakuInEffect) {
         for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
             DrawHisakuButtonFace(state, GetButtonStateSurface(useHisaku, state));
         }
     }
-    set(kCmdUseHisaku, firstRulerCity != nullptr,
-        MessageText(hisakuInEffect ? kMessageHisakuInEffect : kMessageUseHisaku), "");
+    set(kCmdUseHisaku, firstRulerCity != nullptr && (CheckHisakuAvailable(firstRulerCityIndex) != 0 || hisakuInEffect),
+        MessageText(hisakuInEffect ? kMessageHisakuInEffect : kMessageUseHisaku), GetHisakuReason()->text);
     if (useHisaku != nullptr) {
         useHisaku->Refresh();
         if (hisakuInEffect) {
@@ -761,7 +771,8 @@ void CTacMainBase::UpdateCommandButtons()
     set(kCmdMilitary, inCorps, MessageText(kMessageMilitary), notInCorps);
     set(kCmdPersonnel, true, MessageText(kMessagePersonnel), notInCorps);
     set(kCmdMovement, inCorps, MessageText(kMessageMovement), notInCorps);
-    set(kCmdDiplomacy, true, MessageText(kMessageDiplomacy), "");
+    set(kCmdDiplomacy, CheckGaikouAvailable(m_cityIndex, nullptr) != 0, MessageText(kMessageDiplomacy),
+        GetGaikouReason()->text);
     set(kCmdCorps, true, MessageText(kMessageCorps), notInCorps);
     if (CQorvuNarButton* officers = m_buttons[kCmdOfficers]) {
         const int persons = city->GetPersonCount(kCityListServing) + city->GetPersonCount(kCityListCaptive) +
@@ -789,6 +800,16 @@ int CTacMainBase::CheckSubCommand(int index, CCity* city, const char** reason)
         }
         *reason = GetShutsujinReason()->text;
         return 0;
+    }
+    if (index == kCmdKazou) {
+        const int ok = CheckKazouAvailable();
+        *reason = ok != 0 ? "" : GetKazouReason()->text;
+        return ok;
+    }
+    if (index == kCmdShobatsu) {
+        const int ok = CheckShobatsuAvailable(GetPlayerRulerCityIndex());
+        *reason = ok != 0 ? "" : GetShobatsuReason()->text;
+        return ok;
     }
     // The other sub-commands need the city in the player's ruler corps until their own checks land.
     if (!city->IsInPlayerRulerDistrict()) {
