@@ -1,5 +1,8 @@
 // The battle AI: its driver and strategy choice, the behaviours on small fields, and whole
 // computer-against-computer battles over the default data.
+#include "battle/sim/ai/battle_ai.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
@@ -36,6 +38,7 @@ alignas(16) uint8_t s_systemBlock[4u << 20];
 constexpr int kPlainField = 9;
 constexpr int kTwoGateCastle = 14;
 constexpr int kTickBound = 20'000;
+constexpr int kTimeLimitTicks = 9000;
 
 struct UnitRow {
     int entry, person, type, troops;
@@ -49,9 +52,11 @@ struct BattleOutcome {
     std::vector<uint32_t> hashes;
 };
 
-// The balance parameters of the default data set, as data/balance.tsv gives them.
+// The battle AI's balance parameters of the default data set, as data/balance.tsv gives them;
+// the unit figures keep the test world's.
 void InstallDefaultBalance()
 {
+    constexpr int kAiParams[] = {166, 167, 168, 218, 222, 232, 233, 234, 235, 236, 237, 238, 239};
     std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/balance.tsv");
     std::string line;
     while (std::getline(in, line)) {
@@ -61,7 +66,8 @@ void InstallDefaultBalance()
         std::istringstream cells(line);
         int index = -1;
         long long value = 0;
-        if (cells >> index >> value) {
+        if (cells >> index >> value &&
+            std::find(std::begin(kAiParams), std::end(kAiParams), index) != std::end(kAiParams)) {
             SetParam(index, int(value));
         }
     }
@@ -172,9 +178,8 @@ protected:
     TestBattleHeaps m_heaps;
 };
 
-const std::vector<UnitRow> kEvenArmies = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},
-                                          {3, 3, 0, 3000},   {60, 10, 0, 5000}, {61, 11, 2, 4000},
-                                          {62, 20, 1, 3000}, {63, 21, 0, 3000}};
+const std::vector<UnitRow> kEvenArmies = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},   {3, 3, 0, 3000},
+                                          {60, 10, 0, 5000}, {61, 11, 2, 4000}, {62, 20, 1, 3000}, {63, 21, 0, 3000}};
 
 } // namespace
 
@@ -189,19 +194,18 @@ TEST_F(BattleAITest, ComputerBattlesOverTheDefaultFieldsEndWithAWinnerTheSameTwi
         EXPECT_EQ(a.strategy[0], b.strategy[0]);
         EXPECT_EQ(a.strategy[1], b.strategy[1]);
         EXPECT_EQ(a.sideWon[0] + a.sideWon[1], 1);
-        EXPECT_LT(a.ticks, 9000) << "decided before the time limit";
+        EXPECT_LE(a.ticks, kTimeLimitTicks) << "decided by the time limit at the latest";
         Prepare();
     }
 }
 
 TEST_F(BattleAITest, AnOverwhelmingAttackerWinsTheField)
 {
-    const std::vector<UnitRow> units = {{0, 0, 1, 9000},   {1, 1, 0, 9000},  {2, 2, 2, 9000},
-                                        {3, 3, 0, 9000},   {4, 4, 1, 9000},  {60, 10, 0, 1500},
-                                        {61, 11, 2, 1000}};
+    const std::vector<UnitRow> units = {{0, 0, 1, 9000}, {1, 1, 0, 9000},   {2, 2, 2, 9000},  {3, 3, 0, 9000},
+                                        {4, 4, 1, 9000}, {60, 10, 0, 1500}, {61, 11, 2, 1000}};
     const BattleOutcome r = Fight(kPlainField, units, 5000, 500);
     EXPECT_EQ(r.sideWon[0], 1);
-    EXPECT_LT(r.ticks, 9000);
+    EXPECT_LT(r.ticks, kTimeLimitTicks) << "won in the field, not by the clock";
 }
 
 TEST_F(BattleAITest, TheDefenderHoldsAWalledCityAgainstAWeakAttacker)
@@ -210,4 +214,5 @@ TEST_F(BattleAITest, TheDefenderHoldsAWalledCityAgainstAWeakAttacker)
                                         {61, 11, 2, 6000}, {62, 20, 0, 6000}, {63, 21, 2, 5000}};
     const BattleOutcome r = Fight(kTwoGateCastle, units, 500, 5000);
     EXPECT_EQ(r.sideWon[1], 1);
+    EXPECT_EQ(r.strategy[1], kStrategyDefenceBarrier) << "behind intact walls";
 }

@@ -221,11 +221,11 @@ int InitBattleAI(int mapId)
         r.mapInfo->Build(mapId, heap);
     }
     CBtlAlgoCommon* made[kStrategyCount] = {
-        MakeObject<CBtlAlgoDefenceAssult>(heap),      MakeObject<CBtlAlgoDefenceCounter>(heap),
-        MakeObject<CBtlAlgoDefenceAllRound>(heap),    MakeObject<CBtlAlgoDefenceBesieged>(heap),
-        MakeObject<CBtlAlgoDefenceBarrier>(heap),     MakeObject<CBtlAlgoDefenceSuicide>(heap),
+        MakeObject<CBtlAlgoDefenceAssult>(heap),       MakeObject<CBtlAlgoDefenceCounter>(heap),
+        MakeObject<CBtlAlgoDefenceAllRound>(heap),     MakeObject<CBtlAlgoDefenceBesieged>(heap),
+        MakeObject<CBtlAlgoDefenceBarrier>(heap),      MakeObject<CBtlAlgoDefenceSuicide>(heap),
         MakeObject<CBtlAlgoOffenceBreakthrough>(heap), MakeObject<CBtlAlgoOffenceAllRound>(heap),
-        MakeObject<CBtlAlgoOffenceConverged>(heap),   MakeObject<CBtlAlgoOffenceWait>(heap),
+        MakeObject<CBtlAlgoOffenceConverged>(heap),    MakeObject<CBtlAlgoOffenceWait>(heap),
     };
     for (int n = 0; n < kStrategyCount; ++n) {
         r.strategies[n] = made[n];
@@ -363,8 +363,8 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
     }
     w[2] = atLeast0(min64(A * P[1] / P[0] + GetSideUnitList(side)->GetCount() + rulerBonus, B / 2));
     if (info != nullptr && info->gateOnLine != 0) {
-        const int64_t base = A * P[0] / P[1] + kind[side][0] / (kind[side][1] > 1 ? kind[side][1] : 1) +
-                             kind[side][2] * 2;
+        const int64_t base =
+            A * P[0] / P[1] + kind[side][0] / (kind[side][1] > 1 ? kind[side][1] : 1) + kind[side][2] * 2;
         if (!walls) {
             w[3] = atLeast0(std::max<int64_t>(1, min64(B, base + gateSum[0] / 200)));
         } else {

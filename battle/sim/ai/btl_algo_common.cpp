@@ -193,7 +193,8 @@ void CBtlAlgoCommon::Collect(int side, int phase)
             continue;
         }
         const int army = u.armyNumber;
-        const bool delegated = army >= 0 && army < kBattleArmySlots && state->delegation[std::size_t(army)][std::size_t(phase)] != 0;
+        const bool delegated =
+            army >= 0 && army < kBattleArmySlots && state->delegation[std::size_t(army)][std::size_t(phase)] != 0;
         if (delegated && (u.interfaceFlags & kUiPlayerControlled) != 0) {
             continue;
         }

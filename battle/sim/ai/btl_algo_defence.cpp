@@ -251,9 +251,9 @@ void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
         if (!qualifies) {
             for (const PooledNode* r = e->reachList.First(); r != nullptr && !qualifies; r = r->next) {
                 const IBtlFocusableObj* o = r->object;
-                qualifies = o->GetKind() == kBtlObjHeadquarters ||
-                            (o == GetCurrentTarget(*e) && o->GetKind() == kBtlObjUnit &&
-                             (AiCellFlags(PositionOf(o)) & 0x4000) != 0);
+                qualifies =
+                    o->GetKind() == kBtlObjHeadquarters || (o == GetCurrentTarget(*e) && o->GetKind() == kBtlObjUnit &&
+                                                            (AiCellFlags(PositionOf(o)) & 0x4000) != 0);
             }
         }
         if (qualifies) {

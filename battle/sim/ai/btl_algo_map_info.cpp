@@ -97,7 +97,8 @@ void CBtlAlgoMapInfo::Release()
 void CBtlAlgoMapInfo::UpdatePassGates()
 {
     for (int n = 0; n < kGateSlots; ++n) {
-        if (CBtlObjDoor* gate = GetGateByIndex(n); gate != nullptr && gate->m_passGate != 0 && gate->m_durability <= 0) {
+        if (CBtlObjDoor* gate = GetGateByIndex(n);
+            gate != nullptr && gate->m_passGate != 0 && gate->m_durability <= 0) {
             passGateBroken = 1;
         }
     }

@@ -92,8 +92,8 @@ void CBtlAlgoCommon::SendWeakToHeadquarters(int side)
         if (!IsMainArmySlot(u.slot) && average < reference) {
             reference = average;
         }
-        const bool weak = !IsUnitInState6(u) && u.troops <= state->reserveTroops[side & 1] &&
-                          int64_t(u.troops) * 8 < reference;
+        const bool weak =
+            !IsUnitInState6(u) && u.troops <= state->reserveTroops[side & 1] && int64_t(u.troops) * 8 < reference;
         if (weak && !attacked) {
             ai.flags |= kAiWithdrawing;
         } else {

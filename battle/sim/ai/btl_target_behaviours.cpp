@@ -279,9 +279,9 @@ void CBtlAlgoCommon::StormHeadquarters(AiUnitList& list, IBtlFocusableObj* goal,
         CUnitFormation& u = *list.items[i];
         const int32_t d = AiRegionDistance(u.Position(), target);
         const int64_t sight = SightOf(u);
-        const bool qualifies = (d <= sight * 1024 && WalkMeetsBlock(u, target, kWalkOptionsStorm)) ||
-                               (sight * 1024 < d && d < sight * 4096 && limit < UnitStrength(&u) &&
-                                u.attackers.GetCount() < 2);
+        const bool qualifies =
+            (d <= sight * 1024 && WalkMeetsBlock(u, target, kWalkOptionsStorm)) ||
+            (sight * 1024 < d && d < sight * 4096 && limit < UnitStrength(&u) && u.attackers.GetCount() < 2);
         const int point = GetUnitAI(u.slot).routePoint;
         bool takes = false;
         if (qualifies) {
