@@ -78,6 +78,11 @@ int CBtlAlgoFunctionSet::Load(ovgl::IMemoryAllocator* heap, int resourceId)
         words.push_back(host::ReadLE32(bytes));
     }
     stream.Close();
+    if (words.empty()) {
+        // An empty resource holds no program, as a missing one.
+        Release();
+        return MakeRoots(heap);
+    }
     return LoadWords(heap, words);
 }
 
