@@ -16,8 +16,12 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/ai/btl_expression.h"
+#include "battle/sim/ai/btl_function_set.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
@@ -215,4 +219,244 @@ TEST_F(BattleAITest, TheDefenderHoldsAWalledCityAgainstAWeakAttacker)
     const BattleOutcome r = Fight(kTwoGateCastle, units, 500, 5000);
     EXPECT_EQ(r.sideWon[1], 1);
     EXPECT_EQ(r.strategy[1], kStrategyDefenceBarrier) << "behind intact walls";
+}
+
+namespace {
+
+const std::vector<UnitRow> kSmallArmies = {{0, 0, 0, 3000}, {1, 1, 2, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}};
+
+CBtlAlgoCommon& Strategy(int n)
+{
+    return *static_cast<CBtlAlgoCommon*>(GetBattleAIRecord()->strategies[n]);
+}
+
+CUnitFormation& Unit(int slot)
+{
+    return GetBattleUnitManager()->units[slot];
+}
+
+// The last order a side's immediate queue holds.
+BattleOrder LastOrder(int side)
+{
+    const BattleOrderQueue* q = GetBattleUnitManager()->immediateQueue;
+    if (q == nullptr || q->writeIndex[side] == 0) {
+        return {};
+    }
+    return q->rings[side][(q->writeIndex[side] - 1) & (kOrderRingSize - 1)];
+}
+
+} // namespace
+
+TEST_F(BattleAITest, MapIdsReadTheirAnalysisRecords)
+{
+    struct MapCase {
+        int mapId, number, record;
+    };
+    constexpr MapCase kCases[] = {{0, 2, 1},    {9, 1, 0},    {44, 2, 1},  {45, 28, 27},
+                                  {46, 29, 28}, {47, 30, 29}, {48, -1, -1}};
+    for (const MapCase& c : kCases) {
+        EXPECT_EQ(GetAIMapNumber(c.mapId), c.number) << c.mapId;
+        EXPECT_EQ(GetAIMapRecordIndex(c.mapId), c.record) << c.mapId;
+    }
+    EXPECT_EQ(IsSpecialMapId(39), 1);
+    EXPECT_EQ(IsSpecialMapId(38), 0);
+}
+
+TEST_F(BattleAITest, TheDefaultProgramsAreLoadedAtBattleStart)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    const CBtlAlgoFunctionSetManager* sets = GetBattleAIRecord()->functionSets;
+    ASSERT_NE(sets, nullptr);
+    for (int k = 0; k < kFunctionSetCount; ++k) {
+        ASSERT_NE(sets->GetSet(k), nullptr);
+        EXPECT_NE(sets->GetSet(k)->GetExpression(0)->next, nullptr) << "set " << k;
+    }
+    // Expression 0 of every set: the distance in battle units.
+    EXPECT_EQ(EvaluateExpression(sets->GetSet(0)->GetExpression(0), nullptr, nullptr, {0, 0}, {30'720, 40'960}), 50);
+    EXPECT_EQ(Strategy(kStrategyDefenceBesieged).functionSet, sets->GetSet(2));
+    EXPECT_EQ(Strategy(kStrategyOffenceWait).functionSet, sets->GetSet(1));
+}
+
+TEST_F(BattleAITest, StrategiesAreChosenByTheMapAndTheBattle)
+{
+    for (int mapId : {45, 46, 47}) {
+        StartBattle(mapId, kSmallArmies, 1000, 1000);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[0], kStrategyOffenceConverged) << mapId;
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyOffenceConverged) << mapId;
+        ReviseStrategy(1);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyOffenceConverged) << "and stay with it";
+        ReleaseBattleScene();
+        Prepare();
+    }
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000, 1);
+    EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyDefenceAllRound) << "a sample battle";
+    EXPECT_GE(GetBattleAIRecord()->strategy[0], kStrategyOffenceBreakthrough);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceBesieged;
+    GetBattleAIRecord()->besiegedStart = 0;
+    ReviseDefenceStrategy(GetBattleAIRecord(), 1);
+    EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyDefenceBesieged) << "a sample battle stays besieged";
+    ReleaseBattleScene();
+    Prepare();
+    // No weight at all: the strategy stays as it was.
+    SetParam(233, 0);
+    SetParam(234, 0);
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceSuicide;
+    ChooseDefenceStrategy(GetBattleAIRecord(), 1);
+    EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyDefenceSuicide);
+}
+
+TEST_F(BattleAITest, TheDriverThinksEveryTenTicksAndRevisesEveryFiftyAfterFourHundred)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    BattleState* state = GetBattleState();
+    struct TickCase {
+        int tick;
+        bool revised;
+    };
+    // A defender in the open has no front line: the revision shuts it in (strategy 3 or 4).
+    constexpr TickCase kCases[] = {{0, false}, {400, false}, {440, false}, {445, false}, {450, true}};
+    for (const TickCase& c : kCases) {
+        GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
+        GetBattleAIRecord()->counterStarted = 0;
+        state->tickCount = c.tick;
+        TickBattleAI();
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1] != kStrategyDefenceAllRound, c.revised) << c.tick;
+    }
+    // Tick 0 and ticks between think passes leave the hold times alone.
+    GetUnitAI(16).holdTime = 5000;
+    GetUnitAI(16).flags = 0;
+    Unit(16).flags |= kUnitMoving;
+    for (int tick : {0, 445}) {
+        state->tickCount = tick;
+        TickBattleAI();
+        EXPECT_EQ(GetUnitAI(16).holdTime, 5000) << tick;
+    }
+    state->tickCount = 460;
+    TickBattleAI();
+    EXPECT_EQ(GetUnitAI(16).holdTime, 4000) << "a moving unit spends a second of its hold";
+}
+
+TEST_F(BattleAITest, UnitsGroupWithinTwoHundredUnitsOrThroughAThird)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    BattleGrid* grid = GetBattleGrid();
+    InstallBattleGrid(nullptr); // straight distances: the regions would round them
+    struct GroupCase {
+        int32_t second, third;
+        uint32_t mask0;
+        const char* why;
+    };
+    constexpr int32_t kFar = 2'000'000;
+    const GroupCase kCases[] = {
+        {204'800, kFar, 0x3, "204,800 apart: one group"},
+        {204'801, kFar, 0x3, "the halved length drops the last unit"},
+        {204'808, kFar, 0x1, "the next measurable length: apart"},
+        {204'808, 102'400, 0x7, "a third between links them"},
+    };
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    for (const GroupCase& c : kCases) {
+        const BattlePoint base{4'000'000, 4'000'000};
+        Unit(0).destination = base;
+        Unit(1).destination = {base.x + c.second, base.y};
+        Unit(2).destination = {base.x + c.third, base.y};
+        for (int slot : {0, 1, 2}) {
+            Unit(slot).targetsInSight.Clear();
+            Unit(slot).attackers.Clear();
+        }
+        s.Collect(0, 0);
+        ASSERT_EQ(s.aiUnits.count, 3);
+        s.GroupUnits();
+        EXPECT_EQ(GetUnitAI(0).groupMask, c.mask0) << c.why;
+    }
+    InstallBattleGrid(grid);
+}
+
+TEST_F(BattleAITest, ExclusiveTargetsGoToOneUnitEach)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}},
+                1000, 1000);
+    CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+    for (bool exclusive : {true, false}) {
+        for (int slot : {0, 1, 2}) {
+            GetUnitAI(slot) = BattleUnitAI();
+            PlaceUnit(Unit(slot), {5'000'000 + slot * 100'000, 5'000'000}, {});
+        }
+        PlaceUnit(Unit(16), {5'100'000, 5'300'000}, {});
+        AiUnitList units;
+        for (int slot : {0, 1, 2}) {
+            units.Add(&Unit(slot), 0);
+        }
+        AiObjectList objects;
+        objects.Add(&Unit(16), 0);
+        s.AssignTargets(units, objects, exclusive, true, 0);
+        int given = 0;
+        for (int slot : {0, 1, 2}) {
+            given += GetUnitAI(slot).goal == &Unit(16) ? 1 : 0;
+        }
+        EXPECT_EQ(given, exclusive ? 1 : 3) << exclusive;
+        EXPECT_EQ(units.count, 3 - given) << "a unit given a goal leaves the list";
+    }
+}
+
+TEST_F(BattleAITest, HeadquartersGuardsAreAThirdOfTheCandidatesAtMost)
+{
+    struct GuardCase {
+        int units;
+        int most;
+    };
+    constexpr GuardCase kCases[] = {{1, 0}, {2, 1}, {4, 2}, {6, 2}};
+    for (const GuardCase& c : kCases) {
+        std::vector<UnitRow> rows;
+        for (int k = 0; k < c.units; ++k) {
+            rows.push_back({k, k % 4, 0, 3000});
+        }
+        rows.push_back({60, 10, 0, 9000});
+        rows.push_back({61, 11, 0, 9000});
+        StartBattle(kPlainField, rows, 0, 5000);
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        s.Collect(0, 0);
+        s.SelectHeadquartersGuards(0);
+        int guards = 0;
+        for (int k = 0; k < c.units; ++k) {
+            guards += (GetUnitAI(k).flags & kAiHeadquartersGuard) != 0 ? 1 : 0;
+        }
+        EXPECT_LE(guards, c.most) << c.units;
+        if (c.units >= 2) {
+            EXPECT_GE(guards, 1) << "an unseen enemy and no reserve: someone guards";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, AHopelessAttackerWithdrawsInAnArmyBattleAfterTickOneThousand)
+{
+    struct WithdrawCase {
+        int tick;
+        int mode;
+        bool order;
+    };
+    constexpr WithdrawCase kCases[] = {
+        {999, kBattleModeArmy, false},
+        {1000, kBattleModeArmy, true},
+        {1000, kBattleModeCpuMatch, false},
+    };
+    for (const WithdrawCase& c : kCases) {
+        StartBattle(kPlainField, {{0, 0, 0, 500}, {60, 10, 0, 9000}, {61, 11, 0, 9000}}, 0, 5000);
+        BattleState* state = GetBattleState();
+        state->tickCount = c.tick;
+        state->mode = c.mode;
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        s.AfterOrders(0);
+        const BattleOrder o = LastOrder(0);
+        EXPECT_EQ(o.kind == kOrderWithdraw, c.order) << c.tick << " mode " << c.mode;
+        if (c.order) {
+            EXPECT_EQ(o.arguments[0], 0) << "the main army";
+        } else {
+            EXPECT_EQ(s.noFallBack, 0) << "its units may fall back instead";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
 }
