@@ -16,6 +16,7 @@
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/force_map_pictures.h"
+#include "tools/qvdata/battle_ai_tables.h"
 #include "tools/qvdata/battle_programs.h"
 #include "tools/qvdata/formations.h"
 #include "tools/qvdata/hop_table.h"
@@ -187,7 +188,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!MakeFormationResources(sourceDir, stored, error)) {
         return false;
     }
-    if (!MakeBattleProgramResources(sourceDir, stored, error)) {
+    if (!MakeBattleProgramResources(sourceDir, stored, error) ||
+        !MakeBattleAITableResources(sourceDir, stored, error)) {
         return false;
     }
     if (!MakePictureResources(options.fontPath, stored, error)) {

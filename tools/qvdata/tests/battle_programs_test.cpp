@@ -11,6 +11,7 @@
 
 #include "battle/sim/ai/btl_expression.h"
 #include "host/bytes.h"
+#include "tools/qvdata/battle_ai_tables.h"
 
 using namespace qvtool;
 
@@ -106,4 +107,18 @@ TEST(BattleProgramsTest, TheDefaultProgramsCompileAndPassTheLoadCheck)
         EXPECT_TRUE(ValidateProgramWords(words, kExpressionsPerSet, &why, &where)) << id;
         EXPECT_FALSE(Expression(words, 0).empty()) << "each set has its programs";
     }
+}
+
+TEST(BattleProgramsTest, TheAITablesHoldEveryFieldAndTactic)
+{
+    std::map<int, std::vector<uint8_t>> stored;
+    std::string error;
+    ASSERT_TRUE(MakeBattleAITableResources(std::string(QV_SOURCE_DIR) + "/data", stored, error)) << error;
+    ASSERT_EQ(stored[kAiMapFlagsResourceId].size(), 30u * 60u);
+    ASSERT_EQ(stored[kTacticAIResourceId].size(), 552u);
+    const uint8_t* maps = stored[kAiMapFlagsResourceId].data();
+    EXPECT_EQ(host::ReadLE32(maps + 0 * 60), 1u) << "field 1, the open plain";
+    EXPECT_EQ(host::ReadLE32(maps + 13 * 60), 0u) << "field 14, the castle";
+    const uint8_t* tactics = stored[kTacticAIResourceId].data();
+    EXPECT_EQ(host::ReadLE32(tactics + 8 * 2 + 4), 11u) << "tactic 2 is always allowed";
 }
