@@ -11,6 +11,7 @@
 #include "battle/sim/ai/btl_expression.h"
 #include "battle/sim/ai/btl_function_set.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
@@ -23,6 +24,7 @@
 #include "world/adjust_param.h"
 #include "world/person_tables.h"
 #include "world/random.h"
+#include "world/record_bits.h"
 
 namespace {
 
@@ -36,7 +38,6 @@ enum : int {
     kParamLevel2 = 237,
     kParamWeightScale = 233,
     kParamWeightCap = 234,
-    kParamLastStand0 = 166,
 };
 
 constexpr int kReserveBaseCap = 2000;
@@ -104,6 +105,16 @@ bool LeaderTacticValue(const CUnitFormation& u, int* value)
     int v = t->GetCommandCost();
     *value = v >= 256 ? v - 512 : v;
     return true;
+}
+
+// A tactic that strikes (byte 106) and is of the army-gauge kind (word 20 bits 9-11 equal to 1).
+bool IsGaugeTactic(const CUnitFormation& u)
+{
+    const int index = u.GetLeaderTactic();
+    CTacticsElement* table = GetTacticsTable();
+    const CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
+    return t != nullptr && t->GetRecord() != nullptr && t->GetDamageFactor() != 0 &&
+           CRecordView(t->GetRecord()).Bits(20, 9, 3) == 1;
 }
 
 // The weighted draw of the initial choices; no weight leaves the strategy as it is.
@@ -353,6 +364,8 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
     const int lv = GetAILevelParam(L);
     const int64_t A = GetAdjustParamValue(kParamWeightScale);
     const int64_t B = GetAdjustParamValue(kParamWeightCap);
+    // The person value of the defender's first unit and the ruler's grade are not kept in the
+    // battle's unit entries: their bonuses stay at their plain values.
     const int64_t hqBonus = 0;
     const int64_t rulerBonus = 3;
     auto atLeast0 = [](int64_t v) { return int32_t(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v)); };
@@ -437,7 +450,7 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
         for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
             const CUnitFormation& u = *AsUnit(e);
             if (!u.attackers.IsEmpty() && (GetUnitAI(u.slot).flags & kAiFightingAtHeadquarters) != 0 &&
-                (u.flags & kUnitMoving) == 0 && (AiCellFlags(u.Position()) & 0xc000) == 0) {
+                (u.flags & kUnitMoving) == 0 && (AiCellFlags(u.Position()) & (kCellWall | kCellGate)) == 0) {
                 outerReached = true;
             }
         }
@@ -452,6 +465,10 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
             continue;
         }
         siegeSeen = siegeSeen || ((u.flags & kUnitInSight) != 0 && u.unitType == 4);
+        if (!tacticSeen && !u.IsLeaderOnly() && IsGaugeTactic(u)) {
+            tacticSeen = true;
+            gaugeArmy = u.armyNumber;
+        }
     }
     const int gauge = state->gauges[size_t(MinInt(MaxInt(gaugeArmy, 0), kBattleGauges - 1))];
     int32_t& strategy = record->strategy[side];
@@ -533,7 +550,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
     int enemyOnWalls = 0;
     for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
         const CUnitFormation& u = *AsUnit(e);
-        if (u.IsActive() && (u.flags & kUnitInSight) != 0 && (AiCellFlags(u.Position()) & 0x4000) != 0) {
+        if (u.IsActive() && (u.flags & kUnitInSight) != 0 && (AiCellFlags(u.Position()) & kCellWall) != 0) {
             ++enemyOnWalls;
         }
     }

@@ -253,7 +253,7 @@ void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
                 const IBtlFocusableObj* o = r->object;
                 qualifies =
                     o->GetKind() == kBtlObjHeadquarters || (o == GetCurrentTarget(*e) && o->GetKind() == kBtlObjUnit &&
-                                                            (AiCellFlags(PositionOf(o)) & 0x4000) != 0);
+                                                            (AiCellFlags(PositionOf(o)) & kCellWall) != 0);
             }
         }
         if (qualifies) {

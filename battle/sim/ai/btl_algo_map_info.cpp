@@ -2,6 +2,7 @@
 
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/pooled_list.h"
@@ -24,8 +25,6 @@ constexpr int kSpecialFieldMapId = 39;
 constexpr int kOrdinaryRecords = 27;
 constexpr int kGateSlots = 4;
 constexpr int32_t kNearHeadquarters = 1'228'800;
-constexpr uint32_t kCellSealed = 0x1000000;
-constexpr int kParamGateDamageScale = 174;
 
 uint32_t ReadMapFlags(int index)
 {
@@ -124,7 +123,6 @@ void CBtlAlgoMapInfo::UpdateGatePressure()
     // Only gates standing on line 1 count, and a map without route points has none there.
     weakestGate = 0;
     gatePressure = 0;
-    (void)kParamGateDamageScale;
 }
 
 void CBtlAlgoMapInfo::UpdateBeforeThink()

@@ -6,6 +6,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "world/adjust_param.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kParamHeadquartersDamage = 174;
-constexpr uint32_t kCellSealed = 0x1000000;
 constexpr int32_t kGuardNeedCap = 70'000;
 constexpr int kUnitsPerArmyGroup = 8;
 
