@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
@@ -269,6 +270,11 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
         groups.fill(1);
     }
     CreateBattleUnits(state, setup);
+    // Without room for its objects the battle runs on the plain orders of the unit turn.
+    if (InitBattleAI(setup->GetMapId())) {
+        ChooseStrategy(0);
+        ChooseStrategy(1);
+    }
     ResetBattleTallies();
     FillTallyPersons();
     // The checksum of an online match mixes in the user's name block.
@@ -281,6 +287,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
 
 void ReleaseBattleScene()
 {
+    ReleaseBattleAI();
     ReleaseBattleUnits();
     ReleasePooledNodePool();
     if (s_mapLoaded) {

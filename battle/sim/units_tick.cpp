@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -432,8 +433,12 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
         LinkUnits();
     }
     if (state->turnDue != 0 && passive == 0 && t % 10 == 0) {
-        IssueDefaultOrders(0);
-        IssueDefaultOrders(1);
+        if (IsBattleAIRunning()) {
+            TickBattleAI();
+        } else {
+            IssueDefaultOrders(0);
+            IssueDefaultOrders(1);
+        }
     }
     const bool ordersDue = runOrders != 0 && (state->turnDue != 0 || (state->mode == 0 && passive != 0));
     const int delay = GetLockstepDelay(state);

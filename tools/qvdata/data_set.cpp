@@ -16,6 +16,8 @@
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/force_map_pictures.h"
+#include "tools/qvdata/battle_ai_tables.h"
+#include "tools/qvdata/battle_programs.h"
 #include "tools/qvdata/formations.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
@@ -185,6 +187,10 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     std::map<int, std::vector<uint8_t>> stored;
     stored[kDistResourceId] = MakeDistResource(ComputeHopTable(GetCityLinks(world)));
     if (!MakeFormationResources(sourceDir, stored, error)) {
+        return false;
+    }
+    if (!MakeBattleProgramResources(sourceDir, stored, error) ||
+        !MakeBattleAITableResources(sourceDir, stored, error)) {
         return false;
     }
     if (!MakePictureResources(options.fontPath, stored, error)) {

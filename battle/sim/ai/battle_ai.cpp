@@ -1,0 +1,645 @@
+#include "battle/sim/ai/battle_ai.h"
+
+#include <algorithm>
+#include <new>
+
+#include "battle/sim/ai/btl_ai_helpers.h"
+#include "battle/sim/ai/btl_algo_common.h"
+#include "battle/sim/ai/btl_algo_defence.h"
+#include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/ai/btl_algo_offence.h"
+#include "battle/sim/ai/btl_expression.h"
+#include "battle/sim/ai/btl_function_set.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/unit_formation.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "host/bytes.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
+#include "platform/resources/resource_streams.h"
+#include "world/adjust_param.h"
+#include "world/person_tables.h"
+#include "world/random.h"
+#include "world/record_bits.h"
+
+namespace {
+
+BattleAIRecord s_record;
+BattleUnitAI s_unitAI[kBattleUnitSlots];
+TacticAIParams s_tacticAI[kTacticAIEntries];
+
+enum : int {
+    kParamLevel0 = 235,
+    kParamLevel1 = 236,
+    kParamLevel2 = 237,
+    kParamWeightScale = 233,
+    kParamWeightCap = 234,
+};
+
+constexpr int kReserveBaseCap = 2000;
+constexpr int kFirstForcedMap = 45;
+constexpr int kLastForcedMap = 47;
+constexpr int kReviseAfterTick = 400;
+constexpr int kReviseInterval = 50;
+constexpr int kGateSlots = 4;
+constexpr int kUnitTypes = 5;
+constexpr int32_t kTimeShort = 300'000;
+constexpr int kPlanEnemyWalls = 13;
+
+CUnitFormation* AsUnit(const PooledNode* n)
+{
+    return static_cast<CUnitFormation*>(n->object);
+}
+
+template <class T> T* MakeObject(ovgl::IMemoryAllocator* heap)
+{
+    void* block = heap->Alloc(sizeof(T), &ovgl::kProgramRecord);
+    return block != nullptr ? new (block) T() : nullptr;
+}
+
+template <class T> void FreeObject(ovgl::IMemoryAllocator* heap, T* object)
+{
+    if (object != nullptr) {
+        object->~T();
+        heap->Free(object);
+    }
+}
+
+void ReadTacticAITable()
+{
+    for (TacticAIParams& p : s_tacticAI) {
+        p = TacticAIParams();
+    }
+    CResManFileInputStream stream;
+    if (!stream.Open(kTacticAIResource)) {
+        return;
+    }
+    uint8_t bytes[kTacticAIBytes] = {};
+    if (stream.ReadWithWait(bytes, 0, kTacticAIBytes, 1) == kTacticAIBytes) {
+        for (int t = 0; t < kTacticAIEntries; ++t) {
+            s_tacticAI[t].bonus = int32_t(host::ReadLE32(bytes + 8 * t));
+            s_tacticAI[t].check = int32_t(host::ReadLE32(bytes + 8 * t + 4));
+        }
+    }
+    stream.Close();
+}
+
+bool IsForcedMap(int mapId)
+{
+    return mapId >= kFirstForcedMap && mapId <= kLastForcedMap;
+}
+
+// The tactic value of a unit's leader tactic (word 20 bits 0-8, signed); none without a tactic.
+bool LeaderTacticValue(const CUnitFormation& u, int* value)
+{
+    const int index = u.GetLeaderTactic();
+    CTacticsElement* table = GetTacticsTable();
+    CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
+    if (t == nullptr) {
+        return false;
+    }
+    int v = t->GetCommandCost();
+    *value = v >= 256 ? v - 512 : v;
+    return true;
+}
+
+// A tactic that strikes (byte 106) and is of the army-gauge kind (word 20 bits 9-11 equal to 1).
+bool IsGaugeTactic(const CUnitFormation& u)
+{
+    const int index = u.GetLeaderTactic();
+    CTacticsElement* table = GetTacticsTable();
+    const CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
+    return t != nullptr && t->GetRecord() != nullptr && t->GetDamageFactor() != 0 &&
+           CRecordView(t->GetRecord()).Bits(20, 9, 3) == 1;
+}
+
+// The weighted draw of the initial choices; no weight leaves the strategy as it is.
+void DrawStrategy(BattleAIRecord* record, int side, const int32_t (&w)[kStrategyCount], int b, int c)
+{
+    int64_t total = 0;
+    for (int32_t v : w) {
+        total += v;
+    }
+    if (total <= 0) {
+        return;
+    }
+    const int r = SeededRandom(uint32_t(total - 1), b, c, 0, 0);
+    int64_t sum = 0;
+    for (int n = 0; n < kStrategyCount; ++n) {
+        sum += w[n];
+        if (r < sum) {
+            record->strategy[side] = n;
+            return;
+        }
+    }
+}
+
+bool IsComputerSide(const BattleState* state, int side)
+{
+    return (state->mode != 1 && state->mode != 2) || ((state->playerSideMask >> side) & 1u) != 0;
+}
+
+int ActiveStrengthOf(int side, int32_t* count)
+{
+    int strength = 0;
+    int64_t leadership = 0;
+    int n = 0;
+    for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        if (u.IsActive()) {
+            strength += ScaledStrength(u.troops, u.GetLeadership());
+            leadership += u.GetLeadership();
+            ++n;
+        }
+    }
+    if (count != nullptr) {
+        *count = n;
+    }
+    return strength + ScaledStrength(GetBattleState()->reserveTroops[side], int32_t(leadership / MaxInt(n, 1)));
+}
+
+} // namespace
+
+BattleAIRecord* GetBattleAIRecord()
+{
+    return &s_record;
+}
+
+BattleUnitAI& GetUnitAI(int slot)
+{
+    return s_unitAI[unsigned(slot) < unsigned(kBattleUnitSlots) ? slot : 0];
+}
+
+const TacticAIParams& GetTacticAIParams(int tactic)
+{
+    static const TacticAIParams kNone;
+    return unsigned(tactic) < unsigned(kTacticAIEntries) ? s_tacticAI[tactic] : kNone;
+}
+
+void ResetBattleAI()
+{
+    ReleaseBattleAI();
+    s_record = BattleAIRecord();
+    for (BattleUnitAI& u : s_unitAI) {
+        u = BattleUnitAI();
+    }
+    for (TacticAIParams& p : s_tacticAI) {
+        p = TacticAIParams();
+    }
+}
+
+int GetAILevelParam(int level)
+{
+    return GetAdjustParamValue(level == 0 ? kParamLevel0 : (level == 1 ? kParamLevel1 : kParamLevel2));
+}
+
+int InitBattleAI(int mapId)
+{
+    ovgl::IMemoryAllocator* heap = GetBattleHeap();
+    if (heap == nullptr) {
+        return 0;
+    }
+    if (s_record.allocator != nullptr) {
+        ReleaseBattleAI();
+    }
+    BattleAIRecord& r = s_record;
+    r = BattleAIRecord();
+    r.allocator = heap;
+    r.mapId = mapId;
+    for (BattleUnitAI& u : s_unitAI) {
+        u = BattleUnitAI();
+    }
+    const BattleState* state = GetBattleState();
+    for (int side = 0; side < 2; ++side) {
+        r.reserveBase[side] = MinInt(state->reserveTroops[side], kReserveBaseCap);
+        const bool player = state->playerArmy == -1 || ((state->playerSideMask >> side) & 1u) != 0;
+        r.level[side] = player ? 2 : GetGameOptions().GetDifficultySetting();
+    }
+    if (!InitSymbolNodePool(heap)) {
+        LogLine("battle ai: no room for the program nodes\n");
+        return 0;
+    }
+    r.functionSets = MakeObject<CBtlAlgoFunctionSetManager>(heap);
+    if (r.functionSets != nullptr) {
+        (void)r.functionSets->Load(heap);
+    }
+    r.mapInfo = MakeObject<CBtlAlgoMapInfo>(heap);
+    if (r.mapInfo != nullptr) {
+        r.mapInfo->Build(mapId, heap);
+    }
+    CBtlAlgoCommon* made[kStrategyCount] = {
+        MakeObject<CBtlAlgoDefenceAssult>(heap),       MakeObject<CBtlAlgoDefenceCounter>(heap),
+        MakeObject<CBtlAlgoDefenceAllRound>(heap),     MakeObject<CBtlAlgoDefenceBesieged>(heap),
+        MakeObject<CBtlAlgoDefenceBarrier>(heap),      MakeObject<CBtlAlgoDefenceSuicide>(heap),
+        MakeObject<CBtlAlgoOffenceBreakthrough>(heap), MakeObject<CBtlAlgoOffenceAllRound>(heap),
+        MakeObject<CBtlAlgoOffenceConverged>(heap),    MakeObject<CBtlAlgoOffenceWait>(heap),
+    };
+    for (int n = 0; n < kStrategyCount; ++n) {
+        r.strategies[n] = made[n];
+        if (made[n] != nullptr) {
+            (void)made[n]->Init(mapId, heap);
+        } else {
+            LogLine("battle ai: no room for a strategy\n");
+        }
+    }
+    ReadTacticAITable();
+    return 1;
+}
+
+void ReleaseBattleAI()
+{
+    BattleAIRecord& r = s_record;
+    ovgl::IMemoryAllocator* heap = r.allocator;
+    if (heap == nullptr) {
+        return;
+    }
+    for (CBtlAlgoBase*& s : r.strategies) {
+        if (s != nullptr) {
+            s->Release();
+        }
+        FreeObject(heap, s);
+        s = nullptr;
+    }
+    FreeObject(heap, r.mapInfo);
+    r.mapInfo = nullptr;
+    FreeObject(heap, r.functionSets);
+    r.functionSets = nullptr;
+    ReleaseSymbolNodePool();
+    r.allocator = nullptr;
+}
+
+int IsBattleAIRunning()
+{
+    return s_record.allocator != nullptr ? 1 : 0;
+}
+
+void TickBattleAI()
+{
+    const BattleState* state = GetBattleState();
+    const int t = state->tickCount;
+    if (t == 0 || t % kThinkInterval != 0 || s_record.allocator == nullptr) {
+        return;
+    }
+    if (s_record.mapInfo != nullptr) {
+        s_record.mapInfo->UpdateBeforeThink();
+    }
+    if (state->onlineStopFlag != 0 && t < state->onlineStopTurn) {
+        return;
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (!IsComputerSide(state, side)) {
+            continue;
+        }
+        if (t > kReviseAfterTick && t % kReviseInterval == 0) {
+            ReviseStrategy(side);
+        }
+        if (s_record.mapInfo != nullptr) {
+            s_record.mapInfo->UpdateForSide(side);
+        }
+        const int n = s_record.strategy[side];
+        if (n >= 0 && n < kStrategyCount && s_record.strategies[n] != nullptr) {
+            s_record.strategies[n]->Think(side);
+        }
+    }
+}
+
+void ChooseStrategy(int side)
+{
+    if (IsForcedMap(s_record.mapId)) {
+        s_record.strategy[side & 1] = kStrategyOffenceConverged;
+        return;
+    }
+    if (side == 0) {
+        ChooseOffenceStrategy(&s_record, 0, 1);
+    } else {
+        ChooseDefenceStrategy(&s_record, side);
+    }
+}
+
+void ChooseDefenceStrategy(BattleAIRecord* record, int s)
+{
+    const BattleState* state = GetBattleState();
+    const int side = s & 1;
+    if (IsSampleBattle(state)) {
+        record->strategy[side] = kStrategyDefenceAllRound;
+        return;
+    }
+    const CBtlAlgoMapInfo* info = record->mapInfo;
+    const bool walls = AreWallsIntact(info) != 0;
+    // Every line of the attacker's table holds a pass gate without route points: the barrier.
+    if (walls && (info == nullptr || info->lineCount == 0)) {
+        record->strategy[side] = kStrategyDefenceBarrier;
+        return;
+    }
+    int64_t gateSum[2] = {};
+    for (int n = 0; n < kGateSlots; ++n) {
+        if (const CBtlObjDoor* gate = GetGateByIndex(n)) {
+            gateSum[gate->m_passGate != 0 ? 1 : 0] += MaxInt(0, gate->m_durability);
+        }
+    }
+    int64_t P[2] = {};
+    int64_t kind[2][kUnitTypes] = {};
+    int64_t leadSum[2] = {};
+    for (const PooledNode* e = GetBattleUnitManager()->allUnits.First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        const int us = u.side & 1;
+        P[us] += UnitStrength(&u);
+        if (unsigned(u.unitType) < unsigned(kUnitTypes)) {
+            kind[us][u.unitType] += UnitStrength(&u);
+        }
+        leadSum[us] += u.GetLeadership();
+    }
+    for (int k = 0; k < 2; ++k) {
+        const int count = GetSideUnitList(k)->GetCount();
+        if (count > 0) {
+            P[k] += MaxInt(1, ScaledStrength(state->reserveTroops[k], int32_t(leadSum[k] / count)));
+        }
+        P[k] = P[k] > 1 ? P[k] : 1;
+    }
+    const int L = record->level[side];
+    const int lv = GetAILevelParam(L);
+    const int64_t A = GetAdjustParamValue(kParamWeightScale);
+    const int64_t B = GetAdjustParamValue(kParamWeightCap);
+    // The person value of the defender's first unit and the ruler's grade are not kept in the
+    // battle's unit entries: their bonuses stay at their plain values.
+    const int64_t hqBonus = 0;
+    const int64_t rulerBonus = 3;
+    auto atLeast0 = [](int64_t v) { return int32_t(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v)); };
+    auto min64 = [](int64_t a, int64_t b) { return a < b ? a : b; };
+    int32_t w[kStrategyCount] = {};
+    if (info != nullptr && (info->mapFlags & kAiMapDefenderMayAttack) != 0) {
+        w[0] = w[1] = atLeast0(min64(A * P[1] / P[0], B / 2 + (3 - L) * hqBonus * 2 - lv));
+    }
+    w[2] = atLeast0(min64(A * P[1] / P[0] + GetSideUnitList(side)->GetCount() + rulerBonus, B / 2));
+    if (info != nullptr && info->gateOnLine != 0) {
+        const int64_t base =
+            A * P[0] / P[1] + kind[side][0] / (kind[side][1] > 1 ? kind[side][1] : 1) + kind[side][2] * 2;
+        if (!walls) {
+            w[3] = atLeast0(std::max<int64_t>(1, min64(B, base + gateSum[0] / 200)));
+        } else {
+            w[4] = atLeast0(std::max<int64_t>(1, min64(B / 2, base + gateSum[1] / 200)));
+        }
+    }
+    DrawStrategy(record, side, w, int(P[0]), int(P[1]));
+    if (record->strategy[side] == kStrategyDefenceBesieged) {
+        record->besiegedStart = 1;
+    }
+}
+
+void ChooseOffenceStrategy(BattleAIRecord* record, int s, int withSpecial)
+{
+    const BattleState* state = GetBattleState();
+    const int side = s & 1;
+    int count[2] = {};
+    int top[2] = {};
+    for (const PooledNode* e = GetBattleUnitManager()->allUnits.First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        int value = 0;
+        if (!LeaderTacticValue(u, &value)) {
+            continue;
+        }
+        const int g = value / 10;
+        if (g >= 6) {
+            ++count[u.side & 1];
+        }
+        top[u.side & 1] = MaxInt(top[u.side & 1], g);
+    }
+    const int lv = GetAILevelParam(record->level[side]);
+    const CBtlAlgoMapInfo* info = record->mapInfo;
+    int32_t w[kStrategyCount] = {};
+    if (withSpecial != 0 && (info == nullptr || (info->mapFlags & kAiMapNoBreakthrough) == 0)) {
+        w[6] = count[1] <= 0 ? 10 : MaxInt(0, 5 - count[1]);
+    }
+    w[7] = MinInt(2 * count[1] + 5, 10);
+    w[8] = MinInt(count[1] + 5, 10);
+    if (withSpecial != 0) {
+        w[9] = MaxInt(0, MinInt(top[0] + 2, 10) - lv);
+    }
+    DrawStrategy(record, side, w, MaxInt(state->totalTroops[0], 1), MaxInt(state->totalTroops[1], 1));
+}
+
+void ReviseStrategy(int side)
+{
+    if (IsForcedMap(s_record.mapId)) {
+        s_record.strategy[side & 1] = kStrategyOffenceConverged;
+        return;
+    }
+    if (side == 0) {
+        ReviseOffenceStrategy(&s_record, 0);
+    } else {
+        ReviseDefenceStrategy(&s_record, side);
+    }
+}
+
+void ReviseDefenceStrategy(BattleAIRecord* record, int s)
+{
+    const BattleState* state = GetBattleState();
+    const int side = s & 1;
+    const int o = 1 - side;
+    const CBtlAlgoMapInfo* info = record->mapInfo;
+    const bool special = IsSpecialMap(info) != 0;
+    const bool noFront = (info == nullptr || info->currentLine[1] == 0) && !special;
+    const bool threatened = noFront;
+    const bool walls = AreWallsIntact(info) != 0;
+    bool outerReached = false;
+    if (walls) {
+        for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
+            const CUnitFormation& u = *AsUnit(e);
+            if (!u.attackers.IsEmpty() && (GetUnitAI(u.slot).flags & kAiFightingAtHeadquarters) != 0 &&
+                (u.flags & kUnitMoving) == 0 && (AiCellFlags(u.Position()) & (kCellWall | kCellGate)) == 0) {
+                outerReached = true;
+            }
+        }
+    }
+    int32_t F[2] = {ActiveStrengthOf(0, nullptr), ActiveStrengthOf(1, nullptr)};
+    bool siegeSeen = false;
+    bool tacticSeen = false;
+    int gaugeArmy = o * 10;
+    for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        if (!u.IsActive()) {
+            continue;
+        }
+        siegeSeen = siegeSeen || ((u.flags & kUnitInSight) != 0 && u.unitType == 4);
+        if (!tacticSeen && !u.IsLeaderOnly() && IsGaugeTactic(u)) {
+            tacticSeen = true;
+            gaugeArmy = u.armyNumber;
+        }
+    }
+    const int gauge = state->gauges[size_t(MinInt(MaxInt(gaugeArmy, 0), kBattleGauges - 1))];
+    int32_t& strategy = record->strategy[side];
+    switch (strategy) {
+    case kStrategyDefenceCounter:
+    case kStrategyDefenceAllRound: {
+        const int target = walls && !outerReached ? kStrategyDefenceBarrier : kStrategyDefenceBesieged;
+        if (record->counterStarted == 0) {
+            if (threatened || (!IsSampleBattle(state) && int64_t(F[side]) * 3 < F[o])) {
+                strategy = target;
+            }
+        } else if (record->counterHolding != 0) {
+            if ((!tacticSeen && !siegeSeen) || (tacticSeen && gauge < 41) ||
+                (tacticSeen && !siegeSeen && int64_t(F[side]) * 3 < F[o])) {
+                strategy = target;
+                record->counterStarted = 0;
+                record->counterHolding = 0;
+            }
+        }
+        if (strategy == target) {
+            for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
+                GetUnitAI(AsUnit(e)->slot).flags &= ~uint32_t(kAiFightingAtHeadquarters);
+            }
+        }
+        break;
+    }
+    case kStrategyDefenceBesieged:
+        if (record->besiegedStart != 0 || IsSampleBattle(state)) {
+            if (threatened) {
+                record->besiegedStart = 0;
+            }
+            break;
+        }
+        if (siegeSeen && !noFront && !special) {
+            strategy = kStrategyDefenceCounter;
+            record->counterStarted = 1;
+            record->counterHolding = 1;
+        } else if ((tacticSeen || siegeSeen) && noFront && !special && F[o] < int64_t(F[side]) * 2 && gauge > 69) {
+            strategy = kStrategyDefenceCounter;
+            record->counterStarted = 1;
+            record->counterHolding = 1;
+        } else if (!threatened && info != nullptr && (info->mapFlags & kAiMapDefenderMayAttack) != 0 &&
+                   int64_t(F[o]) * 2 < F[side]) {
+            strategy = kStrategyDefenceCounter;
+            record->counterStarted = 1;
+        } else if (int64_t(F[o]) * 3 < F[side]) {
+            strategy = kStrategyDefenceCounter;
+            record->counterStarted = 1;
+        }
+        // A line reached by the enemy needs the lines of the route points for the last stand.
+        break;
+    case kStrategyDefenceBarrier:
+        if (threatened) {
+            strategy = kStrategyDefenceBesieged;
+        } else if (info != nullptr && (info->passGateBroken != 0 || outerReached)) {
+            strategy = kStrategyDefenceAllRound;
+        }
+        break;
+    case kStrategyDefenceSuicide:
+        if (info != nullptr && (info->mapFlags & kAiMapDefenderMayAttack) != 0) {
+            if ((threatened || F[side] <= int64_t(F[o]) * 2) && F[side] <= int64_t(F[o]) * 3) {
+                break;
+            }
+            strategy = kStrategyDefenceCounter;
+            record->counterStarted = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ReviseOffenceStrategy(BattleAIRecord* record, int s)
+{
+    const BattleState* state = GetBattleState();
+    const int side = s & 1;
+    const int o = 1 - side;
+    const CBtlAlgoMapInfo* info = record->mapInfo;
+    int enemyOnWalls = 0;
+    for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        if (u.IsActive() && (u.flags & kUnitInSight) != 0 && (AiCellFlags(u.Position()) & kCellWall) != 0) {
+            ++enemyOnWalls;
+        }
+    }
+    const bool enemyPlan = state->activePlan[o] == kPlanEnemyWalls && enemyOnWalls > 1;
+    const int army = side * 10;
+    int top = 0;
+    for (const PooledNode* e = GetUnitArmyList(army)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        int value = 0;
+        if (!IsUnitOutOfAction(u) && LeaderTacticValue(u, &value)) {
+            top = MaxInt(top, value);
+        }
+    }
+    const int gauge = state->gauges[size_t(army)];
+    const bool lowGauge = gauge < 24;
+    const bool gaugeOk = MinInt(2 * top, 90) <= gauge;
+    const bool timeShort = state->timeLeft < kTimeShort;
+    const bool walls = AreWallsIntact(info) != 0;
+    const BattlePoint enemyHq = PositionOf(GetSideHeadquarters(o));
+    bool sallied = false;
+    for (const PooledNode* e = GetSideUnitList(o)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        if (u.IsActive() && GetCurrentTarget(u) != nullptr &&
+            (AiRegionDistanceByte(u.Position(), enemyHq) != 0 || IsSpecialMap(info))) {
+            sallied = true;
+        }
+    }
+    bool idle = true;
+    int m = 0;
+    int stuckCount = 0;
+    for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *AsUnit(e);
+        if (GetCurrentTarget(u) != nullptr || !u.attackers.IsEmpty()) {
+            idle = false;
+        }
+        const uint32_t flags = GetUnitAI(u.slot).flags;
+        if (!u.IsActive() || (flags & kAiHeadquartersGuard) != 0) {
+            continue;
+        }
+        ++m;
+        if (((flags & kAiWithdrawing) != 0 && (u.flags & kUnitMoving) != 0) || u.IsLeaderOnly() ||
+            u.actionState == kActionStateLeaving) {
+            ++stuckCount;
+        }
+    }
+    const bool stuck = 2 * stuckCount > m && m > 1;
+    int32_t& strategy = record->strategy[side];
+    auto rechoose = [&] {
+        ChooseOffenceStrategy(record, side, 0);
+        record->waitRevised = 1;
+        record->waitReleased = 1;
+    };
+    auto waitTest = [&] {
+        if (enemyPlan || stuck || (idle && lowGauge)) {
+            strategy = kStrategyOffenceWait;
+        }
+    };
+    switch (strategy) {
+    case kStrategyOffenceBreakthrough:
+        if (walls) {
+            break;
+        }
+        if (sallied) {
+            ChooseOffenceStrategy(record, side, 0);
+        }
+        waitTest();
+        break;
+    case kStrategyOffenceAllRound:
+    case kStrategyOffenceConverged:
+        if (timeShort || walls || sallied || (gaugeOk && !stuck)) {
+            break;
+        }
+        waitTest();
+        break;
+    case kStrategyOffenceWait:
+        record->waitRevised = 0;
+        if (timeShort || walls) {
+            rechoose();
+        } else if (enemyPlan) {
+            record->waitReleased = 0;
+        } else if (sallied) {
+            rechoose();
+        } else if (!gaugeOk || stuck || !idle) {
+            break;
+        } else {
+            rechoose();
+        }
+        break;
+    default:
+        break;
+    }
+}

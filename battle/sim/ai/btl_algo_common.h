@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_coords.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CBtlAlgoFunctionSet;
+class CBtlAlgoMapInfo;
+class CUnitFormation;
+class IBtlFocusableObj;
+struct BattleUnitAI;
+
+// A working list of units or objects of one think pass, with keys; fixed capacity, ties keep
+// list order.
+template <class T, int N> struct AiList {
+    T* items[N] = {};
+    int32_t keys[N] = {};
+    int count = 0;
+
+    void Clear() { count = 0; }
+    bool Add(T* item, int32_t key)
+    {
+        if (count >= N) {
+            return false;
+        }
+        items[count] = item;
+        keys[count] = key;
+        ++count;
+        return true;
+    }
+    int IndexOf(const T* item) const
+    {
+        for (int i = 0; i < count; ++i) {
+            if (items[i] == item) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    bool Contains(const T* item) const { return IndexOf(item) >= 0; }
+    void RemoveAt(int i)
+    {
+        for (int k = i; k + 1 < count; ++k) {
+            items[k] = items[k + 1];
+            keys[k] = keys[k + 1];
+        }
+        --count;
+    }
+    void Remove(const T* item)
+    {
+        if (const int i = IndexOf(item); i >= 0) {
+            RemoveAt(i);
+        }
+    }
+    // Stable: equal keys keep their order.
+    void Sort(bool ascending)
+    {
+        for (int i = 1; i < count; ++i) {
+            T* item = items[i];
+            const int32_t key = keys[i];
+            int k = i;
+            while (k > 0 && (ascending ? keys[k - 1] > key : keys[k - 1] < key)) {
+                items[k] = items[k - 1];
+                keys[k] = keys[k - 1];
+                --k;
+            }
+            items[k] = item;
+            keys[k] = key;
+        }
+    }
+};
+
+constexpr int kAiListUnits = 32;
+constexpr int kAiListObjects = 64;
+using AiUnitList = AiList<CUnitFormation, kAiListUnits>;
+using AiObjectList = AiList<IBtlFocusableObj, kAiListObjects>;
+
+// Hold times of the behaviours (ms).
+constexpr int32_t kHoldShort = 4000;
+constexpr int32_t kHoldWithdraw = 8000;
+constexpr int32_t kHoldGoal = 10'000;
+constexpr int32_t kHoldLong = 20'000;
+constexpr int32_t kHoldUnlimited = 30'000;
+constexpr int32_t kThinkPassMs = 1000;
+
+class CBtlAlgoBase {
+public:
+    virtual ~CBtlAlgoBase() = default;
+    virtual int Init(int mapId, ovgl::IMemoryAllocator* allocator) = 0;
+    virtual void Release() = 0;
+    virtual void Think(int side) = 0;
+
+    ovgl::IMemoryAllocator* allocator = nullptr;
+};
+
+// The think pass shared by the ten strategies, and the behaviours they combine.
+class CBtlAlgoCommon : public CBtlAlgoBase {
+public:
+    int Init(int mapId, ovgl::IMemoryAllocator* allocator) override;
+    void Release() override;
+    void Think(int side) override;
+
+    virtual void ChooseTargets(int side) = 0;
+    virtual void Prepare(int side) = 0;
+    virtual void DecideMoves(int side) = 0;
+    virtual void GroupFallBack(AiUnitList& list, const AiUnitList& enemies);
+    virtual void GroupAdvance(int side, AiUnitList& list, IBtlFocusableObj* goal, int limit);
+    virtual void AssignTargets(AiUnitList& units, const AiObjectList& objects, bool exclusive, bool unlimited,
+                               int side);
+    virtual void RankRoutePoints(int side);
+    virtual void SendWeakToHeadquarters(int side);
+    virtual void GuardHeadquarters(int side);
+    virtual void UseTactics(int side);
+    virtual void AfterOrders(int side);
+
+    // The think pass's steps, public for the tests.
+    void UpdateHoldTimes(int side);
+    void Collect(int side, int phase);
+    void GroupUnits();
+    void IssueOrders(int side);
+    void WaitMarch();
+
+    // Shared behaviours (not slots).
+    IBtlFocusableObj* GetFallBackObject(const CUnitFormation& unit) const;
+    void PullBackArchers(AiUnitList& list, const AiUnitList& enemies);
+    void StormHeadquarters(AiUnitList& list, IBtlFocusableObj* goal, int limit);
+    void SelectHeadquartersGuards(int side);
+    void HoldMainArmyAtHeadquarters(int side);
+    void KeepReserve(int side, AiUnitList& list);
+    // The moves of the all-round defence, used by the offence as well.
+    void AllRoundMoves(int side);
+
+    // Units of the list without AI goal.
+    void ListWithoutGoal(AiUnitList& out) const;
+    // The other side's units in sight of the enemy.
+    static void EnemiesInSight(int side, AiUnitList& out);
+    void RemoveFromAiUnits(const CUnitFormation* unit);
+
+    CBtlAlgoFunctionSet* functionSet = nullptr;
+    AiUnitList aiUnits;
+    int32_t noFallBack = 0;
+    int32_t strategyWord = 0;
+    int32_t strategyNumber = 0;
+};
+
+// A goal written with its hold time unless the unit is holding.
+void GiveGoal(CUnitFormation& unit, IBtlFocusableObj* goal, int32_t hold);
+void IssueMoveOrder(uint32_t mask, int side, BattlePoint to);
+void IssueGoalOrder(uint32_t mask, IBtlFocusableObj* goal, int side, int guard);
+// The object a unit fights or pursues now, none.
+IBtlFocusableObj* GetCurrentTarget(const CUnitFormation& unit);

@@ -1,0 +1,360 @@
+#include "battle/sim/ai/btl_algo_defence.h"
+
+#include "battle/sim/ai/battle_ai.h"
+#include "battle/sim/ai/btl_ai_helpers.h"
+#include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/ai/btl_function_set.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/unit_formation.h"
+#include "world/random.h"
+
+namespace {
+
+enum FunctionSetNumber : int {
+    kSetField = 0,
+    kSetAttack = 1,
+    kSetWalls = 2,
+};
+
+constexpr int kCounterSlots = 36;
+constexpr int32_t kFastSpeed = 18'432;
+
+int InitStrategy(CBtlAlgoCommon& s, int mapId, ovgl::IMemoryAllocator* heap, int set, int noFallBack, int number)
+{
+    if (!s.CBtlAlgoCommon::Init(mapId, heap)) {
+        return 0;
+    }
+    const CBtlAlgoFunctionSetManager* sets = GetBattleAIRecord()->functionSets;
+    s.functionSet = sets != nullptr ? sets->GetSet(set) : nullptr;
+    s.noFallBack = noFallBack;
+    s.strategyNumber = number;
+    return 1;
+}
+
+const CBtlAlgoMapInfo* MapInfo()
+{
+    return GetBattleAIRecord()->mapInfo;
+}
+
+int EnemyLimit(int side)
+{
+    const int other = side == 2 ? 2 : 1 - side;
+    return CountUnitsNearHeadquarters(MapInfo(), other, 1, nullptr);
+}
+
+IBtlFocusableObj* EnemyHeadquarters(int side)
+{
+    return GetSideHeadquarters(side == 2 ? 2 : 1 - side);
+}
+
+CUnitFormation* AsUnit(const PooledNode* n)
+{
+    return static_cast<CUnitFormation*>(n->object);
+}
+
+} // namespace
+
+// All-round defence (2).
+
+int CBtlAlgoDefenceAllRound::Init(int mapId, ovgl::IMemoryAllocator* heap)
+{
+    return InitStrategy(*this, mapId, heap, kSetField, 0, kStrategyDefenceAllRound);
+}
+
+void CBtlAlgoDefenceAllRound::Prepare(int)
+{
+    // The candidate points are the route points of the map's lines.
+}
+
+void CBtlAlgoDefenceAllRound::ChooseTargets(int side)
+{
+    RankRoutePoints(side);
+    SendWeakToHeadquarters(side);
+    if (IsFrontOpen(MapInfo(), side)) {
+        SelectHeadquartersGuards(side);
+    }
+    HoldMainArmyAtHeadquarters(side);
+    GuardHeadquarters(side);
+}
+
+void CBtlAlgoDefenceAllRound::DecideMoves(int side)
+{
+    AllRoundMoves(side);
+}
+
+void CBtlAlgoCommon::AllRoundMoves(int side)
+{
+    IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
+    const int limit = EnemyLimit(side);
+    AiUnitList listA;
+    ListWithoutGoal(listA);
+    AiUnitList listB;
+    EnemiesInSight(side, listB);
+    PullBackArchers(listA, listB);
+    GroupFallBack(listA, listB);
+    StormHeadquarters(listA, enemyHq, limit);
+    GroupAdvance(side, listA, enemyHq, limit);
+    KeepReserve(side, listA);
+    CUnitFormation* attackers[kAiListUnits];
+    const int n = MinInt(GetHeadquartersTargets(side, attackers, kAiListUnits), kAiListUnits);
+    if (n > 0 && IsFrontOpen(MapInfo(), side)) {
+        AiObjectList copy;
+        for (int k = 0; k < n; ++k) {
+            copy.Add(attackers[k], 0);
+        }
+        AssignTargets(listA, copy, true, false, side);
+    }
+    AiObjectList enemies;
+    for (int k = 0; k < listB.count; ++k) {
+        enemies.Add(listB.items[k], 0);
+    }
+    AssignTargets(listA, enemies, false, false, side);
+}
+
+// Assault (0): the whole army marches along one defence line.
+
+int CBtlAlgoDefenceAssult::Init(int mapId, ovgl::IMemoryAllocator* heap)
+{
+    if (!InitStrategy(*this, mapId, heap, kSetAttack, 1, kStrategyDefenceAssult)) {
+        return 0;
+    }
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const int lines = info != nullptr ? info->lineCount : 0;
+    strategyWord = lines > 0 ? SeededRandom(uint32_t(lines - 1), GetBattleState()->totalTroops[1], 0, 0, 0) : 0;
+    return 1;
+}
+
+void CBtlAlgoDefenceAssult::Prepare(int) {}
+
+void CBtlAlgoDefenceAssult::ChooseTargets(int side)
+{
+    SelectHeadquartersGuards(side);
+    HoldMainArmyAtHeadquarters(side);
+    for (int i = 0; i < aiUnits.count; ++i) {
+        BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
+        if ((ai.flags & kAiHeadquartersGuard) == 0) {
+            // The line's route; none on a map without lines.
+            ai.routeKey = 0;
+            ai.flags |= kAiFightingAtHeadquarters;
+        }
+    }
+}
+
+void CBtlAlgoDefenceAssult::DecideMoves(int side)
+{
+    IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
+    const int limit = EnemyLimit(side);
+    AiUnitList listA;
+    ListWithoutGoal(listA);
+    StormHeadquarters(listA, enemyHq, limit);
+    GroupAdvance(side, listA, enemyHq, limit);
+    KeepReserve(side, listA);
+}
+
+// Counter (1).
+
+int CBtlAlgoDefenceCounter::Init(int mapId, ovgl::IMemoryAllocator* heap)
+{
+    if (!InitStrategy(*this, mapId, heap, kSetField, 0, kStrategyDefenceCounter)) {
+        return 0;
+    }
+    for (int32_t& line : assignedLine) {
+        line = 0;
+    }
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const int lines = info != nullptr ? info->lineCount : 0;
+    AiUnitList weakest;
+    for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
+        weakest.Add(AsUnit(n), UnitStrength(AsUnit(n)));
+    }
+    weakest.Sort(true);
+    for (int k = 0; k < weakest.count; ++k) {
+        const int slot = weakest.items[k]->slot;
+        if (slot >= 0 && slot < kCounterSlots) {
+            assignedLine[slot] = lines > 0 ? k % lines : 0;
+        }
+    }
+    return 1;
+}
+
+void CBtlAlgoDefenceCounter::ChooseTargets(int side)
+{
+    SendWeakToHeadquarters(side);
+    SelectHeadquartersGuards(side);
+    HoldMainArmyAtHeadquarters(side);
+    if (GetHeadquartersTargets(side, nullptr, 0) == 0) {
+        // Two thirds of the units would march their assigned lines; a map without lines has none.
+        for (int i = 0; i < aiUnits.count; ++i) {
+            GetUnitAI(aiUnits.items[i]->slot).routeKey = 0;
+        }
+    }
+    GuardHeadquarters(side);
+}
+
+// Besieged (3).
+
+int CBtlAlgoDefenceBesieged::Init(int mapId, ovgl::IMemoryAllocator* heap)
+{
+    return InitStrategy(*this, mapId, heap, kSetWalls, 1, kStrategyDefenceBesieged);
+}
+
+void CBtlAlgoDefenceBesieged::RankRoutePoints(int)
+{
+    // The walled points weigh the gates and headquarters of the route points.
+}
+
+void CBtlAlgoDefenceBesieged::ChooseTargets(int side)
+{
+    RankRoutePoints(side);
+    SendWeakToHeadquarters(side);
+    // Wall manning needs the gate points of the route points.
+    HoldMainArmyAtHeadquarters(side);
+    GuardHeadquarters(side);
+}
+
+void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
+{
+    IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
+    IBtlFocusableObj* hq = GetSideHeadquarters(side);
+    const int limit = EnemyLimit(side);
+    AiUnitList listA;
+    ListWithoutGoal(listA);
+    StormHeadquarters(listA, enemyHq, limit);
+    GroupAdvance(side, listA, enemyHq, limit);
+    KeepReserve(side, listA);
+    if (listA.count == 0) {
+        return;
+    }
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const int front = info != nullptr ? info->currentLine[1] : 0;
+    AiUnitList inSight;
+    EnemiesInSight(side, inSight);
+    CUnitFormation* targets[kAiListUnits];
+    const int n = MinInt(GetHeadquartersTargets(side, targets, kAiListUnits), kAiListUnits);
+    AiObjectList listC;
+    const BattlePoint hqPosition = PositionOf(hq);
+    for (int k = 0; k < inSight.count; ++k) {
+        CUnitFormation* e = inSight.items[k];
+        bool qualifies = false;
+        if (front == 0) {
+            bool inRange = false;
+            for (int t = 0; t < n; ++t) {
+                inRange = inRange || targets[t] == e;
+            }
+            qualifies = inRange || e->target != nullptr || GetCurrentTarget(*e) != nullptr;
+        }
+        if (!qualifies && !lastStand) {
+            qualifies = IsZoneSubset(e->Position(), hqPosition) == 0;
+        }
+        if (!qualifies) {
+            for (const PooledNode* r = e->reachList.First(); r != nullptr && !qualifies; r = r->next) {
+                const IBtlFocusableObj* o = r->object;
+                qualifies =
+                    o->GetKind() == kBtlObjHeadquarters || (o == GetCurrentTarget(*e) && o->GetKind() == kBtlObjUnit &&
+                                                            (AiCellFlags(PositionOf(o)) & kCellWall) != 0);
+            }
+        }
+        if (qualifies) {
+            listC.Add(e, 0);
+        }
+    }
+    if (front == 0) {
+        AssignTargets(listA, listC, true, true, side);
+    }
+    AssignTargets(listA, listC, false, true, side);
+}
+
+void CBtlAlgoDefenceBesieged::DecideMoves(int side)
+{
+    HoldTheWalls(side, false);
+}
+
+// Barrier (4).
+
+int CBtlAlgoDefenceBarrier::Init(int mapId, ovgl::IMemoryAllocator* heap)
+{
+    return InitStrategy(*this, mapId, heap, kSetWalls, 1, kStrategyDefenceBarrier);
+}
+
+void CBtlAlgoDefenceBarrier::ChooseTargets(int side)
+{
+    RankRoutePoints(side);
+    SendWeakToHeadquarters(side);
+    if (IsFrontOpen(MapInfo(), side)) {
+        SelectHeadquartersGuards(side);
+    }
+    HoldMainArmyAtHeadquarters(side);
+    GuardHeadquarters(side);
+}
+
+void CBtlAlgoDefenceBarrier::DecideMoves(int side)
+{
+    IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
+    const int limit = EnemyLimit(side);
+    AiUnitList listA;
+    ListWithoutGoal(listA);
+    AiUnitList inSight;
+    EnemiesInSight(side, inSight);
+    AiObjectList listB;
+    for (int k = 0; k < inSight.count; ++k) {
+        // Those at a pass gate: the first gate they reach is one.
+        for (const PooledNode* r = inSight.items[k]->reachList.First(); r != nullptr; r = r->next) {
+            if (r->object->GetKind() == kBtlObjGate) {
+                if (static_cast<const CBtlObjDoor*>(r->object)->m_passGate != 0) {
+                    listB.Add(inSight.items[k], 0);
+                }
+                break;
+            }
+        }
+    }
+    StormHeadquarters(listA, enemyHq, limit);
+    GroupAdvance(side, listA, enemyHq, limit);
+    KeepReserve(side, listA);
+    AssignTargets(listA, listB, false, false, side);
+}
+
+// Last stand (5).
+
+int CBtlAlgoDefenceSuicide::Init(int mapId, ovgl::IMemoryAllocator* heap)
+{
+    if (!InitStrategy(*this, mapId, heap, kSetField, 0, kStrategyDefenceSuicide)) {
+        return 0;
+    }
+    strategyWord = 0;
+    return 1;
+}
+
+void CBtlAlgoDefenceSuicide::ChooseTargets(int side)
+{
+    IBtlFocusableObj* hq = GetSideHeadquarters(side);
+    RankRoutePoints(side);
+    for (int i = 0; i < aiUnits.count; ++i) {
+        if (aiUnits.items[i]->unitType == 2) {
+            BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
+            ai.orderObject = hq;
+            ai.assignedPoint = 0;
+        }
+    }
+    SendWeakToHeadquarters(side);
+    if (IsFrontOpen(MapInfo(), side)) {
+        SelectHeadquartersGuards(side);
+    }
+    HoldMainArmyAtHeadquarters(side);
+    GuardHeadquarters(side);
+    // Without lines no line is held: the movers that go keep no route.
+    for (int i = 0; i < aiUnits.count; ++i) {
+        const CUnitFormation& u = *aiUnits.items[i];
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        const bool fast = u.unitType == 1 || (u.unitType == 2 && u.speed >= kFastSpeed);
+        if (fast && (ai.flags & kAiWithdrawing) == 0) {
+            ai.flags &= ~uint32_t(kAiFightingAtHeadquarters);
+        }
+    }
+}
+
+void CBtlAlgoDefenceSuicide::DecideMoves(int side)
+{
+    HoldTheWalls(side, true);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+class CSymbolNode;
+
+// The built-in functions 0-20 of the expression programs; each reads the evaluation context of
+// its node's root.
+enum BuiltinFunction : int {
+    kBuiltinNoValue = 0,
+    kBuiltinDistance = 1,
+    kBuiltinDistanceByte = 2,
+    kBuiltinIdentity = 3,
+    kBuiltinUnits = 4,
+    kBuiltinCells = 5,
+    kBuiltinUnitType = 6,
+    kBuiltinStrength = 7,
+    kBuiltinFullStrength = 8,
+    kBuiltinSameSide = 9,
+    kBuiltinStrengthAgain = 10,
+    kBuiltinReserve = 11,
+    kBuiltinAttackers = 12,
+    kBuiltinReach = 13,
+    kBuiltinSighted = 14,
+    kBuiltinTacticTargets = 15,
+    kBuiltinCountNear = 16,
+    kBuiltinReachPower = 17,
+    kBuiltinSightPower = 18,
+    kBuiltinTacticPower = 19,
+    kBuiltinSidePower = 20,
+};
+
+// The diagonal of the battle grid in battle positions: 128 x 50 x 1024 x sqrt 2.
+constexpr int32_t kGridDiagonal = 9'268'190;
+
+int GetBuiltinArity(int n);
+int32_t CallBuiltin(int n, const CSymbolNode* node);

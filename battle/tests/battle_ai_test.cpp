@@ -1,0 +1,462 @@
+// The battle AI: its driver and strategy choice, the behaviours on small fields, and whole
+// computer-against-computer battles over the default data.
+#include "battle/sim/ai/battle_ai.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/ai/btl_ai_helpers.h"
+#include "battle/sim/ai/btl_algo_common.h"
+#include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/ai/btl_expression.h"
+#include "battle/sim/ai/btl_function_set.h"
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+alignas(16) uint8_t s_systemBlock[4u << 20];
+
+constexpr int kPlainField = 9;
+constexpr int kTwoGateCastle = 14;
+constexpr int kTickBound = 20'000;
+constexpr int kTimeLimitTicks = 9000;
+
+struct UnitRow {
+    int entry, person, type, troops;
+};
+
+struct BattleOutcome {
+    int sideWon[2] = {};
+    int ticks = 0;
+    int endReason = -1;
+    int strategy[2] = {-1, -1};
+    std::vector<uint32_t> hashes;
+};
+
+// The battle AI's balance parameters of the default data set, as data/balance.tsv gives them;
+// the unit figures keep the test world's.
+void InstallDefaultBalance()
+{
+    constexpr int kAiParams[] = {166, 167, 168, 218, 222, 232, 233, 234, 235, 236, 237, 238, 239};
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/balance.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == 'i') {
+            continue;
+        }
+        std::istringstream cells(line);
+        int index = -1;
+        long long value = 0;
+        if (cells >> index >> value &&
+            std::find(std::begin(kAiParams), std::end(kAiParams), index) != std::end(kAiParams)) {
+            SetParam(index, int(value));
+        }
+    }
+}
+
+class BattleAITest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+        for (int i = 0; i < 3; ++i) {
+            m_arenas[i].assign(32u << 20, 0);
+            ovgl::GetMemoryArena(i)->Initialize(m_arenas[i].data(), m_arenas[i].size(), 4, 4, 16);
+        }
+        if (ovgl::GetSystem() == nullptr) {
+            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+        }
+        m_folder = std::string(QV_DATA_DIR) + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ResetMapObjectHooks();
+        InstallBtlObjManager(&m_manager);
+        Prepare();
+        ResetBattleState(GetBattleState());
+        ResetBattleRun();
+        ResetBattleAI();
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        ResetBattleAI();
+        InstallBtlObjManager(nullptr);
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ovgl::GetMemoryArena(i)->DetachBlock();
+        }
+    }
+    void Prepare()
+    {
+        InstallTestBattleWorld();
+        InstallDefaultBalance();
+        ASSERT_EQ(LoadFormationTables(), 1);
+    }
+
+    void StartBattle(int mapId, const std::vector<UnitRow>& units, int reserve0, int reserve1, int sample = 0)
+    {
+        m_setup.Clear();
+        ResetBattleSetup(&m_setup);
+        m_setup.SetStamp(kBattleSetupStamp);
+        m_setup.SetMode(kBattleModeArmy);
+        m_setup.SetMapId(mapId);
+        m_setup.SetCommander(0, 0);
+        m_setup.SetCommander(1, 10);
+        m_setup.SetReserveTroops(0, reserve0);
+        m_setup.SetReserveTroops(1, reserve1);
+        for (int g = 0; g < 3; ++g) {
+            m_setup.SetGateDurability(g, 300);
+        }
+        m_setup.SetOtherDurability(600);
+        for (const UnitRow& u : units) {
+            ASSERT_EQ(FillBattleUnitEntryFromPerson(u.person, m_setup.Entry(u.entry), u.type, u.troops), 1);
+        }
+        BattleState* state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &m_setup, -1, 1, -1, 0, sample), 1);
+        ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
+    }
+
+    BattleOutcome Fight(int mapId, const std::vector<UnitRow>& units, int reserve0, int reserve1)
+    {
+        BattleOutcome r;
+        StartBattle(mapId, units, reserve0, reserve1);
+        BattleState* state = GetBattleState();
+        r.strategy[0] = GetBattleAIRecord()->strategy[0];
+        r.strategy[1] = GetBattleAIRecord()->strategy[1];
+        while ((state->flags & kBattleEnded) == 0 && state->tickCount < kTickBound) {
+            RunOneUnattendedTick(state);
+            uint32_t h = 2166136261u;
+            for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                if (const CUnitFormation* u = FindActiveBattleUnit(slot, GetBattleUnitManager())) {
+                    for (uint32_t v : {uint32_t(u->position.x), uint32_t(u->position.y), uint32_t(u->troops)}) {
+                        h = (h ^ v) * 16777619u;
+                    }
+                }
+            }
+            r.hashes.push_back(h);
+        }
+        r.sideWon[0] = state->sideWon[0];
+        r.sideWon[1] = state->sideWon[1];
+        r.ticks = state->tickCount;
+        r.endReason = state->endReason;
+        if (std::getenv("QORVU_BATTLE_TRACE") != nullptr) {
+            std::printf("map %d strategies %d/%d -> %d/%d ticks %d won %d/%d end %d troops %d/%d\n", mapId,
+                        r.strategy[0], r.strategy[1], GetBattleAIRecord()->strategy[0],
+                        GetBattleAIRecord()->strategy[1], r.ticks, r.sideWon[0], r.sideWon[1], r.endReason,
+                        state->totalTroops[0], state->totalTroops[1]);
+        }
+        ReleaseBattleScene();
+        return r;
+    }
+
+    MapFixture m_map;
+    CBtlObjManager m_manager;
+    std::vector<uint8_t> m_arenas[3];
+    std::string m_folder;
+    BattleSetup m_setup;
+    TestBattleHeaps m_heaps;
+};
+
+const std::vector<UnitRow> kEvenArmies = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},   {3, 3, 0, 3000},
+                                          {60, 10, 0, 5000}, {61, 11, 2, 4000}, {62, 20, 1, 3000}, {63, 21, 0, 3000}};
+
+} // namespace
+
+TEST_F(BattleAITest, ComputerBattlesOverTheDefaultFieldsEndWithAWinnerTheSameTwice)
+{
+    for (int mapId : {kPlainField, kTwoGateCastle}) {
+        SCOPED_TRACE(mapId);
+        const BattleOutcome a = Fight(mapId, kEvenArmies, 2000, 1500);
+        Prepare();
+        const BattleOutcome b = Fight(mapId, kEvenArmies, 2000, 1500);
+        EXPECT_EQ(a.hashes, b.hashes);
+        EXPECT_EQ(a.strategy[0], b.strategy[0]);
+        EXPECT_EQ(a.strategy[1], b.strategy[1]);
+        EXPECT_EQ(a.sideWon[0] + a.sideWon[1], 1);
+        EXPECT_LE(a.ticks, kTimeLimitTicks) << "decided by the time limit at the latest";
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, AnOverwhelmingAttackerWinsTheField)
+{
+    const std::vector<UnitRow> units = {{0, 0, 1, 9000}, {1, 1, 0, 9000},   {2, 2, 2, 9000},  {3, 3, 0, 9000},
+                                        {4, 4, 1, 9000}, {60, 10, 0, 1500}, {61, 11, 2, 1000}};
+    const BattleOutcome r = Fight(kPlainField, units, 5000, 500);
+    EXPECT_EQ(r.sideWon[0], 1);
+    EXPECT_LT(r.ticks, kTimeLimitTicks) << "won in the field, not by the clock";
+}
+
+TEST_F(BattleAITest, TheDefenderHoldsAWalledCityAgainstAWeakAttacker)
+{
+    const std::vector<UnitRow> units = {{0, 0, 0, 1500},   {1, 1, 2, 1000},   {60, 10, 0, 6000},
+                                        {61, 11, 2, 6000}, {62, 20, 0, 6000}, {63, 21, 2, 5000}};
+    const BattleOutcome r = Fight(kTwoGateCastle, units, 500, 5000);
+    EXPECT_EQ(r.sideWon[1], 1);
+    EXPECT_EQ(r.strategy[1], kStrategyDefenceBarrier) << "behind intact walls";
+}
+
+namespace {
+
+const std::vector<UnitRow> kSmallArmies = {{0, 0, 0, 3000}, {1, 1, 2, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}};
+
+CBtlAlgoCommon& Strategy(int n)
+{
+    return *static_cast<CBtlAlgoCommon*>(GetBattleAIRecord()->strategies[n]);
+}
+
+CUnitFormation& Unit(int slot)
+{
+    return GetBattleUnitManager()->units[slot];
+}
+
+// The last order a side's immediate queue holds.
+BattleOrder LastOrder(int side)
+{
+    const BattleOrderQueue* q = GetBattleUnitManager()->immediateQueue;
+    if (q == nullptr || q->writeIndex[side] == 0) {
+        return {};
+    }
+    return q->rings[side][(q->writeIndex[side] - 1) & (kOrderRingSize - 1)];
+}
+
+} // namespace
+
+TEST_F(BattleAITest, MapIdsReadTheirAnalysisRecords)
+{
+    struct MapCase {
+        int mapId, number, record;
+    };
+    constexpr MapCase kCases[] = {{0, 2, 1},    {9, 1, 0},    {44, 2, 1},  {45, 28, 27},
+                                  {46, 29, 28}, {47, 30, 29}, {48, -1, -1}};
+    for (const MapCase& c : kCases) {
+        EXPECT_EQ(GetAIMapNumber(c.mapId), c.number) << c.mapId;
+        EXPECT_EQ(GetAIMapRecordIndex(c.mapId), c.record) << c.mapId;
+    }
+    EXPECT_EQ(IsSpecialMapId(39), 1);
+    EXPECT_EQ(IsSpecialMapId(38), 0);
+}
+
+TEST_F(BattleAITest, TheDefaultProgramsAreLoadedAtBattleStart)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    const CBtlAlgoFunctionSetManager* sets = GetBattleAIRecord()->functionSets;
+    ASSERT_NE(sets, nullptr);
+    for (int k = 0; k < kFunctionSetCount; ++k) {
+        ASSERT_NE(sets->GetSet(k), nullptr);
+        EXPECT_NE(sets->GetSet(k)->GetExpression(0)->next, nullptr) << "set " << k;
+    }
+    // Expression 0 of every set: the distance in battle units.
+    EXPECT_EQ(EvaluateExpression(sets->GetSet(0)->GetExpression(0), nullptr, nullptr, {0, 0}, {30'720, 40'960}), 50);
+    EXPECT_EQ(Strategy(kStrategyDefenceBesieged).functionSet, sets->GetSet(2));
+    EXPECT_EQ(Strategy(kStrategyOffenceWait).functionSet, sets->GetSet(1));
+}
+
+TEST_F(BattleAITest, StrategiesAreChosenByTheMapAndTheBattle)
+{
+    for (int mapId : {45, 46, 47}) {
+        StartBattle(mapId, kSmallArmies, 1000, 1000);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[0], kStrategyOffenceConverged) << mapId;
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyOffenceConverged) << mapId;
+        ReviseStrategy(1);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyOffenceConverged) << "and stay with it";
+        ReleaseBattleScene();
+        Prepare();
+    }
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000, 1);
+    EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyDefenceAllRound) << "a sample battle";
+    EXPECT_GE(GetBattleAIRecord()->strategy[0], kStrategyOffenceBreakthrough);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceBesieged;
+    GetBattleAIRecord()->besiegedStart = 0;
+    ReviseDefenceStrategy(GetBattleAIRecord(), 1);
+    EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyDefenceBesieged) << "a sample battle stays besieged";
+    ReleaseBattleScene();
+    Prepare();
+    // No weight at all: the strategy stays as it was.
+    SetParam(233, 0);
+    SetParam(234, 0);
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceSuicide;
+    ChooseDefenceStrategy(GetBattleAIRecord(), 1);
+    EXPECT_EQ(GetBattleAIRecord()->strategy[1], kStrategyDefenceSuicide);
+}
+
+TEST_F(BattleAITest, TheDriverThinksEveryTenTicksAndRevisesEveryFiftyAfterFourHundred)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    BattleState* state = GetBattleState();
+    struct TickCase {
+        int tick;
+        bool revised;
+    };
+    // A defender in the open has no front line: the revision shuts it in (strategy 3 or 4).
+    constexpr TickCase kCases[] = {{0, false}, {400, false}, {440, false}, {445, false}, {450, true}};
+    for (const TickCase& c : kCases) {
+        GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
+        GetBattleAIRecord()->counterStarted = 0;
+        state->tickCount = c.tick;
+        TickBattleAI();
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1] != kStrategyDefenceAllRound, c.revised) << c.tick;
+    }
+    // Tick 0 and ticks between think passes leave the hold times alone.
+    GetUnitAI(16).holdTime = 5000;
+    GetUnitAI(16).flags = 0;
+    Unit(16).flags |= kUnitMoving;
+    for (int tick : {0, 445}) {
+        state->tickCount = tick;
+        TickBattleAI();
+        EXPECT_EQ(GetUnitAI(16).holdTime, 5000) << tick;
+    }
+    state->tickCount = 460;
+    TickBattleAI();
+    EXPECT_EQ(GetUnitAI(16).holdTime, 4000) << "a moving unit spends a second of its hold";
+}
+
+TEST_F(BattleAITest, UnitsGroupWithinTwoHundredUnitsOrThroughAThird)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    BattleGrid* grid = GetBattleGrid();
+    InstallBattleGrid(nullptr); // straight distances: the regions would round them
+    struct GroupCase {
+        int32_t second, third;
+        uint32_t mask0;
+        const char* why;
+    };
+    constexpr int32_t kFar = 2'000'000;
+    const GroupCase kCases[] = {
+        {204'800, kFar, 0x3, "204,800 apart: one group"},
+        {204'801, kFar, 0x3, "the halved length drops the last unit"},
+        {204'808, kFar, 0x1, "the next measurable length: apart"},
+        {204'808, 102'400, 0x7, "a third between links them"},
+    };
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    for (const GroupCase& c : kCases) {
+        const BattlePoint base{4'000'000, 4'000'000};
+        Unit(0).destination = base;
+        Unit(1).destination = {base.x + c.second, base.y};
+        Unit(2).destination = {base.x + c.third, base.y};
+        for (int slot : {0, 1, 2}) {
+            Unit(slot).targetsInSight.Clear();
+            Unit(slot).attackers.Clear();
+        }
+        s.Collect(0, 0);
+        ASSERT_EQ(s.aiUnits.count, 3);
+        s.GroupUnits();
+        EXPECT_EQ(GetUnitAI(0).groupMask, c.mask0) << c.why;
+    }
+    InstallBattleGrid(grid);
+}
+
+TEST_F(BattleAITest, ExclusiveTargetsGoToOneUnitEach)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {2, 2, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 2, 3000}},
+                1000, 1000);
+    CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+    for (bool exclusive : {true, false}) {
+        for (int slot : {0, 1, 2}) {
+            GetUnitAI(slot) = BattleUnitAI();
+            PlaceUnit(Unit(slot), {5'000'000 + slot * 100'000, 5'000'000}, {});
+        }
+        PlaceUnit(Unit(16), {5'100'000, 5'300'000}, {});
+        AiUnitList units;
+        for (int slot : {0, 1, 2}) {
+            units.Add(&Unit(slot), 0);
+        }
+        AiObjectList objects;
+        objects.Add(&Unit(16), 0);
+        s.AssignTargets(units, objects, exclusive, true, 0);
+        int given = 0;
+        for (int slot : {0, 1, 2}) {
+            given += GetUnitAI(slot).goal == &Unit(16) ? 1 : 0;
+        }
+        EXPECT_EQ(given, exclusive ? 1 : 3) << exclusive;
+        EXPECT_EQ(units.count, 3 - given) << "a unit given a goal leaves the list";
+    }
+}
+
+TEST_F(BattleAITest, HeadquartersGuardsAreAThirdOfTheCandidatesAtMost)
+{
+    struct GuardCase {
+        int units;
+        int most;
+    };
+    constexpr GuardCase kCases[] = {{1, 0}, {2, 1}, {4, 2}, {6, 2}};
+    for (const GuardCase& c : kCases) {
+        std::vector<UnitRow> rows;
+        for (int k = 0; k < c.units; ++k) {
+            rows.push_back({k, k % 4, 0, 3000});
+        }
+        rows.push_back({60, 10, 0, 9000});
+        rows.push_back({61, 11, 0, 9000});
+        StartBattle(kPlainField, rows, 0, 5000);
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        s.Collect(0, 0);
+        s.SelectHeadquartersGuards(0);
+        int guards = 0;
+        for (int k = 0; k < c.units; ++k) {
+            guards += (GetUnitAI(k).flags & kAiHeadquartersGuard) != 0 ? 1 : 0;
+        }
+        EXPECT_LE(guards, c.most) << c.units;
+        if (c.units >= 2) {
+            EXPECT_GE(guards, 1) << "an unseen enemy and no reserve: someone guards";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, AHopelessAttackerWithdrawsInAnArmyBattleAfterTickOneThousand)
+{
+    struct WithdrawCase {
+        int tick;
+        int mode;
+        bool order;
+    };
+    constexpr WithdrawCase kCases[] = {
+        {999, kBattleModeArmy, false},
+        {1000, kBattleModeArmy, true},
+        {1000, kBattleModeCpuMatch, false},
+    };
+    for (const WithdrawCase& c : kCases) {
+        StartBattle(kPlainField, {{0, 0, 0, 500}, {60, 10, 0, 9000}, {61, 11, 0, 9000}}, 0, 5000);
+        BattleState* state = GetBattleState();
+        state->tickCount = c.tick;
+        state->mode = c.mode;
+        CBtlAlgoCommon& s = Strategy(kStrategyOffenceAllRound);
+        s.AfterOrders(0);
+        const BattleOrder o = LastOrder(0);
+        EXPECT_EQ(o.kind == kOrderWithdraw, c.order) << c.tick << " mode " << c.mode;
+        if (c.order) {
+            EXPECT_EQ(o.arguments[0], 0) << "the main army";
+        } else {
+            EXPECT_EQ(s.noFallBack, 0) << "its units may fall back instead";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}

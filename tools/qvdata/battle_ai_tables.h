@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+constexpr int kAiMapFlagsResourceId = 47;
+constexpr int kTacticAIResourceId = 48;
+
+// The battle AI's map flags (resource 47, from data/battle/ai_maps.txt) and its use of the tactics
+// (resource 48, from data/battle/tactic_ai.txt); false with a message naming the file and line.
+bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std::vector<uint8_t>>& stored,
+                                std::string& error);
+
+} // namespace qvtool
