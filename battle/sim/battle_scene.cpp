@@ -1,5 +1,6 @@
 #include "battle/sim/battle_scene.h"
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -81,8 +82,9 @@ void SwitchBattleToAutomatic(BattleState* s)
 
 void ToggleBattleViewMode(BattleState* s)
 {
-    // The map view, the sight overlay and the camera follow the mode through the presentation.
+    // The map view and the sight overlay follow the mode through the presentation.
     s->viewMode = s->viewMode != 0 ? 0 : 1;
+    SetCameraZoom(s->viewMode);
 }
 
 int ChooseBattleBgm(const BattleState* s)

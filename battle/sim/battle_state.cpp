@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_tallies.h"
@@ -434,6 +435,7 @@ int BattleFrameStep(int skipTime)
     }
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
+    StepBattleCamera(s->frameTime);
     BattleTick();
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
