@@ -4,6 +4,7 @@
 
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
@@ -436,6 +437,9 @@ int BattleFrameStep(int skipTime)
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
     StepBattleCamera(s->frameTime);
+    if (s->unattendedNow == 0) {
+        UpdateBattleMusic(s);
+    }
     BattleTick();
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;
