@@ -1,6 +1,7 @@
 #include "battle/sim/player_orders.h"
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kActionStateWaiting = 6;
 constexpr int kPlanNoSortie = 16;
+constexpr int kAdviceFirstMove = 5;
+constexpr int kAdviceFirstMoveHelp = 38;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -205,6 +208,10 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->flags |= kUnitHasOrderGoal;
             AsUnit(n)->orderGoalPoint = stand;
             AsUnit(n)->orderGoalObject = nullptr;
+        }
+        // The first move order of the sample battle brings the advice on moving.
+        if (ShowAdviceStep(GetBattleState(), kAdviceFirstMove, -1) >= 0) {
+            ShowAdviceStep(GetBattleState(), kAdviceFirstMoveHelp, -1);
         }
     }
     // Units of an order group that were left out keep the group of those that stay.

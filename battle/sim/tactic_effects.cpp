@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
@@ -36,6 +37,10 @@ constexpr int kPlanKeepsLeaders = 19;   // the enemy's plan: leaders cannot with
 constexpr int kPlanWholeSight = 11;
 constexpr int kPlanBuffed = 17;
 constexpr int kPlanNoRefill = 16;
+constexpr int kAdviceLeaderOnly = 12;
+constexpr int kAdviceUnitBroken = 13;
+constexpr int kAdviceGateAttack = 25;
+constexpr int kAdviceBrokenHelp = 28;
 
 bool SameZone(BattlePoint a, BattlePoint b)
 {
@@ -125,7 +130,7 @@ bool ReadTacticFacts(int tactic, TacticFacts* out)
     f.cost = r.Signed(20, 0, 9);
     f.targetKind = int(r.Bits(20, 9, 3));
     f.reach = r.SignedWord(22);
-    f.leadershipDelta = int8_t(r.Bits(23, 16, 8));
+    f.leadershipDelta = r.Signed(23, 21, 8); // above the 21-bit area offset
     f.warDelta = r.SignedByte(96);
     f.intelligenceDelta = r.SignedByte(97);
     f.powerBonus = r.SignedByte(98);
@@ -465,6 +470,9 @@ void RunMoraleStep(CUnitFormation& u)
                 u.routedBy->routedUnits.Add(&u, u.slot, false);
             }
             u.routedBy = nullptr;
+            if (ShowAdviceStep(s, kAdviceUnitBroken, -1) >= 0 && IsAdviceStepDue(s, kAdviceGateAttack) != 0) {
+                ShowAdviceStep(s, kAdviceBrokenHelp, -1);
+            }
             return;
         }
         if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
@@ -490,6 +498,7 @@ void RunMoraleStep(CUnitFormation& u)
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         DropOrderGroup(u);
+        ShowAdviceStep(s, kAdviceLeaderOnly, -1);
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
         u.actionState = 0;

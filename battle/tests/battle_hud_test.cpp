@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_state.h"
 
 TEST(BattleHudTest, UnitMarkersStayInsideTheirTable)
@@ -52,5 +53,31 @@ TEST(BattleHudTest, MusicBranchFollowsPlansAndField)
     s->activePlan[0] = -1;
     UpdateBattleMusic(s);
     EXPECT_EQ(s->musicBranchKey, 3) << "back to the field";
+    ResetBattleState(s);
+}
+
+TEST(BattleGuidanceTest, AdviceStepsShowOnceInSampleBattlesWithTheTutorialOn)
+{
+    struct Case {
+        int step, touch, special, id;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 0, 6338},  {32, 1, 1, 6403}, {33, 1, 0, 6406}, {38, 0, 1, 6433},
+        {44, 1, 1, 6441}, {46, 0, 0, 6450}, {47, 0, 0, -1},   {-1, 0, 0, -1},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(GetAdviceMessageId(c.step, c.touch, c.special), c.id) << c.step;
+    }
+    BattleState* s = GetBattleState();
+    ResetBattleState(s);
+    s->mapId = 45;
+    EXPECT_EQ(ShowAdviceStep(s, 5, -1), -1) << "not a sample battle";
+    s->sampleFlag = 1;
+    EXPECT_EQ(ShowAdviceStep(s, 5, -1), -1) << "tutorial off";
+    s->tutorialSwitch = 1;
+    EXPECT_EQ(ShowAdviceStep(s, 5, -1), 6376);
+    EXPECT_EQ(ShowAdviceStep(s, 5, -1), -1) << "once per battle";
+    s->mode = kBattleModeOnline1;
+    EXPECT_EQ(ShowAdviceStep(s, 6, -1), -1) << "never online";
     ResetBattleState(s);
 }
