@@ -17,7 +17,11 @@ enum : int {
     kParamStartWaitSeconds = 406,
     kParamStallSeconds = 407,
     kParamTotalStallSeconds = 408,
+    kParamProbeAfterSeconds = 515,
 };
+
+constexpr uint8_t kProbeMark = 160;
+constexpr int kProbeStampOffset = 8; // the same offset when sent and when read
 
 IBattleOnline s_offline;
 IBattleOnline* s_online = &s_offline;
@@ -28,6 +32,9 @@ struct PeerStall {
     uint32_t start = 0;
     uint32_t last = 0;
     uint32_t total = 0;
+    int peerAlive = 0;
+    int probing = 0;
+    uint32_t lastProbe = 0;
 };
 PeerStall s_stall;
 
@@ -62,6 +69,16 @@ int IBattleOnline::NetSend(const uint8_t*, int)
 int IBattleOnline::NetReceive(uint8_t*, int)
 {
     return -1;
+}
+
+int IBattleOnline::SendProbe(const uint8_t*, int)
+{
+    return -1;
+}
+
+int IBattleOnline::ReceiveProbe(uint8_t*, int)
+{
+    return 0;
 }
 
 int IBattleOnline::IsUserDataLoaded()
@@ -125,13 +142,98 @@ int IsOrderSentToPeer(const BattleOrder& order)
     return order.kind != kOrderDuelResult ? 1 : 0;
 }
 
-int AcceptPeerOrder(const BattleOrder& order, int ring)
+namespace {
+
+constexpr int32_t kPositionLimit = kWorldCellCount * kPositionUnitsPerCell;
+constexpr int kLastTargetId = kTargetFirstGate + kOrderTargetGates - 1;
+
+uint32_t SideUnitMask(int side)
 {
-    if (order.kind == kOrderDuelResult) {
+    return 0xFFFFu << (16 * (side & 1));
+}
+
+bool IsSlotOfSide(int32_t slot, int side)
+{
+    return slot >= 16 * side && slot < 16 * side + 16;
+}
+
+bool IsMaskOfSide(int32_t mask, int side)
+{
+    return mask != 0 && (uint32_t(mask) & ~SideUnitMask(side)) == 0;
+}
+
+bool IsPosition(int32_t x, int32_t y)
+{
+    return x >= 0 && x < kPositionLimit && y >= 0 && y < kPositionLimit;
+}
+
+} // namespace
+
+int AcceptPeerOrder(const BattleOrder& o, int ring)
+{
+    if (unsigned(ring) > 1u || o.turn < 0 || (o.turn & kOrderPausedBit) != 0) {
         return 0;
     }
-    // A peer surrenders only its own side.
-    return order.kind != kOrderSurrender || order.arguments[0] == ring ? 1 : 0;
+    const int32_t* a = o.arguments;
+    // Every field is checked against what the sender's side may order: the peer commands only
+    // the units of its own ring.
+    switch (o.kind) {
+    case kOrderPlayerMove:
+    case kOrderAiMove:
+    case kOrderAddWaypoint:
+        return IsMaskOfSide(a[0], ring) && IsPosition(a[1], a[2]) ? 1 : 0;
+    case kOrderDropWaypoints:
+        return IsMaskOfSide(a[0], ring) ? 1 : 0;
+    case kOrderPlayerAttack:
+    case kOrderAiAttack:
+        return IsMaskOfSide(a[0], ring) && a[1] >= 0 && a[1] <= kLastTargetId ? 1 : 0;
+    case kOrderRegroup:
+        return IsSlotOfSide(a[0], ring) && (uint32_t(a[1]) & ~SideUnitMask(ring)) == 0 ? 1 : 0;
+    case kOrderSortie:
+        return a[0] == ring && IsMaskOfSide(a[1], ring) ? 1 : 0;
+    case kOrderTactic:
+        return IsSlotOfSide(a[0], ring) ? 1 : 0;
+    case kOrderSecretPlan:
+        return a[0] == ring && a[1] >= 0 && a[1] == GetBattleState()->secretPlan[ring] ? 1 : 0;
+    case kOrderDuelChallenge:
+        return IsSlotOfSide(a[0], ring) && IsSlotOfSide(a[1], 1 - ring) ? 1 : 0;
+    case kOrderWithdraw:
+        return a[0] >= 10 * ring && a[0] < 10 * ring + 10 ? 1 : 0;
+    case kOrderSurrender:
+        return a[0] == ring ? 1 : 0;
+    default:
+        // Duel results are each peer's own; no other kind is ever sent.
+        return 0;
+    }
+}
+
+int FindTurnWithRoom(const BattleOrderQueue* queue, int ring, int turn, int window)
+{
+    if (queue == nullptr || unsigned(ring) > 1u || queue->rings[ring] == nullptr || window < 1) {
+        return turn;
+    }
+    const BattleOrder* r = queue->rings[ring];
+    const int w = queue->writeIndex[ring];
+    // Records stand in turn order: a new one never goes before the last.
+    const int32_t last = r[(w - 1) & (kOrderRingSize - 1)].turn & ~kOrderPausedBit;
+    int t = MaxInt(turn, last);
+    for (;;) {
+        int n = 0;
+        for (int i = 1; i <= kOrderRingSize; ++i) {
+            const BattleOrder& o = r[(w - i) & (kOrderRingSize - 1)];
+            const int32_t u = o.turn & ~kOrderPausedBit;
+            if (o.kind == kOrderNone || u < t - (window - 1)) {
+                break;
+            }
+            if (u <= t && IsOrderSentToPeer(o) != 0) {
+                ++n;
+            }
+        }
+        if (n < kMaxTurnOrders) {
+            return t;
+        }
+        ++t; // the window is full: the order goes with the next turn, on both peers alike
+    }
 }
 
 int CollectTurnOrders(BattleOrder* out, const BattleOrderQueue* queue, int a, int b, int ring)
@@ -141,13 +243,29 @@ int CollectTurnOrders(BattleOrder* out, const BattleOrderQueue* queue, int a, in
         queue->rings[ring] == nullptr) {
         return 0;
     }
+    // Back from the write index, so that the scan sees the same records after the ring wrapped.
+    const BattleOrder* r = queue->rings[ring];
+    const int w = queue->writeIndex[ring];
+    int first = 0;
+    for (int i = 1; i <= kOrderRingSize; ++i) {
+        const BattleOrder& o = r[(w - i) & (kOrderRingSize - 1)];
+        if (o.kind == kOrderNone || o.turn < a) {
+            break;
+        }
+        first = i;
+    }
     int n = 0;
-    for (int i = 0; i < queue->writeIndex[ring] && i < kOrderRingSize; ++i) {
-        const BattleOrder& o = queue->rings[ring][i];
+    for (int i = first; i >= 1; --i) {
+        const BattleOrder& o = r[(w - i) & (kOrderRingSize - 1)];
         if (o.turn > b) {
             break;
         }
-        if (o.turn >= a && IsOrderSentToPeer(o) && n < kMaxTurnOrders) {
+        if (IsOrderSentToPeer(o) != 0) {
+            if (n == kMaxTurnOrders) {
+                // Cannot happen while orders are issued through FindTurnWithRoom.
+                LogLine("battle: more orders in one exchange than it holds\n");
+                break;
+            }
             out[n++] = o;
         }
     }
@@ -242,12 +360,32 @@ int RunLockstepExchange(BattleState* s)
     return 1;
 }
 
+void WritePeerProbe(uint8_t* out, uint32_t stamp)
+{
+    for (int i = 0; i < kPeerProbeBytes; ++i) {
+        out[i] = 0;
+    }
+    out[0] = kProbeMark;
+    host::WriteLE32(out + kProbeStampOffset, stamp);
+}
+
+int ReadPeerProbeStamp(const uint8_t* probe, int size, uint32_t* stamp)
+{
+    if (probe == nullptr || size != kPeerProbeBytes || probe[0] != kProbeMark) {
+        return 0;
+    }
+    *stamp = host::ReadLE32(probe + kProbeStampOffset);
+    return 1;
+}
+
 void WaitForPeer(BattleState* s)
 {
     const uint32_t now = host::TimeGetTime();
     if (s_stall.active == 0) {
         s_stall.active = 1;
         s_stall.start = now;
+        s_stall.peerAlive = 0;
+        s_stall.probing = 0;
     } else {
         s_stall.total += now - s_stall.last;
     }
@@ -255,12 +393,40 @@ void WaitForPeer(BattleState* s)
     if ((s->flags & kBattleEnded) != 0) {
         return;
     }
-    // The probes of a silent peer are the online layer's; here only the time limits.
+    if (now - s_stall.start > Seconds(kParamProbeAfterSeconds) && s_stall.peerAlive == 0) {
+        // The online layer hands over only datagrams of the match's peer.
+        uint8_t probe[kPeerProbeBytes];
+        uint32_t stamp = 0;
+        if (s_online->ReceiveProbe(probe, kPeerProbeBytes) == kPeerProbeBytes &&
+            ReadPeerProbeStamp(probe, kPeerProbeBytes, &stamp) != 0 && stamp == s_stall.start) {
+            s_stall.peerAlive = 1;
+        }
+        if (s_stall.probing == 0 || now - s_stall.lastProbe >= 1000) {
+            WritePeerProbe(probe, s_stall.start);
+            s_online->SendProbe(probe, kPeerProbeBytes);
+            s_stall.probing = 1;
+            s_stall.lastProbe = now;
+        }
+    }
     if (s_stall.total > Seconds(kParamTotalStallSeconds)) {
         EndOnlineBattleOnError(2);
     } else if (now - s_stall.start > Seconds(kParamStallSeconds)) {
         EndOnlineBattleOnError(0);
     }
+}
+
+int WaitForPeerTurn(BattleState* s, int turn)
+{
+    // The duel challenge waits for the peer's records of the turn; the stall limits end the wait.
+    while (ReceiveTurnRecords(s, turn) == 0) {
+        WaitForPeer(s);
+        if ((s->flags & kBattleEnded) != 0) {
+            return 0;
+        }
+        FrameStep();
+    }
+    s_stall.active = 0;
+    return 1;
 }
 
 void EndOnlineBattleOnError(int kind)

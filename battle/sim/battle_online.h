@@ -14,6 +14,10 @@ public:
     // The match peer: bytes sent, or negative on error; Receive answers 0 when nothing arrived.
     virtual int NetSend(const uint8_t* data, int size);
     virtual int NetReceive(uint8_t* buffer, int size);
+    // The 16-byte peer probes of a stalled match; ReceiveProbe answers only datagrams from the
+    // match's peer (0 when none arrived).
+    virtual int SendProbe(const uint8_t* data, int size);
+    virtual int ReceiveProbe(uint8_t* buffer, int size);
     virtual int IsUserDataLoaded();
     // Loads the user's secret plans into the user's plan table, and the user's deck.
     virtual void LoadUserSecretPlans();
@@ -41,7 +45,14 @@ constexpr int kMaxTurnOrders = kLockstepRecords - 1; // the last place is the ch
 constexpr uint32_t kPeerStartToken = 0x51564254u;
 constexpr int kMergeRingLimit = 8152;
 
+constexpr int kPeerProbeBytes = 16;
+void WritePeerProbe(uint8_t* out, uint32_t stamp);
+// 1 and the stamp for a well-formed probe.
+int ReadPeerProbeStamp(const uint8_t* probe, int size, uint32_t* stamp);
+
 int IsOrderSentToPeer(const BattleOrder& order);
+// The first turn from turn on whose exchange window (window turns) has room for one more order.
+int FindTurnWithRoom(const BattleOrderQueue* queue, int ring, int turn, int window);
 int AcceptPeerOrder(const BattleOrder& order, int ring);
 // The records of turns a..b of a ring and the checksum record of turn b (out holds 40 records);
 // the number of order records copied. 0 outside online matches.
@@ -57,6 +68,8 @@ int ReceiveTurnRecords(BattleState* state, int turn);
 int RunLockstepExchange(BattleState* state);
 // A stalled online frame: the battle ends once the stall outlasts balance parameter 408 seconds.
 void WaitForPeer(BattleState* state);
+// Waits (running frames) until the peer's records of the turn are in; 0 when the match ended.
+int WaitForPeerTurn(BattleState* state, int turn);
 // Kind 0 no reply, 1 out of sync, 2 waited too long: the battle ends with that result code.
 void EndOnlineBattleOnError(int kind);
 // Before the war council of an online match: the peers exchange the start token; 1 when it came

@@ -2,6 +2,13 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_withdrawal.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/map/unit_route.h"
+#include "battle/sim/secret_plans.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
@@ -89,7 +96,308 @@ void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
 
 namespace {
 
-IBtlFocusableObj* ResolveTarget(int id)
+constexpr int kActionStateWaiting = 6;
+constexpr int kActionStateOut = 14;
+constexpr uint32_t kUnitDetour = 0x200000;
+constexpr uint32_t kUiPlayerOrdered = 0x20;
+constexpr uint32_t kWallCell = 0x4000;
+constexpr int kRegionUnconnected = 255;
+constexpr int kDisengageDelay = 5000;
+
+CUnitFormation* AsUnit(PooledNode* n)
+{
+    return static_cast<CUnitFormation*>(n->object);
+}
+
+bool IsOnlineMode(int mode)
+{
+    return mode == kBattleModeOnline1 || mode == kBattleModeOnline2;
+}
+
+uint32_t HeadquartersCellFlag(int side)
+{
+    return side == 0 ? 0x40u : 0x80u;
+}
+
+int RouteLegCount(const CUnitFormation& u)
+{
+    return u.route != nullptr ? u.route->legs.count : 0;
+}
+
+int PendingWaypointCount(const CUnitFormation& u)
+{
+    return u.pendingWaypoints != nullptr ? u.pendingWaypoints->count : 0;
+}
+
+void ResetUnitForOrder(CUnitFormation& u, int ai)
+{
+    ClearPendingWaypoints(u);
+    ClearPlayerRoute(u);
+    u.flags &= ~kUnitDetour;
+    u.blockingObject = nullptr;
+    u.contactMask = 0;
+    if (u.disengageTime == 0) {
+        u.disengageTime = kDisengageDelay;
+    }
+    u.actionState = 0;
+    if (ai == 0) {
+        u.interfaceFlags |= kUiPlayerOrdered;
+    }
+}
+
+void ResetUnitForMove(CUnitFormation& u, int ai)
+{
+    u.target = nullptr;
+    u.orderGoalObject = nullptr;
+    ResetUnitForOrder(u, ai);
+}
+
+// The route follower of these units walks while the move flag is set, so an attack keeps it.
+void ResetUnitForAttack(CUnitFormation& u, int ai)
+{
+    ResetUnitForOrder(u, ai);
+}
+
+// The stand-in of the chase state: a unit already after the target follows where it went.
+void FollowTarget(CUnitFormation& u, IBtlFocusableObj* target, BattlePoint at)
+{
+    if (u.target == target && u.GetFoughtObject() == nullptr && !u.IsLeaderOnly() && u.IsActive()) {
+        OrderMoveTo(&u, 0, at);
+    }
+}
+
+void SetOrderGroup(CUnitFormation& u, uint32_t mask)
+{
+    u.orderGroupMask = mask & ~(1u << u.slot);
+}
+
+void HandleMove(const BattleOrder& o, int ai)
+{
+    const uint32_t mask = RefillFromReserve(uint32_t(o.arguments[0]));
+    const BattlePoint p{o.arguments[1], o.arguments[2]};
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (((mask >> u.slot) & 1u) == 0 || CanUnitTakeMoveOrder(p, &u) == 0) {
+            continue;
+        }
+        if (ai == 0 && (u.interfaceFlags & kUiPlayerControlled) != 0) {
+            u.orderGoalPoint = p;
+            u.flags |= kUnitHasOrderGoal;
+            u.orderGoalObject = nullptr;
+        }
+        uint32_t options = 0;
+        if (ai != 0) {
+            options = 0x4000;
+            const bool inHeadquarters = (GetBattleField().GetCellFlags(p) & 0xC0u) != 0;
+            if (inHeadquarters && GetBattleState()->automatic == 0) {
+                options |= 0x2;
+            }
+        }
+        if (OrderMoveTo(&u, options, p) != 0) {
+            u.movePoint = p;
+            u.flags |= kUnitMovePending;
+        }
+        ResetUnitForMove(u, ai);
+        if (u.actionState == kActionStateWaiting) {
+            u.actionState = 0; // it sorties
+        }
+        SetOrderGroup(u, mask);
+    }
+}
+
+void HandleAttack(const BattleOrder& o, int ai)
+{
+    const uint32_t mask = RefillFromReserve(uint32_t(o.arguments[0]));
+    IBtlFocusableObj* target = ResolveOrderTarget(o.arguments[1]);
+    if (target == nullptr) {
+        return;
+    }
+    BattlePoint at;
+    target->GetPosition(&at);
+    uint32_t base = 0;
+    if (target->GetKind() == kBtlObjUnit && (GetBattleField().GetCellFlags(at) & kWallCell) != 0) {
+        base = 0x20; // straight line first
+    }
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (((mask >> u.slot) & 1u) == 0) {
+            continue;
+        }
+        if (CanUnitAttack(&u, target) == 0) {
+            FollowTarget(u, target, at);
+            continue;
+        }
+        uint32_t options = base;
+        if (ai == 0 && (u.interfaceFlags & kUiPlayerControlled) != 0) {
+            u.flags |= kUnitHasOrderGoal;
+            u.orderGoalObject = target;
+        }
+        if (ai != 0) {
+            options |= 0x4000;
+        }
+        if (u.unitType == 0) {
+            options &= ~0x20u;
+        }
+        if (OrderMoveTo(&u, options, at) != 0) {
+            u.target = target;
+        }
+        ResetUnitForAttack(u, ai);
+        if (u.actionState == kActionStateWaiting) {
+            u.actionState = 0;
+        }
+        SetOrderGroup(u, mask);
+    }
+}
+
+void HandlePlayerMoveOrder(const BattleOrder& o)
+{
+    HandleMove(o, 0);
+}
+
+void HandleAiMoveOrder(const BattleOrder& o)
+{
+    HandleMove(o, 1);
+}
+
+void HandleAddWaypointOrder(const BattleOrder& o)
+{
+    const uint32_t mask = uint32_t(o.arguments[0]);
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (((mask >> u.slot) & 1u) != 0 && (u.flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0) {
+            AddPendingWaypoint(u, BattlePoint{o.arguments[1], o.arguments[2]});
+        }
+    }
+}
+
+void HandleDropWaypointsOrder(const BattleOrder& o)
+{
+    const uint32_t mask = uint32_t(o.arguments[0]);
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (((mask >> u.slot) & 1u) != 0) {
+            ClearPendingWaypoints(u);
+            ClearPlayerRoute(u);
+        }
+    }
+}
+
+void HandlePlayerAttackOrder(const BattleOrder& o)
+{
+    HandleAttack(o, 0);
+}
+
+void HandleAiAttackOrder(const BattleOrder& o)
+{
+    HandleAttack(o, 1);
+}
+
+void HandleRegroupOrder(const BattleOrder& o)
+{
+    CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager());
+    if (u == nullptr) {
+        return;
+    }
+    uint32_t mask = 0;
+    for (PooledNode* n = GetSideUnitList(u->side)->First(); n != nullptr; n = n->next) {
+        const CUnitFormation& v = *AsUnit(n);
+        if (v.IsInUse() && ((uint32_t(o.arguments[1]) >> v.slot) & 1u) != 0) {
+            mask |= 1u << v.slot;
+        }
+    }
+    SetOrderGroup(*u, mask);
+}
+
+void HandleSortieOrder(const BattleOrder& o)
+{
+    RefillFromReserve(uint32_t(o.arguments[1]));
+}
+
+void HandleTacticOrder(const BattleOrder& o)
+{
+    // The cut-in direction runs the tactic; without it the tactic takes effect at once.
+    if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
+        UseUnitTactic(*u);
+    }
+}
+
+void HandleSecretPlanOrder(const BattleOrder& o)
+{
+    BattleState* s = GetBattleState();
+    const int side = o.arguments[0];
+    if (unsigned(side) > 1u || o.arguments[1] != s->secretPlan[side]) {
+        return;
+    }
+    // The plan's direction starts it; without it the plan starts at once.
+    StartSecretPlan(side, kPlanStandInDuration);
+}
+
+void HandleDuelChallengeOrder(const BattleOrder&)
+{
+    // Single combat belongs to the duel screen, which issues its result as order 12.
+}
+
+void HandleDuelResultOrder(const BattleOrder& o)
+{
+    if (o.arguments[2] == 0) {
+        return;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation* winner = FindActiveBattleUnit(o.arguments[0], m);
+    CUnitFormation* loser = FindActiveBattleUnit(o.arguments[1], m);
+    if (winner == nullptr || loser == nullptr || winner->side == loser->side) {
+        return;
+    }
+    for (CUnitFormation* u : {winner, loser}) {
+        PendingStrike* strike = u->GetPendingStrike();
+        strike->attackerSlot = o.arguments[0];
+        strike->targetSlot = o.arguments[1];
+        strike->strength = o.arguments[2];
+        strike->zero = u == loser && DecideLeaderFate(*loser, 1, 0) == kFateCaptured ? 1 : 0;
+    }
+}
+
+void HandleWithdrawOrder(const BattleOrder& o)
+{
+    if (!IsOnlineMode(GetBattleState()->mode)) {
+        WithdrawArmy(o.arguments[0]);
+    }
+}
+
+void HandleSurrenderOrder(const BattleOrder& o)
+{
+    if (GetBattleState()->mode != kBattleModeArmy) {
+        SurrenderSide(o.arguments[0]);
+    }
+}
+
+void HandleNothing(const BattleOrder&) {}
+
+using OrderHandler = void (*)(const BattleOrder&);
+
+// Indexed by the order kind.
+constexpr OrderHandler kOrderHandlers[kOrderHandlerCount] = {
+    &HandleNothing,
+    &HandlePlayerMoveOrder,
+    &HandleAiMoveOrder,
+    &HandleAddWaypointOrder,
+    &HandleDropWaypointsOrder,
+    &HandlePlayerAttackOrder,
+    &HandleAiAttackOrder,
+    &HandleRegroupOrder,
+    &HandleSortieOrder,
+    &HandleTacticOrder,
+    &HandleSecretPlanOrder,
+    &HandleDuelChallengeOrder,
+    &HandleDuelResultOrder,
+    &HandleNothing,
+    &HandleWithdrawOrder,
+    &HandleSurrenderOrder,
+};
+
+} // namespace
+
+IBtlFocusableObj* ResolveOrderTarget(int id)
 {
     if (unsigned(id) < unsigned(kBattleUnitSlots)) {
         return FindActiveBattleUnit(id, GetBattleUnitManager());
@@ -97,57 +405,80 @@ IBtlFocusableObj* ResolveTarget(int id)
     if (id == kTargetFirstHeadquarters || id == kTargetFirstHeadquarters + 1) {
         return GetBattleField().GetHeadquartersObject(id - kTargetFirstHeadquarters);
     }
+    if (id >= kTargetFirstGate && id < kTargetFirstGate + kOrderTargetGates) {
+        return GetGateByIndex(id - kTargetFirstGate);
+    }
     return nullptr;
 }
 
-void ForEachUnitOfMask(uint32_t mask, void (*step)(CUnitFormation&, const BattleOrder&), const BattleOrder& o)
+int SamePoint(BattlePoint p, BattlePoint q)
 {
-    BattleUnitManager* m = GetBattleUnitManager();
-    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-        CUnitFormation* u = (mask >> slot) & 1u ? FindActiveBattleUnit(slot, m) : nullptr;
-        if (u != nullptr && u->IsActive()) {
-            step(*u, o);
+    return p.x == q.x && p.y == q.y ? 1 : 0;
+}
+
+int CanUnitTakeMoveOrder(BattlePoint p, CUnitFormation* u)
+{
+    if (u == nullptr || !u->IsActive() || (u->flags & (kUnitLeaderOnly | kUnitOutOfBattle)) != 0) {
+        return 0;
+    }
+    const BattlePoint leader = u->leaderSoldier != nullptr ? u->leaderSoldier->previousPosition : u->Position();
+    if (RegionDistanceByteAt(leader, p) == kRegionUnconnected) {
+        return 0;
+    }
+    if ((GetBattleField().GetCellFlags(p) & HeadquartersCellFlag(u->side)) != 0) {
+        if (u->actionState != kActionStateWaiting) {
+            return 1;
+        }
+        // A unit waiting at home and ordered home again gives its troops back.
+        AddReserveTroops(u->side, u->troops);
+        u->troops = 0;
+        return 0;
+    }
+    if (PendingWaypointCount(*u) == 0 && RouteLegCount(*u) <= 1 && (u->flags & kUnitMovePending) != 0 &&
+        SamePoint(p, u->movePoint) != 0) {
+        return 0;
+    }
+    return SamePoint(p, u->previousPosition) != 0 ? 0 : 1;
+}
+
+int CanUnitAttack(CUnitFormation* u, IBtlFocusableObj* o)
+{
+    if (u == nullptr || o == nullptr || !u->IsActive() || (u->flags & (kUnitLeaderOnly | kUnitOutOfBattle)) != 0) {
+        return 0;
+    }
+    BattlePoint at;
+    o->GetPosition(&at);
+    const BattlePoint leader = u->leaderSoldier != nullptr ? u->leaderSoldier->previousPosition : u->Position();
+    if (RegionDistanceByteAt(leader, at) == kRegionUnconnected) {
+        return 0;
+    }
+    if (PendingWaypointCount(*u) == 0 && RouteLegCount(*u) <= 1 && u->target == o) {
+        return 0;
+    }
+    if (o->GetSide() == u->side) {
+        return 0;
+    }
+    if (o->GetKind() != kBtlObjUnit) {
+        return 1;
+    }
+    const CUnitFormation* v = static_cast<const CUnitFormation*>(o);
+    return v->IsActive() && v->actionState != kActionStateWaiting && v->actionState != kActionStateOut ? 1 : 0;
+}
+
+int CanAnyUnitAttack(uint32_t mask, IBtlFocusableObj* o)
+{
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        if (((mask >> AsUnit(n)->slot) & 1u) != 0 && CanUnitAttack(AsUnit(n), o) != 0) {
+            return 1;
         }
     }
+    return 0;
 }
-
-void MoveStep(CUnitFormation& u, const BattleOrder& o)
-{
-    u.target = nullptr;
-    u.orderGroupMask = uint32_t(o.arguments[0]) & ~(1u << u.slot);
-    OrderMoveTo(&u, 0, BattlePoint{o.arguments[1], o.arguments[2]});
-}
-
-void AttackStep(CUnitFormation& u, const BattleOrder& o)
-{
-    IBtlFocusableObj* target = ResolveTarget(o.arguments[1]);
-    if (target == nullptr || target->GetSide() == u.side) {
-        return;
-    }
-    u.target = target;
-    u.orderGroupMask = uint32_t(o.arguments[0]) & ~(1u << u.slot);
-    BattlePoint p;
-    target->GetPosition(&p);
-    OrderMoveTo(&u, 0, p);
-}
-
-} // namespace
 
 void DispatchOrder(const BattleOrder& o)
 {
-    switch (o.kind) {
-    case kOrderPlayerMove:
-    case kOrderAiMove:
-        ForEachUnitOfMask(uint32_t(o.arguments[0]), &MoveStep, o);
-        break;
-    case kOrderPlayerAttack:
-    case kOrderAiAttack:
-        ForEachUnitOfMask(uint32_t(o.arguments[0]), &AttackStep, o);
-        break;
-    default:
-        // The other kinds (waypoints, regroup, sortie, tactics, plans, duels, withdrawal,
-        // surrender) have their handlers with the orders themselves.
-        break;
+    if (unsigned(o.kind) < unsigned(kOrderHandlerCount)) {
+        kOrderHandlers[o.kind](o);
     }
 }
 

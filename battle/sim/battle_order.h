@@ -2,9 +2,13 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_coords.h"
+
 namespace ovgl {
 class IMemoryAllocator;
 }
+class CUnitFormation;
+class IBtlFocusableObj;
 
 // One order (five signed words; also the record of the replay and the online exchange).
 struct BattleOrder {
@@ -36,9 +40,12 @@ enum BattleOrderKind : int {
     kOrderChecksum = 17,
 };
 
+constexpr int kOrderHandlerCount = 16;
+
 // Unit target ids of the attack orders.
 constexpr int kTargetFirstHeadquarters = 32;
 constexpr int kTargetFirstGate = 34;
+constexpr int kOrderTargetGates = 4;
 
 // Two rings of 8,192 records, one per side.
 class BattleOrderQueue {
@@ -58,5 +65,13 @@ BattleOrder* RecordOrder(int turn, int ring, BattleOrderQueue* queue, int kind, 
 // Runs the orders of the ring due at turn t (the after pass runs those issued after it).
 void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after);
 void DispatchOrder(const BattleOrder& order);
+
+// The object a target id names: 0-31 a unit, 32-33 a headquarters, 34-37 a gate; none otherwise.
+IBtlFocusableObj* ResolveOrderTarget(int id);
+// Acceptance tests, also used by the battle AI before it issues.
+int SamePoint(BattlePoint p, BattlePoint q);
+int CanUnitTakeMoveOrder(BattlePoint point, CUnitFormation* unit);
+int CanUnitAttack(CUnitFormation* unit, IBtlFocusableObj* target);
+int CanAnyUnitAttack(uint32_t mask, IBtlFocusableObj* target);
 // The record's 20 bytes as stored.
 void WriteOrderBytes(const BattleOrder& order, uint8_t* out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/sim/ai/battle_ai.h"
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
@@ -281,6 +282,8 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     if (const uint8_t* block = GetBattleOnline()->GetNameBlock()) {
         std::copy(block, block + state->onlineNameBlock.size(), state->onlineNameBlock.begin());
     }
+    ResetBattleCamera();
+    SetCameraZoom(state->viewMode);
     state->notStarted = 0;
     return 1;
 }

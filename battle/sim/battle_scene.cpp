@@ -1,8 +1,10 @@
 #include "battle/sim/battle_scene.h"
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "host/events.h"
 #include "ui/view/view_event.h"
@@ -14,8 +16,6 @@ namespace {
 CBtlSceneManager* s_scene = nullptr;
 int s_singleCombatMarker = 0;
 
-constexpr int kPlanNoCounter = 10; // a plan the other side cannot answer
-
 enum : int {
     kTrackDefending = 20,
     kTrackCityBase = 14,
@@ -23,16 +23,6 @@ enum : int {
     kTrackPlanBranch7 = 39,
     kFirstSpecialMap = 45,
 };
-
-void UseSecretPlan(BattleState* s)
-{
-    const int side = GetViewingSide(s) & 1;
-    if (s->secretPlan[side] < 0 || s->planUsed[side] != 0 || s->activePlan[1 - side] == kPlanNoCounter) {
-        return;
-    }
-    const int32_t args[2] = {side, s->secretPlan[side]};
-    IssueBattleOrder(kOrderSecretPlan, args, 2, side, 1);
-}
 
 } // namespace
 
@@ -92,8 +82,9 @@ void SwitchBattleToAutomatic(BattleState* s)
 
 void ToggleBattleViewMode(BattleState* s)
 {
-    // The map view, the sight overlay and the camera follow the mode through the presentation.
+    // The map view and the sight overlay follow the mode through the presentation.
     s->viewMode = s->viewMode != 0 ? 0 : 1;
+    SetCameraZoom(s->viewMode);
 }
 
 int ChooseBattleBgm(const BattleState* s)
@@ -180,7 +171,7 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         return;
     case VK_RETURN:
         if (!IsPlayerCommandBlocked(s)) {
-            UseSecretPlan(s);
+            UseSecretPlanByKey(s);
         }
         return;
     default:

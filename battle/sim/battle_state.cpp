@@ -2,12 +2,15 @@
 
 #include <climits>
 
+#include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "game/game.h"
@@ -224,6 +227,11 @@ int InitBattleState(BattleState* s, BattleSetup* setup, int playerArmy, int unat
     s->unattendedNow = s->automatic;
     s->mapId = setup != nullptr ? setup->GetMapId() : -1;
     s->sampleFlag = sampleFlag;
+    for (int side = 0; side < 2 && setup != nullptr; ++side) {
+        // The plan each side brought; a value outside the plan table is no plan.
+        const int plan = setup->GetSecretPlan(side);
+        s->secretPlan[side] = plan >= 0 && plan < kSecretPlanIds ? plan : -1;
+    }
     ApplyBattleOptions(s);
     s->playerArmy = unsigned(playerArmy) < 20u ? playerArmy : -1;
     s->secondPlayerArmy = unsigned(secondPlayerArmy) < 20u ? secondPlayerArmy : -1;
@@ -369,14 +377,7 @@ void BattleTick()
         RecountTroops(s);
     }
     if (s->tickDue != 0 && s->paused == 0) {
-        for (int side = 0; side < 2; ++side) {
-            if (s->activePlan[side] >= 0) {
-                s->planTimeLeft[side] -= 100;
-                if (s->planTimeLeft[side] <= 0) {
-                    s->activePlan[side] = -1;
-                }
-            }
-        }
+        TickSecretPlans(s);
         s->timeLeft -= 100;
         CountHeldPoints(s);
         StepGauges(s);
@@ -435,6 +436,10 @@ int BattleFrameStep(int skipTime)
     }
     s->gameTime = uint32_t(s->tickCount) * 100u + uint32_t(s->subTick) * 100u / 256u;
     s->gameTimeStep = int32_t(s->gameTime - oldGameTime);
+    StepBattleCamera(s->frameTime);
+    if (s->unattendedNow == 0) {
+        UpdateBattleMusic(s);
+    }
     BattleTick();
     if (s->pauseRequest != 0 && s->turnDue != 0) {
         s->pauseRequest = 0;

@@ -13,6 +13,7 @@ constexpr int32_t kBattleTickMs = 100;
 constexpr int kBattleGauges = 20;
 constexpr int kGaugeMaximum = 120;
 constexpr int kHeldPointObjects = 6;
+constexpr int kSecretPlanIds = 20; // plan ids 0 to 19
 
 enum BattleStateFlag : uint32_t {
     kBattleEndChecksArmed = 0x2,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -564,5 +565,10 @@ void IssueBattleOrder(int kind, const int32_t* arguments, int count, int side, i
     if (queue == nullptr) {
         return;
     }
-    RecordOrder(state->turnCount, side & 1, queue, kind, arguments, count);
+    int turn = state->turnCount;
+    if (online && queue == s_manager.delayedQueue) {
+        // The exchange carries at most 39 orders: a full window moves the order to a later turn.
+        turn = FindTurnWithRoom(queue, side & 1, turn, 2 * GetLockstepDelay(state) - 1);
+    }
+    RecordOrder(turn, side & 1, queue, kind, arguments, count);
 }

@@ -58,6 +58,8 @@ enum UnitAbilityFlag : uint32_t {
     kAbilityLowTroops = 0x2,
     kAbilityWar90 = 0x4,
     kAbilityWar100 = 0x8,
+    kAbilityIntelligence = 0x10,
+    kAbilityIntelligence100 = 0x20,
 };
 
 enum UnitInterfaceFlag : uint32_t {

@@ -7,6 +7,7 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
@@ -56,7 +57,7 @@ int32_t MeleeReach(const CUnitFormation& u, const CUnitFormation& v)
 void ChooseFoughtObject(CUnitFormation& u)
 {
     u.foughtObject = nullptr;
-    if (!u.IsActive() || u.IsLeaderOnly()) {
+    if (!u.IsActive() || u.IsLeaderOnly() || (u.flags & kUnitOutOfBattle) != 0) {
         return;
     }
     if (u.target != nullptr && u.reachList.Find(u.target) != nullptr) {
@@ -78,36 +79,6 @@ void ChooseFoughtObject(CUnitFormation& u)
         u.foughtObject = n->object;
     } else if (PooledNode* r = u.reachList.MinByKey()) {
         u.foughtObject = r->object;
-    }
-}
-
-// The fate of the leader in its plainest form: without troops the leader heads home; a leader
-// whose morale is spent leaves the battle, captured when someone routed him.
-void MoraleAndFateStep(CUnitFormation& u)
-{
-    if (!u.IsActive()) {
-        return;
-    }
-    if (u.troops <= 0 && !u.IsLeaderOnly()) {
-        u.flags |= kUnitLeaderOnly;
-        u.target = nullptr;
-        BattlePoint home;
-        GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&home);
-        OrderMoveTo(&u, 0, home);
-    }
-    if (u.morale < 1) {
-        u.flags |= kUnitOutOfBattle | (u.routedBy != nullptr ? kUnitLeaderCaptured : kUnitLeaderEscaped);
-        if (u.routedBy != nullptr) {
-            u.routedBy->routedUnits.Add(&u, u.slot, false);
-        }
-        return;
-    }
-    if (u.IsLeaderOnly() && GetBattleField().HeadquartersContains(u.side, u.position)) {
-        // Home: the leader withdraws with his wounded.
-        AddFieldBonus(u.side, u.wounded);
-        u.withdrawalValue = u.wounded;
-        u.wounded = 0;
-        u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;
     }
 }
 
@@ -239,6 +210,7 @@ void EngagementScan(int full)
         if (u.GetFoughtObject() != nullptr) {
             u.flags |= kUnitInSight;
         }
+        FindTacticTargets(u);
     }
     if (full == 0) {
         return;
@@ -352,15 +324,12 @@ void UnitStep(CUnitFormation& u)
     if (!u.IsActive()) {
         return;
     }
-    for (TacticEffectSlot& e : u.tacticEffects) {
-        if (!e.IsFree()) {
-            e.timeLeft -= 100;
-            if (e.timeLeft < 1) {
-                e = TacticEffectSlot();
-            }
-        }
+    TickTacticEffects(u);
+    ApplyAbilityEffects(u, 0);
+    RunMoraleStep(u);
+    if (!u.IsActive()) {
+        return;
     }
-    MoraleAndFateStep(u);
     if ((u.flags & kUnitConfused) != 0) {
         u.confusionTime -= 100;
         if (u.confusionTime <= 0) {
@@ -369,9 +338,7 @@ void UnitStep(CUnitFormation& u)
         }
     }
     if (GetBattleState()->tickCount % 5 == 0) {
-        u.lossSamples[size_t(u.sampleIndex)] = u.damageTaken;
-        u.sampleIndex = (u.sampleIndex + 1) % kLossSamples;
-        u.damageTaken = 0;
+        TakeLossSample(u);
     }
     ChooseFoughtObject(u);
     if (u.GetFoughtObject() != nullptr) {

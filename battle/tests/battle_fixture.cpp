@@ -1,9 +1,12 @@
 #include "battle/tests/battle_fixture.h"
 
+#include <cstring>
+
 #include "battle/sim/unit_formation.h"
 #include "host/bytes.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/tests/world_fixture.h"
 
@@ -107,6 +110,34 @@ void InstallTestBattleWorld()
         SetParam(p.index, p.value);
     }
     InstallTestFormationTables();
+}
+
+void WriteTestTactic(int index, int targetKind, int cost, int reach, int duration, int amount)
+{
+    CTactics* t = GetGameData()->GetTactics(index);
+    if (t == nullptr) {
+        return;
+    }
+    const CRecordView r(t->GetRecord());
+    std::memset(r.Bytes(), 0, 168);
+    r.SetByte(0, uint8_t(index));
+    r.SetBits(20, 0, 9, uint32_t(cost));
+    r.SetBits(20, 9, 3, uint32_t(targetKind));
+    r.SetWord(22, uint32_t(reach));
+    r.SetBits(27, 0, 20, uint32_t(duration));
+    r.SetBits(28, 20, 2, 3); // no ability scales it
+    r.SetByte(106, uint8_t(amount));
+    for (int k = 0; k < 5; ++k) {
+        r.SetWord(29 + k, 1);
+    }
+}
+
+void InstallTestTactics()
+{
+    GetGameData()->CTacticsElement::SetCount(69);
+    for (int k = 0; k < 69; ++k) {
+        WriteTestTactic(k, 1, 10, 200, 4000, 0);
+    }
 }
 
 TestBattleHeaps::TestBattleHeaps() : m_arena(96u << 20)

@@ -12,6 +12,11 @@ void InstallTestFormationTables();
 // Troop types 0-4 with plain figures, balance parameters a battle reads.
 void InstallTestBattleWorld();
 
+// Tactic records 0-68, each harming the enemy a little; index gets the given figures (target
+// kind, point cost, reach in units, base duration in ms, lasting amount factor).
+void InstallTestTactics();
+void WriteTestTactic(int index, int targetKind, int cost, int reach, int duration, int amount);
+
 // Heaps over memory the fixture owns, smaller than the game's.
 class TestBattleHeaps {
 public:

@@ -106,10 +106,14 @@ TEST_F(BattleSceneTest, EnterUsesThePlanOnlyWhenCommandsAreAllowed)
     EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], 0);
     scene->State().activePlan[1] = -1;
     Key(VK_RETURN);
-    ASSERT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], 1);
-    const BattleOrder& o = GetBattleUnitManager()->immediateQueue->rings[0][0];
+    // Running, the plan order is delayed like any other; paused, it goes to the immediate queue.
+    ASSERT_EQ(GetBattleUnitManager()->delayedQueue->writeIndex[0], 1);
+    const BattleOrder& o = GetBattleUnitManager()->delayedQueue->rings[0][0];
     EXPECT_EQ(o.kind, kOrderSecretPlan);
     EXPECT_EQ(o.arguments[1], 12);
+    scene->State().paused = 1;
+    Key(VK_RETURN);
+    EXPECT_EQ(GetBattleUnitManager()->immediateQueue->writeIndex[0], 1);
 }
 
 TEST_F(BattleSceneTest, InputIsIgnoredWhileBlocked)

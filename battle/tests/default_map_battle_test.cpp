@@ -13,7 +13,9 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/player_orders.h"
 #include "battle/sim/replay_file.h"
+#include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/tests/battle_fixture.h"
@@ -41,7 +43,12 @@ struct FieldRun {
     int endReason = -1;
     int killed[2] = {};
     int gateDurability = -1;
+    int tacticsUsed = 0;
+    int planUsed = 0;
 };
+
+constexpr int kFireTactic = 5;
+constexpr int kRallyTactic = 6;
 
 class DefaultMapBattleTest : public ::testing::Test {
 protected:
@@ -80,7 +87,9 @@ protected:
 
     // Four units a side of the small world's officers on a map of the data set, run unattended
     // to its result; a hash of every active unit's position and troops per tick.
-    FieldRun Fight(int mapId)
+    // With tactics, the two commanders use their tactics whenever they can and side 0 brings
+    // the reinforcement plan, used at tick 150.
+    FieldRun Fight(int mapId, bool tactics = false)
     {
         FieldRun r;
         BattleSetup setup;
@@ -107,12 +116,31 @@ protected:
         for (const U& u : kUnits) {
             EXPECT_EQ(FillBattleUnitEntryFromPerson(u.person, setup.Entry(u.entry), u.type, u.troops), 1);
         }
+        if (tactics) {
+            InstallTestTactics();
+            WriteTestTactic(kFireTactic, 1, 40, 400, 6000, 15);
+            WriteTestTactic(kRallyTactic, 0, 30, 400, 8000, 10);
+            setup.Entry(0).SetTacticIndex(kFireTactic);
+            setup.Entry(60).SetTacticIndex(kRallyTactic);
+            setup.SetSecretPlan(0, kPlanReinforce);
+        }
         TestBattleHeaps heaps;
         BattleState* state = GetBattleState();
         EXPECT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
         EXPECT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
         EXPECT_EQ(GetBattleField().GetHeadquartersObject(0) != nullptr, true) << "the map's camps are loaded";
         while ((state->flags & kBattleEnded) == 0 && state->tickCount < kTickBound) {
+            if (tactics) {
+                for (int slot : {0, 16}) {
+                    CUnitFormation& u = GetBattleUnitManager()->units[slot];
+                    if (u.IsActive() && state->tickCount % 10 == 0 && OrderUnitTactic(u) != 0) {
+                        ++r.tacticsUsed;
+                    }
+                }
+                if (state->tickCount == 150) {
+                    UseSecretPlanByKey(state);
+                }
+            }
             RunOneUnattendedTick(state);
             uint32_t h = 2166136261u;
             for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
@@ -130,6 +158,7 @@ protected:
         r.sideWon[1] = state->sideWon[1];
         r.ticks = state->tickCount;
         r.endReason = state->endReason;
+        r.planUsed = state->planUsed[0];
         for (int side = 0; side < 2; ++side) {
             for (int row = 0; row < 16; ++row) {
                 r.killed[side] += GetTallyDamage(side, row);
@@ -141,6 +170,18 @@ protected:
         if (std::getenv("QORVU_BATTLE_TRACE") != nullptr) {
             std::printf("map %d ticks %d won %d/%d killed %d/%d end %d gate %d\n", mapId, r.ticks, r.sideWon[0],
                         r.sideWon[1], r.killed[0], r.killed[1], r.endReason, r.gateDurability);
+        }
+        if (std::getenv("QORVU_BATTLE_TRACE") != nullptr) {
+            for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+                const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+                if (u.IsInUse()) {
+                    std::printf("  unit %d flags %x troops %d state %d morale %d pos %d,%d move %d,%d\n", slot, u.flags,
+                                u.troops, u.actionState, u.morale, u.position.x, u.position.y, u.movePoint.x,
+                                u.movePoint.y);
+                }
+            }
+            std::printf("  reserves %d/%d totals %d/%d\n", state->reserveTroops[0], state->reserveTroops[1],
+                        state->totalTroops[0], state->totalTroops[1]);
         }
         ReleaseBattleScene();
         return r;
@@ -189,7 +230,10 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
 
 TEST_F(DefaultMapBattleTest, GoldenCastleBattle)
 {
-    const FieldRun r = Fight(kTwoGateCastle);
+    // Tactics, a secret plan and the leaders' morale and fate run in it.
+    const FieldRun r = Fight(kTwoGateCastle, true);
+    EXPECT_GT(r.tacticsUsed, 1);
+    EXPECT_EQ(r.planUsed, 1);
     if (std::getenv("QORVU_WRITE_GOLDEN") != nullptr) {
         // A formula or the castle's map changed on purpose: QORVU_WRITE_GOLDEN=1 writes it anew.
         std::ofstream out(GoldenPath());

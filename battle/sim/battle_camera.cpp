@@ -1,0 +1,272 @@
+#include "battle/sim/battle_camera.h"
+
+#include <cfloat>
+
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/unit_formation.h"
+#include "host/events.h"
+#include "sound/sound_front.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_input.h"
+
+namespace {
+
+BattleCamera s_camera;
+int s_viewWidth = 0;
+int s_viewHeight = 0;
+int s_pictureWidths[kZoomLevels] = {};
+int s_pictureHeights[kZoomLevels] = {};
+bool s_pictureSizesSet = false;
+
+constexpr float kListenerHeight = 5000.0f;
+
+int ViewWidth()
+{
+    if (s_viewWidth > 0) {
+        return s_viewWidth;
+    }
+    CQorvuDisplayManager* d = GetDisplayManager();
+    return d != nullptr ? d->GetClientWidth() : 0;
+}
+
+int ViewHeight()
+{
+    if (s_viewHeight > 0) {
+        return s_viewHeight;
+    }
+    CQorvuDisplayManager* d = GetDisplayManager();
+    return d != nullptr ? d->GetClientHeight() : 0;
+}
+
+int PictureWidth(int zoom)
+{
+    if (s_pictureSizesSet) {
+        return unsigned(zoom) < unsigned(kZoomLevels) ? s_pictureWidths[zoom] : 0;
+    }
+    return GetMapPixelWidth(zoom);
+}
+
+int PictureHeight(int zoom)
+{
+    if (s_pictureSizesSet) {
+        return unsigned(zoom) < unsigned(kZoomLevels) ? s_pictureHeights[zoom] : 0;
+    }
+    return GetMapPixelHeight(zoom);
+}
+
+bool AnyKeyDown(std::initializer_list<int> keys)
+{
+    for (int k : keys) {
+        if (IsKeyDown(k) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t Truncate(double v)
+{
+    return int32_t(v);
+}
+
+} // namespace
+
+BattleCamera& GetBattleCamera()
+{
+    return s_camera;
+}
+
+void InitBattleCamera(BattleCamera& c)
+{
+    c = BattleCamera();
+}
+
+void ResetBattleCamera()
+{
+    s_camera.scripted.kind = kCameraMoveNone;
+    s_camera.keys.kind = kCameraMoveNone;
+    s_camera.x = s_camera.y = s_camera.dx = s_camera.dy = 0;
+    s_camera.locked = 0;
+}
+
+void SetCameraViewSize(int width, int height)
+{
+    s_viewWidth = width;
+    s_viewHeight = height;
+}
+
+void SetCameraPictureSizes(const int* widths, const int* heights)
+{
+    s_pictureSizesSet = widths != nullptr && heights != nullptr;
+    for (int z = 0; z < kZoomLevels; ++z) {
+        s_pictureWidths[z] = s_pictureSizesSet ? widths[z] : 0;
+        s_pictureHeights[z] = s_pictureSizesSet ? heights[z] : 0;
+    }
+}
+
+void SetCameraZoom(int zoom)
+{
+    if (unsigned(zoom) >= unsigned(kZoomLevels)) {
+        return;
+    }
+    const int old = s_camera.zoomLevel;
+    s_camera.zoomLevel = zoom;
+    const int64_t w0 = PictureWidth(old == zoom ? 1 - zoom : old);
+    const int64_t h0 = PictureHeight(old == zoom ? 1 - zoom : old);
+    const int64_t w1 = PictureWidth(zoom);
+    const int64_t h1 = PictureHeight(zoom);
+    if (w0 == 0 || h0 == 0) {
+        return;
+    }
+    auto sx = [&](int32_t& v) { v = int32_t(v * w1 / w0); };
+    auto sy = [&](int32_t& v) { v = int32_t(v * h1 / h0); };
+    sx(s_camera.x);
+    sy(s_camera.y);
+    for (CameraMove* m : {&s_camera.scripted, &s_camera.keys}) {
+        sx(m->fromX);
+        sy(m->fromY);
+        sx(m->deltaX);
+        sy(m->deltaY);
+    }
+    ApplyCameraPosition(s_camera);
+}
+
+int StartCameraMove(const CameraMove& move)
+{
+    if (s_camera.locked != 0) {
+        return 0;
+    }
+    s_camera.scripted = move;
+    return 1;
+}
+
+void CancelCameraMove(BattleCamera& c)
+{
+    c.scripted.kind = kCameraMoveNone;
+}
+
+void StopFollowingUnit(BattleCamera& c)
+{
+    if (c.scripted.kind == kCameraMoveLockOnUnit) {
+        c.scripted.kind = kCameraMoveNone;
+    }
+}
+
+void SetCameraPosition(int32_t x, int32_t y)
+{
+    const int32_t oldX = s_camera.x;
+    const int32_t oldY = s_camera.y;
+    s_camera.x = x;
+    s_camera.y = y;
+    ApplyCameraPosition(s_camera);
+    s_camera.dx = s_camera.x - oldX;
+    s_camera.dy = s_camera.y - oldY;
+}
+
+void ReadScrollKeys(BattleCamera& c)
+{
+    const BattleState* s = GetBattleState();
+    if (IsBattleInputBlocked(s) != 0) {
+        c.keys.kind = kCameraMoveNone;
+        return;
+    }
+    const bool left = AnyKeyDown({VK_LEFT, 'A', VK_NUMPAD0 + 7, VK_NUMPAD0 + 4, VK_NUMPAD0 + 1});
+    const bool right = AnyKeyDown({VK_RIGHT, 'D', VK_NUMPAD0 + 9, VK_NUMPAD0 + 6, VK_NUMPAD0 + 3});
+    const bool up = AnyKeyDown({VK_UP, 'W', VK_NUMPAD0 + 7, VK_NUMPAD0 + 8, VK_NUMPAD0 + 9});
+    const bool down = AnyKeyDown({VK_DOWN, 'S', VK_NUMPAD0 + 1, VK_NUMPAD0 + 2, VK_NUMPAD0 + 3});
+    const int v = s->messageSpeed < 0 ? 0 : (s->messageSpeed > 2 ? 2 : s->messageSpeed);
+    const int32_t step = Truncate(double(s->frameTime) * 8.0 * (0.5 + 0.5 * v));
+    const int32_t dx = left ? -step : (right ? step : 0);
+    const int32_t dy = up ? -step : (down ? step : 0);
+    if ((dx == 0 && dy == 0) || c.locked != 0) {
+        c.keys.kind = kCameraMoveNone;
+        return;
+    }
+    c.keys = CameraMove();
+    c.keys.kind = kCameraMoveKeys;
+    c.keys.fromX = c.x;
+    c.keys.fromY = c.y;
+    c.keys.deltaX = dx;
+    c.keys.deltaY = dy;
+    c.keys.duration = 100;
+}
+
+void StepBattleCamera(int f)
+{
+    BattleCamera& c = s_camera;
+    const int32_t oldX = c.x;
+    const int32_t oldY = c.y;
+    CameraMove* m = &c.scripted;
+    if (c.scripted.kind == kCameraMoveNone) {
+        ReadScrollKeys(c);
+        m = &c.keys;
+    } else if (c.scripted.kind == kCameraMoveLockOnUnit) {
+        ReadScrollKeys(c);
+        if (c.keys.kind != kCameraMoveNone) {
+            StopFollowingUnit(c);
+            m = &c.keys;
+        }
+    }
+    if (m->kind == kCameraMoveNone) {
+        ApplyCameraPosition(c);
+    } else if (m->kind == kCameraMoveKeys) {
+        const double t = double(f) / double(m->duration != 0 ? m->duration : 1);
+        c.x = Truncate(m->deltaX * t + m->fromX);
+        c.y = Truncate(m->deltaY * t + m->fromY);
+        ApplyCameraPosition(c);
+    } else {
+        m->elapsed += f;
+        double p = 1.0;
+        bool finished = true;
+        if (m->instant == 0 && m->elapsed < m->duration) {
+            const double t = double(m->elapsed) / double(m->duration);
+            p = m->ease != 0 ? t * t : t;
+            finished = false;
+        }
+        if (m->kind == kCameraMoveLinear) {
+            c.x = Truncate(m->deltaX * p) + m->fromX;
+            c.y = Truncate(m->deltaY * p) + m->fromY;
+        } else if (CUnitFormation* u = FindActiveBattleUnit(m->unitSlot, GetBattleUnitManager())) {
+            const BattlePoint leader = u->leaderSoldier != nullptr ? u->leaderSoldier->position : u->Position();
+            const PicturePoint t = WorldToPictureOut(2, c.zoomLevel, leader.x / 1024, leader.y / 1024);
+            if (m->kind == kCameraMoveGlideToUnit) {
+                c.x = Truncate((t.x - m->fromX) * p + m->fromX);
+                c.y = Truncate((t.y - m->fromY) * p + m->fromY);
+            } else {
+                c.x = t.x;
+                c.y = t.y;
+                finished = false; // stays on the unit until cancelled
+            }
+        }
+        ApplyCameraPosition(c);
+        if (finished) {
+            m->kind = kCameraMoveNone;
+        }
+    }
+    c.dx = c.x - oldX;
+    c.dy = c.y - oldY;
+}
+
+void ApplyCameraPosition(BattleCamera& c)
+{
+    const int64_t w = PictureWidth(c.zoomLevel);
+    const int64_t h = PictureHeight(c.zoomLevel);
+    if (w == 0 || h == 0) {
+        return;
+    }
+    const int32_t vw = ViewWidth() / 2;
+    const int32_t vh = ViewHeight() / 2;
+    c.x = int32_t(std::max<int64_t>(vw, std::min<int64_t>(c.x, w - vw - 1)));
+    c.y = int32_t(std::max<int64_t>(vh, std::min<int64_t>(c.y, h - vh - 1)));
+    const BattlePoint o = PictureToWorld(PicturePoint{0, 0}, c.zoomLevel);
+    const BattlePoint px = PictureToWorld(PicturePoint{int32_t(w - 1), 0}, c.zoomLevel);
+    const BattlePoint py = PictureToWorld(PicturePoint{0, int32_t(h - 1)}, c.zoomLevel);
+    const int64_t wx = o.x + (int64_t(px.x) - o.x) * c.x / w + (int64_t(py.x) - o.x) * c.y / h;
+    const int64_t wy = o.y + (int64_t(px.y) - o.y) * c.x / w + (int64_t(py.y) - o.y) * c.y / h;
+    SetSoundListenerPosition(float(wx), float(wy), kListenerHeight);
+    SetSoundListenerOrientation(0.0f, -1.0f, 0.0f, 0.7071068f, 0.0f, -0.7071068f);
+    SetSoundAudibleRadius(FLT_MAX);
+}

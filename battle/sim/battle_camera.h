@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_coords.h"
+
+enum CameraMoveKind : int {
+    kCameraMoveNone = -1,
+    kCameraMoveLinear = 0,
+    kCameraMoveGlideToUnit = 1,
+    kCameraMoveLockOnUnit = 2,
+    kCameraMoveKeys = 3,
+};
+
+// Ten words: what the camera does over time.
+struct CameraMove {
+    int32_t kind = kCameraMoveNone;
+    int32_t fromX = 0;
+    int32_t fromY = 0;
+    int32_t deltaX = 0;
+    int32_t deltaY = 0;
+    int32_t unitSlot = -1;
+    int32_t elapsed = 0;
+    int32_t duration = 1000;
+    int32_t instant = 0;
+    int32_t ease = 1;
+};
+
+// The point of the battle picture (pixels of the current zoom level) the main view is centred on.
+struct BattleCamera {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    CameraMove scripted;
+    CameraMove keys;
+    int32_t zoomLevel = 0;
+    int32_t locked = 0;
+};
+
+BattleCamera& GetBattleCamera();
+void InitBattleCamera(BattleCamera& camera);
+void ResetBattleCamera();
+void SetCameraZoom(int zoomLevel);
+void StepBattleCamera(int frameTime);
+int StartCameraMove(const CameraMove& move);
+void CancelCameraMove(BattleCamera& camera);
+void StopFollowingUnit(BattleCamera& camera);
+void SetCameraPosition(int32_t x, int32_t y);
+void ReadScrollKeys(BattleCamera& camera);
+void ApplyCameraPosition(BattleCamera& camera);
+// Tests and tools: the view size and the picture size the camera clamps against; 0 for the
+// display's client size and the loaded map's pictures.
+void SetCameraViewSize(int width, int height);
+void SetCameraPictureSizes(const int* widths, const int* heights);

@@ -1,0 +1,245 @@
+#include "battle/sim/battle_withdrawal.h"
+
+#include <cstring>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "host/bytes.h"
+#include "platform/err_log_file.h"
+#include "ui/message/world_messages.h"
+#include "ui/widget/message_window.h"
+#include "world/adjust_param.h"
+
+namespace {
+
+enum : int {
+    kMessageSampleWithdraw = 6444,
+    kMessageOtherModeWithdraw = 6204,
+    kMessageWithdrawHeld = 5277,
+    kMessageWithdrawLost = 5279,
+    kMessageWithdrawArmy = 5280,
+    kParamDangerTroops = 411,
+    kParamDangerTime = 484,
+};
+
+enum : int {
+    kEndReasonSide0Withdrew = 3,
+    kEndReasonSide1Withdrew = 4,
+    kEndReasonOtherWithdrew = 5,
+    kEndReasonPlayerSurrendered = 5,
+    kEndReasonOtherSurrendered = 6,
+};
+
+constexpr uint32_t kUnitRecalled = 0x2000;
+
+int AskOnMessageWindow(int messageId)
+{
+    const char* text = GetWorldMessageText(messageId);
+    return AskYesNo(text != nullptr ? text : "");
+}
+
+BattleQuestion s_ask = &AskOnMessageWindow;
+
+bool IsOnline(const BattleState* s)
+{
+    return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+}
+
+CUnitFormation* AsUnit(PooledNode* n)
+{
+    return static_cast<CUnitFormation*>(n->object);
+}
+
+// The battle is decided for the other side; without the result directions it ends at once.
+void OtherSideWins(BattleState* s, int side, int reason)
+{
+    s->sideWon[1 - side] = 1;
+    s->sideWon[side] = 0;
+    s->flags &= ~uint32_t(kBattleEndChecksArmed);
+    if (s->automatic != 0) {
+        s->endReason = reason;
+    }
+    s->resultQueued = 1;
+    s->flags |= kBattleEnded;
+    s->flagsCopy = s->flags;
+}
+
+CUnitFormation* FindCommanderUnit(const BattleState* s, int side)
+{
+    if (s->setup == nullptr) {
+        return nullptr;
+    }
+    const int commander = s->setup->GetCommander(side);
+    for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (u.IsActive() && u.entry.IsBound() && u.entry.GetLeaderId() == commander) {
+            return &u;
+        }
+    }
+    return nullptr;
+}
+
+void SendHome(CUnitFormation& u)
+{
+    BattlePoint home;
+    GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&home);
+    u.target = nullptr;
+    u.orderGoalObject = nullptr;
+    ClearPendingWaypoints(u);
+    ClearPlayerRoute(u);
+    const BattlePoint d = home - u.Position();
+    if (d.x != 0 || d.y != 0) {
+        SetVectorLength(d, &u.heading, kHeadingLength);
+    }
+    u.movePoint = home;
+    OrderMoveTo(&u, 0, home);
+    u.flags |= kUnitRecalled;
+}
+
+int MainArmyQuestion(const BattleState* s, int side)
+{
+    if (s->sampleFlag != 0) {
+        return kMessageSampleWithdraw;
+    }
+    if (s->mode != kBattleModeArmy) {
+        return kMessageOtherModeWithdraw;
+    }
+    (void)side;
+    return GetViewingSide(s) == 1 ? kMessageWithdrawLost : kMessageWithdrawHeld;
+}
+
+} // namespace
+
+void InstallBattleQuestion(BattleQuestion ask)
+{
+    s_ask = ask != nullptr ? ask : &AskOnMessageWindow;
+}
+
+int AskBattleQuestion(int messageId)
+{
+    return s_ask(messageId);
+}
+
+void WithdrawArmy(int slot)
+{
+    BattleState* s = GetBattleState();
+    if (IsOnline(s) || unsigned(slot) >= unsigned(kBattleArmySlots)) {
+        return;
+    }
+    const int side = slot / 10;
+    const bool commanded = (s->playerSideMask >> side) & 1u;
+    if (slot % 10 == 0) {
+        if (commanded && AskBattleQuestion(MainArmyQuestion(s, side)) == 0) {
+            return;
+        }
+        const int reason = s->mode != kBattleModeArmy ? kEndReasonOtherWithdrew
+                                                      : (side == 0 ? kEndReasonSide0Withdrew : kEndReasonSide1Withdrew);
+        ResetBattleClocks(s);
+        GetBattleTallies().mainArmyWithdrew = 1;
+        s->pausePictureFlag = 0;
+        OtherSideWins(s, side, reason);
+        return;
+    }
+    if (commanded && AskBattleQuestion(kMessageWithdrawArmy) == 0) {
+        return;
+    }
+    CUnitFormation* captor = FindCommanderUnit(s, 1 - side);
+    PooledList* army = GetUnitArmyList(slot);
+    for (PooledNode* n = army->First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        if (!u.IsInUse() || (u.flags & kUnitGoneMask) != 0) {
+            continue;
+        }
+        if (u.GetFoughtObject() != nullptr) {
+            // A unit in the thick of it stays while a comrade of its army fights beside it.
+            bool comradeFights = false;
+            for (PooledNode* o = army->First(); o != nullptr; o = o->next) {
+                if (o != n && AsUnit(o)->IsActive() && AsUnit(o)->GetFoughtObject() != nullptr) {
+                    comradeFights = true;
+                }
+            }
+            if (comradeFights) {
+                continue;
+            }
+        }
+        const int fate = DecideLeaderFate(u, 0, 1);
+        u.flags |= kUnitOutOfBattle |
+                   uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
+                                                  : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped));
+        if (fate != kFateEscaped && captor != nullptr) {
+            captor->routedUnits.Add(&u, u.slot, false);
+        }
+        SendHome(u);
+    }
+    s->pausePictureFlag = 0;
+    s->playerSideMask = 0;
+    SwitchBattleToAutomatic(s);
+}
+
+int IsSideInDanger(int side)
+{
+    const BattleState* s = GetBattleState();
+    if (unsigned(side) > 1u || s->sideWon[side] != 0) {
+        return 0;
+    }
+    return s->totalTroops[side] < GetAdjustParamValue(kParamDangerTroops) ||
+                   s->timeLeft < GetAdjustParamValue(kParamDangerTime)
+               ? 1
+               : 0;
+}
+
+void SurrenderSide(int side)
+{
+    BattleState* s = GetBattleState();
+    if (unsigned(side) > 1u || (s->modeCopy != kBattleModeOnline1 && s->modeCopy != kBattleModeOnline2) ||
+        IsSideInDanger(side) == 0) {
+        return;
+    }
+    const bool player = side == (GetViewingSide(s) & 1);
+    OtherSideWins(s, side, player ? kEndReasonPlayerSurrendered : kEndReasonOtherSurrendered);
+}
+
+void FormatShortenedName(char* out, size_t capacity, const char* format, const char* name)
+{
+    if (out == nullptr || capacity == 0) {
+        return;
+    }
+    out[0] = '\0';
+    if (format == nullptr || name == nullptr) {
+        return;
+    }
+    char cut[16];
+    const size_t length = std::strlen(name);
+    const char* shown = name;
+    if (length > 12) {
+        size_t n = 0;
+        while (n < length) {
+            const size_t w = host::IsSjisLeadByte(uint8_t(name[n])) && n + 1 < length ? 2 : 1;
+            if (n + w > 10) {
+                break;
+            }
+            n += w;
+        }
+        std::memcpy(cut, name, n);
+        std::strcpy(cut + n, "…");
+        shown = cut;
+    }
+    // The format holds one %s; anything else in it is copied as it stands.
+    size_t o = 0;
+    for (const char* f = format; *f != '\0' && o + 1 < capacity; ++f) {
+        if (f[0] == '%' && f[1] == 's') {
+            for (const char* c = shown; *c != '\0' && o + 1 < capacity; ++c) {
+                out[o++] = *c;
+            }
+            ++f;
+        } else {
+            out[o++] = *f;
+        }
+    }
+    out[o] = '\0';
+}

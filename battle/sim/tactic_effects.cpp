@@ -1,0 +1,698 @@
+#include "battle/sim/tactic_effects.h"
+
+#include <climits>
+#include <utility>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/unit_figures.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "world/adjust_param.h"
+#include "world/game_data.h"
+#include "world/random.h"
+#include "world/record_bits.h"
+
+namespace {
+
+enum : int {
+    kParamReturnMorale = 206,
+    kParamFateChanceStep = 207,
+    kParamPressedFate = 208,
+    kParamCaptureBase = 209,
+    kParamForcedFate = 224,
+};
+
+constexpr int kActionStateWaiting = 6;
+constexpr int kActionStateOut = 14;
+constexpr uint32_t kUnitDetour = 0x200000;
+constexpr uint32_t kWallCell = 0x4000;
+constexpr int kTacticConfusedOnly = 31; // strikes confused or tied units only
+constexpr int kPlanNoTactics = 10;      // the enemy's plan bars every tactic
+constexpr int kPlanKeepsLeaders = 19;   // the enemy's plan: leaders cannot withdraw home
+constexpr int kPlanWholeSight = 11;
+constexpr int kPlanBuffed = 17;
+constexpr int kPlanNoRefill = 16;
+constexpr int kAdviceLeaderOnly = 12;
+constexpr int kAdviceUnitBroken = 13;
+constexpr int kAdviceGateAttack = 25;
+constexpr int kAdviceBrokenHelp = 28;
+
+bool SameZone(BattlePoint a, BattlePoint b)
+{
+    BattleGrid* grid = GetBattleGrid();
+    if (grid == nullptr) {
+        return true; // the plain field is one zone
+    }
+    GridCell* ca = GetGridCellAtPosition(a, *grid);
+    GridCell* cb = GetGridCellAtPosition(b, *grid);
+    return ca == nullptr || cb == nullptr || ca->zone == nullptr || cb->zone == nullptr || *ca->zone == *cb->zone;
+}
+
+int32_t AddClamped(int32_t a, int32_t b)
+{
+    const int64_t v = int64_t(a) + b;
+    return int32_t(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+}
+
+bool IsOutOfAction(const CUnitFormation& u)
+{
+    return u.actionState == kActionStateWaiting || u.actionState == kActionStateOut;
+}
+
+// Tactics that a unit of tactic level 3 shrugs off.
+bool IsLevelThreeProof(int tactic)
+{
+    return tactic == 32 || tactic == 33 || tactic == 34 || tactic == 44;
+}
+
+TacticUnitInfo InfoOf(const CUnitFormation& u)
+{
+    TacticUnitInfo i;
+    i.war = u.GetWar();
+    i.intelligence = u.GetIntelligence();
+    i.side = u.side;
+    i.troops = u.troops;
+    i.stateFlags = u.flags;
+    return i;
+}
+
+CTactics* TacticRecord(int tactic)
+{
+    CGameData* data = GetGameData();
+    return data != nullptr && tactic >= 0 ? data->GetTactics(tactic) : nullptr;
+}
+
+// A factor in tenths; a record that leaves it 0 leaves the figure unchanged.
+int32_t Factor(int v)
+{
+    return v != 0 ? v : 10;
+}
+
+void DropChargeTie(CUnitFormation& u)
+{
+    if (u.chargePartner != nullptr) {
+        u.targetsInSight.Remove(kPooledKeyAny, u.chargePartner);
+        u.chargePartner = nullptr;
+    }
+    u.actionState = 0;
+}
+
+void DropOrderGroup(CUnitFormation& u)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        if ((u.orderGroupMask >> slot) & 1u) {
+            if (CUnitFormation* v = FindActiveBattleUnit(slot, m)) {
+                v->orderGroupMask &= ~(1u << u.slot);
+            }
+        }
+    }
+    u.orderGroupMask = 0;
+    u.interfaceFlags &= ~uint32_t(kUiPendingSelection | kUiSelected);
+}
+
+} // namespace
+
+bool ReadTacticFacts(int tactic, TacticFacts* out)
+{
+    CTactics* t = TacticRecord(tactic);
+    if (t == nullptr || t->GetRecord() == nullptr || out == nullptr) {
+        return false;
+    }
+    const CRecordView r(t->GetRecord());
+    TacticFacts f;
+    f.kind = r.SignedByte(0);
+    f.cost = r.Signed(20, 0, 9);
+    f.targetKind = int(r.Bits(20, 9, 3));
+    f.reach = r.SignedWord(22);
+    f.leadershipDelta = r.Signed(23, 21, 8); // above the 21-bit area offset
+    f.warDelta = r.SignedByte(96);
+    f.intelligenceDelta = r.SignedByte(97);
+    f.powerBonus = r.SignedByte(98);
+    f.attackBonus = r.SignedByte(99);
+    f.defenceBonus = r.SignedByte(100);
+    f.speedFactor = r.SignedByte(101);
+    f.siegeBonus = r.SignedByte(102);
+    f.rangeFactor = r.SignedByte(103);
+    f.sightFactor = r.SignedByte(104);
+    f.intervalDelta = r.SignedByte(105);
+    f.amountCoefficient = r.SignedByte(106);
+    f.confuses = r.Bits(28, 23, 1) != 0;
+    f.cures = r.Bits(28, 24, 1) != 0;
+    f.hides = r.Bits(28, 25, 1) != 0;
+    f.ties = r.Bits(28, 26, 1) != 0;
+    f.level = int(r.Bits(28, 27, 3));
+    f.everyTick = r.Byte(136) != 0;
+    for (int k = 0; k < 5; ++k) {
+        f.typeAllowed[k] = r.Word(29 + k) != 0;
+    }
+    *out = f;
+    return true;
+}
+
+int GetTacticDuration(const CUnitFormation& s, int tactic, const CUnitFormation& t)
+{
+    return CTactics::CalcEffect(InfoOf(s), TacticRecord(tactic), InfoOf(t));
+}
+
+int GetTacticLastingAmount(const CUnitFormation& s, int tactic, const CUnitFormation& t)
+{
+    return CTactics::CalcDamage(InfoOf(s), TacticRecord(tactic), InfoOf(t));
+}
+
+int ApplyTacticEffect(CUnitFormation& t, CUnitFormation& s, int tactic)
+{
+    for (int i = 0; i < kTacticEffectSlots; ++i) {
+        if (t.tacticEffects[size_t(i)].tactic == tactic) {
+            ApplyTacticEffectToSlot(i, t, s, tactic, 1);
+            return i;
+        }
+    }
+    for (int i = 0; i < kTacticEffectSlots; ++i) {
+        if (t.tacticEffects[size_t(i)].IsFree()) {
+            t.tacticEffects[size_t(i)] = TacticEffectSlot();
+            ApplyTacticEffectToSlot(i, t, s, tactic, 0);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ApplyTacticEffectToSlot(int i, CUnitFormation& t, CUnitFormation& s, int tactic, int extend)
+{
+    TacticFacts f;
+    if (unsigned(i) >= unsigned(kTacticEffectSlots) || !ReadTacticFacts(tactic, &f)) {
+        return;
+    }
+    TacticEffectSlot& e = t.tacticEffects[size_t(i)];
+    const int duration = GetTacticDuration(s, tactic, t);
+    e.tactic = tactic;
+    e.appliedBy = s.slot;
+    e.timeLeft = extend != 0 ? AddClamped(e.timeLeft, duration) : duration;
+    e.leadershipDelta = f.leadershipDelta;
+    e.warDelta = f.warDelta;
+    e.intelligenceDelta = f.intelligenceDelta;
+    e.powerBonus = f.powerBonus;
+    e.attackBonus = f.attackBonus;
+    e.defenceBonus = f.defenceBonus;
+    e.speedFactor = Factor(f.speedFactor);
+    e.siegeBonus = f.siegeBonus;
+    e.rangeFactor = Factor(f.rangeFactor);
+    e.sightFactor = Factor(f.sightFactor);
+    e.intervalDelta = f.intervalDelta;
+    e.lastingAmount = GetTacticLastingAmount(s, tactic, t);
+    if (s.side != t.side) {
+        EndHidden(t);
+    }
+    if (!f.everyTick) {
+        ApplyTacticAmount(tactic, t, s);
+    }
+    if (s.side == t.side) {
+        if (f.cures) {
+            t.confusionTime = 0;
+            t.flags &= ~uint32_t(kUnitConfused);
+            DropChargeTie(t);
+        }
+        if (f.hides) {
+            t.flags |= kUnitHidden;
+        }
+    } else {
+        if (f.confuses) {
+            t.flags |= kUnitConfused;
+            t.confusionTime = MaxInt(duration, t.confusionTime);
+        }
+        if (f.ties) {
+            s.flags |= kUnitInSight;
+            EndHidden(s);
+            t.targetsInSight.Add(&s, 0, false);
+            t.chargePartner = &s;
+            t.actionState = 0;
+            OrderMoveTo(&t, 12, s.Position());
+        }
+    }
+    if (e.timeLeft <= 0) {
+        EndTacticEffectSlot(i, t);
+    }
+}
+
+void TickTacticEffects(CUnitFormation& u)
+{
+    u.tacticLevel = u.entry.IsBound() && u.entry.HasSkill(10) != 0 ? 1 : 0;
+    for (int i = 0; i < kTacticEffectSlots; ++i) {
+        TacticEffectSlot& e = u.tacticEffects[size_t(i)];
+        if (e.IsFree()) {
+            continue;
+        }
+        TacticFacts f;
+        const bool known = ReadTacticFacts(e.tactic, &f);
+        e.timeLeft -= 100;
+        if (known) {
+            u.tacticLevel = MaxInt(u.tacticLevel, f.level);
+        }
+        if (e.timeLeft < 1) {
+            EndTacticEffectSlot(i, u);
+        } else if (known && f.everyTick) {
+            CUnitFormation* source = FindActiveBattleUnit(e.appliedBy, GetBattleUnitManager());
+            ApplyTacticAmount(e.tactic, u, source != nullptr ? *source : u);
+        }
+    }
+}
+
+void EndTacticEffectSlot(int i, CUnitFormation& u)
+{
+    if (unsigned(i) >= unsigned(kTacticEffectSlots)) {
+        return;
+    }
+    TacticEffectSlot& e = u.tacticEffects[size_t(i)];
+    TacticFacts f;
+    if (!e.IsFree() && ReadTacticFacts(e.tactic, &f)) {
+        if (f.hides) {
+            bool stillHidden = false;
+            for (int j = 0; j < kTacticEffectSlots; ++j) {
+                TacticFacts g;
+                const TacticEffectSlot& o = u.tacticEffects[size_t(j)];
+                if (j != i && !o.IsFree() && ReadTacticFacts(o.tactic, &g) && g.hides) {
+                    stillHidden = true;
+                }
+            }
+            if (!stillHidden && !(u.entry.IsBound() && u.entry.HasSkill(kSkillHidden) != 0)) {
+                u.flags &= ~uint32_t(kUnitHidden);
+            }
+        }
+        if (f.ties && u.chargePartner != nullptr && u.chargePartner->slot == e.appliedBy) {
+            u.chargePartner = nullptr;
+            u.actionState = 0;
+        }
+    }
+    e = TacticEffectSlot();
+}
+
+void EndAllTacticEffects(CUnitFormation& u)
+{
+    for (int i = 0; i < kTacticEffectSlots; ++i) {
+        EndTacticEffectSlot(i, u);
+    }
+}
+
+void EndTacticEffectsOfKind(CUnitFormation& u, int kind)
+{
+    for (int i = 0; i < kTacticEffectSlots; ++i) {
+        TacticFacts f;
+        const TacticEffectSlot& e = u.tacticEffects[size_t(i)];
+        if (!e.IsFree() && ReadTacticFacts(e.tactic, &f) && f.kind == kind) {
+            EndTacticEffectSlot(i, u);
+        }
+    }
+}
+
+void EndHidden(CUnitFormation& u)
+{
+    u.flags &= ~uint32_t(kUnitHidden);
+    EndTacticEffectsOfKind(u, kEffectKindHiding);
+}
+
+int HasTacticEffect(const CUnitFormation& u, int tactic)
+{
+    for (const TacticEffectSlot& e : u.tacticEffects) {
+        if (!e.IsFree() && e.tactic == tactic) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void ApplyTacticAmount(int tactic, CUnitFormation& t, CUnitFormation& s)
+{
+    TacticFacts f;
+    if (!ReadTacticFacts(tactic, &f) || f.amountCoefficient == 0) {
+        return;
+    }
+    const int a = MaxInt(0, GetTacticLastingAmount(s, tactic, t));
+    if (s.side == t.side) {
+        HealUnit(t, a);
+        return;
+    }
+    const int before = t.troops;
+    const int lost = ApplyTroopLoss(a, t);
+    AddTallyTroopsKilled(s.slot, lost);
+    if (before > 0 && t.troops == 0) {
+        AddTallyUnitsWiped(s.slot);
+    }
+}
+
+void FindTacticTargets(CUnitFormation& u)
+{
+    u.tacticTargets.Clear();
+    TacticFacts f;
+    if (!u.IsActive() || IsOutOfAction(u) || (u.flags & kUnitTacticBarred) != 0 || u.IsLeaderOnly() ||
+        !ReadTacticFacts(u.GetLeaderTactic(), &f)) {
+        return;
+    }
+    if (f.targetKind == kTacticTargetSelf) {
+        if (unsigned(u.unitType) < 5u && f.typeAllowed[u.unitType]) {
+            u.tacticTargets.Add(&u, -1, false);
+        }
+        return;
+    }
+    const int tactic = u.GetLeaderTactic();
+    BattleField& field = GetBattleField();
+    const BattlePoint p = u.Position();
+    const int64_t reach = int64_t(f.reach) * 1024;
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& v = *static_cast<CUnitFormation*>(n->object);
+        const bool own = v.side == u.side;
+        if ((f.targetKind == kTacticTargetOwnSide && !own) || (f.targetKind == kTacticTargetEnemySide && own)) {
+            continue;
+        }
+        if (!v.IsActive() || IsOutOfAction(v) || v.IsLeaderOnly()) {
+            continue;
+        }
+        const BattlePoint q = v.Position();
+        if ((field.GetCellFlags(p) & kWallCell) == 0 && (field.GetCellFlags(q) & kWallCell) == 0 && !SameZone(p, q)) {
+            continue;
+        }
+        if (unsigned(v.unitType) >= 5u || !f.typeAllowed[v.unitType]) {
+            continue;
+        }
+        if (tactic == kTacticConfusedOnly && (v.flags & kUnitConfused) == 0 && v.chargePartner == nullptr) {
+            continue;
+        }
+        if (v.tacticLevel == 3 && IsLevelThreeProof(tactic)) {
+            continue;
+        }
+        if (VectorLength(q - p) < reach) {
+            u.tacticTargets.Add(&v, -1, false);
+        }
+    }
+}
+
+int CanUseTactic(const CUnitFormation& u)
+{
+    TacticFacts f;
+    const BattleState* s = GetBattleState();
+    if (u.tacticTargets.IsEmpty() || (u.flags & kUnitTacticBarred) != 0 || u.actionState == kActionStateWaiting ||
+        u.IsLeaderOnly() || (u.flags & kUnitOutOfBattle) != 0 || !ReadTacticFacts(u.GetLeaderTactic(), &f)) {
+        return 0;
+    }
+    if (unsigned(u.armyNumber) >= unsigned(kBattleGauges) || s->gauges[size_t(u.armyNumber)] < f.cost) {
+        return 0;
+    }
+    return s->activePlan[1 - (u.side & 1)] != kPlanNoTactics ? 1 : 0;
+}
+
+int UseUnitTactic(CUnitFormation& u)
+{
+    FindTacticTargets(u);
+    TacticFacts f;
+    if (CanUseTactic(u) == 0 || !ReadTacticFacts(u.GetLeaderTactic(), &f)) {
+        return 0;
+    }
+    SubGauge(u.armyNumber, f.cost);
+    AddTallyTacticUsed(u.slot);
+    for (PooledNode* n = u.tacticTargets.First(); n != nullptr; n = n->next) {
+        ApplyTacticEffect(*static_cast<CUnitFormation*>(n->object), u, u.GetLeaderTactic());
+    }
+    return 1;
+}
+
+void ApplyAbilityEffects(CUnitFormation& u, int)
+{
+    const int L = u.GetLeadership();
+    const int W = u.GetWar();
+    const int I = u.GetIntelligence();
+    const int ticks = GetBattleState()->tickCount;
+    if (L >= 100 && int64_t(u.troops) * 4 < u.referenceTroops && u.troops > 0 && !u.IsLeaderOnly() &&
+        !IsOutOfAction(u)) {
+        u.abilityFlags |= kAbilityLowTroops;
+    } else {
+        u.abilityFlags &= ~uint32_t(kAbilityLowTroops);
+    }
+    if (L >= 90) {
+        if ((u.abilityFlags & kAbilityLeadership) == 0 && ticks < 50) {
+            u.abilityFlags |= kAbilityLeadership;
+            ApplyTacticEffect(u, u, kTacticLeadership);
+        }
+    } else if ((u.abilityFlags & kAbilityLeadership) != 0) {
+        EndTacticEffectsOfKind(u, kTacticLeadership);
+    }
+    u.abilityFlags = W >= 100 ? (u.abilityFlags | kAbilityWar100) : (u.abilityFlags & ~uint32_t(kAbilityWar100));
+    u.abilityFlags = W >= 90 ? (u.abilityFlags | kAbilityWar90) : (u.abilityFlags & ~uint32_t(kAbilityWar90));
+    u.abilityFlags =
+        I >= 100 ? (u.abilityFlags | kAbilityIntelligence100) : (u.abilityFlags & ~uint32_t(kAbilityIntelligence100));
+    if (I >= 90) {
+        if ((u.abilityFlags & kAbilityIntelligence) == 0 && ticks < 50) {
+            u.abilityFlags |= kAbilityIntelligence;
+            ApplyTacticEffect(u, u, kTacticIntelligence);
+        }
+    } else if ((u.abilityFlags & kAbilityIntelligence) != 0) {
+        EndTacticEffectsOfKind(u, kTacticIntelligence);
+    }
+}
+
+void RunMoraleStep(CUnitFormation& u)
+{
+    BattleState* s = GetBattleState();
+    const int e = 1 - (u.side & 1);
+    BattleField& field = GetBattleField();
+    if ((u.flags & kUnitOutOfBattle) == 0 && u.IsInUse()) {
+        if (u.morale < 1) {
+            u.flags |= kUnitOutOfBattle;
+            const int fate = DecideLeaderFate(u, 0, 0);
+            u.flags |= uint32_t(fate == kFateCaptured ? kUnitLeaderCaptured
+                                                      : (fate == kFateKilled ? kUnitLeaderKilled : kUnitLeaderEscaped));
+            if (u.routedBy != nullptr && fate != kFateEscaped) {
+                u.routedBy->routedUnits.Add(&u, u.slot, false);
+            }
+            u.routedBy = nullptr;
+            if (ShowAdviceStep(s, kAdviceUnitBroken, -1) >= 0 && IsAdviceStepDue(s, kAdviceGateAttack) != 0) {
+                ShowAdviceStep(s, kAdviceBrokenHelp, -1);
+            }
+            return;
+        }
+        if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
+            field.HeadquartersContains(u.side, u.position)) {
+            if ((u.armyNumber & 1) != 0) {
+                u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;
+                return;
+            }
+            WithdrawToHeadquarters(u, GetAdjustParamValue(kParamReturnMorale) / 100);
+            u.morale = MaxInt(1, (u.entry.IsBound() ? u.entry.GetMorale() : 100) * 1000 / 100);
+            AddFieldBonus(u.side, u.wounded);
+            u.wounded = 0;
+            return;
+        }
+    }
+    if (u.actionState != kActionStateWaiting && u.IsActive() && !u.IsLeaderOnly() && u.troops <= 0) {
+        u.flags |= kUnitLeaderOnly;
+        field.GetHeadquartersObject(u.side)->GetPosition(&u.movePoint);
+        OrderMoveTo(&u, 258, u.movePoint);
+        u.flags |= kUnitMovePending;
+        u.actionState = 0;
+        u.flags &= ~uint32_t(kUnitHasOrderGoal);
+        u.target = nullptr;
+        u.orderGoalObject = nullptr;
+        DropOrderGroup(u);
+        ShowAdviceStep(s, kAdviceLeaderOnly, -1);
+    } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
+        u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
+        u.actionState = 0;
+        u.target = nullptr;
+        u.orderGoalObject = nullptr;
+    }
+    // Marks: the plans first, then the strongest tactic effect.
+    u.flags &= ~uint32_t(kUnitBuffMark | kUnitDebuffMark);
+    if (s->activePlan[u.side & 1] == kPlanBuffed || s->activePlan[u.side & 1] == kPlanWholeSight) {
+        u.flags |= kUnitBuffMark;
+    }
+    const int ep = s->activePlan[e];
+    if (ep == kPlanNoTactics || ep == 18 || ep == kPlanKeepsLeaders) {
+        u.flags |= kUnitDebuffMark;
+    }
+    int best = -1;
+    int bestPriority = INT32_MIN;
+    for (int i = 0; i < kTacticEffectSlots; ++i) {
+        const TacticEffectSlot& slot = u.tacticEffects[size_t(i)];
+        TacticFacts f;
+        if (slot.IsFree() || !ReadTacticFacts(slot.tactic, &f)) {
+            continue;
+        }
+        if ((f.kind == 1 && HasTacticEffect(u, 5)) || (f.kind == 7 && HasTacticEffect(u, 11)) ||
+            (f.kind == 16 && HasTacticEffect(u, 17)) ||
+            (u.tacticLevel == 3 && (f.kind == 32 || f.kind == 33 || f.kind == 34 || f.kind == 44))) {
+            continue;
+        }
+        if (f.cost >= bestPriority) {
+            bestPriority = f.cost;
+            best = f.targetKind;
+        }
+    }
+    if (best >= 0) {
+        u.flags |= best == kTacticTargetEnemySide ? kUnitDebuffMark : kUnitBuffMark;
+    }
+    if ((u.abilityFlags & kAbilityLowTroops) != 0) {
+        u.flags |= kUnitBuffMark;
+    }
+    if ((u.flags & kUnitDetour) != 0 && u.target == nullptr && (u.flags & kUnitMovePending) == 0) {
+        u.flags &= ~kUnitDetour;
+        u.moveGoal = nullptr;
+    }
+}
+
+int DecideLeaderFate(CUnitFormation& u, int pressed, int forced)
+{
+    const BattleState* s = GetBattleState();
+    if (s->sampleFlag != 0 && s->mode != kBattleModeOnline1 && s->mode != kBattleModeOnline2) {
+        return kFateCaptured;
+    }
+    if (s->mode != kBattleModeArmy) {
+        return kFateKilled;
+    }
+    const int c = SeededRandom(99, s->tickCount, u.entry.IsBound() ? u.entry.GetLeaderId() : -1, 0, 0);
+    const int war = u.entry.IsBound() ? u.entry.GetWar() : 0;
+    const int e = GetAdjustParamValue(kParamCaptureBase) - (pressed != 0 ? 0 : 10) + 10 -
+                  (forced != 0 ? GetAdjustParamValue(kParamForcedFate) : 0) - war;
+    (void)kParamFateChanceStep;
+    (void)kParamPressedFate;
+    return c < MinInt(e, 100) ? kFateCaptured : kFateEscaped;
+}
+
+void TakeLossSample(CUnitFormation& u)
+{
+    const int sample =
+        u.damageTaken > 0 ? int(MinInt(32767, int((int64_t(u.damageTaken) + u.troops) / u.damageTaken))) : 32767;
+    u.lossSamples[size_t(u.sampleIndex & (kLossSamples - 1))] = sample;
+    int64_t sum = 0;
+    for (int32_t v : u.lossSamples) {
+        sum += v;
+    }
+    u.wavering = sample < 30 ? 1 : (sum / kLossSamples < 40 ? 1 : 0);
+    u.sampleIndex = (u.sampleIndex + 1) % kLossSamples;
+    u.damageTaken = 0;
+}
+
+void WithdrawToHeadquarters(CUnitFormation& u, int value)
+{
+    for (int i = 0; i < u.soldierCapacity && u.soldiers != nullptr; ++i) {
+        CUnitSoldier& soldier = u.soldiers[i];
+        if ((soldier.flags & (kSoldierSpare | kSoldierLeader)) == 0) {
+            soldier.flags |= kSoldierSpare | kSoldierHidden;
+        }
+    }
+    u.activeSoldiers.Clear();
+    u.activeSoldierCount = 0;
+    u.troopBracket = 9;
+    u.actionState = 0;
+    u.withdrawalValue = value;
+    u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
+    u.flags |= kUnitOutOfBattle;
+    u.target = nullptr;
+    u.orderGoalObject = nullptr;
+    DropOrderGroup(u);
+    BattlePoint h;
+    GetBattleField().GetHeadquartersObject(u.side)->GetPosition(&h);
+    PlaceUnit(u, h, u.heading);
+    u.destination = h;
+    u.movePoint = h;
+    u.orderOrigin = h;
+    u.orderHeading = u.heading;
+    u.actionState = kActionStateWaiting;
+}
+
+uint32_t RefillFromReserve(uint32_t mask)
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    BattleState* s = GetBattleState();
+    int side = -1;
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        if ((mask >> slot) & 1u) {
+            const int sd = slot / 16;
+            if (side >= 0 && sd != side) {
+                return mask;
+            }
+            side = sd;
+        }
+    }
+    if (side < 0) {
+        return mask;
+    }
+    CUnitFormation* candidates[16];
+    int k = 0;
+    int64_t total = 0;
+    for (int slot = side * 16; slot < side * 16 + 16; ++slot) {
+        CUnitFormation* u = (mask >> slot) & 1u ? FindActiveBattleUnit(slot, m) : nullptr;
+        if (u != nullptr && u->actionState == kActionStateWaiting) {
+            candidates[k++] = u;
+            total += MaxInt(0, u->maximumTroops - u->troops);
+        }
+    }
+    if (k == 0) {
+        return mask;
+    }
+    int64_t R = s->reserveTroops[side];
+    R -= R >> k; // a share is always kept
+    uint32_t refused = 0;
+    if (R < k || s->activePlan[1 - side] == kPlanNoRefill) {
+        for (int i = 0; i < k; ++i) {
+            refused |= 1u << candidates[i]->slot;
+        }
+        return mask & ~refused;
+    }
+    if (R >= total) {
+        for (int i = 0; i < k; ++i) {
+            candidates[i]->troops = candidates[i]->maximumTroops;
+        }
+        SubReserveTroops(side, int(total));
+    } else {
+        // Equal shares of the smallest need first, so that small gaps are closed whole.
+        int n = k;
+        int32_t need[16];
+        for (int i = 0; i < k; ++i) {
+            need[i] = MaxInt(0, candidates[i]->maximumTroops - candidates[i]->troops);
+        }
+        for (int i = 1; i < n; ++i) { // stable insertion sort by need, ascending
+            for (int j = i; j > 0 && need[j] < need[j - 1]; --j) {
+                std::swap(need[j], need[j - 1]);
+                std::swap(candidates[j], candidates[j - 1]);
+            }
+        }
+        int first = 0;
+        while (R > 0 && first < n) {
+            const int left = n - first;
+            const int64_t c = need[first];
+            if (R < left * c) {
+                SubReserveTroops(side, int(R));
+                const int64_t share = R / left;
+                for (int i = first; i < n; ++i) {
+                    candidates[i]->troops =
+                        int32_t(MinInt(candidates[i]->maximumTroops, int(candidates[i]->troops + share)));
+                }
+                int64_t rest = R - left * share;
+                for (int i = n - 1; i >= first && rest > 0; --i, --rest) {
+                    candidates[i]->troops = MinInt(candidates[i]->maximumTroops, candidates[i]->troops + 1);
+                }
+                break;
+            }
+            SubReserveTroops(side, int(left * c));
+            for (int i = first; i < n; ++i) {
+                candidates[i]->troops = MinInt(candidates[i]->maximumTroops, int(candidates[i]->troops + c));
+                need[i] -= int32_t(c);
+            }
+            R -= left * c;
+            ++first;
+        }
+    }
+    for (int i = 0; i < k; ++i) {
+        if (candidates[i]->troops != 0) {
+            candidates[i]->referenceTroops = candidates[i]->troops;
+            // Refilled, the unit waiting at home is back in the battle and may sortie.
+            candidates[i]->flags &= ~uint32_t(kUnitOutOfBattle);
+        }
+    }
+    return mask;
+}

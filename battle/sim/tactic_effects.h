@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+class CTactics;
+class CUnitFormation;
+
+// Fates of a leader whose unit breaks.
+enum LeaderFate : int {
+    kFateCaptured = 128,
+    kFateKilled = 256,
+    kFateEscaped = 512,
+};
+
+// Target kinds of a tactic (word 20, bits 9-11).
+enum TacticTargetKind : int {
+    kTacticTargetOwnSide = 0,
+    kTacticTargetEnemySide = 1,
+    kTacticTargetBoth = 2,
+    kTacticTargetSelf = 3,
+};
+
+constexpr int kTacticLeadership = 67; // the automatic effect of a leader of leadership 90 or more
+constexpr int kTacticIntelligence = 68;
+constexpr int kEffectKindHiding = 28;
+
+// The fields of the tactic record the battle reads.
+struct TacticFacts {
+    int kind = 0;
+    int cost = 0; // also the priority of the effect's mark
+    int targetKind = 0;
+    int reach = 0;
+    int leadershipDelta = 0;
+    int warDelta = 0;
+    int intelligenceDelta = 0;
+    int powerBonus = 0;
+    int attackBonus = 0;
+    int defenceBonus = 0;
+    int speedFactor = 0;
+    int siegeBonus = 0;
+    int rangeFactor = 0;
+    int sightFactor = 0;
+    int intervalDelta = 0;
+    int amountCoefficient = 0;
+    int level = 0;
+    bool confuses = false;
+    bool cures = false;
+    bool hides = false;
+    bool ties = false;
+    bool everyTick = false;
+    bool typeAllowed[5] = {};
+};
+// False for a tactic index with no record.
+bool ReadTacticFacts(int tactic, TacticFacts* out);
+
+// Milliseconds and troops of one use of a tactic (source unit, tactic, target unit).
+int GetTacticDuration(const CUnitFormation& source, int tactic, const CUnitFormation& target);
+int GetTacticLastingAmount(const CUnitFormation& source, int tactic, const CUnitFormation& target);
+
+int ApplyTacticEffect(CUnitFormation& target, CUnitFormation& source, int tactic);
+void ApplyTacticEffectToSlot(int index, CUnitFormation& target, CUnitFormation& source, int tactic, int extend);
+void TickTacticEffects(CUnitFormation& unit);
+void EndTacticEffectSlot(int slot, CUnitFormation& unit);
+void EndAllTacticEffects(CUnitFormation& unit);
+void EndTacticEffectsOfKind(CUnitFormation& unit, int kind);
+void EndHidden(CUnitFormation& unit);
+int HasTacticEffect(const CUnitFormation& unit, int tactic);
+void ApplyTacticAmount(int tactic, CUnitFormation& target, CUnitFormation& source);
+void FindTacticTargets(CUnitFormation& unit);
+int CanUseTactic(const CUnitFormation& unit);
+// The leader's tactic on every unit of its target list, paid from the army's points; 1 when used.
+int UseUnitTactic(CUnitFormation& unit);
+void ApplyAbilityEffects(CUnitFormation& unit, int keep);
+void RunMoraleStep(CUnitFormation& unit);
+int DecideLeaderFate(CUnitFormation& unit, int pressed, int forced);
+void TakeLossSample(CUnitFormation& unit);
+void WithdrawToHeadquarters(CUnitFormation& unit, int value);
+uint32_t RefillFromReserve(uint32_t mask);

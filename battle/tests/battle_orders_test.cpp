@@ -1,0 +1,494 @@
+// A battle played by the player's orders, and the order, tactic, plan and withdrawal rules.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_online.h"
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/battle_withdrawal.h"
+#include "battle/sim/player_orders.h"
+#include "battle/sim/secret_plans.h"
+#include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/tests/battle_fixture.h"
+#include "world/game_data.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+
+namespace {
+
+constexpr int kFireTactic = 5;  // harms the enemy within reach
+constexpr int kCheerTactic = 6; // heals the own side
+
+int s_questions = 0;
+int s_answer = 1;
+
+int AnswerQuestion(int)
+{
+    ++s_questions;
+    return s_answer;
+}
+
+void WriteTactic(int index, int targetKind, int cost, int reach, int duration, int amount)
+{
+    WriteTestTactic(index, targetKind, cost, reach, duration, amount);
+}
+
+class BattleOrdersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        ResetBattleState(GetBattleState());
+        ResetBattleOnline();
+        InstallBattleQuestion(&AnswerQuestion);
+        s_questions = 0;
+        s_answer = 1;
+        InstallTestTactics();
+        WriteTactic(kFireTactic, kTacticTargetEnemySide, 30, 100'000, 5000, 20);
+        WriteTactic(kCheerTactic, kTacticTargetOwnSide, 20, 100'000, 5000, 20);
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetStamp(kBattleSetupStamp);
+        setup.SetMode(kBattleModeArmy);
+        setup.SetMapId(3);
+        setup.SetCommander(0, 0);
+        setup.SetCommander(1, 10);
+        setup.SetReserveTroops(0, 3000);
+        setup.SetReserveTroops(1, 2000);
+        setup.SetSecretPlan(0, kPlanReinforce);
+        setup.SetSecretPlan(1, -1);
+        struct U {
+            int entry, person, type, troops;
+        };
+        constexpr U kUnits[] = {{0, 0, 1, 6000},   {1, 1, 0, 5000},   {2, 2, 2, 4000},
+                                {60, 10, 0, 5000}, {61, 11, 2, 4000}, {62, 20, 1, 3000}};
+        for (const U& u : kUnits) {
+            ASSERT_EQ(FillBattleUnitEntryFromPerson(u.person, setup.Entry(u.entry), u.type, u.troops), 1);
+        }
+        setup.Entry(0).SetTacticIndex(kFireTactic);
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        InstallBattleQuestion(nullptr);
+        ResetBattleOnline();
+    }
+
+    // The player commands army 0 in an attended battle.
+    void Start(int unattended = 0, int mode = kBattleModeArmy)
+    {
+        setup.SetMode(mode);
+        state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, unattended != 0 ? -1 : 0, unattended, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        if (unattended == 0) {
+            state->playerSideMask = 1;
+        }
+    }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n && (state->flags & kBattleEnded) == 0; ++i) {
+            RunOneUnattendedTick(state);
+        }
+    }
+    CUnitFormation& Unit(int slot) { return GetBattleUnitManager()->units[slot]; }
+
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+    BattleState* state = nullptr;
+};
+
+} // namespace
+
+TEST_F(BattleOrdersTest, ABattlePlayedByOrders)
+{
+    Start();
+    BattleUnitManager* m = GetBattleUnitManager();
+    // Select: two units of the player's army; an enemy unit cannot be selected.
+    SelectUnit(Unit(0), 0, 0);
+    SelectUnit(Unit(1), 1, 0);
+    SelectUnit(Unit(16), 1, 0);
+    EXPECT_EQ(GetSelectedMask(0), 0x3u);
+    EXPECT_EQ(GetSelectedMask(1), 0u);
+
+    // Move: to a point ahead of them; the order runs after the lockstep delay and they march.
+    const BattlePoint start = Unit(1).Position();
+    const BattlePoint goal{start.x, start.y + 600 * 1024};
+    IssueOrderToSelected(m, goal, nullptr, 0, 0);
+    EXPECT_EQ(Unit(1).orderGoalPoint, goal);
+    Ticks(20);
+    EXPECT_EQ(Unit(1).movePoint, goal);
+    EXPECT_NE(Unit(1).Position(), start) << "the unit marches";
+
+    // Attack: the unit selected alone, an enemy under the cursor.
+    SelectUnit(Unit(2), 0, 0);
+    IssueOrderToSelected(m, Unit(16).Position(), &Unit(16), 0, 0);
+    Ticks(10);
+    EXPECT_EQ(Unit(2).target, &Unit(16));
+    EXPECT_EQ(Unit(2).orderGoalObject, &Unit(16));
+
+    // Tactic: paid from the army's points, it strikes every enemy in reach.
+    state->gauges[0] = 100;
+    const int before16 = Unit(16).troops;
+    ASSERT_EQ(OrderUnitTactic(Unit(0)), 1);
+    Ticks(10);
+    EXPECT_EQ(state->gauges[0] < 100, true);
+    EXPECT_EQ(HasTacticEffect(Unit(16), kFireTactic), 1);
+    EXPECT_EQ(HasTacticEffect(Unit(17), kFireTactic), 1);
+    EXPECT_EQ(HasTacticEffect(Unit(0), kFireTactic), 0) << "not the own side";
+    EXPECT_LT(Unit(16).troops, before16);
+
+    // Secret plan: reinforcement fills the main army from the reserve.
+    Unit(1).troops = 1000;
+    const int reserve = state->reserveTroops[0];
+    UseSecretPlanByKey(state);
+    Ticks(10);
+    EXPECT_EQ(state->activePlan[0], kPlanReinforce);
+    EXPECT_EQ(state->planUsed[0], 1);
+    EXPECT_EQ(GetBattleTallies().plansStarted[0], kPlanReinforce);
+    EXPECT_LT(state->reserveTroops[0], reserve);
+    EXPECT_GT(Unit(1).troops, 1000);
+    UseSecretPlanByKey(state);
+    EXPECT_EQ(m->delayedQueue->rings[0][m->delayedQueue->writeIndex[0] - 1].kind, kOrderSecretPlan)
+        << "the last order is still the first plan order";
+
+    // Withdraw: the player is asked, and the other side wins.
+    OrderArmyWithdraw(0);
+    Ticks(10);
+    EXPECT_EQ(s_questions, 1);
+    EXPECT_EQ(state->sideWon[1], 1);
+    EXPECT_EQ(state->sideWon[0], 0);
+    EXPECT_NE(state->flags & kBattleEnded, 0u);
+    EXPECT_EQ(GetBattleTallies().mainArmyWithdrew, 1);
+}
+
+TEST_F(BattleOrdersTest, WithdrawalRefusedAutomaticAndOnline)
+{
+    struct Case {
+        int unattended, mode, answer, ended, endReason;
+    };
+    constexpr Case kCases[] = {
+        {0, kBattleModeArmy, 0, 0, -1},    // the player says no
+        {1, kBattleModeArmy, 1, 1, 3},     // automatic: side 0 withdrew, reason 3, nobody asked
+        {0, kBattleModeOnline1, 1, 0, -1}, // online matches do not withdraw
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mode * 10 + c.unattended);
+        s_answer = c.answer;
+        Start(c.unattended, c.mode);
+        WithdrawArmy(0);
+        EXPECT_EQ((state->flags & kBattleEnded) != 0 ? 1 : 0, c.ended);
+        EXPECT_EQ(state->endReason, c.endReason);
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(BattleOrdersTest, OrdersOfTheWrongSideOrTargetOrderNobody)
+{
+    Start();
+    const BattlePoint p0 = Unit(0).movePoint;
+    struct Case {
+        int32_t target;
+    };
+    // Own unit, out-of-range id 38 and a negative id name no target for unit 0.
+    for (int32_t target : {1, 38, -1}) {
+        SCOPED_TRACE(target);
+        const int32_t args[2] = {1, target};
+        IssueBattleOrder(kOrderPlayerAttack, args, 2, 0, 1);
+        Ticks(2);
+        EXPECT_EQ(Unit(0).target, nullptr);
+        EXPECT_EQ(Unit(0).movePoint, p0);
+    }
+    // The regroup order for unit 3's place: unit 1 with {0, 1, 2} keeps {0, 2}.
+    const int32_t regroup[2] = {1, 0x7};
+    IssueBattleOrder(kOrderRegroup, regroup, 2, 0, 1);
+    Ticks(2);
+    EXPECT_EQ(Unit(1).orderGroupMask, 0x5u);
+    // A move to the unit's previous position is refused.
+    EXPECT_EQ(CanUnitTakeMoveOrder(Unit(0).previousPosition, &Unit(0)), 0);
+    // A duel result with margin 0 changes nothing.
+    const int32_t duel[3] = {0, 16, 0};
+    IssueBattleOrder(kOrderDuelResult, duel, 3, 0, 1);
+    Ticks(2);
+    EXPECT_EQ(Unit(16).GetPendingStrike()->attackerSlot, -1);
+}
+
+TEST_F(BattleOrdersTest, TacticSlotsExtendAndFillUp)
+{
+    Start();
+    CUnitFormation& t = Unit(16);
+    CUnitFormation& s = Unit(0);
+    ASSERT_EQ(ApplyTacticEffect(t, s, 10), 0);
+    const int left = t.tacticEffects[0].timeLeft;
+    ASSERT_GT(left, 0);
+    EXPECT_EQ(ApplyTacticEffect(t, s, 10), 0) << "the same tactic extends its slot";
+    EXPECT_EQ(t.tacticEffects[0].timeLeft, 2 * left);
+    for (int k = 11; k < 18; ++k) {
+        EXPECT_EQ(ApplyTacticEffect(t, s, k), k - 10);
+    }
+    EXPECT_EQ(ApplyTacticEffect(t, s, 18), -1) << "a ninth tactic finds no slot";
+    EXPECT_EQ(HasTacticEffect(t, 18), 0);
+    // The slots run out in simulated time.
+    for (int i = 0; i < 2 * left / 100 + 1; ++i) {
+        TickTacticEffects(t);
+    }
+    for (const TacticEffectSlot& e : t.tacticEffects) {
+        EXPECT_TRUE(e.IsFree());
+    }
+}
+
+TEST_F(BattleOrdersTest, TacticNeedsPointsAndTargets)
+{
+    Start();
+    CUnitFormation& u = Unit(0);
+    state->gauges[0] = 29;
+    FindTacticTargets(u);
+    EXPECT_FALSE(u.tacticTargets.IsEmpty());
+    EXPECT_EQ(CanUseTactic(u), 0) << "29 points for a tactic of 30";
+    state->gauges[0] = 30;
+    EXPECT_EQ(CanUseTactic(u), 1);
+    state->activePlan[1] = kPlanNoCounter;
+    EXPECT_EQ(CanUseTactic(u), 0) << "the enemy's plan 10 bars tactics";
+    state->activePlan[1] = -1;
+    u.flags |= kUnitTacticBarred;
+    EXPECT_EQ(CanUseTactic(u), 0);
+}
+
+TEST_F(BattleOrdersTest, ReserveRefillAndReinforcement)
+{
+    Start();
+    // One waiting candidate keeps half the reserve back.
+    CUnitFormation& u = Unit(1);
+    u.actionState = 6;
+    u.troops = 0;
+    state->reserveTroops[0] = 1000;
+    EXPECT_EQ(RefillFromReserve(0x2), 0x2u);
+    EXPECT_EQ(u.troops, 500);
+    EXPECT_EQ(state->reserveTroops[0], 500);
+    // Under the enemy's plan 16 the waiting unit is refused.
+    state->activePlan[1] = kPlanNoSortie;
+    EXPECT_EQ(RefillFromReserve(0x2), 0u);
+    state->activePlan[1] = -1;
+    u.actionState = 0;
+
+    struct Case {
+        int reserve;
+        int shortfalls[3];
+        int given[3];
+    };
+    constexpr Case kCases[] = {
+        {10, {100, 0, 0}, {9, 0, 0}},       // nine tenths of 10
+        {45, {5, 5, 100}, {5, 5, 30}},      // 40: the small gaps closed, 30 over the last
+        {1000, {10, 20, 30}, {10, 20, 30}}, // enough for all
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.reserve);
+        for (int i = 0; i < 3; ++i) {
+            Unit(i).troops = Unit(i).maximumTroops - c.shortfalls[i];
+            Unit(i).actionState = 0;
+        }
+        const int before[3] = {Unit(0).troops, Unit(1).troops, Unit(2).troops};
+        state->reserveTroops[0] = c.reserve;
+        ReinforceMainArmy(0);
+        int sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Unit(i).troops - before[i], c.given[i]) << i;
+            sum += c.given[i];
+        }
+        EXPECT_EQ(state->reserveTroops[0], c.reserve - sum);
+    }
+    // 28 over three equal gaps: 9 each, the remainder to the first of the army's list.
+    for (int i = 0; i < 3; ++i) {
+        Unit(i).troops = Unit(i).maximumTroops - 10;
+    }
+    state->reserveTroops[0] = 32;
+    ReinforceMainArmy(0);
+    const CUnitFormation* first = static_cast<CUnitFormation*>(GetUnitArmyList(0)->First()->object);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Unit(i).maximumTroops - Unit(i).troops, &Unit(i) == first ? 0 : 1) << i;
+    }
+    EXPECT_EQ(state->reserveTroops[0], 4);
+}
+
+TEST_F(BattleOrdersTest, PlanTimeRunsInBattleTimeOnly)
+{
+    Start();
+    state->secretPlan[0] = kPlanMainArmyFlag;
+    StartSecretPlan(0, 1000);
+    EXPECT_NE(Unit(0).flags & 0x4u, 0u);
+    state->paused = 1;
+    Ticks(20);
+    EXPECT_EQ(state->activePlan[0], kPlanMainArmyFlag) << "paused: the plan's time stands";
+    state->paused = 0;
+    Ticks(10);
+    EXPECT_EQ(state->activePlan[0], -1);
+    EXPECT_EQ(Unit(0).flags & 0x4u, 0u);
+    StartSecretPlan(0, 1000);
+    EXPECT_EQ(state->activePlan[0], -1) << "a plan is used once";
+}
+
+TEST_F(BattleOrdersTest, LeaderFateByMode)
+{
+    struct Case {
+        int mode, sample, fate;
+    };
+    constexpr Case kCases[] = {
+        {kBattleModeOnline1, 0, kFateKilled},
+        {kBattleModeOnline2, 1, kFateKilled},
+        {kBattleModeSample, 1, kFateCaptured},
+    };
+    for (const Case& c : kCases) {
+        Start(0, c.mode);
+        state->sampleFlag = c.sample;
+        EXPECT_EQ(DecideLeaderFate(Unit(0), 0, 0), c.fate) << c.mode;
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
+{
+    Start(1);
+    for (int slot : {0, 1}) {
+        CUnitFormation& u = Unit(slot);
+        u.armyNumber = slot; // army 1 is odd
+        u.flags |= kUnitLeaderOnly;
+        u.troops = 0;
+        u.morale = 5;
+        BattlePoint home;
+        GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
+        u.position = home;
+        RunMoraleStep(u);
+        EXPECT_NE(u.flags & kUnitOutOfBattle, 0u);
+        if (slot == 1) {
+            EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u) << "an odd army's leader leaves";
+        } else {
+            EXPECT_EQ(u.flags & kUnitGoneMask, 0u) << "an even army's leader waits at home";
+            EXPECT_EQ(u.morale, MaxInt(1, u.entry.GetMorale() * 10));
+            EXPECT_EQ(u.actionState, 6);
+        }
+    }
+}
+
+TEST_F(BattleOrdersTest, PeerOrdersAreCheckedInFull)
+{
+    Start(0, kBattleModeOnline1);
+    state->secretPlan[1] = 7;
+    struct Case {
+        int kind;
+        int32_t a0, a1, a2;
+        int accepted;
+    };
+    constexpr int32_t kSide1 = int32_t(0xFFFF0000u);
+    const Case kCases[] = {
+        {kOrderPlayerMove, 1 << 16, 1000, 2000, 1},
+        {kOrderPlayerMove, 1, 1000, 2000, 0},             // a unit of the receiver's side
+        {kOrderPlayerMove, 0, 1000, 2000, 0},             // no units
+        {kOrderAiMove, 1 << 17, -5, 2000, 0},             // off the field
+        {kOrderAddWaypoint, 1 << 17, 1000, INT32_MAX, 0}, // off the field
+        {kOrderDropWaypoints, kSide1, 0, 0, 1},
+        {kOrderPlayerAttack, 1 << 20, 3, 0, 1},
+        {kOrderPlayerAttack, 1 << 20, 38, 0, 0}, // names nothing
+        {kOrderRegroup, 17, 1 << 18, 0, 1},
+        {kOrderRegroup, 3, 1 << 18, 0, 0}, // another side's slot
+        {kOrderSortie, 1, 1 << 16, 0, 1},
+        {kOrderSortie, 0, 1 << 16, 0, 0}, // for the other side
+        {kOrderTactic, 31, 0, 0, 1},
+        {kOrderTactic, 32, 0, 0, 0},
+        {kOrderSecretPlan, 1, 7, 0, 1},
+        {kOrderSecretPlan, 1, 8, 0, 0}, // not the plan it brought
+        {kOrderSecretPlan, 0, 7, 0, 0},
+        {kOrderDuelChallenge, 16, 0, 0, 1},
+        {kOrderDuelChallenge, 0, 16, 0, 0},
+        {kOrderDuelResult, 16, 0, 5, 0}, // each peer issues its own
+        {kOrderWithdraw, 10, 0, 0, 1},
+        {kOrderWithdraw, 0, 0, 0, 0},
+        {kOrderSurrender, 1, 0, 0, 1},
+        {kOrderSurrender, 0, 0, 0, 0}, // surrenders only itself
+        {kOrderNone, 0, 0, 0, 0},
+        {13, 0, 0, 0, 0},
+        {kOrderChecksum, 0, 0, 0, 0},
+        {99, 0, 0, 0, 0},
+        {-1, 0, 0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        BattleOrder o;
+        o.kind = c.kind;
+        o.turn = 4;
+        o.arguments[0] = c.a0;
+        o.arguments[1] = c.a1;
+        o.arguments[2] = c.a2;
+        EXPECT_EQ(AcceptPeerOrder(o, 1), c.accepted) << c.kind << " " << c.a0 << " " << c.a1;
+    }
+    BattleOrder late;
+    late.kind = kOrderTactic;
+    late.arguments[0] = 16;
+    late.turn = -1;
+    EXPECT_EQ(AcceptPeerOrder(late, 1), 0) << "a negative turn";
+    late.turn = 3 | kOrderPausedBit;
+    EXPECT_EQ(AcceptPeerOrder(late, 1), 0) << "online orders are never paused";
+}
+
+TEST_F(BattleOrdersTest, TheExchangeWindowNeverDropsOrders)
+{
+    Start(0, kBattleModeOnline1);
+    BattleUnitManager* m = GetBattleUnitManager();
+    BattleOrderQueue* q = m->delayedQueue;
+    // Near the end of the ring, so that the records wrap.
+    q->writeIndex[0] = q->readIndex[0] = kOrderRingSize - 20;
+    state->turnCount = 50;
+    const int32_t args[1] = {0};
+    for (int i = 0; i < 100; ++i) {
+        IssueBattleOrder(kOrderTactic, args, 1, 0, 0);
+    }
+    EXPECT_EQ(q->writeIndex[0], 80);
+    // Every window of three turns holds at most 39; the orders move on to later turns.
+    int total = 0;
+    BattleOrder out[kLockstepRecords];
+    for (int b = 50; b < 60; ++b) {
+        const int n = CollectTurnOrders(out, q, b, b, 0);
+        EXPECT_EQ(out[n].kind, kOrderChecksum);
+        total += n;
+        const int window = CollectTurnOrders(out, q, b - 2, b, 0);
+        EXPECT_LE(window, kMaxTurnOrders);
+    }
+    EXPECT_EQ(total, 100) << "the scan finds every record, before and after the wrap";
+}
+
+TEST_F(BattleOrdersTest, ProbesCarryTheirStampAtByteEight)
+{
+    uint8_t probe[kPeerProbeBytes];
+    WritePeerProbe(probe, 0x12345678u);
+    EXPECT_EQ(probe[0], 160);
+    EXPECT_EQ(probe[8], 0x78);
+    EXPECT_EQ(probe[11], 0x12);
+    uint32_t stamp = 0;
+    EXPECT_EQ(ReadPeerProbeStamp(probe, kPeerProbeBytes, &stamp), 1);
+    EXPECT_EQ(stamp, 0x12345678u);
+    EXPECT_EQ(ReadPeerProbeStamp(probe, 15, &stamp), 0) << "a short datagram";
+    probe[0] = 0;
+    EXPECT_EQ(ReadPeerProbeStamp(probe, kPeerProbeBytes, &stamp), 0) << "not a probe";
+}
+
+TEST_F(BattleOrdersTest, ShortenedNamesNeverSplitACharacter)
+{
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"東の軍", "東の軍殿"},
+        {"abcdefghijkl", "abcdefghijkl殿"},  // 12 bytes: kept
+        {"abcdefghijklm", "abcdefghij…殿"},  // cut to 10
+        {"a東西南北の軍勢", "a東西南北…殿"}, // the fifth character would pass byte 10
+    };
+    for (const Case& c : kCases) {
+        char out[64];
+        FormatShortenedName(out, sizeof(out), "%s殿", c.name);
+        EXPECT_STREQ(out, c.shown) << c.name;
+    }
+}
