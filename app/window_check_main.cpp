@@ -28,6 +28,10 @@
 // "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
 // (move over slot 1 to see its summary); a right click leaves it.
 //
+// "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
+// new officer the automatic setting filled; it prints where the face button is (a click there shows
+// the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -40,6 +44,8 @@
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "blit/surface.h"
+#include "frontend/editor/officer_edit_pages.h"
+#include "frontend/editor/officer_editor.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/save_file.h"
@@ -66,6 +72,7 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -289,6 +296,27 @@ bool s_widgetMode = false;
 bool s_mainScreenMode = false;
 bool s_infoMode = false;
 bool s_saveMode = false;
+bool s_editorMode = false;
+
+void RunEditorCheck()
+{
+    if (InitGame() == 0 || LoadScenarioIntoWorld(0) == 0) {
+        std::printf("no base scenario: no editor\n");
+        std::fflush(stdout);
+        return;
+    }
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    if (newOfficer == nullptr) {
+        std::printf("no free new officer\n");
+        return;
+    }
+    AutoSetOfficer(newOfficer->GetPerson());
+    // The page stands 100 rows down the screen; its face button at (60, 400), 180 x 48.
+    std::printf("face button at %d %d\n", 150, 524);
+    std::fflush(stdout);
+    std::printf("edit dialog result %d\n", RunNewOfficerEditDialog(newOfficer, ovgl::GetRootAllocator()));
+    std::fflush(stdout);
+}
 
 void RunMainScreenCheck()
 {
@@ -352,6 +380,10 @@ public:
             RunMainScreenCheck();
             return;
         }
+        if (s_editorMode) {
+            RunEditorCheck();
+            return;
+        }
         host::Rect client;
         host::GetClientRect(GetMainWindow(), &client);
         std::printf("window client %dx%d\n", client.Width(), client.Height());
@@ -380,6 +412,7 @@ int main(int argc, char** argv)
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
     s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
     s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
+    s_editorMode = argc > 1 && std::string_view(argv[1]) == "editor";
     s_mainScreenMode = s_infoMode || s_saveMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
