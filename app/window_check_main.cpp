@@ -31,6 +31,7 @@
 // "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
 // the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
+// "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 //
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
@@ -46,6 +47,7 @@
 #include "blit/surface.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
+#include "frontend/editor/person_edit_manager.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/save_file.h"
@@ -72,6 +74,7 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
+#include "ui/view/view_objects.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -297,12 +300,31 @@ bool s_mainScreenMode = false;
 bool s_infoMode = false;
 bool s_saveMode = false;
 bool s_editorMode = false;
+bool s_editorFaceMode = false;
 
 void RunEditorCheck()
 {
     if (InitGame() == 0 || LoadScenarioIntoWorld(0) == 0) {
         std::printf("no base scenario: no editor\n");
         std::fflush(stdout);
+        return;
+    }
+    if (s_editorFaceMode) {
+        CreateEditTable(ovgl::GetRootAllocator());
+        CPerson* target = nullptr;
+        for (int id = 0; id < 900 && target == nullptr; ++id) {
+            target = GetPerson(id)->IsValid() ? GetPerson(id) : nullptr;
+        }
+        CFaceEditDlg dialog(target);
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = ScreenWidth();
+        setup.height = ScreenHeight();
+        setup.idBase = 4096;
+        dialog.Setup(setup);
+        std::printf("face dialog result %d\n", dialog.DoModalOver(nullptr));
+        std::fflush(stdout);
+        ReleaseEditTable(ovgl::GetRootAllocator());
         return;
     }
     CMakePerson* newOfficer = PrepareNewOfficer();
@@ -412,7 +434,8 @@ int main(int argc, char** argv)
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
     s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
     s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
-    s_editorMode = argc > 1 && std::string_view(argv[1]) == "editor";
+    s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
+    s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     s_mainScreenMode = s_infoMode || s_saveMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();

@@ -8,6 +8,7 @@
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/widget/pull_down.h"
@@ -71,8 +72,10 @@ void MakeButton(CQorvuStrButton& button, ovgl::IMemoryAllocator* allocator, int3
     HoldImageSets6To9(1);
     ApplyStrButtonImageSet(kTextButtonGroup, &button);
     HoldImageSets6To9(0);
+    button.SetStateTextColors(58, 60, 59, 61, 59, 61);
     const Rect whole{0, 0, rect.w, rect.h};
     button.SetText(caption, &whole, 2);
+    button.ApplyStateLook(0);
     button.m_parent = nullptr;
     parent->AddChild(&button);
 }
@@ -101,6 +104,39 @@ int CollectNames(int* out, int usageBit, int sex)
         out[n++] = i;
     }
     return n;
+}
+
+// The face cache loads pictures in the background: false while this one is not there yet.
+bool IsFaceReady(int face, int kind)
+{
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect rect;
+    return face >= 0 && GetFaceImage(face, kind, GetFaceCache(), &sheet, &sheetNumber, &rect) == 0 && sheet != nullptr;
+}
+
+int PortraitKind(int face)
+{
+    // Only the new officers' own faces come in the large size.
+    return face >= 1200 && face < 1280 ? 0 : 1;
+}
+
+// The face into the whole surface; false when it has still to be loaded.
+bool DrawPortrait(CImageSprite& sprite, int face, ovgl::IMemoryAllocator* allocator)
+{
+    CQorvuSurface* s = sprite.GetOwnSurface();
+    if (s == nullptr) {
+        return true;
+    }
+    s->Clear();
+    if (face < 0) {
+        return true;
+    }
+    if (!IsFaceReady(face, PortraitKind(face))) {
+        return false;
+    }
+    CopyFaceIntoRect(face, allocator, s, PortraitKind(face), Rect{0, 0, s->Width(), s->Height()});
+    return true;
 }
 
 } // namespace
@@ -380,9 +416,14 @@ void CPersonEditView::Refresh()
     SetLabel(19, PersonName(x->GetFatherId()));
     SetLabel(20, PersonName(x->GetMotherId()));
     SetLabel(21, PersonName(x->GetSpouseId(0)));
-    if (CQorvuSurface* s = m_portrait.GetOwnSurface(); s != nullptr) {
-        s->Clear();
-        CopyFaceIntoRect(x->GetFaceId(), m_pageAllocator, s, 0, Rect{0, 0, s->Width(), s->Height()});
+    m_portraitPending = DrawPortrait(m_portrait, x->GetFaceId(), m_pageAllocator) ? -1 : x->GetFaceId();
+}
+
+void CPersonEditView::Animate(float seconds)
+{
+    CView::Animate(seconds);
+    if (m_portraitPending >= 0 && DrawPortrait(m_portrait, m_portraitPending, m_pageAllocator)) {
+        m_portraitPending = -1;
     }
 }
 
@@ -399,21 +440,14 @@ void CPersonEditView::OnEvent(ViewEvent& event)
         const int offset = event.id - m_idBase;
         if (offset >= kEditFieldFirst && offset < kEditFieldFirst + kFieldCount) {
             m_fields[offset - kEditFieldFirst].SetFocus();
-            return;
-        }
-        if (offset == kEditBiography && m_biography.m_buffer != nullptr) {
+        } else if (offset == kEditBiography && m_biography.m_buffer != nullptr) {
             m_biography.SetFocus();
-            return;
-        }
-        if (offset == kEditAutoSet) {
+        } else if (offset == kEditAutoSet) {
             KillTextFocus();
             AutoSet();
-            return;
         }
     }
-    if (CView* host = GetParentView(); host != nullptr) {
-        host->OnEvent(event);
-    }
+    // The event goes on to the host dialog by the view tree's own passing.
 }
 
 // ---- The face page --------------------------------------------------------------------------------
@@ -614,15 +648,16 @@ void CFaceEditView::DrawSlot(int k)
     const int face = GetSlotFace(k);
     const Rect full{0, 0, kSlotSize.w, kSlotSize.h};
     const Rect inner{6, 6, kSlotSize.w - 12, kSlotSize.h - 12};
-    for (CQorvuSurface* s : button.m_stateSurfaces) {
-        if (s != nullptr) {
-            s->FillRect(full, 0,
-                        face == (m_target != nullptr ? m_target->GetFaceId() : -2) ? 0xFFC09040u : 0xFF403020u);
-        }
-    }
-    if (face >= 0) {
-        for (CQorvuSurface* s : button.m_stateSurfaces) {
-            if (s != nullptr) {
+    const bool current = m_target != nullptr && face == m_target->GetFaceId();
+    const bool ready = face < 0 || IsFaceReady(face, 1);
+    m_slotPending[k] = ready ? 0 : 1;
+    for (int i = 0; i < CQorvuButton::kStateCount; ++i) {
+        for (CQorvuSurface* s : {button.m_baseSurfaces[i], button.m_stateSurfaces[i]}) {
+            if (s == nullptr) {
+                continue;
+            }
+            s->FillRect(full, 0, current ? 0xFFC09040u : (i % 2 == 1 ? 0xFF604830u : 0xFF403020u));
+            if (face >= 0 && ready) {
                 CopyFaceIntoRect(face, m_pageAllocator, s, 1, inner);
             }
         }
@@ -643,6 +678,24 @@ void CFaceEditView::DrawSlot(int k)
     DrawText(m_names[k], name, 2);
 }
 
+void CFaceEditView::DrawPreview()
+{
+    m_previewPending = DrawPortrait(m_portrait, m_preview, m_pageAllocator) ? -1 : m_preview;
+}
+
+void CFaceEditView::Animate(float seconds)
+{
+    CView::Animate(seconds);
+    if (m_previewPending >= 0 && m_previewPending == m_preview) {
+        DrawPreview();
+    }
+    for (int k = 0; k < kSlotsPerPage; ++k) {
+        if (m_slotPending[k] != 0 && IsFaceReady(GetSlotFace(k), 1)) {
+            DrawSlot(k);
+        }
+    }
+}
+
 void CFaceEditView::Refresh()
 {
     if (!m_built) {
@@ -653,10 +706,7 @@ void CFaceEditView::Refresh()
     for (int p = 0; p < kSlotsPerPage; ++p) {
         m_pages[p].SetEnabled(m_pageFlags[p]);
     }
-    if (CQorvuSurface* s = m_portrait.GetOwnSurface(); s != nullptr) {
-        s->Clear();
-        CopyFaceIntoRect(m_preview, m_pageAllocator, s, 0, Rect{0, 0, s->Width(), s->Height()});
-    }
+    DrawPreview();
     for (int k = 0; k < kSlotsPerPage; ++k) {
         DrawSlot(k);
     }
@@ -700,18 +750,10 @@ void CFaceEditView::OnEvent(ViewEvent& event)
         }
     } else if (event.code == kEventMouseEnter && onSlot) {
         m_preview = GetSlotFace(offset - kFaceSlotFirst);
-        if (CQorvuSurface* s = m_portrait.GetOwnSurface(); s != nullptr) {
-            s->Clear();
-            CopyFaceIntoRect(m_preview, m_pageAllocator, s, 0, Rect{0, 0, s->Width(), s->Height()});
-        }
+        DrawPreview();
     } else if (event.code == kEventMouseLeave && onSlot) {
         m_preview = m_target != nullptr ? m_target->GetFaceId() : 0;
-        if (CQorvuSurface* s = m_portrait.GetOwnSurface(); s != nullptr) {
-            s->Clear();
-            CopyFaceIntoRect(m_preview, m_pageAllocator, s, 0, Rect{0, 0, s->Width(), s->Height()});
-        }
+        DrawPreview();
     }
-    if (CView* host = GetParentView(); host != nullptr) {
-        host->OnEvent(event);
-    }
+    // The event goes on to the host dialog by the view tree's own passing.
 }

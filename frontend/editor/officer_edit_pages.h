@@ -50,6 +50,7 @@ public:
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
     void Refresh() override;
+    void Animate(float seconds) override;
     void AutoSet();
     void KillTextFocus();
     CIMEInput* GetField(int n) { return n >= 0 && n < kFieldCount ? &m_fields[n] : nullptr; }
@@ -69,6 +70,7 @@ private:
     CQorvuStrButton m_autoButton;
     CQorvuStrButton m_faceButton;
     int32_t m_lastClicked = -1;
+    int32_t m_portraitPending = -1; // a face the cache is still loading
     bool m_built = false;
 };
 
@@ -89,6 +91,7 @@ public:
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
     void Refresh() override;
+    void Animate(float seconds) override;
     void SetTarget(CPerson* target) { m_target = target; }
     void ResetToTarget();
     void Apply();
@@ -109,6 +112,10 @@ public:
 
 private:
     void DrawSlot(int k);
+    void DrawPreview();
+
+    int32_t m_previewPending = -1;
+    int32_t m_slotPending[kSlotsPerPage] = {};
 
     ovgl::IMemoryAllocator* m_pageAllocator = nullptr;
     int32_t m_idBase = 0;

@@ -197,6 +197,16 @@ CNewBushouEditDlg::CNewBushouEditDlg()
     m_helpTopic = 442;
 }
 
+void CNewBushouEditDlg::Animate(float seconds)
+{
+    CStartupBaseDialog::Animate(seconds);
+    // Each page is shown exactly while it is the current one, whatever showed the dialog again.
+    if (IsVisible() && (m_main.IsVisible() != (m_page == 0) || m_face.IsVisible() != (m_page == 1))) {
+        m_main.SetVisible(m_page == 0 ? 1 : 0);
+        m_face.SetVisible(m_page == 1 ? 1 : 0);
+    }
+}
+
 int CNewBushouEditDlg::SetPage(int page)
 {
     const int previous = m_page;

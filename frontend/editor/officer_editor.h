@@ -19,6 +19,7 @@ public:
     CNewBushouEditDlg();
     ~CNewBushouEditDlg() override = default;
 
+    void Animate(float seconds) override;
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
