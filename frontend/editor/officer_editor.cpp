@@ -6,6 +6,7 @@
 #include "frontend/editor/family_rules.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "frontend/editor/previous_installment_import.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_list_page.h"
@@ -480,7 +481,9 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
 {
     allocator = EditorAllocator(allocator);
     CreateExchangeTable(allocator);
+    // Counted once when the menu opens, as the buttons show them.
     const int exchangeFiles = ImportExchangeFiles(1);
+    const int previousFiles = ImportPreviousInstallmentFiles(1);
     for (;;) {
         const int created = CountValidNewOfficers();
         char line[64];
@@ -498,6 +501,9 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
         }
         if (exchangeFiles > 0 && created < kUserCount) {
             rows.push_back({"新武将データ読込", 5});
+        }
+        if (previousFiles > 0 && created < kUserCount) {
+            rows.push_back({"Pelun新武将読込", 6});
         }
         const int action = RunActionPage(allocator, "新武将", line, rows);
         if (action < 0) {
@@ -540,8 +546,12 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                 ShowMessage(GetMessageText(&request), nullptr, 1, 0);
             }
             continue; // nothing of the world changed
-        } else if (action == 5) {
-            ImportExchangeFiles(0);
+        } else if (action == 5 || action == 6) {
+            if (action == 5) {
+                ImportExchangeFiles(0);
+            } else {
+                ImportPreviousInstallmentFiles(0);
+            }
             std::vector<PickItem> items;
             for (int n = 0; n < kExchangeSlotCount; ++n) {
                 CExchangePerson* slot = GetExchangePerson(n);
@@ -552,13 +562,14 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                 }
             }
             const int room = kUserCount - CountValidNewOfficers();
-            if (!items.empty() && PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, 83) >= 0) {
+            if (!items.empty() &&
+                PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, action == 5 ? 83 : 84) >= 0) {
                 int imported = 0;
                 for (CPerson* slot : SelectedPersons(items)) {
                     imported += ImportOfficer(slot->GetId());
                 }
                 MessageRequest request;
-                MakeMessageRequest(5199, &request);
+                MakeMessageRequest(action == 5 ? 5199 : 5201, &request);
                 SetMessageNumberArg(&request, 0, imported);
                 ShowMessage(GetMessageText(&request), nullptr, 1, 0);
             }
