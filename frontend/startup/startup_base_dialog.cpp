@@ -253,8 +253,7 @@ void CStartupBaseDialog::DrawBackground()
     if (m_surface == nullptr) {
         return;
     }
-    // Opaque: without its picture the page must still cover what the screen showed before.
-    m_surface->FillRect(Rect{0, 0, m_surface->Width(), m_surface->Height()}, 0, 0xFF000000u);
+    m_surface->FillRect(Rect{0, 0, m_surface->Width(), m_surface->Height()}, 0, 0);
     // The design area's centre of the 1920 x 1200 backdrop; a larger screen shows it at its origin.
     const Rect area = CalcStartupScreenArea(m_screenArea.w, m_screenArea.h);
     const int w = std::min(m_screenArea.w, kBackdropSize.w), h = std::min(m_screenArea.h, kBackdropSize.h);
