@@ -8,6 +8,7 @@
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
+#include "frontend/editor/officer_editor.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
@@ -356,6 +357,8 @@ void FillGameHooks()
     };
     // frontend/: the start menu with its new-game road.
     GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+    // frontend/editor/: the officer editor the start menu opens.
+    GetGameHooks().flow.runOfficerEditor = &RunOfficerEditor;
     GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
     GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
     // sound/

@@ -28,6 +28,11 @@
 // "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
 // (move over slot 1 to see its summary); a right click leaves it.
 //
+// "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
+// new officer the automatic setting filled; it prints where the face button is (a click there shows
+// the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
+// "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -40,6 +45,9 @@
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "blit/surface.h"
+#include "frontend/editor/officer_edit_pages.h"
+#include "frontend/editor/officer_editor.h"
+#include "frontend/editor/person_edit_manager.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/save_file.h"
@@ -71,6 +79,8 @@
 #include "world/district.h"
 #include "world/rules/items_growth.h"
 #include "world/person.h"
+#include "ui/view/view_objects.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -316,6 +326,47 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
     return 1;
 }
 
+bool s_editorMode = false;
+bool s_editorFaceMode = false;
+
+void RunEditorCheck()
+{
+    if (InitGame() == 0 || LoadScenarioIntoWorld(0) == 0) {
+        std::printf("no base scenario: no editor\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (s_editorFaceMode) {
+        CreateEditTable(ovgl::GetRootAllocator());
+        CPerson* target = nullptr;
+        for (int id = 0; id < 900 && target == nullptr; ++id) {
+            target = GetPerson(id)->IsValid() ? GetPerson(id) : nullptr;
+        }
+        CFaceEditDlg dialog(target);
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = ScreenWidth();
+        setup.height = ScreenHeight();
+        setup.idBase = 4096;
+        dialog.Setup(setup);
+        std::printf("face dialog result %d\n", dialog.DoModalOver(nullptr));
+        std::fflush(stdout);
+        ReleaseEditTable(ovgl::GetRootAllocator());
+        return;
+    }
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    if (newOfficer == nullptr) {
+        std::printf("no free new officer\n");
+        return;
+    }
+    AutoSetOfficer(newOfficer->GetPerson());
+    // The page stands 100 rows down the screen; its face button at (60, 400), 180 x 48.
+    std::printf("face button at %d %d\n", 150, 524);
+    std::fflush(stdout);
+    std::printf("edit dialog result %d\n", RunNewOfficerEditDialog(newOfficer, ovgl::GetRootAllocator()));
+    std::fflush(stdout);
+}
+
 void RunMainScreenCheck()
 {
     if (InitGame() == 0) {
@@ -381,6 +432,10 @@ public:
             RunMainScreenCheck();
             return;
         }
+        if (s_editorMode) {
+            RunEditorCheck();
+            return;
+        }
         host::Rect client;
         host::GetClientRect(GetMainWindow(), &client);
         std::printf("window client %dx%d\n", client.Width(), client.Height());
@@ -412,6 +467,8 @@ int main(int argc, char** argv)
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_mainScreenMode =
         s_infoMode || s_saveMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+    s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
+    s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

@@ -261,6 +261,10 @@ public:
     CPerson* GetPerson() const;
     CPersonBiography* GetBiography() const;
     const char* GetBiographyText() const;
+    // The person whose compatibility value the officer shares; -1 none (all ones).
+    int GetCompatibilityRef() const { return R().Signed(0, 11, 11); }
+    // -1 none; above 1499 gives 1499; 0 and anything below -1 give 0.
+    void SetCompatibilityRef(int id) { R().SetBits(0, 11, 11, id == -1 ? 0x7FFu : uint32_t(ClampRange(id, 0, 1499))); }
     void Clear();
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "frontend/editor/new_officer_registration.h"
+#include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_list_page.h"
@@ -257,9 +259,10 @@ int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
     return page.RunPage() == 1 ? 1 : 0;
 }
 
-int NoNewOfficers()
+void ReadNewOfficersAtGameStart()
 {
-    return 0;
+    ReadMakeData();
+    ApplyEditDataAtGameStart();
 }
 
 } // namespace
@@ -275,7 +278,9 @@ void ResetStartMenuSteps()
     s_steps.loadScenario = &LoadScenarioIntoWorld;
     s_steps.chooseForce = &ChooseForceOnMap;
     s_steps.confirmStart = &ConfirmStartPage;
-    s_steps.countRegistrableNewOfficers = &NoNewOfficers;
+    s_steps.countRegistrableNewOfficers = &CountRegistrableNewOfficers;
+    s_steps.readNewOfficers = &ReadNewOfficersAtGameStart;
+    s_steps.runRegistration = &RunNewOfficerRegistration;
 }
 
 // ---- The animation view ---------------------------------------------------------------------------
@@ -611,6 +616,9 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
         if (steps.loadScenario == nullptr || steps.loadScenario(scenario) == 0) {
             next = 0;
         } else {
+            if (steps.readNewOfficers != nullptr) {
+                steps.readNewOfficers();
+            }
             const int newOfficers =
                 steps.countRegistrableNewOfficers != nullptr ? steps.countRegistrableNewOfficers() : 0;
             next = newOfficers != 0 ? 1 : 2;
@@ -618,11 +626,13 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
         break;
     }
     case 1:
-    case 11:
-        // No registration page yet: the new officers stay as the scenario has them.
+    case 11: {
         BeginStep();
-        next = 3;
+        const int on = steps.runRegistration != nullptr ? steps.runRegistration(this, s == 11 ? 1 : 0) : 1;
+        SetVisible(1);
+        next = on != 0 ? 3 : 10;
         break;
+    }
     case 2:
     case 3: {
         BeginStep();

@@ -71,6 +71,10 @@ struct StartMenuSteps {
     // 1 to start the game, 0 to go back.
     int (*confirmStart)(ovgl::IMemoryAllocator* allocator, int scenario, int force) = nullptr;
     int (*countRegistrableNewOfficers)() = nullptr;
+    // The user's new officers and face edits over the loaded scenario.
+    void (*readNewOfficers)() = nullptr;
+    // The registration of new officers: 1 on to the force step, 0 back to the scenario.
+    int (*runRegistration)(CView* owner, int fromLaterStep) = nullptr;
 };
 StartMenuSteps& GetStartMenuSteps();
 // The front end's own pages and the world's scenario loader.

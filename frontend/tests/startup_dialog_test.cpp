@@ -74,6 +74,8 @@ protected:
             return answer;
         };
         steps.countRegistrableNewOfficers = [] { return s_newOfficers; };
+        steps.readNewOfficers = nullptr;
+        steps.runRegistration = [](CView*, int) { return 1; };
     }
     void TearDown() override
     {

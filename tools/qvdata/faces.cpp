@@ -193,6 +193,14 @@ FaceSet MakeFaces(const WorldSources& world)
             large.insert(face);
         }
     }
+    // The new officers' own faces, men 1200-1249 and women 1250-1279, in every size: the officer
+    // editor offers them and shows them large.
+    for (int face = 1200; face < 1280 && face < kFaceCount; ++face) {
+        if (looks.count(face) == 0) {
+            looks[face] = LookOf(face, face < 1250 ? 0 : 1, 18 + (face * 7) % 30);
+        }
+        large.insert(face);
+    }
 
     FaceSet set;
     for (int k = 0; k < 5; ++k) {

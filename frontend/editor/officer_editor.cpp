@@ -1,0 +1,642 @@
+#include "frontend/editor/officer_editor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frontend/editor/family_rules.h"
+#include "frontend/editor/officer_editor_files.h"
+#include "frontend/editor/person_edit_manager.h"
+#include "frontend/editor/previous_installment_import.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
+#include "frontend/startup/startup_list_page.h"
+#include "game/game.h"
+#include "ovgl/system.h"
+#include "platform/text_format.h"
+#include "ui/message/message_request.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/random.h"
+#include "world/reference_tables.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+constexpr int kFirstNew = 1000, kUserCount = 150;
+constexpr int32_t kPageIdOffset = 4096;
+constexpr int32_t kFaceIdOffset = 4352;
+
+bool IsHalfWidthKatakana(uint8_t b)
+{
+    return b >= 0xA6 && b <= 0xDF;
+}
+
+// Only two-byte characters, and no full-width space.
+bool IsFullWidthName(const char* text, int width)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    for (int i = 0; i < width && p[i] != 0; i += 2) {
+        if (!IsSjisLeadByte(p[i]) || i + 1 >= width || p[i + 1] == 0 || (p[i] == 0x81 && p[i + 1] == 0x40)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsHalfWidthReading(const char* text, int width)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    for (int i = 0; i < width && p[i] != 0; ++i) {
+        if (!IsHalfWidthKatakana(p[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ContainsFullWidthSpace(const char* text)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    for (int i = 0; p[i] != 0 && p[i + 1] != 0; ++i) {
+        if (p[i] == 0x81 && p[i + 1] == 0x40) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Ask(int messageId)
+{
+    return AskYesNo(EditorMessageText(messageId)) != 0;
+}
+
+DialogSetup StandardSetup(ovgl::IMemoryAllocator* allocator, int32_t dialogId)
+{
+    DialogSetup setup;
+    setup.allocator = allocator;
+    setup.priority = 0x50000;
+    setup.width = ScreenWidth();
+    setup.height = ScreenHeight();
+    setup.viewId = 256;
+    setup.idBase = 4096;
+    setup.dialogId = dialogId;
+    return setup;
+}
+
+CPerson* NewOfficerPerson(int index)
+{
+    return GetPerson(kFirstNew + index);
+}
+
+std::vector<PickItem> ValidNewOfficerItems()
+{
+    std::vector<PickItem> items;
+    for (int i = 0; i < kUserCount; ++i) {
+        CPerson* p = NewOfficerPerson(i);
+        if (p->IsValid()) {
+            PickItem item;
+            item.object = p;
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+int32_t PickOfficers(std::vector<PickItem>& items, int32_t maximum, int32_t listStyle, int32_t dialogId)
+{
+    PickState state;
+    ResetPickState(state);
+    state.overOwner = 1;
+    PushDialogId(dialogId);
+    const int32_t result =
+        RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0,
+                         maximum, listStyle, nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+    RemoveDialogId(dialogId);
+    return result;
+}
+
+std::vector<CPerson*> SelectedPersons(const std::vector<PickItem>& items)
+{
+    std::vector<CPerson*> out;
+    for (const PickItem& item : items) {
+        if (item.selected != 0) {
+            out.push_back(static_cast<CPerson*>(item.object));
+        }
+    }
+    return out;
+}
+
+// A list page of actions: the chosen row's value, -1 when left.
+int RunActionPage(ovgl::IMemoryAllocator* allocator, const char* title, const char* line,
+                  const std::vector<std::pair<const char*, int>>& rows)
+{
+    CStartupListPage page;
+    DialogSetup setup = StandardSetup(allocator, -1);
+    setup.priority = 16;
+    page.Setup(setup);
+    page.m_startupFlags |= CStartupBaseDialog::kButton1;
+    page.m_buttonKind[1] = 0;
+    page.SetTitle(title);
+    if (line != nullptr) {
+        page.AddLine(line);
+    }
+    for (const auto& [text, value] : rows) {
+        page.AddRow(text, value);
+    }
+    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
+}
+
+ovgl::IMemoryAllocator* EditorAllocator(ovgl::IMemoryAllocator* allocator)
+{
+    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+}
+
+} // namespace
+
+const char* EditorMessageText(int messageId, const char* first, const char* second)
+{
+    static MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    if (first != nullptr) {
+        SetMessageStringArg(&request, 0, first);
+    }
+    if (second != nullptr) {
+        SetMessageStringArg(&request, 1, second);
+    }
+    return GetMessageText(&request);
+}
+
+int CheckNewOfficerTexts(const CPerson* x, const char* biography)
+{
+    if (x == nullptr || x->GetSurname()[0] == '\0' || x->GetGivenName()[0] == '\0' || x->GetNameReading()[0] == '\0') {
+        return 5208;
+    }
+    int result = 0;
+    if (!IsFullWidthName(x->GetSurname(), 4) || !IsFullWidthName(x->GetGivenName(), 4) ||
+        !IsFullWidthName(x->GetCourtesyName(), 4) || !IsHalfWidthReading(x->GetNameReading(), 24) ||
+        !IsHalfWidthReading(x->GetCourtesyNameReading(), 12)) {
+        result = 5209;
+    }
+    if (biography != nullptr && ContainsFullWidthSpace(biography)) {
+        result = 5210;
+    }
+    return result;
+}
+
+// ---- The new-officer edit dialog ------------------------------------------------------------------
+
+CNewBushouEditDlg::CNewBushouEditDlg()
+{
+    m_startupFlags = kButton0 | kButton1 | kWantsHelp;
+    m_buttonKind[0] = 0;
+    m_buttonKind[1] = 0;
+    m_helpTopic = 442;
+}
+
+void CNewBushouEditDlg::Animate(float seconds)
+{
+    CStartupBaseDialog::Animate(seconds);
+    // Each page is shown exactly while it is the current one, whatever showed the dialog again.
+    if (IsVisible() && (m_main.IsVisible() != (m_page == 0) || m_face.IsVisible() != (m_page == 1))) {
+        m_main.SetVisible(m_page == 0 ? 1 : 0);
+        m_face.SetVisible(m_page == 1 ? 1 : 0);
+    }
+}
+
+int CNewBushouEditDlg::SetPage(int page)
+{
+    const int previous = m_page;
+    m_page = page;
+    return previous;
+}
+
+int CNewBushouEditDlg::ValidateNewOfficer()
+{
+    CPerson* x = GetPerson(GetPersonEditManager().m_currentPerson);
+    const CMakePerson* newOfficer =
+        x != nullptr ? GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew) : nullptr;
+    const int problem = CheckNewOfficerTexts(x, newOfficer != nullptr ? newOfficer->GetBiographyText() : nullptr);
+    if (m_button[0] != nullptr) {
+        m_button[0]->SetEnabled(problem == 0 ? 1 : 0);
+        m_button[0]->SetDisabledNarration(problem == 0 ? "" : EditorMessageText(problem));
+    }
+    return problem;
+}
+
+void CNewBushouEditDlg::UpdateControls()
+{
+    if (!IsVisible()) {
+        return;
+    }
+    if (m_page == 0) {
+        ValidateNewOfficer();
+    } else if (m_button[0] != nullptr) {
+        m_button[0]->SetEnabled(0);
+    }
+    m_main.SetVisible(m_page == 0 ? 1 : 0);
+    m_face.SetVisible(m_page == 1 ? 1 : 0);
+}
+
+void CNewBushouEditDlg::SetVisible(int flag)
+{
+    m_main.SetVisible(flag != 0 && m_page == 0 ? 1 : 0);
+    m_face.SetVisible(flag != 0 && m_page == 1 ? 1 : 0);
+    CStartupBaseDialog::SetVisible(flag);
+    UpdateControls();
+}
+
+void CNewBushouEditDlg::Open()
+{
+    CStartupBaseDialog::BuildFrame();
+    CStartupBaseDialog::CreateParts();
+    const Rect area = m_contentRect;
+    m_main.Create(m_setup.allocator, m_setup.idBase + kPageIdOffset, m_setup.priority + 1, this,
+                  Rect{area.x, area.y + 100, area.w, std::min(area.h - 200, 720)});
+    m_face.SetTarget(GetPerson(GetPersonEditManager().m_currentPerson));
+    m_face.Create(m_setup.allocator, m_setup.idBase + kFaceIdOffset, m_setup.priority + 1, this,
+                  Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
+    AddChild(&m_main);
+    AddChild(&m_face);
+    DrawTitleText("新武将編集");
+    CStartupBaseDialog::Open();
+    SetPage(0);
+    UpdateControls();
+}
+
+int CNewBushouEditDlg::AttachSprites()
+{
+    return CStartupBaseDialog::AttachSprites();
+}
+
+int CNewBushouEditDlg::DetachSprites()
+{
+    RemoveChild(&m_main);
+    RemoveChild(&m_face);
+    m_face.ReleaseSprite();
+    m_main.ReleaseSprite();
+    DestroyButtons();
+    return CStartupBaseDialog::DetachSprites();
+}
+
+void CNewBushouEditDlg::EndCancel()
+{
+    GetUiHooks().playSoundById(3);
+    m_main.KillTextFocus();
+    if (m_page == 1) {
+        SetPage(0);
+        DrawTitleText("新武将編集");
+        m_main.Refresh();
+        UpdateControls();
+        return;
+    }
+    if (Ask(5211)) {
+        m_result = 0;
+        EndModalLoop();
+    }
+}
+
+void CNewBushouEditDlg::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        const int32_t offset = event.id - m_setup.idBase;
+        if (m_page == 0 && offset == kPageIdOffset + kEditFaceButton) {
+            m_main.KillTextFocus();
+            SetPage(1);
+            DrawTitleText("顔編集");
+            m_face.ResetToTarget();
+            m_face.m_changed = 0;
+            UpdateControls();
+            return;
+        }
+        if (m_page == 1 && m_face.m_changed != 0) {
+            m_face.m_changed = 0;
+            SetPage(0);
+            DrawTitleText("新武将編集");
+            m_main.Refresh();
+            UpdateControls();
+            return;
+        }
+    }
+    if (event.code == kEventRightClick && m_page != 0) {
+        SetPage(0);
+        m_main.Refresh();
+        UpdateControls();
+        return;
+    }
+    CStartupBaseDialog::OnEvent(event);
+    if (event.code == kEventClick || event.code == kEventKeyDown) {
+        UpdateControls();
+    }
+}
+
+int RunNewOfficerEditDialog(CMakePerson* newOfficer, ovgl::IMemoryAllocator* allocator)
+{
+    CPerson* person = newOfficer != nullptr ? newOfficer->GetPerson() : nullptr;
+    if (person == nullptr) {
+        return 0;
+    }
+    GetPersonEditManager().m_currentPerson = person->GetId();
+    CNewBushouEditDlg dialog;
+    dialog.Setup(StandardSetup(EditorAllocator(allocator), 66));
+    return dialog.DoModalOver(nullptr);
+}
+
+// ---- The face dialog of an existing officer -------------------------------------------------------
+
+CFaceEditDlg::CFaceEditDlg(CPerson* target) : m_target(target), m_view(target)
+{
+    m_startupFlags = kButton1 | kWantsHelp;
+    m_buttonKind[1] = 0;
+    m_helpTopic = 591;
+}
+
+void CFaceEditDlg::Open()
+{
+    CStartupBaseDialog::BuildFrame();
+    CStartupBaseDialog::CreateParts();
+    const Rect area = m_contentRect;
+    m_view.Create(m_setup.allocator, m_setup.idBase + 0x1100, m_setup.priority + 1, this,
+                  Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
+    AddChild(&m_view);
+    DrawTitleText("顔編集");
+    CStartupBaseDialog::Open();
+    m_view.ResetToTarget();
+}
+
+int CFaceEditDlg::AttachSprites()
+{
+    return CStartupBaseDialog::AttachSprites();
+}
+
+int CFaceEditDlg::DetachSprites()
+{
+    RemoveChild(&m_view);
+    m_view.ReleaseSprite();
+    DestroyButtons();
+    return CStartupBaseDialog::DetachSprites();
+}
+
+void CFaceEditDlg::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && m_view.m_changed != 0 && m_target != nullptr) {
+        m_view.m_changed = 0;
+        if (CEditPerson* edit = GetEditPerson(m_target->GetId()); edit != nullptr) {
+            edit->SetFaceId(m_target->GetFaceId());
+            edit->SetEdited(true);
+            EndOk();
+            return;
+        }
+    }
+    CStartupBaseDialog::OnEvent(event);
+}
+
+// ---- The menus ------------------------------------------------------------------------------------
+
+CMakePerson* PrepareNewOfficer()
+{
+    CMakePerson* newOfficer = FindFreeNewOfficer();
+    CPerson* x = newOfficer != nullptr ? newOfficer->GetPerson() : nullptr;
+    if (x == nullptr) {
+        return nullptr;
+    }
+    x->SetId(x->GetId());
+    x->ClearNewOfficer();
+    newOfficer->Clear();
+    const uint32_t ms = GetWorldHooks().getClockMs != nullptr ? GetWorldHooks().getClockMs() : 0;
+    x->SetCompatibility(ClampRange(SeededRandom(149, int(ms), 0, 0, 0), 0, 149));
+    return newOfficer;
+}
+
+void DeleteNewOfficer(CPerson* x)
+{
+    if (x == nullptr || x->GetId() < kFirstNew || x->GetId() >= kFirstNew + kUserCount) {
+        return;
+    }
+    ClearParentLinks(x);
+    SetSpouse(nullptr, x);
+    SetSwornBrother(x, nullptr);
+    for (int i = 0; i < kUserCount; ++i) {
+        CPerson* q = NewOfficerPerson(i);
+        for (int s = 0; s < 5; ++s) {
+            if (q->GetLikedId(s) == x->GetId()) {
+                q->SetLikedId(s, -1);
+            }
+            if (q->GetDislikedId(s) == x->GetId()) {
+                q->SetDislikedId(s, -1);
+            }
+        }
+        CMakePerson* m = GetMakePersonTable()->GetMakePerson(i);
+        if (m->GetCompatibilityRef() == x->GetId()) {
+            m->SetCompatibilityRef(-1);
+        }
+    }
+    x->ClearNewOfficer();
+    GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew)->Clear();
+}
+
+int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nameSize)
+{
+    auto isNew = [](int id) { return id >= 1000 && id <= 1299; };
+    BackupNewOfficerData();
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        CPerson* x = chosen[i];
+        if (isNew(x->GetFatherId())) {
+            x->SetFatherId(-1);
+        }
+        if (isNew(x->GetMotherId())) {
+            x->SetMotherId(-1);
+        }
+        x->SetSpouseId(0, -1);
+        x->SetSwornBrotherId(-1);
+        if (x->GetFatherId() == -1) {
+            x->SetBloodKinId(-1);
+        }
+        if (isNew(x->GetLikedId(0))) {
+            x->SetLikedId(0, -1);
+        }
+        if (isNew(x->GetDislikedId(0))) {
+            x->SetDislikedId(0, -1);
+        }
+        CMakePerson* m = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew);
+        if (isNew(m->GetCompatibilityRef())) {
+            m->SetCompatibilityRef(-1);
+        }
+        const int face = x->GetFaceId();
+        if (!((face >= 0 && face <= 899) || isNew(face))) {
+            x->SetFaceId(x->IsMale() ? 1200 : 1250);
+        }
+        written += ExportOfficer(x->GetId() - kFirstNew, lastName, nameSize);
+    }
+    RestoreNewOfficerData();
+    return written;
+}
+
+void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
+{
+    allocator = EditorAllocator(allocator);
+    CreateExchangeTable(allocator);
+    // Counted once when the menu opens, as the buttons show them.
+    const int exchangeFiles = ImportExchangeFiles(1);
+    const int previousFiles = ImportPreviousInstallmentFiles(1);
+    for (;;) {
+        const int created = CountValidNewOfficers();
+        char line[64];
+        FormatText(line, "作成済新武将 %3d/%3d", created, kUserCount);
+        std::vector<std::pair<const char*, int>> rows;
+        if (created < kUserCount) {
+            rows.push_back({"新武将作成", 0});
+        }
+        if (created > 0) {
+            rows.push_back({"新武将変更", 1});
+            rows.push_back({"新武将削除", 2});
+            if (exchangeFiles < 5000) {
+                rows.push_back({"新武将データ出力", 4});
+            }
+        }
+        if (exchangeFiles > 0 && created < kUserCount) {
+            rows.push_back({"新武将データ読込", 5});
+        }
+        if (previousFiles > 0 && created < kUserCount) {
+            rows.push_back({"Pelun新武将読込", 6});
+        }
+        const int action = RunActionPage(allocator, "新武将", line, rows);
+        if (action < 0) {
+            break;
+        }
+        if (action == 0) {
+            BackupNewOfficerData();
+            CMakePerson* newOfficer = PrepareNewOfficer();
+            if (newOfficer != nullptr && RunNewOfficerEditDialog(newOfficer, allocator) == 0) {
+                RestoreNewOfficerData();
+            }
+        } else if (action == 1) {
+            BackupNewOfficerData();
+            std::vector<PickItem> items = ValidNewOfficerItems();
+            const int32_t chosen = PickOfficers(items, 1, 0, 78);
+            if (chosen >= 0 && chosen < int32_t(items.size())) {
+                CPerson* x = static_cast<CPerson*>(items[chosen].object);
+                if (RunNewOfficerEditDialog(GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew), allocator) ==
+                    0) {
+                    RestoreNewOfficerData();
+                }
+            }
+        } else if (action == 2) {
+            std::vector<PickItem> items = ValidNewOfficerItems();
+            if (PickOfficers(items, int32_t(items.size()), 1, 79) >= 0 && Ask(5195)) {
+                for (CPerson* x : SelectedPersons(items)) {
+                    DeleteNewOfficer(x);
+                }
+            }
+        } else if (action == 4) {
+            std::vector<PickItem> items = ValidNewOfficerItems();
+            if (PickOfficers(items, int32_t(items.size()), 1, 82) >= 0) {
+                const std::vector<CPerson*> chosen = SelectedPersons(items);
+                char last[kExchangeFileName] = {};
+                MessageRequest request;
+                MakeMessageRequest(5197, &request);
+                SetMessageNumberArg(&request, 0,
+                                    ExportNewOfficers(chosen.data(), int(chosen.size()), last, sizeof last));
+                SetMessageStringArg(&request, 0, last);
+                ShowMessage(GetMessageText(&request), nullptr, 1, 0);
+            }
+            continue; // nothing of the world changed
+        } else if (action == 5 || action == 6) {
+            if (action == 5) {
+                ImportExchangeFiles(0);
+            } else {
+                ImportPreviousInstallmentFiles(0);
+            }
+            std::vector<PickItem> items;
+            for (int n = 0; n < kExchangeSlotCount; ++n) {
+                CExchangePerson* slot = GetExchangePerson(n);
+                if (slot != nullptr && slot->IsValid()) {
+                    PickItem item;
+                    item.object = slot;
+                    items.push_back(item);
+                }
+            }
+            const int room = kUserCount - CountValidNewOfficers();
+            if (!items.empty() &&
+                PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, action == 5 ? 83 : 84) >= 0) {
+                int imported = 0;
+                for (CPerson* slot : SelectedPersons(items)) {
+                    imported += ImportOfficer(slot->GetId());
+                }
+                MessageRequest request;
+                MakeMessageRequest(action == 5 ? 5199 : 5201, &request);
+                SetMessageNumberArg(&request, 0, imported);
+                ShowMessage(GetMessageText(&request), nullptr, 1, 0);
+            }
+        }
+        WriteMakeData();
+    }
+    ReleaseExchangeTable(allocator);
+}
+
+void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator)
+{
+    allocator = EditorAllocator(allocator);
+    CreateEditTable(allocator);
+    ReadEditData();
+    ApplyFaceEdits();
+    for (;;) {
+        std::vector<std::pair<const char*, int>> rows{{"顔編集", 0}};
+        if (AnyFaceEdited()) {
+            rows.push_back({"初期化", 1});
+        }
+        const int action =
+            RunActionPage(allocator, "武将顔編集", AnyFaceEdited() ? nullptr : EditorMessageText(5219), rows);
+        if (action < 0) {
+            break;
+        }
+        std::vector<PickItem> items;
+        for (int id = 0; id < kEditPersonCount; ++id) {
+            CPerson* p = GetPerson(id);
+            const CEditPerson* edit = GetEditPerson(id);
+            if (p->IsValid() && (action == 0 || (edit != nullptr && edit->IsValid()))) {
+                PickItem item;
+                item.object = p;
+                items.push_back(item);
+            }
+        }
+        if (action == 0) {
+            const int32_t chosen = PickOfficers(items, 1, 0, 90);
+            if (chosen >= 0 && chosen < int32_t(items.size())) {
+                CFaceEditDlg dialog(static_cast<CPerson*>(items[chosen].object));
+                dialog.Setup(StandardSetup(allocator, -1));
+                dialog.DoModalOver(nullptr);
+            }
+        } else if (PickOfficers(items, int32_t(items.size()), 1, 90) >= 0 && Ask(5220)) {
+            for (CPerson* p : SelectedPersons(items)) {
+                ResetFaceEdit(p->GetId());
+                p->SetFaceId(GetEditPerson(p->GetId())->GetFaceId());
+            }
+        }
+    }
+    WriteEditData();
+    ReleaseEditTable(allocator);
+}
+
+void RunOfficerEditor()
+{
+    LoadScenarioIntoWorld(0);
+    ReadMakeData();
+    SetFamilyRulesQuestion([](int messageId) { return AskYesNo(EditorMessageText(messageId)); });
+    for (;;) {
+        const int action = RunActionPage(nullptr, "武将編集", nullptr, {{"新武将登録", 0}, {"武将顔編集", 1}});
+        if (action < 0) {
+            break;
+        }
+        if (action == 0) {
+            RunNewOfficerMenu(nullptr);
+        } else {
+            RunFaceEditMenu(nullptr);
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/editor/officer_edit_pages.h"
+#include "frontend/startup/startup_base_dialog.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CMakePerson;
+class CPerson;
+
+// The dialog in which one new officer is made or changed: the main page and the face page. OK is
+// enabled only while the names and the biography are acceptable.
+class CNewBushouEditDlg : public CStartupBaseDialog {
+public:
+    CNewBushouEditDlg();
+    ~CNewBushouEditDlg() override = default;
+
+    void Animate(float seconds) override;
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void EndCancel() override;
+
+    int SetPage(int page);
+    void UpdateControls();
+    // 0 enabled, else the message id of the narration that disabled OK.
+    int ValidateNewOfficer();
+
+    CPersonEditView m_main;
+    CFaceEditView m_face;
+    int32_t m_page = 0;
+};
+
+// The face dialog of an existing officer: a confirmed face becomes his face edit.
+class CFaceEditDlg : public CStartupBaseDialog {
+public:
+    explicit CFaceEditDlg(CPerson* target);
+    ~CFaceEditDlg() override = default;
+
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+
+    CPerson* m_target = nullptr;
+    CFaceEditView m_view;
+};
+
+// The names and biography rule of the OK button: 0 when acceptable, else 5208, 5209 or 5210.
+int CheckNewOfficerTexts(const CPerson* x, const char* biography);
+
+// 1 OK, 0 cancelled (the caller restores the backup).
+int RunNewOfficerEditDialog(CMakePerson* newOfficer, ovgl::IMemoryAllocator* allocator);
+// The editor's entry from the start menu.
+void RunOfficerEditor();
+void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator);
+void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator);
+
+// The new-officer menu's actions without their pickers.
+// Create: the first free new officer reset to the defaults; none when all 150 exist.
+CMakePerson* PrepareNewOfficer();
+// Delete: every link to him cleared, then reset (invalid).
+void DeleteNewOfficer(CPerson* x);
+// Export of the chosen: links an exchange file cannot carry are cleared for the file only; the
+// world keeps them. The count written; the last file's name in lastName.
+int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nameSize);
+
+// A message text by id (with up to two strings), "" when the message files lack it.
+const char* EditorMessageText(int messageId, const char* first = nullptr, const char* second = nullptr);

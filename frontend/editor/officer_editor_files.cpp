@@ -1,0 +1,388 @@
+#include "frontend/editor/officer_editor_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/editor/person_edit_manager.h"
+#include "game/game_file_io.h"
+#include "host/file.h"
+#include "platform/err_log_file.h"
+#include "platform/paths.h"
+#include "platform/text_format.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+constexpr int kNewOfficerRecords = 300;
+constexpr int kPersonsOffset = kEditorFileHeaderBytes;
+constexpr int kWordsOffset = kPersonsOffset + kNewOfficerRecords * kPersonRecordBytes; // 79,220
+constexpr int kBiographiesOffset = kWordsOffset + kNewOfficerRecords * 4;              // 80,420
+constexpr int kMaxExchangeFiles = 5000;
+constexpr int kLastHistoricalId = 899;
+
+void LogWriteFailure(int error, const char* path)
+{
+    char line[600];
+    FormatTextBounded(line, sizeof line, "failed(err [%d]) to open %s to write\n", error, path);
+    LogLine(line);
+}
+
+void LogShortFile(const char* path, size_t got, int want)
+{
+    char line[600];
+    FormatTextBounded(line, sizeof line, "%s: %d bytes of %d, nothing read\n", path, int(got), want);
+    LogLine(line);
+}
+
+bool WriteReplacing(const char* path, const std::vector<uint8_t>& data)
+{
+    if (path == nullptr || path[0] == '\0') {
+        LogLine("officer editor: no documents folder\n");
+        return false;
+    }
+    int error = 0;
+    if (!WriteFileReplacing(path, data, &error)) {
+        LogWriteFailure(error, path);
+        return false;
+    }
+    return true;
+}
+
+// The whole file when it holds the magic and at least want bytes; a short file is logged.
+bool ReadEditorFile(const char* path, const char* magic, int want, std::vector<uint8_t>& out)
+{
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    if (!ReadWholeFile(path, out)) {
+        return false;
+    }
+    if (!HasEditorFileMagic(out, magic)) {
+        return false;
+    }
+    if (out.size() < size_t(want)) {
+        LogShortFile(path, out.size(), want);
+        return false;
+    }
+    return true;
+}
+
+// A text field ends inside its width and never on half a two-byte character.
+void TerminateField(uint8_t* field, int width)
+{
+    field[width - 1] = 0;
+    int i = 0;
+    while (i < width && field[i] != 0) {
+        if (IsSjisLeadByte(field[i])) {
+            if (i + 1 >= width || field[i + 1] == 0) {
+                field[i] = 0;
+                break;
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    for (; i < width; ++i) {
+        field[i] = 0;
+    }
+}
+
+int KeepHistoricalId(int id)
+{
+    return id >= 0 && id <= kLastHistoricalId ? id : -1;
+}
+
+bool IsForbiddenNameByte(uint8_t b)
+{
+    return b < 0x20 || b == '/' || b == '\\' || b == ':' || b == '.' || b == '*' || b == '?' || b == '"' || b == '<' ||
+           b == '>' || b == '|';
+}
+
+std::vector<std::string> ListExchangeFiles()
+{
+    std::vector<std::string> names;
+    const std::string folder = MakeExchangePath("");
+    if (folder.empty()) {
+        return names;
+    }
+    host::FindData found;
+    host::FindHandle* find = host::FindFirstFile((folder + "*.qvu").c_str(), &found);
+    for (bool more = find != nullptr; more; more = host::FindNextFile(find, &found)) {
+        if (!found.isDirectory) {
+            names.push_back(found.name);
+        }
+    }
+    if (find != nullptr) {
+        host::FindClose(find);
+    }
+    // The order the files fill the slots in: by name, whatever the file system returns.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+void WriteEditorFileHeader(uint8_t* out, const char* magic)
+{
+    std::memset(out, 0, kEditorFileHeaderBytes);
+    std::memcpy(out, magic, 15);
+    WriteLE32(out + 16, 1);
+}
+
+bool HasEditorFileMagic(std::span<const uint8_t> data, const char* magic)
+{
+    if (data.size() < size_t(kEditorFileHeaderBytes)) {
+        return false;
+    }
+    return std::memcmp(data.data(), magic, 15) == 0 && data[15] == 0;
+}
+
+int WriteMakeData()
+{
+    std::vector<uint8_t> data(kMakeDataBytes, 0);
+    WriteEditorFileHeader(data.data(), kMakeMagic);
+    CPersonElement* persons = GetPersonTable();
+    for (int i = 0; i < kNewOfficerRecords; ++i) {
+        std::memcpy(data.data() + kPersonsOffset + i * kPersonRecordBytes, persons->RecordBytes(1000 + i),
+                    kPersonRecordBytes);
+    }
+    const std::span<uint8_t> words = GetMakePersonTable()->Block();
+    std::memcpy(data.data() + kWordsOffset, words.data(), words.size());
+    GetPersonBiographyTable()->CopyRecordsOut(data.data() + kBiographiesOffset);
+    return WriteReplacing(MakeEditPath(kMakeDataName), data) ? 1 : 0;
+}
+
+int ReadMakeData()
+{
+    std::vector<uint8_t> data;
+    if (!ReadEditorFile(MakeEditPath(kMakeDataName), kMakeMagic, kMakeDataBytes, data)) {
+        return 0;
+    }
+    CPersonElement* persons = GetPersonTable();
+    for (int i = 0; i < kNewOfficerRecords; ++i) {
+        uint8_t* record = persons->RecordBytes(1000 + i);
+        std::memcpy(record, data.data() + kPersonsOffset + i * kPersonRecordBytes, kPersonRecordBytes);
+        CPerson* person = persons->GetPerson(1000 + i);
+        person->SetId(1000 + i);
+        for (const auto& [offset, width] : {std::pair{4, 5}, {9, 5}, {14, 25}, {39, 5}, {44, 13}}) {
+            TerminateField(record + offset, width);
+        }
+    }
+    CMakePersonElement* newOfficers = GetMakePersonTable();
+    for (int i = 0; i < kNewOfficerRecords; ++i) {
+        uint8_t* word = newOfficers->RecordBytes(i);
+        std::memcpy(word, data.data() + kWordsOffset + 4 * i, 4);
+        WriteLE32(word, PutBits(ReadLE32(word), 0, 11, uint32_t(i)));
+    }
+    CPersonBiographyElement* biographies = GetPersonBiographyTable();
+    biographies->CopyRecordsIn(data.data() + kBiographiesOffset);
+    for (int i = 0; i < CPersonBiographyElement::kCapacity; ++i) {
+        uint8_t* record = biographies->RecordBytes(i);
+        WriteLE32(record, PutBits(ReadLE32(record), 0, 9, uint32_t(i)));
+        record[4 + kBiographyTextBytes - 1] = 0;
+    }
+    return 1;
+}
+
+int WriteEditData()
+{
+    std::vector<uint8_t> data(kEditDataBytes, 0);
+    WriteEditorFileHeader(data.data(), kEditMagic);
+    if (!WriteFaceEdits(std::span(data).subspan(kEditorFileHeaderBytes))) {
+        return 0;
+    }
+    return WriteReplacing(MakeEditPath(kEditDataName), data) ? 1 : 0;
+}
+
+int ReadEditData()
+{
+    if (GetEditPerson(0) == nullptr) {
+        return 0;
+    }
+    std::vector<uint8_t> data;
+    if (!ReadEditorFile(MakeEditPath(kEditDataName), kEditMagic, kEditDataBytes, data)) {
+        return 0;
+    }
+    return ReadFaceEdits(std::span<const uint8_t>(data).subspan(kEditorFileHeaderBytes)) ? 1 : 0;
+}
+
+void MakeExchangeFileName(char* out, int size, const char* fullName, int n)
+{
+    char safe[64] = {};
+    int o = 0;
+    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(fullName != nullptr ? fullName : "");
+         *p != 0 && o < int(sizeof safe) - 2;) {
+        if (IsSjisLeadByte(*p) && p[1] != 0) {
+            safe[o++] = char(p[0]);
+            safe[o++] = char(p[1]); // a trail byte 0x5C is part of the character, not a separator
+            p += 2;
+        } else {
+            safe[o++] = IsForbiddenNameByte(*p) ? '_' : char(*p);
+            ++p;
+        }
+    }
+    if (o == 0) {
+        safe[o++] = '_';
+    }
+    safe[o] = '\0';
+    if (n < 0) {
+        FormatTextBounded(out, size, "%s.qvu", safe);
+    } else {
+        FormatTextBounded(out, size, "%s~%d.qvu", safe, n);
+    }
+}
+
+int ExchangeFileExists(int n, const CPerson* person)
+{
+    if (person == nullptr) {
+        return 0;
+    }
+    char name[kExchangeFileName];
+    MakeExchangeFileName(name, sizeof name, person->GetFullName(), n);
+    const char* path = MakeExchangePath(name);
+    return path[0] != '\0' && host::GetPathKind(path) == 1 ? 1 : 0;
+}
+
+int ExportOfficer(int index, char* outName, int nameSize)
+{
+    CPerson* person = GetPerson(1000 + index);
+    CMakePerson* newOfficer = GetMakePersonTable()->GetMakePerson(index);
+    if (person == nullptr || newOfficer == nullptr || index < 0) {
+        return 0;
+    }
+    char name[kExchangeFileName];
+    MakeExchangeFileName(name, sizeof name, person->GetFullName(), -1);
+    for (int n = 0; ExchangeFileExists(n - 1, person) != 0 && n < 100'000; ++n) {
+        MakeExchangeFileName(name, sizeof name, person->GetFullName(), n);
+    }
+    if (outName != nullptr && nameSize > 0) {
+        CopySjisText(name, outName, nameSize - 1);
+    }
+    const int slot = FindFreeExchangeSlot();
+    if (slot < 0) {
+        // A header alone would read back as an officer with no name: nothing is written.
+        LogLine("officer export: no free exchange slot\n");
+        return 0;
+    }
+    std::vector<uint8_t> data(kExchangeFileBytes, 0);
+    WriteEditorFileHeader(data.data(), kExchangeMagic);
+    CopyExchangeSlot(1, slot, person, newOfficer);
+    WriteExchangeSlot(std::span(data).subspan(kEditorFileHeaderBytes), slot);
+    return WriteReplacing(MakeExchangePath(name), data) ? 1 : 0;
+}
+
+int ImportExchangeFiles(int countOnly)
+{
+    if (countOnly == 0) {
+        ResetExchangeSlots();
+    }
+    const std::string folder = MakeExchangePath("");
+    if (folder.empty()) {
+        return 0;
+    }
+    int count = 0;
+    for (const std::string& name : ListExchangeFiles()) {
+        if (count >= kMaxExchangeFiles) {
+            break;
+        }
+        const std::string path = folder + name;
+        std::vector<uint8_t> data;
+        if (!ReadEditorFile(path.c_str(), kExchangeMagic, kExchangeFileBytes, data)) {
+            continue;
+        }
+        if (countOnly == 0) {
+            if (!ReadExchangeSlot(std::span<const uint8_t>(data).subspan(kEditorFileHeaderBytes), count)) {
+                continue;
+            }
+            SanitizeImportedRecord(GetExchangePerson(count));
+            GetExchangePerson(count)->PutIdsBack(count);
+        }
+        ++count;
+    }
+    return count;
+}
+
+int ImportOfficer(int slot)
+{
+    CExchangePerson* from = GetExchangePerson(slot);
+    if (from == nullptr || !from->IsValid()) {
+        return 0;
+    }
+    CMakePerson* newOfficer = FindFreeNewOfficer();
+    CPerson* person = newOfficer != nullptr ? newOfficer->GetPerson() : nullptr;
+    if (person == nullptr) {
+        return 0;
+    }
+    CopyExchangeSlot(0, slot, person, newOfficer);
+    SanitizeImportedRecord(person);
+    if (person->GetBloodKinId() == -1) {
+        person->SetBloodKinId(person->GetId());
+    }
+    if (KeepHistoricalId(newOfficer->GetCompatibilityRef()) < 0) {
+        newOfficer->SetCompatibilityRef(-1);
+    }
+    return 1;
+}
+
+void ApplyEditDataAtGameStart()
+{
+    CreateEditTable(nullptr);
+    ReadEditData();
+    ApplyFaceEdits();
+    ReleaseEditTable(nullptr);
+}
+
+void SanitizeImportedRecord(CPerson* person)
+{
+    if (person == nullptr) {
+        return;
+    }
+    uint8_t* r = person->GetRecord();
+    for (const auto& [offset, width] : {std::pair{4, 5}, {9, 5}, {14, 25}, {39, 5}, {44, 13}}) {
+        TerminateField(r + offset, width);
+    }
+    CRecordView v(r);
+    person->SetSex(v.Signed(15, 0, 2) > 0 ? 1 : 0);
+    person->SetFaceId(int(v.Bits(15, 2, 12)));
+    const int birth = ClampRange(int(v.Bits(16, 0, 10)), 130, 353);
+    const int death = std::max(birth, ClampRange(int(v.Bits(16, 20, 10)), 130, 353));
+    person->SetBirthYear(birth);
+    person->SetDebutYear(std::min(birth + 14, 353));
+    person->SetDeathYearField(death);
+    for (int k = 0; k < 4; ++k) {
+        v.SetByte(68 + k, uint8_t(ClampRange(v.SignedByte(68 + k), 1, 100)));
+    }
+    person->SetHeikaIndex(ClampRange(v.Signed(18, 0, 5), 0, 4));
+    const int tactic = v.Signed(18, 5, 8);
+    const bool tacticExists = GetTacticsTable()->GetTactics(tactic) != nullptr;
+    person->SetTacticsIndex(tactic >= 0 && tactic <= 68 && tacticExists ? tactic : 0);
+    for (int n = 0; n < 20; ++n) {
+        person->SetSkill(v.Word(19 + n) != 0 ? 1 : 0, n);
+    }
+    person->SetBravery(ClampRange(v.Signed(39, 0, 3), 0, 3));
+    person->SetCompatibility(ClampRange(int(v.Bits(39, 15, 9)), 0, 149));
+    person->SetVoiceType(ClampRange(v.Signed(56, 6, 7), 0, 44));
+    person->SetSenseOfDuty(ClampRange(v.Signed(56, 21, 4), 0, 4));
+    // Links reach only the scenario's own officers: new officers of another installation are not here.
+    person->SetBloodKinId(KeepHistoricalId(person->GetBloodKinId()));
+    person->SetFatherId(KeepHistoricalId(person->GetFatherId()));
+    person->SetMotherId(KeepHistoricalId(person->GetMotherId()));
+    person->SetSwornBrotherId(KeepHistoricalId(person->GetSwornBrotherId()));
+    for (int w = 42; w <= 44; ++w) {
+        v.SetWord(w, uint32_t(KeepHistoricalId(v.SignedWord(w))));
+    }
+    for (int w = 46; w <= 55; ++w) {
+        v.SetWord(w, uint32_t(KeepHistoricalId(v.SignedWord(w))));
+    }
+    // Out of play until a new game registers him.
+    v.SetBits(39, 3, 8, 0xFFu);
+    person->SetStatusField(kStatusDead);
+    person->SetDistrictIndex(-1);
+    person->SetLocation(-1);
+    v.SetBits(59, 0, 10, 0x3FFu);
+}

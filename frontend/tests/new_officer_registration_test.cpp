@@ -1,0 +1,155 @@
+// New officers made in the editor over scenario 0 take part in a new game of another scenario.
+#include "frontend/editor/new_officer_registration.h"
+
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/editor/officer_editor_files.h"
+#include "frontend/tests/editor_fixture.h"
+#include "game/game.h"
+#include "host/process.h"
+#include "world/city.h"
+#include "world/game_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int s_city = -1;
+
+// The lists take every candidate; the map takes s_city.
+int32_t TakeAll(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t, int32_t,
+                uint32_t, const void*, CView*)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        items[i].selected = 1;
+    }
+    SetPickResult(kPickResultConfirm);
+    return 0;
+}
+
+int32_t TakeCity(int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, uint32_t, ovgl::IMemoryAllocator*)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (static_cast<CCity*>(items[i].object)->GetIndex() == s_city) {
+            items[i].selected = 1;
+            SetPickResult(kPickResultConfirm);
+            return int32_t(i);
+        }
+    }
+    SetPickResult(kPickResultCancel);
+    return -1;
+}
+
+class RegistrationTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
+            const std::vector<uint8_t> bytes = ReadBytes(data / name);
+            ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
+            WriteBytes(ModulePath(name), bytes);
+        }
+        InstallGameWorldHooks();
+        GetSelectionPresenters().list = &TakeAll;
+        GetSelectionPresenters().map = &TakeCity;
+    }
+};
+
+TEST_F(RegistrationTest, ANewOfficerJoinsANewGameWithHisFamily)
+{
+    // The editor works over scenario 0.
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    EXPECT_EQ(CountRegistrableNewOfficers(), 0) << "scenario 0 never registers";
+    int father = -1;
+    for (int id = 0; id < 900 && father < 0; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p->IsValid() && p->IsMale() && p->GetBirthYear() > 130 &&
+            p->GetDeathYearField() >= p->GetBirthYear() + 30) {
+            father = id;
+        }
+    }
+    ASSERT_GE(father, 0);
+    const CPerson* f = GetPerson(father);
+    CPerson* x = NewOfficer(0, "東", "風", 0, f->GetBirthYear() + 20, 330);
+    x->SetFatherId(father);
+    UpdateBloodKin(x);
+    CPerson* wife = NewOfficer(1, "南", "花", 1, x->GetBirthYear() + 2, 330);
+    SetSpouse(wife, x);
+    CPerson* son = NewOfficer(2, "東", "雷", 0, x->GetBirthYear() + 24, 340);
+    son->SetFatherId(1000);
+    son->SetMotherId(1001);
+    UpdateBloodKin(son);
+    ASSERT_EQ(son->GetBloodKinId(), f->GetBloodKinId());
+    ASSERT_EQ(WriteMakeData(), 1);
+
+    // A new game: scenario 1 is loaded afresh, then the new officers are read over it.
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    EXPECT_FALSE(GetPerson(1000)->IsValid());
+    ASSERT_EQ(ReadMakeData(), 1);
+    ApplyEditDataAtGameStart();
+    EXPECT_EQ(CountRegistrableNewOfficers(), 3);
+    s_city = -1;
+    for (int c = 0; c < 40 && s_city < 0; ++c) {
+        if (GetCity(c)->GetForceIndex() >= 0) {
+            s_city = c;
+        }
+    }
+    ASSERT_GE(s_city, 0);
+    GetRegistrationHooks().askYesNo = [](int messageId, int) { return messageId == 5182 ? 1 : 0; };
+    ASSERT_EQ(RunNewOfficerRegistration(nullptr, 0), 1);
+
+    const int year = GetGameData()->GetYear();
+    for (int id : {1000, 1001, 1002}) {
+        const CPerson* p = GetPerson(id);
+        EXPECT_EQ(p->GetCityIndex(), s_city) << id;
+        if (year - p->GetBirthYear() >= 14) {
+            EXPECT_EQ(p->GetStatus(), kRegServing) << id;
+            EXPECT_EQ(p->GetForceIndex(), GetCity(s_city)->GetForceIndex()) << id;
+        } else {
+            EXPECT_EQ(p->GetStatus(), kRegNotYetAppeared) << id << ": under age, placed only";
+        }
+    }
+    EXPECT_EQ(GetPerson(1000)->GetFatherId(), father);
+    EXPECT_EQ(GetPerson(1000)->GetSpouseId(0), 1001);
+    EXPECT_EQ(GetPerson(1001)->GetSpouseId(0), 1000);
+    EXPECT_EQ(GetPerson(1002)->GetFatherId(), 1000);
+    EXPECT_EQ(GetPerson(1002)->GetMotherId(), 1001);
+    EXPECT_EQ(GetPerson(1002)->GetBloodKinId(), GetPerson(father)->GetBloodKinId());
+}
+
+TEST_F(RegistrationTest, BackingOutPutsEveryNewOfficerOutOfPlay)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    NewOfficer(0, "東", "風", 0, 160, 330);
+    ASSERT_EQ(WriteMakeData(), 1);
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    GetSelectionPresenters().list = nullptr; // the list is cancelled
+    EXPECT_EQ(RunNewOfficerRegistration(nullptr, 0), 0);
+    EXPECT_EQ(GetPerson(1000)->GetStatus(), kRegOutOfPlay);
+    EXPECT_EQ(GetPerson(1000)->GetLocation(), -1);
+
+    NewOfficer(0, "東", "風", 0, 160, GetGameData()->GetStartYear());
+    EXPECT_EQ(CountRegistrableNewOfficers(), 0) << "dead by the start year";
+}
+
+TEST_F(RegistrationTest, UnderAgeOfficersArePlacedWithoutAQuestion)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    const int start = GetGameData()->GetStartYear();
+    CPerson* child = NewOfficer(0, "東", "風", 0, start - 5, start + 60);
+    static int asked = 0;
+    asked = 0;
+    GetRegistrationHooks().askYesNo = [](int, int) { return ++asked, 1; };
+    CPerson* persons[] = {child};
+    ASSERT_EQ(PlaceOfficersInCity(persons, 1, 3), 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(child->GetCityIndex(), 3);
+    EXPECT_EQ(child->GetDistrictIndex(), -1);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The new-officer edit dialog on the headless host: names typed through the input method land in
+// the person record, are checked for the OK button, saved and found again after a restart.
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/editor/officer_editor.h"
+#include "frontend/editor/officer_editor_files.h"
+#include "frontend/tests/editor_fixture.h"
+#include "game/game.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/window.h"
+#include "platform/display_checks.h"
+#include "platform/frame_step.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/ime_input.h"
+#include "world/game_data.h"
+
+namespace {
+
+class EditDialogTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(host::headless::IsActive());
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        ResetMessagePumpState();
+        ResetDisplayChecks();
+        host::headless::FakeMonitor monitor;
+        monitor.rect = host::Rect{0, 0, 1920, 1200};
+        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        host::headless::SetMonitors({monitor});
+        host::headless::SetIdleClockStep(1);
+        SelectMonitor();
+        SetStartColorDepth(host::GetScreenBitsPerPixel());
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        m_window = GetMainWindow();
+        host::Rect client;
+        host::GetClientRect(m_window, &client);
+        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        ASSERT_NE(m_display, nullptr);
+        SetShellDisplay(m_display);
+        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+        ResetModalLoops();
+        ResetUiHooks();
+        ResetImeInput();
+    }
+    void TearDown() override
+    {
+        ResetImeInput();
+        ResetUiHooks();
+        ResetModalLoops();
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        EditorTest::TearDown();
+    }
+    static void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            FrameStep();
+        }
+    }
+    void TypeInto(CIMEInput* field, std::initializer_list<const char*> editing, const char* result)
+    {
+        const Rect r = field->GetAbsoluteRect();
+        // A click outside the focused field only ends its focus; the next one gives it to this one.
+        for (int i = 0; i < 2 && !field->HasFocus(); ++i) {
+            host::headless::PushClick(r.x + 10, r.y + r.h / 2, host::TimeGetTime() + 5);
+            Steps(20);
+        }
+        ASSERT_TRUE(field->HasFocus());
+        host::headless::PushComposedText(editing, result, host::TimeGetTime() + 5);
+        Steps(40);
+    }
+
+    host::WindowHandle m_window = nullptr;
+    CQorvuDisplayManager* m_display = nullptr;
+};
+
+TEST_F(EditDialogTest, ANameTypedThroughTheInputMethodIsSavedAndFoundAfterARestart)
+{
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    ASSERT_NE(newOfficer, nullptr);
+    const int id = newOfficer->GetPerson()->GetId();
+    GetPersonEditManager().m_currentPerson = id;
+    CNewBushouEditDlg dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1280;
+    setup.height = 800;
+    setup.idBase = 4096;
+    dialog.Setup(setup);
+    dialog.Open();
+    EXPECT_EQ(dialog.ValidateNewOfficer(), 5208) << "no names yet";
+
+    TypeInto(dialog.m_main.GetField(0), {"\xe3\x81\xa8"}, "\xe6\x9d\xb1"); // 東
+    TypeInto(dialog.m_main.GetField(1), {"\xe3\x81\xb5"}, "\xe9\xa2\xa8"); // 風
+    TypeInto(dialog.m_main.GetField(2), {"\xe3\x81\xa8"},
+             "\xe3\x81\xa8\xe3\x81\x86\xe3\x81\xb5\xe3\x81\x86"); // とうふう
+    const CPerson* x = GetPerson(id);
+    EXPECT_STREQ(x->GetSurname(), "東");
+    EXPECT_STREQ(x->GetGivenName(), "風");
+    EXPECT_STREQ(x->GetNameReading(), "\xC4\xB3\xCC\xB3") << "ﾄｳﾌｳ: the reading field turns kana half-width";
+    EXPECT_EQ(dialog.ValidateNewOfficer(), 0);
+    dialog.m_main.KillTextFocus();
+    dialog.Close();
+
+    ASSERT_EQ(WriteMakeData(), 1);
+    GetGameData()->ClearAllRecords();
+    GetGameData()->Reset();
+    ResetPersonEditManager();
+    ASSERT_FALSE(GetPerson(id)->IsValid());
+    ASSERT_EQ(ReadMakeData(), 1);
+    EXPECT_STREQ(GetPerson(id)->GetFullName(), "東風");
+    EXPECT_STREQ(GetPerson(id)->GetNameReading(), "\xC4\xB3\xCC\xB3");
+}
+
+TEST_F(EditDialogTest, TheOkRuleOfNamesAndBiography)
+{
+    struct Case {
+        const char* surname;
+        const char* given;
+        const char* reading;
+        const char* biography;
+        int expected;
+    };
+    const Case cases[] = {
+        {"東", "風", "\xC4\xB3", "", 0},
+        {"", "風", "\xC4\xB3", "", 5208},
+        {"A", "風", "\xC4\xB3", "", 5209},                // a half-width letter
+        {"東", "風", "トウ", "", 5209},                   // a full-width reading
+        {"東", "\x81\x40", "\xC4\xB3", "", 5209},         // a full-width space in a name
+        {"東", "風", "\xC4\xB3", "北の\x81\x40港", 5210}, // a full-width space in the biography
+    };
+    for (const Case& c : cases) {
+        CPerson* x = NewOfficer(0, c.surname, c.given);
+        x->SetNameReading(c.reading);
+        EXPECT_EQ(CheckNewOfficerTexts(x, c.biography), c.expected) << c.surname << c.given;
+    }
+}
+
+TEST_F(EditDialogTest, DeletingAndExportingKeepTheOtherOfficersRight)
+{
+    CPerson* a = NewOfficer(0, "東", "風", 0, 180, 240);
+    CPerson* b = NewOfficer(1, "南", "花", 1, 182, 240);
+    Plain(77, "甲", 1, 181, 240)->SetSpouseId(0, -1);
+    b->SetLikedId(0, 1000);
+    SetSpouse(GetPerson(77), a);
+    CreateExchangeTable(nullptr);
+    CPerson* chosen[] = {a};
+    char last[kExchangeFileName] = {};
+    EXPECT_EQ(ExportNewOfficers(chosen, 1, last, sizeof last), 1);
+    EXPECT_EQ(a->GetSpouseId(0), 77) << "the world keeps the marriage";
+    DeleteNewOfficer(a);
+    EXPECT_FALSE(a->IsValid());
+    EXPECT_EQ(b->GetLikedId(0), -1);
+    ReleaseExchangeTable(nullptr);
+}
+
+} // namespace
