@@ -10,12 +10,15 @@
 #include "event/recollection.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "info/help_dialog.h"
+#include "info/pick_list.h"
 #include "info/list_column.h"
 #include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
@@ -399,7 +402,7 @@ void FillUiHooks()
     // The other ui/ seams wait for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
     // areEffectsSuppressed and the battle map's size and origin (battle/), getStartupBannerRect and
     // pickStartupLayoutRect (frontend/),
-    // openHelpDialog (info/). fadeOutOverlaySprite unlinks at once until the fading overlay lands.
+    // fadeOutOverlaySprite unlinks at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
     // frontend/: the dialog-id stack and the selection's depth.
     InitSelectionContext();
@@ -413,6 +416,12 @@ void FillUiHooks()
     GetUiHooks().isVoicePlaying = &IsVoicePlaying;
     // info/
     GetUiHooks().findListColumn = &FindListColumn;
+    // info/: the selection flow's list presentation and the default columns of its types.
+    GetSelectionPresenters().list = &RunListPick;
+    GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
+    GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
+        OpenHelpDialog(allocator, topic, owner, backgroundKind);
+    };
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "frontend/startup/selection_flow.h"
 #include "info/list_window_create.h"
+#include "info/pick_list.h"
 #include "info/person_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
@@ -143,6 +145,36 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
             EXPECT_EQ(state.presetIndexes[1], 2);
         }
     }
+}
+
+// Through the selection flow's list presentation: an officer picked by a click comes back as the
+// caller's index with its flag set; a type without a list window ends the flow at once.
+TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
+{
+    ResetSelectionPresenters();
+    GetSelectionPresenters().list = &RunListPick;
+    GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
+    for (PickItem& item : m_items) {
+        item.selected = 0;
+    }
+    ClickAt(RowX(), RowY(2), host::TimeGetTime() + 100);
+    PickState state;
+    ResetPickState(state);
+    const int32_t index = RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, m_items.data(),
+                                           uint32_t(m_items.size()), 1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr,
+                                           -1, 0, nullptr, 0);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(size_t(index), m_items.size());
+    EXPECT_EQ(m_items[size_t(index)].selected, 1);
+    int selected = 0;
+    for (const PickItem& item : m_items) {
+        selected += item.selected;
+    }
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 74, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
+                               nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0),
+              -1);
+    ResetSelectionPresenters();
 }
 
 TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)

@@ -1,0 +1,114 @@
+#include "info/pick_list.h"
+
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/force_columns.h"
+#include "info/heika_columns.h"
+#include "info/item_columns.h"
+#include "info/kingdom_columns.h"
+#include "info/list_window_create.h"
+#include "info/person_columns.h"
+#include "info/rank_columns.h"
+#include "info/skill_columns.h"
+#include "info/tactics_columns.h"
+#include "info/technique_columns.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+
+namespace {
+
+enum PickType : int32_t {
+    kTypeCities = kPickTypeCities,
+    kTypeCorps = kPickTypeCorps,
+    kTypeForces = kPickTypeForces,
+    kTypeTroopTypes = 52,
+    kTypeItems = 61,
+    kTypeKingdoms = 66,
+    kTypeOfficers = kPickTypeOfficers,
+    kTypeRanks = 81,
+    kTypeSkills = 91,
+    kTypeTactics = 92,
+    kTypeTechniques = 98,
+};
+constexpr int kNoImagePanel = 8;
+constexpr int kRowHeight = 32;
+
+// The lists built on the plain list window: the column table of the kind and its pages.
+struct PlainList {
+    int32_t type;
+    ListColumnGetter getColumn;
+    const ListColumnPage* (*pages)();
+};
+constexpr PlainList kPlainLists[] = {
+    {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages}, {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
+    {kTypeSkills, GetSkillColumn, GetSkillPages},         {kTypeTechniques, GetTechniqueColumn, GetTechniquePages},
+};
+
+} // namespace
+
+const void* GetDefaultListColumns(int32_t typeCode)
+{
+    switch (typeCode) {
+    case kTypeCities:
+        return GetCityCommandPages();
+    case kTypeCorps:
+        return GetCorpsCommandPages();
+    case kTypeForces:
+        return GetForceInfoPages();
+    case kTypeItems:
+        return GetItemInfoPages();
+    case kTypeOfficers:
+        return GetPersonInfoPages();
+    case kTypeRanks:
+        return GetRankInfoPages();
+    default:
+        return nullptr;
+    }
+}
+
+int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_t count, int32_t minimum,
+                    int32_t maximum, int32_t listStyle, int32_t frameKind, int32_t tabIndex, uint32_t windowFlags,
+                    const void* columnViews, CView* owner)
+{
+    GetSelectionContext().lastTab = tabIndex;
+    const auto* pages = static_cast<const ListColumnPage*>(columnViews);
+    if (pages == nullptr) {
+        pages = static_cast<const ListColumnPage*>(GetDefaultListColumns(typeCode));
+    }
+    ovgl::IMemoryAllocator* allocator = state.itemAllocator;
+    const int layer = int(windowFlags);
+    switch (typeCode) {
+    case kTypeOfficers:
+        return CreatePersonListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
+                                      allocator, nullptr);
+    case kTypeCities:
+        return CreateCityListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
+                                    allocator);
+    case kTypeCorps:
+        return CreateCorpsListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
+                                     allocator);
+    case kTypeForces:
+        return CreateForceListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
+                                     allocator);
+    case kTypeItems:
+        return CreateItemListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
+                                    allocator);
+    case kTypeRanks: // the rank list shows style 3 as 4
+        return CreateRankListWindow(pages, items, count, minimum, maximum, listStyle == 3 ? 4 : listStyle, owner,
+                                    layer, frameKind, allocator);
+    case kTypeTactics:
+        return CreateTacticsListWindow(pages != nullptr ? pages : GetTacticsInfoPages(), items, count, minimum,
+                                       maximum, listStyle, owner, layer, frameKind, allocator);
+    default:
+        break;
+    }
+    for (const PlainList& list : kPlainLists) {
+        if (list.type == typeCode) {
+            return CreateListWindow(pages != nullptr ? pages : list.pages(), items, count, minimum, maximum,
+                                    listStyle, owner, list.getColumn, kNoImagePanel, layer, frameKind, allocator,
+                                    kRowHeight, nullptr);
+        }
+    }
+    LogLine(FormatScratchString(GetScratchRing(), "selection: type %d has no list window yet\n", int(typeCode)));
+    return -1;
+}
