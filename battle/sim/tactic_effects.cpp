@@ -477,7 +477,13 @@ void RunMoraleStep(CUnitFormation& u)
         }
         if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
             field.HeadquartersContains(u.side, u.position)) {
-            if ((u.armyNumber & 1) != 0) {
+            // A main army's leader waits at home for a refill order. Where none can come (no reserve,
+            // refills barred, or a side no player commands, which never orders one) he would wait
+            // for ever and leave the battle undecided: he leaves instead.
+            const int own = u.side & 1;
+            const bool commanded = s->automatic == 0 && ((s->playerSideMask >> own) & 1u) != 0;
+            const bool canRefill = commanded && s->reserveTroops[own] > 0 && s->activePlan[e] != kPlanNoRefill;
+            if ((u.armyNumber & 1) != 0 || !canRefill) {
                 u.flags |= kUnitOutOfBattle | kUnitLeaderEscaped;
                 return;
             }

@@ -352,10 +352,27 @@ TEST_F(BattleOrdersTest, LeaderFateByMode)
 
 TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
 {
-    Start(1);
-    for (int slot : {0, 1}) {
-        CUnitFormation& u = Unit(slot);
-        u.armyNumber = slot; // army 1 is odd
+    // An even army's leader waits at home only for a refill that can come: a side a player
+    // commands, with reserve troops. Otherwise he leaves, so the battle can be decided.
+    struct Case {
+        int army;
+        uint8_t playerSides;
+        int32_t reserve;
+        bool waits;
+    };
+    constexpr Case kCases[] = {
+        {1, 1, 500, false}, // an odd army's leader always leaves
+        {0, 1, 500, true},
+        {0, 1, 0, false},   // nothing to refill from
+        {0, 2, 500, false}, // a computer side orders no refill
+    };
+    for (const Case& c : kCases) {
+        Start(1);
+        state->automatic = 0;
+        state->playerSideMask = c.playerSides;
+        state->reserveTroops[0] = c.reserve;
+        CUnitFormation& u = Unit(0);
+        u.armyNumber = c.army;
         u.flags |= kUnitLeaderOnly;
         u.troops = 0;
         u.morale = 5;
@@ -363,14 +380,15 @@ TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
         GetBattleField().GetHeadquartersObject(0)->GetPosition(&home);
         u.position = home;
         RunMoraleStep(u);
-        EXPECT_NE(u.flags & kUnitOutOfBattle, 0u);
-        if (slot == 1) {
-            EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u) << "an odd army's leader leaves";
+        EXPECT_NE(u.flags & kUnitOutOfBattle, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
+        if (!c.waits) {
+            EXPECT_NE(u.flags & kUnitLeaderEscaped, 0u) << c.army << " " << int(c.playerSides) << " " << c.reserve;
         } else {
             EXPECT_EQ(u.flags & kUnitGoneMask, 0u) << "an even army's leader waits at home";
             EXPECT_EQ(u.morale, MaxInt(1, u.entry.GetMorale() * 10));
             EXPECT_EQ(u.actionState, 6);
         }
+        ReleaseBattleScene();
     }
 }
 
