@@ -26,6 +26,7 @@
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "strategy/screen/force_map.h"
@@ -379,6 +380,8 @@ void FillGameHooks()
     GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
     // The function menu's save.
     GetGameHooks().flow.runSaveDialog = &RunSaveSlotDialog;
+    // The player's envoy abroad proposes through the negotiation dialog.
+    GetDiplomacyPlayerSide().propose = &RunProposalDialog;
     // Seams: flow: events, filled by their subsystem. Until then the game flow logs each step it skips once.
 }
 
