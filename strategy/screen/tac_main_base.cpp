@@ -988,8 +988,7 @@ void CTacMainBase::RunCommand(int command)
                                   : -1;
         ovgl::IMemoryAllocator* allocator =
             m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
-        if (command == kCmdUseHisaku ? CheckHisakuAvailable(rulerCity) == 0
-                                     : CheckShobatsuAvailable(rulerCity) == 0) {
+        if (command == kCmdUseHisaku ? CheckHisakuAvailable(rulerCity) == 0 : CheckShobatsuAvailable(rulerCity) == 0) {
             break;
         }
         ShowControls(0, 0, 0, 1, 0);
