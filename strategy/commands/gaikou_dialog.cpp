@@ -33,7 +33,6 @@ constexpr int kMessageCeasefireRunning = 10733;
 constexpr int kMessageSurrenderChosen = 10742;
 constexpr int kMessageBothNone = 10755;
 constexpr int kMessageBreakOff = 10756;
-constexpr int kMessageNotYet = 10726;
 constexpr int kParamFameAhead = 342;
 constexpr int kParamFameSlightly = 341;
 
@@ -398,11 +397,6 @@ void CGaikouKousyouCmdDialog::SetState(int targetForce, CPerson* envoy, int atte
     m_proposal = proposal;
 }
 
-int CGaikouKousyouCmdDialog::TermValue(int, bool request) const
-{
-    return request ? m_proposal.requestValue : m_proposal.offerValue;
-}
-
 bool CGaikouKousyouCmdDialog::IsTermOpen(int n) const
 {
     if (n < 0 || n >= kTermCount || m_targetForce == nullptr || m_sourceForce == nullptr) {
@@ -569,7 +563,7 @@ void CGaikouKousyouCmdDialog::UpdateControls()
     const bool ceasefire = m_sourceForce != nullptr && m_sourceForce->GetCeasefireMonths(target) > 0;
     for (int n = 0; n < kTermCount; ++n) {
         const TermButton& term = kTermButtons[n];
-        int narration = kMessageNotYet;
+        int narration = -1; // the amount and object pickers are not built: no reason to give yet
         if (!term.request && m_proposal.requestKind == kNegoSurrender && term.kind != kNegoNone) {
             narration = kMessageSurrenderChosen;
         } else if (term.kind == kNegoAlliance ||

@@ -65,8 +65,8 @@ public:
 int RunGaikou(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 
 // The player's proposal to a computer force's ruler through his envoy: one request and one offer
-// from the term buttons. Terms that need an amount or an object take the first one there is until
-// the pickers of amounts and objects are built.
+// from the term buttons. The terms that need an amount or an object stay closed until their
+// pickers are built.
 class CGaikouKousyouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kTermCount = 20;
@@ -102,9 +102,6 @@ public:
     CPerson* m_envoy = nullptr;
     CQorvuStrNarButton* m_terms[kTermCount] = {};
     CParamView2* m_views[kViewCount] = {};
-
-private:
-    int TermValue(int kind, bool request) const;
 };
 
 // Runs the proposal dialog; the proposal made, or an empty one when the player breaks off.
