@@ -32,6 +32,7 @@
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "strategy/screen/city_screen_layout.h"
@@ -395,6 +396,8 @@ void FillGameHooks()
     // recollection.
     GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
     GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
+    // The player's envoy abroad proposes through the negotiation dialog.
+    GetDiplomacyPlayerSide().propose = &RunProposalDialog;
 }
 
 void FillUiHooks()

@@ -15,10 +15,13 @@
 #include "platform/startup.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/gaikou.h"
+#include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
+#include "strategy/commands/shobatsu_dialog.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/screen/city_talk.h"
@@ -989,6 +992,37 @@ void CTacMainBase::RunCommand(int command)
             ShowControls(1, 1, 1, 1, 1);
         }
         break;
+    case kCmdDiplomacy:
+        if (CheckGaikouAvailable(m_cityIndex, nullptr) != 0) {
+            ShowControls(0, 0, 0, 1, 0);
+            RunGaikou(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                      m_cityIndex, this);
+            ShowControls(1, 1, 1, 1, 1);
+            UpdateCommandButtons();
+        }
+        break;
+    case kCmdUseHisaku:
+    case kCmdShobatsu: {
+        const CDistrict* rulerCorps = GetPlayerRulerDistrict();
+        const int rulerCity = command == kCmdShobatsu ? GetPlayerRulerCityIndex()
+                              : rulerCorps != nullptr && rulerCorps->GetCityCount() > 0
+                                  ? rulerCorps->GetCities()[0]->GetIndex()
+                                  : -1;
+        ovgl::IMemoryAllocator* allocator =
+            m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
+        if (command == kCmdUseHisaku ? CheckHisakuAvailable(rulerCity) == 0 : CheckShobatsuAvailable(rulerCity) == 0) {
+            break;
+        }
+        ShowControls(0, 0, 0, 1, 0);
+        if (command == kCmdUseHisaku) {
+            RunHisakuCommand(allocator, rulerCity, this);
+        } else {
+            RunShobatsuCommand(this, allocator, rulerCity);
+        }
+        ShowControls(1, 1, 1, 1, 1);
+        UpdateCommandButtons();
+        break;
+    }
     default:
         // The command dialogs are reached through the strategy commands' interface once it lands.
         LogLine(FormatScratchString(GetScratchRing(), "main screen: command %d has no dialog yet\n", command));

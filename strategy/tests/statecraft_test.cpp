@@ -9,11 +9,14 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
+#include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/kenkyuu.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shobatsu.h"
+#include "strategy/commands/shobatsu_dialog.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -636,6 +639,112 @@ TEST_F(StatecraftTest, AResearchThatCannotStartCostsNothing)
     EXPECT_EQ(IssueKenkyuu(order), 0); // no free record
     EXPECT_EQ(GetDistrict(2)->GetGold(), gold);
     EXPECT_EQ(GetForce(1)->GetResearchLink(), -1);
+}
+
+// ---- the dialogs' choices, without their views ----
+
+TEST_F(StatecraftTest, ThePunishmentDialogTargetsTheChosenPersonsOfOneTabAndPreviewsTheFame)
+{
+    CaptureInCityThree(2);
+    SetParam(50, -30);
+    SetParam(51, 20);
+    CShobatsuCmdDialog dialog;
+    dialog.Init(3);
+    ASSERT_EQ(dialog.m_tab, CShobatsuCmdDialog::kTabCaptives) << "captives first when there are any";
+    EXPECT_EQ(dialog.m_targetCount, 0);
+    const int fame = GetForce(1)->GetFame();
+    const int base = GetForce(1)->GetFameBase();
+    dialog.TogglePerson(0);
+    dialog.TogglePerson(5); // past the list: nothing
+    ASSERT_EQ(dialog.m_targetCount, 1);
+    EXPECT_EQ(dialog.m_targets[0], 2);
+    EXPECT_EQ(dialog.FameAfterExecution(), fame) << "executing captives costs nothing";
+    EXPECT_EQ(dialog.FameAfterRelease(), fame + std::min(20, 9999 - base));
+    EXPECT_EQ(GetForce(1)->GetFameBase(), base) << "the preview puts the base back";
+
+    dialog.SetTab(CShobatsuCmdDialog::kTabSubordinates);
+    EXPECT_EQ(dialog.m_targetCount, 0) << "a tab switch clears the targets";
+    EXPECT_FALSE(dialog.IsPersonSelected(0));
+    dialog.TogglePerson(0);
+    ASSERT_EQ(dialog.m_targetCount, 1);
+    EXPECT_EQ(dialog.m_targets[0], 11);
+    EXPECT_EQ(dialog.FameAfterExecution(), fame - std::min(30, base));
+    EXPECT_EQ(dialog.FameAfterRelease(), fame) << "no posted facility: banishing costs nothing";
+    dialog.TogglePerson(0);
+    EXPECT_EQ(dialog.m_targetCount, 0);
+}
+
+TEST_F(StatecraftTest, TheStrategyDialogTakesTheForcesSlotsAndAsksWhenNoEnemyIsInReach)
+{
+    int list[3] = {25, 3, -2};
+    CHisakuCmdDialog council;
+    council.SetHisakuList(list);
+    EXPECT_EQ(list[0], -1);
+    EXPECT_EQ(list[1], 3);
+    EXPECT_EQ(list[2], -1);
+    EXPECT_EQ(council.m_force, nullptr);
+    council.SelectCard(0);
+    EXPECT_EQ(council.m_selectedCard, -1) << "an empty slot cannot be chosen";
+    council.SelectCard(1);
+    EXPECT_EQ(council.m_selectedCard, 1);
+    EXPECT_FALSE(council.ConfirmChoice(3)) << "nothing is used without a force";
+
+    GetForce(1)->AddHisaku(3);
+    GetForce(1)->AddHisaku(1);
+    CHisakuCmdDialog dialog;
+    dialog.SetForce(GetForce(1));
+    EXPECT_EQ(dialog.m_slots[0] + dialog.m_slots[1], 4) << "the force's two strategies";
+    EXPECT_EQ(dialog.m_slots[2], -1);
+    EXPECT_TRUE(dialog.ConfirmChoice(3));
+    // No scheme facility: strategy 1 reaches nobody, and the question (answered no here) keeps it.
+    EXPECT_FALSE(dialog.ConfirmChoice(1));
+}
+
+TEST_F(StatecraftTest, TheDiplomacyDialogNeedsATargetAndAnEnvoyAndSendsNoIntent)
+{
+    CGaikouCmdDialog dialog;
+    dialog.Init(1);
+    ASSERT_GE(dialog.m_rulerCount, 2) << "the rulers of the other forces";
+    ASSERT_GE(dialog.m_envoyCount, 1);
+    GaikouOrder order;
+    EXPECT_EQ(dialog.GetOrder(&order), 0);
+    dialog.ChooseEnvoy(0);
+    EXPECT_FALSE(dialog.CanConfirm());
+    dialog.ChooseTarget(99);
+    EXPECT_FALSE(dialog.CanConfirm());
+    dialog.ChooseTarget(0);
+    ASSERT_TRUE(dialog.CanConfirm());
+    ASSERT_EQ(dialog.GetOrder(&order), 1);
+    EXPECT_EQ(order.city, 1);
+    EXPECT_EQ(order.envoy, dialog.m_envoys[0]);
+    EXPECT_EQ(GetPerson(GetForce(order.targetForce)->GetRulerId())->GetId(), dialog.m_rulers[0]);
+    EXPECT_EQ(order.intent, kIntentNone);
+    EXPECT_EQ(order.targetCity, -1);
+    EXPECT_GE(order.turns, 1);
+}
+
+TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmptyTerms)
+{
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetState(1, GetPerson(2), 3, NegotiationProposal());
+    EXPECT_EQ(dialog.ConfirmRefusal(), 10755) << "both terms none";
+    EXPECT_TRUE(dialog.ChooseTerm(0)); // 同盟
+    EXPECT_EQ(dialog.m_proposal.requestKind, kNegoAlliance);
+    EXPECT_EQ(dialog.ConfirmRefusal(), 0);
+    dialog.m_proposal.offerKind = kNegoGold;
+    dialog.m_proposal.offerValue = 500;
+    EXPECT_TRUE(dialog.ChooseTerm(7)); // 勧告 clears the offer
+    EXPECT_EQ(dialog.m_proposal.requestKind, kNegoSurrender);
+    EXPECT_EQ(dialog.m_proposal.offerKind, kNegoNone);
+    EXPECT_EQ(dialog.m_proposal.offerValue, 0);
+
+    GetForce(0)->SetAllianceMonths(1, 12);
+    EXPECT_FALSE(dialog.IsTermOpen(0)) << "allied already";
+    EXPECT_FALSE(dialog.IsTermOpen(6)) << "no ceasefire with an ally";
+    EXPECT_FALSE(dialog.ChooseTerm(0));
+    EXPECT_EQ(dialog.m_proposal.requestKind, kNegoSurrender) << "a closed term changes nothing";
+    EXPECT_TRUE(dialog.IsTermOpen(11));
+    EXPECT_FALSE(dialog.IsTermOpen(20));
 }
 
 } // namespace

@@ -1,0 +1,657 @@
+#include "strategy/commands/gaikou_dialog.h"
+
+#include <algorithm>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/message/message_request.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/negotiation.h"
+#include "world/rules/recruitment.h"
+#include "world/rules/succession.h"
+#include "world/sort.h"
+#include "world/value_text.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr int kMessageNoEnvoy = 5001;
+constexpr int kMessageNoTarget = 5004;
+constexpr int kMessageRefusesEnvoy = 10235;
+constexpr int kMessageAllied = 10729;
+constexpr int kMessageCeasefireRunning = 10733;
+constexpr int kMessageSurrenderChosen = 10742;
+constexpr int kMessageBothNone = 10755;
+constexpr int kMessageBreakOff = 10756;
+constexpr int kParamFameAhead = 342;
+constexpr int kParamFameSlightly = 341;
+
+const char* Text(int messageId)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    return FormatScratchString(GetScratchRing(), "%s", GetMessageText(&request));
+}
+
+const char* Number(int value)
+{
+    return FormatScratchString(GetScratchRing(), "%d", value);
+}
+
+void Enable(CQorvuStrNarButton* button, bool enabled, int narration)
+{
+    if (button == nullptr) {
+        return;
+    }
+    button->SetEnabled(enabled ? 1 : 0);
+    button->SetDisabledNarration(enabled || narration < 0 ? "" : Text(narration));
+}
+
+CParamView2* MakeParamView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                           const Rect& rect, const char* label)
+{
+    const ParamViewStyle style{8, label[0] != '\0' ? 100 : 0, 0, 100, 140, 1, 0};
+    CParamView2* view = MakeView<CParamView2>(allocator);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->Create(rect, allocator, id, priority, style, parent);
+    view->SetLabelText(label);
+    view->m_parent = nullptr;
+    parent->AddChild(view);
+    return view;
+}
+
+void AttachContent(CQorvuDialog* dialog)
+{
+    CView* content = dialog->m_contentView;
+    if (content != nullptr) {
+        if (content->m_parent == dialog) {
+            dialog->RemoveChild(content);
+        }
+        dialog->AddChild(content);
+    }
+}
+
+} // namespace
+
+// ---- The command dialog -------------------------------------------------------------------------
+
+CGaikouCmdDialog::~CGaikouCmdDialog()
+{
+    CGaikouCmdDialog::DestroyButtons();
+}
+
+void CGaikouCmdDialog::Init(int city)
+{
+    m_cityIndex = city;
+    m_city = GetCity(city);
+    m_sourceForce = m_city != nullptr ? GetForce(m_city->GetForceIndex()) : nullptr;
+    m_envoyCount = 0;
+    m_rulerCount = 0;
+    if (m_city == nullptr) {
+        return;
+    }
+    int count = 0;
+    CollectCityAvailablePersons(city, m_envoys, &count, 0, 0);
+    m_envoyCount = std::clamp(count, 0, kEnvoyCap);
+    if (m_envoyCount == 0 || m_sourceForce == nullptr) {
+        return;
+    }
+    static constexpr int kPersonKeys[] = {kPersonKeyPolitics, kPersonKeyId};
+    static constexpr int kPersonOrders[] = {0, 1};
+    SortPersonIds(m_envoyCount, m_envoys, kPersonKeys, kPersonOrders, 2, -1, nullptr);
+    int forces[40] = {};
+    const int forceCount = std::clamp(m_sourceForce->CollectOtherForces(forces), 0, 40);
+    static constexpr int kForceKeys[] = {7, 0};
+    static constexpr int kForceOrders[] = {1, 1};
+    SortForceIndexes(forceCount, forces, kForceKeys, kForceOrders, 2);
+    for (int i = 0; i < forceCount; ++i) {
+        const CForce* force = GetForce(forces[i]);
+        if (force != nullptr && GetPerson(force->GetRulerId()) != nullptr) {
+            m_rulers[m_rulerCount++] = force->GetRulerId();
+        }
+    }
+}
+
+int CGaikouCmdDialog::GetOrder(GaikouOrder* destination) const
+{
+    if (destination == nullptr || !CanConfirm()) {
+        return 0;
+    }
+    destination->envoy = m_envoy->GetId();
+    destination->city = m_cityIndex;
+    destination->targetForce = m_targetForce->GetIndex();
+    destination->turns = m_turns;
+    destination->intent = kIntentNone;
+    destination->targetCity = -1;
+    return 1;
+}
+
+void CGaikouCmdDialog::ChooseTarget(int n)
+{
+    const CPerson* ruler = n >= 0 && n < m_rulerCount ? GetPerson(m_rulers[n]) : nullptr;
+    m_targetForce = ruler != nullptr ? GetForce(ruler->GetForceIndex()) : nullptr;
+    m_turns =
+        m_targetForce != nullptr ? GetCommandTurnsByDistance(GetLivingPersonCityIndex(ruler->GetId()), m_cityIndex) : 0;
+}
+
+void CGaikouCmdDialog::ChooseEnvoy(int n)
+{
+    m_envoy = n >= 0 && n < m_envoyCount ? GetPerson(m_envoys[n]) : nullptr;
+}
+
+void CGaikouCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CGaikouCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_views[0] != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    static constexpr Rect kRects[kViewCount] = {
+        {24, 35, 210, 36},  {234, 35, 130, 36},  {364, 35, 150, 36}, {514, 35, 150, 36},  {664, 35, 150, 36},
+        {24, 203, 210, 36}, {224, 203, 150, 36}, {24, 239, 210, 36}, {224, 239, 150, 36}, {392, 239, 150, 36},
+    };
+    static const char* const kLabels[kViewCount] = {"",         "", "",         "", "実行期間",
+                                                    "実行勢力", "", "実行武将", "", "交渉回数"};
+    for (int n = 0; n < kViewCount; ++n) {
+        m_views[n] =
+            MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n], kLabels[n]);
+    }
+    for (int n = 0; n < kTargetRows; ++n) {
+        const CPerson* ruler = n < m_rulerCount ? GetPerson(m_rulers[n]) : nullptr;
+        m_targetButtons[n] =
+            MakeTextButton(allocator, kFirstTargetId + n, priority, m_contentView, Rect{24 + n * 122, 80, 118, 40},
+                           ruler != nullptr ? ruler->GetFullName() : "");
+    }
+    for (int n = 0; n < kEnvoyRows; ++n) {
+        const CPerson* envoy = n < m_envoyCount ? GetPerson(m_envoys[n]) : nullptr;
+        m_envoyButtons[n] = MakeTextButton(allocator, kFirstEnvoyId + n, priority, m_contentView,
+                                           Rect{24 + (n % 8) * 122, 290 + (n / 8) * 44, 118, 40},
+                                           envoy != nullptr ? envoy->GetFullName() : "");
+    }
+}
+
+void CGaikouCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_targetButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CQorvuStrNarButton*& button : m_envoyButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& view : m_views) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CGaikouCmdDialog::AttachSprites()
+{
+    AttachContent(this);
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CGaikouCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CGaikouCmdDialog::UpdateControls()
+{
+    auto set = [this](int n, const char* text) {
+        if (m_views[n] != nullptr) {
+            m_views[n]->SetValueText(text);
+        }
+    };
+    const CForce* t = m_targetForce;
+    const CForce* s = m_sourceForce;
+    const CPerson* targetRuler = t != nullptr ? GetPerson(t->GetRulerId()) : nullptr;
+    const CPerson* sourceRuler = s != nullptr ? GetPerson(s->GetRulerId()) : nullptr;
+    set(0, t != nullptr ? t->GetRulerFullName() : "");
+    set(1, targetRuler != nullptr && sourceRuler != nullptr
+               ? GetCompatibilityText(GetCompatibilityClass(targetRuler->GetId(), sourceRuler->GetId()))
+               : "");
+    set(2, t != nullptr && s != nullptr ? Number(std::max(t->GetImpression(s->GetIndex()), 0)) : "");
+    set(3, t != nullptr ? Number(t->GetFame()) : "");
+    set(4, t != nullptr ? Number(m_turns) : "");
+    set(5, s != nullptr ? s->GetRulerFullName() : "");
+    set(6, s != nullptr ? Number(s->GetFame()) : "");
+    set(7, m_envoy != nullptr ? m_envoy->GetFullName() : "");
+    set(8, m_envoy != nullptr ? Number(m_envoy->GetPolitics()) : "");
+    set(9, Number(m_envoy != nullptr ? CalcNegotiationRounds(m_envoy->GetId()) : 0));
+    for (int n = 0; n < kTargetRows; ++n) {
+        if (CQorvuStrNarButton* button = m_targetButtons[n]) {
+            const bool shown = n < m_rulerCount;
+            button->SetVisible(shown ? 1 : 0);
+            button->SetEnabled(shown ? 1 : 0);
+            const CPerson* ruler = shown ? GetPerson(m_rulers[n]) : nullptr;
+            const bool chosen = ruler != nullptr && t != nullptr && ruler->GetForceIndex() == t->GetIndex();
+            button->SetText(FormatScratchString(GetScratchRing(), "%s%s", chosen ? "●" : "",
+                                                ruler != nullptr ? ruler->GetFullName() : ""),
+                            nullptr, 2);
+        }
+    }
+    for (int n = 0; n < kEnvoyRows; ++n) {
+        if (CQorvuStrNarButton* button = m_envoyButtons[n]) {
+            const bool shown = n < m_envoyCount;
+            button->SetVisible(shown ? 1 : 0);
+            button->SetEnabled(shown ? 1 : 0);
+            const CPerson* person = shown ? GetPerson(m_envoys[n]) : nullptr;
+            button->SetText(FormatScratchString(GetScratchRing(), "%s%s",
+                                                person != nullptr && person == m_envoy ? "●" : "",
+                                                person != nullptr ? person->GetFullName() : ""),
+                            nullptr, 2);
+        }
+    }
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]) {
+        ok->SetEnabled(CanConfirm() ? 1 : 0);
+        if (!CanConfirm()) {
+            ok->SetDisabledNarration(Text(m_envoy == nullptr ? kMessageNoEnvoy : kMessageNoTarget));
+        }
+    }
+}
+
+void CGaikouCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        if (event.id >= kFirstTargetId && event.id < kFirstTargetId + kTargetRows) {
+            ChooseTarget(event.id - kFirstTargetId);
+            UpdateControls();
+            return;
+        }
+        if (event.id >= kFirstEnvoyId && event.id < kFirstEnvoyId + kEnvoyRows) {
+            ChooseEnvoy(event.id - kFirstEnvoyId);
+            UpdateControls();
+            return;
+        }
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CGaikouCmdDialog::EndOk()
+{
+    if (!CanConfirm() || m_sourceForce == nullptr) {
+        return;
+    }
+    int reason = 0;
+    if (CanOpenNegotiation(m_sourceForce->GetIndex(), m_targetForce->GetIndex(), m_envoy->GetId(), &reason) == 0) {
+        MessageRequest request;
+        MakeMessageRequest(kMessageRefusesEnvoy, &request);
+        SetMessageObjectArg(m_envoy, 0, &request);
+        SetMessageObjectArg(GetPerson(m_sourceForce->GetRulerId()), 1, &request);
+        SetMessageObjectArg(GetPerson(m_targetForce->GetRulerId()), 2, &request);
+        SetMessageNumberArg(&request, 0, reason);
+        // The envoy is sent all the same when the player insists; the refusal comes on arrival.
+        if (AskPersonYesNo(m_envoy, GetMessageText(&request)) == 0) {
+            return;
+        }
+    }
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int RunGaikou(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
+{
+    GaikouOrder order;
+    bool confirmed = false;
+    {
+        CGaikouCmdDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 424;
+        setup.dialogId = 14;
+        dialog.Setup(setup);
+        dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+        dialog.m_helpTopic = 301;
+        dialog.Init(city);
+        confirmed = dialog.DoModalOver(owner) == 1 && dialog.GetOrder(&order) == 1;
+        dialog.DestroyButtons();
+    }
+    if (!confirmed) {
+        return 0;
+    }
+    if (IssueGaikou(order) == nullptr) {
+        LogLine("diplomacy: no command record free for the envoy\n");
+        return 0;
+    }
+    return 1;
+}
+
+// ---- The proposal dialog ------------------------------------------------------------------------
+
+namespace {
+
+struct TermButton {
+    const char* caption;
+    Rect rect;
+    bool request;
+    int kind;
+};
+
+// clang-format off
+constexpr TermButton kTermButtons[CGaikouKousyouCmdDialog::kTermCount] = {
+    {"同盟", {302, 73, 70, 36}, true, kNegoAlliance},      {"要請", {372, 73, 70, 36}, true, kNegoAttackRequest},
+    {"金", {442, 73, 70, 36}, true, kNegoGold},            {"兵糧", {512, 73, 70, 36}, true, kNegoFood},
+    {"名品", {582, 73, 70, 36}, true, kNegoTreasure},      {"捕虜", {652, 73, 70, 36}, true, kNegoCaptive},
+    {"停戦", {302, 113, 70, 36}, true, kNegoCeaseFire},    {"勧告", {372, 113, 70, 36}, true, kNegoSurrender},
+    {"技法", {442, 113, 70, 36}, true, kNegoTechnique},    {"兵力", {512, 113, 70, 36}, true, kNegoTroops},
+    {"秘策", {582, 113, 70, 36}, true, kNegoHisaku},       {"なし", {652, 113, 70, 36}, true, kNegoNone},
+    {"金", {372, 321, 70, 36}, false, kNegoGold},          {"兵糧", {442, 321, 70, 36}, false, kNegoFood},
+    {"名品", {512, 321, 70, 36}, false, kNegoTreasure},    {"捕虜", {582, 321, 70, 36}, false, kNegoCaptive},
+    {"技法", {372, 361, 70, 36}, false, kNegoTechnique},   {"兵力", {442, 361, 70, 36}, false, kNegoTroops},
+    {"秘策", {512, 361, 70, 36}, false, kNegoHisaku},      {"なし", {582, 361, 70, 36}, false, kNegoNone},
+};
+// clang-format on
+
+const char* const kProposalViewLabels[CGaikouKousyouCmdDialog::kViewCount] = {"残り交渉回数", "名声差による影響",
+                                                                              "交渉条件の評価", "成功見込", "心証"};
+
+const char* ChanceWord(int chance)
+{
+    if (chance <= 0) {
+        return "なし";
+    }
+    if (chance >= 100) {
+        return "確実";
+    }
+    static const char* const kWords[5] = {"低い", "やや低い", "普通", "やや高い", "高い"};
+    return kWords[std::min(chance / 20, 4)];
+}
+
+} // namespace
+
+CGaikouKousyouCmdDialog::~CGaikouKousyouCmdDialog()
+{
+    CGaikouKousyouCmdDialog::DestroyButtons();
+}
+
+void CGaikouKousyouCmdDialog::SetState(int targetForce, CPerson* envoy, int attemptsLeft,
+                                       const NegotiationProposal& proposal)
+{
+    m_targetForce = GetForce(targetForce);
+    m_envoy = envoy;
+    m_sourceForce = envoy != nullptr ? GetForce(envoy->GetForceIndex()) : nullptr;
+    m_attemptsLeft = attemptsLeft;
+    m_proposal = proposal;
+}
+
+bool CGaikouKousyouCmdDialog::IsTermOpen(int n) const
+{
+    if (n < 0 || n >= kTermCount || m_targetForce == nullptr || m_sourceForce == nullptr) {
+        return false;
+    }
+    const TermButton& term = kTermButtons[n];
+    const int target = m_targetForce->GetIndex();
+    const bool allied = m_sourceForce->GetAllianceMonths(target) > 0;
+    const bool ceasefire = m_sourceForce->GetCeasefireMonths(target) > 0;
+    if (term.request) {
+        switch (term.kind) {
+        case kNegoNone:
+            return true;
+        case kNegoAlliance:
+            return !allied;
+        case kNegoCeaseFire:
+        case kNegoSurrender:
+            return !allied && !ceasefire;
+        default:
+            return false; // the amount and object pickers are not built yet
+        }
+    }
+    return term.kind == kNegoNone;
+}
+
+bool CGaikouKousyouCmdDialog::ChooseTerm(int n)
+{
+    if (!IsTermOpen(n)) {
+        return false;
+    }
+    const TermButton& term = kTermButtons[n];
+    if (term.request) {
+        m_proposal.requestKind = term.kind;
+        if (term.kind == kNegoSurrender) {
+            m_proposal.offerKind = kNegoNone;
+            m_proposal.offerValue = 0;
+        }
+    } else {
+        m_proposal.offerKind = term.kind;
+        m_proposal.offerValue = 0;
+    }
+    return true;
+}
+
+int CGaikouKousyouCmdDialog::ConfirmRefusal() const
+{
+    if (m_proposal.requestKind != m_proposal.offerKind) {
+        return 0;
+    }
+    switch (m_proposal.requestKind) {
+    case kNegoGold:
+        return 10751;
+    case kNegoFood:
+        return 10752;
+    case kNegoTroops:
+        return 10753;
+    case kNegoHisaku:
+        return 10754;
+    case kNegoNone:
+        return kMessageBothNone;
+    default:
+        return 0;
+    }
+}
+
+int CGaikouKousyouCmdDialog::CalcChance() const
+{
+    if (m_targetForce == nullptr || m_sourceForce == nullptr || m_envoy == nullptr) {
+        return -1;
+    }
+    const int target = m_targetForce->GetIndex();
+    const int source = m_sourceForce->GetIndex();
+    int ok = 0;
+    int reason = 0;
+    CheckNegotiationTerm(target, m_proposal.requestKind, &ok, source, m_proposal.requestValue, &reason);
+    if (ok == 0) {
+        return -1;
+    }
+    const int kind = m_proposal.requestKind;
+    if (kind == m_proposal.offerKind &&
+        (kind == kNegoNone || kind == kNegoGold || kind == kNegoFood || kind == kNegoTroops || kind == kNegoHisaku)) {
+        return -1;
+    }
+    if (kind == kNegoSurrender) {
+        return CalcSurrenderAcceptance(m_envoy->GetId(), target);
+    }
+    return CalcNegotiationChance(source, m_envoy->GetId(), target, kind, m_proposal.requestValue, m_proposal.offerKind,
+                                 m_proposal.offerValue, nullptr, nullptr);
+}
+
+void CGaikouKousyouCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CGaikouKousyouCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_terms[0] != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    for (int n = 0; n < kTermCount; ++n) {
+        m_terms[n] = MakeTextButton(allocator, kFirstTermId + n, priority, m_contentView, kTermButtons[n].rect,
+                                    kTermButtons[n].caption);
+    }
+    for (int n = 0; n < kViewCount; ++n) {
+        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority,
+                                   Rect{740, 73 + n * 40, 260, 36}, kProposalViewLabels[n]);
+    }
+    if (m_views[2] != nullptr) {
+        m_views[2]->SetVisible(0); // the evaluation belongs to the answer
+    }
+}
+
+void CGaikouKousyouCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_terms) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& view : m_views) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CGaikouKousyouCmdDialog::AttachSprites()
+{
+    AttachContent(this);
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CGaikouKousyouCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CGaikouKousyouCmdDialog::UpdateControls()
+{
+    auto set = [this](int n, const char* text) {
+        if (m_views[n] != nullptr) {
+            m_views[n]->SetValueText(text);
+        }
+    };
+    set(0, FormatScratchString(GetScratchRing(), "%u回", unsigned(std::max(m_attemptsLeft, 0))));
+    if (m_targetForce != nullptr && m_sourceForce != nullptr) {
+        const int o = RateForceFame(m_sourceForce->GetIndex()) - RateForceFame(m_targetForce->GetIndex());
+        const int a = GetAdjustParamValue(kParamFameAhead);
+        const int b = GetAdjustParamValue(kParamFameSlightly);
+        const char* format = o > a     ? "%s側が有利"
+                             : o > b   ? "%s側がやや有利"
+                             : o >= -b ? "特に無し"
+                             : o >= -a ? "%s側がやや不利"
+                                       : "%s側が不利";
+        set(1, FormatScratchString(GetScratchRing(), format, m_sourceForce->GetRulerFullName()));
+    }
+    const int target = m_targetForce != nullptr ? m_targetForce->GetIndex() : -1;
+    const bool allied = m_sourceForce != nullptr && m_sourceForce->GetAllianceMonths(target) > 0;
+    const bool ceasefire = m_sourceForce != nullptr && m_sourceForce->GetCeasefireMonths(target) > 0;
+    for (int n = 0; n < kTermCount; ++n) {
+        const TermButton& term = kTermButtons[n];
+        int narration = -1; // the amount and object pickers are not built: no reason to give yet
+        if (!term.request && m_proposal.requestKind == kNegoSurrender && term.kind != kNegoNone) {
+            narration = kMessageSurrenderChosen;
+        } else if (term.kind == kNegoAlliance ||
+                   ((term.kind == kNegoCeaseFire || term.kind == kNegoSurrender) && allied)) {
+            narration = kMessageAllied;
+        } else if (term.kind == kNegoCeaseFire || term.kind == kNegoSurrender) {
+            narration = ceasefire ? kMessageCeasefireRunning : -1;
+        }
+        Enable(m_terms[n], IsTermOpen(n), narration);
+        if (m_terms[n] != nullptr) {
+            const bool chosen = term.request ? m_proposal.requestKind == term.kind : m_proposal.offerKind == term.kind;
+            m_terms[n]->SetText(FormatScratchString(GetScratchRing(), "%s%s", chosen ? "●" : "", term.caption), nullptr,
+                                2);
+        }
+    }
+    const int chance = CalcChance();
+    set(3, ChanceWord(chance));
+    const int refusal = ConfirmRefusal();
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]) {
+        ok->SetEnabled(refusal == 0 ? 1 : 0);
+        ok->SetDisabledNarration(refusal == 0 ? "" : Text(refusal));
+    }
+    const int before = m_targetForce != nullptr && m_sourceForce != nullptr
+                           ? std::max(m_targetForce->GetImpression(m_sourceForce->GetIndex()), 0)
+                           : 0;
+    if (refusal != 0) {
+        set(4, "－");
+    } else if (chance <= 0 || m_proposal.requestKind == kNegoSurrender || m_sourceForce == nullptr) {
+        set(4, FormatScratchString(GetScratchRing(), "%d→－", before));
+    } else {
+        const int k = RateProposalBalance(m_sourceForce->GetIndex(), target, m_proposal, true);
+        set(4, FormatScratchString(GetScratchRing(), "%d→%d", before, std::clamp(before + k, 0, 100)));
+    }
+}
+
+void CGaikouKousyouCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id >= kFirstTermId && event.id < kFirstTermId + kTermCount) {
+        if (ChooseTerm(event.id - kFirstTermId)) {
+            UpdateControls();
+        }
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CGaikouKousyouCmdDialog::EndOk()
+{
+    if (ConfirmRefusal() != 0) {
+        return;
+    }
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+void CGaikouKousyouCmdDialog::EndCancel()
+{
+    if (AskYesNo(Text(kMessageBreakOff)) == 0) {
+        return;
+    }
+    m_proposal.requestKind = kNegoNone;
+    m_proposal.offerKind = kNegoNone;
+    CStrategyBaseCmdDialog2::EndCancel();
+}
+
+NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attemptsLeft)
+{
+    NegotiationProposal proposal;
+    CForce* source = envoy != nullptr ? GetForce(envoy->GetForceIndex()) : nullptr;
+    if (source == nullptr || GetPerson(source->GetRulerId()) == nullptr || GetCity(envoy->GetCityIndex()) == nullptr ||
+        GetForce(targetForce) == nullptr) {
+        return proposal; // an empty proposal breaks off
+    }
+    CGaikouKousyouCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 424;
+    setup.dialogId = 14;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+    dialog.m_button1Kind = 11;
+    dialog.m_button2Kind = 5;
+    dialog.m_helpTopic = 371;
+    dialog.SetState(targetForce, envoy, attemptsLeft, proposal);
+    if (dialog.DoModalOver(nullptr) == 1) {
+        proposal = dialog.m_proposal;
+    }
+    dialog.DestroyButtons();
+    return proposal;
+}

@@ -1,0 +1,258 @@
+#include "strategy/commands/hisaku_dialog.h"
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/message/message_request.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+constexpr int kMessageBattleOnly = 10413;
+constexpr int kMessageNoneInReach = 10414;
+constexpr int kMessageNoneChosen = 10248;
+constexpr int kCardWidth = 300;
+constexpr int kCardHeight = 240;
+constexpr int kCardSpacing = 16;
+
+const char* Text(int messageId)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    return FormatScratchString(GetScratchRing(), "%s", GetMessageText(&request));
+}
+
+CHisaku* Hisaku(int index)
+{
+    return index >= 0 && index < 20 ? GetHisakuTable()->GetHisaku(index) : nullptr;
+}
+
+bool ActsOnEnemies(int hisaku)
+{
+    return hisaku == 1 || hisaku == 2 || hisaku == 6 || hisaku == 8;
+}
+
+} // namespace
+
+CHisakuCmdDialog::~CHisakuCmdDialog()
+{
+    CHisakuCmdDialog::DestroyButtons();
+}
+
+void CHisakuCmdDialog::SetMode(int mode)
+{
+    m_mode = mode >= 0 && mode <= 3 ? mode : 0;
+}
+
+void CHisakuCmdDialog::SetForce(CForce* force)
+{
+    m_force = force;
+    for (int s = 0; s < kSlots; ++s) {
+        m_slots[s] = force != nullptr ? force->GetHisakuSlot(s) : -1;
+    }
+}
+
+void CHisakuCmdDialog::SetHisakuList(int* list)
+{
+    m_force = nullptr;
+    for (int s = 0; s < kSlots; ++s) {
+        if (list == nullptr) {
+            m_slots[s] = -1;
+            continue;
+        }
+        if (list[s] < 0 || list[s] > 19) {
+            list[s] = -1;
+        }
+        m_slots[s] = list[s];
+    }
+}
+
+int CHisakuCmdDialog::GetSelection(HisakuUseSelection* destination) const
+{
+    if (destination != nullptr) {
+        *destination = m_selection;
+    }
+    return 1;
+}
+
+bool CHisakuCmdDialog::ConfirmChoice(int hisaku)
+{
+    if (m_force == nullptr) {
+        return false;
+    }
+    if (ActsOnEnemies(hisaku)) {
+        int marks[kCityCount] = {};
+        if (MarkEnemyCitiesInReach(m_force->GetIndex(), marks) == 0 && AskYesNo(Text(kMessageNoneInReach)) == 0) {
+            m_selectedCard = -1;
+            RefreshCards();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CHisakuCmdDialog::SelectCard(int card)
+{
+    m_selectedCard = card >= 0 && card < kSlots && Hisaku(m_slots[card]) != nullptr ? card : -1;
+}
+
+void CHisakuCmdDialog::Open()
+{
+    BuildFrame();
+    m_cardCount = 0;
+    for (int s = 0; s < kSlots; ++s) {
+        m_cardCount += Hisaku(m_slots[s]) != nullptr ? 1 : 0;
+    }
+    CreateButtons();
+    for (int s = 0; s < kSlots; ++s) {
+        if (m_preset >= 0 && m_slots[s] == m_preset) {
+            SelectCard(s);
+        }
+    }
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CHisakuCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_cardCount == 0 || m_contentView == nullptr || m_cards[0] != nullptr || m_cards[1] != nullptr ||
+        m_cards[2] != nullptr) {
+        return;
+    }
+    const int rowWidth = m_cardCount * kCardWidth + (m_cardCount - 1) * kCardSpacing;
+    int x = (m_dialogRect.w - rowWidth) / 2;
+    const int y = 60 + (m_mode == 2 ? 32 : 0) - 5;
+    for (int s = 0; s < kSlots; ++s) {
+        const CHisaku* hisaku = Hisaku(m_slots[s]);
+        if (hisaku == nullptr) {
+            continue;
+        }
+        m_cards[s] = MakeTextButton(m_setup.allocator, kFirstCardId + s, m_setup.priority + 4, m_contentView,
+                                    Rect{x, y, kCardWidth, kCardHeight}, hisaku->GetName());
+        x += kCardWidth + kCardSpacing;
+        if (m_cards[s] != nullptr && m_mode == 0 && !hisaku->IsFlagged()) {
+            m_cards[s]->SetEnabled(0);
+            m_cards[s]->SetDisabledNarration(Text(kMessageBattleOnly));
+        }
+    }
+}
+
+void CHisakuCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& card : m_cards) {
+        FreeChild(m_contentView, card, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CHisakuCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CHisakuCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CHisakuCmdDialog::RefreshCards()
+{
+    for (int s = 0; s < kSlots; ++s) {
+        const CHisaku* hisaku = Hisaku(m_slots[s]);
+        if (m_cards[s] != nullptr && hisaku != nullptr) {
+            // The chosen card carries a mark; the pictures of the cards are drawn by the caption.
+            m_cards[s]->SetText(
+                FormatScratchString(GetScratchRing(), "%s%s", s == m_selectedCard ? "●" : "", hisaku->GetName()),
+                nullptr, 2);
+        }
+    }
+}
+
+void CHisakuCmdDialog::UpdateControls()
+{
+    RefreshCards();
+    if (m_mode != 3 || m_buttons[kButtonFirst] == nullptr) {
+        return;
+    }
+    const bool chosen = m_selectedCard >= 0;
+    m_buttons[kButtonFirst]->SetEnabled(chosen ? 1 : 0);
+    m_buttons[kButtonFirst]->SetDisabledNarration(chosen ? "" : Text(kMessageNoneChosen));
+}
+
+void CHisakuCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id >= kFirstCardId && event.id < kFirstCardId + kSlots) {
+        const int card = event.id - kFirstCardId;
+        SelectCard(card);
+        if (m_mode == 0) {
+            if (m_selectedCard >= 0 && ConfirmChoice(m_slots[card])) {
+                EndOk();
+            }
+            return;
+        }
+        UpdateControls();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CHisakuCmdDialog::EndOk()
+{
+    if (m_mode == 3 && m_selectedCard < 0) {
+        return;
+    }
+    m_selection.hisaku = m_selectedCard >= 0 ? m_slots[m_selectedCard] : -1;
+    m_selection.force = m_force != nullptr ? m_force->GetIndex() : -1;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
+{
+    CCity* c = GetCity(city);
+    CDistrict* district = c != nullptr ? GetDistrict(c->GetDistrictIndex()) : nullptr;
+    CForce* force = district != nullptr ? GetForce(district->GetForceIndex()) : nullptr;
+    if (force == nullptr) {
+        LogLine(FormatScratchString(GetScratchRing(), "secret strategy: city %d has no force\n", city));
+        return 0;
+    }
+    HisakuUseSelection selection;
+    {
+        CHisakuCmdDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 390;
+        setup.dialogId = 12;
+        dialog.Setup(setup);
+        dialog.m_dialogOptions = CQorvuDialog::kSecondButton;
+        dialog.SetDistrict(district);
+        dialog.SetForce(force);
+        dialog.SetMode(0);
+        if (dialog.DoModalOver(owner) != 1) {
+            dialog.DestroyButtons();
+            return 0;
+        }
+        dialog.GetSelection(&selection);
+        dialog.DestroyButtons();
+    }
+    // The region map of the strategy's reach is not shown yet: the chosen card is used at once.
+    CarryOutHisaku(selection);
+    return 1;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/commands/command_dialog.h"
+#include "strategy/commands/hisaku_use.h"
+
+class CDistrict;
+class CForce;
+class CQorvuStrNarButton;
+class CView;
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+// The dialog of a force's held secret strategies, one card each: the use command (mode 0, a click
+// on a card uses it), the war council's choice (1), the diplomacy picker (2) and the choice of a
+// strategy to give up (3, OK only while a card is chosen).
+class CHisakuCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kSlots = 3;
+    enum : int32_t { kFirstCardId = 1 };
+
+    CHisakuCmdDialog() = default;
+    ~CHisakuCmdDialog() override;
+
+    void SetMode(int mode);
+    void SetForce(CForce* force);
+    void SetDistrict(CDistrict* district) { m_district = district; }
+    // Values outside 0..19 become -1 here and in the caller's list; the force becomes none.
+    void SetHisakuList(int* list);
+    void SetPreset(int hisaku) { m_preset = hisaku; }
+    int GetSelection(HisakuUseSelection* destination) const;
+    // Whether the card may be chosen: a strategy that reaches no hostile city is used only when
+    // the player insists.
+    bool ConfirmChoice(int hisaku);
+    void SelectCard(int card);
+
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void UpdateControls();
+    void EndOk() override;
+
+    CQorvuStrNarButton* m_cards[kSlots] = {};
+    HisakuUseSelection m_selection{-1, -1, -1, 0};
+    CForce* m_force = nullptr;
+    CDistrict* m_district = nullptr;
+    int32_t m_cardCount = 0;
+    int32_t m_slots[kSlots] = {-1, -1, -1};
+    int32_t m_mode = 0;
+    int32_t m_selectedCard = -1;
+    int32_t m_preset = -1;
+
+private:
+    void RefreshCards();
+};
+
+// The main screen's use of a secret strategy by the city's force. 1 when one was used.
+int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);

@@ -1,0 +1,370 @@
+#include "strategy/commands/shobatsu_dialog.h"
+
+#include <algorithm>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/value_text.h"
+
+namespace {
+
+constexpr int kMessageHeading = 10486;
+constexpr int kMessageNoTargets = 10487;
+constexpr int kMessageAskExecute = 10488;
+constexpr int kMessageAskRelease = 10494;
+constexpr int kMessageNoneChosen = 5005;
+constexpr int kParamExecutionFame = 50;
+constexpr int kParamReleaseFame = 51;
+
+const char* const kViewLabels[CShobatsuCmdDialog::kViewCount] = {"処罰対象", "対象武将", "処断後名声", "解放後名声",
+                                                                 "名声"};
+
+const char* Text(int messageId)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    return FormatScratchString(GetScratchRing(), "%s", GetMessageText(&request));
+}
+
+CForce* ForceOfCity(int city)
+{
+    const CCity* c = GetCity(city);
+    return c != nullptr ? GetForce(c->GetForceIndex()) : nullptr;
+}
+
+// The force's fame with its base raised by delta for the moment; the base is put back.
+int FameWithBaseRaised(CForce* force, int delta)
+{
+    const int base = force->GetFameBase();
+    force->SetFameBase(std::clamp(base + delta, 0, 9999));
+    const int fame = force->GetFame();
+    force->SetFameBase(base);
+    return fame;
+}
+
+} // namespace
+
+CShobatsuCmdDialog::~CShobatsuCmdDialog()
+{
+    CShobatsuCmdDialog::DestroyButtons();
+}
+
+void CShobatsuCmdDialog::Init(int city)
+{
+    m_city = city;
+    m_captiveCount = 0;
+    m_subordinateCount = 0;
+    CollectShobatsuTargets(city, m_captives, &m_captiveCount, m_subordinates, &m_subordinateCount);
+    m_captiveCount = std::clamp(m_captiveCount, 0, kShobatsuCapacity);
+    m_subordinateCount = std::clamp(m_subordinateCount, 0, kShobatsuCapacity);
+    SetTab(m_captiveCount > 0 ? kTabCaptives : kTabSubordinates);
+}
+
+int CShobatsuCmdDialog::GetOrder(ShobatsuOrder* destination) const
+{
+    if (destination != nullptr) {
+        *destination = m_order;
+    }
+    return 1;
+}
+
+void CShobatsuCmdDialog::SetTab(int tab)
+{
+    m_tab = tab == kTabSubordinates ? kTabSubordinates : kTabCaptives;
+    std::fill(std::begin(m_selected), std::end(m_selected), false);
+    RebuildTargets();
+}
+
+void CShobatsuCmdDialog::TogglePerson(int n)
+{
+    if (n < 0 || n >= TabCount()) {
+        return;
+    }
+    m_selected[n] = !m_selected[n];
+    RebuildTargets();
+}
+
+bool CShobatsuCmdDialog::IsPersonSelected(int n) const
+{
+    return n >= 0 && n < TabCount() && m_selected[n];
+}
+
+void CShobatsuCmdDialog::RebuildTargets()
+{
+    m_targetCount = 0;
+    const int* persons = TabPersons();
+    for (int n = 0; n < TabCount(); ++n) {
+        if (m_selected[n]) {
+            m_targets[m_targetCount++] = persons[n];
+        }
+    }
+}
+
+int CShobatsuCmdDialog::FameAfterExecution() const
+{
+    CForce* force = ForceOfCity(m_city);
+    if (force == nullptr) {
+        return 0;
+    }
+    if (m_tab == kTabCaptives) {
+        return force->GetFame();
+    }
+    int fame = FameWithBaseRaised(force, GetAdjustParamValue(kParamExecutionFame) * m_targetCount);
+    for (int i = 0; i < m_targetCount; ++i) {
+        fame -= GetPostedFame(m_targets[i]);
+    }
+    return fame;
+}
+
+int CShobatsuCmdDialog::FameAfterRelease() const
+{
+    CForce* force = ForceOfCity(m_city);
+    if (force == nullptr) {
+        return 0;
+    }
+    if (m_tab == kTabCaptives) {
+        return FameWithBaseRaised(force, GetAdjustParamValue(kParamReleaseFame) * m_targetCount);
+    }
+    int fame = force->GetFame();
+    for (int i = 0; i < m_targetCount; ++i) {
+        fame -= GetPostedFame(m_targets[i]);
+    }
+    return fame;
+}
+
+void CShobatsuCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CShobatsuCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    for (int i : {kButtonFirst, kButtonThird}) {
+        if (m_buttons[i] != nullptr) {
+            m_buttons[i]->SetDisabledNarration(Text(kMessageNoneChosen));
+        }
+    }
+    if (m_contentView == nullptr || m_tabButtons[0] != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    m_tabButtons[0] = MakeTextButton(allocator, kCaptiveTabId, priority, m_contentView, Rect{64, 64, 120, 36}, "捕虜");
+    m_tabButtons[1] =
+        MakeTextButton(allocator, kSubordinateTabId, priority, m_contentView, Rect{190, 64, 120, 36}, "配下");
+    for (int n = 0; n < kListRows; ++n) {
+        m_personButtons[n] = MakeTextButton(allocator, kFirstPersonId + n, priority, m_contentView,
+                                            Rect{64 + (n % 6) * 150, 150 + (n / 6) * 44, 144, 40}, "");
+    }
+    const ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
+    for (int n = 0; n < kViewCount; ++n) {
+        CParamView2* view = MakeView<CParamView2>(allocator);
+        if (view == nullptr) {
+            continue;
+        }
+        view->Create(Rect{64 + n * 184, 260, 180, 36}, allocator, m_setup.idBase + 0x200 + n, priority, style,
+                     m_contentView);
+        view->SetLabelText(kViewLabels[n]);
+        view->m_parent = nullptr;
+        m_contentView->AddChild(view);
+        m_views[n] = view;
+    }
+    if (m_views[0] != nullptr) {
+        m_views[0]->SetValueText(Text(kMessageHeading));
+    }
+}
+
+void CShobatsuCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_tabButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CQorvuStrNarButton*& button : m_personButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& view : m_views) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CShobatsuCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CShobatsuCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CShobatsuCmdDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+    for (CQorvuStrNarButton* tab : m_tabButtons) {
+        if (tab != nullptr) {
+            tab->SetVisible(flag);
+            tab->SetInputEnabled(flag);
+        }
+    }
+}
+
+void CShobatsuCmdDialog::RefreshList()
+{
+    const int* persons = TabPersons();
+    for (int n = 0; n < kListRows; ++n) {
+        CQorvuStrNarButton* button = m_personButtons[n];
+        if (button == nullptr) {
+            continue;
+        }
+        const CPerson* person = n < TabCount() ? GetPerson(persons[n]) : nullptr;
+        button->SetVisible(person != nullptr ? 1 : 0);
+        button->SetEnabled(person != nullptr ? 1 : 0);
+        if (person != nullptr) {
+            button->SetText(
+                FormatScratchString(GetScratchRing(), "%s%s", m_selected[n] ? "●" : "", person->GetFullName()), nullptr,
+                2);
+        }
+    }
+}
+
+void CShobatsuCmdDialog::UpdateControls()
+{
+    const bool any = m_targetCount > 0;
+    for (int i : {kButtonFirst, kButtonThird}) {
+        if (m_buttons[i] != nullptr) {
+            m_buttons[i]->SetEnabled(any ? 1 : 0);
+        }
+    }
+    for (int t = 0; t < 2; ++t) {
+        CQorvuStrNarButton* tab = m_tabButtons[t];
+        if (tab == nullptr) {
+            continue;
+        }
+        const bool filled = (t == kTabCaptives ? m_captiveCount : m_subordinateCount) > 0;
+        tab->SetEnabled(filled ? 1 : 0);
+        tab->SetDisabledNarration(filled ? "" : Text(kMessageNoTargets));
+        tab->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_tab == t ? "●" : "", t == 0 ? "捕虜" : "配下"),
+                     nullptr, 2);
+    }
+    RefreshList();
+    CForce* force = ForceOfCity(m_city);
+    const int fame = force != nullptr ? force->GetFame() : 0;
+    if (m_views[1] != nullptr) {
+        m_views[1]->SetValueText(FormatPersonCountText(m_targetCount));
+    }
+    if (m_views[2] != nullptr) {
+        m_views[2]->SetValueInt(FameAfterExecution());
+    }
+    if (m_views[3] != nullptr) {
+        m_views[3]->SetLabelText(m_tab == kTabSubordinates ? "追放後名声" : "解放後名声");
+        m_views[3]->SetValueInt(FameAfterRelease());
+    }
+    if (m_views[4] != nullptr) {
+        m_views[4]->SetValueInt(fame);
+    }
+}
+
+void CShobatsuCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        if (event.id == kCaptiveTabId || event.id == kSubordinateTabId) {
+            SetTab(event.id == kCaptiveTabId ? kTabCaptives : kTabSubordinates);
+            UpdateControls();
+            return;
+        }
+        if (event.id >= kFirstPersonId && event.id < kFirstPersonId + kListRows) {
+            TogglePerson(event.id - kFirstPersonId);
+            UpdateControls();
+            return;
+        }
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+bool CShobatsuCmdDialog::Finish(int mode, bool confirmed)
+{
+    if (m_targetCount <= 0 || !confirmed) {
+        return false;
+    }
+    m_order.mode = mode;
+    m_order.count = m_targetCount;
+    std::copy(m_targets, m_targets + m_targetCount, m_order.persons);
+    m_order.city = m_city;
+    return true;
+}
+
+void CShobatsuCmdDialog::OnButton3()
+{
+    if (m_targetCount <= 0) {
+        return;
+    }
+    MessageRequest request;
+    MakeMessageRequest(kMessageAskExecute, &request);
+    SetMessageNumberArg(&request, 0, m_targetCount);
+    if (Finish(kShobatsuExecute, AskYesNo(GetMessageText(&request)) != 0)) {
+        CStrategyBaseCmdDialog2::EndOk();
+    }
+}
+
+void CShobatsuCmdDialog::EndOk()
+{
+    if (m_targetCount <= 0) {
+        return;
+    }
+    MessageRequest request;
+    MakeMessageRequest(kMessageAskRelease, &request);
+    SetMessageNumberArg(&request, 0, m_targetCount);
+    SetMessageStringArg(&request, 0, m_tab == kTabCaptives ? "解放" : "追放");
+    if (Finish(kShobatsuRelease, AskYesNo(GetMessageText(&request)) != 0)) {
+        CStrategyBaseCmdDialog2::EndOk();
+    }
+}
+
+int RunShobatsuCommand(CView* owner, ovgl::IMemoryAllocator* allocator, int city)
+{
+    if (GetCity(city) == nullptr) {
+        LogLine(FormatScratchString(GetScratchRing(), "punishment: no city %d\n", city));
+        return 0;
+    }
+    CShobatsuCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.width = 976;
+    setup.height = 280;
+    setup.dialogId = 22;
+    dialog.m_button1Kind = 7;
+    dialog.m_button2Kind = 3;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton | CQorvuDialog::kThirdButton;
+    dialog.Init(city);
+    const int result = dialog.DoModalOver(owner);
+    dialog.DestroyButtons();
+    if (result != 1) {
+        return 0;
+    }
+    CarryOutShobatsu(dialog.m_order);
+    return 1;
+}

@@ -1,0 +1,260 @@
+// The statecraft commands by mouse on the headless host: from the main screen the player punishes
+// a captive, uses a secret strategy and sends an envoy, and the envoy proposes an alliance.
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/window.h"
+#include "ovgl/system.h"
+#include "platform/display_checks.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/shobatsu_dialog.h"
+#include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_main_base.h"
+#include "ui/draw/shared_surfaces.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/negotiation.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+int s_movies = 0;
+
+bool CountMovie(const HisakuGateParams&)
+{
+    ++s_movies;
+    return true;
+}
+
+void ClickAt(int x, int y, uint32_t at)
+{
+    host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
+    host::headless::PushMouse(WM_LBUTTONDOWN, x, y, 0, at + 2);
+    host::headless::PushMouse(WM_LBUTTONUP, x, y, 0, at + 4);
+}
+
+void PressKey(int vk, uint32_t at)
+{
+    host::headless::PushKey(vk, true, at);
+    host::headless::PushKey(vk, false, at + 4);
+}
+
+// Clicks on an empty corner page on through the messages that follow a command.
+void PageOn(uint32_t from, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ClickAt(4, 4, from + 400 * uint32_t(i));
+    }
+}
+
+// The clicks meant for messages that did not come are dropped, so they reach no later dialog.
+void DropLeftOverInput()
+{
+    host::headless::AdvanceClock(20'000);
+    host::Msg message;
+    while (host::PeekMessage(&message, true)) {
+    }
+}
+
+// Where a dialog of the given size puts a point of its content view, and its lower buttons.
+struct DialogPlace {
+    FieldPoint origin;
+    FieldPoint lower;
+};
+DialogPlace PlaceOf(int width, int height)
+{
+    CQorvuDialog probe;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = width;
+    setup.height = height;
+    probe.Setup(setup);
+    const Rect area = probe.m_areaRect;
+    const Rect dialog = probe.m_dialogRect;
+    const Rect lower = GetBannerRectBelow(dialog, 0);
+    return DialogPlace{FieldPoint{area.x + dialog.x, area.y + dialog.y},
+                       FieldPoint{area.x + lower.x, area.y + lower.y}};
+}
+
+class StatecraftRoadTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        ResetMessagePumpState();
+        ResetDisplayChecks();
+        host::headless::FakeMonitor monitor;
+        monitor.rect = host::Rect{0, 0, 1920, 1200};
+        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        host::headless::SetMonitors({monitor});
+        host::headless::SetIdleClockStep(16);
+        SelectMonitor();
+        SetStartColorDepth(host::GetScreenBitsPerPixel());
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        m_window = GetMainWindow();
+        host::Rect client;
+        host::GetClientRect(m_window, &client);
+        ASSERT_NE(CreateDisplayManager(nullptr, client.Width(), client.Height()), nullptr);
+        SetShellDisplay(GetDisplayManager());
+        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+        ResetModalLoops();
+        ResetUiHooks();
+        ResetSharedSurfacePool();
+        ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
+
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        ResetDiplomacyExec();
+        ResetHisakuUse();
+        SetHisakuMoviePlayer(&CountMovie);
+        s_movies = 0;
+        GetHisakuTable()->SetCount(20);
+        for (int h = 0; h < 20; ++h) {
+            CRecordView record(GetHisakuTable()->RecordBytes(h));
+            record.SetWord(0, uint32_t(h));
+            record.SetWord(1, 1);
+            GetHisakuTable()->GetHisaku(h)->SetName("風林");
+            GetHisakuTable()->GetHisaku(h)->SetEffectMonths(6);
+            GetHisakuTable()->GetHisaku(h)->SetFlagged(true);
+        }
+    }
+    void TearDown() override
+    {
+        DestroyMainScreenWindow(&m_holder);
+        ResetHisakuUse();
+        ResetDiplomacyExec();
+        ResetWorldHooks();
+        ResetGameHooks();
+        DestroySharedDecodeSurfaces();
+        ResetUiHooks();
+        ResetModalLoops();
+        DisplayTest::TearDown();
+    }
+
+    CTacMainBase* MakeScreen(int city)
+    {
+        EXPECT_TRUE(CreateMainScreenWindow(&m_holder, 0, city, 1));
+        CTacMainBase* screen = GetMainScreenWindow(&m_holder);
+        if (screen != nullptr) {
+            screen->ShowControls(1, 1, 1, 1, 1);
+            SetMainScreenInputActive(&m_holder, 1);
+        }
+        return screen;
+    }
+
+    // A click of a main-screen button as its view hands it on.
+    static void ClickButton(CTacMainBase* screen, int button)
+    {
+        ViewEvent event;
+        event.code = kEventClick;
+        event.id = int32_t(MakeControlId(kMainCommandDialogId, button));
+        screen->OnEvent(event);
+    }
+
+    MainScreenHolder m_holder;
+};
+
+TEST_F(StatecraftRoadTest, ThePlayerPunishesACaptiveUsesAStrategyAndProposesAnAllianceByClicks)
+{
+    CTacMainBase* screen = MakeScreen(0);
+    ASSERT_NE(screen, nullptr);
+
+    // Captive punishment: the captive's name, then OK (release) and yes.
+    ASSERT_EQ(GetPerson(31)->GetStatus(), kStatusCaptive);
+    DialogPlace place = PlaceOf(976, 280);
+    uint32_t now = host::TimeGetTime();
+    ClickAt(place.origin.x + 64 + 72, place.origin.y + 150 + 20, now + 200);
+    ClickAt(place.lower.x + 142 + 38, place.lower.y + 7 + 28, now + 600);
+    PressKey('Y', now + 1000);
+    PageOn(now + 1400, 6);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 4, 4, 0, now + 6000); // a missed click cancels
+    host::headless::PushMouse(WM_RBUTTONUP, 4, 4, 0, now + 6002);
+    ClickButton(screen, 28);
+    EXPECT_EQ(GetPerson(31)->GetStatus(), kStatusServing) << "released to his force, not executed";
+    DropLeftOverInput();
+
+    // Secret strategy: the one card; a strategy on the own cities asks nothing.
+    GetForce(0)->AddHisaku(3);
+    screen->UpdateCommandButtons();
+    place = PlaceOf(1024, 390);
+    now = host::TimeGetTime();
+    ClickAt(place.origin.x + 512, place.origin.y + 55 + 120, now + 200);
+    PageOn(now + 600, 4);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 4, 4, 0, now + 5000);
+    host::headless::PushMouse(WM_RBUTTONUP, 4, 4, 0, now + 5002);
+    ClickButton(screen, 9);
+    EXPECT_EQ(GetForce(0)->GetActiveHisaku(), 3);
+    EXPECT_EQ(s_movies, 1);
+    EXPECT_EQ(GetForce(0)->GetHisakuSlot(0), -1) << "used up";
+    DropLeftOverInput();
+
+    // Diplomacy: the first target ruler, the first envoy, OK; then the envoy's proposal.
+    place = PlaceOf(1024, 424);
+    now = host::TimeGetTime();
+    ClickAt(place.origin.x + 24 + 59, place.origin.y + 80 + 20, now + 200);
+    ClickAt(place.origin.x + 24 + 59, place.origin.y + 290 + 20, now + 500);
+    ClickAt(place.lower.x + 107 + 38, place.lower.y + 7 + 28, now + 800);
+    PressKey('Y', now + 1200);
+    PageOn(now + 1600, 4);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 4, 4, 0, now + 5000);
+    host::headless::PushMouse(WM_RBUTTONUP, 4, 4, 0, now + 5002);
+    ClickButton(screen, 14);
+    CActionUnit* envoy = nullptr;
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        CActionUnit* unit = GetActionUnit(r);
+        if (unit != nullptr && unit->GetType() == kActionGaikou) {
+            envoy = unit;
+        }
+    }
+    ASSERT_NE(envoy, nullptr) << "the envoy set out";
+    EXPECT_EQ(envoy->GetMemberId(0), 0) << "the ruler, the only officer at hand";
+    const int target = envoy->GetTarget();
+    ASSERT_NE(GetForce(target), nullptr);
+    DropLeftOverInput();
+
+    ASSERT_EQ(GetDiplomacyPlayerSide().propose != nullptr, true);
+    now = host::TimeGetTime();
+    ClickAt(place.origin.x + 302 + 35, place.origin.y + 73 + 18, now + 200); // 同盟
+    ClickAt(place.lower.x + 107 + 38, place.lower.y + 7 + 28, now + 600);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 4, 4, 0, now + 4000);
+    host::headless::PushMouse(WM_RBUTTONUP, 4, 4, 0, now + 4002);
+    PressKey('Y', now + 4200);
+    const NegotiationProposal proposal = RunProposalDialog(target, GetPerson(0), 3);
+    EXPECT_EQ(proposal.requestKind, kNegoAlliance);
+    EXPECT_EQ(proposal.offerKind, kNegoNone);
+}
+
+} // namespace
