@@ -108,19 +108,16 @@ int CheckHisakuAvailable(int cityIndex)
     if (force == nullptr) {
         return 0;
     }
-    int reason = -1;
+    MessageRequest request;
     if (GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) != nullptr) {
-        reason = 10173;
+        MakeMessageRequest(10173, &request);
     } else if (force->CountHisaku() == 0) {
-        reason = 10172;
+        MakeMessageRequest(10172, &request);
     } else if (force->HasHostileHisakuFacilityNearby(-1)) {
-        reason = 10174;
-    }
-    if (reason == -1) {
+        MakeMessageRequest(10174, &request);
+    } else {
         return 1;
     }
-    MessageRequest request;
-    MakeMessageRequest(reason, &request);
     SetCommandReason(GetMessageText(&request), &s_reason);
     return 0;
 }
