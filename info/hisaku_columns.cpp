@@ -204,8 +204,7 @@ int Uses(const void* o)
         return -1;
     }
     const int id = H(o)->GetIndex();
-    const PickState* active = GetSelectionContext().active;
-    if (active != nullptr && active->bestAchievements != 0) {
+    if (IsPickBestAchievements() != 0) {
         return GetGameOptions().GetBestAchievementValue(id);
     }
     return id < kHisakuRowCount ? int(GetGameData()->Game().Word(kMonthBlockUseWord + id)) : 0;
