@@ -8,6 +8,7 @@
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
 #include "info/heika_columns.h"
+#include "info/hisaku_columns.h"
 #include "info/item_columns.h"
 #include "info/list_context.h"
 #include "info/list_window_create.h"
@@ -473,6 +474,22 @@ void CInfoWin::RunCategory(int index)
         open = CreateTacticsListWindow;
         buttonMode = kDescriptionListMode;
         break;
+    case kInfoHisaku: {
+        constexpr int kNone = 255;
+        BuildHisakuRows(m_district != nullptr ? m_district->GetIndex() : kNone,
+                        m_city != nullptr ? m_city->GetIndex() : kNone, 1);
+        for (int h = 0; h < kHisakuRowCount; ++h) {
+            CHisaku* hisaku = GetHisakuTable()->GetHisaku(h);
+            if (hisaku != nullptr) {
+                items.push_back(PickItem{hisaku, 1, 0});
+            }
+        }
+        pages = GetHisakuInfoPages();
+        columns = GetHisakuListColumn;
+        open = CreateHisakuStatusListWindow;
+        buttonMode = kDescriptionListMode;
+        break;
+    }
     default:
         break;
     }
@@ -487,6 +504,8 @@ void CInfoWin::RunCategory(int index)
         SortListRows(items.data(), rows, GetPersonColumn(1), 1); // reading order
     } else if (index == kInfoForces || index == kInfoTechniques) {
         SortListRows(items.data(), rows, GetForceColumn(kForceFameColumn), 0); // most famous first
+    } else if (index == kInfoHisaku) {
+        SortListRows(items.data(), rows, GetHisakuListColumn(0), 1);
     } else if (index == kInfoOwnCities) {
         SortListRows(items.data(), rows, GetCityColumn(kCityNumberColumn), 1);
     }

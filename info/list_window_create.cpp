@@ -4,6 +4,7 @@
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
+#include "info/hisaku_columns.h"
 #include "info/item_columns.h"
 #include "info/list_window.h"
 #include "info/person_columns.h"
@@ -30,7 +31,9 @@ CQorvuScreenEffect* TopDim()
 constexpr int kOfficerImageKind = 0;
 constexpr int kItemImageKind = 2;
 constexpr int kForceImageKind = 4;
+constexpr int kHisakuImageKind = 3;
 constexpr int kRowHeight = 32;
+constexpr int kTwoLineRowHeight = 64;
 
 } // namespace
 
@@ -161,4 +164,13 @@ int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t
 {
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetCorpsColumn, kNoImagePanel,
                             layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateHisakuStatusListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                                 int buttonMode, CView* parent, int layer, int closeStyle,
+                                 ovgl::IMemoryAllocator* allocator)
+{
+    const int rowHeight = pages == GetHisakuPickPages() ? kRowHeight : kTwoLineRowHeight;
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetHisakuListColumn,
+                            kHisakuImageKind, layer, closeStyle, allocator, rowHeight, nullptr);
 }

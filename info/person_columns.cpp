@@ -1,6 +1,7 @@
 #include "info/person_columns.h"
 
 #include "frontend/startup/pick_state.h"
+#include "info/person_marks.h"
 #include "platform/ring_string_buffer.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -422,9 +423,9 @@ constexpr int kBaseColumns[] = {0, 19, 20, 21, 22, 23, 26, 10, 12, -1};
 constexpr int kTacticsColumns[] = {0, 24, 25, -1};
 
 const ListColumnPage kPersonInfoPages[] = {
-    {kBasicColumns, "基本", nullptr},
-    {kBaseColumns, "能力", nullptr},
-    {kTacticsColumns, "戦法", nullptr},
+    {kBasicColumns, "基本", GetPersonRowColour},
+    {kBaseColumns, "能力", GetPersonRowColour},
+    {kTacticsColumns, "戦法", GetPersonRowColour},
     {nullptr, "", nullptr},
 };
 

@@ -19,6 +19,9 @@ public:
     int GetTypeId() const override { return 17; }
 
     const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(11); }
+    const char* GetDescription() const { return R().Text(40); }
+    int GetIndex() const { return int(R().Bits(0, 0, 7)); }
     int GetKind() const { return R().Signed(6, 0, 5); }
     int GetLevel() const { return int(R().Bits(6, 5, 4)); }
     int GetCost() const { return int(R().Bits(6, 9, 15)); }

@@ -83,6 +83,14 @@ public:
     bool IsFlagged() const { return R().Bits(22, 8, 1) != 0; }
     void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, 127))); }
     const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(13); }
+    const char* GetDescription() const { return R().Text(23); }
+    int GetDevelopMonths() const { return int(R().Bits(17, 17, 7)); }
+    // -1 for a free slot.
+    int GetSkill(int slot) const { return R().SignedWord(18 + ClampRange(slot, 0, 2)); }
+    int GetExtraRequirement() const { return int(R().Bits(21, 0, 5)); }
+    int GetEffectMonths() const { return R().Signed(22, 9, 20); }
+    int GetListOrder() const { return R().Signed(24, 0, 6); }
     void SetName(const char* text) { R().SetText(4, 9, text); }
     void SetNameReading(const char* text) { R().SetText(13, 10, text); }
     void SetDescription(const char* text) { R().SetText(23, 45, text); }

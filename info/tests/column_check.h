@@ -19,6 +19,7 @@ enum class Rule {
     kSetFirst,        // 1 before 0
     kReading,         // the reading key: byte order, empty or none last
     kMoreHisakuFirst, // force column 58
+    kCustom,          // ordered by a key of its own: its test checks the order
 };
 
 template <class T> struct ColumnCase {

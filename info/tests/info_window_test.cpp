@@ -9,6 +9,7 @@
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
 #include "info/heika_columns.h"
+#include "info/hisaku_columns.h"
 #include "info/item_columns.h"
 #include "info/rank_columns.h"
 #include "info/tactics_columns.h"
@@ -121,6 +122,7 @@ TEST_F(InfoWindowTest, EveryCategoryListOpensWithItsOwnColumns)
         {1, GetForceColumn, validForces}, {2, GetCityColumn, kCityCount}, {4, GetItemColumn, -1},
         {5, GetRankColumn, -1},           {6, GetHeikaColumn, -1},        {7, GetTacticsColumn, -1},
         {9, GetCorpsColumn, corps},       {10, GetCityColumn, ownCities}, {15, GetForceColumn, validForces},
+        {14, GetHisakuListColumn, 20},
     };
     CInfoWin window;
     window.Setup(InfoWinSetup{});
