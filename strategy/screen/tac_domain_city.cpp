@@ -44,6 +44,9 @@ constexpr uint32_t kLitTint = 0x40808040;
 constexpr uint32_t kNeutral = 0x40404040;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 72;
+// Light letters with a dark edge: the plate is light above and dark below.
+constexpr int kCaptionStyle = 18;
+constexpr int kCaptionDisabledStyle = 4;
 
 enum MessageId : int {
     kMessageNotInCorps = 10167,
@@ -223,6 +226,8 @@ void CTacDomainCity::CreateFacilityButtons()
         button->Create(m_parentAllocator, int32_t(MakeControlId(kMainCommandDialogId, kFacilityButtonFirstIndex + i)),
                        kFacilityButtonPriority, nullptr, rect);
         ApplyStrButtonImageSet(362, button);
+        button->SetStateTextColors(kCaptionStyle, kCaptionStyle, kCaptionStyle, kCaptionStyle, kCaptionDisabledStyle,
+                                   kCaptionDisabledStyle);
         button->m_parent = nullptr;
         m_facilityButtons[i] = button;
     }
@@ -255,9 +260,9 @@ void CTacDomainCity::DrawFacilityButton(int position)
     } else if (h->GetState() == 0) {
         FormatTextBounded(caption, int(sizeof(caption)), "%s 建設中", h->GetName());
     } else if (h->GetMonthsRemaining() > 0) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s 増築中 %d", h->GetName(), h->GetMonthsRemaining());
+        FormatTextBounded(caption, int(sizeof(caption)), "%s\n増築中 %d", h->GetName(), h->GetMonthsRemaining());
     } else if (const CPerson* officer = h->GetPostedPerson()) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d %s", h->GetName(), h->GetLevel(),
+        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
                           officer->GetFullName());
     } else {
         FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d", h->GetName(), h->GetLevel());

@@ -422,6 +422,10 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     EXPECT_EQ(win.IsRunning(), 1); // reloaded, still open
     EXPECT_EQ(win.m_postedOfficer, first);
     EXPECT_TRUE(win.IsItemSelected(0));
+    // The plate names the officer on a line of his own, below the facility and its level.
+    const std::string plate = std::string(market->GetName()) + " Lv" + std::to_string(market->GetLevel()) + "\n" +
+                              GetPerson(first)->GetFullName();
+    EXPECT_EQ(std::string(screen->GetFacilityButton(0)->m_caption), plate);
 
     // The posted officer's selected card again: the post is vacated.
     Send(&win, kEventClick, kCityWindowCardDialogId, 0);
