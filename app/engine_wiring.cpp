@@ -5,6 +5,7 @@
 #include "app/install_hooks.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/map/obj_manager.h"
+#include "event/event_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "online/service/shared_string.h"
@@ -86,6 +87,8 @@ public:
             LogLine("display: the message window could not be built\n");
         }
     }
+    // The event system's script-file reader; the event data are built at every world reset.
+    void InitEventInterface() override { GetEventInterface().Initialize(); }
     // Without an audio device the manager stays absent (one log line) and the game runs silently.
     void CreateSoundManager() override { InitSoundManager(); }
     void CreateMessageManager() override

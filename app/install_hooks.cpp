@@ -6,6 +6,8 @@
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
+#include "event/event_manager.h"
+#include "event/recollection.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
@@ -227,11 +229,13 @@ void FillWorldHooks()
     world.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
     world.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
     world.saveSystemData = [] { SaveSystemData(); };
+    // event/: every world reset builds the event data of the scenario again.
+    world.restartEvents = [] { GetEventInterface().Start(0, 0); };
     // game/ fills openScenario, decodeAdjustParams and isSpecialOfficerUnlocked itself when the
     // game starts (InitGame: InstallGameWorldHooks), as its tests do.
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
     // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
-    // presentUnification, markScenarioCleared, openWebAddress, restartEvents, isScenarioAvailable and
+    // presentUnification, markScenarioCleared, openWebAddress, isScenarioAvailable and
     // guide.showGuidePicture (the advisor's pictures); getClockMs stays unset as today (the reset's
     // stamp is 0).
     // info/: the seven list column compares the world's card sorting reaches through its slots.
@@ -381,7 +385,10 @@ void FillGameHooks()
     GetGameHooks().flow.runDefencePartnerSortieDialog = &RunDefencePartnerSortieForFlow;
     // The function menu's save.
     GetGameHooks().flow.runSaveDialog = &RunSaveSlotDialog;
-    // Seams: flow: events, filled by their subsystem. Until then the game flow logs each step it skips once.
+    // event/: the trigger points of the game flow run the event scripts; the game's end shows the
+    // recollection.
+    GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
+    GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
 }
 
 void FillUiHooks()

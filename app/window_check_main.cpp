@@ -22,8 +22,8 @@
 // player's first city; the end-of-turn button or a right click ends it and prints the result.
 //
 // "./ui_window_check info" is "mainscreen" that also prints where the information command's button
-// and the menu's world officer button are: a click on the first opens the menu, on the second the
-// officer list; right clicks go back.
+// and the menu's world officer, force and city buttons are: a click on the first opens the menu, on
+// the others their lists; right clicks go back.
 //
 // "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
 // (move over slot 1 to see its summary); a right click leaves it.
@@ -361,8 +361,11 @@ void RunMainScreenCheck()
         }
         host::Rect client;
         host::GetClientRect(GetMainWindow(), &client);
-        std::printf("officers at %d %d\n", (client.Width() - 292) / 2 + 36 + 55,
-                    (client.Height() - 484) / 2 + 204 + 18);
+        const int left = (client.Width() - 292) / 2 + 36 + 55;
+        const int top = (client.Height() - 484) / 2 + 18;
+        std::printf("officers at %d %d\n", left, top + 204);
+        std::printf("forces at %d %d\n", left, top + 124);
+        std::printf("cities at %d %d\n", left, top + 164);
         std::fflush(stdout);
     }
     MainScreenResult result;

@@ -211,10 +211,27 @@ std::vector<int> ListIds(const CCity* city, int list)
 
 // ---- The series.
 
+namespace {
+
+int s_cityTalkCounters[kCityCount] = {};
+
+} // namespace
+
+int& GetCityTalkCounter(int city)
+{
+    return s_cityTalkCounters[std::clamp(city, 0, kCityCount - 1)];
+}
+
+void ResetCityTalkCounters()
+{
+    std::fill(std::begin(s_cityTalkCounters), std::end(s_cityTalkCounters), 0);
+}
+
 void RunMonthStartSeries()
 {
     CGameData* world = GetGameData();
     world->OnMonthStart();
+    ResetCityTalkCounters();
     const int f = PlayerForceId();
     CheckGameTimeLimit();
     if (GetGame()->GetLeaveRequest() != 0) {

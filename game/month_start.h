@@ -6,6 +6,11 @@
 // The whole series in its order; ends early only on a leave request (the time limit).
 void RunMonthStartSeries();
 
+// How often the player has talked with each city this month (the index clamped to 0..39);
+// cleared when a month starts.
+int& GetCityTalkCounter(int city);
+void ResetCityTalkCounters();
+
 void CheckGameTimeLimit();
 void ReleaseLostSpecialItem();
 

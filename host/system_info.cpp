@@ -8,6 +8,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -16,6 +17,7 @@
 
 #include "host/cpu.h"
 #include "host/file.h"
+#include "host/user_dirs.h"
 
 namespace host {
 
@@ -148,6 +150,22 @@ bool GetOsFacts(OsFacts* facts)
     copy(facts->release, u.release);
     copy(facts->version, u.version);
     copy(facts->machine, u.machine);
+    return true;
+}
+
+bool GetFileProductVersion(const char* path, char* out, size_t size)
+{
+    if (out == nullptr || size == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    char own[4096];
+    if (path == nullptr || !GetModuleFileName(own, sizeof own) || strcasecmp(path, own) != 0) {
+        return false;
+    }
+    const size_t n = strnlen(QORVU_PRODUCT_VERSION, size - 1);
+    std::memcpy(out, QORVU_PRODUCT_VERSION, n);
+    out[n] = '\0';
     return true;
 }
 

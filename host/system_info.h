@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/cpu.h" // QueryCpuid
@@ -34,6 +35,11 @@ struct OsFacts {
     char machine[65];
 };
 bool GetOsFacts(OsFacts* facts);
+// The product version a program file carries: the running program (the path GetModuleFileName
+// names, compared without regard to case) carries this build's version; any other file none.
+// false with out emptied when there is none.
+bool GetFileProductVersion(const char* path, char* out, size_t size);
+
 // 1 native, 2 a 32-bit process on a 64-bit kernel.
 int GetProcessBitness();
 

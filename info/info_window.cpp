@@ -4,8 +4,16 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/force_columns.h"
+#include "info/heika_columns.h"
+#include "info/item_columns.h"
+#include "info/list_context.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/rank_columns.h"
+#include "info/tactics_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -29,6 +37,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/table_counts.h"
@@ -51,8 +60,16 @@ constexpr int kSeparatorFirst = 636;
 constexpr int kItemSlots = 300;
 constexpr int kListedPersons = 1300; // 1300-1499 never appear in the world lists
 constexpr int kBackButton = 16;
+constexpr int kForceFameColumn = 46;
+constexpr int kItemReadingColumn = 1;
+constexpr int kItemOwnerColumn = 2;
+constexpr int kNoImagePanel = 8;
+constexpr int kListRowHeight = 32;
+constexpr int kCityNumberColumn = 50;
 constexpr int kListLayerStep = 4096;
 constexpr int kCategoryListMode = 3;
+constexpr int kDescriptionListMode = 4; // ranks, troop types, tactics
+constexpr int kRankCount = 82;
 constexpr int32_t kDimLevel = 178;
 constexpr uint32_t kDimMs = 1000;
 
@@ -126,6 +143,31 @@ bool HasListedItem(int force)
         }
     }
     return false;
+}
+
+// Opens a category's list (the per-kind wrappers).
+using ListOpener = int (*)(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+
+int OpenPersonList(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                   int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreatePersonListWindow(pages, items, count, minimum, maximum, buttonMode, parent, layer, closeStyle,
+                                  allocator, nullptr);
+}
+
+int OpenHeikaList(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                  int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetHeikaColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kListRowHeight, nullptr);
+}
+
+// Items by their owning force, then by their reading.
+void SortListedItems(std::vector<PickItem>& items)
+{
+    SortListRows(items.data(), int(items.size()), GetItemColumn(kItemReadingColumn), 1);
+    SortListRows(items.data(), int(items.size()), GetItemColumn(kItemOwnerColumn), 0);
 }
 
 bool IsListedOfficer(const CPerson* p)
@@ -294,6 +336,9 @@ void CInfoWin::RunCategory(int index)
 {
     std::vector<PickItem> items;
     const ListColumnPage* pages = nullptr;
+    ListColumnGetter columns = nullptr;
+    ListOpener open = nullptr;
+    int buttonMode = kCategoryListMode;
     switch (index) {
     case kInfoOfficers:
         for (int id = 0; id < kListedPersons; ++id) {
@@ -303,6 +348,8 @@ void CInfoWin::RunCategory(int index)
             }
         }
         pages = GetPersonInfoPages();
+        columns = GetPersonColumn;
+        open = OpenPersonList;
         break;
     case kInfoOwnOfficers: {
         int districtCount = 0;
@@ -321,8 +368,111 @@ void CInfoWin::RunCategory(int index)
             }
         }
         pages = GetPersonInfoPages();
+        columns = GetPersonColumn;
+        open = OpenPersonList;
         break;
     }
+    case kInfoForces:
+    case kInfoTechniques:
+        for (int f = 0; f < kForceCount; ++f) {
+            CForce* force = GetForce(f);
+            if (force != nullptr && force->IsValid()) {
+                items.push_back(PickItem{force, 1, 0});
+            }
+        }
+        pages = GetForceInfoPages();
+        columns = GetForceColumn;
+        open = CreateForceListWindow;
+        break;
+    case kInfoCities:
+    case kInfoOwnCities:
+        for (int c = 0; c < kCityCount; ++c) {
+            CCity* city = GetCity(c);
+            if (city == nullptr || !city->IsValid()) {
+                continue;
+            }
+            if (index == kInfoCities || (m_force != nullptr && city->GetForceIndex() == m_force->GetIndex())) {
+                items.push_back(PickItem{city, 1, 0});
+            }
+        }
+        pages = GetCityInfoPages();
+        columns = GetCityColumn;
+        open = CreateCityListWindow;
+        break;
+    case kInfoCorps: {
+        int districtCount = 0;
+        CDistrict* const* districts = m_force != nullptr ? m_force->GetDistricts(&districtCount) : nullptr;
+        for (int d = 0; d < districtCount; ++d) {
+            if (districts[d] != nullptr) {
+                items.push_back(PickItem{districts[d], 1, 0});
+            }
+        }
+        pages = GetCorpsInfoPages();
+        columns = GetCorpsColumn;
+        open = CreateCorpsListWindow;
+        break;
+    }
+    case kInfoItems:
+    case kInfoOwnItems:
+        for (int i = 0; i < kItemSlots; ++i) {
+            CItem* item = GetItem(i);
+            if (IsListedItem(item) &&
+                (index == kInfoItems || (m_force != nullptr && item->IsOwnedByForce(m_force->GetIndex())))) {
+                items.push_back(PickItem{item, 1, 0});
+            }
+        }
+        SortListedItems(items);
+        pages = index == kInfoItems ? GetItemInfoPages() : GetItemDetailPages();
+        columns = GetItemColumn;
+        open = CreateItemListWindow;
+        break;
+    case kInfoRanks:
+    case kInfoOwnRanks: {
+        bool grantable[kRankCount] = {};
+        if (index == kInfoOwnRanks && m_force != nullptr) {
+            m_force->GetGrantableRanks(grantable, true);
+            const CPerson* ruler = GetPerson(m_force->GetRulerId());
+            if (ruler != nullptr && ruler->GetRankIndex() >= 0 && ruler->GetRankIndex() < kRankCount) {
+                grantable[ruler->GetRankIndex()] = true;
+            }
+        }
+        for (int r = 0; r < kRankCount; ++r) {
+            CRank* rank = GetRank(r);
+            if (rank != nullptr && rank->IsValid() && (index == kInfoRanks || grantable[r])) {
+                items.push_back(PickItem{rank, 1, 0});
+            }
+        }
+        SetRankListForce(index == kInfoOwnRanks && m_force != nullptr ? m_force->GetIndex() : -1);
+        pages = index == kInfoRanks ? GetRankInfoPages() : GetRankOwnPages();
+        columns = GetRankColumn;
+        open = CreateRankListWindow;
+        buttonMode = kDescriptionListMode;
+        break;
+    }
+    case kInfoTroopTypes:
+        for (int h = 0; h < GetHeikaTable()->GetCount(); ++h) {
+            CHeika* heika = GetHeikaTable()->GetHeika(h);
+            if (heika != nullptr && heika->IsValid()) {
+                items.push_back(PickItem{heika, 1, 0});
+            }
+        }
+        pages = GetHeikaInfoPages();
+        columns = GetHeikaColumn;
+        open = OpenHeikaList;
+        buttonMode = kDescriptionListMode;
+        break;
+    case kInfoTactics:
+        for (int t = 0; t < GetTacticsTable()->GetCount(); ++t) {
+            CTactics* tactics = GetTacticsTable()->GetTactics(t);
+            if (tactics != nullptr && tactics->IsValid() && tactics->GetCommandCost() > 0) {
+                items.push_back(PickItem{tactics, 1, 0});
+            }
+        }
+        pages = GetTacticsInfoPages();
+        columns = GetTacticsColumn;
+        open = CreateTacticsListWindow;
+        buttonMode = kDescriptionListMode;
+        break;
     default:
         break;
     }
@@ -332,16 +482,22 @@ void CInfoWin::RunCategory(int index)
                                     kButtons[index].caption));
         return;
     }
-    // The officer lists start in reading order.
-    SortListRows(items.data(), int(items.size()), GetPersonColumn(1), 1);
+    const int rows = int(items.size());
+    if (columns == GetPersonColumn) {
+        SortListRows(items.data(), rows, GetPersonColumn(1), 1); // reading order
+    } else if (index == kInfoForces || index == kInfoTechniques) {
+        SortListRows(items.data(), rows, GetForceColumn(kForceFameColumn), 0); // most famous first
+    } else if (index == kInfoOwnCities) {
+        SortListRows(items.data(), rows, GetCityColumn(kCityNumberColumn), 1);
+    }
     m_lastCategory = index;
-    m_lastRowCount = int(items.size());
+    m_lastRowCount = rows;
+    m_lastColumns = columns;
     SetVisible(0);
     PickState* const previous = GetSelectionContext().active;
     GetSelectionContext().active = &s_pickStates[index];
     s_pickStates[index].depth = 1;
-    CreatePersonListWindow(pages, items.data(), uint32_t(items.size()), 0, 1, kCategoryListMode, this,
-                           m_layer + kListLayerStep, 1, m_allocator1, nullptr);
+    open(pages, items.data(), uint32_t(rows), 0, 1, buttonMode, this, m_layer + kListLayerStep, 1, m_allocator1);
     GetSelectionContext().active = previous;
     SetVisible(1);
     if (CQorvuDisplayManager* display = GetDisplayManager()) {

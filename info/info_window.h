@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ui/view/window.h"
+#include "world/list_column_def.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -68,6 +69,7 @@ public:
     // The last list a category ran, and how many rows it had (tests read them).
     int32_t m_lastCategory = -1;
     int32_t m_lastRowCount = 0;
+    ListColumnGetter m_lastColumns = nullptr;
 };
 
 // The main screen's information command: the menu for the city where the player's ruler stands.

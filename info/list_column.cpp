@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "info/city_columns.h"
+#include "info/force_columns.h"
+#include "info/item_columns.h"
 #include "info/person_columns.h"
 #include "platform/ring_string_buffer.h"
 #include "world/online_tables.h"
@@ -105,6 +108,12 @@ int NoColumnValue(const void*)
     return -1;
 }
 
+const char* GetRecordName(const void* object)
+{
+    const CObject* o = static_cast<const CObject*>(object);
+    return o != nullptr && o->GetRecord() != nullptr ? reinterpret_cast<const char*>(o->GetRecord() + 4) : "";
+}
+
 int IsSpecialOfficer(const CPerson* person)
 {
     if (person == nullptr) {
@@ -181,11 +190,33 @@ const ListColumnDef* GetSelectionColumn(int column)
 
 const ListColumnDef* FindListColumn(int table, const char* title)
 {
-    if (table != kListTablePersons || title == nullptr) {
+    ListColumnGetter getter = nullptr;
+    int count = 0;
+    switch (table) {
+    case kListTablePersons:
+        getter = GetPersonColumn;
+        count = kPersonColumnCount;
+        break;
+    case kListTableCities:
+        getter = GetCityColumn;
+        count = kCityColumnCount;
+        break;
+    case kListTableForces:
+        getter = GetForceColumn;
+        count = kForceColumnCount;
+        break;
+    case kListTableItems:
+        getter = GetItemColumn;
+        count = kItemColumnCount;
+        break;
+    default:
+        break;
+    }
+    if (getter == nullptr || title == nullptr) {
         return nullptr;
     }
-    for (int i = 0; i < kPersonColumnCount; ++i) {
-        const ListColumnDef* column = GetPersonColumn(i);
+    for (int i = 0; i < count; ++i) {
+        const ListColumnDef* column = getter(i);
         if (column->title != nullptr && std::strcmp(column->title, title) == 0) {
             return column;
         }

@@ -25,6 +25,8 @@ int CountPageColumns(const ListColumnPage& page);
 // The number formatted with "%d" into the next scratch string.
 const char* IntToScratchString(int value);
 int NoColumnValue(const void* object);
+// The name a packed record stores right after its first word; empty for no object.
+const char* GetRecordName(const void* object);
 // 1 for a status-6 person or ids 1300-1349; 0 otherwise and for none.
 int IsSpecialOfficer(const CPerson* person);
 

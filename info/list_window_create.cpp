@@ -1,8 +1,14 @@
 #include "info/list_window_create.h"
 
 #include "frontend/startup/pick_state.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/force_columns.h"
+#include "info/item_columns.h"
 #include "info/list_window.h"
 #include "info/person_columns.h"
+#include "info/rank_columns.h"
+#include "info/tactics_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/sprite/screen_effect.h"
@@ -22,6 +28,9 @@ CQorvuScreenEffect* TopDim()
     return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
 }
 constexpr int kOfficerImageKind = 0;
+constexpr int kItemImageKind = 2;
+constexpr int kForceImageKind = 4;
+constexpr int kRowHeight = 32;
 
 } // namespace
 
@@ -108,7 +117,48 @@ int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_
                            int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
                            const char* disabledNarration)
 {
-    (void)kNoImagePanel;
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetPersonColumn,
-                            kOfficerImageKind, layer, closeStyle, allocator, 32, disabledNarration);
+                            kOfficerImageKind, layer, closeStyle, allocator, kRowHeight, disabledNarration);
+}
+
+int CreateCityListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetCityColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateForceListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetForceColumn, kForceImageKind,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateItemListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetItemColumn, kItemImageKind,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateRankListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetRankColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateTacticsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                            int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetTacticsColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetCorpsColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kRowHeight, nullptr);
 }

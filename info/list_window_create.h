@@ -29,3 +29,19 @@ int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, L
 int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
                            int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
                            const char* disabledNarration);
+
+// The city, force, item, rank, tactics and corps lists: their own columns, 32-pixel rows; the
+// forces and items with their image panels, the others without.
+int CreateCityListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateForceListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateItemListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateRankListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateTacticsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                            int buttonMode, CView* parent, int layer, int closeStyle,
+                            ovgl::IMemoryAllocator* allocator);
+int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                          int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);

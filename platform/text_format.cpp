@@ -428,6 +428,16 @@ int FormatTextBoundedV(char* buffer, int size, const char* format, va_list args)
     }
     Output out{buffer, buffer + size - 1};
     FormatCore(out, format, args);
+    if (out.count > int(out.pos - buffer)) {
+        // Cut: a double-byte character whose second byte fell past the bound goes entirely.
+        char* last = nullptr;
+        for (char* p = buffer; p < out.pos; p += IsSjisLeadByte(uint8_t(*p)) ? 2 : 1) {
+            last = p;
+        }
+        if (last != nullptr && IsSjisLeadByte(uint8_t(*last)) && last + 1 >= out.pos) {
+            out.pos = last;
+        }
+    }
     *out.pos = 0;
     return int(out.pos - buffer);
 }

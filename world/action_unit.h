@@ -46,6 +46,10 @@ public:
     void SetMonthsRemaining(int m) { R().SetBits(6, 25, 7, uint32_t(ClampRange(m, 0, 31))); }
     void SetTarget(int t) { R().SetBits(10, 7, 12, uint32_t(t < 0 ? -1 : (t > 1299 ? 1299 : t))); }
     void SetAmount(int i, int v);
+    void SetSecondFlag(bool flag) { R().SetBits(9, 21, 1, flag ? 1 : 0); }
+    // The record's small fields by name: the envoy's intent rides in the count, his target city in
+    // the extra index.
+    void SetCount(int n) { R().SetId(9, 23, 4, n, 5); }
 
     void Init();
     void Reset() { Init(); }

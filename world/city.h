@@ -28,8 +28,10 @@ public:
 
     int GetIndex() const { return int(R().Bits(0, 0, 7)); }
     const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(11); }
     int GetRegion() const { return int(R().Bits(6, 0, 4)); }
-    int GetCityFlag() const { return R().Signed(6, 4, 1); }
+    int GetCityFlag() const { return R().Signed(6, 4, 1); } // the provincial capital
+    int GetProvince() const { return R().Signed(6, 5, 5); }
     int GetAdjacentId(int slot) const { return R().SignedWord(7 + slot); }
     int GetCityType() const { return R().Signed(13, 0, 4); }
     int GetHouseSlotCount() const { return int(R().Bits(13, 4, 5)); }
@@ -43,6 +45,9 @@ public:
     int GetPassDefense() const { return R().Signed(25, 0, 13); }
     bool HasOutputFlagA() const { return R().Bits(25, 21, 1) != 0; }
     bool HasOutputFlagB() const { return R().Bits(25, 22, 1) != 0; }
+    // Output flags A and B are also the locust and good-harvest states the lists show.
+    int GetPlague() const { return R().Signed(25, 13, 8); }
+    int GetAlgoUnlock() const { return R().Signed(26, 0, 16); }
 
     void SetIndex(int i) { R().SetBits(0, 0, 7, uint32_t(ClampRange(i, 0, kCityCount - 1))); }
     void SetName(const char* text);

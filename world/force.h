@@ -57,6 +57,9 @@ public:
     void SetResearchLink(int record) { R().SetId(38, 0, 12, record, 1299); }
     void SetDevelopmentLink(int record) { R().SetId(74, 0, 12, record, 1299); }
     void SetActiveHisaku(int id, int months, bool strengthened);
+    // Bit 15: the officers have carried the active strategy out once; bit 16: strengthened.
+    void SetHisakuCarriedOut(bool done) { R().SetBits(78, 15, 1, done ? 1 : 0); }
+    void SetHisakuStrengthened(bool on) { R().SetBits(78, 16, 1, on ? 1 : 0); }
     void SetImpression(int force, int v) { R().SetWord(79 + force, uint32_t(v < 0 ? -1 : ClampRange(v, 0, 100))); }
     // 100 less, never below 0: an impression of none (-1) becomes 0. Other indices than 0-39 change nothing.
     void LowerImpression(int force)
@@ -75,7 +78,8 @@ public:
     bool IsCoalitionMember() const { return S().Bits(0, 21, 1) != 0; }
     int GetRefusalMonths() const { return int(S().Bits(1, 0, 7)); }
     int GetFurtherMonths() const { return int(S().Bits(0, 22, 7)); }
-    int GetEventLinkedId() const { return S().Signed(1, 10, 7); }
+    int GetEventLinkedId() const { return S().Signed(1, 10, 7); } // also the AI goal's target force
+    int GetTargetMode() const { return S().Signed(1, 7, 3); } // the AI goal: 0 unify, 1 a force, 2 cities
     int GetListedCity(int slot) const { return S().SignedWord(2 + slot); }
     void SetRequestAddressee(int force) { S().SetId(0, 0, 7, force, kForceCount - 1); }
     void SetRequestTarget(int city) { S().SetId(0, 7, 7, city, kCityCount - 1); }

@@ -39,6 +39,7 @@ class CGunzei : public CObject {
 public:
     int GetTypeId() const override { return 13; }
 
+    int GetNumber() const { return R().Signed(0, 0, 11); }
     int GetCommanderId() const { return R().Signed(0, 11, 12); }
     bool IsFree() const { return GetCommanderId() == -1; }
     int GetButaiId(int slot) const { return R().SignedWord(1 + slot); }

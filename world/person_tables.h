@@ -11,7 +11,11 @@ class CRank : public CObject {
 public:
     int GetTypeId() const override { return 11; }
     bool IsValid() const override { return R().Word(1) != 0; }
+    int GetId() const { return R().Signed(0, 0, 8); }
     const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(13); }
+    const char* GetCondition() const { return R().Text(36); }
+    int GetFameRequired() const { return R().Signed(8, 0, 16); }
     int GetTroopBonus() const { return R().Signed(7, 0, 16); }
     int GetAbilityTarget() const { return int(R().Bits(7, 16, 3)); }
     int GetAbilityBonus() const { return R().Signed(7, 19, 5); }
@@ -80,6 +84,18 @@ public:
     int GetDamageFactor() const { return R().SignedByte(106); }
     int GetCommandCost() const { return int(R().Bits(20, 0, 9)); }
     int GetIndexByte() const { return R().Byte(0); }
+    const char* GetNameReading() const { return R().Text(15); }
+    int GetTarget() const { return R().Signed(20, 9, 3); }
+    int GetAreaShape() const { return R().Signed(20, 12, 4); }
+    int GetAreaHeight() const { return R().Signed(21, 0, 21); }
+    int GetAreaWidth() const { return R().Signed(22, 0, 21); }
+    int GetAreaDistance() const { return R().Signed(23, 0, 21); }
+    int GetLeadershipModifier() const { return R().Signed(23, 21, 8); }
+    int GetWarModifier() const { return R().SignedByte(96); }
+    int GetPowerModifier() const { return R().SignedByte(98); }
+    int GetDefenceModifier() const { return R().SignedByte(100); }
+    int GetMobilityModifier() const { return R().SignedByte(101); }
+    bool IsContinuous() const { return R().Byte(136) != 0; }
     int GetShoutKind() const { return int(R().Bits(34, 8, 5)); } // which list of shouts its users call
     void SetIndex(int i) { R().SetByte(0, uint8_t(ClampRange(i, 0, 255))); }
     void SetName(const char* text) { R().SetText(4, 26, text); }
@@ -109,6 +125,7 @@ public:
     int GetTypeId() const override { return 24; }
     bool IsValid() const override { return R().Word(1) != 0; }
     int GetKind() const { return int(R().Bits(0, 0, 7)); }
+    int GetGroup() const { return R().Signed(48, 0, 4); }
     int GetRequiredHeika() const { return R().Signed(48, 10, 4); }
     int GetRequirementAbility(int i) const { return R().SignedWord(49 + i); }
     int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }

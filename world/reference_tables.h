@@ -37,6 +37,18 @@ protected:
 class CHeika : public CObject {
 public:
     int GetTypeId() const override { return 19; }
+    int GetNumber() const { return R().Signed(0, 0, 7); }
+    const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(9); }
+    int GetAttack() const { return R().Signed(6, 0, 11); }
+    int GetIndirectAttack() const { return R().Signed(6, 11, 11); }
+    int GetDestruction() const { return R().Signed(7, 0, 11); }
+    int GetDefence() const { return R().Signed(7, 11, 11); }
+    int GetMobility() const { return R().Signed(7, 22, 8); }
+    int GetRange() const { return R().SignedByte(32); }
+    int GetFirstStrikeDelay() const { return R().Signed(8, 8, 18); }
+    int GetAttackInterval() const { return R().Signed(9, 0, 18); }
+    const char* GetDescription() const { return R().Text(44); }
     void SetNumber(int n) { R().SetBits(0, 0, 7, uint32_t(ClampRange(n, 0, 127))); }
     void SetName(const char* text) { R().SetText(4, 5, text); }
     void SetNameReading(const char* text) { R().SetText(9, 15, text); }
@@ -82,6 +94,7 @@ public:
     int GetCommandCost() const { return int(R().Bits(22, 0, 8)); }
     void SetFlagged(bool flag) { R().SetBits(22, 8, 1, flag ? 1 : 0); }
     void SetEffectMonths(int m) { R().SetBits(22, 9, 20, uint32_t(ClampRange(m, 0, 1'048'575))); }
+    int GetEffectMonths() const { return R().Signed(22, 9, 20); }
     void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
 };
 
@@ -112,6 +125,7 @@ public:
     int GetState() const { return int(R().Bits(10, 19, 3)); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 299))); }
     const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(17); }
     void SetName(const char* text) { R().SetText(4, 13, text); }
     void SetNameReading(const char* text) { R().SetText(17, 15, text); }
     void SetKind(int kind) { R().SetBits(8, 0, 6, uint32_t(ClampRange(kind, 0, 63))); }
@@ -139,7 +153,10 @@ protected:
 class CKingdom : public CObject {
 public:
     int GetTypeId() const override { return 9; }
+    int GetIndex() const { return int(R().Bits(0, 0, 12)); }
     const char* GetName() const { return R().Text(4); }
+    const char* GetNameReading() const { return R().Text(9); }
+    const char* GetDescription() const { return R().Text(14); }
     void SetIndex(int i) { R().SetBits(0, 0, 12, uint32_t(ClampRange(i, 0, 36))); }
     void SetName(const char* text) { R().SetText(4, 5, text); }
     void SetNameReading(const char* text) { R().SetText(9, 5, text); }

@@ -148,6 +148,14 @@ const char* GetRegionText(int region)
     return Pick(k, region, "－");
 }
 
+const char* GetItemKindName(int kind)
+{
+    static const char* const k[] = {"名馬", "剣",   "刀",   "大刀", "矛",   "戟",   "斧",   "鞭",
+                                    "打撃", "暗器", "弓",   "兵書", "政書", "史書", "経書", "論文",
+                                    "医書", "奇書", "地図", "装飾", "薬",   "宝物", "玉璽"};
+    return Pick(k, kind, "－");
+}
+
 const char* GetItemEffectName(int kind)
 {
     static const char* const k[] = {"統率上昇", "武力上昇", "知力上昇", "政治上昇", "退却確実", "名声上昇", "寿命延長"};

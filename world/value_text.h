@@ -21,6 +21,7 @@ const char* GetContestAbilityText(int kind);
 const char* GetTreatmentText(int level);
 const char* GetCommandTypeText(int kind);
 const char* GetRegionText(int region);
+const char* GetItemKindName(int kind); // "－" outside 0-22
 const char* GetItemEffectName(int kind);
 const char* GetBaseYieldName(int kind);
 const char* GetLevelText(int level);

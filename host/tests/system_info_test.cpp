@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/user_dirs.h"
+
 namespace {
 
 class ScopedEnv {
@@ -88,6 +90,21 @@ TEST(SystemInfo, MachineFactsAreConsistent)
     EXPECT_FALSE(host::IsUserInBuiltinGroup(547));
     EXPECT_FALSE(host::IsUserInBuiltinGroup(12345));
     EXPECT_NE(host::ReadTimeStampCounter(), 0u);
+}
+
+TEST(SystemInfoTest, OnlyTheRunningProgramCarriesTheProductVersion)
+{
+    char own[4096];
+    ASSERT_TRUE(host::GetModuleFileName(own, sizeof own));
+    char version[256];
+    ASSERT_TRUE(host::GetFileProductVersion(own, version, sizeof version));
+    EXPECT_STREQ(version, QORVU_PRODUCT_VERSION);
+    char small[3];
+    ASSERT_TRUE(host::GetFileProductVersion(own, small, sizeof small));
+    EXPECT_EQ(std::strlen(small), 2u) << "cut to the buffer";
+    EXPECT_FALSE(host::GetFileProductVersion("C:\\tmp\\other.exe", version, sizeof version));
+    EXPECT_STREQ(version, "");
+    EXPECT_FALSE(host::GetFileProductVersion(nullptr, version, sizeof version));
 }
 
 } // namespace

@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/force_columns.h"
+#include "info/heika_columns.h"
+#include "info/item_columns.h"
+#include "info/rank_columns.h"
+#include "info/tactics_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -89,6 +96,48 @@ TEST_F(InfoWindowTest, TheWorldOfficerListOpensFromTheMenuAndTheMenuComesBack)
     EXPECT_EQ(window.DoModal(), 0);
     EXPECT_EQ(window.m_lastCategory, kOfficers);
     EXPECT_EQ(window.m_lastRowCount, int(m_items.size())) << "every listed officer, none of 1300 and up";
+    window.ReleaseSprite();
+}
+
+// Each category runs its list over its own column table; a right click ends each list.
+TEST_F(InfoWindowTest, EveryCategoryListOpensWithItsOwnColumns)
+{
+    struct CategoryCase {
+        int category;
+        ListColumnGetter columns;
+        int rows; // -1: at least one
+    };
+    int validForces = 0;
+    for (int f = 0; f < kForceCount; ++f) {
+        validForces += GetForce(f)->IsValid() ? 1 : 0;
+    }
+    int ownCities = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        ownCities += GetCity(c)->GetForceIndex() == m_player->GetIndex() ? 1 : 0;
+    }
+    int corps = 0;
+    m_player->GetDistricts(&corps);
+    const CategoryCase cases[] = {
+        {1, GetForceColumn, validForces}, {2, GetCityColumn, kCityCount}, {4, GetItemColumn, -1},
+        {5, GetRankColumn, -1},           {6, GetHeikaColumn, -1},        {7, GetTacticsColumn, -1},
+        {9, GetCorpsColumn, corps},       {10, GetCityColumn, ownCities}, {15, GetForceColumn, validForces},
+    };
+    CInfoWin window;
+    window.Setup(InfoWinSetup{});
+    window.SetCity(GetPlayerRulerCityIndex());
+    window.Open();
+    for (const CategoryCase& c : cases) {
+        ClickAt(640, 400, host::TimeGetTime() + 500, true);
+        window.RunCategory(c.category);
+        EXPECT_EQ(window.m_lastCategory, c.category);
+        EXPECT_EQ(window.m_lastColumns, c.columns) << c.category;
+        if (c.rows >= 0) {
+            EXPECT_EQ(window.m_lastRowCount, c.rows) << c.category;
+        } else {
+            EXPECT_GT(window.m_lastRowCount, 0) << c.category;
+        }
+    }
+    window.Close();
     window.ReleaseSprite();
 }
 

@@ -157,6 +157,30 @@ TEST(FormatTextTest, CountsEveryCharacterProducedAndBoundsTheOutput)
     EXPECT_STREQ(small, "     ");
 }
 
+// A cut never leaves the first byte of a double-byte character, from the format or an argument.
+TEST(FormatTextTest, BoundedOutputEndsOnAWholeCharacter)
+{
+    struct Case {
+        int size;
+        const char* format;
+        const char* argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {8, "%s軍団", "あいう", "あいう"},   // 7 bytes of room: 軍 would be split
+        {9, "%s軍団", "あいう", "あいう軍"}, // 8 bytes: 軍 fits whole
+        {6, "%s", "a漢字", "a漢字"},         // exactly fits
+        {5, "%s", "a漢字", "a漢"},           // the argument is cut before 字
+        {4, "x%s", "表示", "x表"},           // 表's second byte is 0x5C, a backslash
+    };
+    for (const Case& c : cases) {
+        char buffer[32];
+        const int n = FormatTextBounded(buffer, c.size, c.format, c.argument);
+        EXPECT_STREQ(buffer, c.expected) << c.size;
+        EXPECT_EQ(n, int(std::strlen(c.expected))) << c.size;
+    }
+}
+
 TEST(ScratchStringTest, RingOf128SlotsOf256Bytes)
 {
     CRingStringBuffer& ring = GetScratchRing();

@@ -6,6 +6,8 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "platform/err_log_file.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/gaikou.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -112,6 +114,23 @@ protected:
     }
 };
 
+// Diplomacy: on arrival the envoy negotiates, then travels home in a return record.
+class CGaikouAction : public CCountdownAction {
+protected:
+    void Complete(CActionUnit* record) override
+    {
+        CForce* target = GetForce(record->GetTarget());
+        if (target == nullptr || !target->IsValid()) {
+            Cancel(record);
+            return;
+        }
+        ExecuteDiplomacy(record, record->GetForce(), target, nullptr);
+        if (!record->IsFree() && record->GetType() == kActionGaikou) {
+            record->ConvertToReturn();
+        }
+    }
+};
+
 // Kinds whose work the record does not carry yet (schemes, search, recruitment): the officer
 // stays at his post, the record keeps running.
 class CStandingAction : public CCmdActionBase {
@@ -138,7 +157,8 @@ struct CommandExecContext {
     CPostedYieldAction money, food, bohei, jyunsatsu;
     CSeizouAction seizou;
     CStandingAction keiryaku, tansaku, touyou;
-    CCountdownAction hisakuKaihatsu, kenkyuu, gaikou;
+    CCountdownAction hisakuKaihatsu, kenkyuu;
+    CGaikouAction gaikou;
     CJourneyAction yusou, idou, kikan;
     CHaizokuAction haizoku;
     bool initialised = false;

@@ -1,13 +1,20 @@
 #include "strategy/screen/function_menu.h"
 
 #include <new>
+#include <vector>
 
 #include "blit/surface.h"
+#include "frontend/startup/selection_flow.h"
 #include "game/game_flow.h"
 #include "game/system_data.h"
+#include "info/help_dialog.h"
+#include "info/person_columns.h"
 #include "platform/err_log_file.h"
+#include "platform/main_window.h"
+#include "platform/paths.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
+#include "strategy/screen/version_window.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -18,6 +25,8 @@
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -50,12 +59,7 @@ enum Item : int {
     kItemBack = 9,
 };
 
-struct ItemEntry {
-    const char* caption;
-    Rect rect;
-};
-
-constexpr ItemEntry kItems[CTacKinouWin::kItemCount] = {
+constexpr KinouItem kItems[CTacKinouWin::kItemCount] = {
     {"セーブ", {37, 52, 220, 36}},
     {"ロード", {37, 92, 220, 36}},
     {"環境設定", {37, 132, 220, 36}},
@@ -68,6 +72,39 @@ constexpr ItemEntry kItems[CTacKinouWin::kItemCount] = {
     {"戻る", {92, 423, 110, 36}},
 };
 
+constexpr int32_t kHelpWidth = 354;
+constexpr int32_t kHelpHeight = 252;
+constexpr Rect kHelpSeparator{40, 172, 274, 8};
+constexpr int kHelpGlossary = 0, kHelpTroubleshooting = 1, kHelpVersion = 2, kHelpBack = 3;
+constexpr KinouItem kHelpItems[CTacKinouSubWin_Help::kItemCount] = {
+    {"用語辞典", {37, 52, 280, 36}},
+    {"トラブルシューティング", {37, 92, 280, 36}},
+    {"バージョン情報", {37, 132, 280, 36}},
+    {"戻る", {122, 183, 110, 36}},
+};
+constexpr int kGlossaryTopic = 267;
+constexpr const char* kTroubleshootingFile = "qorvutrb.chm";
+
+constexpr int32_t kRecordWidth = 354;
+constexpr int32_t kRecordHeight = 212;
+constexpr Rect kRecordSeparator{40, 132, 274, 8};
+constexpr int kRecordOfficers = 0, kRecordHisaku = 1, kRecordBack = 2;
+constexpr KinouItem kRecordItems[CTacKinouSubWin_Record::kItemCount] = {
+    {"武将名鑑", {37, 52, 280, 36}},
+    {"秘策実績", {37, 92, 280, 36}},
+    {"戻る", {122, 143, 110, 36}},
+};
+constexpr int32_t kOfficerDirectoryDialog = 92;
+constexpr int32_t kHisakuRecordsDialog = 93;
+constexpr uint32_t kListPriorityStep = 4096;
+constexpr int kHisakuRecordCount = 20;
+
+// The officer directory lists the scenario's officers, the named extras and the special persons.
+bool IsDirectoryId(int id)
+{
+    return (id >= 0 && id <= 799) || (id >= 800 && id <= 899) || (id >= 1300 && id <= 1349);
+}
+
 int Ask(int messageId)
 {
     MessageRequest request;
@@ -78,22 +115,29 @@ int Ask(int messageId)
 
 } // namespace
 
-CTacKinouWin::~CTacKinouWin()
+CTacKinouFrameWin::CTacKinouFrameWin(const KinouItem* items, int count, int backItem, int32_t width, int32_t height,
+                                     Rect separator, int32_t rightClickResult)
+    : m_items(items), m_count(count < kMaxItems ? count : kMaxItems), m_backItem(backItem), m_width(width),
+      m_height(height), m_separator(separator), m_rightClickResult(rightClickResult)
 {
-    CTacKinouWin::Close();
+}
+
+CTacKinouFrameWin::~CTacKinouFrameWin()
+{
+    CTacKinouFrameWin::Close();
     DestroyButtons();
 }
 
-void CTacKinouWin::Setup(const KinouWinSetup& setup)
+void CTacKinouFrameWin::Setup(const KinouWinSetup& setup)
 {
     m_setup = setup;
     CQorvuDisplayManager* display = GetDisplayManager();
-    const int32_t w = display != nullptr ? display->GetScreenWidth() : kMenuWidth;
-    const int32_t h = display != nullptr ? display->GetScreenHeight() : kMenuHeight;
-    m_rect = Rect{(w - kMenuWidth) / 2, (h - kMenuHeight) / 2, kMenuWidth, kMenuHeight};
+    const int32_t w = display != nullptr ? display->GetScreenWidth() : m_width;
+    const int32_t h = display != nullptr ? display->GetScreenHeight() : m_height;
+    m_rect = Rect{(w - m_width) / 2, (h - m_height) / 2, m_width, m_height};
 }
 
-void CTacKinouWin::Build()
+void CTacKinouFrameWin::Build()
 {
     CQorvuSurface* surface = NewSurface(m_setup.allocator);
     if (surface != nullptr && surface->Create(m_rect.w, m_rect.h, m_setup.allocator)) {
@@ -104,7 +148,7 @@ void CTacKinouWin::Build()
             ReleaseImageSet(kFrameSet);
         }
         if (LoadImageSet(kSeparatorSet) != 0) {
-            DrawImageFrame(kSeparatorFirst, kSeparatorLast, &m_surface, kSeparator, 0, m_setup.allocator,
+            DrawImageFrame(kSeparatorFirst, kSeparatorLast, &m_surface, m_separator, 0, m_setup.allocator,
                            BlitOp::Blend);
             ReleaseImageSet(kSeparatorSet);
         }
@@ -124,27 +168,27 @@ void CTacKinouWin::Build()
     }
 }
 
-void CTacKinouWin::CreateButtons()
+void CTacKinouFrameWin::CreateButtons()
 {
     HoldImageSets6To9(1);
-    for (int i = 0; i < kItemCount; ++i) {
+    for (int i = 0; i < m_count; ++i) {
         void* block = m_setup.allocator->AllocAligned(sizeof(CQorvuStrNarButton), alignof(CQorvuStrNarButton),
                                                       &ovgl::kProgramRecord);
         if (block == nullptr) {
             continue; // the item is missing; no event matches it
         }
         auto* button = new (block) CQorvuStrNarButton();
-        button->Create(m_setup.allocator, m_setup.id + i + 1, m_setup.priority + 1, this, kItems[i].rect);
+        button->Create(m_setup.allocator, m_setup.id + i + 1, m_setup.priority + 1, this, m_items[i].rect);
         ApplyStrButtonImageSet(kButtonImageGroup, button);
-        button->SetText(kItems[i].caption, nullptr, kCaptionStyle);
-        if (i == kItemBack) {
+        button->SetText(m_items[i].caption, nullptr, kCaptionStyle);
+        if (i == m_backItem) {
             button->m_pressSound = kSoundCancel;
         }
         m_buttons[i] = button;
     }
 }
 
-void CTacKinouWin::DestroyButtons()
+void CTacKinouFrameWin::DestroyButtons()
 {
     bool any = false;
     for (CQorvuStrNarButton*& button : m_buttons) {
@@ -165,7 +209,7 @@ void CTacKinouWin::DestroyButtons()
     }
 }
 
-int CTacKinouWin::AttachSprites()
+int CTacKinouFrameWin::AttachSprites()
 {
     if (!m_buttonsLinked) {
         for (CQorvuStrNarButton* button : m_buttons) {
@@ -178,7 +222,7 @@ int CTacKinouWin::AttachSprites()
     return CWindow::AttachSprites();
 }
 
-int CTacKinouWin::DetachSprites()
+int CTacKinouFrameWin::DetachSprites()
 {
     const int ok = CWindow::DetachSprites();
     for (CQorvuStrNarButton* button : m_buttons) {
@@ -190,7 +234,7 @@ int CTacKinouWin::DetachSprites()
     return ok;
 }
 
-void CTacKinouWin::Open()
+void CTacKinouFrameWin::Open()
 {
     if (m_setup.allocator == nullptr) {
         LogLine("function menu: opened without set-up\n");
@@ -207,10 +251,9 @@ void CTacKinouWin::Open()
         display->SetInputRoot(this); // nothing behind the menu answers while it is up
     }
     UpdateEnabling();
-    m_result = -1;
 }
 
-void CTacKinouWin::Close()
+void CTacKinouFrameWin::Close()
 {
     if (IsOpen()) {
         if (CQorvuDisplayManager* display = GetDisplayManager()) {
@@ -220,19 +263,58 @@ void CTacKinouWin::Close()
     }
     DestroyButtons();
     ReleaseSprite();
-    DeleteSurface(m_surface);
-    m_surface = nullptr;
+    ReleaseWindowSurface(m_surface);
 }
 
-int32_t CTacKinouWin::Run()
+int32_t CTacKinouFrameWin::Run()
 {
     Open();
     if (!IsOpen()) {
-        return kKinouBack;
+        return m_rightClickResult >= 0 ? m_rightClickResult : m_result;
     }
     RunModalLoop(1);
     Close();
     return m_result;
+}
+
+void CTacKinouFrameWin::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventRightClick) {
+        GetUiHooks().playSoundById(kSoundCancel);
+        if (m_rightClickResult >= 0) {
+            m_result = m_rightClickResult;
+        }
+        EndModalLoop();
+        return;
+    }
+    if (event.code != kEventClick) {
+        return;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        CQorvuStrNarButton* button = m_buttons[i];
+        if (button == nullptr || button->m_id != event.id || !button->HasFlags(ViewFlags::kEnabled)) {
+            continue;
+        }
+        SetVisible(0); // the menu steps aside while its item runs
+        const bool closes = RunItem(i);
+        SetVisible(1);
+        if (closes) {
+            EndModalLoop();
+        }
+        return;
+    }
+}
+
+CTacKinouWin::CTacKinouWin()
+    : CTacKinouFrameWin(kItems, kItemCount, kItemBack, kMenuWidth, kMenuHeight, kSeparator, kKinouBack)
+{
+    m_result = -1;
+}
+
+void CTacKinouWin::Open()
+{
+    CTacKinouFrameWin::Open();
+    m_result = -1;
 }
 
 void CTacKinouWin::UpdateEnabling()
@@ -283,10 +365,18 @@ bool CTacKinouWin::RunItem(int item)
         }
         m_result = kKinouPractice;
         return true;
-    case kItemRecords:
-    case kItemHelp:
-        LogLine("function menu: this sub-menu is not available yet\n");
+    case kItemRecords: {
+        CTacKinouSubWin_Record records;
+        records.Setup(m_setup);
+        records.Run();
         return false;
+    }
+    case kItemHelp: {
+        CTacKinouSubWin_Help help;
+        help.Setup(m_setup);
+        help.Run();
+        return false;
+    }
     case kItemStartMenu:
     case kItemQuit: {
         SetSpectatorMode(0);
@@ -311,28 +401,88 @@ bool CTacKinouWin::RunItem(int item)
     }
 }
 
-void CTacKinouWin::OnEvent(ViewEvent& event)
+CTacKinouSubWin_Help::CTacKinouSubWin_Help()
+    : CTacKinouFrameWin(kHelpItems, kItemCount, kHelpBack, kHelpWidth, kHelpHeight, kHelpSeparator, -1)
 {
-    if (event.code == kEventRightClick) {
-        GetUiHooks().playSoundById(kSoundCancel);
-        m_result = kKinouBack;
-        EndModalLoop();
-        return;
-    }
-    if (event.code != kEventClick) {
-        return;
-    }
-    for (int i = 0; i < kItemCount; ++i) {
-        CQorvuStrNarButton* button = m_buttons[i];
-        if (button == nullptr || button->m_id != event.id || !button->HasFlags(ViewFlags::kEnabled)) {
-            continue;
+}
+
+bool CTacKinouSubWin_Help::RunItem(int item)
+{
+    switch (item) {
+    case kHelpGlossary:
+        OpenHelpDialog(m_setup.allocator, kGlossaryTopic, this, 0);
+        return false;
+    case kHelpTroubleshooting:
+        if (OpenWithShell(MakeModulePath(kTroubleshootingFile)) <= 32) {
+            LogLine("help: the troubleshooting file could not be opened\n");
         }
-        SetVisible(0); // the menu steps aside while its item runs
-        const bool closes = RunItem(i);
-        SetVisible(1);
-        if (closes) {
-            EndModalLoop();
-        }
-        return;
+        return false;
+    case kHelpVersion: {
+        CTacVersionInfo version;
+        version.Setup(VersionInfoSetup{m_setup.allocator, m_setup.second, m_setup.id, m_setup.priority});
+        version.Run();
+        return false;
     }
+    case kHelpBack:
+        m_result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+CTacKinouSubWin_Record::CTacKinouSubWin_Record()
+    : CTacKinouFrameWin(kRecordItems, kItemCount, kRecordBack, kRecordWidth, kRecordHeight, kRecordSeparator, -1)
+{
+}
+
+bool CTacKinouSubWin_Record::RunItem(int item)
+{
+    switch (item) {
+    case kRecordOfficers:
+        ShowOfficerDirectory(m_setup.allocator, m_setup.priority + kListPriorityStep);
+        return false;
+    case kRecordHisaku:
+        ShowHisakuRecords(m_setup.allocator, m_setup.priority + kListPriorityStep);
+        return false;
+    case kRecordBack:
+        m_result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ShowOfficerDirectory(ovgl::IMemoryAllocator* allocator, uint32_t priority)
+{
+    PickState state;
+    ResetPickState(state);
+    state.mask = 1;
+    std::vector<PickItem> items;
+    items.reserve(kPersonCount);
+    for (int id = 0; id < kPersonCount; ++id) {
+        CPerson* person = IsDirectoryId(id) ? GetPerson(id) : nullptr;
+        if (person != nullptr && person->IsValid()) {
+            items.push_back(PickItem{person, 1, 0});
+        }
+    }
+    PushDialogId(kOfficerDirectoryDialog);
+    RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0, 0, 0,
+                     GetPersonInfoPages(), priority, 0, allocator, allocator, -1, 0, nullptr, 0);
+    RemoveDialogId(kOfficerDirectoryDialog);
+}
+
+void ShowHisakuRecords(ovgl::IMemoryAllocator* allocator, uint32_t priority)
+{
+    PickItem items[kHisakuRecordCount];
+    CHisakuElement* table = GetHisakuTable();
+    for (int i = 0; i < kHisakuRecordCount; ++i) {
+        items[i] = PickItem{table != nullptr ? table->GetHisaku(i) : nullptr, 1, 0};
+    }
+    (void)allocator;
+    (void)priority;
+    PushDialogId(kHisakuRecordsDialog);
+    // The secret-strategy columns come with the other categories' column sets.
+    LogLine("records: the secret-strategy list has no columns yet\n");
+    RemoveDialogId(kHisakuRecordsDialog);
 }

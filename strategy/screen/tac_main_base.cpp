@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "game/game.h"
+#include "game/month_start.h"
 #include "host/clock.h"
 #include "info/info_window.h"
 #include "ovgl/memory_allocator.h"
@@ -13,8 +14,14 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/startup.h"
 #include "strategy/commands/command_reason.h"
+#include "strategy/commands/gaikou.h"
+#include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/kazou.h"
+#include "strategy/commands/kensaku.h"
+#include "strategy/commands/shobatsu.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/screen/city_talk.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
@@ -128,12 +135,15 @@ enum MainCommand : int {
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
     kCmdSortie = 20,
+    kCmdKazou = 25,
+    kCmdShobatsu = 28,
     kCmdUseFacility = 29,
     kCmdBuildFacility = 30,
     kCmdUpgradeFacility = 31,
     kCmdLastSub = 31,
     kCmdTalk = 32,
 };
+constexpr int kCityTalksPerMonth = 3;
 
 struct LayoutEntry {
     int32_t x[3]; // at widths 1024, 1280, 1920
@@ -560,6 +570,8 @@ void CTacMainBase::ShowControls(int top, int left, int right, int extra, int com
             show = commands != 0 && right != 0;
         } else if (i == kCmdCityTooltip) {
             show = left != 0 && m_commandsAllowed != 0;
+        } else if (i == kCmdTalk) {
+            show = commands != 0 && GetCityTalkCounter(m_cityIndex) < kCityTalksPerMonth;
         }
         button->SetVisible(show != 0 ? 1 : 0);
         button->SetInputEnabled(show != 0 ? 1 : 0);
@@ -738,15 +750,18 @@ void CTacMainBase::UpdateCommandButtons()
         notInCorps);
     UpdateKaihatsuButtonFaces(this);
     set(kCmdEndTurn, m_turnEndLock == 0, MessageText(kMessageEndTurn), "");
-    set(kCmdCouncil, firstRulerCity != nullptr, MessageText(kMessageCouncil), "");
+    const int firstRulerCityIndex = firstRulerCity != nullptr ? firstRulerCity->GetIndex() : -1;
+    const int playerIndex = player != nullptr ? player->GetIndex() : -1;
+    set(kCmdCouncil, firstRulerCity != nullptr && CheckKensakuAvailable(firstRulerCityIndex, playerIndex) != 0,
+        MessageText(kMessageCouncil), GetKensakuReason()->text);
     CQorvuNarButton* useHisaku = m_buttons[kCmdUseHisaku];
     if (useHisaku != nullptr && !hisakuInEffect) {
         for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
             DrawHisakuButtonFace(state, GetButtonStateSurface(useHisaku, state));
         }
     }
-    set(kCmdUseHisaku, firstRulerCity != nullptr,
-        MessageText(hisakuInEffect ? kMessageHisakuInEffect : kMessageUseHisaku), "");
+    set(kCmdUseHisaku, firstRulerCity != nullptr && (CheckHisakuAvailable(firstRulerCityIndex) != 0 || hisakuInEffect),
+        MessageText(hisakuInEffect ? kMessageHisakuInEffect : kMessageUseHisaku), GetHisakuReason()->text);
     if (useHisaku != nullptr) {
         useHisaku->Refresh();
         if (hisakuInEffect) {
@@ -756,7 +771,8 @@ void CTacMainBase::UpdateCommandButtons()
     set(kCmdMilitary, inCorps, MessageText(kMessageMilitary), notInCorps);
     set(kCmdPersonnel, true, MessageText(kMessagePersonnel), notInCorps);
     set(kCmdMovement, inCorps, MessageText(kMessageMovement), notInCorps);
-    set(kCmdDiplomacy, true, MessageText(kMessageDiplomacy), "");
+    set(kCmdDiplomacy, CheckGaikouAvailable(m_cityIndex, nullptr) != 0, MessageText(kMessageDiplomacy),
+        GetGaikouReason()->text);
     set(kCmdCorps, true, MessageText(kMessageCorps), notInCorps);
     if (CQorvuNarButton* officers = m_buttons[kCmdOfficers]) {
         const int persons = city->GetPersonCount(kCityListServing) + city->GetPersonCount(kCityListCaptive) +
@@ -784,6 +800,16 @@ int CTacMainBase::CheckSubCommand(int index, CCity* city, const char** reason)
         }
         *reason = GetShutsujinReason()->text;
         return 0;
+    }
+    if (index == kCmdKazou) {
+        const int ok = CheckKazouAvailable();
+        *reason = ok != 0 ? "" : GetKazouReason()->text;
+        return ok;
+    }
+    if (index == kCmdShobatsu) {
+        const int ok = CheckShobatsuAvailable(GetPlayerRulerCityIndex());
+        *reason = ok != 0 ? "" : GetShobatsuReason()->text;
+        return ok;
     }
     // The other sub-commands need the city in the player's ruler corps until their own checks land.
     if (!city->IsInPlayerRulerDistrict()) {
@@ -953,6 +979,14 @@ void CTacMainBase::RunCommand(int command)
                          m_cityIndex, this);
             ShowControls(1, 1, 1, 1, 1);
             UpdateCommandButtons();
+        }
+        break;
+    case kCmdTalk:
+        if (IsCityScreen() && m_windowMode == 0 && GetCity(m_cityIndex) != nullptr) {
+            CityTalk(m_cityIndex, GetCityTalkCounter(m_cityIndex));
+            RefreshMainPanels(this);
+            UpdateCommandButtons();
+            ShowControls(1, 1, 1, 1, 1);
         }
         break;
     default:

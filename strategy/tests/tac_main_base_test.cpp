@@ -302,7 +302,8 @@ TEST_F(MainScreenTest, CommandsNeedACityOfTheRulersCorps)
     Send(screen, kEventClick, 15);
     for (int i = 25; i <= 28; ++i) {
         EXPECT_TRUE(screen->m_buttons[i]->IsVisible()) << i;
-        EXPECT_FALSE(screen->m_buttons[i]->HasFlags(ViewFlags::kEnabled)) << i;
+        // Salary raises look at the whole force and captive punishment at the ruler's city.
+        EXPECT_EQ(screen->m_buttons[i]->HasFlags(ViewFlags::kEnabled), i == 25 || i == 28) << i;
     }
     ClearWorld();
 }

@@ -19,6 +19,7 @@
 #include "tools/qvdata/formations.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
+#include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
@@ -198,7 +199,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     std::map<int, std::vector<uint8_t>> compressed;
-    if (!MakeImageSets(world, compressed, error)) {
+    if (!MakeImageSets(world, compressed, error, options.fontPath)) {
         return false;
     }
     MakeEffectResources(stored, compressed);
@@ -233,6 +234,15 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     }
     for (const auto& [name, bytes] : messages) {
         if (!WriteFileBytes((dir / "Msg" / name).string(), bytes, error)) {
+            return false;
+        }
+    }
+    std::map<std::string, std::vector<uint8_t>> events;
+    if (!MakeEventFiles(sourceDir, events, error)) {
+        return false;
+    }
+    for (const auto& [name, bytes] : events) {
+        if (!WriteFileBytes((dir / name).string(), bytes, error)) {
             return false;
         }
     }

@@ -6,6 +6,8 @@
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/lettering.h"
+#include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
 
@@ -363,8 +365,7 @@ void DrawPlateFramePieces(DrawnPictures& drawn, int first)
 }
 
 // A text button's state frame over the plate: left end, stretched middle, right end (a row of three).
-void DrawTextButtonFrame(DrawnPictures& drawn, int first, uint32_t colour, int kHeight = 32,
-                         uint32_t fillAlpha = 0x40)
+void DrawTextButtonFrame(DrawnPictures& drawn, int first, uint32_t colour, int kHeight = 32, uint32_t fillAlpha = 0x40)
 {
     for (int k = 0; k < 3; ++k) {
         Gt4vImage piece(k == 1 ? 8 : 4, kHeight);
@@ -807,7 +808,8 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
 
 } // namespace
 
-bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error)
+bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
+                   const std::string& fontPath)
 {
     DrawnPictures drawn;
     drawn.emplace(kImageCityMap, DrawCityMap(world));
@@ -905,11 +907,35 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {kImageMainRightFirst, kImageMainRightLast, 64, 44},
         {kImageMainTalkFirst, kImageMainTalkLast, 54, 40, 3},
     };
+    // Each command's button carries its name; a button without one (or without a font) its ring.
+    struct MainButtonCaption {
+        int base;
+        const char32_t* text;
+        int cell;
+    };
+    constexpr MainButtonCaption kMainCaptions[] = {
+        {133, U"武将", 22}, {137, U"情報", 22}, {141, U"機能", 22},    {129, U"状況", 22}, {145, U"委任", 22},
+        {125, U"全図", 22}, {89, U"評定", 32},  {93, U"秘策開発", 32}, {76, U"軍事", 28},  {80, U"移動", 28},
+        {68, U"外交", 28},  {84, U"人事", 28},  {72, U"軍団", 28},     {114, U"終了", 36}, {32, U"移動", 20},
+        {12, U"呼寄", 20},  {8, U"出陣", 20},   {16, U"輸送", 20},     {0, U"新設", 20},   {20, U"編成", 20},
+        {28, U"再編", 20},  {52, U"鍛錬", 20},  {24, U"褒美", 20},     {36, U"官職", 20},  {4, U"捕虜", 20},
+        {178, U"会話", 18},
+    };
     for (const MainButtonGroup& group : kMainButtons) {
         for (int base = group.first; base <= group.last; base += group.looks) {
+            const MainButtonCaption* caption = nullptr;
+            for (const MainButtonCaption& c : kMainCaptions) {
+                caption = c.base == base ? &c : caption;
+            }
             for (int k = 0; k < group.looks; ++k) {
-                drawn.emplace(base + k,
-                              DrawMarkedButton(group.w, group.h, kButtonLooks[k], ButtonMark::Ring, k == 2 ? 1 : 0));
+                const ButtonLook& look = kButtonLooks[k];
+                const int shift = k == 2 ? 1 : 0;
+                Gt4vImage button = DrawPlate(group.w, group.h, look.face, look.light, look.dark);
+                if (caption == nullptr || !DrawCentredLettering(button, fontPath, caption->text, caption->cell,
+                                                                look.mark & 0xFFFFFF, shift)) {
+                    button = DrawMarkedButton(group.w, group.h, look, ButtonMark::Ring, shift);
+                }
+                drawn.emplace(base + k, std::move(button));
             }
         }
     }
@@ -921,6 +947,10 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageMainNamePlate, DrawPlate(96, 32, 0xF0402C18, 0xFFD0A860, 0xFF180E06));
     drawn.emplace(kImageMainForceBar, DrawPlate(795, 41, 0xE0201810, 0xFFB08A50, 0xFF0C0804));
     DrawFramePieces(drawn, kImageKinouFrameFirst, 0xF0281C12, 0xFFB09060, 0xFF120A04);
+    DrawFramePieces(drawn, kImageVersionPanelFirst, 0xC0140C06, 0xFF806040, 0xFF080402);
+    for (auto& [index, picture] : DrawVersionPictures(fontPath)) {
+        drawn.emplace(index, std::move(picture));
+    }
     for (auto& [index, picture] : DrawMainScreenPictures()) {
         drawn.emplace(index, std::move(picture));
     }
@@ -936,8 +966,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageStartupHelpPlate, DrawPlate(80, 60, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
     drawn.emplace(kImageStartupNarrationBar, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
     drawn.emplace(kImageStartupNarrationBarWide, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
-    // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker styles; the number and
-    // text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
+    // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker
+    // styles; the number and text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
     DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);
     DrawBarPieces(drawn, kImageBalloonBox, 20, 0xC0504030, 0xFF806040);
     DrawFramePieces(drawn, kImageBalloonPanel, 0xA0181008, 0xFF604830, 0xFF0C0804);

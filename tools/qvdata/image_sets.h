@@ -20,7 +20,9 @@ using ::ImageSetRow;
 inline const ImageSetRow (&kImageSets)[kImageSetCount] = kImageSetTable;
 
 // Archive bytes by resource id (before compression: the image-set reader decompresses them).
-bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error);
+// fontPath letters the pictures that carry words (left plain without it).
+bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
+                   const std::string& fontPath = {});
 
 // Global image indices of the pictures drawn here.
 constexpr int kImageCityMap = 118;
@@ -172,5 +174,7 @@ constexpr int kImageSaveMiniMap = 1142;
 constexpr int kImageSaveMiniMapDot = 1143;
 // The function menu's page frame (nine pieces, image set 103).
 constexpr int kImageKinouFrameFirst = 1575;
+// The version window's panel frame (nine pieces).
+constexpr int kImageVersionPanelFirst = 1165;
 
 } // namespace qvtool

@@ -156,7 +156,7 @@ TableSchema DesignsSchema()
 TableSchema PersonsSchema()
 {
     return {"persons",
-            {Int("id", 0, 999),
+            {Int("id", 0, 1499),
              Text("surname", 4),
              Text("given", 4),
              Text("reading", 24),
@@ -195,7 +195,7 @@ TableSchema PersonsSchema()
              Opt(Int("district", -1, 39, "districts"), -1),
              Opt(Int("city", -1, 39, "cities"), -1),
              Opt(Int("grade", 0, 3), 0)},
-            999,
+            1499,
             false};
 }
 

@@ -496,12 +496,37 @@ bool IsAllowedWebAddress(const char* address, const char* host)
     return false;
 }
 
+namespace {
+
+std::string MakeWebPageAddress(int n)
+{
+    return "https://" + s_hosts[size_t(n)] + kWebPaths[n];
+}
+
+} // namespace
+
+bool GetWebPageAddress(int n, char* out, size_t size)
+{
+    if (out == nullptr || size == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    if (unsigned(n) > 2u) {
+        return false;
+    }
+    const std::string address = MakeWebPageAddress(n);
+    const size_t len = std::min(address.size(), size - 1);
+    address.copy(out, len);
+    out[len] = '\0';
+    return true;
+}
+
 int OpenWebPage(int n)
 {
     if (unsigned(n) > 2u) {
         return 0;
     }
-    const std::string address = "https://" + s_hosts[size_t(n)] + kWebPaths[n];
+    const std::string address = MakeWebPageAddress(n);
     if (!IsAllowedWebAddress(address.c_str(), s_hosts[size_t(n)].c_str())) {
         LogLine("Web page address refused: host setting is not a plain host name");
         return 0;

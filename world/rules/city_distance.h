@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Hop tables, travel turns and small shared utilities of the world model.
@@ -45,6 +46,8 @@ void IntersectRects(QvRect* out, const QvRect& a, const QvRect& b);
 void SetWebPageHosts(const char* registrationHost, const char* homeHost, const char* serviceHost);
 // The desktop opens them through WorldHooks::openWebAddress.
 int OpenWebPage(int n);
+// The address web page n opens (cut to size); false with out emptied for another n.
+bool GetWebPageAddress(int n, char* out, size_t size);
 // The address checker (an http or https URL whose host is exactly host).
 bool IsAllowedWebAddress(const char* address, const char* host);
 

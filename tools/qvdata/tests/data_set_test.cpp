@@ -218,7 +218,7 @@ TEST_F(DataSetTest, ImageSetsDecompressWithTheGamesDecoder)
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
     std::map<int, std::vector<uint8_t>> sets;
     std::string drawError;
-    ASSERT_TRUE(MakeImageSets(world, sets, drawError)) << drawError;
+    ASSERT_TRUE(MakeImageSets(world, sets, drawError, BuildOptions().fontPath)) << drawError;
     for (int id : {kImageSets[0].resourceId, kImageSets[88].resourceId}) {
         int pack = -1;
         int index = -1;

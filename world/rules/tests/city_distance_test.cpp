@@ -118,6 +118,11 @@ TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
     EXPECT_EQ(OpenWebPage(1), 0);
     ASSERT_EQ(s_opened.size(), 1u);
     EXPECT_EQ(s_opened[0], "https://reg.example/regist_c/user/qorvu/procedure/");
+    char address[64];
+    ASSERT_TRUE(GetWebPageAddress(2, address, sizeof address));
+    EXPECT_STREQ(address, "https://svc.example/") << "the address a link shows is the one it opens";
+    EXPECT_FALSE(GetWebPageAddress(3, address, sizeof address));
+    EXPECT_STREQ(address, "");
     GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
 }
 

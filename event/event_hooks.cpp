@@ -1,0 +1,117 @@
+#include "event/event_hooks.h"
+
+#include "game/game.h"
+#include "host/clock.h"
+#include "platform/frame_step.h"
+#include "sound/sound_front.h"
+#include "ui/text/text_utils.h"
+#include "ui/widget/message_window.h"
+#include "world/person.h"
+
+namespace {
+
+// A speaker the world does not hold (the narrator of a scenario without one) shows no face.
+int Speaker(int id)
+{
+    const CPerson* person = GetPerson(id);
+    return person != nullptr && person->IsValid() ? id : -1;
+}
+
+EventHooks MakeDefaults()
+{
+    EventHooks h;
+    h.isLeaveRequested = [] { return GetGame() != nullptr && GetGame()->GetLeaveRequest() != 0; };
+    h.getClockMs = [] { return host::TimeGetTime(); };
+    h.frameStep = [] { FrameStep(); };
+    h.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
+    h.showSpeech = [](int speaker, const char* name, const char* text, int waitForClick) {
+        CMesWin* window = GetMessageWindow();
+        if (window == nullptr) {
+            return;
+        }
+        window->BeginMessage(0, CMesWin::kPriority);
+        if (name != nullptr) {
+            ShowEventSpeakerText(Speaker(speaker), name, text, waitForClick);
+        } else {
+            ShowSpeakerText(Speaker(speaker), text, waitForClick, 0, -1, 0);
+        }
+        window->EndMessage();
+    };
+    h.askSpeakerYesNo = [](int speaker, const char* text) { return AskPersonYesNo(GetPerson(Speaker(speaker)), text); };
+    h.showText = [](const char* text, int waitForClick) { ShowMessage(text, nullptr, waitForClick, 0); };
+    h.askYesNo = [](const char* text) { return AskYesNo(text); };
+    h.choose = [](const char* const* texts, int count) {
+        if (count == 3) {
+            return AskTwoChoices(texts[0], texts[1], texts[2]);
+        }
+        // Without a menu beside the window each answer is asked in turn; the last is the default.
+        for (int i = 1; i + 1 < count; ++i) {
+            if (AskYesNo(texts[i]) == 1) {
+                return i - 1;
+            }
+        }
+        return count - 2;
+    };
+    h.closeMessage = [] {
+        if (CMesWin* w = GetMessageWindow(); w != nullptr && w->IsMessageOpen()) {
+            w->EndMessage();
+        }
+    };
+    h.waitForInput = [](int frames) {
+        const bool clicked = WaitFramesOrClick((frames + 5) / 6) != 0;
+        if (clicked) {
+            WaitForInputRelease();
+        }
+        return clicked;
+    };
+    h.showResults = [](const char* title, const char* const* lines, int count) {
+        char text[2400];
+        size_t at = 0;
+        for (const char* piece = title; piece != nullptr;) {
+            for (size_t i = 0; piece[i] != '\0' && at + 2 < sizeof text; ++i) {
+                text[at++] = piece[i];
+            }
+            text[at++] = '\n';
+            piece = nullptr;
+        }
+        for (int l = 0; l < count; ++l) {
+            for (size_t i = 0; lines[l][i] != '\0' && at + 2 < sizeof text; ++i) {
+                text[at++] = lines[l][i];
+            }
+            if (at + 2 < sizeof text) {
+                text[at++] = '\n';
+            }
+        }
+        text[at] = '\0';
+        ShowMessage(text, nullptr, 1, 0);
+    };
+    h.playSoundOnChannel = [](int sound, int channel) { return PlaySoundOnChannel(sound, channel); };
+    h.isSoundChannelPlaying = [](int channel) { return IsSoundChannelPlaying(channel); };
+    h.stopSoundChannel = [](int channel, int fadeMs) { StopSoundChannel(channel, fadeMs); };
+    h.getSoundChannelVolume = [](int channel) { return GetSoundChannelVolume(channel); };
+    h.setSoundChannelVolume = [](int channel, int volume) { SetSoundChannelVolume(channel, volume); };
+    h.stopVoiceChannels = [](int fadeMs) { StopVoiceChannels(fadeMs); };
+    h.getCurrentBgm = [] { return GetCurrentBgm(); };
+    h.playBgm = [](int track) { PlayBgm(track); };
+    h.fadeOutBgm = [](int ms) { FadeOutBgm(ms); };
+    h.setBgmBranchKey = [](int key) { SetBgmBranchKey(key); };
+    h.showPicture = [](int, int, int) {};
+    h.hidePicture = [](int) {};
+    h.showPortrait = [](int, int) {};
+    h.hidePortrait = [](int) {};
+    return h;
+}
+
+EventHooks s_hooks = MakeDefaults();
+
+} // namespace
+
+EventHooks& GetEventHooks()
+{
+    return s_hooks;
+}
+
+void ResetEventHooks()
+{
+    s_hooks = MakeDefaults();
+}

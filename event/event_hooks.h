@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+// What the event scripts show and play, and the game state they watch. The defaults are the
+// message window, the sound front end and the game flow; tests put recorders in their place.
+struct EventHooks {
+    bool (*isLeaveRequested)();
+    uint32_t (*getClockMs)();
+    void (*frameStep)();
+    bool (*isSpectatorMode)();
+    // Speech of a person 0-1499 (any other id: no face, no name); name null: the person's own.
+    void (*showSpeech)(int speaker, const char* name, const char* text, int waitForClick);
+    int (*askSpeakerYesNo)(int speaker, const char* text); // 1 yes
+    // Plain text without a speaker.
+    void (*showText)(const char* text, int waitForClick);
+    int (*askYesNo)(const char* text);
+    // texts[0] is the question; the answer is the chosen one of texts[1..count-1], 0-based.
+    int (*choose)(const char* const* texts, int count);
+    void (*closeMessage)();
+    // Waits up to frames frames for a click or a key; true when one ended the wait.
+    bool (*waitForInput)(int frames);
+    // The result window of an event: its title and lines.
+    void (*showResults)(const char* title, const char* const* lines, int count);
+    // Sound: channels 6-9 are the event's own.
+    bool (*playSoundOnChannel)(int sound, int channel);
+    bool (*isSoundChannelPlaying)(int channel);
+    void (*stopSoundChannel)(int channel, int fadeMs);
+    int (*getSoundChannelVolume)(int channel);
+    void (*setSoundChannelVolume)(int channel, int volume);
+    void (*stopVoiceChannels)(int fadeMs);
+    int (*getCurrentBgm)();
+    void (*playBgm)(int track);
+    void (*fadeOutBgm)(int ms);
+    void (*setBgmBranchKey)(int key);
+    // Scene pictures and portraits (the scene layers): shown and hidden by slot.
+    void (*showPicture)(int slot, int picture, int place);
+    void (*hidePicture)(int slot);
+    void (*showPortrait)(int person, int slot);
+    void (*hidePortrait)(int person);
+};
+
+EventHooks& GetEventHooks();
+// Tests: every hook back to its default.
+void ResetEventHooks();

@@ -1,0 +1,160 @@
+// Scene commands: portraits, pictures, backgrounds, effects and the event map's cities. The scene
+// keeps what each slot shows; the hooks draw it.
+#include "event/event_hooks.h"
+#include "event/event_manager.h"
+#include "event/event_script.h"
+#include "host/bytes.h"
+#include "world/record_bits.h"
+#include "world/table_counts.h"
+
+namespace {
+
+EventSceneState s_scene;
+
+constexpr int kEffectTypes = 18;
+constexpr int kNoMarkerField = 64;
+
+int FindPortrait(int person)
+{
+    for (int i = 0; i < kEventPortraitSlots; ++i) {
+        if (s_scene.portraits[i] == person && person != -1) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+EventSceneState& GetEventScene()
+{
+    return s_scene;
+}
+
+void ResetEventScene()
+{
+    s_scene = EventSceneState();
+}
+
+int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+{
+    const uint32_t w0 = host::ReadLE32(words);
+    const bool twoWords = opcode == 94 || opcode == 45 || opcode == 102 || opcode == 103;
+    const int len = twoWords ? 8 : 4;
+    if (uint32_t(len) > avail) {
+        RaiseScriptFault("a scene command runs past its block");
+        return 0;
+    }
+    if (player.quiet != 0) {
+        return len;
+    }
+    EventHooks& h = GetEventHooks();
+    const uint32_t w1 = twoWords ? host::ReadLE32(words + 4) : 0;
+    const int person = ResolvePersonRef(int((w0 >> 8) & 0x7FF));
+    switch (opcode) {
+    case 39:
+        s_scene.portraitLayout = int8_t(w0 >> 8);
+        return len;
+    case 40:
+    case 41: {
+        const int slot = int((w0 >> 19) & 0xF);
+        if (person == -1 || slot >= kEventPortraitSlots) {
+            return len;
+        }
+        const int old = FindPortrait(person);
+        if (old != -1 && old != slot) {
+            s_scene.portraits[old] = -1;
+        }
+        s_scene.portraits[slot] = person;
+        h.showPortrait(person, slot);
+        return len;
+    }
+    case 43: {
+        const int slot = FindPortrait(person);
+        if (slot != -1) {
+            s_scene.portraits[slot] = -1;
+            h.hidePortrait(person);
+        }
+        return len;
+    }
+    case 42:
+    case 94:
+    case 95:
+        return len;
+    case 45:
+    case 102: {
+        const int slot = GetSignedBits(w0, 8, 16);
+        if (slot < 0 || slot >= kEventPictureSlots || s_scene.pictures[slot] != -1) {
+            return len; // an occupied slot waits until its picture is hidden
+        }
+        const int picture = opcode == 45 ? int(w1 & 0xFFFF) : kEventItemPictureBase + int(w1 & 0x3FF);
+        s_scene.pictures[slot] = picture;
+        h.showPicture(slot, picture, int(opcode == 45 ? (w1 >> 16) & 0xF : (w1 >> 10) & 0xF));
+        return len;
+    }
+    case 46: {
+        const int slot = GetSignedBits(w0, 8, 16);
+        if (slot >= 0 && slot < kEventPictureSlots && s_scene.pictures[slot] != -1) {
+            s_scene.pictures[slot] = -1;
+            h.hidePicture(slot);
+        }
+        return len;
+    }
+    case 30:
+    case 31:
+        if (s_scene.backgroundCount < kEventBackgroundQueue) {
+            s_scene.backgrounds[s_scene.backgroundCount++] = opcode == 30 ? int((w0 >> 8) & 0xFFFF) : -1;
+        }
+        return len;
+    case 92:
+    case 93:
+    case 103: {
+        const int type = int((w0 >> 8) & 0xFFFF) - 65;
+        if (type < 0 || type >= kEffectTypes) {
+            return len; // effect types are range-checked: the table has 18 rows
+        }
+        const bool on = opcode != 93;
+        s_scene.effects[type] = on;
+        if (type == 10) {
+            s_scene.effects[17] = on;
+        }
+        return len;
+    }
+    case 77:
+    case 78: {
+        const int city = ResolveCityRef(int((w0 >> 8) & 0xFF));
+        const int force = opcode == 77 ? ResolveForceRef(int((w0 >> 16) & 0xFF)) : -1;
+        for (int c = 0; c < kCityCount; ++c) {
+            if (city == -1 || c == city) {
+                s_scene.mapCityOwner[c] = force;
+            }
+        }
+        return len;
+    }
+    case 79: {
+        const int field = int((w0 >> 8) & 0xFFFF);
+        const int city = field - 2;
+        if (field == kNoMarkerField || city < 0 || city >= kCityCount) {
+            return len; // the label table has 40 entries only
+        }
+        for (int& marker : s_scene.mapMarkers) {
+            if (marker == -1) {
+                marker = city;
+                break;
+            }
+        }
+        return len;
+    }
+    case 80: {
+        const int field = int((w0 >> 8) & 0xFFFF);
+        for (int& marker : s_scene.mapMarkers) {
+            if (field == kNoMarkerField || marker == field - 2) {
+                marker = -1;
+            }
+        }
+        return len;
+    }
+    default:
+        return len;
+    }
+}

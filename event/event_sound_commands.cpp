@@ -1,0 +1,116 @@
+// Sound commands: the music, its branch key, and the event's sound channels 6-9.
+#include "event/event_hooks.h"
+#include "event/event_manager.h"
+#include "event/event_script.h"
+#include "host/bytes.h"
+#include "world/record_bits.h"
+
+namespace {
+
+constexpr int kFirstEventChannel = 6;
+constexpr int kEventChannels = 4;
+constexpr int kSoundWaitMs = 10'000;
+constexpr int kSoundWaitFrames = 1'200; // the same bound in frames when the clock stands still
+
+int s_channelSounds[kEventChannels] = {-1, -1, -1, -1};
+
+int FreeEventChannel()
+{
+    for (int i = 0; i < kEventChannels; ++i) {
+        if (!GetEventHooks().isSoundChannelPlaying(kFirstEventChannel + i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void ResetEventChannelSounds()
+{
+    for (int& s : s_channelSounds) {
+        s = -1;
+    }
+}
+
+int GetEventChannelSound(int slot)
+{
+    return slot >= 0 && slot < kEventChannels ? s_channelSounds[slot] : -1;
+}
+
+int ExecuteSoundCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
+{
+    const uint32_t w0 = host::ReadLE32(words);
+    const int len = opcode == 33 ? 8 : 4;
+    if (uint32_t(len) > avail) {
+        RaiseScriptFault("a sound command runs past its block");
+        return 0;
+    }
+    if (player.quiet != 0) {
+        return len;
+    }
+    EventHooks& h = GetEventHooks();
+    const int s = int((w0 >> 8) & 0x1FF);
+    switch (opcode) {
+    case 32: {
+        const int track = int((w0 >> 8) & 0x3F);
+        if (track == 63) {
+            h.fadeOutBgm(2000);
+        } else if (track != 62) {
+            h.playBgm(track);
+        }
+        return len;
+    }
+    case 104: {
+        const int key = GetSignedBits(w0, 8, 20);
+        h.setBgmBranchKey(key < 0 ? 0 : key);
+        return len;
+    }
+    case 33:
+    case 34: {
+        const int slot = FreeEventChannel();
+        if (slot < 0) {
+            return len;
+        }
+        const int channel = kFirstEventChannel + slot;
+        int id = s + 28;
+        if (opcode == 33) {
+            const int volume = ClampRange(GetSignedBits(host::ReadLE32(words + 4), 0, 20), 0, 100);
+            h.setSoundChannelVolume(channel, GetEventBaseChannelVolume(slot) * volume / 100);
+            if (id >= 103) {
+                id = s - 62;
+            }
+        }
+        h.playSoundOnChannel(id, channel);
+        s_channelSounds[slot] = s;
+        return len;
+    }
+    case 35:
+        for (int i = 0; i < kEventChannels; ++i) {
+            if (!h.isSoundChannelPlaying(kFirstEventChannel + i)) {
+                s_channelSounds[i] = -1;
+            } else if (s_channelSounds[i] == s) {
+                h.stopSoundChannel(kFirstEventChannel + i, 200);
+            }
+        }
+        return len;
+    case 106: {
+        const uint32_t start = h.getClockMs();
+        for (int frames = 0;
+             frames < kSoundWaitFrames && h.getClockMs() - start < uint32_t(kSoundWaitMs) && !h.isLeaveRequested();
+             ++frames) {
+            bool playing = false;
+            for (int i = 0; i < kEventChannels; ++i) {
+                playing = playing || (s_channelSounds[i] == s && h.isSoundChannelPlaying(kFirstEventChannel + i));
+            }
+            if (!playing) {
+                break;
+            }
+            h.frameStep();
+        }
+        return len;
+    }
+    default:
+        return len;
+    }
+}

@@ -1,0 +1,152 @@
+#include "event/tests/event_fixture.h"
+
+#include <fstream>
+
+#include "event/event_file.h"
+#include "event/event_hooks.h"
+#include "event/event_manager.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+EventTest::Record* s_record = nullptr;
+
+int TakeFront(std::vector<int>& queue, int fallback)
+{
+    if (queue.empty()) {
+        return fallback;
+    }
+    const int v = queue.front();
+    queue.erase(queue.begin());
+    return v;
+}
+
+void InstallRecorders()
+{
+    EventHooks& h = GetEventHooks();
+    h.getClockMs = [] { return s_record->clock; };
+    h.frameStep = [] { s_record->clock += 16; };
+    h.isSpectatorMode = [] { return s_record->spectator; };
+    h.showSpeech = [](int speaker, const char* name, const char* text, int) {
+        s_record->shown.push_back(std::to_string(speaker) + (name != nullptr ? std::string("/") + name : "") + ":" +
+                                  text);
+    };
+    h.askSpeakerYesNo = [](int speaker, const char* text) {
+        s_record->shown.push_back("ask" + std::to_string(speaker) + ":" + text);
+        return TakeFront(s_record->answers, 0);
+    };
+    h.showText = [](const char* text, int) { s_record->shown.push_back(std::string("text:") + text); };
+    h.askYesNo = [](const char* text) {
+        s_record->shown.push_back(std::string("ask:") + text);
+        return TakeFront(s_record->answers, 0);
+    };
+    h.choose = [](const char* const* texts, int count) {
+        std::string line = "choose:";
+        for (int i = 0; i < count; ++i) {
+            line += std::string(texts[i]) + "|";
+        }
+        s_record->shown.push_back(line);
+        return TakeFront(s_record->choices, 0);
+    };
+    h.closeMessage = [] {};
+    h.waitForInput = [](int frames) {
+        s_record->clock += 16u * uint32_t(frames);
+        s_record->waitedFrames += frames;
+        return false;
+    };
+    h.showResults = [](const char* title, const char* const* lines, int count) {
+        std::string line = std::string("results:") + title;
+        for (int i = 0; i < count; ++i) {
+            line += std::string("|") + lines[i];
+        }
+        s_record->shown.push_back(line);
+    };
+    h.playSoundOnChannel = [](int sound, int channel) {
+        s_record->sounds.push_back(sound * 100 + channel);
+        return true;
+    };
+    h.isSoundChannelPlaying = [](int channel) { return (s_record->playingChannels >> channel & 1) != 0; };
+    h.stopSoundChannel = [](int, int) {};
+    h.getSoundChannelVolume = [](int channel) { return s_record->channelVolume[channel]; };
+    h.setSoundChannelVolume = [](int channel, int volume) { s_record->channelVolume[channel] = volume; };
+    h.stopVoiceChannels = [](int) {};
+    h.getCurrentBgm = [] { return -1; };
+    h.playBgm = [](int track) { s_record->bgm.push_back(track); };
+    h.fadeOutBgm = [](int ms) { s_record->bgm.push_back(-ms); };
+    h.setBgmBranchKey = [](int key) { s_record->bgm.push_back(1000 + key); };
+}
+
+} // namespace
+
+EventTest::Record& EventTest::Rec()
+{
+    return *s_record;
+}
+
+void EventTest::SetUp()
+{
+    GameTest::SetUp();
+    static Record s_storage;
+    s_storage = Record();
+    s_record = &s_storage;
+    ClearWorld();
+    BuildSmallWorld();
+    InstallWorldRules();
+    ResetEventManager();
+    ResetEventHooks();
+    InstallRecorders();
+    m_userDir = m_root / "documents";
+    std::filesystem::create_directories(m_userDir / "event");
+    std::filesystem::create_directories(m_moduleDir / "event");
+    SetEventUserFolderOverride(m_userDir.c_str());
+}
+
+void EventTest::TearDown()
+{
+    SetEventUserFolderOverride(nullptr);
+    ResetEventManager();
+    ResetEventHooks();
+    ResetWorldHooks();
+    GameTest::TearDown();
+}
+
+::testing::AssertionResult EventTest::Run(const std::string& source, CEventScriptPlayer* player)
+{
+    std::vector<uint32_t> words;
+    std::string error;
+    // The sources of these tests are the compiler's Shift-JIS literals.
+    if (!qvtool::CompileEventBlock(source, words, error, true)) {
+        return ::testing::AssertionFailure() << error;
+    }
+    std::vector<uint8_t> bytes(4 * words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        bytes[4 * i] = uint8_t(words[i]);
+        bytes[4 * i + 1] = uint8_t(words[i] >> 8);
+        bytes[4 * i + 2] = uint8_t(words[i] >> 16);
+        bytes[4 * i + 3] = uint8_t(words[i] >> 24);
+    }
+    CEventScriptPlayer local;
+    CEventScriptPlayer& p = player != nullptr ? *player : local;
+    ClearScriptFault();
+    RunEventBlockWithMode(p, bytes.data(), bytes.data() + bytes.size());
+    return ::testing::AssertionSuccess();
+}
+
+void EventTest::WriteEventFile(const std::string& name, const std::vector<uint8_t>& bytes, bool userFolder)
+{
+    WriteBytes((userFolder ? m_userDir : m_moduleDir) / "event" / name, bytes);
+}
+
+::testing::AssertionResult EventTest::InstallEventSource(const std::string& source, bool userFolder)
+{
+    qvtool::EventFileImage image;
+    std::string error;
+    if (!qvtool::CompileEventSource(source, "test.evs", image, error, true)) {
+        return ::testing::AssertionFailure() << error;
+    }
+    WriteEventFile(image.baseName + ".SEH", image.header, userFolder);
+    WriteEventFile(image.baseName + ".SES", image.scripts, userFolder);
+    return ::testing::AssertionSuccess();
+}

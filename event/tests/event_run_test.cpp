@@ -1,0 +1,270 @@
+// The event run: triggers, flags and the result window over compiled event files, and a headless
+// new game over the default data.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "event/event_hooks.h"
+#include "event/event_manager.h"
+#include "event/tests/event_fixture.h"
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "game/game_hooks.h"
+#include "game/headless_run.h"
+#include "game/lnk_file.h"
+#include "game/main_screen_control.h"
+#include "game/new_game.h"
+#include "game/save_file.h"
+#include "game/scramble.h"
+#include "host/bytes.h"
+#include "host/process.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/world_rules.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EventRunTest : public EventTest {
+protected:
+    void SetUp() override
+    {
+        EventTest::SetUp();
+        GetWorldHooks().restartEvents = [] { GetEventInterface().Start(0, 0); };
+    }
+
+    static int Flag(int index)
+    {
+        return int(host::ReadLE32(GetEventSaveDataTable()->GetEventSaveData()->GetRecord() + 4 * index));
+    }
+
+    // The events of the source in the program folder, loaded as a world reset does.
+    void StartWith(const std::string& source)
+    {
+        ASSERT_TRUE(InstallEventSource(source));
+        GetEventInterface().Start(0, 0);
+    }
+
+    static int Shown(const std::string& text)
+    {
+        int n = 0;
+        for (const std::string& line : Rec().shown) {
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// Three month-start events: one with a flag, one that may run again, one only alone.
+const char kEvents[] = "file ECF00000\n"
+                       "event trigger=3 flag=3\n"
+                       "condition\n cond world:1 >= 0\nend\n"
+                       "second\nend\n"
+                       "result\n text 0 \"旗の結果\"\nend\n"
+                       "script\n narrate 0 \"旗つき\"\nend\n"
+                       "event trigger=3 flag=4 again\n"
+                       "condition\nend\nsecond\nend\nresult\nend\n"
+                       "script\n narrate 0 \"何度でも\"\nend\n"
+                       "event trigger=3 flag=250 alone\n"
+                       "condition\nend\nsecond\nend\nresult\nend\n"
+                       "script\n narrate 0 \"ひとりで\"\nend\n"
+                       "event trigger=3\n"
+                       "condition\n cond var:16 == 1\nend\nsecond\nend\nresult\nend\n"
+                       "script\n narrate 0 \"旗なし\"\nend\n";
+
+TEST_F(EventRunTest, FlagsKeepAnEventFromRunningTwice)
+{
+    StartWith(kEvents);
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("旗つき"), 1);
+    EXPECT_EQ(Shown("何度でも"), 1);
+    EXPECT_EQ(Shown("ひとりで"), 0) << "an earlier event of the run ran";
+    EXPECT_EQ(Shown("results:乱世の幕開け|旗の結果"), 1) << "the result window, titled by the flag index";
+    EXPECT_EQ(Shown("旗の結果"), 1);
+    EXPECT_EQ(Flag(3), 1);
+    EXPECT_EQ(Flag(4), 0) << "again: the flag stays clear";
+
+    Rec().shown.clear();
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("旗つき"), 0) << "its flag is set: skipped silently";
+    EXPECT_EQ(Shown("何度でも"), 1);
+    EXPECT_EQ(Shown("ひとりで"), 0);
+    EXPECT_EQ(Shown("旗なし"), 0) << "its condition reads variable 16";
+
+    // A flagless event runs whenever its condition holds: words 6-14 of the trigger are variables
+    // 16-24.
+    EventTrigger trigger = MakeEventTrigger(3);
+    trigger.words[6] = 1;
+    Rec().shown.clear();
+    RunEventTrigger(trigger);
+    RunEventTrigger(trigger);
+    EXPECT_EQ(Shown("旗なし"), 2);
+}
+
+TEST_F(EventRunTest, SpectatorsSeeNoResultWindowAndALeaveRequestRunsNothing)
+{
+    StartWith(kEvents);
+    Rec().spectator = true;
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("results:"), 0);
+    EXPECT_EQ(GetEventResultLineCount(), 0);
+    GetEventHooks().isLeaveRequested = [] { return true; };
+    Rec().shown.clear();
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
+    EXPECT_TRUE(Rec().shown.empty());
+}
+
+TEST_F(EventRunTest, TriggerTypesWithoutAFirstBlockNeverRun)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=1\ncondition\nend\nsecond\nend\nresult\nend\nscript\n narrate 0 \"一\"\nend\n"
+              "event trigger=7\ncondition\nend\nsecond\nend\nresult\nend\nscript\n narrate 0 \"七\"\nend\n");
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(1)), 0);
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(7)), 0);
+    EXPECT_TRUE(Rec().shown.empty());
+}
+
+TEST_F(EventRunTest, AnEventThatEndsItselfReplaysItsSecondBlock)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=3 flag=5\n"
+              "condition\nend\n"
+              "second\n narrate 0 \"後始末\"\nend\n"
+              "result\n text 0 \"終わり\"\nend\n"
+              "script\n narrate 0 \"始まり\"\n endevent\n narrate 0 \"届かない\"\nend\n");
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("始まり"), 1);
+    EXPECT_EQ(Shown("届かない"), 0);
+    EXPECT_EQ(Shown("後始末"), 1) << "the second block with presentation";
+    EXPECT_EQ(Shown("終わり"), 1) << "then the result block";
+    EXPECT_EQ(Flag(5), 1);
+}
+
+TEST_F(EventRunTest, AMissingOrDamagedScriptFailsTheEventWithoutItsFlag)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=3 flag=5\ncondition\nend\nsecond\nend\nresult\nend\nscript\n narrate 0 \"x\"\nend\n");
+    fs::remove(m_moduleDir / "event" / "ECF00000.SES");
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
+    EXPECT_EQ(Flag(5), 0);
+
+    // A script whose text runs past its block: the event fails, nothing after it is shown.
+    StartWith("file ECF00000\n"
+              "event trigger=3 flag=6\ncondition\nend\nsecond\nend\nresult\nend\n"
+              "script\n narrate 0 \"前\"\n word 19\n word 0x41414141\nend\n");
+    std::vector<uint8_t> ses = ReadBytes(m_moduleDir / "event" / "ECF00000.SES");
+    ses.resize(ses.size() - 4); // the end word is gone: the text's terminator is not in the block
+    const uint32_t id = 0xF00000;
+    std::vector<uint8_t> table(ses.begin() + 16, ses.begin() + 24);
+    ScrambleBuffer(8, table.data(), id);
+    host::WriteLE32(table.data() + 4, uint32_t(ses.size()));
+    ScrambleBuffer(8, table.data(), id);
+    std::copy(table.begin(), table.end(), ses.begin() + 16);
+    WriteEventFile("ECF00000.SES", ses);
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
+    EXPECT_EQ(Flag(6), 0);
+    EXPECT_NE(LogText().find("event script:"), std::string::npos) << LogText();
+}
+
+TEST_F(EventRunTest, TheRankTriggerHandsItsForceRankAndMode)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=8 flag=0 again\ncondition\n cond var:9 == 2\nend\nsecond\nend\nresult\nend\n"
+              "script\n set 100 = var:8\n set 101 = var:24\nend\n");
+    EXPECT_EQ(RunEventTriggerOfType(8, 1, 40, 2), 0) << "force 1: the condition fails";
+    EXPECT_EQ(RunEventTriggerOfType(8, 2, 40, 2), 1);
+    EXPECT_EQ(GetScriptVariable(100), 40);
+    EXPECT_EQ(GetScriptVariable(101), 2);
+}
+
+// ---- A headless new game over the default data.
+
+class EventNewGameTest : public EventRunTest {
+protected:
+    void SetUp() override
+    {
+        EventRunTest::SetUp();
+        InstallWorldRules();
+        ResetFlowState();
+        GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
+    }
+
+    void TearDown() override
+    {
+        ResetFlowState();
+        EventRunTest::TearDown();
+    }
+
+    void UseDefaultData()
+    {
+        const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+        for (const char* name : {"Scenario/Scenario0.dat", "Scenario/Scenario1.dat", "AdjustParam/AdjustParam.dat"}) {
+            const std::vector<uint8_t> bytes = ReadBytes(data / name);
+            ASSERT_FALSE(bytes.empty()) << name << ": the default data is built before the tests";
+            WriteBytes(ModulePath(name), bytes);
+        }
+        // The default events compiled from their sources, as the data builder does.
+        std::map<std::string, std::vector<uint8_t>> files;
+        std::string error;
+        ASSERT_TRUE(qvtool::MakeEventFiles(std::string(QV_SOURCE_DIR) + "/data", files, error)) << error;
+        ASSERT_FALSE(files.empty());
+        for (const auto& [name, bytes] : files) {
+            WriteBytes(ModulePath(name), bytes);
+        }
+        InstallGameWorldHooks();
+        ASSERT_EQ(LoadAdjustParamFile(), 1);
+        ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    }
+};
+
+TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASave)
+{
+    UseDefaultData();
+    const int player = 2;
+    ASSERT_EQ(StartNewGame(1, player), 1);
+    ASSERT_TRUE(GetEventManager().IsStarted());
+    ASSERT_EQ(GetEventManager().GetTrigger(3).GetAdded(), 3u) << LogText();
+    Rec().answers = {1}; // the player takes the volunteers in
+    const int city = GetPerson(GetForce(player)->GetRulerId())->GetCityIndex();
+    HeadlessRunScript script;
+    script.scenario = 1;
+    script.force = player;
+    script.monthLimit = 5;
+    InstallHeadlessRun(script);
+    GetGameHooks().flow.runEventTrigger = &RunEventTriggerOfType;
+    RunStrategyLoop(1);
+
+    EXPECT_EQ(Shown("群雄が覇を競う時代"), 1) << "the opening\n" << LogText();
+    EXPECT_EQ(Shown("ask:義勇兵を迎え入れますか？"), 1) << "the question of the second month";
+    EXPECT_EQ(Shown("よくぞ来てくれた"), 1) << "the yes branch";
+    EXPECT_EQ(Shown("だが、村を守ってくれ"), 0);
+    EXPECT_EQ(Shown("に義勇兵二千が加わった"), 1) << "its result line";
+    EXPECT_EQ(Shown("秋の実りを祝う"), 1) << "the month-start event of the fourth month";
+    EXPECT_EQ(Shown("results:収穫祭|"), 1) << "its result window, titled";
+    EXPECT_EQ(Flag(3), 1);
+    EXPECT_EQ(Flag(4), 1);
+    EXPECT_EQ(Flag(5), 1);
+    EXPECT_EQ(Flag(200), 1) << "counter 0 keeps the answer";
+    EXPECT_GE(GetCity(city)->GetTroops(), 2000);
+
+    // The flags are part of the world's save; a loaded game does not play the events again.
+    ASSERT_EQ(WriteSaveSlot(3), 1) << LogText();
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    EXPECT_EQ(Flag(3), 0) << "another world in memory";
+    ASSERT_EQ(LoadSaveSlotIntoWorld(3), 1) << LogText();
+    EXPECT_EQ(Flag(3), 1);
+    EXPECT_EQ(Flag(4), 1);
+    EXPECT_EQ(Flag(5), 1);
+    GetEventInterface().Start(0, 0);
+    Rec().shown.clear();
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0) << "every month-start event of the file has run";
+    EXPECT_TRUE(Rec().shown.empty());
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "info/list_context.h"
+
+namespace {
+
+int s_commandOriginCity = -1;
+int s_diplomacyForce = -1;
+int s_diplomacyOriginCity = -1;
+int s_rankListForce = -1;
+int s_techniqueListForce = -1;
+
+} // namespace
+
+void SetCommandOriginCity(int city)
+{
+    s_commandOriginCity = city;
+}
+
+int GetCommandOriginCity()
+{
+    return s_commandOriginCity;
+}
+
+void SetDiplomacyForce(int force)
+{
+    s_diplomacyForce = force;
+}
+
+int GetDiplomacyForce()
+{
+    return s_diplomacyForce;
+}
+
+void SetDiplomacyOriginCity(int city)
+{
+    s_diplomacyOriginCity = city;
+}
+
+int GetDiplomacyOriginCity()
+{
+    return s_diplomacyOriginCity;
+}
+
+void SetRankListForce(int force)
+{
+    s_rankListForce = force;
+}
+
+int GetRankListForce()
+{
+    return s_rankListForce;
+}
+
+void SetTechniqueListForce(int force)
+{
+    s_techniqueListForce = force;
+}
+
+int GetTechniqueListForce()
+{
+    return s_techniqueListForce;
+}
+
+void ResetListContext()
+{
+    s_techniqueListForce = -1;
+    s_rankListForce = -1;
+    s_commandOriginCity = -1;
+    s_diplomacyForce = -1;
+    s_diplomacyOriginCity = -1;
+}

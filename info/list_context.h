@@ -1,0 +1,20 @@
+#pragma once
+
+// The reference objects that some column tables read and the opener of a list sets first: the city
+// a command is issued from (transport and command turns), the force the diplomacy dialog runs for
+// (impressions, treaties, requests, compatibility, captives) and the city its envoy leaves from.
+// -1 is none. The rank list also names the force whose rank holders it shows.
+void SetCommandOriginCity(int city);
+int GetCommandOriginCity();
+void SetDiplomacyForce(int force);
+int GetDiplomacyForce();
+void SetDiplomacyOriginCity(int city);
+int GetDiplomacyOriginCity();
+// The force whose holders the rank list shows, and the one whose levels the technique list shows.
+void SetRankListForce(int force);
+int GetRankListForce();
+void SetTechniqueListForce(int force);
+int GetTechniqueListForce();
+
+// Tests: all back to none.
+void ResetListContext();

@@ -1,0 +1,60 @@
+#include "info/skill_columns.h"
+
+#include "info/column_rules.h"
+#include "world/person_tables.h"
+
+namespace {
+
+// Record texts after the name.
+constexpr int kReadingOffset = 9;
+constexpr int kDescriptionOffset = 16;
+constexpr int kShortDescriptionOffset = 77;
+
+const CSkill* S(const void* object)
+{
+    return static_cast<const CSkill*>(object);
+}
+
+int SkillId(const void* o)
+{
+    return S(o) != nullptr ? S(o)->GetNumber() : -1;
+}
+
+template <int Offset> const char* RecordText(const void* o)
+{
+    return S(o) != nullptr ? reinterpret_cast<const char*>(S(o)->GetRecord() + Offset) : "";
+}
+
+const char* Reading(const void* o)
+{
+    return S(o) != nullptr ? RecordText<kReadingOffset>(o) : nullptr;
+}
+
+// clang-format off
+const ListColumnDef kSkillColumns[] = {
+    {0, 0, 40, "特技", GetRecordName, KnownFirstBy<SkillId>, nullptr, SkillId, nullptr, 1},
+    {0, 0, 60, "読み", RecordText<kReadingOffset>, ReadingBy<Reading>, ReadingBy<Reading>, SkillId, nullptr, 1},
+    {0, 0, 600, "説明", RecordText<kDescriptionOffset>, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr, 0},
+    {0, 0, 200, "説明", RecordText<kShortDescriptionOffset>, DescendingMissingLastBy<SkillId>, nullptr, SkillId, nullptr,
+     0},
+    {1, 0, 50, "VALID", ObjectValidText, SetFirstBy<ObjectValidValue>, nullptr, ObjectValidValue, nullptr, 0},
+    {2, 0, 40, "番号", NumberText<SkillId>, MissingFirstBy<SkillId>, nullptr, SkillId, nullptr, 0},
+    {0, 0, -1, "", nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+};
+// clang-format on
+static_assert(sizeof(kSkillColumns) / sizeof(kSkillColumns[0]) == kSkillColumnCount + 1);
+
+constexpr int kSkillPage[] = {0, 1, 2, -1};
+const ListColumnPage kSkillPages[] = {{kSkillPage, "特技", nullptr}, {nullptr, "", nullptr}};
+
+} // namespace
+
+const ListColumnDef* GetSkillColumn(int column)
+{
+    return &kSkillColumns[column];
+}
+
+const ListColumnPage* GetSkillPages()
+{
+    return kSkillPages;
+}

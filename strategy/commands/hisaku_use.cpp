@@ -1,0 +1,359 @@
+#include "strategy/commands/hisaku_use.h"
+
+#include "game/main_screen_control.h"
+#include "sound/hisaku_gate_window.h"
+#include "sound/person_voice.h"
+#include "sound/sound_front.h"
+#include "strategy/commands/command_reason.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/recruitment.h"
+#include "world/sort.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr int kSchemeFacilityKind = 4;
+constexpr int kHisakuSlotCount = 20;
+constexpr int kHisakuSwiftRoads = 4; // travel takes one month while active
+constexpr int kActionIdou = 12;
+// Force sort keys.
+constexpr int kForceKeyIndex = 0;
+constexpr int kForceKeyTotalTroops = 3;
+constexpr int kForceKeyCustomValue = 4;
+
+CommandReasonText s_reason;
+HisakuMoviePlayer s_moviePlayer = &RunHisakuGateWindow;
+
+bool HoldsSchemeFacility(const CCity* city)
+{
+    for (int s = 0; s < city->GetHouseSlotCount(); ++s) {
+        const CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + s);
+        if (house != nullptr && !house->IsEmpty() && house->GetKind() == kSchemeFacilityKind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Calls visit(neighbour) for each hostile neighbour of the force's scheme-facility cities; a city
+// reached from two of them is visited twice.
+template <typename Visit> void ForEachCityInReach(const CForce* force, Visit visit)
+{
+    int cities[kCityCount];
+    const int count = force->CollectCities(cities);
+    for (int c = 0; c < count; ++c) {
+        const CCity* city = GetCity(cities[c]);
+        if (city == nullptr || city->GetForceIndex() != force->GetIndex() || !HoldsSchemeFacility(city)) {
+            continue;
+        }
+        int near[8];
+        const int n = city->GetAdjacentCities(near, -1);
+        for (int i = 0; i < n; ++i) {
+            const CCity* other = GetCity(near[i]);
+            const int owner = other == nullptr ? -1 : other->GetForceIndex();
+            if (GetForce(owner) != nullptr && GetForce(owner)->IsValid() && force->IsHostileTo(owner)) {
+                visit(near[i]);
+            }
+        }
+    }
+}
+
+void ClearMarks(int* marks)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        marks[c] = kHisakuMarkNone;
+    }
+}
+
+bool IsAreaHisaku(int hisaku)
+{
+    return hisaku == 1 || hisaku == 2 || hisaku == 6 || hisaku == 8;
+}
+
+void SpeakAndShow(CPerson* speaker, const MessageRequest& request)
+{
+    ShowPersonMessage(speaker, GetMessageText(&request));
+}
+
+} // namespace
+
+CommandReasonText* GetHisakuReason()
+{
+    return &s_reason;
+}
+
+void SetHisakuMoviePlayer(HisakuMoviePlayer player)
+{
+    s_moviePlayer = player != nullptr ? player : &RunHisakuGateWindow;
+}
+
+void ResetHisakuUse()
+{
+    s_reason = CommandReasonText();
+    s_moviePlayer = &RunHisakuGateWindow;
+}
+
+int CheckHisakuAvailable(int cityIndex)
+{
+    const CCity* city = GetCity(cityIndex);
+    const CForce* force = city == nullptr ? nullptr : GetForce(city->GetForceIndex());
+    if (force == nullptr) {
+        return 0;
+    }
+    int reason = -1;
+    if (GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) != nullptr) {
+        reason = 10173;
+    } else if (force->CountHisaku() == 0) {
+        reason = 10172;
+    } else if (force->HasHostileHisakuFacilityNearby(-1)) {
+        reason = 10174;
+    }
+    if (reason == -1) {
+        return 1;
+    }
+    MessageRequest request;
+    MakeMessageRequest(reason, &request);
+    SetCommandReason(GetMessageText(&request), &s_reason);
+    return 0;
+}
+
+int MarkEnemyCitiesInReach(int forceIndex, int* marks)
+{
+    ClearMarks(marks);
+    const CForce* force = GetForce(forceIndex);
+    if (force == nullptr) {
+        return 0;
+    }
+    int marked = 0;
+    ForEachCityInReach(force, [&](int city) {
+        if (marks[city] != kHisakuMarkEnemy) {
+            marks[city] = kHisakuMarkEnemy;
+            ++marked;
+        }
+    });
+    return marked;
+}
+
+int MarkOwnCities(int forceIndex, int* marks)
+{
+    ClearMarks(marks);
+    const CForce* force = GetForce(forceIndex);
+    if (force == nullptr) {
+        return 0;
+    }
+    int cities[kCityCount];
+    const int count = force->CollectCities(cities);
+    for (int c = 0; c < count; ++c) {
+        marks[cities[c]] = kHisakuMarkOwn;
+    }
+    return count;
+}
+
+int MarkRulerCity(int forceIndex, int* marks)
+{
+    ClearMarks(marks);
+    const CForce* force = GetForce(forceIndex);
+    const int city = force == nullptr ? -1 : GetLivingPersonCityIndex(force->GetRulerId());
+    if (GetCity(city) == nullptr) {
+        return 0;
+    }
+    marks[city] = kHisakuMarkOwn;
+    return 1;
+}
+
+int FillHisakuArea(int hisaku, int forceIndex, int* marks)
+{
+    switch (hisaku) {
+    case 0:
+        for (int c = 0; c < kCityCount; ++c) {
+            marks[c] = kHisakuMarkOwn;
+        }
+        return kCityCount;
+    case 1:
+    case 6:
+        return MarkEnemyCitiesInReach(forceIndex, marks);
+    case 2: {
+        const int n = MarkEnemyCitiesInReach(forceIndex, marks);
+        if (n == 0) {
+            return 0;
+        }
+        const CForce* force = GetForce(forceIndex);
+        const int city = GetLivingPersonCityIndex(force->GetRulerId());
+        if (GetCity(city) != nullptr) {
+            marks[city] = kHisakuMarkOwn;
+        }
+        return n + 1;
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        return MarkOwnCities(forceIndex, marks);
+    case 8: {
+        int reach[kCityCount];
+        MarkEnemyCitiesInReach(forceIndex, reach);
+        ClearMarks(marks);
+        bool hit[kForceCount] = {};
+        for (int c = 0; c < kCityCount; ++c) {
+            if (reach[c] == kHisakuMarkEnemy) {
+                hit[GetCity(c)->GetForceIndex()] = true;
+            }
+        }
+        int n = 0;
+        for (int c = 0; c < kCityCount; ++c) {
+            const CCity* city = GetCity(c);
+            const int owner = city == nullptr ? -1 : city->GetForceIndex();
+            if (owner >= 0 && owner < kForceCount && hit[owner]) {
+                marks[c] = kHisakuMarkEnemy;
+                ++n;
+            }
+        }
+        return n;
+    }
+    case 9:
+        return MarkRulerCity(forceIndex, marks);
+    default:
+        ClearMarks(marks);
+        return 0;
+    }
+}
+
+int HisakuMessageVariant(int hisaku)
+{
+    switch (hisaku) {
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        return hisaku;
+    default:
+        return 0;
+    }
+}
+
+void AnnounceHisakuEffect(int forceIndex, int hisaku)
+{
+    CForce* force = GetForce(forceIndex);
+    if (force == nullptr) {
+        return;
+    }
+    const int variant = HisakuMessageVariant(hisaku);
+    int hits = 0;
+    bool playerAffected = false;
+    int affected[kForceCount];
+    int affectedCount = 0;
+    ForEachCityInReach(force, [&](int city) {
+        const int owner = GetCity(city)->GetForceIndex();
+        ++hits;
+        playerAffected = playerAffected || GetForce(owner)->IsPlayer();
+        for (int i = 0; i < affectedCount; ++i) {
+            if (affected[i] == owner) {
+                return;
+            }
+        }
+        affected[affectedCount++] = owner;
+    });
+    if (affectedCount > 0) {
+        for (int i = 0; i < affectedCount; ++i) {
+            SetForceSortValue(GetForce(affected[i])->CountCities(), affected[i]);
+        }
+        static constexpr int kKeys[] = {kForceKeyCustomValue, kForceKeyTotalTroops, kForceKeyIndex};
+        static constexpr int kOrders[] = {0, 0, 1};
+        SortForceIndexes(affectedCount, affected, kKeys, kOrders, 3);
+    }
+    const bool area = IsAreaHisaku(hisaku);
+    if (force->IsPlayer()) {
+        CPerson* ruler = GetPerson(force->GetRulerId());
+        CPerson* advisor = GetPerson(GetForceAdvisorId(forceIndex));
+        MessageRequest request;
+        if (area && hits > 0) {
+            CPerson* leader = GetPerson(GetForce(affected[0])->GetRulerId());
+            if (leader != nullptr) {
+                PlayPersonVoice(leader, 15);
+                MakeMessageRequest(10417, &request);
+                SetMessagePersonArg(&request, 0, leader);
+                SetMessageNumberArg(&request, 0, variant);
+                SpeakAndShow(leader, request);
+            }
+        } else if (advisor != nullptr && ruler != nullptr) {
+            if (!area) {
+                PlayPersonVoice(advisor, 9);
+            }
+            MakeMessageRequest(area ? 10418 : 10419, &request);
+            SetMessagePersonArg(&request, 0, advisor);
+            SetMessagePersonArg(&request, 1, ruler);
+            SetMessageNumberArg(&request, 0, variant);
+            SpeakAndShow(advisor, request);
+        }
+        return;
+    }
+    CForce* player = GetPlayerForce();
+    if (player == nullptr || !area || !playerAffected) {
+        return;
+    }
+    CPerson* advisor = GetPerson(GetForceAdvisorId(player->GetIndex()));
+    CPerson* playerRuler = GetPerson(player->GetRulerId());
+    CPerson* user = GetPerson(force->GetRulerId());
+    if (advisor == nullptr || playerRuler == nullptr || user == nullptr ||
+        GetHisakuTable()->GetHisaku(hisaku) == nullptr) {
+        return;
+    }
+    PlayPersonVoice(advisor, 10);
+    MessageRequest request;
+    MakeMessageRequest(10421, &request);
+    SetMessagePersonArg(&request, 0, advisor);
+    SetMessagePersonArg(&request, 1, playerRuler);
+    SetMessagePersonArg(&request, 2, user);
+    SetMessageNumberArg(&request, 0, hisaku);
+    SpeakAndShow(advisor, request);
+}
+
+void CarryOutHisaku(const HisakuUseSelection& selection)
+{
+    CForce* force = GetForce(selection.force);
+    CHisaku* hisaku = GetHisakuTable()->GetHisaku(selection.hisaku);
+    if (force == nullptr || !force->IsValid() || hisaku == nullptr) {
+        return;
+    }
+    const int index = hisaku->GetIndex();
+    if (force->IsPlayer()) {
+        FadeOutBgm(2000);
+        PlaySoundById(112);
+        HisakuGateParams params;
+        params.stratagem = index;
+        params.forceName = force->GetRulerFullName();
+        s_moviePlayer(params);
+        PlayStrategyBgm();
+    }
+    AnnounceHisakuEffect(force->GetIndex(), index);
+    const int months = hisaku->GetEffectMonths();
+    force->SetActiveHisaku(index < 0 ? 0 : (index >= kHisakuSlotCount ? kHisakuSlotCount - 1 : index),
+                           months < 0 ? 0 : (months > 12 ? 12 : months), false);
+    force->SetHisakuCarriedOut(false); // a fresh activation: its officers have not carried it out yet
+    if (index == kHisakuSwiftRoads) {
+        for (int r = 0; r < kActionUnitCount; ++r) {
+            CActionUnit* unit = GetActionUnit(r);
+            if (unit != nullptr && (unit->GetType() == kActionTransport || unit->GetType() == kActionIdou) &&
+                unit->GetForceIndex() == force->GetIndex()) {
+                unit->SetMonthsRemaining(1);
+            }
+        }
+    }
+    force->RemoveHisaku(index);
+    AddAchievementPoint(force->GetIndex(), index);
+}

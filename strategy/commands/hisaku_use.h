@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+struct CommandReasonText;
+struct HisakuGateParams;
+
+constexpr int kHisakuMarkOwn = 0x401e2939;
+constexpr int kHisakuMarkEnemy = 0x40301810;
+constexpr int kHisakuMarkNone = 0x01000000;
+
+// What the secret-strategy dialog hands out and CarryOutHisaku takes.
+struct HisakuUseSelection {
+    int hisaku = -1;
+    int reserved0 = -1;
+    int force = -1;
+    int reserved1 = 0;
+};
+
+int CheckHisakuAvailable(int city);
+CommandReasonText* GetHisakuReason();
+
+// The area a strategy acts on, as one colour per city (marks[kCityCount]); see HisakuAreaRule.
+int MarkEnemyCitiesInReach(int force, int* marks);
+int MarkOwnCities(int force, int* marks);
+int MarkRulerCity(int force, int* marks);
+int FillHisakuArea(int hisaku, int force, int* marks);
+// The number the use messages are told for strategy s.
+int HisakuMessageVariant(int hisaku);
+
+void AnnounceHisakuEffect(int force, int hisaku);
+// Activates the strategy for its months (at most 12), takes it out of the force's slots and
+// announces it; the player's use plays the strategy's movie first.
+void CarryOutHisaku(const HisakuUseSelection& selection);
+
+// The movie of the player's use; tests put a counter in its place. Null restores the window.
+using HisakuMoviePlayer = bool (*)(const HisakuGateParams& params);
+void SetHisakuMoviePlayer(HisakuMoviePlayer player);
+void ResetHisakuUse();

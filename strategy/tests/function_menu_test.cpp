@@ -1,0 +1,229 @@
+// The function menu's help and records sub-menus and the version window, by mouse on the headless
+// host: each returns to the window that opened it, and the version window shows the program's own
+// version and opens the product's pages.
+#include "strategy/screen/function_menu.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/tests/game_fixture.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/window.h"
+#include "ovgl/system.h"
+#include "platform/display_checks.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/shell_display.h"
+#include "strategy/screen/version_window.h"
+#include "ui/draw/shared_surfaces.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/text/text_utils.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/str_button.h"
+#include "world/rules/city_distance.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+std::vector<int> s_sounds;
+std::vector<std::string> s_opened;
+
+class FunctionMenuTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        ResetMessagePumpState();
+        ResetDisplayChecks();
+        host::headless::FakeMonitor monitor;
+        monitor.rect = host::Rect{0, 0, 1920, 1200};
+        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        host::headless::SetMonitors({monitor});
+        host::headless::SetIdleClockStep(16);
+        SelectMonitor();
+        SetStartColorDepth(host::GetScreenBitsPerPixel());
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        host::Rect client;
+        host::GetClientRect(GetMainWindow(), &client);
+        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        ASSERT_NE(m_display, nullptr);
+        SetShellDisplay(m_display);
+        host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+        ResetModalLoops();
+        ResetUiHooks();
+        ResetSharedSurfacePool();
+        BuildSmallWorld();
+        s_sounds.clear();
+        s_opened.clear();
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        GetWorldHooks().openWebAddress = [](const char* address) {
+            s_opened.push_back(address);
+            return 33;
+        };
+        SetWebPageHosts("reg.example", "home.example", "svc.example");
+        SetSpectatorMode(0);
+    }
+    void TearDown() override
+    {
+        GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
+        SetSpectatorMode(0);
+        ResetUiHooks();
+        ResetModalLoops();
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        GameTest::TearDown();
+    }
+    static KinouWinSetup MenuSetup()
+    {
+        KinouWinSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        return setup;
+    }
+    // A click at a point inside a window of width w and height h centred on the 1280 x 800 screen.
+    static void ClickIn(int w, int h, int x, int y, uint32_t at)
+    {
+        const int sx = (1280 - w) / 2 + x, sy = (800 - h) / 2 + y;
+        host::headless::PushMouse(WM_MOUSEMOVE, sx, sy, 0, at);
+        host::headless::PushMouse(WM_LBUTTONDOWN, sx, sy, 0, at + 2);
+        host::headless::PushMouse(WM_LBUTTONUP, sx, sy, 0, at + 4);
+    }
+    // On the page of a window of width w and height h, in its top margin, away from every button.
+    static void RightClick(int w, int h, uint32_t at)
+    {
+        const int sx = (1280 - w) / 2 + 20, sy = (800 - h) / 2 + 20;
+        host::headless::PushMouse(WM_MOUSEMOVE, sx, sy, 0, at);
+        host::headless::PushMouse(WM_RBUTTONDOWN, sx, sy, 0, at + 1);
+        host::headless::PushMouse(WM_RBUTTONUP, sx, sy, 0, at + 3);
+    }
+
+    CQorvuDisplayManager* m_display = nullptr;
+};
+
+TEST_F(FunctionMenuTest, SubMenusReturnToTheMenuWhichStaysOpen)
+{
+    const uint32_t now = host::TimeGetTime();
+    ClickIn(294, 492, 37 + 110, 252 + 18, now + 100); // ヘルプ
+    ClickIn(354, 252, 122 + 55, 183 + 18, now + 400); // its 戻る
+    ClickIn(294, 492, 37 + 110, 212 + 18, now + 700); // 実績
+    RightClick(354, 212, now + 1000);                 // leaves the records sub-menu
+    ClickIn(294, 492, 92 + 55, 423 + 18, now + 1300); // the menu's 戻る
+    CTacKinouWin menu;
+    menu.Setup(MenuSetup());
+    EXPECT_EQ(menu.Run(), kKinouBack);
+    // Each item sounds the click, the Backs and the right click the cancel sound.
+    EXPECT_EQ(s_sounds, (std::vector<int>{1, 3, 1, 3, 3}));
+}
+
+TEST_F(FunctionMenuTest, ARightClickClosesEachWindowWithItsOwnResult)
+{
+    struct Case {
+        const char* name;
+        int32_t (*run)();
+        int32_t result;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"menu",
+         [] {
+             CTacKinouWin w;
+             w.Setup(MenuSetup());
+             return w.Run();
+         },
+         kKinouBack, 294, 492},
+        {"help",
+         [] {
+             CTacKinouSubWin_Help w;
+             w.Setup(MenuSetup());
+             return w.Run();
+         },
+         0, 354, 252},
+        {"records",
+         [] {
+             CTacKinouSubWin_Record w;
+             w.Setup(MenuSetup());
+             return w.Run();
+         },
+         0, 354, 212},
+        {"version",
+         [] {
+             CTacVersionInfo w;
+             w.Setup(VersionInfoSetup{ovgl::GetRootAllocator(), nullptr, 0x1000, 0x80000});
+             return w.Run();
+         },
+         0, 794, 382},
+    };
+    for (const Case& c : cases) {
+        s_sounds.clear();
+        RightClick(c.w, c.h, host::TimeGetTime() + 100);
+        EXPECT_EQ(c.run(), c.result) << c.name;
+        EXPECT_EQ(s_sounds, std::vector<int>{3}) << c.name;
+    }
+}
+
+TEST_F(FunctionMenuTest, SpectatorModeTurnsOffSavePracticeAndDemoOnly)
+{
+    SetSpectatorMode(1);
+    CTacKinouWin menu;
+    menu.Setup(MenuSetup());
+    menu.Open();
+    ASSERT_TRUE(menu.IsOpen());
+    const bool enabled[CTacKinouWin::kItemCount] = {false, true, true, false, true, true, true, false, true, true};
+    for (int i = 0; i < CTacKinouWin::kItemCount; ++i) {
+        ASSERT_NE(menu.m_buttons[i], nullptr) << i;
+        EXPECT_EQ(menu.m_buttons[i]->HasFlags(ViewFlags::kEnabled), enabled[i]) << i;
+    }
+    menu.Close();
+}
+
+TEST_F(FunctionMenuTest, TheVersionWindowShowsTheProgramsVersionAndOpensBothPages)
+{
+    CTacVersionInfo window;
+    window.Setup(VersionInfoSetup{ovgl::GetRootAllocator(), nullptr, 0x1000, 0x80000});
+    window.Open();
+    ASSERT_TRUE(window.IsOpen());
+    EXPECT_STREQ(window.GetVersionText(), QORVU_PRODUCT_VERSION);
+    ASSERT_NE(window.m_links[0], nullptr);
+    ASSERT_NE(window.m_links[1], nullptr);
+    EXPECT_STREQ(window.m_links[0]->m_text, "home.example/") << "each link shows the address it opens";
+    EXPECT_STREQ(window.m_links[1]->m_text, "svc.example/");
+    CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(0);
+    EXPECT_EQ(dim.m_kind, 0);
+    EXPECT_EQ(dim.m_targetLevel, 178);
+    EXPECT_EQ(dim.m_duration, 1000u);
+    window.Close();
+    EXPECT_EQ(dim.m_targetLevel, 0) << "the screen comes back";
+    EXPECT_EQ(window.m_surface, nullptr);
+
+    // By mouse: both links, then Back; the window stays open over the links.
+    const uint32_t now = host::TimeGetTime();
+    ClickIn(794, 382, 425 + 150, 120 + 10, now + 100);
+    ClickIn(794, 382, 425 + 150, 226 + 10, now + 300);
+    ClickIn(794, 382, 342 + 55, 313 + 18, now + 500);
+    EXPECT_EQ(window.Run(), 0);
+    EXPECT_EQ(s_opened, (std::vector<std::string>{"https://home.example/", "https://svc.example/"}));
+}
+
+TEST(ReleaseWindowSurfaceTest, AWindowWithoutASurfaceIsLeftAlone)
+{
+    CQorvuSurface* none = nullptr;
+    ReleaseWindowSurface(none);
+    EXPECT_EQ(none, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,641 @@
+// Diplomacy, secret-strategy use and captive punishment over the small world fixture.
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "host/events.h"
+#include "sound/hisaku_gate_window.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/gaikou.h"
+#include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/kazou.h"
+#include "strategy/commands/kenkyuu.h"
+#include "strategy/commands/kensaku.h"
+#include "strategy/commands/shobatsu.h"
+#include "ui/tests/display_fixture.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/rules/negotiation.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+int s_moviesPlayed = 0;
+
+bool CountMovie(const HisakuGateParams&)
+{
+    ++s_moviesPlayed;
+    return true;
+}
+
+class StatecraftTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        MakeDisplay();
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        ResetDiplomacyExec();
+        ResetHisakuUse();
+        ResetKensaku();
+        SetHisakuMoviePlayer(&CountMovie);
+        s_moviesPlayed = 0;
+        // A quit ends every modal wait at once: the announcements of the player's side do not wait.
+        host::PostQuitMessage(0);
+        for (int d = 0; d < kHouseDesignCount; ++d) {
+            GetHouseDesign(d)->SetKind(d / 5);
+            GetHouseDesign(d)->SetLevel(d % 5 + 1);
+        }
+        for (int c = 0; c < 6; ++c) {
+            GetCity(c)->SetHouseSlotCount(4);
+        }
+        GetHisakuTable()->SetCount(20);
+        for (int h = 0; h < 20; ++h) {
+            CRecordView record(GetHisakuTable()->RecordBytes(h));
+            record.SetWord(0, uint32_t(h));
+            record.SetWord(1, 1);
+            GetHisakuTable()->GetHisaku(h)->SetEffectMonths(6);
+            GetHisakuTable()->GetHisaku(h)->SetFlagged(true);
+        }
+        GetHisakuTable()->SetCount(20);
+    }
+    void TearDown() override
+    {
+        ResetHisakuUse();
+        ResetDiplomacyExec();
+        ResetWorldHooks();
+        ResetGameHooks();
+        DisplayTest::TearDown();
+    }
+
+    // Person 2 (force 0) held captive in city 3 of force 1.
+    static void CaptureInCityThree(int person)
+    {
+        GetPerson(person)->SetStatusField(kStatusCaptive);
+        GetPerson(person)->SetLocation(3);
+        RebuildWorldLinks();
+    }
+
+    static void GiveItem(int item, int holder)
+    {
+        CRecordView record(GetItemTable()->RecordBytes(item));
+        record.SetWord(0, uint32_t(item));
+        record.SetWord(1, 1);
+        GetItem(item)->SetHolder(holder);
+        GetItem(item)->SetOwnerForce(-1);
+    }
+
+    static CActionUnit* EnvoyRecord(int envoy, int targetForce, int intent)
+    {
+        GaikouOrder order;
+        order.envoy = envoy;
+        order.city = GetPerson(envoy)->GetCityIndex();
+        order.targetForce = targetForce;
+        order.turns = 2;
+        order.intent = intent;
+        return IssueGaikou(order);
+    }
+};
+
+// ---- captive punishment ----
+
+TEST_F(StatecraftTest, TheTargetsAreTheForcesCaptivesAndItsPaidSubordinates)
+{
+    CaptureInCityThree(2);
+    int captives[kShobatsuCapacity];
+    int subordinates[kShobatsuCapacity];
+    int nc = -1;
+    int ns = -1;
+    CollectShobatsuTargets(3, captives, &nc, subordinates, &ns);
+    ASSERT_EQ(nc, 1);
+    EXPECT_EQ(captives[0], 2);
+    ASSERT_EQ(ns, 1); // 10 rules and commands the corps
+    EXPECT_EQ(subordinates[0], 11);
+    EXPECT_EQ(CheckShobatsuAvailable(3), 1);
+    EXPECT_EQ(CheckShobatsuAvailable(4), 0); // force 2: its ruler alone
+    EXPECT_EQ(CheckShobatsuAvailable(-1), 0);
+}
+
+TEST_F(StatecraftTest, ExecutingCostsFameOnlyForSubordinatesAndTakesEveryonesItems)
+{
+    CaptureInCityThree(2);
+    SetParam(50, -30);
+    GiveItem(5, 2);
+    GiveItem(6, 11);
+    CActionUnit* recruit = TakeFreeActionUnit();
+    const int members[5] = {10, -1, -1, -1, -1};
+    recruit->FillWithFacility(kActionRecruit, members, 2, 3, 2, 3, false, 0, 0, 0, true, -1, 0, -1);
+    const int fameBase = GetForce(1)->GetFameBase();
+
+    ShobatsuOrder order;
+    order.persons[0] = 11;
+    order.persons[1] = 2;
+    order.count = 2;
+    order.mode = kShobatsuExecute;
+    order.city = 3;
+    CarryOutShobatsu(order);
+
+    EXPECT_TRUE(GetPerson(2)->IsDead());
+    EXPECT_TRUE(GetPerson(11)->IsDead());
+    EXPECT_EQ(GetForce(1)->GetFameBase(), fameBase - 30); // the captive counts nothing
+    EXPECT_EQ(GetItem(5)->GetOwnerForce(), 1);
+    EXPECT_EQ(GetItem(6)->GetOwnerForce(), 1);
+    EXPECT_EQ(recruit->GetTarget(), -1);
+    EXPECT_FALSE(recruit->GetSecondFlag());
+}
+
+TEST_F(StatecraftTest, ReleasingSendsCaptivesHomeWithTheirItemsAndBanishesSubordinates)
+{
+    CaptureInCityThree(2);
+    SetParam(51, 20);
+    GiveItem(5, 2);
+    GiveItem(6, 11);
+    const int fameBase = GetForce(1)->GetFameBase();
+
+    ShobatsuOrder order;
+    order.persons[0] = 2;
+    order.persons[1] = 11;
+    order.count = 2;
+    order.mode = kShobatsuRelease;
+    order.city = 3;
+    CarryOutShobatsu(order);
+
+    EXPECT_EQ(GetForce(1)->GetFameBase(), fameBase + 20);
+    EXPECT_TRUE(GetPerson(2)->IsServing());
+    EXPECT_EQ(GetPerson(2)->GetForceIndex(), 0);
+    EXPECT_EQ(GetItem(5)->GetHolderId(), 2); // a released captive keeps his items
+    EXPECT_TRUE(GetPerson(11)->IsFree());
+    EXPECT_EQ(GetPerson(11)->GetRefusedForce(), 1);
+    EXPECT_EQ(GetItem(6)->GetOwnerForce(), 1);
+}
+
+TEST_F(StatecraftTest, APunishmentWithoutAnExistingFirstPersonDoesNothing)
+{
+    const int fameBase = GetForce(1)->GetFameBase();
+    ShobatsuOrder order;
+    order.persons[0] = 1700;
+    order.count = 1;
+    order.mode = kShobatsuExecute;
+    order.city = 3;
+    CarryOutShobatsu(order);
+    order.persons[0] = 11;
+    order.count = 0;
+    CarryOutShobatsu(order);
+    order.count = 1;
+    order.city = 5; // no district
+    CarryOutShobatsu(order);
+    EXPECT_TRUE(GetPerson(11)->IsServing());
+    EXPECT_EQ(GetForce(1)->GetFameBase(), fameBase);
+}
+
+// ---- secret-strategy use ----
+
+TEST_F(StatecraftTest, TheUseCheckRefusesWithoutAStrategyAndWhileOneIsActive)
+{
+    EXPECT_EQ(CheckHisakuAvailable(3), 0); // none held
+    GetForce(1)->AddHisaku(3);
+    EXPECT_EQ(CheckHisakuAvailable(3), 1);
+    GetForce(1)->SetActiveHisaku(5, 2, false);
+    EXPECT_EQ(CheckHisakuAvailable(3), 0);
+    EXPECT_EQ(CheckHisakuAvailable(5), 0); // a city without force sets nothing
+}
+
+TEST_F(StatecraftTest, UsingAStrategyActivatesItForItsMonthsAtMostTwelve)
+{
+    struct Case {
+        int months, active;
+    };
+    constexpr Case kCases[] = {{20, 12}, {5, 5}, {0, 0}, {-3, 0}};
+    for (const Case& c : kCases) {
+        GetForce(1)->SetActiveHisaku(-1, 0, false);
+        GetForce(1)->AddHisaku(3);
+        GetHisakuTable()->GetHisaku(3)->SetEffectMonths(c.months);
+        CarryOutHisaku({3, -1, 1, 0});
+        EXPECT_EQ(GetForce(1)->GetActiveHisaku(), 3) << c.months;
+        EXPECT_EQ(GetForce(1)->GetActiveHisakuMonths(), c.active) << c.months;
+        EXPECT_FALSE(GetForce(1)->HasHisaku(3));
+    }
+    EXPECT_EQ(s_moviesPlayed, 0); // a computer force plays no movie
+    GetForce(0)->AddHisaku(2);
+    CarryOutHisaku({2, -1, 0, 0});
+    EXPECT_EQ(s_moviesPlayed, 1);
+    CarryOutHisaku({25, -1, 1, 0}); // no such strategy
+    CarryOutHisaku({3, -1, 7, 0});  // no such force
+    EXPECT_EQ(GetForce(1)->GetActiveHisaku(), 3);
+}
+
+TEST_F(StatecraftTest, SwiftRoadsCutsOnlyTheForcesTravelToOneMonth)
+{
+    CActionUnit* own = CreateIdouRecord({11, 2, 3, 4, 5});
+    CActionUnit* other = CreateIdouRecord({2, 0, 1, 2, 5});
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    GetForce(1)->AddHisaku(4);
+    CarryOutHisaku({4, -1, 1, 0});
+    EXPECT_EQ(own->GetMonthsRemaining(), 1);
+    EXPECT_EQ(other->GetMonthsRemaining(), 5);
+}
+
+TEST_F(StatecraftTest, TheAreaInReachIsTheHostileNeighboursOfSchemeFacilityCities)
+{
+    int marks[kCityCount];
+    EXPECT_EQ(MarkEnemyCitiesInReach(1, marks), 0); // no scheme facility yet
+    EXPECT_EQ(FillHisakuArea(2, 1, marks), 0);      // nor the ruler's city then
+    EXPECT_EQ(marks[3], kHisakuMarkNone);
+    GetHouse(3 * kHouseSlotsPerCity)->SetDesign(20); // kind 4
+    EXPECT_EQ(MarkEnemyCitiesInReach(1, marks), 2);
+    EXPECT_EQ(marks[2], kHisakuMarkEnemy);
+    EXPECT_EQ(marks[4], kHisakuMarkEnemy);
+    EXPECT_EQ(marks[3], kHisakuMarkNone);
+    EXPECT_EQ(FillHisakuArea(2, 1, marks), 3);
+    EXPECT_EQ(marks[3], kHisakuMarkOwn); // the ruler's city
+    ConcludeAlliance(12, 1, 2, 1);
+    EXPECT_EQ(MarkEnemyCitiesInReach(1, marks), 1);
+    EXPECT_EQ(FillHisakuArea(8, 1, marks), 3); // every city of force 0
+    EXPECT_EQ(marks[0], kHisakuMarkEnemy);
+    EXPECT_EQ(marks[4], kHisakuMarkNone);
+}
+
+TEST_F(StatecraftTest, TheMessageVariantFollowsTheStrategy)
+{
+    constexpr int kVariants[][2] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}, {9, 9}, {10, 0}, {-1, 0}};
+    for (const auto& v : kVariants) {
+        EXPECT_EQ(HisakuMessageVariant(v[0]), v[1]) << v[0];
+    }
+}
+
+// ---- diplomacy ----
+
+TEST_F(StatecraftTest, TheDiplomacyCheckNeedsTheRulersCorpsAndOfficersAtHand)
+{
+    int noOfficers = -1;
+    EXPECT_EQ(CheckGaikouAvailable(2, &noOfficers), 0); // corps 1, not the ruler's
+    EXPECT_EQ(noOfficers, -1);
+    EXPECT_EQ(CheckGaikouAvailable(1, &noOfficers), 1);
+    CreateIdouRecord({2, 0, 1, 0, 3});
+    CreateIdouRecord({3, 0, 1, 0, 3});
+    EXPECT_EQ(CheckGaikouAvailable(1, &noOfficers), 0);
+    EXPECT_EQ(noOfficers, 1);
+}
+
+TEST_F(StatecraftTest, AnEnvoyTravelsInATypeTenRecordAndThePlayersCarriesNoIntent)
+{
+    CActionUnit* ai = EnvoyRecord(11, 2, kIntentAttackRequest);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->GetType(), kActionGaikou);
+    EXPECT_EQ(ai->GetMemberId(0), 11);
+    EXPECT_EQ(ai->GetMemberId(1), -1);
+    EXPECT_EQ(ai->GetTarget(), 2);
+    EXPECT_EQ(ai->GetMonthsRemaining(), 2);
+    EXPECT_EQ(ai->GetCount(), kIntentAttackRequest);
+    EXPECT_EQ(GetPerson(11)->GetActionUnit(), ai);
+    CActionUnit* player = EnvoyRecord(2, 1, kIntentAlliance);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetCount(), kIntentNone);
+    GaikouOrder nobody;
+    EXPECT_EQ(IssueGaikou(nobody), nullptr);
+}
+
+TEST_F(StatecraftTest, AnArrivedEnvoyNegotiatesAndComesHomeInAReturnRecord)
+{
+    CActionUnit* record = EnvoyRecord(11, 2, kIntentNone); // no intent: nothing to ask, the talk ends
+    ASSERT_NE(record, nullptr);
+    ExecuteForceCommands(1, nullptr);
+    EXPECT_EQ(GetPerson(11)->GetActionUnit()->GetType(), kActionGaikou);
+    ExecuteForceCommands(1, nullptr);
+    ASSERT_NE(GetPerson(11)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(11)->GetActionUnit()->GetType(), kActionReturn);
+}
+
+TEST_F(StatecraftTest, AgreedGoodsPassWholeAndNeverMoreThanTheGiverHas)
+{
+    struct Case {
+        int requestGold, offerFood, gained, fed;
+    };
+    constexpr Case kCases[] = {
+        {1000, 500, 1000, 500}, {99'999, 0, 5003, 0}, // the target corps holds 5003
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        CActionUnit* record = EnvoyRecord(11, 2, kIntentGoods);
+        const int sourceGold = GetDistrict(2)->GetGold();
+        const int targetGold = GetDistrict(3)->GetGold();
+        const int targetFood = GetDistrict(3)->GetFood();
+        EXPECT_EQ(ApplyNegotiationTerms(record, c.offerFood, 2, kNegoGold, c.requestGold,
+                                        c.offerFood > 0 ? kNegoFood : kNegoNone),
+                  1);
+        EXPECT_EQ(GetDistrict(2)->GetGold(), sourceGold + c.gained);
+        EXPECT_EQ(GetDistrict(3)->GetGold(), targetGold - c.gained);
+        EXPECT_EQ(GetDistrict(3)->GetFood(), targetFood + c.fed);
+    }
+}
+
+TEST_F(StatecraftTest, ATermWhoseObjectIsGoneLeavesBothSidesAsTheyWere)
+{
+    CActionUnit* record = EnvoyRecord(11, 2, kIntentGoods);
+    const int sourceGold = GetDistrict(2)->GetGold();
+    const int targetGold = GetDistrict(3)->GetGold();
+    const int impression = GetForce(2)->GetImpression(1);
+    // Gold offered for an item that does not exist.
+    EXPECT_EQ(ApplyNegotiationTerms(record, 800, 2, kNegoTreasure, 7, kNegoGold), 0);
+    // A strategy the target does not hold.
+    EXPECT_EQ(ApplyNegotiationTerms(record, 800, 2, kNegoHisaku, 4, kNegoGold), 0);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), sourceGold);
+    EXPECT_EQ(GetDistrict(3)->GetGold(), targetGold);
+    EXPECT_EQ(GetForce(2)->GetImpression(1), impression);
+}
+
+TEST_F(StatecraftTest, AFullComputerForceGivesUpAStrategyForTheOneItTakes)
+{
+    for (int h : {1, 2, 3}) {
+        GetForce(1)->AddHisaku(h);
+    }
+    GetForce(2)->AddHisaku(6);
+    CActionUnit* record = EnvoyRecord(11, 2, kIntentGoods);
+    EXPECT_EQ(ApplyNegotiationTerms(record, 0, 2, kNegoHisaku, 6, kNegoNone), 1);
+    EXPECT_TRUE(GetForce(1)->HasHisaku(6));
+    EXPECT_EQ(GetForce(1)->CountHisaku(), 3);
+    EXPECT_FALSE(GetForce(2)->HasHisaku(6));
+}
+
+int s_discardAsked = 0;
+int s_discardAnswer = -1;
+
+TEST_F(StatecraftTest, DecliningToGiveUpAStrategyLosesNoneForEitherSide)
+{
+    GetDiplomacyPlayerSide().chooseHisakuToDiscard = [](int, int) {
+        ++s_discardAsked;
+        return s_discardAnswer;
+    };
+    for (int h : {1, 2, 3}) {
+        GetForce(0)->AddHisaku(h);
+    }
+    GetForce(1)->AddHisaku(6);
+    CActionUnit* record = EnvoyRecord(2, 1, kIntentNone);
+    const int gold = GetDistrict(0)->GetGold();
+    s_discardAsked = 0;
+    s_discardAnswer = -1;
+    EXPECT_EQ(ApplyNegotiationTerms(record, 500, 1, kNegoHisaku, 6, kNegoGold), 0);
+    EXPECT_EQ(s_discardAsked, 1);
+    EXPECT_TRUE(GetForce(1)->HasHisaku(6));
+    EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), gold); // nor is the offer paid
+
+    s_discardAnswer = 2;
+    EXPECT_EQ(ApplyNegotiationTerms(record, 500, 1, kNegoHisaku, 6, kNegoGold), 1);
+    EXPECT_FALSE(GetForce(0)->HasHisaku(2));
+    EXPECT_TRUE(GetForce(0)->HasHisaku(6));
+    EXPECT_FALSE(GetForce(1)->HasHisaku(6));
+    EXPECT_EQ(GetDistrict(0)->GetGold(), gold - 500);
+}
+
+int s_answers = 0;
+int s_firstAnswer = kAnswerAccept;
+
+TEST_F(StatecraftTest, AComputerAllianceProposalAcceptedRefusedOrNotReceived)
+{
+    SetParam(340, 5);
+    struct Case {
+        int receive, firstAnswer;
+        int alliance, refusalMonths;
+    };
+    const Case kCases[] = {
+        {1, kAnswerAccept, 24, 10},      // agreed: the refusal months stand
+        {1, kAnswerRefuseRequest, 0, 5}, // nothing agreed: lowered by parameter 340
+        {0, kAnswerAccept, 0, 5},        // turned away: set to parameter 340
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        SetParam(340, 5);
+        for (int f = 0; f < 3; ++f) {
+            GetForce(f)->SetRequestTarget(-1); // no open request for a city
+        }
+        GetForce(1)->SetRefusalMonths(10);
+        GetDiplomacyPlayerSide().receiveEnvoy =
+            c.receive != 0 ? [](CPerson*) { return 1; } : [](CPerson*) { return 0; };
+        s_answers = 0;
+        s_firstAnswer = c.firstAnswer;
+        GetDiplomacyPlayerSide().answer = [](int, CPerson*, const NegotiationProposal& q, int) {
+            ++s_answers;
+            return s_answers == 1 && q.requestKind == kNegoAlliance ? s_firstAnswer : kAnswerRefuseRequest;
+        };
+        CActionUnit* record = EnvoyRecord(11, 0, kIntentAlliance);
+        ASSERT_NE(record, nullptr);
+        ExecuteDiplomacy(record, GetForce(1), GetForce(0), nullptr);
+        EXPECT_EQ(GetForce(1)->GetAllianceMonths(0), c.alliance) << c.receive << c.firstAnswer;
+        EXPECT_EQ(GetForce(0)->GetAllianceMonths(1), c.alliance);
+        EXPECT_EQ(GetForce(1)->GetRefusalMonths(), c.refusalMonths) << c.receive << c.firstAnswer;
+        EXPECT_EQ(s_answers > 0, c.receive != 0);
+        EXPECT_FALSE(record->IsFree()); // the caller turns it back
+    }
+}
+
+TEST_F(StatecraftTest, ThePlayersEnvoyProposesThroughHisSideAndBreaksOffWithAnEmptyProposal)
+{
+    static int proposals = 0;
+    proposals = 0;
+    GetDiplomacyPlayerSide().propose = [](int, CPerson*, int) {
+        ++proposals;
+        return NegotiationProposal{};
+    };
+    CActionUnit* record = EnvoyRecord(2, 1, kIntentNone);
+    ExecuteDiplomacy(record, GetForce(0), GetForce(1), nullptr);
+    EXPECT_EQ(proposals, 1);
+    EXPECT_EQ(GetForce(0)->GetAllianceMonths(1), 0);
+    ExecuteDiplomacy(nullptr, GetForce(0), GetForce(1), nullptr);
+    ExecuteDiplomacy(record, GetForce(0), nullptr, nullptr);
+    EXPECT_EQ(proposals, 1);
+}
+
+TEST_F(StatecraftTest, RefusedTermsAreRecordedUpToThirty)
+{
+    NegotiationTermList list;
+    for (int i = 0; i < 35; ++i) {
+        list.Add(kNegoTreasure, i);
+    }
+    EXPECT_EQ(list.count, kNegotiationTermCapacity);
+    EXPECT_TRUE(list.Has(kNegoTreasure, 29));
+    EXPECT_FALSE(list.Has(kNegoTreasure, 30));
+    EXPECT_TRUE(list.HasKind(kNegoTreasure));
+    list.Clear();
+    EXPECT_FALSE(list.HasKind(kNegoTreasure));
+}
+
+// ---- council proposals ----
+
+TEST_F(StatecraftTest, DefencesFallByTheirShareAtLeastOneButStayAboveZero)
+{
+    SetParam(325, 10);
+    constexpr int kCases[][2] = {{50, 45}, {5, 4}, {1, 1}, {0, 0}, {-1, -1}};
+    for (const auto& c : kCases) {
+        EXPECT_EQ(ReduceDefenceValue(c[0]), c[1]) << c[0];
+    }
+}
+
+TEST_F(StatecraftTest, TheLoyaltyShareIsTakenWithoutRoundingTheGainAway)
+{
+    SetParam(328, 4);
+    SetParam(329, 50);
+    EXPECT_EQ(CalcRaisedLoyaltyGain(80), 3);  // (4 + 2) x 50 / 100, where 50 / 100 alone would be 0
+    EXPECT_EQ(CalcRaisedLoyaltyGain(120), 2); // counts as 100
+    SetParam(329, 200);
+    EXPECT_EQ(CalcRaisedLoyaltyGain(0), 28);
+}
+
+HisakuProposal OneCandidate(int officer, int state, int cost, int chance, int amount)
+{
+    HisakuProposal p;
+    p.city = GetPerson(officer)->GetCityIndex();
+    p.chosen = 0;
+    p.count = 1;
+    p.officers[0] = officer;
+    p.states[0] = state;
+    p.costs[0] = cost;
+    p.chances[0] = chance;
+    p.amounts[0] = amount;
+    return p;
+}
+
+TEST_F(StatecraftTest, ACouncilPaysAndUsesTheActivationWhetherItSucceedsOrNot)
+{
+    struct Case {
+        int chance, impression;
+    };
+    constexpr Case kCases[] = {{100, 100}, {0, 40}};
+    for (const Case& c : kCases) {
+        for (int officer : {10, 11}) { // a sure proposal succeeds on every roll
+            GetForce(1)->SetActiveHisaku(7, 6, false);
+            GetForce(1)->SetHisakuCarriedOut(false);
+            GetForce(0)->SetImpression(1, 40);
+            const int gold = GetDistrict(2)->GetGold();
+            CarryOutKensaku(OneCandidate(officer, kKensakuCarryOut, 300, c.chance, 0));
+            EXPECT_EQ(GetForce(0)->GetImpression(1), c.impression) << c.chance << " " << officer;
+            EXPECT_EQ(GetDistrict(2)->GetGold(), gold - 300);
+            EXPECT_TRUE(GetForce(1)->IsActiveHisakuFlag());
+            EXPECT_EQ(CheckKensakuAvailable(3, 1), 0); // carried out already
+        }
+    }
+}
+
+TEST_F(StatecraftTest, ProlongingStopsAtTwelveMonthsAndStrengtheningSetsTheFlag)
+{
+    GetForce(1)->SetActiveHisaku(3, 10, false);
+    CarryOutKensaku(OneCandidate(11, kKensakuProlong, 0, 100, 5));
+    EXPECT_EQ(GetForce(1)->GetActiveHisakuMonths(), 12);
+    EXPECT_EQ(GetForce(1)->GetActiveHisaku(), 3);
+    CarryOutKensaku(OneCandidate(11, kKensakuStrengthen, 0, 100, 0));
+    EXPECT_TRUE(GetForce(1)->IsHisakuStrengthened());
+    HisakuProposal none = OneCandidate(11, kKensakuStrengthen, 100, 100, 0);
+    none.chosen = 3;
+    const int gold = GetDistrict(2)->GetGold();
+    CarryOutKensaku(none);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), gold);
+}
+
+TEST_F(StatecraftTest, AFreshActivationCanBeCarriedOutByTheCouncil)
+{
+    GetForce(1)->AddHisaku(7);
+    CarryOutHisaku({7, -1, 1, 0});
+    EXPECT_FALSE(GetForce(1)->IsActiveHisakuFlag());
+}
+
+// ---- salary raises ----
+
+TEST_F(StatecraftTest, ARaiseAddsOneStepOfSalaryAndLoyaltyWithinTheirCaps)
+{
+    SetParam(291, 100);
+    SetParam(292, 5);
+    EXPECT_TRUE(CanRaiseSalary(11));
+    EXPECT_FALSE(CanRaiseSalary(10)); // the ruler draws no salary
+    EXPECT_FALSE(CanRaiseSalary(1700));
+    GetPerson(3)->SetSalary(4950);
+    GetPerson(3)->SetLoyalty(253);
+    KazouOrder order;
+    order.persons[0] = 11;
+    order.persons[1] = 3;
+    order.persons[2] = 1600; // nobody: skipped
+    order.count = 3;
+    ApplyKazou(order);
+    EXPECT_EQ(GetPerson(11)->GetSalaryField(), 211);
+    EXPECT_EQ(GetPerson(11)->GetLoyaltyField(), 85);
+    EXPECT_EQ(GetPerson(3)->GetSalaryField(), 5000);
+    EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 255);
+    EXPECT_FALSE(CanRaiseSalary(3));
+    EXPECT_EQ(CheckKazouAvailable(), 1);
+}
+
+// ---- research ----
+
+KenkyuuOrder ResearchOrder()
+{
+    // Two research facilities (kind 5) in city 3, where persons 10 and 11 serve.
+    for (int slot : {0, 1}) {
+        GetHouse(3 * kHouseSlotsPerCity + slot)->SetDesign(25);
+        GetHouse(3 * kHouseSlotsPerCity + slot)->SetState(1);
+    }
+    CRecordView record(GetTechnologyTable()->RecordBytes(2));
+    record.SetWord(1, 1);
+    KenkyuuOrder order;
+    order.city = 3;
+    order.technology = 2;
+    order.officers[0] = 10;
+    order.officers[1] = 11;
+    order.houses[0] = 3 * kHouseSlotsPerCity;
+    order.houses[1] = 3 * kHouseSlotsPerCity + 1;
+    order.months = 4;
+    return order;
+}
+
+TEST_F(StatecraftTest, AResearchRecordPostsBothOfficersAndLinksTheForceBeforeItIsPaid)
+{
+    const KenkyuuOrder order = ResearchOrder();
+    const int gold = GetDistrict(2)->GetGold();
+    ASSERT_EQ(IssueKenkyuu(order), 1);
+    CActionUnit* record = GetPerson(10)->GetActionUnit();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetType(), kActionResearch);
+    EXPECT_EQ(record->GetTarget(), 2);
+    EXPECT_EQ(record->GetMonthsRemaining(), 4);
+    EXPECT_EQ(GetForce(1)->GetResearchLink(), record->GetIndex());
+    EXPECT_EQ(GetHouse(3 * kHouseSlotsPerCity + 1)->GetPostedPersonId(), 11);
+    EXPECT_EQ(GetDistrict(2)->GetGold(), gold - GetCity(3)->GetResearchCost(2));
+    EXPECT_EQ(CheckKenkyuuAvailable(3, 0), 0); // one at a time
+}
+
+TEST_F(StatecraftTest, AResearchThatCannotStartCostsNothing)
+{
+    const int gold = GetDistrict(2)->GetGold();
+    KenkyuuOrder order = ResearchOrder();
+    order.officers[1] = 1700; // nobody
+    EXPECT_EQ(IssueKenkyuu(order), 0);
+    order = ResearchOrder();
+    GetHouse(order.houses[1])->SetDesign(-1); // no facility in the second slot
+    EXPECT_EQ(IssueKenkyuu(order), 0);
+    order = ResearchOrder();
+    while (CActionUnit* unit = TakeFreeActionUnit()) {
+        const int members[5] = {-1, -1, -1, -1, -1};
+        unit->Fill(7, members, 0, 0, -1, 3, false, 0, 0, 0, false, nullptr, 0, -1);
+    }
+    EXPECT_EQ(IssueKenkyuu(order), 0); // no free record
+    EXPECT_EQ(GetDistrict(2)->GetGold(), gold);
+    EXPECT_EQ(GetForce(1)->GetResearchLink(), -1);
+}
+
+} // namespace
