@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
@@ -46,6 +47,8 @@ constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 72;
 // Light letters with a dark edge: the plate is light above and dark below.
 constexpr int kCaptionStyle = 18;
+constexpr int kTalkCommand = 32;    // talk with the city, at the layout's anchor
+constexpr int kCityCellPixels = 50; // anchor cells of the city picture
 constexpr int kCaptionDisabledStyle = 4;
 
 enum MessageId : int {
@@ -203,8 +206,11 @@ void CTacDomainCity::LoadCityPictureSprite()
     const int32_t w = std::min(ScreenWidth(), picture->Width());
     const int32_t h = std::min(ScreenHeight(), picture->Height());
     m_pictureSprite.SetSurface(picture, kPicturePriority, nullptr, int32_t(BlitOp::Copy));
-    m_pictureSprite.SetSourceRect(Rect{(picture->Width() - w) / 2, (picture->Height() - h) / 2, w, h});
-    m_pictureSprite.Place(Rect{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h});
+    const Rect source{(picture->Width() - w) / 2, (picture->Height() - h) / 2, w, h};
+    const Rect placed{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h};
+    m_pictureSprite.SetSourceRect(source);
+    m_pictureSprite.Place(placed);
+    m_pictureToScreen = FieldPoint{placed.x - source.x, placed.y - source.y};
     m_pictureSprite.SetVisible(1);
 }
 
@@ -758,6 +764,21 @@ void CTacDomainCity::OnTick()
     }
 }
 
+void CTacDomainCity::PlaceOverlays()
+{
+    CQorvuNarButton* talk = m_buttons[kTalkCommand];
+    if (talk == nullptr) {
+        return;
+    }
+    const CityCell anchor = GetCityLayoutAnchor(m_cityIndex);
+    const PicturePoint p = WorldToPicture(0, 0, anchor.x * kCityCellPixels, anchor.y * kCityCellPixels);
+    // Kept on the screen: a picture without the anchor's part shown must not hide the command.
+    const Rect r = talk->GetAbsoluteRect();
+    const int32_t x = std::clamp(p.x + m_pictureToScreen.x, 0, std::max(0, ScreenWidth() - r.w));
+    const int32_t y = std::clamp(p.y + m_pictureToScreen.y, 0, std::max(0, ScreenHeight() - r.h));
+    talk->MoveXY(x, y);
+}
+
 int CTacDomainCity::Tick()
 {
     if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
@@ -765,6 +786,7 @@ int CTacDomainCity::Tick()
     } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {
         FinishConstructionWindow();
     }
+    PlaceOverlays();
     CTacMainBase::Tick();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "strategy/screen/tac_domain_city.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
@@ -265,6 +266,19 @@ TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
     // The main-map command asks to be left for the map.
     Send(screen, kEventClick, kMainCommandDialogId, 5);
     EXPECT_EQ(screen->m_leaveRequested, 1);
+}
+
+TEST_F(CityScreenTest, TheTalkButtonStandsOnTheScreen)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_buttons[32], nullptr);
+    screen->Tick();
+    const Rect r = screen->m_buttons[32]->GetAbsoluteRect();
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.x + r.w, GetDisplayManager()->GetScreenWidth());
+    EXPECT_LE(r.y + r.h, GetDisplayManager()->GetScreenHeight());
 }
 
 TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
