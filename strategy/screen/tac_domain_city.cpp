@@ -197,6 +197,9 @@ void CTacDomainCity::LoadCityPictureSprite()
         LogLine("city screen: the city picture could not be loaded; the screen goes on without it\n");
         return;
     }
+    if (LoadProjectionLevels(kFirstCityTerrain + m_cityIndex) == 0) {
+        LogLine("city screen: the city terrain has no projection; the talk command stands at the screen's edge\n");
+    }
     const BattleMapView& map = GetBattleMapView();
     CQorvuSurface* picture = map.pictures[0];
     if (picture == nullptr) {
