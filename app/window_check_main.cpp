@@ -50,6 +50,7 @@
 #include "frontend/editor/person_edit_manager.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "game/new_game.h"
 #include "game/save_file.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
@@ -77,10 +78,11 @@
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
-#include "world/rules/items_growth.h"
+#include "world/force.h"
 #include "world/person.h"
 #include "ui/view/view_objects.h"
 #include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 
 namespace {
 
@@ -309,6 +311,16 @@ bool s_cityMode = false;
 // The city screen of the player's first city: its facility buttons' centres for the clicks.
 int OpenCheckCityScreen(MainScreenHolder* holder)
 {
+    // The loaded scenario has no player yet: without one every facility button is shown disabled and
+    // takes no click. A new game for the first force, as the force selection starts it.
+    GetGameHooks().newGame.askSpecialItems = [] { return false; };
+    GetGameHooks().newGame.fadeScreenToBlack = nullptr; // nothing here fades the screen back in
+    for (int f = 0; f < kForceCount && GetPlayerForce() == nullptr; ++f) {
+        const CForce* candidate = GetForce(f);
+        if (candidate != nullptr && candidate->IsValid()) {
+            StartNewGame(0, f);
+        }
+    }
     const CDistrict* corps = GetPlayerRulerDistrict();
     const int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
     if (!CreateMainScreenWindow(holder, 1, city, 1)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
@@ -44,6 +45,11 @@ constexpr uint32_t kLitTint = 0x40808040;
 constexpr uint32_t kNeutral = 0x40404040;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 72;
+// Light letters with a dark edge: the plate is light above and dark below.
+constexpr int kCaptionStyle = 18;
+constexpr int kTalkCommand = 32;    // talk with the city, at the layout's anchor
+constexpr int kCityCellPixels = 50; // anchor cells of the city picture
+constexpr int kCaptionDisabledStyle = 4;
 
 enum MessageId : int {
     kMessageNotInCorps = 10167,
@@ -191,6 +197,9 @@ void CTacDomainCity::LoadCityPictureSprite()
         LogLine("city screen: the city picture could not be loaded; the screen goes on without it\n");
         return;
     }
+    if (LoadProjectionLevels(kFirstCityTerrain + m_cityIndex) == 0) {
+        LogLine("city screen: the city terrain has no projection; the talk command stands at the screen's edge\n");
+    }
     const BattleMapView& map = GetBattleMapView();
     CQorvuSurface* picture = map.pictures[0];
     if (picture == nullptr) {
@@ -200,8 +209,11 @@ void CTacDomainCity::LoadCityPictureSprite()
     const int32_t w = std::min(ScreenWidth(), picture->Width());
     const int32_t h = std::min(ScreenHeight(), picture->Height());
     m_pictureSprite.SetSurface(picture, kPicturePriority, nullptr, int32_t(BlitOp::Copy));
-    m_pictureSprite.SetSourceRect(Rect{(picture->Width() - w) / 2, (picture->Height() - h) / 2, w, h});
-    m_pictureSprite.Place(Rect{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h});
+    const Rect source{(picture->Width() - w) / 2, (picture->Height() - h) / 2, w, h};
+    const Rect placed{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h};
+    m_pictureSprite.SetSourceRect(source);
+    m_pictureSprite.Place(placed);
+    m_pictureToScreen = FieldPoint{placed.x - source.x, placed.y - source.y};
     m_pictureSprite.SetVisible(1);
 }
 
@@ -223,6 +235,8 @@ void CTacDomainCity::CreateFacilityButtons()
         button->Create(m_parentAllocator, int32_t(MakeControlId(kMainCommandDialogId, kFacilityButtonFirstIndex + i)),
                        kFacilityButtonPriority, nullptr, rect);
         ApplyStrButtonImageSet(362, button);
+        button->SetStateTextColors(kCaptionStyle, kCaptionStyle, kCaptionStyle, kCaptionStyle, kCaptionDisabledStyle,
+                                   kCaptionDisabledStyle);
         button->m_parent = nullptr;
         m_facilityButtons[i] = button;
     }
@@ -255,9 +269,9 @@ void CTacDomainCity::DrawFacilityButton(int position)
     } else if (h->GetState() == 0) {
         FormatTextBounded(caption, int(sizeof(caption)), "%s 建設中", h->GetName());
     } else if (h->GetMonthsRemaining() > 0) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s 増築中 %d", h->GetName(), h->GetMonthsRemaining());
+        FormatTextBounded(caption, int(sizeof(caption)), "%s\n増築中 %d", h->GetName(), h->GetMonthsRemaining());
     } else if (const CPerson* officer = h->GetPostedPerson()) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d %s", h->GetName(), h->GetLevel(),
+        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
                           officer->GetFullName());
     } else {
         FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d", h->GetName(), h->GetLevel());
@@ -753,6 +767,21 @@ void CTacDomainCity::OnTick()
     }
 }
 
+void CTacDomainCity::PlaceOverlays()
+{
+    CQorvuNarButton* talk = m_buttons[kTalkCommand];
+    if (talk == nullptr) {
+        return;
+    }
+    const CityCell anchor = GetCityLayoutAnchor(m_cityIndex);
+    const PicturePoint p = WorldToPicture(0, 0, anchor.x * kCityCellPixels, anchor.y * kCityCellPixels);
+    // Kept on the screen: a picture without the anchor's part shown must not hide the command.
+    const Rect r = talk->GetAbsoluteRect();
+    const int32_t x = std::clamp(p.x + m_pictureToScreen.x, 0, std::max(0, ScreenWidth() - r.w));
+    const int32_t y = std::clamp(p.y + m_pictureToScreen.y, 0, std::max(0, ScreenHeight() - r.h));
+    talk->MoveXY(x, y);
+}
+
 int CTacDomainCity::Tick()
 {
     if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
@@ -760,6 +789,7 @@ int CTacDomainCity::Tick()
     } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {
         FinishConstructionWindow();
     }
+    PlaceOverlays();
     CTacMainBase::Tick();
     return 0;
 }

@@ -32,6 +32,7 @@ public:
     void UpdateCommandButtons() override;
     void OnTick() override;
     int Tick() override;
+    void PlaceOverlays() override;
     bool IsCityScreen() const override { return true; }
     void RunFacilityCommand(int command) override;
 
@@ -75,7 +76,8 @@ private:
     CHouse* m_windowFacility = nullptr;
     CHouse* m_subMenuFacility = nullptr;
     CHouse* m_hoverFacility = nullptr;
-    CQorvuSprite m_pictureSprite; // the city picture behind everything
+    CQorvuSprite m_pictureSprite;   // the city picture behind everything
+    FieldPoint m_pictureToScreen{}; // screen point minus picture point of the shown part
     int m_slotCount = 0;
     int m_completions = 0;
     bool m_buttonsLinked = false;

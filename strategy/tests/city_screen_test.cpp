@@ -19,6 +19,7 @@
 #include "strategy/screen/tac_domain_city.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
@@ -267,6 +268,19 @@ TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
     EXPECT_EQ(screen->m_leaveRequested, 1);
 }
 
+TEST_F(CityScreenTest, TheTalkButtonStandsOnTheScreen)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_buttons[32], nullptr);
+    screen->Tick();
+    const Rect r = screen->m_buttons[32]->GetAbsoluteRect();
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.x + r.w, GetDisplayManager()->GetScreenWidth());
+    EXPECT_LE(r.y + r.h, GetDisplayManager()->GetScreenHeight());
+}
+
 TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
 {
     CTacDomainCity* screen = OpenCityFromMap(kCity);
@@ -422,6 +436,10 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     EXPECT_EQ(win.IsRunning(), 1); // reloaded, still open
     EXPECT_EQ(win.m_postedOfficer, first);
     EXPECT_TRUE(win.IsItemSelected(0));
+    // The plate names the officer on a line of his own, below the facility and its level.
+    const std::string plate = std::string(market->GetName()) + " Lv" + std::to_string(market->GetLevel()) + "\n" +
+                              GetPerson(first)->GetFullName();
+    EXPECT_EQ(std::string(screen->GetFacilityButton(0)->m_caption), plate);
 
     // The posted officer's selected card again: the post is vacated.
     Send(&win, kEventClick, kCityWindowCardDialogId, 0);
