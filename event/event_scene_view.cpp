@@ -41,9 +41,10 @@ CEventSceneLayers* s_layers = nullptr;
 
 ovgl::IMemoryAllocator* DefaultAllocator()
 {
+    // The root arena: the view arena has no room for full-screen pictures.
+    ovgl::IMemoryAllocator* allocator = ovgl::GetRootAllocator();
     CQorvuDisplayManager* display = GetDisplayManager();
-    ovgl::IMemoryAllocator* allocator = display != nullptr ? display->GetViewAllocator() : nullptr;
-    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    return allocator != nullptr ? allocator : display != nullptr ? display->GetViewAllocator() : nullptr;
 }
 
 Rect Centred(Size size, int dx)
@@ -54,6 +55,30 @@ Rect Centred(Size size, int dx)
 int Lerp(int a, int b, float p)
 {
     return a + int(float(b - a) * p);
+}
+
+// The picture drawn into a surface of its own, its pixels in host memory: the arenas have no room
+// for full-screen pictures. Null when the number has no picture or the memory is short.
+CQorvuSurface* DrawPictureSurface(ovgl::IMemoryAllocator* allocator, int picture)
+{
+    Size size;
+    GetEventPictureSize(&size, picture);
+    if (size.w == 0) {
+        return nullptr;
+    }
+    if (GetPictureSizeClass(picture) == 1) {
+        Rect source, dest;
+        FitWidePictureToScreen(&source, &dest);
+        size = Size{dest.w, dest.h};
+    }
+    CQorvuSurface* surface = NewSurface(allocator);
+    if (surface == nullptr || !surface->AllocDibPlanes(size.w, size.h, false, nullptr)) {
+        DeleteSurface(surface);
+        return nullptr;
+    }
+    CQorvuSurface* holder = surface;
+    DrawEventPicture(allocator, picture, &holder);
+    return surface;
 }
 
 CQorvuScreenEffect* TopDim()
@@ -217,8 +242,8 @@ void CEventSceneLayers::NextBackground()
     if (id == -1) {
         return;
     }
-    CQorvuSurface* holder = nullptr;
-    if (DrawEventPicture(m_allocator, id, &holder) == 0 || holder == nullptr) {
+    CQorvuSurface* holder = DrawPictureSurface(m_allocator, id);
+    if (holder == nullptr) {
         LogScene("background picture", id);
         return;
     }
@@ -233,8 +258,8 @@ void CEventSceneLayers::ShowPicture(int slot, int picture, int place)
     if (slot < 0 || slot >= int(std::size(m_pictures)) || m_pictures[slot].id != -1) {
         return;
     }
-    CQorvuSurface* holder = nullptr;
-    if (DrawEventPicture(m_allocator, picture, &holder) == 0 || holder == nullptr) {
+    CQorvuSurface* holder = DrawPictureSurface(m_allocator, picture);
+    if (holder == nullptr) {
         LogScene("picture", picture);
         return; // the slot stays empty
     }
@@ -297,7 +322,7 @@ void CEventSceneLayers::ShowPortrait(int person, int slot)
         return;
     }
     CQorvuSurface* face = NewSurface(m_allocator);
-    if (face == nullptr || !face->Create(kPortraitSize.w, kPortraitSize.h, m_allocator)) {
+    if (face == nullptr || !face->AllocDibPlanes(kPortraitSize.w, kPortraitSize.h, false, nullptr)) {
         DeleteSurface(face);
         return;
     }

@@ -510,8 +510,8 @@ void DrawBarPieces(DrawnPictures& drawn, int first, int h, uint32_t ground, uint
 }
 
 // A round mark of size x size: a ring, filled in the middle when chosen.
-// The result board of an event: dark lacquer with a gold rule, a title band and a parchment sheet
-// for the lines.
+// The result board of an event: dark lacquer with a gold rule, a title band and an inset sheet for
+// the lines.
 Gt4vImage DrawEventResultPlate()
 {
     constexpr int w = 524, h = 508;
@@ -532,10 +532,10 @@ Gt4vImage DrawEventResultPlate()
     rule(10, 10, w - 20, h - 20, 0xFFC8A050);
     fill(141, 36, 240, 36, 0xFF3A2416); // the title band
     rule(141, 36, 240, 36, 0xFFC8A050);
-    for (int y = 110; y < 390; ++y) { // the parchment, darker towards its foot
+    for (int y = 110; y < 390; ++y) { // the inset sheet for the light lines, darker towards its foot
         for (int x = 49; x < 475; ++x) {
-            const uint32_t d = uint32_t((y - 110) * 24 / 280);
-            image.At(x, y) = 0xFF000000u | (0xF0u - d) << 16 | (0xE6u - d) << 8 | (0xCCu - d);
+            const uint32_t d = uint32_t((y - 110) * 16 / 280);
+            image.At(x, y) = 0xFF000000u | (0x3Au - d) << 16 | (0x2Cu - d) << 8 | (0x22u - d);
         }
     }
     rule(47, 108, 430, 284, 0xFF7A5A30);

@@ -349,15 +349,16 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
     return true;
 }
 
-bool MakeEventPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
-                               const std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                               std::map<int, std::vector<uint8_t>>& stored, std::string& error)
 {
+    // Stored, not compressed: the raw picture reader takes them in place from the pack.
     auto add = [&](int id, const StillCanvas& c) {
         if (compressed.count(id) != 0 || stored.count(id) != 0) {
             error = "event picture " + std::to_string(id) + ": the resource id is taken";
             return false;
         }
-        compressed[id] = StillBytes(c);
+        stored[id] = StillBytes(c);
         return true;
     };
     // Background 66: dawn over the misty continent, a walled town on the far ridge.
