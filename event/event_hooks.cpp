@@ -1,14 +1,23 @@
 #include "event/event_hooks.h"
 
+#include "event/event_result_window.h"
+#include "event/event_scene_view.h"
 #include "game/game.h"
 #include "host/clock.h"
 #include "platform/frame_step.h"
 #include "sound/sound_front.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_utils.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
 
 namespace {
+
+constexpr int kSceneEndFrames = 600;
+constexpr uint32_t kSceneDimMs = 500, kSceneDimPriority = 15;
+constexpr int32_t kSceneDimLevel = 255;
 
 // A speaker the world does not hold (the narrator of a scenario without one) shows no face.
 int Speaker(int id)
@@ -16,6 +25,9 @@ int Speaker(int id)
     const CPerson* person = GetPerson(id);
     return person != nullptr && person->IsValid() ? id : -1;
 }
+
+EventHooks MakeDefaults();
+EventHooks s_hooks = MakeDefaults();
 
 EventHooks MakeDefaults()
 {
@@ -65,6 +77,11 @@ EventHooks MakeDefaults()
         return clicked;
     };
     h.showResults = [](const char* title, const char* const* lines, int count) {
+        if (GetDisplayManager() != nullptr) {
+            ShowEventResultWindow(title, lines, count);
+            return;
+        }
+        // Without a display the lines go to the message window as one text.
         char text[2400];
         size_t at = 0;
         for (const char* piece = title; piece != nullptr;) {
@@ -95,14 +112,56 @@ EventHooks MakeDefaults()
     h.playBgm = [](int track) { PlayBgm(track); };
     h.fadeOutBgm = [](int ms) { FadeOutBgm(ms); };
     h.setBgmBranchKey = [](int key) { SetBgmBranchKey(key); };
-    h.showPicture = [](int, int, int) {};
-    h.hidePicture = [](int) {};
-    h.showPortrait = [](int, int) {};
-    h.hidePortrait = [](int) {};
+    h.showPicture = [](int slot, int picture, int place) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->ShowPicture(slot, picture, place);
+        }
+    };
+    h.hidePicture = [](int slot) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->HidePicture(slot);
+        }
+    };
+    h.showPortrait = [](int person, int slot) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->ShowPortrait(person, slot);
+        }
+    };
+    h.hidePortrait = [](int person) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->HidePortrait(person);
+        }
+    };
+    h.showBackground = [](int id) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->PushBackground(id);
+        }
+    };
+    h.beginScene = [] { OpenEventSceneLayers(); };
+    h.endScene = [] {
+        // The last fades play out, for ten seconds at most.
+        for (int frame = 0; frame < kSceneEndFrames; ++frame) {
+            CEventSceneLayers* layers = GetEventSceneLayers();
+            if (layers == nullptr || !layers->IsBusy()) {
+                break;
+            }
+            s_hooks.frameStep();
+        }
+        CloseEventSceneLayers();
+    };
+    h.dimScene = [](int on) {
+        CQorvuSpriteScreen* top = GetTopScreen();
+        if (top == nullptr) {
+            return;
+        }
+        if (on != 0) {
+            top->GetScreenEffect(2).Begin(kSceneDimMs, kSceneDimPriority, kSceneDimLevel, 0);
+        } else {
+            top->GetScreenEffect(2).End(kSceneDimMs, 0);
+        }
+    };
     return h;
 }
-
-EventHooks s_hooks = MakeDefaults();
 
 } // namespace
 

@@ -38,6 +38,13 @@ struct EventHooks {
     void (*hidePicture)(int slot);
     void (*showPortrait)(int person, int slot);
     void (*hidePortrait)(int person);
+    // A background picture queued to cross-fade in; -1 fades the shown one out.
+    void (*showBackground)(int id);
+    // The drawn scene of a trigger run: made at its start, and at its end gone once its fades ended.
+    void (*beginScene)();
+    void (*endScene)();
+    // The screen behind a playing event darkens (1) and comes back (0), counted.
+    void (*dimScene)(int on);
 };
 
 EventHooks& GetEventHooks();

@@ -74,8 +74,9 @@ void FinishEventPresentation(int mode)
                 scene.pictures[slot] = -1;
             }
         }
-        if (mode != 1) {
+        if (mode != 1 && scene.backgroundCount > 0) {
             scene.backgroundCount = 0;
+            h.showBackground(-1);
         }
     }
     // The scene's slots empty at once: nothing animates, so there is nothing to wait for.
@@ -273,7 +274,10 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     if (HasScriptFault()) {
         return 0;
     }
+    EventHooks& h = GetEventHooks();
+    h.dimScene(1);
     if (RunEventScript(scriptIndex, eventFileId) == 0) {
+        h.dimScene(0);
         return 0;
     }
     if (flagIndex != kNoEventFlag && (flags & 1) == 0 && flagIndex < kEventFlagCount && flagWords != nullptr) {
@@ -290,7 +294,6 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
     CEventScriptPlayer result;
     result.collectResults = 1;
     RunEventBlockWithMode(result, blocks + l1 + l2, end);
-    EventHooks& h = GetEventHooks();
     if (s_resultLineCount > 0 && !h.isSpectatorMode()) {
         FinishEventPresentation(0);
         const char* lines[kEventResultLines];
@@ -300,6 +303,7 @@ int RunEvent(const uint8_t* record, uint32_t recordBytes, uint32_t eventFileId, 
         h.showResults(GetEventTitle(flagIndex), lines, s_resultLineCount);
     }
     ClearEventResultLines();
+    h.dimScene(0);
     FinishEventPresentation(1);
     return 1;
 }
@@ -316,6 +320,7 @@ int RunEventTrigger(const EventTrigger& trigger)
         s_baseVolumes[c] = h.getSoundChannelVolume(kFirstEventChannel + c);
     }
     ResetEventRunState(h.getClockMs());
+    h.beginScene();
     SetEventSituation(trigger);
     LoadSituationVariables();
     int anyRan = 0;
@@ -341,6 +346,7 @@ int RunEventTrigger(const EventTrigger& trigger)
     if (anyRan != 0) {
         FinishEventPresentation(2);
     }
+    h.endScene();
     if (CScriptFile* file = s_manager.GetScriptFile()) {
         file->Reset();
     }

@@ -103,7 +103,9 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     case 30:
     case 31:
         if (s_scene.backgroundCount < kEventBackgroundQueue) {
-            s_scene.backgrounds[s_scene.backgroundCount++] = opcode == 30 ? int((w0 >> 8) & 0xFFFF) : -1;
+            const int id = opcode == 30 ? int((w0 >> 8) & 0xFFFF) : -1;
+            s_scene.backgrounds[s_scene.backgroundCount++] = id;
+            h.showBackground(id);
         }
         return len;
     case 92:

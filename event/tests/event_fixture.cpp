@@ -76,6 +76,10 @@ void InstallRecorders()
     h.playBgm = [](int track) { s_record->bgm.push_back(track); };
     h.fadeOutBgm = [](int ms) { s_record->bgm.push_back(-ms); };
     h.setBgmBranchKey = [](int key) { s_record->bgm.push_back(1000 + key); };
+    h.showBackground = [](int id) { s_record->backgrounds.push_back(id); };
+    h.beginScene = [] {};
+    h.endScene = [] {};
+    h.dimScene = [](int on) { s_record->dims += on != 0 ? 1 : -1; };
 }
 
 } // namespace

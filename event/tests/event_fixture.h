@@ -23,6 +23,8 @@ public:
         int channelVolume[66] = {};
         uint32_t clock = 0;
         int waitedFrames = 0;
+        std::vector<int> backgrounds; // queued background pictures, -1 for a fade out
+        int dims = 0;                 // dims begun and not yet ended
         bool spectator = false;
     };
 

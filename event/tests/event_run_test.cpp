@@ -153,6 +153,7 @@ TEST_F(EventRunTest, AMissingOrDamagedScriptFailsTheEventWithoutItsFlag)
     fs::remove(m_moduleDir / "event" / "ECF00000.SES");
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
     EXPECT_EQ(Flag(5), 0);
+    EXPECT_EQ(Rec().dims, 0) << "a failed event lifts its dim";
 
     // A script whose text runs past its block: the event fails, nothing after it is shown.
     StartWith("file ECF00000\n"
@@ -170,6 +171,21 @@ TEST_F(EventRunTest, AMissingOrDamagedScriptFailsTheEventWithoutItsFlag)
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0);
     EXPECT_EQ(Flag(6), 0);
     EXPECT_NE(LogText().find("event script:"), std::string::npos) << LogText();
+}
+
+TEST_F(EventRunTest, TheSceneIsDimmedWhileAnEventPlaysAndItsBackgroundsFadeOutAfter)
+{
+    StartWith("file ECF00000\n"
+              "event trigger=3\ncondition\nend\nsecond\nend\nresult\nend\n"
+              "script\n background 70\n narrate 0 \"幕\"\n background 71\nend\n");
+    int dimDuringText = 0;
+    static int* seen = &dimDuringText;
+    GetEventHooks().showText = [](const char*, int) { *seen = Rec().dims; };
+    GetEventHooks().showSpeech = [](int, const char*, const char*, int) { *seen = Rec().dims; };
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(dimDuringText, 1);
+    EXPECT_EQ(Rec().dims, 0);
+    EXPECT_EQ(Rec().backgrounds, (std::vector<int>{70, 71, -1}));
 }
 
 TEST_F(EventRunTest, TheRankTriggerHandsItsForceRankAndMode)

@@ -511,6 +511,38 @@ void DrawBarPieces(DrawnPictures& drawn, int first, int h, uint32_t ground, uint
 }
 
 // A round mark of size x size: a ring, filled in the middle when chosen.
+// The result board of an event: dark lacquer with a gold rule, a title band and an inset sheet for
+// the lines.
+Gt4vImage DrawEventResultPlate()
+{
+    constexpr int w = 524, h = 508;
+    Gt4vImage image = DrawPlate(w, h, 0xF0241A14, 0xFF5A4030, 0xFF100A06);
+    const auto fill = [&](int x0, int y0, int fw, int fh, uint32_t c) {
+        for (int y = y0; y < y0 + fh; ++y) {
+            for (int x = x0; x < x0 + fw; ++x) {
+                image.At(x, y) = c;
+            }
+        }
+    };
+    const auto rule = [&](int x0, int y0, int fw, int fh, uint32_t c) {
+        fill(x0, y0, fw, 2, c);
+        fill(x0, y0 + fh - 2, fw, 2, c);
+        fill(x0, y0, 2, fh, c);
+        fill(x0 + fw - 2, y0, 2, fh, c);
+    };
+    rule(10, 10, w - 20, h - 20, 0xFFC8A050);
+    fill(141, 36, 240, 36, 0xFF3A2416); // the title band
+    rule(141, 36, 240, 36, 0xFFC8A050);
+    for (int y = 110; y < 390; ++y) { // the inset sheet for the light lines, darker towards its foot
+        for (int x = 49; x < 475; ++x) {
+            const uint32_t d = uint32_t((y - 110) * 16 / 280);
+            image.At(x, y) = 0xFF000000u | (0x3Au - d) << 16 | (0x2Cu - d) << 8 | (0x22u - d);
+        }
+    }
+    rule(47, 108, 430, 284, 0xFF7A5A30);
+    return image;
+}
+
 Gt4vImage DrawChoiceMark(int size, bool chosen)
 {
     Gt4vImage image(size, size);
@@ -823,6 +855,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
     drawn.emplace(kImageSmallFacePlaceholder, DrawFacePlaceholder(90, 128));
     drawn.emplace(kImageLargeFacePlaceholder, DrawFacePlaceholder(360, 512));
+    drawn.emplace(kImageEventResultPlate, DrawEventResultPlate());
     drawn.emplace(kImageLoadingTitle, DrawLoadingTitle());
     drawn.emplace(kImageLoadingTitleGlow, DrawLoadingTitleGlow());
     drawn.emplace(kImageLoadingHighlight, DrawLoadingHighlight());

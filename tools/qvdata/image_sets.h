@@ -33,6 +33,7 @@ constexpr int kImageFirstCityArea = 229; // + city index
 constexpr int kImageSmallFacePlaceholder = 1317;
 constexpr int kImageLargeFacePlaceholder = 1318;
 // The loading panel: title, title glow, sweeping highlight and band glow.
+constexpr int kImageEventResultPlate = 1596; // 524 x 508: the board of an event's result window
 constexpr int kImageLoadingTitle = 1320;
 constexpr int kImageLoadingTitleGlow = 1321;
 constexpr int kImageLoadingHighlight = 1322;

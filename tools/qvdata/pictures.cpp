@@ -168,11 +168,14 @@ namespace {
 constexpr int kStillW = 1024, kStillH = 576;
 
 struct StillCanvas {
-    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kStillW) * kStillH);
+    int w = kStillW, h = kStillH;
+    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(w) * size_t(h));
+    StillCanvas() = default;
+    StillCanvas(int width, int height) : w(width), h(height), px(size_t(width) * size_t(height)) {}
     void Put(int x, int y, uint32_t c)
     {
-        if (x >= 0 && y >= 0 && x < kStillW && y < kStillH) {
-            px[size_t(y) * kStillW + size_t(x)] = c;
+        if (x >= 0 && y >= 0 && x < w && y < h) {
+            px[size_t(y) * size_t(w) + size_t(x)] = c;
         }
     }
     void Fill(int x0, int y0, int w, int h, uint32_t c)
@@ -208,10 +211,10 @@ uint32_t StillHash(uint32_t x)
 void Ridge(StillCanvas& c, uint32_t seed, int base, int amplitude, uint32_t colour)
 {
     const double p1 = double(StillHash(seed) % 628) / 100.0, p2 = double(StillHash(seed + 1) % 628) / 100.0;
-    for (int x = 0; x < kStillW; ++x) {
-        const double t = double(x) / kStillW;
+    for (int x = 0; x < c.w; ++x) {
+        const double t = double(x) / c.w;
         const int top = base - int(amplitude * (0.6 * std::sin(t * 7.0 + p1) + 0.4 * std::sin(t * 17.0 + p2)));
-        for (int y = std::max(top, 0); y < kStillH; ++y) {
+        for (int y = std::max(top, 0); y < c.h; ++y) {
             c.Put(x, y, colour);
         }
     }
@@ -231,20 +234,23 @@ constexpr StillSky kStillSkies[] = {
 
 void StillBackdrop(StillCanvas& c, const StillSky& sky, uint32_t seed)
 {
-    for (int y = 0; y < kStillH; ++y) {
-        const uint32_t row = Lerp(sky.top, sky.bottom, y, kStillH - 1);
-        for (int x = 0; x < kStillW; ++x) {
-            c.px[size_t(y) * kStillW + size_t(x)] = row;
+    for (int y = 0; y < c.h; ++y) {
+        const uint32_t row = Lerp(sky.top, sky.bottom, y, c.h - 1);
+        for (int x = 0; x < c.w; ++x) {
+            c.px[size_t(y) * size_t(c.w) + size_t(x)] = row;
         }
     }
+    // Laid out on the stratagem's 1024 x 576 and stretched to other sizes.
+    const auto sx = [&](int x) { return x * c.w / kStillW; };
+    const auto sy = [&](int y) { return y * c.h / kStillH; };
     for (int i = 0; i < 60; ++i) { // stars, faint near the horizon
         const uint32_t h = StillHash(seed * 131 + uint32_t(i));
-        const int y = int(h % 260);
-        c.Put(int((h >> 9) % kStillW), y, Lerp(0xFFFFFFF0, sky.top, y, 300));
+        const int y = sy(int(h % 260));
+        c.Put(int((h >> 9) % uint32_t(c.w)), y, Lerp(0xFFFFFFF0, sky.top, y, sy(300)));
     }
-    c.Disc(200 + int(StillHash(seed) % 600), 90 + int(StillHash(seed + 7) % 60), 34, sky.light);
-    Ridge(c, seed, 360, 50, sky.far);
-    Ridge(c, seed + 3, 440, 30, sky.near);
+    c.Disc(sx(200 + int(StillHash(seed) % 600)), sy(90 + int(StillHash(seed + 7) % 60)), sy(34), sky.light);
+    Ridge(c, seed, sy(360), sy(50), sky.far);
+    Ridge(c, seed + 3, sy(440), sy(30), sky.near);
 }
 
 // A banner on its pole, the cloth rippling; the stratagem's own scene stands them on the ridge.
@@ -341,6 +347,46 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
         }
     }
     return true;
+}
+
+bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                               std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    // Stored, not compressed: the raw picture reader takes them in place from the pack.
+    auto add = [&](int id, const StillCanvas& c) {
+        if (compressed.count(id) != 0 || stored.count(id) != 0) {
+            error = "event picture " + std::to_string(id) + ": the resource id is taken";
+            return false;
+        }
+        stored[id] = StillBytes(c);
+        return true;
+    };
+    // Background 66: dawn over the misty continent, a walled town on the far ridge.
+    StillCanvas land(1280, 960);
+    StillBackdrop(land, kStillSkies[2], 66);
+    for (int i = 0; i < 9; ++i) { // the town's roofs and its keep
+        land.Fill(760 + i * 34, 560 - (i % 3) * 10, 28, 40 + (i % 3) * 10, 0xFF2A2026);
+    }
+    land.Fill(880, 480, 60, 90, 0xFF241C22);
+    land.Fill(868, 470, 84, 12, 0xFF181216);
+    for (int y = 620; y < 760; ++y) { // the mist lying in the valley
+        for (int x = 0; x < land.w; ++x) {
+            const uint32_t below = land.px[size_t(y) * size_t(land.w) + size_t(x)];
+            const int fog = 255 - std::abs(y - 690) * 3;
+            land.px[size_t(y) * size_t(land.w) + size_t(x)] = Lerp(below, 0xFFC8C0B8, fog, 512);
+        }
+    }
+    if (!add(1127, land)) {
+        return false;
+    }
+    // Picture 151 and the plain officer pictures: the new lord's banners raised on the hill at dusk.
+    StillCanvas hill(576, 432);
+    StillBackdrop(hill, kStillSkies[0], 151);
+    for (int i = 0; i < 5; ++i) {
+        Banner(hill, 90 + i * 90, 350 - (i % 2) * 14, 170 - (i == 2 ? 0 : 30), kBannerColours[i == 2 ? 0 : 3], i * 0.9);
+    }
+    hill.Fill(0, 404, hill.w, 28, 0xFF100C0A);
+    return add(1105, hill);
 }
 
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)

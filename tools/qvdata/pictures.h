@@ -23,6 +23,11 @@ void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored);
 bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
                                const std::map<int, std::vector<uint8_t>>& stored, std::string& error);
 
+// The event pictures the default events show (stored raw pictures): background 66 (resource 1127,
+// 1280 x 960) and picture 151 with the plain officer pictures (resource 1105, 576 x 432).
+bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                               std::map<int, std::vector<uint8_t>>& stored, std::string& error);
+
 struct DigitStripSize {
     int cellWidth;
     int cellHeight;
