@@ -64,7 +64,6 @@ struct SoldierBrightnessInput {
 int SoldierBrightnessTarget(const SoldierBrightnessInput& in);
 // Each colour channel of the tint one eighth toward target (at least one step); alpha kept.
 uint32_t StepSoldierTint(uint32_t tint, int target);
-constexpr uint32_t kNeutralTint = 0x40404040;
 
 // The projectile kind an attack cycle's hit fires, -1 for none.
 struct SoldierHitInput {

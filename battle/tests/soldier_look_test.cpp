@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/unit_banners.h"
+#include "blit/blit_types.h"
 
 TEST(SoldierLook, TurningTakesOneStepTheShortWay)
 {
