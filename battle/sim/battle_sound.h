@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_coords.h"
+
+// Battle sounds that belong to a place on the field: 80 requests shared by 52 voices, each voice on
+// its own mixer channel. Sounds without a place follow the listener.
+
+constexpr int kBattleSoundObjects = 80;
+constexpr int kBattleSoundVoices = 52;
+constexpr int kBattleSoundFirstChannel = 14;
+constexpr int kBattleSoundThrottled = 41;
+constexpr uint32_t kBattleSoundSlotMs = 200;
+
+enum BattleSoundFlag : uint32_t {
+    kBtlSePlaying = 0x1,
+    kBtlSePending = 0x2,
+    kBtlSeSeen = 0x4,
+    kBtlSePositional = 0x8,
+    kBtlSeLooping = 0x10,
+    kBtlSeOneShot = 0x20,
+};
+
+class CBtlSEObject {
+public:
+    virtual ~CBtlSEObject() = default;
+    bool IsFree() const { return (flags & (kBtlSePlaying | kBtlSePending)) == 0; }
+    // Plays on voice i's channel; false leaves the object as it was.
+    bool StartOnVoice(int voice);
+    // Stops (1000 ms fade) and frees.
+    void Stop();
+    void Clear();
+
+    int32_t id = -1;
+    int32_t channel = -1;
+    BattlePoint position;
+    uint32_t flags = 0;
+    int32_t elapsed = 0;
+};
+
+class CBtlSoundManager {
+public:
+    virtual ~CBtlSoundManager() = default;
+
+    CBtlSEObject* voices[kBattleSoundVoices] = {};
+    CBtlSEObject objects[kBattleSoundObjects];
+    int32_t lastSlot[kBattleSoundThrottled] = {};
+};
+
+// A plain sound by id, none while the battle runs unattended.
+int PlayBattleSoundById(int id);
+// The object taken for the request, or none.
+CBtlSEObject* PlayBattleSound(CBtlSoundManager* m, int id);
+CBtlSEObject* PlayBattleSoundAt(CBtlSoundManager* m, int id, BattlePoint at, int loop);
+void SetBattleSoundPosition(CBtlSEObject* o, BattlePoint at);
+void UpdateBattleSounds(CBtlSoundManager* m, int ms);
+// Looping sounds finish their pass; every other one stops now.
+void StopBattleSounds(CBtlSoundManager* m);

@@ -1,0 +1,125 @@
+// The battle's positional sounds over the sound manager of the default data set.
+#include "battle/sim/battle_sound.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_state.h"
+#include "host/audio_device.h"
+#include "host/headless/headless.h"
+#include "sound/sound_front.h"
+#include "sound/sound_manager.h"
+
+namespace {
+
+constexpr int kHit = 112;   // throttled
+constexpr int kShout = 120; // not throttled
+
+class BattleSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSoundDataFolder(QV_DATA_DIR);
+        ShutdownSoundManager();
+        ASSERT_NE(InitSoundManager(), nullptr);
+        host::headless::SetClock(100000);
+        GetBattleState()->unattendedNow = 0;
+        m = std::make_unique<CBtlSoundManager>();
+    }
+    void TearDown() override
+    {
+        GetBattleState()->unattendedNow = 0;
+        ShutdownSoundManager();
+        SetSoundDataFolder(nullptr);
+    }
+    int Voices() const
+    {
+        int n = 0;
+        for (const CBtlSEObject* v : m->voices) {
+            n += v != nullptr ? 1 : 0;
+        }
+        return n;
+    }
+    std::unique_ptr<CBtlSoundManager> m;
+};
+
+} // namespace
+
+TEST_F(BattleSoundTest, ThrottledIdsPlayOncePerSlot)
+{
+    ASSERT_NE(PlayBattleSound(m.get(), kHit), nullptr);
+    EXPECT_EQ(PlayBattleSound(m.get(), kHit), nullptr);
+    EXPECT_NE(PlayBattleSound(m.get(), kShout), nullptr);
+    EXPECT_NE(PlayBattleSound(m.get(), kShout), nullptr);
+    host::headless::AdvanceClock(kBattleSoundSlotMs);
+    EXPECT_NE(PlayBattleSound(m.get(), kHit), nullptr);
+    EXPECT_EQ(Voices(), 4);
+    EXPECT_EQ(m->voices[0]->channel, kBattleSoundFirstChannel);
+}
+
+TEST_F(BattleSoundTest, NoSoundWhileUnattended)
+{
+    GetBattleState()->unattendedNow = 1;
+    EXPECT_EQ(PlayBattleSound(m.get(), kShout), nullptr);
+    EXPECT_EQ(PlayBattleSoundAt(m.get(), kShout, {0, 0}, 0), nullptr);
+    EXPECT_EQ(PlayBattleSoundById(kShout), kNoSoundChannel);
+}
+
+TEST_F(BattleSoundTest, AThirdLoopNearTwoOthersIsRefused)
+{
+    ASSERT_NE(PlayBattleSoundAt(m.get(), kShout, {0, 0}, 1), nullptr);
+    ASSERT_NE(PlayBattleSoundAt(m.get(), kShout, {100000, 0}, 1), nullptr);
+    EXPECT_EQ(PlayBattleSoundAt(m.get(), kShout, {200000, 0}, 1), nullptr);
+    EXPECT_NE(PlayBattleSoundAt(m.get(), kShout, {200000, 0}, 0), nullptr); // not looping
+    EXPECT_NE(PlayBattleSoundAt(m.get(), kShout, {400000, 0}, 1), nullptr); // far enough
+}
+
+TEST_F(BattleSoundTest, RequestsWaitForAVoiceAndTheTableNeverOverflows)
+{
+    // Every voice held by a sound that is still playing.
+    CBtlSEObject busy[kBattleSoundVoices];
+    for (int i = 0; i < kBattleSoundVoices; ++i) {
+        busy[i].id = kShout;
+        busy[i].flags = kBtlSePlaying | kBtlSePositional;
+        m->voices[i] = &busy[i];
+    }
+    CBtlSEObject* waiting = PlayBattleSound(m.get(), kShout);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->flags & (kBtlSePending | kBtlSePlaying), kBtlSePending);
+    for (int i = 1; i < kBattleSoundObjects; ++i) {
+        EXPECT_NE(PlayBattleSound(m.get(), kShout), nullptr);
+    }
+    EXPECT_EQ(PlayBattleSound(m.get(), kShout), nullptr); // all 80 in use: dropped
+
+    UpdateBattleSounds(m.get(), 10);
+    EXPECT_EQ(waiting->flags & (kBtlSePending | kBtlSePlaying), kBtlSePending);
+    busy[3].flags = 0; // it ended: the voice frees on this frame, the request starts on the next
+    UpdateBattleSounds(m.get(), 10);
+    UpdateBattleSounds(m.get(), 10);
+    EXPECT_EQ(waiting->flags & (kBtlSePending | kBtlSePlaying), kBtlSePlaying);
+    EXPECT_EQ(waiting->channel, kBattleSoundFirstChannel + 3);
+    EXPECT_EQ(m->voices[3], waiting);
+}
+
+TEST_F(BattleSoundTest, StopAllLetsLoopsFinishTheirPass)
+{
+    CBtlSEObject* loop = PlayBattleSoundAt(m.get(), kShout, {0, 0}, 1);
+    CBtlSEObject* once = PlayBattleSoundAt(m.get(), kShout, {0, 0}, 0);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(once, nullptr);
+    StopBattleSounds(m.get());
+    EXPECT_TRUE(once->IsFree());
+    EXPECT_EQ(loop->flags & (kBtlSePlaying | kBtlSeLooping), kBtlSePlaying);
+    // Its pass runs out and the one-shot object frees itself.
+    std::vector<int16_t> mix(size_t(host::audio::kMixRate / 100) * 2);
+    for (int i = 0; i < 2000 && !loop->IsFree(); ++i) {
+        UpdateSound();
+        host::audio::RenderMix(mix.data(), int(host::audio::kMixRate / 100));
+        host::headless::AdvanceClock(10);
+        UpdateBattleSounds(m.get(), 10);
+    }
+    EXPECT_TRUE(loop->IsFree()) << loop->flags << " " << loop->elapsed << " " << loop->channel;
+    EXPECT_EQ(Voices(), 0);
+}
