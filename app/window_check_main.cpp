@@ -74,7 +74,6 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
-#include "ui/view/view_objects.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -317,7 +316,7 @@ void RunEditorCheck()
         }
         CFaceEditDlg dialog(target);
         DialogSetup setup;
-        setup.allocator = ovgl::GetRootAllocator();
+        setup.allocator = ovgl::GetMemoryArena(7); // the game's own dialogs draw on the general arena
         setup.width = ScreenWidth();
         setup.height = ScreenHeight();
         setup.idBase = 4096;
@@ -336,7 +335,7 @@ void RunEditorCheck()
     // The page stands 100 rows down the screen; its face button at (60, 400), 180 x 48.
     std::printf("face button at %d %d\n", 150, 524);
     std::fflush(stdout);
-    std::printf("edit dialog result %d\n", RunNewOfficerEditDialog(newOfficer, ovgl::GetRootAllocator()));
+    std::printf("edit dialog result %d\n", RunNewOfficerEditDialog(newOfficer, nullptr));
     std::fflush(stdout);
 }
 

@@ -5,6 +5,7 @@
 #include "blit/surface.h"
 #include "frontend/editor/family_rules.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -84,7 +85,10 @@ void FillPanel(CImageSprite& panel)
 {
     if (CQorvuSurface* s = panel.GetOwnSurface(); s != nullptr) {
         s->FillRect(Rect{0, 0, s->Width(), s->Height()}, 0, kPanelColour);
+        return;
     }
+    // Without its panel the page would leave the other page's picture standing beneath it.
+    LogLine("editor: no memory for an edit page's panel\n");
 }
 
 // The names of the table whose flag byte has the bit and suits the sex.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/tests/editor_fixture.h"
@@ -19,9 +20,11 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/ime_input.h"
 #include "world/game_data.h"
 
@@ -170,6 +173,56 @@ TEST_F(EditDialogTest, DeletingAndExportingKeepTheOtherOfficersRight)
     EXPECT_FALSE(a->IsValid());
     EXPECT_EQ(b->GetLikedId(0), -1);
     ReleaseExchangeTable(nullptr);
+}
+
+// Sprites of the screen's list that would draw something and belong to the view.
+int CountDrawnSprites(const CField* owner)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    int n = 0;
+    for (CQorvuBaseLink* l = top->GetHead()->GetNext(); l != top->GetHead(); l = l->GetNext()) {
+        const auto* s = static_cast<const CQorvuSprite*>(l);
+        if (!s->IsVisible() || s->m_desc.source == nullptr) {
+            continue;
+        }
+        for (const CField* node = s; node != nullptr; node = node->GetParent()) {
+            if (node == owner) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
+{
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    ASSERT_NE(newOfficer, nullptr);
+    GetPersonEditManager().m_currentPerson = newOfficer->GetPerson()->GetId();
+    CNewBushouEditDlg dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1280;
+    setup.height = 800;
+    setup.idBase = 4096;
+    dialog.Setup(setup);
+    dialog.Open();
+    Steps(10);
+    EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40) << "panel, portrait, captions and values";
+    EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
+
+    const Rect page = dialog.m_main.GetAbsoluteRect();
+    host::headless::PushClick(page.x + 150, page.y + 424, host::TimeGetTime() + 5); // the face button
+    Steps(20);
+    EXPECT_EQ(CountDrawnSprites(&dialog.m_main), 0) << "the main page left standing under the face page";
+    EXPECT_GT(CountDrawnSprites(&dialog.m_face), 20) << "panel, portrait, slots and their names";
+
+    host::headless::PushClick(page.x + 150, page.y + 424, host::TimeGetTime() + 5, 1);
+    Steps(20);
+    EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40);
+    EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
+    dialog.Close();
 }
 
 } // namespace
