@@ -80,7 +80,6 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
-#include "ui/view/view_objects.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 
@@ -356,7 +355,7 @@ void RunEditorCheck()
         }
         CFaceEditDlg dialog(target);
         DialogSetup setup;
-        setup.allocator = ovgl::GetRootAllocator();
+        setup.allocator = ovgl::GetMemoryArena(7); // the game's own dialogs draw on the general arena
         setup.width = ScreenWidth();
         setup.height = ScreenHeight();
         setup.idBase = 4096;
@@ -375,7 +374,7 @@ void RunEditorCheck()
     // The page stands 100 rows down the screen; its face button at (60, 400), 180 x 48.
     std::printf("face button at %d %d\n", 150, 524);
     std::fflush(stdout);
-    std::printf("edit dialog result %d\n", RunNewOfficerEditDialog(newOfficer, ovgl::GetRootAllocator()));
+    std::printf("edit dialog result %d\n", RunNewOfficerEditDialog(newOfficer, nullptr));
     std::fflush(stdout);
 }
 

@@ -1,10 +1,12 @@
 #include "frontend/editor/officer_edit_pages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blit/surface.h"
 #include "frontend/editor/family_rules.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -84,7 +86,10 @@ void FillPanel(CImageSprite& panel)
 {
     if (CQorvuSurface* s = panel.GetOwnSurface(); s != nullptr) {
         s->FillRect(Rect{0, 0, s->Width(), s->Height()}, 0, kPanelColour);
+        return;
     }
+    // Without its panel the page would leave the other page's picture standing beneath it.
+    LogLine("editor: no memory for an edit page's panel\n");
 }
 
 // The names of the table whose flag byte has the bit and suits the sex.
@@ -222,6 +227,108 @@ void FormatAgeLine(char* out, int size, int period, int birth, int death)
     }
 }
 
+// ---- The age timeline -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kAgeFrameSet = 69;
+constexpr int kAgeFrameFirst = 726;
+constexpr int kAgeFrameLast = 734;
+constexpr Size kAgeLineSize{300, 24};
+
+} // namespace
+
+CPersonAgeView::~CPersonAgeView()
+{
+    CPersonAgeView::ReleaseSprite();
+}
+
+void CPersonAgeView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                            CView* parent)
+{
+    m_viewAllocator = allocator;
+    PlaceWithSprite(allocator, id, priority, parent, rect);
+    if (m_frame.Create(allocator, FieldPoint{0, 0}, priority, Size{rect.w, rect.h}, this, 1) != 0) {
+        FillPanel(m_frame);
+        LoadImageSet(kAgeFrameSet);
+        CQorvuSurface* holder = m_frame.GetOwnSurface();
+        DrawImageFrame(kAgeFrameFirst, kAgeFrameLast, &holder, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Blend);
+        ReleaseImageSet(kAgeFrameSet);
+    } else {
+        LogLine("editor: no memory for the age panel\n");
+    }
+    const int width = std::min(kAgeLineSize.w, rect.w);
+    for (int n = 0; n < kLineCount; ++n) {
+        m_lines[n].Create(allocator, FieldPoint{(rect.w - width) / 2, 8 + n * 24}, priority + 1,
+                          Size{width, kAgeLineSize.h}, this);
+        DrawText(m_lines[n], "");
+    }
+    m_built = true;
+}
+
+void CPersonAgeView::ReleaseSprite()
+{
+    if (m_built) {
+        m_built = false;
+        for (CFontSprite& line : m_lines) {
+            line.Release();
+        }
+        m_frame.Release();
+    }
+    CView::ReleaseSprite();
+}
+
+void CPersonAgeView::SetVisible(int flag)
+{
+    m_frame.SetVisible(flag);
+    for (CFontSprite& line : m_lines) {
+        line.SetVisible(flag);
+    }
+    CView::SetVisible(flag);
+}
+
+int CPersonAgeView::AttachSprites()
+{
+    int ok = 1;
+    if (m_frame.GetOwnSurface() != nullptr && m_frame.GetManager() == nullptr && AddSpriteToTopScreen(&m_frame) == 0) {
+        ok = 0;
+    }
+    for (CFontSprite& line : m_lines) {
+        if (line.GetOwnSurface() != nullptr && line.GetManager() == nullptr && AddSpriteToTopScreen(&line) == 0) {
+            ok = 0;
+        }
+    }
+    return CView::AttachSprites() != 0 && ok != 0 ? 1 : 0;
+}
+
+void CPersonAgeView::SetYears(int birth, int death)
+{
+    char text[64];
+    for (int n = 0; n < kLineCount; ++n) {
+        FormatAgeLine(text, sizeof text, n, birth, death);
+        DrawText(m_lines[n], text, 2);
+    }
+}
+
+void CPersonAgeView::RenderTo(CQorvuSurface* destination, int x, int y) const
+{
+    if (destination == nullptr) {
+        return;
+    }
+    auto blend = [&](const CImageSprite& part, int px, int py) {
+        CQorvuSurface* source = part.GetOwnSurface();
+        if (source == nullptr) {
+            return;
+        }
+        const Rect whole{0, 0, source->Width(), source->Height()};
+        BlitRectAlpha(Rect{px, py, whole.w, whole.h}, whole, destination, source, 255, BlitFilter::None, BlitOp::Blend);
+    };
+    blend(m_frame, m_x + x, m_y + y);
+    for (const CFontSprite& line : m_lines) {
+        blend(line, m_x + line.m_x + x, m_y + line.m_y + y);
+    }
+}
+
 // ---- The officer edit page ------------------------------------------------------------------------
 
 namespace {
@@ -303,6 +410,9 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     m_portrait.Create(allocator, FieldPoint{40, 40}, top, Size{220, 275}, this, 1);
     MakeButton(m_autoButton, allocator, idBase + kEditAutoSet, top, this, Rect{60, 340, 180, 48}, "自動設定");
     MakeButton(m_faceButton, allocator, idBase + kEditFaceButton, top, this, Rect{60, 400, 180, 48}, "顔変更");
+    m_ageView.Create(Rect{20, 530, 320, 160}, allocator, idBase + kEditAgeView, top, this);
+    m_ageView.m_parent = nullptr;
+    AddChild(&m_ageView);
     m_built = true;
     Refresh();
 }
@@ -325,6 +435,8 @@ void CPersonEditView::ReleaseSprite()
     }
     RemoveChild(&m_biography);
     m_biography.ReleaseSprite();
+    RemoveChild(&m_ageView);
+    m_ageView.ReleaseSprite();
     for (int n = 0; n < kLabelCount; ++n) {
         m_captions[n].Release();
         m_values[n].Release();
@@ -416,6 +528,7 @@ void CPersonEditView::Refresh()
     SetLabel(19, PersonName(x->GetFatherId()));
     SetLabel(20, PersonName(x->GetMotherId()));
     SetLabel(21, PersonName(x->GetSpouseId(0)));
+    m_ageView.SetYears(x->GetBirthYear(), x->GetDeathYearField());
     m_portraitPending = DrawPortrait(m_portrait, x->GetFaceId(), m_pageAllocator) ? -1 : x->GetFaceId();
 }
 

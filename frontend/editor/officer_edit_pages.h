@@ -18,6 +18,7 @@ class CPerson;
 enum : int32_t {
     kEditAutoSet = 0x1200,
     kEditFaceButton = 0x1201,
+    kEditAgeView = 0x1300,
     kEditFieldFirst = 0x1400, // surname, given name, reading, style name, style reading
     kEditBiography = 0x1500,
     kFaceSlotFirst = 0x1000,
@@ -32,6 +33,31 @@ void PickRandomOfficerName(CPerson* officer);
 void AutoSetOfficer(CPerson* officer);
 // The six lines of the age panel for a pair of years: "%d年  %s  %d歳" or "%d年  %s  ----".
 void FormatAgeLine(char* out, int size, int period, int birth, int death);
+
+// The small panel that tells, for a pair of birth and death years, the officer's age in the first
+// year of each of the six periods, so the user sees in which periods he lives.
+class CPersonAgeView : public CView {
+public:
+    static constexpr int kLineCount = 6;
+
+    CPersonAgeView() = default;
+    ~CPersonAgeView() override;
+
+    void Create(const Rect& rect, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent);
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    int AttachSprites() override;
+    void SetYears(int birth, int death);
+    // The panel and its lines onto another surface, offset by (x, y); for pages that slide.
+    void RenderTo(CQorvuSurface* destination, int x, int y) const;
+    const CFontSprite& GetLine(int n) const { return m_lines[n]; }
+
+private:
+    ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
+    CImageSprite m_frame;
+    CFontSprite m_lines[kLineCount];
+    bool m_built = false;
+};
 
 // The main page of the new-officer edit dialog: the names typed in place, the officer's values,
 // the portrait, the automatic setting and the face-page button. It always shows the edit manager's
@@ -69,6 +95,7 @@ private:
     CImageSprite m_backdrop;
     CQorvuStrButton m_autoButton;
     CQorvuStrButton m_faceButton;
+    CPersonAgeView m_ageView;
     int32_t m_lastClicked = -1;
     int32_t m_portraitPending = -1; // a face the cache is still loading
     bool m_built = false;

@@ -11,6 +11,7 @@
 #include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_list_page.h"
 #include "game/game.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/text_format.h"
 #include "ui/message/message_request.h"
@@ -151,9 +152,17 @@ int RunActionPage(ovgl::IMemoryAllocator* allocator, const char* title, const ch
     return page.RunPage() == 1 ? page.GetChosenValue() : -1;
 }
 
+// The pages' large surfaces come from the general arena: what the arenas leave of the root
+// allocator is too little for them. Before the arenas exist (tests), from the root allocator.
 ovgl::IMemoryAllocator* EditorAllocator(ovgl::IMemoryAllocator* allocator)
 {
-    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    if (allocator != nullptr) {
+        return allocator;
+    }
+    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
+        return ovgl::GetMemoryArena(7);
+    }
+    return ovgl::GetRootAllocator();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/tests/editor_fixture.h"
@@ -19,9 +20,11 @@
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/ime_input.h"
 #include "world/game_data.h"
 
@@ -170,6 +173,109 @@ TEST_F(EditDialogTest, DeletingAndExportingKeepTheOtherOfficersRight)
     EXPECT_FALSE(a->IsValid());
     EXPECT_EQ(b->GetLikedId(0), -1);
     ReleaseExchangeTable(nullptr);
+}
+
+// Sprites of the screen's list that would draw something and belong to the view.
+int CountDrawnSprites(const CField* owner)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    int n = 0;
+    for (CQorvuBaseLink* l = top->GetHead()->GetNext(); l != top->GetHead(); l = l->GetNext()) {
+        const auto* s = static_cast<const CQorvuSprite*>(l);
+        if (!s->IsVisible() || s->m_desc.source == nullptr) {
+            continue;
+        }
+        for (const CField* node = s; node != nullptr; node = node->GetParent()) {
+            if (node == owner) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
+{
+    CMakePerson* newOfficer = PrepareNewOfficer();
+    ASSERT_NE(newOfficer, nullptr);
+    GetPersonEditManager().m_currentPerson = newOfficer->GetPerson()->GetId();
+    CNewBushouEditDlg dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1280;
+    setup.height = 800;
+    setup.idBase = 4096;
+    dialog.Setup(setup);
+    dialog.Open();
+    Steps(10);
+    EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40) << "panel, portrait, captions and values";
+    EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
+
+    const Rect page = dialog.m_main.GetAbsoluteRect();
+    host::headless::PushClick(page.x + 150, page.y + 424, host::TimeGetTime() + 5); // the face button
+    Steps(20);
+    EXPECT_EQ(CountDrawnSprites(&dialog.m_main), 0) << "the main page left standing under the face page";
+    EXPECT_GT(CountDrawnSprites(&dialog.m_face), 20) << "panel, portrait, slots and their names";
+
+    host::headless::PushClick(page.x + 150, page.y + 424, host::TimeGetTime() + 5, 1);
+    Steps(20);
+    EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40);
+    EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
+    dialog.Close();
+}
+
+TEST_F(EditDialogTest, TheAgeLinesCountAnOfficerFromHisBirthYearToTheYearBeforeHisDeath)
+{
+    struct Case {
+        int birth, death, period;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {181, 234, 0, "184年  群雄割拠  4歳"},  {181, 234, 1, "190年  諸侯争覇  10歳"},
+        {181, 234, 2, "195年  三極鼎立  15歳"}, {181, 234, 3, "200年  北方統一  20歳"},
+        {181, 234, 4, "207年  南北対峙  27歳"}, {181, 234, 5, "214年  天下分裂  34歳"},
+        {190, 250, 1, "190年  諸侯争覇  1歳"},  {150, 200, 3, "200年  北方統一  ----"},
+        {150, 201, 3, "200年  北方統一  51歳"}, {215, 260, 5, "214年  天下分裂  ----"},
+        {215, 260, 0, "184年  群雄割拠  ----"},
+    };
+    for (const Case& c : cases) {
+        char line[64];
+        FormatAgeLine(line, sizeof line, c.period, c.birth, c.death);
+        EXPECT_STREQ(line, c.expected) << c.birth << "-" << c.death << " period " << c.period;
+    }
+    char line[8] = "x";
+    FormatAgeLine(line, sizeof line, 6, 181, 234);
+    EXPECT_STREQ(line, "") << "no seventh period";
+}
+
+TEST_F(EditDialogTest, TheAgeViewDrawsItsLinesAndRendersThemElsewhere)
+{
+    const auto inked = [](const CQorvuSurface* s) {
+        int n = 0;
+        for (int y = 0; s != nullptr && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                n += (s->Pixels()[y * s->Pitch() + x] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    CPersonAgeView view;
+    view.Create(Rect{10, 20, 320, 160}, ovgl::GetRootAllocator(), 77, 0x50001, nullptr);
+    view.SetYears(181, 234); // the texts themselves: the test above (this fixture loads no font)
+    for (int n = 0; n < CPersonAgeView::kLineCount; ++n) {
+        ASSERT_NE(view.GetLine(n).GetOwnSurface(), nullptr);
+        EXPECT_EQ(view.GetLine(n).m_y, 8 + 24 * n);
+        EXPECT_EQ(view.GetLine(n).m_x * 2 + view.GetLine(n).m_w, 320) << "centred";
+    }
+    CQorvuSurface* target = NewSurface(ovgl::GetRootAllocator());
+    ASSERT_TRUE(target->Create(400, 240, ovgl::GetRootAllocator()));
+    view.RenderTo(nullptr, 0, 0); // nothing to draw on: nothing happens
+    view.RenderTo(target, 5, 5);
+    EXPECT_EQ(inked(target), 320 * 160) << "the panel at the view's place, offset by (5, 5)";
+    EXPECT_EQ(target->Pixels()[24 * target->Pitch() + 14] >> 24, 0u) << "left of it nothing";
+    DeleteSurface(target);
+    view.ReleaseSprite();
 }
 
 } // namespace
