@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "host/bytes.h"
+#include "strategy/screen/version_window.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -54,15 +55,6 @@ void CopyCut(char* out, const char* text, size_t limit)
         std::memcpy(out, text, n);
     }
     out[n] = '\0';
-}
-
-// The window's work surface goes back to its allocator.
-void ReleaseWindowSurface(CQorvuSurface*& surface)
-{
-    if (surface != nullptr) {
-        DeleteSurface(surface);
-        surface = nullptr;
-    }
 }
 
 template <class T> void FreeSprite(ovgl::IMemoryAllocator* allocator, T*& sprite)
