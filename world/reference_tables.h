@@ -102,7 +102,6 @@ public:
     int GetCommandCost() const { return int(R().Bits(22, 0, 8)); }
     void SetFlagged(bool flag) { R().SetBits(22, 8, 1, flag ? 1 : 0); }
     void SetEffectMonths(int m) { R().SetBits(22, 9, 20, uint32_t(ClampRange(m, 0, 1'048'575))); }
-    int GetEffectMonths() const { return R().Signed(22, 9, 20); }
     void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
 };
 
