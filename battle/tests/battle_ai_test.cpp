@@ -586,3 +586,42 @@ TEST_F(BattleAITest, TheNextWaypointFollowsTheUnitsLineAndStaysOnTheGrid)
     EXPECT_TRUE(w.x >= first && w.x < last && w.y >= first && w.y < last) << w.x << " " << w.y;
     EXPECT_NE(w, u->Position());
 }
+
+TEST_F(BattleAITest, EachFortGoesToOneUnitAndEachUnitToOneFort)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    for (int n = 0; n < 2; ++n) {
+        GetFortByIndex(n)->SetSide(0);
+    }
+    AiObjectList candidates;
+    s.CollectObjectiveCandidates(candidates, 1);
+    EXPECT_EQ(candidates.count, 0) << "the forts' line lies beyond the defender's front";
+    GetBattleAIRecord()->mapInfo->currentLine[1] = 1;
+    s.CollectObjectiveCandidates(candidates, 1);
+    ASSERT_EQ(candidates.count, 2) << "the attacker's two forts";
+    EXPECT_LE(candidates.keys[0], candidates.keys[1]) << "nearest the headquarters first";
+    AiUnitList units;
+    for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+        units.Add(static_cast<CUnitFormation*>(e->object), 0);
+        GetUnitAI(static_cast<CUnitFormation*>(e->object)->slot) = BattleUnitAI();
+    }
+    const int before = units.count;
+    ASSERT_GE(before, 3);
+    s.AttackNearestObjects(1, units, candidates, true);
+    EXPECT_EQ(units.count, before - 2) << "two forts, two units";
+    EXPECT_EQ(candidates.count, 0);
+    int goals[2] = {};
+    for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+        const IBtlFocusableObj* goal = GetUnitAI(static_cast<CUnitFormation*>(e->object)->slot).goal;
+        for (int n = 0; n < 2; ++n) {
+            goals[n] += goal == GetFortByIndex(n) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(goals[0], 1);
+    EXPECT_EQ(goals[1], 1);
+    // A fort the side holds is no objective of its own.
+    GetFortByIndex(0)->SetSide(1);
+    s.CollectObjectiveCandidates(candidates, 1);
+    EXPECT_EQ(candidates.count, 1);
+}
