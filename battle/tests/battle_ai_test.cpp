@@ -218,7 +218,8 @@ TEST_F(BattleAITest, TheDefenderHoldsAWalledCityAgainstAWeakAttacker)
                                         {61, 11, 2, 6000}, {62, 20, 0, 6000}, {63, 21, 2, 5000}};
     const BattleOutcome r = Fight(kTwoGateCastle, units, 500, 5000);
     EXPECT_EQ(r.sideWon[1], 1);
-    EXPECT_EQ(r.strategy[1], kStrategyDefenceBarrier) << "behind intact walls";
+    // The west gate is no pass gate: its way leaves the choice to the draw, all-round or barrier.
+    EXPECT_TRUE(r.strategy[1] == kStrategyDefenceAllRound || r.strategy[1] == kStrategyDefenceBarrier) << r.strategy[1];
 }
 
 namespace {
@@ -314,7 +315,10 @@ TEST_F(BattleAITest, TheDriverThinksEveryTenTicksAndRevisesEveryFiftyAfterFourHu
         int tick;
         bool revised;
     };
-    // A defender in the open has no front line: the revision shuts it in (strategy 3 or 4).
+    // A defender on a field without route points has no front line: the revision shuts it in
+    // (strategy 3 or 4).
+    AiRoutePoint none[kAiRoutePoints];
+    GetBattleAIRecord()->mapInfo->BuildFromPoints(none);
     constexpr TickCase kCases[] = {{0, false}, {400, false}, {440, false}, {445, false}, {450, true}};
     for (const TickCase& c : kCases) {
         GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
@@ -459,4 +463,165 @@ TEST_F(BattleAITest, AHopelessAttackerWithdrawsInAnArmyBattleAfterTickOneThousan
         ReleaseBattleScene();
         Prepare();
     }
+}
+
+TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutTheWaysThroughTheGates)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->points[0].object, GetSideHeadquarters(1));
+    EXPECT_EQ(info->points[1].object, GetFortByIndex(0));
+    EXPECT_EQ(info->points[2].object, GetFortByIndex(1));
+    EXPECT_EQ(info->points[3].object, GetGateByIndex(0));
+    EXPECT_EQ(info->points[4].object, GetGateByIndex(1));
+    EXPECT_EQ(info->points[5].object, &info->pointObjects[5]);
+    EXPECT_EQ(PositionOf(info->points[5].object), (BattlePoint{109 * 51'200, 156 * 51'200}));
+    EXPECT_EQ(info->points[9].object, GetSideHeadquarters(0));
+    for (int i : {7, 8}) {
+        EXPECT_EQ(info->points[i].object, nullptr) << "not given: off the grid";
+        EXPECT_NE(info->points[i].flags & kPointOnNoLine, 0u);
+    }
+    EXPECT_EQ(info->totalLineCount, 3);
+    EXPECT_EQ(info->frontLimit, 1) << "line 2 is the first with more than gates";
+    EXPECT_EQ(info->waitLine, 2);
+    EXPECT_EQ(info->linePointCount, 2);
+    ASSERT_EQ(info->lineCount, 2);
+    const AiLine& west = info->GetLine(1, 0);
+    ASSERT_EQ(west.count, 4);
+    EXPECT_EQ((std::vector<int>(west.points, west.points + 4)), (std::vector<int>{0, 1, 3, 5}));
+    const AiLine& westIn = info->GetLine(0, 0);
+    EXPECT_EQ((std::vector<int>(westIn.points, westIn.points + 4)), (std::vector<int>{5, 3, 1, 0}));
+    EXPECT_EQ(west.passGate, 0);
+    EXPECT_EQ(info->GetLine(1, 1).passGate, 1) << "the east gate is the castle's pass gate";
+    EXPECT_EQ(info->GetLine(0, 1).passGate, 1);
+    EXPECT_EQ(info->gateOnLine, 1);
+    EXPECT_EQ(PickDefenceLine(info, 1, 1), 0) << "the first way without a pass gate";
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < info->lineCount; ++k) {
+            const UnitRoute& route = info->GetLine(side, k).route;
+            EXPECT_GT(route.cells.count, 0) << side << " " << k;
+            for (const PathNode* n = FirstPathNode(route.cells); n != nullptr; n = n->next) {
+                ASSERT_NE(n->cell, nullptr);
+                EXPECT_TRUE(n->cell->x >= 0 && n->cell->x < kGridSize && n->cell->y >= 0 && n->cell->y < kGridSize);
+            }
+        }
+    }
+}
+
+TEST_F(BattleAITest, RoutePointsOffTheGridTakeNoObjectAndStayOutOfTheLines)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->lineCount, 3);
+    EXPECT_EQ(PickDefenceLine(info, 1, 17), 2) << "no pass gate: 17 mod 3";
+    AiRoutePoint points[kAiRoutePoints];
+    for (int i = 0; i < 3; ++i) {
+        points[i].position[0] = uint8_t(i + 1);
+        points[i].weight[0] = 1;
+    }
+    points[0].cellX = points[0].cellY = 120;
+    points[1].cellX = 196; // inside the world square, past the grid's last cell (191)
+    points[1].cellY = 120;
+    points[2].cellX = 150;
+    points[2].cellY = 150;
+    points[3] = ParseRoutePoint(std::vector<uint8_t>(kAiRoutePointBytes, 0xff).data());
+    info->BuildFromPoints(points);
+    EXPECT_EQ(info->points[1].object, nullptr);
+    EXPECT_EQ(info->points[3].object, nullptr);
+    EXPECT_EQ(info->points[3].behind, kAiNoPoint) << "an index past the ten points";
+    EXPECT_EQ(info->points[3].fallBack, kAiNoPoint);
+    EXPECT_EQ(info->points[3].flags, 0xfffu | kPointOnNoLine) << "the run-time bits are the game's own";
+    ASSERT_EQ(info->lineCount, 1);
+    // The line stops where its next point is missing.
+    EXPECT_EQ(info->GetLine(1, 0).count, 1);
+    EXPECT_NE(info->points[1].flags & kPointOnNoLine, 0u);
+    EXPECT_EQ(info->points[0].flags & kPointOnNoLine, 0u);
+}
+
+TEST_F(BattleAITest, PointOwnershipAndTheLineTheEnemyHasReached)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    info->UpdatePointOwnership();
+    EXPECT_EQ(info->IsHeldBy(0, 1), 1) << "the keep";
+    EXPECT_EQ(info->IsHeldBy(3, 1), 1) << "a standing gate";
+    EXPECT_EQ(FindReachedLine(info, 1), -1);
+    GetGateByIndex(1)->m_durability = 0;
+    info->UpdatePointOwnership();
+    EXPECT_EQ(info->IsHeldBy(4, 0), 1) << "a broken gate is the attacker's";
+    EXPECT_EQ(info->IsHeldBy(4, 1), 0);
+    EXPECT_EQ(info->passGateBroken, 1);
+    EXPECT_EQ(AreWallsIntact(info), 0);
+    info->UpdateForSide(1);
+    EXPECT_EQ(info->currentLine[1], 0) << "the way through the broken gate is lost: the walk stops";
+    // An attacker in sight at the west gate has reached the west way.
+    CUnitFormation* u = static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->object);
+    u->flags |= kUnitInSight;
+    GetUnitAI(u->slot).pointObject = info->points[3].object;
+    EXPECT_EQ(FindReachedLine(info, 1), 0);
+    GetUnitAI(u->slot).pointObject = nullptr;
+    info->points[4].flags |= kPointContested;
+    EXPECT_EQ(FindReachedLine(info, 1), 1) << "a contested point";
+    u->flags &= ~kUnitInSight;
+    EXPECT_EQ(FindReachedLine(info, 1), -1) << "only units in sight count";
+}
+
+TEST_F(BattleAITest, TheNextWaypointFollowsTheUnitsLineAndStaysOnTheGrid)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CUnitFormation* u = static_cast<CUnitFormation*>(GetSideUnitList(1)->First()->object);
+    BattleUnitAI& ai = GetUnitAI(u->slot);
+    ai.routeKey = 0;
+    EXPECT_EQ(GetNextWaypoint(info, *u), u->Position()) << "no line";
+    ai.routeKey = 9;
+    EXPECT_EQ(GetNextWaypoint(info, *u), u->Position()) << "a key past the lines";
+    ai.routeKey = 1;
+    const BattlePoint w = GetNextWaypoint(info, *u);
+    const int32_t first = kFieldFirstWorldCell * kPositionUnitsPerCell;
+    const int32_t last = (kFieldLastWorldCell + 1) * kPositionUnitsPerCell;
+    EXPECT_TRUE(w.x >= first && w.x < last && w.y >= first && w.y < last) << w.x << " " << w.y;
+    EXPECT_NE(w, u->Position());
+}
+
+TEST_F(BattleAITest, EachFortGoesToOneUnitAndEachUnitToOneFort)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    for (int n = 0; n < 2; ++n) {
+        GetFortByIndex(n)->SetSide(0);
+    }
+    AiObjectList candidates;
+    s.CollectObjectiveCandidates(candidates, 1);
+    EXPECT_EQ(candidates.count, 0) << "the forts' line lies beyond the defender's front";
+    GetBattleAIRecord()->mapInfo->currentLine[1] = 1;
+    s.CollectObjectiveCandidates(candidates, 1);
+    ASSERT_EQ(candidates.count, 2) << "the attacker's two forts";
+    EXPECT_LE(candidates.keys[0], candidates.keys[1]) << "nearest the headquarters first";
+    AiUnitList units;
+    for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+        units.Add(static_cast<CUnitFormation*>(e->object), 0);
+        GetUnitAI(static_cast<CUnitFormation*>(e->object)->slot) = BattleUnitAI();
+    }
+    const int before = units.count;
+    ASSERT_GE(before, 3);
+    s.AttackNearestObjects(1, units, candidates, true);
+    EXPECT_EQ(units.count, before - 2) << "two forts, two units";
+    EXPECT_EQ(candidates.count, 0);
+    int goals[2] = {};
+    for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+        const IBtlFocusableObj* goal = GetUnitAI(static_cast<CUnitFormation*>(e->object)->slot).goal;
+        for (int n = 0; n < 2; ++n) {
+            goals[n] += goal == GetFortByIndex(n) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(goals[0], 1);
+    EXPECT_EQ(goals[1], 1);
+    // A fort the side holds is no objective of its own.
+    GetFortByIndex(0)->SetSide(1);
+    s.CollectObjectiveCandidates(candidates, 1);
+    EXPECT_EQ(candidates.count, 1);
 }

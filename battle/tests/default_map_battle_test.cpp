@@ -220,9 +220,9 @@ TEST_F(DefaultMapBattleTest, BattlesOnTheDefaultFieldsRunToTheirResultTheSameTwi
         EXPECT_GT(a.killed[0] + a.killed[1], 0) << "the armies met";
         EXPECT_EQ(int(host::ReadLE32(a.replay.data() + kReplayBytes - 4)), a.ticks);
         EXPECT_EQ(host::ReadLE32(a.replay.data() + 204), uint32_t(mapId));
+        // With their route points the computer sides fight it out before the time limit.
+        EXPECT_LT(a.ticks, 9'000) << "decided in the field, not by the clock";
         if (mapId == kTwoGateCastle) {
-            // The closed gate stops the attackers' routes: they strike it.
-            EXPECT_LT(a.gateDurability, 300);
             EXPECT_EQ(a.gateDurability, b.gateDurability);
         }
     }

@@ -1,5 +1,6 @@
 #include "tools/qvdata/battle_ai_tables.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,10 @@ constexpr int kMapRecordBytes = 60;
 constexpr int kTactics = 69;
 constexpr int kTacticChecks = 24;
 constexpr uint32_t kKnownMapFlags = 0x7;
+constexpr int kRoutePoints = 10;
+constexpr int kRoutePointBytes = 60;
+constexpr uint32_t kKnownRouteFlags = 0xfff; // the run-time bits are the game's own
+constexpr int kNoPoint = 255;
 
 // The lines of a source without comments, each with its line number.
 bool ReadRows(const std::string& path, const std::string& name, std::vector<std::pair<int, std::string>>& rows,
@@ -52,6 +57,101 @@ bool ReadInt(std::istringstream& cells, long long& out)
         return false;
     }
     return used == cell.size();
+}
+
+// Record index of a field name: 1..27, or s1..s3; -1 for anything else.
+int FieldRecord(const std::string& field)
+{
+    if (field.size() == 2 && field[0] == 's' && field[1] >= '1' && field[1] <= '3') {
+        return kOrdinaryFields + (field[1] - '1');
+    }
+    if (!field.empty() && field.find_first_not_of("0123456789") == std::string::npos && field.size() < 4) {
+        const int n = std::stoi(field);
+        return n >= 1 && n <= kOrdinaryFields ? n - 1 : -1;
+    }
+    return -1;
+}
+
+// Eight bytes written as "a,b,c,d,e,f,g,h".
+bool ReadBytes8(std::istringstream& cells, uint8_t* out)
+{
+    std::string cell;
+    if (!(cells >> cell)) {
+        return false;
+    }
+    std::istringstream items(cell);
+    std::string item;
+    int n = 0;
+    while (std::getline(items, item, ',')) {
+        if (n >= 8 || item.empty() || item.size() > 3 || item.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        const int v = std::stoi(item);
+        if (v > 255) {
+            return false;
+        }
+        out[n++] = uint8_t(v);
+    }
+    return n == 8;
+}
+
+bool MakeRoutePoints(const std::string& sourceDir, std::vector<uint8_t>& points, std::string& error)
+{
+    const std::string name = "data/battle/route_points.txt";
+    std::vector<std::pair<int, std::string>> rows;
+    if (!ReadRows(sourceDir + "/battle/route_points.txt", name, rows, error)) {
+        return false;
+    }
+    points.assign(size_t(kFieldRecords) * kRoutePoints * kRoutePointBytes, 0);
+    // A point not given lies off the grid: it has no object and stays out of the lines.
+    for (int r = 0; r < kFieldRecords * kRoutePoints; ++r) {
+        uint8_t* p = points.data() + size_t(r) * kRoutePointBytes;
+        host::WriteLE32(p + 44, kNoPoint);
+        host::WriteLE32(p + 48, kNoPoint);
+    }
+    std::vector<bool> seen(size_t(kFieldRecords) * kRoutePoints, false);
+    for (const auto& [line, text] : rows) {
+        std::istringstream cells(text);
+        std::string field;
+        cells >> field;
+        const int record = FieldRecord(field);
+        long long v[7] = {};
+        bool ok = record >= 0;
+        for (long long& x : v) {
+            ok = ok && ReadInt(cells, x);
+        }
+        uint8_t bytes[32] = {};
+        for (int k = 0; k < 4; ++k) {
+            ok = ok && ReadBytes8(cells, bytes + 8 * k);
+        }
+        std::string rest;
+        const auto pointIndex = [](long long x) { return x == kNoPoint || (x >= 0 && x < kRoutePoints); };
+        if (!ok || (cells >> rest) || v[0] < 0 || v[0] >= kRoutePoints || v[1] < 64 || v[1] > 191 || v[2] < 64 ||
+            v[2] > 191 || v[3] < 0 || (uint64_t(v[3]) & ~uint64_t(kKnownRouteFlags)) != 0 || !pointIndex(v[4]) ||
+            !pointIndex(v[5]) || v[6] < 0 || v[6] > 3) {
+            error =
+                name + ":" + std::to_string(line) +
+                ": a field, a point (0-9), its cell (64-191), flags (0-0xfff), the points behind and to fall back to "
+                "(0-9, 255), a facing (0-3) and four lists of eight bytes";
+            return false;
+        }
+        const size_t at = size_t(record) * kRoutePoints + size_t(v[0]);
+        if (seen[at]) {
+            error = name + ":" + std::to_string(line) + ": point " + std::to_string(v[0]) + " of field " + field +
+                    " is given twice";
+            return false;
+        }
+        seen[at] = true;
+        uint8_t* p = points.data() + at * kRoutePointBytes;
+        host::WriteLE32(p, uint32_t(v[1]));
+        host::WriteLE32(p + 4, uint32_t(v[2]));
+        std::copy(bytes, bytes + 32, p + 8);
+        host::WriteLE32(p + 40, uint32_t(v[3]));
+        host::WriteLE32(p + 44, uint32_t(v[4]));
+        host::WriteLE32(p + 48, uint32_t(v[5]));
+        host::WriteLE32(p + 52, uint32_t(v[6]));
+    }
+    return true;
 }
 
 } // namespace
@@ -117,7 +217,12 @@ bool MakeBattleAITableResources(const std::string& sourceDir, std::map<int, std:
         host::WriteLE32(tactics.data() + 8 * size_t(id), uint32_t(int32_t(bonus)));
         host::WriteLE32(tactics.data() + 8 * size_t(id) + 4, uint32_t(check));
     }
+    std::vector<uint8_t> points;
+    if (!MakeRoutePoints(sourceDir, points, error)) {
+        return false;
+    }
     stored[kAiMapFlagsResourceId] = std::move(maps);
+    stored[kAiRoutePointsResourceId] = std::move(points);
     stored[kTacticAIResourceId] = std::move(tactics);
     return true;
 }

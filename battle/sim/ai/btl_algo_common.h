@@ -130,6 +130,9 @@ public:
     void SelectHeadquartersGuards(int side);
     void HoldMainArmyAtHeadquarters(int side);
     void KeepReserve(int side, AiUnitList& list);
+    // The forts worth taking, nearest the side's headquarters first.
+    void CollectObjectiveCandidates(AiObjectList& list, int side);
+    void AttackNearestObjects(int side, AiUnitList& list, AiObjectList& candidates, bool unlimited);
     // The moves of the all-round defence, used by the offence as well.
     void AllRoundMoves(int side);
 

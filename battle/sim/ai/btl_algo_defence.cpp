@@ -88,6 +88,8 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
 {
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     const int limit = EnemyLimit(side);
+    AiObjectList candidates;
+    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     AiUnitList listB;
@@ -97,6 +99,7 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
     StormHeadquarters(listA, enemyHq, limit);
     GroupAdvance(side, listA, enemyHq, limit);
     KeepReserve(side, listA);
+    AttackNearestObjects(side, listA, candidates, false);
     CUnitFormation* attackers[kAiListUnits];
     const int n = MinInt(GetHeadquartersTargets(side, attackers, kAiListUnits), kAiListUnits);
     if (n > 0 && IsFrontOpen(MapInfo(), side)) {
@@ -146,6 +149,8 @@ void CBtlAlgoDefenceAssult::DecideMoves(int side)
 {
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     const int limit = EnemyLimit(side);
+    AiObjectList candidates;
+    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     StormHeadquarters(listA, enemyHq, limit);
@@ -219,6 +224,8 @@ void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     IBtlFocusableObj* hq = GetSideHeadquarters(side);
     const int limit = EnemyLimit(side);
+    AiObjectList candidates;
+    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     StormHeadquarters(listA, enemyHq, limit);
@@ -293,6 +300,8 @@ void CBtlAlgoDefenceBarrier::DecideMoves(int side)
 {
     IBtlFocusableObj* enemyHq = EnemyHeadquarters(side);
     const int limit = EnemyLimit(side);
+    AiObjectList candidates;
+    CollectObjectiveCandidates(candidates, side);
     AiUnitList listA;
     ListWithoutGoal(listA);
     AiUnitList inSight;

@@ -2,15 +2,71 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/unit_route.h"
+
 namespace ovgl {
 class IMemoryAllocator;
 }
 class PooledList;
+class CUnitFormation;
 
 constexpr int kAiMapFlagsResource = 47;
 constexpr int kAiRoutePointsResource = 508;
 constexpr int kAiMapFlagsRecordBytes = 60;
 constexpr int kAiMapIdCount = 45;
+constexpr int kAiRoutePoints = 10;
+constexpr int kAiRoutePointBytes = 60;
+constexpr int kAiLines = 8;
+constexpr int kAiLinePoints = 96;
+constexpr int kAiNoPoint = 255;
+
+// Flags of a route point: the resource's, then those of the think pass.
+enum AiPointFlag : uint32_t {
+    kPointPriority = 0x1,
+    kPointForType0 = 0x2,
+    kPointForType1 = 0x4,
+    kPointForType2 = 0x8,
+    kPointNotTaken = 0x10,
+    kPointOwnFortKept = 0x20,
+    kPointGateFaceA = 0x40,
+    kPointGateFaceB = 0x80,
+    kPointArchersOnly = 0x100,
+    kPointNoFallBack = 0x200,
+    kPointNoWithdrawal = 0x400,
+    kPointNoLines = 0x800,
+    kPointHeld0 = 0x100000,
+    kPointHeld1 = 0x200000,
+    kPointContested = 0x400000,
+    kPointAttacked = 0x800000,
+    kPointOnNoLine = 0x1000000,
+};
+constexpr uint32_t kPointHeld = kPointHeld0 | kPointHeld1;
+
+struct AiRoutePoint {
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    uint8_t weight[kAiLines] = {};
+    uint8_t order[kAiLines] = {};
+    uint8_t member[kAiLines] = {};
+    uint8_t position[kAiLines] = {};
+    uint32_t flags = 0;
+    int32_t behind = kAiNoPoint;
+    int32_t fallBack = kAiNoPoint;
+    int32_t facing = 0;
+    IBtlFocusableObj* object = nullptr; // none for a point off the grid
+};
+
+// Reads one 60-byte point of resource 508.
+AiRoutePoint ParseRoutePoint(const uint8_t* bytes);
+
+struct AiLine {
+    int32_t points[kAiLinePoints] = {}; // route point indices in line order
+    int count = 0;
+    int passGate = 0;
+    UnitRoute route;
+};
 
 enum AiMapFlag : uint32_t {
     kAiMapDefenderMayAttack = 0x1,
@@ -31,6 +87,8 @@ public:
     virtual ~CBtlAlgoMapInfo();
 
     void Build(int mapId, ovgl::IMemoryAllocator* allocator);
+    // The analysis over points already read (Build after the resources; tests give their own).
+    void BuildFromPoints(const AiRoutePoint* points);
     // The map AI flags as read (tests build a field without the resource).
     void SetMapFlags(uint32_t flags) { mapFlags = flags; }
     void Release();
@@ -39,6 +97,19 @@ public:
     void UpdateSightings();
     void UpdateGatePressure();
     void UpdatePassGates();
+    void UpdatePointOwnership();
+    void UpdateUnitObjectives();
+    void UpdateCurrentLines(int side);
+
+    // The side of a point's object holding it (held flags), and who holds it as the think pass saw.
+    int IsHeldBy(int point, int side) const;
+    AiRoutePoint* GetPoint(int index);
+    const AiLine& GetLine(int side, int line) const { return lines[side & 1][line & (kAiLines - 1)]; }
+
+    AiRoutePoint points[kAiRoutePoints];
+    CBtlObjPoint pointObjects[kAiRoutePoints];
+    AiLine lines[2][kAiLines];
+    int linePointCount = 0; // points with a weight on line 1
 
     int mapId = -1;
     uint32_t mapFlags = 0;
@@ -55,10 +126,20 @@ public:
     int passGatePresent = 0;
     int passGateBroken = 0;
     ovgl::IMemoryAllocator* allocator = nullptr;
+
+private:
+    void Reset();
+    void BuildLineRoute(AiLine& line);
 };
 
 int IsSpecialMap(const CBtlAlgoMapInfo* info);
 int IsFrontOpen(const CBtlAlgoMapInfo* info, int side);
 // Walls stand while the map has a pass gate and none of them is broken.
 int AreWallsIntact(const CBtlAlgoMapInfo* info);
+// The side's first line (0 .. line count - 1) where an enemy unit in sight stands at a contested
+// point or at its own point object; -1 none.
+int FindReachedLine(const CBtlAlgoMapInfo* info, int side);
+int PickDefenceLine(const CBtlAlgoMapInfo* info, int side, int r);
+// Where a unit walking its line goes next (its position without a line).
+BattlePoint GetNextWaypoint(const CBtlAlgoMapInfo* info, const CUnitFormation& unit);
 int CountUnitsNearHeadquarters(const CBtlAlgoMapInfo* info, int side, int flag, PooledList* list);

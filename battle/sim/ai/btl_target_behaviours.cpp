@@ -1,5 +1,7 @@
 // The target behaviours of the strategies: falling back and advancing as a group, the best enemy
 // object in reach, storming the enemy headquarters.
+#include <algorithm>
+
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
@@ -8,6 +10,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 
 namespace {
@@ -299,5 +302,110 @@ void CBtlAlgoCommon::StormHeadquarters(AiUnitList& list, IBtlFocusableObj* goal,
             continue;
         }
         ++i;
+    }
+}
+
+void CBtlAlgoCommon::CollectObjectiveCandidates(AiObjectList& list, int side)
+{
+    list.Clear();
+    const BattleState* state = GetBattleState();
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    const BattlePoint hq = PositionOf(GetSideHeadquarters(side));
+    for (int n = 0; n < kFortCapacity; ++n) {
+        CBtlObjFort* fort = GetFortByIndex(n);
+        if (fort == nullptr || fort->GetSide() == side) {
+            continue;
+        }
+        // Plan 13 keeps its forts out of reach.
+        if ((fort->GetSide() == 0 || fort->GetSide() == 1) && state->activePlan[fort->GetSide()] == 13) {
+            continue;
+        }
+        const BattlePoint at = PositionOf(fort);
+        if (side == 0 && (AiCellFlags(at) & (kCellWall | kCellSealed)) == 0) {
+            continue;
+        }
+        bool inside = false;
+        for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr && !inside; e = e->next) {
+            inside = fort->ContainsPosition(static_cast<const CUnitFormation*>(e->object)->Position()) != 0;
+        }
+        if (inside) {
+            continue;
+        }
+        if (side == 1 && info != nullptr) {
+            const int line = info->currentLine[1];
+            for (int i = 0; i < kAiRoutePoints; ++i) {
+                const AiRoutePoint& p = info->points[i];
+                if (p.object != fort) {
+                    continue;
+                }
+                bool above = false;
+                bool below = false;
+                for (int k = 0; k < kAiLines; ++k) {
+                    above = above || (k >= line && p.weight[k] != 0);
+                    below = below || (k <= line && p.weight[k] != 0);
+                }
+                if (above && !below) {
+                    inside = true;
+                }
+            }
+            if (inside) {
+                continue;
+            }
+        }
+        list.Add(fort, VectorLength({at.x - hq.x, at.y - hq.y}));
+    }
+    list.Sort(true);
+}
+
+void CBtlAlgoCommon::AttackNearestObjects(int side, AiUnitList& list, AiObjectList& candidates, bool unlimited)
+{
+    if (GetHeadquartersTargets(side, nullptr, 0) > 0) {
+        return;
+    }
+    const int strategy = GetBattleAIRecord()->strategy[side & 1];
+    AiList<CUnitFormation, kAiListUnits * kFortCapacity> pairs;
+    int fortOf[kAiListUnits * kFortCapacity] = {};
+    for (int i = 0; i < list.count; ++i) {
+        CUnitFormation& u = *list.items[i];
+        const BattleUnitAI& ai = GetUnitAI(u.slot);
+        if ((ai.flags & kAiFightingAtHeadquarters) != 0 ||
+            !(u.targetsInSight.IsEmpty() || u.attackers.IsEmpty() || strategy == kStrategyOffenceWait)) {
+            continue;
+        }
+        for (int c = 0; c < candidates.count; ++c) {
+            const BattlePoint at = PositionOf(candidates.items[c]);
+            const int32_t d = AiRegionDistance(u.Position(), at);
+            if (!unlimited && (d > MaxInt(1, u.sight) * 1'536 || WalkMeetsBlock(u, at, 0xb40))) {
+                continue;
+            }
+            const int index = static_cast<const CBtlObjFort*>(candidates.items[c])->m_index;
+            fortOf[pairs.count] = c;
+            pairs.Add(&u, int32_t((uint32_t(d) & ~0xffu) | uint32_t(index & 0xff)));
+        }
+    }
+    // Nearest pairs first; each fort to one unit, each unit to one fort.
+    int order[kAiListUnits * kFortCapacity];
+    for (int k = 0; k < pairs.count; ++k) {
+        order[k] = k;
+    }
+    std::stable_sort(order, order + pairs.count, [&](int a, int b) { return pairs.keys[a] < pairs.keys[b]; });
+    IBtlFocusableObj* taken[kAiListObjects] = {};
+    int takenCount = 0;
+    AiUnitList done;
+    for (int k = 0; k < pairs.count; ++k) {
+        CUnitFormation* u = pairs.items[order[k]];
+        IBtlFocusableObj* fort = candidates.items[fortOf[order[k]]];
+        if (done.Contains(u) || std::find(taken, taken + takenCount, fort) != taken + takenCount) {
+            continue;
+        }
+        GiveGoal(*u, fort, unlimited ? kHoldUnlimited : kHoldGoal);
+        done.Add(u, 0);
+        taken[takenCount++] = fort;
+    }
+    for (int k = 0; k < done.count; ++k) {
+        list.Remove(done.items[k]);
+    }
+    for (int k = 0; k < takenCount; ++k) {
+        candidates.Remove(taken[k]);
     }
 }
