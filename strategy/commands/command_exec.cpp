@@ -6,6 +6,8 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "platform/err_log_file.h"
+#include "strategy/commands/project_actions.h"
+#include "strategy/commands/travel_actions.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -23,8 +25,6 @@ namespace {
 constexpr int kTroopCap = 1'000'000;
 constexpr int kFameCap = 9999;
 constexpr int kReleaseLimit = 256;
-constexpr int kWeaponRam = 3;
-constexpr int kWeaponCatapult = 4;
 
 bool IsTravelType(int type)
 {
@@ -55,63 +55,6 @@ public:
     }
 };
 
-// Counts down a record of months; Complete runs on the last one.
-class CCountdownAction : public CCmdActionBase {
-public:
-    int Execute(CActionUnit* record, MainScreenHolder*) override
-    {
-        if (record == nullptr) {
-            return kExecNoMember;
-        }
-        if (record->GetFirstMember() == nullptr) {
-            Cancel(record);
-            return kExecNoMember;
-        }
-        const int left = record->GetMonthsRemaining();
-        if (left > 1) {
-            record->SetMonthsRemaining(left - 1);
-            return kExecContinues;
-        }
-        Complete(record);
-        return kExecFinished;
-    }
-
-protected:
-    virtual void Complete(CActionUnit* record) { record->Release(); }
-};
-
-// Manufacture: one battering ram or catapult for the record's city.
-class CSeizouAction : public CCountdownAction {
-protected:
-    void Complete(CActionUnit* record) override
-    {
-        if (CCity* city = GetCity(record->GetCityIndex()); city != nullptr) {
-            if (record->GetTarget() == kWeaponRam) {
-                city->AddRams(1);
-            } else if (record->GetTarget() == kWeaponCatapult) {
-                city->AddCatapults(1);
-            }
-        }
-        record->Release();
-    }
-};
-
-// Travel: on the last month the record arrives (goods delivered, officers join the target).
-class CJourneyAction : public CCountdownAction {
-protected:
-    void Complete(CActionUnit* record) override
-    {
-        if (GetCity(record->GetTarget()) == nullptr) {
-            Cancel(record); // a vanished target: the officers stay in their city
-            return;
-        }
-        record->Arrive();
-        if (!record->IsFree() && record->GetType() != kActionReturn) {
-            record->Release(); // Arrive leaves a return journey in a new record, never this one
-        }
-    }
-};
-
 // Kinds whose work the record does not carry yet (schemes, search, recruitment): the officer
 // stays at his post, the record keeps running.
 class CStandingAction : public CCmdActionBase {
@@ -136,10 +79,14 @@ public:
 struct CommandExecContext {
     CCmdActionBase* table[kCommandActionSlots] = {};
     CPostedYieldAction money, food, bohei, jyunsatsu;
-    CSeizouAction seizou;
+    CStraegySeizouCmdAction seizou;
     CStandingAction keiryaku, tansaku, touyou;
-    CCountdownAction hisakuKaihatsu, kenkyuu, gaikou;
-    CJourneyAction yusou, idou, kikan;
+    CStraegyHisakuKaihatsuCmdAction hisakuKaihatsu;
+    CStraegyKenkyuuCmdAction kenkyuu;
+    CStraegyGaikouCmdAction gaikou;
+    CStraegyYusouCmdAction yusou;
+    CStraegyIdouCmdAction idou;
+    CStraegyKikanCmdAction kikan;
     CHaizokuAction haizoku;
     bool initialised = false;
 };

@@ -13,8 +13,13 @@
 #include "platform/ring_string_buffer.h"
 #include "platform/startup.h"
 #include "strategy/commands/command_reason.h"
+#include "strategy/commands/hensei_command.h"
+#include "strategy/commands/houbi_command.h"
+#include "strategy/commands/kanshaku_command.h"
+#include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/commands/travel_orders.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
@@ -86,6 +91,57 @@ constexpr SubMenuEntry kSubMenus[kSubMenuCount] = {
     {3, 198, {0, 0}, {29, 30, 31, -1}},   // facility (the city screen)
 };
 // clang-format on
+
+enum SubjectKind : int {
+    kSubjectCity,      // the screen's city
+    kSubjectForce,     // the player's force
+    kSubjectRulerCity, // the city of the player's ruler
+    kSubjectRulerCorps // the corps of the player's ruler
+};
+
+struct SubCommandCheck {
+    int index;
+    SubjectKind subject;
+    int (*check)(int subject);
+    CommandReasonText* (*reason)();
+};
+
+// clang-format off
+constexpr SubCommandCheck kSubCommandChecks[] = {
+    {18, kSubjectCity, CheckIdouAvailable, GetIdouReason},
+    {19, kSubjectCity, CheckYobiyoseAvailable, GetYobiyoseReason},
+    {21, kSubjectCity, CheckYusouAvailable, GetYusouReason},
+    {22, kSubjectForce, CheckNewCorpsAvailable, GetNewCorpsReason},
+    {23, kSubjectRulerCity, CheckHenseiAvailable, GetHenseiReason},
+    {24, kSubjectForce, CheckCorpsSettingsAvailable, GetCorpsSettingsReason},
+    {26, kSubjectRulerCity, CheckHoubiAvailable, GetHoubiReason},
+    {27, kSubjectRulerCorps, CheckKanshakuAvailable, GetKanshakuReason},
+};
+// clang-format on
+
+const SubCommandCheck* FindSubCommandCheck(int index)
+{
+    for (const SubCommandCheck& check : kSubCommandChecks) {
+        if (check.index == index) {
+            return &check;
+        }
+    }
+    return nullptr;
+}
+
+int SubCommandSubject(SubjectKind kind, int city)
+{
+    switch (kind) {
+    case kSubjectForce:
+        return GetPlayerForceIndex();
+    case kSubjectRulerCity:
+        return GetPlayerRulerCityIndex();
+    case kSubjectRulerCorps:
+        return GetPlayerRulerDistrictIndex();
+    default:
+        return city;
+    }
+}
 
 // The enabled narration of sub-commands 18-28.
 int SubCommandNarration(int index)
@@ -779,6 +835,13 @@ int CTacMainBase::CheckSubCommand(int index, CCity* city, const char** reason)
             return 1;
         }
         *reason = GetShutsujinReason()->text;
+        return 0;
+    }
+    if (const SubCommandCheck* check = FindSubCommandCheck(index); check != nullptr) {
+        if (check->check(SubCommandSubject(check->subject, m_cityIndex)) != 0) {
+            return 1;
+        }
+        *reason = check->reason()->text;
         return 0;
     }
     // The other sub-commands need the city in the player's ruler corps until their own checks land.
