@@ -7,6 +7,7 @@
 #include "game/game_hooks.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/project_actions.h"
+#include "strategy/commands/scheme_action.h"
 #include "strategy/commands/travel_actions.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -55,7 +56,7 @@ public:
     }
 };
 
-// Kinds whose work the record does not carry yet (schemes, search, recruitment): the officer
+// Kinds whose work the record does not carry yet (search, recruitment): the officer
 // stays at his post, the record keeps running.
 class CStandingAction : public CCmdActionBase {
 public:
@@ -80,7 +81,8 @@ struct CommandExecContext {
     CCmdActionBase* table[kCommandActionSlots] = {};
     CPostedYieldAction money, food, bohei, jyunsatsu;
     CStraegySeizouCmdAction seizou;
-    CStandingAction keiryaku, tansaku, touyou;
+    CStraegyKeiryakuCmdAction keiryaku;
+    CStandingAction tansaku, touyou;
     CStraegyHisakuKaihatsuCmdAction hisakuKaihatsu;
     CStraegyKenkyuuCmdAction kenkyuu;
     CStraegyGaikouCmdAction gaikou;

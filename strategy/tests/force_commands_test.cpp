@@ -469,3 +469,30 @@ TEST_F(RewardFixture, LoyaltyIsStoredUpTo255AndTheRulerGainsNone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForceCommandsTest, SabotageWearsHostileDefencesDownButNeverBelowOne)
+{
+    SetParam(390, 100);
+    SetParam(10, 50);
+    CPerson* schemer = GetPerson(1); // in city 2, next to force B's city 3
+    schemer->SetSkill(1, 18);
+    CCity* target = GetCity(3);
+    target->SetPassDefense(1);
+    for (int g = 0; g < 3; ++g) {
+        target->SetGateDefense(g, 800);
+    }
+    CActionUnit* record = Record(4, 1, 1, 2, -1, 0);
+    for (int turn = 0; turn < 5; ++turn) {
+        Work(kPlayer);
+        EXPECT_FALSE(record->IsFree()) << "a scheme goes on until the officer is reposted";
+    }
+    EXPECT_EQ(target->GetPassDefense(), 1);
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_GE(target->GetGateDefense(g), 1);
+        EXPECT_LE(target->GetGateDefense(g), 800);
+    }
+}
+
+} // namespace
