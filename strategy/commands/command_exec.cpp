@@ -8,6 +8,7 @@
 #include "platform/err_log_file.h"
 #include "strategy/commands/project_actions.h"
 #include "strategy/commands/scheme_action.h"
+#include "strategy/commands/search_actions.h"
 #include "strategy/commands/travel_actions.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -56,22 +57,6 @@ public:
     }
 };
 
-// Kinds whose work the record does not carry yet (search, recruitment): the officer
-// stays at his post, the record keeps running.
-class CStandingAction : public CCmdActionBase {
-public:
-    int Execute(CActionUnit* record, MainScreenHolder*) override
-    {
-        if (record == nullptr || record->GetFirstMember() == nullptr) {
-            if (record != nullptr) {
-                Cancel(record);
-            }
-            return kExecNoMember;
-        }
-        return kExecContinues;
-    }
-};
-
 class CHaizokuAction : public CCmdActionBase {
 public:
     int Execute(CActionUnit*, MainScreenHolder*) override { return kExecFinished; }
@@ -82,7 +67,8 @@ struct CommandExecContext {
     CPostedYieldAction money, food, bohei, jyunsatsu;
     CStraegySeizouCmdAction seizou;
     CStraegyKeiryakuCmdAction keiryaku;
-    CStandingAction tansaku, touyou;
+    CStraegyTansakuCmdAction tansaku;
+    CStraegyTouyouCmdAction touyou;
     CStraegyHisakuKaihatsuCmdAction hisakuKaihatsu;
     CStraegyKenkyuuCmdAction kenkyuu;
     CStraegyGaikouCmdAction gaikou;

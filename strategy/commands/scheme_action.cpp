@@ -42,27 +42,6 @@ enum Grade : int {
     kGradeNothingThief = 10,
 };
 
-int RateForDesign(const CPerson* person, const CHouseDesign* design)
-{
-    if (person == nullptr || design == nullptr) {
-        return 0;
-    }
-    const int kind = design->GetAbilityKind();
-    if (kind >= 0 && kind <= 3) {
-        return person->GetAbility(kind);
-    }
-    if (kind == 4) {
-        return person->GetLoyaltyField();
-    }
-    if (kind == 6) {
-        return person->GetHeikaIndex();
-    }
-    if (kind == 7) {
-        return person->GetTacticsIndex();
-    }
-    return 0;
-}
-
 int HostileNeighbours(const CCity* city, const CForce* force, bool (*wanted)(const CCity*), int* out)
 {
     int n = 0;
@@ -121,7 +100,7 @@ int RateOfficerAtOwnFacility(int person)
 {
     const CPerson* p = GetPerson(person);
     const CHouse* house = p == nullptr ? nullptr : GetHouse(p->GetWorkHouseIndex());
-    return house == nullptr ? 0 : RateForDesign(p, house->GetDesign());
+    return house == nullptr || house->GetDesign() == nullptr ? 0 : GetDesignAbility(p, house->GetDesign());
 }
 
 void CalcCityCounterScheme(int city, int* power, int* theftPower)

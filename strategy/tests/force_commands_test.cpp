@@ -496,3 +496,67 @@ TEST_F(ForceCommandsTest, SabotageWearsHostileDefencesDownButNeverBelowOne)
 }
 
 } // namespace
+
+namespace {
+
+class SearchFixture : public ForceCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ForceCommandsTest::SetUp();
+        GetPerson(fixture::kFreePerson)->SetStatusField(kStatusDead); // nobody to meet around city 1
+        RebuildWorldLinks();
+        CHouse* office = GetHouse(kOffice);
+        office->SetDesign(0);
+        office->SetState(1);
+    }
+
+    static CActionUnit* Post(int type, int person, int target)
+    {
+        CActionUnit* record = TakeFreeActionUnit();
+        const int members[5] = {person, -1, -1, -1, -1};
+        record->FillWithFacility(type, members, 0, 1, target, 0, false, 0, 0, 0, false, kOffice, 0, -1);
+        return record;
+    }
+
+    static int Grade() { return GetResultTable()->GetResult(kOffice)->GetOutcome(); }
+
+    static constexpr int kOffice = kHouseSlotsPerCity; // city 1's first slot
+};
+
+TEST_F(SearchFixture, ASearcherWithoutTheFinderSkillLeavesLyingItemsButGradesThemTwo)
+{
+    CActionUnit* record = Post(7, 2, -1);
+    Work(kPlayer);
+    EXPECT_EQ(Grade(), 3) << "nothing seen, nothing lying";
+    CItem* item = GetItem(0);
+    item->SetName("古鏡");
+    item->SetValue(30);
+    item->SetState(0);
+    item->SetCityIndex(1);
+    Work(kPlayer);
+    EXPECT_EQ(Grade(), 2);
+    EXPECT_EQ(item->GetOwnerForce(), -1) << "never found without the skill";
+    EXPECT_FALSE(record->IsFree()) << "the search goes on every turn";
+}
+
+TEST_F(SearchFixture, ARecruitmentAimedAtSomeoneOutOfReachDropsHisName)
+{
+    CActionUnit* record = Post(8, 2, 20); // force C's ruler, far away
+    Work(kPlayer);
+    EXPECT_EQ(Grade(), 7);
+    EXPECT_EQ(record->GetTarget(), -1);
+    EXPECT_FALSE(record->IsFree());
+}
+
+TEST_F(SearchFixture, ASearchWhoseOfficeWasTakenDownSendsItsOfficerBack)
+{
+    CActionUnit* record = Post(7, 2, -1);
+    GetHouse(kOffice)->SetPostedPersonId(-1);
+    GetPerson(2)->SetWorkHouseIndex(-1);
+    Work(kPlayer);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+}
+
+} // namespace
