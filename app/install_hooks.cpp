@@ -7,6 +7,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -25,6 +26,7 @@
 #include "sound/sound_manager.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
@@ -403,6 +405,31 @@ void FillUiHooks()
     GetUiHooks().findListColumn = &FindListColumn;
 }
 
+// strategy/commands/: the command dialogs' picks through the one selection engine.
+int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
+                       const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
+{
+    if (count <= 0 || objects == nullptr || selected == nullptr) {
+        return -1;
+    }
+    auto* items = new PickItem[size_t(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        items[i] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, selected[i]};
+    }
+    PickState* state = new PickState;
+    ResetPickState(*state);
+    const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum, 0,
+                                            nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+    if (chosen >= 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            selected[i] = items[i].selected;
+        }
+    }
+    delete state;
+    delete[] items;
+    return chosen;
+}
+
 } // namespace
 
 void InstallAllHooks()
@@ -411,6 +438,7 @@ void InstallAllHooks()
     FillWorldHooks();
     FillGameHooks();
     FillUiHooks();
+    GetCommandPickHooks().pick = &RunCommandPick;
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.

@@ -84,6 +84,11 @@ CActionUnit* CreateYusouRecord(const YusouRequest& r)
 
 } // namespace
 
+int GetTravelRouteDistance(int fromCity, int toCity)
+{
+    return RouteDistance(fromCity, toCity);
+}
+
 void IssueIdou(const IdouRequest& request)
 {
     const int count = std::clamp(request.count, 0, kIdouRequestCapacity);

@@ -34,6 +34,9 @@ struct YobiyoseRequest {
     int targetCity = -1;
 };
 
+// The route distance between two cities for a journey: above 0 when one can travel it.
+int GetTravelRouteDistance(int fromCity, int toCity);
+
 // Creates one move record per officer; the player's corps hears of it (unless quiet) only when
 // at least one record was made.
 void IssueIdou(const IdouRequest& request);

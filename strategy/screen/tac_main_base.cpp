@@ -19,6 +19,7 @@
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
+#include "strategy/commands/travel_dialogs.h"
 #include "strategy/commands/travel_orders.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
@@ -182,7 +183,12 @@ enum MainCommand : int {
     kCmdCorps = 16,
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
+    kCmdMove = 18,
+    kCmdSummon = 19,
     kCmdSortie = 20,
+    kCmdTransport = 21,
+    kCmdReward = 26,
+    kCmdRanks = 27,
     kCmdLastSub = 31,
     kCmdTalk = 32,
 };
@@ -1009,11 +1015,37 @@ void CTacMainBase::RunCommand(int command)
             UpdateCommandButtons();
         }
         break;
+    case kCmdMove:
+    case kCmdSummon:
+    case kCmdTransport:
+        RunTravelCommand(command);
+        break;
     default:
         // The command dialogs are reached through the strategy commands' interface once it lands.
         LogLine(FormatScratchString(GetScratchRing(), "main screen: command %d has no dialog yet\n", command));
         break;
     }
+}
+
+void CTacMainBase::RunTravelCommand(int command)
+{
+    const char* reason = nullptr;
+    CCity* city = GetCity(m_cityIndex);
+    if (city == nullptr || CheckSubCommand(command, city, &reason) == 0) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator =
+        m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
+    ShowControls(0, 0, 0, 1, 0);
+    if (command == kCmdMove) {
+        RunIdou(allocator, this, m_cityIndex);
+    } else if (command == kCmdSummon) {
+        RunYobiyose(allocator, this, m_cityIndex);
+    } else {
+        RunYusou(allocator, this, m_cityIndex);
+    }
+    ShowControls(1, 1, 1, 1, 1);
+    UpdateCommandButtons();
 }
 
 void CTacMainBase::RunFunctionMenu()
