@@ -24,6 +24,7 @@ struct CallRule {
 constexpr CallRule kCalls[] = {
     {"MakeMessageRequest", IdKind::Message, 0},      {"ShowRuleNotice", IdKind::Message, 0},
     {"CCommandMessage", IdKind::Message, 0},         {"SetReasonMessage", IdKind::Message, 0},
+    {"MessageNarration", IdKind::Message, 0},
     {"LoadResource", IdKind::Resource, 0},           {"PreloadResource", IdKind::Resource, 0},
     {"GetResourceSize", IdKind::Resource, 0},        {"GetResourceStoredSize", IdKind::Resource, 0},
     {"GetResourceEntry", IdKind::Resource, 0},       {"ReadResourceRange", IdKind::Resource, 0},
