@@ -729,7 +729,8 @@ void RunYusou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
     const int count = std::clamp(ListTransportTargets(city, targets), 0, kCityCount);
     while (count > 0) {
         int32_t selected[kCityCount] = {};
-        const int chosen = PickCity(owner, 1, targets, selected, count);
+        // The list: the map picker may not be there.
+        const int chosen = PickCity(owner, 0, targets, selected, count);
         if (chosen < 0) {
             return;
         }
