@@ -30,7 +30,10 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/travel_actions.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/save_dialog.h"
@@ -398,6 +401,10 @@ void FillGameHooks()
     GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
     // The player's envoy abroad proposes through the negotiation dialog.
     GetDiplomacyPlayerSide().propose = &RunProposalDialog;
+    // An arriving envoy negotiates through the diplomacy's execution.
+    SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder*) {
+        ExecuteDiplomacy(record, own, target, nullptr);
+    });
 }
 
 void FillUiHooks()
@@ -427,6 +434,31 @@ void FillUiHooks()
     };
 }
 
+// strategy/commands/: the command dialogs' picks through the one selection engine.
+int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
+                       const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
+{
+    if (count <= 0 || objects == nullptr || selected == nullptr) {
+        return -1;
+    }
+    auto* items = new PickItem[size_t(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        items[i] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, selected[i]};
+    }
+    PickState* state = new PickState;
+    ResetPickState(*state);
+    const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum, 0,
+                                            nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+    if (chosen >= 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            selected[i] = items[i].selected;
+        }
+    }
+    delete state;
+    delete[] items;
+    return chosen;
+}
+
 } // namespace
 
 void InstallAllHooks()
@@ -435,6 +467,7 @@ void InstallAllHooks()
     FillWorldHooks();
     FillGameHooks();
     FillUiHooks();
+    GetCommandPickHooks().pick = &RunCommandPick;
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.

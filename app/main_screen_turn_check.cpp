@@ -24,6 +24,8 @@
 #include "host/process.h"
 #include "platform/frame_step.h"
 #include "platform/startup.h"
+#include "strategy/commands/command_reason.h"
+#include "strategy/commands/houbi_command.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/main_panels.h"
@@ -156,7 +158,7 @@ void RunTurnCheck()
     Check(std::strcmp(map->GetNarrationShown(), Message(10166)) == 0, "the hint narrates the end of turn");
     Check(PixelsOf(map->m_panelSurfaces[kPanelLeft]) == homePanel, "leaving the city shows the selected one");
 
-    // Pick the enemy city, open the personnel sub-menu: its commands need a city of the ruler's corps.
+    // Pick the enemy city and open the personnel sub-menu there.
     p = CentreOf(map->m_cityIcons[enemy]);
     host::headless::PushClick(p.x, p.y);
     Pump(4);
@@ -165,12 +167,16 @@ void RunTurnCheck()
     host::headless::PushClick(p.x, p.y);
     Pump(4);
     Check(map->m_openSubMenu == 1 && map->m_buttons[26]->IsVisible(), "the personnel sub-menu opens");
-    Check(!map->m_buttons[26]->HasFlags(ViewFlags::kEnabled), "reward is refused for an enemy city");
-    p = CentreOf(*map->m_buttons[26]);
-    host::headless::PushMouseMove(p.x, p.y);
-    Pump(4);
-    Check(std::strcmp(map->GetNarrationShown(), Message(10167)) == 0 && Message(10167)[0] != '\0',
-          "the hint gives the refusal's reason");
+    // The reward is the force's business: it follows its own check for the ruler's city.
+    const bool rewardOpen = CheckHoubiAvailable(GetPlayerRulerCityIndex()) != 0;
+    Check(map->m_buttons[26]->HasFlags(ViewFlags::kEnabled) == rewardOpen, "reward follows its own check");
+    if (!rewardOpen) {
+        p = CentreOf(*map->m_buttons[26]);
+        host::headless::PushMouseMove(p.x, p.y);
+        Pump(4);
+        Check(std::strcmp(map->GetNarrationShown(), GetHoubiReason()->text) == 0 && GetHoubiReason()->text[0] != '\0',
+              "the hint gives the refusal's reason");
+    }
 
     // Back at home; save through the function menu (its own modal loop takes the queued clicks).
     host::headless::PushClick(1, 1); // closes the sub-menu

@@ -1,5 +1,6 @@
 #include "strategy/commands/command_dialog.h"
 
+#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/message/message_request.h"
@@ -57,4 +58,39 @@ CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id
     button->m_parent = nullptr;
     parent->AddChild(button);
     return button;
+}
+
+void EnableWithNarration(CView* view, bool enabled, const char* narration)
+{
+    if (view == nullptr) {
+        return;
+    }
+    view->SetEnabled(enabled ? 1 : 0);
+    if (auto* button = dynamic_cast<CQorvuStrNarButton*>(view); button != nullptr && narration != nullptr) {
+        button->SetDisabledNarration(enabled ? "" : narration);
+    }
+}
+
+const char* MessageNarration(int messageId, int number)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    if (number >= 0) {
+        SetMessageNumberArg(&request, 0, number);
+    }
+    return GetMessageText(&request);
+}
+
+namespace {
+CommandPickHooks s_pickHooks;
+} // namespace
+
+CommandPickHooks& GetCommandPickHooks()
+{
+    return s_pickHooks;
+}
+
+void ResetCommandPickHooks()
+{
+    s_pickHooks = CommandPickHooks();
 }

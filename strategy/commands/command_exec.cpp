@@ -6,8 +6,10 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "platform/err_log_file.h"
-#include "strategy/commands/diplomacy_exec.h"
-#include "strategy/commands/gaikou.h"
+#include "strategy/commands/project_actions.h"
+#include "strategy/commands/scheme_action.h"
+#include "strategy/commands/search_actions.h"
+#include "strategy/commands/travel_actions.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -25,8 +27,6 @@ namespace {
 constexpr int kTroopCap = 1'000'000;
 constexpr int kFameCap = 9999;
 constexpr int kReleaseLimit = 256;
-constexpr int kWeaponRam = 3;
-constexpr int kWeaponCatapult = 4;
 
 bool IsTravelType(int type)
 {
@@ -57,96 +57,6 @@ public:
     }
 };
 
-// Counts down a record of months; Complete runs on the last one.
-class CCountdownAction : public CCmdActionBase {
-public:
-    int Execute(CActionUnit* record, MainScreenHolder*) override
-    {
-        if (record == nullptr) {
-            return kExecNoMember;
-        }
-        if (record->GetFirstMember() == nullptr) {
-            Cancel(record);
-            return kExecNoMember;
-        }
-        const int left = record->GetMonthsRemaining();
-        if (left > 1) {
-            record->SetMonthsRemaining(left - 1);
-            return kExecContinues;
-        }
-        Complete(record);
-        return kExecFinished;
-    }
-
-protected:
-    virtual void Complete(CActionUnit* record) { record->Release(); }
-};
-
-// Manufacture: one battering ram or catapult for the record's city.
-class CSeizouAction : public CCountdownAction {
-protected:
-    void Complete(CActionUnit* record) override
-    {
-        if (CCity* city = GetCity(record->GetCityIndex()); city != nullptr) {
-            if (record->GetTarget() == kWeaponRam) {
-                city->AddRams(1);
-            } else if (record->GetTarget() == kWeaponCatapult) {
-                city->AddCatapults(1);
-            }
-        }
-        record->Release();
-    }
-};
-
-// Travel: on the last month the record arrives (goods delivered, officers join the target).
-class CJourneyAction : public CCountdownAction {
-protected:
-    void Complete(CActionUnit* record) override
-    {
-        if (GetCity(record->GetTarget()) == nullptr) {
-            Cancel(record); // a vanished target: the officers stay in their city
-            return;
-        }
-        record->Arrive();
-        if (!record->IsFree() && record->GetType() != kActionReturn) {
-            record->Release(); // Arrive leaves a return journey in a new record, never this one
-        }
-    }
-};
-
-// Diplomacy: on arrival the envoy negotiates, then travels home in a return record.
-class CGaikouAction : public CCountdownAction {
-protected:
-    void Complete(CActionUnit* record) override
-    {
-        CForce* target = GetForce(record->GetTarget());
-        if (target == nullptr || !target->IsValid()) {
-            Cancel(record);
-            return;
-        }
-        ExecuteDiplomacy(record, record->GetForce(), target, nullptr);
-        if (!record->IsFree() && record->GetType() == kActionGaikou) {
-            record->ConvertToReturn();
-        }
-    }
-};
-
-// Kinds whose work the record does not carry yet (schemes, search, recruitment): the officer
-// stays at his post, the record keeps running.
-class CStandingAction : public CCmdActionBase {
-public:
-    int Execute(CActionUnit* record, MainScreenHolder*) override
-    {
-        if (record == nullptr || record->GetFirstMember() == nullptr) {
-            if (record != nullptr) {
-                Cancel(record);
-            }
-            return kExecNoMember;
-        }
-        return kExecContinues;
-    }
-};
-
 class CHaizokuAction : public CCmdActionBase {
 public:
     int Execute(CActionUnit*, MainScreenHolder*) override { return kExecFinished; }
@@ -155,11 +65,16 @@ public:
 struct CommandExecContext {
     CCmdActionBase* table[kCommandActionSlots] = {};
     CPostedYieldAction money, food, bohei, jyunsatsu;
-    CSeizouAction seizou;
-    CStandingAction keiryaku, tansaku, touyou;
-    CCountdownAction hisakuKaihatsu, kenkyuu;
-    CGaikouAction gaikou;
-    CJourneyAction yusou, idou, kikan;
+    CStraegySeizouCmdAction seizou;
+    CStraegyKeiryakuCmdAction keiryaku;
+    CStraegyTansakuCmdAction tansaku;
+    CStraegyTouyouCmdAction touyou;
+    CStraegyHisakuKaihatsuCmdAction hisakuKaihatsu;
+    CStraegyKenkyuuCmdAction kenkyuu;
+    CStraegyGaikouCmdAction gaikou;
+    CStraegyYusouCmdAction yusou;
+    CStraegyIdouCmdAction idou;
+    CStraegyKikanCmdAction kikan;
     CHaizokuAction haizoku;
     bool initialised = false;
 };

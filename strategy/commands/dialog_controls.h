@@ -31,3 +31,8 @@ template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocato
 // A text button of the standard group with its caption across the whole button, linked to parent.
 CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                    const Rect& rect, const char* caption);
+
+// Enables or disables view; a disabled text button carries the narration (when given).
+void EnableWithNarration(CView* view, bool enabled, const char* narration = nullptr);
+// The text of a message as a narration, with number slot 0 filled when number is 0 or more.
+const char* MessageNarration(int messageId, int number = -1);

@@ -137,6 +137,11 @@ void IssueHouseUpgrade(int houseIndex)
         LogLine("facility upgrade: the slot has no next level");
         return;
     }
+    if (district->GetGold() < cost) {
+        // Charged without the gold the corps would get the level for what it has.
+        LogLine("facility upgrade: the corps lacks the gold");
+        return;
+    }
     house->SetMonthsRemaining(std::clamp(time, 0, kUpgradeTurnsCap));
     ChargeGold(district, cost);
 }

@@ -31,7 +31,8 @@ struct HouseConstructionOrder {
 void IssueHaizoku(const HaizokuOrder& order);
 // The posting of a workshop: the record counts down the weapon's months; the corps pays it.
 void IssueSeizou(const SeizouOrder& order);
-// Starts the slot's next level: turns left from the upgrade time (at most 12), the cost charged.
+// Starts the slot's next level: turns left from the upgrade time (at most 12), the cost charged;
+// nothing when the corps lacks the gold.
 void IssueHouseUpgrade(int house);
 // Replaces whatever the slot held by the design, under construction, charged to its corps.
 void StartHouseConstruction(const HouseConstructionOrder& order);

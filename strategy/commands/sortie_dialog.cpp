@@ -92,27 +92,6 @@ const char* ForceName(const CForce* force)
     return ruler != nullptr ? ruler->GetFullName() : "";
 }
 
-void Enable(CView* view, bool enabled, const char* narration = nullptr)
-{
-    if (view == nullptr) {
-        return;
-    }
-    view->SetEnabled(enabled ? 1 : 0);
-    if (auto* button = dynamic_cast<CQorvuStrNarButton*>(view); button != nullptr && narration != nullptr) {
-        button->SetDisabledNarration(enabled ? "" : narration);
-    }
-}
-
-const char* Narration(int messageId, int number = -1)
-{
-    MessageRequest request;
-    MakeMessageRequest(messageId, &request);
-    if (number >= 0) {
-        SetMessageNumberArg(&request, 0, number);
-    }
-    return GetMessageText(&request);
-}
-
 bool s_personListMissingLogged = false;
 
 } // namespace
@@ -545,7 +524,7 @@ void CShutsujinCmdDialog::FillMaximumTroops()
 
 bool CShutsujinCmdDialog::Ask(int messageId, int number)
 {
-    return AskYesNo(Narration(messageId, number)) != 0;
+    return AskYesNo(MessageNarration(messageId, number)) != 0;
 }
 
 void CShutsujinCmdDialog::Open()
@@ -706,21 +685,21 @@ void CShutsujinCmdDialog::UpdateControls()
         m_reserveInput->SetEnabled(!reinforcementKind && free + m_reserve > 0 ? 1 : 0);
         m_reserveInput->ShowValue(m_reserve);
     }
-    Enable(m_textButtons[kMaximumTroopsId - kAutoOrganiseId], assigned > 0, Narration(5005));
-    Enable(m_textButtons[kTroopsAtOnceId - kAutoOrganiseId], assigned > 0, Narration(5005));
-    Enable(m_textButtons[kOfficersAtOnceId - kAutoOrganiseId], assigned + free >= kMinSlotTroops,
-           Narration(10543, kMinSlotTroops));
+    EnableWithNarration(m_textButtons[kMaximumTroopsId - kAutoOrganiseId], assigned > 0, MessageNarration(5005));
+    EnableWithNarration(m_textButtons[kTroopsAtOnceId - kAutoOrganiseId], assigned > 0, MessageNarration(5005));
+    EnableWithNarration(m_textButtons[kOfficersAtOnceId - kAutoOrganiseId], assigned + free >= kMinSlotTroops,
+                        MessageNarration(10543, kMinSlotTroops));
     if (m_order.kind == kSortieAttack || m_order.kind == kSortieDefence) {
         CQorvuStrNarButton* cancel = m_textButtons[m_order.kind == kSortieAttack ? 4 : 5];
         if (cancel != nullptr) {
             cancel->SetVisible(1);
-            Enable(cancel, m_reinforcementCity != nullptr);
+            EnableWithNarration(cancel, m_reinforcementCity != nullptr);
         }
     }
     if (m_buttons[kButtonFirst] != nullptr) {
         m_buttons[kButtonFirst]->SetEnabled(assigned > 0 ? 1 : 0);
         if (assigned <= 0) {
-            m_buttons[kButtonFirst]->SetDisabledNarration(Narration(5005));
+            m_buttons[kButtonFirst]->SetDisabledNarration(MessageNarration(5005));
         }
     }
     FillPanels();
@@ -733,11 +712,11 @@ void CShutsujinCmdDialog::UpdateControls()
         const SortieSlot& s = m_order.slots[slot];
         if (view->m_faceButton != nullptr) {
             if (s.troops + free < least) {
-                Enable(view->m_faceButton, false, Narration(10543, least));
+                EnableWithNarration(view->m_faceButton, false, MessageNarration(10543, least));
             } else if (CountCandidatesLeft() <= 0 && GetPerson(s.officer) == nullptr) {
-                Enable(view->m_faceButton, false, Narration(10529));
+                EnableWithNarration(view->m_faceButton, false, MessageNarration(10529));
             } else {
-                Enable(view->m_faceButton, true);
+                EnableWithNarration(view->m_faceButton, true);
             }
         }
         view->Redraw();

@@ -24,7 +24,37 @@ struct YusouRequest {
     int returnFlag = 0;
 };
 
+struct CommandReasonText;
+
+// Officers called from the cities around to one city, each with his own city's turns.
+struct YobiyoseRequest {
+    int officers[kIdouRequestCapacity];
+    int count = 0;
+    int reserved = 0;
+    int targetCity = -1;
+};
+
+// The route distance between two cities for a journey: above 0 when one can travel it.
+int GetTravelRouteDistance(int fromCity, int toCity);
+
+// Creates one move record per officer; the player's corps hears of it (unless quiet) only when
+// at least one record was made.
 void IssueIdou(const IdouRequest& request);
+// 1 when officers at hand can be sent somewhere; else 0, the reason in GetIdouReason.
+int CheckIdouAvailable(int city);
+CommandReasonText* GetIdouReason();
+
+// The officers at hand in city who may be called to summoningCity (another corps' commander
+// stays); returns their number.
+int CollectSummonable(int city, int summoningCity, int* ids);
+int CheckYobiyoseAvailable(int city);
+CommandReasonText* GetYobiyoseReason();
+void IssueYobiyose(const YobiyoseRequest& request);
+
+// The cities the source can send goods to: reachable, with room for a kind the source holds.
+int ListTransportTargets(int sourceCity, int* out);
+int CheckYusouAvailable(int city);
+CommandReasonText* GetYusouReason();
 // The record is made first; only then do the goods and the food leave the city.
 void IssueYusou(const YusouRequest& request);
 // Food of the journey: the turns times one turn's upkeep of the troops.

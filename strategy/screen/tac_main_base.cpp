@@ -16,16 +16,22 @@
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hensei_command.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/houbi_command.h"
+#include "strategy/commands/kanshaku_command.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/kensaku.h"
+#include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
 #include "strategy/commands/sortie.h"
 #include "strategy/commands/sortie_dialog.h"
-#include "strategy/screen/city_talk.h"
+#include "strategy/commands/travel_dialogs.h"
+#include "strategy/commands/travel_orders.h"
 #include "strategy/screen/city_screen_layout.h"
+#include "strategy/screen/city_talk.h"
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
@@ -98,6 +104,57 @@ constexpr SubMenuEntry kSubMenus[kSubMenuCount] = {
 };
 // clang-format on
 
+enum SubjectKind : int {
+    kSubjectCity,      // the screen's city
+    kSubjectForce,     // the player's force
+    kSubjectRulerCity, // the city of the player's ruler
+    kSubjectRulerCorps // the corps of the player's ruler
+};
+
+struct SubCommandCheck {
+    int index;
+    SubjectKind subject;
+    int (*check)(int subject);
+    CommandReasonText* (*reason)();
+};
+
+// clang-format off
+constexpr SubCommandCheck kSubCommandChecks[] = {
+    {18, kSubjectCity, CheckIdouAvailable, GetIdouReason},
+    {19, kSubjectCity, CheckYobiyoseAvailable, GetYobiyoseReason},
+    {21, kSubjectCity, CheckYusouAvailable, GetYusouReason},
+    {22, kSubjectForce, CheckNewCorpsAvailable, GetNewCorpsReason},
+    {23, kSubjectRulerCity, CheckHenseiAvailable, GetHenseiReason},
+    {24, kSubjectForce, CheckCorpsSettingsAvailable, GetCorpsSettingsReason},
+    {26, kSubjectRulerCity, CheckHoubiAvailable, GetHoubiReason},
+    {27, kSubjectRulerCorps, CheckKanshakuAvailable, GetKanshakuReason},
+};
+// clang-format on
+
+const SubCommandCheck* FindSubCommandCheck(int index)
+{
+    for (const SubCommandCheck& check : kSubCommandChecks) {
+        if (check.index == index) {
+            return &check;
+        }
+    }
+    return nullptr;
+}
+
+int SubCommandSubject(SubjectKind kind, int city)
+{
+    switch (kind) {
+    case kSubjectForce:
+        return GetPlayerForceIndex();
+    case kSubjectRulerCity:
+        return GetPlayerRulerCityIndex();
+    case kSubjectRulerCorps:
+        return GetPlayerRulerDistrictIndex();
+    default:
+        return city;
+    }
+}
+
 // The enabled narration of sub-commands 18-28.
 int SubCommandNarration(int index)
 {
@@ -137,8 +194,13 @@ enum MainCommand : int {
     kCmdCorps = 16,
     kCmdEndTurn = 17,
     kCmdFirstSub = 18,
+    kCmdMove = 18,
+    kCmdSummon = 19,
     kCmdSortie = 20,
+    kCmdTransport = 21,
     kCmdKazou = 25,
+    kCmdReward = 26,
+    kCmdRanks = 27,
     kCmdShobatsu = 28,
     kCmdUseFacility = 29,
     kCmdBuildFacility = 30,
@@ -814,6 +876,13 @@ int CTacMainBase::CheckSubCommand(int index, CCity* city, const char** reason)
         *reason = ok != 0 ? "" : GetShobatsuReason()->text;
         return ok;
     }
+    if (const SubCommandCheck* check = FindSubCommandCheck(index); check != nullptr) {
+        if (check->check(SubCommandSubject(check->subject, m_cityIndex)) != 0) {
+            return 1;
+        }
+        *reason = check->reason()->text;
+        return 0;
+    }
     // The other sub-commands need the city in the player's ruler corps until their own checks land.
     if (!city->IsInPlayerRulerDistrict()) {
         *reason = MessageText(kMessageNotInRulerCorps);
@@ -1023,11 +1092,37 @@ void CTacMainBase::RunCommand(int command)
         UpdateCommandButtons();
         break;
     }
+    case kCmdMove:
+    case kCmdSummon:
+    case kCmdTransport:
+        RunTravelCommand(command);
+        break;
     default:
         // The command dialogs are reached through the strategy commands' interface once it lands.
         LogLine(FormatScratchString(GetScratchRing(), "main screen: command %d has no dialog yet\n", command));
         break;
     }
+}
+
+void CTacMainBase::RunTravelCommand(int command)
+{
+    const char* reason = nullptr;
+    CCity* city = GetCity(m_cityIndex);
+    if (city == nullptr || CheckSubCommand(command, city, &reason) == 0) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator =
+        m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
+    ShowControls(0, 0, 0, 1, 0);
+    if (command == kCmdMove) {
+        RunIdou(allocator, this, m_cityIndex);
+    } else if (command == kCmdSummon) {
+        RunYobiyose(allocator, this, m_cityIndex);
+    } else {
+        RunYusou(allocator, this, m_cityIndex);
+    }
+    ShowControls(1, 1, 1, 1, 1);
+    UpdateCommandButtons();
 }
 
 void CTacMainBase::RunFunctionMenu()

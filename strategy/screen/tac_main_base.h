@@ -76,6 +76,8 @@ public:
     void DispatchMainCommand(const ViewEvent& event);
     // Command 2: the function menu, and what its result means for the game flow.
     void RunFunctionMenu();
+    // The move, summon and transport commands of the screen's city, after their checks.
+    void RunTravelCommand(int command);
     void RequestEndTurn();
     // Yes without asking while no question is wired; see the source.
     int ConfirmEndTurn();

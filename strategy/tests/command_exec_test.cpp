@@ -10,10 +10,12 @@
 #include "strategy/commands/command_reason.h"
 #include "world/action_unit.h"
 #include "world/city.h"
+#include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/record_bits.h"
+#include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -30,6 +32,7 @@ protected:
         ResetGameHooks();
         ResetWorldHooks();
         InstallWorldRules();
+        RefreshCityHopTables(); // the journeys follow the routes
         ResetCommandExec();
         m_table = InitCommandActions();
     }
@@ -142,16 +145,31 @@ TEST_F(CommandExecTest, ImmediateMovesCancelTheRulersAndCompleteTheOthers)
 
 TEST_F(CommandExecTest, ManufactureAddsOneWeaponToTheCityWhenDone)
 {
+    GetForce(fixture::kPlayerForce)->SetPlayer(false); // no announcement to wait on
     const int rams = GetCity(1)->GetRams();
     const int catapults = GetCity(1)->GetCatapults();
-    CActionUnit* ram = CreateSeizouRecord(2, 3, -1);
-    CActionUnit* catapult = CreateSeizouRecord(3, 4, -1);
+    for (int slot : {0, 1}) {
+        GetHouse(kHouseSlotsPerCity + slot)->SetDesign(0);
+        GetHouse(kHouseSlotsPerCity + slot)->SetState(1);
+    }
+    CActionUnit* ram = CreateSeizouRecord(2, 3, kHouseSlotsPerCity);
+    CActionUnit* catapult = CreateSeizouRecord(3, 4, kHouseSlotsPerCity + 1);
     ASSERT_NE(ram, nullptr);
     ASSERT_NE(catapult, nullptr);
     ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
     EXPECT_EQ(GetCity(1)->GetRams(), rams + 1);
     EXPECT_EQ(GetCity(1)->GetCatapults(), catapults + 1);
     EXPECT_TRUE(ram->IsFree());
+}
+
+TEST_F(CommandExecTest, AManufactureWithoutItsWorkshopIsFreedAndItsWorkerComesBack)
+{
+    CActionUnit* record = CreateSeizouRecord(2, 3, -1);
+    ASSERT_NE(record, nullptr);
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_EQ(GetCity(1)->GetRams(), 0);
+    EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
 }
 
 TEST_F(CommandExecTest, NoFreeRecordCreatesNothing)

@@ -293,8 +293,9 @@ TEST_F(MainScreenTest, CommandsNeedACityOfTheRulersCorps)
     // No force has a secret strategy in effect: its status map is refused.
     EXPECT_FALSE(screen->m_buttons[3]->HasFlags(ViewFlags::kEnabled));
     Send(screen, kEventClick, 15); // personnel, at the ruler's city
-    EXPECT_TRUE(screen->m_buttons[26]->HasFlags(ViewFlags::kEnabled));
-    screen->m_cityIndex = 3; // force B's city
+    EXPECT_TRUE(screen->m_buttons[25]->HasFlags(ViewFlags::kEnabled));
+    EXPECT_FALSE(screen->m_buttons[26]->HasFlags(ViewFlags::kEnabled)); // no item to hand out or take back
+    screen->m_cityIndex = 3;                                            // force B's city
     screen->UpdateCommandButtons();
     EXPECT_FALSE(screen->m_buttons[12]->HasFlags(ViewFlags::kEnabled));
     EXPECT_FALSE(screen->m_buttons[13]->HasFlags(ViewFlags::kEnabled));

@@ -23,6 +23,7 @@ struct CallRule {
 // Calls whose argument names an id of the default data.
 constexpr CallRule kCalls[] = {
     {"MakeMessageRequest", IdKind::Message, 0},      {"ShowRuleNotice", IdKind::Message, 0},
+    {"CCommandMessage", IdKind::Message, 0},         {"SetReasonMessage", IdKind::Message, 0},
     {"LoadResource", IdKind::Resource, 0},           {"PreloadResource", IdKind::Resource, 0},
     {"GetResourceSize", IdKind::Resource, 0},        {"GetResourceStoredSize", IdKind::Resource, 0},
     {"GetResourceEntry", IdKind::Resource, 0},       {"ReadResourceRange", IdKind::Resource, 0},
@@ -31,6 +32,7 @@ constexpr CallRule kCalls[] = {
     {"GetFramePictureLayout", IdKind::Resource, 1},  {"DrawNineSlicePicture", IdKind::Resource, 1},
     {"DrawFramePicture", IdKind::Resource, 2},       {"DecodePictureToSharedSurface", IdKind::Resource, 2},
     {"LoadImageSet", IdKind::ImageSet, 0},           {"ReleaseImageSet", IdKind::ImageSet, 0},
+    {"MessageNarration", IdKind::Message, 0},
 };
 
 // The message helpers MakeMessageTwoObjects, MakeObjectNumbersMessage ... all take the id first.

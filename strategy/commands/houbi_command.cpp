@@ -1,0 +1,140 @@
+#include "strategy/commands/houbi_command.h"
+
+#include <algorithm>
+
+#include "sound/person_voice.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_reason.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
+
+namespace {
+
+constexpr int kMessageNothingToReward = 10501;
+constexpr int kMessageNobodyToReward = 10502;
+constexpr int kMessageGained = 10506;
+constexpr int kMessageUnmoved = 10509;
+constexpr int kMessageResented = 10512;
+constexpr int kSoundRuler = 13;
+constexpr int kSoundOfficer = 14;
+constexpr int kSoundBad = 17;
+constexpr int kVoiceReward = 7;
+constexpr int kLoyaltyCap = 255;
+
+CommandReasonText s_reason;
+
+int ItemValue(int index)
+{
+    const CItem* item = GetItem(index);
+    return item == nullptr ? 0 : item->GetValue();
+}
+
+} // namespace
+
+int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount)
+{
+    int change = 0;
+    for (int i = 0; i < grantedCount; ++i) {
+        change += ItemValue(granted[i]);
+    }
+    for (int i = 0; i < confiscatedCount; ++i) {
+        change -= 5 + ItemValue(confiscated[i]);
+    }
+    return change;
+}
+
+void PreviewHoubi(HoubiOrder* order)
+{
+    const CPerson* recipient = GetPerson(order->recipient);
+    const int change =
+        CalcItemRewardLoyaltyGain(order->granted, std::clamp(order->grantedCount, 0, kHoubiItemCapacity),
+                                  order->confiscated, std::clamp(order->confiscatedCount, 0, kHoubiItemCapacity));
+    order->gain = change;
+    order->loyaltyChange = recipient != nullptr && recipient->GetSalary(nullptr) ? change : 0;
+}
+
+int CheckHoubiAvailable(int city)
+{
+    const CCity* c = GetCity(city);
+    const CForce* force = c == nullptr ? nullptr : c->GetForce();
+    if (force == nullptr) {
+        return 0;
+    }
+    int store[kItemCount];
+    const int storeCount = CollectForceItems(force->GetIndex(), store);
+    int held = 0;
+    for (int i = 0; i < kItemCount; ++i) {
+        const CItem* item = GetItem(i);
+        if (item == nullptr) {
+            return 0;
+        }
+        // An item nobody holds is in a store or lying somewhere: it is simply not held.
+        const CPerson* holder = item->IsValid() ? GetPerson(item->GetHolderId()) : nullptr;
+        if (holder != nullptr && holder->GetForceIndex() == force->GetIndex()) {
+            ++held;
+        }
+    }
+    if (storeCount > 0) {
+        for (int i = 0; i < kCityCount; ++i) {
+            const CCity* own = GetCity(i);
+            if (own != nullptr && own->GetForceIndex() == force->GetIndex() &&
+                own->GetPersonCount(kCityListServing) > 0) {
+                return 1;
+            }
+        }
+        SetReasonMessage(kMessageNobodyToReward, &s_reason);
+        return 0;
+    }
+    if (held > 0) {
+        return 1;
+    }
+    SetReasonMessage(kMessageNothingToReward, &s_reason);
+    return 0;
+}
+
+CommandReasonText* GetHoubiReason()
+{
+    return &s_reason;
+}
+
+void CarryOutHoubi(const HoubiOrder& order)
+{
+    CPerson* recipient = GetPerson(order.recipient);
+    const CDistrict* corps = recipient == nullptr ? nullptr : GetDistrict(recipient->GetDistrictIndex());
+    const CForce* force = corps == nullptr ? nullptr : corps->GetForce();
+    CPerson* ruler = force == nullptr ? nullptr : GetPerson(force->GetRulerId());
+    if (ruler == nullptr) {
+        return;
+    }
+    if (corps->IsPlayerRulerDistrict()) {
+        int messageId = kMessageUnmoved;
+        int sound = kSoundRuler;
+        if (order.gain > 0) {
+            messageId = kMessageGained;
+            sound = recipient->IsRuler() ? kSoundRuler : kSoundOfficer;
+            PlayPersonVoice(recipient, kVoiceReward);
+        } else if (order.loyaltyChange < 0 && recipient->GetLoyaltyField() + order.loyaltyChange < 100) {
+            messageId = kMessageResented;
+            sound = kSoundBad;
+        }
+        PlayCommandSound(sound);
+        CCommandMessage(messageId).Person(0, recipient).Person(1, ruler).ShowBy(recipient);
+    }
+    recipient->SetLoyalty(std::clamp(recipient->GetLoyaltyField() + order.loyaltyChange, 0, kLoyaltyCap));
+    for (int i = 0; i < std::clamp(order.grantedCount, 0, kHoubiItemCapacity); ++i) {
+        if (GetItem(order.granted[i]) == nullptr) {
+            break;
+        }
+        TransferItem(order.granted[i], -1, recipient->GetId(), 0);
+    }
+    for (int i = 0; i < std::clamp(order.confiscatedCount, 0, kHoubiItemCapacity); ++i) {
+        if (GetItem(order.confiscated[i]) == nullptr) {
+            break;
+        }
+        TransferItem(order.confiscated[i], order.force, -1, 0);
+    }
+}

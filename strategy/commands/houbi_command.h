@@ -1,0 +1,26 @@
+#pragma once
+
+struct CommandReasonText;
+
+constexpr int kHoubiItemCapacity = 300;
+
+// One reward transaction: items granted from the store and taken back from the recipient.
+struct HoubiOrder {
+    int recipient = -1;
+    int granted[kHoubiItemCapacity];
+    int grantedCount = 0;
+    int confiscated[kHoubiItemCapacity];
+    int confiscatedCount = 0;
+    int loyaltyChange = 0; // 0 for an officer who draws no salary
+    int gain = 0;          // the change worked out for everyone: it picks the message
+    int force = -1;        // whose store receives the confiscated items
+};
+
+// V - 5 x N - W: V the value granted, N the number and W the value of the items taken back.
+int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount);
+// Fills the order's loyalty change and gain from its items and recipient.
+void PreviewHoubi(HoubiOrder* order);
+int CheckHoubiAvailable(int city);
+CommandReasonText* GetHoubiReason();
+// Applies the order at once: the player's ruler corps hears the outcome first.
+void CarryOutHoubi(const HoubiOrder& order);

@@ -1,0 +1,750 @@
+#include "strategy/commands/travel_dialogs.h"
+
+#include <algorithm>
+
+#include "ovgl/system.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/abacus_input.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/recruitment.h"
+#include "world/sort.h"
+#include "world/value_text.h"
+
+namespace {
+
+constexpr int kMessageNobodyChosen = 5001;
+constexpr int kMessageNoTarget = 5003;
+constexpr int kMessageCommanderStays = 10227;
+constexpr int kMessageNothingToCarry = 10425;
+constexpr int kMessageLowFood = 10426;
+constexpr int kParamLowFood = 439;
+constexpr int kParamTransportTroops = 378;
+constexpr int kPanelStyleWidth = 236;
+
+const char* Number(int value)
+{
+    return FormatScratchString(GetScratchRing(), "%d", value);
+}
+
+ovgl::IMemoryAllocator* OrRoot(ovgl::IMemoryAllocator* allocator)
+{
+    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+}
+
+// The panels in one row under the buttons; labels byte for byte.
+void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const char* const* labels, int count,
+                int top)
+{
+    if (parent == nullptr || panels[0] != nullptr) {
+        return;
+    }
+    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
+    for (int n = 0; n < count; ++n) {
+        CParamView2* panel = MakeView<CParamView2>(dialog.m_setup.allocator);
+        if (panel == nullptr) {
+            continue;
+        }
+        const Rect at{24 + (n % 4) * (kPanelStyleWidth + 4), top + (n / 4) * 36, kPanelStyleWidth, 36};
+        panel->Create(at, dialog.m_setup.allocator, dialog.m_setup.idBase + 0x200 + n, dialog.m_setup.priority + 4,
+                      style, parent);
+        panel->SetLabelText(labels[n]);
+        panel->m_parent = nullptr;
+        parent->AddChild(panel);
+        panels[n] = panel;
+    }
+}
+
+void SetPanel(CParamView2* panel, const char* text)
+{
+    if (panel != nullptr) {
+        panel->SetValueText(text);
+    }
+}
+
+// The officers of ids through the pick hook; 1 when the player confirmed.
+int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
+                int maximum)
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || count <= 0) {
+        return 0;
+    }
+    CObject* objects[kTravelCandidateCap] = {};
+    count = std::min(count, kTravelCandidateCap);
+    for (int i = 0; i < count; ++i) {
+        objects[i] = GetPerson(ids[i]);
+    }
+    return hooks.pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum) >= 0 ? 1 : 0;
+}
+
+// The chosen city among cities (-1 none), single choice; selected is written back.
+int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || count <= 0) {
+        return -1;
+    }
+    CObject* objects[kCityCount] = {};
+    int32_t enabled[kCityCount] = {};
+    count = std::min(count, kCityCount);
+    for (int i = 0; i < count; ++i) {
+        objects[i] = GetCity(cities[i]);
+        enabled[i] = 1;
+    }
+    const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
+    return chosen >= 0 && chosen < count ? chosen : -1;
+}
+
+int CopySelected(const int32_t* ids, const int32_t* selected, int count, int32_t* out, int capacity)
+{
+    int n = 0;
+    for (int i = 0; i < count && n < capacity; ++i) {
+        if (selected[i] != 0) {
+            out[n++] = ids[i];
+        }
+    }
+    return n;
+}
+
+void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std::initializer_list<int> orders)
+{
+    if (count >= 2) {
+        SortPersonIds(count, ids, keys.begin(), orders.begin(), int(keys.size()), -1, nullptr);
+    }
+}
+
+void FreeNarrow(CView* parent, CQorvuStrNarButton*& button, ovgl::IMemoryAllocator* allocator)
+{
+    FreeChild(parent, button, allocator);
+}
+
+} // namespace
+
+// ---- Move ---------------------------------------------------------------------------------------
+
+CIdouCmdDialog::~CIdouCmdDialog()
+{
+    CIdouCmdDialog::DestroyButtons();
+}
+
+void CIdouCmdDialog::Init(int city)
+{
+    m_sourceCityIndex = city;
+    m_sourceCity = GetCity(city);
+    m_sourceDistrict = m_sourceCity != nullptr ? GetDistrict(m_sourceCity->GetDistrictIndex()) : nullptr;
+    m_candidateCount = 0;
+    m_cityCount = 0;
+    if (m_sourceCity == nullptr) {
+        return;
+    }
+    CollectCityAvailablePersons(city, m_candidates, &m_candidateCount, 0, 0);
+    m_candidateCount = std::clamp(m_candidateCount, 0, kTravelCandidateCap);
+    if (m_candidateCount == 0) {
+        return;
+    }
+    SortOfficers(m_candidateCount, m_candidates, {33, 43, 0}, {1, 0, 1});
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_officerEnabled[i] = 1;
+        m_officerSelected[i] = 0;
+    }
+    for (int c = 0; c < kCityCount; ++c) {
+        if (c != city && GetTravelRouteDistance(city, c) > 0) {
+            SetCitySortValue(GetCommandTurns(city, c), c);
+            m_cities[m_cityCount++] = c;
+        }
+    }
+    if (m_cityCount >= 2) {
+        const int keys[2] = {26, 0};
+        const int orders[2] = {1, 1};
+        SortCityIndexes(m_cityCount, m_cities, keys, orders, 2);
+    }
+}
+
+void CIdouCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CIdouCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_narrowButtons[0] != nullptr) {
+        return;
+    }
+    static const char* const kCaptions[3] = {"目標都市", "都市一覧", "実行武将"};
+    for (int n = 0; n < 3; ++n) {
+        m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kCityMapId + n, m_setup.priority + 4, m_contentView,
+                                            Rect{24 + 150 * n, 200, 140, 36}, kCaptions[n]);
+    }
+    static const char* const kLabels[kPanelCount] = {"目標都市", "武将", "実行期間", "実行武将"};
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+}
+
+void CIdouCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_narrowButtons) {
+        FreeNarrow(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& panel : m_panels) {
+        FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CIdouCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CIdouCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CIdouCmdDialog::UpdateControls()
+{
+    int chosen = -1;
+    for (int i = 0; i < m_cityCount && chosen < 0; ++i) {
+        chosen = m_citySelected[i] != 0 ? i : -1;
+    }
+    m_targetCityIndex = chosen >= 0 ? m_cities[chosen] : -1;
+    m_targetCity = GetCity(m_targetCityIndex);
+    m_targetDistrict = m_targetCity != nullptr ? GetDistrict(m_targetCity->GetDistrictIndex()) : nullptr;
+    if (m_targetCity != nullptr) {
+        m_turns = GetCommandTurns(m_sourceCityIndex, m_targetCityIndex);
+        SetPanel(m_panels[0], m_targetCity->GetName());
+        SetPanel(m_panels[1], FormatPersonCountText(m_targetCity->GetPersonCount(kCityListServing)));
+        SetPanel(m_panels[2], Number(m_turns));
+        // A commander stays within his own corps.
+        const bool otherCorps = m_targetDistrict != m_sourceDistrict;
+        bool changed = false;
+        for (int i = 0; i < m_candidateCount; ++i) {
+            const CPerson* officer = GetPerson(m_candidates[i]);
+            const bool barred = otherCorps && officer != nullptr && officer->IsDistrictCommander();
+            changed = changed || (barred && m_officerSelected[i] != 0);
+            m_officerEnabled[i] = barred ? 0 : 1;
+            m_officerSelected[i] = barred ? 0 : m_officerSelected[i];
+        }
+        if (changed && m_warned == 0) {
+            m_warned = 1;
+            ShowPersonMessage(nullptr, MessageNarration(kMessageCommanderStays));
+        }
+    } else {
+        m_turns = 0;
+        for (int n = 0; n < 3; ++n) {
+            SetPanel(m_panels[n], "");
+        }
+        std::fill_n(m_officerEnabled, m_candidateCount, 1);
+    }
+    m_selectedCount = CopySelected(m_candidates, m_officerSelected, m_candidateCount, m_selected, kIdouRequestCapacity);
+    SetPanel(m_panels[3], m_selectedCount > 0 ? FormatPersonCountText(m_selectedCount) : "");
+    CView* ok = m_buttons[kButtonFirst];
+    if (m_selectedCount == 0) {
+        EnableWithNarration(ok, false, MessageNarration(kMessageNobodyChosen));
+    } else if (m_targetCity == nullptr) {
+        EnableWithNarration(ok, false, MessageNarration(kMessageNoTarget));
+    } else {
+        EnableWithNarration(ok, true);
+    }
+}
+
+void CIdouCmdDialog::PickTarget(int mode)
+{
+    PickCity(this, mode, m_cities, m_citySelected, m_cityCount);
+    UpdateControls();
+}
+
+void CIdouCmdDialog::PickOfficers()
+{
+    PickPersons(this, 0, m_candidates, m_officerEnabled, m_officerSelected, m_candidateCount, m_candidateCount);
+    UpdateControls();
+}
+
+void CIdouCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        switch (event.id) {
+        case kCityMapId:
+            PickTarget(1);
+            return;
+        case kCityListId:
+            PickTarget(0);
+            return;
+        case kOfficerListId:
+            PickOfficers();
+            return;
+        default:
+            break;
+        }
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CIdouCmdDialog::EndOk()
+{
+    UpdateControls();
+    if (m_selectedCount == 0 || m_targetCity == nullptr) {
+        return;
+    }
+    std::copy_n(m_selected, m_selectedCount, m_request.officers);
+    m_request.count = m_selectedCount;
+    m_request.turns = m_turns;
+    m_request.targetCity = m_targetCityIndex;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+// ---- Summon -------------------------------------------------------------------------------------
+
+CYobiyoseCmdDialog::~CYobiyoseCmdDialog()
+{
+    CYobiyoseCmdDialog::DestroyButtons();
+}
+
+void CYobiyoseCmdDialog::Init(int city)
+{
+    m_cityIndex = city;
+    m_city = GetCity(city);
+    m_candidateCount = 0;
+    if (m_city == nullptr) {
+        return;
+    }
+    m_cityOfficers = m_city->GetPersonCount(kCityListServing);
+    int ids[kCityListCapacity];
+    for (int c = 0; c < kCityCount; ++c) {
+        if (c == city || GetTravelRouteDistance(city, c) <= 0) {
+            continue;
+        }
+        const int turns = GetCommandTurns(city, c);
+        const int found = CollectSummonable(c, city, ids);
+        for (int i = 0; i < found && m_candidateCount < kTravelCandidateCap; ++i) {
+            SetPersonSortValue(turns, ids[i]);
+            m_candidates[m_candidateCount++] = ids[i];
+        }
+    }
+    SortOfficers(m_candidateCount, m_candidates, {47, 38, 43, 0}, {1, 1, 0, 1});
+    std::fill_n(m_officerEnabled, m_candidateCount, 1);
+    std::fill_n(m_officerSelected, m_candidateCount, 0);
+}
+
+void CYobiyoseCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    if (m_city != nullptr) {
+        SetPanel(m_panels[0], m_city->GetName());
+        SetPanel(m_panels[1], FormatPersonCountText(m_cityOfficers));
+    }
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CYobiyoseCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_narrowButton != nullptr) {
+        return;
+    }
+    m_narrowButton = MakeTextButton(m_setup.allocator, kOfficerListId, m_setup.priority + 4, m_contentView,
+                                    Rect{24, 132, 140, 36}, "実行武将");
+    static const char* const kLabels[kPanelCount] = {"移動先", "武将", "実行武将"};
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+}
+
+void CYobiyoseCmdDialog::DestroyButtons()
+{
+    FreeNarrow(m_contentView, m_narrowButton, m_setup.allocator);
+    for (CParamView2*& panel : m_panels) {
+        FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CYobiyoseCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CYobiyoseCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CYobiyoseCmdDialog::UpdateControls()
+{
+    m_selectedCount = CopySelected(m_candidates, m_officerSelected, m_candidateCount, m_selected, kIdouRequestCapacity);
+    EnableWithNarration(m_buttons[kButtonFirst], m_selectedCount > 0, MessageNarration(kMessageNobodyChosen));
+    SetPanel(m_panels[2], FormatPersonCountText(m_selectedCount));
+}
+
+void CYobiyoseCmdDialog::PickOfficers()
+{
+    PickPersons(this, 0, m_candidates, m_officerEnabled, m_officerSelected, m_candidateCount, m_candidateCount);
+    UpdateControls();
+}
+
+void CYobiyoseCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id == kOfficerListId) {
+        PickOfficers();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CYobiyoseCmdDialog::EndOk()
+{
+    UpdateControls();
+    if (m_selectedCount == 0) {
+        return;
+    }
+    std::copy_n(m_selected, m_selectedCount, m_request.officers);
+    m_request.count = m_selectedCount;
+    m_request.targetCity = m_cityIndex;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+void CYobiyoseCmdDialog::GetRequest(YobiyoseRequest* request) const
+{
+    if (request != nullptr) {
+        *request = m_request;
+    }
+}
+
+// ---- Transport ----------------------------------------------------------------------------------
+
+CYusouCmdDialog::~CYusouCmdDialog()
+{
+    CYusouCmdDialog::DestroyButtons();
+}
+
+void CYusouCmdDialog::Init(const YusouRequest& request)
+{
+    m_request = request;
+    const CCity* source = GetCity(request.sourceCity);
+    m_sourceDistrict = source != nullptr ? GetDistrict(source->GetDistrictIndex()) : nullptr;
+    m_candidateCount = 0;
+    if (source == nullptr) {
+        return;
+    }
+    CollectCityAvailablePersons(request.sourceCity, m_candidates, &m_candidateCount, 0, 0);
+    m_candidateCount = std::clamp(m_candidateCount, 0, kTravelCandidateCap);
+    SortOfficers(m_candidateCount, m_candidates, {33, 24, 0}, {1, 0, 1});
+    std::fill_n(m_officerEnabled, m_candidateCount, 1);
+    std::fill_n(m_officerSelected, m_candidateCount, 0);
+}
+
+void CYusouCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CYusouCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_narrowButton != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    m_optionButtons[0] =
+        MakeTextButton(allocator, kReturnId, m_setup.priority + 4, m_contentView, Rect{24, 300, 120, 36}, "帰還");
+    m_optionButtons[1] =
+        MakeTextButton(allocator, kEnterId, m_setup.priority + 4, m_contentView, Rect{148, 300, 120, 36}, "入城");
+    m_narrowButton =
+        MakeTextButton(allocator, kLeaderId, m_setup.priority + 4, m_contentView, Rect{24, 250, 140, 36}, "実行武将");
+    for (int kind = 0; kind < kGoodsKinds; ++kind) {
+        CAbacusInput* input = MakeView<CAbacusInput>(allocator);
+        m_amountInputs[kind] = input;
+        if (input == nullptr) {
+            continue;
+        }
+        input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{300 + 200 * kind, 300, 192, 36}, m_contentView,
+                      allocator);
+        input->m_parent = nullptr;
+        m_contentView->AddChild(input);
+    }
+    static const char* const kLabels[kPanelCount] = {"目標都市", "実行期間",     "消費兵糧", "兵糧残り",
+                                                     "実行武将", "輸送可能兵力", "輸送物資", "輸送元",
+                                                     "輸送量",   "兵力",         "衝車",     "投石"};
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+}
+
+void CYusouCmdDialog::DestroyButtons()
+{
+    for (CAbacusInput*& input : m_amountInputs) {
+        FreeChild(m_contentView, input, m_setup.allocator);
+    }
+    FreeNarrow(m_contentView, m_narrowButton, m_setup.allocator);
+    for (CQorvuStrNarButton*& button : m_optionButtons) {
+        FreeNarrow(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& panel : m_panels) {
+        FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CYusouCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CYusouCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CYusouCmdDialog::UpdateControls()
+{
+    const CCity* source = GetCity(m_request.sourceCity);
+    const CCity* target = GetCity(m_request.targetCity);
+    m_leader = -1;
+    for (int i = 0; i < m_candidateCount && m_leader < 0; ++i) {
+        m_leader = m_officerSelected[i] != 0 ? m_candidates[i] : -1;
+    }
+    const CPerson* leader = GetPerson(m_leader);
+    std::fill_n(m_limits, kGoodsKinds, 0);
+    if (source != nullptr && target != nullptr) {
+        source->CalcTransportLimits(target, leader, &m_limits[0], &m_limits[1], &m_limits[2]);
+    }
+    const int turns =
+        source != nullptr && target != nullptr ? GetTransportTurns(m_request.targetCity, m_request.sourceCity) : 0;
+    m_request.turns = turns;
+    m_sourceStocks[0] = source != nullptr ? source->GetTroops() : 0;
+    m_sourceStocks[1] = source != nullptr ? source->GetRams() : 0;
+    m_sourceStocks[2] = source != nullptr ? source->GetCatapults() : 0;
+    m_targetStocks[0] = target != nullptr ? target->GetTroops() : 0;
+    m_targetStocks[1] = target != nullptr ? target->GetRams() : 0;
+    m_targetStocks[2] = target != nullptr ? target->GetCatapults() : 0;
+    for (int kind = 0; kind < kGoodsKinds; ++kind) {
+        m_amounts[kind] = std::clamp(m_amounts[kind], 0, std::max(m_limits[kind], 0));
+        if (m_amountInputs[kind] != nullptr) {
+            m_amountInputs[kind]->SetEnabled(m_limits[kind] > 0 ? 1 : 0);
+            m_amountInputs[kind]->SetRange(0, m_amounts[kind], std::max(m_limits[kind], 0));
+        }
+    }
+    m_foodCost = CalcTransportFood(m_amounts[0], m_request.sourceCity, m_request.targetCity);
+    const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
+    SetPanel(m_panels[0], target != nullptr ? target->GetName() : "");
+    SetPanel(m_panels[1], target != nullptr ? FormatScratchString(GetScratchRing(), "%dターン後", turns) : "");
+    SetPanel(m_panels[2], Number(m_foodCost));
+    SetPanel(m_panels[3], Number(food - m_foodCost));
+    SetPanel(m_panels[4], leader != nullptr ? leader->GetFullName() : "");
+    SetPanel(m_panels[5], leader != nullptr
+                              ? Number(GetAdjustParamValue(kParamTransportTroops) * leader->GetMaxCommandTroops())
+                              : "");
+    SetPanel(m_panels[7], source != nullptr ? source->GetName() : "");
+    for (int kind = 0; kind < kGoodsKinds; ++kind) {
+        SetPanel(m_panels[9 + kind], FormatScratchString(GetScratchRing(), "%d/%d", m_amounts[kind],
+                                                         m_sourceStocks[kind] - m_amounts[kind]));
+    }
+    CView* ok = m_buttons[kButtonFirst];
+    if (leader == nullptr) {
+        EnableWithNarration(ok, false, MessageNarration(kMessageNobodyChosen));
+    } else if (target == nullptr) {
+        EnableWithNarration(ok, false, MessageNarration(kMessageNoTarget));
+    } else if (m_amounts[0] + m_amounts[1] + m_amounts[2] == 0) {
+        EnableWithNarration(ok, false, MessageNarration(kMessageNothingToCarry));
+    } else {
+        EnableWithNarration(ok, true);
+    }
+    // A corps commander may deliver into another corps' city but may not stay there.
+    const bool enterBarred = target != nullptr && source != nullptr &&
+                             target->GetDistrictIndex() != source->GetDistrictIndex() && leader != nullptr &&
+                             leader->IsDistrictCommander() && leader->GetDistrictIndex() == source->GetDistrictIndex();
+    if (enterBarred) {
+        m_returnFlag = 1;
+    }
+    // The chosen option is shown pressed: it cannot be clicked again.
+    EnableWithNarration(m_optionButtons[0], m_returnFlag == 0);
+    EnableWithNarration(m_optionButtons[1], !enterBarred && m_returnFlag != 0,
+                        enterBarred ? MessageNarration(kMessageCommanderStays) : nullptr);
+}
+
+void CYusouCmdDialog::PickLeader()
+{
+    PickPersons(this, 0, m_candidates, m_officerEnabled, m_officerSelected, m_candidateCount, 1);
+    // A single choice: only the first mark counts.
+    bool seen = false;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_officerSelected[i] = m_officerSelected[i] != 0 && !seen ? 1 : 0;
+        seen = seen || m_officerSelected[i] != 0;
+    }
+    UpdateControls();
+}
+
+void CYusouCmdDialog::SetAmount(int kind, int amount)
+{
+    if (kind < 0 || kind >= kGoodsKinds) {
+        return;
+    }
+    UpdateControls();
+    m_amounts[kind] = std::clamp(amount, 0, std::max(m_limits[kind], 0));
+    UpdateControls();
+}
+
+void CYusouCmdDialog::SetReturn(int returnFlag)
+{
+    m_returnFlag = returnFlag != 0 ? 1 : 0;
+    UpdateControls();
+}
+
+void CYusouCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        if (event.id == kReturnId || event.id == kEnterId) {
+            SetReturn(event.id == kReturnId ? 1 : 0);
+            return;
+        }
+        if (event.id == kLeaderId) {
+            PickLeader();
+            return;
+        }
+        const int kind = event.id - kFirstAmountId;
+        if (kind >= 0 && kind < kGoodsKinds && m_amountInputs[kind] != nullptr) {
+            int32_t value = m_amounts[kind];
+            m_amountInputs[kind]->SetRange(0, value, std::max(m_limits[kind], 0));
+            if (m_amountInputs[kind]->Open(&value, m_setup.allocator) == 1) {
+                SetAmount(kind, value);
+            }
+            return;
+        }
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CYusouCmdDialog::EndOk()
+{
+    UpdateControls();
+    if (m_leader < 0 || GetCity(m_request.targetCity) == nullptr || m_amounts[0] + m_amounts[1] + m_amounts[2] == 0) {
+        return;
+    }
+    const int lowFood = GetAdjustParamValue(kParamLowFood);
+    const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
+    if (food - m_foodCost < lowFood && AskYesNo(MessageNarration(kMessageLowFood, lowFood)) == 0) {
+        return;
+    }
+    m_request.leader = m_leader;
+    m_request.troops = m_amounts[0];
+    m_request.rams = m_amounts[1];
+    m_request.catapults = m_amounts[2];
+    m_request.food = m_foodCost;
+    m_request.returnFlag = m_returnFlag;
+    m_confirmed = 1;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int CYusouCmdDialog::GetRequest(YusouRequest* request) const
+{
+    if (request == nullptr || m_confirmed == 0) {
+        return 0;
+    }
+    *request = m_request;
+    return 1;
+}
+
+// ---- Runs ---------------------------------------------------------------------------------------
+
+namespace {
+
+void SetUpCommandDialog(CQorvuDialog& dialog, ovgl::IMemoryAllocator* allocator, int width, int height, int dialogId)
+{
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = OrRoot(allocator);
+    setup.width = width;
+    setup.height = height;
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+}
+
+} // namespace
+
+void RunIdou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
+{
+    auto* dialog = new CIdouCmdDialog;
+    SetUpCommandDialog(*dialog, allocator, 976, 406, 9);
+    dialog->Init(city);
+    if (dialog->DoModalOver(owner) == 1) {
+        IssueIdou(dialog->m_request);
+    }
+    delete dialog;
+}
+
+void RunYobiyose(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
+{
+    auto* dialog = new CYobiyoseCmdDialog;
+    SetUpCommandDialog(*dialog, allocator, 1024, 308, 10);
+    dialog->Init(city);
+    if (dialog->DoModalOver(owner) == 1) {
+        YobiyoseRequest* request = new YobiyoseRequest;
+        dialog->GetRequest(request);
+        IssueYobiyose(*request);
+        delete request;
+    }
+    delete dialog;
+}
+
+void RunYusou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
+{
+    int32_t targets[kCityCount] = {};
+    const int count = std::clamp(ListTransportTargets(city, targets), 0, kCityCount);
+    while (count > 0) {
+        int32_t selected[kCityCount] = {};
+        // The list: the map picker may not be there.
+        const int chosen = PickCity(owner, 0, targets, selected, count);
+        if (chosen < 0) {
+            return;
+        }
+        YusouRequest request;
+        request.sourceCity = city;
+        request.targetCity = targets[chosen];
+        auto* dialog = new CYusouCmdDialog;
+        SetUpCommandDialog(*dialog, allocator, 1024, 424, 7);
+        dialog->Init(request);
+        const bool issued = dialog->DoModalOver(owner) == 1 && dialog->GetRequest(&request) == 1;
+        delete dialog;
+        if (issued) {
+            IssueYusou(request);
+            return;
+        }
+    }
+}

@@ -1,0 +1,562 @@
+// The project and journey actions and the force-building commands' checks and carry-outs over the
+// small world fixture. The player's announcements wait for a click, so the cases that would show
+// one hand the player's force to the computer first.
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_reason.h"
+#include "strategy/commands/facility_orders.h"
+#include "strategy/commands/hensei_command.h"
+#include "strategy/commands/houbi_command.h"
+#include "strategy/commands/house_upgrade_command.h"
+#include "strategy/commands/kanshaku_command.h"
+#include "strategy/commands/shinsetsu_command.h"
+#include "strategy/commands/travel_actions.h"
+#include "strategy/commands/travel_orders.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr int kPlayer = fixture::kPlayerForce;
+
+std::string MessageTextOf(int id)
+{
+    return CCommandMessage(id).GetText();
+}
+
+class ForceCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        RefreshCityHopTables();
+        ResetCommandExec();
+        GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
+    }
+    void TearDown() override
+    {
+        SetGaikouNegotiation(nullptr);
+        ResetWorldHooks();
+        ResetGameHooks();
+    }
+
+    static void Travel(int force) { ExecuteForceCommands(force, nullptr); }
+    static void Work(int force) { ExecuteDistrictCommands(force, nullptr); }
+
+    static CActionUnit* Record(int type, int member, int district, int city, int target, int months)
+    {
+        CActionUnit* record = TakeFreeActionUnit();
+        const int members[5] = {member, -1, -1, -1, -1};
+        record->Fill(type, members, district, city, target, months, false, 0, 0, 0, false, nullptr, 0, -1);
+        return record;
+    }
+
+    static void LoseCity(int city)
+    {
+        GetCity(city)->SetDistrict(3); // force C takes it
+        RebuildWorldLinks();
+        RefreshCityHopTables();
+    }
+};
+
+TEST_F(ForceCommandsTest, AMoveOfOneTurnArrivesInItsForcesNextTravelPhase)
+{
+    CActionUnit* record = CreateIdouRecord({3, 0, 1, 0, 1});
+    ASSERT_NE(record, nullptr);
+    Travel(fixture::kForceB);
+    EXPECT_FALSE(record->IsFree()) << "another force's phase leaves it alone";
+    Travel(kPlayer);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_EQ(GetPerson(3)->GetCityIndex(), 0);
+}
+
+TEST_F(ForceCommandsTest, AMoveWhoseRouteWasCutTurnsBackForTheTurnsAlreadyTravelled)
+{
+    // Person 3 from city 1 to city 2 over three turns; city 1 is the only way, so losing city 2's
+    // link cuts it.
+    CActionUnit* record = CreateIdouRecord({3, 0, 1, 2, 3});
+    Travel(kPlayer);
+    Travel(kPlayer);
+    EXPECT_EQ(record->GetMonthsRemaining(), 1);
+    LoseCity(2);
+    Travel(kPlayer);
+    const CActionUnit* back = GetPerson(3)->GetActionUnit();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetType(), kActionReturn);
+    EXPECT_EQ(back->GetTarget(), 1);
+    EXPECT_EQ(back->GetMonthsRemaining(), 2);
+}
+
+TEST_F(ForceCommandsTest, ACommanderIsNeverMovedIntoAnotherCorpsCity)
+{
+    GetPerson(1)->SetLocation(2);
+    CActionUnit* record = CreateIdouRecord({1, 1, 2, 1, 1}); // commander of corps 1 to corps 0's city
+    ASSERT_NE(record, nullptr);
+    Travel(kPlayer);
+    ASSERT_NE(GetPerson(1)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(1)->GetActionUnit()->GetType(), kActionReturn);
+    Travel(kPlayer);
+    EXPECT_EQ(GetPerson(1)->GetCityIndex(), 2);
+    EXPECT_EQ(GetPerson(1)->GetDistrictIndex(), 1);
+}
+
+TEST_F(ForceCommandsTest, ACommandersTransportIntoAnotherCorpsDeliversAndHisPartyGoesHome)
+{
+    GetCity(2)->SetTroops(5000);
+    GetCity(2)->SetRams(3);
+    const int troops = GetCity(1)->GetTroops();
+    const int rams = GetCity(1)->GetRams();
+    YusouRequest request;
+    request.leader = 1; // commands corps 1, in city 2
+    request.sourceCity = 2;
+    request.targetCity = 1;
+    request.troops = 2000;
+    request.rams = 2;
+    request.turns = 1;
+    IssueYusou(request);
+    EXPECT_EQ(GetCity(2)->GetTroops(), 3000);
+    EXPECT_EQ(GetCity(2)->GetReservedTroops(), 2000);
+    Travel(kPlayer);
+    EXPECT_EQ(GetCity(1)->GetTroops(), troops + 2000);
+    EXPECT_EQ(GetCity(1)->GetRams(), rams + 2);
+    EXPECT_EQ(GetCity(2)->GetReservedTroops(), 0);
+    ASSERT_NE(GetPerson(1)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(1)->GetActionUnit()->GetType(), kActionReturn);
+    Travel(kPlayer);
+    EXPECT_EQ(GetPerson(1)->GetCityIndex(), 2);
+    EXPECT_EQ(GetPerson(1)->GetDistrictIndex(), 1);
+}
+
+TEST_F(ForceCommandsTest, AnEnvoyNegotiatesOnArrivalAndGoesHomeOrTurnsBackWhenTheForceIsGone)
+{
+    static int s_negotiations = 0;
+    s_negotiations = 0;
+    SetGaikouNegotiation([](CActionUnit*, CForce* own, CForce* target, MainScreenHolder*) {
+        EXPECT_EQ(own->GetIndex(), kPlayer);
+        EXPECT_EQ(target->GetIndex(), fixture::kForceB);
+        ++s_negotiations;
+    });
+    Record(10, 3, 0, 1, fixture::kForceB, 1);
+    Travel(kPlayer);
+    EXPECT_EQ(s_negotiations, 1);
+    ASSERT_NE(GetPerson(3)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(3)->GetActionUnit()->GetType(), kActionReturn);
+
+    CActionUnit* second = Record(10, 2, 0, 1, fixture::kForceC, 2);
+    GetForce(fixture::kForceC)->SetRuler(-1); // destroyed meanwhile
+    Travel(kPlayer);
+    EXPECT_EQ(s_negotiations, 1);
+    EXPECT_TRUE(second->IsFree() || second->GetType() == kActionReturn);
+    EXPECT_EQ(GetPerson(2)->GetActionUnit()->GetType(), kActionReturn);
+}
+
+TEST_F(ForceCommandsTest, ResearchCompletesAtLevelFiveAndStaysThere)
+{
+    CTechnology* technology = GetTechnologyTable()->GetTechnology(4);
+    technology->SetName("鋳造");
+    technology->SetKind(4);
+    for (int start : {2, 5}) {
+        GetForce(kPlayer)->SetTechnologyLevel(4, start);
+        CActionUnit* record = Record(kActionResearch, 3, 0, 1, 4, 1);
+        Work(kPlayer);
+        EXPECT_TRUE(record->IsFree()) << start;
+        EXPECT_EQ(GetForce(kPlayer)->GetTechnologyLevel(4), std::min(start + 1, 5));
+        EXPECT_EQ(GetPerson(3)->GetLocation(), 1) << "the researcher is back in his city";
+    }
+}
+
+TEST_F(ForceCommandsTest, OrphanedProjectsAreCancelledAndTheirOfficersComeBack)
+{
+    // No technology 7 and no secret strategy 9 exist in the fixture.
+    CActionUnit* research = Record(kActionResearch, 2, 0, 1, 7, 3);
+    CActionUnit* development = Record(kActionHisakuDevelopment, 3, 0, 1, 9, 3);
+    Work(kPlayer);
+    EXPECT_TRUE(research->IsFree());
+    EXPECT_TRUE(development->IsFree());
+    EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+    EXPECT_EQ(GetPerson(3)->GetLocation(), 1);
+}
+
+TEST_F(ForceCommandsTest, AComputerForceWithThreeStrategiesGainsNothingFromADevelopment)
+{
+    GetHisakuTable()->SetCount(20);
+    for (int h : {1, 2, 3, 5}) {
+        GetHisakuTable()->GetHisaku(h)->SetName("奇策");
+    }
+    CForce* force = GetForce(kPlayer);
+    for (int h : {1, 2, 3}) {
+        ASSERT_TRUE(force->AddHisaku(h));
+    }
+    CActionUnit* record = Record(kActionHisakuDevelopment, 3, 0, 1, 5, 2);
+    Work(kPlayer);
+    EXPECT_EQ(record->GetMonthsRemaining(), 1);
+    Work(kPlayer);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_FALSE(force->HasHisaku(5));
+    EXPECT_EQ(force->CountHisaku(), 3);
+}
+
+TEST_F(ForceCommandsTest, MoveAndSummonChecksFollowTheRoutesAndTheCorps)
+{
+    EXPECT_EQ(CheckIdouAvailable(1), 1); // two officers, cities 0 and 2 reachable
+    EXPECT_EQ(CheckIdouAvailable(3), 0) << "force B's city has no way out";
+    // City 2 holds only corps 1's commander; every reachable city is corps 0's.
+    EXPECT_EQ(CheckIdouAvailable(2), 0);
+    EXPECT_EQ(std::string(GetIdouReason()->text), MessageTextOf(10226));
+    int ids[16];
+    EXPECT_EQ(CollectSummonable(2, 1, ids), 0) << "another corps' commander is never offered";
+    EXPECT_EQ(CollectSummonable(0, 1, ids), 1) << "the ruler commands corps 0 itself";
+    EXPECT_EQ(CheckYobiyoseAvailable(1), 1);
+}
+
+TEST_F(ForceCommandsTest, SummonedOfficersTravelForTheirOwnCitysTurns)
+{
+    YobiyoseRequest request;
+    request.officers[0] = 2;
+    request.officers[1] = 1;
+    request.count = 2;
+    request.targetCity = 0;
+    IssueYobiyose(request);
+    ASSERT_NE(GetPerson(2)->GetActionUnit(), nullptr);
+    ASSERT_NE(GetPerson(1)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(2)->GetActionUnit()->GetMonthsRemaining(), GetCommandTurns(0, 1));
+    EXPECT_EQ(GetPerson(1)->GetActionUnit()->GetMonthsRemaining(), GetCommandTurns(0, 2));
+}
+
+TEST_F(ForceCommandsTest, ACityHoldingOnlyCatapultsOffersTheTransport)
+{
+    GetCity(1)->SetTroops(0);
+    GetCity(1)->SetRams(0);
+    GetCity(1)->SetCatapults(0);
+    EXPECT_EQ(CheckYusouAvailable(1), 0);
+    EXPECT_EQ(std::string(GetYusouReason()->text), MessageTextOf(10424));
+    GetCity(1)->SetCatapults(2);
+    EXPECT_EQ(CheckYusouAvailable(1), 1);
+    EXPECT_EQ(CalcTransportFood(0, 1, 2), 0) << "weapons alone cost no food";
+}
+
+TEST_F(ForceCommandsTest, AnUpgradeIsRefusedWithoutTheGoldAndWithEachReason)
+{
+    constexpr int kSlot = kHouseSlotsPerCity; // city 1, corps 0
+    CHouse* house = GetHouse(kSlot);
+    EXPECT_EQ(CheckHouseUpgrade(kSlot), 0);
+    EXPECT_EQ(std::string(GetHouseUpgradeReason()->text), MessageTextOf(10196));
+    GetHouseDesign(0)->SetName("市場");
+    GetHouseDesign(1)->SetName("市場");
+    GetHouseDesign(1)->SetCost(500);
+    house->SetDesign(0);
+    house->SetState(0);
+    EXPECT_EQ(CheckHouseUpgrade(kSlot), 0);
+    EXPECT_EQ(std::string(GetHouseUpgradeReason()->text), MessageTextOf(10191));
+    house->SetState(1);
+    GetDistrict(0)->SetGold(0);
+    ASSERT_GT(house->GetUpgradeCost(), 0);
+    EXPECT_EQ(CheckHouseUpgrade(kSlot), 0);
+    EXPECT_EQ(std::string(GetHouseUpgradeReason()->text), MessageTextOf(10190));
+    IssueHouseUpgrade(kSlot);
+    EXPECT_EQ(house->GetMonthsRemaining(), 0) << "nothing is charged to a corps without the gold";
+    GetDistrict(0)->SetGold(100'000);
+    EXPECT_EQ(CheckHouseUpgrade(kSlot), 1);
+    IssueHouseUpgrade(kSlot);
+    EXPECT_GT(house->GetMonthsRemaining(), 0);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 100'000 - house->GetUpgradeCost());
+    EXPECT_EQ(CheckHouseUpgrade(kSlot), 0);
+    EXPECT_EQ(std::string(GetHouseUpgradeReason()->text), MessageTextOf(10192));
+}
+
+class RankFixture : public ForceCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ForceCommandsTest::SetUp();
+        SetParam(292, 3);
+        for (int r = 0; r < 4; ++r) {
+            GetRank(r)->SetName("官");
+            GetRank(r)->SetGrade(4 - r); // rank 0 is the highest
+        }
+        GetPerson(0)->SetRankField(0);
+        for (int id : {2, 3}) {
+            GetPerson(id)->SetLoyalty(60);
+            GetPerson(id)->SetSalary(10);
+        }
+    }
+};
+
+TEST_F(RankFixture, LoyaltyMovesByTheLevelsGainedOnlyForSalariedOfficers)
+{
+    struct Case {
+        int newRank, oldRank, officer, unconditional, change;
+    };
+    const Case cases[] = {
+        {1, -1, 2, 0, 9},  // level 3 from none: 3 x 3
+        {3, 1, 2, 0, -6},  // level 1 from level 3
+        {-1, 3, 2, 0, -3}, // dismissed from level 1
+        {1, -1, 0, 0, 0},  // the ruler draws no salary
+        {1, -1, 0, 1, 9},  // unless unconditional
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalcRankLoyaltyChange(c.newRank, c.oldRank, c.officer, c.unconditional), c.change)
+            << c.newRank << " from " << c.oldRank << " for " << c.officer;
+    }
+}
+
+TEST_F(RankFixture, IssuedRanksMoveLoyaltyAndSkipIdsThatNameNobody)
+{
+    EXPECT_EQ(CheckKanshakuAvailable(0), 1);
+    RankChangeList list;
+    list.persons[0] = 2;
+    list.ranks[0] = 1;
+    list.persons[1] = 1400; // nobody
+    list.ranks[1] = 2;
+    list.persons[2] = 3;
+    list.ranks[2] = 3;
+    list.count = 3;
+    IssueKanshaku(&list);
+    EXPECT_EQ(GetPerson(2)->GetRankIndex(), 1);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 69);
+    EXPECT_EQ(GetPerson(3)->GetRankIndex(), 3);
+    EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 63);
+}
+
+TEST_F(RankFixture, ARulerWithoutRankGrantsNothing)
+{
+    GetPerson(0)->SetRankField(-1);
+    EXPECT_EQ(CheckKanshakuAvailable(0), 0);
+    EXPECT_EQ(std::string(GetKanshakuReason()->text), MessageTextOf(10515));
+}
+
+TEST_F(ForceCommandsTest, OrganisationMovesACityAndMergesACorps)
+{
+    EXPECT_EQ(CheckHenseiAvailable(3), 0);
+    EXPECT_EQ(std::string(GetHenseiReason()->text), MessageTextOf(10831));
+    ASSERT_EQ(CheckHenseiAvailable(0), 1);
+    OrganisationBlock block;
+    ASSERT_EQ(FillOrganisationBlock(0, &block), 1);
+    EXPECT_EQ(IsOrganisationChanged(block), 0);
+    // The ruler's own city never moves; city 2 is corps 1's commander city: the corps merges.
+    block.selectedSlot = 1;
+    MoveCityToSelectedSlot(&block, 0);
+    EXPECT_EQ(IsOrganisationChanged(block), 0);
+    block.selectedSlot = 0;
+    MoveCityToSelectedSlot(&block, 2);
+    EXPECT_EQ(IsOrganisationChanged(block), 1);
+    EXPECT_EQ(block.corps[1], -1);
+    ApplyOrganisation(block);
+    EXPECT_EQ(GetCity(2)->GetDistrictIndex(), 0);
+    EXPECT_EQ(GetForce(kPlayer)->GetDistrictCount(), 1);
+}
+
+TEST_F(ForceCommandsTest, OrganisationSkipsAVanishedCityAndStillRebuildsTheCorpsList)
+{
+    OrganisationBlock block;
+    ASSERT_EQ(FillOrganisationBlock(0, &block), 1);
+    block.selectedSlot = 1;
+    MoveCityToSelectedSlot(&block, 1);
+    block.oldSlot[7] = 0; // a city that is no city of the force any more
+    block.newSlot[7] = 1;
+    GetForce(kPlayer)->ClearDistricts();
+    ApplyOrganisation(block);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
+    EXPECT_EQ(GetForce(kPlayer)->GetDistrictCount(), 2);
+}
+
+TEST_F(ForceCommandsTest, NewCorpsChecksAndAFullCorpsTable)
+{
+    EXPECT_EQ(CheckNewCorpsAvailable(kPlayer), 1); // city 1 has no commander as governor
+    EXPECT_EQ(CheckCorpsSettingsAvailable(fixture::kForceB), 0);
+    EXPECT_EQ(std::string(GetCorpsSettingsReason()->text), MessageTextOf(10835));
+    const int scratch = TakeScratchCorps(kPlayer);
+    ASSERT_GE(scratch, 4);
+    EXPECT_EQ(GetDistrict(scratch)->GetForceIndex(), kPlayer);
+    EXPECT_EQ(GetDistrict(scratch)->GetTransportPolicy(), 2);
+    EXPECT_EQ(GetDistrict(scratch)->GetSettingFlag(7), 1);
+    for (int d = 0; d < kDistrictCount; ++d) {
+        if (GetDistrict(d)->GetForceIndex() == -1) {
+            GetDistrict(d)->SetForce(5);
+        }
+    }
+    EXPECT_EQ(TakeScratchCorps(kPlayer), -1);
+}
+
+class RewardFixture : public ForceCommandsTest {
+protected:
+    static void MakeItem(int index, int value, int holder, int force)
+    {
+        CItem* item = GetItem(index);
+        item->SetName("宝剣");
+        item->SetValue(value);
+        item->SetHolder(holder);
+        item->SetOwnerForce(force);
+        item->SetState(1);
+    }
+};
+
+TEST_F(RewardFixture, TheCheckNeedsStoreItemsAndOfficersOrHeldItems)
+{
+    EXPECT_EQ(CheckHoubiAvailable(0), 0);
+    EXPECT_EQ(std::string(GetHoubiReason()->text), MessageTextOf(10501));
+    MakeItem(0, 5, -1, -1); // lying somewhere: it holds the check up in no way
+    EXPECT_EQ(CheckHoubiAvailable(0), 0);
+    MakeItem(1, 3, 2, -1); // held by an officer: something to take back
+    EXPECT_EQ(CheckHoubiAvailable(0), 1);
+}
+
+TEST_F(RewardFixture, ConfiscationCostsFivePerItemAndItsValue)
+{
+    MakeItem(0, 3, 2, -1);
+    MakeItem(1, 4, 2, -1);
+    GetPerson(2)->SetSalary(10);
+    GetPerson(2)->SetLoyalty(80);
+    HoubiOrder order;
+    order.recipient = 2;
+    order.confiscated[0] = 0;
+    order.confiscated[1] = 1;
+    order.confiscatedCount = 2;
+    order.force = kPlayer;
+    PreviewHoubi(&order);
+    EXPECT_EQ(order.loyaltyChange, -17);
+    CarryOutHoubi(order);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 63);
+    EXPECT_EQ(GetItem(0)->GetHolderId(), -1);
+    EXPECT_EQ(GetItem(0)->GetOwnerForce(), kPlayer);
+}
+
+TEST_F(RewardFixture, LoyaltyIsStoredUpTo255AndTheRulerGainsNone)
+{
+    MakeItem(0, 20, -1, kPlayer);
+    MakeItem(1, 20, -1, kPlayer);
+    GetPerson(2)->SetSalary(10);
+    GetPerson(2)->SetLoyalty(250);
+    HoubiOrder order;
+    order.recipient = 2;
+    order.granted[0] = 0;
+    order.grantedCount = 1;
+    PreviewHoubi(&order);
+    CarryOutHoubi(order);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 255);
+    EXPECT_EQ(GetItem(0)->GetHolderId(), 2);
+
+    HoubiOrder ruler;
+    ruler.recipient = 0;
+    ruler.granted[0] = 1;
+    ruler.grantedCount = 1;
+    PreviewHoubi(&ruler);
+    EXPECT_EQ(ruler.loyaltyChange, 0);
+    EXPECT_EQ(ruler.gain, 20);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ForceCommandsTest, SabotageWearsHostileDefencesDownButNeverBelowOne)
+{
+    SetParam(390, 100);
+    SetParam(10, 50);
+    CPerson* schemer = GetPerson(1); // in city 2, next to force B's city 3
+    schemer->SetSkill(1, 18);
+    CCity* target = GetCity(3);
+    target->SetPassDefense(1);
+    for (int g = 0; g < 3; ++g) {
+        target->SetGateDefense(g, 800);
+    }
+    CActionUnit* record = Record(4, 1, 1, 2, -1, 0);
+    for (int turn = 0; turn < 5; ++turn) {
+        Work(kPlayer);
+        EXPECT_FALSE(record->IsFree()) << "a scheme goes on until the officer is reposted";
+    }
+    EXPECT_EQ(target->GetPassDefense(), 1);
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_GE(target->GetGateDefense(g), 1);
+        EXPECT_LE(target->GetGateDefense(g), 800);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class SearchFixture : public ForceCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ForceCommandsTest::SetUp();
+        GetPerson(fixture::kFreePerson)->SetStatusField(kStatusDead); // nobody to meet around city 1
+        RebuildWorldLinks();
+        CHouse* office = GetHouse(kOffice);
+        office->SetDesign(0);
+        office->SetState(1);
+    }
+
+    static CActionUnit* Post(int type, int person, int target)
+    {
+        CActionUnit* record = TakeFreeActionUnit();
+        const int members[5] = {person, -1, -1, -1, -1};
+        record->FillWithFacility(type, members, 0, 1, target, 0, false, 0, 0, 0, false, kOffice, 0, -1);
+        return record;
+    }
+
+    static int Grade() { return GetResultTable()->GetResult(kOffice)->GetOutcome(); }
+
+    static constexpr int kOffice = kHouseSlotsPerCity; // city 1's first slot
+};
+
+TEST_F(SearchFixture, ASearcherWithoutTheFinderSkillLeavesLyingItemsButGradesThemTwo)
+{
+    CActionUnit* record = Post(7, 2, -1);
+    Work(kPlayer);
+    EXPECT_EQ(Grade(), 3) << "nothing seen, nothing lying";
+    CItem* item = GetItem(0);
+    item->SetName("古鏡");
+    item->SetValue(30);
+    item->SetState(0);
+    item->SetCityIndex(1);
+    Work(kPlayer);
+    EXPECT_EQ(Grade(), 2);
+    EXPECT_EQ(item->GetOwnerForce(), -1) << "never found without the skill";
+    EXPECT_FALSE(record->IsFree()) << "the search goes on every turn";
+}
+
+TEST_F(SearchFixture, ARecruitmentAimedAtSomeoneOutOfReachDropsHisName)
+{
+    CActionUnit* record = Post(8, 2, 20); // force C's ruler, far away
+    Work(kPlayer);
+    EXPECT_EQ(Grade(), 7);
+    EXPECT_EQ(record->GetTarget(), -1);
+    EXPECT_FALSE(record->IsFree());
+}
+
+TEST_F(SearchFixture, ASearchWhoseOfficeWasTakenDownSendsItsOfficerBack)
+{
+    CActionUnit* record = Post(7, 2, -1);
+    GetHouse(kOffice)->SetPostedPersonId(-1);
+    GetPerson(2)->SetWorkHouseIndex(-1);
+    Work(kPlayer);
+    EXPECT_TRUE(record->IsFree());
+    EXPECT_EQ(GetPerson(2)->GetLocation(), 1);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The move, summon and transport dialogs over the small world, their picks made by a scripted
+// selection that marks candidates by index.
+#include "strategy/commands/travel_dialogs.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+std::vector<int> s_marks; // indexes the next pick marks
+CObject* s_lastObjects[64] = {};
+int s_lastCount = 0;
+
+int32_t ScriptedPick(CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t* selected,
+                     int32_t count, int32_t maximum)
+{
+    s_lastCount = count;
+    for (int i = 0; i < count && i < 64; ++i) {
+        s_lastObjects[i] = objects[i];
+        selected[i] = 0;
+    }
+    int chosen = -1;
+    int marked = 0;
+    for (int index : s_marks) {
+        if (index < count && enabled[index] != 0 && marked < maximum) {
+            selected[index] = 1;
+            chosen = chosen < 0 ? index : chosen;
+            ++marked;
+        }
+    }
+    return chosen;
+}
+
+class TravelDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        RefreshCityHopTables();
+        ResetCommandExec();
+        GetForce(fixture::kPlayerForce)->SetPlayer(false); // nothing waits for a click
+        ResetCommandPickHooks();
+        GetCommandPickHooks().pick = &ScriptedPick;
+        s_marks.clear();
+    }
+    void TearDown() override
+    {
+        ResetCommandPickHooks();
+        ResetWorldHooks();
+        ResetGameHooks();
+    }
+    template <class T> static int IndexOf(const T& dialog, int person)
+    {
+        for (int i = 0; i < dialog.m_candidateCount; ++i) {
+            if (dialog.m_candidates[i] == person) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(TravelDialogsTest, AMoveNeedsATargetAndOfficersAndSendsEachInHisOwnRecord)
+{
+    auto dialog = std::make_unique<CIdouCmdDialog>();
+    dialog->Init(1);
+    ASSERT_EQ(dialog->m_candidateCount, 2); // persons 2 and 3
+    ASSERT_GE(dialog->m_cityCount, 2);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0) << "nobody chosen: no confirmation";
+
+    s_marks = {0, 1};
+    dialog->PickOfficers();
+    EXPECT_EQ(dialog->m_selectedCount, 2);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0) << "no target yet";
+
+    int cityTwo = -1;
+    for (int i = 0; i < dialog->m_cityCount; ++i) {
+        cityTwo = dialog->m_cities[i] == 2 ? i : cityTwo;
+    }
+    ASSERT_GE(cityTwo, 0);
+    s_marks = {cityTwo};
+    dialog->PickTarget(0);
+    EXPECT_EQ(dialog->m_targetCityIndex, 2);
+    EXPECT_EQ(dialog->m_turns, GetCommandTurns(1, 2));
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    EXPECT_EQ(dialog->m_request.count, 2);
+    EXPECT_EQ(dialog->m_request.targetCity, 2);
+
+    IssueIdou(dialog->m_request);
+    for (int person : {2, 3}) {
+        ASSERT_NE(GetPerson(person)->GetActionUnit(), nullptr);
+        EXPECT_EQ(GetPerson(person)->GetActionUnit()->GetTarget(), 2);
+    }
+    EXPECT_NE(GetPerson(2)->GetActionUnit(), GetPerson(3)->GetActionUnit());
+}
+
+TEST_F(TravelDialogsTest, ACommanderIsDeselectedForAnotherCorpsCityAndComesBackForHisOwn)
+{
+    auto dialog = std::make_unique<CIdouCmdDialog>();
+    dialog->Init(0);      // the ruler, corps 0's commander
+    dialog->m_warned = 1; // the warning waits for a click; it was given already
+    ASSERT_EQ(dialog->m_candidateCount, 1);
+    s_marks = {0};
+    dialog->PickOfficers();
+    ASSERT_EQ(dialog->m_selectedCount, 1);
+    int other = -1;
+    int own = -1;
+    for (int i = 0; i < dialog->m_cityCount; ++i) {
+        const int district = GetCity(dialog->m_cities[i])->GetDistrictIndex();
+        (district == 0 ? own : other) = i;
+    }
+    ASSERT_GE(other, 0);
+    ASSERT_GE(own, 0);
+    s_marks = {other};
+    dialog->PickTarget(1);
+    EXPECT_EQ(dialog->m_selectedCount, 0);
+    EXPECT_EQ(dialog->m_officerEnabled[0], 0);
+    s_marks = {own};
+    dialog->PickTarget(0);
+    EXPECT_EQ(dialog->m_officerEnabled[0], 1) << "his own corps' city takes him again";
+    s_marks = {0};
+    dialog->PickOfficers();
+    EXPECT_EQ(dialog->m_selectedCount, 1);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 1);
+}
+
+TEST_F(TravelDialogsTest, ASummonOffersOnlyWhoMayComeAndConfirmsWithSomeoneChosen)
+{
+    auto dialog = std::make_unique<CYobiyoseCmdDialog>();
+    dialog->Init(1);
+    EXPECT_EQ(IndexOf(*dialog, 1), -1) << "corps 1's commander stays";
+    const int ruler = IndexOf(*dialog, 0);
+    ASSERT_GE(ruler, 0);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0);
+    s_marks = {ruler};
+    dialog->PickOfficers();
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    YobiyoseRequest request;
+    dialog->GetRequest(&request);
+    EXPECT_EQ(request.count, 1);
+    EXPECT_EQ(request.targetCity, 1);
+    IssueYobiyose(request);
+    ASSERT_NE(GetPerson(0)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(0)->GetActionUnit()->GetTarget(), 1);
+}
+
+TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsACommanderFromEntering)
+{
+    GetCity(1)->SetTroops(5000);
+    GetCity(1)->SetRams(3);
+    YusouRequest request;
+    request.sourceCity = 1;
+    request.targetCity = 2; // corps 1
+    auto dialog = std::make_unique<CYusouCmdDialog>();
+    dialog->Init(request);
+    ASSERT_EQ(dialog->m_candidateCount, 2);
+    dialog->UpdateControls();
+    EXPECT_EQ(dialog->m_limits[0], 0) << "no leader, nothing to carry";
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0);
+
+    s_marks = {0, 1};
+    dialog->PickLeader();
+    EXPECT_EQ(dialog->m_officerSelected[0] + dialog->m_officerSelected[1], 1) << "one leader only";
+    dialog->SetAmount(1, 99);
+    EXPECT_EQ(dialog->m_amounts[1], dialog->m_limits[1]);
+    EXPECT_LE(dialog->m_amounts[1], 3);
+    dialog->SetAmount(0, -5);
+    EXPECT_EQ(dialog->m_amounts[0], 0);
+    dialog->SetReturn(0);
+    EXPECT_EQ(dialog->m_returnFlag, 0) << "no commander leads: he may enter";
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    YusouRequest out;
+    ASSERT_EQ(dialog->GetRequest(&out), 1);
+    EXPECT_EQ(out.rams, dialog->m_amounts[1]);
+    EXPECT_EQ(out.food, 0) << "rams alone cost no food";
+    EXPECT_EQ(out.returnFlag, 0);
+
+    // The commander of the source's corps cannot stay in another corps' city.
+    GetDistrict(0)->SetCommander(2);
+    auto second = std::make_unique<CYusouCmdDialog>();
+    second->Init(request);
+    s_marks = {IndexOf(*second, 2)};
+    second->PickLeader();
+    second->SetReturn(0);
+    EXPECT_EQ(second->m_returnFlag, 1);
+}
+
+} // namespace
