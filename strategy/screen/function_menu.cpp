@@ -8,6 +8,9 @@
 #include "game/game_flow.h"
 #include "game/system_data.h"
 #include "info/help_dialog.h"
+#include "info/hisaku_columns.h"
+#include "info/list_column.h"
+#include "info/list_window_create.h"
 #include "info/person_columns.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
@@ -98,6 +101,7 @@ constexpr int32_t kOfficerDirectoryDialog = 92;
 constexpr int32_t kHisakuRecordsDialog = 93;
 constexpr uint32_t kListPriorityStep = 4096;
 constexpr int kHisakuRecordCount = 20;
+constexpr int kViewOnlyList = 4; // the list shows, nothing is picked
 
 // The officer directory lists the scenario's officers, the named extras and the special persons.
 bool IsDirectoryId(int id)
@@ -479,10 +483,17 @@ void ShowHisakuRecords(ovgl::IMemoryAllocator* allocator, uint32_t priority)
     for (int i = 0; i < kHisakuRecordCount; ++i) {
         items[i] = PickItem{table != nullptr ? table->GetHisaku(i) : nullptr, 1, 0};
     }
-    (void)allocator;
-    (void)priority;
+    SortListRows(items, kHisakuRecordCount, GetHisakuListColumn(0), 1);
+    // The records show the best counts kept across games.
+    PickState state;
+    ResetPickState(state);
+    state.bestAchievements = 1;
+    state.depth = 1;
+    PickState* const previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
     PushDialogId(kHisakuRecordsDialog);
-    // The secret-strategy columns come with the other categories' column sets.
-    LogLine("records: the secret-strategy list has no columns yet\n");
+    CreateHisakuStatusListWindow(GetHisakuRecordPages(), items, kHisakuRecordCount, 0, 0, kViewOnlyList, nullptr,
+                                 int(priority), 1, allocator);
     RemoveDialogId(kHisakuRecordsDialog);
+    GetSelectionContext().active = previous;
 }
