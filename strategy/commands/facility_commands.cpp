@@ -1,9 +1,12 @@
 #include "strategy/commands/facility_commands.h"
 
+#include "strategy/commands/house_upgrade_command.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/house_upgrade_command.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/message_window.h"
 #include "world/city.h"
@@ -19,10 +22,6 @@ namespace {
 constexpr int kGoldCap = 10'000'000;
 
 enum FacilityMessage : int {
-    kMessageNotEnoughGold = 10190,
-    kMessageUpgradeUnderConstruction = 10191,
-    kMessageAlreadyUpgrading = 10192,
-    kMessageNoFurtherLevel = 10193,
     kMessageHaizokuUnderConstruction = 10194,
     kMessageHaizokuEmpty = 10195,
     kMessageNoFacility = 10196,
@@ -96,21 +95,13 @@ int CanUpgradeHouse(const CHouse* house)
     if (house == nullptr || house->IsEmpty()) {
         return Refuse(kMessageNoFacility, &s_upgradeReason);
     }
-    if (house->GetState() == 0) {
-        return Refuse(kMessageUpgradeUnderConstruction, &s_upgradeReason);
+    // The upgrade command's own check decides; the city screen shows its reason.
+    SetCommandReason("", GetHouseUpgradeReason());
+    if (CheckHouseUpgrade(house->GetIndex()) != 0) {
+        return 1;
     }
-    if (house->GetMonthsRemaining() > 0) {
-        return Refuse(kMessageAlreadyUpgrading, &s_upgradeReason);
-    }
-    const int cost = house->GetUpgradeCost();
-    if (house->IsMaxLevel() || cost < 0) {
-        return Refuse(kMessageNoFurtherLevel, &s_upgradeReason);
-    }
-    const CDistrict* district = HouseDistrict(house);
-    if (district == nullptr || district->GetGold() < cost) {
-        return Refuse(kMessageNotEnoughGold, &s_upgradeReason);
-    }
-    return 1;
+    SetCommandReason(GetHouseUpgradeReason()->text, &s_upgradeReason);
+    return 0;
 }
 
 const CommandReasonText* GetUpgradeReason()
