@@ -40,23 +40,20 @@ int CheckHouseUpgrade(int houseIndex)
     if (corps == nullptr) {
         return 0;
     }
-    int reason = -1;
     if (house->IsEmpty()) {
-        reason = kMessageEmpty;
+        SetReasonMessage(kMessageEmpty, &s_reason);
     } else if (house->GetState() == 0) {
-        reason = kMessageUnfinished;
+        SetReasonMessage(kMessageUnfinished, &s_reason);
     } else if (house->GetMonthsRemaining() > 0) {
-        reason = kMessageUpgrading;
+        SetReasonMessage(kMessageUpgrading, &s_reason);
     } else if (house->IsMaxLevel() || house->GetUpgradeCost() < 0) {
-        reason = kMessageTopLevel;
+        SetReasonMessage(kMessageTopLevel, &s_reason);
     } else if (corps->GetGold() < house->GetUpgradeCost()) {
-        reason = kMessageNoGold;
+        SetReasonMessage(kMessageNoGold, &s_reason);
+    } else {
+        return 1;
     }
-    if (reason != -1) {
-        SetReasonMessage(reason, &s_reason);
-        return 0;
-    }
-    return 1;
+    return 0;
 }
 
 CommandReasonText* GetHouseUpgradeReason()
