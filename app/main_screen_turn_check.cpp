@@ -192,9 +192,14 @@ void RunTurnCheck()
     Pump(60);
     Check(GetLastSavedSlot() == 0 && IsSaveSlotValid(0), "the function menu saved the game");
 
-    // End the turn.
+    // End the turn; the question that follows is answered Yes by its key.
     p = CentreOf(*map->m_buttons[17]);
     host::headless::PushClick(p.x, p.y);
+    const uint32_t asked = host::TimeGetTime();
+    for (uint32_t k = 1; k <= 3; ++k) {
+        host::headless::PushKey('Y', true, asked + 600 * k);
+        host::headless::PushKey('Y', false, asked + 600 * k + 50);
+    }
     MainScreenResult result;
     bool done = false;
     for (int i = 0; i < 60 && !done; ++i) {

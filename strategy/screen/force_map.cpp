@@ -3,10 +3,12 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "game/advisor.h"
 #include "host/clock.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/force_map_geometry.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/main_screen_window.h"
@@ -22,6 +24,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
 
@@ -49,6 +52,8 @@ constexpr int kSoundEnter = 1;
 constexpr int kSoundSelect = 2;
 constexpr int kEffectReached = 42;
 constexpr int kEffectOther = 43;
+constexpr int kEffectGuideLeft = 38; // the arrow for a city in the screen's left half
+constexpr int kEffectGuideRight = 34;
 constexpr uint32_t kPressBits = ViewFlags::kHovered | 0x10000u;
 
 Rect s_badgeRects[kCityCount];
@@ -371,11 +376,27 @@ void CForceMap::UpdateCommandButtons()
     }
     RefreshCityMarks();
     m_cursor.SetVisible(m_commandsAllowed != 0 && IsSpectatorMode() == 0 ? 1 : 0);
-    // The advisor's pointer at the ruler's city comes with the guidance of the game flow.
-    if (m_guideArrow != nullptr) {
+    // The advisor's pointer at the player's ruler's city while the map guidance is pending.
+    const bool due = IsGuideArrowDue();
+    if (due && m_guideArrow == nullptr) {
+        const Rect r = m_cityIcons[GetPlayerRulerCityIndex()].GetAbsoluteRect();
+        const FieldPoint centre{r.x + r.w / 2, r.y + r.h / 2};
+        m_guideArrow =
+            StartEffectAnime(centre.x <= ScreenWidth() / 2 ? kEffectGuideLeft : kEffectGuideRight, centre, 0, 1, 0);
+    } else if (!due && m_guideArrow != nullptr) {
         m_guideArrow->Stop();
         m_guideArrow = nullptr;
     }
+}
+
+bool CForceMap::IsGuideArrowDue() const
+{
+    const int rulerCity = GetPlayerRulerCityIndex();
+    if (rulerCity < 0 || rulerCity >= kCityCount || IsMapGuidancePending() == 0) {
+        return false;
+    }
+    const CQorvuButton& icon = m_cityIcons[rulerCity];
+    return icon.TakesInput() && icon.m_stateSurfaces[0] != nullptr;
 }
 
 int CForceMap::Tick()
@@ -511,6 +532,21 @@ void CForceMap::BlinkCityTints(const uint32_t (*pairs)[2], int times, int restor
             }
         }
     }
+}
+
+void CForceMap::ShowHisakuRange(int forceIndex)
+{
+    const CForce* force = GetForce(forceIndex);
+    if (force == nullptr || GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) == nullptr) {
+        return;
+    }
+    int marks[kCityCount] = {};
+    FillHisakuArea(force->GetActiveHisaku(), forceIndex, marks);
+    uint32_t values[kCityCount];
+    for (int i = 0; i < kCityCount; ++i) {
+        values[i] = uint32_t(marks[i]);
+    }
+    ShowCityMarks(values);
 }
 
 void CForceMap::ShowCityMarks(const uint32_t* values)

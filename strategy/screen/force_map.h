@@ -51,6 +51,7 @@ public:
     void BlinkCity(int city, int times, int restore) override;
     void BlinkCities(const int* flags, int times, int restore) override;
     void BlinkCityTints(const uint32_t (*pairs)[2], int times, int restore, int advanceEffects) override;
+    void ShowHisakuRange(int force) override;
     void ShowCityMarks(const uint32_t* values) override;
     void RefreshMap(int force) override;
 
@@ -58,6 +59,9 @@ public:
     void RefreshCityMarks();
     void MoveCursorToCity(int city);
     bool IsCreated() const { return m_mapSurface != nullptr; }
+    // The advisor's arrow at the player's ruler's city: the map guidance is pending and the city's
+    // icon takes input with a face to point at.
+    bool IsGuideArrowDue() const;
     const Rect& GetMapRect() const { return m_mapRect; }
     uint32_t GetRegionTint(int city) const;
     uint32_t GetIconTint(int city) const;

@@ -6,6 +6,7 @@
 #include "blit/surface.h"
 #include "game/game.h"
 #include "game/month_start.h"
+#include "game/petitions.h"
 #include "host/clock.h"
 #include "info/info_window.h"
 #include "ovgl/memory_allocator.h"
@@ -50,9 +51,11 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/recruitment.h"
 
 namespace {
 
@@ -209,6 +212,23 @@ enum MainCommand : int {
     kCmdTalk = 32,
 };
 constexpr int kCityTalksPerMonth = 3;
+// The talk button's faces: light or dark by the city's picture layout, the counsel's faces 6 on.
+constexpr int kTalkImageLight = 178;
+constexpr int kTalkImageDark = 181;
+constexpr int kTalkImageCounselShift = 6;
+constexpr uint8_t kTalkLightLayouts[kCityLayoutCount] = {1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 1, 0};
+
+int TalkButtonImageBase(int cityIndex)
+{
+    const int layout = GetCityLayout(cityIndex);
+    int base =
+        layout >= 0 && layout < kCityLayoutCount && kTalkLightLayouts[layout] == 0 ? kTalkImageDark : kTalkImageLight;
+    const CCity* city = GetCity(cityIndex);
+    if (city != nullptr && CanSubmitPetition(GetForce(city->GetForceIndex()), city) != 0) {
+        base += kTalkImageCounselShift;
+    }
+    return base;
+}
 
 struct LayoutEntry {
     int32_t x[3]; // at widths 1024, 1280, 1920
@@ -815,6 +835,10 @@ void CTacMainBase::UpdateCommandButtons()
         notInCorps);
     UpdateKaihatsuButtonFaces(this);
     set(kCmdEndTurn, m_turnEndLock == 0, MessageText(kMessageEndTurn), "");
+    if (CQorvuNarButton* talk = m_buttons[kCmdTalk]) {
+        const int b = TalkButtonImageBase(m_cityIndex);
+        SetButtonStateImages(talk, b, b + 1, b + 2, b + 3, b + 2, b + 2);
+    }
     const int firstRulerCityIndex = firstRulerCity != nullptr ? firstRulerCity->GetIndex() : -1;
     const int playerIndex = player != nullptr ? player->GetIndex() : -1;
     set(kCmdCouncil, firstRulerCity != nullptr && CheckKensakuAvailable(firstRulerCityIndex, playerIndex) != 0,
@@ -1055,7 +1079,13 @@ void CTacMainBase::RunCommand(int command)
         break;
     case kCmdTalk:
         if (IsCityScreen() && m_windowMode == 0 && GetCity(m_cityIndex) != nullptr) {
-            CityTalk(m_cityIndex, GetCityTalkCounter(m_cityIndex));
+            // The advisor's counsel, when due, takes the talk's place: the officers' petitions.
+            const CCity* city = GetCity(m_cityIndex);
+            if (CanSubmitPetition(GetForce(city->GetForceIndex()), city) != 0) {
+                RunPetitionCommand(city->GetForceIndex());
+            } else {
+                CityTalk(m_cityIndex, GetCityTalkCounter(m_cityIndex));
+            }
             RefreshMainPanels(this);
             UpdateCommandButtons();
             ShowControls(1, 1, 1, 1, 1);
@@ -1191,11 +1221,86 @@ void CTacMainBase::RequestEndTurn()
     }
 }
 
+namespace {
+
+// A city of the ruler's corps where an officer stands idle while a finished facility has no work:
+// manufacture, research and talent search are left out, they are commanded elsewhere.
+bool HasIdleFacilityAndOfficer(const CCity* city)
+{
+    bool idleOfficer = false;
+    for (int i = 0; i < city->GetPersonCount(kCityListServing) && !idleOfficer; ++i) {
+        const CPerson* person = city->GetPersonList(kCityListServing)[i];
+        idleOfficer = IsPersonAtHand(person->GetId(), 1, 0) != 0 && person->GetActionUnit() == nullptr;
+    }
+    if (!idleOfficer) {
+        return false;
+    }
+    const int first = city->GetIndex() * kHouseSlotsPerCity;
+    for (int slot = first; slot < first + city->GetHouseSlotCount(); ++slot) {
+        const CHouse* house = GetHouse(slot);
+        if (house == nullptr || house->IsEmpty()) {
+            continue;
+        }
+        const int kind = house->GetKind();
+        if (kind != 3 && kind != 5 && kind != 6 && house->GetState() != 0 && !house->HasRunningAction()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int PickEndTurnQuestion(CCity** named, int* counted)
+{
+    *named = nullptr;
+    *counted = 0;
+    const CForce* force = GetPlayerForce();
+    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+    CCity* rulerCity = ruler != nullptr ? GetCity(ruler->GetCityIndex()) : nullptr;
+    const CDistrict* corps = rulerCity != nullptr ? rulerCity->GetDistrict() : nullptr;
+    if (corps == nullptr) {
+        return 0;
+    }
+    for (int i = 0; i < corps->GetCityCount(); ++i) {
+        CCity* city = corps->GetCities()[i];
+        if (city == nullptr || !HasIdleFacilityAndOfficer(city)) {
+            continue;
+        }
+        ++*counted;
+        if (*named == nullptr || city == rulerCity ||
+            (*named != rulerCity && city->GetIndex() < (*named)->GetIndex())) {
+            *named = city;
+        }
+    }
+    if (*counted == 0) {
+        *named = rulerCity;
+    }
+    return *counted == 1 ? 10223 : (*counted > 1 ? 10222 : 10224);
+}
+
 int CTacMainBase::ConfirmEndTurn()
 {
-    // The question of idle facilities needs the facility records of the commands; until then the
-    // turn ends without asking, as it does for a player without a ruler's city.
-    return 1;
+    CCity* named = nullptr;
+    int counted = 0;
+    const int id = PickEndTurnQuestion(&named, &counted);
+    if (id == 0) {
+        return 1;
+    }
+    const int previous = EnableMapInput(0);
+    MessageRequest request;
+    if (id == 10222) {
+        MakeMessageRequest(10222, &request);
+        SetMessageNumberArg(&request, 0, counted);
+    } else if (id == 10223) {
+        MakeMessageRequest(10223, &request);
+    } else {
+        MakeMessageRequest(10224, &request);
+    }
+    SetMessageObjectArg(named, 0, &request);
+    const int answer = AskYesNo(GetMessageText(&request));
+    EnableMapInput(previous);
+    return answer;
 }
 
 void ShowMainButtonTooltip(CBalloonInfo* balloon, CTacMainBase* screen, int index)

@@ -70,6 +70,7 @@ public:
     virtual void BlinkCity(int, int, int) {}
     virtual void BlinkCities(const int*, int, int) {}
     virtual void BlinkCityTints(const uint32_t (*)[2], int, int, int) {}
+    virtual void ShowHisakuRange(int) {}
     virtual void ShowCityMarks(const uint32_t*) {}
     virtual void RefreshMap(int) {}
 
@@ -131,6 +132,9 @@ private:
 
 class CBalloonInfo;
 // Buttons 0-5 name themselves in the balloon; button 8 shows the screen's city. Others: nothing.
+// The end-of-turn question: its message id (0: none, the turn ends without asking), the city it
+// names and how many cities of the ruler's corps have an idle officer beside an idle facility.
+int PickEndTurnQuestion(CCity** named, int* counted);
 void ShowMainButtonTooltip(CBalloonInfo* balloon, CTacMainBase* screen, int index);
 
 // Tests: the tick's shared clock forgotten.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game_hooks.h"
+#include "game/month_start.h"
+#include "game/petitions.h"
 #include "host/headless/headless.h"
 #include "platform/frame_step.h"
 #include "strategy/commands/command_exec.h"
@@ -17,6 +19,7 @@
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
+#include "strategy/screen/tac_main_base.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -279,6 +282,47 @@ TEST_F(CityScreenTest, TheTalkButtonStandsOnTheScreen)
     EXPECT_GE(r.y, 0);
     EXPECT_LE(r.x + r.w, GetDisplayManager()->GetScreenWidth());
     EXPECT_LE(r.y + r.h, GetDisplayManager()->GetScreenHeight());
+}
+
+TEST_F(CityScreenTest, TheTalkGivesWayToTheAdvisorsCounselWhenPetitionsWait)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    ResetCityTalkCounters();
+    Send(screen, kEventClick, kMainCommandDialogId, 32);
+    EXPECT_EQ(GetCityTalkCounter(kCity), 1) << "a plain talk";
+    SetParam(442, 2);
+    ClearOfferedPetitions();
+    AddOfferedPetition(20);
+    ASSERT_EQ(CanSubmitPetition(GetForce(fixture::kPlayerForce), GetCity(kCity)), 1);
+    Send(screen, kEventClick, kMainCommandDialogId, 32);
+    EXPECT_EQ(GetCityTalkCounter(kCity), 1) << "the counsel ran in the talk's place";
+}
+
+TEST_F(CityScreenTest, TheEndOfTurnQuestionNamesTheCitiesWithIdleFacilities)
+{
+    CCity* named = nullptr;
+    int counted = -1;
+    EXPECT_EQ(PickEndTurnQuestion(&named, &counted), 10224);
+    EXPECT_EQ(named, GetCity(0)) << "none counts: the ruler's city";
+    EXPECT_EQ(counted, 0);
+    GetHouse(kCity * kHouseSlotsPerCity)->SetDesign(15); // a workshop is commanded elsewhere
+    GetHouse(kCity * kHouseSlotsPerCity)->SetState(1);
+    EXPECT_EQ(PickEndTurnQuestion(&named, &counted), 10224);
+    GetHouse(kCity * kHouseSlotsPerCity + 1)->SetDesign(0);
+    GetHouse(kCity * kHouseSlotsPerCity + 1)->SetState(1);
+    EXPECT_EQ(PickEndTurnQuestion(&named, &counted), 10223);
+    EXPECT_EQ(named, GetCity(kCity));
+    GetCity(0)->SetHouseSlotCount(2);
+    GetHouse(0)->SetDesign(0);
+    GetHouse(0)->SetState(0); // still being built
+    EXPECT_EQ(PickEndTurnQuestion(&named, &counted), 10223);
+    GetHouse(0)->SetState(1);
+    EXPECT_EQ(PickEndTurnQuestion(&named, &counted), 10222);
+    EXPECT_EQ(named, GetCity(0)) << "the ruler's city is named first";
+    EXPECT_EQ(counted, 2);
+    GetForce(fixture::kPlayerForce)->SetRuler(-1);
+    EXPECT_EQ(PickEndTurnQuestion(&named, &counted), 0) << "no ruler: no question";
 }
 
 TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/advisor.h"
+#include "game/game.h"
 #include "game/game_hooks.h"
 #include "ovgl/system.h"
 #include "strategy/screen/force_map_geometry.h"
@@ -17,7 +19,9 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/force_colors.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -218,6 +222,44 @@ TEST_F(ForceMapTest, BlinksEndInTheTintsTheyFound)
     EXPECT_EQ(map->GetRegionTint(0), region0);
     EXPECT_FALSE(map->m_regionPieces[6].IsVisible()); // a value of 0 hides the piece
     EXPECT_TRUE(map->m_regionPieces[0].IsVisible());
+}
+
+TEST_F(ForceMapTest, HisakuRangeMarksTheCitiesTheActiveStrategyReaches)
+{
+    CForceMap* map = MakeMap(0);
+    ASSERT_NE(map, nullptr);
+    const uint32_t region3 = map->GetRegionTint(3);
+    map->ShowHisakuRange(fixture::kPlayerForce); // no strategy in effect: nothing changes
+    map->ShowHisakuRange(-1);
+    EXPECT_EQ(map->GetRegionTint(3), region3);
+    GetHisakuTable()->SetCount(20);
+    GetForce(fixture::kPlayerForce)->SetActiveHisaku(3, 4, false); // id 3 reaches the own cities
+    map->ShowHisakuRange(fixture::kPlayerForce);
+    EXPECT_EQ(map->GetRegionTint(0), kCityMarkReached);
+    EXPECT_EQ(map->GetRegionTint(3), region3); // force B's city is left unchanged
+}
+
+TEST_F(ForceMapTest, GuideArrowIsDueAtTheRulersCityWhileTheMapGuidanceIsPending)
+{
+    CForceMap* map = MakeMap(0);
+    ASSERT_NE(map, nullptr);
+    const int city = GetPlayerRulerCityIndex();
+    ASSERT_GE(city, 0);
+    CQorvuSurface face;
+    CQorvuSurface* saved = map->m_cityIcons[city].m_stateSurfaces[0];
+    map->m_cityIcons[city].m_stateSurfaces[0] = &face; // the test data has no pictures
+    GetGameOptions().SetAdvisorSetting(0);
+    EXPECT_FALSE(map->IsGuideArrowDue()) << "before the first guidance";
+    ShowGuidanceSequence(1, fixture::kPlayerForce);
+    ASSERT_EQ(IsMapGuidancePending(), 1);
+    EXPECT_TRUE(map->IsGuideArrowDue());
+    map->m_cityIcons[city].SetInputEnabled(0);
+    EXPECT_FALSE(map->IsGuideArrowDue()) << "an icon without input";
+    map->m_cityIcons[city].SetInputEnabled(1);
+    GetGameOptions().SetAdvisorSetting(1);
+    EXPECT_FALSE(map->IsGuideArrowDue()) << "the advisor option off";
+    map->UpdateCommandButtons(); // no arrow to stop, none started
+    map->m_cityIcons[city].m_stateSurfaces[0] = saved;
 }
 
 TEST_F(ForceMapTest, SecondCreateKeepsTheMap)
