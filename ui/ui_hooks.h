@@ -9,6 +9,7 @@ class CQorvuSurface;
 struct InputMessage;
 struct NetUserPlateData;
 struct ListColumnDef;
+class CForce;
 class CView;
 namespace ovgl {
 class IMemoryAllocator;
@@ -66,6 +67,10 @@ struct UiHooks {
     const ListColumnDef* (*findListColumn)(int table, const char* title) = [](int, const char*) {
         return static_cast<const ListColumnDef*>(nullptr);
     };
+    // The force from whose side the lists' relation columns are read; returns the one before.
+    int (*setInfoViewingForce)(int force) = [](int) { return -1; };
+    // The row-th (0-2) of the force's secret strategies as the force list shows it.
+    const char* (*forceHisakuText)(const CForce* force, int row) = [](const CForce*, int) { return ""; };
 };
 UiHooks& GetUiHooks();
 void ResetUiHooks(); // tests

@@ -130,7 +130,11 @@ public:
     int GetRequirementAbility(int i) const { return R().SignedWord(49 + i); }
     int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }
     void SetKind(int kind) { R().SetBits(0, 0, 7, uint32_t(ClampRange(kind, 0, 34))); }
-    void SetName(const char* text) { R().SetText(4, 32, text); }
+    // The name takes bytes 4-23 and the description bytes 24-84.
+    void SetName(const char* text) { R().SetText(4, 20, text); }
+    const char* GetName() const { return R().Text(4); }
+    const char* GetDescription() const { return R().Text(24); }
+    void SetDescription(const char* text) { R().SetText(24, 61, text); }
     void SetGroup(int g) { R().SetBits(48, 0, 4, uint32_t(ClampRange(g, 0, 15))); }
     void SetRequiredHeika(int t) { R().SetBits(48, 10, 4, uint32_t(t < 0 ? -1 : ClampRange(t, 0, 4))); }
     void SetRequirementAbility(int i, int ability) { R().SetWord(49 + ClampRange(i, 0, 1), uint32_t(ability)); }

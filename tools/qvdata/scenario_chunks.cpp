@@ -451,6 +451,7 @@ void FillTechnologies(CGameData& g, const WorldSources& w, CStoreCheck& check)
             c.SetText(k, T(t, row, texts[k]));
         }
         c.SetShownValue(I(t, row, "shown_value"));
+        c.SetDescription(T(t, row, "description"));
     }
 }
 

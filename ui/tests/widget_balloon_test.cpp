@@ -16,6 +16,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/city_select_map.h"
@@ -24,6 +25,8 @@
 #include "world/force.h"
 #include "world/force_colors.h"
 #include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -199,15 +202,20 @@ TEST_F(BalloonTest, EveryKindDrawsWithAndWithoutItsObjects)
     unit[18] = 70;
     unit[22 + 12] = 1;
     const void* objects[kBalloonKindCount] = {
-        GetPerson(0), GetPerson(0), GetPerson(0), GetPerson(0), GetPerson(0), nullptr, GetPerson(0), GetCity(0),
-        GetCity(0),   GetCity(0),   GetCity(1),   GetCity(2),   GetForce(0),  nullptr, nullptr,      nullptr,
-        GetCity(0),   unit,         nullptr,      GetCity(0),   nullptr,      nullptr, nullptr};
+        GetPerson(0), GetPerson(0), GetPerson(0), GetPerson(0), GetPerson(0),
+        nullptr,      GetPerson(0), GetCity(0),   GetCity(0),   GetCity(0),
+        GetCity(1),   GetCity(2),   GetForce(0),  nullptr,      GetTechnologyTable()->GetTechnology(0),
+        nullptr,      GetCity(0),   unit,         nullptr,      GetCity(0),
+        nullptr,      nullptr,      nullptr};
     for (int pass = 0; pass < 2; ++pass) {
         for (int kind = 0; kind < kBalloonKindCount; ++kind) {
             const int before = m_balloon->GetDrawCount();
             m_balloon->SetKind(kind);
             m_balloon->SetData(0, pass == 0 ? objects[kind] : nullptr);
-            m_balloon->SetData(1, pass == 0 && kind == kBalloonPersonTravel ? GetCity(3) : nullptr);
+            const void* second = kind == kBalloonPersonTravel ? static_cast<const void*>(GetCity(3))
+                                 : kind == kBalloonForce || kind == kBalloonTechnology ? GetForce(1)
+                                                                                       : nullptr;
+            m_balloon->SetData(1, pass == 0 ? second : nullptr);
             if (kind == kBalloonText) {
                 m_balloon->ShowText(std::string(20, 'x').c_str());
             }
@@ -217,6 +225,37 @@ TEST_F(BalloonTest, EveryKindDrawsWithAndWithoutItsObjects)
             EXPECT_EQ(m_balloon->m_h, sizes[kind].h) << kind;
         }
     }
+}
+
+std::vector<int> s_viewing;
+int s_currentViewing = 7;
+
+TEST_F(BalloonTest, TheForceCardReadsTheRelationsFromTheViewersSideAndGivesTheListItsForceBack)
+{
+    s_viewing.clear();
+    s_currentViewing = 7; // a list behind the card views from force 7
+    GetUiHooks().setInfoViewingForce = [](int force) {
+        s_viewing.push_back(force);
+        const int previous = s_currentViewing;
+        s_currentViewing = force;
+        return previous;
+    };
+    GetUiHooks().forceHisakuText = [](const CForce*, int row) {
+        s_viewing.push_back(100 + row);
+        return "";
+    };
+    m_balloon->SetKind(kBalloonForce);
+    m_balloon->SetData(0, GetForce(1));
+    m_balloon->SetData(1, GetForce(0));
+    m_balloon->Refresh();
+    EXPECT_EQ(s_viewing, (std::vector<int>{0, 100, 101, 102, 7}));
+    EXPECT_EQ(s_currentViewing, 7);
+    s_viewing.clear();
+    m_balloon->SetData(1, nullptr); // no viewer: none while drawn
+    m_balloon->Refresh();
+    EXPECT_EQ(s_viewing.front(), -1);
+    EXPECT_EQ(s_currentViewing, 7);
+    ResetUiHooks();
 }
 
 TEST_F(BalloonTest, FreeingAnEmptyHolderDoesNothing)

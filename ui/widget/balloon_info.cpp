@@ -15,8 +15,8 @@
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
-#include "ui/widget/marker_view.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/marker_view.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -28,6 +28,7 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/person_status.h"
 #include "world/value_text.h"
 
@@ -500,6 +501,82 @@ const char* ListColumnText(int table, const char* title, const void* object)
     return column != nullptr && column->getText != nullptr ? column->getText(object) : nullptr;
 }
 
+// Kind 12: a force seen from the viewing force, whose side the relation columns take meanwhile.
+void ForceCard(CardPen& pen, const CForce* force, const CForce* viewer)
+{
+    if (force == nullptr) {
+        return;
+    }
+    const int previous = GetUiHooks().setInfoViewingForce(viewer != nullptr ? viewer->GetIndex() : -1);
+    pen.Label(ListColumnText(kListTableForces, "勢力", force), Rect{13, 9, 80, 20});
+    pen.Separator(13, 27, 412);
+    pen.Separator(13, 81, 412);
+    struct Cell {
+        const char* title;
+        int x, y, w;
+        Rect value;
+    };
+    static constexpr Cell kCells[] = {
+        {"相性", 13, 38, 82, {55, 38, 40, 20}},    {"心証", 103, 38, 72, {145, 38, 30, 20}},
+        {"名声", 183, 38, 82, {225, 38, 40, 20}},  {"名品", 273, 38, 72, {315, 38, 30, 20}},
+        {"捕虜", 353, 38, 72, {395, 38, 30, 20}},  {"金", 13, 62, 122, {55, 62, 80, 20}},
+        {"兵糧", 158, 62, 122, {200, 62, 80, 20}}, {"兵力", 298, 62, 122, {340, 62, 80, 20}},
+    };
+    for (const Cell& c : kCells) {
+        pen.Box(c.x, c.y, c.w);
+        pen.Title(c.title, c.x, c.y);
+        pen.Text(kValueStyle, ListColumnText(kListTableForces, c.title, force), 1, c.value);
+    }
+    pen.Box(13, 91, 122);
+    pen.Box(143, 91, 80);
+    pen.Box(231, 91, 80);
+    pen.Label("秘策", Rect{13, 91, 40, 20}, 2);
+    constexpr int kPlanX[3] = {55, 143, 231};
+    for (int row = 0; row < 3; ++row) {
+        pen.Text(kValueStyle, GetUiHooks().forceHisakuText(force, row), 0, Rect{kPlanX[row], 91, 80, 20});
+    }
+    pen.Box(13, 115, 62);
+    pen.Label("技法", Rect{13, 115, 40, 20}, 2);
+    if (viewer != nullptr) {
+        int kinds[35] = {};
+        const int n = CollectTeachableTechnologies(1, force->GetIndex(), viewer->GetIndex(), kinds);
+        pen.Number(kValueStyle, n, Rect{55, 115, 20, 20});
+    }
+    // Given back rather than cleared: a list open behind the card keeps its own viewing force.
+    GetUiHooks().setInfoViewingForce(previous);
+}
+
+// Kind 14: what researching the technology asks, with the force's standing against each need.
+void TechnologyCard(CardPen& pen, const CTechnology* technology, const CForce* force)
+{
+    if (technology == nullptr) {
+        return;
+    }
+    pen.Separator(12, 27, 326);
+    pen.Frame(kBoxFirst, 3, Rect{12, 38, 220, 20}, BlitOp::BlendMaxAlpha);
+    pen.Panel(Rect{6, 62, 332, 48});
+    pen.Label("必要能力", Rect{12, 38, 80, 20}, 2);
+    pen.Label(technology->GetName(), Rect{12, 10, 80, 20});
+    int needs = 0;
+    for (int i = 0; i < 2; ++i) {
+        needs += technology->GetRequirementAbility(i) != -1 ? 1 : 0;
+    }
+    if (needs < 2) {
+        DrawTechnologyKindIcon(technology->GetRequiredHeika(), pen.Surface(), FieldPoint{98, 40});
+    }
+    if (force != nullptr && needs > 0) {
+        const int kind = technology->GetKind();
+        const int level = force->GetTechnologyLevel(kind);
+        const int cap = force->GetTechnologyCap(kind);
+        for (int i = 0; i < needs; ++i) {
+            const int value = level >= cap || level < 0 ? -1 : technology->GetRequiredAbility(level, i);
+            DrawAbilityIconValue(technology->GetRequirementAbility(i), FieldPoint{234 - 68 * needs + 68 * i, 40},
+                                 pen.Surface(), value);
+        }
+    }
+    pen.Text(kValueStyle, technology->GetDescription(), 0, Rect{12, 65, 320, 44});
+}
+
 // Kinds 3 and 4: loyalty with command troops (3) or with salary (4), the abilities below.
 void PersonStandingCard(CardPen& pen, const CPerson* person, bool salary)
 {
@@ -667,6 +744,12 @@ void CBalloonInfo::DrawCard(Size)
         break;
     case kBalloonPersonTransport:
         TransportCard(pen, AsPerson(m_data[0]));
+        break;
+    case kBalloonForce:
+        ForceCard(pen, static_cast<const CForce*>(m_data[0]), static_cast<const CForce*>(m_data[1]));
+        break;
+    case kBalloonTechnology:
+        TechnologyCard(pen, static_cast<const CTechnology*>(m_data[0]), static_cast<const CForce*>(m_data[1]));
         break;
     case kBalloonItem:
         ItemCard(pen, static_cast<const CItem*>(m_data[0]));
