@@ -10,10 +10,13 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/hensei_dialog.h"
+#include "strategy/commands/hisaku_discard_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shinsetsu_dialog.h"
+#include "strategy/commands/touyou_dialog.h"
+#include "ui/view/view_event.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -327,6 +330,87 @@ TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
     ASSERT_EQ(cancelled->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
     cancelled->SetOtherGold(0);
     EXPECT_EQ(GetDistrict(0)->GetGold(), 10'001);
+}
+
+TEST_F(ForceDialogsTest, TheInterviewsSwitchesDecideWhatACancelMeans)
+{
+    struct Case {
+        int noCancelQuestion, ignoreRightClick;
+        int personAfterCancel;
+    };
+    // A cancel that asks 10108 would wait for a click: the cases here ask nothing.
+    const Case cases[] = {
+        {1, 0, 30}, // a notice: the person stays
+        {0, 1, -1}, // a visitor's offer: declined without a question
+    };
+    for (const Case& c : cases) {
+        TouyouRequest request;
+        request.recruiter = 2;
+        request.person = 30;
+        CTouyouCmdDialog dialog;
+        dialog.m_noCancelQuestion = c.noCancelQuestion;
+        dialog.m_ignoreRightClick = c.ignoreRightClick;
+        dialog.Init(request);
+        EXPECT_EQ(dialog.m_recruiterCorps, 0);
+        dialog.EndCancel();
+        dialog.GetRequest(&request);
+        EXPECT_EQ(request.person, c.personAfterCancel) << c.noCancelQuestion << c.ignoreRightClick;
+        EXPECT_EQ(dialog.m_dialogResult, 0);
+    }
+}
+
+TEST_F(ForceDialogsTest, AVisitorsOfferIgnoresTheRightClickAndAFreeOfferIsTakenWithoutAQuestion)
+{
+    TouyouRequest request;
+    request.recruiter = 2;
+    request.person = 30;
+    CTouyouCmdDialog visitor;
+    visitor.m_ignoreRightClick = 1;
+    visitor.Init(request);
+    visitor.m_dialogResult = -7;
+    ViewEvent right;
+    right.code = kEventRightClick;
+    visitor.OnEvent(right);
+    EXPECT_EQ(visitor.m_dialogResult, -7) << "nothing happened";
+
+    CTouyouCmdDialog offer;
+    offer.m_salaryCheck = 1;
+    offer.Init(request); // corps 0 is not the player's ruler corps here: no salary question
+    offer.EndOk();
+    EXPECT_EQ(offer.m_dialogResult, 1);
+}
+
+TEST_F(ForceDialogsTest, GivingUpAHeldStrategyMakesRoomForTheNewOne)
+{
+    GetHisakuTable()->SetCount(20);
+    for (int h = 1; h <= 4; ++h) {
+        GetHisakuTable()->GetHisaku(h)->SetName("奇策");
+    }
+    CForce* force = GetForce(kPlayer);
+    for (int h = 1; h <= 3; ++h) {
+        ASSERT_TRUE(force->AddHisaku(h));
+    }
+    struct Case {
+        int choice;
+        bool hasNew, hasSecond;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{3, false, true}}) {
+        CHisakuDiscardDialog dialog;
+        dialog.Init(4, kPlayer);
+        dialog.EndOk();
+        EXPECT_EQ(dialog.m_dialogResult, 0) << "nothing chosen yet";
+        dialog.Choose(c.choice);
+        dialog.EndOk();
+        ASSERT_EQ(dialog.m_dialogResult, 1);
+        EXPECT_EQ(dialog.Apply(), 1);
+        EXPECT_EQ(force->HasHisaku(4), c.hasNew) << c.choice;
+        EXPECT_EQ(force->HasHisaku(dialog.m_choices[1]), c.hasSecond) << c.choice;
+        EXPECT_EQ(force->CountHisaku(), 3);
+        if (c.hasNew) {
+            force->RemoveHisaku(4);
+            force->AddHisaku(dialog.m_choices[1]);
+        }
+    }
 }
 
 } // namespace
