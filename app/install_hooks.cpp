@@ -37,9 +37,13 @@
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hisaku_discard_dialog.h"
+#include "strategy/commands/project_actions.h"
 #include "strategy/commands/save_dialog.h"
+#include "strategy/commands/search_actions.h"
 #include "strategy/commands/sortie_responses.h"
 #include "strategy/commands/travel_actions.h"
+#include "strategy/commands/touyou_dialog.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/invasion_effect.h"
@@ -476,6 +480,9 @@ void InstallAllHooks()
     FillGameHooks();
     FillUiHooks();
     GetCommandPickHooks().pick = &RunCommandPick;
+    // strategy/commands/: the interview of a found person and the choice of a strategy to give up.
+    SetRecruitInterview(&InterviewRecruit);
+    SetHisakuDiscardChooser(&ChooseHisakuToDiscard);
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.

@@ -10,6 +10,7 @@
 #include "strategy/commands/scheme_action.h"
 #include "strategy/commands/search_actions.h"
 #include "strategy/commands/travel_actions.h"
+#include "strategy/commands/travel_summary.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -302,9 +303,12 @@ void ExecuteTravelPhase(CommandActionTable table, int force, MainScreenHolder* s
         }
         return a->HasRulerMember() && !b->HasRulerMember();
     });
+    ResetTravelSummaries();
     for (CActionUnit* record : list) {
         RunActionUnit(record, table, screen);
     }
+    FlushMoveSummary();
+    FlushTransportSummary();
     ElectGovernors(force);
 }
 
@@ -434,4 +438,5 @@ CActionUnit* TakeFreeActionUnit()
 void ResetCommandExec()
 {
     InitCommandActions();
+    ResetTravelSummaries();
 }

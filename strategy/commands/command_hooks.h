@@ -17,3 +17,4 @@ CommandPickHooks& GetCommandPickHooks();
 void ResetCommandPickHooks();
 
 constexpr int32_t kCommandPickCities = 28, kCommandPickOfficers = 78;
+constexpr int32_t kCommandPickCorps = 35, kCommandPickItems = 61, kCommandPickRanks = 81;

@@ -6,6 +6,9 @@
 #include "game/game_options.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/travel_actions.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/sprite/sprite.h"
+#include "ui/ui_hooks.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -38,6 +41,9 @@ constexpr int kMessageForeignTechnology = 10097;
 constexpr int kMessageHisakuDeveloped = 10093;
 constexpr int kMessageSpecialOfficers = 10095;
 constexpr int kNoAdvisor = 1350;
+constexpr int kPictureTechnology = 7;
+constexpr int kPictureSpecialTechnology = 8; // a technology of class 15, but for technology 9
+constexpr int kPlainClassTechnology = 9;
 constexpr int kSpecialOfficers[3] = {1159, 1160, 1161};
 
 HisakuDiscardChooser s_discardChooser = nullptr;
@@ -90,11 +96,17 @@ void AnnounceTechnology(const CActionUnit* record, const CForce* force, int tech
     if (record->IsInPlayerRulerDistrict() || (force != nullptr && force->IsPlayer())) {
         CPerson* spokesman = record->GetFirstMember();
         PlayCommandSound(kSoundTechnology);
+        // The picture stays up while the spokesman speaks.
+        const CTechnology* t = Technology(technology);
+        const bool special = t != nullptr && t->GetGroup() == -1 && technology != kPlainClassTechnology;
+        CQorvuSprite picture;
+        FadeInAnnouncementPicture(special ? kPictureSpecialTechnology : kPictureTechnology, &picture);
         CCommandMessage(kMessageTechnologyDone)
             .Person(0, spokesman)
             .Person(1, ForceRuler(force))
             .Technology(0, technology)
             .ShowBy(spokesman);
+        GetUiHooks().fadeOutOverlaySprite(&picture);
         return;
     }
     if (player == nullptr || force == nullptr) {

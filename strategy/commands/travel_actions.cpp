@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/travel_summary.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -20,6 +21,18 @@ int CityDistrict(int city)
 {
     const CCity* c = GetCity(city);
     return c == nullptr ? -1 : c->GetDistrictIndex();
+}
+
+bool IsPlayerRulerCorps(int district)
+{
+    const CDistrict* d = GetDistrict(district);
+    return d != nullptr && d->IsPlayerRulerDistrict();
+}
+
+void AddTransport(const CActionUnit* record, int to, int turnedBack)
+{
+    AddTransportSummary(record->GetFirstMember()->GetId(), to, record->GetAmount(0), record->GetAmount(1),
+                        record->GetAmount(2), turnedBack);
 }
 
 // A record without a first member is cancelled like every other action's.
@@ -61,12 +74,18 @@ int CStraegyIdouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     // A corps commander never walks into another corps' city: he would leave his corps headless.
     const bool intoOtherCorps = leader->IsDistrictCommander() && CityDistrict(to) != CityDistrict(from);
     if (!IsRouteOpen(from, to) || intoOtherCorps) {
+        if (record->IsInPlayerRulerDistrict()) {
+            AddMoveSummary(leader->GetId(), to, 1);
+        }
         record->ConvertToReturn();
         return kExecAborted;
     }
     CountDownActionUnit(record);
     if (record->GetMonthsRemaining() > 0) {
         return kExecContinues;
+    }
+    if (IsPlayerRulerCorps(CityDistrict(leader->GetCityIndex())) || IsPlayerRulerCorps(CityDistrict(to))) {
+        AddMoveSummary(leader->GetId(), to, 0);
     }
     record->Arrive();
     return kExecFinished;
@@ -88,6 +107,9 @@ int CStraegyKikanCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     if (record->GetMonthsRemaining() > 0) {
         return kExecContinues;
     }
+    if (IsPlayerRulerCorps(record->GetFirstMember()->GetDistrictIndex())) {
+        AddMoveSummary(record->GetFirstMember()->GetId(), record->GetTarget(), 0);
+    }
     record->Arrive();
     return kExecFinished;
 }
@@ -104,6 +126,9 @@ int CStraegyYusouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     const int from = record->GetCityIndex();
     const int to = record->GetTarget();
     if (!IsRouteOpen(from, to)) {
+        if (record->IsInPlayerRulerDistrict()) {
+            AddTransport(record, to, 1);
+        }
         record->ConvertToReturn(); // the goods travel back with the members
         return kExecAborted;
     }
@@ -114,6 +139,9 @@ int CStraegyYusouCmdAction::Execute(CActionUnit* record, MainScreenHolder*)
     if (leader->IsDistrictCommander() && CityDistrict(to) != CityDistrict(from)) {
         // The goods are delivered; the commander's party goes home to its corps.
         CRecordView(record->GetRecord()).SetBits(7, 7, 1, 1);
+    }
+    if (IsPlayerRulerCorps(CityDistrict(leader->GetCityIndex())) || IsPlayerRulerCorps(CityDistrict(to))) {
+        AddTransport(record, to, 0);
     }
     record->Arrive();
     return kExecFinished;

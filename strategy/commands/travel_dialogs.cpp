@@ -4,7 +4,7 @@
 
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
-#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/abacus_input.h"
@@ -30,99 +30,6 @@ constexpr int kMessageNothingToCarry = 10425;
 constexpr int kMessageLowFood = 10426;
 constexpr int kParamLowFood = 439;
 constexpr int kParamTransportTroops = 378;
-constexpr int kPanelStyleWidth = 236;
-
-const char* Number(int value)
-{
-    return FormatScratchString(GetScratchRing(), "%d", value);
-}
-
-ovgl::IMemoryAllocator* OrRoot(ovgl::IMemoryAllocator* allocator)
-{
-    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-}
-
-// The panels in one row under the buttons; labels byte for byte.
-void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const char* const* labels, int count,
-                int top)
-{
-    if (parent == nullptr || panels[0] != nullptr) {
-        return;
-    }
-    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
-    for (int n = 0; n < count; ++n) {
-        CParamView2* panel = MakeView<CParamView2>(dialog.m_setup.allocator);
-        if (panel == nullptr) {
-            continue;
-        }
-        const Rect at{24 + (n % 4) * (kPanelStyleWidth + 4), top + (n / 4) * 36, kPanelStyleWidth, 36};
-        panel->Create(at, dialog.m_setup.allocator, dialog.m_setup.idBase + 0x200 + n, dialog.m_setup.priority + 4,
-                      style, parent);
-        panel->SetLabelText(labels[n]);
-        panel->m_parent = nullptr;
-        parent->AddChild(panel);
-        panels[n] = panel;
-    }
-}
-
-void SetPanel(CParamView2* panel, const char* text)
-{
-    if (panel != nullptr) {
-        panel->SetValueText(text);
-    }
-}
-
-// The officers of ids through the pick hook; 1 when the player confirmed.
-int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
-                int maximum)
-{
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || count <= 0) {
-        return 0;
-    }
-    CObject* objects[kTravelCandidateCap] = {};
-    count = std::min(count, kTravelCandidateCap);
-    for (int i = 0; i < count; ++i) {
-        objects[i] = GetPerson(ids[i]);
-    }
-    return hooks.pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum) >= 0 ? 1 : 0;
-}
-
-// The chosen city among cities (-1 none), single choice; selected is written back.
-int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
-{
-    CommandPickHooks& hooks = GetCommandPickHooks();
-    if (hooks.pick == nullptr || count <= 0) {
-        return -1;
-    }
-    CObject* objects[kCityCount] = {};
-    int32_t enabled[kCityCount] = {};
-    count = std::min(count, kCityCount);
-    for (int i = 0; i < count; ++i) {
-        objects[i] = GetCity(cities[i]);
-        enabled[i] = 1;
-    }
-    const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
-    return chosen >= 0 && chosen < count ? chosen : -1;
-}
-
-int CopySelected(const int32_t* ids, const int32_t* selected, int count, int32_t* out, int capacity)
-{
-    int n = 0;
-    for (int i = 0; i < count && n < capacity; ++i) {
-        if (selected[i] != 0) {
-            out[n++] = ids[i];
-        }
-    }
-    return n;
-}
-
-void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std::initializer_list<int> orders)
-{
-    if (count >= 2) {
-        SortPersonIds(count, ids, keys.begin(), orders.begin(), int(keys.size()), -1, nullptr);
-    }
-}
 
 void FreeNarrow(CView* parent, CQorvuStrNarButton*& button, ovgl::IMemoryAllocator* allocator)
 {
@@ -235,7 +142,7 @@ void CIdouCmdDialog::UpdateControls()
         m_turns = GetCommandTurns(m_sourceCityIndex, m_targetCityIndex);
         SetPanel(m_panels[0], m_targetCity->GetName());
         SetPanel(m_panels[1], FormatPersonCountText(m_targetCity->GetPersonCount(kCityListServing)));
-        SetPanel(m_panels[2], Number(m_turns));
+        SetPanel(m_panels[2], NumberText(m_turns));
         // A commander stays within his own corps.
         const bool otherCorps = m_targetDistrict != m_sourceDistrict;
         bool changed = false;
@@ -564,11 +471,11 @@ void CYusouCmdDialog::UpdateControls()
     const int food = m_sourceDistrict != nullptr ? m_sourceDistrict->GetFood() : 0;
     SetPanel(m_panels[0], target != nullptr ? target->GetName() : "");
     SetPanel(m_panels[1], target != nullptr ? FormatScratchString(GetScratchRing(), "%dターン後", turns) : "");
-    SetPanel(m_panels[2], Number(m_foodCost));
-    SetPanel(m_panels[3], Number(food - m_foodCost));
+    SetPanel(m_panels[2], NumberText(m_foodCost));
+    SetPanel(m_panels[3], NumberText(food - m_foodCost));
     SetPanel(m_panels[4], leader != nullptr ? leader->GetFullName() : "");
     SetPanel(m_panels[5], leader != nullptr
-                              ? Number(GetAdjustParamValue(kParamTransportTroops) * leader->GetMaxCommandTroops())
+                              ? NumberText(GetAdjustParamValue(kParamTransportTroops) * leader->GetMaxCommandTroops())
                               : "");
     SetPanel(m_panels[7], source != nullptr ? source->GetName() : "");
     for (int kind = 0; kind < kGoodsKinds; ++kind) {
@@ -681,22 +588,6 @@ int CYusouCmdDialog::GetRequest(YusouRequest* request) const
 }
 
 // ---- Runs ---------------------------------------------------------------------------------------
-
-namespace {
-
-void SetUpCommandDialog(CQorvuDialog& dialog, ovgl::IMemoryAllocator* allocator, int width, int height, int dialogId)
-{
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = OrRoot(allocator);
-    setup.width = width;
-    setup.height = height;
-    setup.dialogId = dialogId;
-    dialog.Setup(setup);
-    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
-}
-
-} // namespace
 
 void RunIdou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
 {

@@ -18,13 +18,17 @@
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hensei_command.h"
+#include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/houbi_command.h"
+#include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_command.h"
+#include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/shinsetsu_command.h"
+#include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
 #include "strategy/commands/sortie.h"
@@ -201,6 +205,9 @@ enum MainCommand : int {
     kCmdSummon = 19,
     kCmdSortie = 20,
     kCmdTransport = 21,
+    kCmdNewCorps = 22,
+    kCmdHensei = 23,
+    kCmdCorpsSettings = 24,
     kCmdKazou = 25,
     kCmdReward = 26,
     kCmdRanks = 27,
@@ -1127,6 +1134,13 @@ void CTacMainBase::RunCommand(int command)
     case kCmdTransport:
         RunTravelCommand(command);
         break;
+    case kCmdNewCorps:
+    case kCmdHensei:
+    case kCmdCorpsSettings:
+    case kCmdReward:
+    case kCmdRanks:
+        RunForceCommand(command);
+        break;
     default:
         // The command dialogs are reached through the strategy commands' interface once it lands.
         LogLine(FormatScratchString(GetScratchRing(), "main screen: command %d has no dialog yet\n", command));
@@ -1152,6 +1166,40 @@ void CTacMainBase::RunTravelCommand(int command)
         RunYusou(allocator, this, m_cityIndex);
     }
     ShowControls(1, 1, 1, 1, 1);
+    UpdateCommandButtons();
+}
+
+void CTacMainBase::RunForceCommand(int command)
+{
+    const char* reason = nullptr;
+    CCity* city = GetCity(m_cityIndex);
+    const SubCommandCheck* check = FindSubCommandCheck(command);
+    if (city == nullptr || check == nullptr || CheckSubCommand(command, city, &reason) == 0) {
+        return;
+    }
+    const int subject = SubCommandSubject(check->subject, m_cityIndex);
+    ovgl::IMemoryAllocator* allocator =
+        m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator;
+    ShowControls(0, 0, 0, 1, 0);
+    switch (command) {
+    case kCmdNewCorps:
+        RunNewCorpsCommand(allocator, this, subject);
+        break;
+    case kCmdHensei:
+        RunHenseiCommand(allocator, this, subject);
+        break;
+    case kCmdCorpsSettings:
+        RunCorpsSettingsCommand(allocator, this, subject);
+        break;
+    case kCmdReward:
+        RunHoubi(allocator, this, subject);
+        break;
+    default:
+        RunKanshaku(allocator, this, subject);
+        break;
+    }
+    ShowControls(1, 1, 1, 1, 1);
+    RefreshMainPanels(this);
     UpdateCommandButtons();
 }
 

@@ -79,6 +79,8 @@ public:
     void RunFunctionMenu();
     // The move, summon and transport commands of the screen's city, after their checks.
     void RunTravelCommand(int command);
+    // New corps, organisation, corps settings, rewards and ranks, after their checks.
+    void RunForceCommand(int command);
     void RequestEndTurn();
     // Yes without asking while no question is wired; see the source.
     int ConfirmEndTurn();

@@ -34,6 +34,7 @@ protected:
         InstallWorldRules();
         RefreshCityHopTables(); // the journeys follow the routes
         ResetCommandExec();
+        GetForce(fixture::kPlayerForce)->SetPlayer(false); // the travel report would wait for a click
         m_table = InitCommandActions();
     }
     void TearDown() override

@@ -211,7 +211,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     MakeEffectResources(stored, compressed);
     MakeRawPictureResources(stored);
     if (!MakeStillPictureResources(compressed, stored, error) ||
-        !MakeEventPictureResources(compressed, stored, error)) {
+        !MakeEventPictureResources(compressed, stored, error) ||
+        !MakeAnnouncementPictureResources(compressed, stored, error)) {
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);

@@ -389,6 +389,45 @@ bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compre
     return add(1105, hill);
 }
 
+bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                                      std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+{
+    auto add = [&](int id, const StillCanvas& c) {
+        if (compressed.count(id) != 0 || stored.count(id) != 0) {
+            error = "announcement picture " + std::to_string(id) + ": the resource id is taken";
+            return false;
+        }
+        stored[id] = StillBytes(c);
+        return true;
+    };
+    // Picture 7, research done: the scholars' tower at night, its top window lit, scrolls below.
+    StillCanvas study(576, 432);
+    StillBackdrop(study, kStillSkies[1], 1167);
+    study.Fill(238, 150, 100, 254, 0xFF1C1A24);
+    study.Fill(226, 138, 124, 16, 0xFF121018);
+    study.Fill(270, 176, 36, 44, 0xFFF0C060);
+    study.Disc(288, 198, 10, 0xFFFFE8A0);
+    for (int i = 0; i < 6; ++i) { // the scrolls stacked at the tower's foot
+        study.Fill(150 + i * 46, 380 - (i % 2) * 8, 40, 12, 0xFFD8C8A0);
+        study.Disc(150 + i * 46, 386 - (i % 2) * 8, 6, 0xFF8A6A40);
+    }
+    study.Fill(0, 404, study.w, 28, 0xFF0A0810);
+    if (!add(1167, study)) {
+        return false;
+    }
+    // Picture 8, a great technique mastered: the workshop's furnace blazing at dawn.
+    StillCanvas forge(576, 432);
+    StillBackdrop(forge, kStillSkies[2], 1169);
+    forge.Fill(180, 220, 216, 184, 0xFF2A2024);
+    forge.Fill(168, 206, 240, 18, 0xFF1A1418);
+    forge.Fill(260, 120, 40, 100, 0xFF241C20); // the chimney
+    for (int r = 60; r > 0; r -= 12) {         // the furnace's glow, brightest at its heart
+        forge.Disc(288, 330, r, Lerp(0xFFC04010, 0xFFFFF0A0, 60 - r, 60));
+    }
+    forge.Fill(0, 404, forge.w, 28, 0xFF100C0A);
+    return add(1169, forge);
+}
+
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)
 {
     // Stored, not compressed: the readers take their rows in place from the pack.

@@ -28,6 +28,11 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
                                std::map<int, std::vector<uint8_t>>& stored, std::string& error);
 
+// The announcement pictures of the development commands (stored raw, 576 x 432): research done
+// (picture 7, resource 1167) and a great technique mastered (picture 8, resource 1169).
+bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
+                                      std::map<int, std::vector<uint8_t>>& stored, std::string& error);
+
 struct DigitStripSize {
     int cellWidth;
     int cellHeight;

@@ -1,0 +1,133 @@
+#include "strategy/commands/command_picks.h"
+
+#include <algorithm>
+
+#include "ovgl/system.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/view/dialog.h"
+#include "ui/widget/param_view.h"
+#include "world/city.h"
+#include "world/person.h"
+#include "world/sort.h"
+
+namespace {
+
+constexpr int kPanelStyleWidth = 236;
+
+} // namespace
+
+const char* NumberText(int value)
+{
+    return FormatScratchString(GetScratchRing(), "%d", value);
+}
+
+ovgl::IMemoryAllocator* OrRootAllocator(ovgl::IMemoryAllocator* allocator)
+{
+    return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+}
+
+void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const char* const* labels, int count,
+                int top)
+{
+    if (parent == nullptr || panels[0] != nullptr) {
+        return;
+    }
+    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
+    for (int n = 0; n < count; ++n) {
+        CParamView2* panel = MakeView<CParamView2>(dialog.m_setup.allocator);
+        if (panel == nullptr) {
+            continue;
+        }
+        const Rect at{24 + (n % 4) * (kPanelStyleWidth + 4), top + (n / 4) * 36, kPanelStyleWidth, 36};
+        panel->Create(at, dialog.m_setup.allocator, dialog.m_setup.idBase + 0x200 + n, dialog.m_setup.priority + 4,
+                      style, parent);
+        panel->SetLabelText(labels[n]);
+        panel->m_parent = nullptr;
+        parent->AddChild(panel);
+        panels[n] = panel;
+    }
+}
+
+void SetPanel(CParamView2* panel, const char* text)
+{
+    if (panel != nullptr) {
+        panel->SetValueText(text);
+    }
+}
+
+int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
+                int maximum)
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || count <= 0) {
+        return 0;
+    }
+    auto* objects = new CObject*[kCommandPickCap]();
+    count = std::min(count, kCommandPickCap);
+    for (int i = 0; i < count; ++i) {
+        objects[i] = GetPerson(ids[i]);
+    }
+    const int chosen = hooks.pick(owner, startMode, kCommandPickOfficers, objects, enabled, selected, count, maximum);
+    delete[] objects;
+    return chosen >= 0 ? 1 : 0;
+}
+
+int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objects, const int32_t* enabled,
+                int32_t* selected, int count, int maximum)
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || count <= 0) {
+        return -1;
+    }
+    const int32_t chosen = hooks.pick(owner, startMode, typeCode, objects, enabled, selected, count, maximum);
+    return chosen >= 0 && chosen < count ? chosen : -1;
+}
+
+int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || count <= 0) {
+        return -1;
+    }
+    CObject* objects[kCityCount] = {};
+    int32_t enabled[kCityCount] = {};
+    count = std::min(count, kCityCount);
+    for (int i = 0; i < count; ++i) {
+        objects[i] = GetCity(cities[i]);
+        enabled[i] = 1;
+    }
+    const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
+    return chosen >= 0 && chosen < count ? chosen : -1;
+}
+
+int CopySelected(const int32_t* ids, const int32_t* selected, int count, int32_t* out, int capacity)
+{
+    int n = 0;
+    for (int i = 0; i < count && n < capacity; ++i) {
+        if (selected[i] != 0) {
+            out[n++] = ids[i];
+        }
+    }
+    return n;
+}
+
+void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std::initializer_list<int> orders)
+{
+    if (count >= 2) {
+        SortPersonIds(count, ids, keys.begin(), orders.begin(), int(keys.size()), -1, nullptr);
+    }
+}
+
+void SetUpCommandDialog(CQorvuDialog& dialog, ovgl::IMemoryAllocator* allocator, int width, int height, int dialogId)
+{
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = OrRootAllocator(allocator);
+    setup.width = width;
+    setup.height = height;
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+}

@@ -1,0 +1,476 @@
+#include "strategy/commands/kanshaku_dialog.h"
+
+#include <algorithm>
+
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/rules/items_growth.h"
+#include "world/sort.h"
+
+namespace {
+
+constexpr int kMessageNoRankToGive = 10517;
+constexpr int kMessageNobodyInCities = 10518;
+constexpr int kMessageNoneToPromote = 10520;
+constexpr int kMessageEveryoneRanked = 10521;
+constexpr int kMessageNobodyRanked = 10522;
+constexpr int kMessageNothingChanged = 10523;
+constexpr int kLowestLevelStart = 15;
+
+const CRank* Rank(int index)
+{
+    return index >= 0 && index < kRankTableSize ? GetRank(index) : nullptr;
+}
+
+int Level(int index)
+{
+    const CRank* rank = Rank(index);
+    return rank == nullptr ? 0 : rank->GetGrade();
+}
+
+bool HasKindBit0(const CRank* rank)
+{
+    const int mask = rank->GetAbilityTarget();
+    return mask == 1 || mask == 3;
+}
+
+bool HasKindBit1(const CRank* rank)
+{
+    const int mask = rank->GetAbilityTarget();
+    return mask == 2 || mask == 3;
+}
+
+int RankOf(int person)
+{
+    const CPerson* p = GetPerson(person);
+    return p == nullptr ? -1 : p->GetRankIndex();
+}
+
+} // namespace
+
+CKanshakuCmdDialog::~CKanshakuCmdDialog()
+{
+    CKanshakuCmdDialog::DestroyButtons();
+}
+
+void CKanshakuCmdDialog::Init(int district)
+{
+    m_district = district;
+    const CDistrict* d = GetDistrict(district);
+    const CForce* force = d == nullptr ? nullptr : d->GetForce();
+    m_force = force == nullptr ? -1 : force->GetIndex();
+    m_officerCount = 0;
+    std::fill_n(m_grantable, kRankTableSize, false);
+    std::fill_n(m_away, kRankTableSize, false);
+    if (force == nullptr) {
+        return;
+    }
+    m_officerCount = std::clamp(CountRankCandidates(m_force, 1, m_officers, 0), 0, kRankChangeCapacity);
+    for (int i = 0; i < m_officerCount; ++i) {
+        m_openingRanks[i] = RankOf(m_officers[i]);
+    }
+    bool unheld[kRankTableSize];
+    force->GetGrantableRanks(m_grantable, true);
+    force->GetGrantableRanks(unheld, false);
+    for (int r = 0; r < kRankTableSize; ++r) {
+        // Held, but not by anyone in the cities: its holder is away and keeps it.
+        m_away[r] = m_grantable[r] && !unheld[r] &&
+                    std::find(m_openingRanks, m_openingRanks + m_officerCount, r) == m_openingRanks + m_officerCount;
+    }
+}
+
+int CKanshakuCmdDialog::IsFree(int rank) const
+{
+    if (rank < 0 || rank >= kRankTableSize || !m_grantable[rank] || m_away[rank]) {
+        return 0;
+    }
+    for (int i = 0; i < m_officerCount; ++i) {
+        if (RankOf(m_officers[i]) == rank) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CKanshakuCmdDialog::CountHolders() const
+{
+    int n = 0;
+    for (int i = 0; i < m_officerCount; ++i) {
+        n += RankOf(m_officers[i]) != -1 ? 1 : 0;
+    }
+    return n;
+}
+
+void CKanshakuCmdDialog::SetRankChange(int officer, int rank)
+{
+    CPerson* person = GetPerson(officer);
+    const int at = int(std::find(m_officers, m_officers + m_officerCount, officer) - m_officers);
+    if (person == nullptr || at == m_officerCount) {
+        return;
+    }
+    rank = rank < 0 ? -1 : std::min(rank, kRankTableSize - 1);
+    if (person->GetRankIndex() == rank) {
+        return;
+    }
+    if (rank != -1) {
+        for (int i = 0; i < m_officerCount; ++i) {
+            if (i != at && RankOf(m_officers[i]) == rank) {
+                GetPerson(m_officers[i])->SetRankField(-1);
+            }
+        }
+    }
+    person->SetRankField(rank);
+}
+
+int CKanshakuCmdDialog::CollectChanges(int32_t* persons, int32_t* ranks) const
+{
+    int n = 0;
+    for (int i = 0; i < m_officerCount; ++i) {
+        const int now = RankOf(m_officers[i]);
+        if (now != m_openingRanks[i]) {
+            persons[n] = m_officers[i];
+            ranks[n] = now;
+            ++n;
+        }
+    }
+    // By the rank index now, no rank first; equal ones keep the officers' order.
+    for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && ranks[j] < ranks[j - 1]; --j) {
+            std::swap(ranks[j], ranks[j - 1]);
+            std::swap(persons[j], persons[j - 1]);
+        }
+    }
+    return n;
+}
+
+void CKanshakuCmdDialog::RestoreRanks()
+{
+    for (int i = 0; i < m_officerCount; ++i) {
+        if (CPerson* p = GetPerson(m_officers[i]); p != nullptr) {
+            p->SetRankField(m_openingRanks[i]);
+        }
+    }
+}
+
+void CKanshakuCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CKanshakuCmdDialog::Close()
+{
+    RestoreRanks();
+    CStrategyBaseCmdDialog2::Close();
+}
+
+void CKanshakuCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_narrowButtons[0] != nullptr) {
+        return;
+    }
+    static const char* const kCaptions[5] = {"自動昇格", "自動新任", "個別任命", "解任", "全解任"};
+    for (int n = 0; n < 5; ++n) {
+        m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kAutoPromoteId + n, m_setup.priority + 4, m_contentView,
+                                            Rect{24 + 150 * n, 200, 140, 36}, kCaptions[n]);
+    }
+    static const char* const kLabels[kPanelCount] = {"内容", "昇格", "降格"};
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+}
+
+void CKanshakuCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_narrowButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    for (CParamView2*& panel : m_panels) {
+        FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CKanshakuCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CKanshakuCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CKanshakuCmdDialog::UpdateControls()
+{
+    int32_t persons[kRankChangeCapacity];
+    int32_t ranks[kRankChangeCapacity];
+    const int changes = CollectChanges(persons, ranks);
+    m_promotions = 0;
+    m_demotions = 0;
+    int lowestFree = kLowestLevelStart;
+    int highestFree = 0;
+    int freeCount = 0;
+    int grantableCount = 0;
+    for (int r = 0; r < kRankTableSize; ++r) {
+        grantableCount += m_grantable[r] ? 1 : 0;
+        if (IsFree(r) != 0) {
+            ++freeCount;
+            lowestFree = std::min(lowestFree, Level(r));
+            highestFree = std::max(highestFree, Level(r));
+        }
+    }
+    for (int i = 0; i < changes; ++i) {
+        const int at = int(std::find(m_officers, m_officers + m_officerCount, persons[i]) - m_officers);
+        const int opening = m_openingRanks[at];
+        const bool up = opening == -1 || (ranks[i] != -1 && Level(ranks[i]) >= Level(opening));
+        (up ? m_promotions : m_demotions) += 1;
+    }
+    SetPanel(m_panels[0], NumberText(changes));
+    SetPanel(m_panels[1], NumberText(m_promotions));
+    SetPanel(m_panels[2], NumberText(m_demotions));
+
+    int lowestHeld = kLowestLevelStart;
+    bool someoneUnranked = false;
+    for (int i = 0; i < m_officerCount; ++i) {
+        const int now = RankOf(m_officers[i]);
+        someoneUnranked = someoneUnranked || now == -1;
+        if (now != -1) {
+            lowestHeld = std::min(lowestHeld, Level(now));
+        }
+    }
+    const int holders = CountHolders();
+    EnableWithNarration(m_narrowButtons[2], grantableCount != 0, MessageNarration(kMessageNoRankToGive));
+    if (freeCount == 0) {
+        EnableWithNarration(m_narrowButtons[0], false, MessageNarration(kMessageNoRankToGive));
+        EnableWithNarration(m_narrowButtons[1], false, MessageNarration(kMessageNoRankToGive));
+    } else {
+        EnableWithNarration(m_narrowButtons[0], lowestHeld < highestFree, MessageNarration(kMessageNoneToPromote));
+        if (m_officerCount == 0) {
+            EnableWithNarration(m_narrowButtons[1], false, MessageNarration(kMessageNobodyInCities));
+        } else {
+            EnableWithNarration(m_narrowButtons[1], someoneUnranked, MessageNarration(kMessageEveryoneRanked));
+        }
+    }
+    EnableWithNarration(m_narrowButtons[3], holders > 0, MessageNarration(kMessageNobodyRanked));
+    EnableWithNarration(m_narrowButtons[4], holders > 0, MessageNarration(kMessageNobodyRanked));
+    EnableWithNarration(m_buttons[kButtonFirst], changes > 0, MessageNarration(kMessageNothingChanged));
+}
+
+void CKanshakuCmdDialog::AutoPromote()
+{
+    int32_t working[kRankChangeCapacity];
+    int n = 0;
+    for (int i = 0; i < m_officerCount; ++i) {
+        if (RankOf(m_officers[i]) != -1) {
+            working[n++] = m_officers[i];
+        }
+    }
+    std::stable_sort(working, working + n,
+                     [](int a, int b) { return RankOf(a) != RankOf(b) ? RankOf(a) < RankOf(b) : a < b; });
+    // The ranks the working officers hold now are dealt again with the free ones.
+    bool dealt[kRankTableSize] = {};
+    for (int i = 0; i < n; ++i) {
+        dealt[RankOf(working[i])] = true;
+    }
+    for (int r = 0; r < kRankTableSize && n > 0; ++r) {
+        const CRank* rank = Rank(r);
+        if (rank == nullptr || !(IsFree(r) != 0 || dealt[r])) {
+            continue;
+        }
+        int chosen = -1;
+        if (HasKindBit0(rank) && HasKindBit1(rank)) {
+            for (int i = 0; i < n; ++i) {
+                const CPerson* p = GetPerson(working[i]);
+                const CPerson* best = chosen < 0 ? nullptr : GetPerson(working[chosen]);
+                const int score = p->GetAbility(0) + p->GetAbility(2);
+                if (best == nullptr || RankOf(working[i]) < RankOf(working[chosen]) ||
+                    (RankOf(working[i]) == RankOf(working[chosen]) &&
+                     score > best->GetAbility(0) + best->GetAbility(2))) {
+                    chosen = i;
+                }
+            }
+        } else {
+            for (int i = 0; i < n && chosen < 0; ++i) {
+                const CRank* held = Rank(RankOf(working[i]));
+                if (held != nullptr && ((HasKindBit0(rank) && HasKindBit0(held)) ||
+                                        (HasKindBit1(rank) && !HasKindBit0(rank) && HasKindBit1(held)))) {
+                    chosen = i;
+                }
+            }
+        }
+        if (chosen < 0) {
+            continue;
+        }
+        SetRankChange(working[chosen], r);
+        std::copy(working + chosen + 1, working + n, working + chosen);
+        --n;
+    }
+    UpdateControls();
+}
+
+void CKanshakuCmdDialog::AutoAppoint()
+{
+    int plan[kRankTableSize];
+    PlanRankAppointments(m_district, 0, plan);
+    for (int r = 0; r < kRankTableSize; ++r) {
+        if (plan[r] >= 0 && IsFree(r) != 0) {
+            SetRankChange(plan[r], r);
+        }
+    }
+    UpdateControls();
+}
+
+void CKanshakuCmdDialog::AppointOne()
+{
+    CObject* objects[kRankTableSize] = {};
+    int32_t enabled[kRankTableSize] = {};
+    int32_t selected[kRankTableSize] = {};
+    int32_t ranks[kRankTableSize] = {};
+    int count = 0;
+    for (int r = 0; r < kRankTableSize; ++r) {
+        if (m_grantable[r] && GetRank(r) != nullptr) {
+            objects[count] = GetRank(r);
+            enabled[count] = m_away[r] ? 0 : 1;
+            ranks[count++] = r;
+        }
+    }
+    const int chosen = PickObjects(this, 0, kCommandPickRanks, objects, enabled, selected, count, 1);
+    if (chosen < 0 || enabled[chosen] == 0) {
+        UpdateControls();
+        return;
+    }
+    const int rank = ranks[chosen];
+    int32_t officers[kRankChangeCapacity];
+    std::copy_n(m_officers, m_officerCount, officers);
+    SortOfficers(m_officerCount, officers, {kPersonKeyAbilityTotal, kPersonKeyId}, {0, 1});
+    auto* selectedOfficers = new int32_t[kRankChangeCapacity]();
+    auto* enabledOfficers = new int32_t[kRankChangeCapacity];
+    std::fill_n(enabledOfficers, kRankChangeCapacity, 1);
+    int holder = -1;
+    for (int i = 0; i < m_officerCount; ++i) {
+        selectedOfficers[i] = RankOf(officers[i]) == rank ? 1 : 0;
+        holder = selectedOfficers[i] != 0 ? officers[i] : holder;
+    }
+    if (PickPersons(this, 1, officers, enabledOfficers, selectedOfficers, m_officerCount, 1) == 1) {
+        int picked = -1;
+        for (int i = 0; i < m_officerCount && picked < 0; ++i) {
+            picked = selectedOfficers[i] != 0 ? officers[i] : -1;
+        }
+        if (picked >= 0) {
+            SetRankChange(picked, rank);
+        } else if (holder >= 0) {
+            SetRankChange(holder, -1);
+        }
+    }
+    delete[] selectedOfficers;
+    delete[] enabledOfficers;
+    UpdateControls();
+}
+
+void CKanshakuCmdDialog::Dismiss()
+{
+    int32_t holders[kRankChangeCapacity];
+    int n = 0;
+    for (int i = 0; i < m_officerCount; ++i) {
+        if (RankOf(m_officers[i]) != -1) {
+            holders[n++] = m_officers[i];
+        }
+    }
+    SortOfficers(n, holders, {kPersonKeyAbilityTotal, kPersonKeyId}, {1, 1});
+    auto* selected = new int32_t[kRankChangeCapacity]();
+    auto* enabled = new int32_t[kRankChangeCapacity];
+    std::fill_n(enabled, kRankChangeCapacity, 1);
+    if (PickPersons(this, 0, holders, enabled, selected, n, n) == 1) {
+        for (int i = 0; i < n; ++i) {
+            if (selected[i] != 0) {
+                SetRankChange(holders[i], -1);
+            }
+        }
+    }
+    delete[] selected;
+    delete[] enabled;
+    UpdateControls();
+}
+
+void CKanshakuCmdDialog::DismissAll()
+{
+    for (int i = m_officerCount - 1; i >= 0; --i) {
+        SetRankChange(m_officers[i], -1);
+    }
+    UpdateControls();
+}
+
+void CKanshakuCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        switch (event.id) {
+        case kAutoPromoteId:
+            AutoPromote();
+            return;
+        case kAutoAppointId:
+            AutoAppoint();
+            return;
+        case kAppointId:
+            AppointOne();
+            return;
+        case kDismissId:
+            Dismiss();
+            return;
+        case kDismissAllId:
+            DismissAll();
+            return;
+        default:
+            break;
+        }
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CKanshakuCmdDialog::EndOk()
+{
+    m_list.count = CollectChanges(m_list.persons, m_list.ranks);
+    if (m_list.count == 0) {
+        return;
+    }
+    RestoreRanks();
+    m_confirmed = 1;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+void CKanshakuCmdDialog::EndCancel()
+{
+    RestoreRanks();
+    CStrategyBaseCmdDialog2::EndCancel();
+}
+
+void RunKanshaku(ovgl::IMemoryAllocator* allocator, CView* owner, int district)
+{
+    if (CheckKanshakuAvailable(district) == 0) {
+        return;
+    }
+    auto* dialog = new CKanshakuCmdDialog;
+    SetUpCommandDialog(*dialog, allocator, 1024, 400, 19);
+    dialog->Init(district);
+    if (dialog->DoModalOver(owner) == 1 && dialog->m_confirmed != 0) {
+        auto* list = new RankChangeList(dialog->m_list);
+        IssueKanshaku(list);
+        delete list;
+    }
+    delete dialog;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/commands/command_dialog.h"
+#include "world/table_counts.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CQorvuStrNarButton;
+
+constexpr int kCorpsPermissionCount = 8;
+
+// What a corps' settings are made of, kept to put a corps back on cancel.
+struct CorpsSettings {
+    int gold = 0, food = 0;
+    int attackPolicy = 0, attackTarget = -1;
+    int transportPolicy = 0, transportTarget = -1;
+    int permissions[kCorpsPermissionCount] = {};
+};
+
+struct NewCorpsResult {
+    int force = -1;
+    int commander = -1;
+    int ruler = -1;
+    int corps = -1;
+};
+
+// New corps (mode 1) and corps settings (mode 0). A new corps is formed in a scratch corps slot
+// while the dialog is open, so every rule follows the choice; every end gives the cities back and
+// frees the slot, and only the confirmation makes the real corps. The settings edit the chosen
+// corps and the ruler's in place and put them back on cancel.
+class CShinsetsuCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    enum : int { kModeSettings = 0, kModeNewCorps = 1 };
+    enum : int32_t {
+        kChooseId = 6,
+        kFirstPermissionId = 7,
+        kFreeAttackId = kFirstPermissionId + kCorpsPermissionCount,
+        kTargetAttackId,
+        kNoAttackId,
+        kFreeTransportId,
+        kTargetTransportId,
+        kNoTransportId,
+        kButtonIdEnd
+    };
+    static constexpr int kOwnButtonCount = kButtonIdEnd - kChooseId;
+
+    ~CShinsetsuCmdDialog() override;
+    // 0 when the force, its ruler or his corps is missing.
+    int Prepare(int force, int mode);
+    void Open() override;
+    void Close() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void UpdateControls();
+    void OnEvent(ViewEvent& event) override;
+    void EndOk() override;
+    void EndCancel() override;
+
+    // The scratch corps taken for a new corps; 0 when every slot is owned.
+    int TakeScratch();
+    // The scratch corps freed and the cities back where they came from.
+    void ReleaseScratch();
+    void ChooseCities();
+    void ChooseCorps();
+    // The chosen cities into the scratch corps, its commander, the conquest and transport
+    // candidates and the policies that no longer fit.
+    void ComputeCandidates();
+    void SplitSupplies();
+    void SetOtherGold(int gold);
+    void SetOtherFood(int food);
+    void SetAttackPolicy(int policy, int target);
+    void SetTransportPolicy(int policy, int target);
+    void TogglePermission(int index);
+    void PickAttackTarget();
+    void PickTransportTarget();
+    int IsUnchanged() const;
+    void WriteAmounts();
+    int GetEditedCorps() const { return m_editedCorps; }
+
+    int32_t m_mode = kModeSettings;
+    int32_t m_force = -1;
+    int32_t m_ruler = -1;
+    int32_t m_rulerCorps = -1;
+    int32_t m_editedCorps = -1;
+    int32_t m_scratch = -1;
+    int32_t m_totalGold = 0, m_totalFood = 0;
+    int32_t m_rulerGold = 0, m_rulerFood = 0;
+    int32_t m_otherGold = 0, m_otherFood = 0;
+    // New corps: candidate cities; settings: the other corps.
+    int32_t m_items[kDistrictCount] = {};
+    int32_t m_itemSelected[kDistrictCount] = {};
+    int32_t m_itemCount = 0;
+    int32_t m_cameFrom[kCityCount] = {};
+    int32_t m_attackCandidates[kCityCount] = {};
+    int32_t m_attackCount = 0;
+    int32_t m_transportCandidates[kCityCount] = {};
+    int32_t m_transportCount = 0;
+    int32_t m_chosenCount = 0;
+    int32_t m_commander = -1;
+    CorpsSettings m_saved[kDistrictCount];
+    int32_t m_savedCorps[kDistrictCount] = {};
+    int32_t m_savedCount = 0;
+    NewCorpsResult m_result;
+    int32_t m_confirmed = 0;
+    CQorvuStrNarButton* m_ownButtons[kOwnButtonCount] = {};
+};
+
+CorpsSettings ReadCorpsSettings(int corps);
+void WriteCorpsSettings(int corps, const CorpsSettings& settings);
+// The player hears the new commander; others hear nothing.
+void AnnounceNewCorps(const NewCorpsResult& result);
+void RunNewCorpsCommand(ovgl::IMemoryAllocator* allocator, CView* owner, int force);
+void RunCorpsSettingsCommand(ovgl::IMemoryAllocator* allocator, CView* owner, int force);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/commands/command_dialog.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CParamView2;
+
+// What an interview is about; the caller reads the answer back from it (person -1: declined).
+struct TouyouRequest {
+    int recruiter = -1;
+    int person = -1;
+    int facility = -1;
+    char place[13] = {};
+    char secondPlace[13] = {};
+};
+
+// The profile of one person that ends with the player's yes or no.
+class CTouyouCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kPanelCount = 11;
+
+    ~CTouyouCmdDialog() override;
+    void Init(const TouyouRequest& request);
+    void GetRequest(TouyouRequest* request) const { *request = m_request; }
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void OnEvent(ViewEvent& event) override;
+    void EndOk() override;
+    void EndCancel() override;
+    void Fill();
+
+    TouyouRequest m_request;
+    int32_t m_recruiterForce = -1;
+    int32_t m_recruiterCorps = -1;
+    int32_t m_noCancelQuestion = 0;
+    int32_t m_salaryCheck = 0;
+    int32_t m_ignoreRightClick = 0;
+    CParamView2* m_panels[kPanelCount] = {};
+};
+
+// A willing person found by the player's ruler corps: 1 taken (the request keeps him).
+int RunRecruitOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
+// A found person who refuses: acknowledged only.
+int RunRecruitNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
+// A person who comes to serve at the month start.
+int RunJoinNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
+// A visitor's offer: right clicks do nothing and cancelling asks nothing.
+int RunVisitorOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
+
+// The search actions' interview seam (kind 0 offer, 1 notice): 1 when the person is taken.
+int InterviewRecruit(int kind, int recruiter, int person, int facility);

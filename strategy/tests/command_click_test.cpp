@@ -1,0 +1,366 @@
+// Every development command clicked from the main screen over the small world: the dialog runs
+// in its real modal loop, a frame driver clicks its buttons (the picks answered by a script) and
+// confirms it, the messages are taken on, and the records it made run to their end.
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "host/clock.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "platform/shell_hooks.h"
+#include "strategy/commands/command_dialog.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/hensei_dialog.h"
+#include "strategy/commands/houbi_dialog.h"
+#include "strategy/commands/kanshaku_dialog.h"
+#include "strategy/commands/shinsetsu_dialog.h"
+#include "strategy/commands/travel_dialogs.h"
+#include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/tac_main_base.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+using DialogScript = std::function<void(CStrategyBaseCmdDialog2*)>;
+
+std::deque<std::vector<int>> s_picks; // the marks of each pick, in turn
+DialogScript s_script;
+CStrategyBaseCmdDialog2* s_driven = nullptr;
+int s_dialogsSeen = 0;
+int s_framesInDialog = 0;
+
+int32_t ScriptedPick(CView*, int32_t, int32_t, CObject* const*, const int32_t* enabled, int32_t* selected,
+                     int32_t count, int32_t maximum)
+{
+    std::vector<int> marks;
+    if (!s_picks.empty()) {
+        marks = s_picks.front();
+        s_picks.pop_front();
+    }
+    int chosen = -1;
+    int marked = 0;
+    for (int i = 0; i < count; ++i) {
+        selected[i] = 0;
+    }
+    for (int index : marks) {
+        if (index >= 0 && index < count && enabled[index] != 0 && marked < maximum) {
+            selected[index] = 1;
+            chosen = chosen < 0 ? index : chosen;
+            ++marked;
+        }
+    }
+    return chosen;
+}
+
+void Click(CStrategyBaseCmdDialog2* dialog, int32_t id)
+{
+    ViewEvent event;
+    event.code = kEventClick;
+    event.id = id;
+    dialog->OnEvent(event);
+}
+
+// Runs in every frame step: a waiting message is taken on, a command dialog gets its script and its OK. A
+// dialog that would not close is ended after a while, so a fault fails the test and never hangs it.
+void DriveFrame()
+{
+    CMesWin* window = GetMessageWindow();
+    if (window != nullptr && window->IsMessageOpen()) {
+        if (window->IsWaiting()) {
+            EndModalLoop(); // the click that takes the message on
+        }
+        return;
+    }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* dialog = display != nullptr ? dynamic_cast<CStrategyBaseCmdDialog2*>(display->GetInputRoot()) : nullptr;
+    if (dialog == nullptr) {
+        return;
+    }
+    if (dialog != s_driven) {
+        s_driven = dialog;
+        s_framesInDialog = 0;
+        ++s_dialogsSeen;
+        if (s_script) {
+            s_script(dialog);
+        }
+        dialog->EndOk();
+        return;
+    }
+    if (++s_framesInDialog > 200) {
+        ADD_FAILURE() << "the dialog did not take its confirmation";
+        SetModalResult(0);
+    }
+}
+
+struct ClickCase {
+    const char* name;
+    int city;    // the screen's city
+    int subMenu; // the button that opens the sub-menu
+    int command;
+    std::vector<std::vector<int>> picks;
+    DialogScript script;
+    std::function<void()> prepare;
+    std::function<void()> check; // after the records ran
+};
+
+class CommandClickTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        RefreshCityHopTables();
+        ResetCommandExec();
+        ResetUiHooks();
+        ResetMainScreenTick();
+        MakeDisplay();
+        ResetCommandPickHooks();
+        GetCommandPickHooks().pick = &ScriptedPick;
+        ShellHooks shell;
+        shell.updateSound = &DriveFrame;
+        InstallShellHooks(shell);
+        s_picks.clear();
+        s_driven = nullptr;
+        s_dialogsSeen = 0;
+    }
+    void TearDown() override
+    {
+        InstallShellHooks(ShellHooks());
+        s_script = nullptr;
+        DestroyMainScreenWindow(&m_holder);
+        ResetCommandPickHooks();
+        ResetUiHooks();
+        ResetWorldHooks();
+        ResetGameHooks();
+        ClearWorld();
+        DisplayTest::TearDown();
+    }
+    static void Send(CTacMainBase* screen, int button)
+    {
+        ViewEvent event;
+        event.code = kEventClick;
+        event.id = int32_t(MakeControlId(kMainCommandDialogId, button));
+        screen->OnEvent(event);
+    }
+    void Run(const ClickCase& c)
+    {
+        if (c.prepare) {
+            c.prepare();
+        }
+        ASSERT_TRUE(CreateMainScreenWindow(&m_holder, 0, c.city, 1));
+        CTacMainBase* screen = GetMainScreenWindow(&m_holder);
+        ASSERT_NE(screen, nullptr);
+        screen->ShowControls(1, 1, 1, 1, 1);
+        SetMainScreenInputActive(&m_holder, 1);
+        s_picks.assign(c.picks.begin(), c.picks.end());
+        s_script = c.script;
+        Send(screen, c.subMenu);
+        ASSERT_TRUE(screen->m_buttons[c.command]->HasFlags(ViewFlags::kEnabled)) << c.name;
+        Send(screen, c.command);
+        EXPECT_EQ(s_dialogsSeen, 1) << c.name;
+        // The records run in the player's travel and work phases until none is left.
+        for (int turn = 0; turn < 8; ++turn) {
+            ExecuteForceCommands(fixture::kPlayerForce, nullptr);
+            ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+        }
+        for (int i = 0; i < kActionUnitCount; ++i) {
+            EXPECT_TRUE(GetActionUnit(i)->IsFree()) << c.name << ": record " << i << " never ended";
+        }
+        c.check();
+    }
+
+    MainScreenHolder m_holder;
+};
+
+template <class T> T* As(CStrategyBaseCmdDialog2* dialog)
+{
+    T* typed = dynamic_cast<T*>(dialog);
+    EXPECT_NE(typed, nullptr);
+    return typed;
+}
+
+int IndexIn(const int32_t* ids, int count, int id)
+{
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void MakeStoreItem()
+{
+    CItem* item = GetItem(0);
+    item->SetName("宝剣");
+    item->SetValue(5);
+    item->SetHolder(-1);
+    item->SetOwnerForce(fixture::kPlayerForce);
+    item->SetState(1);
+}
+
+void MakeRanks()
+{
+    for (int r = 0; r < 4; ++r) {
+        GetRank(r)->SetName("官");
+        GetRank(r)->SetGrade(4 - r);
+    }
+    GetPerson(0)->SetRankField(0);
+}
+
+constexpr int kCorpsMenu = 16, kPersonnelMenu = 15, kMovementMenu = 13;
+
+TEST_F(CommandClickTest, MoveSendsTheChosenOfficerWhoArrives)
+{
+    Run({"move",
+         1,
+         kMovementMenu,
+         18,
+         {{0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             CIdouCmdDialog* move = As<CIdouCmdDialog>(d);
+             s_picks.push_front({IndexIn(move->m_cities, move->m_cityCount, 0)});
+             Click(d, CIdouCmdDialog::kCityListId);
+             Click(d, CIdouCmdDialog::kOfficerListId);
+         },
+         nullptr,
+         [] { EXPECT_TRUE(GetPerson(3)->GetCityIndex() == 0 || GetPerson(2)->GetCityIndex() == 0); }});
+}
+
+TEST_F(CommandClickTest, SummonCallsAnOfficerWhoArrives)
+{
+    Run({"summon",
+         0,
+         kMovementMenu,
+         19,
+         {{0}},
+         [](CStrategyBaseCmdDialog2* d) { Click(d, CYobiyoseCmdDialog::kOfficerListId); },
+         nullptr,
+         [] { EXPECT_TRUE(GetPerson(2)->GetCityIndex() == 0 || GetPerson(3)->GetCityIndex() == 0); }});
+}
+
+TEST_F(CommandClickTest, TransportDeliversItsGoods)
+{
+    int before = 0;
+    Run({"transport",
+         1,
+         kMovementMenu,
+         21,
+         {{0}, {0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             Click(d, CYusouCmdDialog::kLeaderId);
+             As<CYusouCmdDialog>(d)->SetAmount(1, 2);
+         },
+         [&before] {
+             GetCity(1)->SetRams(3);
+             before = GetCity(0)->GetRams();
+         },
+         [&before] { EXPECT_EQ(GetCity(0)->GetRams(), before + 2); }});
+}
+
+TEST_F(CommandClickTest, NewCorpsIsFormedOfTheChosenCity)
+{
+    Run({"new corps",
+         0,
+         kCorpsMenu,
+         22,
+         {{0}},
+         [](CStrategyBaseCmdDialog2* d) { Click(d, CShinsetsuCmdDialog::kChooseId); },
+         nullptr,
+         [] {
+             EXPECT_EQ(GetForce(fixture::kPlayerForce)->GetDistrictCount(), 3);
+             EXPECT_EQ(GetDistrict(GetCity(1)->GetDistrictIndex())->GetCommanderId(), 2);
+         }});
+}
+
+TEST_F(CommandClickTest, OrganisationMovesACityIntoAnotherCorps)
+{
+    Run({"organisation",
+         0,
+         kCorpsMenu,
+         23,
+         {{0}},
+         [](CStrategyBaseCmdDialog2* d) {
+             Click(d, CHenseiCmdDialog::kFirstSlotId + 1);
+             Click(d, CHenseiCmdDialog::kCitiesId);
+         },
+         nullptr,
+         [] { EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1); }});
+}
+
+TEST_F(CommandClickTest, CorpsSettingsChangeAPermission)
+{
+    int before = 0;
+    Run({"corps settings",
+         0,
+         kCorpsMenu,
+         24,
+         {},
+         [](CStrategyBaseCmdDialog2* d) { Click(d, CShinsetsuCmdDialog::kFirstPermissionId + 2); },
+         [&before] { before = GetDistrict(1)->GetSettingFlag(2); },
+         [&before] { EXPECT_EQ(GetDistrict(1)->GetSettingFlag(2), 1 - before); }});
+}
+
+TEST_F(CommandClickTest, RewardGrantsAStoreItem)
+{
+    Run({"reward",
+         0,
+         kPersonnelMenu,
+         26,
+         {},
+         [](CStrategyBaseCmdDialog2* d) {
+             CHoubiCmdDialog* reward = As<CHoubiCmdDialog>(d);
+             s_picks = {{IndexIn(reward->m_candidates, reward->m_candidateCount, 2)}, {0}};
+             Click(d, CHoubiCmdDialog::kOfficerId);
+             Click(d, CHoubiCmdDialog::kGrantId);
+         },
+         &MakeStoreItem,
+         [] { EXPECT_EQ(GetItem(0)->GetHolderId(), 2); }});
+}
+
+TEST_F(CommandClickTest, RanksAreGivenOneByOne)
+{
+    Run({"ranks",
+         0,
+         kPersonnelMenu,
+         27,
+         {{0}, {0}},
+         [](CStrategyBaseCmdDialog2* d) { Click(d, CKanshakuCmdDialog::kAppointId); },
+         &MakeRanks,
+         [] {
+             int holders = 0;
+             for (int id : {1, 2, 3}) {
+                 holders += GetPerson(id)->GetRankIndex() == 1 ? 1 : 0;
+             }
+             EXPECT_EQ(holders, 1);
+         }});
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+// The reward, ranks, organisation and corps dialogs over the small world, their picks made by a
+// scripted selection that marks candidates by index.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/hensei_dialog.h"
+#include "strategy/commands/hisaku_discard_dialog.h"
+#include "strategy/commands/houbi_dialog.h"
+#include "strategy/commands/kanshaku_dialog.h"
+#include "strategy/commands/shinsetsu_command.h"
+#include "strategy/commands/shinsetsu_dialog.h"
+#include "strategy/commands/touyou_dialog.h"
+#include "ui/view/view_event.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+constexpr int kPlayer = fixture::kPlayerForce;
+
+std::vector<int> s_marks; // indexes the next pick marks
+std::vector<CObject*> s_offered;
+int s_lastType = -1;
+
+int32_t ScriptedPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t* enabled,
+                     int32_t* selected, int32_t count, int32_t maximum)
+{
+    s_lastType = typeCode;
+    s_offered.assign(objects, objects + count);
+    for (int i = 0; i < count; ++i) {
+        selected[i] = 0;
+    }
+    int chosen = -1;
+    int marked = 0;
+    for (int index : s_marks) {
+        if (index < count && enabled[index] != 0 && marked < maximum) {
+            selected[index] = 1;
+            chosen = chosen < 0 ? index : chosen;
+            ++marked;
+        }
+    }
+    return s_marks.empty() ? 0 : chosen; // nothing marked: confirmed with none chosen
+}
+
+class ForceDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        RefreshCityHopTables();
+        ResetCommandExec();
+        GetForce(kPlayer)->SetPlayer(false); // nothing waits for a click
+        ResetCommandPickHooks();
+        GetCommandPickHooks().pick = &ScriptedPick;
+        s_marks.clear();
+        s_offered.clear();
+    }
+    void TearDown() override
+    {
+        ResetCommandPickHooks();
+        ResetWorldHooks();
+        ResetGameHooks();
+    }
+    static void MakeItem(int index, int value, int holder, int force)
+    {
+        CItem* item = GetItem(index);
+        item->SetName("宝剣");
+        item->SetValue(value);
+        item->SetHolder(holder);
+        item->SetOwnerForce(force);
+        item->SetState(1);
+    }
+    static int IndexOf(const int32_t* ids, int count, int id)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (ids[i] == id) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(ForceDialogsTest, ARewardGrantsTheMarkedStoreItemsAndTakesBackTheMarkedHeldOnes)
+{
+    MakeItem(0, 6, -1, kPlayer); // in the store
+    MakeItem(1, 2, 2, -1);       // held by officer 2
+    MakeItem(2, 9, 3, -1);       // held by someone else
+    GetPerson(2)->SetSalary(10);
+    GetPerson(2)->SetLoyalty(50);
+    auto dialog = std::make_unique<CHoubiCmdDialog>();
+    dialog->Init(0);
+    ASSERT_EQ(dialog->m_candidateCount, 4) << "persons 0, 1, 2 and 3 in the force's cities";
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0) << "nobody chosen";
+
+    s_marks = {IndexOf(dialog->m_candidates, dialog->m_candidateCount, 2)};
+    dialog->PickRecipient();
+    ASSERT_EQ(dialog->m_recipient, 2);
+    EXPECT_EQ(dialog->m_grantCount, 1);
+    ASSERT_EQ(dialog->m_confiscateCount, 1) << "only his own items can be taken back";
+    EXPECT_EQ(dialog->m_confiscateItems[0], 1);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0) << "nothing marked";
+
+    s_marks = {0};
+    dialog->PickItems(CHoubiCmdDialog::kModeGrant);
+    EXPECT_EQ(s_lastType, kCommandPickItems);
+    dialog->PickItems(CHoubiCmdDialog::kModeConfiscate);
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    EXPECT_EQ(dialog->m_order.grantedCount, 1);
+    EXPECT_EQ(dialog->m_order.confiscatedCount, 1);
+    EXPECT_EQ(dialog->m_order.loyaltyChange, 6 - 5 - 2);
+    CarryOutHoubi(dialog->m_order);
+    EXPECT_EQ(GetItem(0)->GetHolderId(), 2);
+    EXPECT_EQ(GetItem(1)->GetHolderId(), -1);
+    EXPECT_EQ(GetItem(1)->GetOwnerForce(), kPlayer);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 49);
+}
+
+TEST_F(ForceDialogsTest, ChoosingAnotherRecipientForgetsTheMarks)
+{
+    MakeItem(0, 6, -1, kPlayer);
+    auto dialog = std::make_unique<CHoubiCmdDialog>();
+    dialog->Init(0);
+    s_marks = {IndexOf(dialog->m_candidates, dialog->m_candidateCount, 2)};
+    dialog->PickRecipient();
+    s_marks = {0};
+    dialog->PickItems(CHoubiCmdDialog::kModeGrant);
+    ASSERT_EQ(dialog->m_grantMarked[0], 1);
+    s_marks = {IndexOf(dialog->m_candidates, dialog->m_candidateCount, 3)};
+    dialog->PickRecipient();
+    EXPECT_EQ(dialog->m_recipient, 3);
+    EXPECT_EQ(dialog->m_grantMarked[0], 0);
+}
+
+class RankDialogTest : public ForceDialogsTest {
+protected:
+    void SetUp() override
+    {
+        ForceDialogsTest::SetUp();
+        SetParam(292, 3);
+        for (int r = 0; r < 4; ++r) {
+            GetRank(r)->SetName("官");
+            GetRank(r)->SetGrade(4 - r); // rank 0 is the highest
+        }
+        GetPerson(0)->SetRankField(0);
+        GetPerson(3)->SetRankField(2);
+        for (int id : {1, 2, 3}) {
+            GetPerson(id)->SetLoyalty(60);
+            GetPerson(id)->SetSalary(10);
+        }
+    }
+};
+
+TEST_F(RankDialogTest, EditsFollowTheFieldsAndEveryEndPutsTheOpeningRanksBack)
+{
+    auto dialog = std::make_unique<CKanshakuCmdDialog>();
+    dialog->Init(0);
+    ASSERT_EQ(dialog->m_officerCount, 3); // 1, 2 and 3; the ruler is not listed
+    EXPECT_EQ(dialog->IsFree(2), 0) << "held by officer 3";
+    EXPECT_EQ(dialog->IsFree(1), 1);
+    EXPECT_EQ(dialog->IsFree(0), 0) << "the ruler's own rank is not below his";
+
+    dialog->SetRankChange(2, 2); // taken from officer 3
+    EXPECT_EQ(GetPerson(2)->GetRankIndex(), 2);
+    EXPECT_EQ(GetPerson(3)->GetRankIndex(), -1);
+    int32_t persons[kRankChangeCapacity];
+    int32_t ranks[kRankChangeCapacity];
+    EXPECT_EQ(dialog->CollectChanges(persons, ranks), 2);
+    dialog->UpdateControls();
+    EXPECT_EQ(dialog->m_promotions, 1);
+    EXPECT_EQ(dialog->m_demotions, 1);
+
+    // Back to the ranks at opening: no change is left.
+    dialog->SetRankChange(3, 2);
+    EXPECT_EQ(GetPerson(2)->GetRankIndex(), -1);
+    EXPECT_EQ(dialog->CollectChanges(persons, ranks), 0);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_dialogResult, 0) << "nothing changed";
+
+    dialog->SetRankChange(1, 1);
+    dialog->EndCancel();
+    EXPECT_EQ(GetPerson(1)->GetRankIndex(), -1) << "cancel puts the opening ranks back";
+}
+
+TEST_F(RankDialogTest, ConfirmedChangesReachTheWorldOnlyThroughTheIssue)
+{
+    auto dialog = std::make_unique<CKanshakuCmdDialog>();
+    dialog->Init(0);
+    dialog->SetRankChange(2, 1);
+    dialog->DismissAll();
+    EXPECT_EQ(dialog->CountHolders(), 0);
+    dialog->SetRankChange(2, 1);
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    EXPECT_EQ(GetPerson(2)->GetRankIndex(), -1) << "restored until the issue";
+    EXPECT_EQ(GetPerson(3)->GetRankIndex(), 2);
+    ASSERT_EQ(dialog->m_list.count, 2);
+    IssueKanshaku(&dialog->m_list);
+    EXPECT_EQ(GetPerson(2)->GetRankIndex(), 1);
+    EXPECT_EQ(GetPerson(2)->GetLoyaltyField(), 60 + 3 * 3);
+    EXPECT_EQ(GetPerson(3)->GetRankIndex(), -1);
+    EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 60 - 3 * 2);
+}
+
+TEST_F(RankDialogTest, TheIndividualAppointmentPicksARankThenItsHolder)
+{
+    auto dialog = std::make_unique<CKanshakuCmdDialog>();
+    dialog->Init(0);
+    // Grantable ranks in index order: 1, 2, 3; then the officers by ability total, larger first.
+    s_marks = {0};
+    dialog->AppointOne();
+    EXPECT_EQ(s_lastType, kCommandPickOfficers);
+    int best = -1;
+    for (CObject* o : s_offered) {
+        best = best < 0 ? static_cast<CPerson*>(o)->GetId() : best;
+    }
+    EXPECT_EQ(GetPerson(best)->GetRankIndex(), 1);
+    s_marks = {};
+    dialog->Dismiss();
+    EXPECT_EQ(dialog->CountHolders(), 2) << "a pick that chose nobody dismisses nobody";
+}
+
+TEST_F(ForceDialogsTest, TheOrganisationMovesClickedCitiesIntoTheSelectedCorpsOnly)
+{
+    auto dialog = std::make_unique<CHenseiCmdDialog>();
+    dialog->Init(0);
+    ASSERT_EQ(dialog->m_valid, 1);
+    EXPECT_EQ(dialog->IsCityClickable(0), 0) << "the ruler corps' commander city";
+    EXPECT_EQ(dialog->IsCityClickable(1), 0) << "already in the selected corps";
+    EXPECT_EQ(dialog->IsCityClickable(3), 0) << "another force's";
+    dialog->SelectSlot(1);
+    ASSERT_EQ(dialog->IsCityClickable(1), 1);
+    s_marks = {0};
+    dialog->PickCities();
+    EXPECT_EQ(dialog->m_block.newSlot[1], 1);
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    OrganisationBlock block;
+    dialog->GetBlock(&block);
+    ApplyOrganisation(block);
+    EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 1);
+
+    auto again = std::make_unique<CHenseiCmdDialog>();
+    again->Init(0);
+    again->EndOk();
+    EXPECT_EQ(again->m_dialogResult, 0) << "nothing moved";
+}
+
+TEST_F(ForceDialogsTest, ANewCorpsIsFormedOnlyOnConfirmationAndACancelGivesTheCitiesBack)
+{
+    for (bool confirm : {false, true}) {
+        BuildSmallWorld();
+        GetForce(kPlayer)->SetPlayer(false);
+        auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+        ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeNewCorps), 1);
+        ASSERT_EQ(dialog->m_itemCount, 1); // city 1: its governor commands no corps
+        ASSERT_EQ(dialog->TakeScratch(), 1);
+        const int scratch = dialog->m_scratch;
+        dialog->EndOk();
+        EXPECT_EQ(dialog->m_dialogResult, 0) << "no city chosen";
+        s_marks = {0};
+        dialog->ChooseCities();
+        EXPECT_EQ(GetCity(1)->GetDistrictIndex(), scratch) << "held by the scratch corps while open";
+        EXPECT_EQ(dialog->m_commander, 2);
+        EXPECT_EQ(dialog->m_otherGold + dialog->m_rulerGold, 5000);
+        EXPECT_EQ(dialog->m_otherGold, 5000 * 1 / 2);
+        if (!confirm) {
+            dialog->EndCancel();
+            EXPECT_EQ(GetCity(1)->GetDistrictIndex(), 0);
+            EXPECT_EQ(GetDistrict(scratch)->GetForceIndex(), -1);
+            EXPECT_EQ(GetForce(kPlayer)->GetDistrictCount(), 2);
+            continue;
+        }
+        dialog->EndOk();
+        ASSERT_EQ(dialog->m_dialogResult, 1);
+        const int corps = dialog->m_result.corps;
+        ASSERT_GE(corps, 0);
+        EXPECT_EQ(GetCity(1)->GetDistrictIndex(), corps);
+        EXPECT_EQ(GetDistrict(corps)->GetCommanderId(), 2);
+        EXPECT_EQ(GetDistrict(corps)->GetGold(), 2500);
+        EXPECT_EQ(GetDistrict(0)->GetGold(), 2500);
+        EXPECT_EQ(GetDistrict(corps)->GetTransportPolicy(), 2) << "no own city to send to";
+        EXPECT_EQ(GetForce(kPlayer)->GetDistrictCount(), 3);
+        EXPECT_EQ(dialog->m_scratch, -1);
+    }
+}
+
+TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    ASSERT_EQ(dialog->GetEditedCorps(), 1);
+    EXPECT_EQ(dialog->m_totalGold, 5000 + 5001);
+    EXPECT_EQ(dialog->IsUnchanged(), 1);
+    dialog->SetOtherGold(20'000); // beyond the total: held to it
+    EXPECT_EQ(dialog->m_otherGold, 10'001);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 0);
+    EXPECT_EQ(GetDistrict(1)->GetGold(), 10'001);
+    const int permission = GetDistrict(1)->GetSettingFlag(3);
+    dialog->TogglePermission(3);
+    EXPECT_EQ(GetDistrict(1)->GetSettingFlag(3), 1 - permission);
+    EXPECT_EQ(dialog->IsUnchanged(), 0);
+    dialog->EndOk();
+    ASSERT_EQ(dialog->m_dialogResult, 1);
+    EXPECT_EQ(GetDistrict(1)->GetGold(), 10'001);
+
+    // Live: the ruler corps holds the rest at once.
+    auto cancelled = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(cancelled->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    cancelled->SetOtherGold(0);
+    EXPECT_EQ(GetDistrict(0)->GetGold(), 10'001);
+}
+
+TEST_F(ForceDialogsTest, TheInterviewsSwitchesDecideWhatACancelMeans)
+{
+    struct Case {
+        int noCancelQuestion, ignoreRightClick;
+        int personAfterCancel;
+    };
+    // A cancel that asks 10108 would wait for a click: the cases here ask nothing.
+    const Case cases[] = {
+        {1, 0, 30}, // a notice: the person stays
+        {0, 1, -1}, // a visitor's offer: declined without a question
+    };
+    for (const Case& c : cases) {
+        TouyouRequest request;
+        request.recruiter = 2;
+        request.person = 30;
+        CTouyouCmdDialog dialog;
+        dialog.m_noCancelQuestion = c.noCancelQuestion;
+        dialog.m_ignoreRightClick = c.ignoreRightClick;
+        dialog.Init(request);
+        EXPECT_EQ(dialog.m_recruiterCorps, 0);
+        dialog.EndCancel();
+        dialog.GetRequest(&request);
+        EXPECT_EQ(request.person, c.personAfterCancel) << c.noCancelQuestion << c.ignoreRightClick;
+        EXPECT_EQ(dialog.m_dialogResult, 0);
+    }
+}
+
+TEST_F(ForceDialogsTest, AVisitorsOfferIgnoresTheRightClickAndAFreeOfferIsTakenWithoutAQuestion)
+{
+    TouyouRequest request;
+    request.recruiter = 2;
+    request.person = 30;
+    CTouyouCmdDialog visitor;
+    visitor.m_ignoreRightClick = 1;
+    visitor.Init(request);
+    visitor.m_dialogResult = -7;
+    ViewEvent right;
+    right.code = kEventRightClick;
+    visitor.OnEvent(right);
+    EXPECT_EQ(visitor.m_dialogResult, -7) << "nothing happened";
+
+    CTouyouCmdDialog offer;
+    offer.m_salaryCheck = 1;
+    offer.Init(request); // corps 0 is not the player's ruler corps here: no salary question
+    offer.EndOk();
+    EXPECT_EQ(offer.m_dialogResult, 1);
+}
+
+TEST_F(ForceDialogsTest, GivingUpAHeldStrategyMakesRoomForTheNewOne)
+{
+    GetHisakuTable()->SetCount(20);
+    for (int h = 1; h <= 4; ++h) {
+        GetHisakuTable()->GetHisaku(h)->SetName("奇策");
+    }
+    CForce* force = GetForce(kPlayer);
+    for (int h = 1; h <= 3; ++h) {
+        ASSERT_TRUE(force->AddHisaku(h));
+    }
+    struct Case {
+        int choice;
+        bool hasNew, hasSecond;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{3, false, true}}) {
+        CHisakuDiscardDialog dialog;
+        dialog.Init(4, kPlayer);
+        dialog.EndOk();
+        EXPECT_EQ(dialog.m_dialogResult, 0) << "nothing chosen yet";
+        dialog.Choose(c.choice);
+        dialog.EndOk();
+        ASSERT_EQ(dialog.m_dialogResult, 1);
+        EXPECT_EQ(dialog.Apply(), 1);
+        EXPECT_EQ(force->HasHisaku(4), c.hasNew) << c.choice;
+        EXPECT_EQ(force->HasHisaku(dialog.m_choices[1]), c.hasSecond) << c.choice;
+        EXPECT_EQ(force->CountHisaku(), 3);
+        if (c.hasNew) {
+            force->RemoveHisaku(4);
+            force->AddHisaku(dialog.m_choices[1]);
+        }
+    }
+}
+
+} // namespace
