@@ -18,6 +18,8 @@
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hensei_command.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/hisaku_kaihatsu.h"
+#include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/houbi_command.h"
 #include "strategy/commands/kanshaku_command.h"
@@ -1092,6 +1094,19 @@ void CTacMainBase::RunCommand(int command)
         UpdateCommandButtons();
         break;
     }
+    case kCmdDevelopHisaku:
+        // The button stays enabled within the ruler's corps: a refusal is told, not hidden.
+        if (CheckHisakuKaihatsuAvailable(m_cityIndex) == 0) {
+            ShowMessage(GetHisakuKaihatsuReason()->text, nullptr, 1, 0);
+            break;
+        }
+        ShowControls(0, 0, 0, 1, 0);
+        RunHisakuKaihatsuCommand(
+            this, m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+            m_cityIndex);
+        ShowControls(1, 1, 1, 1, 1);
+        UpdateCommandButtons();
+        break;
     case kCmdMove:
     case kCmdSummon:
     case kCmdTransport:
