@@ -18,8 +18,8 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "info/help_dialog.h"
-#include "info/pick_list.h"
 #include "info/list_column.h"
+#include "info/pick_list.h"
 #include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -30,14 +30,16 @@
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/ai/strategy_algo_manager.h"
-#include "strategy/commands/diplomacy_exec.h"
-#include "strategy/commands/travel_actions.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/project_actions.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/sortie_responses.h"
+#include "strategy/commands/travel_actions.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/invasion_effect.h"
@@ -57,8 +59,8 @@
 #include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
-#include "world/rules/command_rules.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/person_status.h"
 #include "world/rules/rule_notice.h"
@@ -401,6 +403,9 @@ void FillGameHooks()
     GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
     // The player's envoy abroad proposes through the negotiation dialog.
     GetDiplomacyPlayerSide().propose = &RunProposalDialog;
+    GetDiplomacyPlayerSide().answer = &RunAnswerDialog;
+    GetDiplomacyPlayerSide().chooseHisakuToDiscard = &ChooseHisakuToDiscard;
+    SetHisakuDiscardChooser(&SwapInDevelopedHisaku);
     // An arriving envoy negotiates through the diplomacy's execution.
     SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder*) {
         ExecuteDiplomacy(record, own, target, nullptr);

@@ -25,6 +25,7 @@
 #include "strategy/commands/kanshaku_command.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/kensaku.h"
+#include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shobatsu.h"
 #include "strategy/commands/shobatsu_dialog.h"
@@ -1090,6 +1091,22 @@ void CTacMainBase::RunCommand(int command)
         } else {
             RunShobatsuCommand(this, allocator, rulerCity);
         }
+        ShowControls(1, 1, 1, 1, 1);
+        UpdateCommandButtons();
+        break;
+    }
+    case kCmdCouncil: {
+        const CDistrict* rulerCorps = GetPlayerRulerDistrict();
+        const CForce* player = GetPlayerForce();
+        const int rulerCity =
+            rulerCorps != nullptr && rulerCorps->GetCityCount() > 0 ? rulerCorps->GetCities()[0]->GetIndex() : -1;
+        // The check fills the shared proposal that the council then reads.
+        if (player == nullptr || CheckKensakuAvailable(rulerCity, player->GetIndex()) == 0) {
+            break;
+        }
+        ShowControls(0, 0, 0, 1, 0);
+        RunKensakuCommand(this,
+                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator);
         ShowControls(1, 1, 1, 1, 1);
         UpdateCommandButtons();
         break;
