@@ -12,6 +12,7 @@
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/command_reason.h"
+#include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
@@ -269,6 +270,20 @@ TEST_F(HisakuKaihatsuTest, ThePickListOrdersBySortKeyThenDevelopableFirst)
     EXPECT_EQ(enabled[0], 1);
     EXPECT_EQ(enabled[1], 1);
     EXPECT_EQ(enabled[2], 0);
+}
+
+TEST_F(HisakuKaihatsuTest, ADevelopedStrategyForAFullForceIsDeclinedWhenNoneIsGivenUp)
+{
+    GetForce(0)->AddHisaku(7);
+    GetForce(0)->AddHisaku(8);
+    GetForce(0)->AddHisaku(9);
+    // The choice ends without a card (the wait ends at once): the three stay, the new one is declined,
+    // and the completion's loop is not held.
+    EXPECT_EQ(SwapInDevelopedHisaku(kPlan, 0), 1);
+    EXPECT_EQ(GetForce(0)->CountHisaku(), 3);
+    EXPECT_TRUE(GetForce(0)->HasHisaku(7));
+    EXPECT_FALSE(GetForce(0)->HasHisaku(kPlan));
+    EXPECT_EQ(ChooseHisakuToDiscard(7, kPlan), -1) << "no such force";
 }
 
 int s_picks = 0;
