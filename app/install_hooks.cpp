@@ -38,6 +38,7 @@
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hisaku_discard_dialog.h"
+#include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/project_actions.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/search_actions.h"
@@ -407,6 +408,9 @@ void FillGameHooks()
     GetGameHooks().flow.showEndingRecollections = &PlayRecollection;
     // The player's envoy abroad proposes through the negotiation dialog.
     GetDiplomacyPlayerSide().propose = &RunProposalDialog;
+    GetDiplomacyPlayerSide().answer = &RunAnswerDialog;
+    GetDiplomacyPlayerSide().chooseHisakuToDiscard = &ChooseHisakuToDiscard;
+    SetHisakuDiscardChooser(&SwapInDevelopedHisaku);
     // An arriving envoy negotiates through the diplomacy's execution.
     SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder*) {
         ExecuteDiplomacy(record, own, target, nullptr);

@@ -4,6 +4,7 @@
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
 #include "info/heika_columns.h"
+#include "info/hisaku_columns.h"
 #include "info/item_columns.h"
 #include "info/kingdom_columns.h"
 #include "info/list_window_create.h"
@@ -22,6 +23,7 @@ enum PickType : int32_t {
     kTypeCorps = kPickTypeCorps,
     kTypeForces = kPickTypeForces,
     kTypeTroopTypes = 52,
+    kTypeHisaku = 58,
     kTypeItems = 61,
     kTypeKingdoms = 66,
     kTypeOfficers = kPickTypeOfficers,
@@ -40,8 +42,9 @@ struct PlainList {
     const ListColumnPage* (*pages)();
 };
 constexpr PlainList kPlainLists[] = {
-    {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages}, {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
-    {kTypeSkills, GetSkillColumn, GetSkillPages},         {kTypeTechniques, GetTechniqueColumn, GetTechniquePages},
+    {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
+    {kTypeSkills, GetSkillColumn, GetSkillPages},           {kTypeTechniques, GetTechniqueColumn, GetTechniquePages},
+    {kTypeHisaku, GetHisakuListColumn, GetHisakuInfoPages},
 };
 
 } // namespace

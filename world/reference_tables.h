@@ -103,6 +103,8 @@ public:
     void SetFlagged(bool flag) { R().SetBits(22, 8, 1, flag ? 1 : 0); }
     void SetEffectMonths(int m) { R().SetBits(22, 9, 20, uint32_t(ClampRange(m, 0, 1'048'575))); }
     void SetListOrder(int n) { R().SetBits(24, 0, 6, uint32_t(ClampRange(n, 0, 63))); }
+    // The number of developers (the dialog shows at most three slots).
+    void SetExtraRequirement(int n) { R().SetBits(21, 0, 5, uint32_t(ClampRange(n, 0, 31))); }
 };
 
 class CHisakuElement : public CCountedTable<CHisaku, 116, 140, 19> {

@@ -5,6 +5,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/message/message_request.h"
 #include "ui/view/modal_loop.h"
@@ -16,6 +17,7 @@
 #include "world/force.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
 #include "world/rules/succession.h"
@@ -33,6 +35,9 @@ constexpr int kMessageCeasefireRunning = 10733;
 constexpr int kMessageSurrenderChosen = 10742;
 constexpr int kMessageBothNone = 10755;
 constexpr int kMessageBreakOff = 10756;
+constexpr int kMessageAccept = 10785;
+constexpr int kMessageRefuseRequest = 10786;
+constexpr int kMessageRefuseOffer = 10787;
 constexpr int kParamFameAhead = 342;
 constexpr int kParamFameSlightly = 341;
 
@@ -503,6 +508,25 @@ void CGaikouKousyouCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
+    if (m_mode == kModeAnswer) {
+        // No terms to choose and no chance to show: the envoy's terms and what they would do.
+        for (int n = 0; n < kViewCount; ++n) {
+            if (n == 3) {
+                continue;
+            }
+            m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority,
+                                       Rect{740, 73 + n * 40 - (n == 4 ? 15 : 0), 260, 36}, kProposalViewLabels[n]);
+        }
+        if (m_views[1] != nullptr) {
+            m_views[1]->SetVisible(0);
+        }
+        static const char* const kTermLabels[kTermTextCount] = {"要求", "見返り"};
+        for (int n = 0; n < kTermTextCount; ++n) {
+            m_termTexts[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + n, priority,
+                                           Rect{24, 73 + n * 160, 700, 36}, kTermLabels[n]);
+        }
+        return;
+    }
     for (int n = 0; n < kTermCount; ++n) {
         m_terms[n] = MakeTextButton(allocator, kFirstTermId + n, priority, m_contentView, kTermButtons[n].rect,
                                     kTermButtons[n].caption);
@@ -524,6 +548,9 @@ void CGaikouKousyouCmdDialog::DestroyButtons()
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
+    for (CParamView2*& view : m_termTexts) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -539,6 +566,58 @@ int CGaikouKousyouCmdDialog::DetachSprites()
     return CStrategyBaseCmdDialog2::DetachSprites();
 }
 
+const char* CGaikouKousyouCmdDialog::MakeAnswerTermText(bool offer) const
+{
+    // By term kind 0-11; 0 where the side has no such term.
+    static constexpr int kRequestTexts[12] = {10773, 10759, 10760, 10762, 10763, 10765,
+                                              10766, 10768, 10769, 10770, 10771, 10772};
+    static constexpr int kOfferTexts[12] = {10784, 10774, 10775, 10777, 10778, 10780, 10781, 10783, 0, 0, 0, 0};
+    const int kind = offer ? m_proposal.offerKind : m_proposal.requestKind;
+    const int value = offer ? m_proposal.offerValue : m_proposal.requestValue;
+    if (kind < 0 || kind > 11 || (offer ? kOfferTexts[kind] : kRequestTexts[kind]) == 0) {
+        return "";
+    }
+    CCommandMessage text(offer ? kOfferTexts[kind] : kRequestTexts[kind]);
+    switch (kind) {
+    case kNegoGold:
+    case kNegoFood:
+    case kNegoTroops:
+        text.Number(0, value);
+        break;
+    case kNegoTreasure:
+        text.Item(0, value);
+        break;
+    case kNegoCaptive:
+        text.PersonId(0, value);
+        break;
+    case kNegoTechnique:
+        text.Technology(0, value);
+        break;
+    case kNegoHisaku:
+        text.Hisaku(0, value);
+        break;
+    case kNegoAttackRequest:
+        text.City(0, value);
+        break;
+    default:
+        break;
+    }
+    return FormatScratchString(GetScratchRing(), "%s", text.GetText());
+}
+
+int CGaikouKousyouCmdDialog::ImpressionAfterAnswer() const
+{
+    if (m_sourceForce == nullptr || m_targetForce == nullptr) {
+        return -1;
+    }
+    const int before = std::max(m_sourceForce->GetImpression(m_targetForce->GetIndex()), 0);
+    if (m_proposal.requestKind == kNegoSurrender) {
+        return -1;
+    }
+    const int k = RateProposalBalance(m_sourceForce->GetIndex(), m_targetForce->GetIndex(), m_proposal, false);
+    return std::clamp(before - k, 0, 100);
+}
+
 void CGaikouKousyouCmdDialog::UpdateControls()
 {
     auto set = [this](int n, const char* text) {
@@ -547,6 +626,25 @@ void CGaikouKousyouCmdDialog::UpdateControls()
         }
     };
     set(0, FormatScratchString(GetScratchRing(), "%u回", unsigned(std::max(m_attemptsLeft, 0))));
+    if (m_mode == kModeAnswer) {
+        if (m_termTexts[0] != nullptr) {
+            m_termTexts[0]->SetValueText(MakeAnswerTermText(false));
+        }
+        if (m_termTexts[1] != nullptr) {
+            m_termTexts[1]->SetValueText(MakeAnswerTermText(true));
+        }
+        if (m_sourceForce == nullptr || m_targetForce == nullptr) {
+            return;
+        }
+        const int k = RateProposalBalance(m_sourceForce->GetIndex(), m_targetForce->GetIndex(), m_proposal, false);
+        set(2, FormatScratchString(GetScratchRing(), k < 0 ? "%s側が有利" : "%s側が不利",
+                                   m_sourceForce->GetRulerFullName()));
+        const int before = std::max(m_sourceForce->GetImpression(m_targetForce->GetIndex()), 0);
+        const int after = ImpressionAfterAnswer();
+        set(4, after < 0 ? FormatScratchString(GetScratchRing(), "%d→－", before)
+                         : FormatScratchString(GetScratchRing(), "%d→%d", before, after));
+        return;
+    }
     if (m_targetForce != nullptr && m_sourceForce != nullptr) {
         const int o = RateForceFame(m_sourceForce->GetIndex()) - RateForceFame(m_targetForce->GetIndex());
         const int a = GetAdjustParamValue(kParamFameAhead);
@@ -612,14 +710,36 @@ void CGaikouKousyouCmdDialog::OnEvent(ViewEvent& event)
 
 void CGaikouKousyouCmdDialog::EndOk()
 {
+    if (m_mode == kModeAnswer) {
+        if (AskYesNo(Text(kMessageRefuseOffer)) != 0) {
+            m_answer = kAnswerRefuseOffer;
+            CStrategyBaseCmdDialog2::EndCancel();
+        }
+        return;
+    }
     if (ConfirmRefusal() != 0) {
         return;
     }
     CStrategyBaseCmdDialog2::EndOk();
 }
 
+void CGaikouKousyouCmdDialog::OnButton3()
+{
+    if (m_mode == kModeAnswer && AskYesNo(Text(kMessageAccept)) != 0) {
+        m_answer = kAnswerAccept;
+        CStrategyBaseCmdDialog2::EndOk();
+    }
+}
+
 void CGaikouKousyouCmdDialog::EndCancel()
 {
+    if (m_mode == kModeAnswer) {
+        if (AskYesNo(Text(kMessageRefuseRequest)) != 0) {
+            m_answer = kAnswerRefuseRequest;
+            CStrategyBaseCmdDialog2::EndCancel();
+        }
+        return;
+    }
     if (AskYesNo(Text(kMessageBreakOff)) == 0) {
         return;
     }
@@ -654,4 +774,69 @@ NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attem
     }
     dialog.DestroyButtons();
     return proposal;
+}
+
+int RunNegotiationDialog(int* attemptsLeft, int* requestKind, int* requestValue, int* offerKind, int* offerValue,
+                         int mode, int targetForce, CPerson* envoy, int* answerCode)
+{
+    if (attemptsLeft == nullptr || requestKind == nullptr || requestValue == nullptr || offerKind == nullptr ||
+        offerValue == nullptr) {
+        return 0;
+    }
+    const bool answer = mode == CGaikouKousyouCmdDialog::kModeAnswer;
+    CGaikouKousyouCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 424;
+    setup.dialogId = answer ? 16 : 14;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions =
+        CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton | (answer ? CQorvuDialog::kThirdButton : 0u);
+    dialog.m_button1Kind = answer ? 12 : 11;
+    dialog.m_button2Kind = answer ? 7 : 5;
+    dialog.m_button3Kind = answer ? 2 : 0;
+    dialog.m_helpTopic = 371;
+    dialog.SetMode(mode);
+    NegotiationProposal proposal;
+    proposal.requestKind = *requestKind;
+    proposal.requestValue = *requestValue;
+    proposal.offerKind = *offerKind;
+    proposal.offerValue = *offerValue;
+    dialog.SetState(targetForce, envoy, *attemptsLeft, proposal);
+    const int result = dialog.DoModalOver(nullptr);
+    if (result == 1) {
+        *attemptsLeft = dialog.m_attemptsLeft;
+        *requestKind = dialog.m_proposal.requestKind;
+        *requestValue = dialog.m_proposal.requestValue;
+        *offerKind = dialog.m_proposal.offerKind;
+        *offerValue = dialog.m_proposal.offerValue;
+    }
+    if (answer && answerCode != nullptr) {
+        // A wait ended without any button (the program closing) is no acceptance.
+        *answerCode = result == 1 ? kAnswerAccept
+                                  : (dialog.m_answer == kAnswerRefuseOffer ? kAnswerRefuseOffer : kAnswerRefuseRequest);
+    }
+    dialog.DestroyButtons();
+    return result;
+}
+
+int RunAnswerDialog(int sourceForce, CPerson* envoy, const NegotiationProposal& proposal, int attemptsLeft)
+{
+    const CForce* source = GetForce(sourceForce);
+    const CForce* player = GetPlayerForce();
+    if (source == nullptr || player == nullptr || envoy == nullptr || envoy->GetForceIndex() != sourceForce) {
+        LogLine("diplomacy: an answer without the envoy's force or the player's; the request is refused\n");
+        return kAnswerRefuseRequest;
+    }
+    int left = attemptsLeft;
+    int requestKind = proposal.requestKind;
+    int requestValue = proposal.requestValue;
+    int offerKind = proposal.offerKind;
+    int offerValue = proposal.offerValue;
+    int answer = kAnswerRefuseRequest;
+    RunNegotiationDialog(&left, &requestKind, &requestValue, &offerKind, &offerValue,
+                         CGaikouKousyouCmdDialog::kModeAnswer, player->GetIndex(), envoy, &answer);
+    return answer;
 }

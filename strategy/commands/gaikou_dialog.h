@@ -64,19 +64,27 @@ public:
 // The main screen's diplomacy from the city: the dialog, then the envoy sets out. 1 when sent.
 int RunGaikou(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 
-// The player's proposal to a computer force's ruler through his envoy: one request and one offer
-// from the term buttons. The terms that need an amount or an object stay closed until their
-// pickers are built.
+// The player's side of one negotiation attempt. Proposal mode (0): his envoy before a computer
+// force's ruler, one request and one offer from the term buttons; the terms that need an amount or
+// an object stay closed until their pickers are built. Answer mode (1): a computer force's envoy
+// before him; he refuses the offer, refuses the request or accepts, each after a question.
 class CGaikouKousyouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kTermCount = 20;
     static constexpr int kViewCount = 5;
+    static constexpr int kTermTextCount = 2;
     enum : int32_t { kFirstTermId = 0x100 };
+    enum : int { kModePropose = 0, kModeAnswer = 1 };
 
     CGaikouKousyouCmdDialog() = default;
     ~CGaikouKousyouCmdDialog() override;
 
     void SetState(int targetForce, CPerson* envoy, int attemptsLeft, const NegotiationProposal& proposal);
+    void SetMode(int mode) { m_mode = mode == kModeAnswer ? kModeAnswer : kModePropose; }
+    // The answer mode's texts of the request (what the player's force gives) and the offer.
+    const char* MakeAnswerTermText(bool offer) const;
+    // The answer mode's evaluation: the impression of the player's force the envoy's force keeps.
+    int ImpressionAfterAnswer() const;
     // Term button n (0-19) as a click would set it; false when it is not open now.
     bool ChooseTerm(int n);
     bool IsTermOpen(int n) const;
@@ -94,7 +102,13 @@ public:
     void UpdateControls();
     void EndOk() override;
     void EndCancel() override;
+    void OnButton3() override;
 
+    int32_t m_mode = kModePropose;
+    // Answer mode: kAnswerRefuseOffer, kAnswerRefuseRequest, or kAnswerAccept (the start value,
+    // which counts only with a result of 1).
+    int32_t m_answer = kAnswerAccept;
+    CParamView2* m_termTexts[kTermTextCount] = {};
     NegotiationProposal m_proposal;
     int32_t m_attemptsLeft = 0;
     CForce* m_targetForce = nullptr;
@@ -106,3 +120,11 @@ public:
 
 // Runs the proposal dialog; the proposal made, or an empty one when the player breaks off.
 NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attemptsLeft);
+
+// The dialog in either mode over the caller's values: on a result of 1 the five values are written
+// back, and in answer mode the answer code (when given) gets the player's answer. The result.
+int RunNegotiationDialog(int* attemptsLeft, int* requestKind, int* requestValue, int* offerKind, int* offerValue,
+                         int mode, int targetForce, CPerson* envoy, int* answerCode);
+// The player's answer to a computer force's envoy (the diplomacy's answer hook): kAnswerAccept only
+// when he accepted; kAnswerRefuseRequest when the dialog cannot run or ends without an answer.
+int RunAnswerDialog(int sourceForce, CPerson* envoy, const NegotiationProposal& proposal, int attemptsLeft);

@@ -3,6 +3,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/message/message_request.h"
 #include "ui/view/modal_loop.h"
@@ -254,5 +255,47 @@ int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
     }
     // The region map of the strategy's reach is not shown yet: the chosen card is used at once.
     CarryOutHisaku(selection);
+    return 1;
+}
+
+int ChooseHisakuToDiscard(int force, int incoming)
+{
+    CForce* f = GetForce(force);
+    if (f == nullptr) {
+        return -1;
+    }
+    CHisakuCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 390;
+    setup.dialogId = 11;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+    dialog.SetForce(f);
+    dialog.SetMode(3);
+    dialog.SetPreset(-1);
+    int chosen = -1;
+    if (dialog.DoModalOver(nullptr) == 1) {
+        HisakuUseSelection selection;
+        dialog.GetSelection(&selection);
+        chosen = selection.hisaku != incoming && f->HasHisaku(selection.hisaku) ? selection.hisaku : -1;
+    }
+    dialog.DestroyButtons();
+    return chosen;
+}
+
+int SwapInDevelopedHisaku(int newHisaku, int force)
+{
+    CForce* f = GetForce(force);
+    const int chosen = f != nullptr ? ChooseHisakuToDiscard(force, newHisaku) : -1;
+    if (chosen < 0) {
+        LogLine(FormatScratchString(GetScratchRing(), "secret strategy: %d declined, three are kept\n", newHisaku));
+        return 1;
+    }
+    CCommandMessage(10252).Hisaku(0, chosen).Show();
+    f->RemoveHisaku(chosen);
+    f->AddHisaku(newHisaku);
     return 1;
 }

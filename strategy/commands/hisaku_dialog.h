@@ -61,3 +61,10 @@ private:
 
 // The main screen's use of a secret strategy by the city's force. 1 when one was used.
 int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
+
+// The player's choice of a held strategy to give up for the incoming one (the dialog in mode 3):
+// the one chosen, or -1 when he keeps his three.
+int ChooseHisakuToDiscard(int force, int incoming);
+// A developed strategy for a force holding three: swapped for the one the player gives up, or
+// declined. Always 1: the choice is made once, whatever the dialog's end.
+int SwapInDevelopedHisaku(int newHisaku, int force);

@@ -20,6 +20,8 @@
 #include "strategy/commands/hensei_command.h"
 #include "strategy/commands/hensei_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/hisaku_kaihatsu.h"
+#include "strategy/commands/hisaku_kaihatsu_dialog.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/houbi_command.h"
 #include "strategy/commands/houbi_dialog.h"
@@ -27,6 +29,7 @@
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/kensaku.h"
+#include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/shobatsu.h"
@@ -1129,6 +1132,35 @@ void CTacMainBase::RunCommand(int command)
         UpdateCommandButtons();
         break;
     }
+    case kCmdCouncil: {
+        const CDistrict* rulerCorps = GetPlayerRulerDistrict();
+        const CForce* player = GetPlayerForce();
+        const int rulerCity =
+            rulerCorps != nullptr && rulerCorps->GetCityCount() > 0 ? rulerCorps->GetCities()[0]->GetIndex() : -1;
+        // The check fills the shared proposal that the council then reads.
+        if (player == nullptr || CheckKensakuAvailable(rulerCity, player->GetIndex()) == 0) {
+            break;
+        }
+        ShowControls(0, 0, 0, 1, 0);
+        RunKensakuCommand(this,
+                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator);
+        ShowControls(1, 1, 1, 1, 1);
+        UpdateCommandButtons();
+        break;
+    }
+    case kCmdDevelopHisaku:
+        // The button stays enabled within the ruler's corps: a refusal is told, not hidden.
+        if (CheckHisakuKaihatsuAvailable(m_cityIndex) == 0) {
+            ShowMessage(GetHisakuKaihatsuReason()->text, nullptr, 1, 0);
+            break;
+        }
+        ShowControls(0, 0, 0, 1, 0);
+        RunHisakuKaihatsuCommand(
+            this, m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+            m_cityIndex);
+        ShowControls(1, 1, 1, 1, 1);
+        UpdateCommandButtons();
+        break;
     case kCmdMove:
     case kCmdSummon:
     case kCmdTransport:

@@ -1,4 +1,6 @@
 // Diplomacy, secret-strategy use and captive punishment over the small world fixture.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "game/game.h"
@@ -7,6 +9,7 @@
 #include "host/events.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -745,6 +748,35 @@ TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmpt
     EXPECT_EQ(dialog.m_proposal.requestKind, kNegoSurrender) << "a closed term changes nothing";
     EXPECT_TRUE(dialog.IsTermOpen(11));
     EXPECT_FALSE(dialog.IsTermOpen(20));
+}
+
+TEST_F(StatecraftTest, TheAnswerDialogShowsTheEnvoysTermsAndNeverAcceptsWithoutTheThirdButton)
+{
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetMode(CGaikouKousyouCmdDialog::kModeAnswer);
+    NegotiationProposal proposal;
+    proposal.requestKind = kNegoGold;
+    proposal.requestValue = 500;
+    proposal.offerKind = kNegoFood;
+    proposal.offerValue = 300;
+    dialog.SetState(0, GetPerson(10), 2, proposal);
+    CCommandMessage request(10759);
+    request.Number(0, 500);
+    EXPECT_EQ(std::string(dialog.MakeAnswerTermText(false)), request.GetText());
+    CCommandMessage offer(10775);
+    offer.Number(0, 300);
+    EXPECT_EQ(std::string(dialog.MakeAnswerTermText(true)), offer.GetText());
+    dialog.m_proposal.offerKind = kNegoAlliance;
+    EXPECT_STREQ(dialog.MakeAnswerTermText(true), "") << "no alliance can be offered";
+    dialog.m_proposal.requestKind = kNegoSurrender;
+    EXPECT_EQ(dialog.ImpressionAfterAnswer(), -1) << "surrender advice shows no after-value";
+
+    dialog.EndOk(); // the question is answered no
+    EXPECT_EQ(dialog.m_answer, kAnswerAccept) << "unchanged until a question is answered yes";
+    EXPECT_EQ(RunAnswerDialog(1, GetPerson(10), proposal, 2), kAnswerRefuseRequest)
+        << "a wait ended without a button refuses";
+    EXPECT_EQ(RunAnswerDialog(1, GetPerson(20), proposal, 2), kAnswerRefuseRequest) << "an envoy of another force";
+    EXPECT_EQ(RunAnswerDialog(7, GetPerson(10), proposal, 2), kAnswerRefuseRequest) << "no such force";
 }
 
 } // namespace

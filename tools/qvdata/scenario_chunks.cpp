@@ -476,6 +476,7 @@ void FillSecretStrategies(CGameData& g, const WorldSources& w, CStoreCheck& chec
         h.SetCommandCost(I(t, row, "command_cost"));
         check.Stored(t, row, "command_cost", h.GetCommandCost());
         h.SetFlagged(I(t, row, "flag") != 0);
+        h.SetExtraRequirement(I(t, row, "developers"));
         h.SetEffectMonths(I(t, row, "effect_months"));
         h.SetListOrder(i);
     }

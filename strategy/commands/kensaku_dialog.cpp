@@ -1,0 +1,373 @@
+#include "strategy/commands/kensaku_dialog.h"
+
+#include <algorithm>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/message/message_request.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/hisaku_staffing.h"
+
+namespace {
+
+constexpr int kDialogId = 2;
+constexpr int kParamChanceSure = 37;
+constexpr int kParamChanceLikely = 38;
+constexpr int kParamChanceMaybe = 39;
+constexpr int kParamGoldToFood = 326;
+constexpr int kResourceCap = 10'000'000;
+constexpr int kMessageAnnounceFirst = 10264; // strategy 0; strategies 2-9 six apart
+constexpr int kMessageAnnounceLure = 10270;
+constexpr int kMessageAnnounceProlong = 10324;
+constexpr int kMessageAnnounceStrengthen = 10330;
+constexpr int kMessageTextFirst = 10333; // strategy s: 10333 + s
+constexpr int kMessageTextProlong = 10343;
+constexpr int kMessageTextStrengthen = 10344;
+constexpr int kMessageCannotPay = 10345;
+constexpr int kMessageNoneChosen = 10346;
+constexpr int kCardWidth = 300;
+constexpr int kCardHeight = 200;
+constexpr int kCardSpacing = 24;
+
+struct Context {
+    CCity* city = nullptr;
+    CForce* force = nullptr;
+    CDistrict* district = nullptr;
+    CPerson* ruler = nullptr;
+    int hisaku = -1;
+};
+
+Context ContextOf(const HisakuProposal& proposal)
+{
+    Context c;
+    c.city = GetCity(proposal.city);
+    c.force = c.city != nullptr ? GetForce(c.city->GetForceIndex()) : nullptr;
+    c.district = c.city != nullptr ? GetDistrict(c.city->GetDistrictIndex()) : nullptr;
+    c.ruler = c.force != nullptr ? GetPerson(c.force->GetRulerId()) : nullptr;
+    c.hisaku = c.force != nullptr ? c.force->GetActiveHisaku() : -1;
+    return c;
+}
+
+bool IsCandidate(const HisakuProposal& proposal, int candidate)
+{
+    return candidate >= 0 && candidate < kKensakuCandidates && candidate < proposal.count &&
+           GetPerson(proposal.officers[candidate]) != nullptr;
+}
+
+int GoldToFood(const CDistrict* district, int cost)
+{
+    const long long gold = std::max(district->GetGold() - cost, 0);
+    const long long room = kResourceCap - district->GetFood();
+    return int(std::max<long long>(std::min<long long>(room, gold * GetAdjustParamValue(kParamGoldToFood) / 100), 0));
+}
+
+} // namespace
+
+const char* GetChanceMark(int chance)
+{
+    if (chance >= GetAdjustParamValue(kParamChanceSure)) {
+        return "◎";
+    }
+    if (chance >= GetAdjustParamValue(kParamChanceLikely)) {
+        return "○";
+    }
+    return chance >= GetAdjustParamValue(kParamChanceMaybe) ? "△" : "×";
+}
+
+const char* MakeProposalText(const HisakuProposal& proposal, int candidate)
+{
+    if (!IsCandidate(proposal, candidate)) {
+        return "";
+    }
+    const Context c = ContextOf(proposal);
+    const int state = proposal.states[candidate];
+    if (state == kKensakuProlong) {
+        CCommandMessage text(kMessageTextProlong);
+        text.Number(0, proposal.amounts[candidate]);
+        return FormatScratchString(GetScratchRing(), "%s", text.GetText());
+    }
+    if (state == kKensakuStrengthen) {
+        return FormatScratchString(GetScratchRing(), "%s", CCommandMessage(kMessageTextStrengthen).GetText());
+    }
+    if (c.force == nullptr || c.hisaku < 0 || c.hisaku > 9) {
+        return "";
+    }
+    CCommandMessage text(kMessageTextFirst + c.hisaku);
+    if (c.hisaku == 0) {
+        const CPerson* target = GetPerson(FindCompatibleUndiscoveredPerson(c.force->GetIndex()));
+        if (target == nullptr || GetCity(target->GetCityIndex()) == nullptr) {
+            return "";
+        }
+        text.City(0, target->GetCityIndex());
+    } else if (c.hisaku == 1) {
+        CPerson* target = GetPerson(FindLurableEnemyOfficer(c.force->GetIndex()));
+        if (target == nullptr) {
+            return "";
+        }
+        text.Person(1, target).Person(2, GetPerson(target->GetRulerId()));
+    } else if (c.hisaku == 5) {
+        if (c.district == nullptr) {
+            return "";
+        }
+        text.Number(0, GoldToFood(c.district, proposal.costs[candidate]));
+    }
+    return FormatScratchString(GetScratchRing(), "%s", text.GetText());
+}
+
+void AnnounceProposals(const HisakuProposal& proposal)
+{
+    const Context c = ContextOf(proposal);
+    if (c.force == nullptr || c.hisaku < 0 || c.district == nullptr || c.ruler == nullptr) {
+        return;
+    }
+    for (int i = 0; i < proposal.count && i < kKensakuCandidates; ++i) {
+        CPerson* officer = GetPerson(proposal.officers[i]);
+        if (officer == nullptr || proposal.costs[i] > c.district->GetGold()) {
+            continue;
+        }
+        const int state = proposal.states[i];
+        int messageId = -1;
+        CPerson* third = nullptr;
+        int city = -1;
+        if (state == kKensakuProlong) {
+            messageId = kMessageAnnounceProlong;
+        } else if (state == kKensakuStrengthen) {
+            messageId = kMessageAnnounceStrengthen;
+        } else if (c.hisaku == 0) {
+            const CPerson* target = GetPerson(FindCompatibleUndiscoveredPerson(c.force->GetIndex()));
+            if (target == nullptr || GetCity(target->GetCityIndex()) == nullptr) {
+                return; // nobody to find: the council has nothing to say
+            }
+            messageId = kMessageAnnounceFirst;
+            city = target->GetCityIndex();
+        } else if (c.hisaku == 1) {
+            third = GetPerson(FindLurableEnemyOfficer(c.force->GetIndex()));
+            if (third == nullptr) {
+                continue;
+            }
+            messageId = kMessageAnnounceLure;
+        } else if (c.hisaku <= 9) {
+            messageId = kMessageAnnounceFirst + 6 * c.hisaku;
+        }
+        if (messageId < 0) {
+            continue;
+        }
+        CCommandMessage message(messageId);
+        message.Person(0, officer).Person(1, c.ruler).Number(0, proposal.costs[i]);
+        if (third != nullptr) {
+            message.Person(2, third);
+        }
+        if (city >= 0) {
+            message.City(0, city);
+        }
+        message.ShowBy(officer);
+    }
+}
+
+// ---- The dialog ---------------------------------------------------------------------------------
+
+CKensakuCmdDialog::~CKensakuCmdDialog()
+{
+    CKensakuCmdDialog::DestroyButtons();
+}
+
+void CKensakuCmdDialog::SetProposal(const HisakuProposal& proposal)
+{
+    m_proposal = proposal;
+    const Context c = ContextOf(proposal);
+    m_city = c.city;
+    m_force = c.force;
+    m_selected = -1;
+}
+
+int CKensakuCmdDialog::GetProposal(HisakuProposal* destination) const
+{
+    if (destination == nullptr) {
+        return 0;
+    }
+    *destination = m_proposal;
+    destination->chosen = m_selected;
+    return 1;
+}
+
+bool CKensakuCmdDialog::IsCardOpen(int candidate) const
+{
+    const CDistrict* district = m_city != nullptr ? GetDistrict(m_city->GetDistrictIndex()) : nullptr;
+    return IsCandidate(m_proposal, candidate) && district != nullptr &&
+           district->GetGold() >= m_proposal.costs[candidate];
+}
+
+void CKensakuCmdDialog::SelectCard(int candidate)
+{
+    m_selected = IsCardOpen(candidate) ? candidate : -1;
+}
+
+void CKensakuCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CKensakuCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_views[0] != nullptr || m_city == nullptr || m_force == nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    int cards = 0;
+    for (int i = 0; i < kKensakuCandidates; ++i) {
+        cards += IsCandidate(m_proposal, i) ? 1 : 0;
+    }
+    const int rowWidth = cards * kCardWidth + std::max(cards - 1, 0) * kCardSpacing;
+    int x = (m_dialogRect.w - rowWidth) / 2;
+    for (int i = 0; i < kKensakuCandidates; ++i) {
+        if (!IsCandidate(m_proposal, i)) {
+            continue;
+        }
+        m_cards[i] = MakeTextButton(allocator, kFirstCardId + i, priority, m_contentView,
+                                    Rect{x, 60, kCardWidth, kCardHeight}, "");
+        x += kCardWidth + kCardSpacing;
+    }
+    static constexpr Rect kRects[kViewCount] = {{24, 272, 976, 36}, {24, 312, 480, 36}, {520, 312, 480, 36}};
+    static const char* const kLabels[kViewCount] = {"献策", "金", "発動中秘策"};
+    for (int n = 0; n < kViewCount; ++n) {
+        const ParamViewStyle style{8, 120, 0, 128, n == 0 ? 840 : 160, 1, 0};
+        CParamView2* view = MakeView<CParamView2>(allocator);
+        if (view == nullptr) {
+            continue;
+        }
+        view->Create(kRects[n], allocator, m_setup.idBase + 0x400 + n, priority, style, m_contentView);
+        view->SetLabelText(kLabels[n]);
+        view->m_parent = nullptr;
+        m_contentView->AddChild(view);
+        m_views[n] = view;
+    }
+}
+
+void CKensakuCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& card : m_cards) {
+        FreeChild(m_contentView, card, m_setup.allocator);
+    }
+    for (CParamView2*& view : m_views) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CKensakuCmdDialog::AttachSprites()
+{
+    if (m_contentView == nullptr) {
+        return 0;
+    }
+    if (m_contentView->m_parent == this) {
+        RemoveChild(m_contentView);
+    }
+    AddChild(m_contentView);
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CKensakuCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CKensakuCmdDialog::UpdateControls()
+{
+    for (int i = 0; i < kKensakuCandidates; ++i) {
+        CQorvuStrNarButton* card = m_cards[i];
+        const CPerson* officer = GetPerson(m_proposal.officers[i]);
+        if (card == nullptr || officer == nullptr) {
+            continue;
+        }
+        const bool open = IsCardOpen(i);
+        card->SetEnabled(open ? 1 : 0);
+        card->SetDisabledNarration(open ? "" : MessageNarration(kMessageCannotPay));
+        card->SetText(FormatScratchString(GetScratchRing(), "%s%s　知力%d　見込%s　費用%d", i == m_selected ? "●" : "",
+                                          officer->GetFullName(), officer->GetIntelligence(),
+                                          GetChanceMark(m_proposal.chances[i]), m_proposal.costs[i]),
+                      nullptr, 2);
+    }
+    const CDistrict* district = m_city != nullptr ? GetDistrict(m_city->GetDistrictIndex()) : nullptr;
+    const int gold = district != nullptr ? district->GetGold() : 0;
+    if (m_views[0] != nullptr) {
+        m_views[0]->SetValueText(m_selected >= 0 ? MakeProposalText(m_proposal, m_selected) : "");
+    }
+    if (m_views[1] != nullptr) {
+        m_views[1]->SetValueText(m_selected >= 0 ? FormatScratchString(GetScratchRing(), "費用 %d　残り %d",
+                                                                       m_proposal.costs[m_selected],
+                                                                       gold - m_proposal.costs[m_selected])
+                                                 : FormatScratchString(GetScratchRing(), "費用 　残り %d", gold));
+    }
+    if (m_views[2] != nullptr && m_force != nullptr) {
+        const CHisaku* hisaku = GetHisakuTable()->GetHisaku(m_force->GetActiveHisaku());
+        m_views[2]->SetValueText(FormatScratchString(GetScratchRing(), "%s　期間%d",
+                                                     hisaku != nullptr ? hisaku->GetName() : "",
+                                                     m_force->GetActiveHisakuMonths()));
+    }
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]) {
+        ok->SetEnabled(m_selected >= 0 ? 1 : 0);
+        ok->SetDisabledNarration(m_selected >= 0 ? "" : MessageNarration(kMessageNoneChosen));
+    }
+}
+
+void CKensakuCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id >= kFirstCardId && event.id < kFirstCardId + kKensakuCandidates) {
+        SelectCard(event.id - kFirstCardId);
+        UpdateControls();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CKensakuCmdDialog::EndOk()
+{
+    if (m_selected < 0) {
+        return;
+    }
+    m_proposal.chosen = m_selected;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int RunKensakuCommand(CView* owner, ovgl::IMemoryAllocator* allocator)
+{
+    HisakuProposal* shared = GetSharedHisakuProposal();
+    AnnounceProposals(*shared);
+    bool confirmed = false;
+    {
+        CKensakuCmdDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 400;
+        setup.dialogId = kDialogId;
+        dialog.Setup(setup);
+        dialog.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+        dialog.SetProposal(*shared);
+        confirmed = dialog.DoModalOver(owner) == 1 && dialog.GetProposal(shared) == 1;
+        dialog.DestroyButtons();
+    }
+    if (!confirmed || shared->chosen < 0) {
+        return 0;
+    }
+    CarryOutKensaku(*shared);
+    return 1;
+}

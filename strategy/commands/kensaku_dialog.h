@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/commands/command_dialog.h"
+#include "strategy/commands/kensaku.h"
+
+class CCity;
+class CForce;
+class CParamView2;
+class CQorvuStrNarButton;
+class CView;
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+// The council over the active strategy: one card per proposing officer (his intelligence, the
+// chance mark, the cost and what he proposes); a card is open only while the corps can pay it, and
+// OK needs a chosen card.
+class CKensakuCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kViewCount = 3;
+    enum : int32_t { kFirstCardId = 0x100 };
+
+    CKensakuCmdDialog() = default;
+    ~CKensakuCmdDialog() override;
+
+    void SetProposal(const HisakuProposal& proposal);
+    // The proposal with the chosen card as its chosen index.
+    int GetProposal(HisakuProposal* destination) const;
+    bool IsCardOpen(int candidate) const;
+    void SelectCard(int candidate);
+
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void UpdateControls();
+    void EndOk() override;
+
+    HisakuProposal m_proposal;
+    CCity* m_city = nullptr;
+    CForce* m_force = nullptr;
+    int32_t m_selected = -1;
+    CQorvuStrNarButton* m_cards[kKensakuCandidates] = {};
+    CParamView2* m_views[kViewCount] = {};
+};
+
+// "◎", "○", "△" or "×" by balance parameters 37, 38 and 39.
+const char* GetChanceMark(int chance);
+// What the candidate proposes; empty when the object it needs is gone.
+const char* MakeProposalText(const HisakuProposal& proposal, int candidate);
+// Each candidate the corps can pay speaks his proposal.
+void AnnounceProposals(const HisakuProposal& proposal);
+// The council of the shared proposal that the check filled: the candidates speak, the dialog, and
+// the chosen proposal carried out. 1 when one was.
+int RunKensakuCommand(CView* owner, ovgl::IMemoryAllocator* allocator);
