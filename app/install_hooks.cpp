@@ -10,7 +10,9 @@
 #include "event/recollection.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/selection_flow.h"
+#include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -366,6 +368,10 @@ void FillGameHooks()
     GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
     // frontend/editor/: the officer editor the start menu opens.
     GetGameHooks().flow.runOfficerEditor = &RunOfficerEditor;
+    // frontend/startup/: the save-data load dialog of the start menu and the function menu.
+    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
+        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
+    };
     GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
     GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
     // sound/
@@ -468,6 +474,8 @@ void InstallAllHooks()
     FillGameHooks();
     FillUiHooks();
     GetCommandPickHooks().pick = &RunCommandPick;
+    // frontend/startup/: the settings dialog of the function menu.
+    GetCommandPickHooks().runSettings = [] { return RunInGameSettingsDialog(); };
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.
