@@ -10,7 +10,9 @@
 #include "event/recollection.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/selection_flow.h"
+#include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -37,7 +39,6 @@
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
-#include "strategy/commands/hisaku_discard_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/project_actions.h"
 #include "strategy/commands/save_dialog.h"
@@ -373,6 +374,10 @@ void FillGameHooks()
     GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
     // frontend/editor/: the officer editor the start menu opens.
     GetGameHooks().flow.runOfficerEditor = &RunOfficerEditor;
+    // frontend/startup/: the save-data load dialog of the start menu and the function menu.
+    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
+        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
+    };
     GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
     GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
     // sound/
@@ -484,9 +489,10 @@ void InstallAllHooks()
     FillGameHooks();
     FillUiHooks();
     GetCommandPickHooks().pick = &RunCommandPick;
-    // strategy/commands/: the interview of a found person and the choice of a strategy to give up.
+    // strategy/commands/: the interview of a found person.
     SetRecruitInterview(&InterviewRecruit);
-    SetHisakuDiscardChooser(&ChooseHisakuToDiscard);
+    // frontend/startup/: the settings dialog of the function menu.
+    GetCommandPickHooks().runSettings = [] { return RunInGameSettingsDialog(); };
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.

@@ -28,6 +28,10 @@
 // "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
 // (move over slot 1 to see its summary); a right click leaves it.
 //
+// "./ui_window_check load" saves the base scenario into slots 0 and 6 and opens the start menu's
+// load dialog (move over a slot to see its details); a click on a slot loads it, a right click
+// leaves. "./ui_window_check settings" opens the settings dialog of the option menu (context 2).
+//
 // "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
 // the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
@@ -48,6 +52,8 @@
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "frontend/startup/savedata_load_dialog.h"
+#include "frontend/startup/screen_resolution.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/new_game.h"
@@ -305,6 +311,8 @@ bool s_widgetMode = false;
 bool s_mainScreenMode = false;
 bool s_infoMode = false;
 bool s_saveMode = false;
+bool s_loadMode = false;
+bool s_settingsMode = false;
 bool s_cityMode = false;
 
 // The city screen of the player's first city: its facility buttons' centres for the clicks.
@@ -382,6 +390,20 @@ void RunMainScreenCheck()
 {
     if (InitGame() == 0) {
         std::printf("no base scenario: no main screen\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (s_loadMode) {
+        WriteSaveSlot(0);
+        WriteSaveSlot(6);
+        char name[260] = {};
+        const bool chosen = RunSavedataLoadDialog(name, int(sizeof(name)), 0);
+        std::printf("load dialog: %d %s\n", chosen ? 1 : 0, name);
+        std::fflush(stdout);
+        return;
+    }
+    if (s_settingsMode) {
+        std::printf("settings dialog: %d\n", RunSettingsDialog(2));
         std::fflush(stdout);
         return;
     }
@@ -475,9 +497,11 @@ int main(int argc, char** argv)
     s_widgetMode = argc > 1 && std::string_view(argv[1]) == "widgets";
     s_infoMode = argc > 1 && std::string_view(argv[1]) == "info";
     s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
+    s_loadMode = argc > 1 && std::string_view(argv[1]) == "load";
+    s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_mainScreenMode =
-        s_infoMode || s_saveMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+        s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours

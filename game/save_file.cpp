@@ -109,6 +109,26 @@ void SaveFileHeader::SetText(int offset, const char* text, int max)
     m_bytes[size_t(offset + i)] = 0;
 }
 
+void SaveFileHeader::TerminateText(int offset, int bytes)
+{
+    int n = 0;
+    while (n < bytes - 1 && m_bytes[size_t(offset + n)] != 0) {
+        const int width = IsSjisLeadByte(m_bytes[size_t(offset + n)]) ? 2 : 1;
+        if (n + width > bytes - 1) {
+            break; // a two-byte character that does not fit is dropped whole
+        }
+        n += width;
+    }
+    std::fill(m_bytes.begin() + offset + n, m_bytes.begin() + offset + bytes, uint8_t(0));
+}
+
+void SaveFileHeader::TerminateTexts()
+{
+    TerminateText(kSaveHdrComment, 81);
+    TerminateText(kSaveHdrRulerName, 12);
+    TerminateText(kSaveHdrTitle, 24);
+}
+
 bool CSaveDataFile::BeginWrite(const char* name)
 {
     m_state = kClosed;
@@ -454,6 +474,8 @@ int EnumerateSaveSlots()
             ++s_slotCount;
         }
         entry.header = file.Header();
+        // The dialogs print these texts: a file without terminators must not run past its fields.
+        entry.header.TerminateTexts();
         entry.fileName = name;
         entry.written = find.GetRecord()->written;
     } while (s_slotCount < kSaveSlotCount && find.FindNext(0) == ovgl::kFsOk);

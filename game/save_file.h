@@ -63,6 +63,10 @@ public:
     int GetScenarioNumber() const { return int32_t(GetWord(kSaveHdrScenario)); }
     const char* GetScenarioTitle() const { return Text(kSaveHdrTitle); }
     uint32_t GetStartDate() const { return GetWord(kSaveHdrStartDate); }
+    // Ends the comment, ruler name and scenario title inside their fields, never inside a two-byte
+    // character.
+    void TerminateTexts();
+    void TerminateText(int offset, int bytes);
     // Copies text up to a zero byte or max bytes, then a zero byte, at offset.
     void SetText(int offset, const char* text, int max);
 

@@ -5,8 +5,11 @@
 
 #include "frontend/editor/new_officer_registration.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/screen_resolution.h"
 #include "frontend/startup/selection_flow.h"
+#include "frontend/startup/settings_dialog.h"
 #include "frontend/startup/startup_list_page.h"
 #include "frontend/startup/startup_map.h"
 #include "game/game.h"
@@ -265,6 +268,19 @@ void ReadNewOfficersAtGameStart()
     ApplyEditDataAtGameStart();
 }
 
+int RunNewGameSettings()
+{
+    if (RunStartupConfigurationDialog(0, nullptr) == 0) {
+        return 0;
+    }
+    int32_t mode[3] = {};
+    if (GetChosenScreenMode(mode) == 0) {
+        return 1;
+    }
+    ApplyChosenScreenMode(mode[0], mode[1], mode[2]);
+    return 2;
+}
+
 } // namespace
 
 StartMenuSteps& GetStartMenuSteps()
@@ -281,6 +297,7 @@ void ResetStartMenuSteps()
     s_steps.countRegistrableNewOfficers = &CountRegistrableNewOfficers;
     s_steps.readNewOfficers = &ReadNewOfficersAtGameStart;
     s_steps.runRegistration = &RunNewOfficerRegistration;
+    s_steps.runSettings = &RunNewGameSettings;
 }
 
 // ---- The animation view ---------------------------------------------------------------------------
@@ -651,11 +668,17 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
         }
         break;
     }
-    case 4:
-        // The settings page: nothing to change before the game starts here.
+    case 4: {
         BeginStep();
-        next = 7;
+        const int settings = steps.runSettings != nullptr ? steps.runSettings() : 1;
+        if (settings == 2) {
+            m_choice = 0;
+            next = 5;
+        } else {
+            next = settings == 1 ? 7 : 12; // cancelled: back to the force step
+        }
         break;
+    }
     case 7: {
         BeginStep();
         const int ok = steps.confirmStart != nullptr ? steps.confirmStart(allocator, m_scenario, m_force) : 1;

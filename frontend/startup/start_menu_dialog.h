@@ -75,6 +75,9 @@ struct StartMenuSteps {
     void (*readNewOfficers)() = nullptr;
     // The registration of new officers: 1 on to the force step, 0 back to the scenario.
     int (*runRegistration)(CView* owner, int fromLaterStep) = nullptr;
+    // The settings of the new game: 0 cancelled, 1 OK, 2 OK with a new screen mode applied. Null:
+    // nothing to change.
+    int (*runSettings)() = nullptr;
 };
 StartMenuSteps& GetStartMenuSteps();
 // The front end's own pages and the world's scenario loader.

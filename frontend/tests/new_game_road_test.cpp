@@ -94,6 +94,7 @@ protected:
         ResetModalLoops();
         ResetUiHooks();
         ResetStartMenuSteps();
+        GetStartMenuSteps().runSettings = nullptr; // the settings dialog has tests of its own
         InstallWorldRules();
         ResetFlowState();
         s_turns.clear();

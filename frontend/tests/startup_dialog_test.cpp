@@ -76,6 +76,7 @@ protected:
         steps.countRegistrableNewOfficers = [] { return s_newOfficers; };
         steps.readNewOfficers = nullptr;
         steps.runRegistration = [](CView*, int) { return 1; };
+        steps.runSettings = nullptr;
     }
     void TearDown() override
     {

@@ -12,6 +12,9 @@ struct CommandPickHooks {
     // index, or -1 when the player left or nothing is installed.
     int32_t (*pick)(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects, const int32_t* enabled,
                     int32_t* selected, int32_t count, int32_t maximum) = nullptr;
+    // The settings dialog over a running game: 0 cancelled, 1 OK, 2 OK and a new screen mode was
+    // switched to and stored. Null: not available.
+    int (*runSettings)() = nullptr;
 };
 CommandPickHooks& GetCommandPickHooks();
 void ResetCommandPickHooks();

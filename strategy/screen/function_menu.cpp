@@ -15,6 +15,7 @@
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "platform/paths.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/tac_main_base.h"
 #include "strategy/screen/version_window.h"
@@ -354,15 +355,21 @@ bool CTacKinouWin::RunItem(int item)
         }
         SetSpectatorMode(spectating ? 1 : 0);
         return false;
-    case kItemSettings:
-        // The settings dialog of the start-up pages is not reachable from a game yet; the panels are
-        // refreshed as after any settings.
-        LogLine("function menu: the settings dialog is not available in a game\n");
+    case kItemSettings: {
+        const int settings = GetCommandPickHooks().runSettings != nullptr ? GetCommandPickHooks().runSettings() : -1;
+        if (settings < 0) {
+            LogLine("function menu: the settings dialog is not available in a game\n");
+        }
+        if (settings == 2) {
+            m_result = kKinouScreenMode; // the main screen is rebuilt at the new size
+            return true;
+        }
         if (m_setup.screen != nullptr) {
             RefreshMainPanels(m_setup.screen);
             m_setup.screen->UpdateCommandButtons();
         }
         return false;
+    }
     case kItemPractice:
         if (spectating) {
             return false;

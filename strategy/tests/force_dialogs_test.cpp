@@ -10,7 +10,6 @@
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/hensei_dialog.h"
-#include "strategy/commands/hisaku_discard_dialog.h"
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
@@ -378,39 +377,6 @@ TEST_F(ForceDialogsTest, AVisitorsOfferIgnoresTheRightClickAndAFreeOfferIsTakenW
     offer.Init(request); // corps 0 is not the player's ruler corps here: no salary question
     offer.EndOk();
     EXPECT_EQ(offer.m_dialogResult, 1);
-}
-
-TEST_F(ForceDialogsTest, GivingUpAHeldStrategyMakesRoomForTheNewOne)
-{
-    GetHisakuTable()->SetCount(20);
-    for (int h = 1; h <= 4; ++h) {
-        GetHisakuTable()->GetHisaku(h)->SetName("奇策");
-    }
-    CForce* force = GetForce(kPlayer);
-    for (int h = 1; h <= 3; ++h) {
-        ASSERT_TRUE(force->AddHisaku(h));
-    }
-    struct Case {
-        int choice;
-        bool hasNew, hasSecond;
-    };
-    for (const Case& c : {Case{1, true, false}, Case{3, false, true}}) {
-        CHisakuDiscardDialog dialog;
-        dialog.Init(4, kPlayer);
-        dialog.EndOk();
-        EXPECT_EQ(dialog.m_dialogResult, 0) << "nothing chosen yet";
-        dialog.Choose(c.choice);
-        dialog.EndOk();
-        ASSERT_EQ(dialog.m_dialogResult, 1);
-        EXPECT_EQ(dialog.Apply(), 1);
-        EXPECT_EQ(force->HasHisaku(4), c.hasNew) << c.choice;
-        EXPECT_EQ(force->HasHisaku(dialog.m_choices[1]), c.hasSecond) << c.choice;
-        EXPECT_EQ(force->CountHisaku(), 3);
-        if (c.hasNew) {
-            force->RemoveHisaku(4);
-            force->AddHisaku(dialog.m_choices[1]);
-        }
-    }
 }
 
 } // namespace

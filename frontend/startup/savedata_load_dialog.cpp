@@ -1,0 +1,484 @@
+#include "frontend/startup/savedata_load_dialog.h"
+
+#include <cstring>
+
+#include "game/save_file.h"
+#include "game/save_slot_texts.h"
+#include "host/events.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
+#include "platform/text_format.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/save_dialog.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+
+namespace {
+
+constexpr int kPanelFrameSet = 44;
+constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
+constexpr int kTabImageGroup = 879;
+constexpr int kSlotImageGroup = 362;
+constexpr int kCaptionLeft = 0, kCaptionCentred = 2;
+constexpr int kSoundPage = 2;
+constexpr int kSoundBack = 3;
+constexpr Rect kTabRect{0, 0, 104, 48};
+constexpr int kTabPitch = 94;
+constexpr Rect kSlotRect{16, 57, 500, 64};
+constexpr int kSlotPitch = 70;
+constexpr int kMiniMapX = 789, kMiniMapY = 238;
+constexpr int kHelpTopic = 693;
+constexpr int kLoadDialogContentHeight = 458;
+
+// Detail rows: title line, difficulty, ruler, play time, comment.
+enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime, kDetailComment };
+constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
+    {530, 48, 480, 36}, {530, 88, 200, 36}, {530, 128, 250, 36}, {530, 168, 250, 36}, {530, 198, 480, 36},
+};
+constexpr int kDetailLabelWidths[CSavedataLoadView::kDetailRows] = {0, 0, 0, 80, 0};
+
+CQorvuStrButton* MakeStrButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                               const Rect& rect, int imageGroup)
+{
+    CQorvuStrButton* button = MakeView<CQorvuStrButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, parent, rect);
+    ApplyStrButtonImageSet(imageGroup, button);
+    button->m_parent = nullptr; // AddChild links it
+    return button;
+}
+
+// The panel frame behind a page's parts; null when it cannot be made.
+CImageSprite* MakePanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent)
+{
+    void* block = allocator->AllocAligned(sizeof(CImageSprite), alignof(CImageSprite), &ovgl::kProgramRecord);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    CImageSprite* panel = new (block) CImageSprite();
+    if (panel->Create(allocator, FieldPoint{rect.x, rect.y}, priority, Size{rect.w, rect.h}, parent, 1) == 0) {
+        panel->~CImageSprite();
+        allocator->Free(panel);
+        return nullptr;
+    }
+    LoadImageSet(kPanelFrameSet);
+    CQorvuSurface* holder = panel->GetOwnSurface();
+    DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &holder, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Copy);
+    ReleaseImageSet(kPanelFrameSet);
+    return panel;
+}
+
+void FreePanel(ovgl::IMemoryAllocator* allocator, CImageSprite*& panel)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    panel->Release();
+    panel->~CImageSprite();
+    allocator->Free(panel);
+    panel = nullptr;
+}
+
+} // namespace
+
+CSavedataLoadView::~CSavedataLoadView()
+{
+    CSavedataLoadView::ReleaseSprite();
+}
+
+int CSavedataLoadView::ListSaveSlots()
+{
+    for (int s = 0; s < kSlotCount; ++s) {
+        m_present[s] = -1;
+        m_fileNames[s][0] = '\0';
+    }
+    // Every valid slot file 0-29 is listed, however many stray files share the pattern.
+    m_listedCount = EnumerateSaveSlots();
+    for (int s = 0; s < kSlotCount; ++s) {
+        const SaveSlotEntry& entry = GetSaveSlotEntry(s);
+        if (entry.fileName.empty()) {
+            continue;
+        }
+        m_present[s] = s;
+        CopyTextN(m_fileNames[s], int(sizeof(m_fileNames[s])) - 1, entry.fileName.c_str());
+    }
+    m_newestSlot = m_listedCount > 0 ? GetMostRecentSaveSlot() : -1;
+    return m_listedCount;
+}
+
+void CSavedataLoadView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
+                               CView* parent)
+{
+    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    m_allocator = m_viewAllocator;
+    m_id = id;
+    m_priority = priority;
+    SetParent(parent);
+    Place(rect);
+    m_flags |= ViewFlags::kNewView;
+    m_panel = MakePanel(m_viewAllocator, Rect{-80, 34, 1184, 389}, priority, this);
+    ListSaveSlots();
+    HoldImageSets6To9(1);
+    BuildTabs();
+    BuildSlotButtons();
+    HoldImageSets6To9(0);
+    BuildDetails();
+    m_currentPage = m_newestSlot >= 0 ? m_newestSlot / kSlotsPerPage : 0;
+    if (m_tabGroup != nullptr && m_tabs[m_currentPage] != nullptr) {
+        m_tabGroup->Select(m_tabs[m_currentPage], 0);
+    }
+    UpdatePartVisibility();
+    ShowSlotDetails(-1);
+}
+
+void CSavedataLoadView::BuildTabs()
+{
+    m_tabGroup = MakeView<CGroupButton>(m_viewAllocator);
+    if (m_tabGroup == nullptr) {
+        return;
+    }
+    m_tabGroup->Create(m_viewAllocator, kPageCount, m_priority + 48, Rect{0, 0, 624, 48}, this);
+    m_tabGroup->m_parent = nullptr;
+    AddChild(m_tabGroup);
+    for (int i = 0; i < kPageCount; ++i) {
+        const Rect rect{kTabRect.x + kTabPitch * i, kTabRect.y, kTabRect.w, kTabRect.h};
+        CQorvuStrButton* tab = MakeStrButton(m_viewAllocator, m_id + kFirstTabId + i, m_priority + 48 + i, m_tabGroup,
+                                             rect, kTabImageGroup);
+        if (tab == nullptr) {
+            continue;
+        }
+        tab->SetFontSize(1);
+        tab->SetStateTextColors(37, 38, 37, 37, 38, 37);
+        char caption[16] = {};
+        FormatSavePageLabel(caption, int(sizeof(caption)), i);
+        const Rect whole{3, -3, rect.w, rect.h};
+        tab->SetText(caption, &whole, kCaptionCentred);
+        m_tabGroup->AddButton(tab);
+        m_tabs[i] = tab;
+    }
+}
+
+void CSavedataLoadView::BuildSlotButtons()
+{
+    for (int s = 0; s < kSlotCount; ++s) {
+        const Rect rect{kSlotRect.x, kSlotRect.y + (s % kSlotsPerPage) * kSlotPitch, kSlotRect.w, kSlotRect.h};
+        CQorvuStrButton* button =
+            MakeStrButton(m_viewAllocator, m_id + kFirstSlotId + s, m_priority + 64, this, rect, kSlotImageGroup);
+        if (button == nullptr) {
+            continue;
+        }
+        button->SetStateTextColors(78, 79, 80, 79, 81, 81);
+        const Rect captionRect{12, 0, rect.w - 24, rect.h};
+        button->SetText(GetSlotButtonText(s), &captionRect, kCaptionLeft);
+        if (m_present[s] < 0) {
+            button->SetEnabled(0); // an absent slot takes no choice
+        }
+        AddChild(button);
+        m_slotButtons[s] = button;
+    }
+}
+
+void CSavedataLoadView::BuildDetails()
+{
+    for (int k = 0; k < kDetailRows; ++k) {
+        CParamView2* row = MakeView<CParamView2>(m_viewAllocator);
+        if (row == nullptr) {
+            continue;
+        }
+        const Rect& rect = kDetailRects[k];
+        const int labelW = kDetailLabelWidths[k];
+        const ParamViewStyle style{8, labelW, 0, labelW + 12, rect.w - labelW - 20, 0, 0};
+        row->Create(rect, m_viewAllocator, m_id + 0x1080 + k, m_priority + 128, style, this);
+        row->m_parent = nullptr;
+        AddChild(row);
+        m_details[k] = row;
+    }
+    m_miniMap = MakeView<CSaveMiniMap>(m_viewAllocator);
+    if (m_miniMap != nullptr &&
+        m_miniMap->Create(m_viewAllocator, m_id + kMiniMapId, m_priority + 128, this, kMiniMapX, kMiniMapY) == 0) {
+        DeleteViewObject(m_viewAllocator, m_miniMap);
+        m_miniMap = nullptr;
+    }
+}
+
+const char* CSavedataLoadView::GetSlotFileName(int slot) const
+{
+    return unsigned(slot) < unsigned(kSlotCount) ? m_fileNames[slot] : "";
+}
+
+const char* CSavedataLoadView::GetSlotButtonText(int slot) const
+{
+    static char s_text[128];
+    s_text[0] = '\0';
+    if (unsigned(slot) >= unsigned(kSlotCount) || m_present[slot] < 0) {
+        return s_text;
+    }
+    SaveSlotButtonTexts texts;
+    FormatSaveSlotButton(&texts, slot);
+    FormatTextBounded(s_text, int(sizeof(s_text)), "%2d  %-20s%s  \x1b[36x%s\x1b[0x", slot + 1, texts.ruler,
+                      texts.written, slot == m_newestSlot ? "最新" : "");
+    return s_text;
+}
+
+void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
+{
+    const int slot = relativeId - kFirstSlotId;
+    const bool present = slot >= 0 && slot < kSlotCount && m_present[slot] >= 0;
+    m_detailsSlot = present ? slot : -1;
+    for (CParamView2* row : m_details) {
+        if (row != nullptr) {
+            row->SetLabelText("");
+            row->SetValueText("");
+            row->SetVisible(present ? 1 : 0);
+        }
+    }
+    if (m_miniMap != nullptr) {
+        m_miniMap->Draw(present ? &GetSaveSlotEntry(slot).header : nullptr);
+        m_miniMap->SetVisible(present ? 1 : 0);
+    }
+    if (!present) {
+        return;
+    }
+    const SaveFileHeader& header = GetSaveSlotEntry(slot).header;
+    char title[128] = {};
+    FormatSaveSummaryLine(title, int(sizeof(title)), header);
+    char ruler[32] = {};
+    FormatTextBounded(ruler, int(sizeof(ruler)), "%s", header.GetRulerName());
+    char playTime[32] = {};
+    FormatSavePlayTime(playTime, int(sizeof(playTime)), header.GetPlayTime());
+    const char* values[kDetailRows][2] = {{"", title},
+                                          {"", GetSaveDifficultyWord(header)},
+                                          {"", ruler},
+                                          {kSavePlayTimeLabel, playTime},
+                                          {"", header.GetComment()}};
+    for (int k = 0; k < kDetailRows; ++k) {
+        if (m_details[k] != nullptr) {
+            m_details[k]->SetLabelText(values[k][0]);
+            m_details[k]->SetValueText(values[k][1]);
+        }
+    }
+}
+
+void CSavedataLoadView::UpdatePartVisibility()
+{
+    for (int s = 0; s < kSlotCount; ++s) {
+        CQorvuStrButton* button = m_slotButtons[s];
+        if (button == nullptr) {
+            continue;
+        }
+        const bool shown = s / kSlotsPerPage == m_currentPage;
+        button->SetVisible(shown ? 1 : 0);
+        button->SetInputEnabled(shown ? 1 : 0);
+    }
+}
+
+void CSavedataLoadView::SetPage(int page)
+{
+    if (page < 0 || page >= kPageCount || page == m_currentPage) {
+        return;
+    }
+    m_previousPage = m_currentPage;
+    m_currentPage = page;
+    UpdatePartVisibility();
+    ShowSlotDetails(-1); // hidden until the next hover
+}
+
+void CSavedataLoadView::HandlePageTurnRequest(int kind, int key)
+{
+    int page = -1;
+    if (kind == kTurnBack && key == kKeyLeft) {
+        for (int p = m_currentPage - 1; p >= 0 && page < 0; --p) {
+            if (m_tabs[p] != nullptr && m_tabs[p]->TakesInput()) {
+                page = p;
+            }
+        }
+    } else if (kind == kTurnOn && key == kKeyRight) {
+        for (int p = m_currentPage + 1; p < kPageCount && page < 0; ++p) {
+            if (m_tabs[p] != nullptr && m_tabs[p]->TakesInput()) {
+                page = p;
+            }
+        }
+    }
+    if (page < 0) {
+        return;
+    }
+    SetPage(page);
+    if (m_tabGroup != nullptr && m_tabs[page] != nullptr) {
+        m_tabGroup->Select(m_tabs[page], 0);
+    }
+    GetUiHooks().playSoundById(kSoundPage);
+}
+
+int CSavedataLoadView::IsChoiceMade() const
+{
+    return m_chosenSlot >= 0 && m_chosenSlot < kSlotCount && m_present[m_chosenSlot] >= 0 ? 1 : 0;
+}
+
+void CSavedataLoadView::OnEvent(ViewEvent& event)
+{
+    const int32_t relative = event.id - m_id;
+    if (event.code == kEventClick) {
+        const int tab = relative - kFirstTabId;
+        if (tab >= 0 && tab < kPageCount) {
+            SetPage(tab);
+            return;
+        }
+        const int slot = relative - kFirstSlotId;
+        if (m_chosenSlot < 0 && slot >= 0 && slot < kSlotCount && m_present[slot] >= 0 &&
+            m_slotButtons[slot] != nullptr && (m_slotButtons[slot]->m_flags & ViewFlags::kEnabled) != 0) {
+            m_chosenSlot = slot;
+        }
+        return;
+    }
+    if (event.code == kEventMouseEnter) {
+        const int slot = relative - kFirstSlotId;
+        if (slot >= 0 && slot < 128) {
+            ShowSlotDetails(relative);
+        }
+    }
+}
+
+int CSavedataLoadView::AttachSprites()
+{
+    if (m_panel != nullptr && m_panel->GetManager() == nullptr) {
+        AddSpriteToTopScreen(m_panel);
+    }
+    return CView::AttachSprites();
+}
+
+void CSavedataLoadView::SetVisible(int flag)
+{
+    if (m_panel != nullptr) {
+        m_panel->SetVisible(flag);
+    }
+    CView::SetVisible(flag);
+    if (flag != 0) {
+        // The other pages' slots and the details stay hidden.
+        UpdatePartVisibility();
+        ShowSlotDetails(m_detailsSlot >= 0 ? kFirstSlotId + m_detailsSlot : -1);
+    }
+}
+
+void CSavedataLoadView::ReleaseSprite()
+{
+    ovgl::IMemoryAllocator* allocator = m_viewAllocator;
+    if (allocator == nullptr) {
+        return;
+    }
+    for (CQorvuStrButton*& tab : m_tabs) {
+        FreeChild(m_tabGroup, tab, allocator);
+    }
+    FreeChild(this, m_tabGroup, allocator);
+    for (CQorvuStrButton*& button : m_slotButtons) {
+        FreeChild(this, button, allocator);
+    }
+    for (CParamView2*& row : m_details) {
+        FreeChild(this, row, allocator);
+    }
+    FreeChild(this, m_miniMap, allocator);
+    FreePanel(allocator, m_panel);
+    m_viewAllocator = nullptr;
+    CView::ReleaseSprite();
+}
+
+// ---- The dialog ----------------------------------------------------------------------------------
+
+CSavedataLoadDlg::CSavedataLoadDlg()
+{
+    m_helpTopic = kHelpTopic;
+}
+
+void CSavedataLoadDlg::Open()
+{
+    CStartupBaseDialog::BuildFrame();
+    CStartupBaseDialog::CreateParts();
+    m_view = MakeView<CSavedataLoadView>(m_setup.allocator);
+    if (m_view != nullptr && m_content != nullptr) {
+        m_view->Create(m_setup.allocator, m_setup.idBase + 1, m_setup.priority + 1,
+                       Rect{0, 0, m_contentRect.w, m_contentRect.h}, m_content);
+        m_view->m_parent = nullptr;
+    }
+    DrawTitleText("ロード");
+    CStartupBaseDialog::Open();
+}
+
+int CSavedataLoadDlg::AttachSprites()
+{
+    AttachContent(m_view);
+    return CStartupBaseDialog::AttachSprites();
+}
+
+int CSavedataLoadDlg::DetachSprites()
+{
+    if (m_view != nullptr) {
+        FreeChild(m_content, m_view, m_setup.allocator);
+        m_view = nullptr;
+    }
+    DestroyButtons();
+    return CStartupBaseDialog::DetachSprites();
+}
+
+void CSavedataLoadDlg::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventKeyDown && m_view != nullptr) {
+        if (event.id == CSavedataLoadView::kKeyLeft) {
+            m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnBack, CSavedataLoadView::kKeyLeft);
+        } else if (event.id == CSavedataLoadView::kKeyRight) {
+            m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnOn, CSavedataLoadView::kKeyRight);
+        }
+        return;
+    }
+    if (event.code == kEventClick && m_view != nullptr && m_view->IsChoiceMade() != 0) {
+        EndOk();
+        return;
+    }
+    if (event.code == kEventRightClick) {
+        GetUiHooks().playSoundById(kSoundBack);
+    }
+    CStartupBaseDialog::OnEvent(event);
+}
+
+void CSavedataLoadDlg::EndOk()
+{
+    if (m_view != nullptr && m_view->IsChoiceMade() != 0) {
+        CopyTextN(m_chosenFileName, int(sizeof(m_chosenFileName)) - 1,
+                  m_view->GetSlotFileName(m_view->GetChosenSlot()));
+    }
+    CStartupBaseDialog::EndOk();
+}
+
+bool RunSavedataLoadDialog(char* name, int size, int inGame)
+{
+    CSavedataLoadDlg dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.viewId = 0;
+    setup.priority = 0x50000;
+    setup.width = 1024;
+    setup.height = kLoadDialogContentHeight;
+    setup.idBase = 0x10000;
+    setup.dialogId = -1;
+    dialog.Setup(setup);
+    if (inGame != 0) {
+        dialog.SetInGameMode();
+    }
+    dialog.SetButtons(-1, 0, -1);
+    const int32_t result = dialog.DoModalOver(nullptr);
+    if (result == 0 || dialog.GetChosenFileName()[0] == '\0') {
+        return false;
+    }
+    if (name != nullptr && size > 0) {
+        CopyTextN(name, size - 1, dialog.GetChosenFileName());
+    }
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/startup/startup_base_dialog.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+class CGroupButton;
+class CImageSprite;
+class CParamView2;
+class CQorvuStrButton;
+class CSaveMiniMap;
+
+// The load dialog's view: the 30 slots on six pages of five with their page tabs, and the details of
+// the slot under the pointer (title line, difficulty, ruler, play time, comment and the city map).
+class CSavedataLoadView : public CView {
+public:
+    static constexpr int kSlotCount = 30;
+    static constexpr int kPageCount = 6;
+    static constexpr int kSlotsPerPage = 5;
+    static constexpr int32_t kFirstTabId = 0x1010;  // relative to the view's id
+    static constexpr int32_t kFirstSlotId = 0x1020; // relative to the view's id
+    static constexpr int32_t kMiniMapId = 0x1090;
+    static constexpr int kDetailRows = 5;
+    // Page-turn request kinds and keys.
+    static constexpr int kTurnBack = 260, kTurnOn = 261;
+    static constexpr int kKeyLeft = 37, kKeyRight = 39;
+
+    CSavedataLoadView() = default;
+    ~CSavedataLoadView() override;
+
+    void Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect, CView* parent);
+    void ReleaseSprite() override;
+    int AttachSprites() override;
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+
+    // The slot table from the save folder; the number of valid slots.
+    int ListSaveSlots();
+    // Fills and shows the details of the slot under that id (relative to the view), or hides them.
+    void ShowSlotDetails(int32_t relativeId);
+    void SetPage(int page);
+    void HandlePageTurnRequest(int kind, int key);
+    int IsChoiceMade() const;
+    int GetChosenSlot() const { return m_chosenSlot; }
+    int GetCurrentPage() const { return m_currentPage; }
+    int GetShownDetailsSlot() const { return m_detailsSlot; }
+    const char* GetSlotFileName(int slot) const;
+    const char* GetSlotButtonText(int slot) const;
+
+    ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
+    CImageSprite* m_panel = nullptr;
+    int32_t m_listedCount = 0;
+    int32_t m_present[kSlotCount] = {};
+    int32_t m_newestSlot = -1;
+    int32_t m_chosenSlot = -1;
+    char m_fileNames[kSlotCount][260] = {};
+    CGroupButton* m_tabGroup = nullptr;
+    CQorvuStrButton* m_tabs[kPageCount] = {};
+    CQorvuStrButton* m_slotButtons[kSlotCount] = {};
+    CParamView2* m_details[kDetailRows] = {};
+    CSaveMiniMap* m_miniMap = nullptr;
+    int32_t m_currentPage = 0;
+    int32_t m_previousPage = -1;
+    int32_t m_detailsSlot = -1;
+
+private:
+    void BuildTabs();
+    void BuildSlotButtons();
+    void BuildDetails();
+    void UpdatePartVisibility();
+};
+
+// The save-data load dialog of the start menu: a click on a present slot ends it with 1 and that
+// slot's file name; its button or a right click with 0.
+class CSavedataLoadDlg : public CStartupBaseDialog {
+public:
+    CSavedataLoadDlg();
+    ~CSavedataLoadDlg() override = default;
+
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void EndOk() override;
+
+    const char* GetChosenFileName() const { return m_chosenFileName; }
+    void SetInGameMode() { m_startupFlags |= kBackground300; }
+
+    CSavedataLoadView* m_view = nullptr;
+    char m_chosenFileName[260] = {};
+};
+
+// Builds and runs the dialog; true with the chosen file's name (cut to size) when a slot was chosen.
+bool RunSavedataLoadDialog(char* name, int size, int inGame);

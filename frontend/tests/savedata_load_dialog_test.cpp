@@ -1,0 +1,215 @@
+// The save-data load dialog: every valid slot listed with its summary, headers that lie shown
+// safely, and a game saved earlier loaded from the start menu by a click on its slot.
+#include "frontend/startup/savedata_load_dialog.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/tests/startup_game_fixture.h"
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "game/game_hooks.h"
+#include "game/save_file.h"
+#include "game/save_slot_texts.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/game_data.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SavedataLoadDialogTest : public StartupGameTest {
+protected:
+    void SetUp() override
+    {
+        StartupGameTest::SetUp();
+        BuildSmallWorld();
+    }
+    // The slot's file, written a given number of minutes after a fixed time.
+    void WriteSlot(int slot, int minutes)
+    {
+        ASSERT_EQ(WriteSaveSlot(slot), 1) << "slot " << slot;
+        SetWritten(MakeSaveSlotName(slot), minutes);
+    }
+    void SetWritten(const std::string& name, int minutes)
+    {
+        const fs::path path = FindSaved(name);
+        ASSERT_FALSE(path.empty()) << name;
+        fs::last_write_time(path, m_base + std::chrono::minutes(minutes));
+    }
+    fs::path FindSaved(const std::string& name) const
+    {
+        for (const auto& entry : fs::directory_iterator(m_saveDir)) {
+            if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0) {
+                return entry.path();
+            }
+        }
+        return {};
+    }
+    static DialogSetup LoadSetup()
+    {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 0x50000;
+        setup.width = 1024;
+        setup.height = 458;
+        setup.idBase = 0x10000;
+        return setup;
+    }
+    // Where slot s's button stands while the dialog is open.
+    static Rect SlotButtonRect(int slot)
+    {
+        CSavedataLoadDlg probe;
+        probe.Setup(LoadSetup());
+        probe.SetButtons(-1, 0, -1);
+        probe.Open();
+        Rect r{0, 0, 0, 0};
+        if (probe.m_view != nullptr && probe.m_view->m_slotButtons[slot] != nullptr) {
+            r = probe.m_view->m_slotButtons[slot]->GetAbsoluteRect();
+        }
+        probe.Close();
+        return r;
+    }
+
+    fs::file_time_type m_base = fs::file_time_type::clock::now() - std::chrono::hours(48);
+};
+
+TEST_F(SavedataLoadDialogTest, ThirtySlotsAreListedWithTheirSummariesThoughStrayFilesAreNewer)
+{
+    for (int s = 0; s < kSaveSlotCount; ++s) {
+        GetCity(3)->SetTroops(1000 + s);
+        WriteSlot(s, s == 17 ? 500 : s); // slot 17 is the newest save
+    }
+    // Five newer files that match the pattern but name no slot.
+    const char* stray[] = {"SaveDat_45.qvu", "SaveDat_99.qvu", "SaveDat_3x.qvu", "SaveDat_30.qvu", "SaveDat_ab.qvu"};
+    for (int i = 0; i < 5; ++i) {
+        fs::copy_file(FindSaved(MakeSaveSlotName(0)), m_saveDir / stray[i]);
+        fs::last_write_time(m_saveDir / stray[i], m_base + std::chrono::minutes(1000 + i));
+    }
+    CSavedataLoadDlg dialog;
+    dialog.Setup(LoadSetup());
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    CSavedataLoadView* view = dialog.m_view;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_listedCount, 30);
+    EXPECT_EQ(view->m_newestSlot, 17);
+    EXPECT_EQ(view->GetCurrentPage(), 3) << "opens on the newest slot's page";
+    for (int s = 0; s < kSaveSlotCount; ++s) {
+        EXPECT_EQ(view->m_present[s], s);
+        ASSERT_NE(view->m_slotButtons[s], nullptr);
+        EXPECT_EQ(view->m_slotButtons[s]->IsVisible(), s / 5 == 3) << "slot " << s;
+        const std::string text = view->GetSlotButtonText(s);
+        char number[4] = {};
+        std::snprintf(number, sizeof number, "%2d", s + 1);
+        EXPECT_EQ(text.rfind(number, 0), 0u) << text;
+        EXPECT_NE(text.find(GetSaveSlotEntry(s).header.GetRulerName()), std::string::npos) << text;
+        EXPECT_EQ(text.find("最新") != std::string::npos, s == 17) << "slot " << s;
+    }
+    view->ShowSlotDetails(CSavedataLoadView::kFirstSlotId + 17);
+    EXPECT_EQ(view->GetShownDetailsSlot(), 17);
+    ASSERT_NE(view->m_details[0], nullptr);
+    EXPECT_TRUE(view->m_details[0]->IsVisible());
+    view->SetPage(0);
+    EXPECT_EQ(view->GetShownDetailsSlot(), -1) << "a new page hides the details until the next hover";
+    EXPECT_FALSE(view->m_details[0]->IsVisible());
+    EXPECT_TRUE(view->m_slotButtons[0]->IsVisible());
+    dialog.Close();
+}
+
+TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSafely)
+{
+    WriteSlot(4, 0);
+    const fs::path path = FindSaved(MakeSaveSlotName(4));
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), size_t(kSaveHeaderBytes));
+    std::memset(&bytes[kSaveHdrComment], 0x82, 81); // lead bytes to the end of the field
+    std::memset(&bytes[kSaveHdrRulerName], 'A', 12);
+    std::memset(&bytes[kSaveHdrTitle], 'B', 24);
+    bytes[kSaveHdrGameWord + 2] = 0x07; // difficulty bits 16-18: -1
+    for (int c = 0; c < 40; ++c) {
+        bytes[size_t(kSaveHdrCityOwners + c)] = uint8_t(c % 2 == 0 ? 0x7F : 0x80); // outside the colour table
+    }
+    WriteBytes(path, bytes);
+
+    CSavedataLoadDlg dialog;
+    dialog.Setup(LoadSetup());
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    ASSERT_NE(dialog.m_view, nullptr);
+    ASSERT_EQ(dialog.m_view->m_present[4], 4);
+    const SaveFileHeader& header = GetSaveSlotEntry(4).header;
+    EXPECT_EQ(std::strlen(header.GetRulerName()), 11u);
+    EXPECT_EQ(std::strlen(header.GetComment()), 80u) << "forty whole two-byte characters, none split";
+    EXPECT_EQ(std::strlen(header.GetScenarioTitle()), 23u);
+    const std::string difficulty = GetSaveDifficultyWord(header);
+    EXPECT_TRUE(difficulty == "初級" || difficulty == "中級" || difficulty == "上級");
+    dialog.m_view->ShowSlotDetails(CSavedataLoadView::kFirstSlotId + 4);
+    EXPECT_EQ(dialog.m_view->GetShownDetailsSlot(), 4);
+    dialog.Close();
+}
+
+TEST_F(SavedataLoadDialogTest, NoSavesLeavesEverySlotDisabledOnTheFirstPage)
+{
+    CSavedataLoadDlg dialog;
+    dialog.Setup(LoadSetup());
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    ASSERT_NE(dialog.m_view, nullptr);
+    EXPECT_EQ(dialog.m_view->m_listedCount, 0);
+    EXPECT_EQ(dialog.m_view->GetCurrentPage(), 0);
+    for (int s = 0; s < kSaveSlotCount; ++s) {
+        ASSERT_NE(dialog.m_view->m_slotButtons[s], nullptr);
+        EXPECT_EQ(dialog.m_view->m_slotButtons[s]->m_flags & ViewFlags::kEnabled, 0u);
+    }
+    dialog.m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnOn, CSavedataLoadView::kKeyRight);
+    EXPECT_EQ(dialog.m_view->GetCurrentPage(), 1);
+    dialog.m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnBack, CSavedataLoadView::kKeyRight);
+    EXPECT_EQ(dialog.m_view->GetCurrentPage(), 1) << "a kind and key that do not match turn nothing";
+    dialog.Close();
+}
+
+int s_startDialogCalls = 0;
+
+TEST_F(SavedataLoadDialogTest, AGameSavedEarlierIsLoadedFromTheStartMenuAndContinues)
+{
+    GetCity(3)->SetTroops(12'345);
+    WriteSlot(7, 10);
+    WriteSlot(2, 0);
+    // As in a later run: the world has moved on and the slot table is empty.
+    GetCity(3)->SetTroops(1);
+    ResetSaveSlots();
+
+    s_startDialogCalls = 0;
+    GetGameHooks().flow.runStartDialog = [](int*, int*) { return s_startDialogCalls++ == 0 ? 1 : 5; };
+    GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
+        return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
+    };
+    const Rect slot = SlotButtonRect(7);
+    ASSERT_GT(slot.w, 0);
+    ClickCentre(slot, host::TimeGetTime() + 200);
+    RightClick(host::TimeGetTime() + 3000); // leaves the dialog should the click have been missed
+    EXPECT_EQ(RunStartMenu(), kStartLoadedGame);
+    EXPECT_EQ(s_startDialogCalls, 1);
+    EXPECT_EQ(GetCity(3)->GetTroops(), 12'345) << "the world of slot 7";
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveStartLoadedGame) << "the strategy loop starts the loaded game";
+}
+
+TEST_F(SavedataLoadDialogTest, ARightClickLoadsNothing)
+{
+    WriteSlot(0, 0);
+    GetCity(3)->SetTroops(77);
+    RightClick(host::TimeGetTime() + 200);
+    char name[260] = "untouched";
+    EXPECT_FALSE(RunSavedataLoadDialog(name, int(sizeof(name)), 0));
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_EQ(GetCity(3)->GetTroops(), 77);
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The settings dialog run by clicks: a choice kept across a restart, the pages each context shows,
+// Cancel's volumes, and a new screen mode picked from the list, applied and stored.
+#include "frontend/startup/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/screen_resolution.h"
+#include "frontend/tests/startup_game_fixture.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "game/system_data.h"
+#include "platform/registry_settings.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/str_button.h"
+#include "world/game_data.h"
+#include "world/record_bits.h"
+
+namespace {
+
+// Rows of the view's table.
+constexpr int kRowDifficulty = 0, kRowLifespan = 1, kRowEvents = 4, kRowMessageSpeed = 15;
+constexpr int kTabBattle = 2, kTabSystem = 3;
+
+class SettingsDialogTest : public StartupGameTest {
+protected:
+    void SetUp() override
+    {
+        StartupGameTest::SetUp();
+        ReadSystemData(); // the first run: the file is made with the defaults
+    }
+    static DialogSetup SettingsSetup()
+    {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 0x50000;
+        setup.width = 1024;
+        setup.height = 420;
+        setup.idBase = 0x10000;
+        return setup;
+    }
+    // An open dialog of the context, not run: its parts where the run will have them.
+    static void OpenProbe(CStartupConfigurationDlg& dialog, int context)
+    {
+        dialog.Setup(SettingsSetup());
+        dialog.SetContext(context);
+        dialog.SetButtons(0, 0, -1);
+        dialog.Open();
+    }
+    static int SelectedChoice(const CStartupConfigurationView& view, int row)
+    {
+        const CGroupButton* group = view.GetRowGroup(row);
+        return group != nullptr && group->GetCurrent() != nullptr ? group->IndexOf(group->GetCurrent()) : -1;
+    }
+    // The choice and OK rectangles of a context's dialog, taken from an open probe.
+    struct Places {
+        Rect tabs[4];
+        Rect choices[CStartupConfigurationView::kRowCount][4];
+        Rect change, ok;
+    };
+    static Places PlacesOf(int context)
+    {
+        Places p{};
+        CStartupConfigurationDlg probe;
+        OpenProbe(probe, context);
+        CStartupConfigurationView* view = probe.m_view;
+        for (int t = 0; view != nullptr && t < 4; ++t) {
+            if (view->m_tabs[t] != nullptr) {
+                p.tabs[t] = view->m_tabs[t]->GetAbsoluteRect();
+            }
+        }
+        for (int r = 0; view != nullptr && r < CStartupConfigurationView::kRowCount; ++r) {
+            for (int k = 0; k < 4; ++k) {
+                if (CQorvuStrButton* b = view->GetChoiceButton(r, k)) {
+                    p.choices[r][k] = b->GetAbsoluteRect();
+                }
+            }
+        }
+        if (view != nullptr && view->m_change != nullptr) {
+            p.change = view->m_change->GetAbsoluteRect();
+        }
+        if (probe.m_button[0] != nullptr) {
+            p.ok = probe.m_button[0]->GetAbsoluteRect();
+        }
+        probe.Close();
+        ResetConfigEditManager();
+        return p;
+    }
+};
+
+TEST_F(SettingsDialogTest, AChoiceClickedAndConfirmedIsReadBackAfterARestart)
+{
+    GetGameOptions().SetDifficultySetting(0);
+    const Places p = PlacesOf(0);
+    ASSERT_GT(p.choices[kRowDifficulty][2].w, 0);
+    ASSERT_GT(p.ok.w, 0);
+    uint32_t t = host::TimeGetTime();
+    ClickCentre(p.choices[kRowDifficulty][2], t + 200); // "上級"
+    ClickCentre(p.ok, t + 600);
+    RightClick(t + 3000); // leaves the dialog should a click have been missed
+    EXPECT_EQ(RunStartupConfigurationDialog(0, nullptr), 1);
+    EXPECT_EQ(GetGameOptions().GetDifficultySetting(), 2);
+
+    // The next run of the program: the system data file read into a fresh record.
+    ResetSystemDataImage();
+    GetGameOptions().Clear();
+    ResetConfigEditManager();
+    ASSERT_EQ(LoadSystemData(), 1);
+    EXPECT_EQ(GetGameOptions().GetDifficultySetting(), 2);
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 0);
+    ASSERT_NE(dialog.m_view, nullptr);
+    EXPECT_EQ(SelectedChoice(*dialog.m_view, kRowDifficulty), 2);
+    dialog.Close();
+}
+
+TEST_F(SettingsDialogTest, EachContextShowsItsTabsAndStartsOnItsFirst)
+{
+    struct ContextCase {
+        int context;
+        const char* shown; // tabs 0-3
+        int startTab;
+    };
+    const ContextCase cases[] = {{0, "xxxx", 0}, {1, ".xxx", 1}, {2, "..xx", kTabBattle}};
+    for (const ContextCase& c : cases) {
+        CStartupConfigurationDlg dialog;
+        OpenProbe(dialog, c.context);
+        ASSERT_NE(dialog.m_view, nullptr);
+        CStartupConfigurationView& view = *dialog.m_view;
+        std::string shown;
+        for (int tab = 0; tab < 4; ++tab) {
+            shown += view.m_tabs[tab] != nullptr && view.m_tabs[tab]->IsVisible() ? 'x' : '.';
+        }
+        EXPECT_EQ(shown, c.shown) << "context " << c.context;
+        EXPECT_EQ(view.GetCurrentTab(), c.startTab);
+        view.SetCurrentTab(0);
+        EXPECT_EQ(view.GetCurrentTab(), c.context == 0 ? 0 : c.startTab) << "a hidden tab is never switched to";
+        EXPECT_EQ((dialog.m_startupFlags & CStartupBaseDialog::kBackground300) != 0, c.context == 1);
+        dialog.Close();
+        ResetConfigEditManager();
+    }
+}
+
+TEST_F(SettingsDialogTest, AValueNoChoiceOffersIsKeptAndLockedRowsRefuseTheirOtherChoices)
+{
+    GetGameOptions().SetMessageSpeedSetting(5);                           // the record allows 0..5, the row 0..3
+    GetGameData()->Game().SetBits(0, 19, 3, 2);                           // the scenario fixes lifespan to "なし"
+    CRecordView(GetGameData()->HeaderBlock().data()).SetBits(0, 8, 4, 3); // and historical events
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 0);
+    ASSERT_NE(dialog.m_view, nullptr);
+    CStartupConfigurationView& view = *dialog.m_view;
+    EXPECT_EQ(SelectedChoice(view, kRowMessageSpeed), -1);
+    EXPECT_EQ(SelectedChoice(view, kRowLifespan), 2);
+    EXPECT_EQ(view.GetChoiceButton(kRowLifespan, 0)->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_EQ(view.GetChoiceButton(kRowLifespan, 1)->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_NE(view.GetChoiceButton(kRowLifespan, 2)->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_EQ(SelectedChoice(view, kRowEvents), 1);
+    EXPECT_EQ(view.GetChoiceButton(kRowEvents, 0)->m_flags & ViewFlags::kEnabled, 0u);
+    dialog.EndOk();
+    EXPECT_EQ(GetGameOptions().GetMessageSpeedSetting(), 5) << "a row without a choice leaves its field";
+    EXPECT_EQ(GetGameOptions().GetLifespanSetting(), 2);
+    dialog.Close();
+}
+
+TEST_F(SettingsDialogTest, CancelPutsBackTheVolumesHeardBefore)
+{
+    GetGameOptions().SetVoiceVolumeSetting(80);
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 2);
+    ASSERT_NE(dialog.m_view, nullptr);
+    CSliderView* voice = dialog.m_view->GetSlider(2);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->m_value, 80u);
+    voice->SetRange(100, 0, 15);
+    static_cast<CConfigSliderView*>(voice)->PlayPreview();
+    EXPECT_EQ(GetConfigEditManager().m_voiceVolume, 15) << "heard at once";
+    dialog.EndCancel();
+    EXPECT_EQ(GetConfigEditManager().m_voiceVolume, 80);
+    EXPECT_EQ(GetGameOptions().GetVoiceVolumeSetting(), 80);
+    dialog.Close();
+}
+
+TEST_F(SettingsDialogTest, HelpFollowsThePointerAndEmptiesOverNothing)
+{
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 0);
+    ASSERT_NE(dialog.m_view, nullptr);
+    dialog.m_view->ShowOptionHelp(0x1104); // a lifespan choice
+    EXPECT_EQ(dialog.m_view->GetShownHelp(), 5159);
+    dialog.m_view->ShowOptionHelp(CStartupConfigurationView::kChangeId);
+    EXPECT_EQ(dialog.m_view->GetShownHelp(), 5170);
+    dialog.m_view->ShowOptionHelp(0x1625); // a part of the voice slider
+    EXPECT_EQ(dialog.m_view->GetShownHelp(), 5175);
+    dialog.m_view->ShowOptionHelp(-1);
+    EXPECT_EQ(dialog.m_view->GetShownHelp(), -1);
+    dialog.Close();
+}
+
+TEST_F(SettingsDialogTest, CancelAndOkWithoutAScreenChangeAnswerTwoAndSeven)
+{
+    RightClick(host::TimeGetTime() + 200);
+    EXPECT_EQ(RunSettingsDialog(2), 2);
+    const Places p = PlacesOf(2);
+    ClickCentre(p.ok, host::TimeGetTime() + 200);
+    RightClick(host::TimeGetTime() + 3000);
+    EXPECT_EQ(RunSettingsDialog(2), 7);
+}
+
+TEST_F(SettingsDialogTest, APickedScreenModeIsAppliedStoredAndTheNextOpeningKeepsTheEdits)
+{
+    GetGameOptions().SetMessageSpeedSetting(0);
+    const Places p = PlacesOf(2);
+    // The list's rows: full screen 1024x768, 1280x720, 1280x800, 1920x1080, then the windows
+    // 1024x576, ...
+    CScreenResolution listProbe;
+    DialogSetup listSetup = SettingsSetup();
+    listSetup.height = 388;
+    listProbe.Setup(listSetup);
+    const Rect window1024 = CStartupListPage::GetRowRect(listProbe.m_contentRect, ScreenWidth(), 8, 0, 4);
+    uint32_t t = host::TimeGetTime();
+    ClickCentre(p.tabs[kTabSystem], t + 200);
+    ClickCentre(p.choices[kRowMessageSpeed][3], t + 1200); // after the slide
+    ClickCentre(p.change, t + 1600);
+    ClickCentre(window1024, t + 2400);
+    RightClick(t + 6000);
+    EXPECT_EQ(RunSettingsDialog(2), 5);
+    EXPECT_EQ(ScreenWidth(), 1024);
+    EXPECT_EQ(ScreenHeight(), 576);
+    uint32_t v = 0;
+    ASSERT_EQ(GetRegistryDword("ScreenMode", &v), 1);
+    EXPECT_EQ(v, 0u);
+    ASSERT_EQ(GetRegistryDword("WindowSizeX", &v), 1);
+    EXPECT_EQ(v, 1024u);
+    ASSERT_EQ(GetRegistryDword("WindowSizeY", &v), 1);
+    EXPECT_EQ(v, 576u);
+    EXPECT_EQ(GetGameOptions().GetMessageSpeedSetting(), 0) << "not applied with a screen change";
+
+    CStartupConfigurationDlg again;
+    OpenProbe(again, 2);
+    ASSERT_NE(again.m_view, nullptr);
+    EXPECT_EQ(again.m_view->GetCurrentTab(), kTabSystem);
+    EXPECT_EQ(SelectedChoice(*again.m_view, kRowMessageSpeed), 3) << "the edit made before the change";
+    again.EndOk();
+    EXPECT_EQ(GetGameOptions().GetMessageSpeedSetting(), 3);
+    again.Close();
+}
+
+} // namespace

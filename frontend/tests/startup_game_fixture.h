@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/config_edit_manager.h"
+#include "game/game_hooks.h"
+#include "game/tests/game_fixture.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "host/window.h"
+#include "ovgl/system.h"
+#include "platform/display_checks.h"
+#include "platform/main_window.h"
+#include "platform/message_pump.h"
+#include "platform/registry_settings.h"
+#include "platform/shell_display.h"
+#include "ui/draw/shared_surfaces.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
+
+// A world with temporary save, program and settings folders, and a 1280 x 800 framed window on a
+// 1920 x 1080 monitor of the headless host, with the front end's dialogs run by scripted input.
+class StartupGameTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(host::headless::IsActive()) << "tests run with QORVU_HOST=headless";
+        const char* previous = std::getenv("QORVU_CONFIG_DIR");
+        m_previousConfig = previous != nullptr ? previous : "";
+        m_hadConfig = previous != nullptr;
+        setenv("QORVU_CONFIG_DIR", (m_root / "config").c_str(), 1); // this test's settings store
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        ResetMessagePumpState();
+        ResetDisplayChecks();
+        host::headless::FakeMonitor monitor;
+        monitor.rect = host::Rect{0, 0, 1920, 1080};
+        monitor.modes = kModes();
+        host::headless::SetMonitors({monitor});
+        host::headless::SetIdleClockStep(16);
+        SelectMonitor();
+        SetStartColorDepth(host::GetScreenBitsPerPixel());
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        host::Rect client;
+        host::GetClientRect(GetMainWindow(), &client);
+        m_display = CreateDisplayManager(nullptr, client.Width(), client.Height());
+        ASSERT_NE(m_display, nullptr);
+        SetShellDisplay(m_display);
+        host::SendMessage(GetMainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+        ResetModalLoops();
+        ResetUiHooks();
+        ResetSharedSurfacePool();
+        ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1280, 800}, Size{1280, 800}), 1);
+        ResetConfigEditManager();
+        // The game's settings reach the store as the program's start-up wires them.
+        GetGameHooks().getSettingsDword = [](const char* name, uint32_t* value) {
+            return GetRegistryDword(name, value) != 0;
+        };
+        GetGameHooks().setSettingsDword = [](const char* name, uint32_t value) { SetRegistryDword(name, value); };
+    }
+    void TearDown() override
+    {
+        ResetConfigEditManager();
+        DestroySharedDecodeSurfaces();
+        ResetUiHooks();
+        ResetModalLoops();
+        ResetDisplayManager();
+        SetShellDisplay(nullptr);
+        host::headless::Reset();
+        ResetMainWindowState();
+        if (m_hadConfig) {
+            setenv("QORVU_CONFIG_DIR", m_previousConfig.c_str(), 1);
+        } else {
+            unsetenv("QORVU_CONFIG_DIR");
+        }
+        GameTest::TearDown();
+    }
+    static std::vector<host::DisplayMode> kModes()
+    {
+        return {
+            {1024, 768, 32, 60}, {1280, 720, 32, 60}, {1280, 720, 32, 75}, {1280, 800, 32, 60}, {1920, 1080, 32, 60}};
+    }
+    static void ClickAt(int x, int y, uint32_t at)
+    {
+        host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
+        host::headless::PushMouse(WM_LBUTTONDOWN, x, y, 0, at + 2);
+        host::headless::PushMouse(WM_LBUTTONUP, x, y, 0, at + 4);
+    }
+    static void ClickCentre(const Rect& r, uint32_t at) { ClickAt(r.x + r.w / 2, r.y + r.h / 2, at); }
+    static void RightClick(uint32_t at)
+    {
+        host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, at);
+        host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, at + 2);
+    }
+
+    CQorvuDisplayManager* m_display = nullptr;
+    std::string m_previousConfig;
+    bool m_hadConfig = false;
+};
