@@ -20,6 +20,7 @@
 #include "info/help_dialog.h"
 #include "info/pick_list.h"
 #include "info/list_column.h"
+#include "online/scenes/qorvu_net.h"
 #include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -202,6 +203,9 @@ void FillPlatformHooks()
     shell.fileWaitStep = &StepLoadingScreen;
     // online/: the service client's calls complete in the frame step.
     shell.pumpRpcDocument = &PumpQorvuRPCDocument;
+    shell.onOnlineMessage = &HandleOnlineMessage;
+    shell.onlineLoginStep = &HandleOnlineCommand;
+    shell.disconnectOnlineService = &DisconnectOnlineService;
     InstallShellHooks(shell);
 }
 

@@ -7,18 +7,21 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/service/net_records.h"
+#include "online/service/rpc_document_instance.h"
 #include "online/service/shared_string.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/loading_view.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/yes_no_window.h"
 
 namespace {
 
 constexpr int kOnlineClientArena = 15;
 constexpr int kMsgUpdateOffered = 6293;
+constexpr int kMsgUpdateQuestion = 6296;
 
 void ShowOnlineMessage(int messageId, const char* codeText)
 {
@@ -47,7 +50,9 @@ void ShowNoticesOneByOne(const std::vector<std::string>& notices)
 int AskForUpdateByNotice()
 {
     ShowOnlineMessage(kMsgUpdateOffered, nullptr);
-    return ShowYesNoWindow(nullptr);
+    MessageRequest request;
+    MakeMessageRequest(kMsgUpdateQuestion, &request);
+    return AskYesNo(GetMessageText(&request));
 }
 
 constexpr OnlineClientUi kDefaultUi = {&ShowOnlineMessage, &RunNoLoginDialog, &ShowNoticesOneByOne,
@@ -73,7 +78,7 @@ void ResetOnlineClientUi()
     s_ui = kDefaultUi;
 }
 
-CQorvuNet::CQorvuNet() = default;
+CQorvuNet::CQorvuNet(CQorvuRPCDocument& document) : m_document(document) {}
 
 CQorvuNet::~CQorvuNet()
 {
@@ -185,7 +190,7 @@ int CQorvuNet::BeginCall(int errorNumber, int sent)
 
 CQorvuNet& GetQorvuNet()
 {
-    static CQorvuNet s_net;
+    static CQorvuNet s_net(GetQorvuRPCDocument());
     return s_net;
 }
 

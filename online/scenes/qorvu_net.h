@@ -54,7 +54,8 @@ void ResetOnlineClientUi();
 // user-data store and the call state that ties a waiting front call to its completion.
 class CQorvuNet {
 public:
-    CQorvuNet();
+    // The document is the program's one (GetQorvuRPCDocument); tests give one of their own.
+    explicit CQorvuNet(CQorvuRPCDocument& document);
     virtual ~CQorvuNet();
     CQorvuNet(const CQorvuNet&) = delete;
     CQorvuNet& operator=(const CQorvuNet&) = delete;
@@ -123,7 +124,7 @@ private:
     void FailStep(int answer, int busyNumber);
     void EndProgram();
 
-    CQorvuRPCDocument m_document;
+    CQorvuRPCDocument& m_document;
     std::vector<ServerEntry> m_servers;
     std::vector<int32_t> m_loginNumbers;
     std::vector<UpdateEntry> m_updates;

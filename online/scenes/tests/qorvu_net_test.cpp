@@ -299,7 +299,8 @@ protected:
         OnlineSessionTest::SetUp();
         m_net.SetUp(nullptr);
     }
-    CQorvuNet m_net;
+    CQorvuRPCDocument m_document;
+    CQorvuNet m_net{m_document};
 };
 
 struct TextOrderCase {
