@@ -20,6 +20,7 @@
 #include "info/help_dialog.h"
 #include "info/pick_list.h"
 #include "info/list_column.h"
+#include "online/scenes/online_session_start.h"
 #include "online/scenes/qorvu_net.h"
 #include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
@@ -358,6 +359,8 @@ void FillGameHooks()
     GetGameHooks().mainScreen.showForceMap = &ShowForceMap;
     GetGameHooks().mainScreen.closeForceMap = &CloseForceMap;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
+    // online/: the start menu's online entry.
+    GetGameHooks().flow.runOnlineLoop = &RunOnlineModeEntry;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
     GetGameHooks().flow.playOpening = [] {

@@ -15,6 +15,7 @@
 #include "host/events.h"
 #include "host/process.h"
 #include "host/thread.h"
+#include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/service/net_records.h"
@@ -269,6 +270,20 @@ TEST_F(OnlineServiceSessionTest, StoredCredentialsLogInWithoutTheDialog)
     CopyPasswordText(GetQorvuNet().Store(), kPassword);
     EXPECT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
     EXPECT_EQ(m_rec.dialogs, 0);
+}
+
+TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineData)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    EXPECT_EQ(RpcGetInitData(), 1);
+    // The service sends each part as 64 bytes with the count 64: 64 cards of 79 bytes do not fit,
+    // so the card master is left as it was (a log line, not a read past the block).
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 0);
+    EXPECT_EQ(EnsureOnlineUserData(), 1);
+    EXPECT_TRUE(m_rec.shown.empty());
 }
 
 TEST_F(OnlineServiceSessionTest, AServiceThatIsDownShowsTheTransportError)
