@@ -12,6 +12,7 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
+#include "platform/startup.h"
 #include "ui/message/message_request.h"
 #include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
@@ -128,6 +129,11 @@ void CQorvuNet::Pump()
 int CQorvuNet::WaitReply()
 {
     while ((m_callState & kCallDone) == 0) {
+        if (GetEngineEnded() != 0) {
+            // The window is gone: no completion can be delivered any more.
+            MarkFailed();
+            break;
+        }
         Pump();
         if (s_ui.waitStep != nullptr) {
             s_ui.waitStep();

@@ -570,3 +570,11 @@ TEST(OnlineUserStoreTest, CredentialsAreCutToTheirFieldsAtAWholeCharacter)
     CopyPasswordText(&store, "0123456789012345678\x88\x9F");
     EXPECT_STREQ(store.password, "0123456789012345678");
 }
+
+TEST_F(OnlineSessionTest, AWaitEndsFailedOnceTheProgramHasEnded)
+{
+    EndEngine(); // the window is destroyed: no completion can arrive
+    GetQorvuNet().ClearCallState();
+    EXPECT_EQ(WaitRpcReply(), 0);
+    EXPECT_EQ(m_rec.steps, 0);
+}
