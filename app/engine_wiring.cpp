@@ -8,7 +8,7 @@
 #include "event/event_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
-#include "online/service/shared_string.h"
+#include "online/scenes/qorvu_net.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -50,8 +50,9 @@ public:
     {
         ovgl::CreateMemoryArenas();
         InstallArenaHooks();
-        // The online client arena (the sixteenth) holds the service client's strings and arrays.
-        SetStringAllocator(ovgl::GetMemoryArena(15));
+        // The online client arena (the sixteenth) holds the service client's strings and arrays and
+        // the online user-data store.
+        SetUpOnlineClient();
     }
     bool CreateResourcePackManager() override { return ::CreateResourcePackManager() != 0; }
     bool CreateImageSetCache() override { return ::CreateImageSetCache() != 0; }

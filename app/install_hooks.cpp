@@ -24,6 +24,8 @@
 #include "info/list_column.h"
 #include "info/list_context.h"
 #include "info/pick_list.h"
+#include "online/scenes/online_session_start.h"
+#include "online/scenes/qorvu_net.h"
 #include "online/service/rpc_document_instance.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -210,6 +212,9 @@ void FillPlatformHooks()
     shell.fileWaitStep = &StepLoadingScreen;
     // online/: the service client's calls complete in the frame step.
     shell.pumpRpcDocument = &PumpQorvuRPCDocument;
+    shell.onOnlineMessage = &HandleOnlineMessage;
+    shell.onlineLoginStep = &HandleOnlineCommand;
+    shell.disconnectOnlineService = &DisconnectOnlineService;
     InstallShellHooks(shell);
 }
 
@@ -362,6 +367,8 @@ void FillGameHooks()
     GetGameHooks().mainScreen.showForceMap = &ShowForceMap;
     GetGameHooks().mainScreen.closeForceMap = &CloseForceMap;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
+    // online/: the start menu's online entry.
+    GetGameHooks().flow.runOnlineLoop = &RunOnlineModeEntry;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
     GetGameHooks().flow.playOpening = [] {

@@ -54,6 +54,10 @@ public:
     bool IsLibraryBusy() const { return m_connection.IsBusy(); }
     const std::string& GetUserId() const { return m_userId; }
     int GetLastTransportError() const { return m_lastTransportError; }
+    // 1 when every patch level of the product is set.
+    int CheckProductInfo();
+    // The installed patch level of the product; 0 when absent.
+    virtual int ReadPatchLevel();
 
     static constexpr uint32_t kKeepAliveIntervalMs = 600000;
     static constexpr uint32_t kKeepAliveRetryMs = 30000;
@@ -69,9 +73,6 @@ protected:
     // Appends the installed product information; 0 when a patch level is missing. With all, one
     // entry per number of the patch-level section, the sub code being the value's name.
     virtual int CheckProductInfoEx(GrowArray<ProductInfoEntry>& list, bool all);
-    int CheckProductInfo();
-    // The patch-level section's numbers; 0 when absent.
-    virtual int ReadPatchLevel();
     virtual int GetInstalledLevel(int subCode);
     // The name of the product's own patch level in that section.
     virtual const char* GetPatchLevelName() const { return "0"; }

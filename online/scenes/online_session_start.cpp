@@ -1,0 +1,73 @@
+#include "online/scenes/online_session_start.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/bytes.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/qorvu_net.h"
+#include "platform/err_log_file.h"
+#include "platform/system_probe.h"
+
+namespace {
+
+// createUserData "dt": the processor description (at most 257 characters, zero-filled to 260),
+// then the operating-system kind, the 64-bit-system flag and the total physical memory in MB.
+constexpr int kCreateUserDataBytes = 272;
+constexpr int kCpuTextChars = 257;
+constexpr int kOsKindOffset = 260;
+constexpr int kBitnessOffset = 264;
+constexpr int kMemoryOffset = 268;
+
+// The online mode connects with the product selector set.
+constexpr uint32_t kSessionMode = kOnlineModeProductB;
+
+} // namespace
+
+void BuildCreateUserDataBlock(unsigned char* block)
+{
+    SystemProbeRecord probe;
+    InitSystemProbeRecord(&probe);
+    ProbeSystem(&probe);
+    std::memset(block, 0, kCreateUserDataBytes);
+    for (int i = 0; i < kCpuTextChars && i < int(sizeof(probe.cpuName)) && probe.cpuName[i] != 0; ++i) {
+        block[i] = uint8_t(probe.cpuName[i]);
+    }
+    host::WriteLE32(block + kOsKindOffset, uint32_t(probe.osKind));
+    host::WriteLE32(block + kBitnessOffset, probe.processBitness == 2 || sizeof(void*) == 8 ? 1u : 0u);
+    host::WriteLE32(block + kMemoryOffset, uint32_t(probe.totalPhysMiB));
+}
+
+int EnsureOnlineUserData()
+{
+    if (RpcGetUserDataStatus() == 0) {
+        return 0;
+    }
+    OnlineUserStore* store = GetQorvuNet().Store();
+    if (store != nullptr && store->userDataStatus[0] != 0) {
+        return 1;
+    }
+    uint8_t block[kCreateUserDataBytes];
+    BuildCreateUserDataBlock(block);
+    return RpcCreateUserData(block);
+}
+
+int StartOnlineSession()
+{
+    if (ConnectOnlineService(kSessionMode) == 0) {
+        DisconnectOnlineService();
+        return 0;
+    }
+    if (RpcGetInitData() == 0) {
+        return 0;
+    }
+    return EnsureOnlineUserData();
+}
+
+void RunOnlineModeEntry()
+{
+    if (StartOnlineSession() != 0) {
+        LogLine("online: session ready; the online scenes are not built yet\n");
+    }
+    DisconnectOnlineService();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The first entry into the online mode: connect and log in, take the init data, and make sure
+// the user has online data. 1 when the session is ready for the scenes.
+int StartOnlineSession();
+int EnsureOnlineUserData();
+// The createUserData block made from the system probe.
+void BuildCreateUserDataBlock(unsigned char* block272);
+
+// The online mode's loop as the start menu runs it, until the scene driver exists: the session
+// is started and closed again. Installed as the game flow's online loop.
+void RunOnlineModeEntry();

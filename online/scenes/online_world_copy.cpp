@@ -1,0 +1,147 @@
+#include "online/scenes/online_world_copy.h"
+
+#include <cstring>
+
+#include "world/game_data.h"
+
+namespace {
+
+constexpr int kUserIdOffset = 160;
+
+template <int Bytes, int TypeId> void ClearUserIdOf(CNetRecord<Bytes, TypeId>& record)
+{
+    uint8_t bytes[Bytes];
+    std::memcpy(bytes, record.Data(), Bytes);
+    std::memset(bytes + kUserIdOffset, 0, 4);
+    record.Copy(bytes);
+}
+
+} // namespace
+
+void CopyOnlineWorldRecord(OnlineWorldRecord record, const uint8_t* source)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr || source == nullptr) {
+        return;
+    }
+    switch (record) {
+    case OnlineWorldRecord::kEvent:
+        data->NetEvent().Copy(source);
+        break;
+    case OnlineWorldRecord::kConfig:
+        data->NetConfig().Copy(source);
+        break;
+    case OnlineWorldRecord::kUser:
+        data->NetUser().Copy(source);
+        break;
+    case OnlineWorldRecord::kUser2:
+        data->NetUser2().Copy(source);
+        break;
+    case OnlineWorldRecord::kDeck:
+        data->NetDeck().Copy(source);
+        break;
+    }
+}
+
+void CopyNetUserHead(const uint8_t* plate)
+{
+    if (CGameData* data = GetGameData(); data != nullptr && plate != nullptr) {
+        data->NetUser().CopyFirstPart(plate);
+    }
+}
+
+void ClearNetUserId()
+{
+    if (CGameData* data = GetGameData()) {
+        ClearUserIdOf(data->NetUser());
+    }
+}
+
+void ClearNetUser2Id()
+{
+    if (CGameData* data = GetGameData()) {
+        ClearUserIdOf(data->NetUser2());
+    }
+}
+
+bool LoadOnlineWorldTable(OnlineWorldTable table, const uint8_t* entries, int count)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return false;
+    }
+    switch (table) {
+    case OnlineWorldTable::kUserCard:
+        return static_cast<CNetUserCardElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kUserItem:
+        return static_cast<CNetUserItemElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kUserParts:
+        return static_cast<CNetUserPartsElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kUserCardGet:
+        return static_cast<CNetUserCardGetElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kHistory:
+        return static_cast<CNetHistoryElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kCardMaster:
+        return static_cast<CNetCardElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kItemMaster:
+        return static_cast<CNetItemElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kPartsMaster:
+        return static_cast<CNetPartsElement&>(*data).Load(entries, count);
+    case OnlineWorldTable::kComposeMaster:
+        return static_cast<CNetComposeElement&>(*data).Load(entries, count);
+    }
+    return false;
+}
+
+bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value)
+{
+    CGameData* data = GetGameData();
+    return data != nullptr && static_cast<CNetUserHisakuElement&>(*data).Load(entries, count, value);
+}
+
+bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries)
+{
+    CGameData* data = GetGameData();
+    return data != nullptr && static_cast<CNetRankingElement&>(*data).Load(head, entries);
+}
+
+const uint8_t* GetNetUserBytes()
+{
+    CGameData* data = GetGameData();
+    return data != nullptr ? data->NetUser().Data() : nullptr;
+}
+
+int GetOnlineWorldTableCount(OnlineWorldTable table)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return 0;
+    }
+    switch (table) {
+    case OnlineWorldTable::kUserCard:
+        return static_cast<CNetUserCardElement&>(*data).GetCount();
+    case OnlineWorldTable::kUserItem:
+        return static_cast<CNetUserItemElement&>(*data).GetCount();
+    case OnlineWorldTable::kUserParts:
+        return static_cast<CNetUserPartsElement&>(*data).GetCount();
+    case OnlineWorldTable::kUserCardGet:
+        return static_cast<CNetUserCardGetElement&>(*data).GetCount();
+    case OnlineWorldTable::kHistory:
+        return static_cast<CNetHistoryElement&>(*data).GetCount();
+    case OnlineWorldTable::kCardMaster:
+        return static_cast<CNetCardElement&>(*data).GetCount();
+    case OnlineWorldTable::kItemMaster:
+        return static_cast<CNetItemElement&>(*data).GetCount();
+    case OnlineWorldTable::kPartsMaster:
+        return static_cast<CNetPartsElement&>(*data).GetCount();
+    case OnlineWorldTable::kComposeMaster:
+        return static_cast<CNetComposeElement&>(*data).GetCount();
+    }
+    return 0;
+}
+
+int GetOnlineRankingCount()
+{
+    CGameData* data = GetGameData();
+    return data != nullptr ? static_cast<CNetRankingElement&>(*data).GetCount() : 0;
+}

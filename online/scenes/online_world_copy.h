@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// The online answers that land in the world model's online records and tables. Kept apart from
+// the answer records: both sides have a class named CNetRecord. Every operation does nothing
+// without a world.
+
+enum class OnlineWorldRecord { kEvent, kConfig, kUser, kUser2, kDeck };
+enum class OnlineWorldTable {
+    kUserCard,
+    kUserItem,
+    kUserParts,
+    kUserCardGet,
+    kHistory,
+    kCardMaster,
+    kItemMaster,
+    kPartsMaster,
+    kComposeMaster,
+};
+
+void CopyOnlineWorldRecord(OnlineWorldRecord record, const uint8_t* source);
+// The own user plate (160 bytes) over the head of the user record.
+void CopyNetUserHead(const uint8_t* plate);
+// The user id words of the user records (bytes 160 to 163), cleared before they are asked for.
+void ClearNetUserId();
+void ClearNetUser2Id();
+// False (the table unchanged) when the count is above the table's capacity or negative.
+bool LoadOnlineWorldTable(OnlineWorldTable table, const uint8_t* entries, int count);
+bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value);
+bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries);
+// Readers for the online views: the user record's bytes (null without a world), a table's count.
+const uint8_t* GetNetUserBytes();
+int GetOnlineWorldTableCount(OnlineWorldTable table);
+int GetOnlineRankingCount();

@@ -1,0 +1,580 @@
+// The online session: the log-in chain and the call path against the reference service, the
+// error messages, the server pick and the answers taken over.
+#include "online/scenes/qorvu_net.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/events.h"
+#include "host/process.h"
+#include "host/thread.h"
+#include "online/scenes/online_session_start.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
+#include "online/service/net_records.h"
+#include "online/service/settings_profile.h"
+#include "platform/shell_hooks.h"
+#include "platform/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kCitizenId[] = "QV-0042";
+constexpr char kPassword[] = "hidden-Pass-77";
+
+struct Shown {
+    int id;
+    std::string code;
+};
+
+// What the client showed and asked, in order.
+struct Recorder {
+    std::vector<Shown> shown;
+    std::vector<std::vector<std::string>> notices;
+    // Each log-in dialog takes the next pair; none left: cancel.
+    std::vector<std::pair<std::string, std::string>> logins;
+    int dialogs = 0;
+    int steps = 0;
+    int endedWith = -1;
+};
+Recorder* s_rec = nullptr;
+
+void RecordMessage(int id, const char* code)
+{
+    s_rec->shown.push_back({id, code != nullptr ? code : ""});
+}
+
+int RecordLoginDialog(char* userId, char* password)
+{
+    size_t n = size_t(s_rec->dialogs++);
+    if (n >= s_rec->logins.size()) {
+        return -1;
+    }
+    std::strncpy(userId, s_rec->logins[n].first.c_str(), kStoredUserIdBytes - 1);
+    std::strncpy(password, s_rec->logins[n].second.c_str(), kStoredPasswordBytes - 1);
+    return 0;
+}
+
+void RecordNotices(const std::vector<std::string>& notices)
+{
+    s_rec->notices.push_back(notices);
+}
+
+// The frame step of the tests: the window's messages go to the client, as the window procedure
+// hands them on. A wait that never ends fails the test instead of hanging it.
+void DeliverMessages()
+{
+    host::Msg m;
+    while (host::PeekMessage(&m)) {
+        if (m.message == WM_COMMAND) {
+            GetQorvuNet().OnCommand(int(m.wParam & 0xFFFF));
+        } else if (m.message >= kMsgOnlineHostResolved && m.message <= kMsgOnlinePatchStatus) {
+            GetQorvuNet().OnMessage(m.message, m.wParam, m.lParam);
+        }
+    }
+    host::Sleep(2);
+    if (++s_rec->steps > 20000) {
+        ADD_FAILURE() << "the wait did not end";
+        GetQorvuNet().MarkFailed();
+    }
+}
+
+class OnlineSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_rec = &m_rec;
+        OnlineClientUi& ui = GetOnlineClientUi();
+        ui.showMessage = &RecordMessage;
+        ui.runLoginDialog = &RecordLoginDialog;
+        ui.showNotices = &RecordNotices;
+        ui.askForUpdate = [] { return 0; };
+        ui.waitStep = &DeliverMessages;
+        ShellHooks shell;
+        shell.endProcess = [](int code) { s_rec->endedWith = code; };
+        InstallShellHooks(shell);
+        GetQorvuNet().SetUp(nullptr);
+        InitUserDataStore(GetQorvuNet().Store());
+        GetQorvuNet().SetServerList({});
+    }
+    void TearDown() override
+    {
+        GetQorvuNet().Disconnect();
+        host::Msg m;
+        while (host::PeekMessage(&m)) {
+        }
+        ResetOnlineClientUi();
+        InstallShellHooks(ShellHooks());
+        ResetStartupState();
+        s_rec = nullptr;
+    }
+
+    std::vector<int> ShownIds() const
+    {
+        std::vector<int> ids;
+        for (const Shown& s : m_rec.shown) {
+            ids.push_back(s.id);
+        }
+        return ids;
+    }
+
+    Recorder m_rec;
+};
+
+// ---- the reference service ----
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OnlineServiceSessionTest : public OnlineSessionTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/qvsessXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        s_dir = tmpl;
+        std::string cert = s_dir + "/cert.pem", key = s_dir + "/key.pem";
+        const char* argv[] = {"openssl",  "req",           "-x509",   "-newkey",
+                              "rsa:2048", "-nodes",        "-keyout", key.c_str(),
+                              "-out",     cert.c_str(),    "-days",   "2",
+                              "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                              nullptr};
+        std::string err;
+        ASSERT_EQ(host::RunProcess(argv, nullptr, &err), 0) << err;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    void SetUp() override
+    {
+        m_dir = s_dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_dir);
+        setenv("QORVU_CONFIG_DIR", (m_dir + "/config").c_str(), 1);
+        m_profile.Open("Qorvu", "VarnikOstrel");
+        OnlineSessionTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OnlineSessionTest::TearDown();
+        if (m_pid > 0) {
+            host::StopProcess(m_pid);
+        }
+        unsetenv("QORVU_CONFIG_DIR");
+    }
+
+    void StartService()
+    {
+        std::string script = std::string(QV_SOURCE_DIR) + "/tools/refservice/refservice.py";
+        std::string portFile = m_dir + "/service.port";
+        std::vector<std::string> args = {"python3",     script,
+                                         "--cert",      s_dir + "/cert.pem",
+                                         "--key",       s_dir + "/key.pem",
+                                         "--db",        m_dir + "/service.db",
+                                         "--port-file", portFile,
+                                         "--add-user",  kCitizenId,
+                                         kPassword};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(a.c_str());
+        }
+        argv.push_back(nullptr);
+        m_pid = host::StartProcess(argv.data());
+        ASSERT_GT(m_pid, 0);
+        int port = 0;
+        for (int i = 0; i < 1000 && port == 0; ++i) {
+            port = std::atoi(ReadFile(portFile).c_str());
+            host::Sleep(10);
+        }
+        ASSERT_GT(port, 0);
+        PointAt(port);
+    }
+
+    void PointAt(int port)
+    {
+        m_profile.SetString("Configs", kServiceHostName, "127.0.0.1");
+        m_profile.SetInt("Configs", kServicePortName, port);
+        m_profile.SetString("Configs", kServiceCertificateName, (s_dir + "/cert.pem").c_str());
+        m_profile.SetInt("Configs", "UseProxy", 1);
+    }
+
+    static std::string s_dir;
+    std::string m_dir;
+    SettingsProfile m_profile;
+    int m_pid = 0;
+};
+
+std::string OnlineServiceSessionTest::s_dir;
+
+} // namespace
+
+TEST_F(OnlineServiceSessionTest, LogsInThroughTheDialogReadsTheNoticesAndCallsThroughTheCallPath)
+{
+    StartService();
+    m_rec.logins = {{kCitizenId, kPassword}};
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(ConnectOnlineService(0), 1);
+    EXPECT_EQ(m_rec.dialogs, 1);
+    EXPECT_TRUE(m_rec.shown.empty()) << "first shown " << m_rec.shown[0].id;
+    // The negotiation's two notices, then the authentication's one.
+    ASSERT_EQ(m_rec.notices.size(), 2u);
+    EXPECT_EQ(m_rec.notices[0].size(), 2u);
+    EXPECT_EQ(std::string(GetQorvuNet().Store()->userId), kCitizenId);
+    ASSERT_EQ(GetQorvuNet().GetServerList().size(), 1u);
+
+    EXPECT_EQ(RpcGetUserCard(1), 1);
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 3) << "the three starting cards landed";
+    uint8_t block[8] = {};
+    EXPECT_EQ(RpcChangeUserCustomize(block), 1) << "a call without an answer record";
+    EXPECT_EQ(RpcGetMatchMenu(), 1);
+    EXPECT_EQ(RpcGetUserDataStatus(), 1);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find(kPassword), std::string::npos) << "the password is never logged";
+}
+
+TEST_F(OnlineServiceSessionTest, AWrongPasswordShowsTheFaultAndTheDialogComesAgainWithClearedFields)
+{
+    StartService();
+    m_rec.logins = {{kCitizenId, "wrong"}, {kCitizenId, kPassword}};
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeNoNotices), 1);
+    EXPECT_EQ(m_rec.dialogs, 2);
+    ASSERT_EQ(m_rec.shown.size(), 1u);
+    EXPECT_EQ(m_rec.shown[0].id, 6174) << "fault 1001: a status of no row of its own";
+    EXPECT_EQ(m_rec.shown[0].code, "21001");
+    EXPECT_TRUE(m_rec.notices.empty()) << "mode bit 5 hides the notices";
+}
+
+TEST_F(OnlineServiceSessionTest, ACancelledDialogEndsTheConnectSilently)
+{
+    StartService();
+    EXPECT_EQ(ConnectOnlineService(0), 0);
+    EXPECT_EQ(m_rec.dialogs, 1);
+    EXPECT_TRUE(m_rec.shown.empty());
+}
+
+TEST_F(OnlineServiceSessionTest, StoredCredentialsLogInWithoutTheDialog)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    EXPECT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    EXPECT_EQ(m_rec.dialogs, 0);
+}
+
+TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineData)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    EXPECT_EQ(RpcGetInitData(), 1);
+    // The service sends each part as 64 bytes with the count 64: 64 cards of 79 bytes do not fit,
+    // so the card master is left as it was (a log line, not a read past the block).
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 0);
+    EXPECT_EQ(EnsureOnlineUserData(), 1);
+    EXPECT_TRUE(m_rec.shown.empty());
+}
+
+TEST_F(OnlineServiceSessionTest, AServiceThatIsDownShowsTheTransportError)
+{
+    // A port nobody listens on: the presence registration cannot connect.
+    PointAt(1);
+    EXPECT_EQ(ConnectOnlineService(0), 0);
+    ASSERT_EQ(m_rec.shown.size(), 1u);
+    EXPECT_EQ(m_rec.shown[0].id, 6178) << "cannot connect";
+    EXPECT_EQ(m_rec.shown[0].code, "12029");
+    EXPECT_EQ(m_rec.dialogs, 0);
+}
+
+TEST_F(OnlineServiceSessionTest, AGameCallWithoutASessionIsTheFatalEnd)
+{
+    EXPECT_EQ(RpcGetUserParts(), 0);
+    EXPECT_EQ(ShownIds(), std::vector<int>{6180});
+    EXPECT_EQ(m_rec.endedWith, 1);
+}
+
+// ---- the handlers and error messages, without a service ----
+
+// A client of its own: no state of the session tests carries over.
+class OnlineHandlerTest : public OnlineSessionTest {
+protected:
+    void SetUp() override
+    {
+        OnlineSessionTest::SetUp();
+        m_net.SetUp(nullptr);
+    }
+    CQorvuRPCDocument m_document;
+    CQorvuNet m_net{m_document};
+};
+
+struct TextOrderCase {
+    const char* a;
+    const char* b;
+    int smaller;
+};
+
+TEST(IsTextSmallerTest, BWinsAtAnyPositionBeforeAEndsWhereItsCharacterIsSmaller)
+{
+    // clang-format off
+    const TextOrderCase cases[] = {
+        {"B2", "A9", 1},
+        {"A9", "A8", 1},
+        {"A8", "B2", 1},   // not an order of whole texts: the second position decides
+        {"A8", "A8", 0},
+        {"A8", "A", 0},    // b ends first
+        {"", "A", 0},      // an empty a is never beaten
+        {nullptr, "A", 0},
+        {"A", nullptr, 0},
+        {"A", "\x81", 1},  // signed bytes: a lead byte of Shift-JIS is below every ASCII letter
+    };
+    // clang-format on
+    for (const TextOrderCase& c : cases) {
+        EXPECT_EQ(IsTextSmaller(c.a, c.b), c.smaller) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+    }
+}
+
+ServerEntry Server(int pc, const char* et)
+{
+    ServerEntry e;
+    e.pc = pc;
+    e.ac = std::string("srv-") + et;
+    e.et = et;
+    return e;
+}
+
+TEST_F(OnlineHandlerTest, TheServerPickFollowsTheTextRuleAndTheFilterKeepsTheProductsEntries)
+{
+    CQorvuNet& net = m_net;
+    net.SetServerList({Server(kProductCodeA, "B2"), Server(kProductCodeA, "A9"), Server(kProductCodeA, "A8")});
+    EXPECT_EQ(net.PickServerEntry(), 2);
+
+    net.SetServerList({Server(kProductCodeB, "A1"), Server(kProductCodeA, "C5"), Server(kProductCodeB, "A0")});
+    net.FilterServerList();
+    ASSERT_EQ(net.GetServerList().size(), 1u);
+    EXPECT_EQ(net.GetServerList()[0].et, "C5");
+
+    // An et text past the best text's 15 bytes is compared by its first 15.
+    net.SetServerList({Server(kProductCodeA, "ZZZZZZZZZZZZZZZZZZZZ"), Server(kProductCodeA, "ZZZZZZZZZZZZZZZA")});
+    EXPECT_EQ(net.PickServerEntry(), 0);
+}
+
+struct ErrorCase {
+    void (CQorvuNet::*show)(int);
+    int code;
+    std::vector<int> ids;
+    std::string codeText; // of the last message; "" for none
+};
+
+TEST_F(OnlineHandlerTest, EachErrorShowsItsMessageWithItsCodeText)
+{
+    // clang-format off
+    const ErrorCase cases[] = {
+        {&CQorvuNet::ShowServiceFault, -1053, {6183}, "31053"},
+        {&CQorvuNet::ShowServiceFault, -1050, {6184}, "31050"},
+        {&CQorvuNet::ShowServiceFault, -1060, {6144, 6145}, ""},
+        {&CQorvuNet::ShowServiceFault, -1022, {6283}, ""},
+        {&CQorvuNet::ShowServiceFault, -1015, {5235}, ""},
+        {&CQorvuNet::ShowServiceFault, -7, {6165}, "30007"},
+        {&CQorvuNet::ShowStatusError, 404, {6172}, "20404"},
+        {&CQorvuNet::ShowStatusError, 501, {6169}, "20501"},
+        {&CQorvuNet::ShowStatusError, 1001, {6174}, "21001"},
+        {&CQorvuNet::ShowTransportError, 12002, {6176}, "12002"},
+        {&CQorvuNet::ShowTransportError, 12029, {6178}, "12029"},
+        {&CQorvuNet::ShowTransportError, 5, {6179}, "00005"},
+        {&CQorvuNet::ShowHostLookupError, 11001, {6175}, "11001"},
+        {&CQorvuNet::ShowErrorCode, 7, {6164}, "00007"},
+        {&CQorvuNet::ShowSessionBusyError, 21, {6163}, "02100"}, // 21 x 100 + the idle session
+        {&CQorvuNet::ShowConnectionError, 407, {6168}, "20407"},
+        {&CQorvuNet::ShowConnectionError, 600, {6164}, "00600"},
+    };
+    // clang-format on
+    for (const ErrorCase& c : cases) {
+        m_rec.shown.clear();
+        (m_net.*c.show)(c.code);
+        EXPECT_EQ(ShownIds(), c.ids) << "code " << c.code;
+        ASSERT_FALSE(m_rec.shown.empty());
+        EXPECT_EQ(m_rec.shown.back().code, c.codeText) << "code " << c.code;
+    }
+}
+
+TEST_F(OnlineHandlerTest, CompletionMessagesOfTheChainShowTheirErrorOrGoBackToTheDialog)
+{
+    CQorvuNet& net = m_net;
+    net.ClearCallState();
+    net.OnMessage(kMsgOnlineHostResolved, 11001, 0);
+    EXPECT_EQ(net.GetCallState(), kCallDone) << "the one service host: the connect fails";
+    EXPECT_EQ(ShownIds(), std::vector<int>{6175});
+
+    m_rec.shown.clear();
+    net.ClearCallState();
+    net.OnMessage(kMsgOnlinePresence, 404, 0);
+    EXPECT_EQ(net.GetCallState(), kCallDone);
+    ASSERT_EQ(m_rec.shown.size(), 1u);
+    EXPECT_EQ(m_rec.shown[0].id, 6172);
+    EXPECT_EQ(m_rec.shown[0].code, "20404");
+
+    // A 401 of the session: the credentials go and the dialog comes again; the call still waits.
+    m_rec.shown.clear();
+    net.ClearCallState();
+    CopyUserIdText(net.Store(), kCitizenId);
+    CopyPasswordText(net.Store(), kPassword);
+    net.OnMessage(kMsgOnlineCallError, 401, 0);
+    EXPECT_EQ(net.GetCallState(), 0u);
+    EXPECT_EQ(net.Store()->userId[0], 0);
+    EXPECT_EQ(net.Store()->password[0], 0);
+    host::Msg m;
+    ASSERT_TRUE(host::PeekMessage(&m));
+    EXPECT_EQ(m.message, uint32_t(WM_COMMAND));
+    EXPECT_EQ(int(m.wParam), kCmdAuthenticate);
+}
+
+TEST_F(OnlineHandlerTest, ARefusedNegotiationWithoutNoticesShowsTheRefusalText)
+{
+    CQorvuNet& net = m_net;
+    net.ClearCallState();
+    auto* refused = new CNetNegotiationData;
+    refused->m_ok = 0;
+    net.OnMessage(kMsgOnlineCallResult, 1u << 16 | 1u, reinterpret_cast<intptr_t>(refused));
+    EXPECT_EQ(net.GetCallState(), kCallDone);
+    ASSERT_EQ(m_rec.notices.size(), 1u);
+    EXPECT_EQ(m_rec.notices[0].size(), 1u) << "one notice: message 6160";
+}
+
+TEST_F(OnlineHandlerTest, AnAuthenticationFaultWithoutServersShowsTheNoServerTextAndAsksAgain)
+{
+    CQorvuNet& net = m_net;
+    net.ClearCallState();
+    auto* fault = new CNetFaultData;
+    fault->m_code = -1002;
+    net.OnMessage(kMsgOnlineCallResult, 2u, reinterpret_cast<intptr_t>(fault));
+    EXPECT_EQ(ShownIds(), std::vector<int>{6148});
+    EXPECT_EQ(net.GetCallState(), 0u);
+}
+
+struct ResultCase {
+    int kind;
+    bool answered;
+    CNetRecord* (*make)();
+    uint32_t state;
+    std::vector<int> ids;
+};
+
+CNetRecord* NoRecord()
+{
+    return nullptr;
+}
+
+CNetRecord* Fault(int code)
+{
+    auto* f = new CNetFaultData;
+    f->m_code = code;
+    return f;
+}
+
+TEST_F(OnlineHandlerTest, GameCallResultsSucceedOnlyWithTheirAnswerTakenOver)
+{
+    const uint32_t ok = kCallDone | kCallSuccess, failed = kCallDone;
+    // clang-format off
+    const ResultCase cases[] = {
+        {29, true, NoRecord, failed, {}},   // getUserParts: its answer did not fit a record
+        {21, true, NoRecord, ok, {}},       // changeUserCustomize has no answer record
+        {17, false, [] { return Fault(-1003); }, ok, {}},  // getUserData: no online data yet
+        {17, false, [] { return Fault(-5); }, failed, {}}, // its other faults are silent
+        {25, false, [] { return Fault(-5); }, failed, {6165}},
+        {25, false, [] { return Fault(404); }, failed, {6172}},
+        {25, false, NoRecord, failed, {}},
+        {99, true, NoRecord, failed, {}},   // no such kind: the call must still end
+    };
+    // clang-format on
+    for (const ResultCase& c : cases) {
+        m_rec.shown.clear();
+        m_net.ClearCallState();
+        m_net.OnMessage(kMsgOnlineCallResult, uint32_t(c.answered) << 16 | uint32_t(c.kind),
+                        reinterpret_cast<intptr_t>(c.make()));
+        EXPECT_EQ(m_net.GetCallState(), c.state) << "kind " << c.kind;
+        EXPECT_EQ(ShownIds(), c.ids) << "kind " << c.kind;
+    }
+}
+
+TEST_F(OnlineHandlerTest, AnEndOfMatchAnswerFillsTheStoreAndTheUserRecordHead)
+{
+    auto* end = new CQorvuNetEndUserMatchResult;
+    end->m_block[0] = 'Q';
+    end->m_block[159] = 0x5A;
+    end->m_block[369] = 1;
+    m_net.ClearCallState();
+    m_net.OnMessage(kMsgOnlineCallResult, 1u << 16 | 60u, reinterpret_cast<intptr_t>(end));
+    EXPECT_EQ(m_net.GetCallState(), kCallDone | kCallSuccess);
+    EXPECT_EQ(m_net.Store()->matchEnd[369], 1);
+    EXPECT_EQ(GetNetUserBytes()[0], 'Q');
+    EXPECT_EQ(GetNetUserBytes()[159], 0x5A);
+}
+
+TEST_F(OnlineHandlerTest, ARankingAnswerAboveTheTablesCapacityLeavesItUnchanged)
+{
+    auto* ranking = new CQorvuNetRanking;
+    ranking->m_head[0] = 101;
+    m_net.ClearCallState();
+    const int before = GetOnlineRankingCount();
+    m_net.OnMessage(kMsgOnlineCallResult, 1u << 16 | 75u, reinterpret_cast<intptr_t>(ranking));
+    EXPECT_EQ(m_net.GetCallState(), kCallDone | kCallSuccess);
+    EXPECT_EQ(GetOnlineRankingCount(), before);
+}
+
+// ---- the user-data store ----
+
+TEST(OnlineUserStoreTest, RankingRequestsAndOutOfRangeReadersKeepTheirBounds)
+{
+    uint8_t block[kRankingRequestBytes];
+    ClearRankingRequest(block);
+    SetRankingRequestByName(block, std::string(200, 'n').c_str(), 9);
+    EXPECT_EQ(block[128], 'n') << "129 characters";
+    EXPECT_EQ(block[129], 0) << "and no terminator of their own";
+    EXPECT_EQ(block[130], 1);
+    EXPECT_EQ(block[148], 9);
+    EXPECT_EQ(block[144], 0xFF);
+
+    SetRankingRequestByRank(block, 300);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[136] | block[137] << 8, 300);
+
+    uint8_t detail[kHistoryDetailBytes] = {};
+    uint8_t head[kDeckEditHeadBytes] = {};
+    EXPECT_EQ(GetHistorySecretPlan(2, detail), -1);
+    EXPECT_EQ(GetHistorySidePlate(-1, detail), nullptr);
+    EXPECT_EQ(GetHistoryUnitId(0, 6, detail), -1);
+    EXPECT_EQ(GetDeckEditEntry(6, head), -1);
+    detail[288 + 112] = 0xFE;
+    detail[288 + 113] = 0xFF;
+    EXPECT_EQ(GetHistorySecretPlan(1, detail), -2);
+}
+
+TEST(OnlineUserStoreTest, CredentialsAreCutToTheirFieldsAtAWholeCharacter)
+{
+    OnlineUserStore store;
+    InitUserDataStore(&store);
+    CopyUserIdText(&store, "0123456789abcdefXYZ");
+    EXPECT_STREQ(store.userId, "0123456789abcdef");
+    // Nineteen bytes and a two-byte character: the character does not fit the 20 of the field.
+    CopyPasswordText(&store, "0123456789012345678\x88\x9F");
+    EXPECT_STREQ(store.password, "0123456789012345678");
+}
+
+TEST_F(OnlineSessionTest, AWaitEndsFailedOnceTheProgramHasEnded)
+{
+    EndEngine(); // the window is destroyed: no completion can arrive
+    GetQorvuNet().ClearCallState();
+    EXPECT_EQ(WaitRpcReply(), 0);
+    EXPECT_EQ(m_rec.steps, 0);
+}
