@@ -14,6 +14,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/tactic_banner.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
@@ -451,6 +452,7 @@ int BattleFrameStep(int skipTime)
     StepBattleCamera(s->frameTime);
     if (s->unattendedNow == 0) {
         UpdateBattleMusic(s);
+        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
     }
     BattleTick();
     if (s->pauseRequest != 0 && s->turnDue != 0) {

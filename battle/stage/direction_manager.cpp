@@ -12,6 +12,7 @@
 #include "battle/stage/fate_directions.h"
 #include "battle/stage/framing_directions.h"
 #include "battle/stage/simple_directions.h"
+#include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "platform/err_log_file.h"
 #include "sound/sound_front.h"
@@ -172,6 +173,7 @@ void ResetDirectionQueue()
     m->tail = 0;
     m->current = nullptr;
     GetBattleState()->directionRunning = 0;
+    ResetTacticBanners();
 }
 
 int EnqueueDirectionRequest(DirectionManager* m, const DirectionRequest& request)
