@@ -5,6 +5,7 @@
 #include "app/install_hooks.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/stage/direction_manager.h"
 #include "event/event_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
@@ -73,6 +74,7 @@ public:
     {
         CreateBattleMapManagers(ovgl::GetRootAllocator());
         CreateStrategyAlgoManager(); // without it the computer forces issue nothing
+        CreateDirections(); // without it the battle shows no directions and ends at once
         return CreateBattleSceneManager() != nullptr;
     }
     void UpdateLoadingView() override { LoadLoadingImages(); }

@@ -12,6 +12,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 
@@ -313,11 +314,27 @@ void HandleSortieOrder(const BattleOrder& o)
     RefillFromReserve(uint32_t(o.arguments[1]));
 }
 
+bool IsCatchingUp(const BattleState* s)
+{
+    return s->onlineStopFlag != 0 && s->tickCount < s->onlineStopTurn;
+}
+
 void HandleTacticOrder(const BattleOrder& o)
 {
-    // The cut-in direction runs the tactic; without it the tactic takes effect at once.
-    if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
-        UseUnitTactic(*u);
+    DirectionManager* directions = GetDirectionManager();
+    const BattleState* s = GetBattleState();
+    if (directions == nullptr) {
+        // Without the directions the tactic takes effect at once.
+        if (CUnitFormation* u = FindActiveBattleUnit(o.arguments[0], GetBattleUnitManager())) {
+            UseUnitTactic(*u);
+        }
+        return;
+    }
+    // Unattended, the cut-in is applied in the order's own tick.
+    if (s->unattendedNow != 0 || IsCatchingUp(s)) {
+        RunDirectionAtOnce(kDirectionSenpou, directions, o.arguments[0], 0);
+    } else {
+        QueueDirection(kDirectionSenpou, s->mode != kBattleModeArmy ? 1 : 0, o.arguments[0], 0, 0);
     }
 }
 
@@ -328,8 +345,15 @@ void HandleSecretPlanOrder(const BattleOrder& o)
     if (unsigned(side) > 1u || o.arguments[1] != s->secretPlan[side]) {
         return;
     }
-    // The plan's direction starts it; without it the plan starts at once.
-    StartSecretPlan(side, kPlanStandInDuration);
+    DirectionManager* directions = GetDirectionManager();
+    if (directions == nullptr) {
+        // Without the directions the plan starts at once.
+        StartSecretPlan(side, kPlanStandInDuration);
+    } else if (s->unattendedNow != 0 || IsCatchingUp(s)) {
+        RunDirectionAtOnce(kDirectionHisaku, directions, side, o.arguments[1]);
+    } else {
+        PushDirection(directions, kDirectionHisaku, side, o.arguments[1], 0);
+    }
 }
 
 void HandleDuelChallengeOrder(const BattleOrder&)

@@ -18,6 +18,7 @@
 #include "battle/sim/replay_file.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "host/clock.h"
 #include "ovgl/system.h"
@@ -284,12 +285,14 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     }
     ResetBattleCamera();
     SetCameraZoom(state->viewMode);
+    BindDirectionsToHeap(mapHeap);
     state->notStarted = 0;
     return 1;
 }
 
 void ReleaseBattleScene()
 {
+    ReleaseDirections();
     ReleaseBattleAI();
     ReleaseBattleUnits();
     ReleasePooledNodePool();
@@ -347,6 +350,11 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     if (!WaitForPeerStart(state)) {
         ReleaseBattleScene();
         return 0;
+    }
+    ResetDirectionQueue();
+    if (unattended == 0) {
+        const int side = GetViewingSide(state) & 1;
+        PushOpeningForPerson(setup->GetCommander(side), side);
     }
     ResetBattleClocks(state);
     if (unattended != 0) {

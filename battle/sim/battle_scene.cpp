@@ -6,6 +6,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/direction_manager.h"
 #include "host/events.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
@@ -128,6 +129,9 @@ int GetSingleCombatMarker()
 void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
 {
     BattleState* s = &scene.State();
+    if (event.code == kEventClick) {
+        NoteDirectionClick(); // a skippable direction ends on it
+    }
     if (IsBattleInputBlocked(s)) {
         return;
     }

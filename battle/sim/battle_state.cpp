@@ -13,6 +13,8 @@
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/tactic_banner.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
@@ -154,7 +156,10 @@ void DecideBattle(BattleState* s, bool win0, bool win1, int reason)
         s->endReason = reason;
     }
     s->resultQueued = 1;
-    s->flags |= kBattleEnded;
+    // The result direction ends the battle; without the directions it ends now.
+    if (PushBattleResultDirections(win0 ? 0 : (win1 ? 1 : -1), reason) == 0) {
+        s->flags |= kBattleEnded;
+    }
     s->flagsCopy = s->flags;
 }
 
@@ -365,9 +370,16 @@ int GetTechnologyBonus(int side, int technology)
 void BattleTick()
 {
     BattleState* s = &s_state;
-    // Directions hold the scene while they run; the simulation alone has none queued.
     if ((s->flags & kBattleEnded) != 0) {
         return;
+    }
+    // Directions hold the scene while they run: the units are only redrawn.
+    if (AreDirectionsPending() != 0) {
+        RunDirections(uint32_t(s->unattendedNow != 0 ? kBattleTickMs : MaxInt(s->frameTime, 0)));
+        if (AreDirectionsPending() != 0 || (s->flags & kBattleEnded) != 0) {
+            UpdateUnitsFrame(GetBattleUnitManager());
+            return;
+        }
     }
     RunUnitsTick(GetBattleUnitManager(), s->paused, 1);
     UpdateUnitsFrame(GetBattleUnitManager());
@@ -418,7 +430,8 @@ int BattleFrameStep(int skipTime)
                 stalled = true;
             }
         }
-        if (s->paused == 0 && !stalled) {
+        // The time a direction holds the scene is not battle time.
+        if (s->paused == 0 && !stalled && AreDirectionsPending() == 0) {
             if (s->tickDue != 0) {
                 // The remainder carries in scaled units.
                 s->lastTickTime = now - (scaled % 100u);
@@ -439,6 +452,7 @@ int BattleFrameStep(int skipTime)
     StepBattleCamera(s->frameTime);
     if (s->unattendedNow == 0) {
         UpdateBattleMusic(s);
+        UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
     }
     BattleTick();
     if (s->pauseRequest != 0 && s->turnDue != 0) {

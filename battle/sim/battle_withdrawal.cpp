@@ -9,6 +9,7 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "ui/message/world_messages.h"
@@ -65,7 +66,9 @@ void OtherSideWins(BattleState* s, int side, int reason)
         s->endReason = reason;
     }
     s->resultQueued = 1;
-    s->flags |= kBattleEnded;
+    if (PushBattleResultDirections(1 - side, reason) == 0) {
+        s->flags |= kBattleEnded;
+    }
     s->flagsCopy = s->flags;
 }
 

@@ -513,6 +513,42 @@ void DrawBarPieces(DrawnPictures& drawn, int first, int h, uint32_t ground, uint
 // A round mark of size x size: a ring, filled in the middle when chosen.
 // The result board of an event: dark lacquer with a gold rule, a title band and an inset sheet for
 // the lines.
+// The battle presentation's captions and the delegation menu: plates with their words.
+void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    struct Caption {
+        int index, w, h;
+        const char32_t* text;
+        int cell;
+        uint32_t colour;
+    };
+    constexpr Caption kCaptions[] = {
+        {2770, 560, 112, U"戦闘再開", 72, 0xFFF0C8},  {2549, 640, 112, U"兵力尽きる", 72, 0xFFE0A0},
+        {2550, 640, 112, U"本陣陥落", 72, 0xFFE0A0},  {2551, 640, 112, U"時間切れ", 72, 0xFFE0A0},
+        {2552, 640, 112, U"全軍撤退", 72, 0xFFE0A0},  {2553, 640, 112, U"敵軍撤退", 72, 0xFFE0A0},
+        {2554, 640, 112, U"通信途絶", 72, 0xFFE0A0},  {2555, 640, 112, U"相手退出", 72, 0xFFE0A0},
+        {2285, 640, 160, U"引き分け", 104, 0xF0F0F0}, {1872, 560, 240, U"勝利", 160, 0xFFE070},
+        {1897, 560, 200, U"敗北", 150, 0xC8D8FF},     {1907, 600, 160, U"出陣", 120, 0xFFFFFF},
+        {1908, 200, 200, U"撤", 150, 0xFFFFFF},       {1909, 200, 200, U"退", 150, 0xFFFFFF},
+        {1906, 280, 280, U"捕縛", 110, 0xFF5040},     {1902, 520, 180, U"討死", 140, 0xE0E0E0},
+    };
+    for (const Caption& c : kCaptions) {
+        Gt4vImage plate = DrawPlate(c.w, c.h, 0xC0201408, 0xFFB08A50, 0xFF0C0804);
+        DrawCentredLettering(plate, fontPath, c.text, c.cell, c.colour);
+        drawn.emplace(c.index, std::move(plate));
+    }
+    // The bands the retreat and the death scroll their pictures in.
+    drawn.emplace(1910, DrawPlate(1280, 448, 0xD0180C04, 0xFF806040, 0xFF080402));
+    drawn.emplace(1905, DrawPlate(1280, 448, 0xD0100808, 0xFF604040, 0xFF080404));
+    // The delegation menu: its four groups, whose buttons sit at the right of each row.
+    Gt4vImage menu = DrawPlate(280, 204, 0xE0281C12, 0xFF9C7A48, 0xFF120A04);
+    constexpr const char32_t* kGroups[4] = {U"移動", U"戦法", U"秘策", U"一騎討"};
+    for (int g = 0; g < 4; ++g) {
+        DrawLettering(menu, fontPath, kGroups[g], 20, 14, 20 + 39 * g, 0xF0E0C0);
+    }
+    drawn.emplace(2771, std::move(menu));
+}
+
 Gt4vImage DrawEventResultPlate()
 {
     constexpr int w = 524, h = 508;
@@ -888,6 +924,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     // window's choices.
     DrawMenuFramePieces(drawn, kImageMenuFrame);
     DrawMessageWindowPictures(drawn);
+    DrawBattleStagePictures(drawn, fontPath);
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
     const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};
     constexpr int kArrowDirection[4] = {0, 1, 2, 3};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+// The kinds of the direction queue; the number is also the index of the kind's one object.
+enum DirectionKind : int32_t {
+    kDirectionFree = -1,
+    kDirectionOpening = 0,
+    kDirectionHisaku = 1,
+    kDirectionSenpou = 2,
+    kDirectionTettai = 3,
+    kDirectionKaisou = 4,
+    kDirectionWin = 5,
+    kDirectionLose = 6,
+    kDirectionDraw = 7,
+    kDirectionEndReason = 8,
+    kDirectionDeath = 9,
+    kDirectionArrest = 10,
+    kDirectionGateBroken = 11,
+    kDirectionCameraMove = 12,
+    kDirectionCameraZoom = 13,
+    kDirectionEffect = 14,
+    kDirectionEffectArrow = 15,
+    kDirectionMsg = 16,
+    kDirectionMsgAdvice = 17,
+    kDirection2DSE = 18,
+    kDirectionImage = 19,
+    kDirectionResumption = 20,
+    kDirectionWait = 21,
+};
+constexpr int kDirectionKinds = 22;
+constexpr int kDirectionParams = 8;
+// Every phased direction closes in this phase; a click jumps the skippable ones here.
+constexpr int32_t kDirectionClosingPhase = 20;
+
+// One queued request, copied by value; parameters a kind does not read are 0.
+struct DirectionRequest {
+    int32_t kind = kDirectionFree;
+    int32_t p[kDirectionParams] = {};
+    int32_t immediate = 0;
+};
+
+// A scripted presentation step of the battle. While one runs the battle stands still.
+class CBtlDirectionBase {
+public:
+    virtual ~CBtlDirectionBase() = default;
+    // Keeps the heap; 0 without one.
+    virtual int Prepare(ovgl::IMemoryAllocator* heap);
+    virtual void Release() {}
+    // Adds the time; 1 while running. A kind's Step calls this first and returns 0 when done.
+    virtual int Step(uint32_t elapsedMs);
+    virtual void Start(const DirectionRequest& request);
+    // 1 when finishing without presentation does something.
+    virtual int IsApplicable() { return 1; }
+    virtual void Unused() {}
+    // The lasting effect; also releases what the direction holds.
+    virtual void Finish() {}
+    // Applied at once, without presentation.
+    virtual void Skip() { Finish(); }
+    virtual int IsSkippable() { return 0; }
+    virtual void ResumeScene();
+
+    int32_t m_holdsResources = 0;
+    ovgl::IMemoryAllocator* m_heap = nullptr;
+    uint32_t m_elapsed = 0;
+    int32_t m_phase = -1;
+    int32_t m_kind = kDirectionFree;
+    int32_t m_phaseEntered = 0;
+    int32_t m_immediate = 0;
+
+protected:
+    // 1 on the first step of the current phase (and marks it entered).
+    bool FirstStepOfPhase();
+    void GoToPhase(int32_t phase);
+};
+
+// The scene after a result screen: the battle windows stay hidden.
+void ResumeSceneWithoutHud();

@@ -1,0 +1,127 @@
+#include "battle/stage/direction_picture.h"
+
+#include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "blit/blit_types.h"
+#include "platform/shell_display.h"
+#include "ui/draw/shared_surfaces.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
+
+namespace {
+
+constexpr Size kBandSize{1280, 448};
+// The world square the map layers cover, in battle positions.
+constexpr int64_t kWorldSpan = int64_t(kWorldCellCount) * 50 * 1024;
+
+struct PictureSlot {
+    CQorvuSprite sprite;
+    int32_t alpha = -1;
+    bool used = false;
+};
+
+PictureSlot s_slots[kDirectionPictureSlots];
+
+} // namespace
+
+int GetDirectionScreenWidth()
+{
+    IShellDisplay* d = GetShellDisplay();
+    return d != nullptr && d->GetScreenWidth() > 0 ? d->GetScreenWidth() : 1024;
+}
+
+int GetDirectionScreenHeight()
+{
+    IShellDisplay* d = GetShellDisplay();
+    return d != nullptr && d->GetScreenHeight() > 0 ? d->GetScreenHeight() : 768;
+}
+
+int ShowDirectionPicture(int slot, int32_t image, ovgl::IMemoryAllocator*)
+{
+    if (unsigned(slot) >= unsigned(kDirectionPictureSlots)) {
+        return 0;
+    }
+    PictureSlot& s = s_slots[slot];
+    if (s.used) {
+        s.sprite.RemoveFromManager();
+        s.used = false;
+    }
+    CQorvuSurface* surface = nullptr;
+    Rect source{0, 0, kBandSize.w, kBandSize.h};
+    if ((image & kDirectionArchivePicture) != 0) {
+        surface = DecodeArchivePictureToSharedSurface(kBandSize, image & ~kDirectionArchivePicture);
+    } else {
+        surface = FindImageRect(image, &source);
+    }
+    if (surface == nullptr) {
+        return 0;
+    }
+    s.sprite.ResetState();
+    s.sprite.SetSurface(surface, kDirectionPicturePriority + uint32_t(slot), nullptr, int32_t(BlitOp::Blend));
+    s.sprite.SetSourceRect(source);
+    if (AddSpriteToTopScreen(&s.sprite) == 0) {
+        return 0;
+    }
+    s.sprite.ResizeWH(source.w, source.h);
+    s.sprite.MoveXY((GetDirectionScreenWidth() - source.w) / 2, (GetDirectionScreenHeight() - source.h) / 2);
+    s.sprite.SetVisible(1);
+    s.alpha = 255;
+    s.used = true;
+    return 1;
+}
+
+void SetDirectionPictureAlpha(int slot, int alpha)
+{
+    if (unsigned(slot) >= unsigned(kDirectionPictureSlots) || !s_slots[slot].used) {
+        return;
+    }
+    PictureSlot& s = s_slots[slot];
+    s.alpha = alpha < 0 ? -1 : (alpha > 255 ? 255 : alpha);
+    s.sprite.SetVisible(s.alpha >= 0 ? 1 : 0);
+    if (s.alpha >= 0) {
+        s.sprite.SetAlpha(uint8_t(s.alpha));
+    }
+}
+
+void MoveDirectionPicture(int slot, int x, int y)
+{
+    if (unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used) {
+        s_slots[slot].sprite.MoveXY(x, y);
+    }
+}
+
+int GetDirectionPictureAlpha(int slot)
+{
+    return unsigned(slot) < unsigned(kDirectionPictureSlots) && s_slots[slot].used ? s_slots[slot].alpha : -1;
+}
+
+int IsDirectionPictureShown(int slot)
+{
+    return GetDirectionPictureAlpha(slot) >= 0 ? 1 : 0;
+}
+
+void HideDirectionPictures()
+{
+    for (PictureSlot& s : s_slots) {
+        if (s.used) {
+            s.sprite.SetVisible(0);
+            s.sprite.RemoveFromManager();
+        }
+        s.used = false;
+        s.alpha = -1;
+    }
+}
+
+FieldPoint BattleToScreenPoint(int32_t x, int32_t y, bool screenCoordinates)
+{
+    if (screenCoordinates) {
+        return FieldPoint{x, y};
+    }
+    // The world square scaled onto the map picture of the current zoom, less the view's scroll.
+    const BattleMapView& view = GetBattleMapView();
+    const PicturePoint origin = GetViewOrigin();
+    const int64_t w = GetMapPixelWidth(view.zoomLevel);
+    const int64_t h = GetMapPixelHeight(view.zoomLevel);
+    return FieldPoint{int32_t(x * w / kWorldSpan) - origin.x, int32_t(y * h / kWorldSpan) - origin.y};
+}

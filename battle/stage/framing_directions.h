@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/stage/phased_direction.h"
+
+class CUnitFormation;
+
+enum BattleFlagOfDirection : uint32_t {
+    kBattleOpeningShown = 0x1,
+    kBattleVictoryShown = 0x1000,
+    kBattleDefeatShown = 0x2000,
+    kBattleDrawShown = 0x4000,
+};
+
+// Kind 0: the viewing side's commander opens the battle (p0 person, p1 face, p2 side).
+class CBtlDirectionOpening : public CBtlPhasedDirection {
+public:
+    CBtlDirectionOpening();
+    int Prepare(ovgl::IMemoryAllocator* heap) override;
+    void Start(const DirectionRequest& request) override;
+    void Finish() override;
+    int IsSkippable() override { return 1; }
+
+    int32_t m_person = -1;
+    int32_t m_side = -1;
+    int32_t m_face = -1;
+
+protected:
+    int EnterPhase(int32_t phase) override;
+    void AnimatePhase(int32_t phase, int32_t t) override;
+    int Close() override;
+};
+
+// Kind 5: the victory screen; its close ends the battle.
+class CBtlDirectionWin : public CBtlPhasedDirection {
+public:
+    static constexpr int kStrokes = 24;
+
+    CBtlDirectionWin();
+    int Prepare(ovgl::IMemoryAllocator* heap) override;
+    void Start(const DirectionRequest& request) override;
+    void Finish() override;
+    void ResumeScene() override { ResumeSceneWithoutHud(); }
+
+    int32_t m_stroke = 0;
+    int32_t m_person = -1;
+    int32_t m_side = -1;
+    int32_t m_face = -1;
+
+protected:
+    int EnterPhase(int32_t phase) override;
+    void AnimatePhase(int32_t phase, int32_t t) override;
+    int Close() override;
+};
+
+// Time (ms after 2100) at which victory title stroke i appears.
+int GetVictoryStrokeTime(int stroke);
+
+// Kind 6: the defeat screen; its close ends the battle.
+class CBtlDirectionLose : public CBtlPhasedDirection {
+public:
+    CBtlDirectionLose();
+    void Start(const DirectionRequest& request) override;
+    void Finish() override;
+    void ResumeScene() override { ResumeSceneWithoutHud(); }
+
+protected:
+    int EnterPhase(int32_t phase) override;
+    void AnimatePhase(int32_t phase, int32_t t) override;
+    int Close() override;
+};
+
+// Kind 3: a unit's leader escapes (p0 unit index).
+class CBtlDirectionTettai : public CBtlPhasedDirection {
+public:
+    CBtlDirectionTettai();
+    void Start(const DirectionRequest& request) override;
+    int Step(uint32_t elapsedMs) override;
+    void Finish() override;
+    void Skip() override;
+    int IsSkippable() override { return 1; }
+
+    int32_t m_unitIndex = -1;
+    CUnitFormation* m_unit = nullptr;
+
+protected:
+    int EnterPhase(int32_t phase) override;
+    void AnimatePhase(int32_t phase, int32_t t) override;
+    int Close() override;
+};
+
+// The leader's fate as the retreat, the arrest and the death apply it: the unit's own army is
+// thrown into confusion, the unit withdraws and gets the fate flag.
+void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag);

@@ -1,0 +1,193 @@
+#include "battle/stage/function_menu.h"
+
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "host/events.h"
+#include "info/help_dialog.h"
+#include "platform/main_window.h"
+#include "ui/draw/button_images.h"
+#include "ui/message/world_messages.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/message_window.h"
+
+namespace {
+
+constexpr const char* kCaptions[CBtlKinouWin::kButtons] = {"ヘルプ", "環境設定", "スタートメニュー", "ゲーム終了",
+                                                           "戻る"};
+constexpr int kButtonImageGroup = 362;
+constexpr int kStartMenuQuestion = 5021;
+constexpr int kQuitQuestion = 5025;
+constexpr int kCloseSound = 3;
+constexpr uint32_t kPriority = 0x0A000;
+constexpr Rect kFirstButton{47, 24, 200, 40};
+constexpr int kButtonPitch = 50;
+
+int AskOnMessageWindow(int messageId)
+{
+    const char* text = GetWorldMessageText(messageId);
+    return AskYesNo(text != nullptr ? text : "");
+}
+
+FunctionMenuQuestion s_ask = &AskOnMessageWindow;
+
+} // namespace
+
+void SetFunctionMenuQuestion(FunctionMenuQuestion question)
+{
+    s_ask = question != nullptr ? question : &AskOnMessageWindow;
+}
+
+CBtlKinouWin::CBtlKinouWin()
+{
+    m_flags |= 0x1000u | 0x50000u;
+}
+
+CBtlKinouWin::~CBtlKinouWin()
+{
+    DestroyButtons();
+}
+
+void CBtlKinouWin::SetResult(int32_t result)
+{
+    m_result = result;
+    GetModalLoopState().modalEndFlag = 1; // the modal loop ends with the choice
+}
+
+void CBtlKinouWin::PlaceMenu()
+{
+    const int w = ScreenWidth() > 0 ? ScreenWidth() : 1024;
+    const int h = ScreenHeight() > 0 ? ScreenHeight() : 768;
+    Place(Rect{(w - kWidth) / 2, (h - kHeight) / 2, kWidth, kHeight});
+}
+
+void CBtlKinouWin::CreateButtons()
+{
+    for (int i = 0; i < kButtons; ++i) {
+        CQorvuStrButton& b = m_buttons[i];
+        b.Create(m_allocator, kFirstButtonId + i, kPriority + 1, this,
+                 Rect{kFirstButton.x, kFirstButton.y + i * kButtonPitch, kFirstButton.w, kFirstButton.h});
+        ApplyStrButtonImageSet(kButtonImageGroup, &b);
+        b.SetText(kCaptions[i], nullptr, 2);
+        AddChild(&b);
+    }
+}
+
+void CBtlKinouWin::DestroyButtons()
+{
+    for (CQorvuStrButton& b : m_buttons) {
+        RemoveChild(&b);
+        b.ReleaseSprite();
+    }
+}
+
+void CBtlKinouWin::Open()
+{
+    // The menu takes the input for its run.
+    if (CQorvuDisplayManager* d = GetDisplayManager()) {
+        m_previousInputRoot = d->GetInputRoot();
+        d->SetInputRoot(this);
+    }
+    CWindow::Open();
+}
+
+void CBtlKinouWin::Close()
+{
+    if (IsOpen()) {
+        CWindow::Close();
+    }
+    if (CQorvuDisplayManager* d = GetDisplayManager()) {
+        d->SetInputRoot(m_previousInputRoot);
+    }
+    m_previousInputRoot = nullptr;
+}
+
+int32_t CBtlKinouWin::RunModal()
+{
+    Open();
+    RunModalLoop(0); // a choice sets the result and ends the loop; a quit ends it without one
+    Close();
+    return m_result;
+}
+
+void CBtlKinouWin::OnRButtonUp(const InputMessage&)
+{
+    GetUiHooks().playSoundById(kCloseSound);
+    SetResult(kResultBack);
+}
+
+void CBtlKinouWin::OnEvent(ViewEvent& event)
+{
+    if (event.code != kEventClick) {
+        return;
+    }
+    BattleState* s = GetBattleState();
+    switch (event.id - kFirstButtonId) {
+    case 0:
+        OpenHelpDialog(m_allocator, kHelpTopic, this, 0);
+        return;
+    case 1:
+        // The start-up settings dialog is not part of the battle yet: the menu stays.
+        return;
+    case 2:
+    case 3: {
+        // Spectating pauses while the question is open.
+        const int watching = s->automatic;
+        s->automatic = 0;
+        const int yes = s_ask(event.id - kFirstButtonId == 2 ? kStartMenuQuestion : kQuitQuestion);
+        if (yes != 0) {
+            SetResult(event.id - kFirstButtonId == 2 ? kResultStartMenu : kResultQuit);
+        } else {
+            s->automatic = watching;
+        }
+        return;
+    }
+    case 4:
+        SetResult(kResultBack);
+        return;
+    default:
+        return;
+    }
+}
+
+int32_t RunBattleFunctionMenu(CBtlSceneManager* scene)
+{
+    BattleState* s = GetBattleState();
+    CBtlKinouWin* menu = NewViewObject<CBtlKinouWin>(s->thirdHeap);
+    if (menu == nullptr) {
+        return CBtlKinouWin::kResultNone;
+    }
+    menu->m_allocator = s->thirdHeap;
+    menu->SetPriority(kPriority);
+    menu->PlaceMenu();
+    menu->CreateButtons();
+    if (scene != nullptr) {
+        scene->AddChild(menu);
+    }
+    const int32_t result = menu->RunModal();
+    switch (result) {
+    case CBtlKinouWin::kResultStartMenu:
+        // The battle ends at once; its results are not applied.
+        s->flags = (s->flags & ~uint32_t(kBattleEndChecksArmed)) | kBattleEnded;
+        GetBattleTallies().gameAbandoned = 1;
+        s->automatic = 0;
+        break;
+    case CBtlKinouWin::kResultQuit:
+        if (host::WindowHandle w = GetMainWindow()) {
+            host::PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    default:
+        break;
+    }
+    if (scene != nullptr) {
+        scene->RemoveChild(menu);
+    }
+    ovgl::IMemoryAllocator* heap = s->thirdHeap;
+    DeleteViewObject(heap, menu);
+    return result;
+}

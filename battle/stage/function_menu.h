@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/view/window.h"
+#include "ui/widget/str_button.h"
+
+class CBtlSceneManager;
+
+// The battle's function menu: help, settings, back to the start menu, quit, back.
+class CBtlKinouWin : public CWindow {
+public:
+    static constexpr int kWidth = 294;
+    static constexpr int kHeight = 292;
+    static constexpr int kButtons = 5;
+    static constexpr int32_t kFirstButtonId = 0x5200;
+    static constexpr int32_t kHelpTopic = 478;
+
+    enum Result : int32_t {
+        kResultNone = -1,
+        kResultStartMenu = 1,
+        kResultQuit = 2,
+        kResultBack = 3,
+        kResultSettings = 4,
+    };
+
+    CBtlKinouWin();
+    ~CBtlKinouWin() override;
+
+    void OnEvent(ViewEvent& event) override;
+    void OnRButtonUp(const InputMessage& message) override;
+    void Open() override;
+    void Close() override;
+    // Runs the menu until a result; returns it.
+    virtual int32_t RunModal();
+    virtual void CreateButtons();
+    virtual void DestroyButtons();
+    virtual void PlaceMenu();
+
+    CQorvuStrButton* GetButton(int index) { return &m_buttons[index]; }
+    void SetResult(int32_t result);
+
+    int32_t m_result = kResultNone;
+
+private:
+    CQorvuStrButton m_buttons[kButtons];
+    CView* m_previousInputRoot = nullptr;
+};
+
+// Runs the menu over the battle and carries out the choice; returns the result.
+int32_t RunBattleFunctionMenu(CBtlSceneManager* scene);
+// Tests: the question of the start menu and quit buttons (null: the message window's).
+using FunctionMenuQuestion = int (*)(int messageId);
+void SetFunctionMenuQuestion(FunctionMenuQuestion question);

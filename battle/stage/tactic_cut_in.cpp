@@ -1,0 +1,244 @@
+#include "battle/stage/tactic_cut_in.h"
+
+#include <iterator>
+
+#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_sound.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/pooled_list.h"
+#include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_windows.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/direction_picture.h"
+#include "battle/stage/tactic_banner.h"
+#include "sound/person_voice.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/effect_anime.h"
+#include "world/adjust_param.h"
+#include "world/game_data.h"
+#include "world/person.h"
+#include "world/record_bits.h"
+
+namespace {
+
+constexpr int kParamSharpMindGauge = 159;
+constexpr int kTacticKindHiding = 28;
+constexpr uint32_t kBattleTacticFlag = 0x20;
+constexpr int32_t kCutInSet = 128;
+
+// clang-format off
+constexpr DirectionPhase kSenpouPhases[] = {
+    {1, 150, 113}, {11, 430, -1}, {10, 710, -1}, {2, 830, -1}, {4, 1030, 114}, {17, 1270, -1},
+    {9, 3270, -1}, {5, 3390, -1}, {19, 3490, -1},
+};
+constexpr int kClassEffects[10] = {1, 1, 1, 3, 3, 28, 29, 1, 3, 30};
+// clang-format on
+
+CTactics* TacticOf(int tactic)
+{
+    return tactic >= 0 ? GetGameData()->GetTactics(tactic) : nullptr;
+}
+
+int TacticKind(int tactic)
+{
+    CTactics* t = TacticOf(tactic);
+    return t != nullptr ? int(CRecordView(t->GetRecord()).Byte(0)) : -1;
+}
+
+void PlayTacticVoice(const CUnitFormation& unit)
+{
+    if (unit.entry.IsBound()) {
+        if (const CPerson* p = GetPerson(unit.entry.GetLeaderId())) {
+            PlayPersonVoiceLine(1, p);
+        }
+    }
+}
+
+bool IsOnScreen(const FieldPoint& p)
+{
+    return p.x >= 1 && p.x < GetDirectionScreenWidth() - 1 && p.y >= 1 && p.y < GetDirectionScreenHeight() - 1;
+}
+
+} // namespace
+
+int CardSlideOffset(int32_t t)
+{
+    if (t < 150) {
+        return 0;
+    }
+    if (t < 710) {
+        return (180 * t + 29000) / 560;
+    }
+    if (t < 3270) {
+        return (50 * t + 681300) / 2560;
+    }
+    return 330;
+}
+
+int GetTacticClassPicture(int tacticClass, int ownSide)
+{
+    return 420 + 2 * tacticClass + (ownSide != 0 ? 0 : 1);
+}
+
+int GetTacticEffectKind(int tacticClass)
+{
+    return unsigned(tacticClass) < 10u ? kClassEffects[tacticClass] : kClassEffects[0];
+}
+
+CBtlDirectionSenpou::CBtlDirectionSenpou() : CBtlPhasedDirection(kSenpouPhases, int(std::size(kSenpouPhases))) {}
+
+bool CBtlDirectionSenpou::AnyTargetOnScreen() const
+{
+    if (m_unit == nullptr) {
+        return false;
+    }
+    for (PooledNode* n = m_unit->tacticTargets.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& t = *static_cast<const CUnitFormation*>(n->object);
+        if (IsOnScreen(BattleToScreenPoint(t.position.x, t.position.y, false))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CBtlDirectionSenpou::Start(const DirectionRequest& r)
+{
+    CBtlDirectionBase::Start(r);
+    m_unit = FindActiveBattleUnit(r.p[0], GetBattleUnitManager());
+    m_tactic = m_unit != nullptr ? m_unit->GetLeaderTactic() : -1;
+    m_ownSide = m_unit != nullptr ? IsViewingSide(m_unit->side) : 0;
+    m_presentable = 0;
+    m_effectsStarted = 1;
+    m_closingEffectsFrom = -1;
+    CTactics* t = TacticOf(m_tactic);
+    if (m_unit == nullptr || t == nullptr) {
+        return;
+    }
+    m_tacticClass = CRecordView(t->GetRecord()).Signed(34, 8, 5);
+    m_phase = 1;
+    FindTacticTargets(*m_unit);
+    m_presentable = CanUseTactic(*m_unit) != 0 && (GetBattleState()->flags & kBattleEnded) == 0 ? 1 : 0;
+    if (AnyTargetOnScreen()) {
+        m_effectsStarted = 0;
+    }
+}
+
+int CBtlDirectionSenpou::Step(uint32_t elapsedMs)
+{
+    if (m_presentable == 0) {
+        return 0;
+    }
+    return CBtlPhasedDirection::Step(elapsedMs);
+}
+
+int CBtlDirectionSenpou::EnterPhase(int32_t phase)
+{
+    CBtlPhasedDirection::EnterPhase(phase);
+    switch (phase) {
+    case 1:
+        ShowBattleHud(0);
+        LoadImageSet(kCutInSet);
+        ShowDirectionPicture(0, GetTacticClassPicture(m_tacticClass, m_ownSide) | kDirectionArchivePicture, m_heap);
+        SetDirectionPictureAlpha(0, -1);
+        m_holdsResources = 1;
+        break;
+    case 2:
+        SetDirectionPictureAlpha(0, 255);
+        break;
+    case 4:
+        if (m_unit != nullptr) {
+            PlayTacticVoice(*m_unit);
+        }
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void CBtlDirectionSenpou::AnimatePhase(int32_t phase, int32_t t)
+{
+    // The band slides in from the right edge and sits centred.
+    const int w = GetDirectionScreenWidth();
+    const int e = (w - 1280) / 2;
+    const int y = (GetDirectionScreenHeight() - 448) / 2;
+    if (phase == 2) {
+        MoveDirectionPicture(0, t < 830 ? ((e - w) * t + w * 830 - e * 710) / 120 : e, y);
+    } else if (phase == 5) {
+        SetDirectionPictureAlpha(0, t < 3390 ? 255 - AlphaBetween(t, 3270, 120) : 0);
+    }
+}
+
+void CBtlDirectionSenpou::StartTacticEffects()
+{
+    m_effectsStarted = 1;
+    if (m_unit == nullptr) {
+        return;
+    }
+    for (PooledNode* n = m_unit->tacticTargets.First(); n != nullptr; n = n->next) {
+        const CUnitFormation& t = *static_cast<const CUnitFormation*>(n->object);
+        if (t.IsActive()) {
+            StartEffectAnime(GetTacticEffectKind(m_tacticClass), BattleToScreenPoint(t.position.x, t.position.y, false),
+                             0, 0, 4096);
+        }
+    }
+    PlayBattleSoundById(158 + m_tacticClass);
+}
+
+int CBtlDirectionSenpou::Close()
+{
+    if (m_holdsResources != 0) {
+        HideDirectionPictures();
+        ReleaseImageSet(kCutInSet);
+        m_holdsResources = 0;
+    }
+    if (AnyTargetOnScreen()) {
+        if (m_effectsStarted == 0) {
+            StartTacticEffects();
+            m_elapsed = 0;
+            return 1;
+        }
+        if (m_elapsed < 1000) {
+            return 1; // the effects play on the targets
+        }
+    }
+    Finish();
+    ResumeScene();
+    GetBattleCamera().locked = 0;
+    return 0;
+}
+
+void CBtlDirectionSenpou::Finish()
+{
+    if (m_holdsResources != 0) {
+        HideDirectionPictures();
+        ReleaseImageSet(kCutInSet);
+        m_holdsResources = 0;
+    }
+    if (m_presentable == 0 || m_unit == nullptr || TacticOf(m_tactic) == nullptr) {
+        return;
+    }
+    m_presentable = 0; // applied once
+    if (TacticKind(m_tactic) != kTacticKindHiding) {
+        EndHidden(*m_unit);
+    }
+    if (UseUnitTactic(*m_unit) != 0 && (m_unit->abilityFlags & kAbilityIntelligence100) != 0) {
+        AddGauge(m_unit->armyNumber, GetAdjustParamValue(kParamSharpMindGauge));
+    }
+    GetBattleState()->flags &= ~kBattleTacticFlag;
+}
+
+void CBtlDirectionSenpou::Skip()
+{
+    if (m_presentable == 0 || m_unit == nullptr || TacticOf(m_tactic) == nullptr) {
+        return;
+    }
+    const int slot = m_unit->slot;
+    PlayTacticVoice(*m_unit);
+    if (m_effectsStarted == 0) {
+        StartTacticEffects();
+    }
+    Finish();
+    ShowTacticBanner(slot);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/stage/phased_direction.h"
+
+class CUnitFormation;
+
+// Kind 2: the full-screen cut-in of a leader's tactic (p0 unit index); the tactic takes effect
+// when it closes.
+class CBtlDirectionSenpou : public CBtlPhasedDirection {
+public:
+    CBtlDirectionSenpou();
+    void Start(const DirectionRequest& request) override;
+    int Step(uint32_t elapsedMs) override;
+    int IsApplicable() override { return m_presentable; }
+    void Finish() override;
+    void Skip() override;
+    int IsSkippable() override { return 1; }
+
+    CUnitFormation* m_unit = nullptr;
+    int32_t m_tactic = -1;
+    int32_t m_tacticClass = 0;
+    int32_t m_ownSide = 0;
+    int32_t m_effectsStarted = 0;
+    int32_t m_presentable = 0;
+    int32_t m_closingEffectsFrom = -1;
+
+protected:
+    int EnterPhase(int32_t phase) override;
+    void AnimatePhase(int32_t phase, int32_t t) override;
+    int Close() override;
+
+private:
+    void StartTacticEffects();
+    bool AnyTargetOnScreen() const;
+};
+
+// The card's slide: how far the portrait has moved from the centre at time t.
+int CardSlideOffset(int32_t t);
+// The class picture of tactic class c for the own side or the other.
+int GetTacticClassPicture(int tacticClass, int ownSide);
+// The effect animation of a tactic class 0-9.
+int GetTacticEffectKind(int tacticClass);

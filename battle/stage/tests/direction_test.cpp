@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_order.h"
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/secret_plans.h"
+#include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_windows.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/fate_directions.h"
+#include "battle/stage/framing_directions.h"
+#include "battle/stage/simple_directions.h"
+#include "battle/stage/tactic_banner.h"
+#include "battle/stage/tactic_cut_in.h"
+#include "battle/tests/battle_fixture.h"
+#include "sound/hisaku_gate_window.h"
+#include "ui/view/view_event.h"
+#include "world/game_data.h"
+#include "world/reference_tables.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+constexpr uint32_t kFrameMs = 50;
+
+int s_movies = 0;
+
+bool RecordMovie(const HisakuGateParams&)
+{
+    ++s_movies;
+    return true;
+}
+
+// A small attended battle of two units a side with the directions bound to its heap.
+class DirectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestBattleWorld();
+        InstallTestTactics();
+        scene = CreateBattleSceneManager();
+        manager = CreateDirections();
+        ResetBattleWindows();
+        ResetTacticBanners();
+        SetDirectionMovie(&RecordMovie);
+        s_movies = 0;
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetCommander(0, 0);
+        setup.SetCommander(1, 10);
+        setup.SetArmyName(0, "攻め手");
+        setup.SetArmyName(10, "守り手");
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), 0, 3000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(1, setup.Entry(1), 0, 3000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(11, setup.Entry(61), 0, 3000), 1);
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        SetDirectionMovie(nullptr);
+        DestroyDirections();
+        DestroyBattleSceneManager();
+    }
+    void Start(int mode = kBattleModeArmy)
+    {
+        setup.SetMode(mode);
+        ASSERT_EQ(InitBattleState(&scene->State(), &setup, 0, 0, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        ResetDirectionQueue();
+    }
+    // Frames of 50 ms until nothing is queued or running; the milliseconds it took, or -1.
+    int RunToEnd(int limitMs = 20'000)
+    {
+        int t = 0;
+        while (AreDirectionsPending() != 0) {
+            if (t > limitMs) {
+                return -1;
+            }
+            RunDirections(kFrameMs);
+            t += int(kFrameMs);
+        }
+        return t;
+    }
+    void Click()
+    {
+        ViewEvent e;
+        e.code = kEventClick;
+        scene->OnEvent(e);
+    }
+    BattleState& State() { return *GetBattleState(); }
+
+    CBtlSceneManager* scene = nullptr;
+    DirectionManager* manager = nullptr;
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+};
+
+} // namespace
+
+TEST_F(DirectionTest, EveryKindRunsToItsEndInItsTime)
+{
+    struct Case {
+        int kind;
+        int32_t p0, p1, p2;
+        int minMs, maxMs; // with 50 ms frames
+    };
+    // clang-format off
+    const Case cases[] = {
+        {kDirectionOpening, 0, 0, 0, 9050, 9250},      // the card lasts 9.05 s to its close
+        {kDirectionHisaku, 0, 12, 0, 0, 200},          // the movie runs modally inside a step
+        {kDirectionTettai, 0, 0, 0, 2700, 2900},
+        {kDirectionKaisou, 1, 0, 0, 1050, 1250},
+        {kDirectionDraw, 0, 0, 0, 6450, 6650},
+        {kDirectionEndReason, 1, 0, 0, 5000, 5200},    // no sound: the caption stays its 5 s
+        {kDirectionDeath, 16, 0, 0, 4250, 4450},
+        {kDirectionArrest, 17, 0, 0, 3280, 3480},
+        {kDirectionGateBroken, 0, 0, 0, 0, 200},
+        {kDirectionCameraMove, 0, 0, 1000, 0, 1100},   // ends early once the camera stands there
+        {kDirectionCameraZoom, 1, 0, 0, 0, 100},
+        {kDirectionEffect, 57, 0, 0, 0, 100},          // no such effect, no wait: its 0 ms
+        {kDirection2DSE, 13, 0, 0, 0, 100},
+        {kDirectionImage, 2770, 22, 250, 0, 100},      // no picture loaded: ends at its first step
+        {kDirectionResumption, 0, 0, 0, 0, 100},
+        {kDirectionWait, 1000, 0, 0, 1000, 1100},
+        {kDirectionWait, 0, 0, 0, 0, 100},             // a wait of 0 ends at its first step
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Start();
+        State().flags = kBattleEndChecksArmed;
+        ASSERT_EQ(PushDirection(manager, c.kind, c.p0, c.p1, c.p2), 1);
+        const int t = RunToEnd();
+        EXPECT_GE(t, c.minMs) << "kind " << c.kind;
+        EXPECT_LE(t, c.maxMs) << "kind " << c.kind;
+        EXPECT_EQ(State().directionRunning, 0) << "kind " << c.kind << ": the windows take input again";
+        EXPECT_EQ(GetBattleCamera().locked, 0) << "kind " << c.kind << ": the camera is free again";
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(DirectionTest, ResultScreensEndTheBattleOnlyWhenTheyClose)
+{
+    struct Case {
+        int kind;
+        uint32_t shownFlag;
+        int closesAtMs;
+    };
+    const Case cases[] = {
+        {kDirectionWin, kBattleVictoryShown, 5900},
+        {kDirectionLose, kBattleDefeatShown, 8770},
+        {kDirectionDraw, kBattleDrawShown, 6490},
+    };
+    for (const Case& c : cases) {
+        Start();
+        PushDirection(manager, c.kind, 0, 0, 0);
+        RunDirections(kFrameMs);
+        EXPECT_NE(State().flags & c.shownFlag, 0u) << "kind " << c.kind;
+        int t = int(kFrameMs);
+        Click(); // victory, defeat and draw cannot be cut short
+        while ((State().flags & kBattleEnded) == 0 && t < 20'000) {
+            RunDirections(kFrameMs);
+            t += int(kFrameMs);
+        }
+        EXPECT_GE(t, c.closesAtMs) << "kind " << c.kind;
+        EXPECT_LE(t, c.closesAtMs + 200) << "kind " << c.kind;
+        EXPECT_EQ(State().flags & c.shownFlag, 0u) << "kind " << c.kind;
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(DirectionTest, AClickJumpsOnlySkippableKindsToTheirCloseWhichStillApplies)
+{
+    Start();
+    CUnitFormation* u = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    PushDirection(manager, kDirectionDeath, 16, 0, 0);
+    RunDirections(kFrameMs);
+    RunDirections(kFrameMs);
+    Click();
+    RunDirections(kFrameMs);
+    EXPECT_EQ(AreDirectionsPending(), 0) << "the death jumped to its close";
+    EXPECT_NE(u->flags & kUnitLeaderKilled, 0u) << "the death is still recorded";
+
+    PushDirection(manager, kDirectionWait, 1000, 0, 0);
+    RunDirections(kFrameMs);
+    Click();
+    RunDirections(kFrameMs);
+    EXPECT_EQ(GetRunningDirectionKind(), kDirectionWait) << "a click does not shorten a wait";
+    EXPECT_GE(RunToEnd(), 900);
+}
+
+TEST_F(DirectionTest, NoClickShortensADirectionOutsideArmyBattles)
+{
+    Start(kBattleModeSample);
+    PushDirection(manager, kDirectionOpening, 0, 0, 0);
+    RunDirections(kFrameMs);
+    Click();
+    RunDirections(kFrameMs);
+    EXPECT_EQ(GetRunningDirectionKind(), kDirectionOpening);
+    EXPECT_GE(RunToEnd(), 9000);
+}
+
+TEST_F(DirectionTest, OpeningWithAnUnsetValueClosesAtOnceAndShowsTheWindows)
+{
+    Start();
+    ShowBattleHud(0);
+    PushDirection(manager, kDirectionOpening, 0, -1, 0);
+    EXPECT_LE(RunToEnd(), 100);
+    EXPECT_EQ(IsBattleHudShown(), 1);
+    EXPECT_EQ(State().flags & kBattleOpeningShown, 0u);
+}
+
+TEST_F(DirectionTest, QueueRunsInOrderAndTheNextStartsInTheSameFrame)
+{
+    Start();
+    PushDirection(manager, kDirectionWait, 100, 0, 0);
+    PushDirection(manager, kDirectionCameraZoom, 1, 0, 0);
+    PushDirection(manager, kDirectionWait, 1000, 0, 0);
+    RunDirections(100); // the first wait ends; the zoom starts and ends; the second wait starts
+    EXPECT_EQ(State().viewMode, 1);
+    EXPECT_EQ(GetRunningDirectionKind(), kDirectionWait);
+    EXPECT_EQ(manager->count, 0);
+}
+
+TEST_F(DirectionTest, ResumptionFollowedByOthersIsAShortWait)
+{
+    Start();
+    PushDirection(manager, kDirectionResumption, 0, 0, 0);
+    PushDirection(manager, kDirection2DSE, 13, 0, 0);
+    RunDirections(kFrameMs);
+    EXPECT_EQ(GetRunningDirectionKind(), kDirectionWait);
+    EXPECT_EQ(static_cast<CBtlDirectionWait*>(manager->current)->m_duration, 500);
+}
+
+TEST_F(DirectionTest, ThirtyFirstRequestIsLostButAResultIsAppliedAtOnce)
+{
+    Start();
+    for (int i = 0; i < kDirectionRingSize; ++i) {
+        EXPECT_EQ(PushDirection(manager, kDirectionWait, 100, 0, 0), 1);
+    }
+    EXPECT_EQ(PushDirection(manager, kDirection2DSE, 13, 0, 0), 0);
+    EXPECT_EQ(manager->count, kDirectionRingSize);
+    EXPECT_EQ(State().flags & kBattleEnded, 0u);
+    EXPECT_EQ(PushDirection(manager, kDirectionLose, 1, 0, 0), 0);
+    EXPECT_NE(State().flags & kBattleEnded, 0u) << "the battle ends even though the ring was full";
+}
+
+TEST_F(DirectionTest, UnattendedBattleFinishesEveryDirectionInOneFrame)
+{
+    Start();
+    CUnitFormation* u = FindActiveBattleUnit(17, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    PushDirection(manager, kDirectionOpening, 0, 0, 0);
+    PushDirection(manager, kDirectionArrest, 17, 0, 0);
+    PushDirection(manager, kDirectionWin, 0, 0, 0);
+    State().unattendedNow = 1;
+    RunDirections(0);
+    EXPECT_EQ(AreDirectionsPending(), 0);
+    EXPECT_NE(u->flags & kUnitLeaderCaptured, 0u);
+    EXPECT_NE(State().flags & kBattleEnded, 0u);
+    EXPECT_EQ(State().directionRunning, 0) << "nothing paused the battle";
+}
+
+TEST_F(DirectionTest, OnlineTacticAppliesAtOnceWithABanner)
+{
+    Start(kBattleModeOnline1);
+    CUnitFormation* u = FindActiveBattleUnit(0, GetBattleUnitManager());
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(u->GetLeaderTactic(), 0);
+    WriteTestTactic(u->GetLeaderTactic(), kTacticTargetSelf, 10, 100, 1000, 1);
+    AddGauge(u->armyNumber, 120);
+    const int gauge = State().gauges[size_t(u->armyNumber)];
+    QueueDirection(kDirectionSenpou, 1, 0, 0, 0);
+    RunDirections(kFrameMs);
+    EXPECT_EQ(AreDirectionsPending(), 0) << "the battle does not stop";
+    EXPECT_EQ(State().directionRunning, 0);
+    EXPECT_LT(State().gauges[size_t(u->armyNumber)], gauge) << "the tactic was paid for";
+    ASSERT_NE(GetShownTacticBanner(0), nullptr);
+    EXPECT_EQ(GetShownTacticBanner(0)->unit, 0);
+}
+
+TEST_F(DirectionTest, TacticBannerSlidesInRestsAndLeaves)
+{
+    Start();
+    ShowTacticBanner(0);
+    UpdateTacticBanners(0); // the waiting banner begins
+    const TacticBanner* b = GetShownTacticBanner(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->x, -kTacticBannerWidth) << "the own side enters from the left edge";
+    for (int t = 0; t < 1000; t += 50) {
+        UpdateTacticBanners(50);
+    }
+    EXPECT_EQ(b->x, 0) << "and rests flush with it";
+    ShowTacticBanner(1); // a second tactic of the side ends the first on the next frame
+    UpdateTacticBanners(16);
+    UpdateTacticBanners(16);
+    ASSERT_NE(GetShownTacticBanner(0), nullptr);
+    EXPECT_EQ(GetShownTacticBanner(0)->unit, 1);
+    EXPECT_EQ(CountTacticBanners(0), 1);
+    for (int t = 0; t <= 4400; t += 100) {
+        UpdateTacticBanners(100);
+    }
+    UpdateTacticBanners(0);
+    EXPECT_EQ(CountTacticBanners(0), 0) << "gone after 4.3 s";
+}
+
+TEST_F(DirectionTest, SecretPlanRunsItsMovieAndStartsThePlanUnlessBlocked)
+{
+    GetGameData()->CHisakuElement::SetCount(20);
+    CHisaku* plan = GetGameData()->GetHisaku(12);
+    ASSERT_NE(plan, nullptr);
+    plan->SetEffectMonths(30'000);
+    Start();
+    State().secretPlan[0] = State().secretPlan[1] = 12; // as the plan order sets it
+    PushDirection(manager, kDirectionHisaku, 0, 12, 0);
+    RunToEnd();
+    EXPECT_EQ(s_movies, 1);
+    EXPECT_EQ(State().activePlan[0], 12);
+    EXPECT_EQ(State().planUsed[0], 1);
+
+    // Blocked while the other side's plan 10 runs: nothing shown, nothing changed.
+    s_movies = 0;
+    State().activePlan[0] = kPlanNoCounter;
+    PushDirection(manager, kDirectionHisaku, 1, 12, 0);
+    RunToEnd();
+    EXPECT_EQ(s_movies, 0);
+    EXPECT_EQ(State().activePlan[1], -1);
+}
+
+TEST_F(DirectionTest, RetreatConfusesOnlyTheUnitsOwnArmy)
+{
+    Start();
+    CUnitFormation* leaving = FindActiveBattleUnit(0, GetBattleUnitManager());
+    CUnitFormation* sameArmy = FindActiveBattleUnit(1, GetBattleUnitManager());
+    CUnitFormation* enemy = FindActiveBattleUnit(16, GetBattleUnitManager());
+    ASSERT_NE(leaving, nullptr);
+    ASSERT_NE(sameArmy, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    QueueDirection(kDirectionTettai, 1, 0, 0, 0); // immediate: applied without its screen
+    RunDirections(kFrameMs);
+    EXPECT_NE(leaving->flags & kUnitLeaderEscaped, 0u);
+    EXPECT_NE(sameArmy->flags & kUnitConfused, 0u);
+    EXPECT_EQ(enemy->flags & kUnitConfused, 0u);
+}
+
+TEST_F(DirectionTest, DecidedAttendedBattleEndsThroughItsResultDirections)
+{
+    Start();
+    State().flags |= kBattleEndChecksArmed;
+    State().timeLeft = 0; // time out: the defender wins an army battle
+    State().tickDue = 1;
+    BattleTick();
+    EXPECT_EQ(State().flags & kBattleEnded, 0u) << "the result is queued, not applied";
+    EXPECT_EQ(manager->count, 4); // wait, end reason, wait, defeat of the viewing attacker
+    State().frameTime = 100;
+    int ticks = 0;
+    while ((State().flags & kBattleEnded) == 0 && ticks < 300) {
+        BattleTick();
+        ++ticks;
+    }
+    EXPECT_NE(State().flags & kBattleEnded, 0u);
+    EXPECT_GT(ticks, 140) << "about 15 s of wait, caption and defeat screen";
+    EXPECT_EQ(State().sideWon[1], 1);
+}
+
+TEST_F(DirectionTest, AdviceAddressCutsLongArmyNames)
+{
+    struct Case {
+        const char* name;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"攻め手", "攻め手殿"},
+        {"あいうえ", "あいうえ殿"},      // 8 bytes: whole
+        {"あいうえお", "あいうえ…殿"},   // 10 bytes: cut to 8, never half a character
+        {"aあいうえお", "aあいうえ…殿"}, // 11 bytes: cut to 9
+    };
+    for (const Case& c : cases) {
+        char out[40] = {};
+        FormatArmyAddress(c.name, out, int(sizeof(out)));
+        EXPECT_STREQ(out, c.address) << c.name;
+    }
+}
+
+TEST_F(DirectionTest, SmallTablesOfTheDirections)
+{
+    EXPECT_EQ(GetArrowEffectKind(4), 39) << "the centre cell points as the top-left one";
+    EXPECT_EQ(GetArrowEffectKind(0), 39);
+    EXPECT_EQ(GetArrowEffectKind(8), 35);
+    EXPECT_EQ(GetEndReasonImage(0), 2549);
+    EXPECT_EQ(GetEndReasonImage(6), 2555);
+    EXPECT_EQ(GetEndReasonImage(7), -1);
+    EXPECT_EQ(GetTacticClassPicture(3, 1), 426);
+    EXPECT_EQ(GetTacticClassPicture(3, 0), 427);
+    EXPECT_EQ(CardSlideOffset(149), 0);
+    EXPECT_EQ(CardSlideOffset(709), (180 * 709 + 29000) / 560);
+    EXPECT_EQ(CardSlideOffset(3270), 330);
+    EXPECT_EQ(GetVictoryStrokeTime(23), 1763);
+}
