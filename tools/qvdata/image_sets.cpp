@@ -7,6 +7,7 @@
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/lettering.h"
+#include "tools/qvdata/region_map_pictures.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
@@ -985,6 +986,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         drawn.emplace(index, std::move(picture));
     }
     for (auto& [index, picture] : DrawMainScreenPictures()) {
+        drawn.emplace(index, std::move(picture));
+    }
+    for (auto& [index, picture] : DrawRegionMapPictures()) {
         drawn.emplace(index, std::move(picture));
     }
 
