@@ -173,6 +173,10 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
     m_holdsButtonImages = true;
     CreateFacilityButtons();
     UpdateCommandButtons();
+    if (m_drifting.Init(allocator) == 0) {
+        LogLine("city screen: the drifting mist could not be made; the screen goes on without it\n");
+        m_drifting.Release();
+    }
     if (m_placeholder == nullptr) {
         // The creation mark is the placeholder: a screen without it would be created again.
         m_placeholder = NewSurface(allocator);
@@ -343,6 +347,7 @@ void CTacDomainCity::ReleaseSprite()
         ReleaseImageSet(0);
     }
     m_parentAllocator = nullptr;
+    m_drifting.Release();
     m_birds.Release();
 }
 
@@ -793,6 +798,9 @@ int CTacDomainCity::Tick()
 {
     // The birds fly over the picture: its visible part starts where the screen's corner falls.
     m_birds.Update(FieldPoint{-m_pictureToScreen.x, -m_pictureToScreen.y});
+    if (m_drifting.m_allocator != nullptr) {
+        m_drifting.Update();
+    }
     if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
         FinishOfficerWindow();
     } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {
