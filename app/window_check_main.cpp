@@ -25,6 +25,9 @@
 // and the menu's world officer, force and city buttons are: a click on the first opens the menu, on
 // the others their lists; right clicks go back.
 //
+// "./ui_window_check regionmap" is "mainscreen" with the secret-strategy status's region map over
+// it; a click beside the cities turns its page, a right click closes it.
+//
 // "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
 // (move over slot 1 to see its summary); a right click leaves it.
 //
@@ -67,6 +70,7 @@
 #include "platform/startup.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/middle_map_overview.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/button_images.h"
@@ -314,6 +318,7 @@ bool s_saveMode = false;
 bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_cityMode = false;
+bool s_regionMapMode = false;
 
 // The city screen of the player's first city: its facility buttons' centres for the clicks.
 int OpenCheckCityScreen(MainScreenHolder* holder)
@@ -423,6 +428,12 @@ void RunMainScreenCheck()
     }
     SetMainScreenControlsShown(&holder, 1, 1, 1, 1, 1);
     SetMainScreenInputActive(&holder, 1);
+    if (s_regionMapMode) {
+        // The secret-strategy status's region map over the main screen; a click beside the cities
+        // turns its page, the right button closes it.
+        std::printf("region map overview: %d\n", int(RunMiddleMapOverview(ovgl::GetRootAllocator())));
+        std::fflush(stdout);
+    }
     if (s_infoMode) {
         // The information command's button, and the world officer button of the centred menu
         // (292 x 484, the button at (36, 204), 110 x 36) it opens.
@@ -500,8 +511,9 @@ int main(int argc, char** argv)
     s_loadMode = argc > 1 && std::string_view(argv[1]) == "load";
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
-    s_mainScreenMode =
-        s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+    s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
+    s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_cityMode || s_regionMapMode ||
+                       (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours

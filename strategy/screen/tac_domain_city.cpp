@@ -143,9 +143,15 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
     if (m_placeholder != nullptr) {
         return 1;
     }
+    if (m_birds.Init(allocator) == 0) {
+        m_birds.Release();
+        LogLine("city screen: the birds could not be made\n");
+        return 0;
+    }
     LoadImageSet(0);
     if (CTacMainBase::Create(city, allowCommands, allocator) == 0) {
         ReleaseImageSet(0);
+        m_birds.Release();
         return 0;
     }
     m_cursorX = m_cursorY = 0;
@@ -167,6 +173,10 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
     m_holdsButtonImages = true;
     CreateFacilityButtons();
     UpdateCommandButtons();
+    if (m_drifting.Init(allocator) == 0) {
+        LogLine("city screen: the drifting mist could not be made; the screen goes on without it\n");
+        m_drifting.Release();
+    }
     if (m_placeholder == nullptr) {
         // The creation mark is the placeholder: a screen without it would be created again.
         m_placeholder = NewSurface(allocator);
@@ -337,6 +347,8 @@ void CTacDomainCity::ReleaseSprite()
         ReleaseImageSet(0);
     }
     m_parentAllocator = nullptr;
+    m_drifting.Release();
+    m_birds.Release();
 }
 
 void CTacDomainCity::ShowControls(int top, int left, int right, int extra, int commands)
@@ -784,6 +796,11 @@ void CTacDomainCity::PlaceOverlays()
 
 int CTacDomainCity::Tick()
 {
+    // The birds fly over the picture: its visible part starts where the screen's corner falls.
+    m_birds.Update(FieldPoint{-m_pictureToScreen.x, -m_pictureToScreen.y});
+    if (m_drifting.m_allocator != nullptr) {
+        m_drifting.Update();
+    }
     if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
         FinishOfficerWindow();
     } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "strategy/screen/bird_flock.h"
+#include "strategy/screen/drifting_sprites.h"
 #include "strategy/screen/tac_haizoku_win.h"
 #include "strategy/screen/tac_kensetsu_win.h"
 #include "strategy/screen/tac_main_base.h"
@@ -77,6 +79,8 @@ private:
     CHouse* m_subMenuFacility = nullptr;
     CHouse* m_hoverFacility = nullptr;
     CQorvuSprite m_pictureSprite;   // the city picture behind everything
+    BirdFlock m_birds;
+    DriftingSprites m_drifting;
     FieldPoint m_pictureToScreen{}; // screen point minus picture point of the shown part
     int m_slotCount = 0;
     int m_completions = 0;

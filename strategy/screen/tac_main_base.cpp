@@ -43,6 +43,7 @@
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
+#include "strategy/screen/middle_map_overview.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
@@ -68,6 +69,7 @@ namespace {
 
 constexpr int kScreenImageSet = 0;
 constexpr uint32_t kScreenPriority = 20000;
+constexpr int kHisakuStatusDialogId = 25;
 constexpr uint32_t kMainButtonPriority = 2049;
 constexpr uint32_t kSubButtonPriority = 268'435'686;
 constexpr uint32_t kTalkButtonPriority = 2148;
@@ -1067,6 +1069,13 @@ void CTacMainBase::RunCommand(int command)
         // The menu hides the screen's controls while it runs and gives them back afterwards.
         ShowControls(0, 0, 0, 0, 0);
         OpenInformationWindow(&m_heap, m_parentAllocator);
+        ShowControls(1, 1, 1, 1, 1);
+        break;
+    case kCmdHisakuStatus:
+        ShowControls(0, 0, 0, 0, 0);
+        GetUiHooks().pushDialogId(kHisakuStatusDialogId);
+        RunMiddleMapOverview(m_parentAllocator);
+        GetUiHooks().removeDialogId(kHisakuStatusDialogId);
         ShowControls(1, 1, 1, 1, 1);
         break;
     case 6:

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the builder's output changes for the same sources.
-constexpr char kBuilderVersion[] = "qvdata 3";
+constexpr char kBuilderVersion[] = "qvdata 4";
 constexpr char kStampName[] = ".qvdata-stamp";
 
 void HashBytes(uint64_t& h, const void* data, size_t size)

@@ -7,6 +7,7 @@
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/lettering.h"
+#include "tools/qvdata/region_map_pictures.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
@@ -817,29 +818,37 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
     for (auto& [index, image] : pictures) {
         sheetWidth = std::max(sheetWidth, int(NextPowerOfTwo(image.width)));
     }
+    // Tallest first, so each shelf is filled with pictures of like height and the sheet stays small
+    // enough for the arenas that load it; the rectangles are stored by index, so order is free.
+    std::vector<std::pair<int, const Gt4vImage*>> order;
+    for (auto& [index, image] : pictures) {
+        order.emplace_back(index, &image);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
     int x = 0;
     int y = 0;
     int shelf = 0;
-    for (auto& [index, image] : pictures) {
-        if (x + image.width > sheetWidth) {
+    for (const auto& [index, image] : order) {
+        if (x + image->width > sheetWidth) {
             x = 0;
             y += shelf;
             shelf = 0;
         }
-        placed.push_back({index, {x, y, image.width, image.height}});
-        x += image.width;
-        shelf = std::max(shelf, image.height);
+        placed.push_back({index, {x, y, image->width, image->height}});
+        x += image->width;
+        shelf = std::max(shelf, image->height);
     }
-    Gt4vImage sheet(sheetWidth, NextPowerOfTwo(std::max(y + shelf, 1)));
     if (pictures.empty()) {
         return Gt4vImage(1, 1);
     }
-    size_t k = 0;
-    for (auto& [index, image] : pictures) {
-        const Rect& r = placed[k++].rect;
+    Gt4vImage sheet(sheetWidth, NextPowerOfTwo(std::max(y + shelf, 1)));
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Gt4vImage& image = *order[k].second;
+        const Rect& r = placed[k].rect;
         for (int py = 0; py < image.height; ++py) {
             for (int px = 0; px < image.width; ++px) {
-                sheet.At(r.x + px, r.y + py) = image.At(px, py);
+                sheet.At(r.x + px, r.y + py) = image.pixels[size_t(py) * size_t(image.width) + size_t(px)];
             }
         }
     }
@@ -1023,6 +1032,30 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
     for (auto& [index, picture] : DrawMainScreenPictures()) {
         drawn.emplace(index, std::move(picture));
+    }
+    for (auto& [index, picture] : DrawRegionMapPictures()) {
+        drawn.emplace(index, std::move(picture));
+    }
+    // The city screen's drifting mist (image set 149): three soft white puffs, mostly clear.
+    constexpr int kDriftingSizes[3][2] = {{160, 96}, {128, 72}, {96, 64}};
+    for (int k = 0; k < 3; ++k) {
+        const int w = kDriftingSizes[k][0], h = kDriftingSizes[k][1];
+        Gt4vImage puff(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                double density = 0;
+                for (int lobe = 0; lobe < 4; ++lobe) {
+                    const double cx = w * (0.25 + 0.17 * lobe), cy = h * (0.55 - 0.08 * ((lobe + k) % 3));
+                    const double rx = w * 0.24, ry = h * 0.3;
+                    const double d = ((x - cx) * (x - cx)) / (rx * rx) + ((y - cy) * (y - cy)) / (ry * ry);
+                    density = std::max(density, 1.0 - d);
+                }
+                if (density > 0) {
+                    puff.At(x, y) = uint32_t(std::min(110.0, density * 160.0)) << 24 | 0xF4F0E8u;
+                }
+            }
+        }
+        drawn.emplace(2502 + k, std::move(puff));
     }
 
     // The start-up pages' plates, sockets, help plate and narration bars.

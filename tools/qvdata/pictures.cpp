@@ -98,6 +98,39 @@ Gt4vImage DrawPanel(const FrameLayout& layout)
     return image;
 }
 
+// The city screen's bird: eight frames of 36 x 36 in one row, the wings beating once over them.
+Gt4vImage DrawBirdStrip()
+{
+    constexpr int kFrame = 36;
+    constexpr int kFrames = 8;
+    const double pi = std::acos(-1.0);
+    Gt4vImage strip(NextPowerOfTwo(kFrame * kFrames), NextPowerOfTwo(kFrame));
+    for (int f = 0; f < kFrames; ++f) {
+        const double lift = std::sin(2 * pi * f / kFrames) * 0.7; // wing angle, radians
+        for (int y = 0; y < kFrame; ++y) {
+            for (int x = 0; x < kFrame; ++x) {
+                const double dx = x - 17.5, dy = y - 17.5;
+                bool on = (dx * dx) / 20.0 + (dy * dy) / 4.0 <= 1.0; // the body
+                on = on || (dx > 3.5 && dx < 7.5 && std::abs(dy + 0.5) < 1.5); // the head, flying right
+                for (int side = -1; side <= 1; side += 2) {
+                    // A wing from the body's middle, bent at its tip.
+                    const double along = -dy * side;
+                    if (along < 1.0 || along > 14.0) {
+                        continue;
+                    }
+                    const double axisX = -along * std::sin(lift) * 0.9 - (along > 9.0 ? (along - 9.0) * 0.6 : 0.0);
+                    const double half = 2.2 - along * 0.12;
+                    on = on || std::abs(dx - axisX) < half;
+                }
+                if (on) {
+                    strip.At(f * kFrame + x, y) = 0xF0282420u;
+                }
+            }
+        }
+    }
+    return strip;
+}
+
 } // namespace
 
 bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector<uint8_t>>& stored, std::string& error)
@@ -105,6 +138,7 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
     for (const FrameLayout& layout : kFrameLayouts) {
         stored[layout.id] = MakeGt4v({DrawPanel(layout)});
     }
+    stored[kBirdStripResourceId] = MakeGt4v({DrawBirdStrip()});
 
     std::vector<Gt4vImage> strips;
     for (int n = 0; n < 10; ++n) {

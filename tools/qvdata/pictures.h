@@ -42,5 +42,7 @@ struct DigitStripSize {
 extern const DigitStripSize kDigitStripSizes[10];
 
 constexpr int kDigitStripResourceId = 2;
+// The city screen's bird strip: eight 36 x 36 wing-beat frames in a row.
+constexpr int kBirdStripResourceId = 1338;
 
 } // namespace qvtool

@@ -1,0 +1,347 @@
+// The region map over the small world and the default data's image set 85: picks by force, city
+// and page, the pick count, relations, timers and the animations.
+#include "strategy/screen/middle_map.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+#include "strategy/screen/middle_map_overview.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_event.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
+
+class MiddleMapTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
+            << "build the data set first";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ClearWorld();
+        BuildSmallWorld();
+        GetForce(fixture::kPlayerForce)->SetColorIndex(1);
+        GetForce(fixture::kForceB)->SetColorIndex(2);
+        GetForce(fixture::kForceC)->SetColorIndex(3);
+        m_display = MakeDisplay();
+        m_parent.Place(Rect{0, 0, 800, 600});
+    }
+    void TearDown() override
+    {
+        m_map.ReleaseSprite();
+        ResetImageSetCache();
+        ClearWorld();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (int arena : kArenas) {
+            ovgl::GetMemoryArena(arena)->DetachBlock();
+        }
+        DisplayTest::TearDown();
+    }
+
+    // Records by force id: forces 0-2 offered.
+    void OfferForces()
+    {
+        for (int f = 0; f < 3; ++f) {
+            m_records[f].enabled = 1;
+        }
+    }
+    void Make(int mode, int count = kCityCount, int single = 0, int completion = 0)
+    {
+        m_map.Create(ovgl::GetRootAllocator(), 20, 30, kRegionMapPictureWidth, kRegionMapPictureHeight, 100, &m_parent,
+                     mode, count > 0 ? m_records : nullptr, count, 0, single, completion, -1);
+    }
+    // As a toggle button does: the click flips its on bit, then the event reaches the map.
+    void Click(int city)
+    {
+        CQorvuNarButton* button = m_map.GetCityButton(city);
+        ASSERT_NE(button, nullptr);
+        button->m_flags ^= ViewFlags::kLatched;
+        ViewEvent event;
+        event.code = kEventClick;
+        event.id = kRegionMapFirstCityId + city;
+        m_map.OnEvent(event);
+    }
+    std::vector<int> OnCities()
+    {
+        std::vector<int> on;
+        for (int c = 0; c < kCityCount; ++c) {
+            if (m_map.IsCityOn(c)) {
+                on.push_back(c);
+                EXPECT_TRUE(m_map.GetRingSprite(c)->IsVisible()) << c;
+            } else {
+                EXPECT_FALSE(m_map.GetRingSprite(c)->IsVisible()) << c;
+            }
+        }
+        return on;
+    }
+
+    std::string m_folder = std::string(QV_DATA_DIR) + "/";
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    ImageSetCache m_cache;
+    CQorvuDisplayManager* m_display = nullptr;
+    CView m_parent;
+    RegionPickRecord m_records[kCityCount];
+    CMiddleMap m_map;
+};
+
+TEST_F(MiddleMapTest, ForcePickFollowsTheWholeForceAndItsRecord)
+{
+    OfferForces();
+    Make(kRegionMapForces);
+    ASSERT_NE(m_map.GetCityButton(39), nullptr) << "image set 85 of the default data";
+    EXPECT_EQ(m_map.m_pickPending, 1);
+    EXPECT_TRUE(OnCities().empty());
+    // City 5 and the unused forces' cities have no offered record: disabled.
+    EXPECT_EQ(m_map.GetCityButton(5)->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_NE(m_map.GetCityButton(3)->m_flags & ViewFlags::kEnabled, 0u);
+
+    Click(1);
+    EXPECT_EQ(OnCities(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m_map.m_records[0].selected, 1);
+    EXPECT_EQ(m_map.CountSelected(), 1);
+    EXPECT_EQ(m_map.m_focusCity, 1);
+    EXPECT_EQ(m_map.m_pickPending, 0); // completion kind 0 ends the pick on the first click
+
+    Click(3); // another force: only its city
+    EXPECT_EQ(OnCities(), (std::vector<int>{3}));
+    EXPECT_EQ(m_map.m_records[0].selected, 0);
+    EXPECT_EQ(m_map.m_records[1].selected, 1);
+
+    Click(3); // off again: nothing selected, no focus
+    EXPECT_TRUE(OnCities().empty());
+    EXPECT_EQ(m_map.CountSelected(), 0);
+    EXPECT_EQ(m_map.m_focusCity, -1);
+}
+
+TEST_F(MiddleMapTest, CityPickSingleOrSeveralAndTheFocus)
+{
+    struct Case {
+        int single;
+        std::vector<int> afterTwo;
+        int pendingAfter; // completion kind 4 never ends the pick
+    };
+    const Case cases[] = {{0, {0, 3}, 1}, {1, {3}, 1}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < kCityCount; ++i) {
+            m_records[i] = RegionPickRecord{0, 1, 0};
+        }
+        Make(kRegionMapCities, kCityCount, c.single, 4);
+        Click(0);
+        Click(3);
+        EXPECT_EQ(OnCities(), c.afterTwo) << "single " << c.single;
+        for (int i = 0; i < kCityCount; ++i) {
+            EXPECT_EQ(m_records[i].selected, m_map.IsCityOn(i) ? 1 : 0) << i;
+        }
+        EXPECT_EQ(m_map.m_focusCity, 3);
+        Click(3); // the clicked city off: the focus goes to the highest city still on
+        EXPECT_EQ(m_map.m_focusCity, c.single == 0 ? 0 : -1) << "single " << c.single;
+        EXPECT_EQ(m_map.m_pickPending, c.pendingAfter);
+        m_map.ReleaseSprite();
+    }
+}
+
+TEST_F(MiddleMapTest, OnlyTheGivenRecordsAreReadAndCounted)
+{
+    // Six records for a city pick: cities 6-39 have none, start disabled, and a click on one
+    // writes nothing past the sixth record.
+    for (int i = 0; i < 6; ++i) {
+        m_records[i] = RegionPickRecord{0, 1, i == 2 ? 1 : 0};
+    }
+    for (int i = 6; i < kCityCount; ++i) {
+        m_records[i] = RegionPickRecord{0, 1, 1};
+    }
+    Make(kRegionMapCities, 6);
+    EXPECT_EQ(m_map.CountSelected(), 1);
+    EXPECT_EQ(OnCities(), (std::vector<int>{2}));
+    EXPECT_EQ(m_map.GetCityButton(7)->m_flags & ViewFlags::kEnabled, 0u);
+    Click(7);
+    EXPECT_EQ(m_records[7].selected, 1); // untouched by the map
+    EXPECT_EQ(m_map.CountSelected(), 1);
+    m_map.ReleaseSprite();
+
+    Make(kRegionMapOverview, 0);
+    EXPECT_EQ(m_map.CountSelected(), -1); // no records
+    m_map.ReleaseSprite();
+    Make(9);
+    EXPECT_EQ(m_map.GetCityButton(0), nullptr); // not a mode: nothing made
+}
+
+TEST_F(MiddleMapTest, TimerIdByModeAndRemovedOnRelease)
+{
+    struct Case {
+        int mode;
+        int32_t timer;
+    };
+    const Case cases[] = {{kRegionMapForces, kRegionMapTimerId},
+                          {kRegionMapCities, kRegionMapTimerId},
+                          {kRegionMapHisakuArea, -1},
+                          {kRegionMapOverview, kRegionMapPagedTimerId}};
+    for (const Case& c : cases) {
+        Make(c.mode);
+        for (int32_t id : {kRegionMapTimerId, kRegionMapPagedTimerId}) {
+            const ViewTimer* timer = m_display->FindViewTimer(&m_map, id);
+            EXPECT_EQ(timer != nullptr, id == c.timer) << "mode " << c.mode << " id " << id;
+        }
+        m_map.ReleaseSprite();
+        EXPECT_EQ(m_display->FindViewTimer(&m_map, c.timer), nullptr) << "mode " << c.mode;
+    }
+}
+
+TEST_F(MiddleMapTest, RingCyclesSixFramesAndTheHoverPulsesOnPageZero)
+{
+    Make(kRegionMapOverview, 0);
+    CQorvuSurface* ring = m_map.GetRingSprite(0)->m_desc.source;
+    ASSERT_NE(ring, nullptr);
+    for (int tick = 0; tick < 7; ++tick) {
+        m_map.TickAt(0);
+        Rect src;
+        CQorvuSurface* sheet = FindImageRect(kRegionMapRingFirst + tick % kRegionMapRingFrames, &src);
+        ASSERT_NE(sheet, nullptr);
+        int same = 0;
+        for (int y = 0; y < src.h; ++y) {
+            for (int x = 0; x < src.w; ++x) {
+                same += ring->Pixels()[size_t(y * ring->Pitch() + x)] ==
+                                sheet->Pixels()[size_t((src.y + y) * sheet->Pitch() + src.x + x)]
+                            ? 1
+                            : 0;
+            }
+        }
+        EXPECT_EQ(same, src.w * src.h) << "tick " << tick;
+    }
+    // Page 2 (after creation): no pulse.
+    CQorvuSprite* sprite = m_map.GetCityButton(0)->m_sprite;
+    ASSERT_NE(sprite, nullptr);
+    ViewEvent move;
+    move.code = kEventMouseMove;
+    move.id = kRegionMapFirstCityId + 0;
+    m_map.OnEvent(move);
+    EXPECT_EQ(m_map.m_hoveredCity, 0);
+    const uint32_t before = sprite->m_desc.alpha;
+    m_map.TickAt(450);
+    EXPECT_EQ(sprite->m_desc.alpha, before);
+    m_map.SetPage(0);
+    // The triangle wave: 127 at 0 and 900 ms, 255 at 450.
+    const std::pair<uint32_t, uint32_t> pulse[] = {{0, 127}, {225, 191}, {450, 255}, {675, 191}, {900, 127}};
+    for (const auto& [ms, alpha] : pulse) {
+        m_map.TickAt(ms);
+        EXPECT_EQ(sprite->m_desc.alpha & 0xFF, alpha) << ms << " ms";
+    }
+    ViewEvent leave;
+    leave.code = kEventMouseLeave;
+    leave.id = kRegionMapFirstCityId + 0;
+    m_map.OnEvent(leave);
+    EXPECT_EQ(m_map.m_hoveredCity, -1);
+}
+
+TEST_F(MiddleMapTest, RelationsTintAlliesAndCeasefiresFromTheFocusForce)
+{
+    OfferForces();
+    GetForce(fixture::kPlayerForce)->SetAllianceMonths(fixture::kForceB, 6);
+    GetForce(fixture::kPlayerForce)->SetCeasefireMonths(fixture::kForceC, 3);
+    Make(kRegionMapDiplomacy);
+    // Normal state image of a city: its land pixels carry the fill tint over the white area.
+    const auto fillOf = [&](int city) {
+        Rect src;
+        CQorvuSurface* sheet = FindImageRect(kRegionMapAreaFirst + city, &src);
+        CQorvuSurface* state = m_map.GetStateSurface(city, 0);
+        EXPECT_NE(sheet, nullptr);
+        EXPECT_NE(state, nullptr);
+        const RegionMapCityLayout& l = kRegionMapCityLayout[city];
+        // The mark's picture covers the mark point; look a little beside it, on the city's land.
+        for (int y = 0; y < src.h; ++y) {
+            for (int x = 0; x < src.w; ++x) {
+                const uint32_t a = sheet->Pixels()[size_t((src.y + y) * sheet->Pitch() + src.x + x)];
+                if (a >> 24 == 0xFF && std::abs(l.area.x + x - l.mark.x) > 12 && (a & 0xFF) > 200) {
+                    const uint32_t d = state->Pixels()[size_t(y * state->Pitch() + x)];
+                    return std::make_pair(a & 0xFF, d & 0xFF);
+                }
+            }
+        }
+        return std::make_pair(0u, 0u);
+    };
+    Click(0);
+    const auto [allySrc, allyDst] = fillOf(3);
+    EXPECT_NEAR(int(allyDst), int(allySrc * 0x3f / 64), 2); // 0xff1a2f3f: blue 0x3f
+    const auto [truceSrc, truceDst] = fillOf(4);
+    EXPECT_NEAR(int(truceDst), int(truceSrc * 0x12 / 64), 2); // 0x40313112: blue 0x12
+    Click(0); // the focus city off: default tints, the enabled cities all but invisible
+    const auto [plainSrc, plainDst] = fillOf(3);
+    EXPECT_LE(int(plainDst), 4) << plainSrc;
+}
+
+TEST_F(MiddleMapTest, StrategiesPageEnablesTheCitiesSomeStrategyReaches)
+{
+    // Strategy 0 reaches every city. Force 1's ruler stays in city 3; force 2's ruler is on no
+    // city: it is skipped and force 1's source is kept.
+    GetForce(fixture::kForceB)->SetActiveHisaku(0, 6, false);
+    GetForce(fixture::kForceC)->SetActiveHisaku(0, 6, false);
+    GetPerson(GetForce(fixture::kForceC)->GetRulerId())->SetLocation(-1);
+    Make(kRegionMapOverview, 0);
+    EXPECT_EQ(m_map.MarkHisakuSources(4), 1);
+    int32_t flags[kCityCount];
+    m_map.GetHisakuSourceFlags(flags);
+    for (int c = 0; c < kCityCount; ++c) {
+        EXPECT_EQ(flags[c], c == 3 ? 1 : 0) << c;
+    }
+    EXPECT_EQ(m_map.MarkHisakuSources(-1), 0);
+    m_map.GetHisakuSourceFlags(flags);
+    EXPECT_EQ(flags[3], 0);
+
+    m_map.SetPage(0);
+    EXPECT_NE(m_map.GetCityButton(39)->m_flags & ViewFlags::kEnabled, 0u); // reached, though of no force
+    GetForce(fixture::kForceB)->SetActiveHisaku(127, 0, false);
+    m_map.SetPage(0);
+    EXPECT_EQ(m_map.GetCityButton(0)->m_flags & ViewFlags::kEnabled, 0u); // no strategy left in force
+    m_map.SetPage(1);                                                     // forces: exactly the cities of a force
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ((m_map.GetCityButton(c)->m_flags & ViewFlags::kEnabled) != 0, c < 5) << c;
+    }
+}
+
+TEST_F(MiddleMapTest, OverviewOpensOnTheStrategiesPageAndClosesOnTheRightButton)
+{
+    CMiddleMapOverview overview;
+    ASSERT_EQ(overview.Open(ovgl::GetRootAllocator()), 1);
+    EXPECT_EQ(m_display->GetInputRoot(), &overview);
+    EXPECT_EQ(overview.m_map.m_page, 0);
+    // A click beside the cities turns the page; a city click picks the single city on page 0.
+    ViewEvent edge;
+    edge.code = kEventClick;
+    edge.id = overview.m_id;
+    overview.OnEvent(edge);
+    EXPECT_EQ(overview.m_map.m_page, 1);
+    overview.OnEvent(edge);
+    EXPECT_EQ(overview.m_map.m_page, 0);
+    overview.Close();
+    EXPECT_EQ(overview.m_map.GetCityButton(0), nullptr);
+    EXPECT_EQ(m_display->FindViewTimer(&overview.m_map, kRegionMapPagedTimerId), nullptr);
+    EXPECT_FALSE(IsImageSetLoaded(kRegionMapImageSet));
+}
+
+} // namespace
