@@ -189,6 +189,31 @@ TEST_F(CaptiveDisposalTest, TheUnwantedAreReleasedAndTheWantedStay)
     EXPECT_NE(fresh->GetStatus(), kStatusDead);
 }
 
+TEST_F(CaptiveDisposalTest, MoreCaptivesThanAnOrderHoldsAreReleasedOverTwoRuns)
+{
+    SetParam(138, 1);
+    GetGameData()->Game().SetBits(0, 0, 16, kActiveMonth);
+    FixtureCity(5, kComputerCorps, "北");
+    constexpr int kFirst = 100;
+    constexpr int kCount = 1400; // two cities' worth, more than one order's 1,300
+    for (int id = kFirst; id < kFirst + kCount; ++id) {
+        FixturePerson(id, "捕", "虜", kStatusCaptive, -1, id % 2 == 0 ? kComputerCity : 5, 40);
+        GetPerson(id)->SetStatusStamp(0);
+    }
+    RebuildWorldLinks();
+    auto stillHeld = [] {
+        int n = 0;
+        for (int id = kFirst; id < kFirst + kCount; ++id) {
+            n += GetPerson(id)->IsCaptive() ? 1 : 0;
+        }
+        return n;
+    };
+    RunAlgo(kAlgoHoryoShobatsu, kComputerCorps);
+    EXPECT_EQ(stillHeld(), kCount - 1300) << "one order's worth goes now";
+    RunAlgo(kAlgoHoryoShobatsu, kComputerCorps);
+    EXPECT_LT(stillHeld(), kCount - 1300) << "the rest go the next time, as far as the cities' lists take them";
+}
+
 TEST_F(CaptiveDisposalTest, TheRulersSpouseIsNeverJudged)
 {
     SetParam(138, 0);
