@@ -3,32 +3,12 @@
 // Decisions whose commands (diplomacy, secret strategies, ranks, rewards, salaries, captives,
 // research, recruitment) are not carried yet: they decide nothing, so the corps's other steps
 // still run in their order.
-int CStrategyHoryoShobatsuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHaikaShobatsuAlgo::Run(MainScreenHolder*)
 {
     return 0;
 }
 
-int CStrategyKanshakuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHoubiAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
-int CStrategyKazouAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
-int CStrategyKankokuAlgo::Run(MainScreenHolder*)
 {
     return 0;
 }
@@ -54,11 +34,6 @@ int CStrategyGihouKenkyuuAlgo::Run(MainScreenHolder*)
 }
 
 int CStrategyBusshiKoushouAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
-int CStrategyDoumeiAlgo::Run(MainScreenHolder*)
 {
     return 0;
 }

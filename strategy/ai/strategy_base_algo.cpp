@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "strategy/commands/hisaku_use.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -213,6 +214,26 @@ int CStrategyBaseAlgo::HasDevelopmentMargin() const
         return 0;
     }
     return m_district->GetFood() >= P(118) && m_district->GetTroops() >= P(118) ? 1 : 0;
+}
+
+void CStrategyBaseAlgo::TryUseHisaku(int strategy) const
+{
+    const CForce* force = GetForce();
+    const CHisaku* hisaku = GetHisakuTable()->GetHisaku(strategy);
+    if (hisaku == nullptr || force == nullptr || IsPlayerCorps()) {
+        return;
+    }
+    // The force may switch one on only with none active and no hostile strategy facility near.
+    if (GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) != nullptr || force->HasHostileHisakuFacilityNearby(-1)) {
+        return;
+    }
+    if (force->HasHisaku(hisaku->GetIndex())) {
+        HisakuUseSelection selection;
+        selection.hisaku = hisaku->GetIndex();
+        selection.force = force->GetIndex();
+        selection.reserved1 = -1;
+        CarryOutHisaku(selection);
+    }
 }
 
 bool IsHouseUnderConstruction(const CHouse* house)

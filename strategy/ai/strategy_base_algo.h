@@ -39,6 +39,9 @@ public:
     int HasGoldWithBalance(const int* balance, int amount) const;
     int HasDevelopmentMargin() const;
 
+    // Switches a held secret strategy on for a computer corps while the force may use one.
+    void TryUseHisaku(int strategy) const;
+
 private:
     CStrategyAlgoManager* m_manager = nullptr;
     CDistrict* m_district = nullptr;
@@ -78,6 +81,10 @@ int CollectAtHand(const CCity* city, int* ids, int keepLongWork, int excludeSear
 void CollectTargetCities(const CForce* force, int* count, int* list);
 void CollectSpareOfficers(const CForce* force, int* count, int* list);
 int PickEnvoy(const CForce* force, int* count, const int* list);
+// Sorts the list by politics (ascending, ids descending) and gives its last: the most able talker.
+int PickAdviceEnvoy(int count, int* list);
+// An envoy's diplomacy order from his own city; 1 when its record was made.
+int IssueEnvoy(int envoy, const CForce* target, int intent, int turns);
 int GetTurnsFromRulerCity(const CForce* force, int targetCity);
 int HasDiplomacyUnderWay(const CForce* force, const CForce* target);
 int AnyPersonHasSkill(int skill, const int* persons, int count);

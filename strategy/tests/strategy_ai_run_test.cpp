@@ -16,6 +16,7 @@
 #include "game/tests/game_fixture.h"
 #include "host/process.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/gaikou.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -63,12 +64,55 @@ uint32_t ForceActivity(int force)
 
 std::array<int, kForceCount> s_acted;
 
+// What the statecraft and the care of officers left behind, counted over the whole run.
+struct StatecraftOutcomes {
+    int envoysSent = 0;
+    int captivesDisposed = 0;
+    int salaryRaises = 0;
+    int allianceMonthsSeen = 0;
+};
+StatecraftOutcomes s_outcomes;
+
+struct ForceFigures {
+    int envoys = 0;
+    int captives = 0;
+    long long salaries = 0;
+};
+
+ForceFigures FiguresOf(int force)
+{
+    ForceFigures f;
+    for (int r = 0; r < kActionUnitCount; ++r) {
+        const CActionUnit* unit = GetActionUnit(r);
+        f.envoys += !unit->IsFree() && unit->GetForceIndex() == force && unit->GetType() == kActionGaikou ? 1 : 0;
+    }
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        if (city->GetForceIndex() != force) {
+            continue;
+        }
+        f.captives += city->GetPersonCount(kCityListCaptive);
+        for (int i = 0; i < city->GetPersonCount(kCityListServing); ++i) {
+            f.salaries += city->GetPersonList(kCityListServing)[i]->GetSalaryField();
+        }
+    }
+    return f;
+}
+
 void CountedStrategyAi(int force, MainScreenHolder* holder)
 {
     const uint32_t before = ForceActivity(force);
+    const ForceFigures figures = FiguresOf(force);
     RunStrategyAiForForce(force, holder);
     if (ForceActivity(force) != before) {
         ++s_acted[size_t(force)];
+    }
+    const ForceFigures after = FiguresOf(force);
+    s_outcomes.envoysSent += after.envoys > figures.envoys ? 1 : 0;
+    s_outcomes.captivesDisposed += after.captives < figures.captives ? 1 : 0;
+    s_outcomes.salaryRaises += after.salaries > figures.salaries ? 1 : 0;
+    for (int other = 0; other < kForceCount; ++other) {
+        s_outcomes.allianceMonthsSeen += other != force && GetForce(force)->GetAllianceMonths(other) > 0 ? 1 : 0;
     }
 }
 
@@ -154,6 +198,7 @@ protected:
         GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
         GetGameHooks().flow.runStrategyAi = &CountedStrategyAi;
         s_acted.fill(0);
+        s_outcomes = StatecraftOutcomes();
         RunStrategyLoop(1);
         return GetGameData()->WriteSaveBuffer();
     }
@@ -182,6 +227,13 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
             EXPECT_GT(s_acted[size_t(f)], 0) << "force " << f << " idled for the whole run";
         }
     }
+
+    EXPECT_GT(s_outcomes.captivesDisposed, 0) << "captives were executed or released";
+    // With every force the computer's and every ruler of grade 3, alliances need a player
+    // neighbour, and no corps of the default data keeps 3,000 gold for raises: both are only noted.
+    RecordProperty("envoysSent", s_outcomes.envoysSent);
+    RecordProperty("salaryRaises", s_outcomes.salaryRaises);
+    RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
 
     const std::vector<int> links = DerivedLinks();
     RebuildWorldLinks();
