@@ -12,6 +12,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -34,6 +35,7 @@ constexpr Rect kTitleRect{343, 25, 200, 20};
 constexpr Rect kIndexTextRect{10, 4, 200, 20};
 constexpr int kVisibleIndexRows = 10; // the index height over the row height
 
+// Frames lie under what they frame: panels + 1, the text and the lists + 2, the title and buttons + 3.
 struct PanelLayout {
     Rect rect;
     int imageSet, first, last; // no pictures for the text sprite
@@ -300,6 +302,9 @@ void CHelpDlg::BuildIndex()
     m_indexTopRow = count < kVisibleIndexRows ? 0 : std::min(m_selectedIndexRow, count - kVisibleIndexRows);
     if (m_indexList != nullptr) {
         m_indexList->Reload(m_indexSource);
+        for (uint32_t i = 0; i < n; ++i) {
+            m_indexList->SetRowData(&m_indexRows[i], i); // Reload reads only the count and the geometry
+        }
         m_indexList->SetRowCount(n, uint32_t(m_indexTopRow), 0);
         m_indexList->m_selectedRow = m_selectedIndexRow;
         m_indexList->Redraw(1);
@@ -321,6 +326,9 @@ void CHelpDlg::BuildExplanation()
     m_explanationSource.rowCount = lines;
     if (m_explanationList != nullptr) {
         m_explanationList->Reload(m_explanationSource);
+        for (uint32_t i = 0; i < lines; ++i) {
+            m_explanationList->SetRowData(&m_explanationRows[i], i);
+        }
         m_explanationList->SetRowCount(lines, 0, 1);
     }
     ScrollExplanation(0);
@@ -364,9 +372,9 @@ void CHelpDlg::BuildPanels()
     for (int i = 0; i < kPanelCount; ++i) {
         const PanelLayout& layout = kPanels[i];
         CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);
-        if (sprite == nullptr ||
-            sprite->Create(allocator, FieldPoint{layout.rect.x, layout.rect.y}, m_setup.priority + 1,
-                           Size{layout.rect.w, layout.rect.h}, m_contentView, 1) == 0) {
+        if (sprite == nullptr || sprite->Create(allocator, FieldPoint{layout.rect.x, layout.rect.y},
+                                                m_setup.priority + (i == kTextSprite ? 2 : 1),
+                                                Size{layout.rect.w, layout.rect.h}, m_contentView, 1) == 0) {
             DeleteViewObject(allocator, sprite);
             LogLine("help: a panel could not be made\n");
             continue;
@@ -380,13 +388,13 @@ void CHelpDlg::BuildPanels()
         m_panels[i] = sprite;
     }
     m_title = NewViewObject<CFontSprite>(allocator);
-    if (m_title != nullptr && m_title->Create(allocator, FieldPoint{kTitleRect.x, kTitleRect.y}, m_setup.priority + 2,
+    if (m_title != nullptr && m_title->Create(allocator, FieldPoint{kTitleRect.x, kTitleRect.y}, m_setup.priority + 3,
                                               Size{kTitleRect.w, kTitleRect.h}, m_contentView) == 0) {
         DeleteViewObject(allocator, m_title);
     }
     HoldImageSets6To9(1);
     for (int i = 0; i < kHelpButtonCount; ++i) {
-        m_helpButtons[i] = MakeTextButton(allocator, kButtons[i].id + m_setup.idBase, m_setup.priority + 2,
+        m_helpButtons[i] = MakeTextButton(allocator, kButtons[i].id + m_setup.idBase, m_setup.priority + 3,
                                           m_contentView, kButtons[i].rect, kButtons[i].caption);
     }
     HoldImageSets6To9(0);
@@ -400,9 +408,12 @@ void CHelpDlg::BuildLists()
     if (m_indexRenderer != nullptr && m_indexList != nullptr) {
         m_indexRenderer->CreateRowSurface(allocator);
         m_indexList->m_options = CScrollView::kHighlight;
-        if (m_indexList->Create(allocator, m_setup.idBase + kIndexList, m_setup.priority + 1, m_indexRenderer,
+        if (m_indexList->Create(allocator, m_setup.idBase + kIndexList, m_setup.priority + 2, m_indexRenderer,
                                 m_contentView, kIndexRect, m_indexSource) == 0) {
             LogLine("help: the index could not be made\n");
+        } else if (m_contentView != nullptr) {
+            m_indexList->m_parent = nullptr; // Create only names the parent
+            m_contentView->AddChild(m_indexList);
         }
     }
     m_explanationRenderer = NewViewObject<CRenderScrollSpriteHelpExp>(allocator);
@@ -411,10 +422,13 @@ void CHelpDlg::BuildLists()
         m_explanationList->m_owner = this;
         m_explanationList->m_options = CScrollView::kNoRowMarks | CScrollView::kNoSelectRedraw |
                                        CScrollView::kNoPressRedraw | CScrollView::kSilentPress;
-        if (m_explanationList->Create(allocator, m_setup.idBase + kExplanationList, m_setup.priority + 1,
+        if (m_explanationList->Create(allocator, m_setup.idBase + kExplanationList, m_setup.priority + 2,
                                       m_explanationRenderer, m_contentView, kExplanationRect,
                                       m_explanationSource) == 0) {
             LogLine("help: the explanation could not be made\n");
+        } else if (m_contentView != nullptr) {
+            m_explanationList->m_parent = nullptr;
+            m_contentView->AddChild(m_explanationList);
         }
     }
 }
@@ -450,7 +464,7 @@ void CHelpDlg::SetVisible(int flag)
 {
     for (CImageSprite* panel : m_panels) {
         if (panel != nullptr) {
-            panel->SetVisible(flag);
+            panel->HideTemporarily(flag != 0 ? 1 : 0);
         }
     }
     for (CQorvuStrNarButton* button : m_helpButtons) {
@@ -459,7 +473,7 @@ void CHelpDlg::SetVisible(int flag)
         }
     }
     if (m_title != nullptr) {
-        m_title->SetVisible(flag);
+        m_title->HideTemporarily(flag != 0 ? 1 : 0);
     }
     if (m_indexList != nullptr) {
         m_indexList->SetVisible(flag);
@@ -479,7 +493,16 @@ int CHelpDlg::AttachSprites()
         }
         AddChild(m_contentView);
     }
-    return CStrategyBaseCmdDialog2::AttachSprites();
+    int ok = 1;
+    for (CQorvuSprite* sprite :
+         {static_cast<CQorvuSprite*>(m_panels[kPanel]), static_cast<CQorvuSprite*>(m_panels[kTitlePlate]),
+          static_cast<CQorvuSprite*>(m_panels[kTextFrame]), static_cast<CQorvuSprite*>(m_panels[kTextSprite]),
+          static_cast<CQorvuSprite*>(m_panels[kIndexFrame]), static_cast<CQorvuSprite*>(m_title)}) {
+        if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
+            ok = 0;
+        }
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 
 int CHelpDlg::DetachSprites()

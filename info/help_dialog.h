@@ -97,6 +97,7 @@ public:
     int GetExplanationLineCount() const { return int(m_explanationSource.rowCount); }
     const CLinkTextMgr& GetLinkText() const { return m_linkText; }
     CQorvuStrNarButton* GetHelpButton(int index) const { return m_helpButtons[index]; }
+    const CScrollView* GetIndexList() const { return m_indexList; }
 
 private:
     void FreeParts();

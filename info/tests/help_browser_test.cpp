@@ -413,6 +413,14 @@ TEST_F(HelpBrowserDataTest, ATopicFollowedThroughTwoLinksAndBack)
     dialog.Setup(setup);
     dialog.Open();
     EXPECT_EQ(s_dialogIds, std::vector<int>{40});
+    // The index list draws the rows it is handed: up row, then い's members.
+    const CScrollView* index = dialog.GetIndexList();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->m_rowCount, 12u);
+    for (uint32_t row = 0; row < index->m_rowCount; ++row) {
+        ASSERT_NE(index->m_rowData[row], nullptr) << row;
+        EXPECT_EQ(index->m_rowData[row]->words[2], dialog.GetIndexRowTopic(int(row))) << row;
+    }
     EXPECT_EQ(dialog.GetExplanationLineCount(), 3);
     EXPECT_NE(std::string(dialog.GetLinkText().GetOutput()).find("金の収入"), std::string::npos);
 

@@ -868,6 +868,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         const int shift = k == 2 ? 1 : 0;
         drawn.emplace(kImageOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
         drawn.emplace(kImageCancelButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
+        drawn.emplace(kImageCloseButtonLook1 + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         if (k < 3) {
             drawn.emplace(kImageHelpButton + k, DrawMarkedButton(48, 48, kButtonLooks[k], ButtonMark::Query, shift));
         }

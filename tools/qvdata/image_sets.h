@@ -48,6 +48,7 @@ constexpr int kImageMenuRowFrames =
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
+constexpr int kImageCloseButtonLook1 = 953; // the second button's look 1 (four looks): the help browser's close
 constexpr int kImageHelpButton = 825;
 // The yes/no and notice popups: No and Yes (three looks each), the yes/no plate, the notice's OK
 // (four looks) and the notice plate.
