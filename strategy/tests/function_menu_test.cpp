@@ -130,6 +130,24 @@ TEST_F(FunctionMenuTest, SubMenusReturnToTheMenuWhichStaysOpen)
     EXPECT_EQ(s_sounds, (std::vector<int>{1, 3, 1, 3, 3}));
 }
 
+TEST_F(FunctionMenuTest, TheGlossaryItemOpensTheHelpBrowserOverTheHelpMenu)
+{
+    static std::vector<int> s_dialogs;
+    s_dialogs.clear();
+    GetUiHooks().pushDialogId = [](int id) { s_dialogs.push_back(id); };
+    const uint32_t now = host::TimeGetTime();
+    ClickIn(294, 492, 37 + 110, 252 + 18, now + 100);  // ヘルプ
+    ClickIn(354, 252, 37 + 140, 52 + 18, now + 400);   // 用語辞典
+    RightClick(1024, 376, now + 900);                  // leaves the help browser
+    ClickIn(354, 252, 122 + 55, 183 + 18, now + 1300); // the help menu's 戻る: it is up again
+    ClickIn(294, 492, 92 + 55, 423 + 18, now + 1600);  // the menu's 戻る
+    CTacKinouWin menu;
+    menu.Setup(MenuSetup());
+    EXPECT_EQ(menu.Run(), kKinouBack);
+    EXPECT_EQ(s_dialogs, std::vector<int>{40}) << "the help browser's dialog id";
+    EXPECT_EQ(s_sounds, (std::vector<int>{1, 1, 3, 3, 3}));
+}
+
 TEST_F(FunctionMenuTest, ARightClickClosesEachWindowWithItsOwnResult)
 {
     struct Case {

@@ -913,6 +913,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         const int shift = k == 2 ? 1 : 0;
         drawn.emplace(kImageOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
         drawn.emplace(kImageCancelButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
+        drawn.emplace(kImageCloseButtonLook1 + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         if (k < 3) {
             drawn.emplace(kImageHelpButton + k, DrawMarkedButton(48, 48, kButtonLooks[k], ButtonMark::Query, shift));
         }
@@ -1085,6 +1086,10 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageWindowFrame, 0xF0382818, 0xFFB09060, 0xFF1A120C);
     DrawFramePieces(drawn, kImageStartupPanelFrame, 0xE0201810, 0xFFC8A060, 0xFF0C0804);
     DrawFramePieces(drawn, kImageValueBox, 0xFF0C0806, 0xFF3A2A1A, 0xFF806040);
+    DrawFramePieces(drawn, kImageDetailsListFrame, 0xE0201810, 0xFFB09060, 0xFF0C0804);
+    DrawBarPieces(drawn, kImageDetailsRowBar, 8, 0x00000000, 0xFF806040);
+    DrawFramePieces(drawn, kImageHelpPanel, 0xE8281C12, 0xFFC8A060, 0xFF0C0804);
+    DrawFramePieces(drawn, kImageHelpTitlePlate, 0xFF3A2814, 0xFFE0C080, 0xFF140C06);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
     DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
     DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);

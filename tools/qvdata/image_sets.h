@@ -48,6 +48,7 @@ constexpr int kImageMenuRowFrames =
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
+constexpr int kImageCloseButtonLook1 = 953; // the second button's look 1 (four looks): the help browser's close
 constexpr int kImageHelpButton = 825;
 // The yes/no and notice popups: No and Yes (three looks each), the yes/no plate, the notice's OK
 // (four looks) and the notice plate.
@@ -100,6 +101,12 @@ constexpr int kImageStartupPanelFrame = 596; // nine pieces: the sovereign panel
 constexpr int kImageFirstMarkStyle = 497;
 // Number and text fields: the field frame and their markers.
 constexpr int kImageInputFrame = 619;
+// The details dialogs and the help browser: the list frame (nine pieces), the row bar (three),
+// the help's panel and title plate (nine each; its text frame is the value box).
+constexpr int kImageDetailsListFrame = 605;
+constexpr int kImageDetailsRowBar = 747;
+constexpr int kImageHelpPanel = 735;
+constexpr int kImageHelpTitlePlate = 1380;
 constexpr int kImageNumberInputMarker = 892;
 constexpr int kImageTextInputMarker = 995;
 // The keypad and slider windows: frame, value box, track.
