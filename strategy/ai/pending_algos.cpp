@@ -28,11 +28,6 @@ int CStrategyHisakuKaihatsuAlgo::Run(MainScreenHolder*)
     return 0;
 }
 
-int CStrategyGihouKenkyuuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyBusshiKoushouAlgo::Run(MainScreenHolder*)
 {
     return 0;
