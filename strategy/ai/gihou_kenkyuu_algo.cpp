@@ -64,13 +64,6 @@ int CountResearchFacilities(const CCity* city, bool finishedOnly)
     return city->CountFacilitiesOfKind(kResearchKind, finishedOnly, false, nullptr);
 }
 
-// The least developed technology first; among equals the lower index.
-void OrderResearchTechnologies(int* technologies, int count, const CForce* force)
-{
-    std::stable_sort(technologies, technologies + count,
-                     [force](int a, int b) { return force->GetTechnologyLevel(a) < force->GetTechnologyLevel(b); });
-}
-
 int PickResearchTechnology(const int* marks, const CForce* force)
 {
     std::array<int, kTechnologyCount> open{};
@@ -83,7 +76,7 @@ int PickResearchTechnology(const int* marks, const CForce* force)
     if (n == 0) {
         return -1;
     }
-    OrderResearchTechnologies(open.data(), n, force);
+    OrderResearchTechnologies(open.data(), n, force->GetIndex());
     return open[0];
 }
 
