@@ -8,11 +8,6 @@ int CStrategyHaikaShobatsuAlgo::Run(MainScreenHolder*)
     return 0;
 }
 
-int CStrategyHoubiAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
 {
     return 0;

@@ -15,6 +15,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
@@ -200,6 +201,92 @@ TEST_F(DevelopmentDecisionTest, AnAblePairWinsOverAPairThatMeetsAsSoon)
     EXPECT_EQ(RecordTypeOf(12), kActionResearch);
     EXPECT_EQ(RecordTypeOf(13), kActionResearch);
     EXPECT_EQ(RecordTypeOf(10), -1);
+}
+
+// ---- Rewards.
+
+class RewardDecisionTest : public DevelopmentDecisionTest {
+protected:
+    void SetUp() override
+    {
+        DevelopmentDecisionTest::SetUp();
+        SetParam(139, 0);   // the skill test of an item's skill
+        SetParam(140, 200); // rule 6 asks more than anyone has
+        SetParam(143, 70);
+        SetParam(144, 70);
+        SetParam(145, 70);
+        GetPerson(10)->SetBaseLeadership(75);
+        GetPerson(11)->SetBaseLeadership(90);
+    }
+
+    // A store item of force 1; skill -1 for none.
+    static void StoreItem(int index, int category, int value, int skill, int holder = -1)
+    {
+        CItem* item = GetItem(index);
+        CRecordView(item->GetRecord()).SetWord(1, 1);
+        item->SetIndex(index);
+        item->SetName("宝");
+        item->SetKind(1);
+        item->SetAbilityKind(category);
+        item->SetValue(value);
+        item->SetSkill(skill);
+        item->SetHolder(holder);
+        item->SetOwnerForce(1);
+        item->SetState(1);
+    }
+
+    static int HolderOf(int index) { return GetItem(index)->GetHolderId(); }
+};
+
+TEST_F(RewardDecisionTest, TheRulerIsPreferredAndOneItemIsGrantedPerRun)
+{
+    StoreItem(5, 0, 20, -1);
+    StoreItem(6, 0, 40, -1);
+    RunAlgo(kAlgoHoubi);
+    EXPECT_EQ(HolderOf(6), 10) << "the most valuable item goes to the ruler, though 11 leads better";
+    EXPECT_EQ(HolderOf(5), -1) << "one item per run";
+    RunAlgo(kAlgoHoubi);
+    EXPECT_EQ(HolderOf(5), 11) << "the ruler holds one of the kind now";
+}
+
+TEST_F(RewardDecisionTest, AnItemHeldByAnOfficerIsNeverHandedOn)
+{
+    GetPerson(11)->SetBaseLeadership(50);
+    StoreItem(5, 0, 20, -1, 11);
+    RunAlgo(kAlgoHoubi);
+    EXPECT_EQ(HolderOf(5), 11);
+}
+
+TEST_F(RewardDecisionTest, TheLoyaltyRuleWeighsTheValueAgainstTheLoyalty)
+{
+    struct Case {
+        int value;
+        bool granted;
+    };
+    for (const Case c : {Case{15, false}, Case{14, true}}) {
+        TearDown();
+        SetUp();
+        GetPerson(11)->SetLoyalty(86);
+        StoreItem(5, 5, c.value, -1); // a category no ability rule takes
+        RunAlgo(kAlgoHoubi);
+        EXPECT_EQ(HolderOf(5) == 11, c.granted) << "value " << c.value;
+        EXPECT_NE(HolderOf(5), 10) << "never the ruler";
+    }
+}
+
+TEST_F(RewardDecisionTest, TheLifespanRuleIsSkippedUnderTheOptionThatTurnsItOff)
+{
+    for (const int option : {0, 2}) {
+        TearDown();
+        SetUp();
+        GetGameData()->Game().SetBits(0, 19, 3, uint32_t(option));
+        CPerson* old = GetPerson(11);
+        old->SetGrade(3);
+        old->SetDeathYearField(GetGameData()->GetYear() + 3);
+        StoreItem(5, 6, 30, 3); // with a leadership skill: rule 6 asks parameter 140
+        RunAlgo(kAlgoHoubi);
+        EXPECT_EQ(HolderOf(5) == 11, option != 2) << "option " << option;
+    }
 }
 
 } // namespace
