@@ -3,11 +3,6 @@
 // Decisions whose commands (diplomacy, secret strategies, ranks, rewards, salaries, captives,
 // research, recruitment) are not carried yet: they decide nothing, so the corps's other steps
 // still run in their order.
-int CStrategyHaikaShobatsuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
 {
     return 0;

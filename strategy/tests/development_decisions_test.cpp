@@ -1,5 +1,7 @@
 // The decisions that develop a computer corps: research and the dismissal and rewarding of its
 // officers, over small worlds from the fixture.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "game/game.h"
@@ -287,6 +289,85 @@ TEST_F(RewardDecisionTest, TheLifespanRuleIsSkippedUnderTheOptionThatTurnsItOff)
         RunAlgo(kAlgoHoubi);
         EXPECT_EQ(HolderOf(5) == 11, option != 2) << "option " << option;
     }
+}
+
+// ---- Dismissal.
+
+class DismissalDecisionTest : public RewardDecisionTest {
+protected:
+    void SetUp() override
+    {
+        RewardDecisionTest::SetUp();
+        SetParam(291, 100);
+        GetCity(kCity)->SetHouseSlotCount(2);
+        GetPerson(11)->SetBaseLeadership(50);
+        FixturePerson(12, "試", "験", kServing, kCorps, kCity, 40);
+        FixturePerson(13, "試", "験", kServing, kCorps, kCity, 45);
+        FixturePerson(14, "試", "験", kServing, kCorps, kCity, 55);
+        RebuildWorldLinks();
+    }
+
+    // The corps' gold set so that gold plus balance is the figure.
+    static void SetGoldPlusBalance(int figure)
+    {
+        CDistrict* d = GetDistrict(kCorps);
+        d->SetGold(figure - d->GetGoldBalance());
+    }
+
+    static std::vector<int> Dismissed()
+    {
+        std::vector<int> out;
+        for (int id : {11, 12, 13, 14}) {
+            if (!GetPerson(id)->IsServing()) {
+                out.push_back(id);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(DismissalDecisionTest, ADeficitIsCoveredByThePoorestValueAndSparesGoldOfficers)
+{
+    ASSERT_LT(GetDistrict(kCorps)->GetGoldBalance(), -300) << "the salaries are not covered";
+    SetGoldPlusBalance(-200);
+    StoreItem(7, 0, 20, -1, 13);
+    RunAlgo(kAlgoHaikaShobatsu);
+    EXPECT_EQ(Dismissed(), std::vector<int>({12, 13})) << "two salaries cover 200";
+    EXPECT_EQ(GetItem(7)->GetHolderId(), -1) << "his item stays with the force";
+    EXPECT_TRUE(GetItem(7)->IsOwnedByForce(1));
+
+    TearDown();
+    SetUp();
+    SetGoldPlusBalance(-200);
+    Build(kCity, 0, 0); // a gold facility
+    GetPerson(12)->SetWorkHouseIndex(kCity * kHouseSlotsPerCity);
+    RunAlgo(kAlgoHaikaShobatsu);
+    EXPECT_EQ(Dismissed(), std::vector<int>({11, 13})) << "the gold officer stays";
+}
+
+TEST_F(DismissalDecisionTest, TheSurplusCaseDismissesOnlyTheWeakBeyondTheSlots)
+{
+    struct Case {
+        int slots;
+        std::vector<int> dismissed;
+    };
+    const Case cases[] = {{2, {12, 13, 14}}, {5, {}}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        GetPerson(11)->SetBaseLeadership(70); // able enough to stay
+        GetCity(kCity)->SetHouseSlotCount(c.slots);
+        SetGoldPlusBalance(400); // no deficit, but gold / 10 is below the shortfall
+        RunAlgo(kAlgoHaikaShobatsu);
+        EXPECT_EQ(Dismissed(), c.dismissed) << c.slots << " slots";
+    }
+}
+
+TEST_F(DismissalDecisionTest, ACorpsWithoutMoneyTroubleDismissesNobody)
+{
+    GetDistrict(kCorps)->SetGold(1'000'000);
+    RunAlgo(kAlgoHaikaShobatsu);
+    EXPECT_TRUE(Dismissed().empty());
 }
 
 } // namespace
