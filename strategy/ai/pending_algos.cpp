@@ -8,11 +8,6 @@ int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
     return 0;
 }
 
-int CStrategyKensakuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHisakuKaihatsuAlgo::Run(MainScreenHolder*)
 {
     return 0;

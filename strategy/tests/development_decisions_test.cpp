@@ -370,4 +370,30 @@ TEST_F(DismissalDecisionTest, ACorpsWithoutMoneyTroubleDismissesNobody)
     EXPECT_TRUE(Dismissed().empty());
 }
 
+// ---- Council proposals.
+
+TEST_F(DevelopmentDecisionTest, AnActiveStrategyIsProposedOnceAndNotBeyondTheGold)
+{
+    GetHisakuTable()->SetCount(20);
+    CRecordView record(GetHisakuTable()->RecordBytes(7));
+    record.SetWord(0, 7);
+    record.SetWord(1, 1);
+    CHisaku* plan = GetHisakuTable()->GetHisaku(7);
+    plan->SetEffectMonths(6);
+    plan->SetCost(300);
+    for (const int gold : {100'000, 0}) {
+        GetDistrict(kCorps)->SetGold(gold);
+        GetForce(1)->SetActiveHisaku(7, 6, false);
+        GetForce(1)->SetHisakuCarriedOut(false);
+        RunAlgo(kAlgoKensaku);
+        EXPECT_EQ(GetForce(1)->IsActiveHisakuFlag(), gold > 0) << "gold " << gold;
+        if (gold > 0) {
+            const int left = GetDistrict(kCorps)->GetGold();
+            EXPECT_LT(left, gold) << "the council is paid";
+            RunAlgo(kAlgoKensaku);
+            EXPECT_EQ(GetDistrict(kCorps)->GetGold(), left) << "once per activation";
+        }
+    }
+}
+
 } // namespace
