@@ -17,6 +17,7 @@
 #include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
@@ -398,6 +399,50 @@ bool ProposeItemSearch(const Talk& talk)
     return true;
 }
 
+// ---- Proposal 11: research.
+
+constexpr int kResearchTechnologies = 22;
+constexpr int kResearchReserve = 5000;
+
+bool ProposeResearch(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    if (district == nullptr || Elapsed() < 12 || GetActionUnit(talk.force->GetResearchLink()) != nullptr) {
+        return false;
+    }
+    std::vector<int> cities;
+    int mostFacilities = 0;
+    for (const CCity* city : DistrictCities(district)) {
+        cities.push_back(city->GetIndex());
+        mostFacilities = std::max(mostFacilities, city->CountFacilitiesOfKind(5, false, false, nullptr));
+    }
+    if (cities.empty()) {
+        return false;
+    }
+    int codes[kResearchTechnologies] = {};
+    CheckResearchableTechnologies(codes, cities.data(), talk.force->GetIndex(), int(cities.size()), 0);
+    std::vector<int> open;
+    for (int t = 0; t < kResearchTechnologies; ++t) {
+        if (codes[t] != 0) {
+            continue;
+        }
+        int cheapest = -1;
+        for (int c : cities) {
+            const int cost = GetCity(c)->GetResearchCost(t);
+            cheapest = cheapest == -1 ? cost : std::min(cheapest, cost);
+        }
+        if (cheapest <= district->GetGold() - kResearchReserve) {
+            open.push_back(t);
+        }
+    }
+    if (open.empty()) {
+        return false;
+    }
+    OrderResearchTechnologies(open.data(), int(open.size()), talk.force->GetIndex());
+    Say(talk, 10870, {talk.advisor, talk.ruler, GetTechnologyTable()->GetTechnology(open.front())}, {mostFacilities});
+    return true;
+}
+
 // ---- Estimates of proposals 1 and 7.
 
 constexpr int kWeakDefence = 1000;
@@ -692,7 +737,7 @@ constexpr Proposal kProposals[kProposalCount] = {
     &ProposeReward,          // 8
     &ProposeRecruitingOfficer, // 9
     nullptr,                 // 10 secret plan
-    nullptr,                 // 11 research
+    &ProposeResearch,        // 11
     &ProposeSearch,          // 12
     &ProposeItemSearch,      // 13
 };

@@ -14,7 +14,9 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
@@ -127,6 +129,35 @@ TEST_F(AdvisorTest, AnUnownedItemInADistrictCityBringsTheItemSearchProposal)
     EXPECT_EQ(s_lines, std::vector<int>({10867}));
     EXPECT_EQ(GetProposalLastObject(13), 1);
     EXPECT_EQ(GetProposalMonth(13), 10);
+}
+
+TEST_F(AdvisorTest, AnAffordableTechnologyBringsTheResearchProposalEighteenMonthsApart)
+{
+    for (int p = 1; p <= 13; ++p) {
+        SetProposalMonth(p, p == 11 ? 0 : 1000);
+    }
+    GetHouseDesign(25)->SetKind(5);
+    for (int slot : {0, 1}) {
+        GetHouse(1 * kHouseSlotsPerCity + slot)->SetDesign(25);
+        GetHouse(1 * kHouseSlotsPerCity + slot)->SetState(1);
+    }
+    GetCity(1)->SetHouseSlotCount(2);
+    CTechnology* technology = GetTechnologyTable()->GetTechnology(3);
+    CRecordView(technology->GetRecord()).SetWord(1, 1);
+    technology->SetRequirementAbility(0, -1);
+    technology->SetRequirementAbility(1, -1);
+    technology->SetRequiredHeika(-1);
+    GetForce(fixture::kPlayerForce)->SetTechnologyCap(3, 2);
+    SetParam(300, 1000);
+    const int cost = GetCity(1)->GetResearchCost(3);
+    GetDistrict(0)->SetGold(cost + 5000 - 1);
+    GetGameData()->SetElapsedMonths(12);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty()) << "the research would leave less than 5,000";
+    GetDistrict(0)->SetGold(cost + 5000);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10870}));
+    EXPECT_EQ(GetProposalMonth(11), 30);
 }
 
 TEST_F(AdvisorTest, AWeakOrThreatenedFrontCityBringsTheDefenceProposal)

@@ -3,32 +3,12 @@
 // Decisions whose commands (diplomacy, secret strategies, ranks, rewards, salaries, captives,
 // research, recruitment) are not carried yet: they decide nothing, so the corps's other steps
 // still run in their order.
-int CStrategyHaikaShobatsuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
-int CStrategyHoubiAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
 {
     return 0;
 }
 
-int CStrategyKensakuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
 int CStrategyHisakuKaihatsuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
-int CStrategyGihouKenkyuuAlgo::Run(MainScreenHolder*)
 {
     return 0;
 }

@@ -35,6 +35,20 @@ int ItemValue(int index)
 
 } // namespace
 
+void InitHoubiOrder(HoubiOrder* order)
+{
+    order->recipient = -1;
+    for (int i = 0; i < kHoubiItemCapacity; ++i) {
+        order->granted[i] = -1;
+        order->confiscated[i] = -1;
+    }
+    order->grantedCount = 0;
+    order->confiscatedCount = 0;
+    order->loyaltyChange = 0;
+    order->gain = 0;
+    order->force = -1;
+}
+
 int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount)
 {
     int change = 0;

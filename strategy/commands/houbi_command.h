@@ -16,6 +16,8 @@ struct HoubiOrder {
     int force = -1;        // whose store receives the confiscated items
 };
 
+// An empty order: no recipient, no items, no change, no force.
+void InitHoubiOrder(HoubiOrder* order);
 // V - 5 x N - W: V the value granted, N the number and W the value of the items taken back.
 int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount);
 // Fills the order's loyalty change and gain from its items and recipient.

@@ -432,6 +432,19 @@ int CheckResearchableTechnologies(int* codes, const int* cities, int force, int 
     return n;
 }
 
+void OrderResearchTechnologies(int* technologies, int count, int force)
+{
+    const CForce* f = GetForce(force);
+    if (f == nullptr || count <= 1) {
+        return;
+    }
+    std::stable_sort(technologies, technologies + count, [f](int a, int b) {
+        return f->GetTechnologyLevel(a) != f->GetTechnologyLevel(b)
+                   ? f->GetTechnologyLevel(a) < f->GetTechnologyLevel(b)
+                   : a < b;
+    });
+}
+
 void SortTechniqueKindsForDemand(int force, int* kinds, int count)
 {
     const CForce* f = GetForce(force);

@@ -25,6 +25,9 @@ int CanForceDevelopHisaku(int force, int plan);
 int GetHisakuReadiness(int force, int ignoreActive);
 // codes[22]: 0 researchable, 1 no cap, 2 at cap, 3 too few researchers, 4 no facility, 5 no gold.
 int CheckResearchableTechnologies(int* codes, const int* cities, int force, int cityCount, int personsOnly);
+// The order in which a force takes up technologies: its least developed first, the lower index
+// among equals. The computer's research and the advisor both pick the first.
+void OrderResearchTechnologies(int* technologies, int count, int force);
 void SortTechniqueKindsForDemand(int force, int* kinds, int count);
 int CollectTeachableTechnologies(int teacherFirst, int a, int b, int* out);
 // The main view marks cities (flags[kCityCount]) after works complete; the strategy screen installs it.
