@@ -23,6 +23,7 @@
 #include "info/help_dialog.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
+#include "info/message_rows.h"
 #include "info/pick_list.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/qorvu_net.h"
@@ -502,6 +503,8 @@ void InstallAllHooks()
     GetCommandPickHooks().runSettings = [] { return RunInGameSettingsDialog(); };
     // ui/: the world as the message interpreter's object source.
     InstallWorldMessageSource();
+    // info/: the texts' object fields are the rows of the information lists' columns.
+    SetMessageRowProvider(MessageRowProvider{&GetMessageRowText, &GetMessageRowValue});
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.
     SetMessageNoticeSink(&ShowNoticeText, nullptr);
 }
