@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/events.h"
+#include "online/scenes/net_certify_dialog.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/service/net_records.h"
@@ -34,13 +35,6 @@ void ShowOnlineMessage(int messageId, const char* codeText)
     ShowNotice(GetMessageText(&request), nullptr);
 }
 
-// The log-in dialog is not built yet: a log-in without stored credentials is cancelled.
-int RunNoLoginDialog(char*, char*)
-{
-    LogLine("online: no log-in dialog; the log-in is cancelled\n");
-    return -1;
-}
-
 void ShowNoticesOneByOne(const std::vector<std::string>& notices)
 {
     for (const std::string& text : notices) {
@@ -56,7 +50,7 @@ int AskForUpdateByNotice()
     return AskYesNo(GetMessageText(&request));
 }
 
-constexpr OnlineClientUi kDefaultUi = {&ShowOnlineMessage, &RunNoLoginDialog, &ShowNoticesOneByOne,
+constexpr OnlineClientUi kDefaultUi = {&ShowOnlineMessage, &RunNetCertifyDialog, &ShowNoticesOneByOne,
                                        &AskForUpdateByNotice, &StepLoadingScreen};
 OnlineClientUi s_ui = kDefaultUi;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/https_download.h"
@@ -176,8 +177,9 @@ protected:
         r = WaitResult(2, 1);
         auto* auth = dynamic_cast<CNetAuthData*>(r);
         ASSERT_NE(auth, nullptr);
-        ASSERT_EQ(auth->m_servers.size(), 1u);
+        ASSERT_EQ(auth->m_servers.size(), 2u) << "one entry per product";
         EXPECT_EQ(auth->m_servers[0].pc, kProductCodeA);
+        EXPECT_EQ(auth->m_servers[1].pc, kProductCodeB);
         std::vector<int32_t> numbers = auth->m_numbers;
         delete r;
         ASSERT_EQ(m_doc.Login(kCitizenId, numbers), 0);
@@ -265,7 +267,11 @@ int (*FindCall(int code))(CQorvuRPCDocument&)
 void CheckRecordSizes(int code, CNetRecord* r)
 {
     if (auto* init = dynamic_cast<CQorvuNetInitData*>(r)) {
-        EXPECT_GE(init->m_block.size(), kInitDataDirectoryOffset + 64u);
+        ASSERT_GE(init->m_block.size(), kInitDataDirectoryOffset + 64u);
+        // Directory pairs are (count, offset): the card master's three cards of 79 bytes.
+        const uint8_t* pair = init->m_block.data() + kInitDataDirectoryOffset + 8;
+        EXPECT_EQ(host::ReadLE32(pair), 3u);
+        EXPECT_GE(init->m_block.size(), host::ReadLE32(pair + 4) + 3u * 79);
     } else if (auto* cards = dynamic_cast<CQorvuNetUserCard*>(r)) {
         EXPECT_EQ(cards->m_count, 3) << "the three starting cards";
         EXPECT_EQ(cards->m_entries.size(), 3u * 24);

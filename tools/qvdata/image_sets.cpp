@@ -917,6 +917,21 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         if (k < 3) {
             drawn.emplace(kImageHelpButton + k, DrawMarkedButton(48, 48, kButtonLooks[k], ButtonMark::Query, shift));
         }
+        // The online log-in form's cancel button.
+        drawn.emplace(kImageCertifyCancel + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
+    }
+    // The online log-in form: its board, and the save check box unticked and ticked.
+    drawn.emplace(kImageCertifyPlate, DrawPlate(512, 568, 0xF0201812, 0xFFB08A50, 0xFF100A06));
+    for (int ticked = 0; ticked < 2; ++ticked) {
+        Gt4vImage box = DrawPlate(36, 36, 0xFF2A1E14, 0xFFB08C50, 0xFF120A04);
+        for (int i = 0; ticked != 0 && i < 16; ++i) {
+            // A tick: a short stroke down, then a long one up.
+            const int x = 9 + i, y = i < 6 ? 17 + i : 22 - (i - 5);
+            for (int t = 0; t < 3; ++t) {
+                box.At(x, y + t) = 0xFFFFE8A0;
+            }
+        }
+        drawn.emplace(kImageCertifySaveBox + ticked, box);
     }
 
     // The yes/no and notice popups: their plates, Yes (ring) and No (cross) in three looks, OK in four.

@@ -50,6 +50,10 @@ constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
 constexpr int kImageCloseButtonLook1 = 953; // the second button's look 1 (four looks): the help browser's close
 constexpr int kImageHelpButton = 825;
+// The online log-in form: board (512 x 568, set 109), save check box (two looks), cancel (four looks).
+constexpr int kImageCertifyPlate = 1721;
+constexpr int kImageCertifySaveBox = 823;
+constexpr int kImageCertifyCancel = 921;
 // The yes/no and notice popups: No and Yes (three looks each), the yes/no plate, the notice's OK
 // (four looks) and the notice plate.
 constexpr int kImageNoButton = 905;

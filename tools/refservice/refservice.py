@@ -27,7 +27,8 @@ import xmlrpc.server
 
 MAX_BODY = 1 << 20
 NOTICE_SEPARATOR = "\n^p\n"
-PRODUCT_CODE = 1028000
+# The two product codes: the client keeps the server entries of the one its mode selects.
+PRODUCT_CODES = (1028000, 1028001)
 
 # Exact sizes of the answer blocks and entries, by method.
 BLOCKS = {
@@ -63,6 +64,43 @@ CREATE TABLE IF NOT EXISTS items (user_id INTEGER, item_no INTEGER, count INTEGE
 
 DEFAULT_NOTICES = ["ようこそ、ヴァルニクの戦場へ。本日より新しい季節の対戦が始まります。",
                    "メンテナンスのお知らせ：毎週水曜日の早朝に短い休止があります。"]
+
+
+# Fictional starting cards of the online card master: (person, surname, given name, reading, troops, cost,
+# leadership, war, intelligence, troop type, tactic, rarity).
+INIT_CARDS = [
+    (301, "荒木", "凛太郎", "あらきりんたろう", 3200, 3, 72, 81, 44, 0, 5, 1),
+    (302, "霧島", "千早", "きりしまちはや", 2800, 2, 65, 48, 86, 2, 12, 0),
+    (303, "黒川", "隼人", "くろかわはやと", 4100, 5, 88, 90, 57, 1, 21, 2),
+]
+
+
+def init_cards():
+    out = bytearray()
+    for person, surname, given, reading, troops, cost, lead, war, intel, kind, tactic, rarity in INIT_CARDS:
+        r = bytearray(79)
+        struct.pack_into("<H", r, 4, person)
+        for at, text, room in ((8, surname, 4), (13, given, 9), (23, reading, 37)):
+            b = text.encode("cp932")[:room]
+            r[at:at + len(b)] = b
+        struct.pack_into("<H", r, 61, troops)
+        r[63:69] = bytes([cost, lead, war, intel, kind, tactic])
+        r[69:74] = bytes([0xFF] * 5)
+        r[75] = rarity
+        out += r
+    return bytes(out)
+
+
+def init_entries(count, size, seed):
+    return b"".join(fill(size, seed + i) for i in range(count))
+
+
+def init_config():
+    """The 184-byte online configuration: cost limit, match cost, experience table, percentages, levels."""
+    words = [30, 1] + [0] + [10 * (b + 1) + 5 * m for b in range(4) for m in range(4)] + [150, 120]
+    words += [100, 250, 450, 700, 1000, 1400, 1900, 2500]
+    words += [0] * (46 - len(words))
+    return struct.pack("<%di" % len(words), *words)
 
 
 def pw_hash(salt, password):
@@ -165,7 +203,7 @@ class Service:
                 raise Fault(1001, "市民IDまたはパスワードが違います")
             session["user"] = uid
             return {"wn": [uid, 1], "mg": "認証しました",
-                    "ac": [{"pc": PRODUCT_CODE, "ax": 1, "ac": "match.local", "st": 1, "et": ""}]}
+                    "ac": [{"pc": pc, "ax": 1, "ac": "match.local", "st": 1, "et": ""} for pc in PRODUCT_CODES]}
         if name == "login":
             if session["user"] is None:
                 raise Fault(1002, "認証されていません")
@@ -192,12 +230,15 @@ class Service:
         return {"rt": 0, "sz": len(blobs), "ls": xmlrpc.client.Binary(b"".join(blobs))}
 
     def m_getInitData(self, uid, arg):
-        parts = [fill(64, i) for i in range(8)]
-        head = bytearray(fill(712, 7))
+        # The directory holds (count, offset) pairs; only the balance parameters (part 0) give a byte size.
+        parts = [b"", init_cards(), init_entries(2, 152, 11), b"", b"", b"", init_entries(2, 41, 13),
+                 init_entries(2, 16, 17)]
+        counts = [len(parts[0]), len(parts[1]) // 79, 2, 0, 0, 0, 2, 2]
+        head = bytearray(fill(528, 7)) + init_config()
         offset = 712 + 64
         directory = bytearray()
-        for p in parts:
-            directory += struct.pack("<II", len(p), offset)
+        for count, p in zip(counts, parts):
+            directory += struct.pack("<II", count, offset)
             offset += len(p)
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head) + bytes(directory) + b"".join(parts))}
 

@@ -272,6 +272,19 @@ TEST_F(OnlineServiceSessionTest, StoredCredentialsLogInWithoutTheDialog)
     EXPECT_EQ(m_rec.dialogs, 0);
 }
 
+TEST_F(OnlineServiceSessionTest, TheProductSelectorKeepsTheServerEntryOfItsProduct)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeProductB | kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(GetQorvuNet().GetServerList().size(), 1u) << "one entry per product on the service's list";
+    EXPECT_EQ(GetQorvuNet().GetServerList()[0].pc, kProductCodeB);
+    DisconnectOnlineService();
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeKeepServerList | kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    EXPECT_EQ(GetQorvuNet().GetServerList().size(), 2u) << "mode bit 1 keeps the list as received";
+}
+
 TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineData)
 {
     StartService();
@@ -279,9 +292,9 @@ TEST_F(OnlineServiceSessionTest, TheFirstEntryTakesTheInitDataAndTheUsersOnlineD
     CopyPasswordText(GetQorvuNet().Store(), kPassword);
     ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
     EXPECT_EQ(RpcGetInitData(), 1);
-    // The service sends each part as 64 bytes with the count 64: 64 cards of 79 bytes do not fit,
-    // so the card master is left as it was (a log line, not a read past the block).
-    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 0);
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster), 3) << "the directory's counts";
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kItemMaster), 2);
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kComposeMaster), 2);
     EXPECT_EQ(EnsureOnlineUserData(), 1);
     EXPECT_TRUE(m_rec.shown.empty());
 }
