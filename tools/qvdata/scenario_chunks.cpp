@@ -475,7 +475,7 @@ void FillSecretStrategies(CGameData& g, const WorldSources& w, CStoreCheck& chec
         h.SetCommandCost(I(t, row, "command_cost"));
         check.Stored(t, row, "command_cost", h.GetCommandCost());
         h.SetFlagged(I(t, row, "flag") != 0);
-        h.SetEffectMonths(I(t, row, "effect_months"));
+        h.SetEffectMonths(I(t, row, "effect_length"));
         h.SetListOrder(i);
     }
 }
