@@ -16,6 +16,7 @@ bool s_setHeld = false;
 bool s_openedScene = false;
 bool s_menuWasShown = false;
 constexpr int kBattleWindowSet = 155;
+constexpr int kPlanButtonSet = 137;
 
 } // namespace
 
@@ -88,6 +89,10 @@ int CreateBattleWindows()
             return 0;
         }
         s_setHeld = true;
+        // Without the plan looks the plan button is blank but still works.
+        if (LoadImageSet(kPlanButtonSet) == 0) {
+            LogLine("battle: the secret plans' button pictures are missing\n");
+        }
     }
     const int w = display->GetScreenWidth();
     const int h = display->GetScreenHeight();
@@ -140,6 +145,7 @@ void ReleaseBattleWindows()
     }
     if (s_setHeld) {
         ReleaseImageSet(kBattleWindowSet);
+        ReleaseImageSet(kPlanButtonSet);
         s_setHeld = false;
     }
 }

@@ -357,6 +357,7 @@ TEST_F(BattleMenusTest, PlanButtonIssuesTheSidesPlanOrder)
         ASSERT_EQ(CreateBattleWindows(), 1) << c.plan;
         CBtlCommandWindow* w = GetPlayerCommandWindow();
         EXPECT_EQ((w->GetPlanButton()->m_flags & ViewFlags::kEnabled) != 0, c.enabled) << c.plan;
+        EXPECT_NE(GetButtonStateSurface(w->GetPlanButton(), 0), nullptr) << "a look for every plan, or none";
     }
     State().secretPlan[0] = 11;
     ASSERT_EQ(CreateBattleWindows(), 1);
