@@ -514,24 +514,7 @@ void DrawBarPieces(DrawnPictures& drawn, int first, int h, uint32_t ground, uint
 // The result board of an event: dark lacquer with a gold rule, a title band and an inset sheet for
 // the lines.
 // The battle presentation's captions and the delegation menu: plates with their words.
-// UTF-8 source text as code points (the tables are checked as UTF-8 when read).
-std::u32string CodePointsOf(const std::string& utf8)
-{
-    std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto b = uint8_t(utf8[i]);
-        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (int k = 1; k < n && i + size_t(k) < utf8.size(); ++k) {
-            c = c << 6 | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
-        }
-        out.push_back(c);
-        i += size_t(n);
-    }
-    return out;
-}
-
-void DrawBattleStagePictures(DrawnPictures& drawn, const WorldSources& world, const std::string& fontPath)
+void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
 {
     struct Caption {
         int index, w, h;
@@ -586,14 +569,13 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const WorldSources& world, co
             drawn.emplace((kind == 0 ? 2571 : 2591) + k, std::move(button));
         }
     }
-    // The battle plans' buttons (plans 10-19): normal, hover, on, disabled, with the plan's name.
+    // The battle plans' buttons (plans 10-19): normal, hover, on, disabled; the plan's name is in
+    // its balloon.
     for (int plan = 10; plan < 20; ++plan) {
-        const SourceRow* row = world.secretStrategies.Find(plan);
-        const std::u32string name = row != nullptr ? CodePointsOf(world.secretStrategies.Text(*row, "name")) : U"秘策";
         for (int k = 0; k < 4; ++k) {
             const ButtonLook& look = kButtonLooks[k];
             Gt4vImage button = DrawPlate(120, 108, look.face, look.light, look.dark);
-            DrawCentredLettering(button, fontPath, name, name.size() > 3 ? 24 : 30, k == 3 ? 0x908070 : 0xF8ECD0);
+            DrawCentredLettering(button, fontPath, U"秘策", 34, k == 3 ? 0x908070 : 0xF8ECD0);
             drawn.emplace(2195 + 4 * (plan - 10) + k, std::move(button));
         }
     }
@@ -980,7 +962,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     // window's choices.
     DrawMenuFramePieces(drawn, kImageMenuFrame);
     DrawMessageWindowPictures(drawn);
-    DrawBattleStagePictures(drawn, world, fontPath);
+    DrawBattleStagePictures(drawn, fontPath);
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
     const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};
     constexpr int kArrowDirection[4] = {0, 1, 2, 3};
