@@ -89,6 +89,7 @@ public:
     // -1 for a free slot.
     int GetSkill(int slot) const { return R().SignedWord(18 + ClampRange(slot, 0, 2)); }
     int GetExtraRequirement() const { return int(R().Bits(21, 0, 5)); }
+    // Months for a strategic plan (flagged); milliseconds of battle time for a battle plan.
     int GetEffectMonths() const { return R().Signed(22, 9, 20); }
     int GetListOrder() const { return R().Signed(24, 0, 6); }
     void SetName(const char* text) { R().SetText(4, 9, text); }

@@ -18,6 +18,7 @@
 #include "battle/sim/replay_file.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "host/clock.h"
@@ -286,6 +287,9 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     ResetBattleCamera();
     SetCameraZoom(state->viewMode);
     BindDirectionsToHeap(mapHeap);
+    if (state->unattendedNow == 0) {
+        CreateBattleWindows(); // without them the battle runs on the keyboard alone
+    }
     state->notStarted = 0;
     return 1;
 }
@@ -293,6 +297,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
 void ReleaseBattleScene()
 {
     ReleaseDirections();
+    ReleaseBattleWindows();
     ReleaseBattleAI();
     ReleaseBattleUnits();
     ReleasePooledNodePool();

@@ -6,7 +6,9 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/function_menu.h"
 #include "host/events.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
@@ -178,8 +180,17 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
             UseSecretPlanByKey(s);
         }
         return;
+    case VK_TAB:
+        if (CBtlCommandWindow* w = GetPlayerCommandWindow()) {
+            w->NextPage();
+        }
+        return;
+    case VK_F10:
+        // The function menu: help, settings, back to the start menu, quit.
+        RunBattleFunctionMenu(&scene);
+        return;
     default:
-        // Esc and H (camera home), Tab (the command window's page), 1-6 (unit groups) and F1-F6
+        // Esc and H (camera home), 1-6 (unit groups) and F1-F6
         // (tactics) act on the camera and the battle windows.
         return;
     }

@@ -1,17 +1,45 @@
 #include "battle/stage/battle_windows.h"
 
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/delegation_menu.h"
+#include "platform/err_log_file.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
 int s_hudShown = 1;
+bool s_setHeld = false;
+bool s_openedScene = false;
+bool s_menuWasShown = false;
+constexpr int kBattleWindowSet = 155;
+constexpr int kPlanButtonSet = 137;
 
 } // namespace
 
 void ShowBattleHud(int visible)
 {
     s_hudShown = visible != 0 ? 1 : 0;
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr) {
+            w->SetVisible(s_hudShown);
+        }
+    }
+    // An open delegation menu comes back with the windows.
+    CBtlIninMenu* menu = GetDelegationMenu();
+    if (menu->m_built != 0) {
+        if (s_hudShown == 0) {
+            s_menuWasShown = s_menuWasShown || menu->IsVisible();
+            menu->SetVisible(0);
+        } else if (s_menuWasShown) {
+            menu->SetVisible(1);
+            s_menuWasShown = false;
+        }
+    }
 }
 
 int IsBattleHudShown()
@@ -28,10 +56,96 @@ void EndDirectionScreenEffects() {}
 void ResetBattleWindows()
 {
     s_hudShown = 1;
+    s_menuWasShown = false;
 }
 
 int GetBattleAdvisor()
 {
     const BattleState* s = GetBattleState();
     return s->setup != nullptr ? s->setup->GetCommander(GetViewingSide(s) & 1) : -1;
+}
+
+FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h)
+{
+    const bool margins = w >= 1280 && h >= 720;
+    const int mx = margins ? w * 25 / 1000 : 0;
+    const int my = margins ? h * 25 / 1000 : 0;
+    return playerWindow != 0 ? FieldPoint{mx, h - my - 164} : FieldPoint{w - mx - 532, my};
+}
+
+int CreateBattleWindows()
+{
+    ReleaseBattleWindows();
+    s_hudShown = 1;
+    s_menuWasShown = false;
+    BattleState* s = GetBattleState();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (s->secondHeap == nullptr || display == nullptr) {
+        return 0;
+    }
+    if (!s_setHeld) {
+        if (LoadImageSet(kBattleWindowSet) == 0) {
+            LogLine("battle: the battle windows' pictures are missing\n");
+            return 0;
+        }
+        s_setHeld = true;
+        // Without the plan looks the plan button is blank but still works.
+        if (LoadImageSet(kPlanButtonSet) == 0) {
+            LogLine("battle: the secret plans' button pictures are missing\n");
+        }
+    }
+    const int w = display->GetScreenWidth();
+    const int h = display->GetScreenHeight();
+    // The side whose main army is the viewer's own gets the player window.
+    const int viewing = GetViewingSide(s) & 1;
+    CBtlCommandWindow* player = GetBattleCommandWindow(viewing);
+    CBtlCommandWindow* other = GetBattleCommandWindow(1 - viewing);
+    if (player->Setup(1, GetCommandWindowPosition(1, w, h), s->secondHeap, viewing) == 0 ||
+        other->Setup(0, GetCommandWindowPosition(0, w, h), s->secondHeap, 1 - viewing) == 0) {
+        ReleaseBattleWindows();
+        return 0;
+    }
+    CBtlIninMenu* menu = GetDelegationMenu();
+    if (BuildDelegationMenu(menu, player, CBtlMoveWindow::kBasePriority) == 0) {
+        ReleaseBattleWindows();
+        return 0;
+    }
+    player->LinkDelegationMenu(menu);
+    player->ShowPage();
+    BringBtlWindowToFront(menu);
+    // The battle screen takes the whole screen and the battle's input while the battle runs.
+    CBtlSceneManager* scene = GetBattleSceneManager();
+    if (scene != nullptr && !scene->IsOpen()) {
+        scene->Place(Rect{0, 0, w, h});
+        scene->Open();
+        s_openedScene = true;
+    }
+    menu->SetVisible(0);
+    return 1;
+}
+
+void ReleaseBattleWindows()
+{
+    CBtlIninMenu* menu = GetDelegationMenu();
+    if (menu->m_built != 0) {
+        menu->ReleaseSprite();
+    }
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr) {
+            w->ReleaseSprite();
+        }
+    }
+    ResetBtlWindowTable();
+    if (s_openedScene) {
+        if (CBtlSceneManager* scene = GetBattleSceneManager()) {
+            scene->Close();
+        }
+        s_openedScene = false;
+    }
+    if (s_setHeld) {
+        ReleaseImageSet(kBattleWindowSet);
+        ReleaseImageSet(kPlanButtonSet);
+        s_setHeld = false;
+    }
 }

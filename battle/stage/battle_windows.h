@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/view/field.h"
+
 // What the directions ask of the battle windows: shown or hidden around a cut-in, the dragged
 // face and the focus window dropped when the battle stops.
 void ShowBattleHud(int visible);
@@ -11,3 +13,11 @@ void EndDirectionScreenEffects();
 void ResetBattleWindows(); // tests
 // The person who advises the player in this battle: the commander of the viewing side; -1 none.
 int GetBattleAdvisor();
+// The delegation menu and both sides' command windows at the start of an attended battle (the
+// battle windows' image set is held until they are released). 0 when the frames cannot be made;
+// the battle then runs without them.
+int CreateBattleWindows();
+void ReleaseBattleWindows();
+// Where the command windows go on a screen of w x h: the player's lower left, the other's upper
+// right, kept 2.5 percent off the edges on screens of at least 1280 x 720.
+FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h);

@@ -1,6 +1,7 @@
 #include "battle/stage/delegation_menu.h"
 
 #include "battle/sim/battle_state.h"
+#include "battle/stage/command_window.h"
 #include "ui/draw/button_images.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -187,4 +188,7 @@ void ShowDelegationOfPage(CBtlIninMenu* menu)
 void CloseDelegationMenu()
 {
     s_menu.SetVisible(0);
+    if (CBtlCommandWindow* w = GetPlayerCommandWindow()) {
+        w->ReleaseDelegationButton();
+    }
 }

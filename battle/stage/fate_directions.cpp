@@ -242,7 +242,7 @@ int GetSecretPlanDuration(int side, int plan)
     if (h == nullptr) {
         return 0;
     }
-    int duration = h->GetEffectMonths();
+    int duration = h->GetEffectMonths(); // a battle plan's length is in milliseconds
     if (duration <= 0) {
         return duration;
     }

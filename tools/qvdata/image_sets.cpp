@@ -548,6 +548,44 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawLettering(menu, fontPath, kGroups[g], 20, 14, 20 + 39 * g, 0xF0E0C0);
     }
     drawn.emplace(2771, std::move(menu));
+
+    // The command windows' frames (the player's and the other side's) and their buttons: next page
+    // and delegation in normal, hover, on, on with hover and disabled looks; the plan plates.
+    drawn.emplace(2748, DrawPlate(536, 125, 0xD0241810, 0xFF9C7A48, 0xFF0E0804));
+    drawn.emplace(2749, DrawPlate(512, 108, 0xC0201418, 0xFF7A6A88, 0xFF0A0810));
+    // Next page: normal, hover, on with hover, disabled; delegation: normal, hover, on, on with
+    // hover, disabled.
+    constexpr int kNextLooks[4] = {0, 1, 2, 3};
+    constexpr int kDelegationLooks[5] = {0, 1, 2, 2, 3};
+    for (int k = 0; k < 5; ++k) {
+        for (int kind = 0; kind < 2; ++kind) {
+            if (kind == 0 && k == 4) {
+                continue;
+            }
+            const int lookIndex = kind == 0 ? kNextLooks[k] : kDelegationLooks[k];
+            const ButtonLook& look = kButtonLooks[lookIndex];
+            Gt4vImage button = DrawPlate(40, 40, look.face, look.light, look.dark);
+            DrawCentredLettering(button, fontPath, kind == 0 ? U"次" : U"委", 26,
+                                 lookIndex == 3 ? 0x908070 : 0xF8ECD0);
+            drawn.emplace((kind == 0 ? 2571 : 2591) + k, std::move(button));
+        }
+    }
+    // The battle plans' buttons (plans 10-19): normal, hover, on, disabled; the plan's name is in
+    // its balloon.
+    for (int plan = 10; plan < 20; ++plan) {
+        for (int k = 0; k < 4; ++k) {
+            const ButtonLook& look = kButtonLooks[k];
+            Gt4vImage button = DrawPlate(120, 108, look.face, look.light, look.dark);
+            DrawCentredLettering(button, fontPath, U"秘策", 34, k == 3 ? 0x908070 : 0xF8ECD0);
+            drawn.emplace(2195 + 4 * (plan - 10) + k, std::move(button));
+        }
+    }
+    Gt4vImage noPlan = DrawPlate(120, 108, 0xC0181410, 0xFF605040, 0xFF080604);
+    DrawCentredLettering(noPlan, fontPath, U"秘策なし", 24, 0xA09078);
+    drawn.emplace(2586, std::move(noPlan));
+    Gt4vImage otherPlan = DrawPlate(92, 84, 0xC0201418, 0xFF7A6A88, 0xFF0A0810);
+    DrawCentredLettering(otherPlan, fontPath, U"秘策", 30, 0xE0D8F0);
+    drawn.emplace(2704, std::move(otherPlan));
 }
 
 Gt4vImage DrawEventResultPlate()

@@ -477,7 +477,7 @@ void FillSecretStrategies(CGameData& g, const WorldSources& w, CStoreCheck& chec
         check.Stored(t, row, "command_cost", h.GetCommandCost());
         h.SetFlagged(I(t, row, "flag") != 0);
         h.SetExtraRequirement(I(t, row, "developers"));
-        h.SetEffectMonths(I(t, row, "effect_months"));
+        h.SetEffectMonths(I(t, row, "effect_length"));
         h.SetListOrder(i);
     }
 }

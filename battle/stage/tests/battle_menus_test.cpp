@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/unit_formation.h"
 #include "battle/stage/battle_move_window.h"
+#include "battle/stage/battle_windows.h"
+#include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/function_menu.h"
 #include "battle/tests/battle_fixture.h"
@@ -32,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kArenas[] = {0, 1, 2, 3, 6};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 0x168000};
+constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 24u << 20, 0x168000};
 constexpr int kBattleWindowSet = 155;
 constexpr int kTextButtonGroup = 362;
 
@@ -147,38 +151,89 @@ protected:
 
 } // namespace
 
-TEST_F(BattleMenusTest, DelegationButtonsSetTheFlagsOfTheShownPage)
+TEST_F(BattleMenusTest, CommandWindowsOfTheBattle)
 {
-    // The command window the menu hangs off, placed so that the menu lies on the small screen.
-    CView owner;
-    owner.Place(Rect{-400, 120, 0, 0});
+    // The viewing side 0 gets the player window at the lower left, side 1 the other at the upper right.
+    const int w = m_display->GetScreenWidth();
+    const int h = m_display->GetScreenHeight();
+    CBtlCommandWindow* player = GetPlayerCommandWindow();
+    ASSERT_EQ(player, GetBattleCommandWindow(0));
+    EXPECT_EQ(player->GetAbsolutePosition().y, h - 164);
+    EXPECT_EQ(GetBattleCommandWindow(1)->GetAbsolutePosition().x, w - 532);
+    EXPECT_EQ(GetBattleCommandWindow(1)->IsPlayerWindow(), 0);
+    EXPECT_EQ(GetBattleCommandWindow(1)->GetDelegationButton(), nullptr) << "the other side delegates nothing";
+    EXPECT_EQ(player->PageCount(0), 1);
+    EXPECT_EQ(player->CurrentPage(), 0);
+    // One army: nothing to page to; no plan: the plan button is dead.
+    EXPECT_EQ(player->GetNextPageButton()->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_EQ(player->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_NE(player->GetDelegationButton()->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_EQ(GetBtlWindowInOrder(4), GetDelegationMenu()) << "the menu is brought on top";
+
+    struct Layout {
+        int w, h;
+        FieldPoint player, other;
+    };
+    const Layout layouts[] = {
+        {1280, 720, {32, 720 - 18 - 164}, {1280 - 32 - 532, 18}}, // 2.5 percent margins
+        {1279, 720, {0, 720 - 164}, {1279 - 532, 0}},
+        {1024, 768, {0, 768 - 164}, {1024 - 532, 0}},
+    };
+    for (const Layout& l : layouts) {
+        const FieldPoint p = GetCommandWindowPosition(1, l.w, l.h);
+        const FieldPoint o = GetCommandWindowPosition(0, l.w, l.h);
+        EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{l.player.x, l.player.y})) << l.w << "x" << l.h;
+        EXPECT_EQ((std::pair{o.x, o.y}), (std::pair{l.other.x, l.other.y})) << l.w << "x" << l.h;
+    }
+}
+
+TEST_F(BattleMenusTest, DelegationButtonOpensTheMenuOfTheShownPage)
+{
+    CBtlCommandWindow* window = GetPlayerCommandWindow();
+    ASSERT_NE(window, nullptr);
     CBtlIninMenu* menu = GetDelegationMenu();
-    ASSERT_EQ(BuildDelegationMenu(menu, &owner, 0x500), 1);
-    EXPECT_EQ(menu->GetAbsolutePosition().x, 120);
-    EXPECT_EQ(menu->GetAbsolutePosition().y, 100);
+    ASSERT_EQ(menu->m_built, 1);
     EXPECT_FALSE(menu->IsVisible()) << "built hidden";
-    menu->SetVisible(1);
-    SetDelegationPage(menu, 10);
+    const FieldPoint at = window->GetAbsolutePosition();
+    EXPECT_EQ(menu->GetAbsolutePosition().x, at.x + 520);
+    EXPECT_EQ(menu->GetAbsolutePosition().y, at.y - 20);
+
+    // The headless screen is 640 x 480: both slide up and left so that the menu lies on it.
+    window->MoveXY(window->m_x - 400, window->m_y - 100);
+    menu->MoveXY(menu->m_x - 400, menu->m_y - 100);
+    State().delegation[0][1] = 0; // shown as "自動" once the menu opens on army 0
+    Click(window->GetDelegationButton());
+    ASSERT_TRUE(menu->IsVisible()) << "the delegation button opens the menu";
+    EXPECT_EQ(menu->m_page, 0);
+    EXPECT_EQ(window->IsDelegationButtonOn(), 1) << "latched while the menu is open";
+    EXPECT_FALSE(window->GetDelegationButton()->TakesInput());
+    EXPECT_EQ(menu->GetGroup(1)->GetCurrent(), menu->GetButton(1, 0));
+    EXPECT_EQ(menu->GetGroup(0)->GetCurrent(), menu->GetButton(0, 1));
+
     struct Case {
         int group, button;
         int32_t flag;
     };
     const Case cases[] = {
-        {2, 0, 0}, // "自動" of group 2 on page 10: flag [42] automatic
+        {2, 0, 0}, // "自動" of group 2: the army's flag automatic
         {0, 0, 0},
         {2, 1, 1}, // and back to "手動"
         {3, 0, 0},
     };
     for (const Case& c : cases) {
         Click(menu->GetButton(c.group, c.button));
-        EXPECT_EQ(State().delegation[10][size_t(c.group)], c.flag) << c.group << "/" << c.button;
+        EXPECT_EQ(State().delegation[0][size_t(c.group)], c.flag) << c.group << "/" << c.button;
         EXPECT_EQ(menu->GetGroup(c.group)->GetCurrent(), menu->GetButton(c.group, c.button));
     }
-    EXPECT_EQ(State().delegation[10][1], 1) << "an untouched group keeps its flag";
-    EXPECT_EQ(State().delegation[0][2], 1) << "another page keeps its flags";
+    EXPECT_EQ(State().delegation[0][1], 0) << "an untouched group keeps its flag";
+    EXPECT_EQ(State().delegation[10][2], 1) << "another army keeps its flags";
 
     Click(menu->GetCloseButton());
     EXPECT_FALSE(menu->IsVisible()) << "閉 closes the menu";
+    EXPECT_EQ(window->IsDelegationButtonOn(), 0);
+    EXPECT_TRUE(window->GetDelegationButton()->TakesInput()) << "and the button can open it again";
+    Click(window->GetDelegationButton());
+    EXPECT_TRUE(menu->IsVisible());
 }
 
 TEST_F(BattleMenusTest, DelegationMenuIgnoresOtherIds)
@@ -256,4 +311,111 @@ TEST_F(BattleMenusTest, FunctionMenuChoicesByClick)
         EXPECT_EQ(GetBattleTallies().gameAbandoned, c.ended ? 1 : 0) << c.button;
         EXPECT_EQ(m_display->GetInputRoot(), nullptr) << "the input is given back";
     }
+}
+
+TEST_F(BattleMenusTest, F10OpensTheFunctionMenuAndTabPagesTheCommandWindow)
+{
+    // F10 on the battle screen, then "スタートメニュー" and yes: the battle ends unapplied.
+    State().flags = kBattleEndChecksArmed;
+    GetBattleTallies().gameAbandoned = 0;
+    s_answer = 1;
+    const int x = (m_display->GetScreenWidth() - CBtlKinouWin::kWidth) / 2 + 147;
+    const int y = (m_display->GetScreenHeight() - CBtlKinouWin::kHeight) / 2 + 24 + 50 * 2 + 20;
+    const uint32_t t = host::TimeGetTime();
+    host::headless::SetIdleClockStep(1);
+    host::headless::PushMouseMove(300, 200, t + 5); // keys go to the view under the cursor
+    host::headless::PushKey(VK_F10, true, t + 10);
+    host::headless::PushKey(VK_F10, false, t + 12);
+    host::headless::PushMouseMove(x, y, t + 40);
+    host::headless::PushClick(x, y, t + 50);
+    for (int i = 0; i < 200 && s_questions.empty(); ++i) {
+        FrameStep();
+    }
+    EXPECT_EQ(s_questions, std::vector<int>{5021});
+    EXPECT_NE(State().flags & kBattleEnded, 0u);
+    EXPECT_EQ(GetBattleTallies().gameAbandoned, 1);
+
+    // Tab walks the occupied pages; with one army it stays.
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_NE(w, nullptr);
+    host::headless::PushKey(VK_TAB, true);
+    host::headless::PushKey(VK_TAB, false);
+    FrameStep();
+    EXPECT_EQ(w->CurrentPage(), 0);
+}
+
+TEST_F(BattleMenusTest, PlanButtonIssuesTheSidesPlanOrder)
+{
+    struct Case {
+        int plan;
+        bool enabled;
+    };
+    // Battle plans are 10-19; below or above there are no looks and nothing to use.
+    const Case cases[] = {{-1, false}, {9, false}, {20, false}, {10, true}, {19, true}};
+    for (const Case& c : cases) {
+        State().secretPlan[0] = c.plan;
+        ASSERT_EQ(CreateBattleWindows(), 1) << c.plan;
+        CBtlCommandWindow* w = GetPlayerCommandWindow();
+        EXPECT_EQ((w->GetPlanButton()->m_flags & ViewFlags::kEnabled) != 0, c.enabled) << c.plan;
+        EXPECT_NE(GetButtonStateSurface(w->GetPlanButton(), 0), nullptr) << "a look for every plan, or none";
+    }
+    State().secretPlan[0] = 11;
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    const int before = q->writeIndex[0];
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CBtlCommandWindow::kPlanId;
+    w->OnEvent(click);
+    ASSERT_EQ(q->writeIndex[0], before + 1);
+    const BattleOrder& order = q->rings[0][q->writeIndex[0] - 1];
+    EXPECT_EQ(order.kind, kOrderSecretPlan);
+    EXPECT_EQ(order.arguments[0], 0);
+    EXPECT_EQ(order.arguments[1], 11);
+    EXPECT_EQ(w->GetPlanButton()->m_flags & ViewFlags::kEnabled, 0u) << "used once";
+    // The other side's window never uses a plan.
+    GetBattleCommandWindow(1)->OnEvent(click);
+    EXPECT_EQ(q->writeIndex[0], before + 1);
+}
+
+TEST_F(BattleMenusTest, NextPageWalksTheArmiesAndTheMenuFollows)
+{
+    // A second army of side 0 that is not the player's.
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(1, m_setup.Entry(6), 0, 2000), 1);
+    ASSERT_EQ(AddBattleUnit(6, m_setup.Entry(6), 0, 1), 1);
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    CBtlIninMenu* menu = GetDelegationMenu();
+    EXPECT_EQ(w->PageCount(1), 1);
+    ASSERT_NE(w->GetNextPageButton()->m_flags & ViewFlags::kEnabled, 0u) << "two pages hold units";
+    EXPECT_TRUE(menu->GetButton(0, 0)->TakesInput());
+
+    Click(w->GetNextPageButton());
+    EXPECT_EQ(w->CurrentPage(), 1);
+    EXPECT_EQ(menu->m_page, 1);
+    EXPECT_FALSE(menu->GetButton(0, 0)->TakesInput()) << "another's army: nothing to decide";
+    Click(w->GetNextPageButton());
+    EXPECT_EQ(w->CurrentPage(), 0) << "round to the first occupied page";
+    EXPECT_TRUE(menu->GetButton(0, 0)->TakesInput());
+}
+
+TEST_F(BattleMenusTest, HiddenHudTakesTheWindowsAndTheOpenMenu)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    CBtlIninMenu* menu = GetDelegationMenu();
+    ASSERT_NE(w, nullptr);
+    menu->SetVisible(1);
+    ShowBattleHud(0);
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_FALSE(GetBattleCommandWindow(1)->IsVisible());
+    EXPECT_FALSE(menu->IsVisible());
+    ShowBattleHud(0); // twice hidden: still remembered as open
+    ShowBattleHud(1);
+    EXPECT_TRUE(w->IsVisible());
+    EXPECT_TRUE(menu->IsVisible());
+    CloseDelegationMenu();
+    ShowBattleHud(0);
+    ShowBattleHud(1);
+    EXPECT_FALSE(menu->IsVisible()) << "a closed menu stays closed";
 }

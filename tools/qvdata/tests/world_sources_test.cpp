@@ -169,6 +169,18 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
     EXPECT_NE(GetHisakuTable()->GetHisaku(19), nullptr);
     EXPECT_EQ(GetHisakuTable()->GetHisaku(3)->GetCost(),
               s_world.secretStrategies.Int(*s_world.secretStrategies.Find(3), "cost"));
+    // Strategic plans (0-9) run for months on the map; battle plans (10-19) are offered in battle
+    // and last milliseconds of battle time, long enough to outlast a few 100 ms ticks.
+    for (int id = 0; id < 20; ++id) {
+        const CHisaku* plan = GetHisakuTable()->GetHisaku(id);
+        ASSERT_NE(plan, nullptr) << id;
+        EXPECT_EQ(plan->IsFlagged(), id < 10) << id;
+        if (id < 10) {
+            EXPECT_LE(plan->GetEffectMonths(), 24) << id;
+        } else {
+            EXPECT_GE(plan->GetEffectMonths(), 10'000) << id;
+        }
+    }
     for (const SourceRow& row : s_world.items.rows) {
         const CItem* item = GetItemTable()->GetItem(int(s_world.items.Int(row, "id")));
         ASSERT_NE(item, nullptr);
