@@ -10,6 +10,7 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/seizou_dialog.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/button_images.h"
@@ -426,7 +427,10 @@ void CTacDomainCity::ShowFacilityMenu(CHouse* facility, const FieldPoint* positi
     const int kind = facility->GetKind();
     int check = 0;
     const char* reason = "";
-    if (kind != kKindWorkshop && kind != kKindResearch && kind != kKindTalentSearch) {
+    if (kind == kKindWorkshop) {
+        check = CheckSeizouAvailable(facility->GetIndex());
+        reason = GetSeizouReason()->text;
+    } else if (kind != kKindResearch && kind != kKindTalentSearch) {
         check = CheckHaizokuSlot(facility->GetIndex());
         reason = GetHaizokuReason()->text;
     }
@@ -518,8 +522,19 @@ void CTacDomainCity::UseFacility(CHouse* facility)
     }
     if (IsFinishedSlot(facility) || facility->HasRunningAction()) {
         const int kind = facility->GetKind();
-        if (kind == kKindWorkshop || kind == kKindResearch || kind == kKindTalentSearch) {
-            LogLine("city screen: manufacture, research and talent search are not reached from here yet\n");
+        if (kind == kKindWorkshop) {
+            // A running manufacture is offered for stopping; otherwise the manufacture dialog.
+            if (IsManufacturing(facility) != 0) {
+                AskCancelManufacture(facility);
+            } else if (CheckSeizouAvailable(facility->GetIndex()) != 0) {
+                ShowControls(0, 0, 0, 1, 0);
+                RunSeizou(this,
+                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                          facility->GetIndex());
+                ShowControls(1, 1, 1, 1, 1);
+            }
+        } else if (kind == kKindResearch || kind == kKindTalentSearch) {
+            LogLine("city screen: research and talent search are not reached from here yet\n");
         } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {
             OpenOfficerWindow(facility);
         }
