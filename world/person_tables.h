@@ -126,6 +126,7 @@ public:
     bool IsValid() const override { return R().Word(1) != 0; }
     int GetKind() const { return int(R().Bits(0, 0, 7)); }
     int GetGroup() const { return R().Signed(48, 0, 4); }
+    const char* GetName() const { return R().Text(4); }
     int GetRequiredHeika() const { return R().Signed(48, 10, 4); }
     int GetRequirementAbility(int i) const { return R().SignedWord(49 + i); }
     int GetRequirementThreshold(int i) const { return R().SignedWord(51 + i); }

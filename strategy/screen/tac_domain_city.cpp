@@ -10,7 +10,10 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/kenkyuu.h"
+#include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
+#include "ui/widget/message_window.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/button_images.h"
@@ -430,7 +433,10 @@ void CTacDomainCity::ShowFacilityMenu(CHouse* facility, const FieldPoint* positi
     if (kind == kKindWorkshop) {
         check = CheckSeizouAvailable(facility->GetIndex());
         reason = GetSeizouReason()->text;
-    } else if (kind != kKindResearch && kind != kKindTalentSearch) {
+    } else if (kind == kKindResearch) {
+        check = facility->HasRunningAction() || CheckKenkyuuAvailable(m_cityIndex, 0) != 0 ? 1 : 0;
+        reason = GetKenkyuuReason()->text;
+    } else if (kind != kKindTalentSearch) {
         check = CheckHaizokuSlot(facility->GetIndex());
         reason = GetHaizokuReason()->text;
     }
@@ -533,8 +539,21 @@ void CTacDomainCity::UseFacility(CHouse* facility)
                           facility->GetIndex());
                 ShowControls(1, 1, 1, 1, 1);
             }
-        } else if (kind == kKindResearch || kind == kKindTalentSearch) {
-            LogLine("city screen: research and talent search are not reached from here yet\n");
+        } else if (kind == kKindResearch) {
+            // The force researches one technology at a time: a posted officer means stopping it.
+            if (facility->HasRunningAction()) {
+                AskCancelResearch(facility->GetIndex());
+            } else if (CheckKenkyuuAvailable(m_cityIndex, 0) != 0) {
+                ShowControls(0, 0, 0, 1, 0);
+                RunKenkyuu(this,
+                           m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                           m_cityIndex);
+                ShowControls(1, 1, 1, 1, 1);
+            } else {
+                ShowMessage(GetKenkyuuReason()->text, nullptr, 1, 0);
+            }
+        } else if (kind == kKindTalentSearch) {
+            LogLine("city screen: talent search is not reached from here yet\n");
         } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {
             OpenOfficerWindow(facility);
         }
