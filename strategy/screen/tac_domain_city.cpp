@@ -13,6 +13,7 @@
 #include "strategy/commands/kenkyuu.h"
 #include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
+#include "strategy/commands/zinzai_dialog.h"
 #include "ui/widget/message_window.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
@@ -57,6 +58,7 @@ constexpr int kCaptionDisabledStyle = 4;
 
 enum MessageId : int {
     kMessageNotInCorps = 10167,
+    kMessageNoOfficerAtHand = 10202,
     kMessageReplaceFacility = 10384,
     kMessageTwoResearchFacilities = 10394,
 };
@@ -436,7 +438,10 @@ void CTacDomainCity::ShowFacilityMenu(CHouse* facility, const FieldPoint* positi
     } else if (kind == kKindResearch) {
         check = facility->HasRunningAction() || CheckKenkyuuAvailable(m_cityIndex, 0) != 0 ? 1 : 0;
         reason = GetKenkyuuReason()->text;
-    } else if (kind != kKindTalentSearch) {
+    } else if (kind == kKindTalentSearch) {
+        check = CheckZinzaiAvailable(m_cityIndex) != 0 || facility->HasRunningAction() ? 1 : 0;
+        reason = MessageText(kMessageNoOfficerAtHand);
+    } else {
         check = CheckHaizokuSlot(facility->GetIndex());
         reason = GetHaizokuReason()->text;
     }
@@ -553,7 +558,13 @@ void CTacDomainCity::UseFacility(CHouse* facility)
                 ShowMessage(GetKenkyuuReason()->text, nullptr, 1, 0);
             }
         } else if (kind == kKindTalentSearch) {
-            LogLine("city screen: talent search is not reached from here yet\n");
+            if (CheckZinzaiAvailable(m_cityIndex) != 0 || facility->HasRunningAction()) {
+                ShowControls(0, 0, 0, 1, 0);
+                RunZinzai(this,
+                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                          facility->GetIndex());
+                ShowControls(1, 1, 1, 1, 1);
+            }
         } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {
             OpenOfficerWindow(facility);
         }
