@@ -232,16 +232,17 @@ void CKazouCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{24, 16, 96, 36}, "選択");
     m_autoButton = MakeTextButton(allocator, kAutoId, priority, m_contentView, Rect{128, 16, 140, 36}, "自動加増");
-    const ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
     for (int n = 0; n < kViewCount; ++n) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view == nullptr) {
             continue;
         }
         const Rect rects[kViewCount] = {{276, 16, 200, 36}, {484, 16, 200, 36}, {24, 62, 300, 36}, {332, 62, 352, 36}};
-        view->Create(rects[n], allocator, m_setup.idBase + 0x200 + n, priority, style, m_contentView);
+        view->Create(rects[n], allocator, m_setup.idBase + 0x200 + n, priority, ViewStyleForWidth(rects[n].w, true),
+                     m_contentView);
         view->SetLabelText(kViewLabels[n]);
         view->m_parent = nullptr;
         m_contentView->AddChild(view);
@@ -252,14 +253,15 @@ void CKazouCmdDialog::CreateButtons()
         if (view == nullptr) {
             continue;
         }
-        view->Create(Rect{24, 104 + s * 30, 660, 28}, allocator, m_setup.idBase + 0x210 + s, priority, style,
-                     m_contentView);
+        view->Create(Rect{24, 104 + s * 30, 660, 28}, allocator, m_setup.idBase + 0x210 + s, priority,
+                     ViewStyleForWidth(660, true), m_contentView);
         view->m_parent = nullptr;
         m_contentView->AddChild(view);
         m_corpsViews[s] = view;
     }
     if (CParamView2* notice = MakeView<CParamView2>(allocator); notice != nullptr) {
-        notice->Create(Rect{700, 16, 276, 36}, allocator, m_setup.idBase + 0x220, priority, style, m_contentView);
+        notice->Create(Rect{700, 16, 300, 36}, allocator, m_setup.idBase + 0x220, priority,
+                       ViewStyleForWidth(300, false), m_contentView);
         notice->SetValueText(CCommandMessage(kMessageNotice).GetText());
         notice->m_parent = nullptr;
         m_contentView->AddChild(notice);

@@ -62,8 +62,8 @@ CParamView2* AddView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t i
     if (view == nullptr) {
         return nullptr;
     }
-    const ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
-    view->Create(rect, allocator, id, priority, style, parent);
+    view->Create(rect, allocator, id, priority, ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0'),
+                 parent);
     view->SetLabelText(label);
     view->m_parent = nullptr;
     parent->AddChild(view);
@@ -157,6 +157,7 @@ void CStrategyKenkyuuCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
     const CCity* city = GetCity(m_city);
     const CDistrict* corps = city != nullptr ? city->GetDistrict() : nullptr;
     m_gold = AddView(m_contentView, allocator, m_setup.idBase + 0x200, priority, Rect{25, 7, 160, 36}, "金");
@@ -363,6 +364,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{680, 111, 64, 36}, "選択");
     for (int w = 0; w < 2; ++w) {
         m_widgets[w] = MakeTextButton(allocator, kFirstWidgetId + w, priority, m_contentView,

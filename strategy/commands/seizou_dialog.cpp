@@ -266,6 +266,7 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
     m_weaponButtons[0] =
         MakeTextButton(allocator, kRamId, priority, m_contentView, Rect{129, 40, 100, 36}, kWeaponNames[0]);
     m_weaponButtons[1] =
@@ -273,13 +274,13 @@ void CHaizokuSeizouCmdDialog::CreateButtons()
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{936, 86, 64, 36}, "選択");
     const Rect rects[kViewCount] = {{24, 40, 130, 36}, {334, 40, 290, 36}, {614, 40, 190, 36},
                                     {24, 86, 250, 36}, {274, 86, 330, 36}, {604, 86, 150, 36}};
-    const ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
     for (int n = 0; n < kViewCount; ++n) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view == nullptr) {
             continue;
         }
-        view->Create(rects[n], allocator, m_setup.idBase + 0x200 + n, priority, style, m_contentView);
+        view->Create(rects[n], allocator, m_setup.idBase + 0x200 + n, priority, ViewStyleForWidth(rects[n].w, true),
+                     m_contentView);
         view->SetLabelText(kViewLabels[n]);
         view->m_parent = nullptr;
         m_contentView->AddChild(view);

@@ -238,6 +238,7 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
     for (int m = 0; m < 3; ++m) {
         m_modeButtons[m] = MakeTextButton(allocator, kFirstModeId + m, priority, m_contentView,
                                           Rect{49 + m * 180, 315, 180, 36}, kCaptions[m]);
@@ -246,11 +247,11 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
         }
     }
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, "選択");
-    const ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
     auto add = [&](const Rect& rect, int32_t id, const char* label) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view != nullptr) {
-            view->Create(rect, allocator, m_setup.idBase + id, priority, style, m_contentView);
+            view->Create(rect, allocator, m_setup.idBase + id, priority,
+                         ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0'), m_contentView);
             view->SetLabelText(label);
             view->m_parent = nullptr;
             m_contentView->AddChild(view);
