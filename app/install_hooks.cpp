@@ -43,6 +43,7 @@
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/project_actions.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/search_actions.h"
@@ -344,6 +345,9 @@ void FillGameHooks()
     GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
     GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
     GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
+    GetGameHooks().flow.showSalaryRaiseDialog = [](const int* ids, int count, int* chosen) {
+        return RunKazouReview(nullptr, nullptr, ids, count, chosen);
+    };
     // The short fades between the strategy screens: screen effect 0 of the top screen.
     GetGameHooks().mainScreen.fadeOut = [] { BeginEffectAndWait(0, 150); };
     GetGameHooks().mainScreen.fadeIn = [] { EndEffectAndWait(0, 150); };

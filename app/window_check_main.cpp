@@ -40,6 +40,10 @@
 // the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 //
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu" starts a new game for the first force and
+// opens that command's dialog for the player's first city (a workshop, talent office or two research
+// facilities put there when it has none); OK or a right click ends it and prints the result.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -68,7 +72,11 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/startup.h"
+#include "strategy/commands/kazou_dialog.h"
+#include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/save_dialog.h"
+#include "strategy/commands/seizou_dialog.h"
+#include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/middle_map_overview.h"
 #include "strategy/screen/tac_domain_city.h"
@@ -89,6 +97,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/house.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
@@ -350,6 +359,57 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
     return 1;
 }
 
+const char* s_commandName = nullptr;
+
+// A finished facility of the kind in the city's slot n, when the city has none of that kind there.
+int PutFacility(int city, int n, int kind)
+{
+    for (int d = 0; d < kHouseDesignCount; ++d) {
+        if (GetHouseDesign(d)->GetKind() == kind) {
+            CHouse* house = GetHouse(city * kHouseSlotsPerCity + n);
+            if (house->GetKind() != kind) {
+                house->SetDesign(d);
+                house->SetState(1);
+            }
+            return house->GetIndex();
+        }
+    }
+    // The default data may have no design of the kind: the check lends it the last series.
+    GetHouseDesign(kHouseDesignCount - 5)->SetKind(kind);
+    return PutFacility(city, n, kind);
+}
+
+void RunCommandCheck()
+{
+    GetGameHooks().newGame.askSpecialItems = [] { return false; };
+    GetGameHooks().newGame.fadeScreenToBlack = nullptr;
+    for (int f = 0; f < kForceCount && GetPlayerForce() == nullptr; ++f) {
+        const CForce* candidate = GetForce(f);
+        if (candidate != nullptr && candidate->IsValid()) {
+            StartNewGame(0, f);
+        }
+    }
+    const CDistrict* corps = GetPlayerRulerDistrict();
+    const int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
+    ovgl::IMemoryAllocator* allocator = ovgl::GetMemoryArena(7);
+    const std::string_view name = s_commandName;
+    int result = -1;
+    if (name == "kazou") {
+        RunKazou(nullptr, allocator, city);
+        result = 0;
+    } else if (name == "seizou") {
+        result = RunSeizou(nullptr, allocator, PutFacility(city, 0, 3));
+    } else if (name == "zinzai") {
+        result = RunZinzai(nullptr, allocator, PutFacility(city, 0, 6));
+    } else if (name == "kenkyuu") {
+        PutFacility(city, 0, 5);
+        PutFacility(city, 1, 5);
+        result = RunKenkyuu(nullptr, allocator, city);
+    }
+    std::printf("command %s in city %d: %d\n", s_commandName, city, result);
+    std::fflush(stdout);
+}
+
 bool s_editorMode = false;
 bool s_editorFaceMode = false;
 
@@ -410,6 +470,10 @@ void RunMainScreenCheck()
     if (s_settingsMode) {
         std::printf("settings dialog: %d\n", RunSettingsDialog(2));
         std::fflush(stdout);
+        return;
+    }
+    if (s_commandName != nullptr) {
+        RunCommandCheck();
         return;
     }
     if (s_saveMode) {
@@ -512,7 +576,9 @@ int main(int argc, char** argv)
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
+    s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_cityMode || s_regionMapMode ||
+                       s_commandName != nullptr ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");

@@ -3,10 +3,12 @@
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 
 int32_t CStrategyBaseCmdDialog2::DoModalOver(CView* owner)
@@ -93,4 +95,29 @@ CommandPickHooks& GetCommandPickHooks()
 void ResetCommandPickHooks()
 {
     s_pickHooks = CommandPickHooks();
+}
+
+ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled)
+{
+    ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
+    if (!labelled) {
+        style.labelWidth = 0;
+        style.valueX = 8;
+        style.valueWidth = width - 16;
+        style.valueAlign = 0;
+    } else if (width > 240) {
+        style.valueX = 104;
+        style.valueWidth = width - 112;
+    }
+    return style;
+}
+
+CHeldButtonImageSets::CHeldButtonImageSets()
+{
+    HoldImageSets6To9(1);
+}
+
+CHeldButtonImageSets::~CHeldButtonImageSets()
+{
+    HoldImageSets6To9(0);
 }

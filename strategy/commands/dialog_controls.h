@@ -36,3 +36,17 @@ CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id
 void EnableWithNarration(CView* view, bool enabled, const char* narration = nullptr);
 // The text of a message as a narration, with number slot 0 filled when number is 0 or more.
 const char* MessageNarration(int messageId, int number = -1);
+
+struct ParamViewStyle;
+// A parameter view's look for its width: the label at the left, the value across the rest (the
+// whole width without a label), so long values are not cut.
+ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled);
+
+// The text buttons' plates come from image sets 6 to 9: held while a dialog makes its buttons.
+class CHeldButtonImageSets {
+public:
+    CHeldButtonImageSets();
+    ~CHeldButtonImageSets();
+    CHeldButtonImageSets(const CHeldButtonImageSets&) = delete;
+    CHeldButtonImageSets& operator=(const CHeldButtonImageSets&) = delete;
+};

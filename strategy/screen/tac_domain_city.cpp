@@ -10,6 +10,11 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
+#include "strategy/commands/kenkyuu.h"
+#include "strategy/commands/kenkyuu_dialog.h"
+#include "strategy/commands/seizou_dialog.h"
+#include "strategy/commands/zinzai_dialog.h"
+#include "ui/widget/message_window.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/button_images.h"
@@ -53,6 +58,7 @@ constexpr int kCaptionDisabledStyle = 4;
 
 enum MessageId : int {
     kMessageNotInCorps = 10167,
+    kMessageNoOfficerAtHand = 10202,
     kMessageReplaceFacility = 10384,
     kMessageTwoResearchFacilities = 10394,
 };
@@ -438,7 +444,16 @@ void CTacDomainCity::ShowFacilityMenu(CHouse* facility, const FieldPoint* positi
     const int kind = facility->GetKind();
     int check = 0;
     const char* reason = "";
-    if (kind != kKindWorkshop && kind != kKindResearch && kind != kKindTalentSearch) {
+    if (kind == kKindWorkshop) {
+        check = CheckSeizouAvailable(facility->GetIndex());
+        reason = GetSeizouReason()->text;
+    } else if (kind == kKindResearch) {
+        check = facility->HasRunningAction() || CheckKenkyuuAvailable(m_cityIndex, 0) != 0 ? 1 : 0;
+        reason = GetKenkyuuReason()->text;
+    } else if (kind == kKindTalentSearch) {
+        check = CheckZinzaiAvailable(m_cityIndex) != 0 || facility->HasRunningAction() ? 1 : 0;
+        reason = MessageText(kMessageNoOfficerAtHand);
+    } else {
         check = CheckHaizokuSlot(facility->GetIndex());
         reason = GetHaizokuReason()->text;
     }
@@ -530,8 +545,38 @@ void CTacDomainCity::UseFacility(CHouse* facility)
     }
     if (IsFinishedSlot(facility) || facility->HasRunningAction()) {
         const int kind = facility->GetKind();
-        if (kind == kKindWorkshop || kind == kKindResearch || kind == kKindTalentSearch) {
-            LogLine("city screen: manufacture, research and talent search are not reached from here yet\n");
+        if (kind == kKindWorkshop) {
+            // A running manufacture is offered for stopping; otherwise the manufacture dialog.
+            if (IsManufacturing(facility) != 0) {
+                AskCancelManufacture(facility);
+            } else if (CheckSeizouAvailable(facility->GetIndex()) != 0) {
+                ShowControls(0, 0, 0, 1, 0);
+                RunSeizou(this,
+                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                          facility->GetIndex());
+                ShowControls(1, 1, 1, 1, 1);
+            }
+        } else if (kind == kKindResearch) {
+            // The force researches one technology at a time: a posted officer means stopping it.
+            if (facility->HasRunningAction()) {
+                AskCancelResearch(facility->GetIndex());
+            } else if (CheckKenkyuuAvailable(m_cityIndex, 0) != 0) {
+                ShowControls(0, 0, 0, 1, 0);
+                RunKenkyuu(this,
+                           m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                           m_cityIndex);
+                ShowControls(1, 1, 1, 1, 1);
+            } else {
+                ShowMessage(GetKenkyuuReason()->text, nullptr, 1, 0);
+            }
+        } else if (kind == kKindTalentSearch) {
+            if (CheckZinzaiAvailable(m_cityIndex) != 0 || facility->HasRunningAction()) {
+                ShowControls(0, 0, 0, 1, 0);
+                RunZinzai(this,
+                          m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                          facility->GetIndex());
+                ShowControls(1, 1, 1, 1, 1);
+            }
         } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {
             OpenOfficerWindow(facility);
         }

@@ -28,6 +28,7 @@
 #include "strategy/commands/kanshaku_command.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/kazou.h"
+#include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
@@ -1181,6 +1182,15 @@ void CTacMainBase::RunCommand(int command)
     case kCmdReward:
     case kCmdRanks:
         RunForceCommand(command);
+        break;
+    case kCmdKazou:
+        if (CheckKazouAvailable() != 0) {
+            ShowControls(0, 0, 0, 1, 0);
+            RunKazou(this, m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
+                     GetPlayerRulerCityIndex());
+            ShowControls(1, 1, 1, 1, 1);
+            UpdateCommandButtons();
+        }
         break;
     default:
         // The command dialogs are reached through the strategy commands' interface once it lands.

@@ -1,0 +1,622 @@
+#include "strategy/commands/kenkyuu_dialog.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/action_unit.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
+#include "world/rules/hisaku_staffing.h"
+#include "world/rules/recruitment.h"
+
+namespace {
+
+constexpr int kKindResearch = 5;
+constexpr int kParamThreshold = 34;
+constexpr int kMessageStop = 10212;
+constexpr int kMessageCodeFirst = 10840; // codes 2..5: 10840..10843
+constexpr int kMessageHint = 10844;
+constexpr int kMessageFixedPair = 10845;
+constexpr int kMessageNoneChosen = 5001;
+
+const char* const kAbilityNames[4] = {"統率", "武力", "知力", "政治"};
+const char* const kAverageLabels[4] = {"平均統率", "平均武力", "平均知力", "平均政治"};
+const char* const kViewLabels[CStrategyKenkyuuSelectBushouCmdDialog::kViewCount] = {
+    "研究技法", "研究費用", "金残り", "研究武将条件", "研究武将", "研究期間", "平均知力"};
+
+CObject* s_pickObjects[CStrategyKenkyuuSelectBushouCmdDialog::kCandidateCap];
+int32_t s_pickEnabled[CStrategyKenkyuuSelectBushouCmdDialog::kCandidateCap];
+int32_t s_pickSelected[CStrategyKenkyuuSelectBushouCmdDialog::kCandidateCap];
+
+CTechnology* Technology(int index)
+{
+    CTechnology* technology = GetTechnologyTable()->GetTechnology(index);
+    return technology != nullptr && technology->IsValid() ? technology : nullptr;
+}
+
+int AbilityOf(const CPerson* person, int kind)
+{
+    return person != nullptr && kind >= 0 && kind <= 3 ? person->GetAbility(kind) : 0;
+}
+
+CParamView2* AddView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
+                     const char* label)
+{
+    CParamView2* view = MakeView<CParamView2>(allocator);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->Create(rect, allocator, id, priority, ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0'),
+                 parent);
+    view->SetLabelText(label);
+    view->m_parent = nullptr;
+    parent->AddChild(view);
+    return view;
+}
+
+} // namespace
+
+int CollectResearchHouses(int cityIndex, int* out, int capacity)
+{
+    const CCity* city = GetCity(cityIndex);
+    if (city == nullptr || out == nullptr) {
+        return 0;
+    }
+    int houses[kHouseSlotsPerCity];
+    int count = 0;
+    for (int i = 0; i < city->GetHouseSlotCount() && i < kHouseSlotsPerCity; ++i) {
+        const CHouse* house = GetHouse(cityIndex * kHouseSlotsPerCity + i);
+        if (house != nullptr && !house->IsEmpty() && house->GetState() == 1 && house->GetKind() == kKindResearch) {
+            houses[count++] = house->GetIndex();
+        }
+    }
+    std::stable_sort(houses, houses + count, [](int a, int b) {
+        const int da = GetHouse(a)->GetDesignIndex();
+        const int db = GetHouse(b)->GetDesignIndex();
+        return da != db ? da > db : a < b;
+    });
+    const int n = std::min(count, capacity);
+    std::copy(houses, houses + n, out);
+    return n;
+}
+
+// ---- the technology step ----
+
+CStrategyKenkyuuCmdDialog::~CStrategyKenkyuuCmdDialog()
+{
+    CStrategyKenkyuuCmdDialog::DestroyButtons();
+}
+
+void CStrategyKenkyuuCmdDialog::Init(int city)
+{
+    m_city = city;
+    m_technology = -1;
+    std::fill(std::begin(m_codes), std::end(m_codes), 1);
+    const CCity* c = GetCity(city);
+    const CForce* force = c != nullptr ? GetForce(c->GetForceIndex()) : nullptr;
+    if (force != nullptr) {
+        const int cities[1] = {city};
+        CheckResearchableTechnologies(m_codes, cities, force->GetIndex(), 1, 0);
+    }
+}
+
+int CStrategyKenkyuuCmdDialog::GetOrder(KenkyuuOrder* order) const
+{
+    if (order == nullptr || m_technology == -1) {
+        return 0;
+    }
+    order->city = m_city;
+    order->technology = m_technology;
+    order->houses[0] = order->houses[1] = -1;
+    CollectResearchHouses(m_city, order->houses, 2);
+    return 1;
+}
+
+void CStrategyKenkyuuCmdDialog::Choose(int technology)
+{
+    if (Code(technology) == 0) {
+        m_technology = technology;
+    }
+}
+
+void CStrategyKenkyuuCmdDialog::Open()
+{
+    if (GetCity(m_city) == nullptr) {
+        return;
+    }
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+}
+
+void CStrategyKenkyuuCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_buttons[kButtonFirst] != nullptr) {
+        m_buttons[kButtonFirst]->SetVisible(0); // a card click confirms
+        m_buttons[kButtonFirst]->SetInputEnabled(0);
+    }
+    if (m_contentView == nullptr || m_gold != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
+    const CCity* city = GetCity(m_city);
+    const CDistrict* corps = city != nullptr ? city->GetDistrict() : nullptr;
+    m_gold = AddView(m_contentView, allocator, m_setup.idBase + 0x200, priority, Rect{25, 7, 160, 36}, "金");
+    if (m_gold != nullptr) {
+        m_gold->SetValueInt(corps != nullptr ? corps->GetGold() : 0);
+    }
+    const CForce* force = city != nullptr ? GetForce(city->GetForceIndex()) : nullptr;
+    bool ownShown = false;
+    for (int t = 0; t < kKenkyuuTechnologies; ++t) {
+        const CTechnology* technology = Technology(t);
+        const int code = m_codes[t];
+        Rect rect{};
+        if (t <= 8) { // military: three columns
+            rect = Rect{104 + (t % 3) * 216, 50 + (t / 3) * 44, 210, 40};
+        } else if (t <= 16) { // statecraft: four columns
+            rect = Rect{104 + ((t - 9) % 4) * 160, 194 + ((t - 9) / 4) * 44, 154, 40};
+        } else { // the force's own: one place, the first open one
+            rect = Rect{768, 112, 200, 40};
+        }
+        const bool shown = code != 1 && technology != nullptr && (t <= 16 || !ownShown);
+        ownShown = ownShown || (t > 16 && shown);
+        const int level = force != nullptr ? force->GetTechnologyLevel(t) : 0;
+        const int cap = force != nullptr ? force->GetTechnologyCap(t) : 0;
+        const char* caption = technology != nullptr
+                                  ? FormatScratchString(GetScratchRing(), "%s %d/%d", technology->GetName(), level, cap)
+                                  : "";
+        CQorvuStrNarButton* card = MakeTextButton(allocator, kFirstCardId + t, priority, m_contentView, rect, caption);
+        if (card == nullptr) {
+            continue;
+        }
+        m_cards[t] = card;
+        card->SetVisible(shown ? 1 : 0);
+        card->SetInputEnabled(shown ? 1 : 0);
+        if (shown) {
+            const bool open = code == 0;
+            EnableWithNarration(card, open,
+                                open ? nullptr : MessageNarration(kMessageCodeFirst + std::clamp(code, 2, 5) - 2));
+        }
+    }
+    (void)AddView;
+}
+
+void CStrategyKenkyuuCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& card : m_cards) {
+        FreeChild(m_contentView, card, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_gold, m_setup.allocator);
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CStrategyKenkyuuCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CStrategyKenkyuuCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CStrategyKenkyuuCmdDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+}
+
+void CStrategyKenkyuuCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id >= kFirstCardId && event.id < kFirstCardId + kKenkyuuTechnologies) {
+        Choose(event.id - kFirstCardId);
+        if (m_technology != -1) {
+            CStrategyBaseCmdDialog2::EndOk();
+        }
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+// ---- the officer step ----
+
+CStrategyKenkyuuSelectBushouCmdDialog::~CStrategyKenkyuuSelectBushouCmdDialog()
+{
+    CStrategyKenkyuuSelectBushouCmdDialog::DestroyButtons();
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::Init(int city, int technologyIndex)
+{
+    m_city = city;
+    m_technology = technologyIndex;
+    m_candidateCount = 0;
+    m_officers[0] = m_officers[1] = -1;
+    const CCity* c = GetCity(city);
+    const CTechnology* technology = Technology(technologyIndex);
+    const CForce* force = c != nullptr ? GetForce(c->GetForceIndex()) : nullptr;
+    if (technology == nullptr || force == nullptr) {
+        return;
+    }
+    m_cost = c->GetResearchCost(technologyIndex);
+    m_requirement = GetForceRequiredAbility(technologyIndex, force->GetIndex());
+    m_threshold = m_requirement + GetAdjustParamValue(kParamThreshold);
+    int ids[kCandidateCap];
+    const int count = CollectCityAvailablePersonsUpTo(city, ids, kCandidateCap, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        const CPerson* person = GetPerson(ids[i]);
+        if (person != nullptr && person->CanResearchTechnology(technologyIndex)) {
+            m_candidates[m_candidateCount++] = ids[i];
+        }
+    }
+    // Those who reach the threshold first, the least able of them first (the able are kept for
+    // harder work); then the others, the most able first; then the idle; then the id.
+    const int kind = technology->GetRequirementAbility(0);
+    const int threshold = m_threshold;
+    std::stable_sort(m_candidates, m_candidates + m_candidateCount, [kind, threshold](int a, int b) {
+        const CPerson* pa = GetPerson(a);
+        const CPerson* pb = GetPerson(b);
+        const int va = AbilityOf(pa, kind);
+        const int vb = AbilityOf(pb, kind);
+        const bool qa = va >= threshold;
+        const bool qb = vb >= threshold;
+        if (qa != qb) {
+            return qa;
+        }
+        if (va != vb) {
+            return qa ? va < vb : va > vb;
+        }
+        const bool ia = pa->GetActionUnit() == nullptr;
+        const bool ib = pb->GetActionUnit() == nullptr;
+        if (ia != ib) {
+            return ia;
+        }
+        return a < b;
+    });
+    for (int w = 0; w < 2 && w < m_candidateCount; ++w) {
+        m_officers[w] = m_candidates[w];
+    }
+    Recalculate();
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::GetOrder(int* officers, int* months) const
+{
+    if (officers != nullptr) {
+        officers[0] = m_officers[0];
+        officers[1] = m_officers[1];
+    }
+    if (months != nullptr) {
+        *months = m_months;
+    }
+}
+
+bool CStrategyKenkyuuSelectBushouCmdDialog::IsOfficerFree(int widget, int person) const
+{
+    return widget < 0 || widget > 1 || m_officers[1 - widget] != person;
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::SetOfficer(int widget, int person)
+{
+    if (widget < 0 || widget > 1 || !IsOfficerFree(widget, person) ||
+        std::find(m_candidates, m_candidates + m_candidateCount, person) == m_candidates + m_candidateCount) {
+        return;
+    }
+    m_officers[widget] = person;
+    Recalculate();
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::Recalculate()
+{
+    m_average = 0;
+    m_months = 0;
+    m_shortened = 0;
+    const CTechnology* technology = Technology(m_technology);
+    if (technology == nullptr || GetPerson(m_officers[0]) == nullptr || GetPerson(m_officers[1]) == nullptr) {
+        return;
+    }
+    const int kind = technology->GetRequirementAbility(0);
+    m_average = (AbilityOf(GetPerson(m_officers[0]), kind) + AbilityOf(GetPerson(m_officers[1]), kind)) / 2;
+    int threshold = 0;
+    EstimateResearch(&m_months, &m_shortened, &threshold, m_officers, m_city, m_technology);
+    m_threshold = threshold;
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::Open()
+{
+    if (GetCity(m_city) == nullptr || Technology(m_technology) == nullptr) {
+        return;
+    }
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_selectButton != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
+    m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{680, 111, 64, 36}, "選択");
+    for (int w = 0; w < 2; ++w) {
+        m_widgets[w] = MakeTextButton(allocator, kFirstWidgetId + w, priority, m_contentView,
+                                      Rect{24 + w * 330, 160, 320, 60}, "");
+    }
+    const Rect rects[kViewCount] = {{24, 15, 280, 36},  {294, 15, 190, 36},  {474, 15, 210, 36}, {24, 55, 400, 36},
+                                    {24, 111, 450, 36}, {364, 111, 140, 36}, {504, 111, 160, 36}};
+    for (int n = 0; n < kViewCount; ++n) {
+        m_views[n] = AddView(m_contentView, allocator, m_setup.idBase + 0x200 + n, priority, rects[n], kViewLabels[n]);
+    }
+    m_hint = AddView(m_contentView, allocator, m_setup.idBase + 0x210, priority, Rect{24, 230, 660, 36}, "");
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::DestroyButtons()
+{
+    FreeChild(m_contentView, m_selectButton, m_setup.allocator);
+    for (CQorvuStrNarButton*& widget : m_widgets) {
+        FreeChild(m_contentView, widget, m_setup.allocator);
+    }
+    for (CParamView2*& view : m_views) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_hint, m_setup.allocator);
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CStrategyKenkyuuSelectBushouCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CStrategyKenkyuuSelectBushouCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::UpdateControls()
+{
+    Recalculate();
+    const CTechnology* technology = Technology(m_technology);
+    const CCity* city = GetCity(m_city);
+    const CDistrict* corps = city != nullptr ? city->GetDistrict() : nullptr;
+    const CForce* force = city != nullptr ? GetForce(city->GetForceIndex()) : nullptr;
+    if (technology == nullptr) {
+        return;
+    }
+    const int kind = technology->GetRequirementAbility(0);
+    const int level = force != nullptr ? force->GetTechnologyLevel(m_technology) : 0;
+    auto requirement = [&](int i) {
+        const int ability = technology->GetRequirementAbility(i);
+        return FormatScratchString(GetScratchRing(), "%s%d以上",
+                                   ability >= 0 && ability <= 3 ? kAbilityNames[ability] : "",
+                                   technology->GetRequiredAbility(level, i));
+    };
+    const char* needs = requirement(0);
+    if (technology->GetRequiredHeika() >= 0) {
+        const CHeika* heika = GetHeikaTable()->GetHeika(technology->GetRequiredHeika());
+        needs =
+            FormatScratchString(GetScratchRing(), "%s：%s %s", "兵科", heika != nullptr ? heika->GetName() : "", needs);
+    } else if (technology->GetRequirementThreshold(1) >= 0) {
+        needs = FormatScratchString(GetScratchRing(), "%s %s", needs, requirement(1));
+    }
+    const CPerson* first = GetPerson(m_officers[0]);
+    const CPerson* second = GetPerson(m_officers[1]);
+    const char* values[kViewCount] = {
+        technology->GetName(),
+        FormatScratchString(GetScratchRing(), "%d", m_cost),
+        FormatScratchString(GetScratchRing(), "%d", (corps != nullptr ? corps->GetGold() : 0) - m_cost),
+        needs,
+        FormatScratchString(GetScratchRing(), "%s %s", first != nullptr ? first->GetFullName() : "",
+                            second != nullptr ? second->GetFullName() : ""),
+        FormatScratchString(GetScratchRing(), "%d%s", m_months, m_shortened != 0 ? "↓" : ""),
+        FormatScratchString(GetScratchRing(), "%d", m_average),
+    };
+    for (int n = 0; n < kViewCount; ++n) {
+        if (m_views[n] != nullptr) {
+            m_views[n]->SetValueText(values[n]);
+        }
+    }
+    if (m_views[6] != nullptr) {
+        m_views[6]->SetLabelText(kind >= 0 && kind <= 3 ? kAverageLabels[kind] : "不明");
+    }
+    if (m_hint != nullptr) {
+        m_hint->SetValueText(CCommandMessage(kMessageHint).Number(0, m_threshold).GetText());
+    }
+    const bool changeable = m_candidateCount > 2;
+    for (int w = 0; w < 2; ++w) {
+        CQorvuStrNarButton* widget = m_widgets[w];
+        if (widget == nullptr) {
+            continue;
+        }
+        const CPerson* person = GetPerson(m_officers[w]);
+        widget->SetText(person != nullptr ? FormatScratchString(GetScratchRing(), "%s %s %3d", person->GetFullName(),
+                                                                kind >= 0 && kind <= 3 ? kAbilityNames[kind] : "",
+                                                                AbilityOf(person, kind))
+                                          : "",
+                        nullptr, 2);
+        EnableWithNarration(widget, changeable, changeable ? nullptr : MessageNarration(kMessageFixedPair));
+    }
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]; ok != nullptr) {
+        ok->SetEnabled(first != nullptr && second != nullptr ? 1 : 0);
+        ok->SetDisabledNarration(MessageNarration(kMessageNoneChosen));
+    }
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::PickOne(int widget)
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || m_candidateCount <= 2) {
+        return;
+    }
+    int ids[kCandidateCap];
+    int count = 0;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        if (IsOfficerFree(widget, m_candidates[i])) {
+            ids[count] = m_candidates[i];
+            s_pickObjects[count] = GetPerson(m_candidates[i]);
+            s_pickEnabled[count] = 1;
+            s_pickSelected[count] = m_candidates[i] == m_officers[widget] ? 1 : 0;
+            ++count;
+        }
+    }
+    const int32_t chosen =
+        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
+    if (chosen >= 0 && chosen < count) {
+        SetOfficer(widget, ids[chosen]);
+    }
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::PickBoth()
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (hooks.pick == nullptr || m_candidateCount < 2) {
+        return;
+    }
+    for (int i = 0; i < m_candidateCount; ++i) {
+        s_pickObjects[i] = GetPerson(m_candidates[i]);
+        s_pickEnabled[i] = 1;
+        s_pickSelected[i] = m_candidates[i] == m_officers[0] || m_candidates[i] == m_officers[1] ? 1 : 0;
+    }
+    if (hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 2) <
+        0) {
+        return;
+    }
+    int chosen[2] = {-1, -1};
+    int n = 0;
+    for (int i = 0; i < m_candidateCount && n < 2; ++i) {
+        if (s_pickSelected[i] != 0) {
+            chosen[n++] = m_candidates[i];
+        }
+    }
+    if (n == 2) { // exactly two, or the pair stays
+        m_officers[0] = chosen[0];
+        m_officers[1] = chosen[1];
+        Recalculate();
+    }
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick &&
+        (event.id == kSelectId || event.id == kFirstWidgetId || event.id == kFirstWidgetId + 1)) {
+        if (event.id == kSelectId) {
+            PickBoth();
+        } else {
+            PickOne(event.id - kFirstWidgetId);
+        }
+        UpdateControls();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CStrategyKenkyuuSelectBushouCmdDialog::EndOk()
+{
+    if (GetPerson(m_officers[0]) == nullptr || GetPerson(m_officers[1]) == nullptr) {
+        return;
+    }
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int RunKenkyuu(CView* owner, ovgl::IMemoryAllocator* allocator, int city)
+{
+    if (GetCity(city) == nullptr) {
+        LogLine(FormatScratchString(GetScratchRing(), "research: no city %d\n", city));
+        return 0;
+    }
+    ovgl::IMemoryAllocator* heap = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    for (;;) {
+        KenkyuuOrder order;
+        {
+            auto technologies = std::make_unique<CStrategyKenkyuuCmdDialog>();
+            DialogSetup setup;
+            InitDialogSetup(&setup);
+            setup.allocator = heap;
+            setup.width = 1024;
+            setup.height = 434;
+            setup.dialogId = 13;
+            technologies->m_button1Kind = 7;
+            technologies->Setup(setup);
+            technologies->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+            technologies->Init(city);
+            const int result = technologies->DoModalOver(owner);
+            technologies->DestroyButtons();
+            if (result != 1 || technologies->GetOrder(&order) == 0) {
+                return 0;
+            }
+        }
+        auto officers = std::make_unique<CStrategyKenkyuuSelectBushouCmdDialog>();
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = heap;
+        setup.width = 1024;
+        setup.height = 414;
+        setup.dialogId = 13;
+        officers->m_button1Kind = 7;
+        officers->Setup(setup);
+        officers->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+        officers->Init(city, order.technology);
+        const int result = officers->DoModalOver(owner);
+        officers->DestroyButtons();
+        if (result != 1) {
+            continue; // back to the technologies
+        }
+        officers->GetOrder(order.officers, &order.months);
+        return IssueKenkyuu(order);
+    }
+}
+
+int AskCancelResearch(int slot)
+{
+    const CHouse* house = GetHouse(slot);
+    CActionUnit* record = house != nullptr ? house->GetPostedActionUnit() : nullptr;
+    if (record == nullptr || house->GetKind() != kKindResearch) {
+        return 0;
+    }
+    const char* text = CCommandMessage(kMessageStop).Technology(0, record->GetTarget()).GetText();
+    if (AskFacilityQuestion(kMessageStop, FormatScratchString(GetScratchRing(), "%s", text)) == 0) {
+        return 0;
+    }
+    CancelActionUnit(record->GetIndex(), 0);
+    return 1;
+}

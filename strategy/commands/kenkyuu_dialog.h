@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+#include "strategy/commands/command_dialog.h"
+#include "strategy/commands/kenkyuu.h"
+
+class CParamView2;
+class CQorvuStrNarButton;
+class CView;
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+constexpr int kKenkyuuTechnologies = 22;
+
+// The finished research facilities of the city, the best design first, then the lowest slot;
+// their count (at most capacity written).
+int CollectResearchHouses(int city, int* out, int capacity);
+
+// The research's first step: a card per technology of the city's force, a click chooses one.
+class CStrategyKenkyuuCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    enum : int32_t { kFirstCardId = 0x40 };
+
+    CStrategyKenkyuuCmdDialog() = default;
+    ~CStrategyKenkyuuCmdDialog() override;
+
+    void Init(int city);
+    // The city, the technology and the city's two research facilities; 0 without a choice.
+    int GetOrder(KenkyuuOrder* order) const;
+    // The technology's availability code (0 researchable .. 5 no gold); 1 without a city.
+    int Code(int technology) const
+    {
+        return technology >= 0 && technology < kKenkyuuTechnologies ? m_codes[technology] : 1;
+    }
+    void Choose(int technology);
+
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+
+    int32_t m_city = -1;
+    int32_t m_technology = -1;
+    int32_t m_codes[kKenkyuuTechnologies] = {};
+    CQorvuStrNarButton* m_cards[kKenkyuuTechnologies] = {};
+    CParamView2* m_gold = nullptr;
+};
+
+// The research's second step: the two researchers, the cost, the months their average gives.
+class CStrategyKenkyuuSelectBushouCmdDialog : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kViewCount = 7;
+    static constexpr int kCandidateCap = 1300;
+    enum : int32_t { kSelectId = 0x40, kFirstWidgetId = 0x41 };
+
+    CStrategyKenkyuuSelectBushouCmdDialog() = default;
+    ~CStrategyKenkyuuSelectBushouCmdDialog() override;
+
+    void Init(int city, int technology);
+    void GetOrder(int* officers, int* months) const;
+    // The other widget does not show the person.
+    bool IsOfficerFree(int widget, int person) const;
+    void SetOfficer(int widget, int person);
+    void Recalculate();
+
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void UpdateControls();
+    void EndOk() override;
+
+    int32_t m_city = -1;
+    int32_t m_technology = -1;
+    int32_t m_candidates[kCandidateCap] = {};
+    int32_t m_candidateCount = 0;
+    int32_t m_officers[2] = {-1, -1};
+    int32_t m_cost = 0;
+    int32_t m_requirement = 0;
+    int32_t m_threshold = 0;
+    int32_t m_months = 0;
+    int32_t m_average = 0;
+    int32_t m_shortened = 0;
+
+    CQorvuStrNarButton* m_selectButton = nullptr;
+    CQorvuStrNarButton* m_widgets[2] = {};
+    CParamView2* m_views[kViewCount] = {};
+    CParamView2* m_hint = nullptr;
+
+private:
+    void PickOne(int widget);
+    void PickBoth();
+};
+
+// The city screen's research: the technology, then the two officers (cancelling that returns to
+// the technology), then the issue. 1 when issued.
+int RunKenkyuu(CView* owner, ovgl::IMemoryAllocator* allocator, int city);
+// The stop of the force's research at the facility, after a question. 1 when stopped.
+int AskCancelResearch(int slot);

@@ -1,0 +1,458 @@
+#include "strategy/commands/seizou_dialog.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "platform/text_format.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_reason.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/action_unit.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/command_rules.h"
+#include "world/rules/recruitment.h"
+
+namespace {
+
+constexpr int kTypeManufacture = 3;
+constexpr int kTypeDevelopment = 5;
+constexpr int kTypeResearch = 6;
+constexpr int kKindWorkshop = 3;
+constexpr int kWeaponRam = 3;
+constexpr int kWeaponCatapult = 4;
+constexpr int kTechnologySiege = 9;
+constexpr int kParamShortening = 309;
+constexpr int kMessageNoneChosen = 5001;
+constexpr int kMessageShortOfGold = 5006;
+constexpr int kMessageNoOfficer = 10202;
+constexpr int kMessageTechnologyLow = 10402;
+constexpr int kMessageCannotMake = 10403;
+constexpr int kMessageCheckTechnology = 10404;
+constexpr int kMessageStockFull = 10405;
+constexpr int kMessageCannotManufacture = 10406;
+constexpr int kMessageResearching = 10453;
+constexpr int kMessageDeveloping = 10455;
+constexpr int kMessageManufacturing = 10456;
+constexpr int kWorkTextBytes = 128;
+
+const char* const kWeaponNames[2] = {"衝車", "投石"};
+const char* const kViewLabels[CHaizokuSeizouCmdDialog::kViewCount] = {"製造兵器", "費用", "金残り",
+                                                                      "配備武将", "知力", "製造期間"};
+
+CommandReasonText s_reason;
+CObject* s_pickObjects[CHaizokuSeizouCmdDialog::kCandidateCap];
+int32_t s_pickEnabled[CHaizokuSeizouCmdDialog::kCandidateCap];
+int32_t s_pickSelected[CHaizokuSeizouCmdDialog::kCandidateCap];
+
+// The months of both weapons for the officer; without one nobody shortens them.
+void WeaponMonths(int officer, int* ram, int* catapult)
+{
+    *ram = 0;
+    *catapult = 0;
+    GetSiegeWeaponMonths(ram, catapult, GetPerson(officer) != nullptr ? officer : -1);
+}
+
+} // namespace
+
+bool IsLongWorkCommandType(int type)
+{
+    return type == kTypeManufacture || type == kTypeDevelopment || type == kTypeResearch;
+}
+
+char* MakeWorkInProgressText(int officer, char* out, const CActionUnit* record)
+{
+    if (out == nullptr || record == nullptr) {
+        return out;
+    }
+    CPerson* person = GetPerson(officer);
+    const int target = record->GetTarget();
+    const char* text = nullptr;
+    switch (record->GetType()) {
+    case kTypeDevelopment:
+        text = CCommandMessage(kMessageDeveloping).Person(0, person).Hisaku(0, target).GetText();
+        break;
+    case kTypeResearch:
+        text = CCommandMessage(kMessageResearching).Person(0, person).Technology(0, target).GetText();
+        break;
+    case kTypeManufacture:
+        text = CCommandMessage(kMessageManufacturing)
+                   .Person(0, person)
+                   .Text(0, target == kWeaponRam ? kWeaponNames[0] : kWeaponNames[1])
+                   .GetText();
+        break;
+    default:
+        return out;
+    }
+    CopySjisText(text != nullptr ? text : "", out, kWorkTextBytes - 1);
+    return out;
+}
+
+const CommandReasonText* GetSeizouReason()
+{
+    return &s_reason;
+}
+
+int IsManufacturing(const CHouse* house)
+{
+    if (house == nullptr || house->GetState() == 0 || house->GetKind() != kKindWorkshop) {
+        return 0;
+    }
+    const CActionUnit* record = house->GetPostedPerson() != nullptr ? house->GetPostedActionUnit() : nullptr;
+    return record != nullptr && record->GetType() == kTypeManufacture ? 1 : 0;
+}
+
+int CheckSeizouAvailable(int slot)
+{
+    SetCommandReason("", &s_reason);
+    const CHouse* house = GetHouse(slot);
+    if (house == nullptr || house->GetForceIndex() == -1) {
+        return 0;
+    }
+    if (house->HasRunningAction()) {
+        return IsManufacturing(house);
+    }
+    int count = 0;
+    CollectCityAvailablePersons(house->GetCityIndex(), nullptr, &count, 0, 0);
+    if (count == 0) {
+        SetReasonMessage(kMessageNoOfficer, &s_reason);
+        return 0;
+    }
+    int ram = 0, ramReason = 0, catapult = 0, catapultReason = 0;
+    house->GetSiegeProductionState(&ram, &ramReason, &catapult, &catapultReason);
+    if (ram != 0 || catapult != 0) {
+        return 1;
+    }
+    // The ram's refusal speaks for both.
+    if (ramReason == 1) {
+        SetCommandReason(CCommandMessage(kMessageCheckTechnology).Technology(0, kTechnologySiege).GetText(), &s_reason);
+    } else if (ramReason == 3) {
+        SetCommandReason(CCommandMessage(kMessageStockFull).City(0, house->GetCityIndex()).GetText(), &s_reason);
+    } else {
+        SetReasonMessage(kMessageCannotManufacture, &s_reason);
+    }
+    return 0;
+}
+
+int AskCancelManufacture(CHouse* house)
+{
+    if (IsManufacturing(house) == 0) {
+        return 0;
+    }
+    CActionUnit* record = house->GetPostedActionUnit();
+    char text[kWorkTextBytes] = {};
+    MakeWorkInProgressText(house->GetPostedPersonId(), text, record);
+    if (AskFacilityQuestion(kMessageManufacturing, text) == 0) {
+        return 0;
+    }
+    CancelActionUnit(record->GetIndex(), 0);
+    return 1;
+}
+
+CHaizokuSeizouCmdDialog::~CHaizokuSeizouCmdDialog()
+{
+    CHaizokuSeizouCmdDialog::DestroyButtons();
+}
+
+void CHaizokuSeizouCmdDialog::Init(int slot)
+{
+    m_slot = slot;
+    m_candidateCount = 0;
+    const CHouse* house = GetHouse(slot);
+    if (house == nullptr) {
+        return;
+    }
+    m_posted = house->GetPostedPerson() != nullptr ? house->GetPostedPersonId() : -1;
+    m_postedRecord = m_posted != -1 ? house->GetPostedActionUnit() : nullptr;
+    m_candidateCount = CollectCityAvailablePersonsUpTo(house->GetCityIndex(), m_candidates, kCandidateCap - 1, 0, 0);
+    if (m_candidateCount <= 0) {
+        m_candidateCount = 0;
+        return;
+    }
+    // The posted officer is busy making the weapon, so the collection left him out.
+    if (m_posted != -1 &&
+        std::find(m_candidates, m_candidates + m_candidateCount, m_posted) == m_candidates + m_candidateCount) {
+        m_candidates[m_candidateCount++] = m_posted;
+    }
+    const CHouseDesign* design = house->GetDesign();
+    SortHaizokuCandidates(m_posted, m_candidates, design != nullptr ? design->GetAbilityKind() : 3, m_candidateCount,
+                          design);
+    m_weapon = CanMake(kRam) ? kRam : kCatapult;
+    m_chosen = -1;
+}
+
+int CHaizokuSeizouCmdDialog::GetOrder(SeizouOrder* destination) const
+{
+    if (destination != nullptr) {
+        *destination = m_order;
+    }
+    return 1;
+}
+
+int CHaizokuSeizouCmdDialog::Cost(int weapon) const
+{
+    const CHouse* house = GetHouse(m_slot);
+    int ram = 0;
+    int catapult = 0;
+    GetSiegeWeaponCosts(house != nullptr ? house->GetLevel() : 0, &ram, &catapult);
+    return weapon == kRam ? ram : catapult;
+}
+
+int CHaizokuSeizouCmdDialog::Months(int weapon) const
+{
+    int ram = 0;
+    int catapult = 0;
+    WeaponMonths(m_chosen, &ram, &catapult);
+    return weapon == kRam ? ram : catapult;
+}
+
+int CHaizokuSeizouCmdDialog::GoldLeft() const
+{
+    const CHouse* house = GetHouse(m_slot);
+    const CDistrict* corps = house != nullptr ? GetDistrict(house->GetDistrictIndex()) : nullptr;
+    return (corps != nullptr ? corps->GetGold() : 0) - Cost(m_weapon);
+}
+
+bool CHaizokuSeizouCmdDialog::CanMake(int weapon, int* refusal) const
+{
+    const CHouse* house = GetHouse(m_slot);
+    int ram = 0, ramReason = -1, catapult = 0, catapultReason = -1;
+    if (house != nullptr) {
+        house->GetSiegeProductionState(&ram, &ramReason, &catapult, &catapultReason);
+    }
+    if (refusal != nullptr) {
+        *refusal = weapon == kRam ? ramReason : catapultReason;
+    }
+    return (weapon == kRam ? ram : catapult) != 0;
+}
+
+void CHaizokuSeizouCmdDialog::ChooseWeapon(int weapon)
+{
+    if ((weapon == kRam || weapon == kCatapult) && CanMake(weapon)) {
+        m_weapon = weapon;
+    }
+}
+
+void CHaizokuSeizouCmdDialog::ChooseOfficer(int person)
+{
+    m_chosen = std::find(m_candidates, m_candidates + m_candidateCount, person) != m_candidates + m_candidateCount
+                   ? person
+                   : -1;
+}
+
+void CHaizokuSeizouCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CHaizokuSeizouCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_selectButton != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
+    m_weaponButtons[0] =
+        MakeTextButton(allocator, kRamId, priority, m_contentView, Rect{129, 40, 100, 36}, kWeaponNames[0]);
+    m_weaponButtons[1] =
+        MakeTextButton(allocator, kCatapultId, priority, m_contentView, Rect{229, 40, 100, 36}, kWeaponNames[1]);
+    m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{936, 86, 64, 36}, "選択");
+    const Rect rects[kViewCount] = {{24, 40, 130, 36}, {334, 40, 290, 36}, {614, 40, 190, 36},
+                                    {24, 86, 250, 36}, {274, 86, 330, 36}, {604, 86, 150, 36}};
+    for (int n = 0; n < kViewCount; ++n) {
+        CParamView2* view = MakeView<CParamView2>(allocator);
+        if (view == nullptr) {
+            continue;
+        }
+        view->Create(rects[n], allocator, m_setup.idBase + 0x200 + n, priority, ViewStyleForWidth(rects[n].w, true),
+                     m_contentView);
+        view->SetLabelText(kViewLabels[n]);
+        view->m_parent = nullptr;
+        m_contentView->AddChild(view);
+        m_views[n] = view;
+    }
+}
+
+void CHaizokuSeizouCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_weaponButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_selectButton, m_setup.allocator);
+    for (CParamView2*& view : m_views) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CHaizokuSeizouCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CHaizokuSeizouCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CHaizokuSeizouCmdDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+}
+
+void CHaizokuSeizouCmdDialog::UpdateControls()
+{
+    const CPerson* officer = GetPerson(m_chosen);
+    if (m_views[1] != nullptr) {
+        m_views[1]->SetValueText(FormatScratchString(GetScratchRing(), "%s:%d %s:%d", kWeaponNames[0], Cost(kRam),
+                                                     kWeaponNames[1], Cost(kCatapult)));
+    }
+    if (m_views[2] != nullptr) {
+        m_views[2]->SetValueInt(GoldLeft());
+    }
+    if (m_views[3] != nullptr) {
+        m_views[3]->SetValueText(officer != nullptr ? officer->GetFullName() : "");
+    }
+    if (m_views[4] != nullptr) {
+        m_views[4]->SetValueText(officer != nullptr ? FormatScratchString(GetScratchRing(), "%3u ※%d以上期間短縮",
+                                                                          unsigned(officer->GetIntelligence()),
+                                                                          GetAdjustParamValue(kParamShortening))
+                                                    : "");
+    }
+    if (m_views[5] != nullptr) {
+        m_views[5]->SetValueInt(Months(m_weapon));
+    }
+    for (int w = 0; w < 2; ++w) {
+        CQorvuStrNarButton* button = m_weaponButtons[w];
+        if (button == nullptr) {
+            continue;
+        }
+        int refusal = -1;
+        const bool can = CanMake(w, &refusal);
+        const char* narration = "";
+        if (!can) {
+            narration = refusal == 1 ? CCommandMessage(kMessageTechnologyLow).Technology(0, kTechnologySiege).GetText()
+                        : refusal == 2 ? CCommandMessage(kMessageShortOfGold).GetText()
+                                       : CCommandMessage(kMessageCannotMake).Text(0, kWeaponNames[w]).GetText();
+        }
+        EnableWithNarration(button, can, FormatScratchString(GetScratchRing(), "%s", narration));
+        button->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_weapon == w ? "●" : "", kWeaponNames[w]),
+                        nullptr, 2);
+    }
+    if (m_selectButton != nullptr) {
+        m_selectButton->SetEnabled(m_candidateCount > 0 ? 1 : 0);
+    }
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]; ok != nullptr) {
+        ok->SetEnabled(officer != nullptr ? 1 : 0);
+        ok->SetDisabledNarration(MessageNarration(kMessageNoneChosen));
+    }
+}
+
+void CHaizokuSeizouCmdDialog::RunPick()
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (m_candidateCount == 0 || hooks.pick == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_candidateCount; ++i) {
+        s_pickObjects[i] = GetPerson(m_candidates[i]);
+        s_pickEnabled[i] = s_pickObjects[i] != nullptr ? 1 : 0;
+        s_pickSelected[i] = m_candidates[i] == m_chosen ? 1 : 0;
+    }
+    const int32_t chosen =
+        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
+    if (chosen >= 0 && chosen < m_candidateCount) {
+        ChooseOfficer(m_candidates[chosen]);
+    }
+}
+
+void CHaizokuSeizouCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && (event.id == kRamId || event.id == kCatapultId || event.id == kSelectId)) {
+        if (event.id == kSelectId) {
+            RunPick();
+        } else {
+            ChooseWeapon(event.id == kRamId ? kRam : kCatapult);
+        }
+        UpdateControls();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CHaizokuSeizouCmdDialog::EndOk()
+{
+    if (GetPerson(m_chosen) == nullptr || !CanMake(m_weapon)) {
+        return;
+    }
+    if (m_chosen != m_posted) {
+        char text[128] = {};
+        // Taking someone off work of months is asked first, for the posted officer and the new one.
+        if (m_postedRecord != nullptr && IsLongWorkCommandType(m_postedRecord->GetType()) &&
+            AskFacilityQuestion(kMessageManufacturing, MakeWorkInProgressText(m_posted, text, m_postedRecord)) == 0) {
+            return;
+        }
+        const CActionUnit* busy = GetPerson(m_chosen)->GetActionUnit();
+        text[0] = '\0';
+        if (busy != nullptr && IsLongWorkCommandType(busy->GetType()) &&
+            AskFacilityQuestion(kMessageManufacturing, MakeWorkInProgressText(m_chosen, text, busy)) == 0) {
+            return;
+        }
+    }
+    m_order.house = m_slot;
+    m_order.officer = m_chosen;
+    m_order.weaponKind = m_weapon == kRam ? kWeaponRam : kWeaponCatapult;
+    m_order.posted = m_postedRecord;
+    m_order.notify = 1;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int RunSeizou(CView* owner, ovgl::IMemoryAllocator* allocator, int slot)
+{
+    if (GetHouse(slot) == nullptr) {
+        LogLine(FormatScratchString(GetScratchRing(), "manufacture: no facility slot %d\n", slot));
+        return 0;
+    }
+    auto dialog = std::make_unique<CHaizokuSeizouCmdDialog>();
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 320;
+    setup.dialogId = 0;
+    dialog->m_button1Kind = 7;
+    dialog->Setup(setup);
+    dialog->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+    dialog->Init(slot);
+    const int result = dialog->DoModalOver(owner);
+    dialog->DestroyButtons();
+    if (result != 1) {
+        return 0;
+    }
+    SeizouOrder order;
+    dialog->GetOrder(&order);
+    IssueSeizou(order);
+    return 1;
+}

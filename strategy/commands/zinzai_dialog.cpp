@@ -1,0 +1,491 @@
+#include "strategy/commands/zinzai_dialog.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/facility_commands.h"
+#include "strategy/commands/facility_orders.h"
+#include "strategy/commands/seizou_dialog.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/recruitment.h"
+
+namespace {
+
+constexpr int kTypeSearch = 7;
+constexpr int kTypeRecruit = 8;
+constexpr int kSkillConnections = 6;
+constexpr int kMessageNoChange = 5008;
+constexpr int kMessageNobody = 10398;
+constexpr int kMessageNoPolicy = 10399;
+constexpr int kMessageOutOfReach = 10400;
+constexpr int kMessageNoOfficer = 10401;
+constexpr int kMessageLongWork = 10456;
+
+const char* const kCaptions[3] = {"任意登用", "武将登用", "探索"};
+const char* const kNarrations[3] = {" 登用を優先し、探索も行う", " 指定武将の登用を優先し、探索も行う",
+                                    " 探索を優先し、登用も行う"};
+
+CObject* s_pickObjects[CHaizokuZinzaiCmdDialog::kCandidateCap];
+int32_t s_pickEnabled[CHaizokuZinzaiCmdDialog::kCandidateCap];
+int32_t s_pickSelected[CHaizokuZinzaiCmdDialog::kCandidateCap];
+
+bool HasConnections(int person)
+{
+    const CPerson* p = GetPerson(person);
+    return p != nullptr && p->HasSkill(kSkillConnections);
+}
+
+CActionUnit* CreateTalentRecord(int type, int officer, int target, int house)
+{
+    const CPerson* person = GetPerson(officer);
+    CActionUnit* record = person != nullptr ? TakeFreeActionUnit() : nullptr;
+    if (record == nullptr) {
+        return nullptr;
+    }
+    const int members[5] = {officer, -1, -1, -1, -1};
+    record->FillWithFacility(type, members, person->GetDistrictIndex(), person->GetCityIndex(), target, 0, false, 0, 0,
+                             0, false, house, 0, -1);
+    record->SetTarget(target);
+    return record;
+}
+
+} // namespace
+
+int CheckZinzaiAvailable(int city)
+{
+    int count = 0;
+    CollectCityAvailablePersons(city, nullptr, &count, 0, 0);
+    return count > 0 ? 1 : 0;
+}
+
+void IssueZinzai(const ZinzaiOrder& order)
+{
+    const CHouse* house = GetHouse(order.house);
+    if (house == nullptr) {
+        return;
+    }
+    // The posting's release steps: a talent office gets no record from the plain posting.
+    HaizokuOrder release;
+    release.house = order.house;
+    release.officer = order.officer;
+    release.notify = order.notify;
+    IssueHaizoku(release);
+    if (GetPerson(order.officer) == nullptr || order.mode < kZinzaiFree || order.mode > kZinzaiSearch) {
+        return;
+    }
+    const int target = order.mode == kZinzaiDesignated ? order.target : -1;
+    CActionUnit* record = CreateTalentRecord(order.mode == kZinzaiSearch ? kTypeSearch : kTypeRecruit, order.officer,
+                                             target, order.house);
+    if (record != nullptr && order.mode == kZinzaiDesignated) {
+        int score = 0;
+        CheckRecruitSuccess(target, order.officer, &score, house->GetDesignIndex(), 0);
+        record->SetSecondFlag(score <= 0);
+    }
+}
+
+const char* RecruitLikelihoodLabel(int score, bool officerChosen)
+{
+    if (!officerChosen) {
+        return "（見込－%%）";
+    }
+    if (score <= 0) {
+        return "（見込 0%%）";
+    }
+    if (score < 10) {
+        return "（見込10%%未満）";
+    }
+    static const char* const kTens[9] = {"（見込10%%以上）", "（見込20%%以上）", "（見込30%%以上）",
+                                         "（見込40%%以上）", "（見込50%%以上）", "（見込60%%以上）",
+                                         "（見込70%%以上）", "（見込80%%以上）", "（見込90%%以上）"};
+    return kTens[std::min(score / 10, 9) - 1];
+}
+
+CHaizokuZinzaiCmdDialog::~CHaizokuZinzaiCmdDialog()
+{
+    CHaizokuZinzaiCmdDialog::DestroyButtons();
+}
+
+void CHaizokuZinzaiCmdDialog::Init(int slot)
+{
+    m_slot = slot;
+    m_order = ZinzaiOrder{};
+    m_order.house = slot;
+    m_candidateCount = 0;
+    const CHouse* house = GetHouse(slot);
+    if (house == nullptr) {
+        return;
+    }
+    m_posted = house->GetPostedPerson() != nullptr ? house->GetPostedPersonId() : -1;
+    m_postedRecord = m_posted != -1 ? house->GetPostedActionUnit() : nullptr;
+    m_candidateCount = CollectCityAvailablePersonsUpTo(house->GetCityIndex(), m_candidates, kCandidateCap - 1, 0, 0);
+    m_candidateCount = std::max(m_candidateCount, 0);
+    if (m_posted != -1 &&
+        std::find(m_candidates, m_candidates + m_candidateCount, m_posted) == m_candidates + m_candidateCount) {
+        m_candidates[m_candidateCount++] = m_posted;
+    }
+    const CHouseDesign* design = house->GetDesign();
+    SortHaizokuCandidates(m_posted, m_candidates, design != nullptr ? design->GetAbilityKind() : 3, m_candidateCount,
+                          design);
+    // The current posting is the starting choice.
+    m_order.officer = m_posted;
+    m_order.mode = kZinzaiNone;
+    if (m_postedRecord != nullptr) {
+        if (m_postedRecord->GetType() == kTypeSearch) {
+            m_order.mode = kZinzaiSearch;
+        } else if (m_postedRecord->GetType() == kTypeRecruit) {
+            const int target = m_postedRecord->GetTarget();
+            m_order.mode = GetPerson(target) != nullptr ? kZinzaiDesignated : kZinzaiFree;
+            m_order.target = GetPerson(target) != nullptr ? target : -1;
+        }
+    }
+}
+
+int CHaizokuZinzaiCmdDialog::GetOrder(ZinzaiOrder* destination) const
+{
+    if (destination != nullptr) {
+        *destination = m_order;
+    }
+    return 1;
+}
+
+int CHaizokuZinzaiCmdDialog::CollectTargets(int* out, bool wide) const
+{
+    const CHouse* house = GetHouse(m_slot);
+    if (house == nullptr || out == nullptr) {
+        return 0;
+    }
+    return CollectRecruitCandidates(house->GetCityIndex(), out, house->GetForceIndex(), wide ? 1 : 0, 0);
+}
+
+void CHaizokuZinzaiCmdDialog::SetMode(int mode)
+{
+    if (mode == kZinzaiFree || mode == kZinzaiSearch) {
+        m_order.mode = mode;
+        m_order.target = -1;
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::ChooseOfficer(int person)
+{
+    m_order.officer =
+        std::find(m_candidates, m_candidates + m_candidateCount, person) != m_candidates + m_candidateCount ? person
+                                                                                                            : -1;
+}
+
+void CHaizokuZinzaiCmdDialog::ChooseTarget(int person)
+{
+    static int ids[kCandidateCap];
+    const int count = std::min(CollectTargets(ids, HasConnections(m_order.officer)), int(kCandidateCap));
+    if (std::find(ids, ids + count, person) != ids + count) {
+        m_order.target = person;
+        m_order.mode = kZinzaiDesignated;
+    }
+}
+
+bool CHaizokuZinzaiCmdDialog::ChangesNothing() const
+{
+    if (m_postedRecord == nullptr || m_order.officer != m_posted) {
+        return false;
+    }
+    const int type = m_postedRecord->GetType();
+    const int target = m_postedRecord->GetTarget();
+    switch (m_order.mode) {
+    case kZinzaiFree:
+        return type == kTypeRecruit && GetPerson(target) == nullptr;
+    case kZinzaiDesignated:
+        return type == kTypeRecruit && target == m_order.target;
+    case kZinzaiSearch:
+        return type == kTypeSearch;
+    default:
+        return false;
+    }
+}
+
+bool CHaizokuZinzaiCmdDialog::CanConfirm() const
+{
+    if (m_order.officer == -1 && m_posted == -1) {
+        return false;
+    }
+    return m_order.mode != kZinzaiNone && !ChangesNothing();
+}
+
+void CHaizokuZinzaiCmdDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CHaizokuZinzaiCmdDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_selectButton != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    const CHeldButtonImageSets held;
+    for (int m = 0; m < 3; ++m) {
+        m_modeButtons[m] = MakeTextButton(allocator, kFirstModeId + m, priority, m_contentView,
+                                          Rect{49 + m * 180, 315, 180, 36}, kCaptions[m]);
+        if (m_modeButtons[m] != nullptr) {
+            m_modeButtons[m]->SetNarrationText(kNarrations[m]);
+        }
+    }
+    m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, "選択");
+    auto add = [&](const Rect& rect, int32_t id, const char* label) {
+        CParamView2* view = MakeView<CParamView2>(allocator);
+        if (view != nullptr) {
+            view->Create(rect, allocator, m_setup.idBase + id, priority,
+                         ViewStyleForWidth(rect.w, label != nullptr && label[0] != '\0'), m_contentView);
+            view->SetLabelText(label);
+            view->m_parent = nullptr;
+            m_contentView->AddChild(view);
+        }
+        return view;
+    };
+    m_officerView = add(Rect{24, 35, 360, 36}, 0x200, "配属武将");
+    m_policyView = add(Rect{24, 279, 790, 36}, 0x201, "方針");
+    m_note = add(Rect{24, 236, 940, 36}, 0x202, "");
+    if (m_note != nullptr) {
+        m_note->SetValueText("※【収集】名品を発見できる  【人脈】隣接都市の在野・捕虜を勧誘できる");
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& button : m_modeButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_selectButton, m_setup.allocator);
+    FreeChild(m_contentView, m_officerView, m_setup.allocator);
+    FreeChild(m_contentView, m_policyView, m_setup.allocator);
+    FreeChild(m_contentView, m_note, m_setup.allocator);
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CHaizokuZinzaiCmdDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CHaizokuZinzaiCmdDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CHaizokuZinzaiCmdDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+}
+
+void CHaizokuZinzaiCmdDialog::UpdateControls()
+{
+    static int ids[kCandidateCap];
+    const bool anyTarget = CollectTargets(ids, HasConnections(m_order.officer)) > 0;
+    if (!anyTarget && m_order.mode == kZinzaiDesignated) {
+        m_order.mode = kZinzaiFree;
+        m_order.target = -1;
+    }
+    for (int m = 0; m < 3; ++m) {
+        if (CQorvuStrNarButton* button = m_modeButtons[m]; button != nullptr) {
+            button->SetEnabled(m != kZinzaiDesignated || anyTarget ? 1 : 0);
+            button->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_order.mode == m ? "●" : "", kCaptions[m]),
+                            nullptr, 2);
+        }
+    }
+    const CPerson* officer = GetPerson(m_order.officer);
+    if (m_officerView != nullptr) {
+        m_officerView->SetValueText(officer != nullptr
+                                        ? FormatScratchString(GetScratchRing(), "%s%s", officer->GetFullName(),
+                                                              m_order.officer == m_posted ? "（現配属）" : "")
+                                        : "");
+    }
+    if (m_policyView != nullptr) {
+        const char* caption = m_order.mode >= 0 && m_order.mode < 3 ? kCaptions[m_order.mode] : "";
+        const char* detail =
+            m_order.mode == kZinzaiFree || m_order.mode == kZinzaiSearch ? kNarrations[m_order.mode] : "";
+        if (const CPerson* target = GetPerson(m_order.target); target != nullptr) {
+            int score = 0;
+            const CHouse* house = GetHouse(m_slot);
+            if (officer != nullptr && house != nullptr) {
+                CheckRecruitSuccess(m_order.target, m_order.officer, &score, house->GetDesignIndex(), 0);
+            }
+            // The labels are formats: their "%%" shows as "%".
+            std::string label = RecruitLikelihoodLabel(score, officer != nullptr);
+            for (size_t at = label.find("%%"); at != std::string::npos; at = label.find("%%", at + 1)) {
+                label.erase(at, 1);
+            }
+            detail = FormatScratchString(GetScratchRing(), " %s%sの登用を優先し、探索も行う", target->GetFullName(),
+                                         label.c_str());
+        }
+        m_policyView->SetValueText(FormatScratchString(GetScratchRing(), "%s %s", caption, detail));
+    }
+    if (m_selectButton != nullptr) {
+        m_selectButton->SetEnabled(m_candidateCount > 0 ? 1 : 0);
+    }
+    if (CQorvuNarButton* ok = m_buttons[kButtonFirst]; ok != nullptr) {
+        const int narration = m_order.officer == -1 && m_posted == -1 ? kMessageNobody
+                              : m_order.mode == kZinzaiNone           ? kMessageNoPolicy
+                                                                      : kMessageNoChange;
+        ok->SetEnabled(CanConfirm() ? 1 : 0);
+        ok->SetDisabledNarration(MessageNarration(narration));
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::PickOfficer()
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    if (m_candidateCount == 0 || hooks.pick == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_candidateCount; ++i) {
+        s_pickObjects[i] = GetPerson(m_candidates[i]);
+        s_pickEnabled[i] = s_pickObjects[i] != nullptr ? 1 : 0;
+        s_pickSelected[i] = m_candidates[i] == m_order.officer ? 1 : 0;
+    }
+    const int32_t chosen =
+        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
+    if (chosen >= 0 && chosen < m_candidateCount) {
+        const int previous = m_order.officer;
+        ChooseOfficer(m_candidates[chosen]);
+        CheckTargetReach(previous);
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::PickTarget()
+{
+    CommandPickHooks& hooks = GetCommandPickHooks();
+    static int ids[kCandidateCap];
+    const int count = std::min(CollectTargets(ids, HasConnections(m_order.officer)), int(kCandidateCap));
+    if (count == 0 || hooks.pick == nullptr) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        s_pickObjects[i] = GetPerson(ids[i]);
+        s_pickEnabled[i] = 1;
+        s_pickSelected[i] = ids[i] == m_order.target ? 1 : 0;
+    }
+    const int32_t chosen =
+        hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
+    if (chosen >= 0 && chosen < count) {
+        m_order.target = ids[chosen];
+        m_order.mode = kZinzaiDesignated;
+    } else if (m_order.mode != kZinzaiDesignated) {
+        m_order.target = -1;
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::CheckTargetReach(int previousOfficer)
+{
+    if (GetPerson(m_order.target) == nullptr || m_order.mode != kZinzaiDesignated || HasConnections(m_order.officer)) {
+        return;
+    }
+    static int ids[kCandidateCap];
+    const int count = std::min(CollectTargets(ids, false), int(kCandidateCap));
+    if (std::find(ids, ids + count, m_order.target) != ids + count) {
+        return;
+    }
+    CCommandMessage ask(kMessageOutOfReach);
+    ask.PersonId(0, m_order.officer).PersonId(1, m_order.target).Text(0, "人脈");
+    if (AskFacilityQuestion(kMessageOutOfReach, FormatScratchString(GetScratchRing(), "%s", ask.GetText())) != 0) {
+        m_order.mode = kZinzaiFree;
+        m_order.target = -1;
+    } else {
+        m_order.officer = previousOfficer;
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id >= kFirstModeId && event.id <= kSelectId) {
+        switch (event.id - kFirstModeId) {
+        case kZinzaiFree:
+        case kZinzaiSearch:
+            SetMode(event.id - kFirstModeId);
+            break;
+        case kZinzaiDesignated:
+            PickTarget();
+            break;
+        default:
+            PickOfficer();
+            break;
+        }
+        UpdateControls();
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CHaizokuZinzaiCmdDialog::EndOk()
+{
+    if (!CanConfirm()) {
+        return;
+    }
+    if (m_order.officer != -1 && m_order.officer != m_posted) {
+        char text[128] = {};
+        if (m_postedRecord != nullptr && IsLongWorkCommandType(m_postedRecord->GetType()) &&
+            AskFacilityQuestion(kMessageLongWork, MakeWorkInProgressText(m_posted, text, m_postedRecord)) == 0) {
+            return;
+        }
+        const CActionUnit* busy = GetPerson(m_order.officer)->GetActionUnit();
+        text[0] = '\0';
+        if (busy != nullptr && IsLongWorkCommandType(busy->GetType()) &&
+            AskFacilityQuestion(kMessageLongWork, MakeWorkInProgressText(m_order.officer, text, busy)) == 0) {
+            return;
+        }
+    }
+    if (GetPerson(m_order.target) != nullptr && m_order.officer == -1 &&
+        AskFacilityQuestion(kMessageNoOfficer, CCommandMessage(kMessageNoOfficer).GetText()) == 0) {
+        return;
+    }
+    m_order.notify = 1;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+int RunZinzai(CView* owner, ovgl::IMemoryAllocator* allocator, int slot)
+{
+    if (GetHouse(slot) == nullptr) {
+        LogLine(FormatScratchString(GetScratchRing(), "talent search: no facility slot %d\n", slot));
+        return 0;
+    }
+    auto dialog = std::make_unique<CHaizokuZinzaiCmdDialog>();
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 386;
+    setup.dialogId = 1;
+    dialog->m_button1Kind = 7;
+    dialog->Setup(setup);
+    dialog->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+    dialog->Init(slot);
+    const int result = dialog->DoModalOver(owner);
+    dialog->DestroyButtons();
+    if (result != 1) {
+        return 0;
+    }
+    IssueZinzai(dialog->m_order);
+    return 1;
+}

@@ -1,0 +1,185 @@
+// The manufacture at a workshop: the check's refusals, the dialog's weapon and officer, the
+// questions about work of months, and the stop of a running manufacture.
+#include "strategy/commands/seizou_dialog.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_hooks.h"
+#include "host/events.h"
+#include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_reason.h"
+#include "strategy/commands/facility_commands.h"
+#include "ui/tests/display_fixture.h"
+#include "world/action_unit.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/world_rules.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+constexpr int kWorkshop = 1 * kHouseSlotsPerCity; // the first slot of city 1 (corps 0, the player's)
+
+int s_questions = 0;
+int s_answer = 1;
+int s_lastQuestion = 0;
+
+int CountQuestion(int messageId, const char*)
+{
+    ++s_questions;
+    s_lastQuestion = messageId;
+    return s_answer;
+}
+
+class SeizouDialogTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        MakeDisplay();
+        BuildSmallWorld();
+        ResetGameForTests();
+        ResetGameHooks();
+        ResetWorldHooks();
+        InstallWorldRules();
+        ResetCommandExec();
+        ResetCommandPickHooks();
+        host::PostQuitMessage(0);
+        for (int d = 0; d < kHouseDesignCount; ++d) {
+            GetHouseDesign(d)->SetKind(d / 5);
+            GetHouseDesign(d)->SetLevel(d % 5 + 1);
+        }
+        for (int c = 0; c < 6; ++c) {
+            GetCity(c)->SetHouseSlotCount(4);
+        }
+        GetHouse(kWorkshop)->SetDesign(15); // kind 3, level 1
+        GetHouse(kWorkshop)->SetState(1);
+        GetForce(0)->SetTechnologyLevel(9, 3);
+        SetParam(305, 200);
+        SetParam(306, 400);
+        SetParam(307, 6);
+        SetParam(308, 8);
+        SetParam(309, 999);
+        GetDistrict(0)->AddGold(10000 - GetDistrict(0)->GetGold());
+        s_questions = 0;
+        s_answer = 1;
+        s_lastQuestion = 0;
+        SetFacilityQuestion(&CountQuestion);
+    }
+    void TearDown() override
+    {
+        ResetFacilityCommands();
+        ResetCommandPickHooks();
+        ResetWorldHooks();
+        ResetGameHooks();
+        DisplayTest::TearDown();
+    }
+};
+
+TEST_F(SeizouDialogTest, TheCheckFollowsTheRamsRefusal)
+{
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop), 1);
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop + 1), 0) << "an empty slot";
+    EXPECT_STREQ(GetSeizouReason()->text, "");
+
+    // Rams need level 1, catapults 3: at level 0 neither, and the technology is named.
+    GetForce(0)->SetTechnologyLevel(9, 0);
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop), 0);
+    EXPECT_EQ(std::string(GetSeizouReason()->text), CCommandMessage(10404).Technology(0, 9).GetText());
+
+    // The ram's stock is full while the catapult lacks the technology: the ram's refusal is told.
+    GetForce(0)->SetTechnologyLevel(9, 1);
+    GetCity(1)->SetRams(500);
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop), 0);
+    EXPECT_EQ(std::string(GetSeizouReason()->text), CCommandMessage(10405).City(0, 1).GetText());
+    GetCity(1)->SetRams(0);
+
+    // Nobody at hand: both officers of the city make weapons at two other workshops.
+    GetForce(0)->SetTechnologyLevel(9, 3);
+    for (int k : {1, 2}) {
+        GetHouse(kWorkshop + k)->SetDesign(15);
+        GetHouse(kWorkshop + k)->SetState(1);
+        IssueSeizou(SeizouOrder{kWorkshop + k, 1 + k, 3, nullptr, 0});
+    }
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop), 0);
+    EXPECT_EQ(std::string(GetSeizouReason()->text), CCommandMessage(10202).GetText());
+}
+
+TEST_F(SeizouDialogTest, TheDialogOpensOnWhatCanBeMadeAndNeedsAnOfficer)
+{
+    auto dialog = std::make_unique<CHaizokuSeizouCmdDialog>();
+    dialog->Init(kWorkshop);
+    ASSERT_GE(dialog->m_candidateCount, 2);
+    EXPECT_EQ(dialog->m_weapon, CHaizokuSeizouCmdDialog::kRam);
+    EXPECT_EQ(dialog->Cost(CHaizokuSeizouCmdDialog::kRam), (23 - 3) * 200 / 20);
+    EXPECT_EQ(dialog->Cost(CHaizokuSeizouCmdDialog::kCatapult), (23 - 3) * 400 / 20);
+    dialog->EndOk();
+    EXPECT_EQ(dialog->m_order.officer, -1) << "no officer: nothing confirmed";
+
+    dialog->ChooseWeapon(CHaizokuSeizouCmdDialog::kCatapult);
+    dialog->ChooseOfficer(1700);
+    EXPECT_EQ(dialog->m_chosen, -1) << "not a candidate";
+    dialog->ChooseOfficer(dialog->m_candidates[0]);
+    EXPECT_EQ(dialog->GoldLeft(), 10000 - 400);
+    dialog->EndOk();
+    SeizouOrder order;
+    dialog->GetOrder(&order);
+    EXPECT_EQ(order.house, kWorkshop);
+    EXPECT_EQ(order.officer, dialog->m_candidates[0]);
+    EXPECT_EQ(order.weaponKind, 4);
+    EXPECT_EQ(order.notify, 1);
+    EXPECT_EQ(s_questions, 0) << "nobody taken off work of months";
+
+    // Without the technology for rams the catapult is chosen from the start.
+    GetCity(1)->SetRams(500);
+    auto second = std::make_unique<CHaizokuSeizouCmdDialog>();
+    second->Init(kWorkshop);
+    EXPECT_EQ(second->m_weapon, CHaizokuSeizouCmdDialog::kCatapult);
+    second->ChooseWeapon(CHaizokuSeizouCmdDialog::kRam);
+    EXPECT_EQ(second->m_weapon, CHaizokuSeizouCmdDialog::kCatapult) << "a weapon that cannot be made is refused";
+}
+
+TEST_F(SeizouDialogTest, ARunningManufactureIsAskedAboutAndStopped)
+{
+    SeizouOrder order{kWorkshop, 2, 3, nullptr, 0};
+    IssueSeizou(order);
+    CHouse* house = GetHouse(kWorkshop);
+    ASSERT_EQ(IsManufacturing(house), 1);
+    EXPECT_EQ(CheckSeizouAvailable(kWorkshop), 1) << "the running work is offered for stopping";
+    const int gold = GetDistrict(0)->GetGold();
+
+    char text[128] = {};
+    MakeWorkInProgressText(2, text, house->GetPostedActionUnit());
+    EXPECT_EQ(std::string(text), CCommandMessage(10456).PersonId(0, 2).Text(0, "衝車").GetText());
+
+    // Another officer for the workshop asks about the manufacture he would end; no keeps the dialog.
+    auto dialog = std::make_unique<CHaizokuSeizouCmdDialog>();
+    dialog->Init(kWorkshop);
+    EXPECT_EQ(dialog->m_candidates[0], 2) << "the posted officer first";
+    dialog->ChooseOfficer(3);
+    s_answer = 0;
+    dialog->EndOk();
+    EXPECT_EQ(s_questions, 1);
+    EXPECT_EQ(dialog->m_order.officer, -1);
+
+    s_answer = 0;
+    EXPECT_EQ(AskCancelManufacture(house), 0);
+    EXPECT_EQ(IsManufacturing(house), 1);
+    s_answer = 1;
+    EXPECT_EQ(AskCancelManufacture(house), 1);
+    EXPECT_EQ(IsManufacturing(house), 0);
+    EXPECT_GT(GetDistrict(0)->GetGold(), gold) << "the cost is refunded";
+    EXPECT_EQ(AskCancelManufacture(house), 0) << "nothing left to stop";
+}
+
+} // namespace
