@@ -14,6 +14,7 @@
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
 #include "info/rank_columns.h"
+#include "info/result_columns.h"
 #include "info/tactics_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -161,6 +162,13 @@ int OpenHeikaList(const ListColumnPage* pages, PickItem* items, uint32_t count, 
                   int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
 {
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetHeikaColumn, kNoImagePanel,
+                            layer, closeStyle, allocator, kListRowHeight, nullptr);
+}
+
+int OpenResultList(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                   int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetResultColumn, kNoImagePanel,
                             layer, closeStyle, allocator, kListRowHeight, nullptr);
 }
 
@@ -490,6 +498,15 @@ void CInfoWin::RunCategory(int index)
         buttonMode = kDescriptionListMode;
         break;
     }
+    case kInfoResults:
+        // The sums live until the next build, which only this list's next opening makes.
+        for (int i = 0, n = BuildCorpsResults(m_district != nullptr ? m_district->GetIndex() : -1); i < n; ++i) {
+            items.push_back(MakeCorpsResultItem(i));
+        }
+        pages = GetResultPages();
+        columns = GetResultColumn;
+        open = OpenResultList;
+        break;
     default:
         break;
     }

@@ -7,6 +7,9 @@ int s_diplomacyForce = -1;
 int s_diplomacyOriginCity = -1;
 int s_rankListForce = -1;
 int s_techniqueListForce = -1;
+int s_recruiter = -1;
+int s_recruitContext = 0;
+int s_commandTargetCity = -1;
 
 } // namespace
 
@@ -67,4 +70,33 @@ void ResetListContext()
     s_commandOriginCity = -1;
     s_diplomacyForce = -1;
     s_diplomacyOriginCity = -1;
+    s_recruiter = -1;
+    s_recruitContext = 0;
+    s_commandTargetCity = -1;
+}
+
+void SetRecruitListContext(int recruiter, int context)
+{
+    s_recruiter = recruiter;
+    s_recruitContext = context;
+}
+
+int GetRecruitListRecruiter()
+{
+    return s_recruiter;
+}
+
+int GetRecruitListContext()
+{
+    return s_recruitContext;
+}
+
+void SetCommandTargetCity(int city)
+{
+    s_commandTargetCity = city;
+}
+
+int GetCommandTargetCity()
+{
+    return s_commandTargetCity;
 }

@@ -16,5 +16,13 @@ int GetRankListForce();
 void SetTechniqueListForce(int force);
 int GetTechniqueListForce();
 
+// The recruiting officer (a person id) and the recruitment context value the recruitment dialog
+// sets for its officer list's prospects, and the destination city of a command for its months.
+void SetRecruitListContext(int recruiter, int context);
+int GetRecruitListRecruiter();
+int GetRecruitListContext();
+void SetCommandTargetCity(int city);
+int GetCommandTargetCity();
+
 // Tests: all back to none.
 void ResetListContext();

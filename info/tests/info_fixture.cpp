@@ -11,7 +11,9 @@
 #include "host/process.h"
 #include "host/window.h"
 #include "info/info_window.h"
+#include "info/list_column.h"
 #include "info/list_source.h"
+#include "info/person_marks.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
@@ -99,4 +101,24 @@ void InfoDataTest::ClickAt(int x, int y, uint32_t at, bool right)
     host::headless::PushMouse(WM_MOUSEMOVE, x, y, 0, at);
     host::headless::PushMouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y, right ? MK_RBUTTON : MK_LBUTTON, at + 2);
     host::headless::PushMouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y, 0, at + 4);
+}
+
+namespace {
+
+constexpr int kTestBasicColumns[] = {0, 1, 28, 15, 16, 17, 18, 27, -1};
+constexpr int kTestBaseColumns[] = {0, 19, 20, 21, 22, 23, 26, 10, 12, -1};
+constexpr int kTestTacticsColumns[] = {0, 24, 25, -1};
+
+const ListColumnPage kTestPages[] = {
+    {kTestBasicColumns, "基本", GetPersonRowColour},
+    {kTestBaseColumns, "能力", GetPersonRowColour},
+    {kTestTacticsColumns, "戦法", GetPersonRowColour},
+    {nullptr, "", nullptr},
+};
+
+} // namespace
+
+const ListColumnPage* GetTestPersonPages()
+{
+    return kTestPages;
 }

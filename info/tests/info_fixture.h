@@ -6,6 +6,11 @@
 #include "game/tests/game_fixture.h"
 
 class CQorvuDisplayManager;
+struct ListColumnPage;
+
+// Three small officer tabs the list mechanics tests click through: 基本 (0, 1, 28, 15-18, 27), 能力
+// (0, 19-23, 26, 10, 12) and 戦法 (0, 24, 25); their layout stays put whatever the real pages show.
+const ListColumnPage* GetTestPersonPages();
 
 // The default data's scenario 0 loaded into the world, and its listed officers (valid, status 2 to
 // 4, ids below 1300) as list items in id order. With a display: the headless host's 1280 x 800

@@ -22,7 +22,7 @@ protected:
     void Bind(int minimum, int maximum)
     {
         InitListSource(&m_source, m_items.data(), uint32_t(m_items.size()), minimum, maximum, 1, maximum > 1,
-                       GetPersonColumn, GetPersonInfoPages());
+                       GetPersonColumn, GetTestPersonPages());
         BindListSource(&m_source, nullptr);
     }
     const CPerson* At(size_t i) const { return static_cast<const CPerson*>(m_items[i].object); }

@@ -96,7 +96,7 @@ TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
     const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
     ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
             t + 600); // 決定
-    const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1,
+    const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1,
                                               nullptr, 0x60000, 1, nullptr, nullptr);
     ASSERT_EQ(result, 0);
     // Sorted by leadership, larger first, as the list last showed it.
@@ -136,7 +136,7 @@ TEST_F(ListWindowTest, ModesEndTheirWay)
         if (c.mode == 4) {
             ClickAt(RowX(), RowY(2), t + 200, true);
         }
-        const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
+        const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1,
                                                   c.mode, nullptr, 0x60000, 1, nullptr, nullptr);
         GetSelectionContext().active = previous;
         EXPECT_EQ(result, c.result);
@@ -183,7 +183,7 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
     m_items[2].enabled = 0;
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
@@ -212,7 +212,7 @@ TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 {
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
@@ -238,7 +238,7 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 {
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
@@ -260,7 +260,7 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 
     // Fourteen rows fit: no bar to use.
     ListSource few;
-    InitListSource(&few, m_items.data(), 5, 0, 1, 0, 0, GetPersonColumn, GetPersonInfoPages());
+    InitListSource(&few, m_items.data(), 5, 0, 1, 0, 0, GetPersonColumn, GetTestPersonPages());
     BindListSource(&few, nullptr);
     CListBase small(&few);
     ASSERT_EQ(small.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
@@ -284,7 +284,7 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
     ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
             t + 600); // 決定
-    const int result = CreatePersonListWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 10, 1,
+    const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 10, 1,
                                               nullptr, 0x60000, 1, nullptr, nullptr);
     EXPECT_EQ(result, 0);
     for (int i = 0; i < 6; ++i) {
@@ -296,7 +296,7 @@ TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
 {
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
@@ -377,7 +377,7 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     m_items[2].enabled = 0;
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
@@ -418,7 +418,7 @@ TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
 {
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);

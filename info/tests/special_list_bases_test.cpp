@@ -65,7 +65,7 @@ TEST_F(PersonJissekiTest, TheBandSitsAboveLoweredRowsAndTheHintComesOnce)
     GetWorldHooks().isPersonKnown = [](int) { return false; };
     ListSource source;
     InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetPersonInfoPages());
+                   GetTestPersonPages());
     BindListSource(&source, nullptr);
     CPersonJissekiListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1), 1);
@@ -81,11 +81,11 @@ TEST_F(PersonJissekiTest, TheBandSitsAboveLoweredRowsAndTheHintComesOnce)
     const uint32_t t = host::TimeGetTime();
     ClickAt(640, 400, t + 100);
     ClickAt(640, 400, t + 1000, true);
-    EXPECT_EQ(CreatePersonJissekiListBaseWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0,
+    EXPECT_EQ(CreatePersonJissekiListBaseWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0,
                                                 nullptr, 0x60000, 1, nullptr),
               -1);
     ClickAt(640, 400, host::TimeGetTime() + 100, true);
-    EXPECT_EQ(CreatePersonJissekiListBaseWindow(GetPersonInfoPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0,
+    EXPECT_EQ(CreatePersonJissekiListBaseWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 1, 0,
                                                 nullptr, 0x60000, 1, nullptr),
               -1);
 }

@@ -479,7 +479,7 @@ void ShowOfficerDirectory(ovgl::IMemoryAllocator* allocator, uint32_t priority)
     }
     PushDialogId(kOfficerDirectoryDialog);
     RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0, 0, 0,
-                     GetPersonInfoPages(), priority, 0, allocator, allocator, -1, 0, nullptr, 0);
+                     GetPersonPages(PersonPageSet::kRelation), priority, 0, allocator, allocator, -1, 0, nullptr, 0);
     RemoveDialogId(kOfficerDirectoryDialog);
 }
 
