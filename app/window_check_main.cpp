@@ -31,6 +31,8 @@
 // "./ui_window_check load" saves the base scenario into slots 0 and 6 and opens the start menu's
 // load dialog (move over a slot to see its details); a click on a slot loads it, a right click
 // leaves. "./ui_window_check settings" opens the settings dialog of the option menu (context 2).
+// "./ui_window_check dictionary" opens the officer dictionary over the first 40 officers; every one
+// counts as met. A right click leaves it and prints the row last chosen.
 //
 // "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
@@ -52,6 +54,8 @@
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "frontend/startup/person_dictionary.h"
+#include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/screen_resolution.h"
 #include "game/game.h"
@@ -88,6 +92,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -313,6 +318,7 @@ bool s_infoMode = false;
 bool s_saveMode = false;
 bool s_loadMode = false;
 bool s_settingsMode = false;
+bool s_dictionaryMode = false;
 bool s_cityMode = false;
 
 // The city screen of the player's first city: its facility buttons' centres for the clicks.
@@ -399,6 +405,16 @@ void RunMainScreenCheck()
         char name[260] = {};
         const bool chosen = RunSavedataLoadDialog(name, int(sizeof(name)), 0);
         std::printf("load dialog: %d %s\n", chosen ? 1 : 0, name);
+        std::fflush(stdout);
+        return;
+    }
+    if (s_dictionaryMode) {
+        static PickItem items[40];
+        for (int i = 0; i < 40; ++i) {
+            items[i].object = GetPerson(i);
+        }
+        GetWorldHooks().isPersonKnown = [](int) { return true; };
+        std::printf("dictionary row: %d\n", RunPersonDictionary(nullptr, items, 40, 3, nullptr, 1));
         std::fflush(stdout);
         return;
     }
@@ -499,9 +515,10 @@ int main(int argc, char** argv)
     s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
     s_loadMode = argc > 1 && std::string_view(argv[1]) == "load";
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
+    s_dictionaryMode = argc > 1 && std::string_view(argv[1]) == "dictionary";
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_mainScreenMode =
-        s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+        s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_dictionaryMode || s_cityMode || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours
