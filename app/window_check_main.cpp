@@ -34,6 +34,8 @@
 // "./ui_window_check load" saves the base scenario into slots 0 and 6 and opens the start menu's
 // load dialog (move over a slot to see its details); a click on a slot loads it, a right click
 // leaves. "./ui_window_check settings" opens the settings dialog of the option menu (context 2).
+// "./ui_window_check dictionary" opens the officer dictionary over the first 40 officers; every one
+// counts as met. A right click leaves it and prints the row last chosen.
 //
 // "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
@@ -59,6 +61,8 @@
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "frontend/startup/person_dictionary.h"
+#include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/screen_resolution.h"
 #include "game/game.h"
@@ -101,6 +105,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -326,6 +331,7 @@ bool s_infoMode = false;
 bool s_saveMode = false;
 bool s_loadMode = false;
 bool s_settingsMode = false;
+bool s_dictionaryMode = false;
 bool s_cityMode = false;
 bool s_regionMapMode = false;
 
@@ -467,6 +473,16 @@ void RunMainScreenCheck()
         std::fflush(stdout);
         return;
     }
+    if (s_dictionaryMode) {
+        static PickItem items[40];
+        for (int i = 0; i < 40; ++i) {
+            items[i].object = GetPerson(i);
+        }
+        GetWorldHooks().isPersonKnown = [](int) { return true; };
+        std::printf("dictionary row: %d\n", RunPersonDictionary(nullptr, items, 40, 3, nullptr, 1));
+        std::fflush(stdout);
+        return;
+    }
     if (s_settingsMode) {
         std::printf("settings dialog: %d\n", RunSettingsDialog(2));
         std::fflush(stdout);
@@ -574,11 +590,12 @@ int main(int argc, char** argv)
     s_saveMode = argc > 1 && std::string_view(argv[1]) == "save";
     s_loadMode = argc > 1 && std::string_view(argv[1]) == "load";
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
+    s_dictionaryMode = argc > 1 && std::string_view(argv[1]) == "dictionary";
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
-    s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_cityMode || s_regionMapMode ||
-                       s_commandName != nullptr ||
+    s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_dictionaryMode || s_cityMode ||
+                       s_regionMapMode || s_commandName != nullptr ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");

@@ -23,10 +23,20 @@
 
 namespace {
 
+// Loads (hold 1) or releases (hold 0) the sets first..last.
+void HoldImageSets(int first, int last, int hold)
+{
+    for (int set = first; set <= last; ++set) {
+        HoldImageSet(hold != 0 ? set : first + last - set, hold);
+    }
+}
+
 constexpr int kPanelFrameSet = 44;
 constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
 constexpr int kTabImageGroup = 879;
-constexpr int kSlotImageGroup = 362;
+constexpr int kSlotImageGroup = 1368;
+constexpr int kTabImageSet = 83;
+constexpr int kFirstSlotImageSet = 91, kLastSlotImageSet = 94;
 constexpr int kCaptionLeft = 0, kCaptionCentred = 2;
 constexpr int kSoundPage = 2;
 constexpr int kSoundBack = 3;
@@ -128,10 +138,12 @@ void CSavedataLoadView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     m_flags |= ViewFlags::kNewView;
     m_panel = MakePanel(m_viewAllocator, Rect{-80, 34, 1184, 389}, priority, this);
     ListSaveSlots();
-    HoldImageSets6To9(1);
+    HoldImageSet(kTabImageSet, 1);
+    HoldImageSets(kFirstSlotImageSet, kLastSlotImageSet, 1);
     BuildTabs();
     BuildSlotButtons();
-    HoldImageSets6To9(0);
+    HoldImageSets(kFirstSlotImageSet, kLastSlotImageSet, 0);
+    HoldImageSet(kTabImageSet, 0);
     BuildDetails();
     m_currentPage = m_newestSlot >= 0 ? m_newestSlot / kSlotsPerPage : 0;
     if (m_tabGroup != nullptr && m_tabs[m_currentPage] != nullptr) {
@@ -461,7 +473,7 @@ bool RunSavedataLoadDialog(char* name, int size, int inGame)
 {
     CSavedataLoadDlg dialog;
     DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
+    setup.allocator = GetStartupPageAllocator();
     setup.viewId = 0;
     setup.priority = 0x50000;
     setup.width = 1024;

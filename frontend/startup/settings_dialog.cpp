@@ -22,12 +22,22 @@
 
 namespace {
 
+// Loads (hold 1) or releases (hold 0) the sets first..last.
+void HoldImageSets(int first, int last, int hold)
+{
+    for (int set = first; set <= last; ++set) {
+        HoldImageSet(hold != 0 ? set : first + last - set, hold);
+    }
+}
+
 constexpr int kPanelFrameSet = 44;
 constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
 constexpr int kHelpTopic = 308;
-constexpr int kTabImageGroup = 879;
+constexpr int kTabImageGroup = 1282; // 208 x 48 tabs
 constexpr int kFirstChoiceGroup = 374, kMiddleChoiceGroup = 386, kLastChoiceGroup = 398;
 constexpr int kTextButtonGroup = 362;
+constexpr int kFirstFrameSet = 2, kLastFrameSet = 21;
+constexpr int kTabImageSet = 88;
 constexpr int kCaptionCentred = 2;
 constexpr int kSoundPage = 2;
 constexpr int kSoundBack = 3;
@@ -245,12 +255,15 @@ void CStartupConfigurationView::Create(ovgl::IMemoryAllocator* allocator, int32_
     m_flags |= ViewFlags::kNewView;
     m_panel = MakePanel(m_viewAllocator, Rect{-80, 34, 1184, 412}, priority, this);
     m_currentTab = startTabOverride != 0 ? startTabOverride : kStartTab[m_context];
-    HoldImageSets6To9(1);
+    // The text-button frames (sets 2-21) and the tab pictures' sets, while the buttons take their looks.
+    HoldImageSets(kFirstFrameSet, kLastFrameSet, 1);
+    HoldImageSet(kTabImageSet, 1);
     BuildLabels();
     BuildRows();
     BuildTabs();
     BuildSliders();
-    HoldImageSets6To9(0);
+    HoldImageSet(kTabImageSet, 0);
+    HoldImageSets(kFirstFrameSet, kLastFrameSet, 0);
     RefreshScreenModeLabel();
     RefreshVolumeLabels();
     ShowCurrentTabPage();
@@ -744,7 +757,7 @@ int RunStartupConfigurationDialog(int context, CView* owner)
 {
     CStartupConfigurationDlg dialog;
     DialogSetup setup;
-    setup.allocator = ovgl::GetRootAllocator();
+    setup.allocator = GetStartupPageAllocator();
     setup.priority = 0x50000;
     setup.width = 1024;
     setup.height = 420;

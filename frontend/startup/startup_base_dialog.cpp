@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -152,6 +153,14 @@ Rect GetStartupFrameRect(int kind, const Rect* contentRect)
         r.y = GetButtonPlateTop(h);
     }
     return r;
+}
+
+ovgl::IMemoryAllocator* GetStartupPageAllocator()
+{
+    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
+        return ovgl::GetMemoryArena(7);
+    }
+    return ovgl::GetRootAllocator();
 }
 
 CStartupBaseDialog::CStartupBaseDialog()

@@ -21,6 +21,9 @@ void PickStartupLayoutRect(const Rect* large, Rect* out, Rect* outSize, const Re
 // The title plate (kind 0) or button plate (kind 1) on the screen; a content taller than 720 rows
 // puts the button plate at the bottom of the screen.
 Rect GetStartupFrameRect(int kind, const Rect* contentRect);
+// Where the pages' full-screen surfaces come from: the general arena once the arenas exist (the
+// root allocator keeps no room for them then), else the root allocator (tests).
+ovgl::IMemoryAllocator* GetStartupPageAllocator();
 int GetButtonPlateTop(int screenHeight);
 
 // The plain content view of a start-up page.

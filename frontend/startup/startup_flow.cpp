@@ -1,6 +1,7 @@
 #include "frontend/startup/startup_flow.h"
 
 #include "frontend/startup/start_menu_dialog.h"
+#include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/title_dialog.h"
 #include "game/game_flow.h"
 #include "game/main_screen_control.h"
@@ -11,14 +12,9 @@ namespace {
 
 // A page's modal loop ends on a quit without telling its caller; one step of the flow's own frame
 // notes the quit it posts again, so the title or the menu is not shown once more.
-// The pages' full-screen surfaces come from the general arena; before the arenas exist (tests),
-// from the root allocator.
 ovgl::IMemoryAllocator* PageAllocator()
 {
-    if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
-        return ovgl::GetMemoryArena(7);
-    }
-    return ovgl::GetRootAllocator();
+    return GetStartupPageAllocator();
 }
 
 bool QuitRequested()

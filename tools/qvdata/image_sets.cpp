@@ -380,6 +380,65 @@ void DrawTextButtonFrame(DrawnPictures& drawn, int first, uint32_t colour, int k
     }
 }
 
+// A choice of a row of side-by-side choices: the first has its rounded end on the left, the last on
+// the right, the middle ones are square; the three pieces are left end, stretched middle, right end.
+// States: normal, hover, chosen (down) and disabled.
+void DrawChoiceButtonPieces(DrawnPictures& drawn, int first, bool roundLeft, bool roundRight)
+{
+    constexpr int kHeight = 36;
+    struct Look {
+        uint32_t rim, fill;
+    };
+    constexpr Look kLooks[4] = {
+        {0xFF5A4428, 0xF09C8460}, {0xFFE0C080, 0xF0C0A878}, {0xFFFFF0C0, 0xFFE8C070}, {0xFF403A34, 0xC0605A54}};
+    for (int state = 0; state < 4; ++state) {
+        for (int k = 0; k < 3; ++k) {
+            const int w = k == 1 ? 8 : 6;
+            Gt4vImage piece(w, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool edge = y < 2 || y >= kHeight - 2 || (k == 0 && x < 2) || (k == 2 && x >= w - 2);
+                    // A rounded end cuts its two outer corner pixels of each rim row.
+                    const bool cut = ((k == 0 && roundLeft && x == 0) || (k == 2 && roundRight && x == w - 1)) &&
+                                     (y < 2 || y >= kHeight - 2);
+                    // The square ends of inner choices leave a dark seam so neighbours stay apart.
+                    const bool seam = (k == 0 && !roundLeft && x == 0) || (k == 2 && !roundRight && x == w - 1);
+                    uint32_t c = edge ? kLooks[state].rim : kLooks[state].fill;
+                    if (seam) {
+                        c = 0xFF140C06;
+                    }
+                    piece.At(x, y) = cut ? 0 : c;
+                }
+            }
+            drawn.emplace(first + 3 * state + k, std::move(piece));
+        }
+    }
+}
+
+// A page tab: a raised card with a gilt top edge, rounded top corners and an open bottom; the chosen
+// tab is lighter and joins the page under it.
+Gt4vImage DrawPageTab(int w, int h, bool chosen)
+{
+    Gt4vImage image(w, h);
+    const uint32_t face = chosen ? 0xF0A07C44 : 0xF0705438;
+    const uint32_t rim = chosen ? 0xFFFFE0A0 : 0xFFA08058;
+    constexpr int kCorner = 6;
+    for (int y = 4; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int cx = std::clamp(x, kCorner, w - 1 - kCorner);
+            const int cy = std::max(y, 4 + kCorner);
+            const double d = std::hypot(double(x - cx), double(y - cy));
+            if (d > kCorner) {
+                continue;
+            }
+            const bool outline = d > kCorner - 2 || x < 2 || x >= w - 2;
+            const bool bottom = !chosen && y >= h - 2;
+            image.At(x, y) = outline || bottom ? rim : face;
+        }
+    }
+    return image;
+}
+
 // The nine pieces of the popup menu's frame, 12 x 12 each: a dark outline, a gilt rim and a dark
 // panel, the middle piece all panel.
 void DrawMenuFramePieces(DrawnPictures& drawn, int first)
@@ -1020,6 +1079,19 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageSliderThumb, DrawPlate(20, 36, 0xFFE8D8B0, 0xFFFFF4DC, 0xFF8C7A58));
     for (int k = 0; k < 3; ++k) {
         drawn.emplace(kImageSliderTrack + k, DrawPlate(k == 1 ? 8 : 6, 36, 0xFF2A1E14, 0xFF140E08, 0xFF4A3A28));
+    }
+    DrawChoiceButtonPieces(drawn, kImageChoiceFirst, true, false);
+    DrawChoiceButtonPieces(drawn, kImageChoiceMiddle, false, false);
+    DrawChoiceButtonPieces(drawn, kImageChoiceLast, false, true);
+    for (int chosen = 0; chosen < 2; ++chosen) {
+        drawn.emplace(kImagePageTab + chosen, DrawPageTab(104, 48, chosen != 0));
+        drawn.emplace(kImageWidePageTab + chosen, DrawPageTab(208, 48, chosen != 0));
+    }
+    // The load dialog's slots: a dark sheet for an empty slot, parchment for a saved one.
+    const uint32_t slotColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF5C5650};
+    const uint32_t slotFills[4] = {0xD8, 0xE0, 0xF0, 0x60};
+    for (int k = 0; k < 4; ++k) {
+        DrawTextButtonFrame(drawn, kImageSaveSlotFrames + 3 * k, slotColours[k], 64, slotFills[k]);
     }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);

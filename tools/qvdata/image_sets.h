@@ -101,6 +101,15 @@ constexpr int kImageStartupHelpPlate = 860;
 constexpr int kImageStartupNarrationBar = 861;
 constexpr int kImageStartupNarrationBarWide = 969;
 constexpr int kImageStartupPanelFrame = 596; // nine pieces: the sovereign panel
+// The settings pages' choice buttons: text-button groups for the first, middle and last choice of a
+// row (four states of three pieces each); the page tabs of the load dialog (104 x 48) and of the
+// settings (208 x 48), normal and chosen; the load dialog's slot frames (four states of three).
+constexpr int kImageChoiceFirst = 374;
+constexpr int kImageChoiceMiddle = 386;
+constexpr int kImageChoiceLast = 398;
+constexpr int kImagePageTab = 879;
+constexpr int kImageWidePageTab = 1282;
+constexpr int kImageSaveSlotFrames = 1368;
 // The eleven marker styles, nine pieces each.
 constexpr int kImageFirstMarkStyle = 497;
 // Number and text fields: the field frame and their markers.

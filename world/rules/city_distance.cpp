@@ -21,6 +21,9 @@ namespace {
 std::array<std::string, 3> s_hosts = {"www.qorvu-online.example", "www.varnikostrel.example",
                                       "www.qorvu-online.example"};
 const char* const kWebPaths[3] = {"/regist_c/user/qorvu/procedure/", "/", "/"};
+// The companion book's introduction page, the fourth address the program opens.
+std::string s_bookHost = "books.varnikostrel.example";
+const char* const kBookPath = "/qorvu/harrowdeep/";
 
 bool IsCity(int index)
 {
@@ -528,6 +531,25 @@ int OpenWebPage(int n)
     }
     const std::string address = MakeWebPageAddress(n);
     if (!IsAllowedWebAddress(address.c_str(), s_hosts[size_t(n)].c_str())) {
+        LogLine("Web page address refused: host setting is not a plain host name");
+        return 0;
+    }
+    const int result = GetWorldHooks().openWebAddress != nullptr ? GetWorldHooks().openWebAddress(address.c_str())
+                                                                 : host::OpenWithDesktop(address.c_str());
+    return result > 32 ? 1 : 0;
+}
+
+void SetBookWebPageHost(const char* host)
+{
+    if (host != nullptr) {
+        s_bookHost = host;
+    }
+}
+
+int OpenHarrowdeepWebPage()
+{
+    const std::string address = "https://" + s_bookHost + kBookPath;
+    if (!IsAllowedWebAddress(address.c_str(), s_bookHost.c_str())) {
         LogLine("Web page address refused: host setting is not a plain host name");
         return 0;
     }

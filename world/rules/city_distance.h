@@ -48,6 +48,9 @@ void SetWebPageHosts(const char* registrationHost, const char* homeHost, const c
 int OpenWebPage(int n);
 // The address web page n opens (cut to size); false with out emptied for another n.
 bool GetWebPageAddress(int n, char* out, size_t size);
+// The companion book's introduction page, checked and opened as the three above; 1 when opened.
+void SetBookWebPageHost(const char* host);
+int OpenHarrowdeepWebPage();
 // The address checker (an http or https URL whose host is exactly host).
 bool IsAllowedWebAddress(const char* address, const char* host);
 

@@ -116,6 +116,36 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[3], 128u);
 }
 
+// The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
+// both looks of the two tab sizes, are drawn (an empty one leaves the button invisible).
+TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
+{
+    struct Want {
+        int first, count, w, h; // w 0: any width
+    };
+    const Want wants[] = {
+        {kImageChoiceFirst, 12, 0, 36}, {kImageChoiceMiddle, 12, 0, 36}, {kImageChoiceLast, 12, 0, 36},
+        {kImagePageTab, 2, 104, 48},    {kImageWidePageTab, 2, 208, 48}, {kImageSaveSlotFrames, 12, 0, 64},
+    };
+    for (const Want& want : wants) {
+        for (int index = want.first; index < want.first + want.count; ++index) {
+            const ImageSetRow* owner = nullptr;
+            for (const ImageSetRow& set : kImageSets) {
+                owner = index >= set.first && index <= set.last ? &set : owner;
+            }
+            ASSERT_NE(owner, nullptr) << index;
+            const SetView v = ReadSet(s_sets.at(owner->resourceId), *owner);
+            ASSERT_TRUE(v.ok) << index;
+            const auto& r = RectOf(v, *owner, index);
+            EXPECT_GT(r[2], 0u) << index;
+            if (want.w != 0) {
+                EXPECT_EQ(r[2], uint32_t(want.w)) << index;
+            }
+            EXPECT_EQ(r[3], uint32_t(want.h)) << index;
+        }
+    }
+}
+
 TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorners)
 {
     const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();

@@ -123,6 +123,15 @@ TEST_F(WorldRulesTest, WebPagesOpenOnlyHttpAddressesOfTheConfiguredHost)
     EXPECT_STREQ(address, "https://svc.example/") << "the address a link shows is the one it opens";
     EXPECT_FALSE(GetWebPageAddress(3, address, sizeof address));
     EXPECT_STREQ(address, "");
+    // The book's page: its own host, refused like the others when the setting is not a host name.
+    s_opened.clear();
+    SetBookWebPageHost("books.example");
+    EXPECT_EQ(OpenHarrowdeepWebPage(), 1);
+    SetBookWebPageHost("books.example\" && calc");
+    EXPECT_EQ(OpenHarrowdeepWebPage(), 0);
+    ASSERT_EQ(s_opened.size(), 1u);
+    EXPECT_EQ(s_opened[0], "https://books.example/qorvu/harrowdeep/");
+    SetBookWebPageHost("books.varnikostrel.example");
     GetWorldHooks().openWebAddress = WorldHooks().openWebAddress;
 }
 

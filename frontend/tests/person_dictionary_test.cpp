@@ -1,0 +1,234 @@
+// The officer dictionary: where the name list opens, what an unmet officer shows, the alternate
+// faces, hidden parents, page turns, and the row it reports when run modally.
+#include "frontend/startup/person_dictionary.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/tests/startup_game_fixture.h"
+#include "host/process.h"
+#include "ui/text/glyph_font.h"
+#include "ui/widget/marker_view.h"
+#include "ui/widget/param_view.h"
+#include "world/person.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+std::set<int> s_known;
+
+class PersonDictionaryTest : public StartupGameTest {
+protected:
+    void SetUp() override
+    {
+        StartupGameTest::SetUp();
+        BuildSmallWorld();
+        s_known.clear();
+        m_previousKnown = GetWorldHooks().isPersonKnown;
+        GetWorldHooks().isPersonKnown = [](int id) { return s_known.count(id) != 0; };
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        s_sounds.clear();
+        // The default data's font, so texts leave pixels.
+        const std::filesystem::path font =
+            std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "data/font/F_FONTJ.qvu";
+        std::ifstream in(font, std::ios::binary);
+        m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(SetGlyphFontImage(m_font.data(), m_font.size())) << "build the data set first";
+    }
+    void TearDown() override
+    {
+        ResetGlyphFontState();
+        GetWorldHooks().isPersonKnown = m_previousKnown;
+        StartupGameTest::TearDown();
+    }
+    // Candidates: persons first .. first + n - 1, named and free.
+    std::vector<PickItem> Candidates(int first, int n)
+    {
+        std::vector<PickItem> items(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            FixturePerson(first + i, "試", "験", kStatusFree, -1, 5, 50);
+            items[size_t(i)].object = GetPerson(first + i);
+        }
+        return items;
+    }
+    void Build(CPersonDictionaryView& view, std::vector<PickItem>& items, int personId, int baseDataMode = 1)
+    {
+        view.Create(ovgl::GetRootAllocator(), 0x2000, 0x50001, Rect{0, 0, 1024, 512}, nullptr, items.data(),
+                    int(items.size()), personId, baseDataMode);
+        view.SetVisible(1);
+    }
+    static bool HasInk(const CParamView2* view, int part)
+    {
+        const CQorvuSurface* s = view != nullptr ? view->m_partSurface[part] : nullptr;
+        if (s == nullptr || s->Pixels() == nullptr) {
+            return false;
+        }
+        for (int y = 0; y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                if ((s->Pixels()[y * s->Pitch() + x] >> 24) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static inline std::vector<int> s_sounds;
+    bool (*m_previousKnown)(int) = nullptr;
+    std::vector<uint8_t> m_font;
+};
+
+TEST_F(PersonDictionaryTest, NameListOpensOnThePointedOfficerWithinTheScrollRange)
+{
+    struct Case {
+        int count, pointedRow, wantRow, wantTop;
+        bool found;
+    };
+    const Case cases[] = {
+        {25, 20, 20, 15, true}, // near the end: the last ten rows
+        {25, 3, 3, 3, true},
+        {8, 7, 7, 0, true},    // ten rows or fewer never scroll
+        {25, -1, 0, 0, false}, // not a candidate: row 0, nothing marked
+    };
+    for (const Case& c : cases) {
+        std::vector<PickItem> items = Candidates(100, c.count);
+        const int id = c.found ? 100 + c.pointedRow : 999;
+        CPersonDictionaryView view;
+        Build(view, items, id);
+        EXPECT_EQ(view.m_currentRow, c.wantRow) << c.count << "/" << c.pointedRow;
+        EXPECT_EQ(view.m_topRow, c.wantTop) << c.count << "/" << c.pointedRow;
+        int marked = 0;
+        for (const PickItem& item : items) {
+            marked += item.selected;
+        }
+        EXPECT_EQ(marked, c.found ? 1 : 0);
+        if (c.found) {
+            EXPECT_EQ(items[size_t(c.wantRow)].selected, 1);
+        }
+    }
+}
+
+TEST_F(PersonDictionaryTest, ListStopsAtTheFirstEmptyCandidate)
+{
+    std::vector<PickItem> items = Candidates(100, 6);
+    items[4].object = nullptr;
+    CPersonDictionaryView view;
+    Build(view, items, 100);
+    EXPECT_EQ(view.m_itemCount, 4);
+    EXPECT_EQ(view.GetEntry(4)->person, nullptr);
+    EXPECT_EQ(view.GetEntry(1500), nullptr);
+}
+
+TEST_F(PersonDictionaryTest, AnUnmetOfficerShowsOnlyHisName)
+{
+    std::vector<PickItem> items = Candidates(100, 2);
+    GetPerson(100)->SetSkill(1, 3);
+    CPersonDictionaryView view;
+    Build(view, items, 100);
+    EXPECT_TRUE(HasInk(view.m_params[0], CParamView2::kLabel)) << "the name line";
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(HasInk(view.m_params[i], CParamView2::kValue)) << "ability " << i;
+    }
+    EXPECT_EQ(view.m_markers[4]->m_textColor, 9) << "skill 3 dark";
+    EXPECT_EQ(CPersonDictionaryView::IsPersonMetForList(GetPerson(100)), 0);
+
+    s_known.insert(100);
+    view.RefreshPersonPage();
+    EXPECT_TRUE(HasInk(view.m_params[1], CParamView2::kValue));
+    EXPECT_EQ(view.m_markers[4]->m_textColor, 8) << "skill 3 lit";
+    EXPECT_EQ(view.m_markers[5]->m_textColor, 9) << "skill 4 not held";
+}
+
+TEST_F(PersonDictionaryTest, AlwaysShownOfficersCountAsMetButShowNoSkills)
+{
+    std::vector<PickItem> items = Candidates(1300, 1);
+    GetPerson(1300)->SetSkill(1, 0);
+    s_known.insert(1300);
+    CPersonDictionaryView view;
+    Build(view, items, 1300);
+    EXPECT_EQ(CPersonDictionaryView::IsPersonMetForList(GetPerson(1300)), 1);
+    EXPECT_EQ(view.m_markers[1]->m_textColor, 9);
+    EXPECT_STREQ(view.m_markers[0]->m_text, "");
+}
+
+TEST_F(PersonDictionaryTest, FaceSwitchCyclesTheAlternateFacesAndBack)
+{
+    struct Case {
+        int person;
+        std::vector<int> alternates;
+    };
+    const Case cases[] = {{194, {1102, 1107, 1108}}, {134, {1112}}, {100, {}}};
+    for (const Case& c : cases) {
+        std::vector<PickItem> items = Candidates(c.person, 1);
+        s_known.insert(c.person);
+        CPersonDictionaryView view;
+        Build(view, items, c.person);
+        const int own = GetPerson(c.person)->GetFaceId();
+        EXPECT_EQ(view.GetFaceForIndex(view.m_faceIndex), own);
+        EXPECT_EQ(view.HasAlternateFace(), c.alternates.empty() ? 0 : 1) << c.person;
+        for (int face : c.alternates) {
+            ViewEvent click;
+            click.code = kEventClick;
+            click.id = view.m_id + CPersonDictionaryView::kFaceSwitchId;
+            view.OnEvent(click);
+            EXPECT_EQ(view.GetFaceForIndex(view.m_faceIndex), face) << c.person;
+        }
+        ViewEvent click;
+        click.code = kEventClick;
+        click.id = view.m_id + CPersonDictionaryView::kFaceSwitchId;
+        view.OnEvent(click);
+        EXPECT_EQ(view.m_faceIndex, 0) << c.person;
+        EXPECT_EQ(view.GetFaceForIndex(10), own) << "past the table: the own face";
+    }
+}
+
+TEST_F(PersonDictionaryTest, ParentsOfTheHiddenRangeAreLeftEmpty)
+{
+    std::vector<PickItem> items = Candidates(100, 2);
+    s_known.insert(100);
+    FixturePerson(1450, "隠", "親", kStatusFree, -1, 5, 50);
+    GetPerson(100)->SetFatherId(101);
+    GetPerson(100)->SetMotherId(1450);
+    CPersonDictionaryView view;
+    Build(view, items, 100);
+    EXPECT_TRUE(HasInk(view.m_params[5], CParamView2::kValue)) << "father 101";
+    EXPECT_FALSE(HasInk(view.m_params[6], CParamView2::kValue)) << "mother in 1400..1499";
+}
+
+TEST_F(PersonDictionaryTest, PageTurnsStayInsideTheTwoPagesAndAlwaysSound)
+{
+    std::vector<PickItem> items = Candidates(100, 1);
+    CPersonDictionaryView view;
+    Build(view, items, 100);
+    view.HandlePageTurnRequest(CPersonDictionaryView::kTurnBack, CPersonDictionaryView::kKeyLeft);
+    EXPECT_EQ(view.m_currentPage, 0);
+    EXPECT_EQ(s_sounds, std::vector<int>{2});
+    view.HandlePageTurnRequest(CPersonDictionaryView::kTurnOn, CPersonDictionaryView::kKeyRight);
+    EXPECT_EQ(view.m_currentPage, 1);
+    EXPECT_FALSE(view.m_params[1]->IsVisible()) << "the basic page's parts hide";
+    view.HandlePageTurnRequest(CPersonDictionaryView::kTurnBack, CPersonDictionaryView::kKeyLeft);
+    EXPECT_EQ(view.m_currentPage, 1) << "ignored while the slide runs";
+    view.Animate(0.5f);
+    view.HandlePageTurnRequest(CPersonDictionaryView::kTurnOn, CPersonDictionaryView::kKeyRight);
+    EXPECT_EQ(view.m_currentPage, 1);
+    EXPECT_EQ(s_sounds.size(), 3u);
+}
+
+TEST_F(PersonDictionaryTest, ModalRunReportsTheRowLastChosen)
+{
+    std::vector<PickItem> items = Candidates(100, 12);
+    RightClick(host::TimeGetTime() + 200);
+    EXPECT_EQ(RunPersonDictionary(nullptr, items.data(), int(items.size()), 105, nullptr, 1), 5);
+    RightClick(host::TimeGetTime() + 200);
+    EXPECT_EQ(RunPersonDictionary(nullptr, items.data(), 0, 105, nullptr, 1), -1) << "no rows";
+}
+
+} // namespace
