@@ -17,6 +17,7 @@
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "info/details_base.h"
 #include "info/help_dialog.h"
 #include "info/pick_list.h"
 #include "info/list_column.h"
@@ -429,6 +430,7 @@ void FillUiHooks()
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
+    GetSelectionPresenters().details = &OpenDetailsForPick;
     GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
         OpenHelpDialog(allocator, topic, owner, backgroundKind);
     };

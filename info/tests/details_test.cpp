@@ -1,0 +1,236 @@
+// The details dialogs: the shared object list, page keys and results over a city pick list, the
+// city's values over the default scenario, and the flow's next step after each kind.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/selection_flow.h"
+#include "info/city_columns.h"
+#include "info/details_base.h"
+#include "info/details_city.h"
+#include "info/tests/info_fixture.h"
+#include "ovgl/system.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/house.h"
+#include "world/person.h"
+
+namespace {
+
+class DetailsTest : public InfoDataTest {
+protected:
+    void SetUp() override
+    {
+        InfoDataTest::SetUp();
+        MakeDisplay();
+        for (int id = 0; id < kCityCount; ++id) {
+            if (CCity* city = GetCity(id)) {
+                m_cities.push_back(PickItem{city, 1, 0});
+            }
+        }
+        ASSERT_GE(m_cities.size(), 25u);
+        s_sounds.clear();
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+    }
+    void OpenOn(CDetailsInfoCity& dialog, int count, int row)
+    {
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 0x58000;
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        setup.dialogId = CDetailsInfoCity::kDialogId;
+        dialog.Setup(setup);
+        dialog.SetPickItems(m_cities.data());
+        dialog.SetPickCount(count);
+        dialog.SetCurrentCity(static_cast<CCity*>(m_cities[size_t(row)].object)->GetIndex());
+        dialog.Open();
+    }
+    static void Send(CDetailsInfoBase& dialog, int code, int id)
+    {
+        ViewEvent event;
+        event.code = code;
+        event.id = id;
+        dialog.OnEvent(event);
+    }
+
+    std::vector<PickItem> m_cities;
+    static inline std::vector<int> s_sounds;
+};
+
+TEST_F(DetailsTest, TheObjectListShowsThePickListFromTheRightTopRow)
+{
+    struct Case {
+        int count, current, rows, top;
+    };
+    for (const Case c : {Case{8, 5, 8, 0}, Case{10, 9, 10, 0}, Case{25, 20, 25, 15}, Case{25, 3, 25, 3}}) {
+        CDetailsInfoCity dialog;
+        OpenOn(dialog, c.count, c.current);
+        EXPECT_EQ(dialog.GetRowCount(), c.rows) << c.count;
+        EXPECT_EQ(dialog.GetTopRow(), c.top) << c.count << " " << c.current;
+        EXPECT_EQ(dialog.GetSelectedRow(), c.current);
+        EXPECT_EQ(m_cities[size_t(c.current)].selected, 1) << "the current row is marked in the caller's list";
+        ASSERT_NE(dialog.GetObjectList(), nullptr);
+        EXPECT_EQ(dialog.GetObjectList()->m_rowCount, uint32_t(c.rows));
+        dialog.Close();
+        for (const PickItem& item : m_cities) {
+            EXPECT_EQ(item.selected, 0) << "closing clears every flag";
+        }
+        dialog.DetachSprites();
+    }
+}
+
+TEST_F(DetailsTest, AnEmptyEntryEndsTheListAndAnObjectOutsideItSelectsRowZero)
+{
+    m_cities[2].object = nullptr;
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, 6, 4);
+    EXPECT_EQ(dialog.GetRowCount(), 2);
+    EXPECT_EQ(dialog.GetSelectedRow(), 0) << "the city of row 4 is past the list's end";
+    dialog.ChooseRow(-1);
+    EXPECT_EQ(dialog.GetSelectedRow(), 0) << "a click on no row keeps the row";
+    dialog.ChooseRow(1);
+    EXPECT_EQ(dialog.GetCurrentObject(), m_cities[1].object);
+    const CObject* before = dialog.GetCurrentObject();
+    dialog.ChooseRow(5); // a row without object changes nothing shown
+    EXPECT_EQ(dialog.GetCurrentObject(), before);
+    dialog.DetachSprites();
+}
+
+TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
+{
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, 10, 0);
+    // One page: the arrows turn nothing but still answer with the tab sound.
+    dialog.OnPageKey(false, 39);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 0);
+    EXPECT_EQ(s_sounds, (std::vector<int>{2, 2}));
+    // An arrow key event turns only after a gesture notice, and only once.
+    s_sounds.clear();
+    Send(dialog, kEventKeyDown, 39);
+    EXPECT_TRUE(s_sounds.empty());
+    Send(dialog, kEventGestureNotify, 0);
+    Send(dialog, kEventKeyDown, 39);
+    Send(dialog, kEventKeyDown, 39);
+    EXPECT_EQ(s_sounds, std::vector<int>{2});
+
+    // A page switch runs 0.4 seconds; keys are ignored meanwhile.
+    dialog.SelectPage(1);
+    EXPECT_EQ(dialog.IsBusy(), 1);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1);
+    dialog.Animate(0.25f);
+    EXPECT_EQ(dialog.IsBusy(), 1);
+    EXPECT_NEAR(dialog.GetTransitionTime(), 0.15f, 1e-5);
+    dialog.Animate(0.25f);
+    EXPECT_EQ(dialog.IsBusy(), 0);
+    EXPECT_EQ(dialog.GetTransitionTime(), 0.0f);
+
+    // The 武将 action ends with action 2, not cancelled; button 2 cancels with no action.
+    EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoBase::kNoAction);
+    ASSERT_NE(dialog.GetActionButton(CDetailsInfoCity::kOfficersAction), nullptr);
+    EXPECT_EQ(dialog.GetActionButton(0), nullptr);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstAction + 2);
+    EXPECT_EQ(dialog.GetExitAction(), 2);
+    EXPECT_EQ(dialog.IsCancelled(), 0);
+    dialog.SetExitAction(7); // out of range: kept
+    EXPECT_EQ(dialog.GetExitAction(), 2);
+    dialog.EndCancel();
+    EXPECT_EQ(dialog.IsCancelled(), 1);
+    dialog.DetachSprites();
+}
+
+TEST_F(DetailsTest, TheCityPageShowsItsValuesAndFacilitySlots)
+{
+    CCity* city = static_cast<CCity*>(m_cities[0].object);
+    city->SetHouseSlotCount(3);
+    const int first = city->GetIndex() * kHouseSlotsPerCity;
+    int design = -1;
+    for (int d = 0; d < kHouseDesignCount && design < 0; ++d) {
+        if (GetHouseDesign(d) != nullptr && GetHouseDesign(d)->GetLevel() > 0) {
+            design = d;
+        }
+    }
+    ASSERT_GE(design, 0);
+    GetHouse(first)->SetDesign(design);
+    GetHouse(first)->SetState(0); // being built
+    GetHouse(first + 1)->SetDesign(-1);
+    GetHouse(first + 2)->SetDesign(design);
+    GetHouse(first + 2)->SetState(1);
+    GetHouse(first + 2)->SetPostedPersonId(-1);
+    GetHouse(first + 3)->SetDesign(design); // past the slot count
+
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, 10, 0);
+    EXPECT_STREQ(dialog.GetLabel(1), "太守");
+    EXPECT_STREQ(dialog.GetLabel(2), "勢力");
+    EXPECT_STREQ(dialog.GetLabel(26), "基本");
+    EXPECT_STREQ(dialog.GetLabel(27), "施設");
+    char line[64];
+    FormatCityNameLine(city->GetName(), city->GetNameReading(), line, sizeof line);
+    EXPECT_STREQ(dialog.GetLabel(0), line);
+    EXPECT_EQ(std::string(dialog.GetValue(9)).substr(0, std::to_string(city->GetTroops()).size()),
+              std::to_string(city->GetTroops()));
+    EXPECT_NE(std::string(dialog.GetValue(9)).find("/月)"), std::string::npos);
+
+    const std::string built =
+        std::string(GetHouse(first)->GetName()) + " Lv" + std::to_string(GetHouse(first)->GetLevel());
+    EXPECT_EQ(dialog.GetLabel(13), built);
+    EXPECT_STREQ(dialog.GetValue(13), "建設中");
+    EXPECT_STREQ(dialog.GetLabel(14), "") << "an empty slot stays empty";
+    EXPECT_EQ(dialog.GetLabel(15), built);
+    EXPECT_STREQ(dialog.GetValue(15), "") << "no officer posted";
+    for (int n = 16; n < 25; ++n) {
+        EXPECT_STREQ(dialog.GetLabel(n), "") << n;
+        EXPECT_STREQ(dialog.GetValue(n), "") << n;
+    }
+    const int gold = GetCityColumn(15)->getValue(city) - GetCityColumn(41)->getValue(city);
+    EXPECT_EQ(dialog.GetValue(27), std::to_string(gold));
+    dialog.DetachSprites();
+}
+
+TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
+{
+    struct Case {
+        const char* name;
+        const char* reading;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"業", "ぎょう", "業    ぎょう"}, {"長安", "ちょうあん", "長安  ちょう"}, {"北平原", "ほく", "北平  ほく  "},
+        {"", "", "            "},         {"ab", "abcdefgh", "ab    abcdef"},
+    };
+    for (const Case& c : cases) {
+        char line[64];
+        FormatCityNameLine(c.name, c.reading, line, sizeof line);
+        EXPECT_STREQ(line, c.line) << c.name;
+    }
+}
+
+TEST(DetailsNextStepTest, ActionsLeadToTheirListsAndOtherwiseBackOrDone)
+{
+    struct Case {
+        int kind, cancelled, action, step, next;
+    };
+    const Case cases[] = {
+        {28, 0, 2, kPickResultSubList, 78}, {28, 1, 5, kPickResultBackFromDetails, -1},
+        {28, 0, 5, kPickResultConfirm, -1}, {35, 0, 1, kPickResultSubList, 28},
+        {43, 0, 0, kPickResultSubList, 35}, {43, 0, 3, kPickResultSubList, 81},
+        {43, 0, 4, kPickResultSubList, 61}, {78, 0, 4, kPickResultSubList, 61},
+        {78, 0, 2, kPickResultConfirm, -1}, {61, 1, 5, kPickResultBackFromDetails, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t next = -1;
+        EXPECT_EQ(GetDetailsNextStep(c.kind, c.cancelled, c.action, &next), c.step) << c.kind << " " << c.action;
+        EXPECT_EQ(next, c.next) << c.kind << " " << c.action;
+    }
+}
+
+} // namespace
