@@ -12,6 +12,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/modal_loop.h"
@@ -230,23 +231,50 @@ void CDetailsInfoBase::DestroyObjectList()
 
 CQorvuStrNarButton* CDetailsInfoBase::MakeActionButton(int slot, const char* caption)
 {
-    if (slot < 0 || slot >= kActionCount || m_contentView == nullptr) {
+    if (slot < 0 || slot >= kActionCount) {
         return nullptr;
     }
-    int x = kActionX;
+    // Below the dialog's rectangle, outside its content view: children of the window itself.
+    int x = m_dialogRect.x + kActionX;
     for (int i = 0; i < slot; ++i) {
         x += m_actions[i] != nullptr ? kActionStep : 0;
     }
     m_actions[slot] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstAction + slot, m_setup.priority + 2,
-                                     m_contentView, Rect{x, kActionY, kActionSize.w, kActionSize.h}, caption);
+                                     this, Rect{x, m_dialogRect.y + kActionY, kActionSize.w, kActionSize.h}, caption);
+    if (m_actions[slot] != nullptr && m_actions[slot]->m_parent != this) {
+        AddChild(m_actions[slot]);
+    }
     return m_actions[slot];
 }
 
 void CDetailsInfoBase::FreeActionButtons()
 {
     for (CQorvuStrNarButton*& button : m_actions) {
-        FreeChild(m_contentView, button, m_setup.allocator);
+        FreeChild(this, button, m_setup.allocator);
     }
+}
+
+int CDetailsInfoBase::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    for (CQorvuStrNarButton* button : m_actions) {
+        if (button != nullptr) {
+            if (button->m_parent == this) {
+                RemoveChild(button);
+            }
+            AddChild(button);
+        }
+    }
+    int ok = 1;
+    if (m_listFrame != nullptr && m_listFrame->GetManager() == nullptr && AddSpriteToTopScreen(m_listFrame) == 0) {
+        ok = 0;
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 
 void CDetailsInfoBase::ShowCurrentPage()
@@ -458,6 +486,10 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
     if (step == kPickResultSubList) {
         state.nextTypeCode = next;
     }
+    row = row >= 0 && uint32_t(row) < count ? row : cursor;
+    if (step == kPickResultConfirm) {
+        items[row].selected = 1; // Close cleared the flags: the confirmed object is marked again
+    }
     SetPickResult(step);
-    return row >= 0 && uint32_t(row) < count ? row : cursor;
+    return row;
 }

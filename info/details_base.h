@@ -59,6 +59,7 @@ public:
     void OnSysKeyDown(const InputMessage& message) override;
     void OnSysKeyUp(const InputMessage& message) override;
     void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
     void Open() override;
     void Close() override;
     void EndCancel() override;

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/selection_flow.h"
+#include "host/clock.h"
 #include "info/city_columns.h"
 #include "info/details_base.h"
 #include "info/details_city.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -194,6 +196,53 @@ TEST_F(DetailsTest, TheCityPageShowsItsValuesAndFacilitySlots)
     const int gold = GetCityColumn(15)->getValue(city) - GetCityColumn(41)->getValue(city);
     EXPECT_EQ(dialog.GetValue(27), std::to_string(gold));
     dialog.DetachSprites();
+}
+
+// Through the selection flow from a list row: a right click confirms the city shown, the 武将 button
+// sends the flow on to the officers of that city.
+TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
+{
+    FieldPoint button{0, 0};
+    {
+        CDetailsInfoCity probe;
+        OpenOn(probe, 10, 3);
+        ASSERT_NE(probe.GetActionButton(CDetailsInfoCity::kOfficersAction), nullptr);
+        button = probe.GetActionButton(CDetailsInfoCity::kOfficersAction)->GetAbsolutePosition();
+        probe.Close();
+        probe.DetachSprites();
+    }
+    ResetModalLoops();
+    ResetSelectionPresenters();
+    GetSelectionPresenters().details = &OpenDetailsForPick;
+    static int s_listType = -1;
+    static CObject* s_listParent = nullptr;
+    s_listType = -1;
+    GetSelectionPresenters().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t,
+                                       int32_t, int32_t, int32_t, uint32_t, const void*, CView*) {
+        s_listType = typeCode;
+        s_listParent = state.parentObjects[state.depth - 1];
+        SetPickResult(kPickResultCancel);
+        return -1;
+    };
+    const auto run = [&] {
+        PickState state;
+        ResetPickState(state);
+        return RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeCities, m_cities.data(),
+                                uint32_t(m_cities.size()), 1, 1, 0, nullptr, 0x60000, 1, ovgl::GetRootAllocator(),
+                                nullptr, 3, 0, nullptr, 0);
+    };
+    ClickAt(640, 400, host::TimeGetTime() + 100, true);
+    EXPECT_EQ(run(), 3);
+    EXPECT_EQ(m_cities[3].selected, 1);
+    EXPECT_EQ(s_listType, -1);
+
+    m_cities[3].selected = 0;
+    ClickAt(button.x + 10, button.y + 10, host::TimeGetTime() + 100);
+    ClickAt(640, 400, host::TimeGetTime() + 3000, true); // ends the run should the button be missed
+    EXPECT_EQ(run(), -1) << button.x << "," << button.y;
+    EXPECT_EQ(s_listType, kPickTypeOfficers);
+    EXPECT_EQ(s_listParent, m_cities[3].object);
+    ResetSelectionPresenters();
 }
 
 TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
