@@ -6,6 +6,7 @@
 
 #include "blit/surface.h"
 #include "info/details_city.h"
+#include "info/details_corps.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
@@ -21,6 +22,7 @@
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
+#include "world/district.h"
 
 namespace {
 
@@ -31,6 +33,10 @@ constexpr int kTabSound = 2, kRightClickSound = 3;
 constexpr Rect kFrameGrowth{-34, -36, 50, 40};
 constexpr int kActionX = 44, kActionY = 377, kActionStep = 70;
 constexpr Size kActionSize{64, 36};
+constexpr int kDialogWidth = 1024;
+constexpr int kDialogHeight = 372;
+constexpr uint32_t kDialogFlags = 0x58000;
+constexpr int kBaseControlId = 0x10000;
 
 } // namespace
 
@@ -112,6 +118,7 @@ CDetailsInfoBase::CDetailsInfoBase()
 CDetailsInfoBase::~CDetailsInfoBase()
 {
     DestroyObjectList();
+    FreeValueViews();
     FreeActionButtons();
     DestroyButtons();
     if (m_rows != nullptr) {
@@ -252,6 +259,84 @@ void CDetailsInfoBase::FreeActionButtons()
     for (CQorvuStrNarButton*& button : m_actions) {
         FreeChild(this, button, m_setup.allocator);
     }
+}
+
+void CDetailsInfoBase::BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns)
+{
+    m_specs = specs;
+    m_valueCount = std::min(count, kMaxValues);
+    m_columns = columns;
+    for (int n = 0; n < m_valueCount; ++n) {
+        const DetailsValueSpec& spec = specs[n];
+        CParamView2* view = NewViewObject<CParamView2>(m_setup.allocator);
+        if (view != nullptr && m_contentView != nullptr) {
+            view->Create(spec.rect, m_setup.allocator, m_setup.idBase + 1 + n, m_setup.priority + 2, spec.style,
+                         m_contentView);
+            m_contentView->AddChild(view);
+        }
+        m_values[n] = view;
+        const ListColumnDef* column = spec.column >= 0 && columns != nullptr ? columns(spec.column) : nullptr;
+        SetValueLabel(n, spec.label != nullptr ? spec.label : column != nullptr ? column->title : "");
+    }
+}
+
+void CDetailsInfoBase::FillColumnValues(const void* object)
+{
+    for (int n = 0; n < m_valueCount && m_columns != nullptr; ++n) {
+        const DetailsValueSpec& spec = m_specs[n];
+        const ListColumnDef* column = spec.column >= 0 ? m_columns(spec.column) : nullptr;
+        if (!spec.ownValue && column != nullptr) {
+            SetValueText(n, column->getText != nullptr ? column->getText(object) : "");
+        }
+    }
+}
+
+void CDetailsInfoBase::FreeValueViews()
+{
+    for (CParamView2*& view : m_values) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+}
+
+void CDetailsInfoBase::SetValueLabel(int n, const char* text)
+{
+    if (n < 0 || n >= m_valueCount) {
+        return;
+    }
+    std::snprintf(m_labels[n], kValueTextBytes, "%s", text != nullptr ? text : "");
+    if (m_values[n] != nullptr) {
+        m_values[n]->SetLabelText(m_labels[n]);
+    }
+}
+
+void CDetailsInfoBase::SetValueText(int n, const char* text)
+{
+    if (n < 0 || n >= m_valueCount) {
+        return;
+    }
+    std::snprintf(m_texts[n], kValueTextBytes, "%s", text != nullptr ? text : "");
+    if (m_values[n] != nullptr) {
+        m_values[n]->SetValueText(m_texts[n]);
+    }
+}
+
+void CutAndPadText(const char* text, int width, char* out)
+{
+    const auto lead = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    int n = 0;
+    for (int i = 0; text != nullptr && text[i] != '\0';) {
+        const int step = lead(static_cast<unsigned char>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+        if (n + step > width) {
+            break;
+        }
+        for (int k = 0; k < step; ++k) {
+            out[n++] = text[i++];
+        }
+    }
+    while (n < width) {
+        out[n++] = ' ';
+    }
+    out[n] = '\0';
 }
 
 int CDetailsInfoBase::AttachSprites()
@@ -453,6 +538,34 @@ int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int3
     return cancelled != 0 ? kPickResultBackFromDetails : kPickResultConfirm;
 }
 
+int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,
+                         int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled, int32_t* exitAction)
+{
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.priority = kDialogFlags;
+    setup.width = kDialogWidth;
+    setup.height = kDialogHeight;
+    setup.idBase = kBaseControlId;
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+    dialog.SetPickItems(items);
+    dialog.SetPickCount(count);
+    dialog.SetCurrentId(objectId);
+    if (frameStyle != 0) {
+        dialog.m_backgroundKind = 5;
+    }
+    dialog.DoModalOver(owner);
+    if (cancelled != nullptr) {
+        *cancelled = dialog.IsCancelled();
+    }
+    if (exitAction != nullptr) {
+        *exitAction = dialog.GetExitAction();
+    }
+    return dialog.GetSelectedRow();
+}
+
 int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
                            uint32_t count, PickItem* items)
 {
@@ -472,6 +585,11 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
         row = OpenCityDetails(state.itemAllocator, items, int(count), owner,
                               static_cast<const CCity*>(items[cursor].object)->GetIndex(), state.overOwner, &cancelled,
                               &action);
+        break;
+    case kPickTypeCorps:
+        row = OpenCorpsDetails(state.itemAllocator, items, int(count), owner,
+                               static_cast<const CDistrict*>(items[cursor].object)->GetIndex(), state.overOwner,
+                               &cancelled, &action);
         break;
     default:
         // Kinds whose dialog is not there yet go back to their list.

@@ -4,7 +4,9 @@
 
 #include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/scroll_view.h"
+#include "world/list_column_def.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -12,6 +14,16 @@ class IMemoryAllocator;
 class CImageSprite;
 class CQorvuStrNarButton;
 struct InputMessage;
+
+// One labelled value of a details page: a column of the kind's table gives the label (unless label
+// replaces it) and, unless the drawing writes its own, the value.
+struct DetailsValueSpec {
+    Rect rect;
+    ParamViewStyle style;
+    int column = -1;
+    const char* label = nullptr;
+    bool ownValue = false;
+};
 
 // The row renderers of the details dialogs' object lists: a bar under each row, the object's name.
 class CRenderScrollSpriteDIBase : public CRenderScrollSpriteBase {
@@ -72,6 +84,8 @@ public:
     // The kind's new current object from a list row (its Set...); false when the row holds none.
     virtual bool SetCurrentObject(CObject* object) = 0;
     virtual CObject* GetCurrentObject() const = 0;
+    // The kind's set-current-object step of the opener, by the object's id.
+    virtual void SetCurrentId(int id) = 0;
 
     void SetPickItems(PickItem* items) { m_pickItems = items; }
     void SetPickCount(int count) { m_pickCount = count; }
@@ -84,6 +98,16 @@ public:
     void OnPageKey(bool press, uint32_t key);
     // A click on a row of the object list; also for tests.
     void ChooseRow(int row);
+    // The value views of specs (at most kMaxValues) over the kind's column table, labelled.
+    void BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns);
+    // Every value taken from a column, for object.
+    void FillColumnValues(const void* object);
+    void FreeValueViews();
+    void SetValueLabel(int n, const char* text);
+    void SetValueText(int n, const char* text);
+    // What value view n shows (kept beside the views, which hold only pictures).
+    const char* GetLabel(int n) const { return n >= 0 && n < m_valueCount ? m_labels[n] : ""; }
+    const char* GetValue(int n) const { return n >= 0 && n < m_valueCount ? m_texts[n] : ""; }
     CQorvuStrNarButton* MakeActionButton(int slot, const char* caption);
     void FreeActionButtons();
 
@@ -118,7 +142,27 @@ protected:
     int32_t m_cancelled = 0;
     int32_t m_viewOnly = 0;
     int32_t m_gestureArmed = 0;
+
+    static constexpr int kMaxValues = 32;
+    static constexpr int kValueTextBytes = 64;
+    CParamView2* m_values[kMaxValues] = {};
+    char m_labels[kMaxValues][kValueTextBytes] = {};
+    char m_texts[kMaxValues][kValueTextBytes] = {};
+    const DetailsValueSpec* m_specs = nullptr;
+    int32_t m_valueCount = 0;
+    ListColumnGetter m_columns = nullptr;
 };
+
+// text cut to at most width bytes without splitting a double-byte character, padded with blanks to
+// width; out holds width + 1 bytes.
+void CutAndPadText(const char* text, int width, char* out);
+
+// The opener every kind shares: dialog set up with the kind's id over the pick list, opened on the
+// object of objectId, run modally over owner. The row selected at the end; cancelled and exitAction
+// as the dialog ended.
+int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,
+                         int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled,
+                         int32_t* exitAction);
 
 // The selection flow's details presentation: the dialog of the kind on the chosen row, then the
 // flow's next step reported through SetPickResult (back to the list, done, or the related list of

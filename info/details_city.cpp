@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int kDialogWidth = 1024;
-constexpr int kDialogHeight = 372;
-constexpr uint32_t kDialogFlags = 0x58000;
-constexpr int kBaseControlId = 0x10000;
 constexpr Rect kListRect{32, 42, 116, 320};
 constexpr Size kRow{116, 32};
 constexpr Rect kRowBar{0, 24, 100, 8};
@@ -43,13 +39,6 @@ enum CityColumn {
     kColBaseFood = 42,
 };
 
-struct ValueLayout {
-    Rect rect;
-    ParamViewStyle style;
-    int column;        // the label's column (and the value's unless own)
-    const char* label; // replaces the column's title
-    bool ownValue;     // the drawing writes the value
-};
 constexpr ParamViewStyle kNameStyle{10, 120, 0, 0, 0, 0, 2};
 constexpr ParamViewStyle kText{10, 40, 2, 70, 80, 0, 0};
 constexpr ParamViewStyle kFigure{10, 40, 2, 70, 80, 1, 0};
@@ -59,70 +48,49 @@ constexpr ParamViewStyle kFacility{10, 100, 2, 130, 80, 0, 0};
 constexpr ParamViewStyle kIncome{10, 80, 2, 110, 50, 1, 0};
 constexpr ParamViewStyle kShare{10, 40, 2, 70, 50, 1, 0};
 
-ValueLayout Layout(int n)
-{
-    static constexpr ValueLayout kFixed[] = {
-        {{191, 9, 140, 36}, kNameStyle, -1, nullptr, true},
-        {{331, 9, 170, 36}, kText, kColGovernor, nullptr, false},
-        {{321, 49, 170, 36}, kText, kColForce, nullptr, false},
-        {{321, 79, 170, 36}, kText, kColCorps, nullptr, false},
-        {{321, 109, 170, 36}, kText, 25, nullptr, false},
-        {{321, 139, 170, 36}, kFigure, 33, nullptr, false},
-        {{481, 49, 160, 36}, kCount, kColServing, nullptr, false},
-        {{481, 79, 160, 36}, kCount, kColFree, nullptr, false},
-        {{481, 109, 160, 36}, kCount, kColCaptive, nullptr, false},
-        {{631, 49, 280, 36}, kWide, kColTroops, nullptr, true},
-        {{631, 79, 280, 36}, kWide, kColWounded, nullptr, true},
-        {{631, 109, 160, 36}, kFigure, 13, nullptr, false},
-        {{631, 139, 160, 36}, kFigure, 14, nullptr, false},
-    };
-    static constexpr ValueLayout kTail[] = {
-        {{631, 179, 180, 36}, kIncome, kColGold, nullptr, false},
-        {{671, 209, 140, 36}, kShare, kColBaseGold, "基本", false},
-        {{671, 239, 140, 36}, kShare, -1, "施設", true},
-        {{631, 269, 180, 36}, kIncome, kColFood, nullptr, false},
-        {{671, 299, 140, 36}, kShare, kColBaseFood, "基本", false},
-        {{671, 329, 140, 36}, kShare, -1, "施設", true},
-    };
-    if (n < CDetailsInfoCity::kFirstFacility) {
-        return kFixed[n];
+#define QV_SLOT(x, k)                                                                                                  \
+    {                                                                                                                  \
+        {x, 179 + 30 * (k), 230, 36}, kFacility, -1, "", true                                                          \
     }
-    if (n < CDetailsInfoCity::kFirstFacility + kHouseSlotsPerCity) {
-        const int k = (n - CDetailsInfoCity::kFirstFacility) % 6;
-        const int x = n - CDetailsInfoCity::kFirstFacility < 6 ? 191 : 411;
-        return ValueLayout{{x, 179 + 30 * k, 230, 36}, kFacility, -1, "", true};
-    }
-    return kTail[n - CDetailsInfoCity::kFirstFacility - kHouseSlotsPerCity];
-}
+const DetailsValueSpec kValues[CDetailsInfoCity::kValueCount] = {
+    {{191, 9, 140, 36}, kNameStyle, -1, nullptr, true},
+    {{331, 9, 170, 36}, kText, kColGovernor},
+    {{321, 49, 170, 36}, kText, kColForce},
+    {{321, 79, 170, 36}, kText, kColCorps},
+    {{321, 109, 170, 36}, kText, 25},
+    {{321, 139, 170, 36}, kFigure, 33},
+    {{481, 49, 160, 36}, kCount, kColServing},
+    {{481, 79, 160, 36}, kCount, kColFree},
+    {{481, 109, 160, 36}, kCount, kColCaptive},
+    {{631, 49, 280, 36}, kWide, kColTroops, nullptr, true},
+    {{631, 79, 280, 36}, kWide, kColWounded, nullptr, true},
+    {{631, 109, 160, 36}, kFigure, 13},
+    {{631, 139, 160, 36}, kFigure, 14},
+    QV_SLOT(191, 0),
+    QV_SLOT(191, 1),
+    QV_SLOT(191, 2),
+    QV_SLOT(191, 3),
+    QV_SLOT(191, 4),
+    QV_SLOT(191, 5),
+    QV_SLOT(411, 0),
+    QV_SLOT(411, 1),
+    QV_SLOT(411, 2),
+    QV_SLOT(411, 3),
+    QV_SLOT(411, 4),
+    QV_SLOT(411, 5),
+    {{631, 179, 180, 36}, kIncome, kColGold},
+    {{671, 209, 140, 36}, kShare, kColBaseGold, "基本"},
+    {{671, 239, 140, 36}, kShare, -1, "施設", true},
+    {{631, 269, 180, 36}, kIncome, kColFood},
+    {{671, 299, 140, 36}, kShare, kColBaseFood, "基本"},
+    {{671, 329, 140, 36}, kShare, -1, "施設", true},
+};
+#undef QV_SLOT
 
 int ColumnValue(int column, const CCity* city)
 {
     const ListColumnDef* def = GetCityColumn(column);
     return def != nullptr && def->getValue != nullptr ? def->getValue(city) : 0;
-}
-
-bool IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-// text cut to at most width bytes on a character boundary, padded with blanks to width.
-void CutAndPad(const char* text, int width, char* out)
-{
-    int n = 0;
-    for (int i = 0; text != nullptr && text[i] != '\0';) {
-        const int step = IsLeadByte(static_cast<unsigned char>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-        if (n + step > width) {
-            break;
-        }
-        for (int k = 0; k < step; ++k) {
-            out[n++] = text[i++];
-        }
-    }
-    while (n < width) {
-        out[n++] = ' ';
-    }
-    out[n] = '\0';
 }
 
 } // namespace
@@ -131,8 +99,8 @@ void FormatCityNameLine(const char* name, const char* reading, char* out, int ou
 {
     char cutName[8];
     char cutReading[8];
-    CutAndPad(name, 4, cutName);
-    CutAndPad(reading, 6, cutReading);
+    CutAndPadText(name, 4, cutName);
+    CutAndPadText(reading, 6, cutReading);
     std::snprintf(out, size_t(outBytes), "%s  %s", cutName, cutReading);
 }
 
@@ -140,11 +108,6 @@ void CRenderCity::RenderPage(CImageSprite* page, const ScrollPageRecord& record)
 {
     const CCity* city = static_cast<const CCity*>(RowObject(record));
     DrawRow(page, record, city != nullptr ? city->GetName() : nullptr);
-}
-
-CDetailsInfoCity::~CDetailsInfoCity()
-{
-    FreeViews();
 }
 
 CRenderScrollSpriteDIBase* CDetailsInfoCity::CreateRenderer()
@@ -177,73 +140,29 @@ CObject* CDetailsInfoCity::GetCurrentObject() const
     return m_city;
 }
 
-void CDetailsInfoCity::SetLabel(int n, const char* text)
-{
-    std::snprintf(m_labels[n], kTextBytes, "%s", text != nullptr ? text : "");
-    if (m_values[n] != nullptr) {
-        m_values[n]->SetLabelText(m_labels[n]);
-    }
-}
-
-void CDetailsInfoCity::SetValue(int n, const char* text)
-{
-    std::snprintf(m_texts[n], kTextBytes, "%s", text != nullptr ? text : "");
-    if (m_values[n] != nullptr) {
-        m_values[n]->SetValueText(m_texts[n]);
-    }
-}
-
-void CDetailsInfoCity::BuildValueViews()
-{
-    for (int n = 0; n < kValueCount; ++n) {
-        const ValueLayout layout = Layout(n);
-        CParamView2* view = NewViewObject<CParamView2>(m_setup.allocator);
-        if (view != nullptr && m_contentView != nullptr) {
-            view->Create(layout.rect, m_setup.allocator, m_setup.idBase + 1 + n, m_setup.priority + 2, layout.style,
-                         m_contentView);
-            m_contentView->AddChild(view);
-        }
-        m_values[n] = view;
-        const ListColumnDef* column = layout.column >= 0 ? GetCityColumn(layout.column) : nullptr;
-        SetLabel(n, layout.label != nullptr ? layout.label : column != nullptr ? column->title : "");
-    }
-}
-
-void CDetailsInfoCity::FreeViews()
-{
-    for (CParamView2*& view : m_values) {
-        FreeChild(m_contentView, view, m_setup.allocator);
-    }
-}
-
 void CDetailsInfoCity::DrawCurrentObject()
 {
     const CCity* city = m_city;
     if (city == nullptr) {
         return;
     }
-    char line[kTextBytes];
-    for (int n = 0; n < kValueCount; ++n) {
-        const ValueLayout layout = Layout(n);
-        const ListColumnDef* column = layout.column >= 0 ? GetCityColumn(layout.column) : nullptr;
-        if (!layout.ownValue && column != nullptr) {
-            SetValue(n, column->getText != nullptr ? column->getText(city) : "");
-        }
-    }
+    char line[kValueTextBytes];
+    FillColumnValues(city);
     const ListColumnDef* reading = GetCityColumn(kColReading);
-    FormatCityNameLine(city->GetName(), reading->getText != nullptr ? reading->getText(city) : "", line, kTextBytes);
-    SetLabel(0, line);
+    FormatCityNameLine(city->GetName(), reading->getText != nullptr ? reading->getText(city) : "", line,
+                       kValueTextBytes);
+    SetValueLabel(0, line);
 
     const int returning = CalcWoundedRecovery(city->GetIndex());
     std::snprintf(line, sizeof line, "%d(+%d/月)", ColumnValue(kColTroops, city), city->GetIncome(2) + returning);
-    SetValue(9, line);
+    SetValueText(9, line);
     std::snprintf(line, sizeof line, "%d(-%d/月)", ColumnValue(kColWounded, city), returning);
-    SetValue(10, line);
+    SetValueText(10, line);
 
     for (int s = 0; s < kHouseSlotsPerCity; ++s) {
         const int n = kFirstFacility + s;
-        SetLabel(n, "");
-        SetValue(n, "");
+        SetValueLabel(n, "");
+        SetValueText(n, "");
         if (s >= city->GetHouseSlotCount()) {
             continue;
         }
@@ -252,14 +171,14 @@ void CDetailsInfoCity::DrawCurrentObject()
             continue;
         }
         std::snprintf(line, sizeof line, "%s Lv%d", house->GetName(), house->GetLevel());
-        SetLabel(n, line);
+        SetValueLabel(n, line);
         const CPerson* officer = house->GetPostedPerson();
-        SetValue(n, house->GetState() == 0 ? "建設中" : officer != nullptr ? officer->GetFullName() : "");
+        SetValueText(n, house->GetState() == 0 ? "建設中" : officer != nullptr ? officer->GetFullName() : "");
     }
     std::snprintf(line, sizeof line, "%d", ColumnValue(kColGold, city) - ColumnValue(kColBaseGold, city));
-    SetValue(27, line);
+    SetValueText(27, line);
     std::snprintf(line, sizeof line, "%d", ColumnValue(kColFood, city) - ColumnValue(kColBaseFood, city));
-    SetValue(30, line);
+    SetValueText(30, line);
 
     if (CQorvuStrNarButton* officers = m_actions[kOfficersAction]) {
         const int people =
@@ -278,7 +197,7 @@ void CDetailsInfoCity::Open()
 {
     BuildFrame();
     CreateButtons();
-    BuildValueViews();
+    BuildValueViews(kValues, kValueCount, &GetCityColumn);
     MakeActionButton(kOfficersAction, "武将");
     BuildObjectList(kListRect, kRow, m_city);
     CDetailsInfoBase::Open();
@@ -289,7 +208,7 @@ int CDetailsInfoCity::DetachSprites()
 {
     DestroyObjectList();
     FreeActionButtons();
-    FreeViews();
+    FreeValueViews();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();
 }
@@ -303,27 +222,6 @@ int32_t OpenCityDetails(ovgl::IMemoryAllocator* allocator, PickItem* items, int 
                         int frameStyle, int32_t* cancelled, int32_t* exitAction)
 {
     CDetailsInfoCity dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    setup.priority = kDialogFlags;
-    setup.width = kDialogWidth;
-    setup.height = kDialogHeight;
-    setup.idBase = kBaseControlId;
-    setup.dialogId = CDetailsInfoCity::kDialogId;
-    dialog.Setup(setup);
-    dialog.SetPickItems(items);
-    dialog.SetPickCount(count);
-    dialog.SetCurrentCity(cityId);
-    if (frameStyle != 0) {
-        dialog.m_backgroundKind = 5;
-    }
-    dialog.DoModalOver(owner);
-    if (cancelled != nullptr) {
-        *cancelled = dialog.IsCancelled();
-    }
-    if (exitAction != nullptr) {
-        *exitAction = dialog.GetExitAction();
-    }
-    return dialog.GetSelectedRow();
+    return RunDetailsDialog(dialog, allocator, CDetailsInfoCity::kDialogId, items, count, owner, cityId, frameStyle,
+                            cancelled, exitAction);
 }

@@ -5,7 +5,6 @@
 #include "info/details_base.h"
 
 class CCity;
-class CParamView2;
 struct PickItem;
 
 class CRenderCity : public CRenderScrollSpriteDIBase {
@@ -23,7 +22,6 @@ public:
     static constexpr int kOfficersAction = 2;
 
     CDetailsInfoCity() = default;
-    ~CDetailsInfoCity() override;
 
     void OnEvent(ViewEvent& event) override;
     int DetachSprites() override;
@@ -35,22 +33,11 @@ public:
     bool SetCurrentObject(CObject* object) override;
     CObject* GetCurrentObject() const override;
 
+    void SetCurrentId(int id) override { SetCurrentCity(id); }
     void SetCurrentCity(int cityId);
     CCity* GetCurrentCity() const { return m_city; }
-    // What value view n shows (kept beside the views, which hold only pictures).
-    const char* GetLabel(int n) const { return n >= 0 && n < kValueCount ? m_labels[n] : ""; }
-    const char* GetValue(int n) const { return n >= 0 && n < kValueCount ? m_texts[n] : ""; }
 
 private:
-    void BuildValueViews();
-    void FreeViews();
-    void SetLabel(int n, const char* text);
-    void SetValue(int n, const char* text);
-
-    static constexpr int kTextBytes = 64;
-    CParamView2* m_values[kValueCount] = {};
-    char m_labels[kValueCount][kTextBytes] = {};
-    char m_texts[kValueCount][kTextBytes] = {};
     int32_t m_cityId = -1;
     CCity* m_city = nullptr;
 };

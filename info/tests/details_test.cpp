@@ -9,8 +9,10 @@
 #include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "info/city_columns.h"
+#include "info/corps_columns.h"
 #include "info/details_base.h"
 #include "info/details_city.h"
+#include "info/details_corps.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/ui_hooks.h"
@@ -18,8 +20,10 @@
 #include "ui/view/view_event.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 
 namespace {
 
@@ -243,6 +247,65 @@ TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
     EXPECT_EQ(s_listType, kPickTypeOfficers);
     EXPECT_EQ(s_listParent, m_cities[3].object);
     ResetSelectionPresenters();
+}
+
+// The corps page over the scenario's corps: the labels of its columns, the name line padded so the
+// reading starts at one place, and no policies for a ruler's own corps.
+TEST_F(DetailsTest, TheCorpsPageShowsItsColumnsAndNoPoliciesForTheRulersCorps)
+{
+    std::vector<PickItem> corps;
+    for (int id = 0; id < kDistrictCount; ++id) {
+        CDistrict* d = GetDistrict(id);
+        if (d != nullptr && GetPerson(d->GetCommanderId()) != nullptr) {
+            corps.push_back(PickItem{d, 1, 0});
+        }
+    }
+    ASSERT_FALSE(corps.empty());
+    bool sawRuler = false;
+    for (size_t i = 0; i < corps.size(); ++i) {
+        const CDistrict* d = static_cast<CDistrict*>(corps[i].object);
+        CDetailsInfoDistrict dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        dialog.Setup(setup);
+        dialog.SetPickItems(corps.data());
+        dialog.SetPickCount(int(corps.size()));
+        dialog.SetCurrentCorps(d->GetIndex());
+        dialog.Open();
+        EXPECT_EQ(dialog.GetSelectedRow(), int(i));
+        EXPECT_STREQ(dialog.GetLabel(1), "勢力");
+        EXPECT_STREQ(dialog.GetLabel(2), "官爵");
+        EXPECT_STREQ(dialog.GetLabel(12), "予想金");
+        EXPECT_STREQ(dialog.GetLabel(16), "攻略方針");
+        const std::string line = dialog.GetLabel(0);
+        ASSERT_GE(line.size(), 10u);
+        EXPECT_EQ(line.substr(8, 2), "  ") << "the reading starts after 8 bytes of name";
+        const std::string reading = std::string(GetCorpsColumn(2)->getText(d)).substr(0, 24);
+        EXPECT_EQ(line.substr(10, reading.size()), reading);
+        EXPECT_EQ(line.size(), 34u) << "name and reading padded to their widths";
+        const CPerson* commander = GetPerson(d->GetCommanderId());
+        if (GetRank(commander->GetRankIndex()) == nullptr) {
+            EXPECT_STREQ(dialog.GetValue(2), "");
+        }
+        if (d->IsRulerDistrict()) {
+            sawRuler = true;
+            for (int n = CDetailsInfoDistrict::kFirstOrder; n < CDetailsInfoDistrict::kValueCount; ++n) {
+                EXPECT_STREQ(dialog.GetValue(n), "") << n;
+                EXPECT_STRNE(dialog.GetLabel(n), "") << n;
+            }
+        } else {
+            EXPECT_STREQ(dialog.GetValue(16), GetCorpsColumn(19)->getText(d));
+        }
+        EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kCitiesAction), nullptr);
+        EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kOfficersAction), nullptr);
+        dialog.Close();
+        dialog.DetachSprites();
+    }
+    EXPECT_TRUE(sawRuler);
 }
 
 TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
