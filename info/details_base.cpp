@@ -7,6 +7,7 @@
 #include "blit/surface.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
+#include "info/details_item.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
@@ -23,6 +24,7 @@
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -566,6 +568,10 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
     return dialog.GetSelectedRow();
 }
 
+namespace {
+constexpr int32_t kPickTypeItems = 61;
+} // namespace
+
 int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
                            uint32_t count, PickItem* items)
 {
@@ -590,6 +596,11 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
         row = OpenCorpsDetails(state.itemAllocator, items, int(count), owner,
                                static_cast<const CDistrict*>(items[cursor].object)->GetIndex(), state.overOwner,
                                &cancelled, &action);
+        break;
+    case kPickTypeItems:
+        row = OpenItemDetails(state.itemAllocator, items, int(count),
+                              static_cast<const CItem*>(items[cursor].object)->GetIndex(), owner, state.overOwner,
+                              &cancelled);
         break;
     default:
         // Kinds whose dialog is not there yet go back to their list.

@@ -13,6 +13,8 @@
 #include "info/details_base.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
+#include "info/details_item.h"
+#include "info/item_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/ui_hooks.h"
@@ -24,6 +26,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -308,6 +311,56 @@ TEST_F(DetailsTest, TheCorpsPageShowsItsColumnsAndNoPoliciesForTheRulersCorps)
     EXPECT_TRUE(sawRuler);
 }
 
+// The item page: its columns, the name line at its widths, and the owner's name only for an item
+// an officer holds.
+TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
+{
+    std::vector<PickItem> items;
+    for (int id = 0; id < kItemCount; ++id) {
+        CItem* item = GetItem(id);
+        if (item != nullptr && item->IsValid()) {
+            items.push_back(PickItem{item, 1, 0});
+        }
+    }
+    ASSERT_GE(items.size(), 2u);
+    CItem* held = static_cast<CItem*>(items[0].object);
+    CItem* loose = static_cast<CItem*>(items[1].object);
+    const int holder = held->GetHolderId();
+    loose->SetHolder(-1);
+    if (GetPerson(holder) == nullptr) {
+        held->SetHolder(static_cast<CPerson*>(m_items[0].object)->GetId());
+    }
+    CDetailsInfoItem dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 372;
+    setup.idBase = 0x10000;
+    dialog.Setup(setup);
+    dialog.SetPickItems(items.data());
+    dialog.SetPickCount(int(items.size()));
+    dialog.SetCurrentItem(held->GetIndex());
+    dialog.Open();
+    EXPECT_EQ(dialog.GetRowCount(), int(items.size()));
+    EXPECT_STREQ(dialog.GetLabel(1), "所有勢力");
+    EXPECT_STREQ(dialog.GetLabel(5), "価値");
+    EXPECT_STREQ(dialog.GetLabel(6), "所有");
+    EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(held));
+    EXPECT_EQ(std::string(dialog.GetLabel(0)).size(), 38u) << "12 + 2 + 24 bytes";
+    EXPECT_STREQ(dialog.GetOwnerName(), GetPerson(held->GetHolderId())->GetFullName());
+    EXPECT_EQ(dialog.GetActionButton(0), nullptr);
+
+    dialog.ChooseRow(1);
+    EXPECT_EQ(dialog.GetCurrentObject(), loose);
+    EXPECT_STREQ(dialog.GetOwnerName(), "") << "no holder, no name";
+    EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(loose));
+    dialog.EndCancel();
+    EXPECT_EQ(dialog.IsCancelled(), 1);
+    dialog.Close();
+    dialog.DetachSprites();
+}
+
 TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
 {
     struct Case {
@@ -324,6 +377,10 @@ TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
         FormatCityNameLine(c.name, c.reading, line, sizeof line);
         EXPECT_STREQ(line, c.line) << c.name;
     }
+    // A five-character item name: 10 bytes and two blanks, the two of the format, the reading to 24.
+    char line[64];
+    FormatItemNameLine("青龍偃月刀", "せいりゅう", line, sizeof line);
+    EXPECT_EQ(std::string(line), std::string("青龍偃月刀") + "  " + "  " + "せいりゅう" + std::string(14, ' '));
 }
 
 TEST(DetailsNextStepTest, ActionsLeadToTheirListsAndOtherwiseBackOrDone)
