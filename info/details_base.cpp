@@ -8,6 +8,7 @@
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_item.h"
+#include "info/details_person.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
@@ -24,6 +25,7 @@
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/person.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -596,6 +598,11 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
         row = OpenCorpsDetails(state.itemAllocator, items, int(count), owner,
                                static_cast<const CDistrict*>(items[cursor].object)->GetIndex(), state.overOwner,
                                &cancelled, &action);
+        break;
+    case kPickTypeOfficers:
+        row = OpenPersonDetails(state.itemAllocator, items, int(count), owner,
+                                static_cast<const CPerson*>(items[cursor].object)->GetId(), state.overOwner, &cancelled,
+                                &action);
         break;
     case kPickTypeItems:
         row = OpenItemDetails(state.itemAllocator, items, int(count),

@@ -1,5 +1,6 @@
 // The details dialogs: the shared object list, page keys and results over a city pick list, the
 // city's values over the default scenario, and the flow's next step after each kind.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_item.h"
+#include "info/details_person.h"
 #include "info/item_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
@@ -361,6 +363,70 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     dialog.DetachSprites();
 }
 
+// The officer: his columns on page 0, the parents on page 1, the ability changes, and the 名品
+// button following what he holds.
+TEST_F(DetailsTest, TheOfficerPagesAndTheTreasureButton)
+{
+    CPerson* person = static_cast<CPerson*>(m_items[0].object);
+    for (int i = 0; i < kItemCount; ++i) {
+        if (GetItem(i) != nullptr && GetItem(i)->GetHolderId() == person->GetId()) {
+            GetItem(i)->SetHolder(-1);
+        }
+    }
+    CDetailsInfoPerson dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 372;
+    setup.idBase = 0x10000;
+    dialog.Setup(setup);
+    dialog.SetPickItems(m_items.data());
+    dialog.SetPickCount(int(m_items.size()));
+    dialog.SetCurrentPerson(person->GetId());
+    dialog.Open();
+    EXPECT_EQ(dialog.GetSelectedRow(), 0);
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0), "勢力");
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0 + 3), "統率");
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage1), "父親");
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage1 + 1), "母親");
+    EXPECT_EQ(std::string(dialog.GetLabel(CDetailsInfoPerson::kNameLine)).size(), 56u) << "16 + 2 + 38";
+    const int base = person->GetBaseLeadership() + person->GetGrowth(0);
+    EXPECT_EQ(dialog.GetValue(CDetailsInfoPerson::kFirstPage0 + 3), std::to_string(base));
+    const int change = person->GetLeadership() - base;
+    char expected[8] = "";
+    if (change != 0) {
+        std::snprintf(expected, sizeof expected, change > 0 ? "+%2d" : "-%2d", change > 0 ? change : -change);
+    }
+    EXPECT_STREQ(dialog.GetAbilityChange(0), expected);
+
+    CQorvuStrNarButton* treasures = dialog.GetActionButton(CDetailsInfoPerson::kItemsAction);
+    ASSERT_NE(treasures, nullptr);
+    EXPECT_EQ(treasures->m_flags & ViewFlags::kEnabled, 0u) << "he holds nothing";
+    CItem* item = nullptr;
+    for (int i = 0; i < kItemCount && item == nullptr; ++i) {
+        item = GetItem(i) != nullptr && GetItem(i)->IsValid() ? GetItem(i) : nullptr;
+    }
+    ASSERT_NE(item, nullptr);
+    item->SetHolder(person->GetId());
+    dialog.ChooseRow(0);
+    EXPECT_NE(treasures->m_flags & ViewFlags::kEnabled, 0u) << "his row clicked again after the gift";
+
+    // Two pages: Alt+right turns on release, Alt+left back on press; the tab clicks choose the page.
+    dialog.OnPageKey(false, 39);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1);
+    dialog.Animate(0.5f);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 0);
+    dialog.Animate(0.5f);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstTab + 1);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstAction + CDetailsInfoPerson::kItemsAction);
+    EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoPerson::kItemsAction);
+    dialog.Close();
+    dialog.DetachSprites();
+}
+
 TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
 {
     struct Case {
@@ -379,6 +445,22 @@ TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
     }
     // A five-character item name: 10 bytes and two blanks, the two of the format, the reading to 24.
     char line[64];
+    struct PersonCase {
+        const char* name;
+        const char* courtesy;
+        const char* left; // the first 16 bytes
+    };
+    const PersonCase people[] = {
+        {"張三", "子明", "張三（子明）    "},     {"司馬四郎", "仲達", "司馬四郎（仲達）"},
+        {"諸葛五郎", "孔明", "諸葛五郎（孔明）"}, {"長い名前の武将", "子明", "長い名前の武将（"},
+        {"李四", "", "李四            "},
+    };
+    for (const PersonCase& c : people) {
+        char person[128];
+        FormatPersonNameLine(c.name, c.courtesy, "ちょうさん", "しめい", person, sizeof person);
+        EXPECT_EQ(std::string(person).substr(0, 16), c.left) << c.name;
+        EXPECT_EQ(std::string(person).size(), 56u) << c.name;
+    }
     FormatItemNameLine("青龍偃月刀", "せいりゅう", line, sizeof line);
     EXPECT_EQ(std::string(line), std::string("青龍偃月刀") + "  " + "  " + "せいりゅう" + std::string(14, ' '));
 }
