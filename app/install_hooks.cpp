@@ -20,6 +20,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "info/force_columns.h"
+#include "info/details_base.h"
 #include "info/help_dialog.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
@@ -462,6 +463,7 @@ void FillUiHooks()
     // info/: the selection flow's list presentation and the default columns of its types.
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
+    GetSelectionPresenters().details = &OpenDetailsForPick;
     GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
         OpenHelpDialog(allocator, topic, owner, backgroundKind);
     };

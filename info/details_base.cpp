@@ -1,0 +1,631 @@
+#include "info/details_base.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "blit/surface.h"
+#include "info/details_city.h"
+#include "info/details_corps.h"
+#include "info/details_item.h"
+#include "info/details_person.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/text/text_area.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+constexpr int kRowBarSet = 72, kRowBarFirst = 747, kRowBarLast = 749;
+constexpr int kFrameSet = 45, kFrameFirst = 605, kFrameLast = 613;
+constexpr uint32_t kKeyLeft = 37, kKeyRight = 39;
+constexpr int kTabSound = 2, kRightClickSound = 3;
+constexpr Rect kFrameGrowth{-34, -36, 50, 40};
+constexpr int kActionX = 44, kActionY = 377, kActionStep = 70;
+constexpr Size kActionSize{64, 36};
+constexpr int kDialogWidth = 1024;
+constexpr int kDialogHeight = 372;
+constexpr uint32_t kDialogFlags = 0x58000;
+constexpr int kBaseControlId = 0x10000;
+
+} // namespace
+
+CRenderScrollSpriteDIBase::~CRenderScrollSpriteDIBase()
+{
+    ReleaseRowSurface();
+}
+
+void CRenderScrollSpriteDIBase::CreateRowSurface(ovgl::IMemoryAllocator* allocator, const Size& row, const Rect& bar)
+{
+    ReleaseRowSurface();
+    m_rowSize = row;
+    CQorvuSurface* surface = NewSurface(allocator);
+    if (surface == nullptr || !surface->Create(row.w, row.h, allocator)) {
+        DeleteSurface(surface);
+        LogLine("details: no row surface\n");
+        return;
+    }
+    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
+    if (LoadImageSet(kRowBarSet) != 0) {
+        DrawImageFrame(kRowBarFirst, kRowBarLast, &surface, bar, 0, allocator, BlitOp::Blend);
+        ReleaseImageSet(kRowBarSet);
+    }
+    m_rowSurface = surface;
+}
+
+void CRenderScrollSpriteDIBase::ReleaseRowSurface()
+{
+    DeleteSurface(m_rowSurface);
+    m_rowSurface = nullptr;
+}
+
+void CRenderScrollSpriteDIBase::ResetPage(CImageSprite* page)
+{
+    CQorvuSurface* surface = page != nullptr ? page->GetOwnSurface() : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+    if (m_rowSurface != nullptr) {
+        const Rect all{0, 0, m_rowSize.w, m_rowSize.h};
+        BlitRectAlpha(all, all, surface, m_rowSurface, 255, BlitFilter::None, BlitOp::Blend);
+    }
+}
+
+CObject* CRenderScrollSpriteDIBase::RowObject(const ScrollPageRecord& record) const
+{
+    const int row = record.row.row;
+    return m_objects != nullptr && row >= 0 && row < CDetailsInfoBase::kRowCapacity ? m_objects[row] : nullptr;
+}
+
+void CRenderScrollSpriteDIBase::DrawRow(CImageSprite* page, const ScrollPageRecord& record, const char* name)
+{
+    CQorvuSurface* surface = page != nullptr ? page->GetOwnSurface() : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+    if (name == nullptr) {
+        return; // a row without object
+    }
+    ResetPage(page);
+    const int style = record.selected != 0 ? (record.hovered != 0 ? 32 : 31) : record.hovered != 0 ? 30 : 0;
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    ApplyTextStyle(style, &area);
+    area.m_area = Rect{10, 2, m_rowSize.w - 10, m_rowSize.h - 2};
+    area.m_wrap = 0;
+    area.DrawFormatAnchored(0, 0, 0, "%s", name);
+}
+
+CDetailsInfoBase::CDetailsInfoBase()
+{
+    m_dialogOptions = kFirstButton | kSecondButton;
+    m_button1Kind = 10;
+    m_button2Kind = 1;
+}
+
+CDetailsInfoBase::~CDetailsInfoBase()
+{
+    DestroyObjectList();
+    FreeValueViews();
+    FreeActionButtons();
+    DestroyButtons();
+    if (m_rows != nullptr) {
+        ovgl::GetRootAllocator()->Free(m_rows);
+    }
+}
+
+CObject* CDetailsInfoBase::GetRowObject(int row) const
+{
+    return m_rows != nullptr && row >= 0 && row < kRowCapacity ? m_rows->objects[row] : nullptr;
+}
+
+void CDetailsInfoBase::FillRows()
+{
+    const int count = std::min(m_pickCount, kRowCapacity);
+    for (int i = 0; m_pickItems != nullptr && i < count; ++i) {
+        const PickItem& item = m_pickItems[i];
+        if (item.object == nullptr) {
+            break; // the list ends at the first empty entry, whatever the count says
+        }
+        m_rows->rows[i].words[0] = item.selected;
+        m_rows->rows[i].words[1] = item.enabled;
+        m_rows->rows[i].words[2] = i;
+        m_rows->objects[i] = item.object;
+        m_rowSource.rowCount = uint32_t(i + 1);
+    }
+}
+
+void CDetailsInfoBase::BuildObjectList(const Rect& listRect, const Size& row, CObject* current)
+{
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    if (m_rows == nullptr) {
+        void* memory = ovgl::GetRootAllocator()->Alloc(sizeof(RowTable), nullptr);
+        m_rows = memory != nullptr ? new (memory) RowTable : nullptr;
+    }
+    m_rowSource = ScrollRowSource{0, {}, row.w, row.h, nullptr};
+    if (m_rows == nullptr) {
+        LogLine("details: no memory for the object list\n");
+        m_selectedRow = 0;
+        return;
+    }
+    for (int i = 0; i < kRowCapacity; ++i) {
+        m_rows->rows[i] = ScrollRowRecord{i, {0, 0, 0}};
+        m_rows->objects[i] = nullptr;
+    }
+    FillRows();
+    // The list view shows at most its own capacity of rows.
+    m_rowSource.rowCount = std::min(m_rowSource.rowCount, CScrollView::kMaxRows);
+    m_rowSource.rows = m_rows->rows;
+    m_renderer = CreateRenderer();
+    if (m_renderer != nullptr) {
+        m_renderer->m_objects = m_rows->objects;
+    }
+    int currentRow = 0;
+    for (int i = 0; m_pickItems != nullptr && i < int(m_rowSource.rowCount); ++i) {
+        if (m_pickItems[i].object == current) {
+            m_pickItems[i].selected = 1;
+            m_rows->rows[i].words[0] = 1;
+            currentRow = i;
+            break;
+        }
+    }
+    const int count = int(m_rowSource.rowCount);
+    m_topRow = count <= kVisibleRows ? 0 : std::min(currentRow, count - kVisibleRows);
+    m_selectedRow = currentRow;
+    if (m_renderer == nullptr || m_contentView == nullptr) {
+        return;
+    }
+    m_list = NewViewObject<CScrollView>(allocator);
+    if (m_list == nullptr) {
+        LogLine("details: no memory for the object list view\n");
+        return;
+    }
+    m_list->m_options = CScrollView::kHighlight;
+    if (m_list->Create(allocator, m_setup.idBase + kObjectList, m_setup.priority + 1, m_renderer, m_contentView,
+                       listRect, m_rowSource) == 0) {
+        LogLine("details: the object list could not be made\n");
+    } else {
+        m_list->m_parent = nullptr; // Create only names the parent
+        m_contentView->AddChild(m_list);
+    }
+    m_list->SetRowCount(m_rowSource.rowCount, uint32_t(m_topRow), 1);
+    m_list->m_selectedRow = currentRow;
+    m_list->Redraw(1);
+
+    const Rect frame{listRect.x + kFrameGrowth.x, listRect.y + kFrameGrowth.y, listRect.w + kFrameGrowth.w,
+                     listRect.h + kFrameGrowth.h};
+    m_listFrame = NewViewObject<CImageSprite>(allocator);
+    if (m_listFrame == nullptr || m_listFrame->Create(allocator, FieldPoint{frame.x, frame.y}, m_setup.priority + 1,
+                                                      Size{frame.w, frame.h}, m_contentView, 1) == 0) {
+        DeleteViewObject(allocator, m_listFrame);
+        LogLine("details: the list frame could not be made\n");
+    } else if (LoadImageSet(kFrameSet) != 0) {
+        CQorvuSurface* surface = m_listFrame->GetOwnSurface();
+        DrawImageFrame(kFrameFirst, kFrameLast, &surface, Rect{0, 0, frame.w, frame.h}, 0, allocator, BlitOp::Blend);
+        ReleaseImageSet(kFrameSet);
+    }
+    m_selectedRow = m_list->m_selectedRow >= 0 ? m_list->m_selectedRow : currentRow;
+}
+
+void CDetailsInfoBase::DestroyObjectList()
+{
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    if (m_listFrame != nullptr) {
+        m_listFrame->Release();
+    }
+    DeleteViewObject(allocator, m_listFrame);
+    if (m_list != nullptr) {
+        m_list->ReleaseParts();
+    }
+    FreeChild(m_contentView, m_list, allocator);
+    if (m_renderer != nullptr) {
+        m_renderer->ReleaseRowSurface();
+    }
+    DeleteViewObject(allocator, m_renderer);
+}
+
+CQorvuStrNarButton* CDetailsInfoBase::MakeActionButton(int slot, const char* caption)
+{
+    if (slot < 0 || slot >= kActionCount) {
+        return nullptr;
+    }
+    // Below the dialog's rectangle, outside its content view: children of the window itself.
+    int x = m_dialogRect.x + kActionX;
+    for (int i = 0; i < slot; ++i) {
+        x += m_actions[i] != nullptr ? kActionStep : 0;
+    }
+    m_actions[slot] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstAction + slot, m_setup.priority + 2,
+                                     this, Rect{x, m_dialogRect.y + kActionY, kActionSize.w, kActionSize.h}, caption);
+    if (m_actions[slot] != nullptr && m_actions[slot]->m_parent != this) {
+        AddChild(m_actions[slot]);
+    }
+    return m_actions[slot];
+}
+
+void CDetailsInfoBase::FreeActionButtons()
+{
+    for (CQorvuStrNarButton*& button : m_actions) {
+        FreeChild(this, button, m_setup.allocator);
+    }
+}
+
+void CDetailsInfoBase::BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns)
+{
+    m_specs = specs;
+    m_valueCount = std::min(count, kMaxValues);
+    m_columns = columns;
+    for (int n = 0; n < m_valueCount; ++n) {
+        const DetailsValueSpec& spec = specs[n];
+        CParamView2* view = NewViewObject<CParamView2>(m_setup.allocator);
+        if (view != nullptr && m_contentView != nullptr) {
+            view->Create(spec.rect, m_setup.allocator, m_setup.idBase + 1 + n, m_setup.priority + 2, spec.style,
+                         m_contentView);
+            m_contentView->AddChild(view);
+        }
+        m_values[n] = view;
+        const ListColumnDef* column = spec.column >= 0 && columns != nullptr ? columns(spec.column) : nullptr;
+        SetValueLabel(n, spec.label != nullptr ? spec.label : column != nullptr ? column->title : "");
+    }
+}
+
+void CDetailsInfoBase::FillColumnValues(const void* object)
+{
+    for (int n = 0; n < m_valueCount && m_columns != nullptr; ++n) {
+        const DetailsValueSpec& spec = m_specs[n];
+        const ListColumnDef* column = spec.column >= 0 ? m_columns(spec.column) : nullptr;
+        if (!spec.ownValue && column != nullptr) {
+            SetValueText(n, column->getText != nullptr ? column->getText(object) : "");
+        }
+    }
+}
+
+void CDetailsInfoBase::FreeValueViews()
+{
+    for (CParamView2*& view : m_values) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+}
+
+void CDetailsInfoBase::SetValueLabel(int n, const char* text)
+{
+    if (n < 0 || n >= m_valueCount) {
+        return;
+    }
+    std::snprintf(m_labels[n], kValueTextBytes, "%s", text != nullptr ? text : "");
+    if (m_values[n] != nullptr) {
+        m_values[n]->SetLabelText(m_labels[n]);
+    }
+}
+
+void CDetailsInfoBase::SetValueText(int n, const char* text)
+{
+    if (n < 0 || n >= m_valueCount) {
+        return;
+    }
+    std::snprintf(m_texts[n], kValueTextBytes, "%s", text != nullptr ? text : "");
+    if (m_values[n] != nullptr) {
+        m_values[n]->SetValueText(m_texts[n]);
+    }
+}
+
+void CutAndPadText(const char* text, int width, char* out)
+{
+    const auto lead = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    int n = 0;
+    for (int i = 0; text != nullptr && text[i] != '\0';) {
+        const int step = lead(static_cast<unsigned char>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+        if (n + step > width) {
+            break;
+        }
+        for (int k = 0; k < step; ++k) {
+            out[n++] = text[i++];
+        }
+    }
+    while (n < width) {
+        out[n++] = ' ';
+    }
+    out[n] = '\0';
+}
+
+int CDetailsInfoBase::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    for (CQorvuStrNarButton* button : m_actions) {
+        if (button != nullptr) {
+            if (button->m_parent == this) {
+                RemoveChild(button);
+            }
+            AddChild(button);
+        }
+    }
+    int ok = 1;
+    if (m_listFrame != nullptr && m_listFrame->GetManager() == nullptr && AddSpriteToTopScreen(m_listFrame) == 0) {
+        ok = 0;
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites() != 0 && ok != 0 ? 1 : 0;
+}
+
+void CDetailsInfoBase::ShowCurrentPage()
+{
+    HideBalloonTooltip();
+    if (m_viewOnly == 0) {
+        return;
+    }
+    for (CQorvuStrNarButton* button : m_actions) {
+        if (button != nullptr) {
+            button->m_flags &= ~ViewFlags::kEnabled;
+            button->SetVisible(0);
+        }
+    }
+}
+
+void CDetailsInfoBase::SelectPage(int page)
+{
+    if (page == m_currentPage) {
+        return;
+    }
+    m_currentPage = page;
+    m_busy = 1;
+    m_composePending = 1;
+    m_transitionTime = kSlideSeconds;
+}
+
+void CDetailsInfoBase::SetExitAction(int action)
+{
+    if (action < 0 || action >= kActionCount) {
+        return;
+    }
+    m_exitAction = action;
+    m_dialogResult = 0;
+    SetModalResult(0);
+}
+
+void CDetailsInfoBase::OnPageKey(bool press, uint32_t key)
+{
+    if (m_busy != 0) {
+        return;
+    }
+    if (press && key == kKeyLeft) {
+        if (m_currentPage > 0) {
+            SelectPage(m_currentPage - 1);
+        }
+    } else if (!press && key == kKeyRight) {
+        if (m_currentPage < GetPageCount() - 1) {
+            SelectPage(m_currentPage + 1);
+        }
+    } else {
+        return;
+    }
+    GetUiHooks().playSoundById(kTabSound);
+}
+
+void CDetailsInfoBase::OnSysKeyDown(const InputMessage& message)
+{
+    OnPageKey(true, uint32_t(message.wParam));
+    CStrategyBaseCmdDialog2::OnSysKeyDown(message);
+}
+
+void CDetailsInfoBase::OnSysKeyUp(const InputMessage& message)
+{
+    OnPageKey(false, uint32_t(message.wParam));
+}
+
+void CDetailsInfoBase::Animate(float seconds)
+{
+    if (m_transitionTime > 0) {
+        m_transitionTime = std::max(0.0f, m_transitionTime - seconds);
+        if (m_transitionTime > 0 && m_composePending != 0) {
+            m_composePending = 0;
+            ComposePageTransition();
+        }
+    }
+    if (m_transitionTime <= 0 && m_busy != 0) {
+        m_busy = 0;
+        ComposePageTransition();
+        ShowCurrentPage();
+    }
+    CStrategyBaseCmdDialog2::Animate(seconds);
+}
+
+void CDetailsInfoBase::ChooseRow(int row)
+{
+    if (row < 0) {
+        return; // keeps the previous row
+    }
+    m_selectedRow = row;
+    CObject* object = GetRowObject(row);
+    if (object != nullptr && SetCurrentObject(object)) {
+        DrawCurrentObject();
+    }
+}
+
+void CDetailsInfoBase::OnEvent(ViewEvent& event)
+{
+    const int id = event.id - m_setup.idBase;
+    switch (event.code) {
+    case kEventDeactivated:
+        return;
+    case kEventClick:
+        if (id == kObjectList && m_list != nullptr) {
+            ChooseRow(m_list->m_selectedRow);
+            return;
+        }
+        if (id >= kFirstAction && id < kFirstAction + kActionCount && m_actions[id - kFirstAction] != nullptr &&
+            (m_actions[id - kFirstAction]->m_flags & ViewFlags::kEnabled) != 0) {
+            SetExitAction(id - kFirstAction);
+            return;
+        }
+        break;
+    case kEventRightClick: {
+        GetUiHooks().playSoundById(kRightClickSound);
+        CQorvuNarButton* ok = m_buttons[kButtonFirst];
+        if (m_viewOnly == 0 && ok != nullptr && (ok->m_flags & ViewFlags::kEnabled) != 0) {
+            EndOk();
+        } else {
+            EndCancel();
+        }
+        return;
+    }
+    case kEventGestureNotify:
+        m_gestureArmed = 1;
+        return;
+    case kEventKeyDown:
+        if (m_gestureArmed != 0 && (event.id == int32_t(kKeyLeft) || event.id == int32_t(kKeyRight))) {
+            OnPageKey(event.id == int32_t(kKeyLeft), uint32_t(event.id));
+            m_gestureArmed = 0;
+        }
+        return;
+    default:
+        break;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CDetailsInfoBase::Open()
+{
+    CStrategyBaseCmdDialog2::Open();
+}
+
+void CDetailsInfoBase::Close()
+{
+    HideBalloonTooltip();
+    CStrategyBaseCmdDialog2::Close();
+    for (int i = 0; m_pickItems != nullptr && i < m_pickCount; ++i) {
+        m_pickItems[i].selected = 0;
+    }
+}
+
+void CDetailsInfoBase::EndCancel()
+{
+    m_cancelled = 1;
+    CStrategyBaseCmdDialog2::EndCancel();
+}
+
+int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int32_t* nextType)
+{
+    struct Jump {
+        int32_t kind, action, next;
+    };
+    static constexpr Jump kJumps[] = {
+        {28, 2, 78}, {35, 1, 28}, {35, 2, 78}, {43, 0, 35}, {43, 1, 28},
+        {43, 2, 78}, {43, 3, 81}, {43, 4, 61}, {78, 4, 61},
+    };
+    for (const Jump& jump : kJumps) {
+        if (jump.kind == typeCode && jump.action == exitAction) {
+            if (nextType != nullptr) {
+                *nextType = jump.next;
+            }
+            return kPickResultSubList;
+        }
+    }
+    return cancelled != 0 ? kPickResultBackFromDetails : kPickResultConfirm;
+}
+
+int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,
+                         int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled, int32_t* exitAction)
+{
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.priority = kDialogFlags;
+    setup.width = kDialogWidth;
+    setup.height = kDialogHeight;
+    setup.idBase = kBaseControlId;
+    setup.dialogId = dialogId;
+    dialog.Setup(setup);
+    dialog.SetPickItems(items);
+    dialog.SetPickCount(count);
+    dialog.SetCurrentId(objectId);
+    if (frameStyle != 0) {
+        dialog.m_backgroundKind = 5;
+    }
+    dialog.DoModalOver(owner);
+    if (cancelled != nullptr) {
+        *cancelled = dialog.IsCancelled();
+    }
+    if (exitAction != nullptr) {
+        *exitAction = dialog.GetExitAction();
+    }
+    return dialog.GetSelectedRow();
+}
+
+namespace {
+constexpr int32_t kPickTypeItems = 61;
+} // namespace
+
+int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
+                           uint32_t count, PickItem* items)
+{
+    (void)detailsOption;
+    if (items == nullptr || cursor < 0 || uint32_t(cursor) >= count || items[cursor].object == nullptr) {
+        char line[80];
+        std::snprintf(line, sizeof line, "details: no object on row %d of %u\n", int(cursor), unsigned(count));
+        LogLine(line);
+        SetPickResult(kPickResultBackFromDetails);
+        return -1;
+    }
+    int32_t cancelled = 0;
+    int32_t action = CDetailsInfoBase::kNoAction;
+    int32_t row = -1;
+    switch (typeCode) {
+    case kPickTypeCities:
+        row = OpenCityDetails(state.itemAllocator, items, int(count), owner,
+                              static_cast<const CCity*>(items[cursor].object)->GetIndex(), state.overOwner, &cancelled,
+                              &action);
+        break;
+    case kPickTypeCorps:
+        row = OpenCorpsDetails(state.itemAllocator, items, int(count), owner,
+                               static_cast<const CDistrict*>(items[cursor].object)->GetIndex(), state.overOwner,
+                               &cancelled, &action);
+        break;
+    case kPickTypeOfficers:
+        row = OpenPersonDetails(state.itemAllocator, items, int(count), owner,
+                                static_cast<const CPerson*>(items[cursor].object)->GetId(), state.overOwner, &cancelled,
+                                &action);
+        break;
+    case kPickTypeItems:
+        row = OpenItemDetails(state.itemAllocator, items, int(count),
+                              static_cast<const CItem*>(items[cursor].object)->GetIndex(), owner, state.overOwner,
+                              &cancelled);
+        break;
+    default:
+        // Kinds whose dialog is not there yet go back to their list.
+        char line[64];
+        std::snprintf(line, sizeof line, "details: no details dialog for kind %d\n", int(typeCode));
+        LogLine(line);
+        SetPickResult(kPickResultBackFromDetails);
+        return cursor;
+    }
+    int32_t next = -1;
+    const int32_t step = GetDetailsNextStep(typeCode, cancelled, action, &next);
+    if (step == kPickResultSubList) {
+        state.nextTypeCode = next;
+    }
+    row = row >= 0 && uint32_t(row) < count ? row : cursor;
+    if (step == kPickResultConfirm) {
+        items[row].selected = 1; // Close cleared the flags: the confirmed object is marked again
+    }
+    SetPickResult(step);
+    return row;
+}

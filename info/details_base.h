@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/startup/pick_state.h"
+#include "strategy/commands/command_dialog.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/scroll_view.h"
+#include "world/list_column_def.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CImageSprite;
+class CQorvuStrNarButton;
+struct InputMessage;
+
+// One labelled value of a details page: a column of the kind's table gives the label (unless label
+// replaces it) and, unless the drawing writes its own, the value.
+struct DetailsValueSpec {
+    Rect rect;
+    ParamViewStyle style;
+    int column = -1;
+    const char* label = nullptr;
+    bool ownValue = false;
+};
+
+// The row renderers of the details dialogs' object lists: a bar under each row, the object's name.
+class CRenderScrollSpriteDIBase : public CRenderScrollSpriteBase {
+public:
+    ~CRenderScrollSpriteDIBase() override;
+    void ResetPage(CImageSprite* page) override;
+    void CreateRowSurface(ovgl::IMemoryAllocator* allocator, const Size& row, const Rect& bar);
+    void ReleaseRowSurface();
+    // Clears the row, then for a row with an object its bar and the name in the row's text style.
+    void DrawRow(CImageSprite* page, const ScrollPageRecord& record, const char* name);
+
+    // The object of a row (null past the list).
+    CObject* RowObject(const ScrollPageRecord& record) const;
+
+    CQorvuSurface* m_rowSurface = nullptr;
+    Size m_rowSize{0, 0};
+    CObject* const* m_objects = nullptr; // the owner's row objects
+};
+
+// What the details dialogs share: the object list of the player's pick list on the left, the pages
+// with their tabs and slide, up to five action buttons that send the caller to a related list.
+class CDetailsInfoBase : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kRowCapacity = 1500; // every officer of the world
+    static constexpr int kVisibleRows = 10;
+    static constexpr int kActionCount = 5;
+    static constexpr int kNoAction = 5;
+    static constexpr float kSlideSeconds = 0.4f;
+    static constexpr int kPageWidth = 852;
+    enum : int32_t {
+        kObjectList = 0x1000, // from the base control id
+        kFirstTab = 0x1100,
+        kFirstAction = 0x1200,
+    };
+    // words[0] selected, words[1] enabled, words[2] the pick index; the objects stand beside.
+    struct RowTable {
+        ScrollRowRecord rows[kRowCapacity];
+        CObject* objects[kRowCapacity];
+    };
+
+    CDetailsInfoBase();
+    ~CDetailsInfoBase() override;
+
+    void Animate(float seconds) override;
+    void OnSysKeyDown(const InputMessage& message) override;
+    void OnSysKeyUp(const InputMessage& message) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    void Open() override;
+    void Close() override;
+    void EndCancel() override;
+
+    virtual void DrawCurrentObject() {}
+    virtual void ShowCurrentPage();
+    virtual int GetPageCount() const = 0;
+    virtual CRenderScrollSpriteDIBase* CreateRenderer() = 0;
+    virtual void ComposePageTransition() {}
+    // The kind's new current object from a list row (its Set...); false when the row holds none.
+    virtual bool SetCurrentObject(CObject* object) = 0;
+    virtual CObject* GetCurrentObject() const = 0;
+    // The kind's set-current-object step of the opener, by the object's id.
+    virtual void SetCurrentId(int id) = 0;
+
+    void SetPickItems(PickItem* items) { m_pickItems = items; }
+    void SetPickCount(int count) { m_pickCount = count; }
+    void BuildObjectList(const Rect& listRect, const Size& row, CObject* current);
+    void DestroyObjectList();
+    void FillRows();
+    void SelectPage(int page);
+    void SetExitAction(int action);
+    // A page key record: the left arrow on a system key press, the right arrow on its release.
+    void OnPageKey(bool press, uint32_t key);
+    // A click on a row of the object list; also for tests.
+    void ChooseRow(int row);
+    // The value views of specs (at most kMaxValues) over the kind's column table, labelled.
+    void BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns);
+    // Every value taken from a column, for object.
+    void FillColumnValues(const void* object);
+    void FreeValueViews();
+    void SetValueLabel(int n, const char* text);
+    void SetValueText(int n, const char* text);
+    // What value view n shows (kept beside the views, which hold only pictures).
+    const char* GetLabel(int n) const { return n >= 0 && n < m_valueCount ? m_labels[n] : ""; }
+    const char* GetValue(int n) const { return n >= 0 && n < m_valueCount ? m_texts[n] : ""; }
+    CQorvuStrNarButton* MakeActionButton(int slot, const char* caption);
+    void FreeActionButtons();
+
+    int GetSelectedRow() const { return m_selectedRow; }
+    int GetExitAction() const { return m_exitAction; }
+    int IsCancelled() const { return m_cancelled; }
+    int GetCurrentPage() const { return m_currentPage; }
+    int IsBusy() const { return m_busy; }
+    float GetTransitionTime() const { return m_transitionTime; }
+    int GetRowCount() const { return m_rowSource.rowCount; }
+    int GetTopRow() const { return m_topRow; }
+    CObject* GetRowObject(int row) const;
+    const CScrollView* GetObjectList() const { return m_list; }
+    CQorvuStrNarButton* GetActionButton(int slot) const { return m_actions[slot]; }
+
+protected:
+    ScrollRowSource m_rowSource{};
+    CScrollView* m_list = nullptr;
+    CRenderScrollSpriteDIBase* m_renderer = nullptr;
+    RowTable* m_rows = nullptr;
+    int32_t m_pickCount = 0;
+    int32_t m_topRow = 0;
+    PickItem* m_pickItems = nullptr;
+    int32_t m_currentPage = 0;
+    float m_transitionTime = 0;
+    int32_t m_composePending = 0;
+    int32_t m_busy = 0;
+    CImageSprite* m_listFrame = nullptr;
+    CQorvuStrNarButton* m_actions[kActionCount] = {};
+    int32_t m_exitAction = kNoAction;
+    int32_t m_selectedRow = 0;
+    int32_t m_cancelled = 0;
+    int32_t m_viewOnly = 0;
+    int32_t m_gestureArmed = 0;
+
+    static constexpr int kMaxValues = 32;
+    static constexpr int kValueTextBytes = 64;
+    CParamView2* m_values[kMaxValues] = {};
+    char m_labels[kMaxValues][kValueTextBytes] = {};
+    char m_texts[kMaxValues][kValueTextBytes] = {};
+    const DetailsValueSpec* m_specs = nullptr;
+    int32_t m_valueCount = 0;
+    ListColumnGetter m_columns = nullptr;
+};
+
+// text cut to at most width bytes without splitting a double-byte character, padded with blanks to
+// width; out holds width + 1 bytes.
+void CutAndPadText(const char* text, int width, char* out);
+
+// The opener every kind shares: dialog set up with the kind's id over the pick list, opened on the
+// object of objectId, run modally over owner. The row selected at the end; cancelled and exitAction
+// as the dialog ended.
+int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* allocator, int dialogId, PickItem* items,
+                         int count, CView* owner, int objectId, int frameStyle, int32_t* cancelled,
+                         int32_t* exitAction);
+
+// The selection flow's details presentation: the dialog of the kind on the chosen row, then the
+// flow's next step reported through SetPickResult (back to the list, done, or the related list of
+// the action taken). The row selected at the end; -1 for a kind without a dialog.
+int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
+                           uint32_t count, PickItem* items);
+// The flow's next step after a details dialog of the kind closed: the result code, and in nextType
+// the list kind an action leads to.
+int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int32_t* nextType);

@@ -1,0 +1,227 @@
+#include "info/details_city.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "info/city_columns.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/command_rules.h"
+
+namespace {
+
+constexpr Rect kListRect{32, 42, 116, 320};
+constexpr Size kRow{116, 32};
+constexpr Rect kRowBar{0, 24, 100, 8};
+
+// Column numbers of the city table; -1 for a view whose value the drawing sets itself.
+enum CityColumn {
+    kColReading = 1,
+    kColForce = 2,
+    kColGovernor = 3,
+    kColCorps = 4,
+    kColServing = 5,
+    kColCaptive = 7,
+    kColFree = 8,
+    kColTroops = 11,
+    kColWounded = 12,
+    kColGold = 15,
+    kColFood = 16,
+    kColBaseGold = 41,
+    kColBaseFood = 42,
+};
+
+constexpr ParamViewStyle kNameStyle{10, 120, 0, 0, 0, 0, 2};
+constexpr ParamViewStyle kText{10, 40, 2, 70, 80, 0, 0};
+constexpr ParamViewStyle kFigure{10, 40, 2, 70, 80, 1, 0};
+constexpr ParamViewStyle kCount{10, 40, 2, 70, 70, 1, 0};
+constexpr ParamViewStyle kWide{10, 40, 2, 70, 190, 1, 0};
+constexpr ParamViewStyle kFacility{10, 100, 2, 130, 80, 0, 0};
+constexpr ParamViewStyle kIncome{10, 80, 2, 110, 50, 1, 0};
+constexpr ParamViewStyle kShare{10, 40, 2, 70, 50, 1, 0};
+
+#define QV_SLOT(x, k)                                                                                                  \
+    {                                                                                                                  \
+        {x, 179 + 30 * (k), 230, 36}, kFacility, -1, "", true                                                          \
+    }
+const DetailsValueSpec kValues[CDetailsInfoCity::kValueCount] = {
+    {{191, 9, 140, 36}, kNameStyle, -1, nullptr, true},
+    {{331, 9, 170, 36}, kText, kColGovernor},
+    {{321, 49, 170, 36}, kText, kColForce},
+    {{321, 79, 170, 36}, kText, kColCorps},
+    {{321, 109, 170, 36}, kText, 25},
+    {{321, 139, 170, 36}, kFigure, 33},
+    {{481, 49, 160, 36}, kCount, kColServing},
+    {{481, 79, 160, 36}, kCount, kColFree},
+    {{481, 109, 160, 36}, kCount, kColCaptive},
+    {{631, 49, 280, 36}, kWide, kColTroops, nullptr, true},
+    {{631, 79, 280, 36}, kWide, kColWounded, nullptr, true},
+    {{631, 109, 160, 36}, kFigure, 13},
+    {{631, 139, 160, 36}, kFigure, 14},
+    QV_SLOT(191, 0),
+    QV_SLOT(191, 1),
+    QV_SLOT(191, 2),
+    QV_SLOT(191, 3),
+    QV_SLOT(191, 4),
+    QV_SLOT(191, 5),
+    QV_SLOT(411, 0),
+    QV_SLOT(411, 1),
+    QV_SLOT(411, 2),
+    QV_SLOT(411, 3),
+    QV_SLOT(411, 4),
+    QV_SLOT(411, 5),
+    {{631, 179, 180, 36}, kIncome, kColGold},
+    {{671, 209, 140, 36}, kShare, kColBaseGold, "基本"},
+    {{671, 239, 140, 36}, kShare, -1, "施設", true},
+    {{631, 269, 180, 36}, kIncome, kColFood},
+    {{671, 299, 140, 36}, kShare, kColBaseFood, "基本"},
+    {{671, 329, 140, 36}, kShare, -1, "施設", true},
+};
+#undef QV_SLOT
+
+int ColumnValue(int column, const CCity* city)
+{
+    const ListColumnDef* def = GetCityColumn(column);
+    return def != nullptr && def->getValue != nullptr ? def->getValue(city) : 0;
+}
+
+} // namespace
+
+void FormatCityNameLine(const char* name, const char* reading, char* out, int outBytes)
+{
+    char cutName[8];
+    char cutReading[8];
+    CutAndPadText(name, 4, cutName);
+    CutAndPadText(reading, 6, cutReading);
+    std::snprintf(out, size_t(outBytes), "%s  %s", cutName, cutReading);
+}
+
+void CRenderCity::RenderPage(CImageSprite* page, const ScrollPageRecord& record)
+{
+    const CCity* city = static_cast<const CCity*>(RowObject(record));
+    DrawRow(page, record, city != nullptr ? city->GetName() : nullptr);
+}
+
+CRenderScrollSpriteDIBase* CDetailsInfoCity::CreateRenderer()
+{
+    CRenderCity* renderer = NewViewObject<CRenderCity>(m_setup.allocator);
+    if (renderer != nullptr) {
+        renderer->CreateRowSurface(m_setup.allocator, kRow, kRowBar);
+    }
+    return renderer;
+}
+
+void CDetailsInfoCity::SetCurrentCity(int cityId)
+{
+    m_cityId = cityId;
+    m_city = GetCity(cityId);
+}
+
+bool CDetailsInfoCity::SetCurrentObject(CObject* object)
+{
+    const CCity* city = static_cast<const CCity*>(object);
+    if (city == nullptr || GetCity(city->GetIndex()) != city) {
+        return false;
+    }
+    SetCurrentCity(city->GetIndex());
+    return true;
+}
+
+CObject* CDetailsInfoCity::GetCurrentObject() const
+{
+    return m_city;
+}
+
+void CDetailsInfoCity::DrawCurrentObject()
+{
+    const CCity* city = m_city;
+    if (city == nullptr) {
+        return;
+    }
+    char line[kValueTextBytes];
+    FillColumnValues(city);
+    const ListColumnDef* reading = GetCityColumn(kColReading);
+    FormatCityNameLine(city->GetName(), reading->getText != nullptr ? reading->getText(city) : "", line,
+                       kValueTextBytes);
+    SetValueLabel(0, line);
+
+    const int returning = CalcWoundedRecovery(city->GetIndex());
+    std::snprintf(line, sizeof line, "%d(+%d/月)", ColumnValue(kColTroops, city), city->GetIncome(2) + returning);
+    SetValueText(9, line);
+    std::snprintf(line, sizeof line, "%d(-%d/月)", ColumnValue(kColWounded, city), returning);
+    SetValueText(10, line);
+
+    for (int s = 0; s < kHouseSlotsPerCity; ++s) {
+        const int n = kFirstFacility + s;
+        SetValueLabel(n, "");
+        SetValueText(n, "");
+        if (s >= city->GetHouseSlotCount()) {
+            continue;
+        }
+        const CHouse* house = GetHouse(city->GetIndex() * kHouseSlotsPerCity + s);
+        if (house == nullptr || house->IsEmpty() || house->GetLevel() <= 0) {
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%s Lv%d", house->GetName(), house->GetLevel());
+        SetValueLabel(n, line);
+        const CPerson* officer = house->GetPostedPerson();
+        SetValueText(n, house->GetState() == 0 ? "建設中" : officer != nullptr ? officer->GetFullName() : "");
+    }
+    std::snprintf(line, sizeof line, "%d", ColumnValue(kColGold, city) - ColumnValue(kColBaseGold, city));
+    SetValueText(27, line);
+    std::snprintf(line, sizeof line, "%d", ColumnValue(kColFood, city) - ColumnValue(kColBaseFood, city));
+    SetValueText(30, line);
+
+    if (CQorvuStrNarButton* officers = m_actions[kOfficersAction]) {
+        const int people =
+            ColumnValue(kColServing, city) + ColumnValue(kColCaptive, city) + ColumnValue(kColFree, city);
+        if (people > 0) {
+            officers->m_flags |= ViewFlags::kEnabled;
+        } else {
+            officers->m_flags &= ~ViewFlags::kEnabled;
+        }
+        officers->Refresh();
+    }
+    ShowCurrentPage();
+}
+
+void CDetailsInfoCity::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    BuildValueViews(kValues, kValueCount, &GetCityColumn);
+    MakeActionButton(kOfficersAction, "武将");
+    BuildObjectList(kListRect, kRow, m_city);
+    CDetailsInfoBase::Open();
+    DrawCurrentObject();
+}
+
+int CDetailsInfoCity::DetachSprites()
+{
+    DestroyObjectList();
+    FreeActionButtons();
+    FreeValueViews();
+    DestroyButtons();
+    return CDetailsInfoBase::DetachSprites();
+}
+
+void CDetailsInfoCity::OnEvent(ViewEvent& event)
+{
+    CDetailsInfoBase::OnEvent(event);
+}
+
+int32_t OpenCityDetails(ovgl::IMemoryAllocator* allocator, PickItem* items, int count, CView* owner, int cityId,
+                        int frameStyle, int32_t* cancelled, int32_t* exitAction)
+{
+    CDetailsInfoCity dialog;
+    return RunDetailsDialog(dialog, allocator, CDetailsInfoCity::kDialogId, items, count, owner, cityId, frameStyle,
+                            cancelled, exitAction);
+}

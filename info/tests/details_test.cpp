@@ -1,0 +1,487 @@
+// The details dialogs: the shared object list, page keys and results over a city pick list, the
+// city's values over the default scenario, and the flow's next step after each kind.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/selection_flow.h"
+#include "host/clock.h"
+#include "info/city_columns.h"
+#include "info/corps_columns.h"
+#include "info/details_base.h"
+#include "info/details_city.h"
+#include "info/details_corps.h"
+#include "info/details_item.h"
+#include "info/details_person.h"
+#include "info/item_columns.h"
+#include "info/tests/info_fixture.h"
+#include "ovgl/system.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/str_button.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+class DetailsTest : public InfoDataTest {
+protected:
+    void SetUp() override
+    {
+        InfoDataTest::SetUp();
+        MakeDisplay();
+        for (int id = 0; id < kCityCount; ++id) {
+            if (CCity* city = GetCity(id)) {
+                m_cities.push_back(PickItem{city, 1, 0});
+            }
+        }
+        ASSERT_GE(m_cities.size(), 25u);
+        s_sounds.clear();
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+    }
+    void OpenOn(CDetailsInfoCity& dialog, int count, int row)
+    {
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 0x58000;
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        setup.dialogId = CDetailsInfoCity::kDialogId;
+        dialog.Setup(setup);
+        dialog.SetPickItems(m_cities.data());
+        dialog.SetPickCount(count);
+        dialog.SetCurrentCity(static_cast<CCity*>(m_cities[size_t(row)].object)->GetIndex());
+        dialog.Open();
+    }
+    static void Send(CDetailsInfoBase& dialog, int code, int id)
+    {
+        ViewEvent event;
+        event.code = code;
+        event.id = id;
+        dialog.OnEvent(event);
+    }
+
+    std::vector<PickItem> m_cities;
+    static inline std::vector<int> s_sounds;
+};
+
+TEST_F(DetailsTest, TheObjectListShowsThePickListFromTheRightTopRow)
+{
+    struct Case {
+        int count, current, rows, top;
+    };
+    for (const Case c : {Case{8, 5, 8, 0}, Case{10, 9, 10, 0}, Case{25, 20, 25, 15}, Case{25, 3, 25, 3}}) {
+        CDetailsInfoCity dialog;
+        OpenOn(dialog, c.count, c.current);
+        EXPECT_EQ(dialog.GetRowCount(), c.rows) << c.count;
+        EXPECT_EQ(dialog.GetTopRow(), c.top) << c.count << " " << c.current;
+        EXPECT_EQ(dialog.GetSelectedRow(), c.current);
+        EXPECT_EQ(m_cities[size_t(c.current)].selected, 1) << "the current row is marked in the caller's list";
+        ASSERT_NE(dialog.GetObjectList(), nullptr);
+        EXPECT_EQ(dialog.GetObjectList()->m_rowCount, uint32_t(c.rows));
+        dialog.Close();
+        for (const PickItem& item : m_cities) {
+            EXPECT_EQ(item.selected, 0) << "closing clears every flag";
+        }
+        dialog.DetachSprites();
+    }
+}
+
+TEST_F(DetailsTest, AnEmptyEntryEndsTheListAndAnObjectOutsideItSelectsRowZero)
+{
+    m_cities[2].object = nullptr;
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, 6, 4);
+    EXPECT_EQ(dialog.GetRowCount(), 2);
+    EXPECT_EQ(dialog.GetSelectedRow(), 0) << "the city of row 4 is past the list's end";
+    dialog.ChooseRow(-1);
+    EXPECT_EQ(dialog.GetSelectedRow(), 0) << "a click on no row keeps the row";
+    dialog.ChooseRow(1);
+    EXPECT_EQ(dialog.GetCurrentObject(), m_cities[1].object);
+    const CObject* before = dialog.GetCurrentObject();
+    dialog.ChooseRow(5); // a row without object changes nothing shown
+    EXPECT_EQ(dialog.GetCurrentObject(), before);
+    dialog.DetachSprites();
+}
+
+TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
+{
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, 10, 0);
+    // One page: the arrows turn nothing but still answer with the tab sound.
+    dialog.OnPageKey(false, 39);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 0);
+    EXPECT_EQ(s_sounds, (std::vector<int>{2, 2}));
+    // An arrow key event turns only after a gesture notice, and only once.
+    s_sounds.clear();
+    Send(dialog, kEventKeyDown, 39);
+    EXPECT_TRUE(s_sounds.empty());
+    Send(dialog, kEventGestureNotify, 0);
+    Send(dialog, kEventKeyDown, 39);
+    Send(dialog, kEventKeyDown, 39);
+    EXPECT_EQ(s_sounds, std::vector<int>{2});
+
+    // A page switch runs 0.4 seconds; keys are ignored meanwhile.
+    dialog.SelectPage(1);
+    EXPECT_EQ(dialog.IsBusy(), 1);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1);
+    dialog.Animate(0.25f);
+    EXPECT_EQ(dialog.IsBusy(), 1);
+    EXPECT_NEAR(dialog.GetTransitionTime(), 0.15f, 1e-5);
+    dialog.Animate(0.25f);
+    EXPECT_EQ(dialog.IsBusy(), 0);
+    EXPECT_EQ(dialog.GetTransitionTime(), 0.0f);
+
+    // The 武将 action ends with action 2, not cancelled; button 2 cancels with no action.
+    EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoBase::kNoAction);
+    ASSERT_NE(dialog.GetActionButton(CDetailsInfoCity::kOfficersAction), nullptr);
+    EXPECT_EQ(dialog.GetActionButton(0), nullptr);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstAction + 2);
+    EXPECT_EQ(dialog.GetExitAction(), 2);
+    EXPECT_EQ(dialog.IsCancelled(), 0);
+    dialog.SetExitAction(7); // out of range: kept
+    EXPECT_EQ(dialog.GetExitAction(), 2);
+    dialog.EndCancel();
+    EXPECT_EQ(dialog.IsCancelled(), 1);
+    dialog.DetachSprites();
+}
+
+TEST_F(DetailsTest, TheCityPageShowsItsValuesAndFacilitySlots)
+{
+    CCity* city = static_cast<CCity*>(m_cities[0].object);
+    city->SetHouseSlotCount(3);
+    const int first = city->GetIndex() * kHouseSlotsPerCity;
+    int design = -1;
+    for (int d = 0; d < kHouseDesignCount && design < 0; ++d) {
+        if (GetHouseDesign(d) != nullptr && GetHouseDesign(d)->GetLevel() > 0) {
+            design = d;
+        }
+    }
+    ASSERT_GE(design, 0);
+    GetHouse(first)->SetDesign(design);
+    GetHouse(first)->SetState(0); // being built
+    GetHouse(first + 1)->SetDesign(-1);
+    GetHouse(first + 2)->SetDesign(design);
+    GetHouse(first + 2)->SetState(1);
+    GetHouse(first + 2)->SetPostedPersonId(-1);
+    GetHouse(first + 3)->SetDesign(design); // past the slot count
+
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, 10, 0);
+    EXPECT_STREQ(dialog.GetLabel(1), "太守");
+    EXPECT_STREQ(dialog.GetLabel(2), "勢力");
+    EXPECT_STREQ(dialog.GetLabel(26), "基本");
+    EXPECT_STREQ(dialog.GetLabel(27), "施設");
+    char line[64];
+    FormatCityNameLine(city->GetName(), city->GetNameReading(), line, sizeof line);
+    EXPECT_STREQ(dialog.GetLabel(0), line);
+    EXPECT_EQ(std::string(dialog.GetValue(9)).substr(0, std::to_string(city->GetTroops()).size()),
+              std::to_string(city->GetTroops()));
+    EXPECT_NE(std::string(dialog.GetValue(9)).find("/月)"), std::string::npos);
+
+    const std::string built =
+        std::string(GetHouse(first)->GetName()) + " Lv" + std::to_string(GetHouse(first)->GetLevel());
+    EXPECT_EQ(dialog.GetLabel(13), built);
+    EXPECT_STREQ(dialog.GetValue(13), "建設中");
+    EXPECT_STREQ(dialog.GetLabel(14), "") << "an empty slot stays empty";
+    EXPECT_EQ(dialog.GetLabel(15), built);
+    EXPECT_STREQ(dialog.GetValue(15), "") << "no officer posted";
+    for (int n = 16; n < 25; ++n) {
+        EXPECT_STREQ(dialog.GetLabel(n), "") << n;
+        EXPECT_STREQ(dialog.GetValue(n), "") << n;
+    }
+    const int gold = GetCityColumn(15)->getValue(city) - GetCityColumn(41)->getValue(city);
+    EXPECT_EQ(dialog.GetValue(27), std::to_string(gold));
+    dialog.DetachSprites();
+}
+
+// Through the selection flow from a list row: a right click confirms the city shown, the 武将 button
+// sends the flow on to the officers of that city.
+TEST_F(DetailsTest, AListRowOpensTheCityDetailsThroughTheFlow)
+{
+    FieldPoint button{0, 0};
+    {
+        CDetailsInfoCity probe;
+        OpenOn(probe, 10, 3);
+        ASSERT_NE(probe.GetActionButton(CDetailsInfoCity::kOfficersAction), nullptr);
+        button = probe.GetActionButton(CDetailsInfoCity::kOfficersAction)->GetAbsolutePosition();
+        probe.Close();
+        probe.DetachSprites();
+    }
+    ResetModalLoops();
+    ResetSelectionPresenters();
+    GetSelectionPresenters().details = &OpenDetailsForPick;
+    static int s_listType = -1;
+    static CObject* s_listParent = nullptr;
+    s_listType = -1;
+    GetSelectionPresenters().list = [](PickState& state, int32_t typeCode, PickItem*, uint32_t, int32_t, int32_t,
+                                       int32_t, int32_t, int32_t, uint32_t, const void*, CView*) {
+        s_listType = typeCode;
+        s_listParent = state.parentObjects[state.depth - 1];
+        SetPickResult(kPickResultCancel);
+        return -1;
+    };
+    const auto run = [&] {
+        PickState state;
+        ResetPickState(state);
+        return RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeCities, m_cities.data(),
+                                uint32_t(m_cities.size()), 1, 1, 0, nullptr, 0x60000, 1, ovgl::GetRootAllocator(),
+                                nullptr, 3, 0, nullptr, 0);
+    };
+    ClickAt(640, 400, host::TimeGetTime() + 100, true);
+    EXPECT_EQ(run(), 3);
+    EXPECT_EQ(m_cities[3].selected, 1);
+    EXPECT_EQ(s_listType, -1);
+
+    m_cities[3].selected = 0;
+    ClickAt(button.x + 10, button.y + 10, host::TimeGetTime() + 100);
+    ClickAt(640, 400, host::TimeGetTime() + 3000, true); // ends the run should the button be missed
+    EXPECT_EQ(run(), -1) << button.x << "," << button.y;
+    EXPECT_EQ(s_listType, kPickTypeOfficers);
+    EXPECT_EQ(s_listParent, m_cities[3].object);
+    ResetSelectionPresenters();
+}
+
+// The corps page over the scenario's corps: the labels of its columns, the name line padded so the
+// reading starts at one place, and no policies for a ruler's own corps.
+TEST_F(DetailsTest, TheCorpsPageShowsItsColumnsAndNoPoliciesForTheRulersCorps)
+{
+    std::vector<PickItem> corps;
+    for (int id = 0; id < kDistrictCount; ++id) {
+        CDistrict* d = GetDistrict(id);
+        if (d != nullptr && GetPerson(d->GetCommanderId()) != nullptr) {
+            corps.push_back(PickItem{d, 1, 0});
+        }
+    }
+    ASSERT_FALSE(corps.empty());
+    bool sawRuler = false;
+    for (size_t i = 0; i < corps.size(); ++i) {
+        const CDistrict* d = static_cast<CDistrict*>(corps[i].object);
+        CDetailsInfoDistrict dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        dialog.Setup(setup);
+        dialog.SetPickItems(corps.data());
+        dialog.SetPickCount(int(corps.size()));
+        dialog.SetCurrentCorps(d->GetIndex());
+        dialog.Open();
+        EXPECT_EQ(dialog.GetSelectedRow(), int(i));
+        EXPECT_STREQ(dialog.GetLabel(1), "勢力");
+        EXPECT_STREQ(dialog.GetLabel(2), "官爵");
+        EXPECT_STREQ(dialog.GetLabel(12), "予想金");
+        EXPECT_STREQ(dialog.GetLabel(16), "攻略方針");
+        const std::string line = dialog.GetLabel(0);
+        ASSERT_GE(line.size(), 10u);
+        EXPECT_EQ(line.substr(8, 2), "  ") << "the reading starts after 8 bytes of name";
+        const std::string reading = std::string(GetCorpsColumn(2)->getText(d)).substr(0, 24);
+        EXPECT_EQ(line.substr(10, reading.size()), reading);
+        EXPECT_EQ(line.size(), 34u) << "name and reading padded to their widths";
+        const CPerson* commander = GetPerson(d->GetCommanderId());
+        if (GetRank(commander->GetRankIndex()) == nullptr) {
+            EXPECT_STREQ(dialog.GetValue(2), "");
+        }
+        if (d->IsRulerDistrict()) {
+            sawRuler = true;
+            for (int n = CDetailsInfoDistrict::kFirstOrder; n < CDetailsInfoDistrict::kValueCount; ++n) {
+                EXPECT_STREQ(dialog.GetValue(n), "") << n;
+                EXPECT_STRNE(dialog.GetLabel(n), "") << n;
+            }
+        } else {
+            EXPECT_STREQ(dialog.GetValue(16), GetCorpsColumn(19)->getText(d));
+        }
+        EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kCitiesAction), nullptr);
+        EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kOfficersAction), nullptr);
+        dialog.Close();
+        dialog.DetachSprites();
+    }
+    EXPECT_TRUE(sawRuler);
+}
+
+// The item page: its columns, the name line at its widths, and the owner's name only for an item
+// an officer holds.
+TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
+{
+    std::vector<PickItem> items;
+    for (int id = 0; id < kItemCount; ++id) {
+        CItem* item = GetItem(id);
+        if (item != nullptr && item->IsValid()) {
+            items.push_back(PickItem{item, 1, 0});
+        }
+    }
+    ASSERT_GE(items.size(), 2u);
+    CItem* held = static_cast<CItem*>(items[0].object);
+    CItem* loose = static_cast<CItem*>(items[1].object);
+    const int holder = held->GetHolderId();
+    loose->SetHolder(-1);
+    if (GetPerson(holder) == nullptr) {
+        held->SetHolder(static_cast<CPerson*>(m_items[0].object)->GetId());
+    }
+    CDetailsInfoItem dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 372;
+    setup.idBase = 0x10000;
+    dialog.Setup(setup);
+    dialog.SetPickItems(items.data());
+    dialog.SetPickCount(int(items.size()));
+    dialog.SetCurrentItem(held->GetIndex());
+    dialog.Open();
+    EXPECT_EQ(dialog.GetRowCount(), int(items.size()));
+    EXPECT_STREQ(dialog.GetLabel(1), "所有勢力");
+    EXPECT_STREQ(dialog.GetLabel(5), "価値");
+    EXPECT_STREQ(dialog.GetLabel(6), "所有");
+    EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(held));
+    EXPECT_EQ(std::string(dialog.GetLabel(0)).size(), 38u) << "12 + 2 + 24 bytes";
+    EXPECT_STREQ(dialog.GetOwnerName(), GetPerson(held->GetHolderId())->GetFullName());
+    EXPECT_EQ(dialog.GetActionButton(0), nullptr);
+
+    dialog.ChooseRow(1);
+    EXPECT_EQ(dialog.GetCurrentObject(), loose);
+    EXPECT_STREQ(dialog.GetOwnerName(), "") << "no holder, no name";
+    EXPECT_STREQ(dialog.GetValue(2), GetItemColumn(5)->getText(loose));
+    dialog.EndCancel();
+    EXPECT_EQ(dialog.IsCancelled(), 1);
+    dialog.Close();
+    dialog.DetachSprites();
+}
+
+// The officer: his columns on page 0, the parents on page 1, the ability changes, and the 名品
+// button following what he holds.
+TEST_F(DetailsTest, TheOfficerPagesAndTheTreasureButton)
+{
+    CPerson* person = static_cast<CPerson*>(m_items[0].object);
+    for (int i = 0; i < kItemCount; ++i) {
+        if (GetItem(i) != nullptr && GetItem(i)->GetHolderId() == person->GetId()) {
+            GetItem(i)->SetHolder(-1);
+        }
+    }
+    CDetailsInfoPerson dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 372;
+    setup.idBase = 0x10000;
+    dialog.Setup(setup);
+    dialog.SetPickItems(m_items.data());
+    dialog.SetPickCount(int(m_items.size()));
+    dialog.SetCurrentPerson(person->GetId());
+    dialog.Open();
+    EXPECT_EQ(dialog.GetSelectedRow(), 0);
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0), "勢力");
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0 + 3), "統率");
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage1), "父親");
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage1 + 1), "母親");
+    EXPECT_EQ(std::string(dialog.GetLabel(CDetailsInfoPerson::kNameLine)).size(), 56u) << "16 + 2 + 38";
+    const int base = person->GetBaseLeadership() + person->GetGrowth(0);
+    EXPECT_EQ(dialog.GetValue(CDetailsInfoPerson::kFirstPage0 + 3), std::to_string(base));
+    const int change = person->GetLeadership() - base;
+    char expected[8] = "";
+    if (change != 0) {
+        std::snprintf(expected, sizeof expected, change > 0 ? "+%2d" : "-%2d", change > 0 ? change : -change);
+    }
+    EXPECT_STREQ(dialog.GetAbilityChange(0), expected);
+
+    CQorvuStrNarButton* treasures = dialog.GetActionButton(CDetailsInfoPerson::kItemsAction);
+    ASSERT_NE(treasures, nullptr);
+    EXPECT_EQ(treasures->m_flags & ViewFlags::kEnabled, 0u) << "he holds nothing";
+    CItem* item = nullptr;
+    for (int i = 0; i < kItemCount && item == nullptr; ++i) {
+        item = GetItem(i) != nullptr && GetItem(i)->IsValid() ? GetItem(i) : nullptr;
+    }
+    ASSERT_NE(item, nullptr);
+    item->SetHolder(person->GetId());
+    dialog.ChooseRow(0);
+    EXPECT_NE(treasures->m_flags & ViewFlags::kEnabled, 0u) << "his row clicked again after the gift";
+
+    // Two pages: Alt+right turns on release, Alt+left back on press; the tab clicks choose the page.
+    dialog.OnPageKey(false, 39);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1);
+    dialog.Animate(0.5f);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 0);
+    dialog.Animate(0.5f);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstTab + 1);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstAction + CDetailsInfoPerson::kItemsAction);
+    EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoPerson::kItemsAction);
+    dialog.Close();
+    dialog.DetachSprites();
+}
+
+TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)
+{
+    struct Case {
+        const char* name;
+        const char* reading;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"業", "ぎょう", "業    ぎょう"}, {"長安", "ちょうあん", "長安  ちょう"}, {"北平原", "ほく", "北平  ほく  "},
+        {"", "", "            "},         {"ab", "abcdefgh", "ab    abcdef"},
+    };
+    for (const Case& c : cases) {
+        char line[64];
+        FormatCityNameLine(c.name, c.reading, line, sizeof line);
+        EXPECT_STREQ(line, c.line) << c.name;
+    }
+    // A five-character item name: 10 bytes and two blanks, the two of the format, the reading to 24.
+    char line[64];
+    struct PersonCase {
+        const char* name;
+        const char* courtesy;
+        const char* left; // the first 16 bytes
+    };
+    const PersonCase people[] = {
+        {"張三", "子明", "張三（子明）    "},     {"司馬四郎", "仲達", "司馬四郎（仲達）"},
+        {"諸葛五郎", "孔明", "諸葛五郎（孔明）"}, {"長い名前の武将", "子明", "長い名前の武将（"},
+        {"李四", "", "李四            "},
+    };
+    for (const PersonCase& c : people) {
+        char person[128];
+        FormatPersonNameLine(c.name, c.courtesy, "ちょうさん", "しめい", person, sizeof person);
+        EXPECT_EQ(std::string(person).substr(0, 16), c.left) << c.name;
+        EXPECT_EQ(std::string(person).size(), 56u) << c.name;
+    }
+    FormatItemNameLine("青龍偃月刀", "せいりゅう", line, sizeof line);
+    EXPECT_EQ(std::string(line), std::string("青龍偃月刀") + "  " + "  " + "せいりゅう" + std::string(14, ' '));
+}
+
+TEST(DetailsNextStepTest, ActionsLeadToTheirListsAndOtherwiseBackOrDone)
+{
+    struct Case {
+        int kind, cancelled, action, step, next;
+    };
+    const Case cases[] = {
+        {28, 0, 2, kPickResultSubList, 78}, {28, 1, 5, kPickResultBackFromDetails, -1},
+        {28, 0, 5, kPickResultConfirm, -1}, {35, 0, 1, kPickResultSubList, 28},
+        {43, 0, 0, kPickResultSubList, 35}, {43, 0, 3, kPickResultSubList, 81},
+        {43, 0, 4, kPickResultSubList, 61}, {78, 0, 4, kPickResultSubList, 61},
+        {78, 0, 2, kPickResultConfirm, -1}, {61, 1, 5, kPickResultBackFromDetails, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t next = -1;
+        EXPECT_EQ(GetDetailsNextStep(c.kind, c.cancelled, c.action, &next), c.step) << c.kind << " " << c.action;
+        EXPECT_EQ(next, c.next) << c.kind << " " << c.action;
+    }
+}
+
+} // namespace
