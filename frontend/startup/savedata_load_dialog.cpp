@@ -31,8 +31,6 @@ void HoldImageSets(int first, int last, int hold)
     }
 }
 
-constexpr int kPanelFrameSet = 44;
-constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
 constexpr int kTabImageGroup = 879;
 constexpr int kSlotImageGroup = 1368;
 constexpr int kTabImageSet = 83;
@@ -66,37 +64,6 @@ CQorvuStrButton* MakeStrButton(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     ApplyStrButtonImageSet(imageGroup, button);
     button->m_parent = nullptr; // AddChild links it
     return button;
-}
-
-// The panel frame behind a page's parts; null when it cannot be made.
-CImageSprite* MakePanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent)
-{
-    void* block = allocator->AllocAligned(sizeof(CImageSprite), alignof(CImageSprite), &ovgl::kProgramRecord);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    CImageSprite* panel = new (block) CImageSprite();
-    if (panel->Create(allocator, FieldPoint{rect.x, rect.y}, priority, Size{rect.w, rect.h}, parent, 1) == 0) {
-        panel->~CImageSprite();
-        allocator->Free(panel);
-        return nullptr;
-    }
-    LoadImageSet(kPanelFrameSet);
-    CQorvuSurface* holder = panel->GetOwnSurface();
-    DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &holder, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Copy);
-    ReleaseImageSet(kPanelFrameSet);
-    return panel;
-}
-
-void FreePanel(ovgl::IMemoryAllocator* allocator, CImageSprite*& panel)
-{
-    if (panel == nullptr) {
-        return;
-    }
-    panel->Release();
-    panel->~CImageSprite();
-    allocator->Free(panel);
-    panel = nullptr;
 }
 
 } // namespace
@@ -136,7 +103,7 @@ void CSavedataLoadView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     SetParent(parent);
     Place(rect);
     m_flags |= ViewFlags::kNewView;
-    m_panel = MakePanel(m_viewAllocator, Rect{-80, 34, 1184, 389}, priority, this);
+    m_panel = MakeStartupPanel(m_viewAllocator, Rect{-80, 34, 1184, 389}, priority, this);
     ListSaveSlots();
     HoldImageSet(kTabImageSet, 1);
     HoldImageSets(kFirstSlotImageSet, kLastSlotImageSet, 1);
@@ -398,7 +365,7 @@ void CSavedataLoadView::ReleaseSprite()
         FreeChild(this, row, allocator);
     }
     FreeChild(this, m_miniMap, allocator);
-    FreePanel(allocator, m_panel);
+    FreeStartupPanel(allocator, m_panel);
     m_viewAllocator = nullptr;
     CView::ReleaseSprite();
 }

@@ -30,8 +30,6 @@ void HoldImageSets(int first, int last, int hold)
     }
 }
 
-constexpr int kPanelFrameSet = 44;
-constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
 constexpr int kHelpTopic = 308;
 constexpr int kTabImageGroup = 1282; // 208 x 48 tabs
 constexpr int kFirstChoiceGroup = 374, kMiddleChoiceGroup = 386, kLastChoiceGroup = 398;
@@ -149,37 +147,6 @@ void SendVolumesToSound(const CConfigEditManager& record)
     SetVoiceVolume(record.m_voiceVolume);
 }
 
-// The panel frame behind a page's parts; null when it cannot be made.
-CImageSprite* MakePanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent)
-{
-    void* block = allocator->AllocAligned(sizeof(CImageSprite), alignof(CImageSprite), &ovgl::kProgramRecord);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    CImageSprite* panel = new (block) CImageSprite();
-    if (panel->Create(allocator, FieldPoint{rect.x, rect.y}, priority, Size{rect.w, rect.h}, parent, 1) == 0) {
-        panel->~CImageSprite();
-        allocator->Free(panel);
-        return nullptr;
-    }
-    LoadImageSet(kPanelFrameSet);
-    CQorvuSurface* holder = panel->GetOwnSurface();
-    DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &holder, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Copy);
-    ReleaseImageSet(kPanelFrameSet);
-    return panel;
-}
-
-void FreePanel(ovgl::IMemoryAllocator* allocator, CImageSprite*& panel)
-{
-    if (panel == nullptr) {
-        return;
-    }
-    panel->Release();
-    panel->~CImageSprite();
-    allocator->Free(panel);
-    panel = nullptr;
-}
-
 } // namespace
 
 // ---- The volume slider ---------------------------------------------------------------------------
@@ -253,7 +220,7 @@ void CStartupConfigurationView::Create(ovgl::IMemoryAllocator* allocator, int32_
     SetParent(parent);
     Place(rect);
     m_flags |= ViewFlags::kNewView;
-    m_panel = MakePanel(m_viewAllocator, Rect{-80, 34, 1184, 412}, priority, this);
+    m_panel = MakeStartupPanel(m_viewAllocator, Rect{-80, 34, 1184, 412}, priority, this);
     m_currentTab = startTabOverride != 0 ? startTabOverride : kStartTab[m_context];
     // The text-button frames (sets 2-21) and the tab pictures' sets, while the buttons take their looks.
     HoldImageSets(kFirstFrameSet, kLastFrameSet, 1);
@@ -623,7 +590,7 @@ void CStartupConfigurationView::ReleaseSprite()
     for (CParamView2*& box : m_helpBoxes) {
         FreeChild(this, box, allocator);
     }
-    FreePanel(allocator, m_panel);
+    FreeStartupPanel(allocator, m_panel);
     m_viewAllocator = nullptr;
     CView::ReleaseSprite();
 }

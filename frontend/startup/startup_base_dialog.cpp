@@ -163,6 +163,41 @@ ovgl::IMemoryAllocator* GetStartupPageAllocator()
     return ovgl::GetRootAllocator();
 }
 
+namespace {
+constexpr int kPanelFrameSet = 44;
+constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
+} // namespace
+
+CImageSprite* MakeStartupPanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent)
+{
+    void* block = allocator->AllocAligned(sizeof(CImageSprite), alignof(CImageSprite), &ovgl::kProgramRecord);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    CImageSprite* panel = new (block) CImageSprite();
+    if (panel->Create(allocator, FieldPoint{rect.x, rect.y}, priority, Size{rect.w, rect.h}, parent, 1) == 0) {
+        panel->~CImageSprite();
+        allocator->Free(panel);
+        return nullptr;
+    }
+    LoadImageSet(kPanelFrameSet);
+    CQorvuSurface* holder = panel->GetOwnSurface();
+    DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &holder, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Copy);
+    ReleaseImageSet(kPanelFrameSet);
+    return panel;
+}
+
+void FreeStartupPanel(ovgl::IMemoryAllocator* allocator, CImageSprite*& panel)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    panel->Release();
+    panel->~CImageSprite();
+    allocator->Free(panel);
+    panel = nullptr;
+}
+
 CStartupBaseDialog::CStartupBaseDialog()
 {
     m_flags = 0x13;

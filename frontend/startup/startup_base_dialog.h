@@ -8,6 +8,7 @@
 
 class CQorvuNarButton;
 class CImageSprite;
+class CField;
 class CFontSprite;
 class CQorvuSurface;
 
@@ -25,6 +26,10 @@ Rect GetStartupFrameRect(int kind, const Rect* contentRect);
 // root allocator keeps no room for them then), else the root allocator (tests).
 ovgl::IMemoryAllocator* GetStartupPageAllocator();
 int GetButtonPlateTop(int screenHeight);
+// The framed panel behind a page's parts (pictures 596-604); null when it cannot be made. The free
+// releases it and empties the pointer.
+CImageSprite* MakeStartupPanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent);
+void FreeStartupPanel(ovgl::IMemoryAllocator* allocator, CImageSprite*& panel);
 
 // The plain content view of a start-up page.
 class CStartupBaseView : public CView {
