@@ -87,8 +87,7 @@ void NameWithCourtesy(const char* name, const char* courtesy, const char* open, 
     std::snprintf(out, size_t(width) + 1, "%s", padded);
 }
 
-// The officer table is built only in part: a column past it gives no value (the label stands in
-// the spec of the view).
+// A column outside the officer table gives no value; the label comes from the view's own table.
 const ListColumnDef* PersonColumnOrNone(int column)
 {
     return column >= 0 && column < kPersonColumnCount ? GetPersonColumn(column) : nullptr;
