@@ -1,6 +1,7 @@
 #include "info/message_rows.h"
 
 #include "info/army_columns.h"
+#include "info/battle_unit_columns.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
@@ -37,9 +38,18 @@ const ListColumnDef* RowOf(MessageObjectKind kind, int row)
         return row < kTechniqueColumnCount ? GetTechniqueColumn(row) : nullptr;
     case kMsgItem:
         return row < kItemColumnCount ? GetItemColumn(row) : nullptr;
+    case kMsgUnit:
+        return row < kBattleUnitColumnCount ? GetBattleUnitColumn(row) : nullptr;
     default:
-        return nullptr; // the battle units' table is not among the lists yet
+        return nullptr;
     }
+}
+
+// A text's unit is a unit record; the table reads the battle unit it leads.
+const void* RowObjectOf(MessageObjectKind kind, const void* object)
+{
+    return kind == kMsgUnit ? static_cast<const void*>(FindBattleUnitOfRecord(static_cast<const CButai*>(object)))
+                            : object;
 }
 
 } // namespace
@@ -47,6 +57,7 @@ const ListColumnDef* RowOf(MessageObjectKind kind, int row)
 bool GetMessageRowText(MessageObjectKind kind, const void* object, int row, char* out, int size)
 {
     const ListColumnDef* column = RowOf(kind, row);
+    object = RowObjectOf(kind, object);
     if (column == nullptr || column->getText == nullptr || object == nullptr || out == nullptr || size <= 0) {
         return false;
     }
@@ -58,5 +69,6 @@ bool GetMessageRowText(MessageObjectKind kind, const void* object, int row, char
 int GetMessageRowValue(MessageObjectKind kind, const void* object, int row)
 {
     const ListColumnDef* column = RowOf(kind, row);
+    object = RowObjectOf(kind, object);
     return column != nullptr && column->getValue != nullptr && object != nullptr ? column->getValue(object) : 0;
 }

@@ -19,6 +19,8 @@ public:
     int GetUnitType() const { return int(R().Bits(0, 12, 4)); }
     int GetTroops() const { return int(R().Bits(0, 16, 16)); }
     int GetWounded() const { return int(R().Bits(1, 0, 16)); }
+    // Who took or killed the leader in his last battle; -1 (all ones) for nobody.
+    int GetCapturerId() const { return R().Signed(2, 0, 12); }
     void SetLeader(int person) { R().SetId(0, 0, 12, person, 1499); }
     void SetUnitType(int type) { R().SetBits(0, 12, 4, uint32_t(ClampRange(type, 0, 15))); }
     void SetTroops(int n) { R().SetBits(0, 16, 16, uint32_t(ClampRange(n, 0, 65535))); }

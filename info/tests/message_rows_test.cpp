@@ -7,6 +7,7 @@
 
 #include "info/person_columns.h"
 #include "world/force.h"
+#include "world/gunzei.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -44,7 +45,7 @@ TEST_F(MessageRowsTest, RowsATableDoesNotHoldGiveNoTextAndNoValue)
     EXPECT_EQ(Row(kMsgPerson, person, kPersonColumnCount), "<none>");
     EXPECT_EQ(Row(kMsgPerson, person, -1), "<none>");
     EXPECT_EQ(Row(kMsgHisaku, GetHisakuTable()->GetHisaku(0), 13), "<none>") << "development rows are not fields";
-    EXPECT_EQ(Row(kMsgUnit, person, 0), "<none>");
+    EXPECT_EQ(Row(kMsgUnit, GetButai(0), 0), "<none>") << "no battle runs";
     EXPECT_EQ(Row(kMsgPerson, nullptr, 0), "<none>");
     EXPECT_EQ(GetMessageRowValue(kMsgItem, nullptr, 0), 0);
     char small[4];
