@@ -263,6 +263,138 @@ const ListColumnDef kHistoryColumns[] = {
 // clang-format on
 static_assert(sizeof(kHistoryColumns) / sizeof(kHistoryColumns[0]) == kHistoryColumnCount + 1);
 
+// ---- card masters and ranking: defined for the texts and the details; no list is built on them
+
+const CNetCard* M(const void* object)
+{
+    return static_cast<const CNetCard*>(object);
+}
+
+int MasterId(const void* o)
+{
+    return M(o) != nullptr ? int32_t(ReadLE32(M(o)->GetRecord())) : -1;
+}
+
+const char* MasterName(const void* o)
+{
+    const char* name = M(o) != nullptr ? M(o)->GetFullName() : nullptr;
+    return name != nullptr ? name : "";
+}
+
+const char* MasterReading(const void* o)
+{
+    return M(o) != nullptr ? M(o)->GetNameReading() : nullptr;
+}
+
+const char* MasterReadingText(const void* o)
+{
+    const char* reading = MasterReading(o);
+    return reading != nullptr ? reading : "";
+}
+
+int MasterCost(const void* o)
+{
+    return M(o) != nullptr ? M(o)->GetCost() : -1;
+}
+
+int MasterTroops(const void* o)
+{
+    return M(o) != nullptr ? M(o)->GetTroops() : -1;
+}
+
+template <int Kind> int MasterAbility(const void* o)
+{
+    return M(o) != nullptr ? M(o)->GetBaseAbility(Kind) : -1;
+}
+
+const CHeika* MasterHeika(const void* o)
+{
+    return M(o) != nullptr ? GetHeikaTable()->GetHeika(M(o)->GetHeikaIndex()) : nullptr;
+}
+
+const char* MasterHeikaText(const void* o)
+{
+    return MasterHeika(o) != nullptr ? GetRecordName(MasterHeika(o)) : "";
+}
+
+const CTactics* MasterTactics(const void* o)
+{
+    return M(o) != nullptr ? static_cast<const CTactics*>(GetTacticsTable()->GetTactics(M(o)->GetTacticsIndex()))
+                           : nullptr;
+}
+
+const char* MasterTacticsText(const void* o)
+{
+    return MasterTactics(o) != nullptr ? MasterTactics(o)->GetName() : "";
+}
+
+const char* MasterTacticsDescription(const void* o)
+{
+    return MasterTactics(o) != nullptr ? MasterTactics(o)->GetDescription() : "";
+}
+
+#define QV_MASTER_NUMBER(title, width, value)                                                                          \
+    {                                                                                                                  \
+        2, 1, width, title, NumberText<value>, KnownFirstBy<value>, nullptr, value, nullptr, 0                         \
+    }
+
+// The troop-type column sorts by intelligence; no list sorts this table.
+// clang-format off
+const ListColumnDef kCardMasterColumns[] = {
+    {0, 1, 100, "武将", MasterName, ReadingBy<MasterReading>, ReadingReverseBy<MasterReading>, MasterId, nullptr, 0},
+    {0, 1, 140, "読み", MasterReadingText, ReadingBy<MasterReading>, ReadingReverseBy<MasterReading>, MasterId, nullptr, 0},
+    QV_MASTER_NUMBER("コスト", 60, MasterCost),
+    QV_MASTER_NUMBER("統率", 60, MasterAbility<0>),
+    QV_MASTER_NUMBER("武力", 60, MasterAbility<1>),
+    QV_MASTER_NUMBER("知力", 60, MasterAbility<2>),
+    {0, 1, 60, "兵科", MasterHeikaText, KnownFirstBy<MasterAbility<2>>, nullptr, MasterAbility<2>, nullptr, 0},
+    QV_MASTER_NUMBER("兵力", 80, MasterTroops),
+    {0, 1, 140, "戦法", MasterTacticsText, KnownFirstBy<MasterId>, nullptr, MasterId, nullptr, 0},
+    {0, 1, 520, "説明", MasterTacticsDescription, KnownFirstBy<MasterId>, nullptr, MasterId, nullptr, 0},
+    {0, 1, 100, "武将", MasterName, ReadingBy<MasterReading>, ReadingReverseBy<MasterReading>, MasterId, nullptr, 0},
+    {0, 0, -1, "", nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+};
+// clang-format on
+static_assert(sizeof(kCardMasterColumns) / sizeof(kCardMasterColumns[0]) == kCardMasterColumnCount + 1);
+
+#undef QV_MASTER_NUMBER
+
+// A ranking entry begins with the user's plate (fame at 140, battles, wins and losses from 148);
+// its rank is at 160 and the user id at 164.
+template <int Offset> int RankingField(const void* o)
+{
+    const CNetRanking* r = static_cast<const CNetRanking*>(o);
+    return r != nullptr ? int32_t(ReadLE32(r->GetRecord() + Offset)) : -1;
+}
+
+const char* RankingName(const void* o)
+{
+    return o != nullptr ? static_cast<const CNetRanking*>(o)->GetName() : "";
+}
+
+#define QV_RANKING_NUMBER(title, offset)                                                                               \
+    {                                                                                                                  \
+        2, 1, 80, title, NumberText<RankingField<offset>>, KnownFirstBy<RankingField<offset>>, nullptr,                \
+            RankingField<offset>, nullptr, 0                                                                           \
+    }
+
+// clang-format off
+const ListColumnDef kRankingColumns[] = {
+    {0, 1, 120, "勢力名", RankingName, KnownFirstBy<RankingField<160>>, nullptr, RankingField<160>, nullptr, 0},
+    QV_RANKING_NUMBER("順位", 160),
+    QV_RANKING_NUMBER("勇名", 140),
+    QV_RANKING_NUMBER("対戦数", 148),
+    QV_RANKING_NUMBER("勝利数", 152),
+    QV_RANKING_NUMBER("敗北数", 156),
+    QV_RANKING_NUMBER("パラム", 144),
+    QV_RANKING_NUMBER("番号", 164),
+    {0, 0, -1, "", nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+};
+// clang-format on
+static_assert(sizeof(kRankingColumns) / sizeof(kRankingColumns[0]) == kRankingColumnCount + 1);
+
+#undef QV_RANKING_NUMBER
+
 // ---- pages
 
 constexpr int kNameColumns[] = {0, -1};
@@ -297,6 +429,16 @@ const ListColumnDef* GetCardColumn(int column)
 const ListColumnDef* GetHistoryColumn(int column)
 {
     return &kHistoryColumns[column];
+}
+
+const ListColumnDef* GetCardMasterColumn(int column)
+{
+    return &kCardMasterColumns[column];
+}
+
+const ListColumnDef* GetRankingColumn(int column)
+{
+    return &kRankingColumns[column];
 }
 
 int GetCardSkillColumnSkill(int kind)

@@ -8,6 +8,12 @@ constexpr int kCardColumnCount = 24;
 const ListColumnDef* GetCardColumn(int column);
 constexpr int kHistoryColumnCount = 3;
 const ListColumnDef* GetHistoryColumn(int column);
+// The card masters (11 columns; rows are CNetCard handles) and the ranking (8; CNetRanking); no
+// list is built on them: the details and the texts read their columns.
+constexpr int kCardMasterColumnCount = 11;
+const ListColumnDef* GetCardMasterColumn(int column);
+constexpr int kRankingColumnCount = 8;
+const ListColumnDef* GetRankingColumn(int column);
 
 // Skill column kinds 1-9 (columns 15-23) to skill ids 10-15 and 17-19; -1 for any other kind.
 int GetCardSkillColumnSkill(int kind);

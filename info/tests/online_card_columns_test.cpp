@@ -212,4 +212,60 @@ TEST_F(OnlineCardColumnsTest, MatchHistoryCutsLongNamesAndSortsEmptyNamesLast)
     }
 }
 
+TEST_F(OnlineCardColumnsTest, CardMasterAndRankingTablesReadTheirRecords)
+{
+    ASSERT_EQ(GetCardMasterColumn(kCardMasterColumnCount)->width, -1);
+    ASSERT_EQ(GetRankingColumn(kRankingColumnCount)->width, -1);
+    const CNetCard* master = GetNetCardTable()->GetNetCard(0);
+    const CTactics* tactics = static_cast<const CTactics*>(GetTacticsTable()->GetTactics(1));
+    struct Case {
+        int column;
+        const char* title;
+        std::string text;
+    } cases[] = {
+        {1, "読み", "あおい"},
+        {2, "コスト", "3"},
+        {3, "統率", "70"},
+        {4, "武力", "60"},
+        {5, "知力", "50"},
+        {7, "兵力", "100"},
+        {8, "戦法", tactics->GetName()},
+        {9, "説明", tactics->GetDescription()},
+    };
+    for (const Case& c : cases) {
+        const ListColumnDef* column = GetCardMasterColumn(c.column);
+        EXPECT_STREQ(column->title, c.title);
+        EXPECT_EQ(std::string(column->getText(master)), c.text) << c.title;
+    }
+    EXPECT_EQ(GetCardMasterColumn(0)->getValue(master), 0);
+
+    // Two ranking entries: the second's long name is cut to 12 bytes.
+    std::vector<uint8_t> head(64, 0);
+    WriteLE32(head.data(), 2);
+    std::vector<uint8_t> entries(2 * 176, 0);
+    std::memcpy(entries.data(), "北辰会", std::strlen("北辰会"));
+    WriteLE32(entries.data() + 140, 5200);
+    WriteLE32(entries.data() + 148, 31);
+    WriteLE32(entries.data() + 152, 20);
+    WriteLE32(entries.data() + 156, 11);
+    WriteLE32(entries.data() + 160, 1);
+    WriteLE32(entries.data() + 164, 777);
+    const char* longName = "とても長い名前の勢力です";
+    std::memcpy(entries.data() + 176, longName, std::strlen(longName));
+    WriteLE32(entries.data() + 176 + 160, 2);
+    ASSERT_TRUE(GetNetRankingTable()->Load(head.data(), entries.data()));
+    const CNetRanking* first = GetNetRankingTable()->GetNetRanking(0);
+    const CNetRanking* second = GetNetRankingTable()->GetNetRanking(1);
+    EXPECT_EQ(std::string(GetRankingColumn(0)->getText(first)), "北辰会");
+    EXPECT_LE(std::strlen(GetRankingColumn(0)->getText(second)), 12u);
+    const char* expected[] = {"1", "5200", "31", "20", "11"};
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(std::string(GetRankingColumn(c)->getText(first)), expected[c - 1]) << GetRankingColumn(c)->title;
+    }
+    EXPECT_EQ(GetRankingColumn(7)->getValue(first), 777);
+    std::vector<PickItem> rows{{const_cast<CNetRanking*>(second), 1, 0}, {const_cast<CNetRanking*>(first), 1, 0}};
+    ASSERT_EQ(SortListRows(rows.data(), 2, GetRankingColumn(1), 1), 1);
+    EXPECT_EQ(rows[0].object, first) << "rank 1 first";
+}
+
 } // namespace
