@@ -229,10 +229,10 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     }
 
     EXPECT_GT(s_outcomes.captivesDisposed, 0) << "captives were executed or released";
+    EXPECT_GT(s_outcomes.salaryRaises, 0) << "corps earn more than they pay and raise salaries";
     // With every force the computer's and every ruler of grade 3, alliances need a player
-    // neighbour, and no corps of the default data keeps 3,000 gold for raises: both are only noted.
+    // neighbour: only noted.
     RecordProperty("envoysSent", s_outcomes.envoysSent);
-    RecordProperty("salaryRaises", s_outcomes.salaryRaises);
     RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
 
     const std::vector<int> links = DerivedLinks();
