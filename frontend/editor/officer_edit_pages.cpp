@@ -56,32 +56,6 @@ const char* TroopTypeName(int t)
     return t >= 0 && t < 3 ? kNames[t] : "";
 }
 
-void DrawText(CFontSprite& sprite, const char* text, int alignment = 0)
-{
-    if (sprite.GetOwnSurface() == nullptr) {
-        return;
-    }
-    sprite.GetOwnSurface()->Clear();
-    SpriteTextSpec spec;
-    spec.alignment = alignment;
-    DrawSpriteTextStyled(spec, &sprite, text != nullptr ? text : "");
-}
-
-void MakeButton(CQorvuStrButton& button, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
-                CView* parent, const Rect& rect, const char* caption)
-{
-    button.Create(allocator, id, priority, parent, rect);
-    HoldImageSets6To9(1);
-    ApplyStrButtonImageSet(kTextButtonGroup, &button);
-    HoldImageSets6To9(0);
-    button.SetStateTextColors(58, 60, 59, 61, 59, 61);
-    const Rect whole{0, 0, rect.w, rect.h};
-    button.SetText(caption, &whole, 2);
-    button.ApplyStateLook(0);
-    button.m_parent = nullptr;
-    parent->AddChild(&button);
-}
-
 void FillPanel(CImageSprite& panel)
 {
     if (CQorvuSurface* s = panel.GetOwnSurface(); s != nullptr) {
@@ -145,6 +119,32 @@ bool DrawPortrait(CImageSprite& sprite, int face, ovgl::IMemoryAllocator* alloca
 }
 
 } // namespace
+
+void DrawEditText(CFontSprite& sprite, const char* text, int alignment)
+{
+    if (sprite.GetOwnSurface() == nullptr) {
+        return;
+    }
+    sprite.GetOwnSurface()->Clear();
+    SpriteTextSpec spec;
+    spec.alignment = alignment;
+    DrawSpriteTextStyled(spec, &sprite, text != nullptr ? text : "");
+}
+
+void MakeEditButton(CQorvuStrButton& button, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                    CView* parent, const Rect& rect, const char* caption)
+{
+    button.Create(allocator, id, priority, parent, rect);
+    HoldImageSets6To9(1);
+    ApplyStrButtonImageSet(kTextButtonGroup, &button);
+    HoldImageSets6To9(0);
+    button.SetStateTextColors(58, 60, 59, 61, 59, 61);
+    const Rect whole{0, 0, rect.w, rect.h};
+    button.SetText(caption, &whole, 2);
+    button.ApplyStateLook(0);
+    button.m_parent = nullptr;
+    parent->AddChild(&button);
+}
 
 // ---- The automatic setting ------------------------------------------------------------------------
 
@@ -261,7 +261,7 @@ void CPersonAgeView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocator,
     for (int n = 0; n < kLineCount; ++n) {
         m_lines[n].Create(allocator, FieldPoint{(rect.w - width) / 2, 8 + n * 24}, priority + 1,
                           Size{width, kAgeLineSize.h}, this);
-        DrawText(m_lines[n], "");
+        DrawEditText(m_lines[n], "");
     }
     m_built = true;
 }
@@ -306,7 +306,7 @@ void CPersonAgeView::SetYears(int birth, int death)
     char text[64];
     for (int n = 0; n < kLineCount; ++n) {
         FormatAgeLine(text, sizeof text, n, birth, death);
-        DrawText(m_lines[n], text, 2);
+        DrawEditText(m_lines[n], text, 2);
     }
 }
 
@@ -402,14 +402,22 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     for (int n = 0; n < kLabelCount; ++n) {
         const FieldPoint at = LabelPosition(n);
         m_captions[n].Create(allocator, at, top, kLabelSize, this);
-        DrawText(m_captions[n], kCaptions[n]);
+        DrawEditText(m_captions[n], kCaptions[n]);
         if (n >= kFieldCount) {
             m_values[n].Create(allocator, FieldPoint{at.x + 100, at.y}, top, kValueSize, this);
         }
     }
     m_portrait.Create(allocator, FieldPoint{40, 40}, top, Size{220, 275}, this, 1);
-    MakeButton(m_autoButton, allocator, idBase + kEditAutoSet, top, this, Rect{60, 340, 180, 48}, "自動設定");
-    MakeButton(m_faceButton, allocator, idBase + kEditFaceButton, top, this, Rect{60, 400, 180, 48}, "顔変更");
+    MakeEditButton(m_autoButton, allocator, idBase + kEditAutoSet, top, this, Rect{60, 340, 180, 48}, "自動設定");
+    MakeEditButton(m_faceButton, allocator, idBase + kEditFaceButton, top, this, Rect{60, 400, 180, 48}, "顔変更");
+    // Each "変更" stands after the first value it changes: 性別, 統率 and 生年.
+    const FieldPoint personality = LabelPosition(5), ability = LabelPosition(9), birth = LabelPosition(16);
+    MakeEditButton(m_personalityButton, allocator, idBase + kEditPersonalityButton, top, this,
+                   Rect{personality.x + 220, personality.y - 4, 100, 36}, "変更");
+    MakeEditButton(m_abilityButton, allocator, idBase + kEditAbilityButton, top, this,
+                   Rect{ability.x + 220, ability.y - 4, 100, 36}, "変更");
+    MakeEditButton(m_birthDeathButton, allocator, idBase + kEditBirthDeathButton, top, this,
+                   Rect{birth.x + 220, birth.y - 4, 100, 36}, "変更");
     m_ageView.Create(Rect{20, 530, 320, 160}, allocator, idBase + kEditAgeView, top, this);
     m_ageView.m_parent = nullptr;
     AddChild(&m_ageView);
@@ -425,7 +433,8 @@ void CPersonEditView::ReleaseSprite()
     }
     m_built = false;
     KillTextFocus();
-    for (CQorvuStrButton* b : {&m_autoButton, &m_faceButton}) {
+    for (CQorvuStrButton* b :
+         {&m_autoButton, &m_faceButton, &m_personalityButton, &m_abilityButton, &m_birthDeathButton}) {
         RemoveChild(b);
         b->ReleaseSprite();
     }
@@ -490,7 +499,7 @@ void CPersonEditView::KillTextFocus()
 void CPersonEditView::SetLabel(int n, const char* text)
 {
     if (n >= kFieldCount && n < kLabelCount) {
-        DrawText(m_values[n], text);
+        DrawEditText(m_values[n], text);
     }
 }
 
@@ -696,10 +705,10 @@ void CFaceEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, ui
     for (int p = 0; p < kSlotsPerPage; ++p) {
         char caption[4];
         FormatText(caption, "%d", p + 1);
-        MakeButton(m_pages[p], allocator, idBase + kFacePageFirst + p, top, this, Rect{320 + p * 66, 450, 60, 40},
-                   caption);
+        MakeEditButton(m_pages[p], allocator, idBase + kFacePageFirst + p, top, this, Rect{320 + p * 66, 450, 60, 40},
+                       caption);
     }
-    MakeButton(m_groupButton, allocator, idBase + kFaceGroupButton, top, this, Rect{40, 360, 240, 44}, "");
+    MakeEditButton(m_groupButton, allocator, idBase + kFaceGroupButton, top, this, Rect{40, 360, 240, 44}, "");
     FillFaceTable();
     m_built = true;
 }
@@ -788,7 +797,7 @@ void CFaceEditView::DrawSlot(int k)
             break;
         }
     }
-    DrawText(m_names[k], name, 2);
+    DrawEditText(m_names[k], name, 2);
 }
 
 void CFaceEditView::DrawPreview()

@@ -18,6 +18,9 @@ class CPerson;
 enum : int32_t {
     kEditAutoSet = 0x1200,
     kEditFaceButton = 0x1201,
+    kEditPersonalityButton = 0x1202,
+    kEditAbilityButton = 0x1203,
+    kEditBirthDeathButton = 0x1300,
     kEditAgeView = 0x1300,
     kEditFieldFirst = 0x1400, // surname, given name, reading, style name, style reading
     kEditBiography = 0x1500,
@@ -31,6 +34,10 @@ void PickRandomOfficerName(CPerson* officer);
 // The whole automatic setting: name, face and voice by sex, troop type, tactic, skills, abilities,
 // bravery and duty.
 void AutoSetOfficer(CPerson* officer);
+// The editor pages' text labels and text buttons, in one look.
+void DrawEditText(CFontSprite& sprite, const char* text, int alignment = 0);
+void MakeEditButton(CQorvuStrButton& button, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                    CView* parent, const Rect& rect, const char* caption);
 // The six lines of the age panel for a pair of years: "%d年  %s  %d歳" or "%d年  %s  ----".
 void FormatAgeLine(char* out, int size, int period, int birth, int death);
 
@@ -81,6 +88,9 @@ public:
     void KillTextFocus();
     CIMEInput* GetField(int n) { return n >= 0 && n < kFieldCount ? &m_fields[n] : nullptr; }
     int32_t GetLastClickedId() const { return m_lastClicked; }
+    const CQorvuStrButton& GetPersonalityButton() const { return m_personalityButton; }
+    const CQorvuStrButton& GetAbilityButton() const { return m_abilityButton; }
+    const CQorvuStrButton& GetBirthDeathButton() const { return m_birthDeathButton; }
 
 private:
     void SetLabel(int n, const char* text);
@@ -95,6 +105,9 @@ private:
     CImageSprite m_backdrop;
     CQorvuStrButton m_autoButton;
     CQorvuStrButton m_faceButton;
+    CQorvuStrButton m_personalityButton;
+    CQorvuStrButton m_abilityButton;
+    CQorvuStrButton m_birthDeathButton;
     CPersonAgeView m_ageView;
     int32_t m_lastClicked = -1;
     int32_t m_portraitPending = -1; // a face the cache is still loading

@@ -1,6 +1,7 @@
 #include "frontend/editor/officer_editor.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "frontend/editor/family_rules.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr int kFirstNew = 1000, kUserCount = 150;
 constexpr int32_t kPageIdOffset = 4096;
 constexpr int32_t kFaceIdOffset = 4352;
+constexpr int32_t kPersonalityIdOffset = 4608;
+constexpr int32_t kAbilityIdOffset = 4864;
+constexpr int32_t kBirthDeathIdOffset = 5120;
 
 bool IsHalfWidthKatakana(uint8_t b)
 {
@@ -211,10 +215,31 @@ void CNewBushouEditDlg::Animate(float seconds)
 {
     CStartupBaseDialog::Animate(seconds);
     // Each page is shown exactly while it is the current one, whatever showed the dialog again.
-    if (IsVisible() && (m_main.IsVisible() != (m_page == 0) || m_face.IsVisible() != (m_page == 1))) {
-        m_main.SetVisible(m_page == 0 ? 1 : 0);
-        m_face.SetVisible(m_page == 1 ? 1 : 0);
+    if (IsVisible() && (m_main.IsVisible() != (m_page == kMainPage) || m_face.IsVisible() != (m_page == kFacePage) ||
+                        m_personality.IsVisible() != (m_page == kPersonalityPage) ||
+                        m_ability.IsVisible() != (m_page == kAbilityPage) ||
+                        m_birthDeath.IsVisible() != (m_page == kBirthDeathPage))) {
+        ShowPages();
     }
+}
+
+void CNewBushouEditDlg::ShowPages()
+{
+    m_main.SetVisible(m_page == kMainPage ? 1 : 0);
+    m_face.SetVisible(m_page == kFacePage ? 1 : 0);
+    m_personality.SetVisible(m_page == kPersonalityPage ? 1 : 0);
+    m_ability.SetVisible(m_page == kAbilityPage ? 1 : 0);
+    m_birthDeath.SetVisible(m_page == kBirthDeathPage ? 1 : 0);
+}
+
+// Back from a sub-page: the main page with its frame buttons, showing what was stored.
+void CNewBushouEditDlg::ReturnToMain()
+{
+    SetPage(kMainPage);
+    SetButtons(0, 0, -1);
+    DrawTitleText("新武将編集");
+    m_main.Refresh();
+    UpdateControls();
 }
 
 int CNewBushouEditDlg::SetPage(int page)
@@ -247,14 +272,21 @@ void CNewBushouEditDlg::UpdateControls()
     } else if (m_button[0] != nullptr) {
         m_button[0]->SetEnabled(0);
     }
-    m_main.SetVisible(m_page == 0 ? 1 : 0);
-    m_face.SetVisible(m_page == 1 ? 1 : 0);
+    if (m_button[1] != nullptr) {
+        m_button[1]->SetEnabled(m_page == kMainPage || m_page == kFacePage ? 1 : 0);
+    }
+    ShowPages();
 }
 
 void CNewBushouEditDlg::SetVisible(int flag)
 {
-    m_main.SetVisible(flag != 0 && m_page == 0 ? 1 : 0);
-    m_face.SetVisible(flag != 0 && m_page == 1 ? 1 : 0);
+    if (flag != 0) {
+        ShowPages();
+    } else {
+        for (CView* page : std::initializer_list<CView*>{&m_main, &m_face, &m_personality, &m_ability, &m_birthDeath}) {
+            page->SetVisible(0);
+        }
+    }
     CStartupBaseDialog::SetVisible(flag);
     UpdateControls();
 }
@@ -269,11 +301,23 @@ void CNewBushouEditDlg::Open()
     m_face.SetTarget(GetPerson(GetPersonEditManager().m_currentPerson));
     m_face.Create(m_setup.allocator, m_setup.idBase + kFaceIdOffset, m_setup.priority + 1, this,
                   Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
-    AddChild(&m_main);
-    AddChild(&m_face);
+    const auto centred = [&area](int w, int h) {
+        return Rect{area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
+    };
+    m_personality.Create(m_setup.allocator, m_setup.idBase + kPersonalityIdOffset, m_setup.priority + 1, this,
+                         centred(900, 560));
+    m_ability.Create(m_setup.allocator, m_setup.idBase + kAbilityIdOffset, m_setup.priority + 1, this,
+                     centred(900, 420));
+    m_birthDeath.Create(m_setup.allocator, 0, m_setup.idBase + kBirthDeathIdOffset, m_setup.priority + 1, this,
+                        centred(900, 560));
+    for (CView* page : std::initializer_list<CView*>{&m_main, &m_face, &m_personality, &m_ability, &m_birthDeath}) {
+        AddChild(page);
+    }
     DrawTitleText("新武将編集");
     CStartupBaseDialog::Open();
-    SetPage(0);
+    m_ability.SetRanges();
+    m_birthDeath.SetRanges();
+    SetPage(kMainPage);
     UpdateControls();
 }
 
@@ -284,10 +328,10 @@ int CNewBushouEditDlg::AttachSprites()
 
 int CNewBushouEditDlg::DetachSprites()
 {
-    RemoveChild(&m_main);
-    RemoveChild(&m_face);
-    m_face.ReleaseSprite();
-    m_main.ReleaseSprite();
+    for (CView* page : std::initializer_list<CView*>{&m_birthDeath, &m_ability, &m_personality, &m_main, &m_face}) {
+        RemoveChild(page);
+        page->ReleaseSprite();
+    }
     DestroyButtons();
     return CStartupBaseDialog::DetachSprites();
 }
@@ -313,6 +357,47 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
 {
     if (event.code == kEventClick) {
         const int32_t offset = event.id - m_setup.idBase;
+        const struct {
+            int32_t button;
+            Page page;
+        } kSubPages[] = {{kEditPersonalityButton, kPersonalityPage},
+                         {kEditAbilityButton, kAbilityPage},
+                         {kEditBirthDeathButton, kBirthDeathPage}};
+        for (const auto& sub : kSubPages) {
+            if (m_page == kMainPage && offset == kPageIdOffset + sub.button) {
+                m_main.KillTextFocus();
+                SetPage(sub.page);
+                SetButtons(-1, -1, -1);
+                if (sub.page == kPersonalityPage) {
+                    m_personality.Load();
+                } else if (sub.page == kAbilityPage) {
+                    m_ability.Load();
+                } else {
+                    m_birthDeath.Load();
+                }
+                UpdateControls();
+                return;
+            }
+        }
+        // A sub-page's own "決定" and "戻る" return to the main page; the page has stored or not.
+        const int32_t pageBase = m_page == kPersonalityPage  ? kPersonalityIdOffset
+                                 : m_page == kAbilityPage    ? kAbilityIdOffset
+                                 : m_page == kBirthDeathPage ? kBirthDeathIdOffset
+                                                             : -1;
+        if (pageBase >= 0 && (offset == pageBase + kSubPageDecide || offset == pageBase + kSubPageBack)) {
+            const bool decide = offset == pageBase + kSubPageDecide;
+            // A declined question on the personality or birth page leaves it open.
+            const bool stays =
+                decide && ((m_page == kPersonalityPage && m_personality.m_applied == 0) ||
+                           (m_page == kBirthDeathPage && m_birthDeath.m_applied == 0 && m_birthDeath.IsChanged()));
+            if (!stays) {
+                if (m_page == kBirthDeathPage) {
+                    m_birthDeath.m_applied = 0;
+                }
+                ReturnToMain();
+            }
+            return;
+        }
         if (m_page == 0 && offset == kPageIdOffset + kEditFaceButton) {
             m_main.KillTextFocus();
             SetPage(1);
@@ -331,10 +416,9 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
             return;
         }
     }
-    if (event.code == kEventRightClick && m_page != 0) {
-        SetPage(0);
-        m_main.Refresh();
-        UpdateControls();
+    if (event.code == kEventRightClick && m_page != kMainPage) {
+        GetUiHooks().playSoundById(3);
+        ReturnToMain();
         return;
     }
     CStartupBaseDialog::OnEvent(event);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frontend/editor/officer_edit_pages.h"
+#include "frontend/editor/officer_sub_pages.h"
 #include "frontend/startup/startup_base_dialog.h"
 
 namespace ovgl {
@@ -32,9 +33,19 @@ public:
     // 0 enabled, else the message id of the narration that disabled OK.
     int ValidateNewOfficer();
 
+    // 0 main, 1 face, 2 personality, 3 ability, 4 birth and death.
+    enum Page : int32_t { kMainPage, kFacePage, kPersonalityPage, kAbilityPage, kBirthDeathPage };
+
     CPersonEditView m_main;
     CFaceEditView m_face;
+    CPersonalityEditView m_personality;
+    CAbilityEditView m_ability;
+    CBirthDeathEditView m_birthDeath;
     int32_t m_page = 0;
+
+private:
+    void ShowPages();
+    void ReturnToMain();
 };
 
 // The face dialog of an existing officer: a confirmed face becomes his face edit.

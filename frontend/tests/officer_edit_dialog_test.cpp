@@ -1,6 +1,8 @@
 // The new-officer edit dialog on the headless host: names typed through the input method land in
 // the person record, are checked for the OK button, saved and found again after a restart.
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -276,6 +278,154 @@ TEST_F(EditDialogTest, TheAgeViewDrawsItsLinesAndRendersThemElsewhere)
     EXPECT_EQ(target->Pixels()[24 * target->Pitch() + 14] >> 24, 0u) << "left of it nothing";
     DeleteSurface(target);
     view.ReleaseSprite();
+}
+
+// ---- The personality, ability and birth pages, reached by their "変更" buttons
+
+class SubPagesTest : public EditDialogTest {
+protected:
+    void SetUp() override
+    {
+        EditDialogTest::SetUp();
+        GetUiHooks().playSoundById = [](int id) { s_sounds += std::to_string(id) + " "; };
+        s_sounds.clear();
+
+        m_officer = NewOfficer(0, "青葉", "誠", 0, 170, 229);
+        m_officer->SetBaseLeadership(50);
+        m_officer->SetBaseWarPower(60);
+        m_officer->SetBaseIntelligence(70);
+        m_officer->SetBasePolitics(80);
+        m_officer->SetVoiceType(3);
+        m_officer->SetBravery(1);
+        m_officer->SetSenseOfDuty(2);
+        GetPersonEditManager().m_currentPerson = m_officer->GetId();
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1280;
+        setup.height = 800;
+        setup.idBase = 4096;
+        m_dialog = std::make_unique<CNewBushouEditDlg>();
+        m_dialog->Setup(setup);
+        m_dialog->Open();
+        Steps(10);
+    }
+    void TearDown() override
+    {
+        m_dialog->Close();
+        m_dialog.reset();
+        EditDialogTest::TearDown();
+    }
+    static void Click(const CView& view)
+    {
+        const Rect r = view.GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime() + 5);
+        Steps(20);
+    }
+
+    static std::string s_sounds;
+    std::unique_ptr<CNewBushouEditDlg> m_dialog;
+    CPerson* m_officer = nullptr;
+};
+
+std::string SubPagesTest::s_sounds;
+int s_asked = 0;
+
+TEST_F(SubPagesTest, TheAbilityPageStoresOnlyOnDecideAndShowsTheTotal)
+{
+    Click(m_dialog->m_main.GetAbilityButton());
+    ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kAbilityPage);
+    CAbilityEditView& page = m_dialog->m_ability;
+    EXPECT_EQ(page.m_values4[2], 70);
+    EXPECT_GT(CountDrawnSprites(&page), 10);
+    EXPECT_EQ(CountDrawnSprites(&m_dialog->m_main), 0);
+
+    // Moved sliders change the shown values at once, the officer only on "決定".
+    page.m_sliders[0].SetRange(100, 1, 1);
+    page.m_sliders[3].SetRange(100, 1, 100);
+    page.UpdateDisplays();
+    EXPECT_EQ(page.m_values4[0] + page.m_values4[1] + page.m_values4[2] + page.m_values4[3], 1 + 60 + 70 + 100);
+    EXPECT_EQ(m_officer->GetBaseLeadership(), 50);
+    Click(page.GetBackButton());
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
+    EXPECT_EQ(m_officer->GetBaseLeadership(), 50) << "戻る stores nothing";
+    EXPECT_NE(s_sounds.find("3"), std::string::npos);
+
+    Click(m_dialog->m_main.GetAbilityButton());
+    EXPECT_EQ(page.m_values4[0], 50) << "the stored values again";
+    page.m_sliders[0].SetRange(100, 1, 1);
+    page.m_sliders[3].SetRange(100, 1, 100);
+    page.UpdateDisplays();
+    Click(page.GetDecideButton());
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
+    EXPECT_EQ(m_officer->GetBaseLeadership(), 1);
+    EXPECT_EQ(m_officer->GetBasePolitics(), 100);
+    EXPECT_EQ(m_officer->GetBaseWarPower(), 60);
+}
+
+TEST_F(SubPagesTest, ThePersonalityPageStoresItsChoicesAndAsksBeforeASexChange)
+{
+    Click(m_dialog->m_main.GetPersonalityButton());
+    ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kPersonalityPage);
+    CPersonalityEditView& page = m_dialog->m_personality;
+    EXPECT_EQ(page.m_working[1], 3);
+    EXPECT_EQ(page.m_working[2], 1);
+    page.m_radios[1].Select(12);
+    page.m_radios[3].Select(4);
+    page.UpdateValues();
+    Click(page.GetDecideButton());
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage) << "no question without a sex change";
+    EXPECT_EQ(m_officer->GetVoiceType(), 12);
+    EXPECT_EQ(m_officer->GetSenseOfDuty(), 4);
+    EXPECT_EQ(m_officer->GetSex(), 0);
+
+    // A sex change is put to the family rules, which may decline it: then nothing is stored.
+    s_asked = 0;
+    SetFamilyRulesQuestion([](int) {
+        ++s_asked;
+        return 0;
+    });
+    CPerson* child = NewOfficer(1, "青葉", "光", 0, 190, 250);
+    child->SetFatherId(m_officer->GetId());
+    Click(m_dialog->m_main.GetPersonalityButton());
+    page.m_radios[0].Select(1);
+    page.m_radios[2].Select(3);
+    page.UpdateValues();
+    Click(page.GetDecideButton());
+    EXPECT_EQ(s_asked, 1);
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kPersonalityPage) << "declined: the page stays";
+    EXPECT_EQ(m_officer->GetSex(), 0);
+    EXPECT_EQ(m_officer->GetBravery(), 1);
+    SetFamilyRulesQuestion(nullptr);
+}
+
+TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
+{
+    Click(m_dialog->m_main.GetBirthDeathButton());
+    ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kBirthDeathPage);
+    CBirthDeathEditView& page = m_dialog->m_birthDeath;
+    EXPECT_EQ(page.m_birth, 170);
+    EXPECT_EQ(page.m_lifespan, 60);
+    EXPECT_EQ(page.m_lifeSlider.m_minimum, 30u);
+    EXPECT_EQ(page.m_lifeSlider.m_maximum, 99u);
+    page.m_birthSlider.m_value = 150;
+    page.m_lifeSlider.m_value = 60;
+    page.UpdateDisplays();
+    EXPECT_STREQ(page.m_ageView.GetLine(0).GetOwnSurface() != nullptr ? "drawn" : "", "drawn");
+    Click(page.GetDecideButton());
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
+    EXPECT_EQ(m_officer->GetBirthYear(), 150);
+    EXPECT_EQ(m_officer->GetDebutYear(), 164);
+    EXPECT_EQ(m_officer->GetDeathYearField(), 209);
+
+    // A right click on a sub-page returns without storing.
+    Click(m_dialog->m_main.GetBirthDeathButton());
+    page.m_birthSlider.m_value = 200;
+    page.UpdateDisplays();
+    const Rect r = page.GetAbsoluteRect();
+    host::headless::PushClick(r.x + 20, r.y + r.h / 2, host::TimeGetTime() + 5, 1);
+    Steps(20);
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
+    EXPECT_EQ(m_officer->GetBirthYear(), 150);
 }
 
 } // namespace
