@@ -570,6 +570,45 @@ int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nam
     return written;
 }
 
+void RunBirthYearShift(ovgl::IMemoryAllocator* allocator)
+{
+    std::vector<PickItem> items = ValidNewOfficerItems();
+    if (items.empty()) {
+        return;
+    }
+    for (;;) {
+        if (PickOfficers(items, int32_t(items.size()), 1, 80) < 0) {
+            return;
+        }
+        std::vector<PickItem> chosen;
+        for (const PickItem& item : items) {
+            if (item.selected != 0) {
+                PickItem copy;
+                copy.object = item.object;
+                chosen.push_back(copy);
+            }
+        }
+        for (;;) {
+            const int32_t reference = PickOfficers(chosen, 1, 0, 81);
+            if (reference < 0 || reference >= int32_t(chosen.size())) {
+                for (PickItem& item : items) {
+                    item.selected = 0;
+                }
+                break;
+            }
+            GetPersonEditManager().m_currentPerson = static_cast<CPerson*>(chosen[size_t(reference)].object)->GetId();
+            for (PickItem& item : chosen) {
+                item.selected = 0;
+            }
+            CBirthDeathEditDlg dialog(chosen.data(), int(chosen.size()));
+            dialog.Setup(StandardSetup(allocator, 80));
+            if (dialog.DoModalOver(nullptr) == 1) {
+                return;
+            }
+        }
+    }
+}
+
 void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
 {
     allocator = EditorAllocator(allocator);
@@ -588,6 +627,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
         if (created > 0) {
             rows.push_back({"新武将変更", 1});
             rows.push_back({"新武将削除", 2});
+            rows.push_back({"生年一括編集", 3});
             if (exchangeFiles < 5000) {
                 rows.push_back({"新武将データ出力", 4});
             }
@@ -626,6 +666,8 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                     DeleteNewOfficer(x);
                 }
             }
+        } else if (action == 3) {
+            RunBirthYearShift(allocator);
         } else if (action == 4) {
             std::vector<PickItem> items = ValidNewOfficerItems();
             if (PickOfficers(items, int32_t(items.size()), 1, 82) >= 0) {
@@ -667,7 +709,9 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                 ShowMessage(GetMessageText(&request), nullptr, 1, 0);
             }
         }
-        WriteMakeData();
+        if (action != 4) { // an export changes no officer
+            WriteMakeData();
+        }
     }
     ReleaseExchangeTable(allocator);
 }

@@ -71,6 +71,9 @@ int RunNewOfficerEditDialog(CMakePerson* newOfficer, ovgl::IMemoryAllocator* all
 // The editor's entry from the start menu.
 void RunOfficerEditor();
 void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator);
+// The menu's birth-year action: pick the officers, then the reference among them, then shift them
+// all. Returns when the shift is stored or the first pick is left.
+void RunBirthYearShift(ovgl::IMemoryAllocator* allocator);
 void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator);
 
 // The new-officer menu's actions without their pickers.

@@ -9,8 +9,11 @@
 #include "platform/text_format.h"
 #include "sound/person_voice.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
+#include "ui/widget/message_window.h"
 #include "world/person.h"
 #include "world/value_text.h"
 
@@ -505,4 +508,177 @@ void CBirthDeathEditView::OnEvent(ViewEvent& event)
     } else if (offset == kSubPageBack) {
         PlayBackSound();
     }
+}
+
+// ---- The bulk birth-year dialog -------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kBulkPageOffset = 0x1400;
+constexpr int kFirstNewOfficer = 1000, kLastNewOfficer = 1149;
+constexpr int kBirthLow = 135, kBirthHigh = 250;
+
+const CPerson* ItemPerson(const PickItem& item)
+{
+    return static_cast<const CPerson*>(item.object);
+}
+
+bool AskAboutReference(int messageId, CPerson* reference)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    SetMessagePersonArg(&request, 0, reference);
+    return AskYesNo(GetMessageText(&request)) != 0;
+}
+
+} // namespace
+
+CBirthDeathEditDlg::CBirthDeathEditDlg(PickItem* selected, int count) : m_selected(selected), m_count(count)
+{
+    m_startupFlags = 0; // the page's own buttons serve
+    m_helpTopic = 456;
+}
+
+bool CBirthDeathEditDlg::IsSelected(int personId) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (ItemPerson(m_selected[i]) != nullptr && ItemPerson(m_selected[i])->GetId() == personId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CBirthDeathEditDlg::WouldBreakKin() const
+{
+    for (int id = kFirstNewOfficer; id <= kLastNewOfficer; ++id) {
+        const CPerson* p = GetPerson(id);
+        if (p != nullptr && p->IsValid() && !IsSelected(id) && p->GetFatherId() >= 0 && IsSelected(p->GetFatherId())) {
+            return true;
+        }
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const CPerson* x = ItemPerson(m_selected[i]);
+        if (x == nullptr) {
+            continue;
+        }
+        for (int link : {x->GetFatherId(), x->GetMotherId(), x->GetSpouseId(0)}) {
+            if (link >= 0 && !IsSelected(link)) {
+                return true;
+            }
+        }
+        const int group = x->GetSwornBrotherId();
+        if (group >= 0) {
+            bool partner = false;
+            for (int j = 0; j < m_count && !partner; ++j) {
+                const CPerson* y = ItemPerson(m_selected[j]);
+                partner = j != i && y != nullptr && y->GetSwornBrotherId() == group;
+            }
+            if (!partner) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CBirthDeathEditDlg::ApplyShift()
+{
+    const CPerson* reference = CurrentPerson();
+    if (reference == nullptr) {
+        return;
+    }
+    const int d = m_page.m_birth - reference->GetBirthYear();
+    for (int i = 0; i < m_count; ++i) {
+        CPerson* x = const_cast<CPerson*>(ItemPerson(m_selected[i]));
+        if (x == nullptr) {
+            continue;
+        }
+        const int birth = ClampYear(x->GetBirthYear() + d);
+        const int death = ClampYear(x->GetDeathYearField() + d);
+        x->SetBirthYear(birth);
+        x->SetDebutYear(ClampYear(birth + 14));
+        x->SetDeathYearField(death);
+    }
+    for (int i = 0; i < m_count; ++i) {
+        CPerson* x = const_cast<CPerson*>(ItemPerson(m_selected[i]));
+        if (x != nullptr) {
+            ConfirmLifeYears(x, x->GetBirthYear(), x->GetDeathYearField(), 1);
+        }
+    }
+}
+
+void CBirthDeathEditDlg::Open()
+{
+    CStartupBaseDialog::BuildFrame();
+    CStartupBaseDialog::CreateParts();
+    const Rect area = m_contentRect;
+    m_page.Create(m_setup.allocator, 1, m_setup.idBase + kBulkPageOffset, m_setup.priority + 1, this,
+                  Rect{area.x + (area.w - 900) / 2, area.y + (area.h - 560) / 2, 900, 560});
+    AddChild(&m_page);
+    DrawTitleText("生年一括編集");
+    CStartupBaseDialog::Open();
+    if (m_narrationBar != nullptr) {
+        m_narrationBar->SetVisible(0);
+    }
+    // Every selected birth year stays within 135-250 after the shift.
+    int lowest = kBirthHigh, highest = kBirthLow;
+    for (int i = 0; i < m_count; ++i) {
+        if (const CPerson* x = ItemPerson(m_selected[i]); x != nullptr) {
+            lowest = std::min(lowest, x->GetBirthYear());
+            highest = std::max(highest, x->GetBirthYear());
+        }
+    }
+    const CPerson* reference = CurrentPerson();
+    const int c = reference != nullptr ? reference->GetBirthYear() : kBirthLow;
+    m_page.SetBirthRange(c - lowest + kBirthLow, c - highest + kBirthHigh);
+    m_page.SetRanges();
+    m_page.SetVisible(0);
+    m_page.Load();
+    m_page.SetVisible(1);
+}
+
+void CBirthDeathEditDlg::SetVisible(int flag)
+{
+    CStartupBaseDialog::SetVisible(flag);
+    m_page.SetVisible(flag);
+    SetButtonsAndPlatesVisible(0);
+}
+
+int CBirthDeathEditDlg::AttachSprites()
+{
+    return CStartupBaseDialog::AttachSprites();
+}
+
+int CBirthDeathEditDlg::DetachSprites()
+{
+    RemoveChild(&m_page);
+    m_page.ReleaseSprite();
+    DestroyButtons();
+    return CStartupBaseDialog::DetachSprites();
+}
+
+void CBirthDeathEditDlg::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick) {
+        const int32_t offset = event.id - m_setup.idBase;
+        if (offset == kBulkPageOffset + kSubPageDecide) {
+            CPerson* reference = CurrentPerson();
+            if (!AskAboutReference(5215, reference)) {
+                return;
+            }
+            if (WouldBreakKin() && !AskAboutReference(5216, reference)) {
+                return;
+            }
+            ApplyShift();
+            EndOk();
+            return;
+        }
+        if (offset == kBulkPageOffset + kSubPageBack) {
+            m_result = 0;
+            EndModalLoop();
+            return;
+        }
+    }
+    CStartupBaseDialog::OnEvent(event);
 }

@@ -4,6 +4,8 @@
 
 #include "blit/rect.h"
 #include "frontend/editor/officer_edit_pages.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/startup_base_dialog.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/view.h"
 #include "ui/widget/pull_down.h"
@@ -123,4 +125,31 @@ public:
 
 private:
     void ReleaseParts() override;
+};
+
+// The birth years of several new officers shifted together, measured on the edit manager's current
+// person (the reference). Ends 1 when the shift is stored, 0 when left.
+class CBirthDeathEditDlg : public CStartupBaseDialog {
+public:
+    CBirthDeathEditDlg(PickItem* selected, int count);
+    ~CBirthDeathEditDlg() override = default;
+
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+
+    // True when a kin link of a selected officer would break: a father, mother, spouse or sworn
+    // brother left out, or an unselected new officer whose father is selected.
+    bool WouldBreakKin() const;
+    // Every selected officer moved by the reference's change; their kin repaired without a question.
+    void ApplyShift();
+
+    PickItem* m_selected = nullptr;
+    int m_count = 0;
+    CBirthDeathEditView m_page;
+
+private:
+    bool IsSelected(int personId) const;
 };

@@ -428,4 +428,75 @@ TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
     EXPECT_EQ(m_officer->GetBirthYear(), 150);
 }
 
+// The bulk birth-year dialog: the range keeps every selected officer within 135-250, a shift moves
+// them all and keeps each lifespan, and links to officers left out are found.
+class BulkBirthTest : public EditDialogTest {
+protected:
+    std::unique_ptr<CBirthDeathEditDlg> Open(std::vector<PickItem>& items)
+    {
+        auto dialog = std::make_unique<CBirthDeathEditDlg>(items.data(), int(items.size()));
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1280;
+        setup.height = 800;
+        setup.idBase = 4096;
+        dialog->Setup(setup);
+        dialog->Open();
+        Steps(5);
+        return dialog;
+    }
+};
+
+TEST_F(BulkBirthTest, TheRangeKeepsEveryOfficerInsideAndTheShiftKeepsLifespans)
+{
+    CPerson* a = NewOfficer(0, "青葉", "誠", 0, 140, 199);
+    CPerson* b = NewOfficer(1, "白石", "凛", 1, 240, 300);
+    std::vector<PickItem> items(2);
+    items[0].object = a;
+    items[1].object = b;
+    GetPersonEditManager().m_currentPerson = a->GetId();
+    auto dialog = Open(items);
+    CBirthDeathEditView& page = dialog->m_page;
+    EXPECT_EQ(page.m_birthSlider.m_minimum, 135u);
+    EXPECT_EQ(page.m_birthSlider.m_maximum, 150u);
+    EXPECT_EQ(page.m_lifeSlider.m_minimum, page.m_lifeSlider.m_maximum) << "the lifespan cannot move";
+    EXPECT_GT(CountDrawnSprites(&page), 8);
+
+    page.m_birthSlider.m_value = 145;
+    page.UpdateDisplays();
+    dialog->ApplyShift();
+    EXPECT_EQ(a->GetBirthYear(), 145);
+    EXPECT_EQ(a->GetDebutYear(), 159);
+    EXPECT_EQ(a->GetDeathYearField(), 204);
+    EXPECT_EQ(b->GetBirthYear(), 245);
+    EXPECT_EQ(b->GetDeathYearField(), 305);
+    dialog->Close();
+}
+
+TEST_F(BulkBirthTest, LinksToOfficersLeftOutWouldBreak)
+{
+    CPerson* father = NewOfficer(0, "青葉", "誠", 0, 140, 199);
+    CPerson* son = NewOfficer(1, "青葉", "光", 0, 165, 230);
+    CPerson* other = NewOfficer(2, "白石", "凛", 1, 170, 230);
+    son->SetFatherId(father->GetId());
+    GetPersonEditManager().m_currentPerson = other->GetId();
+    struct Case {
+        std::vector<CPerson*> chosen;
+        bool breaks;
+    } cases[] = {
+        {{other}, false},
+        {{father, son}, false},
+        {{father}, true}, // his son is left out
+        {{son}, true},    // his father is left out
+    };
+    for (const Case& c : cases) {
+        std::vector<PickItem> items(c.chosen.size());
+        for (size_t i = 0; i < c.chosen.size(); ++i) {
+            items[i].object = c.chosen[i];
+        }
+        CBirthDeathEditDlg dialog(items.data(), int(items.size()));
+        EXPECT_EQ(dialog.WouldBreakKin(), c.breaks) << c.chosen.size() << " chosen, first " << c.chosen[0]->GetId();
+    }
+}
+
 } // namespace
