@@ -6,6 +6,7 @@
 
 #include "frontend/editor/family_rules.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/editor/officer_menus.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "frontend/editor/previous_installment_import.h"
 #include "frontend/startup/pick_state.h"
@@ -722,15 +723,15 @@ void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator)
     CreateEditTable(allocator);
     ReadEditData();
     ApplyFaceEdits();
+    CFaceEditMenuDialog menu;
+    menu.Setup(StandardSetup(allocator, -1));
     for (;;) {
-        std::vector<std::pair<const char*, int>> rows{{"顔編集", 0}};
-        if (AnyFaceEdited()) {
-            rows.push_back({"初期化", 1});
-        }
-        const int action =
-            RunActionPage(allocator, "武将顔編集", AnyFaceEdited() ? nullptr : EditorMessageText(5219), rows);
-        if (action < 0) {
+        if (menu.DoModalOver(nullptr) == 0) {
             break;
+        }
+        const int action = menu.m_choice;
+        if (action != 0 && action != 1) {
+            continue;
         }
         std::vector<PickItem> items;
         for (int id = 0; id < kEditPersonCount; ++id) {
@@ -765,14 +766,15 @@ void RunOfficerEditor()
     LoadScenarioIntoWorld(0);
     ReadMakeData();
     SetFamilyRulesQuestion([](int messageId) { return AskYesNo(EditorMessageText(messageId)); });
+    CPersonMenuDialog menu;
+    menu.Setup(StandardSetup(EditorAllocator(nullptr), -1));
     for (;;) {
-        const int action = RunActionPage(nullptr, "武将編集", nullptr, {{"新武将登録", 0}, {"武将顔編集", 1}});
-        if (action < 0) {
+        if (menu.DoModalOver(nullptr) == 0) {
             break;
         }
-        if (action == 0) {
+        if (menu.m_choice == 0) {
             RunNewOfficerMenu(nullptr);
-        } else {
+        } else if (menu.m_choice == 1) {
             RunFaceEditMenu(nullptr);
         }
     }

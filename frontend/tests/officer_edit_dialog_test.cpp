@@ -10,6 +10,7 @@
 #include "blit/surface.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/editor/officer_menus.h"
 #include "frontend/tests/editor_fixture.h"
 #include "game/game.h"
 #include "host/clock.h"
@@ -497,6 +498,69 @@ TEST_F(BulkBirthTest, LinksToOfficersLeftOutWouldBreak)
         CBirthDeathEditDlg dialog(items.data(), int(items.size()));
         EXPECT_EQ(dialog.WouldBreakKin(), c.breaks) << c.chosen.size() << " chosen, first " << c.chosen[0]->GetId();
     }
+}
+
+// The officer menu and the face-edit menu: their choices fade in, ignore clicks meanwhile, and end
+// the page with the choice once faded out; reset waits for an edited face.
+class OfficerMenuTest : public EditDialogTest {
+protected:
+    template <class Menu> void OpenMenu(Menu& menu)
+    {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.width = 1280;
+        setup.height = 800;
+        setup.idBase = 4096;
+        menu.Setup(setup);
+        menu.Open();
+    }
+    static void ClickChoice(const CPersonMenuDialog& menu, int index)
+    {
+        const Rect r = menu.m_choices[index]->GetAbsoluteRect();
+        host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, host::TimeGetTime() + 5);
+        Steps(20);
+    }
+};
+
+TEST_F(OfficerMenuTest, AChoiceCountsOnlyAfterTheFadeInAndEndsThePageAfterTheFadeOut)
+{
+    CPersonMenuDialog menu;
+    OpenMenu(menu);
+    ASSERT_NE(menu.m_choices[0], nullptr);
+    ASSERT_NE(menu.m_choices[1], nullptr);
+    ASSERT_TRUE(menu.IsFading());
+    ClickChoice(menu, 1);
+    EXPECT_EQ(menu.m_choice, CPersonMenuDialog::kNoChoice) << "ignored during the fade-in";
+    for (int i = 0; i < 2000 && menu.IsFading(); ++i) {
+        Steps(1);
+    }
+    ASSERT_FALSE(menu.IsFading());
+    EXPECT_EQ(menu.m_plates[0].m_desc.alpha & 0xFFu, 255u);
+    ClickChoice(menu, 1);
+    EXPECT_EQ(menu.m_choice, 1);
+    for (int i = 0; i < 2000 && menu.m_closing != 0; ++i) {
+        Steps(1);
+    }
+    EXPECT_EQ(menu.m_closing, 0);
+    EXPECT_EQ(menu.m_result, 1) << "ended with OK after the fade-out";
+    menu.Close();
+}
+
+TEST_F(OfficerMenuTest, TheResetChoiceWaitsForAnEditedFace)
+{
+    CreateEditTable(ovgl::GetRootAllocator());
+    CFaceEditMenuDialog menu;
+    OpenMenu(menu);
+    menu.SetVisible(1);
+    ASSERT_NE(menu.m_choices[1], nullptr);
+    EXPECT_EQ(menu.m_choices[1]->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_STREQ(menu.m_choices[1]->m_disabledNarration, EditorMessageText(5219));
+    GetEditPerson(7)->SetFaceId(1200);
+    GetEditPerson(7)->SetEdited(true);
+    menu.UpdateResetButton();
+    EXPECT_NE(menu.m_choices[1]->m_flags & ViewFlags::kEnabled, 0u);
+    menu.Close();
+    ReleaseEditTable(ovgl::GetRootAllocator());
 }
 
 } // namespace
