@@ -11,7 +11,6 @@
 #include "frontend/editor/previous_installment_import.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
-#include "frontend/startup/startup_list_page.h"
 #include "game/game.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -135,26 +134,6 @@ std::vector<CPerson*> SelectedPersons(const std::vector<PickItem>& items)
         }
     }
     return out;
-}
-
-// A list page of actions: the chosen row's value, -1 when left.
-int RunActionPage(ovgl::IMemoryAllocator* allocator, const char* title, const char* line,
-                  const std::vector<std::pair<const char*, int>>& rows)
-{
-    CStartupListPage page;
-    DialogSetup setup = StandardSetup(allocator, -1);
-    setup.priority = 16;
-    page.Setup(setup);
-    page.m_startupFlags |= CStartupBaseDialog::kButton1;
-    page.m_buttonKind[1] = 0;
-    page.SetTitle(title);
-    if (line != nullptr) {
-        page.AddLine(line);
-    }
-    for (const auto& [text, value] : rows) {
-        page.AddRow(text, value);
-    }
-    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
 }
 
 // The pages' large surfaces come from the general arena: what the arenas leave of the root
@@ -614,34 +593,15 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
 {
     allocator = EditorAllocator(allocator);
     CreateExchangeTable(allocator);
-    // Counted once when the menu opens, as the buttons show them.
-    const int exchangeFiles = ImportExchangeFiles(1);
-    const int previousFiles = ImportPreviousInstallmentFiles(1);
+    CNewBushouMenuDialog menu;
+    menu.Setup(StandardSetup(allocator, -1));
     for (;;) {
-        const int created = CountValidNewOfficers();
-        char line[64];
-        FormatText(line, "作成済新武将 %3d/%3d", created, kUserCount);
-        std::vector<std::pair<const char*, int>> rows;
-        if (created < kUserCount) {
-            rows.push_back({"新武将作成", 0});
-        }
-        if (created > 0) {
-            rows.push_back({"新武将変更", 1});
-            rows.push_back({"新武将削除", 2});
-            rows.push_back({"生年一括編集", 3});
-            if (exchangeFiles < 5000) {
-                rows.push_back({"新武将データ出力", 4});
-            }
-        }
-        if (exchangeFiles > 0 && created < kUserCount) {
-            rows.push_back({"新武将データ読込", 5});
-        }
-        if (previousFiles > 0 && created < kUserCount) {
-            rows.push_back({"Pelun新武将読込", 6});
-        }
-        const int action = RunActionPage(allocator, "新武将", line, rows);
-        if (action < 0) {
+        if (menu.DoModalOver(nullptr) == 0) {
             break;
+        }
+        const int action = menu.m_action;
+        if (action < 0 || action >= CNewBushouMenuDialog::kActionCount) {
+            continue;
         }
         if (action == 0) {
             BackupNewOfficerData();

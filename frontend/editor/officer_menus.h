@@ -5,6 +5,7 @@
 #include "frontend/startup/startup_anime.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/scroll_view.h"
 #include "ui/widget/str_button.h"
 
 // The officer editor's first page: two large choices over their plates, faded in when the page
@@ -54,4 +55,66 @@ public:
     void Open() override;
     void CreateChoiceButtons() override;
     void UpdateResetButton();
+};
+
+// The rows of the new-officer list: name, years and the four abilities over the row's frame.
+class CRenderScrollSpriteNBMenu : public CRenderScrollSpriteBase {
+public:
+    ~CRenderScrollSpriteNBMenu() override;
+    int Create(ovgl::IMemoryAllocator* allocator);
+    void ReleaseBackground();
+    void RenderPage(CImageSprite* page, const ScrollPageRecord& record) override;
+    void ResetPage(CImageSprite* page) override;
+
+private:
+    ovgl::IMemoryAllocator* m_allocator = nullptr;
+    CQorvuSurface* m_background = nullptr;
+};
+
+// The new-officer menu: the officers that exist and seven actions. Ends 1 with the action in
+// m_action (0 create ... 6 previous-installment import), 0 when left.
+class CNewBushouMenuDialog : public CStartupBaseDialog {
+public:
+    static constexpr int kActionCount = 7;
+    static constexpr int32_t kNoAction = 7;
+    static constexpr int kRowCapacity = 300;
+
+    CNewBushouMenuDialog();
+    ~CNewBushouMenuDialog() override = default;
+
+    void Animate(float seconds) override;
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+
+    void CreateLabels();
+    void DestroyLabels();
+    void CreateFrames();
+    void DestroyFrames();
+    void CreateActionButtons();
+    void DestroyActionButtons();
+    void CreateList();
+    void DestroyList();
+    void UpdateButtons();
+    bool IsFading() const { return m_fade.IsRunning() != 0; }
+
+    ScrollRowRecord m_rows[kRowCapacity] = {};
+    int m_rowCount = 0;
+    int m_createdCount = 0;
+    CFontSprite m_labels[7];
+    CImageSprite m_frames[2];
+    CQorvuStrNarButton* m_buttons[kActionCount] = {};
+    CImageSprite m_plates[kActionCount];
+    CScrollView* m_list = nullptr;
+    CRenderScrollSpriteNBMenu m_renderer;
+    int32_t m_action = kNoAction;
+    int m_exchangeFiles = 0;
+    int m_previousFiles = 0;
+    int m_countsTaken = 0;
+    CStartupAnimeManager m_fade;
+
+private:
+    FieldPoint LayoutPoint(const FieldPoint (&classes)[3]) const;
 };

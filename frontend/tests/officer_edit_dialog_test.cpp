@@ -563,4 +563,42 @@ TEST_F(OfficerMenuTest, TheResetChoiceWaitsForAnEditedFace)
     ReleaseEditTable(ovgl::GetRootAllocator());
 }
 
+TEST_F(OfficerMenuTest, TheNewOfficerMenuListsTheOfficersAndEnablesWhatCanBeDone)
+{
+    CreateExchangeTable(ovgl::GetRootAllocator());
+    {
+        CNewBushouMenuDialog menu;
+        OpenMenu(menu);
+        menu.SetVisible(1);
+        EXPECT_EQ(menu.m_createdCount, 0);
+        EXPECT_NE(menu.m_buttons[0]->m_flags & ViewFlags::kEnabled, 0u) << "create";
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(menu.m_buttons[i]->m_flags & ViewFlags::kEnabled, 0u) << i;
+            EXPECT_STREQ(menu.m_buttons[i]->m_disabledNarration, EditorMessageText(5191)) << i;
+        }
+        EXPECT_STREQ(menu.m_buttons[5]->m_disabledNarration, EditorMessageText(5193)) << "no exchange file";
+        menu.Close();
+    }
+    for (int i = 0; i < 150; ++i) {
+        NewOfficer(i, "青葉", "誠");
+    }
+    MakePerson(1200, "白石", kStatusServing, 170);
+    ASSERT_TRUE(GetPerson(1200)->IsValid());
+    {
+        CNewBushouMenuDialog menu;
+        OpenMenu(menu);
+        menu.SetVisible(1);
+        EXPECT_EQ(menu.m_createdCount, 150);
+        EXPECT_EQ(menu.m_rowCount, 151) << "persons from 1150 are listed below, not counted";
+        EXPECT_EQ(menu.m_rows[150].words[2], 1200);
+        EXPECT_EQ(menu.m_buttons[0]->m_flags & ViewFlags::kEnabled, 0u);
+        EXPECT_STREQ(menu.m_buttons[0]->m_disabledNarration, EditorMessageText(5190));
+        EXPECT_NE(menu.m_buttons[1]->m_flags & ViewFlags::kEnabled, 0u);
+        Steps(10);
+        EXPECT_GT(CountDrawnSprites(menu.m_list), 2) << "the list draws its rows";
+        menu.Close();
+    }
+    ReleaseExchangeTable(ovgl::GetRootAllocator());
+}
+
 } // namespace
