@@ -41,6 +41,7 @@
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
 // the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
+// "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
 // "./ui_window_check command kazou|seizou|zinzai|kenkyuu" starts a new game for the first force and
 // opens that command's dialog for the player's first city (a workshop, talent office or two research
@@ -418,11 +419,18 @@ void RunCommandCheck()
 
 bool s_editorMode = false;
 bool s_editorFaceMode = false;
+bool s_editorMenuMode = false; // the whole editor from its officer menu
 
 void RunEditorCheck()
 {
     if (InitGame() == 0 || LoadScenarioIntoWorld(0) == 0) {
         std::printf("no base scenario: no editor\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (s_editorMenuMode) {
+        RunOfficerEditor();
+        std::printf("editor left\n");
         std::fflush(stdout);
         return;
     }
@@ -598,7 +606,8 @@ int main(int argc, char** argv)
                        s_regionMapMode || s_commandName != nullptr ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
-    s_editorMode = s_editorFaceMode || (argc > 1 && std::string_view(argv[1]) == "editor");
+    s_editorMenuMode = argc > 1 && std::string_view(argv[1]) == "editormenu";
+    s_editorMode = s_editorFaceMode || s_editorMenuMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();
     static CCheckStartup s_check(GetEngineStartup());

@@ -24,7 +24,8 @@
 namespace {
 
 constexpr int kTextButtonGroup = 362;
-constexpr uint32_t kPanelColour = 0xC0181410;
+// Opaque: the dialog's title plate lies under the page.
+constexpr uint32_t kPanelColour = 0xFF181410;
 constexpr Size kLabelSize{96, 28};
 constexpr Size kValueSize{300, 28};
 

@@ -250,6 +250,7 @@ constexpr int kCellLineFirst = 747, kCellLineLast = 749;
 constexpr int kListFrameFirst = 596, kListFrameLast = 604;
 constexpr int kPanelFrameFirst = 735, kPanelFrameLast = 743;
 constexpr int kColumnLineFirst = 750, kColumnLineLast = 752;
+constexpr uint32_t kListPanelColour = 0xE0201A14, kInnerPanelColour = 0xF0120E0A;
 
 constexpr FieldPoint kCountAt[3] = {{797, 162}, {957, 283}, {1117, 383}};
 constexpr FieldPoint kHeadingAt[3] = {{366, 214}, {526, 335}, {686, 435}};
@@ -381,11 +382,15 @@ void CNewBushouMenuDialog::CreateFrames()
     const FieldPoint panel = LayoutPoint(kPanelAt);
     m_frames[0].Create(m_setup.allocator, frame, m_setup.priority + 1, Size{774, 302}, this, 1);
     m_frames[1].Create(m_setup.allocator, panel, m_setup.priority + 2, Size{542, 272}, this, 1);
+    // The panels are filled first, so the list stands on them whatever the frame pieces cover.
     if (CQorvuSurface* s = m_frames[0].GetOwnSurface(); s != nullptr) {
-        DrawImageFrame(kListFrameFirst, kListFrameLast, &s, Rect{0, 0, 774, 302}, 0, m_setup.allocator, BlitOp::Copy);
+        s->FillRect(Rect{0, 0, 774, 302}, 0, kListPanelColour);
+        DrawImageFrame(kListFrameFirst, kListFrameLast, &s, Rect{0, 0, 774, 302}, 0, m_setup.allocator, BlitOp::Blend);
     }
     if (CQorvuSurface* s = m_frames[1].GetOwnSurface(); s != nullptr) {
-        DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &s, Rect{0, 0, 542, 272}, 0, m_setup.allocator, BlitOp::Copy);
+        s->FillRect(Rect{0, 0, 542, 272}, 0, kInnerPanelColour);
+        DrawImageFrame(kPanelFrameFirst, kPanelFrameLast, &s, Rect{0, 0, 542, 272}, 0, m_setup.allocator,
+                       BlitOp::Blend);
         for (int x : {87, 177, 267, 357, 447}) {
             DrawImageFrame(kColumnLineFirst, kColumnLineLast, &s, Rect{x, 1, 8, 270}, 0, m_setup.allocator,
                            BlitOp::Blend);

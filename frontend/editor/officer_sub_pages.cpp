@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kFrameFirst = 735, kFrameLast = 743;
-constexpr uint32_t kPanelColour = 0xC0181410;
+constexpr uint32_t kPanelColour = 0xFF181410;
 constexpr int kYearLow = 130, kYearHigh = 353;
 constexpr int kRowTop = 70, kRowStep = 56;
 
@@ -58,10 +58,10 @@ void CEditSubPage::CreatePage(ovgl::IMemoryAllocator* allocator, int32_t idBase,
     PlaceWithSprite(allocator, idBase, priority, parent, rect);
     m_parent = nullptr;
     m_frame.Create(allocator, FieldPoint{0, 0}, priority, Size{rect.w, rect.h}, this, 1);
+    // Filled first: the frame pieces leave the inside to the page.
     if (CQorvuSurface* s = m_frame.GetOwnSurface(); s != nullptr) {
-        if (DrawImageFrame(kFrameFirst, kFrameLast, &s, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Copy) == 0) {
-            s->FillRect(Rect{0, 0, s->Width(), s->Height()}, 0, kPanelColour);
-        }
+        s->FillRect(Rect{0, 0, s->Width(), s->Height()}, 0, kPanelColour);
+        DrawImageFrame(kFrameFirst, kFrameLast, &s, Rect{0, 0, rect.w, rect.h}, 0, allocator, BlitOp::Blend);
     }
     const uint32_t top = priority + 1;
     m_heading.Create(allocator, FieldPoint{24, 16}, top, Size{200, 32}, this);
@@ -297,7 +297,8 @@ void CPersonalityEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idB
         m_captions[n].Create(allocator, FieldPoint{32, y + 4}, top, Size{96, 28}, this);
         DrawEditText(m_captions[n], kPersonalityCaptions[n]);
         const int height = n == 1 ? 200 : 40;
-        m_radios[n].Create(Rect{140, y, rect.w - 180, height}, allocator, idBase + kSubPageRadioFirst + n, top, this);
+        const int width = n == 1 ? rect.w - 380 : rect.w - 180; // the voice leaves room for 再生
+        m_radios[n].Create(Rect{140, y, width, height}, allocator, idBase + kSubPageRadioFirst + n, top, this);
         m_radios[n].m_showCorners = n >= 2 ? 1 : 0;
         char number[4];
         for (int c = 0; c < kChoiceCounts[n]; ++c) {
