@@ -1,18 +1,7 @@
 #include "strategy/ai/decision_algos.h"
 
-// Decisions whose commands (diplomacy, secret strategies, ranks, rewards, salaries, captives,
-// research, recruitment) are not carried yet: they decide nothing, so the corps's other steps
-// still run in their order.
-int CStrategyHisakuHatsudouAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
-int CStrategyHisakuKaihatsuAlgo::Run(MainScreenHolder*)
-{
-    return 0;
-}
-
+// Decisions not carried yet (goods negotiation, recruitment): they decide nothing, so the
+// corps's other steps still run in their order.
 int CStrategyBusshiKoushouAlgo::Run(MainScreenHolder*)
 {
     return 0;
