@@ -259,8 +259,7 @@ int ListUsableHisaku(const CForce* force, int* count, const int* mask, int* list
         if (plan == nullptr) {
             break;
         }
-        const CRecordView r(plan->GetRecord());
-        const int value = mask[h] == 0 ? 0 : int(threat ? r.Bits(23, 7, 7) : r.Bits(23, 0, 7));
+        const int value = mask[h] == 0 ? 0 : (threat ? plan->GetAiThreatPriority() : plan->GetAiPriority());
         SetHisakuSortValue(value, h);
         if (value > 0) {
             list[(*count)++] = h;

@@ -50,9 +50,8 @@ int CountRecords(int type)
 
 void SetPriorities(int hisaku, int normal, int threat)
 {
-    CRecordView record(GetHisakuTable()->RecordBytes(hisaku));
-    record.SetBits(23, 0, 7, uint32_t(normal));
-    record.SetBits(23, 7, 7, uint32_t(threat));
+    GetHisakuTable()->GetHisaku(hisaku)->SetAiPriority(normal);
+    GetHisakuTable()->GetHisaku(hisaku)->SetAiThreatPriority(threat);
 }
 
 class HisakuDecisionTest : public DisplayTest {
