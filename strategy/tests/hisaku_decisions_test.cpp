@@ -390,3 +390,55 @@ TEST_F(HisakuDecisionTest, AnActiveStrategyIsCarriedOutOnlyByTheDecisionThatName
 }
 
 } // namespace
+
+// ---- The sortie's strategies and requests.
+
+class SortieHisakuTest : public HisakuDecisionTest {
+protected:
+    void SetUp() override
+    {
+        HisakuDecisionTest::SetUp();
+        GetGameData()->Game().SetBits(1, 6, 2, 1); // the storyline leaves every city open
+        GetGameData()->SetElapsedMonths(12);
+        SetParam(286, 10); // food per 100 troops
+        SetParam(31, 500);
+        SetParam(94, 1000);
+        GetCity(kCity)->SetTroops(60'000);
+        GetCity(4)->SetTroops(100); // a weak neighbour of force 2
+        GetCity(2)->SetTroops(90'000);
+        GetDistrict(kCorps)->SetFood(1'000'000);
+    }
+
+    static int ArmiesFrom(int city)
+    {
+        int armies = 0;
+        for (int a = 0; a < kGunzeiCount; ++a) {
+            armies += !GetGunzei(a)->IsFree() && GetGunzei(a)->GetHomeCityIndex() == city ? 1 : 0;
+        }
+        return armies;
+    }
+};
+
+TEST_F(SortieHisakuTest, ASourceWithTroopsToSpareSwitchesTheMobilisationOnBeforeItMarches)
+{
+    struct MobiliseCase {
+        int active;   // before the sortie
+        int expected; // after it
+        int district;
+        const char* why;
+    };
+    constexpr MobiliseCase kCases[] = {
+        {-1, 3, kCorps, "held and the source has troops to spare"},
+        {9, 3, kCorps, "another active strategy is ended for it"},
+        {6, 6, kCorps, "strategy 6 is never ended for it"},
+    };
+    for (const MobiliseCase& c : kCases) {
+        TearDown();
+        SetUp();
+        GetForce(1)->SetActiveHisaku(c.active, 4, false);
+        Hold({3});
+        RunAlgo(kAlgoShutsujin, c.district);
+        EXPECT_EQ(GetForce(1)->GetActiveHisaku(), c.expected) << c.why;
+        EXPECT_GT(ArmiesFrom(kCity), 0) << c.why;
+    }
+}
