@@ -310,6 +310,20 @@ int ChooseHisakuTarget(const CDistrict* district, const int* candidates, int* li
     return *count > 0 ? 1 : 0;
 }
 
+int ChooseHisakuTargetsForDistrict(int districtIndex, const int* codes, int* list)
+{
+    const CDistrict* district = GetDistrict(districtIndex);
+    if (district == nullptr || district->GetForce() == nullptr) {
+        return 0;
+    }
+    if (CStrategyAlgoManager* manager = GetStrategyAlgoManager(); manager != nullptr) {
+        manager->BuildSituationTables(district->GetForce());
+    }
+    int count = 0;
+    ChooseHisakuTarget(district, codes, list, &count);
+    return count;
+}
+
 int HasRecruitableTalentAround(const CPerson* ruler, const CDistrict* district)
 {
     if (ruler == nullptr || district == nullptr) {

@@ -18,6 +18,9 @@ void FilterHisakuTargets(const CDistrict* district, int* list, int* count, const
 // Up to three strategies worth developing among those whose candidate entry is 0; 1 when any.
 int ChooseHisakuTarget(const CDistrict* district, const int* candidates, int* list, int* count);
 
+// The advisor's question about a corps of the player: the tables are built for its force first.
+int ChooseHisakuTargetsForDistrict(int district, const int* codes, int* list);
+
 // Marks the cities next to a city of a hostile force that has a scheme facility and officers at
 // hand, over all forces.
 void MarkFacilityReach(CityTable& reach);
