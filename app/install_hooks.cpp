@@ -37,6 +37,7 @@
 #include "sound/movie_player.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
+#include "strategy/ai/hisaku_targets.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
@@ -406,6 +407,7 @@ void FillGameHooks()
     // The strategy AI (strategy/ai/): every force's run, and the new game's facility postings.
     GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
     GetGameHooks().flow.runStrategyAi = &RunStrategyAiForForce;
+    GetGameHooks().flow.chooseHisakuTargets = &ChooseHisakuTargetsForDistrict;
     GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
     GetGameHooks().newGame.issueHaizoku = [](int house, int person) {
         HaizokuOrder order;

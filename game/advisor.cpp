@@ -443,6 +443,40 @@ bool ProposeResearch(const Talk& talk)
     return true;
 }
 
+// ---- Proposal 10: a secret plan.
+
+constexpr int kPlanKinds = 20;
+constexpr int kPlanGoldFloor = 15'000;
+
+bool ProposeHisaku(const Talk& talk)
+{
+    const CDistrict* district = RulerDistrict(talk);
+    const auto choose = GetGameHooks().flow.chooseHisakuTargets;
+    if (district == nullptr || choose == nullptr || Elapsed() <= 11 || talk.force->GetDevelopingHisaku() != -1 ||
+        talk.force->CountHisaku() >= 3 || district->GetGold() < kPlanGoldFloor) {
+        return false;
+    }
+    std::vector<int> cities;
+    for (const CCity* city : DistrictCities(district)) {
+        cities.push_back(city->GetIndex());
+    }
+    int codes[kPlanKinds] = {};
+    if (cities.empty() || CountDevelopableHisaku(cities.data(), codes, int(cities.size()), 0, 0) < 1) {
+        return false;
+    }
+    int plans[kPlanKinds] = {};
+    const int count = std::min(choose(district->GetIndex(), codes, plans), 2);
+    CHisaku* first = count < 1 ? nullptr : GetHisakuTable()->GetHisaku(plans[0]);
+    // The plan's own cost, when it is above the floor, must be in the coffers too.
+    if (first == nullptr || district->GetGold() < GetHisakuCost(plans[0])) {
+        return false;
+    }
+    CHisaku* second = count > 1 ? GetHisakuTable()->GetHisaku(plans[1]) : nullptr;
+    Say(talk, 10873, {talk.advisor, talk.ruler, first, second != nullptr ? second : first},
+        {second != nullptr ? 2 : 1});
+    return true;
+}
+
 // ---- Estimates of proposals 1 and 7.
 
 constexpr int kWeakDefence = 1000;
@@ -724,7 +758,7 @@ bool ProposeSearch(const Talk& talk)
 
 using Proposal = bool (*)(const Talk& talk);
 
-// The thirteen in their order; those the world cannot judge yet stay silent (null).
+// The thirteen in their order.
 // clang-format off
 constexpr Proposal kProposals[kProposalCount] = {
     &ProposeCityDefence,     // 1
@@ -736,7 +770,7 @@ constexpr Proposal kProposals[kProposalCount] = {
     &ProposeAttack,          // 7
     &ProposeReward,          // 8
     &ProposeRecruitingOfficer, // 9
-    nullptr,                 // 10 secret plan
+    &ProposeHisaku,          // 10
     &ProposeResearch,        // 11
     &ProposeSearch,          // 12
     &ProposeItemSearch,      // 13

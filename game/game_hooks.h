@@ -131,6 +131,9 @@ struct FlowHooks {
     // Null: no strategy AI manager (the month then does not start, unless allowed below).
     bool (*hasStrategyAi)() = nullptr;
     void (*runStrategyAi)(int force, MainScreenHolder* holder) = nullptr;
+    // The strategy AI's choice of secret strategies worth developing for a corps, among those whose
+    // code (one of 20) is 0; their number (at most 3) in list. Null: none.
+    int (*chooseHisakuTargets)(int district, const int* codes, int* list) = nullptr;
     // The advisor's part of the player's turn (guidance, briefing, proposals).
     // Null: the advisor's own turn (game/advisor.h).
     void (*runAdvisor)(int force, int isLoadedGame) = nullptr;

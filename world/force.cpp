@@ -410,6 +410,17 @@ int CForce::CountFlaggedHisaku() const
     return n;
 }
 
+int CForce::GetHisakuUseState(int flag) const
+{
+    if (CountFlaggedHisaku() == 0) {
+        return 1;
+    }
+    if (flag != 0 || GetActiveHisaku() == -1) {
+        return HasHostileHisakuFacilityNearby(-1) ? 3 : 0;
+    }
+    return 2;
+}
+
 int CForce::GetBestHisakuValue() const
 {
     int best = -1;

@@ -137,6 +137,9 @@ public:
     bool HasHisaku(int id) const;
     int CountHisaku() const;
     int CountFlaggedHisaku() const;
+    // 0 when the force may switch a strategy on now (with flag set, even while one is active);
+    // 1 none of its strategies is a strategic one, 2 one is active, 3 a hostile strategy blocks it.
+    int GetHisakuUseState(int flag) const;
     int GetBestHisakuValue() const;
     void DecrementHisakuMonths();
     bool HasActiveHisaku(int id) const { return GetActiveHisaku() == id; }

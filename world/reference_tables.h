@@ -92,6 +92,12 @@ public:
     // Months for a strategic plan (flagged); milliseconds of battle time for a battle plan.
     int GetEffectMonths() const { return R().Signed(22, 9, 20); }
     int GetListOrder() const { return R().Signed(24, 0, 6); }
+    // How much the computer wants the strategy, in normal times and under serious threat (lower
+    // values come first; 0 never).
+    int GetAiPriority() const { return int(R().Bits(23, 0, 7)); }
+    int GetAiThreatPriority() const { return int(R().Bits(23, 7, 7)); }
+    void SetAiPriority(int n) { R().SetBits(23, 0, 7, uint32_t(ClampRange(n, 0, 127))); }
+    void SetAiThreatPriority(int n) { R().SetBits(23, 7, 7, uint32_t(ClampRange(n, 0, 127))); }
     void SetName(const char* text) { R().SetText(4, 9, text); }
     void SetNameReading(const char* text) { R().SetText(13, 10, text); }
     void SetDescription(const char* text) { R().SetText(23, 45, text); }

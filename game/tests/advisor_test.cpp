@@ -293,3 +293,142 @@ TEST_F(AdvisorTest, WithoutARulerOrAnAdvisorNothingIsShown)
 }
 
 } // namespace
+
+namespace {
+
+// Only proposal p may speak.
+void OnlyProposal(int p)
+{
+    for (int q = 1; q <= kProposalCount; ++q) {
+        SetProposalMonth(q, q == p ? 0 : 1000);
+    }
+}
+
+std::vector<int> s_aiPlans;
+std::vector<int> s_codesSeen;
+
+int FakeHisakuChoice(int, const int* codes, int* list)
+{
+    s_codesSeen.assign(codes, codes + 20);
+    for (size_t i = 0; i < s_aiPlans.size(); ++i) {
+        list[i] = s_aiPlans[i];
+    }
+    return int(s_aiPlans.size());
+}
+
+} // namespace
+
+TEST_F(AdvisorTest, AnAbleEnemyOfficerNextDoorBringsTheRecruitProposal)
+{
+    FixtureLink(1, 3); // city 3 of force 1 borders the ruler's district
+    RebuildWorldLinks();
+    SetParam(2, 100'000); // the district earns well above its salaries
+    SetParam(285, 1);
+    GetPerson(11)->SetBaseLeadership(75); // desirable
+    GetPerson(11)->SetLikedId(0, 0);      // likes our ruler: the best recruit score
+    struct RecruitCase {
+        int loyalty;
+        int leadership;
+        int income;
+        bool proposed;
+        const char* why;
+    };
+    constexpr RecruitCase kCases[] = {
+        {80, 75, 100'000, true, "able, wavering and fond of our ruler"},
+        {100, 75, 100'000, false, "loyalty above 99"},
+        {80, 40, 100'000, false, "not worth having"},
+        {80, 75, 0, false, "the district's balance is not above 1,000"},
+    };
+    for (const RecruitCase& c : kCases) {
+        s_lines.clear();
+        OnlyProposal(9);
+        GetGameData()->SetElapsedMonths(3);
+        GetPerson(11)->SetLoyalty(c.loyalty);
+        GetPerson(11)->SetBaseLeadership(c.leadership);
+        SetParam(2, c.income);
+        RunAdvisorProposals(fixture::kPlayerForce);
+        EXPECT_EQ(s_lines == std::vector<int>({10865}), c.proposed) << c.why;
+        if (c.proposed) {
+            EXPECT_EQ(GetProposalLastObject(9), 11) << c.why;
+        }
+    }
+}
+
+TEST_F(AdvisorTest, UndiscoveredTalentInADistrictCityBringsTheSearchProposalOncePerCity)
+{
+    FixturePerson(41, "隠", "者", kStatusUndiscovered, -1, 1, 85);
+    GetPerson(41)->SetLikedId(0, 0);
+    RebuildWorldLinks();
+    for (int p : {0, 2, 3}) {
+        GetPerson(p)->SetSalary(600); // the district pays 1,200 a month (the ruler draws none)
+    }
+    OnlyProposal(12);
+    GetGameData()->SetElapsedMonths(3);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({10866}));
+    EXPECT_EQ(GetProposalLastObject(12), 1);
+    EXPECT_EQ(GetProposalMonth(12), 9);
+
+    s_lines.clear();
+    OnlyProposal(12);
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty()) << "the city proposed last is not proposed again";
+
+    SetProposalLastObject(12, 0);
+    for (int p : {0, 2, 3}) {
+        GetPerson(p)->SetSalary(0);
+    }
+    RunAdvisorProposals(fixture::kPlayerForce);
+    EXPECT_TRUE(s_lines.empty()) << "a district paying at most 1,000 is not asked to search";
+}
+
+TEST_F(AdvisorTest, TheComputersPlanChoiceBringsTheSecretPlanProposal)
+{
+    GetHisakuTable()->SetCount(20);
+    for (int h = 0; h < 20; ++h) {
+        CRecordView record(GetHisakuTable()->RecordBytes(h));
+        record.SetWord(0, uint32_t(h));
+        record.SetWord(1, 1);
+        record.SetWord(18, 0xFFFFFFFFu);
+        record.SetWord(19, 0xFFFFFFFFu);
+        record.SetWord(20, 0xFFFFFFFFu);
+        record.SetBits(21, 0, 5, 1);
+        GetHisakuTable()->GetHisaku(h)->SetCost(h == 19 ? 30'000 : 1000);
+    }
+    GetGameHooks().flow.chooseHisakuTargets = &FakeHisakuChoice;
+    struct PlanCase {
+        int month;
+        int gold;
+        std::vector<int> plans;
+        int held;
+        bool proposed;
+        const char* why;
+    };
+    const PlanCase kCases[] = {
+        {12, 20'000, {4}, 0, true, "one plan named"},
+        {12, 20'000, {4, 7, 9}, 0, true, "at most two are named"},
+        {11, 20'000, {4}, 0, false, "not before month 12"},
+        {12, 14'999, {4}, 0, false, "below 15,000 gold"},
+        {12, 20'000, {19}, 0, false, "the plan costs more than the district holds"},
+        {12, 20'000, {}, 0, false, "the computer names none"},
+        {12, 20'000, {4}, 3, false, "three plans held"},
+    };
+    for (const PlanCase& c : kCases) {
+        s_lines.clear();
+        OnlyProposal(10);
+        GetGameData()->SetElapsedMonths(c.month);
+        GetDistrict(0)->SetGold(c.gold);
+        s_aiPlans = c.plans;
+        for (int s = 0; s < 3; ++s) {
+            CRecordView(GetForce(0)->GetRecord()).SetWord(75 + s, s < c.held ? uint32_t(10 + s) : 0xFFFFFFFFu);
+        }
+        RunAdvisorProposals(fixture::kPlayerForce);
+        EXPECT_EQ(s_lines == std::vector<int>({10873}), c.proposed) << c.why;
+        if (c.proposed) {
+            EXPECT_EQ(GetProposalMonth(10), c.month + 18) << c.why;
+            ASSERT_EQ(s_codesSeen.size(), 20u);
+            EXPECT_NE(s_codesSeen[19], 0) << "a plan the district cannot pay is no candidate";
+            EXPECT_EQ(s_codesSeen[4], 0);
+        }
+    }
+}

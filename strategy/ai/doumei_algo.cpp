@@ -222,6 +222,7 @@ int CStrategyDoumeiAlgo::Run(MainScreenHolder*)
         return 0;
     }
     TryUseHisaku(kWidenedTradeHisaku);
+    ProposeActiveHisaku(kWidenedTradeHisaku);
     const int negotiator = PickAdviceEnvoy(plan.officerCount, plan.officers.data());
     if (negotiator == -1) {
         return 0;

@@ -1,4 +1,5 @@
 #include "strategy/ai/decision_algos.h"
+#include "strategy/ai/hisaku_moves.h"
 #include "strategy/commands/kensaku.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -16,14 +17,7 @@ constexpr int kLoyaltyStrategy = 9;
 constexpr int kNoStrengthenStrategy = 3;
 constexpr int kWaveringLoyalty = 94;
 
-struct Candidates {
-    int officers[kKensakuCandidates] = {-1, -1, -1};
-    int states[kKensakuCandidates] = {-1, -1, -1};
-    int amounts[kKensakuCandidates] = {};
-    int chances[kKensakuCandidates] = {};
-    int costs[kKensakuCandidates] = {};
-    int count = 0;
-};
+using Candidates = HisakuCandidates;
 
 int CollectProposalCandidates(const CStrategyBaseAlgo* algo, Candidates& c)
 {
@@ -33,30 +27,8 @@ int CollectProposalCandidates(const CStrategyBaseAlgo* algo, Candidates& c)
         force->GetActiveHisakuMonths() <= 0 || force->IsActiveHisakuFlag()) {
         return 0;
     }
-    PickHisakuOfficers(algo->GetDistrict()->GetIndex(), c.states, SeededRandom(65535, 0, 0, 0, 0), &c.count, c.officers,
-                       c.amounts, c.chances, c.costs);
+    ListHisakuCandidates(algo->GetDistrict(), c);
     return c.count > 0 ? 1 : 0;
-}
-
-// Higher chance, then (with the amount key) higher amount, then the later service start, then
-// the lower id.
-bool IsBetterHisakuCandidate(int i, int best, const Candidates& c, bool useAmount)
-{
-    const CPerson* a = GetPerson(c.officers[i]);
-    const CPerson* b = GetPerson(c.officers[best]);
-    if (a == nullptr || b == nullptr) {
-        return false;
-    }
-    if (c.chances[i] != c.chances[best]) {
-        return c.chances[i] > c.chances[best];
-    }
-    if (useAmount && c.amounts[i] != c.amounts[best]) {
-        return c.amounts[i] > c.amounts[best];
-    }
-    if (a->GetJoinYear() != b->GetJoinYear()) {
-        return a->GetJoinYear() > b->GetJoinYear();
-    }
-    return a->GetId() < b->GetId();
 }
 
 bool HasWaveringFrontOfficer(const CStrategyBaseAlgo* algo)
@@ -96,28 +68,15 @@ bool DistrictHasHisakuSkill(const CStrategyBaseAlgo* algo, int strategy)
     return false;
 }
 
-int BestOfState(const Candidates& c, int state, int gold, bool useAmount, bool (*qualifies)(const void*),
-                const void* context)
-{
-    int best = -1;
-    for (int i = 0; i < c.count; ++i) {
-        if (c.states[i] != state || c.costs[i] > gold || (qualifies != nullptr && !qualifies(context))) {
-            continue;
-        }
-        if (best == -1 || IsBetterHisakuCandidate(i, best, c, useAmount)) {
-            best = i;
-        }
-    }
-    return best;
-}
-
 int ChooseProposalCandidate(const CStrategyBaseAlgo* algo, const Candidates& c)
 {
     const CForce* force = algo->GetForce();
     const int strategy = force->GetActiveHisaku();
     const int gold = algo->GetDistrict()->GetGold();
-    auto wavering = [](const void* a) { return HasWaveringFrontOfficer(static_cast<const CStrategyBaseAlgo*>(a)); };
-    int best = BestOfState(c, kKensakuCarryOut, gold, false, strategy == kLoyaltyStrategy ? +wavering : nullptr, algo);
+    // Strategy 9 is carried out only while some front officer wavers.
+    int best = strategy != kLoyaltyStrategy || HasWaveringFrontOfficer(algo)
+                   ? BestHisakuCandidate(c, kKensakuCarryOut, gold, false)
+                   : -1;
     if (best != -1) {
         return best;
     }
@@ -126,31 +85,12 @@ int ChooseProposalCandidate(const CStrategyBaseAlgo* algo, const Candidates& c)
         return -1;
     }
     if (strategy != kNoStrengthenStrategy) {
-        best = BestOfState(c, kKensakuStrengthen, gold, false, nullptr, nullptr);
+        best = BestHisakuCandidate(c, kKensakuStrengthen, gold, false);
     }
     if (best == -1) {
-        best = BestOfState(c, kKensakuProlong, gold, true, nullptr, nullptr);
+        best = BestHisakuCandidate(c, kKensakuProlong, gold, true);
     }
     return best;
-}
-
-void IssueHisakuProposal(const Candidates& c, int i)
-{
-    const CPerson* officer = GetPerson(c.officers[i]);
-    if (officer == nullptr) {
-        return;
-    }
-    HisakuProposal proposal;
-    proposal.city = officer->GetCityIndex();
-    proposal.seed = SeededRandom(65535, 0, 0, 0, 0);
-    proposal.chosen = 0;
-    proposal.officers[0] = officer->GetId();
-    proposal.count = 1;
-    proposal.states[0] = c.states[i];
-    proposal.costs[0] = c.costs[i];
-    proposal.chances[0] = c.chances[i];
-    proposal.amounts[0] = c.amounts[i];
-    CarryOutKensaku(proposal);
 }
 
 } // namespace
@@ -168,6 +108,6 @@ int CStrategyKensakuAlgo::Run(MainScreenHolder*)
     if (chosen == -1) {
         return 0;
     }
-    IssueHisakuProposal(c, chosen);
+    ProposeHisakuCandidate(c, chosen);
     return 1;
 }

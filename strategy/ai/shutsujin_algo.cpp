@@ -4,8 +4,13 @@
 #include <array>
 
 #include "strategy/ai/decision_algos.h"
+#include "strategy/ai/hisaku_moves.h"
+#include "strategy/ai/hisaku_targets.h"
+#include "strategy/ai/negotiation_proposal.h"
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/gaikou.h"
+#include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/sortie.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -26,6 +31,9 @@ constexpr int kHostileRouteCost = 100;
 constexpr int kSortieFoodFloor = 20'000;
 constexpr int kDefenderCap = 500'000;
 constexpr int kUnreached = 1 << 30;
+constexpr int kSchemeKind = 4;
+constexpr int kSpareTroopsHisaku = 3;
+constexpr int kCutOffHisaku = 6;
 
 int P(int n)
 {
@@ -92,6 +100,11 @@ bool Contains(const int* list, int n, int v)
 bool IsReconnectionTarget(const SortieContext& ctx, int city)
 {
     return Contains(ctx.reconnect.data(), ctx.reconnectCount, city);
+}
+
+bool HasFinishedSchemeHouse(const CCity* city)
+{
+    return city != nullptr && city->CountFacilitiesOfKind(kSchemeKind, true, false, nullptr) > 0;
 }
 
 int ActiveOfficers(const CCity* city)
@@ -272,7 +285,11 @@ Support FindSupportCities(const SortieContext& ctx, const CCity* source, const C
     const int upkeep = std::max(1, GetFoodUpkeepRate(own, 0, 0));
     const int targetForce = target->GetForceIndex();
     const CForce* tf = GetForce(targetForce);
-    const bool blocked = target->HasHostileHisakuFacilityNearby();
+    // Strategy 6 at hand keeps the target's neighbours from joining in.
+    const bool blocked =
+        target->HasHostileHisakuFacilityNearby() ||
+        (ctx.force->HasHisaku(kCutOffHisaku) && ctx.force->GetHisakuUseState(0) == 0 && HasFinishedSchemeHouse(source));
+    const bool targetThreatened = target->HasHostileHisakuFacilityNearby();
     int bestSupport = -1;
     int bestReinforcement = -1;
     int bestSecond = -1;
@@ -300,7 +317,7 @@ Support FindSupportCities(const SortieContext& ctx, const CCity* source, const C
                 s.reinforcementCity = n->GetIndex();
                 s.reinforcementStrength = strength;
             }
-            if (!blocked && strength > bestSecond) {
+            if (!targetThreatened && strength > bestSecond) {
                 bestSecond = strength;
                 s.secondCity = n->GetIndex();
             }
@@ -357,6 +374,157 @@ int CountTroopTypes02(const CCity* city)
         n += type == 0 || type == 2 ? 1 : 0;
     }
     return n;
+}
+
+// Asks an ally to attack the target alongside us, through an envoy of the corps.
+void RequestJointAttack(const SortieContext& ctx, const CCity* target)
+{
+    const int own = ctx.force->GetIndex();
+    const int city = target->GetIndex();
+    const CPerson* ruler = GetPerson(ctx.force->GetRulerId());
+    if (ctx.playerDistrict || ruler == nullptr) {
+        return;
+    }
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* g = GetForce(f);
+        if (g != nullptr && g->IsValid() && g->GetRequestMonths() > 0 && g->GetRequestAddressee() == own &&
+            g->GetRequestTarget() == city) {
+            return; // already asked
+        }
+    }
+    std::array<int, kForceCount> allies{};
+    int allyCount = 0;
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* g = GetForce(f);
+        int reason = 0;
+        if (f == own || g == nullptr || !g->IsValid() || ctx.force->GetAllianceMonths(f) <= 0 ||
+            CanOpenNegotiation(own, f, ruler->GetId(), &reason) == 0 ||
+            CanRequestAttackSupport(f, &reason, own, city) == 0) {
+            continue;
+        }
+        allies[size_t(allyCount++)] = f;
+    }
+    if (allyCount == 0 || HasDiplomacyUnderWay(ctx.force, nullptr)) {
+        return;
+    }
+    std::array<int, kAtHandCapacity> envoys{};
+    int envoyCount = 0;
+    for (int i = 0; i < ctx.district->GetCityCount(); ++i) {
+        const CCity* c = ctx.district->GetCities()[i];
+        if (IsCityActionDue(c) && c->CanSpareOfficer() && envoyCount < kAtHandCapacity) {
+            std::array<int, kAtHandCapacity> here{};
+            const int n = std::min(CollectAtHand(c, here.data(), 0, 0), kAtHandCapacity - envoyCount);
+            std::copy(here.begin(), here.begin() + n, envoys.begin() + envoyCount);
+            envoyCount += n;
+        }
+    }
+    if (envoyCount == 0) {
+        return;
+    }
+    const int byLeadership[1] = {kPersonKeyLeadership};
+    const int desc[1] = {0};
+    SortPersonIds(envoyCount, envoys.data(), byLeadership, desc, 1, -1, nullptr);
+    // The player's force first, then the higher index.
+    std::sort(allies.begin(), allies.begin() + allyCount, [](int a, int b) {
+        const bool pa = GetForce(a)->IsPlayer();
+        const bool pb = GetForce(b)->IsPlayer();
+        return pa != pb ? pa : a > b;
+    });
+    int ally = allies[0];
+    int targetCity = city;
+    NegotiationBid bid;
+    if (BuildNegotiationProposal(nullptr, &targetCity, own, envoys[0], kNegoAttackRequest, 1, &ally, nullptr, 0,
+                                 &bid) == 0) {
+        return;
+    }
+    const int byPolitics[2] = {kPersonKeyPolitics, kPersonKeyId};
+    const int politicsOrders[2] = {1, 0};
+    SortPersonIds(envoyCount, envoys.data(), byPolitics, politicsOrders, 2, -1, nullptr);
+    const CForce* allyForce = GetForce(ally);
+    const CPerson* allyRuler = allyForce == nullptr ? nullptr : GetPerson(allyForce->GetRulerId());
+    for (int i = envoyCount - 1; i >= 0 && allyRuler != nullptr; --i) {
+        const CPerson* envoy = GetPerson(envoys[size_t(i)]);
+        if (envoy == nullptr || allyRuler->DislikesPerson(envoy->GetId())) {
+            continue;
+        }
+        GaikouOrder order;
+        order.envoy = envoy->GetId();
+        order.city = envoy->GetCityIndex();
+        order.targetForce = ally;
+        order.turns = GetTurnsFromRulerCity(allyForce, envoy->GetCityIndex());
+        order.intent = kIntentAttackRequest;
+        order.targetCity = city;
+        IssueGaikou(order);
+        return;
+    }
+}
+
+void EndActiveHisaku(CForce* force)
+{
+    if (force->GetActiveHisaku() != -1) {
+        force->SetActiveHisaku(force->GetActiveHisaku(), 1, force->IsHisakuStrengthened());
+        force->UpdateActiveHisaku();
+    }
+}
+
+void SwitchOnHisaku(CForce* force, int hisaku)
+{
+    EndActiveHisaku(force);
+    HisakuUseSelection selection;
+    selection.hisaku = hisaku;
+    selection.force = force->GetIndex();
+    selection.reserved1 = -1;
+    CarryOutHisaku(selection);
+}
+
+// Strategy 6 from a scheme city beside the target cuts its reinforcements; strategy 3 puts a
+// source's surplus troops to use.
+void UsePreWarHisaku(const SortieContext& ctx, const CCity* source, const CCity* target, const Support& support)
+{
+    CForce* force = ctx.force;
+    if (ctx.playerDistrict || force->GetHisakuUseState(1) != 0) {
+        return;
+    }
+    if (force->HasHisaku(kCutOffHisaku) && force->GetActiveHisaku() != kCutOffHisaku && support.secondCity != -1 &&
+        !target->HasHostileHisakuFacilityNearby()) {
+        for (int s = 0; s < kNeighbourSlots; ++s) {
+            const CCity* n = GetCity(target->GetAdjacentId(s));
+            if (n != nullptr && n->GetForceIndex() == force->GetIndex() && HasFinishedSchemeHouse(n)) {
+                SwitchOnHisaku(force, kCutOffHisaku);
+                break;
+            }
+        }
+    }
+    const int active = force->GetActiveHisaku();
+    if (force->HasHisaku(kSpareTroopsHisaku) && active != kCutOffHisaku && active != kSpareTroopsHisaku &&
+        HasSpareTroops(source)) {
+        SwitchOnHisaku(force, kSpareTroopsHisaku);
+    }
+}
+
+void ExecuteActiveHisakuForSortie(const SortieContext& ctx, const CCity* source)
+{
+    const int active = ctx.force->GetActiveHisaku();
+    if ((active != kCutOffHisaku && active != kSpareTroopsHisaku) || ctx.force->IsActiveHisakuFlag()) {
+        return;
+    }
+    HisakuCandidates c;
+    if (ListHisakuCandidates(ctx.district, c) == 0) {
+        return;
+    }
+    const int gold = ctx.district->GetGold();
+    int best = -1;
+    if (active == kCutOffHisaku) {
+        best = BestHisakuCandidate(c, kKensakuCarryOut, gold, false);
+    } else {
+        if (source->GetWounded() >= std::clamp(source->GetTroops(), 2000, 10'000)) {
+            best = BestHisakuCandidate(c, kKensakuCarryOut, gold, false);
+        }
+        if (best == -1 && HasSpareTroops(source)) {
+            best = BestHisakuCandidate(c, kKensakuStrengthen, gold, false);
+        }
+    }
+    ProposeHisakuCandidate(c, best);
 }
 
 struct Judgement {
@@ -447,7 +615,9 @@ Judgement JudgeSortie(const SortieContext& ctx, const CCity* source, const CCity
             }
         }
     }
-    // A joint attack would be asked of an ally here; diplomacy is not carried yet.
+    if (d >= std::max(e * 7 / 10, p94)) {
+        RequestJointAttack(ctx, target);
+    }
     return j;
 }
 
@@ -561,6 +731,8 @@ void DecideSorties(SortiePlan& plan, SortieContext& ctx)
             plan.RemoveSource(source->GetIndex());
             continue;
         }
+        UsePreWarHisaku(ctx, source, target, support);
+        ExecuteActiveHisakuForSortie(ctx, source);
         const int before = plan.sourceCount;
         SizeAndIssue(plan, ctx, source, target, j);
         if (plan.sourceCount == before) {

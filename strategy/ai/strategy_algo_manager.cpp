@@ -8,6 +8,7 @@
 #include "platform/err_log_file.h"
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/haizoku_algo.h"
+#include "strategy/ai/hisaku_targets.h"
 #include "strategy/commands/command_exec.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -227,23 +228,7 @@ void CStrategyAlgoManager::MarkHostileFacilityReach(const CForce* force)
         return;
     }
     ++m_reachBuilds;
-    m_tables.hostileFacilityReach.fill(0);
-    for (int c = 0; c < kCityCount; ++c) {
-        const CCity* city = GetCity(c);
-        const CForce* owner = city == nullptr ? nullptr : GetForce(city->GetForceIndex());
-        if (owner == nullptr) {
-            continue;
-        }
-        if (CollectAtHand(city, nullptr, 0, 1) <= 0 || city->CountFacilitiesOfKind(4, false, false, nullptr) <= 0) {
-            continue;
-        }
-        for (int s = 0; s < 6; ++s) {
-            const CCity* n = GetCity(city->GetAdjacentId(s));
-            if (n != nullptr && owner->IsHostileTo(n->GetForceIndex())) {
-                m_tables.hostileFacilityReach[size_t(n->GetIndex())] = 1;
-            }
-        }
-    }
+    MarkFacilityReach(m_tables.hostileFacilityReach);
 }
 
 bool CreateStrategyAlgoManager()

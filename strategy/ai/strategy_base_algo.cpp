@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "strategy/ai/hisaku_moves.h"
 #include "strategy/commands/hisaku_use.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -220,11 +221,7 @@ void CStrategyBaseAlgo::TryUseHisaku(int strategy) const
 {
     const CForce* force = GetForce();
     const CHisaku* hisaku = GetHisakuTable()->GetHisaku(strategy);
-    if (hisaku == nullptr || force == nullptr || IsPlayerCorps()) {
-        return;
-    }
-    // The force may switch one on only with none active and no hostile strategy facility near.
-    if (GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) != nullptr || force->HasHostileHisakuFacilityNearby(-1)) {
+    if (hisaku == nullptr || force == nullptr || force->GetHisakuUseState(0) != 0 || IsPlayerCorps()) {
         return;
     }
     if (force->HasHisaku(hisaku->GetIndex())) {
@@ -234,6 +231,24 @@ void CStrategyBaseAlgo::TryUseHisaku(int strategy) const
         selection.reserved1 = -1;
         CarryOutHisaku(selection);
     }
+}
+
+void CStrategyBaseAlgo::ProposeActiveHisaku(int strategy) const
+{
+    const CForce* force = GetForce();
+    if (force == nullptr || strategy < 0 || force->GetActiveHisaku() != strategy || force->IsActiveHisakuFlag()) {
+        return;
+    }
+    HisakuCandidates c;
+    if (ListHisakuCandidates(m_district, c) == 0) {
+        return;
+    }
+    const int gold = m_district->GetGold();
+    int best = BestHisakuCandidate(c, kKensakuCarryOut, gold, false);
+    if (best == -1) {
+        best = BestHisakuCandidate(c, kKensakuProlong, gold, true);
+    }
+    ProposeHisakuCandidate(c, best);
 }
 
 bool IsHouseUnderConstruction(const CHouse* house)

@@ -41,6 +41,9 @@ public:
 
     // Switches a held secret strategy on for a computer corps while the force may use one.
     void TryUseHisaku(int strategy) const;
+    // Puts the corps' best affordable officer on the force's active strategy when it is this one
+    // and not carried out yet: a fresh carry-out first, else a prolonging one.
+    void ProposeActiveHisaku(int strategy) const;
 
 private:
     CStrategyAlgoManager* m_manager = nullptr;

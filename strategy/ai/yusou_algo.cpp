@@ -11,6 +11,7 @@
 #include "world/force.h"
 #include "world/gunzei.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/sort.h"
 
@@ -280,6 +281,11 @@ void PlanTransports(CStrategyBaseAlgo* algo, TransportLists& l)
             if (troops < 1 && rams < 1 && catapults < 1) {
                 break;
             }
+            if (GetHisakuTable()->GetHisaku(kFastTransportHisaku) == nullptr) {
+                return;
+            }
+            algo->TryUseHisaku(kFastTransportHisaku);
+            algo->ProposeActiveHisaku(kFastTransportHisaku);
             YusouRequest request;
             request.leader = leader;
             request.sourceCity = s;

@@ -70,6 +70,8 @@ struct StatecraftOutcomes {
     int captivesDisposed = 0;
     int salaryRaises = 0;
     int allianceMonthsSeen = 0;
+    int strategiesSwitchedOn = 0;
+    int developmentsStarted = 0;
 };
 StatecraftOutcomes s_outcomes;
 
@@ -103,7 +105,12 @@ void CountedStrategyAi(int force, MainScreenHolder* holder)
 {
     const uint32_t before = ForceActivity(force);
     const ForceFigures figures = FiguresOf(force);
+    const int activeBefore = GetForce(force)->GetActiveHisaku();
+    const bool developingBefore = GetForce(force)->IsDevelopingHisaku();
     RunStrategyAiForForce(force, holder);
+    const int activeAfter = GetForce(force)->GetActiveHisaku();
+    s_outcomes.strategiesSwitchedOn += activeAfter != -1 && activeAfter != activeBefore ? 1 : 0;
+    s_outcomes.developmentsStarted += !developingBefore && GetForce(force)->IsDevelopingHisaku() ? 1 : 0;
     if (ForceActivity(force) != before) {
         ++s_acted[size_t(force)];
     }
@@ -234,6 +241,9 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     // neighbour: only noted.
     RecordProperty("envoysSent", s_outcomes.envoysSent);
     RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
+    // Development wants 2,000 gold at the corps' turn, which the default data's corps never keep.
+    RecordProperty("developmentsStarted", s_outcomes.developmentsStarted);
+    RecordProperty("strategiesSwitchedOn", s_outcomes.strategiesSwitchedOn);
 
     const std::vector<int> links = DerivedLinks();
     RebuildWorldLinks();

@@ -363,3 +363,51 @@ TEST_F(StrategyDecisionTest, AWorkshopBehindTheLinesIsStaffedByItsOwnOfficers)
 }
 
 } // namespace
+
+// ---- Recruitment and search.
+
+namespace {
+
+constexpr int kTalentOffice = 3 * kHouseSlotsPerCity; // slot 0 of city 3
+
+} // namespace
+
+TEST_F(StrategyDecisionTest, AnUndiscoveredPersonGetsTheAblestSearcherAndIdleOfficesAreEmptied)
+{
+    SetParam(296, 1'000'000); // the corps wants nobody: recruiting is never the job
+    GetCity(3)->SetHouseSlotCount(2);
+    Build(3, 0, 30); // a finished talent office
+    GetPerson(11)->SetBaseIntelligence(95);
+    FixturePerson(41, "隠", "者", 1, -1, 3, 70); // not yet found, in city 3
+    RebuildWorldLinks();
+    RunAlgo(kAlgoTouyouTansaku, 2);
+    EXPECT_EQ(GetHouse(kTalentOffice)->GetPostedPersonId(), 11) << "the most intelligent searches";
+    EXPECT_NE(GetPerson(11)->GetActionUnit(), nullptr);
+    EXPECT_EQ(GetPerson(10)->GetActionUnit(), nullptr) << "one searcher is enough";
+
+    // Found or gone: nothing is left to do, and the busy office is emptied.
+    GetPerson(41)->SetStatusField(0);
+    RebuildWorldLinks();
+    GetPerson(10)->SetBaseIntelligence(1); // 10 stays at hand to decide
+    RunAlgo(kAlgoTouyouTansaku, 2);
+    EXPECT_EQ(GetPerson(11)->GetActionUnit(), nullptr) << "the searcher is called off";
+}
+
+TEST_F(StrategyDecisionTest, AJobInACityWithoutATalentOfficeBuildsOneWhenTheCorpsCanPay)
+{
+    SetParam(296, 1'000'000);
+    GetCity(3)->SetHouseSlotCount(2);
+    Build(3, 0, 30, 0); // only one under construction: it counts as none
+    FixturePerson(41, "隠", "者", 1, -1, 3, 70);
+    RebuildWorldLinks();
+    for (const int gold : {0, 100'000}) {
+        GetHouse(kTalentOffice + 1)->SetDesign(-1);
+        GetDistrict(2)->SetGold(gold);
+        RunAlgo(kAlgoTouyouTansaku, 2);
+        const CHouse* second = GetHouse(kTalentOffice + 1);
+        EXPECT_EQ(!second->IsEmpty() && second->GetDesignIndex() == 30 && second->GetState() == 0, gold > 0)
+            << "gold " << gold;
+        EXPECT_EQ(GetPerson(10)->GetActionUnit(), nullptr) << "nobody is posted at a building site";
+        EXPECT_EQ(GetPerson(11)->GetActionUnit(), nullptr);
+    }
+}

@@ -478,6 +478,8 @@ void FillSecretStrategies(CGameData& g, const WorldSources& w, CStoreCheck& chec
         h.SetFlagged(I(t, row, "flag") != 0);
         h.SetExtraRequirement(I(t, row, "developers"));
         h.SetEffectMonths(I(t, row, "effect_length"));
+        h.SetAiPriority(I(t, row, "ai_priority"));
+        h.SetAiThreatPriority(I(t, row, "threat_priority"));
         h.SetListOrder(i);
     }
 }
