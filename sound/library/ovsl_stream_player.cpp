@@ -1,5 +1,6 @@
 #include "sound/library/ovsl_stream_player.h"
 
+#include <bit>
 #include <cmath>
 
 #include "host/audio_device.h"
@@ -322,10 +323,19 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     m_playedFrames = 0;
     uint32_t startFrame = c.params.startValue;
     const bool opened = m_loader.Open(c.file, c.offset);
-    if (opened && (c.params.flags & 0xC000) == kStreamStartKindMs) {
+    const uint32_t kind = c.params.flags & kStreamStartKindMask;
+    if (opened && kind == kStreamStartKindMs) {
         startFrame = uint32_t(uint64_t(c.params.startValue) * m_loader.GetInfo().rate / 1000);
+    } else if (opened && kind == kStreamStartKindFraction) {
+        // The fraction in ten-thousandths: 0.5 starts at 4999 of them.
+        const float fraction = std::bit_cast<float>(c.params.startValue);
+        const uint32_t parts = fraction > 0.0f ? (fraction < 1.0f ? uint32_t(fraction * 9999.0f) : 9999u) : 0u;
+        startFrame = uint32_t(uint64_t(parts) * m_loader.GetInfo().totalFrames / 10000);
+    } else if (opened && kind != 0) {
+        LogLine("sound: a stream's start kind is unknown\n");
+        startFrame = ~0u; // refused below
     }
-    if (opened && startFrame >= m_loader.GetInfo().totalFrames && startFrame != 0) {
+    if (opened && startFrame != ~0u && startFrame >= m_loader.GetInfo().totalFrames && startFrame != 0) {
         LogLine("sound: a stream's start lies past its end\n");
         startFrame = ~0u; // refused below
     }

@@ -14,7 +14,8 @@ class OvslDevice;
 // Start parameters of a stream.
 struct OvslStreamPlayParams {
     uint32_t flags = 0;    // 0x10 start paused; 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking;
-                           // bits 14-15 the start kind: 0 sample frames, 1 milliseconds
+                           // bits 14-15 the start kind: 0 sample frames, 1 milliseconds, 2 a fraction
+                           // of the length (the float's bits in startValue)
     float volume = 1.0f;   // 0..1
     float pitch = 0.0f;    // octaves, -2..1 (with 0x200)
     int32_t loopCount = 0; // 0 once, -1 for ever, n more times
@@ -27,6 +28,8 @@ constexpr uint32_t kStreamStartPaused = 0x10;
 constexpr uint32_t kStreamUseVolume = 0x100;
 constexpr uint32_t kStreamUsePitch = 0x200;
 constexpr uint32_t kStreamStartKindMs = 0x4000;
+constexpr uint32_t kStreamStartKindFraction = 0x8000;
+constexpr uint32_t kStreamStartKindMask = 0xC000;
 constexpr uint32_t kStreamDuckable = 0x400;
 constexpr uint32_t kStreamDucking = 0x800;
 

@@ -1,6 +1,7 @@
 // The library's public calls on objects in caller memory, stream players through them, and the
 // stream set's channels, over the loopback mix.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -201,6 +202,27 @@ TEST_F(StreamSetTest, PauseWithATimeFadesOutFirstAndResumeComesBack)
     const soundtest::Mix back = Render(*m_device, m_now, 300);
     EXPECT_EQ(OvslGetStreamState(m_player) & kStreamPaused, 0u);
     EXPECT_GT(ToneLevel(back, 440.0, 100, 300), 0.1);
+}
+
+TEST_F(StreamSetTest, AStartAtHalfTheLengthBeginsInTheSecondHalf)
+{
+    MakePlayer();
+    // 0.5 s at 440 Hz, then 0.5 s at 880 Hz.
+    std::vector<int16_t> pcm = soundtest::Sine(48000, 440.0, 500, 0.4);
+    const std::vector<int16_t> high = soundtest::Sine(48000, 880.0, 500, 0.4);
+    pcm.insert(pcm.end(), high.begin(), high.end());
+    const std::vector<uint8_t> file = qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, 1, 48000, {}, 0.5f), 0, true);
+    OvslStreamPlayParams params;
+    params.flags = kStreamStartKindFraction;
+    params.startValue = std::bit_cast<uint32_t>(0.5f); // 4999 ten-thousandths: frame 23995
+    ASSERT_EQ(OvslPlayStream(m_player, file, 0, &params), kOvslOk);
+    const soundtest::Mix mix = Render(*m_device, m_now, 400);
+    EXPECT_GT(ToneLevel(mix, 880.0, 50, 300), 0.1);
+    EXPECT_LT(ToneLevel(mix, 440.0, 50, 300), 0.02);
+    params.flags = kStreamStartKindMask; // no such kind
+    ASSERT_EQ(OvslPlayStream(m_player, file, 0, &params), kOvslOk);
+    Render(*m_device, m_now, 50);
+    EXPECT_NE(OvslGetStreamState(m_player) & kStreamFailed, 0u);
 }
 
 TEST_F(StreamSetTest, APitchOfOneOctaveDoublesTheTone)
