@@ -14,6 +14,9 @@ constexpr uint32_t kBufferMs = 100;
 constexpr float kSilentGain = 0.00001f;
 constexpr uint32_t kSpoolerWaitMs = 200; // real time; decoding runs far ahead of the mix
 constexpr uint32_t kDefaultRing = 524288;
+constexpr uint32_t kBufferThreadMs = 20; // real time between refills; the queue holds 400 ms
+constexpr size_t kBufferThreadStack = 64 * 1024;
+constexpr int kBufferThreadPriority = 15; // time-critical
 
 struct Hold {
     explicit Hold(host::CriticalSection& l) : lock(l) { lock.Enter(); }
@@ -292,8 +295,59 @@ void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
     out->playedFrames = played;
 }
 
+void OvslStreamPlayer::StartBufferThread()
+{
+    StopBufferThread();
+    m_bufferQuit = false;
+    uint32_t id = 0;
+    m_bufferThread = host::CreateThreadSuspended(&OvslStreamPlayer::BufferThreadMain, this, kBufferThreadStack, &id);
+    if (m_bufferThread == nullptr) {
+        LogLine("sound: no buffer thread for a stream; the frame step keeps it filled\n");
+        return;
+    }
+    host::SetThreadPriority(m_bufferThread, kBufferThreadPriority);
+    host::ResumeThread(m_bufferThread);
+}
+
+// The thread never waits for the player's lock, so a holder of the lock may wait for the thread.
+void OvslStreamPlayer::StopBufferThread()
+{
+    if (m_bufferThread == nullptr) {
+        return;
+    }
+    m_bufferQuit = true;
+    host::WaitThread(m_bufferThread, host::kInfinite);
+    host::CloseThread(m_bufferThread);
+    m_bufferThread = nullptr;
+}
+
+uint32_t OvslStreamPlayer::BufferThreadMain(void* self)
+{
+    host::SetCurrentThreadName("OvslStreamBuffer");
+    static_cast<OvslStreamPlayer*>(self)->RunBufferThread();
+    return 0;
+}
+
+void OvslStreamPlayer::RunBufferThread()
+{
+    while (!m_bufferQuit) {
+        host::Sleep(kBufferThreadMs);
+        if (m_bufferQuit || !m_lock.TryEnter()) {
+            continue; // the update has it: it fills the queue itself
+        }
+        if ((m_state & kStreamStarted) && !m_paused && !m_endReached && m_source != 0) {
+            FillQueue();
+            if (!host::audio::IsPlaying(m_source)) {
+                host::audio::Play(m_source); // an underrun stops the source
+            }
+        }
+        m_lock.Leave();
+    }
+}
+
 void OvslStreamPlayer::StopNow()
 {
+    StopBufferThread();
     if (m_source != 0) {
         host::audio::DeleteSource(m_source);
         m_source = 0;
@@ -383,6 +437,7 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     } else {
         host::audio::Play(m_source);
     }
+    StartBufferThread();
 }
 
 bool OvslStreamPlayer::FillQueue()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -127,6 +128,10 @@ private:
     void ApplyGain();
     void ApplyPitch();
     bool EnsureRing();
+    void StartBufferThread();
+    void StopBufferThread();
+    static uint32_t BufferThreadMain(void* self);
+    void RunBufferThread();
     void PauseNow(uint32_t now);
 
     mutable host::CriticalSection m_lock;
@@ -136,6 +141,9 @@ private:
     bool m_hasPending = false;
     COvslVorbisStrLoader m_loader;
     COvslSpooler m_spooler;
+    // Keeps the queue filled while the device update stalls (a long load on the window thread).
+    host::ThreadHandle* m_bufferThread = nullptr;
+    std::atomic<bool> m_bufferQuit{false};
     std::vector<uint8_t> m_ownRing;
     uint64_t m_sourcePos = 0; // bytes of the stream handed to the queue, loops wrapped
     uint64_t m_totalBytes = 0, m_loopStartBytes = 0;

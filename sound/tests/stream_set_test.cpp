@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/audio_device.h"
+#include "host/thread.h"
 #include "sound/library/ovsl_interface.h"
 #include "sound/library/ovsl_spooler.h"
 #include "sound/tests/sound_fixtures.h"
@@ -223,6 +225,27 @@ TEST_F(StreamSetTest, AStartAtHalfTheLengthBeginsInTheSecondHalf)
     ASSERT_EQ(OvslPlayStream(m_player, file, 0, &params), kOvslOk);
     Render(*m_device, m_now, 50);
     EXPECT_NE(OvslGetStreamState(m_player) & kStreamFailed, 0u);
+}
+
+TEST_F(StreamSetTest, AStreamKeepsSoundingWhileTheDeviceUpdateStalls)
+{
+    MakePlayer();
+    const std::vector<uint8_t> tone = Tone(440.0, 3000);
+    OvslStreamPlayParams params;
+    ASSERT_EQ(OvslPlayStream(m_player, tone, 0, &params), kOvslOk);
+    Render(*m_device, m_now, 100);
+    // No updates now, as when a load holds the window thread: the mix goes on in real time.
+    soundtest::Mix mix;
+    const int frames = int(host::audio::kMixRate / 20);
+    for (int step = 0; step < 20; ++step) { // 1 s in steps of 50 ms
+        host::Sleep(50);
+        const size_t at = mix.frames.size();
+        mix.frames.resize(at + size_t(frames) * 2);
+        ASSERT_TRUE(host::audio::RenderMix(mix.frames.data() + at, frames));
+    }
+    for (uint32_t at = 0; at < 1000; at += 100) {
+        EXPECT_GT(ToneLevel(mix, 440.0, at, at + 100), 0.1) << "no gap at " << at << " ms";
+    }
 }
 
 TEST_F(StreamSetTest, APitchOfOneOctaveDoublesTheTone)
