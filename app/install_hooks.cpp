@@ -34,7 +34,7 @@
 #include "platform/frame_step.h"
 #include "platform/registry_settings.h"
 #include "platform/shell_hooks.h"
-#include "sound/movie_player.h"
+#include "sound/movie_window.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 #include "strategy/ai/hisaku_targets.h"

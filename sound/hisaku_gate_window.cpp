@@ -10,10 +10,12 @@
 #include "platform/main_window.h"
 #include "platform/shell_hooks.h"
 #include "sound/movie_player.h"
+#include "sound/movie_window.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
@@ -30,7 +32,6 @@ constexpr uint32_t kGrowMs = 500;
 constexpr int kFrameImageSet = 81;
 constexpr int kFrameFirstImage = 798, kFrameLastImage = 806;
 constexpr int kDarkLevel = 178;
-constexpr uint32_t kDarkMs = 1000;
 constexpr int kStillWidth = 1024, kStillHeight = 576;
 constexpr int kCommonPicture = 468, kCommonFlaggedPicture = 1302;
 constexpr int kGatePicture = 480, kGateVariantPicture = 479;
@@ -66,40 +67,7 @@ void DrawGateFrame(CQorvuSurface* back, const Rect& window, int width)
     back->FillRect({r.x, r.y + r.h - 3, r.w, 3}, 0, kFrameEdge);
 }
 
-void DrawCaption(CQorvuSurface* back, const Rect& caption, const char* forceName)
-{
-    CTextArea text(back);
-    text.SetFontSize(2);
-    const int centre = caption.x + caption.w / 2;
-    if (forceName != nullptr) {
-        text.DrawFormatAnchored(centre, 2, caption.y + 8, "%s軍 秘策発動", forceName);
-    } else {
-        text.DrawFormatAnchored(centre, 2, caption.y + 8, "城門突破");
-    }
-}
-
-// A completed click: a mouse button pressed and then released.
-class ClickWatch {
-public:
-    ClickWatch() : m_held(Down()) {} // a button held when the window opens does not count
-    bool Consume()
-    {
-        const bool down = Down();
-        bool clicked = false;
-        if (!down) {
-            clicked = m_pressed;
-            m_held = m_pressed = false;
-        } else if (!m_held) {
-            m_pressed = true;
-        }
-        return clicked;
-    }
-
-private:
-    static bool Down() { return CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0; }
-    bool m_held;
-    bool m_pressed = false;
-};
+constexpr int kCaptionLine = 64; // the 32-pixel characters' line
 
 } // namespace
 
@@ -186,36 +154,11 @@ bool CHisakuStillSequence::Step(uint32_t now, bool clicked)
     return !m_done;
 }
 
-void CMovieWindow::Setup(const MovieWindowSetup& setup)
-{
-    m_allocator = setup.allocator;
-    m_priority = setup.priority;
-}
+CMovieHisakuGateWindow::~CMovieHisakuGateWindow() = default;
 
-bool CMovieWindow::PlayModal()
+CQorvuSurface* CMovieHisakuGateWindow::GetFrameSurface() const
 {
-    Open();
-    PlayLoop();
-    Close();
-    return true;
-}
-
-CMovieHisakuGateWindow::~CMovieHisakuGateWindow()
-{
-    if (m_effect != nullptr) {
-        m_effect->End(0, 0);
-    }
-    DeleteSurface(m_frame);
-}
-
-bool CMovieHisakuGateWindow::PlayModal()
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    CQorvuSurface* back = display != nullptr ? display->GetBackBuffer() : nullptr;
-    if (back == nullptr || back->Pixels() == nullptr) {
-        return false;
-    }
-    return CMovieWindow::PlayModal();
+    return m_frame != nullptr ? m_frame->GetOwnSurface() : nullptr;
 }
 
 void CMovieHisakuGateWindow::Open()
@@ -233,168 +176,151 @@ void CMovieHisakuGateWindow::Open()
     m_height = layout.window.h;
     m_x = (screenW - m_width) / 2;
     m_y = (screenH - m_height) / 2;
+    Place(Rect{m_x, m_y, m_width, m_height});
 
     // The game darkens under the window before it opens.
-    if (CQorvuSpriteScreen* top = GetTopScreen()) {
-        m_effect = &top->GetScreenEffect(0);
-        m_effect->Begin(kDarkMs, m_priority + 1, kDarkLevel, 0);
-        const uint32_t start = host::TimeGetTime();
-        while (host::TimeGetTime() - start < kDarkMs && FrameStep() == 0) {
-            host::TimeSleep(10);
-        }
-    }
-    LoadImageSet(kFrameImageSet);
-    m_frame = NewSurface(m_allocator);
-    if (m_frame != nullptr && m_frame->Create(m_width, m_height, m_allocator)) {
-        if (DrawImageFrame(kFrameFirstImage, kFrameLastImage, &m_frame, {0, 0, m_width, m_height}, 0, m_allocator,
+    BeginDarkening(kDarkLevel);
+    m_frame = MakeSprite(m_x, m_y, m_width, m_height, false);
+    if (CQorvuSurface* surface = GetFrameSurface()) {
+        LoadImageSet(kFrameImageSet);
+        CQorvuSurface* holder = surface;
+        if (DrawImageFrame(kFrameFirstImage, kFrameLastImage, &holder, {0, 0, m_width, m_height}, 0, m_allocator,
                            BlitOp::Copy) == 0) {
-            DeleteSurface(m_frame);
-            m_frame = nullptr;
+            LogLine("sound: the stratagem window's frame could not be drawn\n");
+            DrawGateFrame(surface, {0, 0, m_width, m_height}, m_width);
         }
-    } else {
-        DeleteSurface(m_frame);
-        m_frame = nullptr;
+        ReleaseImageSet(kFrameImageSet);
+        m_frame->SetVisible(0);
     }
-    ReleaseImageSet(kFrameImageSet);
-    if (m_frame == nullptr) {
-        LogLine("sound: the stratagem window's frame could not be drawn\n");
+    const Rect caption = LayoutFor(m_low).caption;
+    // One line, centred on the caption rectangle.
+    m_caption =
+        MakeSprite(m_x + caption.x, m_y + caption.y + (caption.h - kCaptionLine) / 2, caption.w, kCaptionLine, true);
+    if (m_caption != nullptr) {
+        CTextArea text(m_caption->GetOwnSurface());
+        ApplyTextStyle(kDefaultTextColorId, &text); // the default colours and the style bits of their kind
+        text.SetFontSize(2);                        // 32-pixel characters
+        if (m_params.forceName != nullptr) {
+            text.DrawFormatAnchored(caption.w / 2, 2, 0, "%s軍 秘策発動", m_params.forceName);
+        } else {
+            text.DrawFormatAnchored(caption.w / 2, 2, 0, "城門突破");
+        }
+        m_caption->SetVisible(0);
     }
+    BecomeModal();
     CWindow::Open();
 }
 
 void CMovieHisakuGateWindow::Close()
 {
-    DeleteSurface(m_frame);
-    m_frame = nullptr;
+    m_movieSprite.reset();
+    m_caption.reset();
+    m_frame.reset();
+    RestoreModal();
     CWindow::Close();
-    if (m_effect != nullptr) {
-        // A nested darkening only counts down; the last one fades back, and the window waits for it.
-        m_effect->End(kDarkMs, 0);
-        const uint32_t start = host::TimeGetTime();
-        while (m_effect->m_kind != CQorvuScreenEffect::kInactive && host::TimeGetTime() - start < kDarkMs + 100 &&
-               FrameStep() == 0) {
-            host::TimeSleep(10);
-        }
-        m_effect = nullptr;
-    }
+    EndDarkening();
     if (m_params.longTimings && m_params.onClose != nullptr) {
         m_params.onClose(); // the battle's elapsed-time timer starts again
     }
 }
 
 // The frame open to `width` pixels around its centre line.
-void CMovieHisakuGateWindow::DrawFrame(CQorvuSurface* back, int width)
+void CMovieHisakuGateWindow::ShowFrame(int width)
 {
-    if (width <= 0) {
+    if (m_frame == nullptr) {
         return;
     }
+    width = width < 0 ? 0 : (width > m_width ? m_width : width);
     const int left = (m_width - width) / 2;
-    if (m_frame != nullptr) {
-        BlitRectAlpha({m_x + left, m_y, width, m_height}, {left, 0, width, m_height}, back, m_frame, 255,
-                      BlitFilter::None, BlitOp::Blend);
-    } else {
-        DrawGateFrame(back, {m_x, m_y, m_width, m_height}, width);
-    }
-}
-
-void CMovieHisakuGateWindow::DrawWindow(CQorvuSurface* back)
-{
-    DrawFrame(back, m_width);
-    DrawCaption(back, Offset(LayoutFor(m_low).caption, m_x, m_y), m_params.forceName);
+    m_frame->SetSourceRect({left, 0, width, m_height});
+    m_frame->Place({m_x + left, m_y, width, m_height});
+    m_frame->SetVisible(width > 0 ? 1 : 0);
 }
 
 void CMovieHisakuGateWindow::PlayLoop()
 {
-    CQorvuSurface* back = GetDisplayManager()->GetBackBuffer();
-    const HisakuGateParams& params = m_params;
-    const CHisaku* hisaku = m_hisaku;
-    const bool low = m_low;
-    const Rect movie = Offset(LayoutFor(m_low).movie, m_x, m_y);
-    ClickWatch clicks;
+    CMovieClickWatch clicks;
     bool skipped = false;
-
-    // The frame opens from the centre line.
     const uint32_t start = host::TimeGetTime();
     for (uint32_t t = 0; t < kGrowMs && !skipped; t = host::TimeGetTime() - start) {
+        ShowFrame(int(uint64_t(m_width) * t / kGrowMs));
         if (FrameStep() != 0) {
             return;
         }
-        DrawFrame(back, int(uint64_t(m_width) * t / kGrowMs));
-        skipped = clicks.Consume() && params.skippable;
+        skipped = clicks.Consume() && m_params.skippable;
         host::TimeSleep(10);
     }
-    auto drawWindow = [&] { DrawWindow(back); };
+    ShowFrame(m_width);
+    if (m_caption != nullptr) {
+        m_caption->SetVisible(1);
+    }
+    const Rect movie = Offset(LayoutFor(m_low).movie, m_x, m_y);
     if (IsMovieEnabled() != 0 && IsMainWindowMinimized() == 0) {
         MoviePlayParams mp;
         mp.x = movie.x;
         mp.y = movie.y;
         mp.width = movie.w;
         mp.height = movie.h;
-        mp.index = ChooseHisakuGateMovie(hisaku, params.variant, params.gateVariant);
+        mp.index = ChooseHisakuGateMovie(m_hisaku, m_params.variant, m_params.gateVariant);
         mp.count = 1;
-        mp.objectId = params.stratagem;
-        mp.variant = params.variant;
-        mp.low = low;
+        mp.objectId = m_params.stratagem;
+        mp.variant = m_params.variant;
+        mp.low = m_low;
+        m_movieSprite = MakeSprite(movie.x, movie.y, movie.w, movie.h, false);
         CMoviePlayer player;
         player.SetParams(mp);
-        if (player.Play()) {
-            const uint32_t movieStart = host::TimeGetTime();
-            while (!player.IsFinished() && !(params.skippable && player.WasSkipped())) {
-                drawWindow();
-                if (FrameStep() != 0) {
-                    break;
-                }
-                if (player.GetCallback() != nullptr && GetCallbackList() == nullptr) {
-                    player.GetCallback()->OnFrame();
-                }
-                if (clicks.Consume() && params.skippable) {
-                    player.Click(); // the stratagem movie takes a first click as a jump
-                }
-                if (host::TimeGetTime() - movieStart > 3000 && player.GetPosition() < 500) {
-                    break; // a movie that does not run
-                }
-                host::TimeSleep(10);
-            }
-        }
+        PlayMovie(player, m_params.skippable, clicks);
+        m_movieSprite.reset();
     } else {
-        // Movies off: two pictures, the stratagem's fading in over the common one.
-        const HisakuStillPictures pictures = ChooseHisakuStillPictures(hisaku, params.gateVariant);
-        // The first picture needs a surface of its own: the second decodes into the same shared one.
-        CQorvuSurface* first = NewSurface(m_allocator);
-        bool haveFirst = false, haveSecond = false;
-        if (first != nullptr && first->Create(kStillWidth, kStillHeight, m_allocator)) {
-            CQorvuSurface* decoded = DecodeArchivePictureToSharedSurface({kStillWidth, kStillHeight}, pictures.first);
-            haveFirst = decoded != nullptr;
-            if (haveFirst) {
-                BlitRectAlpha({0, 0, kStillWidth, kStillHeight}, {0, 0, kStillWidth, kStillHeight}, first, decoded, 255,
-                              BlitFilter::None, BlitOp::Copy);
-            }
+        RunStills(movie, clicks);
+    }
+    if (m_caption != nullptr) {
+        m_caption->SetVisible(0);
+    }
+}
+
+// Movies off: two pictures, the stratagem's fading in over the common one.
+void CMovieHisakuGateWindow::RunStills(const Rect& movie, CMovieClickWatch& clicks)
+{
+    const HisakuStillPictures pictures = ChooseHisakuStillPictures(m_hisaku, m_params.gateVariant);
+    const Rect whole{0, 0, kStillWidth, kStillHeight};
+    const BlitFilter filter = movie.w == kStillWidth ? BlitFilter::None : BlitFilter::Bilinear;
+    // Each picture is copied into a sprite of its own: both decode into the same shared surface.
+    auto pictureSprite = [&](int picture, BlitOp op) -> std::unique_ptr<CImageSprite> {
+        if (picture < 0) {
+            return nullptr;
         }
-        CQorvuSurface* second = pictures.second >= 0
-                                    ? DecodeArchivePictureToSharedSurface({kStillWidth, kStillHeight}, pictures.second)
-                                    : nullptr;
-        haveSecond = second != nullptr;
-        if (!haveFirst || (pictures.second >= 0 && !haveSecond)) {
+        CQorvuSurface* decoded = DecodeArchivePictureToSharedSurface({kStillWidth, kStillHeight}, picture);
+        std::unique_ptr<CImageSprite> sprite =
+            decoded != nullptr ? MakeSprite(movie.x, movie.y, movie.w, movie.h, false) : nullptr;
+        if (sprite == nullptr) {
             LogLine("sound: a still picture of the stratagem window is missing\n");
+            return nullptr;
         }
-        const Rect whole{0, 0, kStillWidth, kStillHeight};
-        const BlitFilter filter = movie.w == kStillWidth ? BlitFilter::None : BlitFilter::Bilinear;
-        CHisakuStillSequence sequence(hisaku != nullptr, params.longTimings, params.skippable);
-        sequence.Begin(host::TimeGetTime());
-        while (sequence.Step(host::TimeGetTime(), clicks.Consume())) {
-            drawWindow();
-            if (haveFirst && sequence.IsFirstShown()) {
-                BlitRectAlpha(movie, whole, back, first, 255, filter, BlitOp::Copy);
-            }
-            if (haveSecond && sequence.GetSecondAlpha() > 0) {
-                BlitRectAlpha(movie, whole, back, second, uint32_t(sequence.GetSecondAlpha()), filter, BlitOp::Blend);
-            }
-            if (FrameStep() != 0) {
-                break;
-            }
-            host::TimeSleep(10);
+        BlitRectAlpha({0, 0, movie.w, movie.h}, whole, sprite->GetOwnSurface(), decoded, 255, filter, BlitOp::Copy);
+        sprite->m_desc.op = int32_t(op);
+        return sprite;
+    };
+    std::unique_ptr<CImageSprite> first = pictureSprite(pictures.first, BlitOp::Copy);
+    std::unique_ptr<CImageSprite> second = pictureSprite(pictures.second, BlitOp::Blend);
+    if (second != nullptr) {
+        second->SetAlpha(0);
+        second->SetVisible(0);
+    }
+    CHisakuStillSequence sequence(m_hisaku != nullptr, m_params.longTimings, m_params.skippable);
+    sequence.Begin(host::TimeGetTime());
+    while (sequence.Step(host::TimeGetTime(), clicks.Consume())) {
+        if (first != nullptr) {
+            first->SetVisible(sequence.IsFirstShown() ? 1 : 0);
         }
-        DeleteSurface(first);
+        if (second != nullptr) {
+            second->SetAlpha(uint8_t(sequence.GetSecondAlpha()));
+            second->SetVisible(sequence.GetSecondAlpha() > 0 ? 1 : 0);
+        }
+        if (FrameStep() != 0) {
+            break;
+        }
+        host::TimeSleep(10);
     }
 }
 

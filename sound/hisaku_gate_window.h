@@ -1,16 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "ui/view/window.h"
+#include "sound/movie_window.h"
 
 class CHisaku;
 class CQorvuSurface;
-class CQorvuScreenEffect;
-
-namespace ovgl {
-class IMemoryAllocator;
-}
 
 // The stratagem window: a frame that grows open over the game with its caption, then the
 // stratagem's movie, or the still-picture sequence when movies are off or the window is minimised.
@@ -57,49 +53,31 @@ private:
     int m_alpha = 0;
 };
 
-struct MovieWindowSetup {
-    ovgl::IMemoryAllocator* allocator = nullptr;
-    uint32_t priority = 0x10000000; // of its sprites
-};
-
-// A window that plays a movie over the game, modally: open, the play loop, close.
-class CMovieWindow : public CWindow {
-public:
-    virtual void Setup(const MovieWindowSetup& setup);
-    // false when there is no screen to show it on.
-    virtual bool PlayModal();
-    virtual void PlayLoop() = 0;
-
-protected:
-    ovgl::IMemoryAllocator* m_allocator = nullptr;
-    uint32_t m_priority = 0x10000000;
-};
-
-// The stratagem window. Open darkens the game under it and draws its frame from image set 81;
-// Close lifts the darkening again and tells the battle to restart its timer.
+// The stratagem window. Open darkens the game under it and draws its frame from image set 81 into
+// the frame sprite and its caption into a font sprite; Close lifts the darkening again and tells
+// the battle to restart its timer.
 class CMovieHisakuGateWindow : public CMovieWindow {
 public:
     ~CMovieHisakuGateWindow() override;
     void SetGate(const HisakuGateParams& params) { m_params = params; }
-    bool PlayModal() override;
     void Open() override;
     void PlayLoop() override;
     void Close() override;
 
-    // The frame picture of the window's size (none when image set 81 could not be drawn).
-    CQorvuSurface* GetFrameSurface() const { return m_frame; }
-    bool IsDarkening() const { return m_effect != nullptr; }
+    // The frame picture of the window's size (a plain frame when image set 81 could not be drawn).
+    CQorvuSurface* GetFrameSurface() const;
+    CImageSprite* GetCaptionSprite() const { return m_caption.get(); }
 
 private:
-    void DrawFrame(CQorvuSurface* back, int width);
-    void DrawWindow(CQorvuSurface* back);
+    void ShowFrame(int width);
+    void RunStills(const Rect& movie, CMovieClickWatch& clicks);
 
     HisakuGateParams m_params;
     const CHisaku* m_hisaku = nullptr;
     bool m_low = false;
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
-    CQorvuSurface* m_frame = nullptr;
-    CQorvuScreenEffect* m_effect = nullptr;
+    std::unique_ptr<CImageSprite> m_frame;
+    std::unique_ptr<CImageSprite> m_caption;
 };
 
 // Runs the window modally over the game; false when there is no screen to show it on.

@@ -108,7 +108,8 @@ void CMovieCallback::OpenMovie()
                       : m_params.index < kMusicMovies ? sound->GetBgmVolume()
                                                       : sound->GetChannelVolume(0) * 8 / 10;
     m_muted = sound == nullptr || !sound->IsOutputEnabled();
-    host::audio::SetGain(m_source, m_muted ? 0.0f : float(level) / 100.0f);
+    m_volume = float(level) / 100.0f;
+    host::audio::SetGain(m_source, m_muted ? 0.0f : m_volume);
     m_startMs = host::TimeGetTime();
 }
 
@@ -193,7 +194,7 @@ void CMovieCallback::OnFrame()
     const bool off = sound == nullptr || !sound->IsOutputEnabled();
     if (off != m_muted && m_source != 0) {
         m_muted = off;
-        host::audio::SetGain(m_source, off ? 0.0f : 1.0f);
+        host::audio::SetGain(m_source, off ? 0.0f : m_volume); // the option's level, not full
     }
 }
 
@@ -202,22 +203,24 @@ void CMovieCallback::OnFrame()
 void CMovieCallback::DrawToBackBuffer()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
-    CQorvuSurface* back = display != nullptr ? display->GetBackBuffer() : nullptr;
+    CQorvuSurface* back = m_target != nullptr ? m_target : (display != nullptr ? display->GetBackBuffer() : nullptr);
     if (back == nullptr || back->Pixels() == nullptr || m_decoder.GetPictureMs() < 0) {
         return;
     }
+    const int left = m_target != nullptr ? 0 : m_params.x;
+    const int top = m_target != nullptr ? 0 : m_params.y;
     const std::vector<uint32_t>& picture = m_decoder.GetPicture();
     for (int row = 0; row < m_params.height; ++row) {
-        const int y = m_params.y + row;
+        const int y = top + row;
         if (y < 0 || y >= back->Height()) {
             continue;
         }
-        const int x0 = m_params.x < 0 ? 0 : m_params.x;
-        const int x1 = m_params.x + m_params.width > back->Width() ? back->Width() : m_params.x + m_params.width;
+        const int x0 = left < 0 ? 0 : left;
+        const int x1 = left + m_params.width > back->Width() ? back->Width() : left + m_params.width;
         uint32_t* dst = back->Pixels() + size_t(y) * size_t(back->Pitch());
         const uint32_t* src = picture.data() + size_t(row) * size_t(m_params.width);
         for (int x = x0; x < x1; ++x) {
-            dst[x] = src[x - m_params.x];
+            dst[x] = src[x - left];
         }
     }
 }
@@ -431,6 +434,7 @@ void CMoviePlayer::Start()
     } else {
         m_callback = std::make_unique<CMovieCallback>(m_params);
     }
+    m_callback->SetTargetSurface(m_target);
     if (CallbackList* list = GetCallbackList()) {
         RegisterCallback(list, m_callback.get());
         m_registered = true;
@@ -459,58 +463,4 @@ void CMoviePlayer::Click()
     if (m_callback != nullptr) {
         m_callback->OnClick();
     }
-}
-
-bool PlayFullScreenMovie(int index, bool skippable)
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    if (IsMovieEnabled() == 0 || display == nullptr) {
-        return false;
-    }
-    const int w = display->GetClientWidth(), h = display->GetClientHeight();
-    MoviePlayParams params;
-    params.index = index;
-    params.count = 1;
-    if (w * 9 > h * 16) { // wider than 16:9: full height, centred
-        params.height = h;
-        params.width = h * 16 / 9;
-    } else {
-        params.width = w;
-        params.height = w * 9 / 16;
-    }
-    params.x = (w - params.width) / 2;
-    params.y = (h - params.height) / 2;
-    params.low = IsLowMovieQuality(host::GetProcessorCount(), w, h);
-    CMoviePlayer player;
-    player.SetParams(params);
-    if (!player.Play()) {
-        return false;
-    }
-    auto buttonDown = [] { return CallIsKeyDown(VK_LBUTTON) != 0 || CallIsKeyDown(VK_RBUTTON) != 0; };
-    bool held = buttonDown(); // a button already held when the movie starts does not count
-    bool pressed = false;
-    const uint32_t start = host::TimeGetTime();
-    while (!player.IsFinished()) {
-        if (FrameStep() != 0) {
-            break; // a quit request
-        }
-        if (player.GetCallback() != nullptr && GetCallbackList() == nullptr) {
-            player.GetCallback()->OnFrame(); // no shell list: step it here
-        }
-        const bool down = buttonDown();
-        if (!down) {
-            if (pressed && skippable) {
-                player.Click(); // pressed and released during the movie
-            }
-            held = pressed = false;
-        } else if (!held) {
-            pressed = true;
-        }
-        // A movie that has not passed 500 ms after 3 s does not run: give up on it.
-        if (host::TimeGetTime() - start > 3000 && player.GetPosition() < 500) {
-            break;
-        }
-        host::TimeSleep(10);
-    }
-    return true;
 }

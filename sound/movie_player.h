@@ -27,6 +27,8 @@ struct MoviePlayParams {
 // One playing movie, told of every frame through the callback list: it decodes the picture due
 // at the movie's clock into its frame (drawn over the game by the screen that shows it) and
 // queues the sound on its own source of the audio device.
+class CQorvuSurface;
+
 class CMovieCallback : public CCallbackBase {
 public:
     explicit CMovieCallback(const MoviePlayParams& params) : m_params(params) {}
@@ -49,6 +51,9 @@ public:
     bool WasSkipped() const { return m_skipped; }
     const std::vector<uint32_t>& GetPicture() const { return m_decoder.GetPicture(); }
     int GetFramesDrawn() const { return m_framesDrawn; }
+    // The picture goes into this surface at (0, 0), the sprite of the window that shows it, in
+    // place of the back buffer (a frozen screen layer would draw over the back buffer).
+    void SetTargetSurface(CQorvuSurface* surface) { m_target = surface; }
 
 protected:
     const MoviePlayParams& GetParams() const { return m_params; }
@@ -66,6 +71,8 @@ private:
     uint32_t m_startMs = 0;
     int64_t m_savedPosition = 0;
     int64_t m_offsetMs = 0;
+    CQorvuSurface* m_target = nullptr;
+    float m_volume = 0.0f; // the gain given at the start, back when sound output returns
     bool m_skipped = false;
     bool m_muted = false;
     int m_framesDrawn = 0;
@@ -124,14 +131,12 @@ private:
     bool m_swapped = false;
 };
 
-// A full-screen movie (logos, opening, ending): a 16:9 rectangle fitted into the window, played
-// with the frame step until it ends, or until a click when skippable. false when it did not play.
-bool PlayFullScreenMovie(int index, bool skippable);
-
 class CMoviePlayer {
 public:
     ~CMoviePlayer();
     void SetParams(const MoviePlayParams& params) { m_params = params; }
+    // Where the callback draws its picture (none: the back buffer); set before Play.
+    void SetTargetSurface(CQorvuSurface* surface) { m_target = surface; }
     // Checks the file, then starts; a missing file logs its line and nothing plays.
     bool Play();
     void Start();
@@ -143,6 +148,7 @@ public:
 
 private:
     MoviePlayParams m_params;
+    CQorvuSurface* m_target = nullptr;
     std::unique_ptr<CMovieCallback> m_callback;
     bool m_registered = false;
 };

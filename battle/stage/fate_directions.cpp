@@ -298,9 +298,10 @@ int CBtlDirectionHisaku::Step(uint32_t elapsedMs)
         HisakuGateParams params;
         params.stratagem = m_plan;
         params.forceName = m_caption;
-        params.variant = 0;
+        params.variant = s->mode != kBattleModeArmy ? 1 : 0;
         params.skippable = s->mode != kBattleModeOnline1 && s->mode != kBattleModeOnline2;
         params.longTimings = s->mode != kBattleModeArmy;
+        params.onClose = &RestartBattleClockAfterMovie;
         PlayDirectionMovie(params);
         ShowBattleHud(1);
         m_phase = kDirectionClosingPhase;

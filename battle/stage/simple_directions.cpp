@@ -11,6 +11,7 @@
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/direction_picture.h"
 #include "battle/stage/framing_directions.h"
+#include "host/clock.h"
 #include "sound/hisaku_gate_window.h"
 #include "sound/sound_front.h"
 #include "ui/image/image_set_cache.h"
@@ -78,6 +79,13 @@ void SetDirectionMovie(DirectionMovie movie)
 bool PlayDirectionMovie(const HisakuGateParams& params)
 {
     return s_movie != nullptr ? s_movie(params) : RunHisakuGateWindow(params);
+}
+
+void RestartBattleClockAfterMovie()
+{
+    if (BattleState* s = GetBattleState()) {
+        s->lastTickTime = s->lastFrameTime = host::TimeGetTime(); // the elapsed-time timer starts again
+    }
 }
 
 // Camera move.
@@ -602,6 +610,8 @@ int CBtlDirectionGateBroken::Step(uint32_t elapsedMs)
         params.forceName = nullptr;
         params.gateVariant = IsViewingSide(m_side) != 0;
         params.skippable = s->mode != kBattleModeOnline1 && s->mode != kBattleModeOnline2;
+        params.longTimings = s->mode != kBattleModeArmy;
+        params.onClose = &RestartBattleClockAfterMovie;
         PlayDirectionMovie(params);
         ShowBattleHud(1);
         m_phase = kDirectionClosingPhase;

@@ -7,6 +7,7 @@
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
+#include "sound/library/ovsl_interface.h"
 
 namespace ovgl {
 
@@ -99,8 +100,8 @@ int32_t CSoundPlainResource::ReleaseRef()
 void CSoundDevice::Release()
 {
     IMemoryAllocator* allocator = m_allocator;
-    if (m_ownsDevice && m_device != nullptr) {
-        m_device->~OvslDevice();
+    if (m_ownsDevice) {
+        OvslDestroyDevice(m_device);
     }
     LockReferences();
     if (s_device == this) {
@@ -135,9 +136,17 @@ CSoundDevice* CreateSoundDevice(const SoundDeviceParams* params, IMemoryAllocato
         return nullptr;
     }
     OvslDevice* existing = params != nullptr ? params->existingDevice : nullptr;
+    // The library device opens with these values, software flags 0 and the default 3-D algorithm.
+    OvslDeviceParams deviceParams;
+    if (params != nullptr) {
+        deviceParams.flags = params->libraryFlags;
+        deviceParams.sampleRate = params->sampleRate;
+        deviceParams.channels = params->channels;
+        deviceParams.bitsPerSample = params->bitsPerSample;
+    }
     const size_t objectSize = AlignUp(sizeof(CSoundDevice), 16);
-    void* block =
-        allocator->AllocAligned(objectSize + (existing == nullptr ? sizeof(OvslDevice) : 0), 16, &kSoundObjectRecord);
+    const size_t deviceSize = existing == nullptr ? OvslGetDeviceSize(&deviceParams) : 0;
+    void* block = allocator->AllocAligned(objectSize + deviceSize, 16, &kSoundObjectRecord);
     if (block == nullptr) {
         return nullptr;
     }
@@ -146,10 +155,9 @@ CSoundDevice* CreateSoundDevice(const SoundDeviceParams* params, IMemoryAllocato
     if (existing != nullptr) {
         device->m_device = existing;
     } else {
-        device->m_device = new (static_cast<uint8_t*>(block) + objectSize) OvslDevice();
         device->m_ownsDevice = true;
-        if (device->m_device->Open() != kOvslOk) {
-            device->m_device->~OvslDevice();
+        if (OvslCreateDevice(&device->m_device, &deviceParams, static_cast<uint8_t*>(block) + objectSize, deviceSize) !=
+            kOvslOk) {
             device->~CSoundDevice();
             allocator->Free(block);
             return nullptr;
@@ -194,7 +202,7 @@ void CSoundEffectManager::Release()
 {
     ClearAllBanks();
     IMemoryAllocator* allocator = m_device->GetAllocator();
-    m_pool->~OvslEffectPool();
+    OvslDestroyEffectPool(m_pool);
     this->~CSoundEffectManager();
     allocator->Free(this);
 }
@@ -279,7 +287,7 @@ CSoundEffectManager* CreateSoundEffectManager(CSoundDevice* device, const OvslEf
         return nullptr;
     }
     const size_t objectSize = AlignUp(sizeof(CSoundEffectManager), 16);
-    const size_t poolSize = AlignUp(sizeof(OvslEffectPool), 16);
+    const size_t poolSize = AlignUp(OvslGetEffectPoolSize(&params), 16);
     const size_t slotCount = size_t(params.groups) * params.slots;
     IMemoryAllocator* allocator = device->GetAllocator();
     void* block = allocator->AllocAligned(objectSize + poolSize + slotCount * sizeof(CSoundEffectManager::Slot), 16,
@@ -290,10 +298,9 @@ CSoundEffectManager* CreateSoundEffectManager(CSoundDevice* device, const OvslEf
     uint8_t* bytes = static_cast<uint8_t*>(block);
     CSoundEffectManager* manager = new (block) CSoundEffectManager();
     manager->m_device = device;
-    manager->m_pool = new (bytes + objectSize) OvslEffectPool();
     manager->m_slots = new (bytes + objectSize + poolSize) CSoundEffectManager::Slot[slotCount];
-    if (manager->m_pool->Create(device->GetLibraryDevice(), params) != kOvslOk) {
-        manager->m_pool->~OvslEffectPool();
+    if (OvslCreateEffectPool(&manager->m_pool, device->GetLibraryDevice(), &params, bytes + objectSize, poolSize) !=
+        kOvslOk) {
         manager->~CSoundEffectManager();
         allocator->Free(block);
         return nullptr;
@@ -306,11 +313,10 @@ CSoundEffectManager* CreateSoundEffectManager(CSoundDevice* device, const OvslEf
 void CSoundStreamPlayer::Release()
 {
     IMemoryAllocator* allocator = m_device->GetAllocator();
-    m_player->Stop(0);
-    m_player->Destroy();
-    m_player->~OvslStreamPlayer();
+    OvslDestroyStreamPlayer(m_player); // stops the stream at once
+    void* block = m_block;
     this->~CSoundStreamPlayer();
-    allocator->Free(this);
+    allocator->Free(block);
 }
 
 CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device)
@@ -320,15 +326,21 @@ CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device)
     }
     const size_t objectSize = AlignUp(sizeof(CSoundStreamPlayer), 16);
     IMemoryAllocator* allocator = device->GetAllocator();
-    void* block = allocator->AllocAligned(objectSize + sizeof(OvslStreamPlayer), 16, &kSoundObjectRecord);
+    // The block: the player's ring (the default capacity), the object, the library player.
+    OvslStreamPlayerParams params;
+    const size_t ringSize = AlignUp(params.ringCapacity, 16);
+    const size_t playerSize = OvslGetStreamPlayerSize();
+    void* block = allocator->AllocAligned(ringSize + objectSize + playerSize, 16, &kSoundObjectRecord);
     if (block == nullptr) {
         return nullptr;
     }
-    CSoundStreamPlayer* player = new (block) CSoundStreamPlayer();
+    uint8_t* bytes = static_cast<uint8_t*>(block);
+    CSoundStreamPlayer* player = new (bytes + ringSize) CSoundStreamPlayer();
     player->m_device = device;
-    player->m_player = new (static_cast<uint8_t*>(block) + objectSize) OvslStreamPlayer();
-    if (player->m_player->Create(device->GetLibraryDevice()) != kOvslOk) {
-        player->m_player->~OvslStreamPlayer();
+    player->m_block = block;
+    params.ringMemory = bytes;
+    if (OvslCreateStreamPlayer(&player->m_player, device->GetLibraryDevice(), &params, bytes + ringSize + objectSize,
+                               playerSize) != kOvslOk) {
         player->~CSoundStreamPlayer();
         allocator->Free(block);
         return nullptr;
@@ -385,10 +397,8 @@ CSoundStreamset* LoadSoundStreamset(CSoundDevice* device, IInputStream& stream)
 void CSoundInMemoryStreamPlayer::Release()
 {
     IMemoryAllocator* allocator = m_device->GetAllocator();
+    OvslDestroyStreamSet(m_set); // stops all four channels at once
     for (int i = 0; i < kInMemoryStreamChannels; ++i) {
-        m_channels[i].Stop(0);
-        m_channels[i].Destroy();
-        m_channels[i].~OvslStreamPlayer();
         if (m_data[i] != nullptr) {
             m_data[i]->ReleaseRef();
         }
@@ -399,7 +409,7 @@ void CSoundInMemoryStreamPlayer::Release()
 
 OvslStreamPlayer* CSoundInMemoryStreamPlayer::GetChannel(int channel)
 {
-    return channel >= 0 && channel < kInMemoryStreamChannels ? &m_channels[channel] : nullptr;
+    return m_set->GetChannelPlayer(channel);
 }
 
 CSoundStreamset* CSoundInMemoryStreamPlayer::GetChannelData(int channel)
@@ -410,12 +420,17 @@ CSoundStreamset* CSoundInMemoryStreamPlayer::GetChannelData(int channel)
 int32_t CSoundInMemoryStreamPlayer::PlayChannel(int channel, CSoundStreamset* data, uint32_t offset,
                                                 const OvslStreamPlayParams& params)
 {
-    OvslStreamPlayer* player = GetChannel(channel);
-    if (player == nullptr || data == nullptr) {
+    if (GetChannel(channel) == nullptr || data == nullptr) {
         return kOvslBadArgument;
     }
+    OvslStreamChannelParams play;
+    play.flags = params.flags;
+    play.volume = params.flags & kStreamUseVolume ? params.volume : 1.0f;
+    play.pitch = params.flags & kStreamUsePitch ? params.pitch : 0.0f;
+    play.startValue = params.startValue;
+    play.fadeInMs = params.fadeInMs;
     data->AddRef();
-    const int32_t result = player->Play(data->GetData(), offset, params);
+    const int32_t result = OvslPlayStreamChannel(m_set, 1u << channel, data->GetData(), offset, &play, nullptr);
     if (result != kOvslOk) {
         data->ReleaseRef();
         return result;
@@ -435,24 +450,20 @@ CSoundInMemoryStreamPlayer* CreateSoundInMemoryStreamPlayer(CSoundDevice* device
     }
     const size_t objectSize = AlignUp(sizeof(CSoundInMemoryStreamPlayer), 16);
     IMemoryAllocator* allocator = device->GetAllocator();
-    void* block = allocator->AllocAligned(objectSize + kInMemoryStreamChannels * sizeof(OvslStreamPlayer), 16,
-                                          &kSoundObjectRecord);
+    OvslStreamSetParams params;
+    params.channels = kInMemoryStreamChannels;
+    const size_t setSize = OvslGetStreamSetSize(&params);
+    void* block = allocator->AllocAligned(objectSize + setSize, 16, &kSoundObjectRecord);
     if (block == nullptr) {
         return nullptr;
     }
     CSoundInMemoryStreamPlayer* player = new (block) CSoundInMemoryStreamPlayer();
     player->m_device = device;
-    player->m_channels = new (static_cast<uint8_t*>(block) + objectSize) OvslStreamPlayer[kInMemoryStreamChannels];
-    for (int i = 0; i < kInMemoryStreamChannels; ++i) {
-        if (player->m_channels[i].Create(device->GetLibraryDevice()) != kOvslOk) {
-            for (int j = 0; j < kInMemoryStreamChannels; ++j) {
-                player->m_channels[j].Destroy();
-                player->m_channels[j].~OvslStreamPlayer();
-            }
-            player->~CSoundInMemoryStreamPlayer();
-            allocator->Free(block);
-            return nullptr;
-        }
+    if (OvslCreateStreamSet(&player->m_set, device->GetLibraryDevice(), &params,
+                            static_cast<uint8_t*>(block) + objectSize, setSize) != kOvslOk) {
+        player->~CSoundInMemoryStreamPlayer();
+        allocator->Free(block);
+        return nullptr;
     }
     player->AddRef();
     return player;

@@ -8,6 +8,7 @@
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
 #include "sound/library/ovsl_stream_player.h"
+#include "sound/library/ovsl_stream_set.h"
 
 namespace ovgl {
 
@@ -123,6 +124,7 @@ private:
     friend CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device);
     CSoundDevice* m_device = nullptr;
     OvslStreamPlayer* m_player = nullptr;
+    void* m_block = nullptr; // starts with the ring, before the object
 };
 
 CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device);
@@ -152,13 +154,14 @@ class CSoundInMemoryStreamPlayer : public CSoundPlainResource {
 public:
     void Release() override;
     OvslStreamPlayer* GetChannel(int channel);
+    OvslStreamSet* GetStreamSet() { return m_set; }
     int32_t PlayChannel(int channel, CSoundStreamset* data, uint32_t offset, const OvslStreamPlayParams& params);
     CSoundStreamset* GetChannelData(int channel);
 
 private:
     friend CSoundInMemoryStreamPlayer* CreateSoundInMemoryStreamPlayer(CSoundDevice* device);
     CSoundDevice* m_device = nullptr;
-    OvslStreamPlayer* m_channels = nullptr; // kInMemoryStreamChannels, after the object
+    OvslStreamSet* m_set = nullptr; // in the block after the object
     CSoundStreamset* m_data[kInMemoryStreamChannels] = {};
 };
 

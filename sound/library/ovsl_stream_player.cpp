@@ -1,5 +1,6 @@
 #include "sound/library/ovsl_stream_player.h"
 
+#include <bit>
 #include <cmath>
 
 #include "host/audio_device.h"
@@ -11,6 +12,11 @@ namespace {
 constexpr int kQueueBuffers = 4;
 constexpr uint32_t kBufferMs = 100;
 constexpr float kSilentGain = 0.00001f;
+constexpr uint32_t kSpoolerWaitMs = 200; // real time; decoding runs far ahead of the mix
+constexpr uint32_t kDefaultRing = 524288;
+constexpr uint32_t kBufferThreadMs = 20; // real time between refills; the queue holds 400 ms
+constexpr size_t kBufferThreadStack = 64 * 1024;
+constexpr int kBufferThreadPriority = 15; // time-critical
 
 struct Hold {
     explicit Hold(host::CriticalSection& l) : lock(l) { lock.Enter(); }
@@ -86,6 +92,8 @@ int32_t OvslStreamPlayer::Create(OvslDevice* device)
     m_slot = slot;
     m_volume.Set(1.0f);
     m_outer.Set(1.0f);
+    m_pitch.Set(0.0f);
+    m_pauseFade.Set(1.0f);
     return kOvslOk;
 }
 
@@ -109,11 +117,25 @@ int32_t OvslStreamPlayer::Play(std::span<const uint8_t> file, uint32_t offset, c
     if (file.empty()) {
         return kOvslBadArgument;
     }
-    m_pending = Command(); // a play replaces what waits
-    m_pending.play = true;
-    m_pending.file = file;
-    m_pending.offset = offset;
-    m_pending.params = params;
+    // A play replaces a play or stop that waits; the other commands stay. A volume or pitch given
+    // at once before the play starts the stream there unless the play sets its own.
+    Command next = m_pending;
+    next.play = true;
+    next.stop = false;
+    next.file = file;
+    next.offset = offset;
+    next.params = params;
+    if (next.volume && next.volumeMs == 0 && !(params.flags & kStreamUseVolume)) {
+        next.params.flags |= kStreamUseVolume;
+        next.params.volume = next.volumeTarget;
+        next.volume = false;
+    }
+    if (next.pitch && next.pitchMs == 0 && !(params.flags & kStreamUsePitch)) {
+        next.params.flags |= kStreamUsePitch;
+        next.params.pitch = next.pitchTarget;
+        next.pitch = false;
+    }
+    m_pending = next;
     m_hasPending = true;
     return kOvslOk;
 }
@@ -170,7 +192,32 @@ int32_t OvslStreamPlayer::SetLoopCount(int32_t loops)
     return kOvslOk;
 }
 
-int32_t OvslStreamPlayer::Pause()
+int32_t OvslStreamPlayer::SetPitch(float octaves, uint32_t ms)
+{
+    Hold hold(m_lock);
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.pitch = true;
+    m_pending.pitchTarget = octaves < -2.0f ? -2.0f : (octaves > 1.0f ? 1.0f : octaves);
+    m_pending.pitchMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::SetPan(float pan)
+{
+    Hold hold(m_lock);
+    if (m_device == nullptr) {
+        return kOvslNotStarted;
+    }
+    m_pending.pan = true;
+    m_pending.panValue = pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan);
+    m_hasPending = true;
+    return kOvslOk;
+}
+
+int32_t OvslStreamPlayer::Pause(uint32_t ms)
 {
     Hold hold(m_lock);
     if (m_device == nullptr) {
@@ -178,11 +225,12 @@ int32_t OvslStreamPlayer::Pause()
     }
     m_pending.resume = false;
     m_pending.pause = true;
+    m_pending.pauseMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
     m_hasPending = true;
     return kOvslOk;
 }
 
-int32_t OvslStreamPlayer::Resume()
+int32_t OvslStreamPlayer::Resume(uint32_t ms)
 {
     Hold hold(m_lock);
     if (m_device == nullptr) {
@@ -190,6 +238,7 @@ int32_t OvslStreamPlayer::Resume()
     }
     m_pending.pause = false;
     m_pending.resume = true;
+    m_pending.resumeMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
     m_hasPending = true;
     return kOvslOk;
 }
@@ -222,8 +271,83 @@ uint32_t OvslStreamPlayer::GetStatus() const
     return m_state | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
 }
 
+void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
+{
+    if (out == nullptr) {
+        return;
+    }
+    const uint64_t played = GetPlayedFrames();
+    Hold hold(m_lock);
+    *out = OvslStreamStatus();
+    out->state = m_state | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
+    out->outerVolume = m_outer.current;
+    out->streamVolume = m_volume.current;
+    out->pitch = m_pitch.current;
+    out->loopsLeft = m_loopsLeft;
+    if (m_loader.IsOpen()) {
+        out->info = m_loader.GetInfo();
+        const uint32_t total = out->info.totalFrames;
+        out->spoolerFill = m_spooler.GetFillFraction();
+        if (total != 0) {
+            out->progress = float(double(played % total) / double(total));
+        }
+    }
+    out->playedFrames = played;
+}
+
+void OvslStreamPlayer::StartBufferThread()
+{
+    StopBufferThread();
+    m_bufferQuit = false;
+    uint32_t id = 0;
+    m_bufferThread = host::CreateThreadSuspended(&OvslStreamPlayer::BufferThreadMain, this, kBufferThreadStack, &id);
+    if (m_bufferThread == nullptr) {
+        LogLine("sound: no buffer thread for a stream; the frame step keeps it filled\n");
+        return;
+    }
+    host::SetThreadPriority(m_bufferThread, kBufferThreadPriority);
+    host::ResumeThread(m_bufferThread);
+}
+
+// The thread never waits for the player's lock, so a holder of the lock may wait for the thread.
+void OvslStreamPlayer::StopBufferThread()
+{
+    if (m_bufferThread == nullptr) {
+        return;
+    }
+    m_bufferQuit = true;
+    host::WaitThread(m_bufferThread, host::kInfinite);
+    host::CloseThread(m_bufferThread);
+    m_bufferThread = nullptr;
+}
+
+uint32_t OvslStreamPlayer::BufferThreadMain(void* self)
+{
+    host::SetCurrentThreadName("OvslStreamBuffer");
+    static_cast<OvslStreamPlayer*>(self)->RunBufferThread();
+    return 0;
+}
+
+void OvslStreamPlayer::RunBufferThread()
+{
+    while (!m_bufferQuit) {
+        host::Sleep(kBufferThreadMs);
+        if (m_bufferQuit || !m_lock.TryEnter()) {
+            continue; // the update has it: it fills the queue itself
+        }
+        if ((m_state & kStreamStarted) && !m_paused && !m_endReached && m_source != 0) {
+            FillQueue();
+            if (!host::audio::IsPlaying(m_source)) {
+                host::audio::Play(m_source); // an underrun stops the source
+            }
+        }
+        m_lock.Leave();
+    }
+}
+
 void OvslStreamPlayer::StopNow()
 {
+    StopBufferThread();
     if (m_source != 0) {
         host::audio::DeleteSource(m_source);
         m_source = 0;
@@ -238,9 +362,12 @@ void OvslStreamPlayer::StopNow()
     m_ducking = false;
     m_paused = false;
     m_queuedFrames.clear();
+    m_spooler.Stop(); // before the loader it decodes from
     m_loader.Close();
     m_state &= kStreamFailed;
     m_curve.Begin(m_curve.to, m_curve.to, 0, 1);
+    m_volume.Set(m_volume.to); // fades of a stream that ended jump to their targets
+    m_pitch.Set(m_pitch.to);
 }
 
 void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
@@ -250,20 +377,36 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     m_playedFrames = 0;
     uint32_t startFrame = c.params.startValue;
     const bool opened = m_loader.Open(c.file, c.offset);
-    if (opened && (c.params.flags & 0xC000) == kStreamStartKindMs) {
+    const uint32_t kind = c.params.flags & kStreamStartKindMask;
+    if (opened && kind == kStreamStartKindMs) {
         startFrame = uint32_t(uint64_t(c.params.startValue) * m_loader.GetInfo().rate / 1000);
+    } else if (opened && kind == kStreamStartKindFraction) {
+        // The fraction in ten-thousandths: 0.5 starts at 4999 of them.
+        const float fraction = std::bit_cast<float>(c.params.startValue);
+        const uint32_t parts = fraction > 0.0f ? (fraction < 1.0f ? uint32_t(fraction * 9999.0f) : 9999u) : 0u;
+        startFrame = uint32_t(uint64_t(parts) * m_loader.GetInfo().totalFrames / 10000);
+    } else if (opened && kind != 0) {
+        LogLine("sound: a stream's start kind is unknown\n");
+        startFrame = ~0u; // refused below
     }
-    if (opened && startFrame >= m_loader.GetInfo().totalFrames && startFrame != 0) {
+    if (opened && startFrame != ~0u && startFrame >= m_loader.GetInfo().totalFrames && startFrame != 0) {
         LogLine("sound: a stream's start lies past its end\n");
         startFrame = ~0u; // refused below
     }
-    if (!opened || (startFrame != 0 && (startFrame == ~0u || !m_loader.Seek(startFrame)))) {
+    if (!opened || startFrame == ~0u || !EnsureRing() ||
+        !m_spooler.Start(&m_loader, startFrame, m_loader.GetInfo().loopStart)) {
+        m_spooler.Stop();
         m_loader.Close();
         m_state = kStreamFailed;
         return;
     }
+    const uint32_t block = m_loader.GetBlockAlign();
+    m_totalBytes = m_loader.GetTotalBytes();
+    m_loopStartBytes = uint64_t(m_spooler.GetLoopStart()) * block;
+    m_sourcePos = uint64_t(startFrame) * block;
     m_source = host::audio::CreateSource();
     if (m_source == 0) {
+        m_spooler.Stop();
         m_loader.Close();
         m_state = kStreamFailed;
         return;
@@ -271,9 +414,9 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     host::audio::SetPan(m_source, 0.0f);
     m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.params.loopCount;
     m_endReached = false;
-    if (c.params.flags & kStreamUseVolume) {
-        m_volume.Set(c.params.volume);
-    }
+    m_volume.Set(c.params.flags & kStreamUseVolume ? c.params.volume : m_volume.to);
+    m_pitch.Set(c.params.flags & kStreamUsePitch ? c.params.pitch : m_pitch.to);
+    m_pauseFade.Set((c.params.flags & kStreamStartPaused) ? 0.0f : 1.0f);
     const uint32_t fadeIn = c.params.fadeInMs > kMaxFadeMs ? kMaxFadeMs : c.params.fadeInMs;
     m_curve.Begin(fadeIn != 0 ? 0.0f : 1.0f, 1.0f, fadeIn, c.params.fadeInCurve);
     if ((c.params.flags & kStreamStartPaused) == 0) {
@@ -287,12 +430,14 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     m_state = kStreamStarted | (m_loopsLeft != 0 ? kStreamLooping : 0) | (fadeIn != 0 ? kStreamFadingIn : 0);
     FillQueue();
     ApplyGain();
+    ApplyPitch();
     m_paused = (c.params.flags & kStreamStartPaused) != 0;
     if (m_paused) {
         m_state |= kStreamPaused;
     } else {
         host::audio::Play(m_source);
     }
+    StartBufferThread();
 }
 
 bool OvslStreamPlayer::FillQueue()
@@ -310,27 +455,34 @@ bool OvslStreamPlayer::FillQueue()
     const size_t frames = size_t(info.rate) * kBufferMs / 1000;
     m_scratch.resize(frames * size_t(info.channels));
     while (!m_endReached && host::audio::GetQueuedCount(m_source) < kQueueBuffers) {
+        // The spooler's ring runs on past the end; the stream ends, or goes back to its loop
+        // start, where the source position says.
         size_t have = 0;
         const size_t want = m_scratch.size() * 2;
+        uint8_t* out = reinterpret_cast<uint8_t*>(m_scratch.data());
         while (have < want) {
-            const long got = m_loader.Read(m_scratch.data() + have / 2, want - have);
-            if (got < 0) {
-                m_state |= kStreamFailed;
-                m_endReached = true;
-                break;
-            }
-            if (got == 0) {
-                // The end: back to the loop point while loops are left.
-                if (m_loopsLeft != 0 && m_loader.Seek(m_loader.GetInfo().loopStart)) {
-                    if (m_loopsLeft > 0) {
-                        --m_loopsLeft;
-                    }
-                    continue;
+            if (m_sourcePos >= m_totalBytes) {
+                if (m_loopsLeft == 0) {
+                    m_endReached = true;
+                    break;
                 }
-                m_endReached = true;
-                break;
+                if (m_loopsLeft > 0) {
+                    --m_loopsLeft;
+                }
+                m_sourcePos = m_loopStartBytes;
             }
-            have += size_t(got);
+            const uint64_t left = m_totalBytes - m_sourcePos;
+            const uint32_t take = uint32_t(want - have < left ? want - have : left);
+            if (!m_spooler.Read(out + have, take) &&
+                !(m_spooler.WaitFor(take, kSpoolerWaitMs) && m_spooler.Read(out + have, take))) {
+                if (m_spooler.HasFailed()) {
+                    m_state |= kStreamFailed;
+                    m_endReached = true;
+                }
+                break; // the decoder is behind: the next update goes on
+            }
+            have += take;
+            m_sourcePos += take;
         }
         if (have == 0) {
             break;
@@ -356,11 +508,47 @@ bool OvslStreamPlayer::FillQueue()
 
 void OvslStreamPlayer::ApplyGain()
 {
-    float gain = m_volume.current * m_curve.current * m_outer.current;
+    float gain = m_volume.current * m_pauseFade.current * m_curve.current * m_outer.current;
     if (m_duckable && m_device != nullptr) {
         gain *= m_device->GetAppliedLevel();
     }
     host::audio::SetGain(m_source, OvslVolumeToGain(OvslGainToVolume(gain)));
+}
+
+bool OvslStreamPlayer::SetRing(uint8_t* memory, uint32_t capacity)
+{
+    Hold hold(m_lock);
+    StopNow();
+    return m_spooler.SetRing(memory, capacity);
+}
+
+// A player given no ring by its creator decodes into one of its own.
+bool OvslStreamPlayer::EnsureRing()
+{
+    if (m_spooler.GetCapacity() != 0) {
+        return true;
+    }
+    m_ownRing.resize(kDefaultRing);
+    return m_spooler.SetRing(m_ownRing.data(), kDefaultRing);
+}
+
+void OvslStreamPlayer::ApplyPitch()
+{
+    host::audio::SetPitch(m_source, float(std::exp2(double(m_pitch.current))));
+}
+
+// The stream and pitch fades stand still while paused: each takes its start again at the resume.
+void OvslStreamPlayer::PauseNow(uint32_t now)
+{
+    for (OvslFade* fade : {&m_volume, &m_pitch}) {
+        if (fade->IsRunning()) {
+            const uint32_t passed = fade->restartPending ? 0 : now - fade->start;
+            fade->Begin(fade->current, fade->to, passed < fade->duration ? fade->duration - passed : 1);
+        }
+    }
+    host::audio::Pause(m_source);
+    m_paused = true;
+    m_state = (m_state | kStreamPaused) & ~kStreamPausing;
 }
 
 void OvslStreamPlayer::Step(uint32_t now)
@@ -387,15 +575,35 @@ void OvslStreamPlayer::Step(uint32_t now)
         if (c.outer) {
             m_outer.Begin(m_outer.current, c.outerTarget, c.outerTarget == m_outer.current ? 0 : c.outerMs);
         }
-        if (c.pause && (m_state & (kStreamStarted | kStreamPaused)) == kStreamStarted) {
-            host::audio::Pause(m_source);
-            m_paused = true;
-            m_state |= kStreamPaused;
+        if (c.pitch) {
+            m_pitch.Begin(m_pitch.current, c.pitchTarget, c.pitchTarget == m_pitch.current ? 0 : c.pitchMs);
         }
-        if (c.resume && m_paused) {
-            m_paused = false;
-            m_state &= ~kStreamPaused;
-            host::audio::Play(m_source);
+        if (c.pan && m_source != 0) {
+            host::audio::SetPan(m_source, c.panValue);
+        }
+        if (c.pause && (m_state & (kStreamStarted | kStreamPaused | kStreamStopping)) == kStreamStarted) {
+            if (c.pauseMs != 0) {
+                m_pauseFade.Begin(m_pauseFade.current, 0.0f, c.pauseMs);
+                m_state = (m_state | kStreamPausing) & ~kStreamResuming;
+            } else {
+                m_pauseFade.Set(0.0f);
+                PauseNow(now);
+            }
+        }
+        if (c.resume && (m_state & kStreamStarted)) {
+            if (c.resumeMs != 0) {
+                m_pauseFade.Begin(m_pauseFade.current, 1.0f, c.resumeMs);
+                m_state = (m_state | kStreamResuming) & ~kStreamPausing;
+            } else {
+                m_pauseFade.Set(1.0f);
+                m_state &= ~kStreamPausing;
+            }
+            if (m_paused) {
+                m_paused = false;
+                m_state &= ~kStreamPaused;
+                host::audio::Play(m_source);
+            }
+            ApplyGain();
         }
         if (c.loops) {
             m_loopsLeft = m_loader.PlaysOnce() ? 0 : c.loopCount;
@@ -412,6 +620,18 @@ void OvslStreamPlayer::Step(uint32_t now)
         return;
     }
     m_volume.Step(now);
+    if (m_pitch.Step(now)) {
+        ApplyPitch();
+    }
+    m_pauseFade.Step(now);
+    if (!m_pauseFade.IsRunning()) {
+        if (m_state & kStreamPausing) {
+            PauseNow(now);
+            ApplyGain();
+            return;
+        }
+        m_state &= ~kStreamResuming;
+    }
     m_curve.Step(now);
     if (m_curve.duration == 0.0f) {
         if ((m_state & kStreamStopping) && m_curve.current < kSilentGain) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "host/thread.h"
+#include "sound/library/ovsl_spooler.h"
 #include "sound/library/ovsl_types.h"
 #include "sound/library/ovsl_vorbis_loader.h"
 
@@ -13,8 +15,10 @@ class OvslDevice;
 // Start parameters of a stream.
 struct OvslStreamPlayParams {
     uint32_t flags = 0;    // 0x10 start paused; 0x100 use the volume; bits 10-11: 1 duckable, 2 ducking;
-                           // bits 14-15 the start kind: 0 sample frames, 1 milliseconds
+                           // bits 14-15 the start kind: 0 sample frames, 1 milliseconds, 2 a fraction
+                           // of the length (the float's bits in startValue)
     float volume = 1.0f;   // 0..1
+    float pitch = 0.0f;    // octaves, -2..1 (with 0x200)
     int32_t loopCount = 0; // 0 once, -1 for ever, n more times
     uint32_t fadeInMs = 0; // at most 30000
     uint32_t fadeInCurve = 1;
@@ -25,6 +29,8 @@ constexpr uint32_t kStreamStartPaused = 0x10;
 constexpr uint32_t kStreamUseVolume = 0x100;
 constexpr uint32_t kStreamUsePitch = 0x200;
 constexpr uint32_t kStreamStartKindMs = 0x4000;
+constexpr uint32_t kStreamStartKindFraction = 0x8000;
+constexpr uint32_t kStreamStartKindMask = 0xC000;
 constexpr uint32_t kStreamDuckable = 0x400;
 constexpr uint32_t kStreamDucking = 0x800;
 
@@ -36,9 +42,22 @@ constexpr uint32_t kStreamLooping = 0x4;
 constexpr uint32_t kStreamPaused = 0x8;
 constexpr uint32_t kStreamFadingIn = 0x100;
 constexpr uint32_t kStreamStopping = 0x200;
+constexpr uint32_t kStreamPausing = 0x1000;
+constexpr uint32_t kStreamResuming = 0x2000;
 constexpr uint32_t kStreamFailed = 0x8000;
 
 constexpr uint32_t kMaxFadeMs = 30000;
+
+// What a caller reads of a stream.
+struct OvslStreamStatus {
+    uint32_t state = 0;
+    float outerVolume = 0.0f, streamVolume = 0.0f, pitch = 0.0f;
+    int32_t loopsLeft = 0;
+    float spoolerFill = 0.0f; // 0..1, the decoded data queued ahead of the mix
+    float progress = 0.0f;    // 0..1 of the stream's length
+    OvslStreamInfo info;
+    uint64_t playedFrames = 0;
+};
 
 // The curve of fade-ins and stops: 1 linear, 2 sine quarter, 3 square, 4 sine half.
 float OvslCurveValue(uint32_t curve, float x);
@@ -61,21 +80,31 @@ public:
     int32_t Stop(uint32_t ms, uint32_t curve = 1);
     int32_t SetVolume(float volume, uint32_t ms);      // the stream volume
     int32_t SetOuterVolume(float volume, uint32_t ms); // the caller's level over the stream's
+    int32_t SetPitch(float octaves, uint32_t ms);
+    int32_t SetPan(float pan);
     int32_t SetLoopCount(int32_t loops);
-    int32_t Pause();
-    int32_t Resume();
+    // With a time the stream fades out before it pauses, or fades in after it resumes.
+    int32_t Pause(uint32_t ms = 0);
+    int32_t Resume(uint32_t ms = 0);
     uint32_t GetStatus() const;
+    void GetStatus(OvslStreamStatus* out) const;
     float GetVolume() const;
     // Sample frames played since the start (loops included), and the stream's rate (0 closed).
     uint64_t GetPlayedFrames() const;
     uint32_t GetSampleRate() const;
     int GetSlot() const { return m_slot; } // the device's update bit 8 + slot
+    // The spooler's ring (the caller's memory, 131072..4194304 bytes); false for a bad one.
+    bool SetRing(uint8_t* memory, uint32_t capacity);
 
     void Step(uint32_t now); // the device update
 
 private:
     struct Command {
         bool play = false, stop = false, volume = false, outer = false, loops = false, pause = false, resume = false;
+        bool pitch = false, pan = false;
+        uint32_t pauseMs = 0, resumeMs = 0;
+        float pitchTarget = 0.0f, panValue = 0.0f;
+        uint32_t pitchMs = 0;
         std::span<const uint8_t> file;
         uint32_t offset = 0;
         OvslStreamPlayParams params;
@@ -97,6 +126,13 @@ private:
     void StopNow();
     bool FillQueue();
     void ApplyGain();
+    void ApplyPitch();
+    bool EnsureRing();
+    void StartBufferThread();
+    void StopBufferThread();
+    static uint32_t BufferThreadMain(void* self);
+    void RunBufferThread();
+    void PauseNow(uint32_t now);
 
     mutable host::CriticalSection m_lock;
     OvslDevice* m_device = nullptr;
@@ -104,6 +140,13 @@ private:
     Command m_pending;
     bool m_hasPending = false;
     COvslVorbisStrLoader m_loader;
+    COvslSpooler m_spooler;
+    // Keeps the queue filled while the device update stalls (a long load on the window thread).
+    host::ThreadHandle* m_bufferThread = nullptr;
+    std::atomic<bool> m_bufferQuit{false};
+    std::vector<uint8_t> m_ownRing;
+    uint64_t m_sourcePos = 0; // bytes of the stream handed to the queue, loops wrapped
+    uint64_t m_totalBytes = 0, m_loopStartBytes = 0;
     uint32_t m_source = 0;
     std::vector<uint32_t> m_freeBuffers;
     std::vector<int16_t> m_scratch;
@@ -115,5 +158,7 @@ private:
     std::vector<uint32_t> m_queuedFrames; // frames of each buffer in the queue, oldest first
     bool m_ducking = false, m_duckable = false;
     OvslFade m_volume, m_outer;
+    OvslFade m_pitch;     // octaves
+    OvslFade m_pauseFade; // the level of a pause or resume with a time
     CurveFade m_curve;
 };

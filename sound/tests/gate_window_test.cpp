@@ -1,18 +1,25 @@
 // The stratagem window over the default data: its frame from image set 81 and the darkening of
 // the game under it.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "game/game.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/resources/resource_pack.h"
 #include "sound/hisaku_gate_window.h"
+#include "sound/movie_window.h"
+#include "sound/sound_manager.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
 #include "ui/view/display_manager.h"
 
 namespace {
@@ -38,9 +45,15 @@ protected:
         ASSERT_EQ(CreateResourcePreloadTable(), 1);
         ASSERT_EQ(CreateImageSetCache(), 1);
         ASSERT_NE(MakeDisplay(), nullptr);
+        std::ifstream in(m_folder + "font/F_FONTJ.qvu", std::ios::binary);
+        m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(SetGlyphFontImage(m_font.data(), m_font.size())) << "the caption is written in the data's font";
+        CreateGlyphWorkSurfaces(&GetDisplayManager()->GetArena()); // the caption's outlined style draws through them
     }
     void TearDown() override
     {
+        ReleaseGlyphWorkSurfaces();
+        ResetGlyphFontState();
         ResetImageSetCache();
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
@@ -51,6 +64,7 @@ protected:
     }
 
     std::string m_folder;
+    std::vector<uint8_t> m_font;
     std::vector<uint8_t> m_blocks[std::size(kArenas)];
 };
 
@@ -87,12 +101,95 @@ TEST_F(GateWindowTest, OpeningDarkensTheGameAndDrawsTheFrameClosingLiftsIt)
         EXPECT_EQ(corner >> 24, 0xFFu);
         EXPECT_NE(rim, ground);
         EXPECT_GT((ground >> 24) & 0xFF, 0xC0u) << "the ground under the movie is nearly opaque";
+        ASSERT_NE(window.GetCaptionSprite(), nullptr);
+        CQorvuSurface* caption = window.GetCaptionSprite()->GetOwnSurface();
+        int inked = 0;
+        for (int i = 0; i < caption->Width() * caption->Height(); ++i) {
+            inked += caption->Pixels()[(i / caption->Width()) * caption->Pitch() + i % caption->Width()] != 0;
+        }
+        EXPECT_GT(inked, 200) << "the gate caption is written into its font sprite";
         window.Close();
         EXPECT_FALSE(window.IsOpen());
         EXPECT_EQ(window.GetFrameSurface(), nullptr);
     }
     EXPECT_EQ(effect.m_nesting, 0);
     EXPECT_TRUE(told) << "long timings: the battle restarts its timer";
+}
+
+// A window that looks at the screen from inside its play loop.
+class ProbeWindow : public CMovieWindow {
+public:
+    void PlayLoop() override
+    {
+        CQorvuDisplayManager* display = GetDisplayManager();
+        layers = display->GetAddedScreenCount();
+        CQorvuSurface* back = display->GetBackBuffer();
+        back->FillRect({0, 0, back->Width(), back->Height()}, 0, 0);
+        GetTopScreen()->DrawSprites();
+        frozen = back->Pixels()[10 * back->Pitch() + 10];
+        opened = IsOpen();
+    }
+    int layers = 0;
+    uint32_t frozen = 0;
+    bool opened = false;
+};
+
+TEST_F(GateWindowTest, PlayModalShowsAFrozenCopyOfTheScreenAndTakesItAway)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CQorvuSurface* back = display->GetBackBuffer();
+    const int before = display->GetAddedScreenCount();
+    back->FillRect({0, 0, back->Width(), back->Height()}, 0, 0xFF336699u);
+    ProbeWindow window;
+    window.Setup(MovieWindowSetup());
+    ASSERT_TRUE(window.PlayModal());
+    EXPECT_EQ(window.layers, before + 1);
+    EXPECT_EQ(window.frozen, 0xFF336699u) << "the layer redraws the screen as it stood";
+    EXPECT_TRUE(window.opened);
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(display->GetAddedScreenCount(), before);
+}
+
+// The full-screen window, stopped inside its loop to look at its movie sprite.
+class FullScreenProbe : public CMovieFullScreenWindow {
+public:
+    void PlayLoop() override
+    {
+        CMovieFullScreenWindow::PlayLoop();
+        darkened = IsDarkening();
+        CImageSprite* sprite = GetMovieSprite();
+        if (sprite == nullptr) {
+            return;
+        }
+        placed = sprite->GetRect();
+        CQorvuSurface* back = GetDisplayManager()->GetBackBuffer();
+        back->FillRect({0, 0, back->Width(), back->Height()}, 0, 0);
+        GetTopScreen()->DrawSprites();
+        const uint32_t centre = back->Pixels()[(placed.y + placed.h / 2) * back->Pitch() + placed.x + placed.w / 2];
+        pictureShown = (centre & 0xFFFFFFu) != 0;
+    }
+    bool darkened = false;
+    bool pictureShown = false;
+    Rect placed{0, 0, 0, 0};
+};
+
+TEST_F(GateWindowTest, AFullScreenMovieDrawsItsPictureOverTheFrozenLayer)
+{
+    SetSoundDataFolder(QV_DATA_DIR);
+    SetMovieEnabled(1);
+    CQorvuDisplayManager* display = GetDisplayManager();
+    FullScreenProbe window;
+    window.Setup(MovieWindowSetup());
+    window.SetMovie(1, false); // the series logo, two seconds
+    ASSERT_TRUE(window.PlayModal());
+    EXPECT_TRUE(window.HasPlayed());
+    EXPECT_TRUE(window.darkened);
+    const Rect fit = FitMovieRect(display->GetClientWidth(), display->GetClientHeight());
+    EXPECT_EQ(window.placed.x, fit.x);
+    EXPECT_EQ(window.placed.w, fit.w);
+    EXPECT_TRUE(window.pictureShown) << "the last frame stays in the sprite above the darkened copy";
+    EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
+    SetSoundDataFolder(nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "sound/hisaku_gate_window.h"
 #include "sound/movie_decoder.h"
 #include "sound/movie_player.h"
+#include "sound/movie_window.h"
 #include "sound/sound_manager.h"
 #include "world/reference_tables.h"
 
@@ -55,6 +56,26 @@ TEST(MovieTest, EveryDefaultMovieDecodesAndItsFramesAreDrawn)
             decoder.TakeSound(sound);
             EXPECT_GT(sound.size(), 2000u) << index; // its sound decodes beside the picture
         }
+    }
+}
+
+TEST(MovieTest, AFullScreenMovieFitsSixteenByNineIntoTheWindow)
+{
+    struct Case {
+        int w, h;
+        Rect fit;
+    };
+    const Case cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {1920, 1200, {0, 60, 1920, 1080}},  // taller: full width, centred down
+        {2560, 1080, {320, 0, 1920, 1080}}, // wider: full height, centred across
+    };
+    for (const Case& c : cases) {
+        const Rect r = FitMovieRect(c.w, c.h);
+        EXPECT_EQ(r.x, c.fit.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.fit.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.fit.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.fit.h) << c.w << "x" << c.h;
     }
 }
 

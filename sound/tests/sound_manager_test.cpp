@@ -9,6 +9,7 @@
 #include "host/headless/headless.h"
 #include "host/thread.h"
 #include "sound/hisaku_gate_window.h"
+#include "sound/movie_player.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/tests/sound_fixtures.h"
@@ -290,6 +291,39 @@ TEST_F(SoundManagerTest, TacticShoutsKeepOneLinePerOfficerAndKind)
     ASSERT_TRUE(tactics->SetCount(10)); // his tactic lies past the table
     EXPECT_EQ(PlayPersonTacticShout(nullptr, a), -1);
     GetPersonTable()->Reset();
+}
+
+// Sound output off mutes a movie; back on, it returns at the option's level, not at full.
+TEST_F(SoundManagerTest, AMovieGetsItsOwnVolumeBackWhenSoundOutputReturns)
+{
+    ASSERT_TRUE(GetSoundManager()->SetBgmVolume(40, 0));
+    MoviePlayParams params;
+    params.index = 3; // the ending follows the music volume
+    params.count = 1;
+    params.width = 320;
+    params.height = 180;
+    CMoviePlayer player;
+    player.SetParams(params);
+    ASSERT_TRUE(player.Play());
+    auto run = [&](uint32_t ms) {
+        soundtest::Mix mix;
+        const int frames = int(host::audio::kMixRate / 100);
+        for (uint32_t t = 0; t < ms; t += 10) {
+            player.GetCallback()->OnFrame();
+            const size_t at = mix.frames.size();
+            mix.frames.resize(at + size_t(frames) * 2);
+            host::audio::RenderMix(mix.frames.data() + at, frames);
+            host::headless::AdvanceClock(10);
+        }
+        return mix;
+    };
+    const double before = soundtest::Rms(run(600), 2, 200, 600);
+    ASSERT_GT(before, 0.001) << "the ending has a sound track";
+    GetSoundManager()->SetOutputEnabled(false);
+    EXPECT_LT(soundtest::Rms(run(400), 2, 200, 400), before * 0.05);
+    GetSoundManager()->SetOutputEnabled(true);
+    const double after = soundtest::Rms(run(600), 2, 200, 600);
+    EXPECT_NEAR(after / before, 1.0, 0.35) << "the level of the option, as at the start";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "battle/stage/tactic_banner.h"
 #include "battle/stage/tactic_cut_in.h"
 #include "battle/tests/battle_fixture.h"
+#include "host/clock.h"
 #include "sound/hisaku_gate_window.h"
 #include "ui/view/view_event.h"
 #include "world/game_data.h"
@@ -26,10 +27,12 @@ namespace {
 constexpr uint32_t kFrameMs = 50;
 
 int s_movies = 0;
+HisakuGateParams s_lastMovie;
 
-bool RecordMovie(const HisakuGateParams&)
+bool RecordMovie(const HisakuGateParams& params)
 {
     ++s_movies;
+    s_lastMovie = params;
     return true;
 }
 
@@ -318,6 +321,14 @@ TEST_F(DirectionTest, SecretPlanRunsItsMovieAndStartsThePlanUnlessBlocked)
     PushDirection(manager, kDirectionHisaku, 0, 12, 0);
     RunToEnd();
     EXPECT_EQ(s_movies, 1);
+    EXPECT_EQ(s_lastMovie.stratagem, 12);
+    EXPECT_EQ(s_lastMovie.variant, 0) << "an army battle plays the plain variant";
+    EXPECT_TRUE(s_lastMovie.skippable);
+    EXPECT_FALSE(s_lastMovie.longTimings);
+    ASSERT_NE(s_lastMovie.onClose, nullptr);
+    State().lastTickTime = 0;
+    s_lastMovie.onClose();
+    EXPECT_EQ(State().lastTickTime, host::TimeGetTime()) << "the movie's time is not battle time";
     EXPECT_EQ(State().activePlan[0], 12);
     EXPECT_EQ(State().planUsed[0], 1);
 
