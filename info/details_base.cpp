@@ -12,6 +12,7 @@
 #include "info/details_minimap_view.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
+#include "frontend/startup/startup_base_dialog.h"
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -138,7 +139,7 @@ CDetailsInfoBase::~CDetailsInfoBase()
     FreeMinimap();
     DestroyButtons();
     if (m_rows != nullptr) {
-        ovgl::GetRootAllocator()->Free(m_rows);
+        m_rowsAllocator->Free(m_rows);
     }
 }
 
@@ -167,8 +168,9 @@ void CDetailsInfoBase::BuildObjectList(const Rect& listRect, const Size& row, CO
 {
     ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
     if (m_rows == nullptr) {
-        void* memory = ovgl::GetRootAllocator()->Alloc(sizeof(RowTable), nullptr);
+        void* memory = allocator->Alloc(sizeof(RowTable), nullptr);
         m_rows = memory != nullptr ? new (memory) RowTable : nullptr;
+        m_rowsAllocator = allocator;
     }
     m_rowSource = ScrollRowSource{0, {}, row.w, row.h, nullptr};
     if (m_rows == nullptr) {
@@ -596,6 +598,16 @@ void CDetailsInfoBase::EndCancel()
     CStrategyBaseCmdDialog2::EndCancel();
 }
 
+ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given)
+{
+    // The root heap is nearly all handed out to the arenas at start: a page of views and surfaces
+    // made there ran dry part way (the object list of the force details was lost).
+    if (given != nullptr && given != ovgl::GetRootAllocator()) {
+        return given;
+    }
+    return GetStartupPageAllocator();
+}
+
 int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int32_t* nextType)
 {
     struct Jump {
@@ -621,7 +633,7 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
 {
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.allocator = GetDetailsAllocator(allocator);
     setup.priority = kDialogFlags;
     setup.width = kDialogWidth;
     setup.height = kDialogHeight;

@@ -138,6 +138,7 @@ protected:
     CScrollView* m_list = nullptr;
     CRenderScrollSpriteDIBase* m_renderer = nullptr;
     RowTable* m_rows = nullptr;
+    ovgl::IMemoryAllocator* m_rowsAllocator = nullptr;
     int32_t m_pickCount = 0;
     int32_t m_topRow = 0;
     PickItem* m_pickItems = nullptr;
@@ -173,6 +174,10 @@ void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IM
 // text cut to at most width bytes without splitting a double-byte character, padded with blanks to
 // width; out holds width + 1 bytes.
 void CutAndPadText(const char* text, int width, char* out);
+
+// Where a details dialog makes its views: the given allocator, or for none or the root heap the
+// general arena (the root when there is none).
+ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given);
 
 // The opener every kind shares: dialog set up with the kind's id over the pick list, opened on the
 // object of objectId, run modally over owner. The row selected at the end; cancelled and exitAction

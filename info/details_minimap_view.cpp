@@ -73,8 +73,12 @@ void CDIMinimapView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocator,
     if (m_background != nullptr && m_background->Create(rect.w, rect.h, m_viewAllocator)) {
         m_background->SetFlags(uint16_t(m_background->Flags() | kSurfaceHasAlpha));
         m_background->FillRect(Rect{0, 0, rect.w, rect.h}, 0, 0);
-        BlitImageToRect(Rect{0, 0, rect.w, rect.h}, kBackgroundImage, m_background, BlitOp::Blend,
-                        BlitFilter::Bilinear);
+        Rect source{};
+        if (CQorvuSurface* sheet = FindImageRect(kBackgroundImage, &source)) {
+            const bool same = source.w == rect.w && source.h == rect.h;
+            BlitRectAlpha(Rect{0, 0, rect.w, rect.h}, source, m_background, sheet, kNoGlobalAlpha,
+                          same ? BlitFilter::None : BlitFilter::Bilinear, BlitOp::Copy);
+        }
         if (m_sprite != nullptr) {
             m_sprite->m_desc.source = m_background;
             SetSpriteSourceRect(Rect{0, 0, rect.w, rect.h});

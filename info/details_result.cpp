@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "blit/surface.h"
+#include "info/details_base.h"
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -383,7 +384,7 @@ void OpenFacilityResults(ovgl::IMemoryAllocator* allocator, CView* owner, int ci
     CDetailsInfoResult dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.allocator = GetDetailsAllocator(allocator);
     setup.priority = 0x59000;
     setup.width = 1024;
     setup.height = 422;

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kPipSet = 97;
+constexpr int kPlateSet = 85;
 constexpr int kReachablePipImage = 1510;
 constexpr int kReachedPipImage = 1511;
 constexpr int kPlateMilitary = 1065, kPlatePolitical = 1066, kPlateOwn = 1067;
@@ -67,8 +68,12 @@ void CDITechnologyView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocat
     m_plate->FillRect(Rect{0, 0, rect.w, rect.h}, 0, 0);
     const int group = technology->GetGroup();
     const int plate = group == kGroupMilitary ? kPlateMilitary : group == kGroupPolitical ? kPlatePolitical : kPlateOwn;
-    const int held = LoadImageSet(kPipSet);
+    const int plateHeld = LoadImageSet(kPlateSet);
     BlitImageToRect(Rect{2, 2, rect.w - 4, rect.h - 4}, plate, m_plate, BlitOp::Blend, BlitFilter::Bilinear);
+    if (plateHeld != 0) {
+        ReleaseImageSet(kPlateSet);
+    }
+    const int held = LoadImageSet(kPipSet);
     DrawButtonStateFrame(m_plate, m_viewAllocator, 0, 1, Rect{0, 0, rect.w, rect.h});
     if (m_sprite != nullptr) {
         m_sprite->m_desc.source = m_plate;

@@ -120,6 +120,8 @@ TEST_F(DetailsForceTest, TheBasicPageShowsTheForceColumnsAndTheNameLine)
     for (int slot = 0; slot < CDetailsInfoBase::kActionCount; ++slot) {
         EXPECT_NE(dialog.GetActionButton(slot), nullptr) << slot;
     }
+    ASSERT_NE(dialog.GetObjectList(), nullptr);
+    EXPECT_EQ(dialog.GetObjectList()->m_rowCount, uint32_t(m_forces.size()));
     dialog.Close();
     dialog.DetachSprites();
 }
