@@ -69,7 +69,13 @@ void CDITechnologyView::Create(const Rect& rect, ovgl::IMemoryAllocator* allocat
     const int group = technology->GetGroup();
     const int plate = group == kGroupMilitary ? kPlateMilitary : group == kGroupPolitical ? kPlatePolitical : kPlateOwn;
     const int plateHeld = LoadImageSet(kPlateSet);
-    BlitImageToRect(Rect{2, 2, rect.w - 4, rect.h - 4}, plate, m_plate, BlitOp::Blend, BlitFilter::Bilinear);
+    Rect source{};
+    if (CQorvuSurface* sheet = FindImageRect(plate, &source)) {
+        const Rect to{2, 2, rect.w - 4, rect.h - 4};
+        const bool same = source.w == to.w && source.h == to.h;
+        BlitRectAlpha(to, source, m_plate, sheet, kNoGlobalAlpha, same ? BlitFilter::None : BlitFilter::Bilinear,
+                      BlitOp::Copy);
+    }
     if (plateHeld != 0) {
         ReleaseImageSet(kPlateSet);
     }
