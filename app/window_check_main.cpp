@@ -47,6 +47,10 @@
 // opens that command's dialog for the player's first city (a workshop, talent office or two research
 // facilities put there when it has none); OK or a right click ends it and prints the result.
 //
+// "./ui_window_check details force|techniques|officer|results" opens that details dialog over the
+// base scenario (the forces, the first 40 officers, the first city with facilities); a right click
+// or the cancel button ends it and prints the result.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
@@ -58,6 +62,9 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
+#include "info/details_force.h"
+#include "info/details_person.h"
+#include "info/details_result.h"
 #include "blit/surface.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
@@ -333,6 +340,8 @@ bool s_saveMode = false;
 bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_dictionaryMode = false;
+const char* s_detailsKind = nullptr; // "details force|techniques|officer|results"
+
 bool s_cityMode = false;
 bool s_regionMapMode = false;
 
@@ -465,6 +474,50 @@ void RunEditorCheck()
     std::fflush(stdout);
 }
 
+// A details dialog over the base scenario's forces (or its first 40 officers, or the results of
+// the first city with facilities); a right click or the cancel button ends it.
+void RunDetailsCheck()
+{
+    static PickItem items[kForceCount];
+    const std::string_view kind = s_detailsKind;
+    int count = 0;
+    if (kind == "officer") {
+        for (int i = 0; i < 40 && count < kForceCount; ++i) {
+            if (GetPerson(i) != nullptr && GetPerson(i)->IsValid()) {
+                items[count++] = PickItem{GetPerson(i), 1, 0};
+            }
+        }
+        int32_t cancelled = 0, action = 0;
+        const int row = count > 0 ? OpenPersonDetails(nullptr, items, count, nullptr,
+                                                      static_cast<CPerson*>(items[0].object)->GetId(), 0, &cancelled,
+                                                      &action)
+                                  : -1;
+        std::printf("officer details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+    } else if (kind == "results") {
+        int city = -1;
+        for (int i = 0; i < kCityCount && city < 0; ++i) {
+            city = GetCity(i) != nullptr && GetCity(i)->GetHouseSlotCount() > 0 ? i : -1;
+        }
+        OpenFacilityResults(nullptr, nullptr, city);
+        std::printf("facility results of city %d closed\n", city);
+    } else {
+        for (int i = 0; i < kForceCount; ++i) {
+            if (GetForce(i) != nullptr && GetForce(i)->IsValid()) {
+                items[count++] = PickItem{GetForce(i), 1, 0};
+            }
+        }
+        const int force = count > 0 ? static_cast<CForce*>(items[0].object)->GetIndex() : -1;
+        if (kind == "techniques") {
+            std::printf("techniques: row %d\n", OpenForceTechniques(nullptr, items, count, nullptr, force, 0));
+        } else {
+            int32_t cancelled = 0, action = 0;
+            const int row = OpenForceDetails(nullptr, items, count, nullptr, force, 0, &cancelled, &action);
+            std::printf("force details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+        }
+    }
+    std::fflush(stdout);
+}
+
 void RunMainScreenCheck()
 {
     if (InitGame() == 0) {
@@ -479,6 +532,10 @@ void RunMainScreenCheck()
         const bool chosen = RunSavedataLoadDialog(name, int(sizeof(name)), 0);
         std::printf("load dialog: %d %s\n", chosen ? 1 : 0, name);
         std::fflush(stdout);
+        return;
+    }
+    if (s_detailsKind != nullptr) {
+        RunDetailsCheck();
         return;
     }
     if (s_dictionaryMode) {
@@ -599,10 +656,12 @@ int main(int argc, char** argv)
     s_loadMode = argc > 1 && std::string_view(argv[1]) == "load";
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
     s_dictionaryMode = argc > 1 && std::string_view(argv[1]) == "dictionary";
+    s_detailsKind = argc > 2 && std::string_view(argv[1]) == "details" ? argv[2] : nullptr;
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_dictionaryMode || s_cityMode ||
+                       s_detailsKind != nullptr ||
                        s_regionMapMode || s_commandName != nullptr ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";

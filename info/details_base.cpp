@@ -7,8 +7,13 @@
 #include "blit/surface.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
+#include "info/details_force.h"
 #include "info/details_item.h"
+#include "info/details_minimap_view.h"
 #include "info/details_person.h"
+#include "info/details_result.h"
+#include "frontend/startup/startup_base_dialog.h"
+#include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
@@ -25,8 +30,10 @@
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/force.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
+#include "world/rules/guide_faces.h"
 
 namespace {
 
@@ -41,6 +48,10 @@ constexpr int kDialogWidth = 1024;
 constexpr int kDialogHeight = 372;
 constexpr uint32_t kDialogFlags = 0x58000;
 constexpr int kBaseControlId = 0x10000;
+constexpr int kTabX = 34, kTabY = -36, kTabStep = 94;
+constexpr Size kTabSize{104, 48};
+constexpr int kPortraitFaceSize = 1, kPortraitInset = 3;
+constexpr Rect kMinimapRect{797, 186, 206, 172};
 
 } // namespace
 
@@ -124,9 +135,11 @@ CDetailsInfoBase::~CDetailsInfoBase()
     DestroyObjectList();
     FreeValueViews();
     FreeActionButtons();
+    FreePageTabs();
+    FreeMinimap();
     DestroyButtons();
     if (m_rows != nullptr) {
-        ovgl::GetRootAllocator()->Free(m_rows);
+        m_rowsAllocator->Free(m_rows);
     }
 }
 
@@ -155,8 +168,9 @@ void CDetailsInfoBase::BuildObjectList(const Rect& listRect, const Size& row, CO
 {
     ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
     if (m_rows == nullptr) {
-        void* memory = ovgl::GetRootAllocator()->Alloc(sizeof(RowTable), nullptr);
+        void* memory = allocator->Alloc(sizeof(RowTable), nullptr);
         m_rows = memory != nullptr ? new (memory) RowTable : nullptr;
+        m_rowsAllocator = allocator;
     }
     m_rowSource = ScrollRowSource{0, {}, row.w, row.h, nullptr};
     if (m_rows == nullptr) {
@@ -265,6 +279,62 @@ void CDetailsInfoBase::FreeActionButtons()
     }
 }
 
+void CDetailsInfoBase::MakePageTabs(const char* const* titles, int count)
+{
+    for (int page = 0; page < count && page < kMaxTabs; ++page) {
+        const Rect rect{m_dialogRect.x + kTabX + kTabStep * page, m_dialogRect.y + kTabY, kTabSize.w, kTabSize.h};
+        m_tabs[page] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstTab + page, m_setup.priority + 2, this,
+                                      rect, titles[page]);
+        if (m_tabs[page] != nullptr && m_tabs[page]->m_parent != this) {
+            AddChild(m_tabs[page]);
+        }
+    }
+}
+
+CDIMinimapView* CDetailsInfoBase::BuildMinimap(int idOffset)
+{
+    if (m_contentView == nullptr) {
+        return nullptr;
+    }
+    m_minimap = NewViewObject<CDIMinimapView>(m_setup.allocator);
+    if (m_minimap != nullptr) {
+        m_minimap->Create(kMinimapRect, m_setup.allocator, m_setup.idBase + idOffset, m_setup.priority + 1,
+                          m_contentView, 0);
+        m_contentView->AddChild(m_minimap);
+    }
+    return m_minimap;
+}
+
+void CDetailsInfoBase::FreeMinimap()
+{
+    FreeChild(m_contentView, m_minimap, m_setup.allocator);
+}
+
+void CDetailsInfoBase::FreePageTabs()
+{
+    for (CQorvuStrNarButton*& tab : m_tabs) {
+        FreeChild(this, tab, m_setup.allocator);
+    }
+}
+
+void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IMemoryAllocator* allocator)
+{
+    CQorvuSurface* surface = portrait != nullptr ? portrait->GetOwnSurface() : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+    CQorvuSurface* sheet = nullptr;
+    QvRect place{};
+    if (person == nullptr || GetPersonFaceImage(kPortraitFaceSize, &sheet, &place, person) == 0 || sheet == nullptr) {
+        return;
+    }
+    BlitRectAlpha(Rect{kPortraitInset, kPortraitInset, place.width, place.height},
+                  Rect{place.x, place.y, place.width, place.height}, surface, sheet, kNoGlobalAlpha, BlitFilter::None,
+                  BlitOp::Blend);
+    DrawButtonStateFrame(surface, allocator, 0, 1, Rect{0, 0, surface->Width(), surface->Height()});
+}
+
 void CDetailsInfoBase::BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns)
 {
     m_specs = specs;
@@ -351,13 +421,19 @@ int CDetailsInfoBase::AttachSprites()
         }
         AddChild(m_contentView);
     }
-    for (CQorvuStrNarButton* button : m_actions) {
+    const auto reAdd = [this](CQorvuStrNarButton* button) {
         if (button != nullptr) {
             if (button->m_parent == this) {
                 RemoveChild(button);
             }
             AddChild(button);
         }
+    };
+    for (CQorvuStrNarButton* button : m_actions) {
+        reAdd(button);
+    }
+    for (CQorvuStrNarButton* tab : m_tabs) {
+        reAdd(tab);
     }
     int ok = 1;
     if (m_listFrame != nullptr && m_listFrame->GetManager() == nullptr && AddSpriteToTopScreen(m_listFrame) == 0) {
@@ -522,6 +598,16 @@ void CDetailsInfoBase::EndCancel()
     CStrategyBaseCmdDialog2::EndCancel();
 }
 
+ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given)
+{
+    // The root heap is nearly all handed out to the arenas at start: a page of views and surfaces
+    // made there ran dry part way (the object list of the force details was lost).
+    if (given != nullptr && given != ovgl::GetRootAllocator()) {
+        return given;
+    }
+    return GetStartupPageAllocator();
+}
+
 int32_t GetDetailsNextStep(int32_t typeCode, int cancelled, int exitAction, int32_t* nextType)
 {
     struct Jump {
@@ -547,7 +633,7 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
 {
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    setup.allocator = GetDetailsAllocator(allocator);
     setup.priority = kDialogFlags;
     setup.width = kDialogWidth;
     setup.height = kDialogHeight;
@@ -572,6 +658,7 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
 
 namespace {
 constexpr int32_t kPickTypeItems = 61;
+constexpr int32_t kPickTypeResults = 82;
 } // namespace
 
 int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
@@ -603,6 +690,16 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
         row = OpenPersonDetails(state.itemAllocator, items, int(count), owner,
                                 static_cast<const CPerson*>(items[cursor].object)->GetId(), state.overOwner, &cancelled,
                                 &action);
+        break;
+    case kPickTypeForces:
+        row = OpenForceDetails(state.itemAllocator, items, int(count), owner,
+                               static_cast<const CForce*>(items[cursor].object)->GetIndex(), state.overOwner,
+                               &cancelled, &action);
+        break;
+    case kPickTypeResults:
+        // The per-city summary row names the city first; the results have no object list of their own.
+        OpenFacilityResults(state.itemAllocator, owner, reinterpret_cast<const CorpsCityResult*>(items[cursor].object)->cityIndex);
+        row = cursor;
         break;
     case kPickTypeItems:
         row = OpenItemDetails(state.itemAllocator, items, int(count),

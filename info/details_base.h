@@ -11,7 +11,9 @@
 namespace ovgl {
 class IMemoryAllocator;
 }
+class CDIMinimapView;
 class CImageSprite;
+class CPerson;
 class CQorvuStrNarButton;
 struct InputMessage;
 
@@ -110,6 +112,14 @@ public:
     const char* GetValue(int n) const { return n >= 0 && n < m_valueCount ? m_texts[n] : ""; }
     CQorvuStrNarButton* MakeActionButton(int slot, const char* caption);
     void FreeActionButtons();
+    // The page tabs above the dialog's left corner, one per title (at most kMaxTabs).
+    void MakePageTabs(const char* const* titles, int count);
+    // The minimap of the city, corps and force pages, at its one place; idOffset from the base id.
+    CDIMinimapView* BuildMinimap(int idOffset);
+    void FreeMinimap();
+    const CDIMinimapView* GetMinimap() const { return m_minimap; }
+    void FreePageTabs();
+    CQorvuStrNarButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
 
     int GetSelectedRow() const { return m_selectedRow; }
     int GetExitAction() const { return m_exitAction; }
@@ -128,6 +138,7 @@ protected:
     CScrollView* m_list = nullptr;
     CRenderScrollSpriteDIBase* m_renderer = nullptr;
     RowTable* m_rows = nullptr;
+    ovgl::IMemoryAllocator* m_rowsAllocator = nullptr;
     int32_t m_pickCount = 0;
     int32_t m_topRow = 0;
     PickItem* m_pickItems = nullptr;
@@ -143,7 +154,10 @@ protected:
     int32_t m_viewOnly = 0;
     int32_t m_gestureArmed = 0;
 
-    static constexpr int kMaxValues = 32;
+    static constexpr int kMaxTabs = 2;
+    CQorvuStrNarButton* m_tabs[kMaxTabs] = {};
+    CDIMinimapView* m_minimap = nullptr;
+    static constexpr int kMaxValues = 40;
     static constexpr int kValueTextBytes = 64;
     CParamView2* m_values[kMaxValues] = {};
     char m_labels[kMaxValues][kValueTextBytes] = {};
@@ -153,9 +167,17 @@ protected:
     ListColumnGetter m_columns = nullptr;
 };
 
+// The person's face (size kind 1) into the portrait sprite at 3, 3 with the button plate frame of
+// state 0 over it; the sprite is cleared first and left empty without a person or face.
+void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IMemoryAllocator* allocator);
+
 // text cut to at most width bytes without splitting a double-byte character, padded with blanks to
 // width; out holds width + 1 bytes.
 void CutAndPadText(const char* text, int width, char* out);
+
+// Where a details dialog makes its views: the given allocator, or for none or the root heap the
+// general arena (the root when there is none).
+ovgl::IMemoryAllocator* GetDetailsAllocator(ovgl::IMemoryAllocator* given);
 
 // The opener every kind shares: dialog set up with the kind's id over the pick list, opened on the
 // object of objectId, run modally over owner. The row selected at the end; cancelled and exitAction

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "info/city_columns.h"
+#include "info/details_minimap_view.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
@@ -190,6 +191,9 @@ void CDetailsInfoCity::DrawCurrentObject()
         }
         officers->Refresh();
     }
+    if (m_minimap != nullptr) {
+        m_minimap->SetFocusCity(m_city);
+    }
     ShowCurrentPage();
 }
 
@@ -198,6 +202,7 @@ void CDetailsInfoCity::Open()
     BuildFrame();
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &GetCityColumn);
+    BuildMinimap(kMinimapId);
     MakeActionButton(kOfficersAction, "武将");
     BuildObjectList(kListRect, kRow, m_city);
     CDetailsInfoBase::Open();
@@ -208,6 +213,7 @@ int CDetailsInfoCity::DetachSprites()
 {
     DestroyObjectList();
     FreeActionButtons();
+    FreeMinimap();
     FreeValueViews();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();

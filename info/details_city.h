@@ -20,6 +20,8 @@ public:
     static constexpr int kValueCount = 31;
     static constexpr int kFirstFacility = 13;
     static constexpr int kOfficersAction = 2;
+    // After the four status markers' ids 0x20-0x23, which the minimap must not share.
+    static constexpr int kMinimapId = 0x24;
 
     CDetailsInfoCity() = default;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "info/corps_columns.h"
+#include "info/details_minimap_view.h"
 #include "info/list_column.h"
 #include "ovgl/system.h"
 #include "ui/view/view_objects.h"
@@ -124,6 +125,9 @@ void CDetailsInfoDistrict::DrawCurrentObject()
             SetValueText(n, "");
         }
     }
+    if (m_minimap != nullptr) {
+        m_minimap->SetFocusCorps(m_corps);
+    }
     ShowCurrentPage();
 }
 
@@ -132,6 +136,7 @@ void CDetailsInfoDistrict::Open()
     BuildFrame();
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &GetCorpsColumn);
+    BuildMinimap(kMinimapId);
     MakeActionButton(kCitiesAction, "都市");
     MakeActionButton(kOfficersAction, "武将");
     BuildObjectList(kListRect, kRow, m_corps);
@@ -143,6 +148,7 @@ int CDetailsInfoDistrict::DetachSprites()
 {
     DestroyObjectList();
     FreeActionButtons();
+    FreeMinimap();
     FreeValueViews();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();

@@ -21,6 +21,7 @@ public:
     static constexpr int kFirstOrder = 16; // policies, targets and standing orders to the end
     static constexpr int kCitiesAction = 1;
     static constexpr int kOfficersAction = 2;
+    static constexpr int kMinimapId = 0x1D;
 
     int DetachSprites() override;
     void Open() override;

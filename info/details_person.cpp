@@ -234,6 +234,8 @@ void CDetailsInfoPerson::Open()
             m_values[kFirstPage0 + 3 + a]->CreateColumns(&kChangeColumn, 1);
         }
     }
+    static const char* const kTabs[] = {"基本", "列伝"};
+    MakePageTabs(kTabs, 2);
     MakeActionButton(kItemsAction, "名品");
     BuildObjectList(kListRect, kRow, m_person);
     CDetailsInfoBase::Open();
@@ -244,6 +246,7 @@ int CDetailsInfoPerson::DetachSprites()
 {
     DestroyObjectList();
     FreeActionButtons();
+    FreePageTabs();
     FreeValueViews();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();

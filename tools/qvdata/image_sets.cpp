@@ -570,6 +570,37 @@ void DrawBarPieces(DrawnPictures& drawn, int first, int h, uint32_t ground, uint
     }
 }
 
+// The details dialogs' plates and marks, and the image lists' frame.
+void DrawDetailsPictures(DrawnPictures& drawn)
+{
+    DrawBarPieces(drawn, kImageDetailsTitlePlate, 32, 0xF03A2814, 0xFFE0C080);
+    for (int k = 0; k < 3; ++k) {
+        const int h = k == 1 ? 8 : 4;
+        Gt4vImage piece(8, h);
+        for (int y = 0; y < h; ++y) {
+            piece.At(3, y) = 0xFF806040;
+            piece.At(4, y) = 0xFF2A1E14;
+        }
+        drawn.emplace(kImageDetailsColumnSeparator + k, std::move(piece));
+    }
+    DrawFramePieces(drawn, kImageImageListFrame, 0xC0201810, 0xFFB09060, 0xFF0C0804);
+    // The colour mark is light so the force colour's tint shows through it.
+    drawn.emplace(kImageForceColourMark, DrawPlate(20, 20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFB0B0B0));
+    Gt4vImage frame(24, 24);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const bool rim = x < 2 || y < 2 || x > 21 || y > 21;
+            frame.At(x, y) = rim ? ((x + y) % 2 == 0 ? 0xFFE0C080 : 0xFF806040) : 0;
+        }
+    }
+    drawn.emplace(kImageForceMarkFrame, std::move(frame));
+    drawn.emplace(kImageTechnologyPlates, DrawPlate(140, 44, 0xFF5A2A1C, 0xFFC08060, 0xFF200C06));
+    drawn.emplace(kImageTechnologyPlates + 1, DrawPlate(140, 44, 0xFF1C3A4A, 0xFF70A0C0, 0xFF06141C));
+    drawn.emplace(kImageTechnologyPlates + 2, DrawPlate(140, 44, 0xFF3A3418, 0xFFC0B070, 0xFF141006));
+    drawn.emplace(kImageTechnologyPipReachable, DrawOval(24, 16, 0x807060, 160));
+    drawn.emplace(kImageTechnologyPipReached, DrawOval(24, 16, 0xFFD060, 255));
+}
+
 // A round mark of size x size: a ring, filled in the middle when chosen.
 // The result board of an event: dark lacquer with a gold rule, a title band and an inset sheet for
 // the lines.
@@ -1217,6 +1248,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageHelpTitlePlate, 0xFF3A2814, 0xFFE0C080, 0xFF140C06);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
     DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
+    DrawDetailsPictures(drawn);
     DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);
     DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);
     drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));

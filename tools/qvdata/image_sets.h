@@ -120,6 +120,17 @@ constexpr int kImageDetailsListFrame = 605;
 constexpr int kImageDetailsRowBar = 747;
 constexpr int kImageHelpPanel = 735;
 constexpr int kImageHelpTitlePlate = 1380;
+// The details' own pictures: the title plate (three), the results list's column separators (three,
+// upright), the image lists' frame (nine), the force colour mark and its frame, the technology
+// tiles' plates by group and their level pips.
+constexpr int kImageDetailsTitlePlate = 753;
+constexpr int kImageDetailsColumnSeparator = 750;
+constexpr int kImageImageListFrame = 699;
+constexpr int kImageForceColourMark = 1096;
+constexpr int kImageForceMarkFrame = 1097;
+constexpr int kImageTechnologyPlates = 1065; // military, political, own
+constexpr int kImageTechnologyPipReachable = 1510;
+constexpr int kImageTechnologyPipReached = 1511;
 constexpr int kImageNumberInputMarker = 892;
 constexpr int kImageTextInputMarker = 995;
 // The keypad and slider windows: frame, value box, track.
