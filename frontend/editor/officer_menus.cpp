@@ -33,6 +33,54 @@ int SizeClass(const Rect& area)
     return area.w <= 1280 ? 0 : (area.w <= 1600 ? 1 : 2);
 }
 
+// The menus' large text buttons: image group 1251, passing their events to the dialog.
+CQorvuStrNarButton* MakeChoiceButton(CView* dialog, const DialogSetup& setup, int index, const Rect& r,
+                                     const char* caption)
+{
+    CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(setup.allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(setup.allocator, setup.idBase + 4096 + index, setup.priority + 2, dialog, r);
+    ApplyStrButtonImageSet(kChoiceButtonGroup, button);
+    button->SetStateTextColors(58, 60, 59, 61, 59, 61);
+    const Rect whole{0, 0, r.w, r.h};
+    button->SetText(caption, &whole, 2);
+    button->ApplyStateLook(0);
+    button->m_parent = nullptr;
+    dialog->AddChild(button);
+    return button;
+}
+
+// Plates may be null: their owner releases them itself.
+void DestroyChoiceButtonsAndPlates(CView* dialog, ovgl::IMemoryAllocator* allocator, CQorvuStrNarButton** buttons,
+                                   CImageSprite* plates, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (buttons[i] != nullptr) {
+            dialog->RemoveChild(buttons[i]);
+            buttons[i]->ReleaseSprite();
+            DeleteViewObject(allocator, buttons[i]);
+            buttons[i] = nullptr;
+        }
+        if (plates != nullptr) {
+            plates[i].Release();
+        }
+    }
+}
+
+// The fades move the buttons and their plates together.
+void SetChoicesAlpha(CQorvuStrNarButton* const* buttons, CImageSprite* plates, int count, int alpha)
+{
+    const uint8_t a = uint8_t(std::clamp(alpha, 0, 255));
+    for (int i = 0; i < count; ++i) {
+        plates[i].SetAlpha(a);
+        if (buttons[i] != nullptr) {
+            buttons[i]->SetAlpha(a);
+        }
+    }
+}
+
 } // namespace
 
 // ---- The officer menu -----------------------------------------------------------------------------
@@ -74,20 +122,7 @@ void CPersonMenuDialog::MakeChoices(const char* const captions[kChoiceCount])
 {
     HoldImageSets6To9(1);
     for (int i = 0; i < kChoiceCount; ++i) {
-        CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(m_setup.allocator);
-        if (button == nullptr) {
-            continue;
-        }
-        const Rect r = ChoiceRect(i, false);
-        button->Create(m_setup.allocator, m_setup.idBase + 4096 + i, m_setup.priority + 2, this, r);
-        ApplyStrButtonImageSet(kChoiceButtonGroup, button);
-        button->SetStateTextColors(58, 60, 59, 61, 59, 61);
-        const Rect whole{0, 0, r.w, r.h};
-        button->SetText(captions[i], &whole, 2);
-        button->ApplyStateLook(0);
-        button->m_parent = nullptr;
-        AddChild(button);
-        m_choices[i] = button;
+        m_choices[i] = MakeChoiceButton(this, m_setup, i, ChoiceRect(i, false), captions[i]);
     }
     HoldImageSets6To9(0);
 }
@@ -100,25 +135,12 @@ void CPersonMenuDialog::CreateChoiceButtons()
 
 void CPersonMenuDialog::DestroyChoiceButtons()
 {
-    for (CQorvuStrNarButton*& button : m_choices) {
-        if (button != nullptr) {
-            RemoveChild(button);
-            button->ReleaseSprite();
-            DeleteViewObject(m_setup.allocator, button);
-            button = nullptr;
-        }
-    }
+    DestroyChoiceButtonsAndPlates(this, m_setup.allocator, m_choices, nullptr, kChoiceCount);
 }
 
 void CPersonMenuDialog::ApplyFade(int alpha)
 {
-    const uint8_t a = uint8_t(std::clamp(alpha, 0, 255));
-    for (int i = 0; i < kChoiceCount; ++i) {
-        m_plates[i].SetAlpha(a);
-        if (m_choices[i] != nullptr) {
-            m_choices[i]->SetAlpha(a);
-        }
-    }
+    SetChoicesAlpha(m_choices, m_plates, kChoiceCount, alpha);
 }
 
 void CPersonMenuDialog::Open()
@@ -275,48 +297,18 @@ void DrawRowText(CImageSprite* page, const char* text, int x, int width, int ali
 
 } // namespace
 
-CRenderScrollSpriteNBMenu::~CRenderScrollSpriteNBMenu()
-{
-    ReleaseBackground();
-}
-
 int CRenderScrollSpriteNBMenu::Create(ovgl::IMemoryAllocator* allocator)
 {
-    ReleaseBackground();
-    m_allocator = allocator;
-    m_background = NewSurface(allocator);
-    if (m_background == nullptr || !m_background->Create(kRowSize.w, kRowSize.h, allocator)) {
-        DeleteSurface(m_background);
-        m_background = nullptr;
+    CreateRowSurface(allocator, kRowSize, Rect{0, 0, 0, 0});
+    if (m_rowSurface == nullptr) {
         return 0;
     }
     // Six cell lines under the columns.
     for (int c = 0; c < 6; ++c) {
-        DrawImageFrame(kCellLineFirst, kCellLineLast, &m_background, Rect{1 + 90 * c, 24, 90, 8}, 0, allocator,
-                       BlitOp::Copy);
+        DrawImageFrame(kCellLineFirst, kCellLineLast, &m_rowSurface, Rect{1 + 90 * c, 24, 90, 8}, 0, allocator,
+                       BlitOp::Blend);
     }
     return 1;
-}
-
-void CRenderScrollSpriteNBMenu::ReleaseBackground()
-{
-    if (m_background != nullptr) {
-        DeleteSurface(m_background);
-        m_background = nullptr;
-    }
-}
-
-void CRenderScrollSpriteNBMenu::ResetPage(CImageSprite* page)
-{
-    CQorvuSurface* surface = page != nullptr ? page->GetOwnSurface() : nullptr;
-    if (surface == nullptr) {
-        return;
-    }
-    surface->Clear();
-    if (m_background != nullptr) {
-        const Rect whole{0, 0, m_background->Width(), m_background->Height()};
-        BlitRectAlpha(whole, whole, surface, m_background, 255, BlitFilter::None, BlitOp::Blend);
-    }
 }
 
 void CRenderScrollSpriteNBMenu::RenderPage(CImageSprite* page, const ScrollPageRecord& record)
@@ -414,37 +406,15 @@ void CNewBushouMenuDialog::CreateActionButtons()
     for (int i = 0; i < kActionCount; ++i) {
         m_plates[i].CreateFromImage(FieldPoint{plate.x + step * i, plate.y}, m_setup.priority + 1, kPlatePicture, this,
                                     m_setup.allocator);
-        CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(m_setup.allocator);
-        if (button == nullptr) {
-            continue;
-        }
-        const Rect r{first.x + step * i, first.y, kButtonSize.w, kButtonSize.h};
-        button->Create(m_setup.allocator, m_setup.idBase + 4096 + i, m_setup.priority + 2, this, r);
-        ApplyStrButtonImageSet(kChoiceButtonGroup, button);
-        button->SetStateTextColors(58, 60, 59, 61, 59, 61);
-        const Rect whole{0, 0, r.w, r.h};
-        button->SetText(kActionCaptions[i], &whole, 2);
-        button->ApplyStateLook(0);
-        button->m_parent = nullptr;
-        AddChild(button);
-        m_buttons[i] = button;
+        m_buttons[i] = MakeChoiceButton(
+            this, m_setup, i, Rect{first.x + step * i, first.y, kButtonSize.w, kButtonSize.h}, kActionCaptions[i]);
     }
     HoldImageSets6To9(0);
 }
 
 void CNewBushouMenuDialog::DestroyActionButtons()
 {
-    for (CQorvuStrNarButton*& button : m_buttons) {
-        if (button != nullptr) {
-            RemoveChild(button);
-            button->ReleaseSprite();
-            DeleteViewObject(m_setup.allocator, button);
-            button = nullptr;
-        }
-    }
-    for (CImageSprite& plate : m_plates) {
-        plate.Release();
-    }
+    DestroyChoiceButtonsAndPlates(this, m_setup.allocator, m_buttons, m_plates, kActionCount);
 }
 
 void CNewBushouMenuDialog::CreateList()
@@ -493,7 +463,7 @@ void CNewBushouMenuDialog::DestroyList()
         DeleteViewObject(m_setup.allocator, m_list);
         m_list = nullptr;
     }
-    m_renderer.ReleaseBackground();
+    m_renderer.ReleaseRowSurface();
 }
 
 void CNewBushouMenuDialog::UpdateButtons()
@@ -559,13 +529,7 @@ void CNewBushouMenuDialog::Animate(float seconds)
 {
     CStartupBaseDialog::Animate(seconds);
     if (m_fade.Update() != 0) {
-        const uint8_t a = uint8_t(std::clamp(m_fade.m_current, 0, 255));
-        for (int i = 0; i < kActionCount; ++i) {
-            m_plates[i].SetAlpha(a);
-            if (m_buttons[i] != nullptr) {
-                m_buttons[i]->SetAlpha(a);
-            }
-        }
+        SetChoicesAlpha(m_buttons, m_plates, kActionCount, m_fade.m_current);
     }
     if (m_action != kNoAction && !IsFading() && m_result == 0) {
         EndOk();

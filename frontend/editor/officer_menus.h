@@ -4,6 +4,7 @@
 
 #include "frontend/startup/startup_anime.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "info/details_base.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/scroll_view.h"
 #include "ui/widget/str_button.h"
@@ -57,18 +58,11 @@ public:
     void UpdateResetButton();
 };
 
-// The rows of the new-officer list: name, years and the four abilities over the row's frame.
-class CRenderScrollSpriteNBMenu : public CRenderScrollSpriteBase {
+// The rows of the new-officer list: name, years and the four abilities over the row's cell lines.
+class CRenderScrollSpriteNBMenu : public CRenderScrollSpriteDIBase {
 public:
-    ~CRenderScrollSpriteNBMenu() override;
     int Create(ovgl::IMemoryAllocator* allocator);
-    void ReleaseBackground();
     void RenderPage(CImageSprite* page, const ScrollPageRecord& record) override;
-    void ResetPage(CImageSprite* page) override;
-
-private:
-    ovgl::IMemoryAllocator* m_allocator = nullptr;
-    CQorvuSurface* m_background = nullptr;
 };
 
 // The new-officer menu: the officers that exist and seven actions. Ends 1 with the action in
