@@ -1,9 +1,13 @@
 #include "event/event_hooks.h"
 
+#include "event/ev_skip_view.h"
 #include "event/event_result_window.h"
+#include "event/event_scene_manager.h"
 #include "event/event_scene_view.h"
+#include "event/event_sole_window.h"
 #include "game/game.h"
 #include "host/clock.h"
+#include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "sound/sound_front.h"
 #include "ui/sprite/screen_effect.h"
@@ -16,6 +20,7 @@
 namespace {
 
 constexpr int kSceneEndFrames = 600;
+constexpr uint32_t kSkipQuestionPriority = 0x10002000;
 constexpr uint32_t kSceneDimMs = 500, kSceneDimPriority = 15;
 constexpr int32_t kSceneDimLevel = 255;
 
@@ -37,21 +42,42 @@ EventHooks MakeDefaults()
     h.frameStep = [] { FrameStep(); };
     h.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     h.showSpeech = [](int speaker, const char* name, const char* text, int waitForClick) {
-        CMesWin* window = GetMessageWindow();
-        if (window == nullptr) {
+        if (GetMessageWindow() == nullptr) {
             return;
         }
-        window->BeginMessage(0, CMesWin::kPriority);
+        CEventSceneManager& scene = GetEventSceneManager();
+        scene.BeginEventMessage();
         if (name != nullptr) {
             ShowEventSpeakerText(Speaker(speaker), name, text, waitForClick);
         } else {
             ShowSpeakerText(Speaker(speaker), text, waitForClick, 0, -1, 0);
         }
-        window->EndMessage();
+        scene.EndEventMessage();
     };
     h.askSpeakerYesNo = [](int speaker, const char* text) { return AskPersonYesNo(GetPerson(Speaker(speaker)), text); };
     h.showText = [](const char* text, int waitForClick) { ShowMessage(text, nullptr, waitForClick, 0); };
     h.askYesNo = [](const char* text) { return AskYesNo(text); };
+    h.askSkipQuestion = [](const char* text) {
+        // A window of its own: the global one holds the message the player is reading.
+        ovgl::IMemoryAllocator* allocator = ovgl::GetRootAllocator();
+        if (allocator == nullptr || GetDisplayManager() == nullptr) {
+            return 0;
+        }
+        CMesWin question;
+        question.Build(allocator, 0);
+        question.BeginMessage(0, kSkipQuestionPriority);
+        const int answer = question.AskYesNoOnWindow(text);
+        question.EndMessage();
+        question.ReleaseSprite();
+        return answer;
+    };
+    h.showSkipButton = [](int on) {
+        if (CEvSkipView* skip = GetEventSkipView()) {
+            skip->SetVisible(on != 0 ? 1 : 0);
+        }
+    };
+    h.openEventWindow = [] { OpenEventSoleWindow(); };
+    h.closeEventWindow = [] { CloseEventSoleWindow(); };
     h.choose = [](const char* const* texts, int count) {
         if (count == 3) {
             return AskTwoChoices(texts[0], texts[1], texts[2]);
@@ -130,6 +156,11 @@ EventHooks MakeDefaults()
     h.hidePortrait = [](int person) {
         if (CEventSceneLayers* layers = GetEventSceneLayers()) {
             layers->HidePortrait(person);
+        }
+    };
+    h.highlightSpeaker = [](int person) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->HighlightSpeaker(person);
         }
     };
     h.showBackground = [](int id) {

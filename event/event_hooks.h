@@ -15,6 +15,13 @@ struct EventHooks {
     // Plain text without a speaker.
     void (*showText)(const char* text, int waitForClick);
     int (*askYesNo)(const char* text);
+    // The skip button's question, on a window of its own above the message on screen; 1 yes.
+    int (*askSkipQuestion)(const char* text);
+    // Command 54: the skip button of the running script shown (1) or hidden (0).
+    void (*showSkipButton)(int on);
+    // The sole window and its skip button, around each main script.
+    void (*openEventWindow)();
+    void (*closeEventWindow)();
     // texts[0] is the question; the answer is the chosen one of texts[1..count-1], 0-based.
     int (*choose)(const char* const* texts, int count);
     void (*closeMessage)();
@@ -38,6 +45,8 @@ struct EventHooks {
     void (*hidePicture)(int slot);
     void (*showPortrait)(int person, int slot);
     void (*hidePortrait)(int person);
+    // The portrait of the speaker steps forward, the others back (none: all back).
+    void (*highlightSpeaker)(int person);
     // A background picture queued to cross-fade in; -1 fades the shown one out.
     void (*showBackground)(int id);
     // The drawn scene of a trigger run: made at its start, and at its end gone once its fades ended.

@@ -346,6 +346,8 @@ void CEventSceneLayers::HidePortrait(int person)
     }
 }
 
+void CEventSceneLayers::HighlightSpeaker(int) {}
+
 bool CEventSceneLayers::IsBusy() const
 {
     if (m_back.moving || m_backCount > 0) {

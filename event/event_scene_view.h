@@ -52,6 +52,7 @@ public:
     // The large face of person in slot 0-2, fading in to the speaking pose; another slot's copy goes.
     void ShowPortrait(int person, int slot);
     void HidePortrait(int person);
+    void HighlightSpeaker(int person);
     // ms of animation at once (the frame callback feeds the frame time).
     void Advance(uint32_t ms);
 

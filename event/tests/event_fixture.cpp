@@ -42,6 +42,14 @@ void InstallRecorders()
         s_record->shown.push_back(std::string("ask:") + text);
         return TakeFront(s_record->answers, 0);
     };
+    h.askSkipQuestion = [](const char* text) {
+        s_record->shown.push_back(std::string("skip:") + text);
+        return TakeFront(s_record->answers, 0);
+    };
+    h.showSkipButton = [](int on) { s_record->skipButton.push_back(on); };
+    h.openEventWindow = [] { ++s_record->eventWindows; };
+    h.closeEventWindow = [] { --s_record->eventWindows; };
+    h.highlightSpeaker = [](int person) { s_record->speakers.push_back(person); };
     h.choose = [](const char* const* texts, int count) {
         std::string line = "choose:";
         for (int i = 0; i < count; ++i) {

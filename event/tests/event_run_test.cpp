@@ -7,6 +7,7 @@
 
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
+#include "event/event_scene_manager.h"
 #include "event/tests/event_fixture.h"
 #include "game/game.h"
 #include "game/game_flow.h"
@@ -197,6 +198,86 @@ TEST_F(EventRunTest, TheRankTriggerHandsItsForceRankAndMode)
     EXPECT_EQ(RunEventTriggerOfType(8, 2, 40, 2), 1);
     EXPECT_EQ(GetScriptVariable(100), 40);
     EXPECT_EQ(GetScriptVariable(101), 2);
+}
+
+// ---- The skip button and the sole window.
+
+const char kSkipEvent[] = "file ECF00000\n"
+                          "event trigger=3 flag=3\n"
+                          "condition\nend\nsecond\nend\n"
+                          "result\n text 0 \"飛ばした後\"\nend\n"
+                          "script\n narrate 0 \"一の段\"\n narrate 0 \"二の段\"\nend\n";
+
+class EventSkipTest : public EventRunTest {
+protected:
+    // The player clicks the skip button while the first text is on screen.
+    static void ClickSkipOnFirstSpeech()
+    {
+        GetEventHooks().showSpeech = [](int, const char*, const char* text, int) {
+            Rec().shown.push_back(std::string("say:") + text);
+            if (Rec().shown.size() == 1) {
+                ConfirmEventSkip();
+            }
+        };
+    }
+};
+
+TEST_F(EventSkipTest, ASkipConfirmedStopsTheScriptButTheFlagAndTheResultsStay)
+{
+    StartWith(kSkipEvent);
+    ClickSkipOnFirstSpeech();
+    Rec().answers = {1};
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("say:一の段"), 1);
+    EXPECT_EQ(Shown("skip:"), 1);
+    EXPECT_EQ(Shown("二の段"), 0); // stopped after the command that was running
+    EXPECT_EQ(Shown("飛ばした後"), 1);
+    EXPECT_EQ(Flag(3), 1);
+    EXPECT_EQ(GetEventSceneFlags(), 0u);
+    EXPECT_EQ(Rec().eventWindows, 0);
+}
+
+TEST_F(EventSkipTest, ASkipAnsweredNoLeavesTheEventRunning)
+{
+    StartWith(kSkipEvent);
+    ClickSkipOnFirstSpeech();
+    Rec().answers = {0};
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("二の段"), 1);
+    EXPECT_EQ(GetEventSkipped(), 0);
+}
+
+TEST_F(EventSkipTest, ASecondClickWhileTheSkipQuestionIsOpenAsksNothing)
+{
+    StartWith(kSkipEvent);
+    ClickSkipOnFirstSpeech();
+    GetEventHooks().askSkipQuestion = [](const char* text) {
+        Rec().shown.push_back(std::string("skip:") + text);
+        EXPECT_EQ(ConfirmEventSkip(), 0);
+        return 1;
+    };
+    RunEventTrigger(MakeEventTrigger(3));
+    EXPECT_EQ(Shown("skip:"), 1);
+    EXPECT_EQ(Shown("二の段"), 0);
+}
+
+TEST_F(EventSkipTest, TheSkipButtonComesWithTheFirstMessageUntilTheScriptDecides)
+{
+    // The window exists only while the main script runs.
+    GetEventHooks().showSpeech = [](int, const char*, const char*, int) {
+        Rec().shown.push_back("windows:" + std::to_string(Rec().eventWindows));
+    };
+    StartWith("file ECF00000\n"
+              "event trigger=3 again\ncondition\nend\nsecond\nend\nresult\nend\n"
+              "script\n narrate 0 \"一\"\n narrate 0 \"二\"\n choose \"問\" \"甲\" \"乙\"\n"
+              " skipbar 0\n narrate 0 \"三\"\nend\n");
+    RunEventTrigger(MakeEventTrigger(3));
+    // Shown once, out of the way of the choice and back, then hidden for good.
+    EXPECT_EQ(Rec().skipButton, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(Shown("windows:1"), 3);
+    EXPECT_EQ(Rec().eventWindows, 0);
+    // Narration highlights no portrait.
+    EXPECT_TRUE(Rec().speakers.empty());
 }
 
 // ---- A headless new game over the default data.
