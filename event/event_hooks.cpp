@@ -31,6 +31,12 @@ int Speaker(int id)
     return person != nullptr && person->IsValid() ? id : -1;
 }
 
+EventPortraitLayer* Portraits()
+{
+    CEventSceneLayers* layers = GetEventSceneLayers();
+    return layers != nullptr ? &layers->GetPortraitLayer() : nullptr;
+}
+
 EventHooks MakeDefaults();
 EventHooks s_hooks = MakeDefaults();
 
@@ -149,18 +155,43 @@ EventHooks MakeDefaults()
         }
     };
     h.showPortrait = [](int person, int slot) {
-        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
-            layers->ShowPortrait(person, slot);
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->ShowPortrait(person, slot);
         }
     };
     h.hidePortrait = [](int person) {
-        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
-            layers->HidePortrait(person);
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->HidePortrait(person);
+        }
+    };
+    h.setPortraitLayout = [](int layout) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->SetLayout(layout);
+        }
+    };
+    h.movePortrait = [](int person, int slot, int motion) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->MovePortrait(person, slot, motion);
+        }
+    };
+    h.holdPortrait = [](int person, int hold) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->HoldPortrait(person, hold);
+        }
+    };
+    h.shakePortrait = [](int person, int passes, int passMs) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->ShakePortrait(person, passes, passMs);
+        }
+    };
+    h.stopPortrait = [](int person) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->StopPortrait(person);
         }
     };
     h.highlightSpeaker = [](int person) {
-        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
-            layers->HighlightSpeaker(person);
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->HighlightSpeaker(person);
         }
     };
     h.showBackground = [](int id) {

@@ -45,6 +45,11 @@ struct EventHooks {
     void (*hidePicture)(int slot);
     void (*showPortrait)(int person, int slot);
     void (*hidePortrait)(int person);
+    void (*setPortraitLayout)(int layout);
+    void (*movePortrait)(int person, int slot, int motion);
+    void (*holdPortrait)(int person, int hold);
+    void (*shakePortrait)(int person, int passes, int passMs);
+    void (*stopPortrait)(int person);
     // The portrait of the speaker steps forward, the others back (none: all back).
     void (*highlightSpeaker)(int person);
     // A background picture queued to cross-fade in; -1 fades the shown one out.

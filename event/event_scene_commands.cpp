@@ -54,6 +54,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     switch (opcode) {
     case 39:
         s_scene.portraitLayout = int8_t(w0 >> 8);
+        h.setPortraitLayout(s_scene.portraitLayout);
         return len;
     case 40:
     case 41: {
@@ -62,11 +63,18 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
             return len;
         }
         const int old = FindPortrait(person);
+        if (opcode == 41 && old == -1) {
+            return len; // a person in no slot is ignored
+        }
         if (old != -1 && old != slot) {
             s_scene.portraits[old] = -1;
         }
         s_scene.portraits[slot] = person;
-        h.showPortrait(person, slot);
+        if (opcode == 40) {
+            h.showPortrait(person, slot);
+        } else {
+            h.movePortrait(person, slot, int((w0 >> 23) & 0xF));
+        }
         return len;
     }
     case 43: {
@@ -78,8 +86,19 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         return len;
     }
     case 42:
+        if (FindPortrait(person) != -1) {
+            h.holdPortrait(person, int((w0 >> 19) & 1));
+        }
+        return len;
     case 94:
+        if (FindPortrait(person) != -1) {
+            h.shakePortrait(person, int(w1 & 0xFFFF), int(w1 >> 16));
+        }
+        return len;
     case 95:
+        if (FindPortrait(person) != -1) {
+            h.stopPortrait(person);
+        }
         return len;
     case 45:
     case 102: {

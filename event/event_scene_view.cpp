@@ -12,14 +12,14 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/draw/draw_utils.h"
-#include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
-#include "world/person.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ void LogScene(const char* what, int id)
     LogLine(line);
 }
 
-constexpr Size kPortraitSize{360, 512};
 constexpr int kPictureShift = 150;
 constexpr uint32_t kDimPriority = 0x51001;
 constexpr int32_t kDimLevel = 80;
@@ -81,6 +80,14 @@ CQorvuSurface* DrawPictureSurface(ovgl::IMemoryAllocator* allocator, int picture
     return surface;
 }
 
+// The message window hurries through its texts: the portraits hurry with it.
+bool IsMessageFastForwarding()
+{
+    const CMesWin* w = GetMessageWindow();
+    return w != nullptr && w->m_fastForwardEnabled != 0 && w->m_fastForwardButton != nullptr &&
+           (w->m_fastForwardButton->m_flags & ViewFlags::kLatched) != 0;
+}
+
 CQorvuScreenEffect* TopDim()
 {
     CQorvuSpriteScreen* top = GetTopScreen();
@@ -90,7 +97,7 @@ CQorvuScreenEffect* TopDim()
 } // namespace
 
 CEventSceneLayers::CEventSceneLayers(ovgl::IMemoryAllocator* allocator)
-    : m_allocator(allocator != nullptr ? allocator : DefaultAllocator())
+    : m_allocator(allocator != nullptr ? allocator : DefaultAllocator()), m_portraitLayer(m_allocator)
 {
 }
 
@@ -98,9 +105,6 @@ CEventSceneLayers::~CEventSceneLayers()
 {
     Free(m_back);
     for (EventSceneSprite& s : m_pictures) {
-        Free(s);
-    }
-    for (EventSceneSprite& s : m_portraits) {
         Free(s);
     }
     if (m_dimHeld) {
@@ -213,9 +217,7 @@ void CEventSceneLayers::Advance(uint32_t ms)
     for (EventSceneSprite& s : m_pictures) {
         Step(s, ms);
     }
-    for (EventSceneSprite& s : m_portraits) {
-        Step(s, ms);
-    }
+    m_portraitLayer.Update(ms, IsMessageFastForwarding());
 }
 
 void CEventSceneLayers::PushBackground(int id)
@@ -279,75 +281,6 @@ void CEventSceneLayers::HidePicture(int slot)
     }
 }
 
-Rect CEventSceneLayers::PortraitPose(int slot, bool speaking) const
-{
-    const int w = ScreenWidth(), h = ScreenHeight();
-    const int c = w / 2;
-    const int b = h / 2 - std::min((h - 544) / 2, 32);
-    static constexpr int kSpeaking[6][3] = {{0, 0, 0},      {0, 0, 0}, {0, -180, 180},
-                                            {0, -300, 300}, {0, 0, 0}, {0, -180, 180}};
-    static constexpr int kListening[6][3] = {{0, 0, 0},      {0, -300, 300}, {0, -300, 300},
-                                             {0, -300, 300}, {0, -180, 180}, {0, -180, 180}};
-    const int layout = GetEventScene().portraitLayout;
-    const int row = layout >= 1 && layout <= 5 ? layout : 0;
-    const int x = c + (speaking ? kSpeaking : kListening)[row][slot];
-    const int y = speaking || row == 0 ? b - 16 : b + 14;
-    const float scale = speaking ? 1.0f : 0.8f;
-    const int sw = int(float(kPortraitSize.w) * scale), sh = int(float(kPortraitSize.h) * scale);
-    return Rect{x - sw / 2, y - sh / 2, sw, sh};
-}
-
-void CEventSceneLayers::ShowPortrait(int person, int slot)
-{
-    if (slot < 0 || slot >= int(std::size(m_portraits))) {
-        return;
-    }
-    for (int i = 0; i < int(std::size(m_portraits)); ++i) {
-        if (i != slot && m_portraits[i].id == person) {
-            Free(m_portraits[i]); // one person stands in one slot
-        }
-    }
-    EventSceneSprite& s = m_portraits[slot];
-    if (s.id == person && !s.freeWhenDone) {
-        return; // already there: shown without a second fade
-    }
-    Free(s);
-    const CPerson* p = GetPerson(person);
-    CQorvuSurface* sheet = nullptr;
-    int32_t sheetNumber = 0;
-    FaceRect place;
-    if (p == nullptr || GetFaceImage(p->GetFaceId(), 0, GetFaceCache(), &sheet, &sheetNumber, &place) != kImageOk ||
-        sheet == nullptr) {
-        LogScene("the portrait of person", person);
-        return;
-    }
-    CQorvuSurface* face = NewSurface(m_allocator);
-    if (face == nullptr || !face->AllocDibPlanes(kPortraitSize.w, kPortraitSize.h, false, nullptr)) {
-        DeleteSurface(face);
-        return;
-    }
-    // The cache may give the slot to another face: the portrait keeps a copy of its own.
-    const Rect source{place.left, place.top, place.right - place.left, place.bottom - place.top};
-    BlitRectAlpha(Rect{0, 0, kPortraitSize.w, kPortraitSize.h}, source, face, sheet, 255, BlitFilter::None,
-                  BlitOp::Copy);
-    const Rect pose = PortraitPose(slot, true);
-    if (Load(s, face, pose, kEventPortraitPriority)) {
-        s.id = person;
-        BeginMove(s, pose, 255, kEventPortraitFadeMs, false);
-    }
-}
-
-void CEventSceneLayers::HidePortrait(int person)
-{
-    for (EventSceneSprite& s : m_portraits) {
-        if (s.id == person && person != -1) {
-            BeginMove(s, s.to, 0, kEventPortraitFadeMs, true);
-        }
-    }
-}
-
-void CEventSceneLayers::HighlightSpeaker(int) {}
-
 bool CEventSceneLayers::IsBusy() const
 {
     if (m_back.moving || m_backCount > 0) {
@@ -358,12 +291,7 @@ bool CEventSceneLayers::IsBusy() const
             return true;
         }
     }
-    for (const EventSceneSprite& s : m_portraits) {
-        if (s.moving) {
-            return true;
-        }
-    }
-    return false;
+    return m_portraitLayer.IsBusy();
 }
 
 int CEventSceneLayers::CountDimRequests() const

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "blit/rect.h"
+#include "event/event_portrait_layer.h"
 #include "platform/callback_list.h"
 #include "ui/sprite/sprite.h"
 
@@ -49,10 +50,6 @@ public:
     void PushBackground(int id);
     void ShowPicture(int slot, int picture, int place);
     void HidePicture(int slot);
-    // The large face of person in slot 0-2, fading in to the speaking pose; another slot's copy goes.
-    void ShowPortrait(int person, int slot);
-    void HidePortrait(int person);
-    void HighlightSpeaker(int person);
     // ms of animation at once (the frame callback feeds the frame time).
     void Advance(uint32_t ms);
 
@@ -60,7 +57,7 @@ public:
     // Pictures other than officer pictures darken the screen behind them.
     int CountDimRequests() const;
     const EventSceneSprite& GetPicture(int slot) const { return m_pictures[slot]; }
-    const EventSceneSprite& GetPortrait(int slot) const { return m_portraits[slot]; }
+    EventPortraitLayer& GetPortraitLayer() { return m_portraitLayer; }
     const EventSceneSprite& GetBackground() const { return m_back; }
     int GetQueuedBackgrounds() const { return m_backCount; }
 
@@ -69,12 +66,11 @@ private:
     void Free(EventSceneSprite& s);
     void Step(EventSceneSprite& s, uint32_t ms);
     void NextBackground();
-    Rect PortraitPose(int slot, bool speaking) const;
 
     ovgl::IMemoryAllocator* m_allocator;
     EventSceneSprite m_back;
     EventSceneSprite m_pictures[5];
-    EventSceneSprite m_portraits[3];
+    EventPortraitLayer m_portraitLayer;
     int m_backQueue[64] = {};
     int m_backCount = 0;
     uint32_t m_lastFrame = 0;
