@@ -140,6 +140,7 @@ EventHooks MakeDefaults()
     h.getSoundChannelVolume = [](int channel) { return GetSoundChannelVolume(channel); };
     h.setSoundChannelVolume = [](int channel, int volume) { SetSoundChannelVolume(channel, volume); };
     h.stopVoiceChannels = [](int fadeMs) { StopVoiceChannels(fadeMs); };
+    h.playEffectSound = [](int sound) { PlaySoundById(sound); };
     h.getCurrentBgm = [] { return GetCurrentBgm(); };
     h.playBgm = [](int track) { PlayBgm(track); };
     h.fadeOutBgm = [](int ms) { FadeOutBgm(ms); };
@@ -187,6 +188,21 @@ EventHooks MakeDefaults()
     h.stopPortrait = [](int person) {
         if (EventPortraitLayer* layer = Portraits()) {
             layer->StopPortrait(person);
+        }
+    };
+    h.startEffect = [](int type, int person) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->GetEffectLayer().StartEffect(type, person);
+        }
+    };
+    h.endEffect = [](int type) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->GetEffectLayer().EndEffect(type);
+        }
+    };
+    h.stopEffects = [] {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->GetEffectLayer().StopEffects();
         }
     };
     h.highlightSpeaker = [](int person) {

@@ -36,6 +36,8 @@ struct EventHooks {
     int (*getSoundChannelVolume)(int channel);
     void (*setSoundChannelVolume)(int channel, int volume);
     void (*stopVoiceChannels)(int fadeMs);
+    // A sound of the scene's effects, on any free channel.
+    void (*playEffectSound)(int sound);
     int (*getCurrentBgm)();
     void (*playBgm)(int track);
     void (*fadeOutBgm)(int ms);
@@ -50,6 +52,11 @@ struct EventHooks {
     void (*holdPortrait)(int person, int hold);
     void (*shakePortrait)(int person, int passes, int passMs);
     void (*stopPortrait)(int person);
+    // Effects of the effect table (types 0-17); person places types 5-7 beside his portrait.
+    void (*startEffect)(int type, int person);
+    void (*endEffect)(int type);
+    // Every effect fades out over 400 ms (the end of a presentation).
+    void (*stopEffects)();
     // The portrait of the speaker steps forward, the others back (none: all back).
     void (*highlightSpeaker)(int person);
     // A background picture queued to cross-fade in; -1 fades the shown one out.

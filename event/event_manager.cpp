@@ -80,8 +80,8 @@ void FinishEventPresentation(int mode)
             h.showBackground(-1);
         }
     }
-    // The scene's slots empty at once: nothing animates, so there is nothing to wait for.
     std::memset(GetEventScene().effects, 0, sizeof GetEventScene().effects);
+    GetEventHooks().stopEffects();
 }
 
 } // namespace

@@ -139,6 +139,11 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         if (type == 10) {
             s_scene.effects[17] = on;
         }
+        if (on) {
+            h.startEffect(type, opcode == 103 ? ResolvePersonRef(int(w1 & 0x7FF)) : -1);
+        } else {
+            h.endEffect(type);
+        }
         return len;
     }
     case 77:

@@ -97,7 +97,8 @@ CQorvuScreenEffect* TopDim()
 } // namespace
 
 CEventSceneLayers::CEventSceneLayers(ovgl::IMemoryAllocator* allocator)
-    : m_allocator(allocator != nullptr ? allocator : DefaultAllocator()), m_portraitLayer(m_allocator)
+    : m_allocator(allocator != nullptr ? allocator : DefaultAllocator()), m_portraitLayer(m_allocator),
+      m_effectLayer(m_allocator, &m_portraitLayer)
 {
 }
 
@@ -218,6 +219,7 @@ void CEventSceneLayers::Advance(uint32_t ms)
         Step(s, ms);
     }
     m_portraitLayer.Update(ms, IsMessageFastForwarding());
+    m_effectLayer.Update(ms);
 }
 
 void CEventSceneLayers::PushBackground(int id)
@@ -291,7 +293,7 @@ bool CEventSceneLayers::IsBusy() const
             return true;
         }
     }
-    return m_portraitLayer.IsBusy();
+    return m_portraitLayer.IsBusy() || m_effectLayer.IsBusy();
 }
 
 int CEventSceneLayers::CountDimRequests() const
@@ -302,7 +304,7 @@ int CEventSceneLayers::CountDimRequests() const
             ++count;
         }
     }
-    return count;
+    return count + m_effectLayer.CountDimRequests();
 }
 
 CEventSceneLayers* GetEventSceneLayers()

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "blit/rect.h"
+#include "event/event_effect_layer.h"
 #include "event/event_portrait_layer.h"
 #include "platform/callback_list.h"
 #include "ui/sprite/sprite.h"
@@ -58,6 +59,7 @@ public:
     int CountDimRequests() const;
     const EventSceneSprite& GetPicture(int slot) const { return m_pictures[slot]; }
     EventPortraitLayer& GetPortraitLayer() { return m_portraitLayer; }
+    EventEffectLayer& GetEffectLayer() { return m_effectLayer; }
     const EventSceneSprite& GetBackground() const { return m_back; }
     int GetQueuedBackgrounds() const { return m_backCount; }
 
@@ -71,6 +73,7 @@ private:
     EventSceneSprite m_back;
     EventSceneSprite m_pictures[5];
     EventPortraitLayer m_portraitLayer;
+    EventEffectLayer m_effectLayer;
     int m_backQueue[64] = {};
     int m_backCount = 0;
     uint32_t m_lastFrame = 0;
