@@ -1,5 +1,6 @@
 #include "event/event_hooks.h"
 
+#include "event/ev_map_view.h"
 #include "event/ev_skip_view.h"
 #include "event/event_result_window.h"
 #include "event/event_scene_manager.h"
@@ -16,6 +17,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
+#include "world/table_counts.h"
 
 namespace {
 
@@ -198,6 +200,27 @@ EventHooks MakeDefaults()
     h.endEffect = [](int type) {
         if (CEventSceneLayers* layers = GetEventSceneLayers()) {
             layers->GetEffectLayer().EndEffect(type);
+        }
+    };
+    h.setMapCityForce = [](int city, int force) {
+        CEventSceneLayers* layers = GetEventSceneLayers();
+        CEvMapView* map = layers != nullptr ? layers->GetMapView() : nullptr;
+        for (int c = 0; map != nullptr && c < kCityCount; ++c) {
+            if (city == -1 || c == city) {
+                map->SetCityOwner(force, c);
+            }
+        }
+    };
+    h.addMapLabel = [](int city, int withText) {
+        CEventSceneLayers* layers = GetEventSceneLayers();
+        if (CEvMapView* map = layers != nullptr ? layers->GetMapView() : nullptr) {
+            map->AddCityMarker(city, withText);
+        }
+    };
+    h.removeMapLabel = [](int city) {
+        CEventSceneLayers* layers = GetEventSceneLayers();
+        if (CEvMapView* map = layers != nullptr ? layers->GetMapView() : nullptr) {
+            map->RemoveCityMarkers(city);
         }
     };
     h.stopEffects = [] {

@@ -57,6 +57,10 @@ struct EventHooks {
     void (*endEffect)(int type);
     // Every effect fades out over 400 ms (the end of a presentation).
     void (*stopEffects)();
+    // The event map: a city in a force's colour (force -1: none; city -1: all), markers by city.
+    void (*setMapCityForce)(int city, int force);
+    void (*addMapLabel)(int city, int withText);
+    void (*removeMapLabel)(int city); // -1: every marker
     // The portrait of the speaker steps forward, the others back (none: all back).
     void (*highlightSpeaker)(int person);
     // A background picture queued to cross-fade in; -1 fades the shown one out.

@@ -155,6 +155,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
                 s_scene.mapCityOwner[c] = force;
             }
         }
+        h.setMapCityForce(city, force);
         return len;
     }
     case 79: {
@@ -166,6 +167,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         for (int& marker : s_scene.mapMarkers) {
             if (marker == -1) {
                 marker = city;
+                h.addMapLabel(city, int((w0 >> 24) & 1));
                 break;
             }
         }
@@ -177,6 +179,9 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
             if (field == kNoMarkerField || marker == field - 2) {
                 marker = -1;
             }
+        }
+        if (field == kNoMarkerField || (field - 2 >= 0 && field - 2 < kCityCount)) {
+            h.removeMapLabel(field == kNoMarkerField ? -1 : field - 2);
         }
         return len;
     }

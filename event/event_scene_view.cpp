@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "blit/surface.h"
+#include "event/ev_map_view.h"
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
 #include "ovgl/system.h"
@@ -104,6 +105,10 @@ CEventSceneLayers::CEventSceneLayers(ovgl::IMemoryAllocator* allocator)
 
 CEventSceneLayers::~CEventSceneLayers()
 {
+    if (m_map != nullptr) {
+        m_map->DetachSprites();
+        delete m_map;
+    }
     Free(m_back);
     for (EventSceneSprite& s : m_pictures) {
         Free(s);
@@ -211,9 +216,43 @@ void BeginMove(EventSceneSprite& s, const Rect& rect, int alpha, uint32_t ms, bo
 
 } // namespace
 
+CEvMapView* CEventSceneLayers::GetMapView()
+{
+    if (m_map == nullptr && GetDisplayManager() != nullptr) {
+        m_map = new CEvMapView();
+        m_map->Create(m_allocator, kEventBackgroundPriority, nullptr);
+        m_map->AttachSprites();
+        m_map->SetVisible(0); // until it is shown as background 88
+    }
+    return m_map;
+}
+
+void CEventSceneLayers::StepMap(uint32_t ms)
+{
+    if (m_map == nullptr) {
+        return;
+    }
+    m_map->Animate(float(ms) / 1000.0f);
+    if (m_back.id == kEventMapBackground && m_back.moving && m_map->GetFadeMode() == kEvMapFadeNone) {
+        m_back.moving = false;
+        if (m_back.freeWhenDone) {
+            m_map->SetVisible(0);
+            m_back.id = -1;
+            m_back.freeWhenDone = false;
+        }
+    }
+}
+
 void CEventSceneLayers::Advance(uint32_t ms)
 {
-    Step(m_back, ms);
+    if (m_back.id == kEventMapBackground) {
+        StepMap(ms);
+    } else {
+        Step(m_back, ms);
+        if (m_map != nullptr) {
+            m_map->Animate(float(ms) / 1000.0f);
+        }
+    }
     NextBackground();
     for (EventSceneSprite& s : m_pictures) {
         Step(s, ms);
@@ -236,6 +275,12 @@ void CEventSceneLayers::NextBackground()
     if (m_back.moving || m_backCount == 0) {
         return;
     }
+    if (m_back.id == kEventMapBackground) {
+        m_map->BeginFadeOut();
+        m_back.moving = true;
+        m_back.freeWhenDone = true;
+        return;
+    }
     if (m_back.id != -1) {
         BeginMove(m_back, m_back.to, 0, kEventBackFadeMs, true);
         return;
@@ -244,6 +289,17 @@ void CEventSceneLayers::NextBackground()
     std::copy(m_backQueue + 1, m_backQueue + m_backCount, m_backQueue);
     --m_backCount;
     if (id == -1) {
+        return;
+    }
+    if (id == kEventMapBackground) {
+        if (CEvMapView* map = GetMapView()) {
+            map->SetAlpha(0);
+            map->SetVisible(1);
+            map->BeginFadeIn();
+            m_back.id = id;
+            m_back.moving = true;
+            m_back.freeWhenDone = false;
+        }
         return;
     }
     CQorvuSurface* holder = DrawPictureSurface(m_allocator, id);

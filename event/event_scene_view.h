@@ -12,6 +12,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CEvMapView;
 class CQorvuSurface;
 
 constexpr uint32_t kEventBackgroundPriority = 0x51000;
@@ -20,6 +21,7 @@ constexpr uint32_t kEventPortraitPriority = 0x6F003;
 constexpr uint32_t kEventBackFadeMs = 900;
 constexpr uint32_t kEventPictureFadeMs = 800;
 constexpr uint32_t kEventPortraitFadeMs = 400;
+constexpr int kEventMapBackground = 88; // the background number that shows the event map
 
 // One drawn slot of the scene: a picture in its own surface that fades and moves from one pose to
 // the next, eased by the square of the progress.
@@ -62,18 +64,23 @@ public:
     EventEffectLayer& GetEffectLayer() { return m_effectLayer; }
     const EventSceneSprite& GetBackground() const { return m_back; }
     int GetQueuedBackgrounds() const { return m_backCount; }
+    // The event map, made on first use; none without a display.
+    CEvMapView* GetMapView();
+    CEvMapView* GetMapViewIfMade() const { return m_map; }
 
 private:
     bool Load(EventSceneSprite& s, CQorvuSurface* surface, const Rect& rect, uint32_t priority);
     void Free(EventSceneSprite& s);
     void Step(EventSceneSprite& s, uint32_t ms);
     void NextBackground();
+    void StepMap(uint32_t ms);
 
     ovgl::IMemoryAllocator* m_allocator;
     EventSceneSprite m_back;
     EventSceneSprite m_pictures[5];
     EventPortraitLayer m_portraitLayer;
     EventEffectLayer m_effectLayer;
+    CEvMapView* m_map = nullptr;
     int m_backQueue[64] = {};
     int m_backCount = 0;
     uint32_t m_lastFrame = 0;
