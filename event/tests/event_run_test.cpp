@@ -1,5 +1,6 @@
 // The event run: triggers, flags and the result window over compiled event files, and a headless
 // new game over the default data.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -338,6 +339,17 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     RunStrategyLoop(1);
 
     EXPECT_EQ(Shown("群雄が覇を競う時代"), 1) << "the opening\n" << LogText();
+    // The opening shows the realm on the event map, then its ruler steps forward with a flourish.
+    const std::vector<int> firstBackgrounds(Rec().backgrounds.begin(), Rec().backgrounds.begin() + 3);
+    EXPECT_EQ(firstBackgrounds, (std::vector<int>{66, 88, 66}));
+    const int ruler = GetForce(player)->GetRulerId();
+    for (const std::string& step :
+         {"mapcity:" + std::to_string(city) + "/" + std::to_string(player), std::string("label:0"),
+          std::string("label:39"), "move:" + std::to_string(ruler) + "/0/3", std::string("effect:10"),
+          "shake:" + std::to_string(ruler), std::string("effectend:10"), "move:" + std::to_string(ruler) + "/0/12"}) {
+        EXPECT_NE(std::find(Rec().scene.begin(), Rec().scene.end(), step), Rec().scene.end()) << step;
+    }
+    EXPECT_NE(std::find(Rec().speakers.begin(), Rec().speakers.end(), ruler), Rec().speakers.end());
     EXPECT_EQ(Shown("ask:義勇兵を迎え入れますか？"), 1) << "the question of the second month";
     EXPECT_EQ(Shown("よくぞ来てくれた"), 1) << "the yes branch";
     EXPECT_EQ(Shown("だが、村を守ってくれ"), 0);
