@@ -17,17 +17,10 @@
 #include "world/force.h"
 #include "world/force_colors.h"
 
-namespace {
-
-struct CityPlace {
-    int x, y;           // picture rectangle origin; 128 x 118
-    int labelX, labelY; // the marker's point
-};
-
 // clang-format off
 // Each city's picture rectangle (128 x 118) and its label point, in map pixels: the sites of the
 // strategy map, four times as wide and three times as high, moved into the frame of the picture.
-constexpr CityPlace kCityPlaces[kCityCount] = {
+const EvMapCityPlace kEvMapCityPlaces[kCityCount] = {
     {1033, 133, 1080, 160}, {865, 205, 912, 232}, {709, 214, 756, 241}, {745, 292, 792, 319}, {685, 388, 732, 415},
     {549, 340, 596, 367}, {809, 358, 856, 385}, {937, 358, 984, 385}, {1009, 517, 1056, 544}, {913, 511, 960, 538},
     {829, 430, 876, 457}, {665, 469, 712, 496}, {665, 547, 712, 574}, {701, 607, 748, 634}, {517, 466, 564, 493},
@@ -39,7 +32,9 @@ constexpr CityPlace kCityPlaces[kCityCount] = {
 };
 // clang-format on
 
-constexpr Size kCityPicture{128, 118};
+namespace {
+
+constexpr Size kCityPicture = kEvMapCityPicture;
 constexpr int kMapResource = 1101;
 constexpr int kMapImageSet = 138;
 constexpr int kLabelPlateImage = 2236, kMarkStripImage = 2237, kFirstCityImage = 2241;
@@ -114,7 +109,7 @@ void CEvMapView::Create(ovgl::IMemoryAllocator* allocator, uint32_t priority, CV
         if (s == nullptr) {
             continue;
         }
-        const FieldPoint at = ToScreen(kCityPlaces[i].x, kCityPlaces[i].y);
+        const FieldPoint at = ToScreen(kEvMapCityPlaces[i].x, kEvMapCityPlaces[i].y);
         s->CreateFromImage(at, priority + 1, kFirstCityImage + i, nullptr, m_partsAllocator);
         s->m_desc.op = int32_t(BlitOp::Blend);
         s->Place(Rect{at.x, at.y, int(float(kCityPicture.w) * m_scale), int(float(kCityPicture.h) * m_scale)});
@@ -223,7 +218,7 @@ void CEvMapView::AddCityMarker(int city, int withLabel)
         m_markerCity[slot] = city;
         const CCity* c = GetCity(city);
         const char* name = withLabel != 0 && c != nullptr ? c->GetName() : "";
-        SetMarker(slot, kCityPlaces[city].labelX, kCityPlaces[city].labelY, name);
+        SetMarker(slot, kEvMapCityPlaces[city].labelX, kEvMapCityPlaces[city].labelY, name);
         return;
     }
 }

@@ -14,6 +14,14 @@ constexpr int kEvMapMarkers = 16;
 constexpr Size kEvMapSize{1280, 960};
 constexpr int32_t kEvMapViewId = 0x1000;
 
+// Each city's picture rectangle (128 x 118 from its origin) and its label point, in map pixels.
+struct EvMapCityPlace {
+    int x, y;
+    int labelX, labelY;
+};
+constexpr Size kEvMapCityPicture{128, 118};
+extern const EvMapCityPlace kEvMapCityPlaces[kCityCount];
+
 enum EvMapFade : int { kEvMapFadeIn = 0, kEvMapFadeOut = 1, kEvMapFadeNone = 2 };
 
 // The map of the realm shown by event scripts and the recollection: a picture per city in its
