@@ -9,6 +9,7 @@
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
 
 namespace {
@@ -110,7 +111,7 @@ int ConfirmEventSkip()
     CMesWin* window = GetMessageWindow();
     const bool covered = window != nullptr && window->IsMessageOpen() && window->IsVisible();
     if (covered) {
-        window->SetVisible(0);
+        SetMessageWindowVisible(0);
     }
     MessageRequest request;
     MakeMessageRequest(scene.situation.words[0] == 0 ? kSkipQuestionOpening : kSkipQuestion, &request);
@@ -119,6 +120,10 @@ int ConfirmEventSkip()
     if (yes == 1) {
         scene.flags |= kSceneStop;
         SetEventSkipped(1);
+        // The message the question interrupted stops waiting for its click.
+        if (window != nullptr && window->IsWaiting()) {
+            SetModalResult(1);
+        }
         scene.EndEventMessage();
     }
     if (dim != nullptr) {
@@ -126,7 +131,7 @@ int ConfirmEventSkip()
     }
     scene.flags &= ~kSceneSkipOpen;
     if (covered && window->IsMessageOpen()) {
-        window->SetVisible(1);
+        SetMessageWindowVisible(1);
     }
     return yes == 1 ? 1 : 0;
 }
