@@ -19,6 +19,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_capture.h"
+#include "world/rules/city_contents.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
@@ -493,6 +494,20 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     case 83: // EvTestKingdom
         SetScriptVariable(24, KingdomInUse(ResolveKingdomRef(byte1)) ? 1 : 0);
         return len;
+    case 65: { // EvEmptyCity
+        const int city = ResolveCityRef(byte1);
+        if (city != -1) {
+            EmptyCity(city);
+        }
+        return len;
+    }
+    case 52: { // EvMoveCity
+        const int a = ResolveCityRef(byte1), b = ResolveCityRef(byte2);
+        if (a != -1 && b != -1) {
+            MoveCityContents(a, b);
+        }
+        return len;
+    }
     case 107: // EvRunMoveAi
         if (LiveForce(Force(w0, 8)) != nullptr) {
             RefreshCityHopTables();
@@ -503,8 +518,7 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     case 99:
         return len;
     default:
-        // Not built: a new force, the city emptying and the moving of a city's contents (no world
-        // rule carries them yet); they are stepped over.
+        // Not built: a new force (no world rule founds one yet); it is stepped over.
         return len;
     }
 }
