@@ -37,11 +37,14 @@ void CEventSceneManager::BeginEventMessage()
     savedMessageMode = window->m_keepRoot;
     // Without the sole window the message window stays where it is and takes the input itself.
     int keep = 0;
-    if (soleWindow != nullptr) {
-        if (CView* parent = window->GetParentView()) {
-            parent->RemoveChild(window);
+    if (soleWindow != nullptr && window->GetParentView() != soleWindow) {
+        savedMessageParent = window->GetParentView();
+        if (savedMessageParent != nullptr) {
+            savedMessageParent->RemoveChild(window);
         }
         soleWindow->AddChild(window);
+    }
+    if (soleWindow != nullptr) {
         keep = 1;
     }
     window->BeginMessage(keep, CMesWin::kPriority);
@@ -59,6 +62,10 @@ void CEventSceneManager::EndEventMessage()
     }
     if (soleWindow != nullptr && window->GetParentView() == soleWindow) {
         soleWindow->RemoveChild(window);
+        if (savedMessageParent != nullptr) {
+            savedMessageParent->AddChild(window); // back where it was
+        }
+        savedMessageParent = nullptr;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "world/table_counts.h"
 
 class CEventSoleWindow;
+class CView;
 
 // What a running script asks of its scene: the record of the situation the event fired in.
 class CEventEnvironment {
@@ -51,6 +52,7 @@ public:
     int skipAutoShow = 1; // the message commands show the skip button until command 54 decides
     int skipShown = 0;
     CEventSoleWindow* soleWindow = nullptr; // while a main script runs
+    CView* savedMessageParent = nullptr;    // the message window's parent before the event took it
 };
 
 CEventSceneManager& GetEventSceneManager();
