@@ -69,6 +69,7 @@
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "event/event_manager.h"
 #include "frontend/startup/person_dictionary.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
@@ -96,7 +97,9 @@
 #include "ui/draw/button_images.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/view/dialog.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
@@ -607,6 +610,28 @@ void RunMainScreenCheck()
     DestroyMainScreenWindow(&holder);
 }
 
+bool s_eventMode = false;
+
+// A new game's opening event played for real: the event map, the portraits, the effects, the
+// skip button and the result window.
+void RunEventCheck()
+{
+    if (InitGame() == 0 || StartNewGame(1, 2) == 0) {
+        std::printf("no new game: no event\n");
+        std::fflush(stdout);
+        return;
+    }
+    GetEventInterface().Start(0, 0);
+    // The new game's set-up leaves the screen faded out for the main screen to fade in.
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        for (int i = 0; i < 3; ++i) {
+            top->GetScreenEffect(i).End(0, 1);
+        }
+    }
+    std::printf("opening event ran: %d\n", RunEventTriggerOfType(0, -1, -1, 0));
+    std::fflush(stdout);
+}
+
 // The game's own start-up, with the game replaced by the message check and the dialog (or the widgets).
 class CCheckStartup final : public CDelegatingStartup {
 public:
@@ -623,6 +648,10 @@ public:
         }
         if (s_editorMode) {
             RunEditorCheck();
+            return;
+        }
+        if (s_eventMode) {
+            RunEventCheck();
             return;
         }
         host::Rect client;
@@ -666,6 +695,7 @@ int main(int argc, char** argv)
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMenuMode = argc > 1 && std::string_view(argv[1]) == "editormenu";
+    s_eventMode = argc > 1 && std::string_view(argv[1]) == "event";
     s_editorMode = s_editorFaceMode || s_editorMenuMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();

@@ -1,9 +1,14 @@
 #include "event/event_hooks.h"
 
+#include "event/ev_map_view.h"
+#include "event/ev_skip_view.h"
 #include "event/event_result_window.h"
+#include "event/event_scene_manager.h"
 #include "event/event_scene_view.h"
+#include "event/event_sole_window.h"
 #include "game/game.h"
 #include "host/clock.h"
+#include "ovgl/system.h"
 #include "platform/frame_step.h"
 #include "sound/sound_front.h"
 #include "ui/sprite/screen_effect.h"
@@ -12,10 +17,12 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
+#include "world/table_counts.h"
 
 namespace {
 
 constexpr int kSceneEndFrames = 600;
+constexpr uint32_t kSkipQuestionPriority = 0x10002000;
 constexpr uint32_t kSceneDimMs = 500, kSceneDimPriority = 15;
 constexpr int32_t kSceneDimLevel = 255;
 
@@ -24,6 +31,12 @@ int Speaker(int id)
 {
     const CPerson* person = GetPerson(id);
     return person != nullptr && person->IsValid() ? id : -1;
+}
+
+EventPortraitLayer* Portraits()
+{
+    CEventSceneLayers* layers = GetEventSceneLayers();
+    return layers != nullptr ? &layers->GetPortraitLayer() : nullptr;
 }
 
 EventHooks MakeDefaults();
@@ -37,21 +50,42 @@ EventHooks MakeDefaults()
     h.frameStep = [] { FrameStep(); };
     h.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     h.showSpeech = [](int speaker, const char* name, const char* text, int waitForClick) {
-        CMesWin* window = GetMessageWindow();
-        if (window == nullptr) {
+        if (GetMessageWindow() == nullptr) {
             return;
         }
-        window->BeginMessage(0, CMesWin::kPriority);
+        CEventSceneManager& scene = GetEventSceneManager();
+        scene.BeginEventMessage();
         if (name != nullptr) {
             ShowEventSpeakerText(Speaker(speaker), name, text, waitForClick);
         } else {
             ShowSpeakerText(Speaker(speaker), text, waitForClick, 0, -1, 0);
         }
-        window->EndMessage();
+        scene.EndEventMessage();
     };
     h.askSpeakerYesNo = [](int speaker, const char* text) { return AskPersonYesNo(GetPerson(Speaker(speaker)), text); };
     h.showText = [](const char* text, int waitForClick) { ShowMessage(text, nullptr, waitForClick, 0); };
     h.askYesNo = [](const char* text) { return AskYesNo(text); };
+    h.askSkipQuestion = [](const char* text) {
+        // A window of its own: the global one holds the message the player is reading.
+        ovgl::IMemoryAllocator* allocator = ovgl::GetRootAllocator();
+        if (allocator == nullptr || GetDisplayManager() == nullptr) {
+            return 0;
+        }
+        CMesWin question;
+        question.Build(allocator, 0);
+        question.BeginMessage(0, kSkipQuestionPriority);
+        const int answer = question.AskYesNoOnWindow(text);
+        question.EndMessage();
+        question.ReleaseSprite();
+        return answer;
+    };
+    h.showSkipButton = [](int on) {
+        if (CEvSkipView* skip = GetEventSkipView()) {
+            skip->SetVisible(on != 0 ? 1 : 0);
+        }
+    };
+    h.openEventWindow = [] { OpenEventSoleWindow(); };
+    h.closeEventWindow = [] { CloseEventSoleWindow(); };
     h.choose = [](const char* const* texts, int count) {
         if (count == 3) {
             return AskTwoChoices(texts[0], texts[1], texts[2]);
@@ -108,6 +142,7 @@ EventHooks MakeDefaults()
     h.getSoundChannelVolume = [](int channel) { return GetSoundChannelVolume(channel); };
     h.setSoundChannelVolume = [](int channel, int volume) { SetSoundChannelVolume(channel, volume); };
     h.stopVoiceChannels = [](int fadeMs) { StopVoiceChannels(fadeMs); };
+    h.playEffectSound = [](int sound) { PlaySoundById(sound); };
     h.getCurrentBgm = [] { return GetCurrentBgm(); };
     h.playBgm = [](int track) { PlayBgm(track); };
     h.fadeOutBgm = [](int ms) { FadeOutBgm(ms); };
@@ -123,13 +158,79 @@ EventHooks MakeDefaults()
         }
     };
     h.showPortrait = [](int person, int slot) {
-        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
-            layers->ShowPortrait(person, slot);
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->ShowPortrait(person, slot);
         }
     };
     h.hidePortrait = [](int person) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->HidePortrait(person);
+        }
+    };
+    h.setPortraitLayout = [](int layout) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->SetLayout(layout);
+        }
+    };
+    h.movePortrait = [](int person, int slot, int motion) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->MovePortrait(person, slot, motion);
+        }
+    };
+    h.holdPortrait = [](int person, int hold) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->HoldPortrait(person, hold);
+        }
+    };
+    h.shakePortrait = [](int person, int passes, int passMs) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->ShakePortrait(person, passes, passMs);
+        }
+    };
+    h.stopPortrait = [](int person) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->StopPortrait(person);
+        }
+    };
+    h.startEffect = [](int type, int person) {
         if (CEventSceneLayers* layers = GetEventSceneLayers()) {
-            layers->HidePortrait(person);
+            layers->GetEffectLayer().StartEffect(type, person);
+        }
+    };
+    h.endEffect = [](int type) {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->GetEffectLayer().EndEffect(type);
+        }
+    };
+    h.setMapCityForce = [](int city, int force) {
+        CEventSceneLayers* layers = GetEventSceneLayers();
+        CEvMapView* map = layers != nullptr ? layers->GetMapView() : nullptr;
+        for (int c = 0; map != nullptr && c < kCityCount; ++c) {
+            if (city == -1 || c == city) {
+                map->SetCityOwner(force, c);
+            }
+        }
+    };
+    h.addMapLabel = [](int city, int withText) {
+        CEventSceneLayers* layers = GetEventSceneLayers();
+        if (CEvMapView* map = layers != nullptr ? layers->GetMapView() : nullptr) {
+            map->AddCityMarker(city, withText);
+        }
+    };
+    h.removeMapLabel = [](int city) {
+        CEventSceneLayers* layers = GetEventSceneLayers();
+        if (CEvMapView* map = layers != nullptr ? layers->GetMapView() : nullptr) {
+            map->RemoveCityMarkers(city);
+        }
+    };
+    h.stopEffects = [] {
+        if (CEventSceneLayers* layers = GetEventSceneLayers()) {
+            layers->GetEffectLayer().StopEffects();
+        }
+    };
+    h.highlightSpeaker = [](int person) {
+        if (EventPortraitLayer* layer = Portraits()) {
+            layer->HighlightSpeaker(person);
         }
     };
     h.showBackground = [](int id) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "event/event_hooks.h"
+#include "event/event_scene_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "world/game_data.h"
@@ -79,8 +80,8 @@ void FinishEventPresentation(int mode)
             h.showBackground(-1);
         }
     }
-    // The scene's slots empty at once: nothing animates, so there is nothing to wait for.
     std::memset(GetEventScene().effects, 0, sizeof GetEventScene().effects);
+    GetEventHooks().stopEffects();
 }
 
 } // namespace
@@ -217,9 +218,15 @@ int RunEventScript(uint32_t scriptIndex, uint32_t eventFileId)
     }
     // The block is copied: a nested trigger may load another block into the same buffer.
     std::vector<uint8_t> block(file->GetBlock(), file->GetBlock() + file->GetBlockLength());
+    EventHooks& h = GetEventHooks();
+    CEventSceneManager& scene = GetEventSceneManager();
+    scene.skipAutoShow = 1;
+    scene.skipShown = 0;
+    h.openEventWindow();
     CEventScriptPlayer player;
     RunEventBlockWithMode(player, block.data(), block.data() + block.size());
-    GetEventHooks().closeMessage();
+    h.closeMessage();
+    h.closeEventWindow();
     return HasScriptFault() ? 0 : 1;
 }
 
@@ -320,6 +327,7 @@ int RunEventTrigger(const EventTrigger& trigger)
         s_baseVolumes[c] = h.getSoundChannelVolume(kFirstEventChannel + c);
     }
     ResetEventRunState(h.getClockMs());
+    GetEventSceneManager().BeginEventScene();
     h.beginScene();
     SetEventSituation(trigger);
     LoadSituationVariables();
@@ -347,6 +355,7 @@ int RunEventTrigger(const EventTrigger& trigger)
         FinishEventPresentation(2);
     }
     h.endScene();
+    GetEventSceneManager().EndEventScene();
     if (CScriptFile* file = s_manager.GetScriptFile()) {
         file->Reset();
     }

@@ -4,6 +4,7 @@
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
 #include "event/event_message_args.h"
+#include "event/event_scene_manager.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "ui/message/message_request.h"
@@ -98,6 +99,12 @@ int Speech(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_
         return int(len);
     }
     EventHooks& h = GetEventHooks();
+    if (opcode != 18) {
+        h.highlightSpeaker(a);
+    }
+    if (GetEventSceneManager().skipAutoShow != 0 && GetEventSceneManager().skipShown == 0) {
+        ShowEventSkipButton(1);
+    }
     if (mode == 2) {
         const int answer = opcode == 19 ? h.askYesNo(text.get()) : h.askSpeakerYesNo(a, text.get());
         SetAnswer(player, answer != 0 ? 1 : 0);
@@ -139,8 +146,16 @@ int Choose(CEventScriptPlayer& player, const uint8_t* words, uint32_t avail)
     }
     int answer = 1;
     if (!h.isSpectatorMode()) {
+        // The skip button stays out of the way of the answers.
+        const int skipWasShown = GetEventSceneManager().skipShown;
+        if (skipWasShown != 0) {
+            ShowEventSkipButton(0);
+        }
         const int chosen = h.choose(shown, kept);
         answer = chosen >= 0 && chosen < kept - 1 ? chosen + 1 : 1;
+        if (skipWasShown != 0) {
+            ShowEventSkipButton(1);
+        }
     }
     SetAnswer(player, answer);
     return int(len);
@@ -225,6 +240,10 @@ int ExecuteMessageCommand(CEventScriptPlayer& player, int opcode, const uint8_t*
         }
         return 4;
     case 54:
+        if (player.quiet == 0) {
+            GetEventSceneManager().skipAutoShow = 0;
+            ShowEventSkipButton(int((host::ReadLE32(words) >> 8) & 1));
+        }
         return 4;
     default:
         return 4;

@@ -2,6 +2,7 @@
 // tables of the world's records.
 #include <cstring>
 
+#include "event/event_scene_manager.h"
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "world/adjust_param.h"
@@ -18,19 +19,7 @@
 
 namespace {
 
-struct ScriptState {
-    int32_t variables[kScriptVariableCount] = {};
-    char strings[kStringVariableCount][kStringVariableBytes] = {};
-    uint32_t startTime = 0;
-    EventIdList listA, listB;
-    int lastMessageId = -1;
-    int coalitionLeader = -1;
-    int32_t coalitionMembers[kForceCount] = {};
-    EventTrigger situation = MakeEventTrigger(0);
-    uint32_t flags = 0;
-};
-
-ScriptState s_state;
+CEventSceneManager s_state;
 uint32_t s_scriptSeed = 0;
 
 constexpr uint32_t kSeedMultiplier = 1812433253u;
@@ -398,7 +387,7 @@ EventTrigger MakeRankEventTrigger(int force, int rank, int mode)
 
 void ResetEventScriptState()
 {
-    s_state = ScriptState();
+    s_state = CEventSceneManager();
     s_scriptSeed = 0;
 }
 
@@ -563,6 +552,11 @@ void ClearCoalitionPlan()
 {
     s_state.coalitionLeader = -1;
     std::memset(s_state.coalitionMembers, 0, sizeof s_state.coalitionMembers);
+}
+
+CEventSceneManager& GetEventSceneManager()
+{
+    return s_state;
 }
 
 uint32_t GetEventSceneFlags()

@@ -54,6 +54,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     switch (opcode) {
     case 39:
         s_scene.portraitLayout = int8_t(w0 >> 8);
+        h.setPortraitLayout(s_scene.portraitLayout);
         return len;
     case 40:
     case 41: {
@@ -62,11 +63,18 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
             return len;
         }
         const int old = FindPortrait(person);
+        if (opcode == 41 && old == -1) {
+            return len; // a person in no slot is ignored
+        }
         if (old != -1 && old != slot) {
             s_scene.portraits[old] = -1;
         }
         s_scene.portraits[slot] = person;
-        h.showPortrait(person, slot);
+        if (opcode == 40) {
+            h.showPortrait(person, slot);
+        } else {
+            h.movePortrait(person, slot, int((w0 >> 23) & 0xF));
+        }
         return len;
     }
     case 43: {
@@ -78,8 +86,19 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         return len;
     }
     case 42:
+        if (FindPortrait(person) != -1) {
+            h.holdPortrait(person, int((w0 >> 19) & 1));
+        }
+        return len;
     case 94:
+        if (FindPortrait(person) != -1) {
+            h.shakePortrait(person, int(w1 & 0xFFFF), int(w1 >> 16));
+        }
+        return len;
     case 95:
+        if (FindPortrait(person) != -1) {
+            h.stopPortrait(person);
+        }
         return len;
     case 45:
     case 102: {
@@ -120,6 +139,11 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         if (type == 10) {
             s_scene.effects[17] = on;
         }
+        if (on) {
+            h.startEffect(type, opcode == 103 ? ResolvePersonRef(int(w1 & 0x7FF)) : -1);
+        } else {
+            h.endEffect(type);
+        }
         return len;
     }
     case 77:
@@ -131,6 +155,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
                 s_scene.mapCityOwner[c] = force;
             }
         }
+        h.setMapCityForce(city, force);
         return len;
     }
     case 79: {
@@ -142,6 +167,7 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
         for (int& marker : s_scene.mapMarkers) {
             if (marker == -1) {
                 marker = city;
+                h.addMapLabel(city, int((w0 >> 24) & 1));
                 break;
             }
         }
@@ -153,6 +179,9 @@ int ExecuteSceneCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
             if (field == kNoMarkerField || marker == field - 2) {
                 marker = -1;
             }
+        }
+        if (field == kNoMarkerField || (field - 2 >= 0 && field - 2 < kCityCount)) {
+            h.removeMapLabel(field == kNoMarkerField ? -1 : field - 2);
         }
         return len;
     }

@@ -7,19 +7,20 @@
 #include <iterator>
 
 #include "blit/surface.h"
+#include "event/ev_map_view.h"
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/draw/draw_utils.h"
-#include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
-#include "world/person.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ void LogScene(const char* what, int id)
     LogLine(line);
 }
 
-constexpr Size kPortraitSize{360, 512};
 constexpr int kPictureShift = 150;
 constexpr uint32_t kDimPriority = 0x51001;
 constexpr int32_t kDimLevel = 80;
@@ -81,6 +81,14 @@ CQorvuSurface* DrawPictureSurface(ovgl::IMemoryAllocator* allocator, int picture
     return surface;
 }
 
+// The message window hurries through its texts: the portraits hurry with it.
+bool IsMessageFastForwarding()
+{
+    const CMesWin* w = GetMessageWindow();
+    return w != nullptr && w->m_fastForwardEnabled != 0 && w->m_fastForwardButton != nullptr &&
+           (w->m_fastForwardButton->m_flags & ViewFlags::kLatched) != 0;
+}
+
 CQorvuScreenEffect* TopDim()
 {
     CQorvuSpriteScreen* top = GetTopScreen();
@@ -90,17 +98,19 @@ CQorvuScreenEffect* TopDim()
 } // namespace
 
 CEventSceneLayers::CEventSceneLayers(ovgl::IMemoryAllocator* allocator)
-    : m_allocator(allocator != nullptr ? allocator : DefaultAllocator())
+    : m_allocator(allocator != nullptr ? allocator : DefaultAllocator()), m_portraitLayer(m_allocator),
+      m_effectLayer(m_allocator, &m_portraitLayer)
 {
 }
 
 CEventSceneLayers::~CEventSceneLayers()
 {
+    if (m_map != nullptr) {
+        m_map->DetachSprites();
+        delete m_map;
+    }
     Free(m_back);
     for (EventSceneSprite& s : m_pictures) {
-        Free(s);
-    }
-    for (EventSceneSprite& s : m_portraits) {
         Free(s);
     }
     if (m_dimHeld) {
@@ -206,16 +216,49 @@ void BeginMove(EventSceneSprite& s, const Rect& rect, int alpha, uint32_t ms, bo
 
 } // namespace
 
+CEvMapView* CEventSceneLayers::GetMapView()
+{
+    if (m_map == nullptr && GetDisplayManager() != nullptr) {
+        m_map = new CEvMapView();
+        m_map->Create(m_allocator, kEventBackgroundPriority, nullptr);
+        m_map->AttachSprites();
+        m_map->SetVisible(0); // until it is shown as background 88
+    }
+    return m_map;
+}
+
+void CEventSceneLayers::StepMap(uint32_t ms)
+{
+    if (m_map == nullptr) {
+        return;
+    }
+    m_map->Animate(float(ms) / 1000.0f);
+    if (m_back.id == kEventMapBackground && m_back.moving && m_map->GetFadeMode() == kEvMapFadeNone) {
+        m_back.moving = false;
+        if (m_back.freeWhenDone) {
+            m_map->SetVisible(0);
+            m_back.id = -1;
+            m_back.freeWhenDone = false;
+        }
+    }
+}
+
 void CEventSceneLayers::Advance(uint32_t ms)
 {
-    Step(m_back, ms);
+    if (m_back.id == kEventMapBackground) {
+        StepMap(ms);
+    } else {
+        Step(m_back, ms);
+        if (m_map != nullptr) {
+            m_map->Animate(float(ms) / 1000.0f);
+        }
+    }
     NextBackground();
     for (EventSceneSprite& s : m_pictures) {
         Step(s, ms);
     }
-    for (EventSceneSprite& s : m_portraits) {
-        Step(s, ms);
-    }
+    m_portraitLayer.Update(ms, IsMessageFastForwarding());
+    m_effectLayer.Update(ms);
 }
 
 void CEventSceneLayers::PushBackground(int id)
@@ -232,6 +275,12 @@ void CEventSceneLayers::NextBackground()
     if (m_back.moving || m_backCount == 0) {
         return;
     }
+    if (m_back.id == kEventMapBackground) {
+        m_map->BeginFadeOut();
+        m_back.moving = true;
+        m_back.freeWhenDone = true;
+        return;
+    }
     if (m_back.id != -1) {
         BeginMove(m_back, m_back.to, 0, kEventBackFadeMs, true);
         return;
@@ -240,6 +289,17 @@ void CEventSceneLayers::NextBackground()
     std::copy(m_backQueue + 1, m_backQueue + m_backCount, m_backQueue);
     --m_backCount;
     if (id == -1) {
+        return;
+    }
+    if (id == kEventMapBackground) {
+        if (CEvMapView* map = GetMapView()) {
+            map->SetAlpha(0);
+            map->SetVisible(1);
+            map->BeginFadeIn();
+            m_back.id = id;
+            m_back.moving = true;
+            m_back.freeWhenDone = false;
+        }
         return;
     }
     CQorvuSurface* holder = DrawPictureSurface(m_allocator, id);
@@ -279,73 +339,6 @@ void CEventSceneLayers::HidePicture(int slot)
     }
 }
 
-Rect CEventSceneLayers::PortraitPose(int slot, bool speaking) const
-{
-    const int w = ScreenWidth(), h = ScreenHeight();
-    const int c = w / 2;
-    const int b = h / 2 - std::min((h - 544) / 2, 32);
-    static constexpr int kSpeaking[6][3] = {{0, 0, 0},      {0, 0, 0}, {0, -180, 180},
-                                            {0, -300, 300}, {0, 0, 0}, {0, -180, 180}};
-    static constexpr int kListening[6][3] = {{0, 0, 0},      {0, -300, 300}, {0, -300, 300},
-                                             {0, -300, 300}, {0, -180, 180}, {0, -180, 180}};
-    const int layout = GetEventScene().portraitLayout;
-    const int row = layout >= 1 && layout <= 5 ? layout : 0;
-    const int x = c + (speaking ? kSpeaking : kListening)[row][slot];
-    const int y = speaking || row == 0 ? b - 16 : b + 14;
-    const float scale = speaking ? 1.0f : 0.8f;
-    const int sw = int(float(kPortraitSize.w) * scale), sh = int(float(kPortraitSize.h) * scale);
-    return Rect{x - sw / 2, y - sh / 2, sw, sh};
-}
-
-void CEventSceneLayers::ShowPortrait(int person, int slot)
-{
-    if (slot < 0 || slot >= int(std::size(m_portraits))) {
-        return;
-    }
-    for (int i = 0; i < int(std::size(m_portraits)); ++i) {
-        if (i != slot && m_portraits[i].id == person) {
-            Free(m_portraits[i]); // one person stands in one slot
-        }
-    }
-    EventSceneSprite& s = m_portraits[slot];
-    if (s.id == person && !s.freeWhenDone) {
-        return; // already there: shown without a second fade
-    }
-    Free(s);
-    const CPerson* p = GetPerson(person);
-    CQorvuSurface* sheet = nullptr;
-    int32_t sheetNumber = 0;
-    FaceRect place;
-    if (p == nullptr || GetFaceImage(p->GetFaceId(), 0, GetFaceCache(), &sheet, &sheetNumber, &place) != kImageOk ||
-        sheet == nullptr) {
-        LogScene("the portrait of person", person);
-        return;
-    }
-    CQorvuSurface* face = NewSurface(m_allocator);
-    if (face == nullptr || !face->AllocDibPlanes(kPortraitSize.w, kPortraitSize.h, false, nullptr)) {
-        DeleteSurface(face);
-        return;
-    }
-    // The cache may give the slot to another face: the portrait keeps a copy of its own.
-    const Rect source{place.left, place.top, place.right - place.left, place.bottom - place.top};
-    BlitRectAlpha(Rect{0, 0, kPortraitSize.w, kPortraitSize.h}, source, face, sheet, 255, BlitFilter::None,
-                  BlitOp::Copy);
-    const Rect pose = PortraitPose(slot, true);
-    if (Load(s, face, pose, kEventPortraitPriority)) {
-        s.id = person;
-        BeginMove(s, pose, 255, kEventPortraitFadeMs, false);
-    }
-}
-
-void CEventSceneLayers::HidePortrait(int person)
-{
-    for (EventSceneSprite& s : m_portraits) {
-        if (s.id == person && person != -1) {
-            BeginMove(s, s.to, 0, kEventPortraitFadeMs, true);
-        }
-    }
-}
-
 bool CEventSceneLayers::IsBusy() const
 {
     if (m_back.moving || m_backCount > 0) {
@@ -356,12 +349,7 @@ bool CEventSceneLayers::IsBusy() const
             return true;
         }
     }
-    for (const EventSceneSprite& s : m_portraits) {
-        if (s.moving) {
-            return true;
-        }
-    }
-    return false;
+    return m_portraitLayer.IsBusy() || m_effectLayer.IsBusy();
 }
 
 int CEventSceneLayers::CountDimRequests() const
@@ -372,7 +360,7 @@ int CEventSceneLayers::CountDimRequests() const
             ++count;
         }
     }
-    return count;
+    return count + m_effectLayer.CountDimRequests();
 }
 
 CEventSceneLayers* GetEventSceneLayers()

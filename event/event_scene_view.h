@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "blit/rect.h"
+#include "event/event_effect_layer.h"
+#include "event/event_portrait_layer.h"
 #include "platform/callback_list.h"
 #include "ui/sprite/sprite.h"
 
@@ -10,6 +12,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CEvMapView;
 class CQorvuSurface;
 
 constexpr uint32_t kEventBackgroundPriority = 0x51000;
@@ -18,6 +21,7 @@ constexpr uint32_t kEventPortraitPriority = 0x6F003;
 constexpr uint32_t kEventBackFadeMs = 900;
 constexpr uint32_t kEventPictureFadeMs = 800;
 constexpr uint32_t kEventPortraitFadeMs = 400;
+constexpr int kEventMapBackground = 88; // the background number that shows the event map
 
 // One drawn slot of the scene: a picture in its own surface that fades and moves from one pose to
 // the next, eased by the square of the progress.
@@ -49,9 +53,6 @@ public:
     void PushBackground(int id);
     void ShowPicture(int slot, int picture, int place);
     void HidePicture(int slot);
-    // The large face of person in slot 0-2, fading in to the speaking pose; another slot's copy goes.
-    void ShowPortrait(int person, int slot);
-    void HidePortrait(int person);
     // ms of animation at once (the frame callback feeds the frame time).
     void Advance(uint32_t ms);
 
@@ -59,21 +60,27 @@ public:
     // Pictures other than officer pictures darken the screen behind them.
     int CountDimRequests() const;
     const EventSceneSprite& GetPicture(int slot) const { return m_pictures[slot]; }
-    const EventSceneSprite& GetPortrait(int slot) const { return m_portraits[slot]; }
+    EventPortraitLayer& GetPortraitLayer() { return m_portraitLayer; }
+    EventEffectLayer& GetEffectLayer() { return m_effectLayer; }
     const EventSceneSprite& GetBackground() const { return m_back; }
     int GetQueuedBackgrounds() const { return m_backCount; }
+    // The event map, made on first use; none without a display.
+    CEvMapView* GetMapView();
+    CEvMapView* GetMapViewIfMade() const { return m_map; }
 
 private:
     bool Load(EventSceneSprite& s, CQorvuSurface* surface, const Rect& rect, uint32_t priority);
     void Free(EventSceneSprite& s);
     void Step(EventSceneSprite& s, uint32_t ms);
     void NextBackground();
-    Rect PortraitPose(int slot, bool speaking) const;
+    void StepMap(uint32_t ms);
 
     ovgl::IMemoryAllocator* m_allocator;
     EventSceneSprite m_back;
     EventSceneSprite m_pictures[5];
-    EventSceneSprite m_portraits[3];
+    EventPortraitLayer m_portraitLayer;
+    EventEffectLayer m_effectLayer;
+    CEvMapView* m_map = nullptr;
     int m_backQueue[64] = {};
     int m_backCount = 0;
     uint32_t m_lastFrame = 0;

@@ -6,6 +6,7 @@
 #include "event/event_script.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
+#include "strategy/ai/strategy_algo_manager.h"
 #include "ui/message/message_request.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -18,6 +19,8 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_capture.h"
+#include "world/rules/city_contents.h"
+#include "world/rules/city_distance.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/force_end.h"
 #include "world/rules/items_growth.h"
@@ -491,12 +494,31 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     case 83: // EvTestKingdom
         SetScriptVariable(24, KingdomInUse(ResolveKingdomRef(byte1)) ? 1 : 0);
         return len;
+    case 65: { // EvEmptyCity
+        const int city = ResolveCityRef(byte1);
+        if (city != -1) {
+            EmptyCity(city);
+        }
+        return len;
+    }
+    case 52: { // EvMoveCity
+        const int a = ResolveCityRef(byte1), b = ResolveCityRef(byte2);
+        if (a != -1 && b != -1) {
+            MoveCityContents(a, b);
+        }
+        return len;
+    }
+    case 107: // EvRunMoveAi
+        if (LiveForce(Force(w0, 8)) != nullptr) {
+            RefreshCityHopTables();
+            RunForceRedistribution(Force(w0, 8)); // nothing without the strategy AI
+        }
+        return len;
     case 36:
     case 99:
         return len;
     default:
-        // Not built: the commands that need the strategy AI, a new force, the city emptying and the
-        // moving of a city's contents (no world rule carries them yet); they are stepped over.
+        // Not built: a new force (no world rule founds one yet); it is stepped over.
         return len;
     }
 }

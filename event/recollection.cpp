@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "event/ev_map_view.h"
 #include "event/event_hooks.h"
+#include "event/event_scene_view.h"
 #include "host/bytes.h"
 #include "ui/message/message_request.h"
 #include "world/city.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kRecordCount = 120;
+constexpr int kRecollectionFrameLimit = 20000;
 constexpr int kNoPerson = 0xFFF;
 // The regions that categories 1-6 stand for.
 constexpr int kCategoryRegion[7] = {-1, 0, 1, 3, 4, 2, 5};
@@ -273,41 +276,247 @@ int ChooseRecollections(int* out8)
     return count;
 }
 
+namespace {
+
+enum KaisouStep : int {
+    kTextShown = 0,
+    kTextEnded = 1,
+    kPortraitShown = 2,
+    kPortraitEffect = 3,
+    kHidden = 4,
+    kMapSet = 5,
+    kMarkerRemoved = 6,
+};
+
+constexpr int kFirstEntrySecond = 2, kEntrySeconds = 6, kLastEntrySecond = 46;
+constexpr int kFadeOutSecond = 57, kEndSecond = 65;
+constexpr int kStepMs = 800, kLastStepMs = 2000;
+constexpr int kNoPicture = 0x1FF;
+
+bool ShowsPortrait(const uint8_t* kind)
+{
+    return GetBits(host::ReadLE32(kind + 32), 8, 1) != 0;
+}
+
+int PictureOf(const uint8_t* kind)
+{
+    const int picture = int(GetBits(host::ReadLE32(kind + 32), 19, 9));
+    return picture == kNoPicture ? -1 : picture;
+}
+
+const char* RecollectionText(int r, MessageRequest* request)
+{
+    InitEmptyMessageRequest(request);
+    request->messageId = kRecollectionFirstMessage + Category(r);
+    if (CPerson* p = GetPerson(PersonOf(r)); p != nullptr && p->IsValid()) {
+        SetMessagePersonArg(request, 0, p);
+    }
+    if (CCity* city = GetCity(CityOf(r))) {
+        SetMessageCityArg(request, 0, city);
+    }
+    SetMessageNumberArg(request, 0, GetRecollectionYear(r));
+    SetMessageNumberArg(request, 1, IsOwn(r) ? -1 : 0);
+    SetMessageNumberArg(request, 2, int16_t(host::ReadLE16(Record(r) + 172)));
+    for (int s = 0; s < 3; ++s) {
+        char text[14] = {};
+        std::memcpy(text, Record(r) + 176 + 13 * s, 13);
+        SetMessageStringArg(request, s, text);
+    }
+    return GetMessageText(request);
+}
+
+int PlayerForce()
+{
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* force = LiveForce(f);
+        if (force != nullptr && force->IsPlayer()) {
+            return f;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+CKaisouCallback::CKaisouCallback(const int* ids8, CEventSceneLayers* layers) : m_layers(layers)
+{
+    for (int i = 0; i < kRecollectionEntries; ++i) {
+        m_ids[i] = ids8[i];
+        if (ids8[i] != -1 && m_count == i) {
+            ++m_count;
+        }
+    }
+}
+
+void CKaisouCallback::OnRegister()
+{
+    m_elapsed = 0;
+    m_lastFrame = 0;
+    m_firstFrame = true;
+    GetEventHooks().playBgm(kRecollectionMusic);
+}
+
+void CKaisouCallback::OnUnregister() {}
+
+void CKaisouCallback::RunEntry(int i, int start, bool last, int s)
+{
+    const int r = m_ids[i];
+    const uint8_t* kind = LiveKind(r);
+    if (kind == nullptr) {
+        return; // freed before it was shown
+    }
+    EventHooks& h = GetEventHooks();
+    CEvMapView* map = m_layers != nullptr ? m_layers->GetMapView() : nullptr;
+    EventPortraitLayer* portraits = m_layers != nullptr ? &m_layers->GetPortraitLayer() : nullptr;
+    const int person = PersonOf(r);
+    const CPerson* p = GetPerson(person);
+    const bool withPortrait = p != nullptr && p->IsValid() && ShowsPortrait(kind);
+    const int picture = PictureOf(kind);
+    const int ms = last ? kLastStepMs : kStepMs;
+    auto once = [&](int step, int at) {
+        if (s < start + at || m_flags[step][i]) {
+            return false;
+        }
+        m_flags[step][i] = true;
+        return true;
+    };
+    if (once(kMapSet, 1) && map != nullptr) {
+        for (int c = 0; c < kCityCount; ++c) {
+            map->SetCityOwner(-1, c);
+        }
+        if (IsOwn(r)) {
+            const int force = LiveForce(ForceOf(r)) != nullptr ? ForceOf(r) : PlayerForce();
+            for (int c = 0; c < kCityCount; ++c) {
+                if (Word(Record(r), 2 + c) != 0) {
+                    map->SetCityOwner(force, c);
+                }
+            }
+        }
+        map->AddCityMarker(CityOf(r), 1);
+    }
+    if (once(kTextShown, 2)) {
+        MessageRequest request;
+        const char* text = RecollectionText(r, &request);
+        if (text != nullptr && text[0] != '\0') {
+            h.showText(text, 0);
+        }
+    }
+    if (once(kPortraitShown, 2)) {
+        if (withPortrait && portraits != nullptr) {
+            const int slot = picture == -1 ? 0 : 2;
+            portraits->ShowPortrait(person, slot);
+            portraits->MovePortrait(person, slot, 3, ms);
+        }
+        if (picture != -1 && m_layers != nullptr) {
+            m_layers->ShowPicture(i % 2, picture, withPortrait ? 1 : 0); // beside the portrait
+        }
+    }
+    if (once(kPortraitEffect, 4) && withPortrait && portraits != nullptr) {
+        const int category = kind[0];
+        if (category == 10 || category == 11) {
+            portraits->MovePortrait(person, portraits->FindSlot(person), 14, ms);
+        }
+    }
+    if (once(kTextEnded, 6)) {
+        h.closeMessage();
+    }
+    if (last) {
+        return; // the last entry stays until the end of the show
+    }
+    if (once(kHidden, 6)) {
+        if (withPortrait && portraits != nullptr) {
+            portraits->HidePortrait(person, kStepMs);
+        }
+        if (picture != -1 && m_layers != nullptr) {
+            m_layers->HidePicture(i % 2);
+        }
+    }
+    if (once(kMarkerRemoved, 7) && map != nullptr) {
+        map->RemoveCityMarkers(CityOf(r));
+    }
+}
+
+void CKaisouCallback::OnFrame()
+{
+    const uint32_t now = GetEventHooks().getClockMs();
+    if (!m_firstFrame) {
+        m_elapsed += now - m_lastFrame;
+    }
+    m_lastFrame = now;
+    if (m_done) {
+        return;
+    }
+    if (m_count < 2) {
+        m_done = true; // nothing is shown
+        return;
+    }
+    const int s = int(m_elapsed / 1000);
+    CEvMapView* map = m_layers != nullptr ? m_layers->GetMapView() : nullptr;
+    if (m_firstFrame) {
+        m_firstFrame = false;
+        if (map != nullptr) {
+            map->SetVisible(1);
+            map->BeginFadeIn();
+        }
+    }
+    if (s >= kFadeOutSecond && !m_closing) {
+        m_closing = true;
+        if (map != nullptr) {
+            map->BeginFadeOut();
+        }
+        const int last = m_count - 1;
+        const int r = m_ids[last];
+        if (m_layers != nullptr) {
+            m_layers->HidePicture(last % 2);
+            m_layers->GetPortraitLayer().HidePortrait(PersonOf(r), 3000);
+        }
+        if (map != nullptr) {
+            map->RemoveCityMarkers(CityOf(r));
+        }
+        GetEventHooks().fadeOutBgm(2000);
+    }
+    if (s >= kEndSecond) {
+        m_done = true;
+        return;
+    }
+    for (int i = 0; i + 1 < m_count; ++i) {
+        RunEntry(i, kFirstEntrySecond + kEntrySeconds * i, false, s);
+    }
+    RunEntry(m_count - 1, kLastEntrySecond, true, s);
+    // Once the last but one entry is through, the last follows at once.
+    const int before = m_count - 2;
+    bool through = true;
+    for (int step = kTextEnded; step < kSteps; ++step) {
+        through = through && m_flags[step][before];
+    }
+    if (through && kLastEntrySecond - s > 3) {
+        m_elapsed += uint32_t(kLastEntrySecond - s) * 1000u;
+    }
+}
+
 void PlayRecollection()
 {
     int entries[kRecollectionEntries];
-    const int count = ChooseRecollections(entries);
-    if (count < 2) {
+    if (ChooseRecollections(entries) < 2) {
         return; // fewer than two entries: nothing is shown
     }
     EventHooks& h = GetEventHooks();
-    h.playBgm(kRecollectionMusic);
-    for (int i = 0; i < count && !h.isLeaveRequested(); ++i) {
-        const int r = entries[i];
-        if (LiveKind(r) == nullptr) {
-            continue; // freed before it was shown
-        }
-        MessageRequest request;
-        InitEmptyMessageRequest(&request);
-        request.messageId = kRecollectionFirstMessage + Category(r);
-        if (CPerson* p = GetPerson(PersonOf(r)); p != nullptr && p->IsValid()) {
-            SetMessagePersonArg(&request, 0, p);
-        }
-        if (CCity* city = GetCity(CityOf(r))) {
-            SetMessageCityArg(&request, 0, city);
-        }
-        SetMessageNumberArg(&request, 0, GetRecollectionYear(r));
-        SetMessageNumberArg(&request, 1, IsOwn(r) ? -1 : 0);
-        SetMessageNumberArg(&request, 2, int16_t(host::ReadLE16(Record(r) + 172)));
-        for (int s = 0; s < 3; ++s) {
-            char text[14] = {};
-            std::memcpy(text, Record(r) + 176 + 13 * s, 13);
-            SetMessageStringArg(&request, s, text);
-        }
-        const char* text = GetMessageText(&request);
-        if (text != nullptr && text[0] != '\0') {
-            h.showText(text, 1);
-        }
+    CEventSceneLayers layers;
+    layers.GetPortraitLayer().SetLayout(3);
+    if (CEvMapView* map = layers.GetMapView()) {
+        map->SetAlpha(0);
     }
-    h.fadeOutBgm(2000);
+    CKaisouCallback timeline(entries, &layers);
+    timeline.OnRegister();
+    uint32_t last = h.getClockMs();
+    // Bounded like every wait: the show lasts 65 seconds.
+    for (int frame = 0; frame < kRecollectionFrameLimit && !timeline.IsDone() && !h.isLeaveRequested(); ++frame) {
+        timeline.OnFrame();
+        const uint32_t now = h.getClockMs();
+        layers.Advance(now - last);
+        last = now;
+        h.frameStep();
+    }
+    timeline.OnUnregister();
+    h.closeMessage();
 }

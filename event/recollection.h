@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The recollection at the game's end: up to eight milestones of the player's reign, chosen from
 // the world's recollection records and shown oldest first.
 constexpr int kRecollectionEntries = 8;
@@ -16,3 +18,34 @@ int ChooseRecollections(int* out8);
 int GetRecollectionYear(int record);
 // Chooses and shows the entries; fewer than two show nothing.
 void PlayRecollection();
+
+class CEventSceneLayers;
+
+// The timeline of the recollection: entry i starts at 2 + 6 i seconds (the last at 46), each
+// putting its city on the map, its text, portrait and picture on screen and taking them off again;
+// the show ends at 65 seconds. Driven once per frame.
+class CKaisouCallback {
+public:
+    static constexpr int kSteps =
+        7; // text shown, text ended, portrait shown, portrait effect, hidden, map set, marker removed
+
+    // layers null: texts only.
+    CKaisouCallback(const int* ids8, CEventSceneLayers* layers);
+    void OnRegister();
+    void OnUnregister();
+    void OnFrame();
+    bool IsDone() const { return m_done; }
+    uint32_t GetElapsed() const { return m_elapsed; }
+    int GetCount() const { return m_count; }
+
+private:
+    void RunEntry(int i, int start, bool last, int s);
+
+    int m_ids[kRecollectionEntries];
+    int m_count = 0;
+    CEventSceneLayers* m_layers;
+    bool m_flags[kSteps][kRecollectionEntries] = {};
+    bool m_started = false, m_closing = false, m_done = false;
+    uint32_t m_elapsed = 0, m_lastFrame = 0;
+    bool m_firstFrame = true;
+};

@@ -42,6 +42,25 @@ void InstallRecorders()
         s_record->shown.push_back(std::string("ask:") + text);
         return TakeFront(s_record->answers, 0);
     };
+    h.askSkipQuestion = [](const char* text) {
+        s_record->shown.push_back(std::string("skip:") + text);
+        return TakeFront(s_record->answers, 0);
+    };
+    h.showSkipButton = [](int on) { s_record->skipButton.push_back(on); };
+    h.openEventWindow = [] { ++s_record->eventWindows; };
+    h.closeEventWindow = [] { --s_record->eventWindows; };
+    h.highlightSpeaker = [](int person) { s_record->speakers.push_back(person); };
+    h.movePortrait = [](int person, int slot, int motion) {
+        s_record->scene.push_back("move:" + std::to_string(person) + "/" + std::to_string(slot) + "/" +
+                                  std::to_string(motion));
+    };
+    h.shakePortrait = [](int person, int, int) { s_record->scene.push_back("shake:" + std::to_string(person)); };
+    h.startEffect = [](int type, int) { s_record->scene.push_back("effect:" + std::to_string(type)); };
+    h.endEffect = [](int type) { s_record->scene.push_back("effectend:" + std::to_string(type)); };
+    h.setMapCityForce = [](int city, int force) {
+        s_record->scene.push_back("mapcity:" + std::to_string(city) + "/" + std::to_string(force));
+    };
+    h.addMapLabel = [](int city, int) { s_record->scene.push_back("label:" + std::to_string(city)); };
     h.choose = [](const char* const* texts, int count) {
         std::string line = "choose:";
         for (int i = 0; i < count; ++i) {

@@ -26,6 +26,10 @@ public:
         std::vector<int> backgrounds; // queued background pictures, -1 for a fade out
         int dims = 0;                 // dims begun and not yet ended
         bool spectator = false;
+        std::vector<int> skipButton;    // 1 shown, 0 hidden, in order
+        int eventWindows = 0;           // sole windows open
+        std::vector<int> speakers;      // portraits highlighted
+        std::vector<std::string> scene; // "move:P/S/M", "shake:P", "effect:T", "effectend:T", "mapcity:C/F", "label:C"
     };
 
 protected:

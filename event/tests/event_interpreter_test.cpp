@@ -453,6 +453,34 @@ TEST_F(Interpreter, WorldCommandsCallTheRules)
     EXPECT_EQ(GetScriptVariable(11), GetForce(1)->CountCities());
 }
 
+TEST_F(Interpreter, CityCommandsMoveAndEmptyACity)
+{
+    // Small world: persons 2 and 3 of force 0 in city 1, person 1 in city 2; force 0's ruler is 0.
+    GetCity(1)->SetTroops(5000);
+    GetCity(1)->SetRams(400);
+    GetCity(2)->SetTroops(1000);
+    GetCity(2)->SetRams(300);
+    ASSERT_TRUE(Run("word 0x00020134\n")); // EvMoveCity from 1 to 2
+    EXPECT_EQ(GetPerson(2)->GetCityIndex(), 2);
+    EXPECT_EQ(GetPerson(3)->GetCityIndex(), 2);
+    EXPECT_EQ(GetCity(2)->GetTroops(), 6000);
+    EXPECT_EQ(GetCity(2)->GetRams(), 500) << "added within the limit";
+    EXPECT_EQ(GetCity(1)->GetTroops(), 0);
+
+    GetItem(0)->SetHolder(1);
+    GetItem(0)->SetState(1);
+    ASSERT_TRUE(Run("word 0x00000241\n")); // EvEmptyCity of city 2
+    for (int p : {1, 2, 3}) {
+        EXPECT_EQ(GetPerson(p)->GetForceIndex(), -1) << p;
+    }
+    EXPECT_EQ(GetPerson(0)->GetForceIndex(), fixture::kPlayerForce) << "the ruler elsewhere is untouched";
+    EXPECT_EQ(GetItem(0)->GetState(), 2) << "its officers' items are lost";
+    EXPECT_EQ(GetCity(2)->GetTroops(), 0);
+    EXPECT_EQ(GetCity(2)->GetDistrictIndex(), -1);
+
+    ASSERT_TRUE(Run("word 0x00007F41\nword 0x00007F6B\nword 0x0000016B\n")); // no city; no force; no AI
+}
+
 TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)
 {
     for (int f = 0; f < 3; ++f) {

@@ -1,5 +1,6 @@
 // The event run: triggers, flags and the result window over compiled event files, and a headless
 // new game over the default data.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
+#include "event/event_scene_manager.h"
 #include "event/tests/event_fixture.h"
 #include "game/game.h"
 #include "game/game_flow.h"
@@ -199,6 +201,86 @@ TEST_F(EventRunTest, TheRankTriggerHandsItsForceRankAndMode)
     EXPECT_EQ(GetScriptVariable(101), 2);
 }
 
+// ---- The skip button and the sole window.
+
+const char kSkipEvent[] = "file ECF00000\n"
+                          "event trigger=3 flag=3\n"
+                          "condition\nend\nsecond\nend\n"
+                          "result\n text 0 \"飛ばした後\"\nend\n"
+                          "script\n narrate 0 \"一の段\"\n narrate 0 \"二の段\"\nend\n";
+
+class EventSkipTest : public EventRunTest {
+protected:
+    // The player clicks the skip button while the first text is on screen.
+    static void ClickSkipOnFirstSpeech()
+    {
+        GetEventHooks().showSpeech = [](int, const char*, const char* text, int) {
+            Rec().shown.push_back(std::string("say:") + text);
+            if (Rec().shown.size() == 1) {
+                ConfirmEventSkip();
+            }
+        };
+    }
+};
+
+TEST_F(EventSkipTest, ASkipConfirmedStopsTheScriptButTheFlagAndTheResultsStay)
+{
+    StartWith(kSkipEvent);
+    ClickSkipOnFirstSpeech();
+    Rec().answers = {1};
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("say:一の段"), 1);
+    EXPECT_EQ(Shown("skip:"), 1);
+    EXPECT_EQ(Shown("二の段"), 0); // stopped after the command that was running
+    EXPECT_EQ(Shown("飛ばした後"), 1);
+    EXPECT_EQ(Flag(3), 1);
+    EXPECT_EQ(GetEventSceneFlags(), 0u);
+    EXPECT_EQ(Rec().eventWindows, 0);
+}
+
+TEST_F(EventSkipTest, ASkipAnsweredNoLeavesTheEventRunning)
+{
+    StartWith(kSkipEvent);
+    ClickSkipOnFirstSpeech();
+    Rec().answers = {0};
+    EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 1);
+    EXPECT_EQ(Shown("二の段"), 1);
+    EXPECT_EQ(GetEventSkipped(), 0);
+}
+
+TEST_F(EventSkipTest, ASecondClickWhileTheSkipQuestionIsOpenAsksNothing)
+{
+    StartWith(kSkipEvent);
+    ClickSkipOnFirstSpeech();
+    GetEventHooks().askSkipQuestion = [](const char* text) {
+        Rec().shown.push_back(std::string("skip:") + text);
+        EXPECT_EQ(ConfirmEventSkip(), 0);
+        return 1;
+    };
+    RunEventTrigger(MakeEventTrigger(3));
+    EXPECT_EQ(Shown("skip:"), 1);
+    EXPECT_EQ(Shown("二の段"), 0);
+}
+
+TEST_F(EventSkipTest, TheSkipButtonComesWithTheFirstMessageUntilTheScriptDecides)
+{
+    // The window exists only while the main script runs.
+    GetEventHooks().showSpeech = [](int, const char*, const char*, int) {
+        Rec().shown.push_back("windows:" + std::to_string(Rec().eventWindows));
+    };
+    StartWith("file ECF00000\n"
+              "event trigger=3 again\ncondition\nend\nsecond\nend\nresult\nend\n"
+              "script\n narrate 0 \"一\"\n narrate 0 \"二\"\n choose \"問\" \"甲\" \"乙\"\n"
+              " skipbar 0\n narrate 0 \"三\"\nend\n");
+    RunEventTrigger(MakeEventTrigger(3));
+    // Shown once, out of the way of the choice and back, then hidden for good.
+    EXPECT_EQ(Rec().skipButton, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(Shown("windows:1"), 3);
+    EXPECT_EQ(Rec().eventWindows, 0);
+    // Narration highlights no portrait.
+    EXPECT_TRUE(Rec().speakers.empty());
+}
+
 // ---- A headless new game over the default data.
 
 class EventNewGameTest : public EventRunTest {
@@ -257,6 +339,17 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     RunStrategyLoop(1);
 
     EXPECT_EQ(Shown("群雄が覇を競う時代"), 1) << "the opening\n" << LogText();
+    // The opening shows the realm on the event map, then its ruler steps forward with a flourish.
+    const std::vector<int> firstBackgrounds(Rec().backgrounds.begin(), Rec().backgrounds.begin() + 3);
+    EXPECT_EQ(firstBackgrounds, (std::vector<int>{66, 88, 66}));
+    const int ruler = GetForce(player)->GetRulerId();
+    for (const std::string& step :
+         {"mapcity:" + std::to_string(city) + "/" + std::to_string(player), std::string("label:0"),
+          std::string("label:39"), "move:" + std::to_string(ruler) + "/0/3", std::string("effect:10"),
+          "shake:" + std::to_string(ruler), std::string("effectend:10"), "move:" + std::to_string(ruler) + "/0/12"}) {
+        EXPECT_NE(std::find(Rec().scene.begin(), Rec().scene.end(), step), Rec().scene.end()) << step;
+    }
+    EXPECT_NE(std::find(Rec().speakers.begin(), Rec().speakers.end(), ruler), Rec().speakers.end());
     EXPECT_EQ(Shown("ask:義勇兵を迎え入れますか？"), 1) << "the question of the second month";
     EXPECT_EQ(Shown("よくぞ来てくれた"), 1) << "the yes branch";
     EXPECT_EQ(Shown("だが、村を守ってくれ"), 0);

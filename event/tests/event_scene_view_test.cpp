@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "event/ev_map_view.h"
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
 #include "platform/callback_list.h"
@@ -46,6 +47,27 @@ TEST_F(EventSceneViewTest, BackgroundFadesInThenOutFromItsQueue)
     layers.Advance(900);
     EXPECT_EQ(layers.GetBackground().id, -1);
     EXPECT_EQ(layers.GetQueuedBackgrounds(), 0);
+    EXPECT_FALSE(layers.IsBusy());
+}
+
+TEST_F(EventSceneViewTest, BackgroundEightyEightShowsTheEventMapAndFadesItOut)
+{
+    CEventSceneLayers layers;
+    EXPECT_EQ(layers.GetMapViewIfMade(), nullptr); // made on demand
+    layers.PushBackground(kEventMapBackground);
+    CEvMapView* map = layers.GetMapViewIfMade();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsVisible());
+    EXPECT_EQ(layers.GetBackground().id, kEventMapBackground);
+    layers.Advance(500);
+    EXPECT_TRUE(layers.IsBusy());
+    layers.Advance(500);
+    EXPECT_EQ(map->GetViewAlpha(), 255);
+    EXPECT_FALSE(layers.IsBusy());
+    layers.PushBackground(-1);
+    layers.Advance(3000);
+    EXPECT_FALSE(map->IsVisible());
+    EXPECT_EQ(layers.GetBackground().id, -1);
     EXPECT_FALSE(layers.IsBusy());
 }
 

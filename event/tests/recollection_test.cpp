@@ -119,6 +119,52 @@ TEST_F(RecollectionTest, ARecordOfTheSameMonthSupersedesEarlierOnes)
     EXPECT_FALSE(IsRecollectionSuperseded(5));
 }
 
+// The show's clock, frame by frame at 16 ms: the seconds of elapsed time at which it ended, and
+// the largest single step the elapsed time took.
+struct ShowClock {
+    uint32_t endMs = 0;
+    uint32_t largestStep = 0;
+    uint32_t stepFrom = 0;
+};
+
+TEST_F(RecollectionTest, TheTimelineRunsSixtyFiveSecondsAndSkipsAheadToTheLastEntry)
+{
+    Kind(20, 20, 10);
+    for (const int count : {8, 3}) {
+        for (int r = 0; r < count; ++r) {
+            Record(r, 20, r);
+        }
+        int ids[kRecollectionEntries];
+        ASSERT_EQ(ChooseRecollections(ids), count);
+        CKaisouCallback timeline(ids, nullptr);
+        timeline.OnRegister();
+        ShowClock clock;
+        uint32_t before = 0;
+        for (int frame = 0; frame < 10000 && !timeline.IsDone(); ++frame) {
+            timeline.OnFrame();
+            if (timeline.GetElapsed() - before > clock.largestStep) {
+                clock.largestStep = timeline.GetElapsed() - before;
+                clock.stepFrom = before;
+            }
+            before = timeline.GetElapsed();
+            Rec().clock += 16;
+        }
+        EXPECT_TRUE(timeline.IsDone()) << count;
+        EXPECT_GE(timeline.GetElapsed(), 65'000u) << count;
+        if (count == 8) {
+            EXPECT_LE(clock.largestStep, 16u) << "eight entries fill the show";
+        } else {
+            // Entry 1 (from 8 s) removes its marker at 15 s; then the clock jumps to 46 s.
+            EXPECT_GE(clock.largestStep, 30'000u);
+            EXPECT_NEAR(double(clock.stepFrom), 15'000.0, 16.0); // the frame that reached 15 s
+        }
+        for (int r = 0; r < count; ++r) {
+            CRecordView(GetKaisouDataTable()->GetKaisouData(r)->GetRecord()).SetBits(0, 9, 8, 0xFF);
+        }
+    }
+    EXPECT_EQ(Rec().bgm, (std::vector<int>{33, -2000, 33, -2000}));
+}
+
 TEST_F(RecollectionTest, FewerThanTwoEntriesShowNothing)
 {
     Kind(20, 20, 10);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "event/ev_map_view.h"
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -1013,6 +1014,55 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
 
 } // namespace
 
+// The event scene's own pictures: the map's label plate, its nine-frame marker strip and city
+// areas, the skip button, a burst of light and the banner of a proclamation.
+void DrawEventScenePictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    drawn.emplace(2236, DrawPlate(84, 44, 0xD0201810, 0xFFB08A50, 0xFF0C0804));
+    Gt4vImage strip(44 * 9, 36);
+    for (int f = 0; f < 9; ++f) {
+        const double radius = 4.0 + 1.6 * f;
+        const int alpha = 255 - 20 * f;
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 44; ++x) {
+                const double d = std::hypot(x - 21.5, y - 17.5);
+                if (d < 3.5) {
+                    strip.At(f * 44 + x, y) = 0xFFFFE070;
+                } else if (std::abs(d - radius) < 1.2) {
+                    strip.At(f * 44 + x, y) = uint32_t(alpha) << 24 | 0xFFC040;
+                }
+            }
+        }
+    }
+    drawn.emplace(2237, std::move(strip));
+    const ButtonLook& look = kButtonLooks[0];
+    Gt4vImage skip = DrawPlate(84, 36, look.face, look.light, look.dark);
+    DrawCentredLettering(skip, fontPath, U"スキップ", 18, look.mark);
+    drawn.emplace(2238, std::move(skip));
+    for (int i = 0; i < kCityCount; ++i) {
+        drawn.emplace(2241 + i, DrawOval(kEvMapCityPicture.w, kEvMapCityPicture.h, 0xFFFFFF, 0xB0));
+    }
+    // Type 4: a burst of light, rays from the centre.
+    Gt4vImage burst(512, 512);
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const double dx = x - 255.5, dy = y - 255.5;
+            const double r = std::hypot(dx, dy) / 256.0;
+            if (r >= 1.0) {
+                continue;
+            }
+            const double ray = 0.5 + 0.5 * std::cos(std::atan2(dy, dx) * 12.0);
+            const double a = (1.0 - r) * (0.35 + 0.65 * ray);
+            burst.At(x, y) = uint32_t(std::clamp(int(a * 255.0), 0, 255)) << 24 | 0xFFF0C0;
+        }
+    }
+    drawn.emplace(1226, std::move(burst));
+    // Types 10 and 17: the proclamation's banner.
+    Gt4vImage banner = DrawPlate(834, 270, 0xE0281408, 0xFFD0A050, 0xFF100804);
+    DrawCentredLettering(banner, fontPath, U"天下布告", 96, 0xFFF0D8A0);
+    drawn.emplace(1240, std::move(banner));
+}
+
 bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>>& archives, std::string& error,
                    const std::string& fontPath)
 {
@@ -1029,6 +1079,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageSmallFacePlaceholder, DrawFacePlaceholder(90, 128));
     drawn.emplace(kImageLargeFacePlaceholder, DrawFacePlaceholder(360, 512));
     drawn.emplace(kImageEventResultPlate, DrawEventResultPlate());
+    DrawEventScenePictures(drawn, fontPath);
     drawn.emplace(kImageLoadingTitle, DrawLoadingTitle());
     drawn.emplace(kImageLoadingTitleGlow, DrawLoadingTitleGlow());
     drawn.emplace(kImageLoadingHighlight, DrawLoadingHighlight());

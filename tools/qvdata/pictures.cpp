@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "event/ev_map_view.h"
 #include "host/bytes.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -162,6 +163,8 @@ bool MakePictureResources(const std::string& fontPath, std::map<int, std::vector
 }
 
 namespace {
+
+constexpr int kEventMapResourceId = 1101;
 
 struct RawPictureLayout {
     int id, width, height;
@@ -462,12 +465,49 @@ bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>&
     return add(1169, forge);
 }
 
+namespace {
+
+// The event map (resource 1101): a dark sea with a land of soft hills around the cities' label
+// points, their coasts lit, and a faint grid of old survey lines.
+std::vector<uint8_t> MakeEventMapPicture()
+{
+    const int w = kEvMapSize.w, h = kEvMapSize.h;
+    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
+    constexpr double kReach = 118.0;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bytes.data() + size_t(y) * size_t(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            double land = 0.0;
+            for (const EvMapCityPlace& c : kEvMapCityPlaces) {
+                const double d = std::hypot(double(x - c.labelX), double(y - c.labelY)) / kReach;
+                land = std::max(land, 1.0 - d);
+            }
+            uint32_t colour = Lerp(0xFF0E1C2C, 0xFF1C3448, y, h - 1); // sea
+            if (land > 0.0) {
+                const int t = int(std::min(land * 3.0, 1.0) * 255.0);
+                colour = Lerp(0xFF5C6A44, 0xFF8C8A5A, t, 255);
+                if (land < 0.06) {
+                    colour = 0xFFC8B88A; // the coast
+                }
+            }
+            if ((x % 160 == 0 || y % 160 == 0) && land < 0.5) {
+                colour = Lerp(colour, 0xFF6A7A88, 1, 4);
+            }
+            host::WriteLE32(row + x * 4, colour); // B, G, R, A
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)
 {
     // Stored, not compressed: the readers take their rows in place from the pack.
     for (const RawPictureLayout& layout : kRawPictures) {
         stored[layout.id] = MakeRawGradient(layout);
     }
+    stored[kEventMapResourceId] = MakeEventMapPicture();
 }
 
 } // namespace qvtool
