@@ -164,7 +164,32 @@ void CSavedataLoadView::BuildSlotButtons()
         }
         AddChild(button);
         m_slotButtons[s] = button;
+        MakeSnapshot(s);
     }
+    m_slot0Rect = kSlotRect;
+}
+
+void CSavedataLoadView::MakeSnapshot(int slot)
+{
+    CQorvuStrButton* button = m_slotButtons[slot];
+    const Rect rect{kSlotRect.x, kSlotRect.y + (slot % kSlotsPerPage) * kSlotPitch, kSlotRect.w, kSlotRect.h};
+    CImageSprite* snapshot = MakeView<CImageSprite>(m_viewAllocator);
+    if (snapshot == nullptr) {
+        return;
+    }
+    if (snapshot->Create(m_viewAllocator, FieldPoint{rect.x, rect.y}, m_priority + 64, Size{rect.w, rect.h}, this, 1) ==
+        0) {
+        DeleteViewObject(m_viewAllocator, snapshot);
+        return;
+    }
+    // The look of the button at rest (its shown surface is set only by its first refresh).
+    const int state = button->StateFor(0);
+    if (button->m_stateSurfaces[state] != nullptr) {
+        BlitRectAlpha(Rect{0, 0, rect.w, rect.h}, button->m_stateRects[state], snapshot->GetOwnSurface(),
+                      button->m_stateSurfaces[state], 255, BlitFilter::None, BlitOp::Copy);
+    }
+    snapshot->SetVisible(0);
+    m_snapshots[slot] = snapshot;
 }
 
 void CSavedataLoadView::BuildDetails()
@@ -268,12 +293,70 @@ void CSavedataLoadView::SetPage(int page)
     }
     m_previousPage = m_currentPage;
     m_currentPage = page;
-    UpdatePartVisibility();
+    m_slideStart = 1;
+    m_slidePending = 1;
+    m_slideLeft = kSlideSeconds;
     ShowSlotDetails(-1); // hidden until the next hover
+}
+
+void CSavedataLoadView::PlaceSnapshots()
+{
+    const float t = m_slideLeft;
+    const bool lower = m_currentPage < m_previousPage;
+    const int gone = int((kSlideSeconds - t) * kSlideDistance / kSlideSeconds);
+    const int coming = int(t * kSlideDistance / kSlideSeconds);
+    for (int k = 0; k < kSlotsPerPage; ++k) {
+        const int pages[2] = {m_previousPage, m_currentPage};
+        const int offsets[2] = {lower ? -gone : gone, lower ? coming : -coming};
+        for (int n = 0; n < 2; ++n) {
+            if (pages[n] < 0 || pages[n] >= kPageCount) {
+                continue;
+            }
+            CImageSprite* snapshot = m_snapshots[pages[n] * kSlotsPerPage + k];
+            if (snapshot != nullptr) {
+                snapshot->Move(FieldPoint{m_slot0Rect.x + offsets[n], snapshot->GetRect().y});
+                snapshot->SetVisible(1);
+            }
+        }
+    }
+}
+
+void CSavedataLoadView::Animate(float seconds)
+{
+    if (m_slideLeft > 0.0f) {
+        m_slideLeft = m_slideLeft > seconds ? m_slideLeft - seconds : 0.0f;
+        if (m_slideStart != 0) {
+            m_slideStart = 0;
+            for (CQorvuStrButton* button : m_slotButtons) {
+                if (button != nullptr) {
+                    button->SetVisible(0);
+                    button->SetInputEnabled(0);
+                }
+            }
+            ShowSlotDetails(-1);
+        }
+        if (m_slideLeft > 0.0f) {
+            PlaceSnapshots();
+        }
+    }
+    if (m_slideLeft <= 0.0f && m_slidePending != 0) {
+        m_slidePending = 0;
+        for (CImageSprite* snapshot : m_snapshots) {
+            if (snapshot != nullptr) {
+                snapshot->SetVisible(0);
+            }
+        }
+        UpdatePartVisibility();
+        ShowSlotDetails(-1);
+    }
+    CView::Animate(seconds);
 }
 
 void CSavedataLoadView::HandlePageTurnRequest(int kind, int key)
 {
+    if (m_slidePending != 0) {
+        return;
+    }
     int page = -1;
     if (kind == kTurnBack && key == kKeyLeft) {
         for (int p = m_currentPage - 1; p >= 0 && page < 0; --p) {
@@ -332,6 +415,11 @@ int CSavedataLoadView::AttachSprites()
     if (m_panel != nullptr && m_panel->GetManager() == nullptr) {
         AddSpriteToTopScreen(m_panel);
     }
+    for (CImageSprite* snapshot : m_snapshots) {
+        if (snapshot != nullptr && snapshot->GetManager() == nullptr) {
+            AddSpriteToTopScreen(snapshot);
+        }
+    }
     return CView::AttachSprites();
 }
 
@@ -341,7 +429,12 @@ void CSavedataLoadView::SetVisible(int flag)
         m_panel->SetVisible(flag);
     }
     CView::SetVisible(flag);
-    if (flag != 0) {
+    for (CImageSprite* snapshot : m_snapshots) {
+        if (snapshot != nullptr && (flag == 0 || m_slidePending == 0)) {
+            snapshot->SetVisible(0);
+        }
+    }
+    if (flag != 0 && m_slidePending == 0) {
         // The other pages' slots and the details stay hidden.
         UpdatePartVisibility();
         ShowSlotDetails(m_detailsSlot >= 0 ? kFirstSlotId + m_detailsSlot : -1);
@@ -365,6 +458,12 @@ void CSavedataLoadView::ReleaseSprite()
         FreeChild(this, row, allocator);
     }
     FreeChild(this, m_miniMap, allocator);
+    for (CImageSprite*& snapshot : m_snapshots) {
+        if (snapshot != nullptr) {
+            snapshot->Release();
+            DeleteViewObject(allocator, snapshot);
+        }
+    }
     FreeStartupPanel(allocator, m_panel);
     m_viewAllocator = nullptr;
     CView::ReleaseSprite();
