@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "blit/surface.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "host/events.h"
@@ -12,6 +13,8 @@
 #include "strategy/commands/save_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
@@ -43,13 +46,16 @@ constexpr int kTabPitch = 94;
 constexpr Rect kSlotRect{16, 57, 500, 64};
 constexpr int kSlotPitch = 70;
 constexpr int kMiniMapX = 789, kMiniMapY = 238;
+constexpr Rect kFaceRect{532, 77, 240, 342};
 constexpr int kHelpTopic = 693;
 constexpr int kLoadDialogContentHeight = 458;
 
 // Detail rows: title line, difficulty, ruler, play time, comment.
 enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime, kDetailComment };
+// Around the ruler's face: the title line above it, the difficulty at the right, the ruler and the
+// play time over its foot, the comment beside it.
 constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
-    {530, 48, 480, 36}, {530, 88, 200, 36}, {530, 128, 250, 36}, {530, 168, 250, 36}, {530, 198, 480, 36},
+    {530, 41, 480, 36}, {890, 41, 120, 36}, {540, 336, 220, 36}, {540, 372, 220, 36}, {780, 93, 236, 36},
 };
 constexpr int kDetailLabelWidths[CSavedataLoadView::kDetailRows] = {0, 0, 0, 80, 0};
 
@@ -194,6 +200,13 @@ void CSavedataLoadView::MakeSnapshot(int slot)
 
 void CSavedataLoadView::BuildDetails()
 {
+    // Under the detail rows, so their texts stay readable over the face.
+    m_faceSprite = MakeView<CImageSprite>(m_viewAllocator);
+    if (m_faceSprite != nullptr &&
+        m_faceSprite->Create(m_viewAllocator, FieldPoint{kFaceRect.x, kFaceRect.y}, m_priority + 100,
+                             Size{kFaceRect.w, kFaceRect.h}, this, 1) == 0) {
+        DeleteViewObject(m_viewAllocator, m_faceSprite);
+    }
     for (int k = 0; k < kDetailRows; ++k) {
         CParamView2* row = MakeView<CParamView2>(m_viewAllocator);
         if (row == nullptr) {
@@ -250,6 +263,7 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
         m_miniMap->Draw(present ? &GetSaveSlotEntry(slot).header : nullptr);
         m_miniMap->SetVisible(present ? 1 : 0);
     }
+    DrawRulerFace(present ? GetSaveSlotEntry(slot).header.GetRulerFace() : -1);
     if (!present) {
         return;
     }
@@ -271,6 +285,28 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
             m_details[k]->SetValueText(values[k][1]);
         }
     }
+}
+
+void CSavedataLoadView::DrawRulerFace(int face)
+{
+    if (m_faceSprite == nullptr || m_faceSprite->GetOwnSurface() == nullptr) {
+        return;
+    }
+    CQorvuSurface* surface = m_faceSprite->GetOwnSurface();
+    surface->Clear();
+    m_shownFace = -1;
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    // A face id the cache does not hold leaves the sprite empty.
+    if (face >= 0 && GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
+        sheet != nullptr) {
+        const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
+        BlitSurface(Rect{0, 0, kFaceRect.w, kFaceRect.h}, src, surface, sheet, kNoGlobalAlpha, kNeutralTint,
+                    BlitFilter::Bilinear, BlitOp::Blend);
+        m_shownFace = face;
+    }
+    m_faceSprite->SetVisible(m_shownFace >= 0 && IsVisible() ? 1 : 0);
 }
 
 void CSavedataLoadView::UpdatePartVisibility()
@@ -420,6 +456,9 @@ int CSavedataLoadView::AttachSprites()
             AddSpriteToTopScreen(snapshot);
         }
     }
+    if (m_faceSprite != nullptr && m_faceSprite->GetManager() == nullptr) {
+        AddSpriteToTopScreen(m_faceSprite);
+    }
     return CView::AttachSprites();
 }
 
@@ -427,6 +466,9 @@ void CSavedataLoadView::SetVisible(int flag)
 {
     if (m_panel != nullptr) {
         m_panel->SetVisible(flag);
+    }
+    if (m_faceSprite != nullptr) {
+        m_faceSprite->SetVisible(flag != 0 && m_shownFace >= 0 ? 1 : 0);
     }
     CView::SetVisible(flag);
     for (CImageSprite* snapshot : m_snapshots) {
@@ -463,6 +505,10 @@ void CSavedataLoadView::ReleaseSprite()
             snapshot->Release();
             DeleteViewObject(allocator, snapshot);
         }
+    }
+    if (m_faceSprite != nullptr) {
+        m_faceSprite->Release();
+        DeleteViewObject(allocator, m_faceSprite);
     }
     FreeStartupPanel(allocator, m_panel);
     m_viewAllocator = nullptr;

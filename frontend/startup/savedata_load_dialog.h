@@ -52,6 +52,7 @@ public:
     int GetChosenSlot() const { return m_chosenSlot; }
     int GetCurrentPage() const { return m_currentPage; }
     int GetShownDetailsSlot() const { return m_detailsSlot; }
+    int GetShownFace() const { return m_shownFace; }
     int IsSlidePending() const { return m_slidePending; }
     const char* GetSlotFileName(int slot) const;
     const char* GetSlotButtonText(int slot) const;
@@ -69,6 +70,8 @@ public:
     CImageSprite* m_snapshots[kSlotCount] = {}; // each slot button's look, shown while the pages slide
     CParamView2* m_details[kDetailRows] = {};
     CSaveMiniMap* m_miniMap = nullptr;
+    CImageSprite* m_faceSprite = nullptr; // the ruler's face of the slot under the pointer
+    int32_t m_shownFace = -1;             // the face drawn there, -1 none
     int32_t m_currentPage = 0;
     int32_t m_previousPage = -1;
     int32_t m_detailsSlot = -1;
@@ -79,6 +82,7 @@ public:
 
 private:
     void MakeSnapshot(int slot);
+    void DrawRulerFace(int face);
     void PlaceSnapshots();
     void BuildTabs();
     void BuildSlotButtons();

@@ -137,7 +137,8 @@ TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSa
     std::memset(&bytes[kSaveHdrComment], 0x82, 81); // lead bytes to the end of the field
     std::memset(&bytes[kSaveHdrRulerName], 'A', 12);
     std::memset(&bytes[kSaveHdrTitle], 'B', 24);
-    bytes[kSaveHdrGameWord + 2] = 0x07; // difficulty bits 16-18: -1
+    bytes[kSaveHdrGameWord + 2] = 0x07;              // difficulty bits 16-18: -1
+    std::memset(&bytes[kSaveHdrRulerFace], 0xFF, 4); // face -1: no face
     for (int c = 0; c < 40; ++c) {
         bytes[size_t(kSaveHdrCityOwners + c)] = uint8_t(c % 2 == 0 ? 0x7F : 0x80); // outside the colour table
     }
@@ -156,6 +157,7 @@ TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSa
     const std::string difficulty = GetSaveDifficultyWord(header);
     EXPECT_TRUE(difficulty == "初級" || difficulty == "中級" || difficulty == "上級");
     dialog.m_view->ShowSlotDetails(CSavedataLoadView::kFirstSlotId + 4);
+    EXPECT_EQ(dialog.m_view->GetShownFace(), -1) << "no face drawn for a face id the cache cannot give";
     EXPECT_EQ(dialog.m_view->GetShownDetailsSlot(), 4);
     dialog.Close();
 }
