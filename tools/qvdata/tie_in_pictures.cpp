@@ -310,8 +310,10 @@ bool MakeTieInPictureResources(const std::string& fontPath, std::map<int, std::v
     for (const auto& [id, picture] : pictures) {
         if (stored.count(id) != 0) {
             error = "tie-in pictures: resource " + std::to_string(id) + " is taken";
-            return false;
+            return false; // nothing written
         }
+    }
+    for (const auto& [id, picture] : pictures) {
         stored[id] = MakeGt4v({Padded(picture)});
     }
     return true;
