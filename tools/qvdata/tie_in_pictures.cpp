@@ -158,8 +158,8 @@ Gt4vImage DrawSiblingBanner(const std::string& fontPath)
 
 Gt4vImage DrawBookBanner(const std::string& fontPath)
 {
-    Gt4vImage image(976, 288);
-    Landscape(image, 976, 288, 0xFF0C1024, 0xFF3A3050, 0xFF1C1828, 0xFF0C0A12);
+    Gt4vImage image(640, 288);
+    Landscape(image, 640, 288, 0xFF0C1024, 0xFF3A3050, 0xFF1C1828, 0xFF0C0A12);
     // A castle on the near hill: walls, a keep under two roofs, lit windows.
     auto fill = [&image](int x0, int y0, int x1, int y1, uint32_t c) {
         for (int y = y0; y < y1; ++y) {
@@ -168,14 +168,14 @@ Gt4vImage DrawBookBanner(const std::string& fontPath)
             }
         }
     };
-    fill(620, 206, 800, 250, 0xFF080610);
-    fill(670, 150, 750, 206, 0xFF0A0814);
+    fill(420, 206, 600, 250, 0xFF080610);
+    fill(470, 150, 550, 206, 0xFF0A0814);
     for (int y = 0; y < 24; ++y) { // the roofs, wider at their eaves
-        fill(660 - y / 2, 126 + y, 760 + y / 2, 127 + y, 0xFF120C1C);
-        fill(690 - y / 3, 100 + y / 2, 730 + y / 3, 101 + y / 2, 0xFF120C1C);
+        fill(460 - y / 2, 126 + y, 560 + y / 2, 127 + y, 0xFF120C1C);
+        fill(490 - y / 3, 100 + y / 2, 530 + y / 3, 101 + y / 2, 0xFF120C1C);
     }
     for (int w = 0; w < 4; ++w) {
-        fill(682 + w * 16, 166, 690 + w * 16, 178, 0xFFF0C060);
+        fill(482 + w * 16, 166, 490 + w * 16, 178, 0xFFF0C060);
     }
     DrawLettering(image, fontPath, U"ハロウディープ", 48, 60, 60, 0xF8ECC8);
     DrawLettering(image, fontPath, U"四十城群雄伝", 28, 64, 130, 0xE0C080);
@@ -268,8 +268,10 @@ std::map<int, Gt4vImage> DrawTieInImages(const std::string& fontPath)
 {
     std::map<int, Gt4vImage> drawn;
     drawn.emplace(1278, DrawSocket());
+    // Normal, hover and down: the cards are never disabled, and image set 88 must stay one sheet of
+    // 1024 x 1024 for the arenas that load it.
     for (const Card& card : kCards) {
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 3; ++k) {
             drawn.emplace(card.first + k, DrawCard(card, kCardLooks[k], fontPath));
         }
     }

@@ -10,7 +10,7 @@
 namespace qvtool {
 
 // The option page's and the tie-in pages' pictures of the image sets: the card sockets (1278), the
-// five cards in four looks (1284, 1288, 1296, 1300, 1308), the sibling game's banner (1316), the
+// five cards in three looks (normal, hover, down) (1284, 1288, 1296, 1300, 1308), the sibling game's banner (1316), the
 // book's banner (1319), the bonus marks (2497 missing, 2501 obtained) and the sibling game's two
 // column pictures (2499, 2500). Without a font the lettering is left out.
 std::map<int, Gt4vImage> DrawTieInImages(const std::string& fontPath);
