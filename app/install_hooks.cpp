@@ -9,6 +9,7 @@
 #include "event/event_manager.h"
 #include "event/recollection.h"
 #include "frontend/editor/officer_editor.h"
+#include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/selection_flow.h"
@@ -388,6 +389,8 @@ void FillGameHooks()
     GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
     // frontend/editor/: the officer editor the start menu opens.
     GetGameHooks().flow.runOfficerEditor = &RunOfficerEditor;
+    // frontend/startup/: the option menu with the tie-in pages and the settings.
+    GetGameHooks().flow.runOptionMenu = [] { RunOptionMenuLoop(); };
     // frontend/startup/: the save-data load dialog of the start menu and the function menu.
     GetGameHooks().flow.chooseSaveFile = [](char* name, int size, MainScreenHolder* owner) {
         return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);

@@ -70,12 +70,15 @@
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "event/event_manager.h"
+#include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
 #include "frontend/startup/screen_resolution.h"
+#include "frontend/startup/tie_in_pages.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "game/game_options.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "host/window.h"
@@ -347,6 +350,8 @@ const char* s_detailsKind = nullptr; // "details force|techniques|officer|result
 
 bool s_cityMode = false;
 bool s_regionMapMode = false;
+// option, pellagon, pellagon1, pellagon2, harrowdeep or pocketlark: that start-up page.
+std::string_view s_startupPage;
 
 // The city screen of the player's first city: its facility buttons' centres for the clicks.
 int OpenCheckCityScreen(MainScreenHolder* holder)
@@ -551,6 +556,25 @@ void RunMainScreenCheck()
         std::fflush(stdout);
         return;
     }
+    if (!s_startupPage.empty()) {
+        int result = -1;
+        if (s_startupPage == "option") {
+            result = RunOptionMenuLoop();
+        } else if (s_startupPage == "pellagon") {
+            result = RunPellagonPage();
+        } else if (s_startupPage == "pellagon1" || s_startupPage == "pellagon2") {
+            GetGameOptions().SetTieInBonusFlag(1, true); // one mark of each kind on page 1
+            GetGameOptions().SetTieInBonusFlag(8, true); // and on page 2
+            result = RunPellagonBonusPage(s_startupPage == "pellagon1" ? 1 : 2, nullptr, nullptr);
+        } else if (s_startupPage == "harrowdeep") {
+            result = RunHarrowdeepPage();
+        } else if (s_startupPage == "pocketlark") {
+            result = RunPocketlarkPage();
+        }
+        std::printf("%s page: %d\n", std::string(s_startupPage).c_str(), result);
+        std::fflush(stdout);
+        return;
+    }
     if (s_settingsMode) {
         std::printf("settings dialog: %d\n", RunSettingsDialog(2));
         std::fflush(stdout);
@@ -689,8 +713,13 @@ int main(int argc, char** argv)
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
-    s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_dictionaryMode || s_cityMode ||
-                       s_detailsKind != nullptr ||
+    for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark"}) {
+        if (argc > 1 && std::string_view(argv[1]) == page) {
+            s_startupPage = page;
+        }
+    }
+    s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
+                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr ||
                        s_regionMapMode || s_commandName != nullptr ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "blit/surface.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "host/events.h"
@@ -12,6 +13,8 @@
 #include "strategy/commands/save_dialog.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
@@ -43,13 +46,16 @@ constexpr int kTabPitch = 94;
 constexpr Rect kSlotRect{16, 57, 500, 64};
 constexpr int kSlotPitch = 70;
 constexpr int kMiniMapX = 789, kMiniMapY = 238;
+constexpr Rect kFaceRect{532, 77, 240, 342};
 constexpr int kHelpTopic = 693;
 constexpr int kLoadDialogContentHeight = 458;
 
 // Detail rows: title line, difficulty, ruler, play time, comment.
 enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime, kDetailComment };
+// Around the ruler's face: the title line above it, the difficulty at the right, the ruler and the
+// play time over its foot, the comment beside it.
 constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
-    {530, 48, 480, 36}, {530, 88, 200, 36}, {530, 128, 250, 36}, {530, 168, 250, 36}, {530, 198, 480, 36},
+    {530, 41, 480, 36}, {890, 41, 120, 36}, {540, 336, 220, 36}, {540, 372, 220, 36}, {780, 93, 236, 36},
 };
 constexpr int kDetailLabelWidths[CSavedataLoadView::kDetailRows] = {0, 0, 0, 80, 0};
 
@@ -164,11 +170,43 @@ void CSavedataLoadView::BuildSlotButtons()
         }
         AddChild(button);
         m_slotButtons[s] = button;
+        MakeSnapshot(s);
     }
+    m_slot0Rect = kSlotRect;
+}
+
+void CSavedataLoadView::MakeSnapshot(int slot)
+{
+    CQorvuStrButton* button = m_slotButtons[slot];
+    const Rect rect{kSlotRect.x, kSlotRect.y + (slot % kSlotsPerPage) * kSlotPitch, kSlotRect.w, kSlotRect.h};
+    CImageSprite* snapshot = MakeView<CImageSprite>(m_viewAllocator);
+    if (snapshot == nullptr) {
+        return;
+    }
+    if (snapshot->Create(m_viewAllocator, FieldPoint{rect.x, rect.y}, m_priority + 64, Size{rect.w, rect.h}, this, 1) ==
+        0) {
+        DeleteViewObject(m_viewAllocator, snapshot);
+        return;
+    }
+    // The look of the button at rest (its shown surface is set only by its first refresh).
+    const int state = button->StateFor(0);
+    if (button->m_stateSurfaces[state] != nullptr) {
+        BlitRectAlpha(Rect{0, 0, rect.w, rect.h}, button->m_stateRects[state], snapshot->GetOwnSurface(),
+                      button->m_stateSurfaces[state], 255, BlitFilter::None, BlitOp::Copy);
+    }
+    snapshot->SetVisible(0);
+    m_snapshots[slot] = snapshot;
 }
 
 void CSavedataLoadView::BuildDetails()
 {
+    // Under the detail rows, so their texts stay readable over the face.
+    m_faceSprite = MakeView<CImageSprite>(m_viewAllocator);
+    if (m_faceSprite != nullptr &&
+        m_faceSprite->Create(m_viewAllocator, FieldPoint{kFaceRect.x, kFaceRect.y}, m_priority + 100,
+                             Size{kFaceRect.w, kFaceRect.h}, this, 1) == 0) {
+        DeleteViewObject(m_viewAllocator, m_faceSprite);
+    }
     for (int k = 0; k < kDetailRows; ++k) {
         CParamView2* row = MakeView<CParamView2>(m_viewAllocator);
         if (row == nullptr) {
@@ -225,6 +263,7 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
         m_miniMap->Draw(present ? &GetSaveSlotEntry(slot).header : nullptr);
         m_miniMap->SetVisible(present ? 1 : 0);
     }
+    DrawRulerFace(present ? GetSaveSlotEntry(slot).header.GetRulerFace() : -1);
     if (!present) {
         return;
     }
@@ -248,6 +287,28 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
     }
 }
 
+void CSavedataLoadView::DrawRulerFace(int face)
+{
+    if (m_faceSprite == nullptr || m_faceSprite->GetOwnSurface() == nullptr) {
+        return;
+    }
+    CQorvuSurface* surface = m_faceSprite->GetOwnSurface();
+    surface->Clear();
+    m_shownFace = -1;
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    // A face id the cache does not hold leaves the sprite empty.
+    if (face >= 0 && GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
+        sheet != nullptr) {
+        const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
+        BlitSurface(Rect{0, 0, kFaceRect.w, kFaceRect.h}, src, surface, sheet, kNoGlobalAlpha, kNeutralTint,
+                    BlitFilter::Bilinear, BlitOp::Blend);
+        m_shownFace = face;
+    }
+    m_faceSprite->SetVisible(m_shownFace >= 0 && IsVisible() ? 1 : 0);
+}
+
 void CSavedataLoadView::UpdatePartVisibility()
 {
     for (int s = 0; s < kSlotCount; ++s) {
@@ -268,12 +329,70 @@ void CSavedataLoadView::SetPage(int page)
     }
     m_previousPage = m_currentPage;
     m_currentPage = page;
-    UpdatePartVisibility();
+    m_slideStart = 1;
+    m_slidePending = 1;
+    m_slideLeft = kSlideSeconds;
     ShowSlotDetails(-1); // hidden until the next hover
+}
+
+void CSavedataLoadView::PlaceSnapshots()
+{
+    const float t = m_slideLeft;
+    const bool lower = m_currentPage < m_previousPage;
+    const int gone = int((kSlideSeconds - t) * kSlideDistance / kSlideSeconds);
+    const int coming = int(t * kSlideDistance / kSlideSeconds);
+    for (int k = 0; k < kSlotsPerPage; ++k) {
+        const int pages[2] = {m_previousPage, m_currentPage};
+        const int offsets[2] = {lower ? -gone : gone, lower ? coming : -coming};
+        for (int n = 0; n < 2; ++n) {
+            if (pages[n] < 0 || pages[n] >= kPageCount) {
+                continue;
+            }
+            CImageSprite* snapshot = m_snapshots[pages[n] * kSlotsPerPage + k];
+            if (snapshot != nullptr) {
+                snapshot->Move(FieldPoint{m_slot0Rect.x + offsets[n], snapshot->GetRect().y});
+                snapshot->SetVisible(1);
+            }
+        }
+    }
+}
+
+void CSavedataLoadView::Animate(float seconds)
+{
+    if (m_slideLeft > 0.0f) {
+        m_slideLeft = m_slideLeft > seconds ? m_slideLeft - seconds : 0.0f;
+        if (m_slideStart != 0) {
+            m_slideStart = 0;
+            for (CQorvuStrButton* button : m_slotButtons) {
+                if (button != nullptr) {
+                    button->SetVisible(0);
+                    button->SetInputEnabled(0);
+                }
+            }
+            ShowSlotDetails(-1);
+        }
+        if (m_slideLeft > 0.0f) {
+            PlaceSnapshots();
+        }
+    }
+    if (m_slideLeft <= 0.0f && m_slidePending != 0) {
+        m_slidePending = 0;
+        for (CImageSprite* snapshot : m_snapshots) {
+            if (snapshot != nullptr) {
+                snapshot->SetVisible(0);
+            }
+        }
+        UpdatePartVisibility();
+        ShowSlotDetails(-1);
+    }
+    CView::Animate(seconds);
 }
 
 void CSavedataLoadView::HandlePageTurnRequest(int kind, int key)
 {
+    if (m_slidePending != 0) {
+        return;
+    }
     int page = -1;
     if (kind == kTurnBack && key == kKeyLeft) {
         for (int p = m_currentPage - 1; p >= 0 && page < 0; --p) {
@@ -332,6 +451,14 @@ int CSavedataLoadView::AttachSprites()
     if (m_panel != nullptr && m_panel->GetManager() == nullptr) {
         AddSpriteToTopScreen(m_panel);
     }
+    for (CImageSprite* snapshot : m_snapshots) {
+        if (snapshot != nullptr && snapshot->GetManager() == nullptr) {
+            AddSpriteToTopScreen(snapshot);
+        }
+    }
+    if (m_faceSprite != nullptr && m_faceSprite->GetManager() == nullptr) {
+        AddSpriteToTopScreen(m_faceSprite);
+    }
     return CView::AttachSprites();
 }
 
@@ -340,8 +467,16 @@ void CSavedataLoadView::SetVisible(int flag)
     if (m_panel != nullptr) {
         m_panel->SetVisible(flag);
     }
+    if (m_faceSprite != nullptr) {
+        m_faceSprite->SetVisible(flag != 0 && m_shownFace >= 0 ? 1 : 0);
+    }
     CView::SetVisible(flag);
-    if (flag != 0) {
+    for (CImageSprite* snapshot : m_snapshots) {
+        if (snapshot != nullptr && (flag == 0 || m_slidePending == 0)) {
+            snapshot->SetVisible(0);
+        }
+    }
+    if (flag != 0 && m_slidePending == 0) {
         // The other pages' slots and the details stay hidden.
         UpdatePartVisibility();
         ShowSlotDetails(m_detailsSlot >= 0 ? kFirstSlotId + m_detailsSlot : -1);
@@ -365,6 +500,16 @@ void CSavedataLoadView::ReleaseSprite()
         FreeChild(this, row, allocator);
     }
     FreeChild(this, m_miniMap, allocator);
+    for (CImageSprite*& snapshot : m_snapshots) {
+        if (snapshot != nullptr) {
+            snapshot->Release();
+            DeleteViewObject(allocator, snapshot);
+        }
+    }
+    if (m_faceSprite != nullptr) {
+        m_faceSprite->Release();
+        DeleteViewObject(allocator, m_faceSprite);
+    }
     FreeStartupPanel(allocator, m_panel);
     m_viewAllocator = nullptr;
     CView::ReleaseSprite();

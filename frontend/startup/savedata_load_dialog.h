@@ -28,6 +28,8 @@ public:
     // Page-turn request kinds and keys.
     static constexpr int kTurnBack = 260, kTurnOn = 261;
     static constexpr int kKeyLeft = 37, kKeyRight = 39;
+    static constexpr float kSlideSeconds = 0.4f;
+    static constexpr int kSlideDistance = 1024;
 
     CSavedataLoadView() = default;
     ~CSavedataLoadView() override;
@@ -37,6 +39,8 @@ public:
     int AttachSprites() override;
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
+    // The page slide: the two pages' slot snapshots move across, then the new page's buttons show.
+    void Animate(float seconds) override;
 
     // The slot table from the save folder; the number of valid slots.
     int ListSaveSlots();
@@ -48,6 +52,8 @@ public:
     int GetChosenSlot() const { return m_chosenSlot; }
     int GetCurrentPage() const { return m_currentPage; }
     int GetShownDetailsSlot() const { return m_detailsSlot; }
+    int GetShownFace() const { return m_shownFace; }
+    int IsSlidePending() const { return m_slidePending; }
     const char* GetSlotFileName(int slot) const;
     const char* GetSlotButtonText(int slot) const;
 
@@ -61,13 +67,23 @@ public:
     CGroupButton* m_tabGroup = nullptr;
     CQorvuStrButton* m_tabs[kPageCount] = {};
     CQorvuStrButton* m_slotButtons[kSlotCount] = {};
+    CImageSprite* m_snapshots[kSlotCount] = {}; // each slot button's look, shown while the pages slide
     CParamView2* m_details[kDetailRows] = {};
     CSaveMiniMap* m_miniMap = nullptr;
+    CImageSprite* m_faceSprite = nullptr; // the ruler's face of the slot under the pointer
+    int32_t m_shownFace = -1;             // the face drawn there, -1 none
     int32_t m_currentPage = 0;
     int32_t m_previousPage = -1;
     int32_t m_detailsSlot = -1;
+    float m_slideLeft = 0.0f;
+    int32_t m_slideStart = 0;
+    int32_t m_slidePending = 0;
+    Rect m_slot0Rect{0, 0, 0, 0};
 
 private:
+    void MakeSnapshot(int slot);
+    void DrawRulerFace(int face);
+    void PlaceSnapshots();
     void BuildTabs();
     void BuildSlotButtons();
     void BuildDetails();

@@ -3,9 +3,12 @@
 #include <new>
 
 #include "frontend/startup/force_map_dialog.h"
+#include "frontend/startup/person_dictionary.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "world/game_data.h"
+#include "world/person.h"
 
 namespace {
 
@@ -30,6 +33,24 @@ PickItem* NewItems(ovgl::IMemoryAllocator* allocator, uint32_t count)
 bool InRange(int32_t index, uint32_t count)
 {
     return index >= 0 && uint32_t(index) < count;
+}
+
+// With the mask on, an officer's details are his dictionary page: officers the player has not met
+// stay masked there too. Leaves with the back-from-details result (or cancel with option 1).
+int32_t ShowOfficerDictionaryStep(PickState& state, int32_t cursor, CView* owner, int32_t detailsOption, uint32_t count,
+                                  PickItem* items)
+{
+    if (items == nullptr || !InRange(cursor, count) || items[cursor].object == nullptr) {
+        LogLine("selection: no officer for the dictionary\n");
+        SetPickResult(kPickResultBackFromDetails);
+        return -1;
+    }
+    const CPerson* person = static_cast<const CPerson*>(items[cursor].object);
+    const int baseDataMode = GetGameData() != nullptr && GetGameData()->GetScenarioNumber() == 0 ? 1 : 0;
+    const int32_t row =
+        RunPersonDictionary(state.itemAllocator, items, int(count), person->GetId(), owner, baseDataMode);
+    SetPickResult(detailsOption == 1 ? kPickResultCancel : kPickResultBackFromDetails);
+    return InRange(row, count) ? row : cursor;
 }
 
 // Confirmation: the caller's flags from the shown level, over no more than the caller's count.
@@ -197,6 +218,11 @@ int32_t RunSelectionFlow(CView* owner, PickState& state, int32_t startMode, int3
             state.shownAsList[level] = 0;
             break;
         case kPickModeDetails:
+            if (state.mask != 0 && currentType == kPickTypeOfficers) {
+                returned = ShowOfficerDictionaryStep(state, state.cursors[level], owner, state.detailsOptions[level],
+                                                     currentCount, shown);
+                break;
+            }
             returned = s_presenters.details != nullptr && InRange(state.cursors[level], currentCount)
                            ? s_presenters.details(state, state.cursors[level], currentType, owner,
                                                   state.detailsOptions[level], currentCount, shown)

@@ -12,6 +12,7 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "frontend/tests/startup_game_fixture.h"
 #include "host/process.h"
 #include "ui/text/glyph_font.h"
@@ -229,6 +230,41 @@ TEST_F(PersonDictionaryTest, ModalRunReportsTheRowLastChosen)
     EXPECT_EQ(RunPersonDictionary(nullptr, items.data(), int(items.size()), 105, nullptr, 1), 5);
     RightClick(host::TimeGetTime() + 200);
     EXPECT_EQ(RunPersonDictionary(nullptr, items.data(), 0, 105, nullptr, 1), -1) << "no rows";
+}
+
+TEST_F(PersonDictionaryTest, TheMaskedSelectionFlowShowsAnOfficersDetailsInTheDictionary)
+{
+    static int s_details, s_returns;
+    ResetSelectionPresenters();
+    GetSelectionPresenters().details = [](PickState&, int32_t cursor, int32_t, CView*, int32_t, uint32_t, PickItem*) {
+        ++s_details;
+        SetPickResult(kPickResultBackFromDetails);
+        return cursor;
+    };
+    // Started in the details, the run goes back to the map presentation, as it was never a list.
+    GetSelectionPresenters().map = [](int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, uint32_t,
+                                      ovgl::IMemoryAllocator*) {
+        ++s_returns;
+        SetPickResult(kPickResultCancel);
+        return -1;
+    };
+    std::vector<PickItem> items = Candidates(100, 6);
+    for (int mask = 0; mask < 2; ++mask) {
+        s_details = s_returns = 0;
+        PickState state;
+        ResetPickState(state);
+        state.mask = mask;
+        if (mask != 0) {
+            RightClick(host::TimeGetTime() + 200); // leaves the dictionary
+        }
+        EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeDetails, kPickTypeOfficers, items.data(),
+                                   uint32_t(items.size()), 0, 1, 0, nullptr, 0, 2, ovgl::GetRootAllocator(),
+                                   ovgl::GetRootAllocator(), 3, -1, nullptr, -1),
+                  -1);
+        EXPECT_EQ(s_details, mask != 0 ? 0 : 1) << "mask " << mask;
+        EXPECT_EQ(s_returns, 1) << "back from the details, mask " << mask;
+    }
+    ResetSelectionPresenters();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/game_hooks.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -119,7 +120,11 @@ TEST_F(SavedataLoadDialogTest, ThirtySlotsAreListedWithTheirSummariesThoughStray
     view->SetPage(0);
     EXPECT_EQ(view->GetShownDetailsSlot(), -1) << "a new page hides the details until the next hover";
     EXPECT_FALSE(view->m_details[0]->IsVisible());
+    view->Animate(0.1f);
+    EXPECT_FALSE(view->m_slotButtons[0]->IsVisible()) << "the snapshots slide, the buttons wait";
+    view->Animate(0.4f);
     EXPECT_TRUE(view->m_slotButtons[0]->IsVisible());
+    EXPECT_FALSE(view->m_slotButtons[15]->IsVisible());
     dialog.Close();
 }
 
@@ -132,7 +137,8 @@ TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSa
     std::memset(&bytes[kSaveHdrComment], 0x82, 81); // lead bytes to the end of the field
     std::memset(&bytes[kSaveHdrRulerName], 'A', 12);
     std::memset(&bytes[kSaveHdrTitle], 'B', 24);
-    bytes[kSaveHdrGameWord + 2] = 0x07; // difficulty bits 16-18: -1
+    bytes[kSaveHdrGameWord + 2] = 0x07;              // difficulty bits 16-18: -1
+    std::memset(&bytes[kSaveHdrRulerFace], 0xFF, 4); // face -1: no face
     for (int c = 0; c < 40; ++c) {
         bytes[size_t(kSaveHdrCityOwners + c)] = uint8_t(c % 2 == 0 ? 0x7F : 0x80); // outside the colour table
     }
@@ -151,6 +157,7 @@ TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSa
     const std::string difficulty = GetSaveDifficultyWord(header);
     EXPECT_TRUE(difficulty == "初級" || difficulty == "中級" || difficulty == "上級");
     dialog.m_view->ShowSlotDetails(CSavedataLoadView::kFirstSlotId + 4);
+    EXPECT_EQ(dialog.m_view->GetShownFace(), -1) << "no face drawn for a face id the cache cannot give";
     EXPECT_EQ(dialog.m_view->GetShownDetailsSlot(), 4);
     dialog.Close();
 }
@@ -170,6 +177,9 @@ TEST_F(SavedataLoadDialogTest, NoSavesLeavesEverySlotDisabledOnTheFirstPage)
     }
     dialog.m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnOn, CSavedataLoadView::kKeyRight);
     EXPECT_EQ(dialog.m_view->GetCurrentPage(), 1);
+    dialog.m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnOn, CSavedataLoadView::kKeyRight);
+    EXPECT_EQ(dialog.m_view->GetCurrentPage(), 1) << "no turn while the slide is pending";
+    dialog.m_view->Animate(0.5f);
     dialog.m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnBack, CSavedataLoadView::kKeyRight);
     EXPECT_EQ(dialog.m_view->GetCurrentPage(), 1) << "a kind and key that do not match turn nothing";
     dialog.Close();
@@ -210,6 +220,44 @@ TEST_F(SavedataLoadDialogTest, ARightClickLoadsNothing)
     EXPECT_FALSE(RunSavedataLoadDialog(name, int(sizeof(name)), 0));
     EXPECT_STREQ(name, "untouched");
     EXPECT_EQ(GetCity(3)->GetTroops(), 77);
+}
+
+TEST_F(SavedataLoadDialogTest, APageSlideMovesBothPagesSnapshotsThenShowsTheNewPagesButtons)
+{
+    CSavedataLoadDlg dialog;
+    dialog.Setup(LoadSetup());
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    CSavedataLoadView* view = dialog.m_view;
+    ASSERT_NE(view, nullptr);
+    struct Step {
+        float dt;
+        int previousX, newX; // slot 0 of page 0 and of page 1, inside the view
+        bool sliding;
+    };
+    // To a higher page the old page leaves to the right while the new one comes in from the left.
+    const int x0 = view->m_slot0Rect.x;
+    const Step kSteps[] = {
+        {0.1f, x0 + 256, x0 - 768, true},
+        {0.1f, x0 + 512, x0 - 512, true},
+        {0.3f, 0, 0, false},
+    };
+    view->SetPage(1);
+    for (const Step& step : kSteps) {
+        view->Animate(step.dt);
+        ASSERT_NE(view->m_snapshots[0], nullptr);
+        ASSERT_NE(view->m_snapshots[5], nullptr);
+        EXPECT_EQ(view->m_snapshots[0]->IsVisible(), step.sliding);
+        EXPECT_EQ(view->m_snapshots[5]->IsVisible(), step.sliding);
+        EXPECT_EQ(view->m_slotButtons[5]->IsVisible(), !step.sliding);
+        if (step.sliding) {
+            EXPECT_NEAR(view->m_snapshots[0]->GetRect().x, step.previousX, 1);
+            EXPECT_NEAR(view->m_snapshots[5]->GetRect().x, step.newX, 1);
+            EXPECT_EQ(view->m_snapshots[6]->GetRect().y, view->m_slotButtons[6]->GetRect().y) << "each keeps its y";
+        }
+    }
+    EXPECT_EQ(view->IsSlidePending(), 0);
+    dialog.Close();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/lettering.h"
 #include "tools/qvdata/region_map_pictures.h"
+#include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
 #include "world/table_counts.h"
@@ -1236,6 +1237,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageKinouFrameFirst, 0xF0281C12, 0xFFB09060, 0xFF120A04);
     DrawFramePieces(drawn, kImageVersionPanelFirst, 0xC0140C06, 0xFF806040, 0xFF080402);
     for (auto& [index, picture] : DrawVersionPictures(fontPath)) {
+        drawn.emplace(index, std::move(picture));
+    }
+    for (auto& [index, picture] : DrawTieInImages(fontPath)) {
         drawn.emplace(index, std::move(picture));
     }
     for (auto& [index, picture] : DrawMainScreenPictures()) {

@@ -130,6 +130,18 @@ TEST_F(WidgetDataTest, BarSegmentsFollowTheValueOverTheRange)
     }
 }
 
+// An index of a loaded set that has no picture drawn for it.
+int EmptyIndexOfSet(int set)
+{
+    for (int i = kImageSetTable[set].first; i <= kImageSetTable[set].last; ++i) {
+        Rect r{0, 0, 0, 0};
+        if (FindImageRect(i, &r) == nullptr || r.w == 0 || r.h == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 TEST_F(WidgetDataTest, BarSegmentsEaseAndRefuseBadRanges)
 {
     ASSERT_EQ(LoadImageSet(kPlaceholderSet), 1);
@@ -164,11 +176,11 @@ TEST_F(WidgetDataTest, BarSegmentsEaseAndRefuseBadRanges)
         ovgl::IMemoryAllocator* allocator;
     };
     const Bad bad[] = {
-        {0, 100, 50, kSegmentPicture, ovgl::GetRootAllocator()},  // zero segment width
-        {-4, 100, 50, kSegmentPicture, ovgl::GetRootAllocator()}, // negative width
-        {8, 100, -1, kSegmentPicture, ovgl::GetRootAllocator()},  // negative maximum
-        {8, 0, 50, kSegmentPicture, ovgl::GetRootAllocator()},    // no length
-        {8, 100, 50, 1319, ovgl::GetRootAllocator()},             // a picture no loaded set holds
+        {0, 100, 50, kSegmentPicture, ovgl::GetRootAllocator()},                  // zero segment width
+        {-4, 100, 50, kSegmentPicture, ovgl::GetRootAllocator()},                 // negative width
+        {8, 100, -1, kSegmentPicture, ovgl::GetRootAllocator()},                  // negative maximum
+        {8, 0, 50, kSegmentPicture, ovgl::GetRootAllocator()},                    // no length
+        {8, 100, 50, EmptyIndexOfSet(kPlaceholderSet), ovgl::GetRootAllocator()}, // an index with no picture
         {8, 100, 50, kSegmentPicture, nullptr},
     };
     for (const Bad& b : bad) {

@@ -8,6 +8,7 @@
 #include "host/bytes.h"
 #include "tools/qvdata/data_set.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/tie_in_pictures.h"
 
 namespace {
 
@@ -142,6 +143,36 @@ TEST_F(PictureResourcesTest, FramePicturesCoverEverySlice)
 } // namespace
 
 namespace {
+
+TEST(TieInPicturesTest, TheDecorationsAndPanelPicturesKeepTheirDrawnSizeAndClaimNoTakenId)
+{
+    struct Case {
+        int id, w, h; // the drawn picture inside its power-of-two container
+    };
+    constexpr Case kCases[] = {
+        {311, 140, 968},  {313, 868, 224},  {318, 188, 148}, {330, 336, 116},
+        {328, 1920, 324}, {345, 1726, 832}, {351, 128, 128}, {354, 128, 128},
+    };
+    std::map<int, std::vector<uint8_t>> stored;
+    std::string error;
+    ASSERT_TRUE(MakeTieInPictureResources(BuildOptions().fontPath, stored, error)) << error;
+    for (const Case& c : kCases) {
+        std::vector<ReadImage> images;
+        ASSERT_TRUE(ReadGt4v(stored[c.id], images)) << c.id;
+        ASSERT_EQ(images.size(), 1u) << c.id;
+        EXPECT_EQ(images[0].width, NextPowerOfTwo(c.w)) << c.id;
+        EXPECT_EQ(images[0].height, NextPowerOfTwo(c.h)) << c.id;
+        EXPECT_NE(PixelAt(stored[c.id], images[0], c.w / 2, c.h / 2) >> 24, 0u) << c.id << ": drawn inside";
+        if (c.w < images[0].width) {
+            EXPECT_EQ(PixelAt(stored[c.id], images[0], c.w, 0), 0u) << c.id << ": clear padding";
+        }
+    }
+    std::map<int, std::vector<uint8_t>> taken{{345, {1, 2, 3}}};
+    EXPECT_FALSE(MakeTieInPictureResources(BuildOptions().fontPath, taken, error));
+    EXPECT_NE(error.find("345"), std::string::npos) << error;
+    EXPECT_EQ(taken.size(), 1u) << "nothing written";
+    EXPECT_EQ(taken[345].size(), 3u) << "the resource that was there stays";
+}
 
 TEST(StillPicturesTest, EveryStillOfTheStratagemWindowIsAFullPictureOfItsOwn)
 {

@@ -1,0 +1,177 @@
+// The tie-in pages: the mobile service's panels revealed by the one-time notices, the bonus marks
+// from the tie-in bonus word, the bonus pages over the sibling game's page, and the book's link.
+#include "frontend/startup/tie_in_pages.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/tests/startup_game_fixture.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/widget/str_button.h"
+#include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
+
+namespace {
+
+int s_webOpens;
+
+class TieInPagesTest : public StartupGameTest {
+protected:
+    void SetUp() override
+    {
+        StartupGameTest::SetUp();
+        BuildSmallWorld();
+        GameOptionsRecord& options = GetGameOptions();
+        for (int n = 0; n < 4; ++n) {
+            options.SetInt(kOptSeenOnce + 4 * n, 0);
+        }
+        options.SetInt(kOptTieInBonus, 0);
+        s_webOpens = 0;
+        GetWorldHooks().openWebAddress = [](const char*) {
+            ++s_webOpens;
+            return 2; // the shell refused: the page stays all the same
+        };
+    }
+    void TearDown() override
+    {
+        ResetWorldHooks();
+        StartupGameTest::TearDown();
+    }
+    static DialogSetup Setup(int height, int32_t idBase = 0x10000)
+    {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 16;
+        setup.width = 1024;
+        setup.height = height;
+        setup.idBase = idBase;
+        return setup;
+    }
+};
+
+TEST_F(TieInPagesTest, TheFirstVisitRevealsPanelZeroOnceAndTheOtherNoticesRevealTheirPanels)
+{
+    struct Case {
+        int seen; // seen-once flags before the visit, bit n for flag n
+        bool firstVisit;
+        bool revealed[4];
+    };
+    constexpr Case kCases[] = {
+        {0b0000, true, {true, false, false, false}},
+        {0b0001, false, {true, false, false, false}}, // a later visit: no notice
+        {0b1100, true, {true, false, true, true}},
+        {0b1111, false, {true, true, true, true}},
+    };
+    for (const Case& c : kCases) {
+        for (int n = 0; n < 4; ++n) {
+            GetGameOptions().SetInt(kOptSeenOnce + 4 * n, (c.seen >> n) & 1);
+        }
+        CStartupPocketlarkDialog dialog;
+        dialog.Setup(Setup(428));
+        dialog.SetButtons(-1, 0, -1);
+        dialog.Open();
+        ASSERT_NE(dialog.m_view, nullptr);
+        EXPECT_EQ(dialog.m_view->IsFirstVisitPending() != 0, c.firstVisit) << "seen " << c.seen;
+        EXPECT_EQ(GetGameOptions().IsSeenOnce(0), 1) << "kept for the next visit";
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(dialog.m_view->IsPanelRevealed(n) != 0, c.revealed[n]) << "seen " << c.seen << " panel " << n;
+            ASSERT_NE(dialog.m_view->GetPicture(n), nullptr);
+            ASSERT_NE(dialog.m_view->GetAddressText(n), nullptr);
+            EXPECT_EQ(dialog.m_view->GetPicture(n)->IsVisible(), c.revealed[n]);
+            EXPECT_EQ(dialog.m_view->GetAddressText(n)->IsVisible(), c.revealed[n]);
+        }
+        // Hiding and showing the page again keeps the hidden panels' pictures and addresses hidden.
+        dialog.SetVisible(0);
+        dialog.SetVisible(1);
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(dialog.m_view->GetAddressText(n)->IsVisible(), c.revealed[n]) << "after SetVisible";
+        }
+        dialog.m_view->m_firstVisit = 0; // the notice itself is not shown here
+        dialog.Close();
+    }
+    EXPECT_STRNE(GetPocketlarkAddress(3), "");
+    EXPECT_STREQ(GetPocketlarkAddress(4), "");
+    EXPECT_STREQ(GetPocketlarkAddress(-1), "");
+}
+
+TEST_F(TieInPagesTest, TheBonusMarksFollowTheirBitsOfTheTieInBonusWord)
+{
+    struct Case {
+        uint32_t word;
+        uint32_t page1Obtained, page2Obtained; // bit i for bonus i
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 0},
+        {1u << 8, 0, 1u << 1},            // page 2's bonus 2 only
+        {(1u << 0) | (1u << 6), 0x41, 0}, // page 1's first and last
+        {0x3FFF, 0x7F, 0x7F},
+    };
+    for (const Case& c : kCases) {
+        GetGameOptions().SetInt(kOptTieInBonus, int32_t(c.word));
+        for (int page = 1; page <= 2; ++page) {
+            CStartupPellagonSpView view;
+            view.Create(page, ovgl::GetRootAllocator(), 0x20001, 17, Rect{0, 0, 1024, 432}, nullptr);
+            const uint32_t obtained = page == 1 ? c.page1Obtained : c.page2Obtained;
+            for (int i = 0; i < kPellagonBonusCount; ++i) {
+                EXPECT_EQ(view.GetMarkPicture(i), (obtained >> i & 1) != 0 ? CStartupPellagonSpView::kObtainedMark
+                                                                           : CStartupPellagonSpView::kMissingMark)
+                    << "word " << c.word << " page " << page << " bonus " << i;
+            }
+            EXPECT_EQ(view.GetMarkPicture(kPellagonBonusCount), -1);
+        }
+    }
+}
+
+TEST_F(TieInPagesTest, ABonusPageRunsOverTheSiblingPageWhichComesBackWithBothButtons)
+{
+    Rect buttons[2];
+    {
+        CStartupPellagonDialog probe;
+        probe.Setup(Setup(432));
+        probe.SetButtons(-1, 0, -1);
+        probe.Open();
+        auto* view = static_cast<CStartupPellagonView*>(probe.m_view);
+        ASSERT_NE(view, nullptr);
+        for (int b = 0; b < 2; ++b) {
+            ASSERT_NE(view->m_buttons[b], nullptr);
+            buttons[b] = view->m_buttons[b]->GetAbsoluteRect();
+        }
+        probe.Close();
+    }
+    CStartupPellagonDialog dialog;
+    dialog.Setup(Setup(432));
+    dialog.SetButtons(-1, 0, -1);
+    const uint32_t t = host::TimeGetTime();
+    ClickCentre(buttons[1], t + 200);
+    RightClick(t + 800);               // closes bonus page 2
+    ClickCentre(buttons[0], t + 1400); // the sibling page is back, its first button takes clicks
+    RightClick(t + 2000);              // closes bonus page 1
+    RightClick(t + 2600);              // closes the sibling page
+    EXPECT_EQ(dialog.DoModalOver(nullptr), 0);
+    EXPECT_EQ(dialog.m_bonusPagesRun, 2);
+}
+
+TEST_F(TieInPagesTest, TheBookLinkOpensTheWebPageAndThePageStaysOpenWithoutHelp)
+{
+    CStartupHarrowdeepDialog dialog;
+    dialog.Setup(Setup(428));
+    dialog.SetButtons(-1, 0, -1);
+    dialog.Open();
+    ASSERT_NE(dialog.m_linkButton, nullptr);
+    EXPECT_EQ(dialog.m_helpButton, nullptr) << "the book's page has no help";
+    const Rect link = dialog.m_linkButton->GetAbsoluteRect();
+    EXPECT_EQ(link.w, 330);
+    dialog.Close();
+
+    CStartupHarrowdeepDialog run;
+    run.Setup(Setup(428));
+    run.SetButtons(-1, 0, -1);
+    ClickCentre(link, host::TimeGetTime() + 200);
+    ClickCentre(link, host::TimeGetTime() + 500);
+    RightClick(host::TimeGetTime() + 900);
+    EXPECT_EQ(run.DoModalOver(nullptr), 0);
+    EXPECT_EQ(s_webOpens, 2) << "each click asked the shell; the page stayed open";
+}
+
+} // namespace
