@@ -59,6 +59,7 @@
 #include <initializer_list>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
@@ -505,15 +506,25 @@ void RunBattleCheck()
             setup.SetCommander(side, chosen[side][0]);
         }
     }
+    // The engine's root block has too little room left after the scenario for the battle heaps
+    // (see the log line); the check takes them from a block of its own.
+    ovgl::IMemoryAllocator* root = ovgl::GetSystem()->GetEmbeddedAllocator();
+    std::printf("root allocator: largest free block %zu\n", root->GetLargestFree());
+    std::fflush(stdout);
+    static ovgl::CMemoryAllocator own;
+    const size_t ownBytes = kMapHeapBytes + kSecondHeapBytes + kThirdHeapBytes + (16u << 20);
+    static std::vector<uint8_t> ownBlock(ownBytes);
+    own.Initialize(ownBlock.data(), ownBytes, 4, 4, 16);
     BattleHeaps heaps;
-    if (!TakeBattleHeaps(&heaps, ovgl::GetSystem()->GetEmbeddedAllocator(), kMapHeapBytes, kSecondHeapBytes,
-                         kThirdHeapBytes)) {
+    if (!TakeBattleHeaps(&heaps, &own, kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         std::printf("battle heaps not taken\n");
         std::fflush(stdout);
         return;
     }
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
-    std::printf("battle ended: %d result %d\n", ok, int(GetBattleState()->resultCode));
+    const BattleState* state = GetBattleState();
+    std::printf("battle ended: %d result %d after %d ticks, reason %d, unattended %d\n", ok, int(state->resultCode),
+                int(state->tickCount), int(state->endReason), int(state->unattendedNow));
     std::fflush(stdout);
     ReleaseBattleHeaps(&heaps);
 }

@@ -18,6 +18,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
@@ -927,10 +928,15 @@ void CBtlCommandWindow::ClearHover()
 void CBtlCommandWindow::HighlightHovered()
 {
     CView* hovered = nullptr;
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    const InputMessage last = display != nullptr ? display->GetLastInput() : InputMessage();
+    const FieldPoint cursor{last.x, last.y};
     for (int s = 0; s < kSlotsPerPage && m_page >= 0; ++s) {
         BtlUnitSlot& slot = m_slots[m_page * kSlotsPerPage + s];
         for (CView* b : {static_cast<CView*>(slot.faceButton), static_cast<CView*>(slot.tacticButton)}) {
-            if (b != nullptr && (b->m_flags & ViewFlags::kHovered) != 0 && b->IsVisible()) {
+            // The hover flag alone can outlive the cursor when no other view takes the leave.
+            if (b != nullptr && (b->m_flags & ViewFlags::kHovered) != 0 && b->IsVisible() &&
+                b->ContainsPoint(cursor) != 0) {
                 hovered = b;
                 if (m_hovered != slot.unit) {
                     ClearHover();

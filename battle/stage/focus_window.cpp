@@ -9,6 +9,7 @@
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "blit/surface.h"
+#include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -33,7 +34,7 @@ constexpr uint32_t kTintUp = 0x3F2D3C3F;
 constexpr uint32_t kTintEven = 0x3F3F372F;
 constexpr uint32_t kTintDown = 0x3F3F170E;
 constexpr int kFirstBattleSkill = 10;
-constexpr uint32_t kTargetedFlag = 0x10000;
+constexpr int kCardSets[4] = {CBtlUnitFocusWindow::kImageSet, 79, 59, 86}; // card; frame, lines, boxes
 
 struct Box {
     Rect box;
@@ -125,7 +126,14 @@ int CBtlUnitFocusWindow::Setup(ovgl::IMemoryAllocator* allocator)
         return 0;
     }
     if (m_setHeld == 0) {
-        m_setHeld = LoadImageSet(kImageSet) != 0 ? 1 : 0;
+        // The card's own set, and the sets of its frame, separators and value boxes.
+        for (int k = 0; k < 4; ++k) {
+            if (LoadImageSet(kCardSets[k]) != 0) {
+                m_setHeld |= 1 << k;
+            } else {
+                LogLine("battle: a picture set of the unit card is missing\n");
+            }
+        }
     }
     m_allocator = allocator;
     CBtlSceneManager* scene = GetBattleSceneManager();
@@ -223,7 +231,11 @@ void CBtlUnitFocusWindow::ReleaseSprite()
     m_fullCard = nullptr;
     CView::ReleaseSprite();
     if (m_setHeld != 0) {
-        ReleaseImageSet(kImageSet);
+        for (int k = 0; k < 4; ++k) {
+            if ((m_setHeld & (1 << k)) != 0) {
+                ReleaseImageSet(kCardSets[k]);
+            }
+        }
         m_setHeld = 0;
     }
     m_allocator = nullptr;

@@ -74,7 +74,7 @@ private:
     CUnitFormation* m_lastUnit = nullptr;
     const IBtlFocusableObj* m_lastTarget = nullptr;
     int32_t m_compact = 0;
-    int32_t m_setHeld = 0;
+    int32_t m_setHeld = 0; // one bit per picture set taken
     int32_t m_redraws = 0;
 };
 

@@ -407,7 +407,9 @@ void BtlUnitSlot::DrawFace()
     if (faceSurface == nullptr || IsEmpty()) {
         return;
     }
-    faceSurface->Clear();
+    // Opaque: the face button is hit-tested by alpha, and a leader without a picture must still
+    // take clicks.
+    faceSurface->FillRect(Rect{0, 0, kFaceW, kFaceH}, 0, 0xFF201810);
     const int face = unit->entry.IsBound() ? unit->entry.GetFaceId() : -1;
     CopyFaceIntoRect(face, allocator, faceSurface, kFaceSizeKind, Rect{0, 0, kFaceW, kFaceH});
 }

@@ -744,11 +744,11 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     // troop bars, and the speed, pause and step buttons in their looks.
     Gt4vImage totals = DrawPlate(360, 148, 0xD0201810, 0xFF9C7A48, 0xFF0E0804);
     fill(totals, 8, 8, 120, 100, 0x60000000);
-    DrawLettering(totals, fontPath, U"残り時間", 12, 12, 34, 0xE0D0B0);
-    DrawLettering(totals, fontPath, U"控え", 12, 320, 24, 0xE0D0B0);
+    DrawLettering(totals, fontPath, U"残り時間", 11, 42, 5, 0xE0D0B0);
+    DrawLettering(totals, fontPath, U"控え", 10, 326, 58, 0xE0D0B0);
     drawn.emplace(2760, std::move(totals));
     Gt4vImage totalsOther = DrawPlate(360, 110, 0xD0201818, 0xFF7A6A88, 0xFF0A0810);
-    DrawLettering(totalsOther, fontPath, U"残り時間", 12, 12, 34, 0xE0D8F0);
+    DrawLettering(totalsOther, fontPath, U"残り時間", 11, 42, 5, 0xE0D8F0);
     drawn.emplace(2832, std::move(totalsOther));
     drawn.emplace(2811, DrawPlate(6, 14, 0xFF3070E0, 0xFF90C0FF, 0xFF102050));
     drawn.emplace(2813, DrawPlate(6, 14, 0xFFE04030, 0xFFFFA090, 0xFF501008));
@@ -765,11 +765,12 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     };
     for (const SpeedButton& b : kSpeedButtons) {
         const bool wide = b.first == 2596 || b.first == 2619 || b.first == 2604 || b.first == 2622;
-        const int w = wide ? 100 : (b.first == 2615 ? 76 : 36), h = wide ? 56 : 24;
+        // The state buttons stay clear of the time-left digits below them.
+        const int w = wide ? 100 : (b.first == 2615 ? 76 : 36), h = wide ? 28 : 24;
         for (int k = 0; k < 4 && b.looks[k] >= 0; ++k) {
             const ButtonLook& look = kButtonLooks[b.looks[k]];
             Gt4vImage button = DrawPlate(w, h, look.face, look.light, look.dark);
-            DrawCentredLettering(button, fontPath, b.text, wide ? 24 : (b.first == 2615 ? 17 : 18),
+            DrawCentredLettering(button, fontPath, b.text, wide ? 20 : (b.first == 2615 ? 17 : 18),
                                  look.mark & 0xFFFFFF, k == 2 ? 1 : 0);
             drawn.emplace(b.first + k, std::move(button));
         }

@@ -847,3 +847,26 @@ TEST(MinimapPlaces, BattlePositionsMapOntoTheField)
     EXPECT_EQ(back.x, 128 * kCell);
     EXPECT_EQ(back.y, 96 * kCell);
 }
+
+TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+    CBtlButton* face = w->Slot(0).faceButton;
+    ASSERT_NE(face, nullptr);
+    const Rect r = face->GetAbsoluteRect();
+    host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, w->Slot(0).unit);
+    EXPECT_TRUE(GetBattleFocusWindow()->IsVisible()) << "the card of the hovered face";
+    host::headless::PushMouse(WM_MOUSEMOVE, 320, 200);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
+    EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
+}
