@@ -50,6 +50,10 @@
 // "./ui_window_check details force|techniques|officer|results" opens that details dialog over the
 // base scenario (the forces, the first 40 officers, the first city with facilities); a right click
 // or the cancel button ends it and prints the result.
+// "./ui_window_check battle" loads the base scenario and runs a watched battle of five officers of
+// the first force against five of another on battlefield 9: the command windows with their unit
+// slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
+// battle's result when it ends (F10 opens the function menu, which can end it).
 //
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
@@ -59,12 +63,16 @@
 #include <initializer_list>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "info/details_force.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
+#include "battle/sim/battle_run.h"
+#include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_state.h"
 #include "blit/surface.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
@@ -526,11 +534,78 @@ void RunDetailsCheck()
     std::fflush(stdout);
 }
 
+bool s_battleMode = false;
+
+// A watched battle between officers of the base scenario.
+void RunBattleCheck()
+{
+    static BattleSetup setup;
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetMode(kBattleModeArmy);
+    setup.SetMapId(9);
+    setup.SetArmyName(0, "蒼嶺");
+    setup.SetArmyName(10, "朱河");
+    setup.SetSecretPlan(0, 17);
+    setup.SetSecretPlan(1, -1);
+    setup.SetReserveTroops(0, 4000);
+    setup.SetReserveTroops(1, 3000);
+    // The first five officers of two forces.
+    int chosen[2][5] = {};
+    int counts[2] = {};
+    int firstForce = -1;
+    for (int p = 0; p < kPersonCount && (counts[0] < 5 || counts[1] < 5); ++p) {
+        CPerson* person = GetPerson(p);
+        if (person == nullptr || person->GetForceIndex() < 0) {
+            continue;
+        }
+        const int force = person->GetForceIndex();
+        firstForce = firstForce < 0 ? force : firstForce;
+        const int side = force == firstForce ? 0 : 1;
+        if (counts[side] < 5) {
+            chosen[side][counts[side]++] = p;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < counts[side]; ++k) {
+            FillBattleUnitEntryFromPerson(chosen[side][k], setup.Entry(side * 60 + k), k % 3, 5000 - 500 * k);
+        }
+        if (counts[side] > 0) {
+            setup.SetCommander(side, chosen[side][0]);
+        }
+    }
+    // The engine's root block has too little room left after the scenario for the battle heaps
+    // (see the log line); the check takes them from a block of its own.
+    ovgl::IMemoryAllocator* root = ovgl::GetSystem()->GetEmbeddedAllocator();
+    std::printf("root allocator: largest free block %zu\n", root->GetLargestFree());
+    std::fflush(stdout);
+    static ovgl::CMemoryAllocator own;
+    const size_t ownBytes = kMapHeapBytes + kSecondHeapBytes + kThirdHeapBytes + (16u << 20);
+    static std::vector<uint8_t> ownBlock(ownBytes);
+    own.Initialize(ownBlock.data(), ownBytes, 4, 4, 16);
+    BattleHeaps heaps;
+    if (!TakeBattleHeaps(&heaps, &own, kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+        std::printf("battle heaps not taken\n");
+        std::fflush(stdout);
+        return;
+    }
+    const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
+    const BattleState* state = GetBattleState();
+    std::printf("battle ended: %d result %d after %d ticks, reason %d, unattended %d\n", ok, int(state->resultCode),
+                int(state->tickCount), int(state->endReason), int(state->unattendedNow));
+    std::fflush(stdout);
+    ReleaseBattleHeaps(&heaps);
+}
+
 void RunMainScreenCheck()
 {
     if (InitGame() == 0) {
         std::printf("no base scenario: no main screen\n");
         std::fflush(stdout);
+        return;
+    }
+    if (s_battleMode) {
+        RunBattleCheck();
         return;
     }
     if (s_loadMode) {
@@ -712,6 +787,7 @@ int main(int argc, char** argv)
     s_detailsKind = argc > 2 && std::string_view(argv[1]) == "details" ? argv[2] : nullptr;
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
+    s_battleMode = argc > 1 && std::string_view(argv[1]) == "battle";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
@@ -720,7 +796,7 @@ int main(int argc, char** argv)
     }
     s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
                        s_dictionaryMode || s_cityMode || s_detailsKind != nullptr ||
-                       s_regionMapMode || s_commandName != nullptr ||
+                       s_regionMapMode || s_battleMode || s_commandName != nullptr ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMenuMode = argc > 1 && std::string_view(argv[1]) == "editormenu";

@@ -366,8 +366,8 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
         RunBattleUnattended(0);
     } else {
         while (BattleFrameStep(0) != 0) {
-            if (FrameStep() == 0) {
-                break; // the application is quitting
+            if (FrameStep() != 0) {
+                break; // the application is quitting (the frame step took WM_QUIT)
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/total_info_window.h"
 #include "host/events.h"
 #include "ui/view/view_event.h"
 #include "world/city.h"
@@ -153,6 +154,7 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
     case VK_SPACE:
         if (s->mode == kBattleModeArmy) {
             TogglePause(s);
+            GetBattleTotalWindow()->RefreshSpeedButtons();
         }
         return;
     case VK_PRIOR:
@@ -168,11 +170,13 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
     case VK_ADD:
         if (s->mode == kBattleModeArmy) {
             SetBattleSpeed(s, s->speed + 1);
+            GetBattleTotalWindow()->RefreshSpeedButtons();
         }
         return;
     case VK_SUBTRACT:
         if (s->mode == kBattleModeArmy) {
             SetBattleSpeed(s, s->speed - 1);
+            GetBattleTotalWindow()->RefreshSpeedButtons();
         }
         return;
     case VK_RETURN:

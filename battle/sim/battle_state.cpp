@@ -13,6 +13,7 @@
 #include "battle/sim/secret_plans.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/units_tick.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/direction_manager.h"
 #include "battle/stage/tactic_banner.h"
 #include "game/game.h"
@@ -453,6 +454,7 @@ int BattleFrameStep(int skipTime)
     if (s->unattendedNow == 0) {
         UpdateBattleMusic(s);
         UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
+        RefreshBattleWindows(s->frameTime);
     }
     BattleTick();
     if (s->pauseRequest != 0 && s->turnDue != 0) {

@@ -3,9 +3,16 @@
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_button.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/focus_window.h"
+#include "battle/stage/minimap_window.h"
+#include "battle/stage/total_info_window.h"
+#include "ovgl/system.h"
 #include "platform/err_log_file.h"
+#include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/view/display_manager.h"
 
@@ -29,6 +36,10 @@ void ShowBattleHud(int visible)
             w->SetVisible(s_hudShown);
         }
     }
+    CBtlMiniMapWindow* minimap = GetBattleMiniMapWindow();
+    if (minimap->IsBuilt() != 0) {
+        minimap->SetButtonsEnabled(s_hudShown);
+    }
     // An open delegation menu comes back with the windows.
     CBtlIninMenu* menu = GetDelegationMenu();
     if (menu->m_built != 0) {
@@ -49,7 +60,13 @@ int IsBattleHudShown()
 
 void CancelFaceDrag() {}
 
-void HideFocusAndBalloon() {}
+void HideFocusAndBalloon()
+{
+    CBtlUnitFocusWindow* focus = GetBattleFocusWindow();
+    if (focus->IsBuilt() != 0) {
+        focus->SetVisible(0);
+    }
+}
 
 void EndDirectionScreenEffects() {}
 
@@ -94,6 +111,13 @@ int CreateBattleWindows()
             LogLine("battle: the secret plans' button pictures are missing\n");
         }
     }
+    // The digits of the battle windows are read once and kept until exit.
+    if (GetDigitStrip(0).surface == nullptr) {
+        SetDigitStripAllocator(ovgl::GetRootAllocator());
+        if (LoadDigitStrips() == 0) {
+            LogLine("battle: the battle windows' digits are missing\n");
+        }
+    }
     const int w = display->GetScreenWidth();
     const int h = display->GetScreenHeight();
     // The side whose main army is the viewer's own gets the player window.
@@ -110,7 +134,26 @@ int CreateBattleWindows()
         ReleaseBattleWindows();
         return 0;
     }
+    CBtlTotalInfoWindow* totals = GetBattleTotalWindow();
+    if (totals->Setup(GetTotalWindowPosition(w, h), &s->reserveTroops[viewing], &s->reserveTroops[1 - viewing],
+                      &s->totalTroops[viewing], &s->totalTroops[1 - viewing], &s->timeLeft, s->secondHeap) == 0) {
+        LogLine("battle: the totals window cannot be made\n");
+        ReleaseBattleWindows();
+        return 0;
+    }
+    if (GetBattleMiniMapWindow()->Setup(GetMiniMapWindowPosition(w, h), s->secondHeap) == 0) {
+        LogLine("battle: the minimap window cannot be made\n");
+        ReleaseBattleWindows();
+        return 0;
+    }
+    // Without its card the battle only lacks the unit details.
+    if (GetBattleFocusWindow()->Setup(s->secondHeap) == 0) {
+        LogLine("battle: the focused-unit card cannot be made\n");
+    }
     player->LinkDelegationMenu(menu);
+    for (int side = 0; side < 2; ++side) {
+        GetBattleCommandWindow(side)->Gauge().SetPointCount(s->heldPoints[side], 0);
+    }
     player->ShowPage();
     BringBtlWindowToFront(menu);
     // The battle screen takes the whole screen and the battle's input while the battle runs.
@@ -124,8 +167,44 @@ int CreateBattleWindows()
     return 1;
 }
 
+void RefreshBattleWindows(int32_t frameTime)
+{
+    const int32_t step = frameTime < 0 ? 0 : frameTime;
+    StepSelectionPulse(step);
+    for (int side = 0; side < 2; ++side) {
+        CBtlCommandWindow* w = GetBattleCommandWindow(side);
+        if (w->m_allocator != nullptr) {
+            w->Refresh(step);
+        }
+    }
+    GetBattleTotalWindow()->Update(uint32_t(step));
+    GetBattleMiniMapWindow()->Update(uint32_t(step));
+    // The card of the unit in focus stands over the player's window.
+    CBtlUnitFocusWindow* focus = GetBattleFocusWindow();
+    CBtlCommandWindow* player = GetPlayerCommandWindow();
+    if (focus->IsBuilt() != 0 && player != nullptr) {
+        CUnitFormation* unit = GetBattleUnitManager()->focusedUnit;
+        if (unit != nullptr && s_hudShown != 0 && player->IsVisible()) {
+            const FieldPoint at = player->GetAbsolutePosition();
+            focus->ShowUnit(unit, FieldPoint{at.x + 118, at.y - CBtlUnitFocusWindow::kFullHeight - 4}, 0);
+        } else if (focus->IsVisible()) {
+            focus->SetVisible(0);
+        }
+    }
+}
+
 void ReleaseBattleWindows()
 {
+    ResetFaceDrag();
+    if (GetBattleFocusWindow()->IsBuilt() != 0) {
+        GetBattleFocusWindow()->ReleaseSprite();
+    }
+    if (GetBattleTotalWindow()->IsBuilt() != 0) {
+        GetBattleTotalWindow()->ReleaseSprite();
+    }
+    if (GetBattleMiniMapWindow()->IsBuilt() != 0) {
+        GetBattleMiniMapWindow()->ReleaseSprite();
+    }
     CBtlIninMenu* menu = GetDelegationMenu();
     if (menu->m_built != 0) {
         menu->ReleaseSprite();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "ui/view/field.h"
 
 // What the directions ask of the battle windows: shown or hidden around a cut-in, the dragged
@@ -18,6 +20,8 @@ int GetBattleAdvisor();
 // the battle then runs without them.
 int CreateBattleWindows();
 void ReleaseBattleWindows();
+// Once per frame of an attended battle: the command windows follow their units.
+void RefreshBattleWindows(int32_t frameTime);
 // Where the command windows go on a screen of w x h: the player's lower left, the other's upper
 // right, kept 2.5 percent off the edges on screens of at least 1280 x 720.
 FieldPoint GetCommandWindowPosition(int playerWindow, int w, int h);

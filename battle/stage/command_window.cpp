@@ -1,13 +1,26 @@
 #include "battle/stage/command_window.h"
 
+#include <algorithm>
+
+#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/secret_plans.h"
+#include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_button.h"
 #include "battle/stage/delegation_menu.h"
+#include "blit/surface.h"
+#include "host/clock.h"
+#include "platform/err_log_file.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 
 namespace {
@@ -26,6 +39,23 @@ constexpr ButtonPlace kButtonPlaces[3] = {
 constexpr int kNextPageLooks[6] = {2571, 2572, 2572, 2573, 2574, 2574};
 constexpr int kDelegationLooks[6] = {2591, 2592, 2593, 2594, 2595, 2595};
 constexpr int kFirstBattlePlan = 10;
+constexpr int kVkControl = 0x11;
+constexpr int kTabHeight = 104;
+constexpr int kTabMaxWidth = 58 * CBtlCommandWindow::kSlotsPerPage + 6;
+constexpr int kOrderUseTactic = 9;
+constexpr uint32_t kDoubleClickMs = 300;
+
+struct ClickTrack {
+    uint32_t time = 0;
+    CUnitFormation* unit = nullptr;
+    int flag = 0;
+};
+ClickTrack s_clicks;
+
+int CtrlHeld()
+{
+    return IsKeyDown(kVkControl) != 0 ? 1 : 0;
+}
 constexpr int kLastBattlePlan = 19;
 
 bool IsPlayerArmy(const BattleState* s, int army)
@@ -90,17 +120,8 @@ int CBtlCommandWindow::Setup(int playerWindow, const FieldPoint& position, ovgl:
     m_sprite->MoveXY(0, frameY);
     m_sprite->ResizeWH(w, frameH);
 
-    for (int& c : m_pageCounts) {
-        c = 0;
-    }
-    for (PooledNode* n = GetSideUnitList(m_side)->First(); n != nullptr; n = n->next) {
-        const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
-        const int page = u.armyNumber % kPages;
-        if (u.IsInUse() && page >= 0 && m_pageCounts[page] < 6) {
-            ++m_pageCounts[page];
-        }
-    }
     m_page = m_playerWindow != 0 && s->playerArmy >= 0 ? s->playerArmy % kPages : 0;
+    BuildUnitSlots(allocator);
 
     for (int k = 0; k < 3; ++k) {
         const Rect& r = m_playerWindow != 0 ? kButtonPlaces[k].player : kButtonPlaces[k].other;
@@ -138,8 +159,11 @@ int CBtlCommandWindow::Setup(int playerWindow, const FieldPoint& position, ovgl:
     if (m_playerWindow != 0 && !HasPlayerArmy(s)) {
         EnableButton(m_buttons[0], 0);
     }
+    m_gauge.Build(this, m_playerWindow, m_playerWindow != 0 ? 31 : 39, m_playerWindow != 0 ? 123 : 79, 0x5FF,
+                  allocator);
     SetWindowPriority(kBasePriority);
     AttachSprites();
+    ShowPage();
     return 1;
 }
 
@@ -159,6 +183,20 @@ int CBtlCommandWindow::PlayerArmyOnPage(int page) const
 
 void CBtlCommandWindow::ReleaseSprite()
 {
+    ClearHover();
+    for (BtlUnitSlot& slot : m_slots) {
+        slot.Release();
+    }
+    for (OrderPair& o : m_order) {
+        o = OrderPair();
+    }
+    for (CBtlButton*& tab : m_tabs) {
+        if (tab != nullptr) {
+            tab->ReleaseSprite();
+            DeleteViewObject(m_allocator, tab);
+        }
+    }
+    m_gauge.Release();
     for (CQorvuButton*& b : m_buttons) {
         if (b != nullptr) {
             b->ReleaseSprite();
@@ -179,6 +217,24 @@ void CBtlCommandWindow::ReleaseSprite()
 void CBtlCommandWindow::SetVisible(int flag)
 {
     CView::SetVisible(flag);
+    if (flag == 0) {
+        // Hidden: no page is shown.
+        for (BtlUnitSlot& slot : m_slots) {
+            slot.Show(0);
+            slot.SetInputEnabled(0);
+        }
+        for (CBtlButton* tab : m_tabs) {
+            if (tab != nullptr) {
+                tab->SetVisible(0);
+            }
+        }
+        ClearHover();
+    }
+    m_gauge.SetVisible(flag);
+    // The view shows every child: only the current page's slots and its tabs stay.
+    if (flag != 0) {
+        ShowPageSlots();
+    }
     for (CQorvuButton* b : m_buttons) {
         if (b != nullptr) {
             b->SetVisible(flag);
@@ -200,6 +256,15 @@ void CBtlCommandWindow::SetWindowPriority(uint32_t priority)
             b->SetPriority(priority + 1);
         }
     }
+    for (BtlUnitSlot& slot : m_slots) {
+        slot.SetPriority(priority + 1);
+    }
+    for (CBtlButton* tab : m_tabs) {
+        if (tab != nullptr) {
+            tab->SetPriority(priority + 1);
+        }
+    }
+    m_gauge.SetPriority(priority + 1);
 }
 
 void CBtlCommandWindow::SetPlanButtonImages(int plan)
@@ -247,9 +312,37 @@ void CBtlCommandWindow::NextPage()
     ShowPage();
 }
 
+void CBtlCommandWindow::ShowPageSlots()
+{
+    if (m_page < 0) {
+        return;
+    }
+    const bool shown = IsVisible();
+    for (int i = 0; i < kSlots; ++i) {
+        const bool on = shown && i / kSlotsPerPage == m_page;
+        m_slots[i].Show(on ? 1 : 0);
+        m_slots[i].SetInputEnabled(on ? 1 : 0);
+    }
+    if (m_playerWindow != 0) {
+        for (CBtlButton* tab : m_tabs) {
+            if (tab != nullptr) {
+                tab->SetVisible(0);
+                tab->SetEnabledLook(0);
+            }
+        }
+        if (PlayerArmyOnPage(m_page) != 0) {
+            LayoutGroups();
+        }
+    }
+}
+
 void CBtlCommandWindow::ShowPage()
 {
-    if (m_playerWindow == 0 || m_delegationMenu == nullptr || m_page < 0) {
+    ShowPageSlots();
+    if (m_page < 0) {
+        return;
+    }
+    if (m_playerWindow == 0 || m_delegationMenu == nullptr) {
         return;
     }
     SetDelegationPage(m_delegationMenu, m_side * kPages + m_page);
@@ -299,6 +392,622 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
         }
         return;
     default:
+        break;
+    }
+    const int id = event.id;
+    const int kind = id & 0xF00;
+    if (id >= kFirstTabId && id < kFirstTabId + kGroups) {
+        if (m_playerWindow != 0 && PlayerArmyOnPage(m_page) != 0) {
+            SelectGroup(id - kFirstTabId, CtrlHeld(), 1);
+        }
+        s_clicks.flag = 0;
         return;
     }
+    if (kind != kFirstFaceId && kind != kFirstTacticId) {
+        return;
+    }
+    // The page is the current one: the id's nibble only says which slot.
+    const int index = m_page * kSlotsPerPage + (id & 0xF);
+    if (m_page < 0 || (id & 0xF) >= kSlotsPerPage || m_slots[index].IsEmpty()) {
+        return; // an empty slot's id
+    }
+    CUnitFormation* u = m_slots[index].unit;
+    if (kind == kFirstTacticId) {
+        s_clicks.flag = 0;
+        if (m_slots[index].CanCommand() != 0) {
+            const int32_t unitSlot = u->slot;
+            IssueBattleOrder(kOrderUseTactic, &unitSlot, 1, u->side, s->paused);
+        }
+        return;
+    }
+    const bool commands = m_slots[index].CanCommand() != 0;
+    if (commands) {
+        SelectSlotUnit(index, CtrlHeld());
+    }
+    if (m_playerWindow != 0 || !HasPlayerArmy(s)) {
+        const uint32_t now = host::TimeGetTime();
+        if (u == s_clicks.unit && s_clicks.flag != 0 && now - s_clicks.time <= kDoubleClickMs) {
+            CameraMove move;
+            move.kind = kCameraMoveLockOnUnit;
+            move.unitSlot = u->slot;
+            move.duration = 1000;
+            StartCameraMove(move);
+            if (commands) {
+                u->interfaceFlags |= kUiSelected;
+            }
+        } else if (u == s_clicks.unit) {
+            s_clicks.flag = 1;
+        }
+        s_clicks.unit = u;
+        s_clicks.time = now;
+    } else {
+        s_clicks.flag = 0;
+    }
+}
+
+void ResetCommandWindowClicks()
+{
+    s_clicks = ClickTrack();
+}
+
+FieldPoint CBtlCommandWindow::GetSlotPosition(int position) const
+{
+    return m_playerWindow != 0 ? FieldPoint{58 * position + 118, 19} : FieldPoint{58 * position + 102, 4};
+}
+
+void CBtlCommandWindow::BuildUnitSlots(ovgl::IMemoryAllocator* allocator)
+{
+    for (OrderPair& o : m_order) {
+        o = OrderPair();
+    }
+    for (int& c : m_pageCounts) {
+        c = 0;
+    }
+    for (PooledNode* n = GetSideUnitList(m_side)->First(); n != nullptr; n = n->next) {
+        auto* u = static_cast<CUnitFormation*>(n->object);
+        const int page = u->armyNumber % kPages;
+        if (!u->IsInUse() || page < 0) {
+            continue;
+        }
+        const int s = m_pageCounts[page];
+        if (s >= kSlotsPerPage) {
+            LogLine("battle: an army has more than six units; the window shows six\n");
+            continue;
+        }
+        // The face id's page nibble names the page, as every reader of the id takes it.
+        const int32_t faceId = kFirstFaceId + 16 * page + s;
+        const FieldPoint at = GetSlotPosition(s);
+        const int index = page * kSlotsPerPage + s;
+        m_slots[index].Create(u, m_playerWindow, faceId, allocator, this, at.x, at.y);
+        m_order[index].position = s;
+        m_order[index].group = m_playerWindow != 0 && PlayerArmyOnPage(page) != 0 ? s : -1;
+        ++m_pageCounts[page];
+    }
+    if (m_playerWindow != 0) {
+        CreateTabs(allocator);
+    }
+}
+
+void CBtlCommandWindow::CreateTabs(ovgl::IMemoryAllocator* allocator)
+{
+    for (int g = 0; g < kGroups; ++g) {
+        CBtlButton* tab = NewViewObject<CBtlButton>(allocator);
+        const FieldPoint at = GetSlotPosition(g);
+        if (tab != nullptr &&
+            tab->Create(kFirstTabId + g, Rect{at.x - 4, at.y - 23, kTabMaxWidth, kTabHeight}, this, allocator) == 0) {
+            tab->ReleaseSprite();
+            DeleteViewObject(allocator, tab);
+        }
+        m_tabs[g] = tab;
+        if (tab != nullptr) {
+            DrawGroupFrame(g, 1);
+            tab->SetVisible(0);
+            tab->SetEnabledLook(0);
+        }
+    }
+}
+
+void CBtlCommandWindow::DrawGroupFrame(int group, int members)
+{
+    CBtlButton* tab = GetTab(group);
+    if (tab == nullptr || members < 1) {
+        return;
+    }
+    const int w = 58 * members + 6;
+    // Normal, hover, on, on with hover, disabled, disabled with hover.
+    constexpr int kLookRows[6] = {0, 1, 2, 2, 0, 0};
+    for (int k = 0; k < CQorvuButton::kStateCount; ++k) {
+        CQorvuSurface* look = tab->StateSurface(k);
+        if (look == nullptr) {
+            continue;
+        }
+        look->Clear();
+        Rect image;
+        CQorvuSurface* sheet = FindImageRect(kGroupFrameImage + kLookRows[k], &image);
+        if (sheet != nullptr) {
+            const auto piece = [&](int srcX, int width, int dstX) {
+                BlitRectAlpha(Rect{dstX, 0, width, kTabHeight}, Rect{image.x + srcX, image.y, width, kTabHeight}, look,
+                              sheet, 255, BlitFilter::None, BlitOp::Copy);
+            };
+            piece(0, 32, 0);
+            for (int m = 0; m + 1 < members; ++m) {
+                piece(32, 58, 32 + 58 * m);
+            }
+            piece(90, 32, 32 + 58 * (members - 1));
+        }
+        Rect labels;
+        CQorvuSurface* labelSheet = FindImageRect(kGroupLabelImage, &labels);
+        if (labelSheet != nullptr) {
+            BlitRectAlpha(Rect{10, 4, 20, 16}, Rect{labels.x + 20 * group, labels.y, 20, 16}, look, labelSheet, 255,
+                          BlitFilter::None, BlitOp::Blend);
+        }
+        tab->m_stateRects[k] = Rect{0, 0, w, kTabHeight};
+    }
+    tab->ResizeWH(w, kTabHeight);
+    tab->Refresh();
+}
+
+int CBtlCommandWindow::SlotAtPosition(int position) const
+{
+    if (m_page < 0) {
+        return -1;
+    }
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        if (!m_slots[i].IsEmpty() && m_order[i].position == position) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CBtlCommandWindow::LayoutGroups()
+{
+    for (int i = 0; i < kSlots; ++i) {
+        if (!m_slots[i].IsEmpty() && m_order[i].position >= 0) {
+            const FieldPoint at = GetSlotPosition(m_order[i].position);
+            m_slots[i].MoveTo(at.x, at.y);
+        }
+    }
+    if (m_playerWindow == 0 || m_page < 0) {
+        return;
+    }
+    for (CBtlButton* tab : m_tabs) {
+        if (tab != nullptr) {
+            tab->SetVisible(0);
+            tab->SetEnabledLook(0);
+        }
+    }
+    if (PlayerArmyOnPage(m_page) == 0) {
+        return;
+    }
+    int members[kGroups] = {};
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        if (!m_slots[i].IsEmpty() && unsigned(m_order[i].group) < unsigned(kGroups)) {
+            ++members[m_order[i].group];
+        }
+    }
+    for (int p = 0; p < m_pageCounts[m_page];) {
+        const int i = SlotAtPosition(p);
+        if (i < 0) {
+            ++p;
+            continue;
+        }
+        const int g = m_order[i].group;
+        const int n = unsigned(g) < unsigned(kGroups) && members[g] > 0 ? members[g] : 1;
+        if (CBtlButton* tab = GetTab(g)) {
+            const FieldPoint at = GetSlotPosition(p);
+            DrawGroupFrame(g, n);
+            tab->MoveXY(at.x - 4, at.y - 23);
+            tab->SetVisible(IsVisible() ? 1 : 0);
+            tab->SetEnabledLook(1);
+        }
+        p += n;
+    }
+}
+
+void CBtlCommandWindow::MoveSlotInOrder(int i, int j, int after)
+{
+    const int a = m_order[i].position;
+    const int b = m_order[j].position;
+    if (a == b || a < 0 || b < 0) {
+        return;
+    }
+    const int page = i / kSlotsPerPage;
+    const int step = b <= a ? 1 : -1;
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        OrderPair& o = m_order[page * kSlotsPerPage + s];
+        if (!m_slots[page * kSlotsPerPage + s].IsEmpty() && o.position > std::min(a, b) &&
+            o.position < std::max(a, b)) {
+            o.position += step;
+        }
+    }
+    if (b < a) {
+        if (after != 0) {
+            m_order[i].position = b + 1;
+        } else {
+            m_order[j].position = b + 1;
+            m_order[i].position = b;
+        }
+    } else {
+        if (after == 0) {
+            m_order[i].position = b - 1;
+        } else {
+            m_order[j].position = b - 1;
+            m_order[i].position = b;
+        }
+    }
+}
+
+int CBtlCommandWindow::BeginSlotDrag(CView* button, int32_t cursorX, int32_t cursorY, CQorvuSurface** face,
+                                     FieldPoint* grab)
+{
+    if (button == nullptr || (button->m_id & 0xF00) != kFirstFaceId || m_page < 0) {
+        return -1;
+    }
+    const int index = m_page * kSlotsPerPage + (button->m_id & 0xF);
+    if ((button->m_id & 0xF) >= kSlotsPerPage || m_slots[index].IsEmpty() || m_slots[index].CanCommand() == 0) {
+        return -1;
+    }
+    const FieldPoint at = GetAbsolutePosition();
+    *face = m_slots[index].faceSurface;
+    *grab = FieldPoint{cursorX - (at.x + button->m_x), cursorY - (at.y + button->m_y)};
+    return index;
+}
+
+int CBtlCommandWindow::LowestEmptyGroup(int page) const
+{
+    for (int g = 0; g < kGroups; ++g) {
+        bool used = false;
+        for (int s = 0; s < kSlotsPerPage; ++s) {
+            const int i = page * kSlotsPerPage + s;
+            used = used || (!m_slots[i].IsEmpty() && m_order[i].group == g);
+        }
+        if (!used) {
+            return g;
+        }
+    }
+    return -1;
+}
+
+int CBtlCommandWindow::LastPositionSlot(int page) const
+{
+    int best = -1;
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = page * kSlotsPerPage + s;
+        if (!m_slots[i].IsEmpty() && (best < 0 || m_order[i].position > m_order[best].position)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+void CBtlCommandWindow::DropSlot(int slot, int32_t cursorX, int32_t cursorY)
+{
+    if (unsigned(slot) >= unsigned(kSlots) || m_slots[slot].IsEmpty() || slot / kSlotsPerPage != m_page) {
+        return;
+    }
+    const FieldPoint at = GetAbsolutePosition();
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        if (i == slot || m_slots[i].IsEmpty() || m_order[i].position < 0) {
+            continue;
+        }
+        const FieldPoint p = GetSlotPosition(m_order[i].position);
+        const int left = at.x + p.x;
+        const int top = at.y + p.y;
+        if (cursorX > left && cursorX < left + 57 && cursorY > top && cursorY < top + 59) {
+            m_order[slot].group = m_order[i].group;
+            MoveSlotInOrder(slot, i, cursorX > left + 24 ? 1 : 0);
+            LayoutGroups();
+            return;
+        }
+    }
+    int others = 0;
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        others += i != slot && !m_slots[i].IsEmpty() && m_order[i].group == m_order[slot].group ? 1 : 0;
+    }
+    if (others == 0) {
+        return; // alone in its group: it stays where it is
+    }
+    m_order[slot].group = LowestEmptyGroup(m_page);
+    const int last = LastPositionSlot(m_page);
+    if (last >= 0 && last != slot) {
+        MoveSlotInOrder(slot, last, 1);
+    }
+    LayoutGroups();
+}
+
+void CBtlCommandWindow::SelectSlotUnit(int slot, int ctrl)
+{
+    CUnitFormation* u = m_slots[slot].unit;
+    if (u == nullptr) {
+        return;
+    }
+    if ((u->interfaceFlags & kUiPlayerControlled) != 0 && (u->flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0) {
+        if ((u->interfaceFlags & kUiSelected) != 0) {
+            u->interfaceFlags &= ~kUiSelected;
+        } else {
+            u->interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    if (ctrl == 0) {
+        for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+            static_cast<CUnitFormation*>(n->object)->interfaceFlags &= ~kUiSelected;
+        }
+        if ((u->interfaceFlags & kUiPlayerControlled) != 0 && (u->flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0) {
+            u->interfaceFlags |= kUiPendingSelection;
+        }
+    }
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        auto* v = static_cast<CUnitFormation*>(n->object);
+        if ((v->interfaceFlags & kUiPendingSelection) != 0 && (v->flags & kUnitLeaderOnly) == 0) {
+            v->interfaceFlags = (v->interfaceFlags & ~kUiPendingSelection) | kUiSelected;
+        }
+    }
+}
+
+int CBtlCommandWindow::SelectGroup(int group, int ctrl, int fromTab)
+{
+    if (m_page < 0 || PlayerArmyOnPage(m_page) == 0) {
+        return 0;
+    }
+    int added = 0;
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        CUnitFormation* u = m_slots[i].unit;
+        if (u == nullptr) {
+            continue;
+        }
+        const bool free =
+            (u->interfaceFlags & kUiPlayerControlled) != 0 && (u->flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0;
+        if (m_order[i].group == group && free) {
+            added += (u->interfaceFlags & kUiSelected) == 0 ? 1 : 0;
+            u->interfaceFlags |= kUiSelected;
+        } else if (ctrl == 0) {
+            u->interfaceFlags &= ~kUiSelected;
+        }
+    }
+    if (added == 0 && fromTab != 0) {
+        // A second click on a selected group clears it.
+        for (int s = 0; s < kSlotsPerPage; ++s) {
+            const int i = m_page * kSlotsPerPage + s;
+            if (m_slots[i].unit != nullptr && m_order[i].group == group) {
+                m_slots[i].unit->interfaceFlags &= ~kUiSelected;
+            }
+        }
+    }
+    return added != 0 ? 1 : 0;
+}
+
+void CBtlCommandWindow::SelectGroupByKey(int group)
+{
+    SelectGroup(group, CtrlHeld(), 0);
+}
+
+void CBtlCommandWindow::AssignSelectionToGroup(int group)
+{
+    if (m_page < 0 || PlayerArmyOnPage(m_page) == 0 || group >= m_pageCounts[m_page] || group < 0) {
+        return;
+    }
+    int anchor = -1;
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        if (!m_slots[i].IsEmpty() && m_order[i].group == group &&
+            (anchor < 0 || m_order[i].position > m_order[anchor].position)) {
+            anchor = i;
+        }
+    }
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = m_page * kSlotsPerPage + s;
+        CUnitFormation* u = m_slots[i].unit;
+        if (u == nullptr || (u->interfaceFlags & kUiSelected) == 0 || m_order[i].group == group) {
+            continue;
+        }
+        if (anchor < 0) {
+            m_order[i].group = group;
+            const int last = LastPositionSlot(m_page);
+            if (last >= 0 && last != i) {
+                MoveSlotInOrder(i, last, 1);
+            }
+        } else {
+            m_order[i].group = group;
+            MoveSlotInOrder(i, anchor, 1);
+        }
+        anchor = i;
+    }
+    LayoutGroups();
+}
+
+void CBtlCommandWindow::UseTacticByKey(int position)
+{
+    const int i = SlotAtPosition(position);
+    if (i < 0 || m_slots[i].CanCommand() == 0 || CanUseTactic(*m_slots[i].unit) == 0) {
+        return;
+    }
+    const int32_t unitSlot = m_slots[i].unit->slot;
+    IssueBattleOrder(kOrderUseTactic, &unitSlot, 1, m_slots[i].unit->side, GetBattleState()->paused);
+}
+
+CQorvuSurface* CBtlCommandWindow::FindFaceSurfaceOfUnit(int unitSlot) const
+{
+    for (const BtlUnitSlot& slot : m_slots) {
+        if (slot.unit != nullptr && slot.unit->slot == unitSlot) {
+            return slot.faceSurface;
+        }
+    }
+    return nullptr;
+}
+
+void CBtlCommandWindow::RefreshStatusIcons()
+{
+    for (BtlUnitSlot& slot : m_slots) {
+        slot.RefreshKindIcon();
+    }
+}
+
+void CBtlCommandWindow::RemoveSlot(int index)
+{
+    const int page = index / kSlotsPerPage;
+    const int removed = m_order[index].position;
+    if (m_hovered == m_slots[index].unit) {
+        ClearHover();
+    }
+    m_slots[index].Release();
+    if (m_playerWindow != 0 && PlayerArmyOnPage(page) != 0) {
+        --m_pageCounts[page];
+        for (int s = 0; s < kSlotsPerPage; ++s) {
+            OrderPair& o = m_order[page * kSlotsPerPage + s];
+            if (o.position > removed) {
+                --o.position;
+            }
+        }
+    }
+    m_order[index] = OrderPair();
+}
+
+void CBtlCommandWindow::CompactPage(int page)
+{
+    int k = 0;
+    for (int s = 0; s < kSlotsPerPage; ++s) {
+        const int i = page * kSlotsPerPage + s;
+        if (m_slots[i].IsEmpty()) {
+            continue;
+        }
+        if (m_order[i].position != k) {
+            m_order[i].position = k;
+            const FieldPoint at = GetSlotPosition(k);
+            m_slots[i].MoveTo(at.x, at.y);
+        }
+        ++k;
+    }
+    m_pageCounts[page] = k;
+}
+
+void CBtlCommandWindow::FollowNonEmptyPage()
+{
+    CQorvuButton* next = m_buttons[1];
+    if (next == nullptr || (next->m_flags & ViewFlags::kEnabled) == 0) {
+        return;
+    }
+    int filled = 0;
+    int last = -1;
+    for (int step = 1; step <= kPages; ++step) {
+        const int p = (m_page + step) % kPages;
+        if (m_pageCounts[p] > 0) {
+            ++filled;
+            last = p;
+        }
+    }
+    EnableButton(next, filled > 1 ? 1 : 0);
+    if (m_pageCounts[m_page] <= 0 && last >= 0) {
+        m_page = last;
+        ShowPage();
+    }
+}
+
+void CBtlCommandWindow::ClearHover()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (m_hovered != nullptr) {
+        m_hovered->interfaceFlags &= ~kUiHovered;
+        if (m->units != nullptr) {
+            for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+                static_cast<CUnitFormation*>(n->object)->flags &= ~0x10000u;
+            }
+        }
+        m->focusedUnit = nullptr;
+        m->focusedTarget = nullptr;
+        m->hoveredUnit = nullptr;
+    }
+    m_hovered = nullptr;
+}
+
+void CBtlCommandWindow::HighlightHovered()
+{
+    CView* hovered = nullptr;
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    const InputMessage last = display != nullptr ? display->GetLastInput() : InputMessage();
+    const FieldPoint cursor{last.x, last.y};
+    for (int s = 0; s < kSlotsPerPage && m_page >= 0; ++s) {
+        BtlUnitSlot& slot = m_slots[m_page * kSlotsPerPage + s];
+        for (CView* b : {static_cast<CView*>(slot.faceButton), static_cast<CView*>(slot.tacticButton)}) {
+            // The hover flag alone can outlive the cursor when no other view takes the leave.
+            if (b != nullptr && (b->m_flags & ViewFlags::kHovered) != 0 && b->IsVisible() &&
+                b->ContainsPoint(cursor) != 0) {
+                hovered = b;
+                if (m_hovered != slot.unit) {
+                    ClearHover();
+                    m_hovered = slot.unit;
+                }
+                if (b == slot.tacticButton) {
+                    GetBattleUnitManager()->hoveredUnit = slot.unit;
+                }
+            }
+        }
+    }
+    if (hovered == nullptr) {
+        ClearHover();
+        return;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        static_cast<CUnitFormation*>(n->object)->flags &= ~0x10000u;
+    }
+    m_hovered->interfaceFlags |= kUiHovered;
+    m->focusedUnit = m_hovered;
+    if (auto* target = dynamic_cast<CUnitFormation*>(m_hovered->target); target != nullptr && target->IsActive()) {
+        target->flags |= 0x10000u;
+        m->focusedTarget = target;
+    }
+}
+
+void CBtlCommandWindow::Refresh(int32_t frameTime)
+{
+    if (m_allocator == nullptr) {
+        return;
+    }
+    const BattleState* s = GetBattleState();
+    bool removedOnPlayerPage = false;
+    for (int i = 0; i < kSlots; ++i) {
+        BtlUnitSlot& slot = m_slots[i];
+        if (slot.IsEmpty()) {
+            continue;
+        }
+        CUnitFormation& u = *slot.unit;
+        const int page = i / kSlotsPerPage;
+        if ((u.flags & kUnitFateMask) != 0) {
+            removedOnPlayerPage = removedOnPlayerPage || (page == m_page && PlayerArmyOnPage(page) != 0);
+            RemoveSlot(i);
+            continue;
+        }
+        const bool free = (u.flags & (kUnitLeaderOnly | kUnitOutOfBattle)) == 0;
+        if (slot.CanCommand() != 0) {
+            const bool selected = (u.interfaceFlags & kUiSelected) != 0;
+            if (slot.faceButton != nullptr) {
+                slot.faceButton->SetEnabledLook(selected || free ? 1 : 0);
+            }
+            slot.ShowSelectionFrame(selected ? 1 : 0);
+        } else if (slot.faceButton != nullptr) {
+            slot.faceButton->SetEnabledLook(free && page == m_page ? 1 : 0);
+        }
+        slot.Refresh(frameTime);
+    }
+    for (int p = 0; p < kPages; ++p) {
+        if (m_playerWindow == 0 || PlayerArmyOnPage(p) == 0) {
+            CompactPage(p);
+        }
+    }
+    if (removedOnPlayerPage && HasPlayerArmy(s)) {
+        LayoutGroups();
+    }
+    FollowNonEmptyPage();
+    HighlightHovered();
+    const int side = m_playerWindow != 0 ? GetViewingSide(s) : GetOtherSide(s);
+    if (m_page >= 0) {
+        m_gauge.SetTacticPoints(s->gauges[size_t((side & 1) * kPages + m_page)] / 10);
+    }
+    m_gauge.Animate(frameTime);
 }

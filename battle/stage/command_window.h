@@ -3,8 +3,11 @@
 #include <cstdint>
 
 #include "battle/stage/battle_move_window.h"
+#include "battle/stage/side_gauge.h"
+#include "battle/stage/unit_slot.h"
 #include "ui/widget/image_button.h"
 
+class CBtlButton;
 class CBtlIninMenu;
 
 // A side's command window: its army pages and the secret-plan, next-page and delegation buttons.
@@ -12,6 +15,14 @@ class CBtlIninMenu;
 class CBtlCommandWindow : public CBtlMoveWindow {
 public:
     static constexpr int kPages = 10;
+    static constexpr int kSlotsPerPage = 6;
+    static constexpr int kSlots = kPages * kSlotsPerPage;
+    static constexpr int kGroups = 6;
+    static constexpr int32_t kFirstTabId = 0x200;
+    static constexpr int32_t kFirstFaceId = 0x300;
+    static constexpr int32_t kFirstTacticId = 0x400;
+    static constexpr int32_t kGroupFrameImage = 2583;
+    static constexpr int32_t kGroupLabelImage = 2755;
     static constexpr int32_t kPlanId = 0x100;
     static constexpr int32_t kNextPageId = 0x101;
     static constexpr int32_t kDelegationId = 0x102;
@@ -40,6 +51,33 @@ public:
     // Tells the menu the shown page and loads its four settings (player armies only).
     void ShowPage();
     int IsDelegationButtonOn() const;
+    // Once per frame: the slots follow their units, removed leaders leave, the gauge follows the
+    // shown army.
+    void Refresh(int32_t frameTime);
+    FieldPoint GetSlotPosition(int position) const;
+    // Slot i moves before or after slot j of the same page; the positions between close up.
+    void MoveSlotInOrder(int i, int j, int after);
+    void LayoutGroups();
+    // The slot index of a face of the player's armies, its face and the grab offset; -1 otherwise.
+    int BeginSlotDrag(CView* button, int32_t cursorX, int32_t cursorY, CQorvuSurface** face, FieldPoint* grab);
+    void DropSlot(int slot, int32_t cursorX, int32_t cursorY);
+    void SelectSlotUnit(int slot, int ctrl);
+    // 1 when something new was selected.
+    int SelectGroup(int group, int ctrl, int fromTab);
+    void SelectGroupByKey(int group);
+    void AssignSelectionToGroup(int group);
+    void UseTacticByKey(int position);
+    CQorvuSurface* FindFaceSurfaceOfUnit(int unitSlot) const;
+    void RefreshStatusIcons();
+
+    BtlUnitSlot& Slot(int index) { return m_slots[index]; }
+    const BtlUnitSlot& Slot(int index) const { return m_slots[index]; }
+    int DisplayPosition(int index) const { return m_order[index].position; }
+    int GroupOf(int index) const { return m_order[index].group; }
+    // The slot shown at a display position of the current page; -1 none.
+    int SlotAtPosition(int position) const;
+    CBtlButton* GetTab(int group) { return unsigned(group) < unsigned(kGroups) ? m_tabs[group] : nullptr; }
+    BtlSideGauge& Gauge() { return m_gauge; }
     // The menu closed: the button takes input again and comes up.
     void ReleaseDelegationButton();
 
@@ -52,8 +90,24 @@ public:
     int Side() const { return m_side; }
 
 private:
+    struct OrderPair {
+        int32_t position = -1;
+        int32_t group = -1;
+    };
+
     int OccupiedPages() const;
     int PlayerArmyOnPage(int page) const;
+    void BuildUnitSlots(ovgl::IMemoryAllocator* allocator);
+    void ShowPageSlots();
+    void CreateTabs(ovgl::IMemoryAllocator* allocator);
+    void DrawGroupFrame(int group, int members);
+    void RemoveSlot(int index);
+    void CompactPage(int page);
+    void FollowNonEmptyPage();
+    void HighlightHovered();
+    void ClearHover();
+    int LowestEmptyGroup(int page) const;
+    int LastPositionSlot(int page) const;
 
     CQorvuButton* m_buttons[3] = {};
     int32_t m_pageCounts[kPages] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -61,7 +115,15 @@ private:
     CBtlIninMenu* m_delegationMenu = nullptr;
     int32_t m_page = -1;
     int32_t m_side = 0;
+    BtlUnitSlot m_slots[kSlots];
+    OrderPair m_order[kSlots];
+    CBtlButton* m_tabs[kGroups] = {};
+    BtlSideGauge m_gauge;
+    CUnitFormation* m_hovered = nullptr;
 };
+
+// The double click on a face is shared by both windows.
+void ResetCommandWindowClicks();
 
 // The scene's two command windows, by side.
 CBtlCommandWindow* GetBattleCommandWindow(int side);

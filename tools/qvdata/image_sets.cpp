@@ -9,6 +9,7 @@
 #include "tools/qvdata/gt4v_writer.h"
 #include "tools/qvdata/lettering.h"
 #include "tools/qvdata/region_map_pictures.h"
+#include "tools/qvdata/sjis_text.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
@@ -657,8 +658,7 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
             const int lookIndex = kind == 0 ? kNextLooks[k] : kDelegationLooks[k];
             const ButtonLook& look = kButtonLooks[lookIndex];
             Gt4vImage button = DrawPlate(40, 40, look.face, look.light, look.dark);
-            DrawCentredLettering(button, fontPath, kind == 0 ? U"次" : U"委", 26,
-                                 lookIndex == 3 ? 0x908070 : 0xF8ECD0);
+            DrawCentredLettering(button, fontPath, kind == 0 ? U"次" : U"委", 26, lookIndex == 3 ? 0x908070 : 0xF8ECD0);
             drawn.emplace((kind == 0 ? 2571 : 2591) + k, std::move(button));
         }
     }
@@ -678,6 +678,242 @@ void DrawBattleStagePictures(DrawnPictures& drawn, const std::string& fontPath)
     Gt4vImage otherPlan = DrawPlate(92, 84, 0xC0201418, 0xFF7A6A88, 0xFF0A0810);
     DrawCentredLettering(otherPlan, fontPath, U"秘策", 30, 0xE0D8F0);
     drawn.emplace(2704, std::move(otherPlan));
+}
+
+// The command windows' unit slots, side gauges and group tabs, and the unit-type icons they share
+// with the battlefield.
+void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    const auto fill = [](Gt4vImage& image, int x0, int y0, int w, int h, uint32_t c) {
+        for (int y = y0; y < y0 + h && y < image.height; ++y) {
+            for (int x = x0; x < x0 + w && x < image.width; ++x) {
+                image.At(x, y) = c;
+            }
+        }
+    };
+    // The card behind a face, and the pulsing frame of a selected one.
+    drawn.emplace(2753, DrawPlate(56, 72, 0xE0201810, 0xFF806040, 0xFF0C0804));
+    Gt4vImage frame(56, 72);
+    for (int y = 0; y < 72; ++y) {
+        for (int x = 0; x < 56; ++x) {
+            if (x < 3 || y < 3 || x > 52 || y > 68) {
+                frame.At(x, y) = 0xFFFFE060;
+            }
+        }
+    }
+    drawn.emplace(2663, std::move(frame));
+    drawn.emplace(2712, DrawOval(18, 16, 0xE0E0E0, 0)); // clear until a status marker takes it
+    Gt4vImage reserve = DrawPlate(38, 16, 0xE0302418, 0xFFB08A50, 0xFF100804);
+    DrawCentredLettering(reserve, fontPath, U"控え", 14, 0xFFE8C0);
+    drawn.emplace(2707, std::move(reserve));
+    Gt4vImage moraleMark = DrawPlate(12, 14, 0xF0602010, 0xFFE08040, 0xFF200804);
+    DrawCentredLettering(moraleMark, fontPath, U"気", 11, 0xFFF0D0);
+    drawn.emplace(2710, std::move(moraleMark));
+    // Side plates: own main army, own allies, enemy main army, enemy allies.
+    constexpr uint32_t kPlateColours[4] = {0xFF3060C0, 0xFF40A0D0, 0xFFC03030, 0xFFD08040};
+    for (int k = 0; k < 4; ++k) {
+        drawn.emplace(2807 + k, DrawPlate(60, 6, kPlateColours[k], 0xFFFFFFFF, 0xFF101010));
+    }
+    // Unit-type icons by army category (the base of each category) and type, plain and marked.
+    constexpr int kCategoryBase[4] = {2680, 2672, 2664, 2688};
+    constexpr const char32_t* kTypeMarks[4] = {U"歩", U"騎", U"弓", U"衝"};
+    for (int c = 0; c < 4; ++c) {
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int flag = 0; flag < 2; ++flag) {
+                Gt4vImage icon = DrawPlate(20, 20, kPlateColours[c], flag != 0 ? 0xFFFFFFFF : 0xFFC0C0C0, 0xFF101010);
+                DrawCentredLettering(icon, fontPath, kTypeMarks[kind], 16, 0xFFFFFF);
+                drawn.emplace(kCategoryBase[c] + kind * 2 + flag, std::move(icon));
+            }
+        }
+    }
+    // The tactic button's plates (normal, hover, on, disabled) and the sheet of tactic icons: 40 x 32
+    // cells, 32 to a column, one cell per tactic of the data.
+    for (int k = 0; k < 4; ++k) {
+        drawn.emplace(2650 + k, DrawPlate(64, 40, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark));
+    }
+    constexpr const char32_t* kTacticMarks[12] = {U"突", U"射", U"鼓", U"挑", U"乱", U"火",
+                                                  U"落", U"壁", U"奇", U"伏", U"治", U"斉"};
+    // Only the first column is drawn: the data's tactics are fewer than 32, and a full-height sheet
+    // would make the set too large for the work arena it is read into.
+    Gt4vImage sheet(40, 32 * 12);
+    for (int t = 0; t < 12; ++t) {
+        Gt4vImage cell = DrawOval(30, 30, 0x201408, 220);
+        DrawCentredLettering(cell, fontPath, kTacticMarks[t % 12], 22, 0xFFF0C0);
+        const int left = (t / 32) * 40 + 5, top = (t % 32) * 32 + 1;
+        for (int y = 0; y < cell.height; ++y) {
+            for (int x = 0; x < cell.width; ++x) {
+                sheet.At(left + x, top + y) = cell.At(x, y);
+            }
+        }
+    }
+    drawn.emplace(2816, std::move(sheet));
+    // The side gauge: its strip, the pips of the gauge (plain, then the flash looks of a falling and
+    // a rising count), the held-point pips (the player's half left, the other's right), the glows
+    // and the sparks of a flash.
+    Gt4vImage strip = DrawPlate(336, 30, 0xD0180E08, 0xFF9C7A48, 0xFF0C0804);
+    fill(strip, 4, 14, 58, 12, 0xFF080604);
+    drawn.emplace(2556, std::move(strip));
+    drawn.emplace(2557, DrawPlate(20, 10, 0xFFE0B040, 0xFFFFF0A0, 0xFF604010));
+    for (int r = 0; r < 2; ++r) {
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t lit = r != 0 ? 0xFF80E0FF - uint32_t(k) * 0x101000 : 0xFFFF8060 - uint32_t(k) * 0x100800;
+            drawn.emplace(2561 + 5 * r + k, DrawPlate(20, 10, lit, 0xFFFFFFFF, 0xFF303030));
+        }
+    }
+    Gt4vImage pointPip(16, 10);
+    fill(pointPip, 0, 0, 8, 10, 0xFF4080FF);
+    fill(pointPip, 8, 0, 8, 10, 0xFFFF4040);
+    drawn.emplace(2565, std::move(pointPip));
+    for (int k = 0; k < 3; ++k) {
+        drawn.emplace(2558 + k, DrawOval(18 + 18 * k, 12, 0xFFFFC0, 110 + 40 * k));
+    }
+    for (int r = 0; r < 2; ++r) {
+        for (int k = 0; k < 16; ++k) {
+            const int size = 8 + (k % 6) * 3;
+            drawn.emplace(2772 + 16 * r + k, DrawOval(size, size, r != 0 ? 0xA0F0FF : 0xFFD080, 230 - (k % 6) * 25));
+        }
+    }
+    // The totals window: its frames (mode 0 with the speed controls, other modes without), the two
+    // troop bars, and the speed, pause and step buttons in their looks.
+    Gt4vImage totals = DrawPlate(360, 148, 0xD0201810, 0xFF9C7A48, 0xFF0E0804);
+    fill(totals, 8, 8, 120, 100, 0x60000000);
+    DrawLettering(totals, fontPath, U"残り時間", 11, 42, 5, 0xE0D0B0);
+    DrawLettering(totals, fontPath, U"控え", 10, 326, 58, 0xE0D0B0);
+    drawn.emplace(2760, std::move(totals));
+    Gt4vImage totalsOther = DrawPlate(360, 110, 0xD0201818, 0xFF7A6A88, 0xFF0A0810);
+    DrawLettering(totalsOther, fontPath, U"残り時間", 11, 42, 5, 0xE0D8F0);
+    drawn.emplace(2832, std::move(totalsOther));
+    drawn.emplace(2811, DrawPlate(6, 14, 0xFF3070E0, 0xFF90C0FF, 0xFF102050));
+    drawn.emplace(2813, DrawPlate(6, 14, 0xFFE04030, 0xFFFFA090, 0xFF501008));
+    struct SpeedButton {
+        int first;
+        const char32_t* text;
+        int looks[6];
+    };
+    // Looks as the window reads them: normal, hover, on, disabled (when a fourth exists).
+    constexpr SpeedButton kSpeedButtons[] = {
+        {2596, U"停止", {0, 1, 2, -1}},    {2619, U"等速", {0, 1, 2, -1}}, {2604, U"倍速", {0, 1, 2, -1}},
+        {2622, U"三倍", {0, 1, 2, -1}},    {2611, U"速", {0, 1, 2, 3}},    {2600, U"遅", {0, 1, 2, 3}},
+        {2615, U"一時停止", {0, 1, 2, 3}},
+    };
+    for (const SpeedButton& b : kSpeedButtons) {
+        const bool wide = b.first == 2596 || b.first == 2619 || b.first == 2604 || b.first == 2622;
+        // The state buttons stay clear of the time-left digits below them.
+        const int w = wide ? 100 : (b.first == 2615 ? 76 : 36), h = wide ? 28 : 24;
+        for (int k = 0; k < 4 && b.looks[k] >= 0; ++k) {
+            const ButtonLook& look = kButtonLooks[b.looks[k]];
+            Gt4vImage button = DrawPlate(w, h, look.face, look.light, look.dark);
+            DrawCentredLettering(button, fontPath, b.text, wide ? 20 : (b.first == 2615 ? 17 : 18),
+                                 look.mark & 0xFFFFFF, k == 2 ? 1 : 0);
+            drawn.emplace(b.first + k, std::move(button));
+        }
+    }
+    // The focused-unit card's status icons: hidden, tied to a partner, confused, weakened, strengthened.
+    struct StatusIcon {
+        int index;
+        const char32_t* text;
+        uint32_t ground;
+    };
+    constexpr StatusIcon kStatusIcons[] = {{2711, U"隠", 0xFF304050},
+                                           {2719, U"連", 0xFF504020},
+                                           {2722, U"乱", 0xFF602060},
+                                           {2724, U"弱", 0xFF203060},
+                                           {2721, U"強", 0xFF803010}};
+    for (const StatusIcon& i : kStatusIcons) {
+        Gt4vImage icon = DrawPlate(20, 16, i.ground, 0xFFE0D0B0, 0xFF100804);
+        DrawCentredLettering(icon, fontPath, i.text, 12, 0xFFFFFF);
+        drawn.emplace(i.index, std::move(icon));
+    }
+    // The minimap window: its frame around the 192 x 192 map and its buttons (normal, hover, on,
+    // disabled): zoom in and out, the council map's pair, general retreat, skip, back and the menu.
+    Gt4vImage minimapFrame = DrawPlate(260, 280, 0xD0201810, 0xFF9C7A48, 0xFF0E0804);
+    fill(minimapFrame, 40, 25, 200, 200, 0xFF0C0804);
+    DrawLettering(minimapFrame, fontPath, U"戦況図", 14, 44, 6, 0xF0E0C0);
+    drawn.emplace(2761, std::move(minimapFrame));
+    struct MinimapButton {
+        int first;
+        const char32_t* text;
+    };
+    constexpr MinimapButton kMinimapButtons[] = {
+        {2654, U"拡大"},   {2630, U"縮小"},   {2828, U"拡大"}, {2824, U"縮小"},
+        {2638, U"総退却"}, {2646, U"飛ばす"}, {2642, U"戻る"}, {2579, U"機能"},
+    };
+    for (const MinimapButton& b : kMinimapButtons) {
+        for (int k = 0; k < 4; ++k) {
+            const ButtonLook& look = kButtonLooks[k];
+            Gt4vImage button = DrawPlate(64, 40, look.face, look.light, look.dark);
+            DrawCentredLettering(button, fontPath, b.text, std::char_traits<char32_t>::length(b.text) > 2 ? 18 : 22,
+                                 look.mark & 0xFFFFFF, k == 2 ? 1 : 0);
+            drawn.emplace(b.first + k, std::move(button));
+        }
+    }
+    // The group tabs in three looks: caps 32 wide and a middle piece of 58, and the numbers of the
+    // six groups.
+    constexpr uint32_t kTabFaces[3] = {0xB0402C18, 0xC0604020, 0xD0806030};
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage tab(122, 104);
+        fill(tab, 0, 0, 122, 22, kTabFaces[k]);
+        fill(tab, 0, 0, 122, 2, 0xFFD0A860);
+        fill(tab, 0, 0, 2, 104, 0xFFD0A860);
+        fill(tab, 120, 0, 2, 104, 0xFFD0A860);
+        fill(tab, 0, 102, 122, 2, 0xFFD0A860);
+        drawn.emplace(2583 + k, std::move(tab));
+    }
+    Gt4vImage labels(120, 16);
+    constexpr const char32_t* kGroupNumbers[6] = {U"一", U"二", U"三", U"四", U"五", U"六"};
+    for (int g = 0; g < 6; ++g) {
+        DrawLettering(labels, fontPath, kGroupNumbers[g], 14, 20 * g + 3, 1, 0xFFF0D0);
+    }
+    drawn.emplace(2755, std::move(labels));
+}
+
+// The focused-unit card's pictures (image set 135): the value labels, the ten battle skills lit and
+// unlit, and each tactic's name plate and description, lettered from the data's own texts.
+void DrawFocusCardPictures(DrawnPictures& drawn, const WorldSources& world, const std::string& fontPath)
+{
+    constexpr const char32_t* kLabels[8] = {U"武", U"統", U"知", U"攻", U"防", U"城", U"戦法値", U"目標"};
+    constexpr int kLabelWidths[8] = {28, 28, 28, 28, 28, 28, 56, 32};
+    for (int i = 0; i < 8; ++i) {
+        Gt4vImage label(kLabelWidths[i], 16);
+        DrawCentredLettering(label, fontPath, kLabels[i], 12, 0xE8D8B0);
+        drawn.emplace(2288 + i, std::move(label));
+    }
+    const int nameColumn = world.skills.Column("name");
+    for (int j = 0; j < 10; ++j) {
+        const SourceRow* row = world.skills.Find(10 + j);
+        std::u32string name;
+        const bool named = row != nullptr && nameColumn >= 0 && SjisToUtf32(world.skills.Text(*row, "name"), name);
+        if (!named || name.empty()) {
+            name.assign(1, U'技');
+        }
+        for (int lit = 0; lit < 2; ++lit) {
+            Gt4vImage icon =
+                DrawPlate(36, 16, lit == 0 ? 0xFF6A4A2C : 0xFF302820, lit == 0 ? 0xFFC0A070 : 0xFF504840, 0xFF100C08);
+            DrawCentredLettering(icon, fontPath, name, 12, lit == 0 ? 0xFFF0C0 : 0x807060);
+            drawn.emplace(2306 + 2 * j + lit, std::move(icon));
+        }
+    }
+    for (const SourceRow& row : world.tactics.rows) {
+        const int64_t t = world.tactics.Int(row, "id");
+        if (t < 0 || 2326 + t > 2392) {
+            continue;
+        }
+        std::u32string name, description;
+        SjisToUtf32(world.tactics.Text(row, "name"), name);
+        SjisToUtf32(world.tactics.Text(row, "description"), description);
+        Gt4vImage plate = DrawPlate(76, 16, 0xFF402C18, 0xFFD0A860, 0xFF180E06);
+        DrawCentredLettering(plate, fontPath, name, 12, 0xFFF0C8);
+        drawn.emplace(int(2326 + t), std::move(plate));
+        Gt4vImage text(168, 32);
+        // Two lines of fourteen characters.
+        std::u32string first, second;
+        for (size_t i = 0; i < description.size() && i < 28; ++i) {
+            (i < 14 ? first : second).push_back(description[i]);
+        }
+        DrawLettering(text, fontPath, first, 12, 0, 2, 0xE0D8C8);
+        DrawLettering(text, fontPath, second, 12, 0, 17, 0xE0D8C8);
+        drawn.emplace(int(2393 + t), std::move(text));
+    }
 }
 
 Gt4vImage DrawEventResultPlate()
@@ -1130,6 +1366,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawMenuFramePieces(drawn, kImageMenuFrame);
     DrawMessageWindowPictures(drawn);
     DrawBattleStagePictures(drawn, fontPath);
+    DrawBattleWindowPictures(drawn, fontPath);
+    DrawFocusCardPictures(drawn, world, fontPath);
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
     const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};
     constexpr int kArrowDirection[4] = {0, 1, 2, 3};
@@ -1207,7 +1445,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {68, U"外交", 28},  {84, U"人事", 28},  {72, U"軍団", 28},     {114, U"終了", 36}, {32, U"移動", 20},
         {12, U"呼寄", 20},  {8, U"出陣", 20},   {16, U"輸送", 20},     {0, U"新設", 20},   {20, U"編成", 20},
         {28, U"再編", 20},  {52, U"鍛錬", 20},  {24, U"褒美", 20},     {36, U"官職", 20},  {4, U"捕虜", 20},
-        {178, U"会話", 18}, {181, U"会話", 18}, {184, U"陳情", 18}, {187, U"陳情", 18},
+        {178, U"会話", 18}, {181, U"会話", 18}, {184, U"陳情", 18},    {187, U"陳情", 18},
     };
     for (const MainButtonGroup& group : kMainButtons) {
         for (int base = group.first; base <= group.last; base += group.looks) {

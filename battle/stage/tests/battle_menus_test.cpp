@@ -8,12 +8,20 @@
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/battle_coords.h"
+#include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_button.h"
 #include "battle/stage/battle_move_window.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
+#include "battle/stage/minimap_window.h"
+#include "battle/stage/side_gauge.h"
+#include "battle/stage/total_info_window.h"
+#include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/clock.h"
 #include "host/events.h"
@@ -23,6 +31,7 @@
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/draw/button_images.h"
+#include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/tests/display_fixture.h"
@@ -93,7 +102,9 @@ protected:
         m_scene = CreateBattleSceneManager();
         m_setup.Clear();
         ResetBattleSetup(&m_setup);
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, m_setup.Entry(0), 0, 3000), 1);
+        for (int k = 0; k < m_playerUnits; ++k) {
+            ASSERT_EQ(FillBattleUnitEntryFromPerson(k, m_setup.Entry(k), 0, 3000), 1) << "person " << k;
+        }
         ASSERT_EQ(FillBattleUnitEntryFromPerson(10, m_setup.Entry(60), 0, 3000), 1);
         ASSERT_EQ(InitBattleState(&m_scene->State(), &m_setup, 0, 0, -1, 0, 0), 1);
         ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
@@ -113,6 +124,7 @@ protected:
         m_scene->Close();
         ReleaseBattleScene();
         DestroyBattleSceneManager();
+        FreeDigitStrips();
         ReleaseImageSet(m_buttonSet);
         ReleaseImageSet(kBattleWindowSet);
         ResetImageSetCache();
@@ -138,6 +150,8 @@ protected:
         }
     }
     BattleState& State() { return *GetBattleState(); }
+
+    int m_playerUnits = 1;
 
     std::vector<uint8_t> m_blocks[std::size(kArenas)];
     std::string m_folder;
@@ -385,6 +399,8 @@ TEST_F(BattleMenusTest, NextPageWalksTheArmiesAndTheMenuFollows)
     ASSERT_EQ(FillBattleUnitEntryFromPerson(1, m_setup.Entry(6), 0, 2000), 1);
     ASSERT_EQ(AddBattleUnit(6, m_setup.Entry(6), 0, 1), 1);
     ASSERT_EQ(CreateBattleWindows(), 1);
+    // On the small headless screen the minimap covers the next-page button.
+    GetBattleMiniMapWindow()->SetVisible(0);
     CBtlCommandWindow* w = GetPlayerCommandWindow();
     CBtlIninMenu* menu = GetDelegationMenu();
     EXPECT_EQ(w->PageCount(1), 1);
@@ -418,4 +434,439 @@ TEST_F(BattleMenusTest, HiddenHudTakesTheWindowsAndTheOpenMenu)
     ShowBattleHud(0);
     ShowBattleHud(1);
     EXPECT_FALSE(menu->IsVisible()) << "a closed menu stays closed";
+}
+
+namespace {
+
+// Five units in the player's army: one page of slots to reorder.
+class CommandSlotsTest : public BattleMenusTest {
+protected:
+    void SetUp() override
+    {
+        m_playerUnits = 5;
+        BattleMenusTest::SetUp();
+        m_window = GetPlayerCommandWindow();
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_EQ(m_window->PageCount(0), 5);
+    }
+    // Slot index at each display position 0..4 of page 0.
+    std::vector<int> Order() const
+    {
+        std::vector<int> order;
+        for (int p = 0; p < 5; ++p) {
+            order.push_back(m_window->SlotAtPosition(p));
+        }
+        return order;
+    }
+    FieldPoint SlotCentre(int position, int dx) const
+    {
+        const FieldPoint at = m_window->GetAbsolutePosition();
+        const FieldPoint p = m_window->GetSlotPosition(position);
+        return FieldPoint{at.x + p.x + dx, at.y + p.y + 30};
+    }
+    CBtlCommandWindow* m_window = nullptr;
+};
+
+} // namespace
+
+TEST(UnitSlotPulse, PulseAlphaFollowsTheSharedCounter)
+{
+    struct Case {
+        int value, rising, alpha;
+    };
+    const Case cases[] = {
+        {100, 1, 128}, // the top of a rise
+        {100, 0, 0},   // the bottom of a fall
+        {0, 1, 64},    // d = -100: (20000 - 10000) x 128 / 20000
+        {0, 0, 64},    {200, 0, 64},
+    };
+    for (const Case& c : cases) {
+        ResetSelectionPulse();
+        GetSelectionPulse().value = c.value;
+        GetSelectionPulse().rising = c.rising;
+        EXPECT_EQ(BtlUnitSlot::GetPulseAlpha(128), c.alpha) << c.value << "/" << c.rising;
+    }
+    ResetSelectionPulse();
+}
+
+TEST(UnitSlotPulse, TacticCostDigitPlaces)
+{
+    DigitPlace d[2];
+    ASSERT_EQ(GetTacticCostDigits(9, d), 1);
+    EXPECT_EQ((std::pair{d[0].digit, d[0].x}), (std::pair{9, 48}));
+    ASSERT_EQ(GetTacticCostDigits(12, d), 2);
+    EXPECT_EQ((std::pair{d[0].digit, d[0].x}), (std::pair{2, 50})) << "units right";
+    EXPECT_EQ((std::pair{d[1].digit, d[1].x}), (std::pair{1, 44})) << "tens left";
+}
+
+TEST(SideGaugeFlash, FlashPicturesByClock)
+{
+    struct Case {
+        int row, j, clock, rising, image;
+    };
+    const Case cases[] = {
+        {0, 0, 499, 0, -1},
+        {0, 0, 500, 0, 2772},
+        {0, 0, 600, 0, 2772}, // the first window holds both ends
+        {0, 0, 601, 0, 2773},
+        {0, 0, 1100, 0, 2777},
+        {0, 0, 1101, 0, -1},
+        {0, 2, 700, 1, 2788},
+        {1, 0, 600, 0, 2778},
+        {1, 0, 1600, 0, 2787},
+        {1, 3, 1400, 1, 2778 + 16 + 4},
+        {1, 3, 1900, 1, 2787 + 16}, // the last spark of the row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BtlSideGauge::FlashSpriteImage(c.row, c.j, c.clock, c.rising), c.image)
+            << c.row << "/" << c.j << " at " << c.clock;
+    }
+    const int pips[][3] = {{0, 0, 2561}, {500, 0, 2561}, {501, 0, 2562}, {800, 1, 2569}, {801, 0, -1}};
+    for (const auto& p : pips) {
+        EXPECT_EQ(BtlSideGauge::FlashPipImage(p[0], p[1]), p[2]) << p[0];
+    }
+    EXPECT_EQ(BtlSideGauge::GlowImage(0), -1);
+    EXPECT_EQ(BtlSideGauge::GlowImage(2), 2558);
+    EXPECT_EQ(BtlSideGauge::GlowImage(3), 2559);
+    EXPECT_EQ(BtlSideGauge::GlowImage(6), 2560);
+}
+
+TEST_F(BattleMenusTest, SideGaugePointChangesFlash)
+{
+    BtlSideGauge& g = GetPlayerCommandWindow()->Gauge();
+    ASSERT_EQ(g.built, 1);
+    struct Case {
+        int before, after, state;
+    };
+    const Case cases[] = {
+        {4, 3, BtlSideGauge::kFalling}, {4, 4, BtlSideGauge::kFalling}, {4, 5, BtlSideGauge::kRising}};
+    for (const Case& c : cases) {
+        g.SetPointCount(c.before, 0);
+        EXPECT_EQ(g.flashState, BtlSideGauge::kNoFlash) << "without animation only the count";
+        g.SetPointCount(c.after, 1);
+        EXPECT_EQ(g.flashState, c.state) << c.before << " -> " << c.after;
+        EXPECT_EQ(g.heldPoints, c.after);
+        g.Animate(2001);
+        EXPECT_EQ(g.flashState, BtlSideGauge::kNoFlash) << "a flash ends after two seconds";
+    }
+    g.SetPointCount(0, 0);
+    g.Animate(16);
+    EXPECT_FALSE(g.glow.IsVisible()) << "no points, no glow";
+}
+
+TEST_F(BattleMenusTest, SlotShowsTroopsThenMorale)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    BtlUnitSlot& slot = w->Slot(0);
+    ASSERT_FALSE(slot.IsEmpty());
+    ASSERT_NE(slot.faceButton, nullptr);
+    EXPECT_EQ(slot.faceButton->m_id, CBtlCommandWindow::kFirstFaceId);
+    EXPECT_EQ(slot.background.m_x, 118) << "the first slot of the player window";
+    CUnitFormation& u = *slot.unit;
+    u.interfaceFlags |= kUiPlayerControlled;
+    GetBattleUnitManager()->visibilityMasks[0] |= 1u << u.slot; // the player sees his own units
+    w->Refresh(16);
+    EXPECT_EQ(slot.troopsShown, 1);
+    EXPECT_EQ(slot.moraleShown, 0);
+    u.troops = 0;
+    u.morale = 730;
+    w->Refresh(16);
+    EXPECT_EQ(slot.troopsShown, 0);
+    EXPECT_EQ(slot.moraleShown, 1) << "without troops the morale shows";
+    // The other window's slot never shows the enemy's troops.
+    BtlUnitSlot& enemy = GetBattleCommandWindow(1)->Slot(0);
+    ASSERT_FALSE(enemy.IsEmpty());
+    EXPECT_EQ(enemy.tacticButton, nullptr);
+    EXPECT_EQ(enemy.troopsShown, 0);
+    EXPECT_EQ(enemy.faceButton->m_pressSound, -1);
+}
+
+TEST_F(BattleMenusTest, LeaderWhoLeftEmptiesTheSlot)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    ASSERT_FALSE(w->Slot(0).IsEmpty());
+    w->Slot(0).unit->flags |= kUnitLeaderKilled;
+    w->Refresh(16);
+    EXPECT_TRUE(w->Slot(0).IsEmpty());
+    EXPECT_EQ(w->PageCount(0), 0);
+    w->Refresh(16); // an empty slot is left alone
+    EXPECT_EQ(w->FindFaceSurfaceOfUnit(0), nullptr);
+}
+
+TEST_F(CommandSlotsTest, EveryUnitStartsInAGroupOfItsOwn)
+{
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4}));
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(m_window->GroupOf(s), s);
+        ASSERT_NE(m_window->GetTab(s), nullptr);
+        EXPECT_TRUE(m_window->GetTab(s)->IsVisible()) << "tab " << s;
+        EXPECT_EQ(m_window->GetTab(s)->m_w, 64);
+    }
+    EXPECT_FALSE(m_window->GetTab(5)->IsVisible()) << "no sixth unit";
+}
+
+TEST_F(CommandSlotsTest, DroppingAFaceReordersTheGroup)
+{
+    struct Case {
+        int from, onto, dx;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {4, 2, 10, {0, 1, 4, 2, 3}}, // left half of position 2: before it
+        {4, 2, 40, {0, 1, 2, 4, 3}}, // right half: after it
+        {0, 2, 10, {1, 0, 2, 3, 4}}, // from the left, before position 2 lands on 1
+        {0, 2, 40, {1, 2, 0, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        const FieldPoint at = SlotCentre(c.onto, c.dx);
+        m_window->DropSlot(c.from, at.x, at.y);
+        EXPECT_EQ(Order(), c.order) << c.from << " onto " << c.onto << " +" << c.dx;
+        EXPECT_EQ(m_window->GroupOf(c.from), c.onto) << "it joins the group of the slot hit";
+    }
+    // The joined group's tab covers both, the dragged one's own tab is gone.
+    EXPECT_EQ(m_window->GetTab(2)->m_w, 58 * 2 + 6);
+    EXPECT_FALSE(m_window->GetTab(0)->IsVisible());
+}
+
+TEST_F(CommandSlotsTest, DropOutsideLeavesALoneSlotAndSplitsAGroup)
+{
+    m_window->DropSlot(3, -100, -100);
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 3, 4})) << "alone in its group: nothing changes";
+    const FieldPoint on = SlotCentre(1, 40);
+    m_window->DropSlot(3, on.x, on.y); // 3 joins group 1 after slot 1
+    ASSERT_EQ(Order(), (std::vector<int>{0, 1, 3, 2, 4}));
+    m_window->DropSlot(3, -100, -100);
+    EXPECT_EQ(m_window->GroupOf(3), 3) << "the lowest empty group";
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2, 4, 3})) << "after the last position";
+}
+
+TEST_F(CommandSlotsTest, GroupKeysAndTabsSelect)
+{
+    for (int s = 0; s < 5; ++s) {
+        m_window->Slot(s).unit->interfaceFlags |= kUiPlayerControlled;
+    }
+    const FieldPoint on = SlotCentre(0, 40);
+    m_window->DropSlot(1, on.x, on.y); // group 0 = slots 0 and 1
+    EXPECT_EQ(m_window->SelectGroup(0, 0, 1), 1);
+    EXPECT_NE(m_window->Slot(0).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_NE(m_window->Slot(1).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(m_window->Slot(2).unit->interfaceFlags & kUiSelected, 0u);
+    EXPECT_EQ(m_window->SelectGroup(0, 0, 1), 0) << "a second tab click";
+    EXPECT_EQ(m_window->Slot(0).unit->interfaceFlags & kUiSelected, 0u) << "clears the group";
+
+    // Ctrl + 6 on a page of five does nothing; Ctrl + 3 puts the selection into group 2.
+    m_window->Slot(4).unit->interfaceFlags |= kUiSelected;
+    m_window->AssignSelectionToGroup(5);
+    EXPECT_EQ(m_window->GroupOf(4), 4);
+    m_window->AssignSelectionToGroup(2);
+    EXPECT_EQ(m_window->GroupOf(4), 2);
+    EXPECT_EQ(m_window->DisplayPosition(4), m_window->DisplayPosition(2) + 1) << "after the group's last member";
+}
+
+TEST_F(CommandSlotsTest, RemovedUnitClosesUpItsGroup)
+{
+    // A group of three at positions 0-2; the unit at 0 leaves.
+    for (int s : {1, 2}) {
+        const FieldPoint on = SlotCentre(s - 1, 40);
+        m_window->DropSlot(s, on.x, on.y);
+    }
+    ASSERT_EQ(m_window->GroupOf(2), 0);
+    m_window->Slot(0).unit->flags |= kUnitLeaderCaptured;
+    m_window->Refresh(16);
+    EXPECT_EQ(m_window->DisplayPosition(1), 0);
+    EXPECT_EQ(m_window->DisplayPosition(2), 1);
+    EXPECT_EQ(m_window->PageCount(0), 4);
+    EXPECT_EQ(m_window->GetTab(0)->m_w, 58 * 2 + 6) << "the tab is redrawn around the two left";
+    EXPECT_EQ(m_window->Slot(1).background.m_x, m_window->GetSlotPosition(0).x);
+}
+
+TEST_F(BattleMenusTest, TotalsWindowSpeedAndPauseControls)
+{
+    CBtlTotalInfoWindow* t = GetBattleTotalWindow();
+    ASSERT_EQ(t->IsBuilt(), 1);
+    EXPECT_EQ(t->GetAbsolutePosition().x, 0) << "no margins on the small headless screen";
+    struct Case {
+        int speed;
+        bool faster, slower;
+    };
+    const Case cases[] = {{0, true, false}, {1, true, true}, {2, false, true}};
+    for (const Case& c : cases) {
+        SetBattleSpeed(&State(), c.speed);
+        t->RefreshSpeedButtons();
+        EXPECT_EQ((t->GetFasterButton()->m_flags & ViewFlags::kEnabled) != 0, c.faster) << "speed " << c.speed;
+        EXPECT_EQ((t->GetSlowerButton()->m_flags & ViewFlags::kEnabled) != 0, c.slower) << "speed " << c.speed;
+        EXPECT_TRUE(t->GetSpeedStateButton(1 + c.speed)->IsVisible()) << "the state button of the speed";
+    }
+    SetBattleSpeed(&State(), 0);
+    t->RefreshSpeedButtons();
+    ASSERT_EQ(State().paused, 0);
+    Click(t->GetPauseButton(0));
+    EXPECT_EQ(State().pauseRequest, 1) << "the pause button asks for the pause at the next turn";
+    State().paused = 1;
+    State().pauseRequest = 0;
+    t->RefreshSpeedButtons();
+    EXPECT_TRUE(t->GetSpeedStateButton(0)->IsVisible()) << "paused";
+    EXPECT_TRUE(t->GetPauseButton(1)->IsVisible()) << "the resume button";
+    EXPECT_FALSE(t->GetPauseButton(0)->IsVisible());
+    Click(t->GetPauseButton(1));
+    EXPECT_EQ(State().paused, 0) << "resumed at once";
+}
+
+TEST_F(BattleMenusTest, TotalsWindowGaugeMaximumAndMissingValues)
+{
+    ReleaseBattleWindows();
+    CBtlTotalInfoWindow* t = GetBattleTotalWindow();
+    const int32_t zero = 0;
+    EXPECT_EQ(t->Setup(FieldPoint{0, 0}, &zero, &zero, &zero, &zero, nullptr, &m_heaps.heaps.second), 0)
+        << "a missing time pointer is refused";
+    ASSERT_EQ(t->Setup(FieldPoint{0, 0}, &zero, &zero, &zero, &zero, &zero, &m_heaps.heaps.second), 1);
+    EXPECT_EQ(t->GaugeMaximum(), 1) << "both sides at 0: the maximum is 1";
+    t->ReleaseSprite();
+
+    struct Case {
+        int value, rising, level;
+    };
+    const Case cases[] = {{250, 1, 64}, {250, 0, 16}, {0, 1, 40}, {0, 0, 40}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CBtlTotalInfoWindow::AttackPulseLevel(PulseCounter{c.value, 500, c.rising}), c.level) << c.value;
+    }
+}
+
+TEST_F(BattleMenusTest, FocusCardShowsStatusValuesAndRedrawsOnlyANewUnit)
+{
+    CBtlUnitFocusWindow* f = GetBattleFocusWindow();
+    ASSERT_EQ(f->IsBuilt(), 1);
+    CUnitFormation* u = GetPlayerCommandWindow()->Slot(0).unit;
+    ASSERT_NE(u, nullptr);
+    u->flags |= kUnitHidden | kUnitConfused | kUnitBuffMark;
+    u->meleeAttack = 1234;
+    f->ShowUnit(u, FieldPoint{10, 20}, 0);
+    EXPECT_TRUE(f->IsVisible());
+    EXPECT_EQ(f->GetAbsolutePosition().x, 10);
+    EXPECT_EQ(f->ShownIconCount(), 3);
+    EXPECT_EQ(f->IconImage(0), 2711) << "hidden";
+    EXPECT_EQ(f->IconImage(1), 2722) << "confused, which hides the debuff";
+    EXPECT_EQ(f->IconImage(2), 2721) << "buffed";
+    EXPECT_EQ(f->ShownValue(3), 999) << "capped";
+    EXPECT_EQ(f->ValueTint(3), 0x3F3F170Eu) << "a confused unit's attack is tinted down";
+    Size size;
+    ASSERT_EQ(f->GetSize(&size), 1);
+    EXPECT_EQ(size.h, CBtlUnitFocusWindow::kFullHeight);
+
+    const int redraws = f->RedrawCount();
+    f->ShowUnit(u, FieldPoint{10, 20}, 1);
+    EXPECT_EQ(f->RedrawCount(), redraws) << "the same unit: name, tactic and skills stay";
+    ASSERT_EQ(f->GetSize(&size), 1);
+    EXPECT_EQ(size.h, CBtlUnitFocusWindow::kCompactHeight);
+
+    CBtlObjHeadQuarters hq;
+    char text[32];
+    CBtlUnitFocusWindow::FormatTargetName(&hq, text, sizeof(text));
+    EXPECT_STREQ(text, "本陣");
+    CBtlUnitFocusWindow::FormatTargetName(nullptr, text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    f->SetVisible(0);
+    EXPECT_FALSE(f->IsVisible());
+}
+
+TEST_F(BattleMenusTest, FaceIdsNameThePageOfArmiesPastFifteen)
+{
+    // Army 16 of side 1 stands on page 6: its face and tactic ids carry 6, not 16 mod 16 = 0.
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(11, m_setup.Entry(100), 0, 2000), 1);
+    ASSERT_EQ(AddBattleUnit(20, m_setup.Entry(100), 1, 16), 1);
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    CBtlCommandWindow* other = GetBattleCommandWindow(1);
+    EXPECT_EQ(other->PageCount(6), 1);
+    const BtlUnitSlot& slot = other->Slot(6 * CBtlCommandWindow::kSlotsPerPage);
+    ASSERT_FALSE(slot.IsEmpty());
+    ASSERT_NE(slot.faceButton, nullptr);
+    EXPECT_EQ(slot.faceButton->m_id, 0x300 + 16 * 6);
+}
+
+TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
+{
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    ASSERT_EQ(m->IsBuilt(), 1);
+    EXPECT_STREQ(CBtlMiniMapWindow::BalloonText(CBtlMiniMapWindow::kRetreatId), "総退却");
+    State().playerArmy = -1;
+    EXPECT_STREQ(CBtlMiniMapWindow::BalloonText(CBtlMiniMapWindow::kRetreatId), "スキップ");
+    State().playerArmy = 0;
+    State().sampleFlag = 1;
+    EXPECT_STREQ(CBtlMiniMapWindow::BalloonText(CBtlMiniMapWindow::kRetreatId), "中断");
+    State().sampleFlag = 0;
+    EXPECT_EQ(CBtlMiniMapWindow::BalloonText(0x20005), nullptr);
+
+    // Mode 0 on the battle: one zoom button, retreat and menu; as the council map: back instead.
+    m->SetVisible(1);
+    EXPECT_TRUE(m->GetButton(CBtlMiniMapWindow::kRetreat)->IsVisible());
+    EXPECT_TRUE(m->GetButton(CBtlMiniMapWindow::kMenu)->IsVisible());
+    EXPECT_FALSE(m->GetButton(CBtlMiniMapWindow::kBack)->IsVisible());
+    EXPECT_NE(m->GetButton(CBtlMiniMapWindow::kZoomIn)->IsVisible(),
+              m->GetButton(CBtlMiniMapWindow::kZoomOut)->IsVisible());
+    m->OpenAsCouncilMap();
+    EXPECT_TRUE(m->GetButton(CBtlMiniMapWindow::kBack)->IsVisible());
+    EXPECT_FALSE(m->GetButton(CBtlMiniMapWindow::kRetreat)->IsVisible());
+    EXPECT_FALSE(m->GetButton(CBtlMiniMapWindow::kZoomIn)->IsVisible());
+    m->CloseCouncilMap();
+    EXPECT_EQ(m->IsCouncilMap(), 0);
+    EXPECT_FALSE(m->IsVisible());
+    m->SetVisible(1);
+
+    // The general retreat goes to the player's army at once.
+    BattleOrderQueue* q = GetBattleUnitManager()->immediateQueue;
+    const int before = q->writeIndex[0];
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CBtlMiniMapWindow::kRetreatId;
+    m->OnEvent(click);
+    ASSERT_EQ(q->writeIndex[0], before + 1);
+    EXPECT_EQ(q->rings[0][before].kind, kOrderWithdraw);
+    EXPECT_EQ(q->rings[0][before].arguments[0], 0);
+}
+
+TEST(MinimapPlaces, BattlePositionsMapOntoTheField)
+{
+    constexpr int32_t kCell = kPositionUnitsPerCell;
+    struct Case {
+        int32_t x, y;
+        int mx, my;
+    };
+    const Case cases[] = {
+        {64 * kCell, 64 * kCell, 0, 0},       // the field's first cell
+        {128 * kCell, 96 * kCell, 96, 48},    // 1.5 pixels a cell
+        {191 * kCell, 191 * kCell, 190, 190}, // the last cell
+        {0, 300 * kCell, 0, 191},             // clamped onto the map
+    };
+    for (const Case& c : cases) {
+        const FieldPoint m = CBtlMiniMapWindow::PositionToMap(BattlePoint{c.x, c.y});
+        EXPECT_EQ((std::pair{m.x, m.y}), (std::pair{c.mx, c.my})) << c.x / kCell << "," << c.y / kCell;
+    }
+    const BattlePoint back = CBtlMiniMapWindow::MapToPosition(FieldPoint{96, 48});
+    EXPECT_EQ(back.x, 128 * kCell);
+    EXPECT_EQ(back.y, 96 * kCell);
+}
+
+TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
+{
+    CBtlCommandWindow* w = GetPlayerCommandWindow();
+    GetBattleMiniMapWindow()->SetVisible(0); // it covers part of the small headless screen
+    CBtlButton* face = w->Slot(0).faceButton;
+    ASSERT_NE(face, nullptr);
+    const Rect r = face->GetAbsoluteRect();
+    host::headless::PushMouse(WM_MOUSEMOVE, r.x + 10, r.y + 10);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, w->Slot(0).unit);
+    EXPECT_TRUE(GetBattleFocusWindow()->IsVisible()) << "the card of the hovered face";
+    host::headless::PushMouse(WM_MOUSEMOVE, 320, 200);
+    for (int i = 0; i < 3; ++i) {
+        FrameStep();
+    }
+    RefreshBattleWindows(16);
+    EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
+    EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/stage/battle_button.h"
+#include "battle/stage/battle_move_window.h"
+#include "ui/sprite/image_sprite.h"
+
+struct BattlePoint;
+
+// The battlefield's overview in the lower right of the battle screen, with the zoom, retreat and
+// function-menu buttons under it; before the battle the war council shows it as its map with a
+// back button.
+class CBtlMiniMapWindow : public CBtlMoveWindow {
+public:
+    static constexpr int32_t kFrameImage = 2761;
+    static constexpr int32_t kZoomInId = 0x20000;
+    static constexpr int32_t kZoomOutId = 0x20001;
+    static constexpr int32_t kRetreatId = 0x20002;
+    static constexpr int32_t kMenuId = 0x20003;
+    static constexpr int32_t kBackId = 0x20004;
+    static constexpr int kMapSize = 192;
+    static constexpr FieldPoint kMapPlace{44, 29};
+    static constexpr int kAutomaticHeight = 224;
+    static constexpr int32_t kSkipQuestion = 5282;
+    enum Button : int { kZoomIn, kZoomOut, kCouncilZoomIn, kCouncilZoomOut, kRetreat, kMenu, kBack, kButtons };
+
+    CBtlMiniMapWindow();
+    ~CBtlMiniMapWindow() override;
+
+    // 0 when the frame, the map or a button cannot be made.
+    int Setup(const FieldPoint& position, ovgl::IMemoryAllocator* allocator);
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    void OnMouseMove(const InputMessage& message) override;
+    void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
+    void OnRButtonUp(const InputMessage& message) override;
+    void OnEvent(ViewEvent& event) override;
+    void Update(uint32_t frameTime) override;
+    void SetWindowPriority(uint32_t priority) override;
+
+    void OpenAsCouncilMap();
+    void CloseCouncilMap();
+    void HideBalloon();
+    void SetButtonsEnabled(int flag);
+    void EndQuestion() {}
+    void OnRetreatButton();
+
+    int IsBuilt() const { return m_allocator != nullptr ? 1 : 0; }
+    int IsCouncilMap() const { return m_councilMap; }
+    CBtlButton* GetButton(int k) { return unsigned(k) < unsigned(kButtons) ? m_buttons[k] : nullptr; }
+    // Screen points on the map, edges included.
+    int IsPointOnMap(const FieldPoint& point) const;
+    // The text a control's balloon shows; null for none.
+    static const char* BalloonText(int32_t id);
+    // The minimap place of a battle position: the field's 128 x 128 cells over the 192 pixels.
+    static FieldPoint PositionToMap(const BattlePoint& position);
+    static BattlePoint MapToPosition(const FieldPoint& mapPoint);
+    const CImageSprite& MapSprite() const { return m_map; }
+
+private:
+    void DrawMap();
+    void ShowBalloonOf(int32_t id);
+    void JumpCamera(const FieldPoint& point);
+
+    CImageSprite m_map;
+    int32_t m_pressed = 0;
+    int32_t m_dragging = 0;
+    CBtlButton* m_buttons[kButtons] = {};
+    int32_t m_councilMap = 0;
+    int32_t m_nonNormalMode = 0;
+    int32_t m_automatic = 0;
+};
+
+CBtlMiniMapWindow* GetBattleMiniMapWindow();
+// (W - mx - 260, H - my - 280), the command windows' margins.
+FieldPoint GetMiniMapWindowPosition(int w, int h);
