@@ -421,6 +421,77 @@ TEST_F(NetModuleTest, UnframedTcpStreamKeepsTheRestAndItsDataAfterThePeerCloses)
     ASSERT_TRUE(PumpUntil([&] { return ovolNetGetState(listener) == 0 && ovolNetGetState(accepted) == 0; }));
 }
 
+// A framed TCP listener and an unframed client that can write any bytes at it.
+void ConnectRawToFramed(OvolNetHandle* listener, OvolNetHandle* client, OvolNetHandle* accepted)
+{
+    OvolNetOpenParams lp;
+    lp.typeFlags = kSocketTypeTcp | kNetFraming;
+    lp.largestPayload = 256;
+    lp.receiveSize = 256;
+    ASSERT_EQ(ovolNetOpen(&lp, listener), 0u);
+    s_events.clear();
+    uint32_t start = host::GetTickCountMs();
+    while (!ovolNetIsConnected(*listener) && host::GetTickCountMs() - start < 5000) {
+        ovolPump();
+        host::Sleep(1);
+    }
+    OvolNetAddress local;
+    uint16_t port = 0;
+    ASSERT_EQ(ovolNetGetLocalAddress(*listener, &local, &port), 0u);
+    OvolNetOpenParams cp;
+    cp.typeFlags = kSocketTypeTcp;
+    cp.largestPayload = 256;
+    cp.receiveSize = 256;
+    cp.address.publicAddress = kLoopback;
+    cp.portId = port;
+    ASSERT_EQ(ovolNetOpen(&cp, client), 0u);
+    for (start = host::GetTickCountMs(); host::GetTickCountMs() - start < 5000;) {
+        ovolPump();
+        std::lock_guard<std::mutex> lock(s_eventLock);
+        for (const SeenEvent& e : s_events) {
+            if (e.type == kNetEventAccepted) {
+                *accepted = e.record.newHandle;
+            }
+        }
+        if (accepted->serial != 0 && ovolNetIsConnected(*client) && ovolNetIsConnected(*accepted)) {
+            return;
+        }
+        host::Sleep(1);
+    }
+    FAIL() << "no connection";
+}
+
+TEST_F(NetModuleTest, ABadOrOverlongPrefixEndsTheStream)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"first byte 1111xxxx", {0xF0, 'a'}},
+        {"the unused 1110 form", {0xE0, 0, 0, 1, 'a'}},
+        {"a length past what the object holds", {0xC0, 0x01, 0x00, 0x00, 'a'}},
+    };
+    for (const Case& c : cases) {
+        OvolNetHandle listener, client, accepted;
+        ConnectRawToFramed(&listener, &client, &accepted);
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(ovolNetSend(client, c.bytes.data(), uint32_t(c.bytes.size()), 1), int(c.bytes.size()));
+        ASSERT_TRUE(PumpUntil([&] { return !Events(kNetEventEnded).empty(); })) << c.what;
+        EXPECT_EQ(uint32_t(Events(kNetEventEnded)[0].result), kOvolErrNetBadPrefix) << c.what;
+        char buffer[8];
+        EXPECT_EQ(ovolNetRecv(accepted, buffer, sizeof(buffer), 1), 0) << "nothing was taken for a message";
+        for (OvolNetHandle h : {client, accepted, listener}) {
+            ovolNetClose(h);
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            return ovolNetGetState(client) == 0 && ovolNetGetState(accepted) == 0 && ovolNetGetState(listener) == 0;
+        })) << c.what;
+    }
+}
+
 TEST_F(NetModuleTest, AConnectThatFailsReportsAndFreesItself)
 {
     // A TCP port on loopback that nobody listens on: take one and give it back.
