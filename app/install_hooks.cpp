@@ -27,6 +27,7 @@
 #include "info/list_context.h"
 #include "info/message_rows.h"
 #include "info/pick_list.h"
+#include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/qorvu_net.h"
 #include "online/service/rpc_document_instance.h"
@@ -212,7 +213,7 @@ void FillPlatformHooks()
     shell.updateSound = &UpdateSound;
     shell.fadeOutBgm = &FadeOutBgm;
     shell.stopAllSoundChannels = [](int ms) { StopAllSoundChannels(ms); };
-    // The shell's online-manager and input seams wait for those subsystems: null for now.
+    // The shell's input seams wait for the framework: null for now.
     // A file wait steps the loading panel (or one plain frame without it) before its own frame step.
     shell.fileWaitStep = &StepLoadingScreen;
     // online/: the service client's calls complete in the frame step.
@@ -220,6 +221,10 @@ void FillPlatformHooks()
     shell.onOnlineMessage = &HandleOnlineMessage;
     shell.onlineLoginStep = &HandleOnlineCommand;
     shell.disconnectOnlineService = &DisconnectOnlineService;
+    // The network library advances once a frame while it is started.
+    shell.onlineManagerExists = [] { return true; };
+    shell.isOnlineNetworkStarted = &IsOnlineNetworkStarted;
+    shell.onlineManagerUpdate = &UpdateOnlineManager;
     InstallShellHooks(shell);
 }
 

@@ -498,6 +498,24 @@ int SocketSetNonBlocking(int index)
     return e != nullptr ? OsResult(host::SetSocketNonBlocking(e->osSocket)) : -1;
 }
 
+int SocketSetReuseAddress(int index)
+{
+    SocketTableEntry* e = EntryOrFail(index);
+    if (e == nullptr) {
+        return -1;
+    }
+    return IsP2PType(e->type) ? 0 : OsResult(host::SetSocketReuseAddress(e->osSocket));
+}
+
+int SocketSetNoDelay(int index)
+{
+    SocketTableEntry* e = EntryOrFail(index);
+    if (e == nullptr) {
+        return -1;
+    }
+    return IsP2PType(e->type) ? 0 : OsResult(host::SetSocketNoDelay(e->osSocket));
+}
+
 int SocketEnableMac(int index)
 {
     SocketTableEntry* e = SocketEntry(index);

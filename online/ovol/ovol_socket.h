@@ -46,6 +46,9 @@ int SocketRecvFrom(int index, void* buffer, int size, OvolNetAddress* address, u
 int SocketGetLocalAddress(int index, OvolNetAddress* address, uint16_t* port);
 int SocketGetPeerAddress(int index, OvolNetAddress* address, uint16_t* port);
 int SocketSetNonBlocking(int index);
+// Both answer 0 for the peer-to-peer types, which have no system socket of their own.
+int SocketSetReuseAddress(int index);
+int SocketSetNoDelay(int index);
 int SocketEnableMac(int index);
 int SocketEnableEncryption(int index);
 bool SocketWouldBlock();

@@ -17,6 +17,7 @@
 #include "host/process.h"
 #include "host/system_info.h"
 #include "host/thread.h"
+#include "online/ovol/net_module.h"
 #include "online/ovol/ovol_core.h"
 #include "online/ovol/ovol_socket.h"
 #include "online/ovol/p2p_internal.h"
@@ -73,6 +74,31 @@ void SendHeldLate()
     SharedSocket().lock.Leave();
 }
 
+// What the net module reported to one side: the stream object, its failure, the peer's end.
+struct SideEvents {
+    OvolNetHandle stream;
+    int32_t failed = 0;
+    int ended = 0;
+    bool hostSide = false; // its listening object's ready event is not the stream
+};
+SideEvents s_sideEvents;
+
+int SideEvent(uint32_t type, int32_t result, const OvolNetEvent* e)
+{
+    if (type == kNetEventReady && result == 0) {
+        if (!s_sideEvents.hostSide) {
+            s_sideEvents.stream = e->handle;
+        }
+    } else if (type == kNetEventReady) {
+        s_sideEvents.failed = result;
+    } else if (type == kNetEventAccepted) {
+        s_sideEvents.stream = e->newHandle;
+    } else if (type == kNetEventEnded) {
+        s_sideEvents.ended = 1;
+    }
+    return 0;
+}
+
 std::string Hex(const uint8_t* p, size_t n)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -101,7 +127,10 @@ std::string RunSide(bool hostSide, uint32_t serverAddress, uint16_t matchPort, c
 {
     OvolStartupParams params{&TestAlloc, &std::free, 0, 0, 0};
     P2PSetLocalUdpPort(0); // two programs on one machine
-    if (ovolStartup(&params) != 0 || SocketStartup() != 0) {
+    s_sideEvents = SideEvents{};
+    s_sideEvents.hostSide = hostSide;
+    OvolNetStartParams net{&SideEvent, 3, -1};
+    if (ovolStartup(&params) != 0 || ovolNetStartup(&net) != 0) {
         return "start";
     }
     ovolNetSetKeys(mac, cipher);
@@ -175,92 +204,95 @@ std::string RunSide(bool hostSide, uint32_t serverAddress, uint16_t matchPort, c
     }
     P2PSetSendFilter(&LossyFilter);
 
-    int stream = -1;
-    uint32_t start = host::GetTickCountMs();
-    if (hostSide) {
-        int listener = SocketCreate(kSocketTypeP2PStream);
-        SocketBind(listener, nullptr, kStreamPortId);
-        SocketEnableMac(listener);
-        SocketEnableEncryption(listener);
-        SocketListen(listener, 1);
-        while (stream < 0 && host::GetTickCountMs() - start < 20000) {
-            stream = SocketAccept(listener, nullptr, nullptr);
-            host::Sleep(5);
-        }
-        SocketClose(listener);
-    } else {
-        stream = SocketCreate(kSocketTypeP2PStream);
-        SocketEnableMac(stream);
-        SocketEnableEncryption(stream);
-        SocketConnect(stream, &s_peer, kStreamPortId);
-        for (;;) {
-            SocketIndexSet w, e;
-            w.count = 1;
-            w.indexes[0] = stream;
-            int r = SocketSelect(&w, &e, 0);
-            if (r == 1 && w.count == 1) {
-                break;
-            }
-            if (r == 1 || host::GetTickCountMs() - start > 20000) {
-                return "connect";
-            }
-            host::Sleep(5);
-        }
+    // The stream runs through the net module with the match socket's parameters: framed
+    // messages, encrypted and with a MAC, the worker driven by the frame pump.
+    OvolNetOpenParams open;
+    open.portId = kStreamPortId;
+    open.typeFlags = kSocketTypeP2PStream | kNetFraming;
+    open.largestPayload = 1024;
+    open.receiveSize = 2048;
+    open.workBufferSize = 0x6000;
+    open.securityFlags = kNetSecMac | kNetSecEncrypt;
+    if (!hostSide) {
+        open.address = s_peer;
     }
-    if (stream < 0) {
-        return "accept";
+    OvolNetHandle opened, stream;
+    if (ovolNetOpen(&open, &opened) != 0) {
+        return "open the stream object";
+    }
+    uint32_t start = host::GetTickCountMs();
+    while (s_sideEvents.stream.serial == 0 && s_sideEvents.failed == 0 && host::GetTickCountMs() - start < 20000) {
+        ovolPump();
+        host::Sleep(2);
+    }
+    if (s_sideEvents.stream.serial == 0) {
+        return hostSide ? "accept" : "connect";
+    }
+    stream = s_sideEvents.stream;
+    while (!ovolNetIsConnected(stream) && host::GetTickCountMs() - start < 20000) {
+        ovolPump();
+        host::Sleep(2);
     }
     SocketClose(dgram); // kept until now: it holds the UDP port the server saw
-    // The guest sends numbered messages; the host checks that they arrive whole and in order.
-    std::string expected, received;
-    for (int i = 0; i < kMessages; ++i) {
-        expected += "message " + std::to_string(i) + ";";
-    }
+    // The guest sends numbered messages; the host checks that each arrives whole and in order.
     if (!hostSide) {
-        size_t at = 0;
-        while (at < expected.size() && host::GetTickCountMs() - start < 60000) {
-            size_t piece = std::min<size_t>(200, expected.size() - at);
-            int n = SocketSend(stream, expected.data() + at, int(piece));
-            if (n < 0) {
+        int sent = 0;
+        while (sent < kMessages && host::GetTickCountMs() - start < 60000) {
+            std::string m = "message " + std::to_string(sent) + std::string(size_t(sent * 7 % 40), '.');
+            int n = ovolNetSend(stream, m.data(), uint32_t(m.size()), kNetMessageOrdinary);
+            bool stuck = n != int(m.size());
+            if (!stuck) {
+                ++sent;
+            } else if (ovolGetError() != kOvolErrNetNoRoom) {
                 return "send";
             }
-            at += size_t(n);
-            if (n == 0) {
-                host::Sleep(5);
+            ovolPump();
+            if (stuck || sent % 20 == 0) {
+                SendHeldLate(); // what was held back arrives late, after what followed it
             }
-            if (at % 2000 < 200) {
-                SendHeldLate();
-            }
+            host::Sleep(1);
         }
-        // Until the host has taken everything: its FIN follows.
-        char buffer[256];
-        int n = 0;
-        while ((n = SocketRecv(stream, buffer, sizeof(buffer))) == 0 && host::GetTickCountMs() - start < 90000) {
+        // Until the host has taken everything: its close follows.
+        while (s_sideEvents.ended == 0 && host::GetTickCountMs() - start < 90000) {
             SendHeldLate();
-            host::Sleep(10);
+            ovolPump();
+            host::Sleep(5);
         }
-        if (n != -1) {
+        if (s_sideEvents.ended == 0) {
             return "no close from the host";
         }
     } else {
-        char buffer[65536];
-        while (received.size() < expected.size() && host::GetTickCountMs() - start < 90000) {
-            int n = SocketRecv(stream, buffer, sizeof(buffer));
+        char buffer[1024];
+        int received = 0;
+        while (received < kMessages && host::GetTickCountMs() - start < 90000) {
+            ovolPump();
+            int n = ovolNetRecv(stream, buffer, sizeof(buffer), kNetMessageOrdinary);
             if (n < 0) {
                 return "receive";
             }
-            received.append(buffer, size_t(n));
             if (n == 0) {
-                host::Sleep(2);
+                host::Sleep(1);
+                continue;
             }
+            std::string expected = "message " + std::to_string(received) + std::string(size_t(received * 7 % 40), '.');
+            if (std::string(buffer, size_t(n)) != expected) {
+                return "message " + std::to_string(received) + " differs";
+            }
+            ++received;
         }
-        if (received != expected) {
-            return "stream differs after " + std::to_string(received.size()) + " bytes";
+        if (received < kMessages) {
+            return "only " + std::to_string(received) + " messages";
         }
     }
-    SocketClose(stream);
-    host::Sleep(hostSide ? 500 : 200); // the FIN exchange runs on the receive thread
-    SocketCleanup();
+    ovolNetClose(stream);
+    if (hostSide) {
+        ovolNetClose(opened); // the listening object
+    }
+    for (uint32_t wait = host::GetTickCountMs(); host::GetTickCountMs() - wait < (hostSide ? 500u : 200u);) {
+        ovolPump(); // the FIN exchange runs on the receive thread
+        host::Sleep(5);
+    }
+    ovolNetCleanup();
     ovolCleanup();
     P2PSetSendFilter(nullptr);
     return "";
