@@ -8,6 +8,7 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -46,27 +47,6 @@ constexpr Box kBoxes[8] = {
     {{88, 70, 73, 14}, {56, 16}}, {{10, 160, 115, 16}, {32, 16}},
 };
 constexpr FieldPoint kNumberPlaces[7] = {{41, 32}, {103, 32}, {165, 32}, {41, 48}, {103, 48}, {165, 48}, {147, 70}};
-
-bool Present(const CQorvuSprite& s)
-{
-    return s.GetManager() != nullptr;
-}
-
-void ShowPart(CQorvuSprite& s, bool on)
-{
-    if (Present(s)) {
-        s.SetVisible(on ? 1 : 0);
-    }
-}
-
-int Link(CImageSprite& s)
-{
-    if (AddSpriteToTopScreen(&s) == 0) {
-        s.Release();
-        return 0;
-    }
-    return 1;
-}
 
 } // namespace
 
@@ -145,33 +125,33 @@ int CBtlUnitFocusWindow::Setup(ovgl::IMemoryAllocator* allocator)
     m_sprite->SetVisible(0);
     DrawCards();
     m_card.SetSurface(m_fullCard, kPriority, this, int32_t(BlitOp::Blend));
-    Link(m_card);
+    LinkPart(m_card);
     for (int k = 0; k < kNumbers; ++k) {
         const NumberDisplaySetup n{0, 0, k < 6 ? 3 : 2, kPriority + 1, this, kNumberPlaces[k].x, kNumberPlaces[k].y};
         m_numbers[k].Build(n, 1, allocator);
     }
     if (m_tacticName.Create(allocator, FieldPoint{8, 69}, kPriority + 1, Size{76, 16}, this, 1) != 0) {
-        Link(m_tacticName);
+        LinkPart(m_tacticName);
     }
     if (m_tacticDescription.Create(allocator, FieldPoint{14, 89}, kPriority + 1, Size{168, 32}, this, 1) != 0) {
-        Link(m_tacticDescription);
+        LinkPart(m_tacticDescription);
     }
     for (int j = 0; j < kSkillIcons; ++j) {
         const FieldPoint at{8 + 36 * (j % 5), j < 5 ? 123 : 141};
         if (m_skills[j].Create(allocator, at, kPriority + 1, Size{36, 16}, this, 1) != 0) {
-            Link(m_skills[j]);
+            LinkPart(m_skills[j]);
         }
     }
     if (m_leaderName.Create(allocator, FieldPoint{8, 7}, kPriority + 1, Size{80, 20}, this, 1) != 0) {
-        Link(m_leaderName);
+        LinkPart(m_leaderName);
     }
     if (m_targetName.Create(allocator, FieldPoint{45, 160}, kPriority + 1, Size{100, 20}, this, 1) != 0) {
-        Link(m_targetName);
+        LinkPart(m_targetName);
     }
     for (int k = 0; k < kStatusIcons; ++k) {
         if (m_icons[k].CreateFromImage(FieldPoint{166 - 22 * k, 9}, kPriority + 1, kStatusImages[0], this, allocator) !=
             0) {
-            Link(m_icons[k]);
+            LinkPart(m_icons[k]);
         }
         m_iconShown[k] = 0;
     }
@@ -245,7 +225,7 @@ void CBtlUnitFocusWindow::ReleaseSprite()
 
 int CBtlUnitFocusWindow::GetSize(Size* out) const
 {
-    if (!Present(m_card)) {
+    if (!IsPartPresent(m_card)) {
         *out = Size{-1, -1};
         return 0;
     }
@@ -289,7 +269,7 @@ void CBtlUnitFocusWindow::RefreshStatusIcons(const CUnitFormation& u)
     for (int k = 0; k < kStatusIcons; ++k) {
         m_iconImage[k] = images[k];
         m_iconShown[k] = images[k] >= 0 ? 1 : 0;
-        if (images[k] >= 0 && Present(m_icons[k])) {
+        if (images[k] >= 0 && IsPartPresent(m_icons[k])) {
             m_icons[k].SetImage(images[k]);
         }
         ShowPart(m_icons[k], images[k] >= 0 && IsVisible());

@@ -1,5 +1,6 @@
 #include "battle/stage/side_gauge.h"
 
+#include "battle/stage/stage_parts.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/view.h"
@@ -13,43 +14,9 @@ constexpr int kFirstFlashImage = 2772;
 constexpr int kSecondRowFirstImage = 2778;
 constexpr int kRowImages[2] = {6, 10};
 
-bool Present(const CQorvuSprite& s)
-{
-    return s.GetManager() != nullptr;
-}
-
-void ShowPart(CQorvuSprite& s, bool on)
-{
-    if (Present(s)) {
-        s.SetVisible(on ? 1 : 0);
-    }
-}
-
-void SetSpritePriority(CQorvuSprite& s, uint32_t priority)
-{
-    if (!Present(s) || s.m_priority == priority) {
-        return;
-    }
-    s.m_priority = priority;
-    s.GetManager()->RepositionSprite(&s);
-}
-
-int MakePart(CImageSprite& s, const FieldPoint& at, uint32_t priority, int image, CField* parent,
-             ovgl::IMemoryAllocator* allocator)
-{
-    if (s.CreateFromImage(at, priority, image, parent, allocator) == 0) {
-        return 0;
-    }
-    if (AddSpriteToTopScreen(&s) == 0) {
-        s.Release();
-        return 0;
-    }
-    return 1;
-}
-
 void SetPartImage(CImageSprite& s, int image)
 {
-    if (Present(s)) {
+    if (IsPartPresent(s)) {
         s.SetImage(image);
     }
 }
@@ -92,18 +59,19 @@ int BtlSideGauge::Build(CView* window, int playerFlag, int32_t x, int32_t y, uin
     parent = window;
     player = playerFlag != 0 ? 1 : 0;
     m_origin = FieldPoint{x, y};
-    if (MakePart(frame, FieldPoint{x, y}, b + 1, kFrameImage, window, allocator) == 0) {
+    if (MakeImagePart(frame, FieldPoint{x, y}, b + 1, kFrameImage, window, allocator) == 0) {
         return 0;
     }
     for (int i = 0; i < kGaugePips; ++i) {
-        MakePart(gaugePips[i], FieldPoint{x + 36 + 23 * i + 7 * (i / 3), y + 2}, b + 2, kPipImage, window, allocator);
+        MakeImagePart(gaugePips[i], FieldPoint{x + 36 + 23 * i + 7 * (i / 3), y + 2}, b + 2, kPipImage, window,
+                      allocator);
         ShowPart(gaugePips[i], false);
     }
     const NumberDisplaySetup setup{kGaugeStrip, -4, 2, 0x503, window, x + 6, y + 2};
     number.Build(setup, 1, allocator);
     for (int k = 0; k < kPointPips; ++k) {
         CImageSprite& pip = pointPips[k];
-        if (MakePart(pip, FieldPoint{x + 7 + 9 * k, y + 16}, 0x501, kPointPipImage, window, allocator) != 0) {
+        if (MakeImagePart(pip, FieldPoint{x + 7 + 9 * k, y + 16}, 0x501, kPointPipImage, window, allocator) != 0) {
             // The player's half of the pip is its left one.
             Rect src =
                 pip.m_desc.source != nullptr ? Rect{pip.m_desc.srcX, pip.m_desc.srcY, pip.m_w / 2, pip.m_h} : Rect{};
@@ -116,12 +84,12 @@ int BtlSideGauge::Build(CView* window, int playerFlag, int32_t x, int32_t y, uin
         ShowPart(pip, false);
     }
     m_glowStart = FieldPoint{x + 7, y + 16};
-    MakePart(glow, m_glowStart, b + 3, kFirstGlowImage, window, allocator);
+    MakeImagePart(glow, m_glowStart, b + 3, kFirstGlowImage, window, allocator);
     ShowPart(glow, false);
     for (int row = 0; row < 2; ++row) {
         for (int j = 0; j < kFlashSprites; ++j) {
-            MakePart(flash[row][j], FieldPoint{0, 0}, b + 10, row == 0 ? kFirstFlashImage : kSecondRowFirstImage,
-                     window, allocator);
+            MakeImagePart(flash[row][j], FieldPoint{0, 0}, b + 10, row == 0 ? kFirstFlashImage : kSecondRowFirstImage,
+                          window, allocator);
             ShowPart(flash[row][j], false);
         }
     }
@@ -132,7 +100,7 @@ int BtlSideGauge::Build(CView* window, int playerFlag, int32_t x, int32_t y, uin
 
 void BtlSideGauge::Release()
 {
-    if (built == 0 && !Present(frame)) {
+    if (built == 0 && !IsPartPresent(frame)) {
         return;
     }
     frame.Release();

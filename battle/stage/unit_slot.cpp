@@ -7,6 +7,7 @@
 #include "battle/sim/units_tick.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -42,53 +43,6 @@ constexpr uint32_t kSlotNeutralTint = 0x40404040;
 constexpr uint32_t kUnseenTint = 0x40202020;
 
 PulseCounter s_pulse;
-
-bool Present(const CQorvuSprite& s)
-{
-    return s.GetManager() != nullptr;
-}
-
-void ShowPart(CQorvuSprite& s, int on)
-{
-    if (Present(s)) {
-        s.SetVisible(on != 0 ? 1 : 0);
-    }
-}
-
-void SetSpritePriority(CQorvuSprite& s, uint32_t priority)
-{
-    if (!Present(s) || s.m_priority == priority) {
-        return;
-    }
-    s.m_priority = priority;
-    s.GetManager()->RepositionSprite(&s);
-}
-
-int MakeImagePart(CImageSprite& s, const FieldPoint& at, uint32_t priority, int image, CField* parent,
-                  ovgl::IMemoryAllocator* allocator)
-{
-    if (s.CreateFromImage(at, priority, image, parent, allocator) == 0) {
-        return 0;
-    }
-    if (AddSpriteToTopScreen(&s) == 0) {
-        s.Release();
-        return 0;
-    }
-    return 1;
-}
-
-int MakeOwnPart(CImageSprite& s, const FieldPoint& at, uint32_t priority, const Size& size, CField* parent,
-                ovgl::IMemoryAllocator* allocator)
-{
-    if (s.Create(allocator, at, priority, size, parent, 1) == 0) {
-        return 0;
-    }
-    if (AddSpriteToTopScreen(&s) == 0) {
-        s.Release();
-        return 0;
-    }
-    return 1;
-}
 
 int BuildNumber(NumberDisplay& n, int strip, int32_t digits, int32_t spacing, uint32_t priority, CField* parent,
                 int32_t x, int32_t y, ovgl::IMemoryAllocator* allocator)
@@ -376,7 +330,7 @@ void BtlUnitSlot::RefreshKindIcon()
         ShowPart(kindIcon, 0);
         return;
     }
-    if (Present(kindIcon)) {
+    if (IsPartPresent(kindIcon)) {
         kindIcon.SetImage(image);
         return;
     }
@@ -571,7 +525,7 @@ void BtlUnitSlot::Refresh(int32_t frameTime)
             faceButton->m_sprite->m_desc.tint = kUnseenTint;
         }
     }
-    if (Present(selectionFrame) && selectionFrame.IsVisible()) {
+    if (IsPartPresent(selectionFrame) && selectionFrame.IsVisible()) {
         selectionFrame.SetAlpha(uint8_t(GetPulseAlpha(128) + 127));
     }
     if (u.actionState == kActionDefeated) {

@@ -224,65 +224,16 @@ void CStartupPocketlarkView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
-CStartupPocketlarkDialog::CStartupPocketlarkDialog()
-{
-    m_helpTopic = kPocketlarkHelpTopic;
-}
+CStartupPocketlarkDialog::CStartupPocketlarkDialog() : CStartupTieInPageDialog(kPocketlarkHelpTopic, "モバイル連動") {}
 
-void CStartupPocketlarkDialog::Open()
+CView* CStartupPocketlarkDialog::MakePageView()
 {
-    HoldPageImageSets(1);
-    CStartupBaseDialog::BuildFrame();
-    CStartupBaseDialog::CreateParts();
-    m_view = MakePageView<CStartupPocketlarkView>(m_setup.allocator);
-    if (m_view != nullptr && m_content != nullptr) {
-        m_view->Create(m_setup.allocator, m_setup.idBase + 1, m_setup.priority + 1,
-                       Rect{0, 0, m_contentRect.w, m_contentRect.h}, m_content);
-        m_view->m_parent = nullptr;
+    CStartupPocketlarkView* view = ::MakePageView<CStartupPocketlarkView>(m_setup.allocator);
+    if (view != nullptr) {
+        view->Create(m_setup.allocator, m_setup.idBase + 1, m_setup.priority + 1,
+                     Rect{0, 0, m_contentRect.w, m_contentRect.h}, m_content);
     }
-    DrawTitleText("モバイル連動");
-    CStartupBaseDialog::Open();
-}
-
-void CStartupPocketlarkDialog::Close()
-{
-    const bool open = IsOpen();
-    CStartupBaseDialog::Close();
-    if (open) {
-        HoldPageImageSets(0);
-    }
-}
-
-void CStartupPocketlarkDialog::SetVisible(int flag)
-{
-    if (m_view != nullptr) {
-        m_view->SetVisible(flag);
-    }
-    CStartupBaseDialog::SetVisible(flag);
-}
-
-void CStartupPocketlarkDialog::OnEvent(ViewEvent& event)
-{
-    if (event.code == kEventIgnored) {
-        return;
-    }
-    CStartupBaseDialog::OnEvent(event);
-}
-
-int CStartupPocketlarkDialog::AttachSprites()
-{
-    AttachContent(m_view);
-    return CStartupBaseDialog::AttachSprites();
-}
-
-int CStartupPocketlarkDialog::DetachSprites()
-{
-    if (m_view != nullptr) {
-        FreeChild(m_content, m_view, m_setup.allocator);
-        m_view = nullptr;
-    }
-    DestroyButtons();
-    return CStartupBaseDialog::DetachSprites();
+    return view;
 }
 
 int RunPocketlarkPage()
@@ -641,12 +592,12 @@ void CStartupPellagonSpView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
-CStartupPellagonPageDialog::CStartupPellagonPageDialog()
+CStartupTieInPageDialog::CStartupTieInPageDialog(int32_t helpTopic, const char* title) : m_title(title)
 {
-    m_helpTopic = kPellagonHelpTopic;
+    m_helpTopic = helpTopic;
 }
 
-void CStartupPellagonPageDialog::Open()
+void CStartupTieInPageDialog::Open()
 {
     HoldPageImageSets(1);
     CStartupBaseDialog::BuildFrame();
@@ -657,11 +608,11 @@ void CStartupPellagonPageDialog::Open()
             m_view->m_parent = nullptr;
         }
     }
-    DrawTitleText(kPellagonTitle);
+    DrawTitleText(m_title);
     CStartupBaseDialog::Open();
 }
 
-void CStartupPellagonPageDialog::Close()
+void CStartupTieInPageDialog::Close()
 {
     const bool open = IsOpen();
     CStartupBaseDialog::Close();
@@ -670,7 +621,7 @@ void CStartupPellagonPageDialog::Close()
     }
 }
 
-void CStartupPellagonPageDialog::SetVisible(int flag)
+void CStartupTieInPageDialog::SetVisible(int flag)
 {
     if (m_view != nullptr) {
         m_view->SetVisible(flag);
@@ -678,7 +629,7 @@ void CStartupPellagonPageDialog::SetVisible(int flag)
     CStartupBaseDialog::SetVisible(flag);
 }
 
-void CStartupPellagonPageDialog::OnEvent(ViewEvent& event)
+void CStartupTieInPageDialog::OnEvent(ViewEvent& event)
 {
     if (event.code == kEventIgnored) {
         return;
@@ -686,13 +637,13 @@ void CStartupPellagonPageDialog::OnEvent(ViewEvent& event)
     CStartupBaseDialog::OnEvent(event);
 }
 
-int CStartupPellagonPageDialog::AttachSprites()
+int CStartupTieInPageDialog::AttachSprites()
 {
     AttachContent(m_view);
     return CStartupBaseDialog::AttachSprites();
 }
 
-int CStartupPellagonPageDialog::DetachSprites()
+int CStartupTieInPageDialog::DetachSprites()
 {
     if (m_view != nullptr) {
         FreeChild(m_content, m_view, m_setup.allocator);
@@ -701,6 +652,10 @@ int CStartupPellagonPageDialog::DetachSprites()
     DestroyButtons();
     return CStartupBaseDialog::DetachSprites();
 }
+
+CStartupPellagonDialog::CStartupPellagonDialog() : CStartupTieInPageDialog(kPellagonHelpTopic, kPellagonTitle) {}
+CStartupPellagonSp1Dialog::CStartupPellagonSp1Dialog() : CStartupTieInPageDialog(kPellagonHelpTopic, kPellagonTitle) {}
+CStartupPellagonSp2Dialog::CStartupPellagonSp2Dialog() : CStartupTieInPageDialog(kPellagonHelpTopic, kPellagonTitle) {}
 
 CView* CStartupPellagonDialog::MakePageView()
 {
@@ -722,7 +677,7 @@ void CStartupPellagonDialog::OnEvent(ViewEvent& event)
             RunPellagonBonusPage(relative == CStartupPellagonView::kFirstBonusButton ? 1 : 2, m_setup.allocator, this);
         }
     }
-    CStartupPellagonPageDialog::OnEvent(event);
+    CStartupTieInPageDialog::OnEvent(event);
 }
 
 CView* CStartupPellagonSp1Dialog::MakePageView()

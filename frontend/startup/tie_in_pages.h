@@ -12,6 +12,27 @@ class IMemoryAllocator;
 class CParamView2;
 class CQorvuStrNarButton;
 
+// The shared body of the tie-in pages: one page view in the content view, under its title.
+class CStartupTieInPageDialog : public CStartupBaseDialog {
+public:
+    CStartupTieInPageDialog(int32_t helpTopic, const char* title);
+
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void Close() override;
+
+    CView* m_view = nullptr;
+
+protected:
+    virtual CView* MakePageView() = 0;
+
+private:
+    const char* m_title;
+};
+
 // ---- The mobile service's page ----------------------------------------------------------------------
 
 // Four panels of the mobile service, each revealed (picture and address) once the matching one-time
@@ -46,19 +67,13 @@ private:
     void ApplyRevealRule();
 };
 
-class CStartupPocketlarkDialog : public CStartupBaseDialog {
+class CStartupPocketlarkDialog : public CStartupTieInPageDialog {
 public:
     CStartupPocketlarkDialog();
-    ~CStartupPocketlarkDialog() override = default;
+    CStartupPocketlarkView* View() const { return static_cast<CStartupPocketlarkView*>(m_view); }
 
-    void SetVisible(int flag) override;
-    void OnEvent(ViewEvent& event) override;
-    int AttachSprites() override;
-    int DetachSprites() override;
-    void Open() override;
-    void Close() override;
-
-    CStartupPocketlarkView* m_view = nullptr;
+protected:
+    CView* MakePageView() override;
 };
 
 // The address shown on panel 0..3 (an empty text outside).
@@ -165,26 +180,9 @@ public:
 class CStartupPellagonSp1View : public CStartupPellagonSpView {};
 class CStartupPellagonSp2View : public CStartupPellagonSpView {};
 
-// The shared body of the three sibling-game pages: one page view beside the content view.
-class CStartupPellagonPageDialog : public CStartupBaseDialog {
+class CStartupPellagonDialog : public CStartupTieInPageDialog {
 public:
-    CStartupPellagonPageDialog();
-
-    void SetVisible(int flag) override;
-    void OnEvent(ViewEvent& event) override;
-    int AttachSprites() override;
-    int DetachSprites() override;
-    void Open() override;
-    void Close() override;
-
-    CView* m_view = nullptr;
-
-protected:
-    virtual CView* MakePageView() = 0;
-};
-
-class CStartupPellagonDialog : public CStartupPellagonPageDialog {
-public:
+    CStartupPellagonDialog();
     void OnEvent(ViewEvent& event) override;
     // How many bonus pages were run over this one.
     int32_t m_bonusPagesRun = 0;
@@ -193,12 +191,18 @@ protected:
     CView* MakePageView() override;
 };
 
-class CStartupPellagonSp1Dialog : public CStartupPellagonPageDialog {
+class CStartupPellagonSp1Dialog : public CStartupTieInPageDialog {
+public:
+    CStartupPellagonSp1Dialog();
+
 protected:
     CView* MakePageView() override;
 };
 
-class CStartupPellagonSp2Dialog : public CStartupPellagonPageDialog {
+class CStartupPellagonSp2Dialog : public CStartupTieInPageDialog {
+public:
+    CStartupPellagonSp2Dialog();
+
 protected:
     CView* MakePageView() override;
 };

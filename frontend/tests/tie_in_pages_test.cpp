@@ -71,23 +71,23 @@ TEST_F(TieInPagesTest, TheFirstVisitRevealsPanelZeroOnceAndTheOtherNoticesReveal
         dialog.Setup(Setup(428));
         dialog.SetButtons(-1, 0, -1);
         dialog.Open();
-        ASSERT_NE(dialog.m_view, nullptr);
-        EXPECT_EQ(dialog.m_view->IsFirstVisitPending() != 0, c.firstVisit) << "seen " << c.seen;
+        ASSERT_NE(dialog.View(), nullptr);
+        EXPECT_EQ(dialog.View()->IsFirstVisitPending() != 0, c.firstVisit) << "seen " << c.seen;
         EXPECT_EQ(GetGameOptions().IsSeenOnce(0), 1) << "kept for the next visit";
         for (int n = 0; n < 4; ++n) {
-            EXPECT_EQ(dialog.m_view->IsPanelRevealed(n) != 0, c.revealed[n]) << "seen " << c.seen << " panel " << n;
-            ASSERT_NE(dialog.m_view->GetPicture(n), nullptr);
-            ASSERT_NE(dialog.m_view->GetAddressText(n), nullptr);
-            EXPECT_EQ(dialog.m_view->GetPicture(n)->IsVisible(), c.revealed[n]);
-            EXPECT_EQ(dialog.m_view->GetAddressText(n)->IsVisible(), c.revealed[n]);
+            EXPECT_EQ(dialog.View()->IsPanelRevealed(n) != 0, c.revealed[n]) << "seen " << c.seen << " panel " << n;
+            ASSERT_NE(dialog.View()->GetPicture(n), nullptr);
+            ASSERT_NE(dialog.View()->GetAddressText(n), nullptr);
+            EXPECT_EQ(dialog.View()->GetPicture(n)->IsVisible(), c.revealed[n]);
+            EXPECT_EQ(dialog.View()->GetAddressText(n)->IsVisible(), c.revealed[n]);
         }
         // Hiding and showing the page again keeps the hidden panels' pictures and addresses hidden.
         dialog.SetVisible(0);
         dialog.SetVisible(1);
         for (int n = 0; n < 4; ++n) {
-            EXPECT_EQ(dialog.m_view->GetAddressText(n)->IsVisible(), c.revealed[n]) << "after SetVisible";
+            EXPECT_EQ(dialog.View()->GetAddressText(n)->IsVisible(), c.revealed[n]) << "after SetVisible";
         }
-        dialog.m_view->m_firstVisit = 0; // the notice itself is not shown here
+        dialog.View()->m_firstVisit = 0; // the notice itself is not shown here
         dialog.Close();
     }
     EXPECT_STRNE(GetPocketlarkAddress(3), "");

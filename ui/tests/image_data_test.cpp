@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 
 // Arenas the readers take: resource packs, preloads, work buffers, image sets, effects, faces.
 constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20};
+constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20, 16u << 20};
 
 class ImageDataTest : public DisplayTest {
 protected:

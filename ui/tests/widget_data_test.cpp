@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 // Resource packs, preloads, work buffers, image sets and the loading view.
 constexpr int kArenas[] = {0, 1, 2, 3, 6};
-constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 0x168000};
+constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 16u << 20, 0x168000};
 constexpr int kPlaceholderSet = 88; // holds the face placeholder 1317 (90 x 128)
 constexpr int kSegmentPicture = 1317;
 constexpr int kSegmentHeight = 128;
