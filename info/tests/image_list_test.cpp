@@ -1,0 +1,185 @@
+#include "info/image_list.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/pick_state.h"
+#include "ui/view/view_event.h"
+
+namespace {
+
+// A control without buttons or sprites: the ring, geometry and scrolling alone.
+class BareList : public CImageListCtrl {
+public:
+    BareList(int count, PickItem* items, int mode, int visible)
+        : CImageListCtrl(100, FieldPoint{0, 0}, count, count, items, mode, ImageListColumnSpec{}, ImageListColumnSpec{},
+                         visible, nullptr, nullptr, 96, 96)
+    {
+        m_current = m_target = m_firstVisible * m_stride + m_stride / 2;
+    }
+    void Step() { TimerStep(); }
+};
+
+TEST(ImageListCtrl, GeometryOfAFullAndAnEmptyList)
+{
+    PickItem items[20];
+    BareList full(20, items, 1, 8);
+    EXPECT_EQ(full.m_buttonCount, 12);
+    EXPECT_EQ(full.m_firstVisible, 2);
+    EXPECT_EQ(full.m_lastVisible, 9);
+    EXPECT_EQ(full.GetRect().w, 8 * 98 + 94);
+    EXPECT_EQ(full.GetRect().h, 126);
+    EXPECT_EQ(full.m_stride, (7 * 2 + 8 * 96) / 8);
+    EXPECT_EQ(full.RingSpan(), 12);
+
+    BareList empty(0, nullptr, 1, 8);
+    EXPECT_EQ(empty.m_stride, 2);
+    EXPECT_EQ(empty.m_strip.w, empty.GetRect().w);
+    empty.Layout();
+    EXPECT_EQ(empty.ItemIndexAt(empty.m_current), 0);
+}
+
+TEST(ImageListCtrl, FewItemsShrinkTheRingAndClampKeepsItemZeroFirst)
+{
+    PickItem items[3];
+    BareList list(3, items, 1, 8);
+    EXPECT_EQ(list.RingSpan(), 3 - 8 + 12);
+    list.Layout();
+    EXPECT_EQ(list.m_lastVisible, list.m_firstVisible + 2);
+    int p = list.m_current + 5 * list.m_stride;
+    EXPECT_EQ(list.ClampPosition(&p, 0), 1);
+    EXPECT_EQ(p, list.m_current);
+    EXPECT_EQ(list.ItemIndexAt(p), 0);
+}
+
+TEST(ImageListCtrl, ItemIndexFollowsThePosition)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_current;
+    EXPECT_EQ(list.ItemIndexAt(start), 0);
+    EXPECT_EQ(list.ItemIndexAt(start - list.m_stride), 1);
+    EXPECT_EQ(list.ItemIndexAt(start - 3 * list.m_stride), 3);
+    list.m_current = start - 3 * list.m_stride;
+    EXPECT_EQ(list.ItemOfButton(list.m_firstVisible + list.SlotIndexAt(list.m_current) - list.m_firstVisible),
+              list.ItemIndexAt(list.m_current));
+}
+
+TEST(ImageListCtrl, SelectionByMode)
+{
+    PickItem items[4];
+    items[3].enabled = 0;
+    BareList single(4, items, 1, 8);
+    single.SelectItem(0, 1);
+    single.SelectItem(1, 1);
+    EXPECT_EQ(single.IsItemSelected(0), 0);
+    EXPECT_EQ(single.IsItemSelected(1), 1);
+    single.SelectItem(3, 1); // disabled: nothing changes
+    EXPECT_EQ(single.IsItemSelected(3), 0);
+    EXPECT_EQ(single.IsItemSelected(1), 1);
+    single.SelectItem(9, 1);
+    EXPECT_EQ(single.IsItemSelected(9), 0);
+
+    PickItem many[4];
+    BareList multi(4, many, 2, 8);
+    multi.SelectItem(0, 1);
+    multi.SelectItem(2, 1);
+    EXPECT_EQ(multi.IsItemSelected(0) + multi.IsItemSelected(2), 2);
+    multi.ClearSelection();
+    EXPECT_EQ(multi.IsItemSelected(0) + multi.IsItemSelected(2), 0);
+}
+
+TEST(ImageListCtrl, PanIsLimitedAndAMostlyVerticalPanDoesNothing)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_target;
+    ViewEvent pan;
+    pan.code = kEventPan;
+    pan.x = -80;
+    pan.y = 0;
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_target, start - 60);
+    EXPECT_EQ(list.m_dragging, 1);
+    ViewEvent up;
+    up.code = kEventPan;
+    up.x = 1;
+    up.y = 30;
+    const int before = list.m_target;
+    list.OnEvent(up);
+    EXPECT_EQ(list.m_target, before);
+}
+
+TEST(ImageListCtrl, WheelAnimatesHalvingAndTicksOnce)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_current;
+    ViewEvent wheel;
+    wheel.code = kEventWheel;
+    wheel.value = -1;
+    list.OnEvent(wheel);
+    EXPECT_EQ(list.m_target, start - list.m_stride);
+    list.Step();
+    EXPECT_EQ(list.m_current, start - list.m_stride / 2);
+    EXPECT_EQ(list.m_ticks, 1); // left a boundary
+    for (int i = 0; i < 20 && list.m_current != list.m_target; ++i) {
+        list.Step();
+    }
+    EXPECT_EQ(list.m_current, start - list.m_stride);
+    EXPECT_EQ(list.m_ticks, 1); // landing on the next boundary plays nothing
+    EXPECT_EQ(list.ItemIndexAt(list.m_current), 1);
+}
+
+TEST(ImageListCtrl, DragEndSnapsInTheDirectionOfTheLastStep)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_target;
+    ViewEvent pan;
+    pan.code = kEventPan;
+    pan.x = -30;
+    list.OnEvent(pan);
+    pan.x = 0;
+    pan.id = kGestureEnd;
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_dragging, 0);
+    list.Step();
+    EXPECT_EQ(list.m_target, start - list.m_stride); // the last step went on towards the next item
+}
+
+TEST(ImageListCtrl, EdgeButtonsShrinkAndFade)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int span = list.RingSpan() * list.m_stride;
+    Rect centre;
+    list.GetButtonRect(span / 2, &centre);
+    EXPECT_EQ(centre.w, 96);
+    uint8_t alpha = 0;
+    list.GetButtonAlpha(span / 2, &alpha);
+    EXPECT_EQ(alpha, 255);
+    Rect edge;
+    list.GetButtonRect(list.m_stride / 2, &edge);
+    EXPECT_LT(edge.w, 96);
+    list.GetButtonAlpha(0, &alpha);
+    EXPECT_EQ(alpha, 0);
+    Rect untouched{1, 2, 3, 4};
+    list.GetButtonRect(span, &untouched);
+    EXPECT_EQ(untouched.x, 1);
+}
+
+TEST(ImageListCtrl, ScrollToItemMovesTheTargetOnce)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    list.Layout();
+    const int start = list.m_target;
+    list.ScrollToItem(4);
+    EXPECT_EQ(list.m_target, start - 4 * list.m_stride);
+    list.ScrollToItem(4);
+    EXPECT_EQ(list.m_target, start - 4 * list.m_stride);
+    list.ScrollToItem(2); // while the jump runs, relative to the jump item
+    EXPECT_EQ(list.m_target, start - 2 * list.m_stride);
+}
+
+} // namespace
