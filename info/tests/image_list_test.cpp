@@ -4,6 +4,7 @@
 
 #include "frontend/startup/pick_state.h"
 #include "ui/view/view_event.h"
+#include "world/element.h"
 
 namespace {
 
@@ -180,6 +181,90 @@ TEST(ImageListCtrl, ScrollToItemMovesTheTargetOnce)
     EXPECT_EQ(list.m_target, start - 4 * list.m_stride);
     list.ScrollToItem(2); // while the jump runs, relative to the jump item
     EXPECT_EQ(list.m_target, start - 2 * list.m_stride);
+}
+
+} // namespace
+
+namespace {
+
+class Thing : public CObject {
+public:
+    int GetTypeId() const override { return 99; }
+};
+
+// A button that counts the pictures it is asked for.
+class CountingBtn : public CImageListBtn {
+public:
+    CountingBtn() : CImageListBtn(nullptr, nullptr, nullptr, 40, 40, 40, 40) {}
+    CQorvuSurface* GetPicture() override
+    {
+        ++pictures;
+        return nullptr;
+    }
+    int InsetsPicture() const override { return 0; }
+    int pictures = 0;
+};
+
+TEST(ImageListBtn, TheSameObjectIsNotRedrawnUntilTheButtonForgetsIt)
+{
+    Thing a;
+    Thing b;
+    PickItem first{&a, 1, 0};
+    PickItem again{&a, 1, 0};
+    PickItem other{&b, 1, 0};
+    CountingBtn button;
+    button.SetItem(nullptr);
+    EXPECT_EQ(button.RedrawCount(), 0);
+    button.SetItem(&first);
+    EXPECT_EQ(button.RedrawCount(), 1);
+    button.SetItem(&again);
+    EXPECT_EQ(button.RedrawCount(), 1);
+    button.ForgetItem();
+    button.SetItem(&again);
+    EXPECT_EQ(button.RedrawCount(), 2);
+    button.SetItem(&other);
+    EXPECT_EQ(button.RedrawCount(), 3);
+}
+
+TEST(ImageListBtn, StateFromTheItemsFlags)
+{
+    Thing a;
+    PickItem item{&a, 1, 0};
+    CountingBtn button;
+    button.SetItem(&item);
+    button.m_flags &= ~ViewFlags::kHovered;
+    struct Case {
+        int enabled, selected, down, hovered, state;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0}, {1, 0, 0, 1, 1}, {1, 1, 0, 0, 2}, {1, 0, 1, 1, 3}, {0, 1, 1, 0, 4}, {0, 0, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        item.enabled = c.enabled;
+        item.selected = c.selected;
+        button.m_flags = c.hovered ? (button.m_flags | ViewFlags::kHovered) : (button.m_flags & ~ViewFlags::kHovered);
+        EXPECT_EQ(button.ItemState(c.down), c.state) << c.enabled << c.selected << c.down << c.hovered;
+    }
+}
+
+TEST(ImageListBtn, ColumnSpecsAreCopiedOnlyInPairsAndRedrawWhenChanged)
+{
+    const ImageListColumnSpec first{0, 2};
+    const ImageListColumnSpec second{116, 117};
+    CountingBtn alone;
+    EXPECT_EQ(alone.m_first.column, -1);
+    Thing a;
+    PickItem item{&a, 1, 0};
+    alone.SetItem(&item);
+    const int before = alone.RedrawCount();
+    alone.SetColumnSpecs(&first, nullptr);
+    EXPECT_EQ(alone.m_first.second, 2);
+    EXPECT_EQ(alone.m_secondSpec.column, -1);
+    EXPECT_EQ(alone.RedrawCount(), before + 1);
+    alone.SetColumnSpecs(&first, nullptr);
+    EXPECT_EQ(alone.RedrawCount(), before + 1);
+    alone.SetColumnSpecs(nullptr, &second);
+    EXPECT_EQ(alone.m_secondSpec.second, 117);
 }
 
 } // namespace
