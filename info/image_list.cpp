@@ -994,3 +994,112 @@ Size CImageListCtrl::CentreButtonSize() const
     GetButtonRect(RingSpan() * m_stride / 2, &centre);
     return Size{centre.w, centre.h};
 }
+
+// ---- the overlapped stack ----
+
+CLappedImageList::CLappedImageList(uint32_t priority, const Rect& rect, int count, int capacity, PickItem* items,
+                                   int selectionMode, int visibleCount, CView* parent,
+                                   ovgl::IMemoryAllocator* allocator, int buttonWidth, int buttonHeight, Size small,
+                                   Size large)
+    : CImageListBase(priority, parent, allocator, count, capacity, items, selectionMode, buttonWidth, buttonHeight,
+                     rect),
+      m_small(small), m_large(large)
+{
+    m_visibleCount = visibleCount;
+    m_buttonCount = std::min(visibleCount + 2, kImageListMaxButtons);
+    m_firstVisible = m_lastVisible = m_buttonCount / 2;
+    m_strip = GetRect();
+    m_stride = 2 * (GetRect().h - small.h) / std::max(visibleCount, 1);
+    m_horizontal = 0;
+    m_hasScrollBar = 0;
+    m_frameVisible = 0;
+    m_noTapOnPanEnd = 0;
+}
+
+int LappedParabola(int x, int d0, int o, int a, int h)
+{
+    const float d = float(d0 - 2 * o);
+    const float xx = float(x - o);
+    const float ah = float(a + h);
+    if (d == 0.0f || d * d == 0.0f) {
+        return 0x7FFFFFFF;
+    }
+    const float quadratic = float(4.0 * double(ah) * double(xx) * double(xx) / (double(d) * double(d)));
+    const float sum = float(4.0 * double(ah) * double(xx) / double(d) - double(quadratic));
+    int r = int(sum);
+    r = std::min(r, int(float(h)));
+    return std::max(r, 0);
+}
+
+void CLappedImageList::GetButtonRect(int x, Rect* out) const
+{
+    const int w = m_buttonCount * m_stride;
+    if (out == nullptr || x >= w || m_small.w == 0) {
+        return;
+    }
+    const int v = m_visibleCount * m_stride;
+    const int e = (w - v) / 2;
+    const int r = w - e;
+    const int m = w / 2 - e;
+    const int viewW = GetRect().w;
+    if (x < e) {
+        *out = Rect{viewW, 0, m_small.w, m_small.h};
+        return;
+    }
+    if (x > r) {
+        *out = Rect{viewW - m_small.w / 2, v / 2, m_small.w, m_small.h};
+        return;
+    }
+    if (m == 0) {
+        return;
+    }
+    const int u = x - e;
+    const int t = u > m ? 2 * m - u : u;
+    const int q = u > m ? v / 2 - t * t / std::max(v, 1) : t * t / std::max(v, 1);
+    const int g = (m_large.w * 100 / std::max(m_small.w, 1)) * m_small.w / 100 - m_small.w;
+    const int shrink = LappedParabola(m - t, v, 0, 0, g);
+    const int cw = g + m_small.w - shrink;
+    const int ch = cw * m_small.h / std::max(m_small.w, 1);
+    const int d = GetStackOffset(cw);
+    *out = Rect{viewW - cw + d, q - ch / 2 + m_small.h / 2 - 17 + d, cw, ch};
+}
+
+void CLappedImageList::GetButtonAlpha(int x, uint8_t* out) const
+{
+    const int w = m_buttonCount * m_stride;
+    if (out == nullptr || x >= w) {
+        return;
+    }
+    const int c = ((m_visibleCount - 2) / 2) * m_stride + m_stride / 2;
+    if (w / 2 - c < x && x < w / 2 + c) {
+        *out = 255;
+        return;
+    }
+    *out = uint8_t(LappedParabola(x, w - 1, 5 * m_stride / 4, 3 * m_stride, 127));
+}
+
+void CLappedImageList::GetButtonTint(int x, uint32_t* out) const
+{
+    const int w = m_buttonCount * m_stride;
+    if (out == nullptr || x >= w) {
+        return;
+    }
+    const uint32_t v = uint8_t(8 + LappedParabola(x, w - 1, 9 * m_stride / 4, 0, 56));
+    *out = 0x40000000u | (v << 16) | (v << 8) | v;
+}
+
+void CLappedImageList::GetButtonSourceRect(const Rect* button, Rect* out) const
+{
+    if (button != nullptr && out != nullptr) {
+        *out = Rect{0, 0, button->w, button->h};
+    }
+}
+
+// Only the middle card picks; the list window's own selection rules are applied by its owner.
+void CLappedImageList::OnItemClicked(int buttonIndex)
+{
+    if (SlotOfButton(buttonIndex) != m_buttonCount / 2) {
+        return;
+    }
+    m_clickedItem = ItemOfButton(buttonIndex);
+}

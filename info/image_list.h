@@ -219,3 +219,30 @@ protected:
     // The full button size: the rectangle at the ring centre.
     Size CentreButtonSize() const;
 };
+
+// The overlapped list: a vertical stack of cards at the right edge of a list window, the middle card
+// largest and on top.
+class CLappedImageList : public CImageListBase {
+public:
+    CLappedImageList(uint32_t priority, const Rect& rect, int count, int capacity, PickItem* items, int selectionMode,
+                     int visibleCount, CView* parent, ovgl::IMemoryAllocator* allocator, int buttonWidth,
+                     int buttonHeight, Size small, Size large);
+
+    void OnItemClicked(int buttonIndex) override;
+    void ComputeGeometry() override {}
+    void GetButtonRect(int x, Rect* out) const override;
+    void GetButtonAlpha(int x, uint8_t* out) const override;
+    void GetButtonTint(int x, uint32_t* out) const override;
+    void GetButtonSourceRect(const Rect* button, Rect* out) const override;
+    int UsesFullRing() const override { return 1; }
+    int CentreOnlyInput() const override { return 1; }
+    virtual int GetStackOffset(int) const { return 0; }
+
+    Size m_small;
+    Size m_large;
+    // The item of the last click on the middle card (-1 none).
+    int32_t m_clickedItem = -1;
+};
+
+// The clamped parabola of the stack's size, fading and darkening.
+int LappedParabola(int x, int d0, int o, int a, int h);

@@ -268,3 +268,67 @@ TEST(ImageListBtn, ColumnSpecsAreCopiedOnlyInPairsAndRedrawWhenChanged)
 }
 
 } // namespace
+
+namespace {
+
+CLappedImageList MakeStack(int count, PickItem* items, Size small)
+{
+    return CLappedImageList(100, Rect{0, 0, 200, 600}, count, count, items, 1, 5, nullptr, nullptr, 360, 512, small,
+                            Size{144, 200});
+}
+
+TEST(LappedImageList, MiddleCardIsLargeOpaqueAndNeutralTheEndsSmallFadedAndDark)
+{
+    PickItem items[10];
+    CLappedImageList stack = MakeStack(10, items, Size{72, 100});
+    EXPECT_EQ(stack.m_buttonCount, 7);
+    EXPECT_EQ(stack.m_firstVisible, 3);
+    EXPECT_EQ(stack.m_stride, 2 * (600 - 100) / 5);
+    const int w = stack.m_buttonCount * stack.m_stride;
+    Rect middle;
+    stack.GetButtonRect(w / 2, &middle);
+    EXPECT_EQ(middle.w, 144);
+    EXPECT_EQ(middle.x, 200 - 144);
+    uint8_t alpha = 0;
+    stack.GetButtonAlpha(w / 2, &alpha);
+    EXPECT_EQ(alpha, 255);
+    uint32_t tint = 0;
+    stack.GetButtonTint(w / 2, &tint);
+    EXPECT_EQ(tint >> 24, 0x40u);
+    EXPECT_GE(tint & 0xFF, 0x3Fu); // the parabola's peak, truncated
+    EXPECT_EQ((tint >> 8) & 0xFF, tint & 0xFF);
+    stack.GetButtonAlpha(0, &alpha);
+    EXPECT_LE(alpha, 127);
+    stack.GetButtonTint(0, &tint);
+    EXPECT_EQ(tint, 0x40080808u);
+    Rect entering;
+    stack.GetButtonRect(0, &entering);
+    EXPECT_EQ(entering.x, 200); // beyond the right edge
+    EXPECT_EQ(entering.w, 72);
+}
+
+TEST(LappedImageList, NoCardIsPlacedWithoutASmallWidthAndOnlyTheMiddleCardPicks)
+{
+    PickItem items[10];
+    CLappedImageList none = MakeStack(10, items, Size{0, 100});
+    Rect untouched{1, 2, 3, 4};
+    none.GetButtonRect(none.m_stride, &untouched);
+    EXPECT_EQ(untouched.x, 1);
+
+    CLappedImageList stack = MakeStack(10, items, Size{72, 100});
+    stack.m_current = stack.m_target = stack.m_firstVisible * stack.m_stride + stack.m_stride / 2;
+    int picks = 0;
+    for (int i = 0; i < stack.m_buttonCount; ++i) {
+        stack.m_clickedItem = -1;
+        stack.OnItemClicked(i);
+        if (stack.SlotOfButton(i) == stack.m_buttonCount / 2) {
+            EXPECT_EQ(stack.m_clickedItem, 0);
+            ++picks;
+        } else {
+            EXPECT_EQ(stack.m_clickedItem, -1) << "button " << i;
+        }
+    }
+    EXPECT_EQ(picks, 1);
+}
+
+} // namespace
