@@ -139,6 +139,7 @@ public:
     int GetHolderId() const { return R().Signed(10, 0, 12); }
     int GetCityIndex() const { return R().Signed(10, 12, 7); }
     int GetState() const { return int(R().Bits(10, 19, 3)); }
+    int GetPictureId() const { return int(R().Bits(10, 22, 10)); }
     void SetIndex(int i) { R().SetBits(0, 0, 10, uint32_t(ClampRange(i, 0, 299))); }
     const char* GetName() const { return R().Text(4); }
     const char* GetNameReading() const { return R().Text(17); }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "info/image_list_types.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
+#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
@@ -25,6 +27,11 @@ constexpr int kSoundClose = 3;
 constexpr int kStyleLabel = 20;
 constexpr int kStyleValue = 21;
 constexpr int kTopLevel = 5;
+constexpr uint32_t kDesignListPriority = 2158;
+constexpr int kDesignBalloon = 18;
+// The cards show the name and the build cost.
+constexpr ImageListColumnSpec kDesignColumns{0, 2};
+constexpr ImageListColumnSpec kNoColumns{-1, -1};
 // The cards show the kinds in this order.
 constexpr int kCardKinds[kCityWindowCards] = {0, 1, 2, 7, 4, 3, 6, 5};
 
@@ -61,7 +68,21 @@ int CTacKensetsuWin::Create(CHouse* facility, CCity* city, CView* parent, ovgl::
     MakeControl(kHelp, Rect{1007, 72, 80, 60}, "ヘルプ");
     MakeControl(kUpgrade, Rect{20, 12, 120, 88}, "");
     MakeControl(kCancelConstruction, Rect{20, 12, 120, 88}, "");
-    MakeCards(Rect{151, 6, 768, 108});
+    RefillDesigns();
+    void* block = m_allocator != nullptr
+                      ? m_allocator->AllocAligned(sizeof(CHouseDesignImageListCtrl), alignof(CHouseDesignImageListCtrl),
+                                                  &ovgl::kProgramRecord)
+                      : nullptr;
+    if (block != nullptr) {
+        m_designList =
+            new (block) CHouseDesignImageListCtrl(kDesignListPriority, FieldPoint{151, 6}, kCityWindowCards,
+                                                  m_designItems, kDesignColumns, kNoColumns, this, m_allocator);
+        AddChild(m_designList);
+        m_designList->SetButtonsRefObject(city->GetForce());
+        m_designList->HideOwnSprite();
+        m_designList->SetButtonsBalloonKind(kDesignBalloon);
+        m_designList->RefreshButtons();
+    }
     m_currentDesign = m_chosenDesign = SlotDesign();
     m_previewedDesign = -1;
     m_upgradeRequest = m_cancelRequest = 0;
@@ -94,15 +115,11 @@ void CTacKensetsuWin::RefillDesigns()
             }
         }
         m_cardEnabled[i] = enabled;
-        if (CQorvuStrNarButton* card = m_cards[i]) {
-            char caption[96] = {};
-            if (design != nullptr) {
-                FormatTextBounded(caption, int(sizeof(caption)), "%s %d", design->GetName(),
-                                  CHouseDesign::GetBuildCost(force, design));
-            }
-            card->SetText(caption, nullptr, 2);
-            card->SetEnabled(enabled ? 1 : 0);
-        }
+        m_designItems[i].object = const_cast<CHouseDesign*>(design);
+        m_designItems[i].enabled = enabled ? 1 : 0;
+    }
+    if (m_designList != nullptr) {
+        m_designList->RefreshButtons();
     }
 }
 
@@ -182,9 +199,22 @@ void CTacKensetsuWin::Reload()
     RefillDesigns();
 }
 
+int CTacKensetsuWin::CardOfEvent(const ViewEvent& event) const
+{
+    const int index = event.id - kImageListButtonId;
+    if (m_designList == nullptr || index < 0 || index >= kImageListMaxButtons) {
+        return -1;
+    }
+    // Enter events name the item already; clicks name the button that shows it.
+    if (event.code == kEventMouseEnter) {
+        return index;
+    }
+    return m_designList->GetButton(index) != nullptr ? m_designList->ItemOfButton(index) : -1;
+}
+
 void CTacKensetsuWin::OnEvent(ViewEvent& event)
 {
-    const int card = GetControlIndex(kCityWindowCardDialogId, uint32_t(event.id));
+    const int card = CardOfEvent(event);
     const bool onCard = card >= 0 && card < kCityWindowCards;
     const int control = GetControlIndex(kCityWindowDialogId, uint32_t(event.id));
     if (event.code == kEventMouseEnter) {
@@ -273,10 +303,14 @@ int CTacKensetsuWin::AttachSprites()
 void CTacKensetsuWin::SetVisible(int flag)
 {
     SetAllVisible(flag);
+    if (m_designList != nullptr) {
+        m_designList->SetVisible(flag);
+    }
 }
 
 void CTacKensetsuWin::ReleaseSprite()
 {
+    FreeChild(this, m_designList, m_allocator);
     ReleaseWindow();
     m_facility = nullptr;
     m_allocator = nullptr;

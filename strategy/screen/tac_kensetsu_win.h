@@ -1,8 +1,10 @@
 #pragma once
 
+#include "frontend/startup/pick_state.h"
 #include "strategy/screen/facility_window.h"
 
 class CCity;
+class CHouseDesignImageListCtrl;
 class CHouse;
 
 // The construction window of the city screen: the eight level-one designs to build on a slot, and
@@ -37,6 +39,7 @@ public:
     int GetCardDesign(int card) const { return card >= 0 && card < kCityWindowCards ? m_cardDesigns[card] : -1; }
     bool IsCardEnabled(int card) const { return card >= 0 && card < kCityWindowCards && m_cardEnabled[card]; }
     CHouse* GetFacility() const { return m_facility; }
+    CHouseDesignImageListCtrl* GetDesignList() const { return m_designList; }
     // The last panel drawn: the design it forecast (-2 none yet).
     int GetPanelDesign() const { return m_panelDesign; }
 
@@ -51,9 +54,13 @@ private:
     void UpdateActionButtons();
     void DrawActionButtons();
     int SlotDesign() const;
+    // The card an event of the design list names; -1 for other events.
+    int CardOfEvent(const ViewEvent& event) const;
 
     int m_cardDesigns[kCityWindowCards] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool m_cardEnabled[kCityWindowCards] = {};
+    PickItem m_designItems[kCityWindowCards];
+    CHouseDesignImageListCtrl* m_designList = nullptr;
     int m_panelRedraw = 1;
     int m_panelDesign = -2;
     CHouse* m_facility = nullptr;

@@ -11,6 +11,7 @@
 #include "game/month_start.h"
 #include "game/petitions.h"
 #include "host/headless/headless.h"
+#include "info/image_list_types.h"
 #include "platform/frame_step.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
@@ -219,6 +220,27 @@ protected:
         view->OnEvent(event);
     }
 
+    // The design list's events: an enter names the card, a click the button that shows it.
+    static void SendToCard(CTacKensetsuWin& win, int32_t code, int card)
+    {
+        CHouseDesignImageListCtrl* list = win.GetDesignList();
+        ASSERT_NE(list, nullptr);
+        ViewEvent event;
+        event.code = code;
+        event.id = kImageListButtonId + card;
+        if (code == kEventClick) {
+            int button = -1;
+            for (int i = 0; i < list->m_buttonCount && button < 0; ++i) {
+                if (list->GetButton(i) != nullptr && list->GetButton(i)->IsVisible() && list->ItemOfButton(i) == card) {
+                    button = i;
+                }
+            }
+            ASSERT_GE(button, 0) << "no button shows card " << card;
+            event.id = kImageListButtonId + button;
+        }
+        win.OnEvent(event);
+    }
+
     // Every facility slot and every corps' gold, as bytes, to see that nothing else changed.
     static std::vector<uint32_t> Snapshot()
     {
@@ -368,7 +390,7 @@ TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
     EXPECT_TRUE(win.IsCardEnabled(0));
 
     // Hovering the gold card forecasts it; the slot's record stays as it was.
-    Send(&win, kEventMouseEnter, kCityWindowCardDialogId, 0);
+    SendToCard(win, kEventMouseEnter, 0);
     EXPECT_EQ(win.GetPanelDesign(), 0);
     const FacilityForecast gold = CalcFacilityForecast(slot, GetCity(kCity), 0);
     const FacilityForecast empty = CalcFacilityForecast(slot, GetCity(kCity), -1);
@@ -379,7 +401,7 @@ TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
 
     // Choosing it builds it: the slot becomes a building site and the corps pays.
     const int cost = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(0));
-    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    SendToCard(win, kEventClick, 0);
     EXPECT_EQ(win.IsRunning(), 0);
     screen->Tick();
     EXPECT_EQ(screen->m_windowMode, 2); // an apply keeps the window open
@@ -432,7 +454,7 @@ TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWi
     screen->RequestConstruction(finished);
     CTacKensetsuWin& win = screen->m_constructionWindow;
     s_answer = 0;
-    Send(&win, kEventClick, kCityWindowCardDialogId, 0); // gold over the food facility: asks 10384
+    SendToCard(win, kEventClick, 0); // gold over the food facility: asks 10384
     screen->Tick();
     EXPECT_EQ(s_questions, (std::vector<int>{10384}));
     EXPECT_EQ(finished->GetDesignIndex(), 5);
@@ -444,7 +466,7 @@ TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWi
     screen->RequestConstruction(site);
     EXPECT_EQ(win.GetFacility(), site);
     const int gold = GetDistrict(0)->GetGold();
-    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    SendToCard(win, kEventClick, 0);
     screen->Tick();
     EXPECT_TRUE(s_questions.empty());
     EXPECT_EQ(site->GetDesignIndex(), 0);

@@ -1,0 +1,288 @@
+#include "info/image_list_types.h"
+
+#include <new>
+
+#include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/text/text_area.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+constexpr int kPlateFrameFirst = 642;
+constexpr int kHouseDesignPictureFirst = 1403;
+constexpr int kCityPictures[5] = {1398, 1400, 1399, 1401, 1402};
+constexpr int kItemFaceKind = 4;
+constexpr int kStyleDesign = 82;
+constexpr int kStyleDisabled = 4;
+
+CQorvuSurface* PictureSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
+{
+    CQorvuSurface* surface = NewSurface(allocator);
+    if (surface == nullptr || !surface->Create(w, h, allocator)) {
+        DeleteSurface(surface);
+        return nullptr;
+    }
+    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
+    surface->FillRect(Rect{0, 0, w, h}, 0, 0);
+    return surface;
+}
+
+CQorvuSurface* ImagePicture(ovgl::IMemoryAllocator* allocator, int image, int w, int h)
+{
+    CQorvuSurface* surface = PictureSurface(allocator, w, h);
+    if (surface != nullptr) {
+        BlitImageToRect(Rect{0, 0, w, h}, image, surface, BlitOp::Copy, BlitFilter::Bilinear);
+    }
+    return surface;
+}
+
+// A copy of the face's picture, so the button can free it like every other picture.
+CQorvuSurface* FacePicture(ovgl::IMemoryAllocator* allocator, int faceId, int sizeKind)
+{
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect bounds;
+    if (faceId < 0 || GetFaceImage(faceId, sizeKind, GetFaceCache(), &sheet, &sheetNumber, &bounds) != 0 ||
+        sheet == nullptr) {
+        return nullptr;
+    }
+    const Rect from{bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    if (from.w <= 0 || from.h <= 0) {
+        return nullptr;
+    }
+    CQorvuSurface* surface = PictureSurface(allocator, from.w, from.h);
+    if (surface != nullptr) {
+        BlitRectAlpha(Rect{0, 0, from.w, from.h}, from, surface, sheet, kNoGlobalAlpha, BlitFilter::None, BlitOp::Copy);
+    }
+    return surface;
+}
+
+void DrawCentred(CQorvuSurface* surface, const Rect& r, int style, const char* text, int anchor = 2)
+{
+    if (surface == nullptr || text == nullptr) {
+        return;
+    }
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    ApplyTextStyle(style, &area);
+    area.m_area = r;
+    area.m_wrap = 0;
+    const int x = anchor == 2 ? r.w / 2 : anchor == 1 ? r.w : 0;
+    area.DrawFormatAnchored(x, anchor, 0, "%s", text);
+}
+
+void DrawPlate(CQorvuSurface* surface, ovgl::IMemoryAllocator* allocator, const Rect& r)
+{
+    DrawImageFrame(kPlateFrameFirst, kPlateFrameFirst + 8, &surface, r, 3, allocator, BlitOp::Blend);
+}
+
+template <typename T, typename... A>
+void MakeTypedButton(CImageListBtn** slot, ovgl::IMemoryAllocator* allocator, A... args)
+{
+    if (allocator == nullptr) {
+        allocator = ovgl::GetRootAllocator();
+    }
+    void* block = allocator != nullptr ? allocator->Alloc(sizeof(T), &ovgl::kProgramRecord) : nullptr;
+    *slot = block != nullptr ? new (block) T(allocator, args...) : nullptr;
+}
+
+} // namespace
+
+CQorvuSurface* CImageListHouseDesignBtn::GetPicture()
+{
+    const auto* design = dynamic_cast<const CHouseDesign*>(m_item->object);
+    return design != nullptr
+               ? ImagePicture(m_buttonAllocator, kHouseDesignPictureFirst + (design->GetKind() & 31), 88, 88)
+               : nullptr;
+}
+
+void CImageListHouseDesignBtn::DrawOverlay(CQorvuSurface* surface)
+{
+    const auto* design = m_item != nullptr ? dynamic_cast<const CHouseDesign*>(m_item->object) : nullptr;
+    if (design == nullptr) {
+        return;
+    }
+    const int style = m_item->enabled != 0 ? kStyleDesign : kStyleDisabled;
+    for (int column : {m_first.column, m_first.second}) {
+        if (column == 0) {
+            DrawCentred(surface, Rect{14, 7, 60, 20}, style, design->GetName());
+        } else if (column == 2 && m_refObject != nullptr) {
+            // The cost follows the force the owner names.
+            char text[16];
+            snprintf(text, sizeof(text), "%d",
+                     CHouseDesign::GetBuildCost(dynamic_cast<const CForce*>(m_refObject), design));
+            DrawCentred(surface, Rect{21, 62, 60, 20}, style, text, 1);
+        }
+    }
+}
+
+CQorvuSurface* CImageListCityBtn::GetPicture()
+{
+    const auto* city = dynamic_cast<const CCity*>(m_item->object);
+    if (city == nullptr) {
+        return nullptr;
+    }
+    const int kind = city->GetCityType();
+    return kind >= 0 && kind < 5 ? ImagePicture(m_buttonAllocator, kCityPictures[kind], 96, 96) : nullptr;
+}
+
+void CImageListCityBtn::DrawOverlay(CQorvuSurface* surface)
+{
+    const auto* city = m_item != nullptr ? dynamic_cast<const CCity*>(m_item->object) : nullptr;
+    if (city == nullptr || m_first.column == m_hiddenColumn) {
+        return;
+    }
+    DrawPlate(surface, m_buttonAllocator, Rect{0, 69, 96, 27});
+    DrawCentred(surface, Rect{8, 70, 80, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, city->GetName());
+}
+
+CQorvuSurface* CImageListItemBtn::GetPicture()
+{
+    const auto* item = dynamic_cast<const CItem*>(m_item->object);
+    return item != nullptr ? FacePicture(m_buttonAllocator, item->GetPictureId(), kItemFaceKind) : nullptr;
+}
+
+void CImageListItemBtn::DrawOverlay(CQorvuSurface* surface)
+{
+    const auto* item = m_item != nullptr ? dynamic_cast<const CItem*>(m_item->object) : nullptr;
+    if (item == nullptr || m_first.column == m_hiddenColumn) {
+        return;
+    }
+    DrawPlate(surface, m_buttonAllocator, Rect{0, 103, 136, 30});
+    DrawCentred(surface, Rect{8, 107, 120, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, item->GetName());
+}
+
+CImageListPersonBtn::CImageListPersonBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
+                                         const ImageListColumnSpec* second, int width, int height, int contentWidth,
+                                         int contentHeight, int faceKind, int markMode, Size farContent)
+    : CImageListBtn(allocator, first, second, width, height, contentWidth, contentHeight), m_faceKind(faceKind),
+      m_markMode(markMode), m_farContent(farContent)
+{
+}
+
+Size CImageListPersonBtn::GetContentSize() const
+{
+    return ScrollsFar() ? m_farContent : CImageListBtn::GetContentSize();
+}
+
+CQorvuSurface* CImageListPersonBtn::GetPicture()
+{
+    const auto* person = dynamic_cast<const CPerson*>(m_item->object);
+    if (person == nullptr) {
+        return nullptr;
+    }
+    const int face = m_faceOverride >= 0 ? m_faceOverride : person->GetFaceId();
+    return FacePicture(m_buttonAllocator, face, ScrollsFar() ? m_farFaceKind : m_faceKind);
+}
+
+void CImageListPersonBtn::DrawOverlay(CQorvuSurface* surface)
+{
+    const auto* person = m_item != nullptr ? dynamic_cast<const CPerson*>(m_item->object) : nullptr;
+    if (person == nullptr || m_first.column == m_hiddenColumn) {
+        return;
+    }
+    const bool twoRows = m_secondSpec.column != m_hiddenColumn;
+    DrawPlate(surface, m_buttonAllocator, Rect{0, 69, 96, twoRows ? 49 : 27});
+    DrawCentred(surface, Rect{8, 70, 80, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, person->GetFullName());
+}
+
+// ---- the typed controls ----
+
+namespace {
+constexpr ImageListColumnSpec kNoSpec{-1, -1};
+}
+
+CPersonImageListCtrl::CPersonImageListCtrl(uint32_t priority, const FieldPoint& position, int count, int capacity,
+                                           PickItem* items, int selectionMode, const ImageListColumnSpec& first,
+                                           int visibleCount, int markMode, CView* parent,
+                                           ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* second)
+    : CImageListCtrl(priority, position, count, capacity, items, selectionMode, first,
+                     second != nullptr ? *second : kNoSpec, visibleCount, parent, allocator, 96,
+                     second != nullptr && second->column != -1 ? 118 : 96),
+      m_markMode(markMode)
+{
+    Build();
+}
+
+CPersonImageListCtrl::~CPersonImageListCtrl()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CPersonImageListCtrl::CreateButton(int i)
+{
+    const Size s = CentreButtonSize();
+    MakeTypedButton<CImageListPersonBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, s.w, s.h, 90, 128, 1,
+                                         m_markMode, Size{90, 128});
+}
+
+CHouseDesignImageListCtrl::CHouseDesignImageListCtrl(uint32_t priority, const FieldPoint& position, int count,
+                                                     PickItem* items, const ImageListColumnSpec& first,
+                                                     const ImageListColumnSpec& second, CView* parent,
+                                                     ovgl::IMemoryAllocator* allocator)
+    : CImageListCtrl(priority, position, count, 8, items, 1, first, second, 8, parent, allocator, 88, 88)
+{
+    Build();
+}
+
+CHouseDesignImageListCtrl::~CHouseDesignImageListCtrl()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CHouseDesignImageListCtrl::CreateButton(int i)
+{
+    const Size s = CentreButtonSize();
+    MakeTypedButton<CImageListHouseDesignBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, s.w, s.h, 88,
+                                              88);
+}
+
+CCityImageListCtrl::CCityImageListCtrl(uint32_t priority, const FieldPoint& position, int count, PickItem* items,
+                                       const ImageListColumnSpec& first, const ImageListColumnSpec& second,
+                                       CView* parent, ovgl::IMemoryAllocator* allocator)
+    : CImageListCtrl(priority, position, count, 40, items, 1, first, second, 9, parent, allocator, 96, 96)
+{
+    Build();
+}
+
+CCityImageListCtrl::~CCityImageListCtrl()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CCityImageListCtrl::CreateButton(int i)
+{
+    const Size s = CentreButtonSize();
+    MakeTypedButton<CImageListCityBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, s.w, s.h, 96, 96);
+}
+
+CItemImageListCtrl::CItemImageListCtrl(uint32_t priority, const FieldPoint& position, int count, PickItem* items,
+                                       int selectionMode, const ImageListColumnSpec& first,
+                                       const ImageListColumnSpec& second, int visibleCount, CView* parent,
+                                       ovgl::IMemoryAllocator* allocator)
+    : CImageListCtrl(priority, position, count, 300, items, selectionMode, first, second, visibleCount, parent,
+                     allocator, 136, 136)
+{
+    Build();
+}
+
+CItemImageListCtrl::~CItemImageListCtrl()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CItemImageListCtrl::CreateButton(int i)
+{
+    const Size s = CentreButtonSize();
+    MakeTypedButton<CImageListItemBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, s.w, s.h, 240, 240);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "info/image_list.h"
+
+// The typed buttons: each supplies the content picture and the texts drawn over it.
+class CImageListHouseDesignBtn : public CImageListBtn {
+public:
+    using CImageListBtn::CImageListBtn;
+    CQorvuSurface* GetPicture() override;
+    int InsetsPicture() const override { return 0; }
+    void DrawOverlay(CQorvuSurface* surface) override;
+};
+
+class CImageListCityBtn : public CImageListBtn {
+public:
+    using CImageListBtn::CImageListBtn;
+    CQorvuSurface* GetPicture() override;
+    int InsetsPicture() const override { return 0; }
+    void DrawOverlay(CQorvuSurface* surface) override;
+};
+
+class CImageListItemBtn : public CImageListBtn {
+public:
+    using CImageListBtn::CImageListBtn;
+    CQorvuSurface* GetPicture() override;
+    int InsetsPicture() const override { return 1; }
+    void DrawOverlay(CQorvuSurface* surface) override;
+};
+
+class CImageListPersonBtn : public CImageListBtn {
+public:
+    CImageListPersonBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
+                        const ImageListColumnSpec* second, int width, int height, int contentWidth, int contentHeight,
+                        int faceKind, int markMode, Size farContent);
+    CQorvuSurface* GetPicture() override;
+    Size GetContentSize() const override;
+    int InsetsPicture() const override { return 1; }
+    void DrawOverlay(CQorvuSurface* surface) override;
+
+    int32_t m_faceKind = 0;
+    int32_t m_markMode = 0;
+    Size m_farContent;
+    int32_t m_faceOverride = -1;
+    int32_t m_farFaceKind = 1;
+};
+
+// Ready-made horizontal controls; each is built when its constructor returns.
+class CPersonImageListCtrl : public CImageListCtrl {
+public:
+    CPersonImageListCtrl(uint32_t priority, const FieldPoint& position, int count, int capacity, PickItem* items,
+                         int selectionMode, const ImageListColumnSpec& first, int visibleCount, int markMode,
+                         CView* parent, ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* second);
+    ~CPersonImageListCtrl() override;
+    void CreateButton(int i) override;
+
+    int32_t m_markMode = 0;
+};
+
+class CHouseDesignImageListCtrl : public CImageListCtrl {
+public:
+    CHouseDesignImageListCtrl(uint32_t priority, const FieldPoint& position, int count, PickItem* items,
+                              const ImageListColumnSpec& first, const ImageListColumnSpec& second, CView* parent,
+                              ovgl::IMemoryAllocator* allocator);
+    ~CHouseDesignImageListCtrl() override;
+    void CreateButton(int i) override;
+};
+
+class CCityImageListCtrl : public CImageListCtrl {
+public:
+    CCityImageListCtrl(uint32_t priority, const FieldPoint& position, int count, PickItem* items,
+                       const ImageListColumnSpec& first, const ImageListColumnSpec& second, CView* parent,
+                       ovgl::IMemoryAllocator* allocator);
+    ~CCityImageListCtrl() override;
+    void CreateButton(int i) override;
+};
+
+class CItemImageListCtrl : public CImageListCtrl {
+public:
+    CItemImageListCtrl(uint32_t priority, const FieldPoint& position, int count, PickItem* items, int selectionMode,
+                       const ImageListColumnSpec& first, const ImageListColumnSpec& second, int visibleCount,
+                       CView* parent, ovgl::IMemoryAllocator* allocator);
+    ~CItemImageListCtrl() override;
+    void CreateButton(int i) override;
+};

@@ -1,0 +1,334 @@
+#include "info/image_list.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/pick_state.h"
+#include "ui/view/view_event.h"
+#include "world/element.h"
+
+namespace {
+
+// A control without buttons or sprites: the ring, geometry and scrolling alone.
+class BareList : public CImageListCtrl {
+public:
+    BareList(int count, PickItem* items, int mode, int visible)
+        : CImageListCtrl(100, FieldPoint{0, 0}, count, count, items, mode, ImageListColumnSpec{}, ImageListColumnSpec{},
+                         visible, nullptr, nullptr, 96, 96)
+    {
+        m_current = m_target = m_firstVisible * m_stride + m_stride / 2;
+    }
+    void Step() { TimerStep(); }
+};
+
+TEST(ImageListCtrl, GeometryOfAFullAndAnEmptyList)
+{
+    PickItem items[20];
+    BareList full(20, items, 1, 8);
+    EXPECT_EQ(full.m_buttonCount, 12);
+    EXPECT_EQ(full.m_firstVisible, 2);
+    EXPECT_EQ(full.m_lastVisible, 9);
+    EXPECT_EQ(full.GetRect().w, 8 * 98 + 94);
+    EXPECT_EQ(full.GetRect().h, 126);
+    EXPECT_EQ(full.m_stride, (7 * 2 + 8 * 96) / 8);
+    EXPECT_EQ(full.RingSpan(), 12);
+
+    BareList empty(0, nullptr, 1, 8);
+    EXPECT_EQ(empty.m_stride, 2);
+    EXPECT_EQ(empty.m_strip.w, empty.GetRect().w);
+    empty.Layout();
+    EXPECT_EQ(empty.ItemIndexAt(empty.m_current), 0);
+}
+
+TEST(ImageListCtrl, FewItemsShrinkTheRingAndClampKeepsItemZeroFirst)
+{
+    PickItem items[3];
+    BareList list(3, items, 1, 8);
+    EXPECT_EQ(list.RingSpan(), 3 - 8 + 12);
+    list.Layout();
+    EXPECT_EQ(list.m_lastVisible, list.m_firstVisible + 2);
+    int p = list.m_current + 5 * list.m_stride;
+    EXPECT_EQ(list.ClampPosition(&p, 0), 1);
+    EXPECT_EQ(p, list.m_current);
+    EXPECT_EQ(list.ItemIndexAt(p), 0);
+}
+
+TEST(ImageListCtrl, ItemIndexFollowsThePosition)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_current;
+    EXPECT_EQ(list.ItemIndexAt(start), 0);
+    EXPECT_EQ(list.ItemIndexAt(start - list.m_stride), 1);
+    EXPECT_EQ(list.ItemIndexAt(start - 3 * list.m_stride), 3);
+    list.m_current = start - 3 * list.m_stride;
+    EXPECT_EQ(list.ItemOfButton(list.m_firstVisible + list.SlotIndexAt(list.m_current) - list.m_firstVisible),
+              list.ItemIndexAt(list.m_current));
+}
+
+TEST(ImageListCtrl, SelectionByMode)
+{
+    PickItem items[4];
+    items[3].enabled = 0;
+    BareList single(4, items, 1, 8);
+    single.SelectItem(0, 1);
+    single.SelectItem(1, 1);
+    EXPECT_EQ(single.IsItemSelected(0), 0);
+    EXPECT_EQ(single.IsItemSelected(1), 1);
+    single.SelectItem(3, 1); // disabled: nothing changes
+    EXPECT_EQ(single.IsItemSelected(3), 0);
+    EXPECT_EQ(single.IsItemSelected(1), 1);
+    single.SelectItem(9, 1);
+    EXPECT_EQ(single.IsItemSelected(9), 0);
+
+    PickItem many[4];
+    BareList multi(4, many, 2, 8);
+    multi.SelectItem(0, 1);
+    multi.SelectItem(2, 1);
+    EXPECT_EQ(multi.IsItemSelected(0) + multi.IsItemSelected(2), 2);
+    multi.ClearSelection();
+    EXPECT_EQ(multi.IsItemSelected(0) + multi.IsItemSelected(2), 0);
+}
+
+TEST(ImageListCtrl, PanIsLimitedAndAMostlyVerticalPanDoesNothing)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_target;
+    ViewEvent pan;
+    pan.code = kEventPan;
+    pan.x = -80;
+    pan.y = 0;
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_target, start - 60);
+    EXPECT_EQ(list.m_dragging, 1);
+    ViewEvent up;
+    up.code = kEventPan;
+    up.x = 1;
+    up.y = 30;
+    const int before = list.m_target;
+    list.OnEvent(up);
+    EXPECT_EQ(list.m_target, before);
+}
+
+TEST(ImageListCtrl, WheelAnimatesHalvingAndTicksOnce)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_current;
+    ViewEvent wheel;
+    wheel.code = kEventWheel;
+    wheel.value = -1;
+    list.OnEvent(wheel);
+    EXPECT_EQ(list.m_target, start - list.m_stride);
+    list.Step();
+    EXPECT_EQ(list.m_current, start - list.m_stride / 2);
+    EXPECT_EQ(list.m_ticks, 1); // left a boundary
+    for (int i = 0; i < 20 && list.m_current != list.m_target; ++i) {
+        list.Step();
+    }
+    EXPECT_EQ(list.m_current, start - list.m_stride);
+    EXPECT_EQ(list.m_ticks, 1); // landing on the next boundary plays nothing
+    EXPECT_EQ(list.ItemIndexAt(list.m_current), 1);
+}
+
+TEST(ImageListCtrl, DragEndSnapsInTheDirectionOfTheLastStep)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int start = list.m_target;
+    ViewEvent pan;
+    pan.code = kEventPan;
+    pan.x = -30;
+    list.OnEvent(pan);
+    pan.x = 0;
+    pan.id = kGestureEnd;
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_dragging, 0);
+    list.Step();
+    EXPECT_EQ(list.m_target, start - list.m_stride); // the last step went on towards the next item
+}
+
+TEST(ImageListCtrl, EdgeButtonsShrinkAndFade)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    const int span = list.RingSpan() * list.m_stride;
+    Rect centre;
+    list.GetButtonRect(span / 2, &centre);
+    EXPECT_EQ(centre.w, 96);
+    uint8_t alpha = 0;
+    list.GetButtonAlpha(span / 2, &alpha);
+    EXPECT_EQ(alpha, 255);
+    Rect edge;
+    list.GetButtonRect(list.m_stride / 2, &edge);
+    EXPECT_LT(edge.w, 96);
+    list.GetButtonAlpha(0, &alpha);
+    EXPECT_EQ(alpha, 0);
+    Rect untouched{1, 2, 3, 4};
+    list.GetButtonRect(span, &untouched);
+    EXPECT_EQ(untouched.x, 1);
+}
+
+TEST(ImageListCtrl, ScrollToItemMovesTheTargetOnce)
+{
+    PickItem items[20];
+    BareList list(20, items, 1, 8);
+    list.Layout();
+    const int start = list.m_target;
+    list.ScrollToItem(4);
+    EXPECT_EQ(list.m_target, start - 4 * list.m_stride);
+    list.ScrollToItem(4);
+    EXPECT_EQ(list.m_target, start - 4 * list.m_stride);
+    list.ScrollToItem(2); // while the jump runs, relative to the jump item
+    EXPECT_EQ(list.m_target, start - 2 * list.m_stride);
+}
+
+} // namespace
+
+namespace {
+
+class Thing : public CObject {
+public:
+    int GetTypeId() const override { return 99; }
+};
+
+// A button that counts the pictures it is asked for.
+class CountingBtn : public CImageListBtn {
+public:
+    CountingBtn() : CImageListBtn(nullptr, nullptr, nullptr, 40, 40, 40, 40) {}
+    CQorvuSurface* GetPicture() override
+    {
+        ++pictures;
+        return nullptr;
+    }
+    int InsetsPicture() const override { return 0; }
+    int pictures = 0;
+};
+
+TEST(ImageListBtn, TheSameObjectIsNotRedrawnUntilTheButtonForgetsIt)
+{
+    Thing a;
+    Thing b;
+    PickItem first{&a, 1, 0};
+    PickItem again{&a, 1, 0};
+    PickItem other{&b, 1, 0};
+    CountingBtn button;
+    button.SetItem(nullptr);
+    EXPECT_EQ(button.RedrawCount(), 0);
+    button.SetItem(&first);
+    EXPECT_EQ(button.RedrawCount(), 1);
+    button.SetItem(&again);
+    EXPECT_EQ(button.RedrawCount(), 1);
+    button.ForgetItem();
+    button.SetItem(&again);
+    EXPECT_EQ(button.RedrawCount(), 2);
+    button.SetItem(&other);
+    EXPECT_EQ(button.RedrawCount(), 3);
+}
+
+TEST(ImageListBtn, StateFromTheItemsFlags)
+{
+    Thing a;
+    PickItem item{&a, 1, 0};
+    CountingBtn button;
+    button.SetItem(&item);
+    button.m_flags &= ~ViewFlags::kHovered;
+    struct Case {
+        int enabled, selected, down, hovered, state;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0}, {1, 0, 0, 1, 1}, {1, 1, 0, 0, 2}, {1, 0, 1, 1, 3}, {0, 1, 1, 0, 4}, {0, 0, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        item.enabled = c.enabled;
+        item.selected = c.selected;
+        button.m_flags = c.hovered ? (button.m_flags | ViewFlags::kHovered) : (button.m_flags & ~ViewFlags::kHovered);
+        EXPECT_EQ(button.ItemState(c.down), c.state) << c.enabled << c.selected << c.down << c.hovered;
+    }
+}
+
+TEST(ImageListBtn, ColumnSpecsAreCopiedOnlyInPairsAndRedrawWhenChanged)
+{
+    const ImageListColumnSpec first{0, 2};
+    const ImageListColumnSpec second{116, 117};
+    CountingBtn alone;
+    EXPECT_EQ(alone.m_first.column, -1);
+    Thing a;
+    PickItem item{&a, 1, 0};
+    alone.SetItem(&item);
+    const int before = alone.RedrawCount();
+    alone.SetColumnSpecs(&first, nullptr);
+    EXPECT_EQ(alone.m_first.second, 2);
+    EXPECT_EQ(alone.m_secondSpec.column, -1);
+    EXPECT_EQ(alone.RedrawCount(), before + 1);
+    alone.SetColumnSpecs(&first, nullptr);
+    EXPECT_EQ(alone.RedrawCount(), before + 1);
+    alone.SetColumnSpecs(nullptr, &second);
+    EXPECT_EQ(alone.m_secondSpec.second, 117);
+}
+
+} // namespace
+
+namespace {
+
+CLappedImageList MakeStack(int count, PickItem* items, Size small)
+{
+    return CLappedImageList(100, Rect{0, 0, 200, 600}, count, count, items, 1, 5, nullptr, nullptr, 360, 512, small,
+                            Size{144, 200});
+}
+
+TEST(LappedImageList, MiddleCardIsLargeOpaqueAndNeutralTheEndsSmallFadedAndDark)
+{
+    PickItem items[10];
+    CLappedImageList stack = MakeStack(10, items, Size{72, 100});
+    EXPECT_EQ(stack.m_buttonCount, 7);
+    EXPECT_EQ(stack.m_firstVisible, 3);
+    EXPECT_EQ(stack.m_stride, 2 * (600 - 100) / 5);
+    const int w = stack.m_buttonCount * stack.m_stride;
+    Rect middle;
+    stack.GetButtonRect(w / 2, &middle);
+    EXPECT_EQ(middle.w, 144);
+    EXPECT_EQ(middle.x, 200 - 144);
+    uint8_t alpha = 0;
+    stack.GetButtonAlpha(w / 2, &alpha);
+    EXPECT_EQ(alpha, 255);
+    uint32_t tint = 0;
+    stack.GetButtonTint(w / 2, &tint);
+    EXPECT_EQ(tint >> 24, 0x40u);
+    EXPECT_GE(tint & 0xFF, 0x3Fu); // the parabola's peak, truncated
+    EXPECT_EQ((tint >> 8) & 0xFF, tint & 0xFF);
+    stack.GetButtonAlpha(0, &alpha);
+    EXPECT_LE(alpha, 127);
+    stack.GetButtonTint(0, &tint);
+    EXPECT_EQ(tint, 0x40080808u);
+    Rect entering;
+    stack.GetButtonRect(0, &entering);
+    EXPECT_EQ(entering.x, 200); // beyond the right edge
+    EXPECT_EQ(entering.w, 72);
+}
+
+TEST(LappedImageList, NoCardIsPlacedWithoutASmallWidthAndOnlyTheMiddleCardPicks)
+{
+    PickItem items[10];
+    CLappedImageList none = MakeStack(10, items, Size{0, 100});
+    Rect untouched{1, 2, 3, 4};
+    none.GetButtonRect(none.m_stride, &untouched);
+    EXPECT_EQ(untouched.x, 1);
+
+    CLappedImageList stack = MakeStack(10, items, Size{72, 100});
+    stack.m_current = stack.m_target = stack.m_firstVisible * stack.m_stride + stack.m_stride / 2;
+    int picks = 0;
+    for (int i = 0; i < stack.m_buttonCount; ++i) {
+        stack.m_clickedItem = -1;
+        stack.OnItemClicked(i);
+        if (stack.SlotOfButton(i) == stack.m_buttonCount / 2) {
+            EXPECT_EQ(stack.m_clickedItem, 0);
+            ++picks;
+        } else {
+            EXPECT_EQ(stack.m_clickedItem, -1) << "button " << i;
+        }
+    }
+    EXPECT_EQ(picks, 1);
+}
+
+} // namespace
