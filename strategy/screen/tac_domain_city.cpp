@@ -4,6 +4,7 @@
 
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/obj_manager.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
@@ -15,8 +16,10 @@
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "ui/widget/message_window.h"
+#include "strategy/screen/citizen_manager.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
+#include "strategy/screen/townspeople_sprites.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -175,6 +178,16 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
         LogLine("city screen: no placeholder surface; the screen goes on without it\n");
     }
     LoadCityPictureSprite();
+    if (LoadTownspeopleSprites(allocator) == 0) {
+        LogLine("city screen: some townspeople have no pictures; they stay at home\n");
+    }
+    SetCitizenScreenPlacement(m_pictureToScreen, GetBattleMapView().pictureWidth);
+    if (BuildCityRoadNetwork(m_cityIndex, m_facilities, m_slotCount, allocator) == 0) {
+        LogLine("city screen: the city's roads could not be laid\n");
+        ReleaseTownspeopleSprites();
+        ReleaseSprite();
+        return 0;
+    }
     HoldImageSets6To9(1); // the text buttons' plates
     m_holdsButtonImages = true;
     CreateFacilityButtons();
@@ -231,6 +244,12 @@ void CTacDomainCity::LoadCityPictureSprite()
     m_pictureSprite.Place(placed);
     m_pictureToScreen = FieldPoint{placed.x - source.x, placed.y - source.y};
     m_pictureSprite.SetVisible(1);
+    // The lots' objects give the buildings their places and the townspeople their houses.
+    if (CBtlObjManager* objects = GetBtlObjManager()) {
+        objects->m_pictureWidth = picture->Width();
+        m_objectsLoaded = LoadCityObjects(kFirstCityTerrain + m_cityIndex, m_parentAllocator) >= 0;
+    }
+    m_facilityPictures.Load(kFirstCityTerrain + m_cityIndex, picture->Width(), m_parentAllocator);
 }
 
 void CTacDomainCity::CreateFacilityButtons()
@@ -321,6 +340,7 @@ int CTacDomainCity::DetachSprites()
     }
     m_buttonsLinked = false;
     m_pictureSprite.RemoveFromManager();
+    m_facilityPictures.Detach();
     return CTacMainBase::DetachSprites();
 }
 
@@ -341,6 +361,11 @@ void CTacDomainCity::ReleaseSprite()
     }
     m_pictureSprite.RemoveFromManager();
     m_pictureSprite.ResetState();
+    m_facilityPictures.Release();
+    if (m_objectsLoaded) {
+        FreeCityObjects();
+        m_objectsLoaded = false;
+    }
     if (m_pictureLoaded) {
         FreeMapLayers();
         m_pictureLoaded = false;
@@ -354,6 +379,8 @@ void CTacDomainCity::ReleaseSprite()
     }
     m_parentAllocator = nullptr;
     m_drifting.Release();
+    ReleaseCityRoadNetwork();
+    ReleaseTownspeopleSprites();
     m_birds.Release();
 }
 
@@ -824,8 +851,42 @@ void CTacDomainCity::OnTick()
     }
 }
 
+void CTacDomainCity::PlaceFacilityLabel(int position)
+{
+    CQorvuStrNarButton* button = GetFacilityButton(position);
+    const CBtlObjManager* objects = GetBtlObjManager();
+    const int object = GetFacilityObjectId(position, GetFacility(position), m_slotCount);
+    if (button == nullptr || !m_pictureLoaded || objects == nullptr || object >= objects->m_recordCount) {
+        return; // without its object the button keeps its place in the grid
+    }
+    const MapObjectRecord& r = objects->m_records[object];
+    const int32_t width = GetBattleMapView().pictureWidth;
+    const auto project = [&](int32_t cx, int32_t cy) {
+        const PicturePoint p = WorldToPicture(0, 0, cx * kCityCellPixels, cy * kCityCellPixels);
+        return FieldPoint{int32_t(int64_t(p.x) * width / 1920) + m_pictureToScreen.x,
+                          int32_t(int64_t(p.y) * width / 1920) + m_pictureToScreen.y};
+    };
+    // Centred under the square of cells from the object's cell - 3 to its cell + 5.
+    const FieldPoint a = project(r.cellX - 3, r.cellY - 3);
+    const FieldPoint b = project(r.cellX + 5, r.cellY + 5);
+    const Rect now = button->GetAbsoluteRect();
+    int32_t x = a.x + (b.x - a.x - now.w) / 2;
+    int32_t y = b.y;
+    if (m_windowMode != 0 && y + 40 > ScreenHeight() - 170) {
+        y = ScreenHeight() - 210; // above the open window
+    }
+    x = std::clamp(x, 0, std::max(0, ScreenWidth() - now.w));
+    y = std::clamp(y, 0, std::max(0, ScreenHeight() - now.h));
+    if (now.x != x || now.y != y) {
+        button->MoveXY(x, y);
+    }
+}
+
 void CTacDomainCity::PlaceOverlays()
 {
+    for (int i = 0; i < m_slotCount; ++i) {
+        PlaceFacilityLabel(i);
+    }
     CQorvuNarButton* talk = m_buttons[kTalkCommand];
     if (talk == nullptr) {
         return;
@@ -843,6 +904,10 @@ int CTacDomainCity::Tick()
 {
     // The birds fly over the picture: its visible part starts where the screen's corner falls.
     m_birds.Update(FieldPoint{-m_pictureToScreen.x, -m_pictureToScreen.y});
+    UpdateCitizens();
+    if (m_pictureSprite.GetManager() != nullptr) {
+        m_facilityPictures.Update(m_facilities, m_slotCount, m_pictureToScreen);
+    }
     if (m_drifting.m_allocator != nullptr) {
         m_drifting.Update();
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "strategy/screen/bird_flock.h"
+#include "strategy/screen/city_facility_sprites.h"
 #include "strategy/screen/drifting_sprites.h"
 #include "strategy/screen/tac_haizoku_win.h"
 #include "strategy/screen/tac_kensetsu_win.h"
@@ -38,6 +39,8 @@ public:
     bool IsCityScreen() const override { return true; }
     void RunFacilityCommand(int command) override;
 
+    // Stands the facility's button under its building on the picture.
+    void PlaceFacilityLabel(int position);
     void OpenFacilitySubMenu(int position);
     void ShowFacilityMenu(CHouse* facility, const FieldPoint* position);
     void ClickFacility(int position);
@@ -58,6 +61,7 @@ public:
     int IsCreated() const { return m_placeholder != nullptr ? 1 : 0; }
     int GetCompletionCount() const { return m_completions; }
     CQorvuSprite& GetPictureSprite() { return m_pictureSprite; }
+    const CityFacilitySprites& GetFacilityPictures() const { return m_facilityPictures; }
 
     CTacHaizokuWin m_officerWindow;
     CTacKensetsuWin m_constructionWindow;
@@ -79,6 +83,7 @@ private:
     CHouse* m_subMenuFacility = nullptr;
     CHouse* m_hoverFacility = nullptr;
     CQorvuSprite m_pictureSprite;   // the city picture behind everything
+    CityFacilitySprites m_facilityPictures;
     BirdFlock m_birds;
     DriftingSprites m_drifting;
     FieldPoint m_pictureToScreen{}; // screen point minus picture point of the shown part
@@ -86,5 +91,6 @@ private:
     int m_completions = 0;
     bool m_buttonsLinked = false;
     bool m_pictureLoaded = false;
+    bool m_objectsLoaded = false;
     bool m_holdsButtonImages = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "strategy/screen/citizen.h"
 #include "strategy/screen/city_road_tables.h"
 
 namespace {
@@ -143,12 +144,10 @@ TEST(CitizenRoadTest, StripAndEntryCorridors)
     EXPECT_FALSE(HasReachedPoint(At(85, 0), At(100, 0), At(100, 0), -10));
 }
 
-CCitizenBaseObj Citizen(int32_t x, int32_t y, int32_t radius)
+void PlaceCitizen(CCitizenBaseObj& c, int32_t x, int32_t y, int32_t radius)
 {
-    CCitizenBaseObj c;
     c.m_position = At(x, y);
     c.m_radius = Px(radius);
-    return c;
 }
 
 TEST(CitizenRoadTest, BlockerAheadIsTheNodesOwnNearestBeforeTheNeighbours)
@@ -158,11 +157,12 @@ TEST(CitizenRoadTest, BlockerAheadIsTheNodesOwnNearestBeforeTheNeighbours)
     q.PlaceOnTerrain(At(200, 0), nullptr, 0, 0);
     CCitizenRoad road;
     ASSERT_EQ(road.Connect(&p, &q, Px(20), 0), 1);
-    CCitizenBaseObj walker = Citizen(50, 0, 5);
-    CCitizenBaseObj far = Citizen(120, 0, 5);    // on the road, 70 ahead
-    CCitizenBaseObj near = Citizen(60, 0, 5);    // in end 1's list, only 10 ahead
-    CCitizenBaseObj behind = Citizen(40, 0, 5);  // behind: never
-    CCitizenBaseObj beside = Citizen(60, 10, 5); // sideways 10: not below the radii's sum
+    CCitizenBaseObj walker, far, near, behind, beside;
+    PlaceCitizen(walker, 50, 0, 5);
+    PlaceCitizen(far, 120, 0, 5);    // on the road, 70 ahead
+    PlaceCitizen(near, 60, 0, 5);    // in end 1's list, only 10 ahead
+    PlaceCitizen(behind, 40, 0, 5);  // behind: never
+    PlaceCitizen(beside, 60, 10, 5); // sideways 10: not below the radii's sum
     road.AddOccupant(&walker);
     road.AddOccupant(&behind);
     road.AddOccupant(&beside);
