@@ -5,10 +5,12 @@
 #include "blit/surface.h"
 #include "host/clock.h"
 #include "platform/err_log_file.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
@@ -29,6 +31,7 @@ constexpr uint32_t kHoverPulseMs = 900;
 constexpr uint32_t kSubjectCycleMs = 1600;
 constexpr int kNoHisaku = 127;
 constexpr int kCorpsSlots = 4;
+constexpr int kMessageMergeCorps = 10833;
 
 // clang-format off
 constexpr uint32_t kCorpsFill[kCorpsSlots][2] = {
@@ -741,15 +744,53 @@ void CMiddleMap::ClickOrganise(int city)
     SetButtonEnabled(city, false);
     const int slot = w[2 * city + 1];
     if (slot >= 0 && slot < kCorpsSlots && w[84 + slot] == city) {
-        // Joining a whole corps through its head city is a question to the player; without the
-        // question here the head city stays where it is and its record is unmarked.
-        if (RegionPickRecord* record = RecordAt(city)) {
-            record->selected = 0;
-        }
+        MergeCorps(city); // the head city brings its whole corps, when the player agrees
     } else {
         w[2 * city + 1] = w[89];
     }
     RefreshOrganisation();
+}
+
+void CMiddleMap::MergeCorps(int city)
+{
+    int32_t* w = m_organisation != nullptr ? m_organisation->words : nullptr;
+    if (w == nullptr || unsigned(city) >= unsigned(kCityCount)) {
+        return;
+    }
+    const int slot = w[2 * city + 1];
+    const int head = unsigned(slot) < unsigned(kCorpsSlots) ? w[84 + slot] : -1;
+    const CCity* headCity = GetCity(head);
+    CPerson* governor = headCity != nullptr ? GetPerson(headCity->GetGovernorId()) : nullptr;
+    const int edited = w[89];
+    const CDistrict* corps = unsigned(edited) < unsigned(kCorpsSlots) ? GetDistrict(w[80 + edited]) : nullptr;
+    CPerson* commander = corps != nullptr ? GetPerson(corps->GetCommanderId()) : nullptr;
+    if (governor == nullptr || commander == nullptr) {
+        return;
+    }
+    MessageRequest request;
+    MakeMessageRequest(kMessageMergeCorps, &request);
+    SetMessageObjectArg(governor, 0, &request);
+    SetMessageObjectArg(commander, 1, &request);
+    const char* text = GetMessageText(&request);
+    if (AskFacilityQuestion(kMessageMergeCorps, text != nullptr ? text : "") == 0) {
+        if (RegionPickRecord* record = RecordAt(city)) {
+            record->selected = 0;
+        }
+        return;
+    }
+    // The old slot is read before any city leaves it: the head city's own word names it.
+    const int old = w[2 * head];
+    for (int j = 0; j < kCityCount; ++j) {
+        if (w[2 * j + 1] == old || j == city) {
+            w[2 * j + 1] = edited;
+            if (RegionPickRecord* record = RecordAt(j)) {
+                record->selected = 1;
+            }
+        }
+    }
+    if (unsigned(old) < unsigned(kCorpsSlots)) {
+        w[80 + old] = -1; // the old corps is dissolved
+    }
 }
 
 void CMiddleMap::RefreshOrganisation()

@@ -121,6 +121,8 @@ private:
     void ClickForce(int city, bool byCorps);
     void ClickCity(int city, bool single);
     void ClickOrganise(int city);
+    // The head city's whole corps joins the edited one when the player agrees (message 10833).
+    void MergeCorps(int city);
     void GetPickDoneFlag();
     void UpdateFocusCity();
     void SetButtonEnabled(int city, bool enabled);
