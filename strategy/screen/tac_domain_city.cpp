@@ -408,6 +408,7 @@ void CTacDomainCity::UpdateCommandButtons()
     const CCity* city = GetCity(m_cityIndex);
     const bool player = IsPlayerCity(city);
     const bool officerMode = m_windowMode == 1;
+    const bool talent = CheckZinzaiAvailable(m_cityIndex) != 0;
     for (int i = 0; i < m_slotCount; ++i) {
         const CHouse* h = m_facilities[i];
         CQorvuStrNarButton* button = m_facilityButtons[i];
@@ -421,11 +422,21 @@ void CTacDomainCity::UpdateCommandButtons()
         } else if (h->HasRunningAction()) {
             enabled = player;
         } else {
-            const int kind = h->GetKind();
-            if (kind == kKindWorkshop || kind == kKindResearch || kind == kKindTalentSearch) {
-                enabled = player && !officerMode; // their own commands are not reached from here yet
-            } else {
+            // Idle: the workshop, research and talent-search facilities open their own commands;
+            // while officers are being posted only the ones that could start work stay open.
+            switch (h->GetKind()) {
+            case kKindWorkshop:
+                enabled = player && (!officerMode || CheckSeizouAvailable(h->GetIndex()) != 0);
+                break;
+            case kKindResearch:
+                enabled = player && (!officerMode || CheckKenkyuuAvailable(m_cityIndex, 0) != 0);
+                break;
+            case kKindTalentSearch:
+                enabled = player && talent;
+                break;
+            default:
                 enabled = player && CheckHaizokuSlot(h->GetIndex()) != 0;
+                break;
             }
         }
         button->SetEnabled(enabled ? 1 : 0);

@@ -14,6 +14,8 @@
 #include "platform/frame_step.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
+#include "strategy/commands/seizou_dialog.h"
+#include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
 #include "strategy/screen/force_map.h"
@@ -452,6 +454,29 @@ TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWi
     const int refund = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(10));
     const int cost = CHouseDesign::GetBuildCost(GetForce(0), GetHouseDesign(0));
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold + refund - cost);
+}
+
+TEST_F(CityScreenTest, WorkshopAndTalentOfficeOpenTheirOwnCommandsAndStayOpenWhilePostingWhenTheyCanStart)
+{
+    // Slot 0 a market to post officers at, 1 a workshop (kind 3), 2 a talent office (kind 6).
+    const int designs[3] = {0, 15, 30};
+    for (int i = 0; i < 3; ++i) {
+        CHouse* h = GetHouse(kCity * kHouseSlotsPerCity + i);
+        h->SetDesign(designs[i]);
+        h->SetState(1);
+    }
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const int workshopSlot = kCity * kHouseSlotsPerCity + 1;
+    const bool talent = CheckZinzaiAvailable(kCity) != 0;
+    EXPECT_TRUE(screen->GetFacilityButton(1)->HasFlags(ViewFlags::kEnabled)) << "outside posting: always";
+    EXPECT_EQ(screen->GetFacilityButton(2)->HasFlags(ViewFlags::kEnabled), talent) << "only while a search can start";
+    Send(screen, kEventClick, kMainCommandDialogId, kFacilityButtonFirstIndex + 0);
+    Send(screen, kEventClick, kMainCommandDialogId, 29);
+    ASSERT_EQ(screen->m_windowMode, 1);
+    EXPECT_EQ(screen->GetFacilityButton(1)->HasFlags(ViewFlags::kEnabled), CheckSeizouAvailable(workshopSlot) != 0)
+        << "while posting: only when a manufacture could start";
+    EXPECT_EQ(screen->GetFacilityButton(2)->HasFlags(ViewFlags::kEnabled), talent);
 }
 
 TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
