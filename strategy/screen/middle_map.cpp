@@ -5,6 +5,7 @@
 #include "blit/surface.h"
 #include "host/clock.h"
 #include "platform/err_log_file.h"
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/main_panels.h"
@@ -277,10 +278,18 @@ void CMiddleMap::BuildCities()
             marker.SetVisible(0);
         }
         // The colour list and the paged overview are drawn when the owner gives colours or a page.
-        if (m_mode != kRegionMapHisakuArea && m_mode != kRegionMapOverview) {
+        if (GetSelectionContext().contextTypeCode == kPickContextNewForceCity) {
+            ComposeNewForceCityImages(c, fill, frame);
+        } else if (m_mode != kRegionMapHisakuArea && m_mode != kRegionMapOverview) {
             ComposeCityImages(c, fill, frame, 1);
         }
         SetInitialCityState(c);
+    }
+    const SelectionContext& context = GetSelectionContext();
+    if (m_mode == kRegionMapCities && context.contextTypeCode == kPickContextCitySubject &&
+        dynamic_cast<const CCity*>(context.contextObject) != nullptr) {
+        // The command's subject city comes with the pick context.
+        m_subjectCity = static_cast<const CCity*>(context.contextObject)->GetIndex();
     }
     if (m_mode == kRegionMapCities && IsCity(m_subjectCity)) {
         ShowSubjectMarker();
@@ -509,6 +518,50 @@ void CMiddleMap::ComposeCityImages(int city, uint32_t fill, uint32_t frame, int 
     }
     m_buttons[city].Refresh();
     m_markers[city].m_desc.tint = frame | kMarkerAlphaBit;
+}
+
+void CMiddleMap::ComposeNewForceCityImages(int city, uint32_t fill, uint32_t frame)
+{
+    const CForce* force = dynamic_cast<const CForce*>(GetSelectionContext().contextObject);
+    if (!IsCity(city) || !m_buttonMade[city] || force == nullptr) {
+        return; // nothing is drawn without the new force
+    }
+    const uint32_t a = GetForceColorTint(force->GetColorIndex(), 0);
+    const uint32_t b = GetForceColorTint(force->GetColorIndex(), 2);
+    const CPerson* ruler = GetPerson(force->GetRulerId());
+    const bool rulersCity = ruler != nullptr && ruler->GetCityIndex() == city;
+    const CityImages im = GetCityImages(city);
+    for (int s = 0; s < kRegionMapStateCount; ++s) {
+        CQorvuSurface* surface = m_states[city][s];
+        if (surface == nullptr) {
+            break;
+        }
+        surface->Clear();
+        switch (s) {
+        case 0:
+            Draw(surface, im.area, im.areaSrc, im.areaDst, kNeutralTint, BlitOp::CopyMaxAlpha);
+            Draw(surface, im.mark, im.markSrc, im.markDst, kNeutralTint, BlitOp::Blend);
+            break;
+        case 1:
+            Draw(surface, im.area, im.areaSrc, im.areaDst, kNeutralTint, BlitOp::Copy);
+            Draw(surface, im.hoverMark, im.hoverSrc, im.hoverDst, kNeutralTint, BlitOp::Blend);
+            Shade(surface, 128, BlitOp::AddBlend);
+            break;
+        case 2:
+        case 3:
+            Draw(surface, im.area, im.areaSrc, im.areaDst, a, BlitOp::CopyMaxAlpha);
+            Draw(surface, im.mark, im.markSrc, im.markDst, b, BlitOp::Blend);
+            break;
+        default:
+            // Only the ruler's city shows the force's own fill and frame when picked.
+            Draw(surface, im.area, im.areaSrc, im.areaDst, rulersCity ? fill : kRegionMapHiddenTint, BlitOp::Copy);
+            Draw(surface, im.mark, im.markSrc, im.markDst, rulersCity ? frame : fill, BlitOp::Blend);
+            break;
+        }
+        SetButtonStateSurface(&m_buttons[city], s, surface, nullptr);
+    }
+    m_buttons[city].Refresh();
+    m_markers[city].m_desc.tint = b | kMarkerAlphaBit;
 }
 
 void CMiddleMap::ComposeCityImagesFlat(int city, uint32_t fill)
@@ -1016,8 +1069,10 @@ void CMiddleMap::TickAt(uint32_t nowMs)
 void CMiddleMap::ShowCityBalloon(int city)
 {
     CBalloonInfo* balloon = GetBalloonTooltip();
-    if (balloon == nullptr) {
-        return;
+    const SelectionContext& context = GetSelectionContext();
+    if (balloon == nullptr || (context.contextTypeCode == kPickContextStartupForces &&
+                               context.contextObject == reinterpret_cast<CObject*>(uintptr_t(1)))) {
+        return; // the start-up force selection shows its own panel instead
     }
     if (!IsCity(city)) {
         balloon->SetVisible(0);

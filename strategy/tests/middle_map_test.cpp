@@ -13,7 +13,9 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
+#include "strategy/screen/main_panels.h"
 #include "strategy/screen/middle_map_overview.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
@@ -397,6 +399,33 @@ TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
         m_records[2] = RegionPickRecord{};
     }
     ResetFacilityCommands();
+}
+
+TEST_F(MiddleMapTest, ThePickContextGivesTheSubjectCityOrTheNewForcesColours)
+{
+    // A command's subject city (kind 28) comes from the context object when none is passed.
+    InitSelectionContext();
+    GetSelectionContext().contextTypeCode = kPickContextCitySubject;
+    GetSelectionContext().contextObject = GetCity(3);
+    Make(kRegionMapCities);
+    EXPECT_EQ(m_map.m_subjectCity, 3);
+    m_map.ReleaseSprite();
+
+    // A new force picking its home city (kind 50): every mark in the force's second tint; without
+    // the force nothing is drawn.
+    CForce* force = GetForce(fixture::kForceB);
+    GetSelectionContext().contextTypeCode = kPickContextNewForceCity;
+    GetSelectionContext().contextObject = force;
+    Make(kRegionMapCities);
+    const uint32_t b = GetForceColorTint(force->GetColorIndex(), 2) | 0x40000000u;
+    for (int c : {0, 4, 5}) {
+        EXPECT_EQ(m_map.GetMarkerSprite(c)->m_desc.tint, b) << c;
+    }
+    m_map.ReleaseSprite();
+    GetSelectionContext().contextObject = nullptr;
+    Make(kRegionMapCities);
+    EXPECT_EQ(m_map.GetMarkerSprite(4)->m_desc.tint, m_map.GetCityFrameTint(4) | 0x40000000u);
+    InitSelectionContext();
 }
 
 } // namespace
