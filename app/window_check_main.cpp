@@ -46,10 +46,14 @@
 // opens that command's dialog for the player's first city (a workshop, talent office or two research
 // facilities put there when it has none); OK or a right click ends it and prints the result.
 //
+// "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
+// its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
+//
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
@@ -333,6 +337,7 @@ bool s_loadMode = false;
 bool s_settingsMode = false;
 bool s_dictionaryMode = false;
 bool s_cityMode = false;
+int s_checkCity = -1; // "city N": that city's screen instead of the player's first
 bool s_regionMapMode = false;
 
 // The city screen of the player's first city: its facility buttons' centres for the clicks.
@@ -349,7 +354,8 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
         }
     }
     const CDistrict* corps = GetPlayerRulerDistrict();
-    const int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
+    int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
+    city = s_checkCity >= 0 && s_checkCity < kCityCount ? s_checkCity : city;
     if (!CreateMainScreenWindow(holder, 1, city, 1)) {
         return 0;
     }
@@ -592,6 +598,7 @@ int main(int argc, char** argv)
     s_settingsMode = argc > 1 && std::string_view(argv[1]) == "settings";
     s_dictionaryMode = argc > 1 && std::string_view(argv[1]) == "dictionary";
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
+    s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_mainScreenMode = s_infoMode || s_saveMode || s_loadMode || s_settingsMode || s_dictionaryMode || s_cityMode ||

@@ -456,8 +456,12 @@ int CountActiveCitizens(int kind)
 
 void ApplyTerrainShaping(int design)
 {
-    const TerrainShapingEntry* table = GetTerrainShapingTable(design);
-    for (int i = 0; table != nullptr && i < kCityShapingCap; ++i) {
+    ApplyTerrainShapingEntries(GetTerrainShapingTable(design), kCityShapingCap);
+}
+
+void ApplyTerrainShapingEntries(const TerrainShapingEntry* table, int count)
+{
+    for (int i = 0; table != nullptr && i < count; ++i) {
         const TerrainShapingEntry& e = table[i];
         if (e.sx0 == -1 || e.sy0 == -1 || e.sx1 == -1 || e.sy1 == -1) {
             break;

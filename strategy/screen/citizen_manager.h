@@ -66,5 +66,8 @@ int GetHouseResidentMode(const CHouse* facility);
 // Counts of active citizens by kind (tests, the screen check).
 int CountActiveCitizens(int kind);
 
-// The city's terrain shaping by design: re-lays the projection's vertices and heights.
+struct TerrainShapingEntry;
+// The city's terrain shaping by design: re-lays runs of the projection's vertices between two source
+// vertices, raised by an arch in the middle, with their heights. The list ends at a -1 corner.
 void ApplyTerrainShaping(int design);
+void ApplyTerrainShapingEntries(const TerrainShapingEntry* table, int count);

@@ -50,8 +50,22 @@ TEST(CityRoadTablesTest, EveryDesignsStreetsLieOnItsPicture)
                                                       design == 12 || design == 15 || design == 17))
                 << design << " road " << r;
         }
-        EXPECT_EQ(GetTerrainShapingTable(design)[0].sx0, -1) << "the pictures are level";
-        EXPECT_EQ(GetCityObstacleTable(design)[0].road, -1);
+        // Each bridge humps: one horizontal shaping run over its row of vertices, and nothing else.
+        int bridges = 0;
+        for (int r = 0; r < kCityRoadCap && roads[r].a != -1; ++r) {
+            bridges += roads[r].arch;
+        }
+        int runs = 0;
+        for (const TerrainShapingEntry* e = GetTerrainShapingTable(design); runs < kCityShapingCap && e->sx0 != -1;
+             ++e, ++runs) {
+            EXPECT_EQ(e->sy0, e->sy1) << design;
+            EXPECT_EQ(e->sx0, 124) << design; // bank to bank over cells 126-131
+            EXPECT_EQ(e->sx1, 134) << design;
+            EXPECT_GT(e->arch, 0) << design;
+        }
+        EXPECT_EQ(runs, bridges) << design;
+        // Only design 4 has a standing obstacle: a well by road 19.
+        EXPECT_EQ(GetCityObstacleTable(design)[0].road, design == 4 ? 19 : -1) << design;
     }
     // A lake design keeps clear of the lake: fewer points than the full 6 x 6 lattice.
     int lakePoints = 0;

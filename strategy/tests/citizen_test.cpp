@@ -298,6 +298,50 @@ TEST_F(CitizenTest, ACitizenBelowOnePixelIsHidden)
     frames[2 * kTownspeopleColumns + c.m_facing] = keep;
 }
 
+TEST_F(CitizenTest, ShapingReLaysARunOfVerticesWithItsArch)
+{
+    const auto grid = [] {
+        for (int x = 95; x <= 125; ++x) {
+            for (int y = 95; y <= 125; ++y) {
+                SetProjectionPoint(0, 0, x, y, PicturePoint{x * 10, y * 10});
+                SetTerrainHeight(x, y, 0);
+            }
+        }
+        SetTerrainHeight(120, 100, 40);
+    };
+    constexpr TerrainShapingEntry kEnd{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // From (100, 100) to (120, 100), laid again in place with an arch of 16.
+    grid();
+    const TerrainShapingEntry bridge[] = {{100, 100, 120, 100, 100, 100, 120, 100, 16}, kEnd,
+                                          {100, 110, 120, 110, 100, 110, 120, 110, 16}};
+    ApplyTerrainShapingEntries(bridge, 3);
+    EXPECT_EQ(GetProjectionPoint(0, 0, 100, 100), (PicturePoint{1000, 1000}));
+    // The middle: i = 10 of 20, f = 64, sine 256: raised by the whole arch; height half way.
+    EXPECT_EQ(GetProjectionPoint(0, 0, 110, 100), (PicturePoint{1100, 1000 - 16}));
+    EXPECT_EQ(GetTerrainHeight(110, 100), 20);
+    EXPECT_EQ(GetProjectionPoint(0, 0, 120, 100), (PicturePoint{1200, 1000}));
+    EXPECT_EQ(GetProjectionPoint(0, 0, 110, 110), (PicturePoint{1100, 1100})) << "after the -1 entry: not read";
+
+    // Entries that change nothing: a diagonal source, a target of another direction, a negative run.
+    grid();
+    const TerrainShapingEntry skipped[] = {{100, 100, 120, 120, 100, 100, 120, 120, 8},
+                                           {100, 100, 120, 100, 100, 100, 100, 110, 8},
+                                           {120, 100, 100, 100, 120, 100, 100, 100, 8}};
+    ApplyTerrainShapingEntries(skipped, 3);
+    for (int x = 100; x <= 120; ++x) {
+        EXPECT_EQ(GetProjectionPoint(0, 0, x, 100), (PicturePoint{x * 10, 1000})) << x;
+        EXPECT_EQ(GetProjectionPoint(0, 0, 100, x), (PicturePoint{1000, x * 10})) << x;
+    }
+
+    // A vertical run with arch 0 re-lays the column straight between its two source vertices.
+    grid();
+    SetProjectionPoint(0, 0, 105, 100, PicturePoint{1050, 1000});
+    SetProjectionPoint(0, 0, 105, 104, PicturePoint{1090, 1040});
+    const TerrainShapingEntry column[] = {{105, 100, 105, 104, 105, 100, 105, 104, 0}};
+    ApplyTerrainShapingEntries(column, 1);
+    EXPECT_EQ(GetProjectionPoint(0, 0, 105, 102), (PicturePoint{1070, 1020}));
+}
+
 // ---- The manager over the small world.
 
 class CitizenManagerTest : public CitizenTest {

@@ -1,12 +1,15 @@
 #include "tools/qvdata/city_maps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/map_indices.h"
+#include "strategy/screen/citizen_road.h"
+#include "strategy/screen/city_road_tables.h"
 #include "tools/pack/resource_compressor.h"
 #include "tools/qvdata/facility_pictures.h"
 
@@ -18,6 +21,8 @@ namespace {
 
 constexpr int kFirst = 64;
 constexpr int kBuildings = 40;
+constexpr double kRiverDeckFirst = 124.5; // the decks reach a cell and a half over each bank
+constexpr double kRiverDeckLast = 133.5;
 constexpr int kSiteCells = 6; // a building site is 6 x 6 world cells
 constexpr int kRoofRoom = 24;  // picture rows above the site for the roofs
 constexpr int kSiteWidth = kSiteCells * 15;
@@ -131,6 +136,48 @@ std::vector<uint8_t> DepthLayer()
     return out;
 }
 
+enum class Look { None, Deck, Seam, Rail, Stone, Well };
+
+// What the road network's tables put on the picture at a pixel: the bridges, drawn over the river
+// as planked decks that rise with their shaping arch, and the standing obstacles, drawn as wells.
+Look Feature(int design, int px, int py)
+{
+    const double wx = kFirst + px * 128.0 / kCityPictureWidth;
+    const double rowsPerCell = double(kCityPictureHeight) / 128;
+    const TerrainShapingEntry* runs = GetTerrainShapingTable(design);
+    for (int i = 0; runs != nullptr && i < kCityShapingCap && runs[i].sx0 != -1; ++i) {
+        const TerrainShapingEntry& e = runs[i];
+        if (e.sy0 != e.sy1 || e.sx1 <= e.sx0 || wx < kRiverDeckFirst || wx >= kRiverDeckLast) {
+            continue;
+        }
+        const double pi = std::acos(-1.0);
+        const double sine = std::sin(pi * (wx - e.sx0) / (e.sx1 - e.sx0));
+        const double lift = e.arch * sine * sine;
+        const double top = (e.sy0 - 1 - kFirst) * rowsPerCell - lift;
+        const double bottom = (e.sy0 + 1 - kFirst) * rowsPerCell - lift;
+        if (py >= top - 2 && py < bottom + 2) {
+            if (py < top || py >= bottom) {
+                return Look::Rail;
+            }
+            return px % 6 == 0 ? Look::Seam : Look::Deck;
+        }
+    }
+    const CityObstacleEntry* posts = GetCityObstacleTable(design);
+    for (int i = 0; posts != nullptr && i < kCityObstacleCap && posts[i].road != -1; ++i) {
+        const CityObstacleEntry& o = posts[i];
+        const double cx = ((o.x >> kMapUnitShift) / 50.0 - kFirst) * kCityPictureWidth / 128;
+        const double cy = ((o.y >> kMapUnitShift) / 50.0 - kFirst) * rowsPerCell;
+        const double rx = (o.radius >> kMapUnitShift) * double(kCityPictureWidth) / 128 / 50;
+        const double ry = (o.radius >> kMapUnitShift) * rowsPerCell / 50;
+        const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+        const double d = dx * dx + dy * dy;
+        if (d <= 1.0) {
+            return d <= 0.4 ? Look::Well : Look::Stone;
+        }
+    }
+    return Look::None;
+}
+
 std::vector<uint8_t> Picture(const City& city)
 {
     std::vector<uint8_t> out(size_t(kCityPictureWidth) * kCityPictureHeight * 2);
@@ -147,6 +194,25 @@ std::vector<uint8_t> Picture(const City& city)
                 r = 0x8C, g = 0x8A, b = 0x86; // town wall
             } else if (walled && road) {
                 r = 0xB8, g = 0xA4, b = 0x80; // streets
+            }
+            switch (Feature(city.number, px, py)) {
+            case Look::Deck:
+                r = 0x8A, g = 0x6A, b = 0x44;
+                break;
+            case Look::Seam:
+                r = 0x5A, g = 0x44, b = 0x2C;
+                break;
+            case Look::Rail:
+                r = 0x4A, g = 0x36, b = 0x24;
+                break;
+            case Look::Stone:
+                r = 0x9A, g = 0x98, b = 0x90;
+                break;
+            case Look::Well:
+                r = 0x2A, g = 0x3A, b = 0x4A;
+                break;
+            case Look::None:
+                break;
             }
             const int n = int(Hash(uint32_t(px / 4) * 7919u + uint32_t(py / 4) * 104'729u) % 9) - 4;
             auto c = [n](uint32_t v) { return uint32_t(std::clamp(int(v) + n, 0, 255)); };
