@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/obj_manager.h"
 #include "strategy/screen/citizen_manager.h"
 #include "strategy/screen/city_road_tables.h"
 #include "strategy/screen/townspeople_sprites.h"
@@ -312,8 +313,8 @@ TEST_F(CitizenTest, ShapingReLaysARunOfVerticesWithItsArch)
     constexpr TerrainShapingEntry kEnd{-1, -1, -1, -1, -1, -1, -1, -1, -1};
     // From (100, 100) to (120, 100), laid again in place with an arch of 16.
     grid();
-    const TerrainShapingEntry bridge[] = {{100, 100, 120, 100, 100, 100, 120, 100, 16}, kEnd,
-                                          {100, 110, 120, 110, 100, 110, 120, 110, 16}};
+    const TerrainShapingEntry bridge[] = {
+        {100, 100, 120, 100, 100, 100, 120, 100, 16}, kEnd, {100, 110, 120, 110, 100, 110, 120, 110, 16}};
     ApplyTerrainShapingEntries(bridge, 3);
     EXPECT_EQ(GetProjectionPoint(0, 0, 100, 100), (PicturePoint{1000, 1000}));
     // The middle: i = 10 of 20, f = 64, sine 256: raised by the whole arch; height half way.
@@ -431,6 +432,40 @@ TEST_F(CitizenManagerTest, NoWalkersForCZeroAndThePoolCapsALargeC)
     EXPECT_GT(CountActiveCitizens(kCitizenMerchant), 32) << "the roads take more than one node's worth";
     EXPECT_EQ(TakeFreeCitizen(7), nullptr);
     EXPECT_EQ(SpawnHouseResident(kCitizenObstacle, &GetCitizenManager().network.m_houses[0], RoadPoint{}, 0), nullptr);
+}
+
+TEST_F(CitizenManagerTest, HousesStandOnTheirLotObjectsAndTheWellIsAnObstacle)
+{
+    int allocatorStandIn = 0;
+    auto* allocator = reinterpret_cast<ovgl::IMemoryAllocator*>(&allocatorStandIn);
+    static CBtlObjManager objects;
+    objects.m_recordCount = kObjectRecordCapacity;
+    // Slot 1 is empty: its object is the position's first, 40.
+    objects.m_records[40].cellX = 100;
+    objects.m_records[40].cellY = 90;
+    CBtlObjManager* const before = GetBtlObjManager();
+    InstallBtlObjManager(&objects);
+    constexpr int kWellCity = 12; // design 4
+    ASSERT_EQ(GetCityDesign(kWellCity), 4);
+    CHouse* lots[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        lots[k] = GetHouse(kWellCity * kHouseSlotsPerCity + k);
+    }
+    ASSERT_EQ(BuildCityRoadNetwork(kWellCity, lots, 4, allocator), 1);
+    const CCitizenHouse& house = GetCitizenManager().network.m_houses[1];
+    EXPECT_EQ(house.m_active, 1);
+    EXPECT_EQ(house.m_position.x, Px(101 * 50)) << "one cell right and down of the object's cell";
+    EXPECT_EQ(house.m_position.y, Px(91 * 50));
+    ASSERT_EQ(CountActiveCitizens(kCitizenObstacle), 1);
+    const CCitizenPillerObj& well = GetCitizenManager().obstacles[0];
+    const CityObstacleEntry& entry = GetCityObstacleTable(4)[0];
+    EXPECT_EQ(well.m_position.x, entry.x);
+    EXPECT_EQ(well.m_position.y, entry.y);
+    EXPECT_EQ(well.m_radius, entry.radius);
+    EXPECT_EQ(well.m_current, &GetCitizenManager().network.m_roads[entry.road]);
+    ReleaseCityRoadNetwork();
+    EXPECT_EQ(CountActiveCitizens(kCitizenObstacle), 0);
+    InstallBtlObjManager(before);
 }
 
 struct ResidentCase {
