@@ -6,6 +6,7 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
 #include "blit/surface.h"
+#include "game/advisor.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
@@ -15,7 +16,6 @@
 #include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
-#include "ui/widget/message_window.h"
 #include "strategy/screen/citizen_manager.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/main_panels.h"
@@ -29,6 +29,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -45,6 +46,8 @@ constexpr int kSoundAccept = 1;
 constexpr int kSoundRefuse = 5;
 constexpr int kSoundCompletion = 27;
 constexpr int kEffectCompletion = 41;
+constexpr int kEffectGuideLeft = 38; // the arrow for a button in the screen's left half
+constexpr int kEffectGuideRight = 34;
 constexpr int kOfficerImageSet = 97;
 constexpr int kFacilitySubMenu = 4;
 constexpr uint32_t kFacilityButtonPriority = 2148;
@@ -346,6 +349,7 @@ int CTacDomainCity::DetachSprites()
 
 void CTacDomainCity::ReleaseSprite()
 {
+    StopGuideArrow();
     if (m_windowMode == 1) {
         CloseWindow(m_officerWindow);
         ReleaseImageSet(kOfficerImageSet);
@@ -409,6 +413,7 @@ void CTacDomainCity::UpdateCommandButtons()
     const bool player = IsPlayerCity(city);
     const bool officerMode = m_windowMode == 1;
     const bool talent = CheckZinzaiAvailable(m_cityIndex) != 0;
+    int arrowPosition = -1;
     for (int i = 0; i < m_slotCount; ++i) {
         const CHouse* h = m_facilities[i];
         CQorvuStrNarButton* button = m_facilityButtons[i];
@@ -433,6 +438,9 @@ void CTacDomainCity::UpdateCommandButtons()
                 break;
             case kKindTalentSearch:
                 enabled = player && talent;
+                if (player && arrowPosition == -1) {
+                    arrowPosition = i;
+                }
                 break;
             default:
                 enabled = player && CheckHaizokuSlot(h->GetIndex()) != 0;
@@ -440,6 +448,32 @@ void CTacDomainCity::UpdateCommandButtons()
             }
         }
         button->SetEnabled(enabled ? 1 : 0);
+    }
+    UpdateGuideArrow(arrowPosition);
+}
+
+void CTacDomainCity::UpdateGuideArrow(int position)
+{
+    const CQorvuStrNarButton* button = GetFacilityButton(position);
+    if (button == nullptr || IsBuildingGuidancePending() == 0) {
+        StopGuideArrow();
+        return;
+    }
+    m_guideArrowPosition = position;
+    if (m_guideArrow != nullptr) {
+        return; // an arrow already shown stays where it is
+    }
+    const Rect r = button->GetAbsoluteRect();
+    const FieldPoint at{r.x + r.w / 2, r.y};
+    m_guideArrow = StartEffectAnime(at.x > ScreenWidth() / 2 ? kEffectGuideRight : kEffectGuideLeft, at, 0, 1, 0);
+}
+
+void CTacDomainCity::StopGuideArrow()
+{
+    m_guideArrowPosition = -1;
+    if (m_guideArrow != nullptr) {
+        m_guideArrow->Stop();
+        m_guideArrow = nullptr;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "strategy/screen/tac_main_base.h"
 #include "ui/sprite/sprite.h"
 
+class CEffectAnime;
 class CHouse;
 class CQorvuStrNarButton;
 class CQorvuSurface;
@@ -62,6 +63,9 @@ public:
     int GetCompletionCount() const { return m_completions; }
     CQorvuSprite& GetPictureSprite() { return m_pictureSprite; }
     const CityFacilitySprites& GetFacilityPictures() const { return m_facilityPictures; }
+    const CEffectAnime* GetGuideArrow() const { return m_guideArrow; }
+    // The facility position the advisor's arrow points at, -1 while none is due.
+    int GetGuideArrowPosition() const { return m_guideArrowPosition; }
 
     CTacHaizokuWin m_officerWindow;
     CTacKensetsuWin m_constructionWindow;
@@ -75,6 +79,8 @@ private:
     void CloseWindow(CTacFacilityWin& window);
     void LoadCityPictureSprite();
     void PlayFacilityEffect(const CHouse* facility);
+    void UpdateGuideArrow(int position);
+    void StopGuideArrow();
 
     CHouse* m_facilities[kFacilitySlotsShown] = {};
     CQorvuStrNarButton* m_facilityButtons[kFacilitySlotsShown] = {};
@@ -82,7 +88,9 @@ private:
     CHouse* m_windowFacility = nullptr;
     CHouse* m_subMenuFacility = nullptr;
     CHouse* m_hoverFacility = nullptr;
-    CQorvuSprite m_pictureSprite;   // the city picture behind everything
+    CEffectAnime* m_guideArrow = nullptr; // the advisor's pointer at a talent-search facility
+    int m_guideArrowPosition = -1;
+    CQorvuSprite m_pictureSprite; // the city picture behind everything
     CityFacilitySprites m_facilityPictures;
     BirdFlock m_birds;
     DriftingSprites m_drifting;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/advisor.h"
+#include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/month_start.h"
 #include "game/petitions.h"
@@ -23,6 +25,7 @@
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
@@ -602,3 +605,31 @@ TEST_F(CityScreenTest, NoCompletionBeforeTheMonthStampOrOutsideThePlayersCorps)
 }
 
 } // namespace
+
+TEST_F(CityScreenTest, TheAdvisorPointsAtTheIdleTalentOfficeWhileItsGuidanceIsPending)
+{
+    CHouse* office = GetHouse(kCity * kHouseSlotsPerCity + 2);
+    office->SetDesign(30); // a talent office (kind 6), finished and idle
+    office->SetState(1);
+    GetGameOptions().SetAdvisorSetting(0);
+    ShowGuidanceSequence(3, GetCity(kCity)->GetForce()->GetIndex());
+    ASSERT_EQ(IsBuildingGuidancePending(), 1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetGuideArrowPosition(), 2);
+    // The arrow itself needs the effect pictures; where they are loaded it stands at the button.
+    const CEffectAnime* arrow = screen->GetGuideArrow();
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrow(), arrow) << "an arrow already shown stays";
+    // With the advisor option off nothing points.
+    GetGameOptions().SetAdvisorSetting(1);
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrowPosition(), -1);
+    EXPECT_EQ(screen->GetGuideArrow(), nullptr);
+    GetGameOptions().SetAdvisorSetting(0);
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrowPosition(), 2);
+    office->SetDesign(0);
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrowPosition(), -1) << "no talent office, no pointer";
+}
