@@ -18,6 +18,7 @@
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/citizen_manager.h"
 #include "strategy/screen/city_screen_layout.h"
+#include "strategy/screen/facility_panel_faces.h"
 #include "strategy/screen/main_panels.h"
 #include "strategy/screen/townspeople_sprites.h"
 #include "ui/draw/button_images.h"
@@ -309,8 +310,15 @@ void CTacDomainCity::DrawFacilityButton(int position)
     } else if (h->GetMonthsRemaining() > 0) {
         FormatTextBounded(caption, int(sizeof(caption)), "%s\n増築中 %d", h->GetName(), h->GetMonthsRemaining());
     } else if (const CPerson* officer = h->GetPostedPerson()) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
-                          officer->GetFullName());
+        // A manufacture or research under way shows its months still to run.
+        const int counter = GetFacilityWorkCounter(h);
+        if (counter >= 0) {
+            FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s 残り%d", h->GetName(), h->GetLevel(),
+                              officer->GetFullName(), counter);
+        } else {
+            FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
+                              officer->GetFullName());
+        }
     } else {
         FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d", h->GetName(), h->GetLevel());
     }

@@ -20,12 +20,13 @@
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
+#include "strategy/screen/facility_panel_faces.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
-#include "ui/tests/display_fixture.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
@@ -632,4 +633,41 @@ TEST_F(CityScreenTest, TheAdvisorPointsAtTheIdleTalentOfficeWhileItsGuidanceIsPe
     office->SetDesign(0);
     screen->UpdateCommandButtons();
     EXPECT_EQ(screen->GetGuideArrowPosition(), -1) << "no talent office, no pointer";
+}
+
+TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
+{
+    CHouse* school = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    school->SetDesign(25); // research (kind 5)
+    school->SetState(1);
+    CHouse* workshop = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    workshop->SetDesign(15); // workshop (kind 3)
+    workshop->SetState(1);
+    CActionUnit* unit = GetActionUnit(7);
+    ASSERT_NE(unit, nullptr);
+    CPerson* officer = GetPerson(2);
+    officer->SetLocationActionUnit(7);
+    EXPECT_EQ(GetFacilityWorkCounter(school), -1) << "nobody posted";
+    school->SetPostedPersonId(2);
+    struct CounterCase {
+        CHouse* facility;
+        int command;
+        int expected;
+    };
+    // The last case stays in place for the screen below.
+    for (const CounterCase& c : {CounterCase{school, 6, 3}, CounterCase{school, 3, -1}, CounterCase{workshop, 6, -1},
+                                 CounterCase{workshop, 3, 3}}) {
+        school->SetPostedPersonId(c.facility == school ? 2 : -1);
+        workshop->SetPostedPersonId(c.facility == workshop ? 2 : -1);
+        const int members[1] = {2};
+        unit->FillWithFacility(c.command, members, 0, kCity, -1, 3, false, 0, 0, 0, false, c.facility->GetIndex(), 0,
+                               -1);
+        unit->SetIndex(7);
+        EXPECT_EQ(GetFacilityWorkCounter(c.facility), c.expected) << c.facility->GetKind() << " " << c.command;
+    }
+    // The busy workshop's button shows the months left after its officer.
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const std::string caption = screen->GetFacilityButton(1)->m_caption;
+    EXPECT_NE(caption.find(std::string(officer->GetFullName()) + " 残り3"), std::string::npos) << caption;
 }
