@@ -54,11 +54,14 @@
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
 // battle's result when it ends (F10 opens the function menu, which can end it).
+// "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
+// its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
 //
 // "./ui_window_check widgets" shows the balloon tooltip beside a button and opens the number keypad
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
@@ -357,6 +360,7 @@ bool s_dictionaryMode = false;
 const char* s_detailsKind = nullptr; // "details force|techniques|officer|results"
 
 bool s_cityMode = false;
+int s_checkCity = -1; // "city N": that city's screen instead of the player's first
 bool s_regionMapMode = false;
 // option, pellagon, pellagon1, pellagon2, harrowdeep or pocketlark: that start-up page.
 std::string_view s_startupPage;
@@ -375,7 +379,8 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
         }
     }
     const CDistrict* corps = GetPlayerRulerDistrict();
-    const int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
+    int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
+    city = s_checkCity >= 0 && s_checkCity < kCityCount ? s_checkCity : city;
     if (!CreateMainScreenWindow(holder, 1, city, 1)) {
         return 0;
     }
@@ -786,6 +791,7 @@ int main(int argc, char** argv)
     s_dictionaryMode = argc > 1 && std::string_view(argv[1]) == "dictionary";
     s_detailsKind = argc > 2 && std::string_view(argv[1]) == "details" ? argv[2] : nullptr;
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
+    s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
     s_battleMode = argc > 1 && std::string_view(argv[1]) == "battle";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;

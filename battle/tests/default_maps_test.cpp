@@ -180,8 +180,7 @@ TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
         SCOPED_TRACE(m);
         ASSERT_EQ(LoadBattleMap(1, m, nullptr, 0, 0), 1);
         EXPECT_EQ(LoadCityObjects(m, m_map.Allocator()), m - kFirstCityMap);
-        EXPECT_GT(m_manager.m_recordCount, 0);
-        EXPECT_LE(m_manager.m_recordCount, 40);
+        EXPECT_EQ(m_manager.m_recordCount, 480); // 40 looks of each of the 12 facility lots
         EXPECT_EQ(m_manager.m_createdCount, 0); // city pictures carry no objects
         FreeCityObjects();
     }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "strategy/screen/citizen.h"
 #include "strategy/screen/city_road_tables.h"
 #include "world/random.h"
 

@@ -16,13 +16,7 @@ struct RoadPoint {
     int32_t y = 0;
 };
 
-// What the network needs of a walking citizen: where it stands and how wide it is.
-class CCitizenBaseObj {
-public:
-    virtual ~CCitizenBaseObj() = default;
-    RoadPoint m_position; // map units
-    int32_t m_radius = 0; // map units
-};
+class CCitizenBaseObj; // strategy/screen/citizen.h
 
 class CCitizenRoad;
 
@@ -85,6 +79,9 @@ class CHouse;
 class CCitizenHouse : public CCitizenBasePoint {
 public:
     int Setup(CHouse* facility, RoadPoint position, const int32_t* heights, int32_t heightsPerRow, int32_t rows);
+    // Every frame: re-spawns the standing residents when the facility's state changed.
+    void Update() override { RefreshResidents(); }
+    void RefreshResidents();
 
     CHouse* m_facility = nullptr;
     int32_t m_cachedDesign = -1;
@@ -124,7 +121,7 @@ protected:
 bool HasReachedPoint(RoadPoint point, RoadPoint target, RoadPoint direction, int32_t distance);
 
 constexpr int kCityRoadNodeCap = 128;
-constexpr int kCityHouseCap = 40;
+constexpr int kCityHouseCap = 12; // one per facility slot of a city
 
 // The nodes of one city's network, made once and placed again from the design's tables each time
 // a city screen is made.

@@ -27,6 +27,11 @@ constexpr int kStreetCells[] = {74, 94, 114, 134, 154, 174}; // the street's fir
 constexpr int kStreetCount = int(std::size(kStreetCells));
 constexpr int32_t kMainWidth = 45; // half the two-cell street, in pixels
 constexpr int32_t kLaneWidth = 30; // the outermost streets along the wall
+constexpr int32_t kBridgeArch = 12; // picture pixels the bridges rise in their middle
+constexpr int kWellDesign = 4;
+constexpr int kWellRoad = 19;
+constexpr int32_t kWellOffset = 20; // pixels below the street's centre line
+constexpr int32_t kWellRadius = 24;
 constexpr int kRiverFirstCell = 126;
 constexpr int kRiverLastCell = 131;
 
@@ -73,6 +78,7 @@ DesignTables MakeDesign(int design)
         }
     }
     int roads = 0;
+    int shapings = 0;
     const auto add = [&](int a, int b, bool outer, bool bridge) {
         if (a == -1 || b == -1) {
             return;
@@ -91,12 +97,28 @@ DesignTables MakeDesign(int design)
             const bool bridge =
                 water == Water::River && kStreetCells[i] < kRiverFirstCell && kStreetCells[i + 1] > kRiverLastCell;
             add(index[j][i], index[j][i + 1], j == 0 || j == kStreetCount - 1, bridge);
+            if (bridge && shapings < kCityShapingCap) {
+                // The bridge humps over the river: its row of vertices from bank to bank is laid again
+                // with an arch, highest over the middle of the water.
+                const int32_t y = kStreetCells[j] + 1;
+                const int32_t x0 = kRiverFirstCell - 2;
+                const int32_t x1 = kRiverLastCell + 3;
+                t.shaping[std::size_t(shapings++)] = TerrainShapingEntry{x0, y, x1, y, x0, y, x1, y, kBridgeArch};
+            }
         }
     }
     for (int i = 0; i < kStreetCount; ++i) {
         for (int j = 0; j + 1 < kStreetCount; ++j) {
             add(index[j][i], index[j + 1][i], i == 0 || i == kStreetCount - 1, false);
         }
+    }
+    if (design == kWellDesign && roads > kWellRoad) {
+        // A well beside the middle of one street: the walkers step round it.
+        const CityRoadEntry& r = t.roads[std::size_t(kWellRoad)];
+        const CityPointEntry& a = t.points[std::size_t(r.a)];
+        const CityPointEntry& b = t.points[std::size_t(r.b)];
+        t.obstacles[0] = CityObstacleEntry{kWellRoad, (a.x + b.x) / 2, (a.y + b.y) / 2 + (kWellOffset << kMapUnitShift),
+                                           kWellRadius << kMapUnitShift};
     }
     return t;
 }

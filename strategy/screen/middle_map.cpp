@@ -5,10 +5,13 @@
 #include "blit/surface.h"
 #include "host/clock.h"
 #include "platform/err_log_file.h"
+#include "frontend/startup/pick_state.h"
+#include "strategy/commands/facility_commands.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/display_manager.h"
 #include "ui/widget/balloon_info.h"
@@ -29,6 +32,7 @@ constexpr uint32_t kHoverPulseMs = 900;
 constexpr uint32_t kSubjectCycleMs = 1600;
 constexpr int kNoHisaku = 127;
 constexpr int kCorpsSlots = 4;
+constexpr int kMessageMergeCorps = 10833;
 
 // clang-format off
 constexpr uint32_t kCorpsFill[kCorpsSlots][2] = {
@@ -274,10 +278,18 @@ void CMiddleMap::BuildCities()
             marker.SetVisible(0);
         }
         // The colour list and the paged overview are drawn when the owner gives colours or a page.
-        if (m_mode != kRegionMapHisakuArea && m_mode != kRegionMapOverview) {
+        if (GetSelectionContext().contextTypeCode == kPickContextNewForceCity) {
+            ComposeNewForceCityImages(c, fill, frame);
+        } else if (m_mode != kRegionMapHisakuArea && m_mode != kRegionMapOverview) {
             ComposeCityImages(c, fill, frame, 1);
         }
         SetInitialCityState(c);
+    }
+    const SelectionContext& context = GetSelectionContext();
+    if (m_mode == kRegionMapCities && context.contextTypeCode == kPickContextCitySubject &&
+        dynamic_cast<const CCity*>(context.contextObject) != nullptr) {
+        // The command's subject city comes with the pick context.
+        m_subjectCity = static_cast<const CCity*>(context.contextObject)->GetIndex();
     }
     if (m_mode == kRegionMapCities && IsCity(m_subjectCity)) {
         ShowSubjectMarker();
@@ -506,6 +518,50 @@ void CMiddleMap::ComposeCityImages(int city, uint32_t fill, uint32_t frame, int 
     }
     m_buttons[city].Refresh();
     m_markers[city].m_desc.tint = frame | kMarkerAlphaBit;
+}
+
+void CMiddleMap::ComposeNewForceCityImages(int city, uint32_t fill, uint32_t frame)
+{
+    const CForce* force = dynamic_cast<const CForce*>(GetSelectionContext().contextObject);
+    if (!IsCity(city) || !m_buttonMade[city] || force == nullptr) {
+        return; // nothing is drawn without the new force
+    }
+    const uint32_t a = GetForceColorTint(force->GetColorIndex(), 0);
+    const uint32_t b = GetForceColorTint(force->GetColorIndex(), 2);
+    const CPerson* ruler = GetPerson(force->GetRulerId());
+    const bool rulersCity = ruler != nullptr && ruler->GetCityIndex() == city;
+    const CityImages im = GetCityImages(city);
+    for (int s = 0; s < kRegionMapStateCount; ++s) {
+        CQorvuSurface* surface = m_states[city][s];
+        if (surface == nullptr) {
+            break;
+        }
+        surface->Clear();
+        switch (s) {
+        case 0:
+            Draw(surface, im.area, im.areaSrc, im.areaDst, kNeutralTint, BlitOp::CopyMaxAlpha);
+            Draw(surface, im.mark, im.markSrc, im.markDst, kNeutralTint, BlitOp::Blend);
+            break;
+        case 1:
+            Draw(surface, im.area, im.areaSrc, im.areaDst, kNeutralTint, BlitOp::Copy);
+            Draw(surface, im.hoverMark, im.hoverSrc, im.hoverDst, kNeutralTint, BlitOp::Blend);
+            Shade(surface, 128, BlitOp::AddBlend);
+            break;
+        case 2:
+        case 3:
+            Draw(surface, im.area, im.areaSrc, im.areaDst, a, BlitOp::CopyMaxAlpha);
+            Draw(surface, im.mark, im.markSrc, im.markDst, b, BlitOp::Blend);
+            break;
+        default:
+            // Only the ruler's city shows the force's own fill and frame when picked.
+            Draw(surface, im.area, im.areaSrc, im.areaDst, rulersCity ? fill : kRegionMapHiddenTint, BlitOp::Copy);
+            Draw(surface, im.mark, im.markSrc, im.markDst, rulersCity ? frame : fill, BlitOp::Blend);
+            break;
+        }
+        SetButtonStateSurface(&m_buttons[city], s, surface, nullptr);
+    }
+    m_buttons[city].Refresh();
+    m_markers[city].m_desc.tint = b | kMarkerAlphaBit;
 }
 
 void CMiddleMap::ComposeCityImagesFlat(int city, uint32_t fill)
@@ -741,15 +797,53 @@ void CMiddleMap::ClickOrganise(int city)
     SetButtonEnabled(city, false);
     const int slot = w[2 * city + 1];
     if (slot >= 0 && slot < kCorpsSlots && w[84 + slot] == city) {
-        // Joining a whole corps through its head city is a question to the player; without the
-        // question here the head city stays where it is and its record is unmarked.
-        if (RegionPickRecord* record = RecordAt(city)) {
-            record->selected = 0;
-        }
+        MergeCorps(city); // the head city brings its whole corps, when the player agrees
     } else {
         w[2 * city + 1] = w[89];
     }
     RefreshOrganisation();
+}
+
+void CMiddleMap::MergeCorps(int city)
+{
+    int32_t* w = m_organisation != nullptr ? m_organisation->words : nullptr;
+    if (w == nullptr || unsigned(city) >= unsigned(kCityCount)) {
+        return;
+    }
+    const int slot = w[2 * city + 1];
+    const int head = unsigned(slot) < unsigned(kCorpsSlots) ? w[84 + slot] : -1;
+    const CCity* headCity = GetCity(head);
+    CPerson* governor = headCity != nullptr ? GetPerson(headCity->GetGovernorId()) : nullptr;
+    const int edited = w[89];
+    const CDistrict* corps = unsigned(edited) < unsigned(kCorpsSlots) ? GetDistrict(w[80 + edited]) : nullptr;
+    CPerson* commander = corps != nullptr ? GetPerson(corps->GetCommanderId()) : nullptr;
+    if (governor == nullptr || commander == nullptr) {
+        return;
+    }
+    MessageRequest request;
+    MakeMessageRequest(kMessageMergeCorps, &request);
+    SetMessageObjectArg(governor, 0, &request);
+    SetMessageObjectArg(commander, 1, &request);
+    const char* text = GetMessageText(&request);
+    if (AskFacilityQuestion(kMessageMergeCorps, text != nullptr ? text : "") == 0) {
+        if (RegionPickRecord* record = RecordAt(city)) {
+            record->selected = 0;
+        }
+        return;
+    }
+    // The old slot is read before any city leaves it: the head city's own word names it.
+    const int old = w[2 * head];
+    for (int j = 0; j < kCityCount; ++j) {
+        if (w[2 * j + 1] == old || j == city) {
+            w[2 * j + 1] = edited;
+            if (RegionPickRecord* record = RecordAt(j)) {
+                record->selected = 1;
+            }
+        }
+    }
+    if (unsigned(old) < unsigned(kCorpsSlots)) {
+        w[80 + old] = -1; // the old corps is dissolved
+    }
 }
 
 void CMiddleMap::RefreshOrganisation()
@@ -975,8 +1069,10 @@ void CMiddleMap::TickAt(uint32_t nowMs)
 void CMiddleMap::ShowCityBalloon(int city)
 {
     CBalloonInfo* balloon = GetBalloonTooltip();
-    if (balloon == nullptr) {
-        return;
+    const SelectionContext& context = GetSelectionContext();
+    if (balloon == nullptr || (context.contextTypeCode == kPickContextStartupForces &&
+                               context.contextObject == reinterpret_cast<CObject*>(uintptr_t(1)))) {
+        return; // the start-up force selection shows its own panel instead
     }
     if (!IsCity(city)) {
         balloon->SetVisible(0);

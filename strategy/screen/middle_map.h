@@ -26,6 +26,12 @@ struct RegionPickRecord {
 };
 
 constexpr int kRegionMapModeCount = 8;
+
+// Pick-context kinds the region map reads (the selection context's type code and object): the
+// start-up force selection (object value 1), a command's subject city, a new force's home city.
+constexpr int32_t kPickContextStartupForces = 18;
+constexpr int32_t kPickContextCitySubject = 28;
+constexpr int32_t kPickContextNewForceCity = 50;
 constexpr int kRegionMapForceOverview = 5;
 constexpr int32_t kRegionMapViewId = 0x800000;
 constexpr int32_t kRegionMapFirstCityId = 0x80000;
@@ -88,6 +94,8 @@ public:
     void ApplyCityColours(const uint32_t* tints);
     void ShowRelations(int city);
     void ShowSubjectMarker();
+    // A new force picking its home city (pick context 50): its colours, the ruler's city picked out.
+    void ComposeNewForceCityImages(int city, uint32_t fill, uint32_t frame);
 
     // For the owners and tests.
     CQorvuNarButton* GetCityButton(int city);
@@ -121,6 +129,8 @@ private:
     void ClickForce(int city, bool byCorps);
     void ClickCity(int city, bool single);
     void ClickOrganise(int city);
+    // The head city's whole corps joins the edited one when the player agrees (message 10833).
+    void MergeCorps(int city);
     void GetPickDoneFlag();
     void UpdateFocusCity();
     void SetButtonEnabled(int city, bool enabled);

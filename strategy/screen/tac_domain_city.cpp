@@ -4,7 +4,9 @@
 
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/obj_manager.h"
 #include "blit/surface.h"
+#include "game/advisor.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
@@ -14,9 +16,11 @@
 #include "strategy/commands/kenkyuu_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
-#include "ui/widget/message_window.h"
+#include "strategy/screen/citizen_manager.h"
 #include "strategy/screen/city_screen_layout.h"
+#include "strategy/screen/facility_panel_faces.h"
 #include "strategy/screen/main_panels.h"
+#include "strategy/screen/townspeople_sprites.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -26,6 +30,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -42,6 +47,8 @@ constexpr int kSoundAccept = 1;
 constexpr int kSoundRefuse = 5;
 constexpr int kSoundCompletion = 27;
 constexpr int kEffectCompletion = 41;
+constexpr int kEffectGuideLeft = 38; // the arrow for a button in the screen's left half
+constexpr int kEffectGuideRight = 34;
 constexpr int kOfficerImageSet = 97;
 constexpr int kFacilitySubMenu = 4;
 constexpr uint32_t kFacilityButtonPriority = 2148;
@@ -175,6 +182,16 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
         LogLine("city screen: no placeholder surface; the screen goes on without it\n");
     }
     LoadCityPictureSprite();
+    if (LoadTownspeopleSprites(allocator) == 0) {
+        LogLine("city screen: some townspeople have no pictures; they stay at home\n");
+    }
+    SetCitizenScreenPlacement(m_pictureToScreen, GetBattleMapView().pictureWidth);
+    if (BuildCityRoadNetwork(m_cityIndex, m_facilities, m_slotCount, allocator) == 0) {
+        LogLine("city screen: the city's roads could not be laid\n");
+        ReleaseTownspeopleSprites();
+        ReleaseSprite();
+        return 0;
+    }
     HoldImageSets6To9(1); // the text buttons' plates
     m_holdsButtonImages = true;
     CreateFacilityButtons();
@@ -231,6 +248,12 @@ void CTacDomainCity::LoadCityPictureSprite()
     m_pictureSprite.Place(placed);
     m_pictureToScreen = FieldPoint{placed.x - source.x, placed.y - source.y};
     m_pictureSprite.SetVisible(1);
+    // The lots' objects give the buildings their places and the townspeople their houses.
+    if (CBtlObjManager* objects = GetBtlObjManager()) {
+        objects->m_pictureWidth = picture->Width();
+        m_objectsLoaded = LoadCityObjects(kFirstCityTerrain + m_cityIndex, m_parentAllocator) >= 0;
+    }
+    m_facilityPictures.Load(kFirstCityTerrain + m_cityIndex, picture->Width(), m_parentAllocator);
 }
 
 void CTacDomainCity::CreateFacilityButtons()
@@ -287,8 +310,15 @@ void CTacDomainCity::DrawFacilityButton(int position)
     } else if (h->GetMonthsRemaining() > 0) {
         FormatTextBounded(caption, int(sizeof(caption)), "%s\n増築中 %d", h->GetName(), h->GetMonthsRemaining());
     } else if (const CPerson* officer = h->GetPostedPerson()) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
-                          officer->GetFullName());
+        // A manufacture or research under way shows its months still to run.
+        const int counter = GetFacilityWorkCounter(h);
+        if (counter >= 0) {
+            FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s 残り%d", h->GetName(), h->GetLevel(),
+                              officer->GetFullName(), counter);
+        } else {
+            FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
+                              officer->GetFullName());
+        }
     } else {
         FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d", h->GetName(), h->GetLevel());
     }
@@ -321,11 +351,13 @@ int CTacDomainCity::DetachSprites()
     }
     m_buttonsLinked = false;
     m_pictureSprite.RemoveFromManager();
+    m_facilityPictures.Detach();
     return CTacMainBase::DetachSprites();
 }
 
 void CTacDomainCity::ReleaseSprite()
 {
+    StopGuideArrow();
     if (m_windowMode == 1) {
         CloseWindow(m_officerWindow);
         ReleaseImageSet(kOfficerImageSet);
@@ -341,6 +373,11 @@ void CTacDomainCity::ReleaseSprite()
     }
     m_pictureSprite.RemoveFromManager();
     m_pictureSprite.ResetState();
+    m_facilityPictures.Release();
+    if (m_objectsLoaded) {
+        FreeCityObjects();
+        m_objectsLoaded = false;
+    }
     if (m_pictureLoaded) {
         FreeMapLayers();
         m_pictureLoaded = false;
@@ -354,6 +391,8 @@ void CTacDomainCity::ReleaseSprite()
     }
     m_parentAllocator = nullptr;
     m_drifting.Release();
+    ReleaseCityRoadNetwork();
+    ReleaseTownspeopleSprites();
     m_birds.Release();
 }
 
@@ -381,6 +420,8 @@ void CTacDomainCity::UpdateCommandButtons()
     const CCity* city = GetCity(m_cityIndex);
     const bool player = IsPlayerCity(city);
     const bool officerMode = m_windowMode == 1;
+    const bool talent = CheckZinzaiAvailable(m_cityIndex) != 0;
+    int arrowPosition = -1;
     for (int i = 0; i < m_slotCount; ++i) {
         const CHouse* h = m_facilities[i];
         CQorvuStrNarButton* button = m_facilityButtons[i];
@@ -394,14 +435,53 @@ void CTacDomainCity::UpdateCommandButtons()
         } else if (h->HasRunningAction()) {
             enabled = player;
         } else {
-            const int kind = h->GetKind();
-            if (kind == kKindWorkshop || kind == kKindResearch || kind == kKindTalentSearch) {
-                enabled = player && !officerMode; // their own commands are not reached from here yet
-            } else {
+            // Idle: the workshop, research and talent-search facilities open their own commands;
+            // while officers are being posted only the ones that could start work stay open.
+            switch (h->GetKind()) {
+            case kKindWorkshop:
+                enabled = player && (!officerMode || CheckSeizouAvailable(h->GetIndex()) != 0);
+                break;
+            case kKindResearch:
+                enabled = player && (!officerMode || CheckKenkyuuAvailable(m_cityIndex, 0) != 0);
+                break;
+            case kKindTalentSearch:
+                enabled = player && talent;
+                if (player && arrowPosition == -1) {
+                    arrowPosition = i;
+                }
+                break;
+            default:
                 enabled = player && CheckHaizokuSlot(h->GetIndex()) != 0;
+                break;
             }
         }
         button->SetEnabled(enabled ? 1 : 0);
+    }
+    UpdateGuideArrow(arrowPosition);
+}
+
+void CTacDomainCity::UpdateGuideArrow(int position)
+{
+    const CQorvuStrNarButton* button = GetFacilityButton(position);
+    if (button == nullptr || IsBuildingGuidancePending() == 0) {
+        StopGuideArrow();
+        return;
+    }
+    m_guideArrowPosition = position;
+    if (m_guideArrow != nullptr) {
+        return; // an arrow already shown stays where it is
+    }
+    const Rect r = button->GetAbsoluteRect();
+    const FieldPoint at{r.x + r.w / 2, r.y};
+    m_guideArrow = StartEffectAnime(at.x > ScreenWidth() / 2 ? kEffectGuideRight : kEffectGuideLeft, at, 0, 1, 0);
+}
+
+void CTacDomainCity::StopGuideArrow()
+{
+    m_guideArrowPosition = -1;
+    if (m_guideArrow != nullptr) {
+        m_guideArrow->Stop();
+        m_guideArrow = nullptr;
     }
 }
 
@@ -824,8 +904,42 @@ void CTacDomainCity::OnTick()
     }
 }
 
+void CTacDomainCity::PlaceFacilityLabel(int position)
+{
+    CQorvuStrNarButton* button = GetFacilityButton(position);
+    const CBtlObjManager* objects = GetBtlObjManager();
+    const int object = GetFacilityObjectId(position, GetFacility(position), m_slotCount);
+    if (button == nullptr || !m_pictureLoaded || objects == nullptr || object >= objects->m_recordCount) {
+        return; // without its object the button keeps its place in the grid
+    }
+    const MapObjectRecord& r = objects->m_records[object];
+    const int32_t width = GetBattleMapView().pictureWidth;
+    const auto project = [&](int32_t cx, int32_t cy) {
+        const PicturePoint p = WorldToPicture(0, 0, cx * kCityCellPixels, cy * kCityCellPixels);
+        return FieldPoint{int32_t(int64_t(p.x) * width / 1920) + m_pictureToScreen.x,
+                          int32_t(int64_t(p.y) * width / 1920) + m_pictureToScreen.y};
+    };
+    // Centred under the square of cells from the object's cell - 3 to its cell + 5.
+    const FieldPoint a = project(r.cellX - 3, r.cellY - 3);
+    const FieldPoint b = project(r.cellX + 5, r.cellY + 5);
+    const Rect now = button->GetAbsoluteRect();
+    int32_t x = a.x + (b.x - a.x - now.w) / 2;
+    int32_t y = b.y;
+    if (m_windowMode != 0 && y + 40 > ScreenHeight() - 170) {
+        y = ScreenHeight() - 210; // above the open window
+    }
+    x = std::clamp(x, 0, std::max(0, ScreenWidth() - now.w));
+    y = std::clamp(y, 0, std::max(0, ScreenHeight() - now.h));
+    if (now.x != x || now.y != y) {
+        button->MoveXY(x, y);
+    }
+}
+
 void CTacDomainCity::PlaceOverlays()
 {
+    for (int i = 0; i < m_slotCount; ++i) {
+        PlaceFacilityLabel(i);
+    }
     CQorvuNarButton* talk = m_buttons[kTalkCommand];
     if (talk == nullptr) {
         return;
@@ -843,6 +957,10 @@ int CTacDomainCity::Tick()
 {
     // The birds fly over the picture: its visible part starts where the screen's corner falls.
     m_birds.Update(FieldPoint{-m_pictureToScreen.x, -m_pictureToScreen.y});
+    UpdateCitizens();
+    if (m_pictureSprite.GetManager() != nullptr) {
+        m_facilityPictures.Update(m_facilities, m_slotCount, m_pictureToScreen);
+    }
     if (m_drifting.m_allocator != nullptr) {
         m_drifting.Update();
     }

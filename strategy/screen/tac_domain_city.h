@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "strategy/screen/bird_flock.h"
+#include "strategy/screen/city_facility_sprites.h"
 #include "strategy/screen/drifting_sprites.h"
 #include "strategy/screen/tac_haizoku_win.h"
 #include "strategy/screen/tac_kensetsu_win.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/sprite/sprite.h"
 
+class CEffectAnime;
 class CHouse;
 class CQorvuStrNarButton;
 class CQorvuSurface;
@@ -38,6 +40,8 @@ public:
     bool IsCityScreen() const override { return true; }
     void RunFacilityCommand(int command) override;
 
+    // Stands the facility's button under its building on the picture.
+    void PlaceFacilityLabel(int position);
     void OpenFacilitySubMenu(int position);
     void ShowFacilityMenu(CHouse* facility, const FieldPoint* position);
     void ClickFacility(int position);
@@ -58,6 +62,10 @@ public:
     int IsCreated() const { return m_placeholder != nullptr ? 1 : 0; }
     int GetCompletionCount() const { return m_completions; }
     CQorvuSprite& GetPictureSprite() { return m_pictureSprite; }
+    const CityFacilitySprites& GetFacilityPictures() const { return m_facilityPictures; }
+    const CEffectAnime* GetGuideArrow() const { return m_guideArrow; }
+    // The facility position the advisor's arrow points at, -1 while none is due.
+    int GetGuideArrowPosition() const { return m_guideArrowPosition; }
 
     CTacHaizokuWin m_officerWindow;
     CTacKensetsuWin m_constructionWindow;
@@ -71,6 +79,8 @@ private:
     void CloseWindow(CTacFacilityWin& window);
     void LoadCityPictureSprite();
     void PlayFacilityEffect(const CHouse* facility);
+    void UpdateGuideArrow(int position);
+    void StopGuideArrow();
 
     CHouse* m_facilities[kFacilitySlotsShown] = {};
     CQorvuStrNarButton* m_facilityButtons[kFacilitySlotsShown] = {};
@@ -78,7 +88,10 @@ private:
     CHouse* m_windowFacility = nullptr;
     CHouse* m_subMenuFacility = nullptr;
     CHouse* m_hoverFacility = nullptr;
-    CQorvuSprite m_pictureSprite;   // the city picture behind everything
+    CEffectAnime* m_guideArrow = nullptr; // the advisor's pointer at a talent-search facility
+    int m_guideArrowPosition = -1;
+    CQorvuSprite m_pictureSprite; // the city picture behind everything
+    CityFacilitySprites m_facilityPictures;
     BirdFlock m_birds;
     DriftingSprites m_drifting;
     FieldPoint m_pictureToScreen{}; // screen point minus picture point of the shown part
@@ -86,5 +99,6 @@ private:
     int m_completions = 0;
     bool m_buttonsLinked = false;
     bool m_pictureLoaded = false;
+    bool m_objectsLoaded = false;
     bool m_holdsButtonImages = false;
 };

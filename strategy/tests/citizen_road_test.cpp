@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "strategy/screen/citizen.h"
 #include "strategy/screen/city_road_tables.h"
 
 namespace {
@@ -49,8 +50,22 @@ TEST(CityRoadTablesTest, EveryDesignsStreetsLieOnItsPicture)
                                                       design == 12 || design == 15 || design == 17))
                 << design << " road " << r;
         }
-        EXPECT_EQ(GetTerrainShapingTable(design)[0].sx0, -1) << "the pictures are level";
-        EXPECT_EQ(GetCityObstacleTable(design)[0].road, -1);
+        // Each bridge humps: one horizontal shaping run over its row of vertices, and nothing else.
+        int bridges = 0;
+        for (int r = 0; r < kCityRoadCap && roads[r].a != -1; ++r) {
+            bridges += roads[r].arch;
+        }
+        int runs = 0;
+        for (const TerrainShapingEntry* e = GetTerrainShapingTable(design); runs < kCityShapingCap && e->sx0 != -1;
+             ++e, ++runs) {
+            EXPECT_EQ(e->sy0, e->sy1) << design;
+            EXPECT_EQ(e->sx0, 124) << design; // bank to bank over cells 126-131
+            EXPECT_EQ(e->sx1, 134) << design;
+            EXPECT_GT(e->arch, 0) << design;
+        }
+        EXPECT_EQ(runs, bridges) << design;
+        // Only design 4 has a standing obstacle: a well by road 19.
+        EXPECT_EQ(GetCityObstacleTable(design)[0].road, design == 4 ? 19 : -1) << design;
     }
     // A lake design keeps clear of the lake: fewer points than the full 6 x 6 lattice.
     int lakePoints = 0;
@@ -143,12 +158,10 @@ TEST(CitizenRoadTest, StripAndEntryCorridors)
     EXPECT_FALSE(HasReachedPoint(At(85, 0), At(100, 0), At(100, 0), -10));
 }
 
-CCitizenBaseObj Citizen(int32_t x, int32_t y, int32_t radius)
+void PlaceCitizen(CCitizenBaseObj& c, int32_t x, int32_t y, int32_t radius)
 {
-    CCitizenBaseObj c;
     c.m_position = At(x, y);
     c.m_radius = Px(radius);
-    return c;
 }
 
 TEST(CitizenRoadTest, BlockerAheadIsTheNodesOwnNearestBeforeTheNeighbours)
@@ -158,11 +171,12 @@ TEST(CitizenRoadTest, BlockerAheadIsTheNodesOwnNearestBeforeTheNeighbours)
     q.PlaceOnTerrain(At(200, 0), nullptr, 0, 0);
     CCitizenRoad road;
     ASSERT_EQ(road.Connect(&p, &q, Px(20), 0), 1);
-    CCitizenBaseObj walker = Citizen(50, 0, 5);
-    CCitizenBaseObj far = Citizen(120, 0, 5);    // on the road, 70 ahead
-    CCitizenBaseObj near = Citizen(60, 0, 5);    // in end 1's list, only 10 ahead
-    CCitizenBaseObj behind = Citizen(40, 0, 5);  // behind: never
-    CCitizenBaseObj beside = Citizen(60, 10, 5); // sideways 10: not below the radii's sum
+    CCitizenBaseObj walker, far, near, behind, beside;
+    PlaceCitizen(walker, 50, 0, 5);
+    PlaceCitizen(far, 120, 0, 5);    // on the road, 70 ahead
+    PlaceCitizen(near, 60, 0, 5);    // in end 1's list, only 10 ahead
+    PlaceCitizen(behind, 40, 0, 5);  // behind: never
+    PlaceCitizen(beside, 60, 10, 5); // sideways 10: not below the radii's sum
     road.AddOccupant(&walker);
     road.AddOccupant(&behind);
     road.AddOccupant(&beside);

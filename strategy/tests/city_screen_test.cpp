@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/advisor.h"
+#include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/month_start.h"
 #include "game/petitions.h"
@@ -15,12 +17,16 @@
 #include "platform/frame_step.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
+#include "strategy/commands/seizou_dialog.h"
+#include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
+#include "strategy/screen/facility_panel_faces.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -476,6 +482,29 @@ TEST_F(CityScreenTest, ReplacingAFinishedFacilityAsksAndASiteOfAnotherKindGoesWi
     EXPECT_EQ(GetDistrict(0)->GetGold(), gold + refund - cost);
 }
 
+TEST_F(CityScreenTest, WorkshopAndTalentOfficeOpenTheirOwnCommandsAndStayOpenWhilePostingWhenTheyCanStart)
+{
+    // Slot 0 a market to post officers at, 1 a workshop (kind 3), 2 a talent office (kind 6).
+    const int designs[3] = {0, 15, 30};
+    for (int i = 0; i < 3; ++i) {
+        CHouse* h = GetHouse(kCity * kHouseSlotsPerCity + i);
+        h->SetDesign(designs[i]);
+        h->SetState(1);
+    }
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const int workshopSlot = kCity * kHouseSlotsPerCity + 1;
+    const bool talent = CheckZinzaiAvailable(kCity) != 0;
+    EXPECT_TRUE(screen->GetFacilityButton(1)->HasFlags(ViewFlags::kEnabled)) << "outside posting: always";
+    EXPECT_EQ(screen->GetFacilityButton(2)->HasFlags(ViewFlags::kEnabled), talent) << "only while a search can start";
+    Send(screen, kEventClick, kMainCommandDialogId, kFacilityButtonFirstIndex + 0);
+    Send(screen, kEventClick, kMainCommandDialogId, 29);
+    ASSERT_EQ(screen->m_windowMode, 1);
+    EXPECT_EQ(screen->GetFacilityButton(1)->HasFlags(ViewFlags::kEnabled), CheckSeizouAvailable(workshopSlot) != 0)
+        << "while posting: only when a manufacture could start";
+    EXPECT_EQ(screen->GetFacilityButton(2)->HasFlags(ViewFlags::kEnabled), talent);
+}
+
 TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
 {
     CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
@@ -599,3 +628,68 @@ TEST_F(CityScreenTest, NoCompletionBeforeTheMonthStampOrOutsideThePlayersCorps)
 }
 
 } // namespace
+
+TEST_F(CityScreenTest, TheAdvisorPointsAtTheIdleTalentOfficeWhileItsGuidanceIsPending)
+{
+    CHouse* office = GetHouse(kCity * kHouseSlotsPerCity + 2);
+    office->SetDesign(30); // a talent office (kind 6), finished and idle
+    office->SetState(1);
+    GetGameOptions().SetAdvisorSetting(0);
+    ShowGuidanceSequence(3, GetCity(kCity)->GetForce()->GetIndex());
+    ASSERT_EQ(IsBuildingGuidancePending(), 1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetGuideArrowPosition(), 2);
+    // The arrow itself needs the effect pictures; where they are loaded it stands at the button.
+    const CEffectAnime* arrow = screen->GetGuideArrow();
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrow(), arrow) << "an arrow already shown stays";
+    // With the advisor option off nothing points.
+    GetGameOptions().SetAdvisorSetting(1);
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrowPosition(), -1);
+    EXPECT_EQ(screen->GetGuideArrow(), nullptr);
+    GetGameOptions().SetAdvisorSetting(0);
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrowPosition(), 2);
+    office->SetDesign(0);
+    screen->UpdateCommandButtons();
+    EXPECT_EQ(screen->GetGuideArrowPosition(), -1) << "no talent office, no pointer";
+}
+
+TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
+{
+    CHouse* school = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    school->SetDesign(25); // research (kind 5)
+    school->SetState(1);
+    CHouse* workshop = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    workshop->SetDesign(15); // workshop (kind 3)
+    workshop->SetState(1);
+    CActionUnit* unit = GetActionUnit(7);
+    ASSERT_NE(unit, nullptr);
+    CPerson* officer = GetPerson(2);
+    officer->SetLocationActionUnit(7);
+    EXPECT_EQ(GetFacilityWorkCounter(school), -1) << "nobody posted";
+    school->SetPostedPersonId(2);
+    struct CounterCase {
+        CHouse* facility;
+        int command;
+        int expected;
+    };
+    // The last case stays in place for the screen below.
+    for (const CounterCase& c : {CounterCase{school, 6, 3}, CounterCase{school, 3, -1}, CounterCase{workshop, 6, -1},
+                                 CounterCase{workshop, 3, 3}}) {
+        school->SetPostedPersonId(c.facility == school ? 2 : -1);
+        workshop->SetPostedPersonId(c.facility == workshop ? 2 : -1);
+        const int members[1] = {2};
+        unit->FillWithFacility(c.command, members, 0, kCity, -1, 3, false, 0, 0, 0, false, c.facility->GetIndex(), 0,
+                               -1);
+        unit->SetIndex(7);
+        EXPECT_EQ(GetFacilityWorkCounter(c.facility), c.expected) << c.facility->GetKind() << " " << c.command;
+    }
+    // The busy workshop's button shows the months left after its officer.
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const std::string caption = screen->GetFacilityButton(1)->m_caption;
+    EXPECT_NE(caption.find(std::string(officer->GetFullName()) + " 残り3"), std::string::npos) << caption;
+}

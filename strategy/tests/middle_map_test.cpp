@@ -13,6 +13,9 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "frontend/startup/pick_state.h"
+#include "strategy/commands/facility_commands.h"
+#include "strategy/screen/main_panels.h"
 #include "strategy/screen/middle_map_overview.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
@@ -342,6 +345,87 @@ TEST_F(MiddleMapTest, OverviewOpensOnTheStrategiesPageAndClosesOnTheRightButton)
     EXPECT_EQ(overview.m_map.GetCityButton(0), nullptr);
     EXPECT_EQ(m_display->FindViewTimer(&overview.m_map, kRegionMapPagedTimerId), nullptr);
     EXPECT_FALSE(IsImageSetLoaded(kRegionMapImageSet));
+}
+
+// Organisation: slot 0 is corps 0 (cities 0 and 1, head 0) being edited, slot 1 is corps 1 with its
+// head city 2. A click on another corps' head city asks whether that whole corps joins.
+struct MergeCase {
+    int answer;
+    int slotOfTwo;  // city 2's slot afterwards
+    int corpsOfOne; // word 81
+    int selected;   // city 2's record
+    int questions;
+};
+
+int s_mergeAnswer = 0;
+int s_mergeQuestions = 0;
+
+TEST_F(MiddleMapTest, AHeadCityClickAsksToMergeItsWholeCorps)
+{
+    for (const MergeCase& c : {MergeCase{1, 0, -1, 1, 1}, MergeCase{0, 1, 1, 0, 1}}) {
+        OrganisationData data;
+        for (int i = 0; i < kCityCount; ++i) {
+            data.words[2 * i] = data.words[2 * i + 1] = -1;
+        }
+        for (int i : {0, 1}) {
+            data.words[2 * i] = data.words[2 * i + 1] = 0;
+        }
+        data.words[4] = data.words[5] = 1;
+        data.words[80] = 0;
+        data.words[81] = 1;
+        data.words[82] = data.words[83] = -1;
+        data.words[84] = 0;
+        data.words[85] = 2;
+        data.words[86] = data.words[87] = -1;
+        data.words[88] = 0;
+        data.words[89] = 0;
+        s_mergeAnswer = c.answer;
+        s_mergeQuestions = 0;
+        SetFacilityQuestion([](int id, const char*) {
+            EXPECT_EQ(id, 10833); // the governor and the commander named (no message files here)
+            ++s_mergeQuestions;
+            return s_mergeAnswer;
+        });
+        m_map.SetOrganisationData(&data);
+        Make(kRegionMapOrganisation);
+        Click(2);
+        EXPECT_EQ(s_mergeQuestions, c.questions) << "answer " << c.answer;
+        EXPECT_EQ(data.words[5], c.slotOfTwo) << "answer " << c.answer;
+        EXPECT_EQ(data.words[81], c.corpsOfOne) << "answer " << c.answer;
+        EXPECT_EQ(m_records[2].selected, c.selected) << "answer " << c.answer;
+        EXPECT_EQ(data.words[1], 0) << "the edited corps keeps its cities";
+        m_map.ReleaseSprite();
+        m_map.SetOrganisationData(nullptr);
+        m_records[2] = RegionPickRecord{};
+    }
+    ResetFacilityCommands();
+}
+
+TEST_F(MiddleMapTest, ThePickContextGivesTheSubjectCityOrTheNewForcesColours)
+{
+    // A command's subject city (kind 28) comes from the context object when none is passed.
+    InitSelectionContext();
+    GetSelectionContext().contextTypeCode = kPickContextCitySubject;
+    GetSelectionContext().contextObject = GetCity(3);
+    Make(kRegionMapCities);
+    EXPECT_EQ(m_map.m_subjectCity, 3);
+    m_map.ReleaseSprite();
+
+    // A new force picking its home city (kind 50): every mark in the force's second tint; without
+    // the force nothing is drawn.
+    CForce* force = GetForce(fixture::kForceB);
+    GetSelectionContext().contextTypeCode = kPickContextNewForceCity;
+    GetSelectionContext().contextObject = force;
+    Make(kRegionMapCities);
+    const uint32_t b = GetForceColorTint(force->GetColorIndex(), 2) | 0x40000000u;
+    for (int c : {0, 4, 5}) {
+        EXPECT_EQ(m_map.GetMarkerSprite(c)->m_desc.tint, b) << c;
+    }
+    m_map.ReleaseSprite();
+    GetSelectionContext().contextObject = nullptr;
+    Make(kRegionMapCities);
+    EXPECT_EQ(m_map.GetMarkerSprite(4)->m_desc.tint, m_map.GetCityFrameTint(4) | 0x40000000u);
+    InitSelectionContext();
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "tools/qvdata/city_maps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "battle/sim/map/battle_map_format.h"
 #include "battle/sim/map/map_indices.h"
+#include "strategy/screen/citizen_road.h"
+#include "strategy/screen/city_road_tables.h"
 #include "tools/pack/resource_compressor.h"
+#include "tools/qvdata/facility_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +21,14 @@ namespace {
 
 constexpr int kFirst = 64;
 constexpr int kBuildings = 40;
+constexpr double kRiverDeckFirst = 124.5; // the decks reach a cell and a half over each bank
+constexpr double kRiverDeckLast = 133.5;
 constexpr int kSiteCells = 6; // a building site is 6 x 6 world cells
+constexpr int kRoofRoom = 24;  // picture rows above the site for the roofs
+constexpr int kSiteWidth = kSiteCells * 15;
+constexpr int kSiteHeight = kSiteCells * 45 / 4 + kRoofRoom;
+constexpr int kFacilityPositions = 12;
+constexpr int kSceneryKind = 40;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -125,6 +136,48 @@ std::vector<uint8_t> DepthLayer()
     return out;
 }
 
+enum class Look { None, Deck, Seam, Rail, Stone, Well };
+
+// What the road network's tables put on the picture at a pixel: the bridges, drawn over the river
+// as planked decks that rise with their shaping arch, and the standing obstacles, drawn as wells.
+Look Feature(int design, int px, int py)
+{
+    const double wx = kFirst + px * 128.0 / kCityPictureWidth;
+    const double rowsPerCell = double(kCityPictureHeight) / 128;
+    const TerrainShapingEntry* runs = GetTerrainShapingTable(design);
+    for (int i = 0; runs != nullptr && i < kCityShapingCap && runs[i].sx0 != -1; ++i) {
+        const TerrainShapingEntry& e = runs[i];
+        if (e.sy0 != e.sy1 || e.sx1 <= e.sx0 || wx < kRiverDeckFirst || wx >= kRiverDeckLast) {
+            continue;
+        }
+        const double pi = std::acos(-1.0);
+        const double sine = std::sin(pi * (wx - e.sx0) / (e.sx1 - e.sx0));
+        const double lift = e.arch * sine * sine;
+        const double top = (e.sy0 - 1 - kFirst) * rowsPerCell - lift;
+        const double bottom = (e.sy0 + 1 - kFirst) * rowsPerCell - lift;
+        if (py >= top - 2 && py < bottom + 2) {
+            if (py < top || py >= bottom) {
+                return Look::Rail;
+            }
+            return px % 6 == 0 ? Look::Seam : Look::Deck;
+        }
+    }
+    const CityObstacleEntry* posts = GetCityObstacleTable(design);
+    for (int i = 0; posts != nullptr && i < kCityObstacleCap && posts[i].road != -1; ++i) {
+        const CityObstacleEntry& o = posts[i];
+        const double cx = ((o.x >> kMapUnitShift) / 50.0 - kFirst) * kCityPictureWidth / 128;
+        const double cy = ((o.y >> kMapUnitShift) / 50.0 - kFirst) * rowsPerCell;
+        const double rx = (o.radius >> kMapUnitShift) * double(kCityPictureWidth) / 128 / 50;
+        const double ry = (o.radius >> kMapUnitShift) * rowsPerCell / 50;
+        const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+        const double d = dx * dx + dy * dy;
+        if (d <= 1.0) {
+            return d <= 0.4 ? Look::Well : Look::Stone;
+        }
+    }
+    return Look::None;
+}
+
 std::vector<uint8_t> Picture(const City& city)
 {
     std::vector<uint8_t> out(size_t(kCityPictureWidth) * kCityPictureHeight * 2);
@@ -141,6 +194,25 @@ std::vector<uint8_t> Picture(const City& city)
                 r = 0x8C, g = 0x8A, b = 0x86; // town wall
             } else if (walled && road) {
                 r = 0xB8, g = 0xA4, b = 0x80; // streets
+            }
+            switch (Feature(city.number, px, py)) {
+            case Look::Deck:
+                r = 0x8A, g = 0x6A, b = 0x44;
+                break;
+            case Look::Seam:
+                r = 0x5A, g = 0x44, b = 0x2C;
+                break;
+            case Look::Rail:
+                r = 0x4A, g = 0x36, b = 0x24;
+                break;
+            case Look::Stone:
+                r = 0x9A, g = 0x98, b = 0x90;
+                break;
+            case Look::Well:
+                r = 0x2A, g = 0x3A, b = 0x4A;
+                break;
+            case Look::None:
+                break;
             }
             const int n = int(Hash(uint32_t(px / 4) * 7919u + uint32_t(py / 4) * 104'729u) % 9) - 4;
             auto c = [n](uint32_t v) { return uint32_t(std::clamp(int(v) + n, 0, 255)); };
@@ -165,67 +237,66 @@ std::vector<uint8_t> DepthImage()
     return out;
 }
 
+// The site of facility position p: three rows of four spread over the town, clear of the water;
+// a lot that would stand in water takes one of the town's other sites.
+std::pair<int, int> FacilityLot(const City& city, const std::vector<std::pair<int, int>>& sites, int p)
+{
+    constexpr int kColumns[4] = {86, 106, 136, 156};
+    constexpr int kRows[3] = {96, 116, 136};
+    const int x = kColumns[p % 4], y = kRows[p / 4];
+    bool wet = false;
+    for (int dy = 0; dy < kSiteCells; ++dy) {
+        for (int dx = 0; dx < kSiteCells; ++dx) {
+            wet = wet || IsWater(city, x + dx, y + dy);
+        }
+    }
+    if (!wet || sites.empty()) {
+        return {x, y};
+    }
+    return sites[size_t(sites.size() - 1 - size_t(p) % sites.size())];
+}
+
+// The 480 map objects of a city picture: for each of the 12 facility positions, the 40 looks of
+// its lot (variant v shows picture v of the bank), all on the position's building site. The
+// object's cell is two in from the site's corner: its facility's label and house centre on the lot.
 std::vector<uint8_t> Records(const City& city)
 {
     const auto sites = Sites(city);
     std::vector<uint8_t> out = {'Q', 'V', 'U', 'T', '1', '0', '0', '2'};
-    Put32(out, uint32_t(sites.size()));
-    for (size_t k = 0; k < sites.size(); ++k) {
-        const auto [x, y] = sites[k];
-        // The site's picture rectangle on the 1920-wide picture; the mask is its building's.
-        const int32_t words[16] = {int32_t(k),
-                                   40,
-                                   x,
-                                   y,
-                                   PictureX(x),
-                                   PictureY(y) - 24,
-                                   0,
-                                   0,
-                                   kSiteCells * 15,
-                                   0,
-                                   kSiteCells * 45 / 4 + 24,
-                                   0,
-                                   int32_t(k % 4),
-                                   0,
-                                   0,
-                                   0};
-        for (int32_t w : words) {
-            Put32(out, uint32_t(w));
+    Put32(out, uint32_t(kFacilityPositions * kFacilityVariantCount));
+    for (int p = 0; p < kFacilityPositions; ++p) {
+        const auto [x, y] = FacilityLot(city, sites, p);
+        for (int v = 0; v < kFacilityVariantCount; ++v) {
+            // The lot's picture rectangle on the 1920-wide picture; the mask is its picture's.
+            const int32_t words[16] = {v, kSceneryKind, x + 2, y + 2, PictureX(x), PictureY(y) - kRoofRoom, 0, 0, kSiteWidth, 0,
+                                       kSiteHeight, 0, v, 0, 0, 0};
+            for (int32_t w : words) {
+                Put32(out, uint32_t(w));
+            }
         }
     }
     return out;
 }
 
-// Four house pictures (base images) and forty building masks.
+// The 40 facility pictures by variant, then their 40 masks (opaque where the picture is).
 std::vector<uint8_t> BuildingBank()
 {
-    constexpr int w = kSiteCells * 15, h = kSiteCells * 45 / 4 + 24;
     std::vector<uint8_t> out;
-    Put32(out, 4);
-    constexpr uint32_t kRoofs[4] = {0x8A3A2A, 0x3A4A6A, 0x5A5A52, 0x7A5A2A};
-    for (uint32_t roof : kRoofs) {
-        Put32(out, w);
-        Put32(out, h);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = 0;
-                if (y < 30 && x >= 30 - y && x < w - 30 + y) {
-                    c = 0xFF000000u | (y % 6 < 2 ? roof - 0x101010 : roof);
-                } else if (y >= 30 && x >= 8 && x < w - 8) {
-                    c = 0xFF000000u | ((x % 14 < 3) ? 0x6A4A2Au : 0xD8CCB0u);
-                }
-                Put32(out, c);
-            }
+    Put32(out, kFacilityVariantCount);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int v = 0; v < kFacilityVariantCount; ++v) {
+        pictures.push_back(DrawFacilityPicture(v, kSiteWidth, kSiteHeight));
+        Put32(out, kSiteWidth);
+        Put32(out, kSiteHeight);
+        for (uint32_t c : pictures.back()) {
+            Put32(out, c);
         }
     }
-    for (int k = 0; k < kBuildings; ++k) {
-        Put32(out, w);
-        Put32(out, h);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const bool in = (y < 30 && x >= 30 - y && x < w - 30 + y) || (y >= 30 && x >= 8 && x < w - 8);
-                Put32(out, in ? 0xFFFFFFFFu : 0u);
-            }
+    for (int v = 0; v < kBuildings; ++v) {
+        Put32(out, kSiteWidth);
+        Put32(out, kSiteHeight);
+        for (uint32_t c : pictures[size_t(v)]) {
+            Put32(out, (c >> 24) != 0 ? 0xFFFFFFFFu : 0u);
         }
     }
     return out;

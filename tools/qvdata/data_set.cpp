@@ -26,6 +26,7 @@
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/townspeople.h"
 #include "tools/qvdata/world_sources.h"
 #include "tools/sound/sound_data.h"
 
@@ -211,6 +212,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     MakeEffectResources(stored, compressed);
+    if (!MakeTownspeopleResources(stored, compressed, error)) {
+        return false;
+    }
     MakeRawPictureResources(stored);
     if (!MakeStillPictureResources(compressed, stored, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||

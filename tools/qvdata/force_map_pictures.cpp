@@ -220,7 +220,8 @@ Gt4vImage DrawCityTypeMark(int type)
     return image;
 }
 
-// Ten digits side by side in seven segments, one cell each.
+} // namespace
+
 Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour)
 {
     // Segments a-g of each digit.
@@ -261,6 +262,8 @@ Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour)
     }
     return image;
 }
+
+namespace {
 
 Gt4vImage DrawBar(int w, int h, uint32_t topColour, uint32_t bottomColour)
 {

@@ -20,5 +20,7 @@ std::vector<uint8_t> MakeForceMapBackground(const WorldSources& world);
 // The main screen's pictures of image sets 0 and 1 by global index: the panels, city-type marks,
 // the map's region pieces, city icons, badges, colour swatch, ornament and cursor frames.
 std::map<int, Gt4vImage> DrawMainScreenPictures();
+// Ten digits side by side in seven segments, one cell each.
+Gt4vImage DrawDigitStrip(int cellW, int cellH, uint32_t colour);
 
 } // namespace qvtool

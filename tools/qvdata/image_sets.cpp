@@ -1249,6 +1249,103 @@ std::vector<uint8_t> MakeArchive(const ImageSetRow& set, const std::vector<Place
     return out;
 }
 
+// Copies one cell of a digit strip into a picture at (left, top).
+void PutDigit(Gt4vImage& image, const Gt4vImage& strip, int cellW, int digit, int left, int top)
+{
+    for (int y = 0; y < strip.height && top + y < image.height; ++y) {
+        for (int x = 0; x < cellW && left + x < image.width; ++x) {
+            const uint32_t p = strip.pixels[size_t(y) * size_t(strip.width) + size_t(digit * cellW + x)];
+            if (p != 0) {
+                image.At(left + x, top + y) = p;
+            }
+        }
+    }
+}
+
+// The city screen's facility buttons (image set 0): frames, busy plate, level digits, kind names,
+// ability icons and digits, the work counter, the face mask and the label's upgrade progress; and
+// the design skills' icons, lit and grey (image set 97).
+void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    const Gt4vImage levelDigits = DrawDigitStrip(6, 8, 0xFFFFF0C0u);
+    for (int level = 1; level <= 5; ++level) {
+        Gt4vImage image(44, 8);
+        for (int k = 0; k < level; ++k) { // one pip a level after the digit
+            for (int y = 2; y < 6; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    image.At(12 + 6 * k + x, y) = 0xFFE0B050u;
+                }
+            }
+        }
+        PutDigit(image, levelDigits, 6, level, 2, 0);
+        drawn.emplace(149 + level, std::move(image));
+    }
+    drawn.emplace(159, DrawOval(20, 20, 0xC07030, 230)); // a workshop's work
+    drawn.emplace(160, DrawOval(20, 20, 0x3080C0, 230)); // research
+    drawn.emplace(161, DrawDigitStrip(12, 16, 0xFFFFFFFFu));
+    drawn.emplace(162, DrawOval(20, 20, 0xE0C040, 230)); // an upgrade under way
+    drawn.emplace(163, DrawPlate(52, 14, 0xC0100804, 0xFFB08A50, 0xFF080402));
+    drawn.emplace(164, DrawPlate(48, 4, 0xFF60D060, 0xFFA0FFA0, 0xFF206020));
+    drawn.emplace(201, DrawDigitStrip(12, 20, 0xFFFFE8A0u));
+    // Plain facilities and the own-command kinds (workshop, research, talent office), each at level 5.
+    drawn.emplace(190, DrawPlate(72, 28, 0xE0302418, 0xFF9C7A48, 0xFF120A04));
+    drawn.emplace(191, DrawPlate(72, 28, 0xE0403010, 0xFFE0C060, 0xFF201004));
+    drawn.emplace(192, DrawPlate(72, 28, 0xE0182430, 0xFF6A8AA8, 0xFF040A12));
+    drawn.emplace(193, DrawPlate(72, 28, 0xE0283448, 0xFFB0D0F0, 0xFF080C18));
+    drawn.emplace(194, DrawPlate(52, 40, 0xE0201810, 0xFFB08A50, 0xFF0C0804));
+    drawn.emplace(195, DrawPlate(52, 40, 0xE0302010, 0xFFF0D080, 0xFF100804));
+    // One 18-pixel row per kind at the rows the buttons read; the last row is the empty lot's.
+    struct KindRow {
+        int row;
+        const char32_t* name;
+    };
+    const KindRow kKindRows[] = {{0, U"市場"}, {1, U"農園"},   {2, U"兵舎"}, {3, U"工房"},   {4, U"密偵"},
+                                 {6, U"学舎"}, {7, U"人材所"}, {9, U"祭殿"}, {10, U"空き地"}};
+    for (int k = 0; k < 2; ++k) {
+        Gt4vImage names(48, 198);
+        for (const KindRow& r : kKindRows) {
+            const std::u32string name = r.name;
+            const int cell = name.size() > 2 ? 14 : 16;
+            DrawLettering(names, fontPath, name, cell, (48 - cell * int(name.size())) / 2, 18 * r.row + 1,
+                          k == 0 ? 0xFFF0D8 : 0xD8D0C0);
+        }
+        drawn.emplace(196 + k, std::move(names));
+    }
+    // Leadership, war power, intelligence and politics, stacked.
+    Gt4vImage abilities(32, 64);
+    const char32_t* kAbilities[4] = {U"統", U"武", U"知", U"政"};
+    const uint32_t kAbilityColours[4] = {0xE0A04020u, 0xE0B02020u, 0xE02060B0u, 0xE020A050u};
+    for (int t = 0; t < 4; ++t) {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                abilities.At(x, 16 * t + y) = kAbilityColours[t];
+            }
+        }
+        DrawLettering(abilities, fontPath, kAbilities[t], 14, 1, 16 * t + 1, 0xFFFFFF);
+    }
+    drawn.emplace(198, std::move(abilities));
+    drawn.emplace(199, DrawDigitStrip(12, 16, 0xFFFFE8A0u));
+    drawn.emplace(200, DrawOval(32, 32, 0xFFFFFF, 255));
+    // Skill icons: 1438 an unknown skill, then twenty lit and twenty grey (12 and 13 share one).
+    const char32_t* kSkills[20] = {U"商", U"耕", U"名", U"兵", U"練", U"収", U"脈", U"監", U"補", U"弁",
+                                   U"豪", U"騎", U"速", U"水", U"射", U"城", U"器", U"冷", U"師", U"謀"};
+    drawn.emplace(1438, DrawPlate(32, 16, 0xC0202020, 0xFF606060, 0xFF000000));
+    for (int lit = 0; lit < 2; ++lit) {
+        for (int skill = 0; skill < 20; ++skill) {
+            if (skill == 13) {
+                continue; // drawn with 12
+            }
+            const int index = (lit != 0 ? 1439 : 1458) + (skill <= 12 ? skill : skill - 1);
+            Gt4vImage icon = lit != 0 ? DrawPlate(32, 16, 0xE0604010, 0xFFF0C060, 0xFF201004)
+                                      : DrawPlate(32, 16, 0xC0303030, 0xFF808080, 0xFF101010);
+            const std::u32string mark = skill == 12 ? std::u32string(U"速水") : std::u32string(kSkills[skill]);
+            DrawLettering(icon, fontPath, mark, 14, (32 - 14 * int(mark.size())) / 2, 1,
+                          lit != 0 ? 0xFFF0C0 : 0xA0A0A0);
+            drawn.emplace(index, std::move(icon));
+        }
+    }
+}
+
 } // namespace
 
 // The event scene's own pictures: the map's label plate, its nine-frame marker strip and city
@@ -1322,6 +1419,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageLoadingHighlight, DrawLoadingHighlight());
     drawn.emplace(kImageLoadingBandGlow, DrawLoadingBandGlow());
     DrawPlateFramePieces(drawn, kImagePlateFrameFirst);
+    DrawFacilityPanelPictures(drawn, fontPath);
     DrawStratagemFramePieces(drawn, kImageStratagemFrame);
     const uint32_t frameColours[4] = {0xFFC8A870, 0xFFF0D898, 0xFFFFF0C0, 0xFF706860};
     for (int k = 0; k < 4; ++k) {

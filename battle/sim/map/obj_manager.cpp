@@ -78,11 +78,7 @@ int PassGateOfField(int field)
     }
 }
 
-struct BankImage {
-    int width = 0;
-    int height = 0;
-    const uint8_t* pixels = nullptr;
-};
+} // namespace
 
 // The images of a bank, checked against the bank's size.
 bool ParseImageBank(const std::vector<uint8_t>& bank, int secondCount, std::vector<BankImage>& first,
@@ -118,8 +114,6 @@ uint32_t ImagePixel(const BankImage& image, int x, int y)
 {
     return ReadLE32(image.pixels + (size_t(y) * image.width + x) * 4);
 }
-
-} // namespace
 
 RecordObject GetRecordObject(int kind)
 {

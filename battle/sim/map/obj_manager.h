@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_map_format.h"
@@ -37,6 +38,18 @@ struct MapObjectRecord {
     int32_t reducedHeight = 0;
     int32_t baseImage = 0;
 };
+
+// One image of an object image bank: 0xAARRGGBB pixels in place in the bank's bytes.
+struct BankImage {
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;
+};
+// A bank: a count, that many first images, then up to secondCount second images (a short second
+// block leaves its images out); false when a size does not fit the bytes.
+bool ParseImageBank(const std::vector<uint8_t>& bank, int secondCount, std::vector<BankImage>& first,
+                    std::vector<BankImage>& second);
+uint32_t ImagePixel(const BankImage& image, int x, int y);
 
 // Record kinds by object.
 enum class RecordObject { Headquarters, Fort, Gate, Scenery };

@@ -116,6 +116,35 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(f, faces, kImageSmallFacePlaceholder)[3], 128u);
 }
 
+// The facility buttons' layers and the design skills' icons are drawn in the sizes the faces cut
+// them by: the kind names hold eleven 18-pixel rows, the digit strips ten cells.
+TEST_F(ImageSetsTest, FacilityButtonPicturesHaveTheirSizes)
+{
+    const ImageSetRow& set = kImageSets[0];
+    const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+    ASSERT_TRUE(v.ok);
+    struct SizeCase {
+        int index;
+        uint32_t w, h;
+    };
+    for (const SizeCase& c :
+         {SizeCase{150, 44, 8}, SizeCase{154, 44, 8}, SizeCase{159, 20, 20}, SizeCase{160, 20, 20},
+          SizeCase{161, 120, 16}, SizeCase{162, 20, 20}, SizeCase{163, 52, 14}, SizeCase{164, 48, 4},
+          SizeCase{190, 72, 28}, SizeCase{193, 72, 28}, SizeCase{194, 52, 40}, SizeCase{195, 52, 40},
+          SizeCase{196, 48, 198}, SizeCase{197, 48, 198}, SizeCase{198, 32, 64}, SizeCase{199, 120, 16},
+          SizeCase{200, 32, 32}, SizeCase{201, 120, 20}}) {
+        EXPECT_EQ(RectOf(v, set, c.index)[2], c.w) << c.index;
+        EXPECT_EQ(RectOf(v, set, c.index)[3], c.h) << c.index;
+    }
+    const ImageSetRow& skills = kImageSets[97];
+    const SetView s = ReadSet(s_sets.at(skills.resourceId), skills);
+    ASSERT_TRUE(s.ok);
+    for (int index = 1438; index <= 1476; ++index) {
+        EXPECT_EQ(RectOf(s, skills, index)[2], 32u) << index;
+        EXPECT_EQ(RectOf(s, skills, index)[3], 16u) << index;
+    }
+}
+
 // The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
 // both looks of the two tab sizes, are drawn (an empty one leaves the button invisible).
 TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
