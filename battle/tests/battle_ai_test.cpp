@@ -625,3 +625,55 @@ TEST_F(BattleAITest, EachFortGoesToOneUnitAndEachUnitToOneFort)
     s.CollectObjectiveCandidates(candidates, 1);
     EXPECT_EQ(candidates.count, 1);
 }
+
+TEST_F(BattleAITest, TheLinesPointsShareTheUnitsByTheirQuotas)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    info->currentLine[1] = 1;
+    for (AiRoutePoint& p : info->points) {
+        p.flags &= ~(kPointHeld | kPointContested);
+    }
+    // The knoll and the two forts of line 1, each of weight 2.
+    struct QuotaCase {
+        int units;
+        int quota[3];
+    };
+    constexpr QuotaCase kCases[] = {{4, {2, 1, 1}}, {2, {1, 1, 0}}};
+    for (const QuotaCase& c : kCases) {
+        s.Collect(1, 0);
+        ASSERT_GE(s.aiUnits.count, c.units);
+        while (s.aiUnits.count > c.units) {
+            s.aiUnits.RemoveAt(s.aiUnits.count - 1);
+        }
+        for (int i = 0; i < s.aiUnits.count; ++i) {
+            GetUnitAI(s.aiUnits.items[i]->slot).pointObject = GetSideHeadquarters(1);
+        }
+        s.LineCandidates(1);
+        ASSERT_EQ(s.workListB.count, 3);
+        s.AssignRoutePoints(1);
+        for (int p = 1; p <= 3; ++p) {
+            int given = 0;
+            for (int i = 0; i < s.aiUnits.count; ++i) {
+                const BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
+                given += ai.assignedPoint == p && ai.orderObject == info->points[p].object ? 1 : 0;
+            }
+            EXPECT_EQ(s.pointRecords[p].quota, c.quota[p - 1]) << c.units << " units, point " << p;
+            EXPECT_EQ(given, c.quota[p - 1]) << c.units << " units, point " << p;
+        }
+    }
+    // A point the enemy holds, or one whose point behind is not the enemy's, is no candidate.
+    info->points[2].flags |= kPointHeld0;
+    info->points[3].behind = 1;
+    s.LineCandidates(1);
+    ASSERT_EQ(s.workListB.count, 1);
+    EXPECT_EQ(CandidatePoint(s.workListB.keys[0]), 1);
+    // Without candidates the order objects stay as the collection left them.
+    s.workListA.Clear();
+    s.workListB.Clear();
+    BattleUnitAI& first = GetUnitAI(s.aiUnits.items[0]->slot);
+    first.orderObject = GetSideHeadquarters(0);
+    s.AssignRoutePoints(1);
+    EXPECT_EQ(first.orderObject, GetSideHeadquarters(0));
+}
