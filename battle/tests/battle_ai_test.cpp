@@ -16,6 +16,7 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/ai/btl_builtins.h"
 #include "battle/sim/ai/btl_expression.h"
 #include "battle/sim/ai/btl_function_set.h"
 #include "battle/sim/battle_field.h"
@@ -676,4 +677,63 @@ TEST_F(BattleAITest, TheLinesPointsShareTheUnitsByTheirQuotas)
     first.orderObject = GetSideHeadquarters(0);
     s.AssignRoutePoints(1);
     EXPECT_EQ(first.orderObject, GetSideHeadquarters(0));
+}
+
+TEST_F(BattleAITest, TacticChecksReadTheTacticTargetsAndWhatTheyFight)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CUnitFormation& u = *static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->object);
+    CUnitFormation& t = *static_cast<CUnitFormation*>(GetSideUnitList(1)->First()->object);
+    CUnitFormation& mate = *static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->next->object);
+    u.tacticTargets.Add(&t, -1, false);
+    t.flags &= ~(kUnitShooting | kUnitMoving);
+    t.target = nullptr;
+    t.tacticLevel = 0;
+    // Nothing fought yet: only the checks that always allow pass.
+    for (int check = 0; check < kTacticChecks; ++check) {
+        const int expected = check == 11 || check == 14 ? 1 : 0;
+        if (check == 2 || check == 3 || check == 7 || check == 10 || check == 13 || check == 15 || check == 22) {
+            continue; // these read more of the field than the target
+        }
+        EXPECT_EQ(CallTacticCheck(check, u, 0), expected) << "check " << check;
+    }
+    EXPECT_EQ(CallTacticCheck(kTacticChecks, u, 0), 0) << "past the table";
+    struct FightCase {
+        IBtlFocusableObj* target;
+        int level;
+        int fightsUnit, fightsWorks, atLevel2;
+    };
+    const FightCase kCases[] = {
+        {&mate, 0, 1, 0, 0},
+        {&mate, 2, 1, 0, 1},
+        {GetSideHeadquarters(0), 2, 0, 1, 0},
+    };
+    for (const FightCase& c : kCases) {
+        t.target = c.target;
+        t.tacticLevel = c.level;
+        EXPECT_EQ(CallTacticCheck(0, u, 0), c.fightsUnit);
+        EXPECT_EQ(CallTacticCheck(1, u, 0), c.fightsWorks);
+        EXPECT_EQ(CallTacticCheck(6, u, 0), c.fightsWorks);
+        EXPECT_EQ(CallTacticCheck(4, u, 0), 1) << "a current target";
+        EXPECT_EQ(CallTacticCheck(18, u, 0), c.atLevel2);
+    }
+    // Type rule: a target that does not beat what it fights.
+    t.target = &mate;
+    t.tacticLevel = 0;
+    t.unitType = 0;
+    mate.unitType = 1;
+    EXPECT_EQ(CallTacticCheck(23, u, 0), 0) << "type 0 beats type 1";
+    mate.unitType = 2;
+    EXPECT_EQ(CallTacticCheck(23, u, 0), 1);
+    t.tacticLevel = 3;
+    EXPECT_EQ(CallTacticCheck(23, u, 0), 0) << "level 3 never";
+    t.flags |= kUnitShooting;
+    EXPECT_EQ(CallTacticCheck(16, u, 0), 1);
+    // The dispatcher refuses without a unit or when the unit cannot use its tactic.
+    TacticCandidate none;
+    EXPECT_EQ(CheckTacticUse(none, 1), 0);
+    TacticCandidate c{u.GetLeaderTactic(), &u, -1, nullptr};
+    u.flags |= kUnitTacticBarred;
+    EXPECT_EQ(CheckTacticUse(c, 1), 0);
+    EXPECT_EQ(CheckTacticUse(c, 0), 0) << "B is empty";
 }
