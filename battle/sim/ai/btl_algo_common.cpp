@@ -389,8 +389,6 @@ void CBtlAlgoCommon::Think(int side)
     }
 }
 
-void CBtlAlgoCommon::UseTactics(int) {}
-
 void CBtlAlgoCommon::AfterOrders(int) {}
 
 void CBtlAlgoCommon::ListWithoutGoal(AiUnitList& out) const

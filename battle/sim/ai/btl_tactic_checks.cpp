@@ -6,11 +6,13 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
 #include "battle/sim/ai/btl_builtins.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "world/adjust_param.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr int kSkillTacticProof = 17;
 constexpr int kClassIntelligence = 5;
 constexpr int kClassWar = 6;
 constexpr int kClassGuarded = 9;
+constexpr int kParamRepeatedTactic = 222;
 
 const CUnitFormation* AsUnit(const IBtlFocusableObj* o)
 {
@@ -310,4 +313,48 @@ int CheckTacticUse(const TacticCandidate& candidate, int first)
         return 0;
     }
     return CallTacticCheck(GetTacticAIParams(tactic).check, *u, u->side);
+}
+
+void CBtlAlgoCommon::UseTactics(int side)
+{
+    struct Proposal {
+        TacticCandidate candidate;
+        int32_t cost = 0;
+    };
+    AiList<CUnitFormation, kAiListUnits> order;
+    Proposal proposals[kAiListUnits];
+    int n = 0;
+    for (int i = 0; i < aiUnits.count && n < kAiListUnits; ++i) {
+        CUnitFormation* u = aiUnits.items[i];
+        const int tactic = u->GetLeaderTactic();
+        TacticFacts f;
+        if (tactic < 0 || !ReadTacticFacts(tactic, &f)) {
+            continue;
+        }
+        int lowering = 0;
+        if (Any(u->tacticTargets, [tactic](const CUnitFormation& t) { return HasTacticEffect(t, tactic) != 0; })) {
+            // A tactic already on a target is used again only when it adds up.
+            if (f.amountCoefficient == 0) {
+                continue;
+            }
+            lowering = -GetAdjustParamValue(kParamRepeatedTactic);
+        }
+        const int preference = std::max(0, GetTacticAIParams(tactic).bonus + lowering);
+        const int value = std::clamp(f.byIntelligence ? u->GetIntelligence() : u->GetWar(), 0, 255);
+        proposals[n] = {{tactic, u, -1, nullptr}, f.cost};
+        order.Add(u, int32_t(std::min(preference, 127) * 65'536 + value * 256 + n));
+        ++n;
+    }
+    order.Sort(false);
+    for (int k = 0; k < order.count; ++k) {
+        const Proposal& p = proposals[order.keys[k] & 0xff];
+        if (CheckTacticUse(p.candidate, 1) == 0) {
+            continue;
+        }
+        if (p.cost <= Gauge(*p.candidate.unitA)) {
+            const int32_t slot = p.candidate.unitA->slot;
+            IssueBattleOrder(kOrderTactic, &slot, 1, side, 1);
+        }
+        return;
+    }
 }
