@@ -737,3 +737,44 @@ TEST_F(BattleAITest, TacticChecksReadTheTacticTargetsAndWhatTheyFight)
     EXPECT_EQ(CheckTacticUse(c, 1), 0);
     EXPECT_EQ(CheckTacticUse(c, 0), 0) << "B is empty";
 }
+
+TEST_F(BattleAITest, OnlyTheWeakGatesAreManned)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+    s.Collect(1, 0);
+    ASSERT_GE(s.aiUnits.count, 2);
+    CBtlObjDoor* weak = GetGateByIndex(0);
+    CBtlObjDoor* sound = GetGateByIndex(1);
+    ASSERT_NE(weak, nullptr);
+    ASSERT_NE(sound, nullptr);
+    weak->m_durability = 200;
+    sound->m_durability = 201;
+    s.workListB.Clear();
+    s.workListB.Add(weak, 3);
+    s.workListB.Add(sound, 4);
+    auto man = [&](int& atWeak, int& atSound) {
+        atWeak = atSound = 0;
+        s.ManWalls(1);
+        for (int i = 0; i < s.aiUnits.count; ++i) {
+            const BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
+            atWeak += ai.orderObject == weak ? 1 : 0;
+            atSound += ai.orderObject == sound ? 1 : 0;
+            if (ai.orderObject == weak || ai.orderObject == sound) {
+                EXPECT_NE(ai.flags & kAiHeadquartersGuard, 0u);
+                EXPECT_NE(ai.goal, nullptr) << "the gate, or the keep for a unit already on the wall";
+            }
+        }
+    };
+    int atWeak = 0;
+    int atSound = 0;
+    man(atWeak, atSound);
+    EXPECT_EQ(atWeak, s.aiUnits.count) << "the weak gate takes every candidate in turn";
+    EXPECT_EQ(atSound, 0) << "a gate above 200 is left to the route points";
+    // Two weak gates take the candidates by turns.
+    sound->m_durability = 200;
+    man(atWeak, atSound);
+    EXPECT_EQ(atWeak + atSound, s.aiUnits.count);
+    EXPECT_GE(atWeak, 1);
+    EXPECT_GE(atSound, 1);
+}
