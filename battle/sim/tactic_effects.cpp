@@ -129,6 +129,8 @@ bool ReadTacticFacts(int tactic, TacticFacts* out)
     f.kind = r.SignedByte(0);
     f.cost = r.Signed(20, 0, 9);
     f.targetKind = int(r.Bits(20, 9, 3));
+    f.tacticClass = int(r.Bits(34, 8, 5));
+    f.byIntelligence = r.Bits(28, 20, 2) != 0;
     f.reach = r.SignedWord(22);
     f.leadershipDelta = r.Signed(23, 21, 8); // above the 21-bit area offset
     f.warDelta = r.SignedByte(96);

@@ -29,6 +29,8 @@ struct TacticFacts {
     int kind = 0;
     int cost = 0; // also the priority of the effect's mark
     int targetKind = 0;
+    int tacticClass = 0;         // the AI's grouping of tactics (word 34 bits 8-12)
+    bool byIntelligence = false; // the AI weighs it by the leader's intelligence, not his war
     int reach = 0;
     int leadershipDelta = 0;
     int warDelta = 0;

@@ -16,6 +16,7 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
+#include "battle/sim/ai/btl_builtins.h"
 #include "battle/sim/ai/btl_expression.h"
 #include "battle/sim/ai/btl_function_set.h"
 #include "battle/sim/battle_field.h"
@@ -624,4 +625,156 @@ TEST_F(BattleAITest, EachFortGoesToOneUnitAndEachUnitToOneFort)
     GetFortByIndex(0)->SetSide(1);
     s.CollectObjectiveCandidates(candidates, 1);
     EXPECT_EQ(candidates.count, 1);
+}
+
+TEST_F(BattleAITest, TheLinesPointsShareTheUnitsByTheirQuotas)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    info->currentLine[1] = 1;
+    for (AiRoutePoint& p : info->points) {
+        p.flags &= ~(kPointHeld | kPointContested);
+    }
+    // The knoll and the two forts of line 1, each of weight 2.
+    struct QuotaCase {
+        int units;
+        int quota[3];
+    };
+    constexpr QuotaCase kCases[] = {{4, {2, 1, 1}}, {2, {1, 1, 0}}};
+    for (const QuotaCase& c : kCases) {
+        s.Collect(1, 0);
+        ASSERT_GE(s.aiUnits.count, c.units);
+        while (s.aiUnits.count > c.units) {
+            s.aiUnits.RemoveAt(s.aiUnits.count - 1);
+        }
+        for (int i = 0; i < s.aiUnits.count; ++i) {
+            GetUnitAI(s.aiUnits.items[i]->slot).pointObject = GetSideHeadquarters(1);
+        }
+        s.LineCandidates(1);
+        ASSERT_EQ(s.workListB.count, 3);
+        s.AssignRoutePoints(1);
+        for (int p = 1; p <= 3; ++p) {
+            int given = 0;
+            for (int i = 0; i < s.aiUnits.count; ++i) {
+                const BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
+                given += ai.assignedPoint == p && ai.orderObject == info->points[p].object ? 1 : 0;
+            }
+            EXPECT_EQ(s.pointRecords[p].quota, c.quota[p - 1]) << c.units << " units, point " << p;
+            EXPECT_EQ(given, c.quota[p - 1]) << c.units << " units, point " << p;
+        }
+    }
+    // A point the enemy holds, or one whose point behind is not the enemy's, is no candidate.
+    info->points[2].flags |= kPointHeld0;
+    info->points[3].behind = 1;
+    s.LineCandidates(1);
+    ASSERT_EQ(s.workListB.count, 1);
+    EXPECT_EQ(CandidatePoint(s.workListB.keys[0]), 1);
+    // Without candidates the order objects stay as the collection left them.
+    s.workListA.Clear();
+    s.workListB.Clear();
+    BattleUnitAI& first = GetUnitAI(s.aiUnits.items[0]->slot);
+    first.orderObject = GetSideHeadquarters(0);
+    s.AssignRoutePoints(1);
+    EXPECT_EQ(first.orderObject, GetSideHeadquarters(0));
+}
+
+TEST_F(BattleAITest, TacticChecksReadTheTacticTargetsAndWhatTheyFight)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    CUnitFormation& u = *static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->object);
+    CUnitFormation& t = *static_cast<CUnitFormation*>(GetSideUnitList(1)->First()->object);
+    CUnitFormation& mate = *static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->next->object);
+    u.tacticTargets.Add(&t, -1, false);
+    t.flags &= ~(kUnitShooting | kUnitMoving);
+    t.target = nullptr;
+    t.tacticLevel = 0;
+    // Nothing fought yet: only the checks that always allow pass.
+    for (int check = 0; check < kTacticChecks; ++check) {
+        const int expected = check == 11 || check == 14 ? 1 : 0;
+        if (check == 2 || check == 3 || check == 7 || check == 10 || check == 13 || check == 15 || check == 22) {
+            continue; // these read more of the field than the target
+        }
+        EXPECT_EQ(CallTacticCheck(check, u, 0), expected) << "check " << check;
+    }
+    EXPECT_EQ(CallTacticCheck(kTacticChecks, u, 0), 0) << "past the table";
+    struct FightCase {
+        IBtlFocusableObj* target;
+        int level;
+        int fightsUnit, fightsWorks, atLevel2;
+    };
+    const FightCase kCases[] = {
+        {&mate, 0, 1, 0, 0},
+        {&mate, 2, 1, 0, 1},
+        {GetSideHeadquarters(0), 2, 0, 1, 0},
+    };
+    for (const FightCase& c : kCases) {
+        t.target = c.target;
+        t.tacticLevel = c.level;
+        EXPECT_EQ(CallTacticCheck(0, u, 0), c.fightsUnit);
+        EXPECT_EQ(CallTacticCheck(1, u, 0), c.fightsWorks);
+        EXPECT_EQ(CallTacticCheck(6, u, 0), c.fightsWorks);
+        EXPECT_EQ(CallTacticCheck(4, u, 0), 1) << "a current target";
+        EXPECT_EQ(CallTacticCheck(18, u, 0), c.atLevel2);
+    }
+    // Type rule: a target that does not beat what it fights.
+    t.target = &mate;
+    t.tacticLevel = 0;
+    t.unitType = 0;
+    mate.unitType = 1;
+    EXPECT_EQ(CallTacticCheck(23, u, 0), 0) << "type 0 beats type 1";
+    mate.unitType = 2;
+    EXPECT_EQ(CallTacticCheck(23, u, 0), 1);
+    t.tacticLevel = 3;
+    EXPECT_EQ(CallTacticCheck(23, u, 0), 0) << "level 3 never";
+    t.flags |= kUnitShooting;
+    EXPECT_EQ(CallTacticCheck(16, u, 0), 1);
+    // The dispatcher refuses without a unit or when the unit cannot use its tactic.
+    TacticCandidate none;
+    EXPECT_EQ(CheckTacticUse(none, 1), 0);
+    TacticCandidate c{u.GetLeaderTactic(), &u, -1, nullptr};
+    u.flags |= kUnitTacticBarred;
+    EXPECT_EQ(CheckTacticUse(c, 1), 0);
+    EXPECT_EQ(CheckTacticUse(c, 0), 0) << "B is empty";
+}
+
+TEST_F(BattleAITest, OnlyTheWeakGatesAreManned)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+    s.Collect(1, 0);
+    ASSERT_GE(s.aiUnits.count, 2);
+    CBtlObjDoor* weak = GetGateByIndex(0);
+    CBtlObjDoor* sound = GetGateByIndex(1);
+    ASSERT_NE(weak, nullptr);
+    ASSERT_NE(sound, nullptr);
+    weak->m_durability = 200;
+    sound->m_durability = 201;
+    s.workListB.Clear();
+    s.workListB.Add(weak, 3);
+    s.workListB.Add(sound, 4);
+    auto man = [&](int& atWeak, int& atSound) {
+        atWeak = atSound = 0;
+        s.ManWalls(1);
+        for (int i = 0; i < s.aiUnits.count; ++i) {
+            const BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
+            atWeak += ai.orderObject == weak ? 1 : 0;
+            atSound += ai.orderObject == sound ? 1 : 0;
+            if (ai.orderObject == weak || ai.orderObject == sound) {
+                EXPECT_NE(ai.flags & kAiHeadquartersGuard, 0u);
+                EXPECT_NE(ai.goal, nullptr) << "the gate, or the keep for a unit already on the wall";
+            }
+        }
+    };
+    int atWeak = 0;
+    int atSound = 0;
+    man(atWeak, atSound);
+    EXPECT_EQ(atWeak, s.aiUnits.count) << "the weak gate takes every candidate in turn";
+    EXPECT_EQ(atSound, 0) << "a gate above 200 is left to the route points";
+    // Two weak gates take the candidates by turns.
+    sound->m_durability = 200;
+    man(atWeak, atSound);
+    EXPECT_EQ(atWeak + atSound, s.aiUnits.count);
+    EXPECT_GE(atWeak, 1);
+    EXPECT_GE(atSound, 1);
 }

@@ -146,12 +146,16 @@ int CBtlAlgoCommon::Init(int, ovgl::IMemoryAllocator* heap)
     }
     allocator = heap;
     aiUnits.Clear();
+    workListA.Clear();
+    workListB.Clear();
     return 1;
 }
 
 void CBtlAlgoCommon::Release()
 {
     aiUnits.Clear();
+    workListA.Clear();
+    workListB.Clear();
 }
 
 void CBtlAlgoCommon::UpdateHoldTimes(int side)
@@ -384,10 +388,6 @@ void CBtlAlgoCommon::Think(int side)
         UseTactics(side);
     }
 }
-
-void CBtlAlgoCommon::RankRoutePoints(int) {}
-
-void CBtlAlgoCommon::UseTactics(int) {}
 
 void CBtlAlgoCommon::AfterOrders(int) {}
 

@@ -78,6 +78,29 @@ constexpr int kAiListObjects = 64;
 using AiUnitList = AiList<CUnitFormation, kAiListUnits>;
 using AiObjectList = AiList<IBtlFocusableObj, kAiListObjects>;
 
+// What the route-point assignment keeps per route point.
+constexpr int kAiPointRecords = 10;
+constexpr int kAiNearUnits = 16;
+struct AiPointRecord {
+    int32_t quota = 0;
+    int32_t assigned = 0;
+    int32_t nearCount = 0;
+    int32_t weight = 0;
+    CUnitFormation* nearUnits[kAiNearUnits] = {};
+};
+// One list of proposed units per candidate of the objects list.
+constexpr int kAiPointLists = 32;
+
+// Key bytes of the work lists' candidates.
+constexpr int CandidatePoint(int32_t key)
+{
+    return key & 0xff;
+}
+constexpr int CandidateList(int32_t key)
+{
+    return (key >> 8) & 0xff;
+}
+
 // Hold times of the behaviours (ms).
 constexpr int32_t kHoldShort = 4000;
 constexpr int32_t kHoldWithdraw = 8000;
@@ -130,6 +153,19 @@ public:
     void SelectHeadquartersGuards(int side);
     void HoldMainArmyAtHeadquarters(int side);
     void KeepReserve(int side, AiUnitList& list);
+    // The weak gates of the candidate points take the sturdiest AI units.
+    void ManWalls(int side);
+    // The route points of the side's current line (the defence's candidates).
+    void LineCandidates(int side);
+    // The offence's candidates: the points of the side's line it does not hold (wait: of the
+    // wait line, whoever holds them).
+    void OffenceCandidates(int side, bool wait);
+    // The quotas of slot 10: the common ranking, the walled points (gates and headquarters) and
+    // the converge points (one point draws half the army).
+    enum RankMode : int { kRankCommon, kRankWalled, kRankConverge };
+    void RankPoints(int side, int mode);
+    // Gives each AI unit one candidate's object as AI order object, by the quotas of slot 10.
+    void AssignRoutePoints(int side);
     // The forts worth taking, nearest the side's headquarters first.
     void CollectObjectiveCandidates(AiObjectList& list, int side);
     void AttackNearestObjects(int side, AiUnitList& list, AiObjectList& candidates, bool unlimited);
@@ -144,6 +180,10 @@ public:
 
     CBtlAlgoFunctionSet* functionSet = nullptr;
     AiUnitList aiUnits;
+    AiObjectList workListA;
+    AiObjectList workListB;
+    AiPointRecord pointRecords[kAiPointRecords];
+    AiUnitList pointLists[kAiPointLists];
     int32_t noFallBack = 0;
     int32_t strategyWord = 0;
     int32_t strategyNumber = 0;

@@ -63,14 +63,14 @@ int CBtlAlgoDefenceAllRound::Init(int mapId, ovgl::IMemoryAllocator* heap)
     return InitStrategy(*this, mapId, heap, kSetField, 0, kStrategyDefenceAllRound);
 }
 
-void CBtlAlgoDefenceAllRound::Prepare(int)
+void CBtlAlgoDefenceAllRound::Prepare(int side)
 {
-    // The candidate points are the route points of the map's lines.
+    LineCandidates(side);
 }
 
 void CBtlAlgoDefenceAllRound::ChooseTargets(int side)
 {
-    RankRoutePoints(side);
+    AssignRoutePoints(side);
     SendWeakToHeadquarters(side);
     if (IsFrontOpen(MapInfo(), side)) {
         SelectHeadquartersGuards(side);
@@ -205,16 +205,19 @@ int CBtlAlgoDefenceBesieged::Init(int mapId, ovgl::IMemoryAllocator* heap)
     return InitStrategy(*this, mapId, heap, kSetWalls, 1, kStrategyDefenceBesieged);
 }
 
-void CBtlAlgoDefenceBesieged::RankRoutePoints(int)
+void CBtlAlgoDefenceBesieged::RankRoutePoints(int side)
 {
-    // The walled points weigh the gates and headquarters of the route points.
+    RankPoints(side, kRankWalled);
 }
 
 void CBtlAlgoDefenceBesieged::ChooseTargets(int side)
 {
-    RankRoutePoints(side);
+    AssignRoutePoints(side);
     SendWeakToHeadquarters(side);
-    // Wall manning needs the gate points of the route points.
+    const CBtlAlgoMapInfo* info = MapInfo();
+    if (info != nullptr && info->currentLine[1] != 0) {
+        ManWalls(side);
+    }
     HoldMainArmyAtHeadquarters(side);
     GuardHeadquarters(side);
 }
@@ -287,7 +290,7 @@ int CBtlAlgoDefenceBarrier::Init(int mapId, ovgl::IMemoryAllocator* heap)
 
 void CBtlAlgoDefenceBarrier::ChooseTargets(int side)
 {
-    RankRoutePoints(side);
+    AssignRoutePoints(side);
     SendWeakToHeadquarters(side);
     if (IsFrontOpen(MapInfo(), side)) {
         SelectHeadquartersGuards(side);
@@ -338,7 +341,7 @@ int CBtlAlgoDefenceSuicide::Init(int mapId, ovgl::IMemoryAllocator* heap)
 void CBtlAlgoDefenceSuicide::ChooseTargets(int side)
 {
     IBtlFocusableObj* hq = GetSideHeadquarters(side);
-    RankRoutePoints(side);
+    AssignRoutePoints(side);
     for (int i = 0; i < aiUnits.count; ++i) {
         if (aiUnits.items[i]->unitType == 2) {
             BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
@@ -349,6 +352,8 @@ void CBtlAlgoDefenceSuicide::ChooseTargets(int side)
     SendWeakToHeadquarters(side);
     if (IsFrontOpen(MapInfo(), side)) {
         SelectHeadquartersGuards(side);
+    } else {
+        ManWalls(side);
     }
     HoldMainArmyAtHeadquarters(side);
     GuardHeadquarters(side);

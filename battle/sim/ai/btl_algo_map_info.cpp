@@ -199,6 +199,7 @@ void CBtlAlgoMapInfo::Reset()
     passGatePresent = 0;
     passGateBroken = 0;
     linePointCount = 0;
+    objectCount = 0;
     allocator = nullptr;
 }
 
@@ -342,7 +343,45 @@ void CBtlAlgoMapInfo::BuildFromPoints(const AiRoutePoint* source)
     }
     currentLine[0] = totalLineCount - 1;
     currentLine[1] = 0;
+    BuildObjectsList();
     UpdatePassGates();
+}
+
+void CBtlAlgoMapInfo::BuildObjectsList()
+{
+    objectCount = 0;
+    auto add = [this](int point, IBtlFocusableObj* object) {
+        if (object != nullptr && objectCount < kAiObjectEntries) {
+            objects[objectCount++] = {point, object};
+        }
+    };
+    auto atPoint = [this](const IBtlFocusableObj* object) {
+        for (const AiRoutePoint& p : points) {
+            if (p.object == object) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < kAiRoutePoints; ++i) {
+        add(i, points[i].object);
+    }
+    IBtlFocusableObj* mapObjects[2 + kFortCapacity + kGateSlots] = {};
+    int n = 0;
+    for (int side = 0; side < 2; ++side) {
+        mapObjects[n++] = GetHeadquarters(side);
+    }
+    for (int k = 0; k < kFortCapacity; ++k) {
+        mapObjects[n++] = GetFortByIndex(k);
+    }
+    for (int k = 0; k < kGateSlots; ++k) {
+        mapObjects[n++] = GetGateByIndex(k);
+    }
+    for (IBtlFocusableObj* o : mapObjects) {
+        if (o != nullptr && !atPoint(o)) {
+            add(kAiNoPoint, o);
+        }
+    }
 }
 
 void CBtlAlgoMapInfo::BuildLineRoute(AiLine& line)

@@ -61,6 +61,14 @@ struct AiRoutePoint {
 // Reads one 60-byte point of resource 508.
 AiRoutePoint ParseRoutePoint(const uint8_t* bytes);
 
+// One entry of the map info's objects list: a route point's object with its index, or a map
+// object at no route point with kAiNoPoint.
+struct AiObjectEntry {
+    int32_t point = kAiNoPoint;
+    IBtlFocusableObj* object = nullptr;
+};
+constexpr int kAiObjectEntries = 32;
+
 struct AiLine {
     int32_t points[kAiLinePoints] = {}; // route point indices in line order
     int count = 0;
@@ -109,6 +117,8 @@ public:
     AiRoutePoint points[kAiRoutePoints];
     CBtlObjPoint pointObjects[kAiRoutePoints];
     AiLine lines[2][kAiLines];
+    AiObjectEntry objects[kAiObjectEntries];
+    int objectCount = 0;
     int linePointCount = 0; // points with a weight on line 1
 
     int mapId = -1;
@@ -130,6 +140,7 @@ public:
 private:
     void Reset();
     void BuildLineRoute(AiLine& line);
+    void BuildObjectsList();
 };
 
 int IsSpecialMap(const CBtlAlgoMapInfo* info);

@@ -54,14 +54,14 @@ int CBtlAlgoOffenceAllRound::Init(int mapId, ovgl::IMemoryAllocator* heap)
     return InitOffence(*this, mapId, heap, 1, kStrategyOffenceAllRound);
 }
 
-void CBtlAlgoOffenceAllRound::Prepare(int)
+void CBtlAlgoOffenceAllRound::Prepare(int side)
 {
-    // The offence candidates are the route points of the map's lines.
+    OffenceCandidates(side, false);
 }
 
 void CBtlAlgoOffenceAllRound::ChooseTargets(int side)
 {
-    RankRoutePoints(side);
+    AssignRoutePoints(side);
     SendWeakToHeadquarters(side);
     SelectHeadquartersGuards(side);
     HoldMainArmyAtHeadquarters(side);
@@ -138,9 +138,9 @@ int CBtlAlgoOffenceConverged::Init(int mapId, ovgl::IMemoryAllocator* heap)
     return 1;
 }
 
-void CBtlAlgoOffenceConverged::RankRoutePoints(int)
+void CBtlAlgoOffenceConverged::RankRoutePoints(int side)
 {
-    // The converge point is one of the route points of the side's line.
+    RankPoints(side, kRankConverge);
 }
 
 int CBtlAlgoOffenceWait::Init(int mapId, ovgl::IMemoryAllocator* heap)
@@ -148,7 +148,10 @@ int CBtlAlgoOffenceWait::Init(int mapId, ovgl::IMemoryAllocator* heap)
     return InitOffence(*this, mapId, heap, 0, kStrategyOffenceWait);
 }
 
-void CBtlAlgoOffenceWait::Prepare(int) {}
+void CBtlAlgoOffenceWait::Prepare(int side)
+{
+    OffenceCandidates(side, true);
+}
 
 void CBtlAlgoOffenceWait::GroupFallBack(AiUnitList& list, const AiUnitList& enemies)
 {

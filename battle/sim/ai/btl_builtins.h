@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CSymbolNode;
+class CUnitFormation;
 
 // The built-in functions 0-20 of the expression programs; each reads the evaluation context of
 // its node's root.
@@ -35,3 +36,17 @@ constexpr int32_t kGridDiagonal = 9'268'190;
 
 int GetBuiltinArity(int n);
 int32_t CallBuiltin(int n, const CSymbolNode* node);
+
+// Entries 32-55: the 24 tactic checks, 1 to allow the tactic of the unit's leader.
+constexpr int kFirstTacticCheckEntry = 32;
+constexpr int kTacticChecks = 24;
+int CallTacticCheck(int check, const CUnitFormation& unit, int side);
+
+// Two units that could use a tactic now; first chooses A (non-zero) or B.
+struct TacticCandidate {
+    int tacticA = -1;
+    const CUnitFormation* unitA = nullptr;
+    int tacticB = -1;
+    const CUnitFormation* unitB = nullptr;
+};
+int CheckTacticUse(const TacticCandidate& candidate, int first);
