@@ -159,8 +159,13 @@ int ComputeComposeExp(const CNetUserCard* base, const CNetUserCard* material)
     if (base == nullptr || material == nullptr) {
         return 0;
     }
-    const int row = base->GetRarity() & 3;
-    const int column = material->GetRarity() & 3;
+    const int row = base->GetRarity();
+    const int column = material->GetRarity();
+    // The table has four rarities; a master card from the service with another gives nothing.
+    if (unsigned(row) > 3u || unsigned(column) > 3u) {
+        LogNumber("compose: rarity %d or %d outside the experience table\n", row, column);
+        return 0;
+    }
     const double v = double(int32_t(ConfigWord(kExpTableWord + row * 4 + column)));
     if (base->GetMasterIndex() == material->GetMasterIndex()) {
         return int(v * double(ConfigWord(kSameCardPercentWord)) / 100.0);

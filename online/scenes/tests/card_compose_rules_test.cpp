@@ -15,6 +15,7 @@ namespace {
 const std::vector<TestMaster> kMasters = {
     {"あおい", 3, 70, 60, 50, 0, 2, 1000},   {"かえで", 1, 40, 90, 30, 1, 0, 800}, {"さくら", 2, 55, 55, 55, 2, 1, 900},
     {"たちばな", 4, 80, 70, 75, 0, 3, 1200}, {"なぎさ", 1, 40, 35, 35, 1, 0, 700}, {"あさひ", 2, 30, 30, 30, 2, 0, 700},
+    {"わかば", 1, 20, 20, 20, 0, 7, 500}, // a rarity the experience table does not have
 };
 
 class ComposeRulesTest : public CardTableTest {
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(ComposeRulesTest, ExperienceGainBySameCardOrByMaterialLevel)
 {
-    LoadUserCards({{0, 0}, {0, 650}, {1, 0}, {1, 350}, {3, 100}, {2, 0}});
+    LoadUserCards({{0, 0}, {0, 650}, {1, 0}, {1, 350}, {3, 100}, {2, 0}, {6, 0}});
     struct Case {
         int base, material, gain;
     } cases[] = {
@@ -61,6 +62,8 @@ TEST_F(ComposeRulesTest, ExperienceGainBySameCardOrByMaterialLevel)
         {5, 2, 7},   // 1 x table[UC][C] 15 x 50 % = 7.5, truncated
         {0, 9, 0},   // a material outside the table
         {-1, 1, 0},  // no base
+        {0, 6, 0},   // a rarity outside the table, either way
+        {6, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ComputeComposeExp(Card(c.base), Card(c.material)), c.gain) << c.base << " <- " << c.material;
