@@ -1,10 +1,12 @@
 #include "info/details_person.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "info/person_columns.h"
 #include "ovgl/system.h"
+#include "platform/text_format.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/str_button.h"
@@ -84,7 +86,9 @@ void NameWithCourtesy(const char* name, const char* courtesy, const char* open, 
     }
     char padded[64];
     CutAndPadText(out, width, padded);
-    std::snprintf(out, size_t(width) + 1, "%s", padded);
+    const size_t n = std::min(std::strlen(padded), size_t(width)); // cut between characters already
+    std::memcpy(out, padded, n);
+    out[n] = '\0';
 }
 
 // A column outside the officer table gives no value; the label comes from the view's own table.
@@ -102,7 +106,7 @@ void FormatPersonNameLine(const char* name, const char* courtesy, const char* re
     char right[64];
     NameWithCourtesy(name, courtesy, "（", "）", 16, left);
     NameWithCourtesy(reading, courtesyReading, "(", ")", 38, right);
-    std::snprintf(out, size_t(outBytes), "%s  %s", left, right);
+    FormatTextBounded(out, outBytes, "%s  %s", left, right);
 }
 
 void CRenderPerson::RenderPage(CImageSprite* page, const ScrollPageRecord& record)
@@ -181,9 +185,9 @@ void CDetailsInfoPerson::DrawCurrentObject()
         std::snprintf(line, sizeof line, "%d", base);
         SetValueText(kFirstPage0 + 3 + a, line);
         if (current > base) {
-            std::snprintf(m_changes[a], sizeof m_changes[a], "+%2d", current - base);
+            std::snprintf(m_changes[a], sizeof m_changes[a], "+%2d", std::min(current - base, 999));
         } else if (current < base) {
-            std::snprintf(m_changes[a], sizeof m_changes[a], "-%2d", base - current);
+            std::snprintf(m_changes[a], sizeof m_changes[a], "-%2d", std::min(base - current, 999));
         } else {
             m_changes[a][0] = '\0';
         }
