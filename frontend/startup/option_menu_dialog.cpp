@@ -101,16 +101,10 @@ CStartupOptionView::~CStartupOptionView()
 void CStartupOptionView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
                                 CView* parent)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
     for (int set : kViewImageSets) {
         LoadImageSet(set);
     }
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     CreateEntryButtons();
 
     const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());

@@ -275,13 +275,7 @@ int CPersonDictionaryView::IsPersonMetForList(const CPerson* person)
 void CPersonDictionaryView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
                                    CView* parent, PickItem* items, int count, int personId, int baseDataMode)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_items = items;
     m_itemCount = count < 0 ? 0 : (count > kMaxEntries ? kMaxEntries : count);
     m_shownId = personId;

@@ -102,13 +102,7 @@ int CSavedataLoadView::ListSaveSlots()
 void CSavedataLoadView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
                                CView* parent)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_panel = MakeStartupPanel(m_viewAllocator, Rect{-80, 34, 1184, 389}, priority, this);
     ListSaveSlots();
     HoldImageSet(kTabImageSet, 1);

@@ -212,14 +212,8 @@ int CStartupConfigurationView::IsTabShown(int tab) const
 void CStartupConfigurationView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
                                        const Rect& rect, CView* parent, int context, int startTabOverride)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_context = context >= 0 && context <= 2 ? context : 2;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
     m_panel = MakeStartupPanel(m_viewAllocator, Rect{-80, 34, 1184, 412}, priority, this);
     m_currentTab = startTabOverride != 0 ? startTabOverride : kStartTab[m_context];
     // The text-button frames (sets 2-21) and the tab pictures' sets, while the buttons take their looks.

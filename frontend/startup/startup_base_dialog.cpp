@@ -88,6 +88,18 @@ int SocketX(int button, uint32_t present)
 
 } // namespace
 
+ovgl::IMemoryAllocator* PlaceStartupView(CView* view, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                                         const Rect& rect, CView* parent)
+{
+    view->m_allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    view->m_id = id;
+    view->m_priority = priority;
+    view->SetParent(parent);
+    view->Place(rect);
+    view->m_flags |= ViewFlags::kNewView;
+    return view->m_allocator;
+}
+
 Rect CalcStartupScreenArea(int screenWidth, int screenHeight)
 {
     const int heightClass = screenHeight <= 800 ? 0 : screenHeight <= 1000 ? 1 : 2;

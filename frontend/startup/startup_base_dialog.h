@@ -15,6 +15,10 @@ class CQorvuSurface;
 // The design area the start-up pages lay out in: 1280x800, 1600x1000 or 1920x1200 by the larger
 // size class of the screen's width and height, centred (negative origin on a smaller screen).
 Rect CalcStartupScreenArea(int screenWidth, int screenHeight);
+// Places a start-up page view (allocator, null for the root one; id, priority, parent, rectangle),
+// marked new and without a sprite of its own; the allocator it took.
+ovgl::IMemoryAllocator* PlaceStartupView(CView* view, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                                         const Rect& rect, CView* parent);
 // The large, medium or small rectangle by the design area's height (a null choice is skipped; out
 // stays when none applies); outSize gets the size of the first one given; addOrigin places it.
 void PickStartupLayoutRect(const Rect* large, Rect* out, Rect* outSize, const Rect* medium, const Rect* small,

@@ -124,13 +124,7 @@ CStartupPocketlarkView::~CStartupPocketlarkView()
 void CStartupPocketlarkView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
                                     CView* parent)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_parts.Init(m_viewAllocator, this);
     const uint32_t p = priority;
     m_parts.AddFrame(Rect{-80, 0, 1184, 428}, p, kPanelSet, kPanelFirst, kPanelLast);
@@ -263,13 +257,7 @@ CStartupHarrowdeepView::~CStartupHarrowdeepView()
 void CStartupHarrowdeepView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
                                     CView* parent)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_parts.Init(m_viewAllocator, this);
     m_parts.AddFrame(Rect{-80, 0, 1184, 428}, priority, kPanelSet, kPanelFirst, kPanelLast);
     m_parts.AddFrame(Rect{83, 324, 860, 84}, priority + 1, kBoxSet, kBoxFirst, kBoxLast);
@@ -457,13 +445,7 @@ CStartupPellagonView::~CStartupPellagonView()
 void CStartupPellagonView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, const Rect& rect,
                                   CView* parent)
 {
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_parts.Init(m_viewAllocator, this);
     const uint32_t p = priority;
     BuildPellagonBackground(m_parts, p);
@@ -528,13 +510,7 @@ void CStartupPellagonSpView::Create(int page, ovgl::IMemoryAllocator* allocator,
                                     const Rect& rect, CView* parent)
 {
     m_page = page == 2 ? 2 : 1;
-    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_allocator = m_viewAllocator;
-    m_id = id;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    m_flags |= ViewFlags::kNewView;
+    m_viewAllocator = PlaceStartupView(this, allocator, id, priority, rect, parent);
     m_parts.Init(m_viewAllocator, this);
     const uint32_t p = priority;
     BuildPellagonBackground(m_parts, p);
