@@ -9,6 +9,9 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/pooled_list.h"
 
+constexpr int kUnitRouteRings = 2;
+constexpr int kUnitRouteRingEntries = 32;
+
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -155,6 +158,8 @@ public:
     int GetGridReach() const override { return attackRange; }
     BattlePoint GetGridPosition() const override { return Position(); }
     GridCell* GetGridCellRef() const override;
+    int FindOwnCachedRoute(int ring, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell) override;
+    void StoreOwnCachedRoute(int ring, UnitRoute& route) override;
 
     void Tick() override;
     int IsHovered() const override { return (interfaceFlags & kUiHovered) != 0 ? 1 : 0; }
@@ -255,6 +260,10 @@ public:
     int32_t facing = 0;
     uint32_t contactMask = 0;
     uint32_t adjacentMask = 0;
+    // Two rings of routes this unit found lately (references, trusted while they still run
+    // between their cells).
+    UnitRoute* recentRoutes[kUnitRouteRings][kUnitRouteRingEntries] = {};
+    int32_t recentRoutePositions[kUnitRouteRings] = {};
     uint32_t crowdMask = 0;
     uint32_t orderGroupMask = 0;
     uint32_t linkedMask = 0;

@@ -6,10 +6,13 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
+#include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 
 namespace {
@@ -32,6 +35,11 @@ constexpr TerrainRow kTerrainRows[] = {
 // clang-format on
 
 constexpr uint32_t kCellNarrow = 0x20;
+constexpr int kLastLegIndex = 10;
+constexpr int32_t kLookAheadMin = 102'400;
+constexpr int kPlanShutCamp = 19;
+constexpr uint32_t kRouteAxisOptions = kRouteGateTest;
+constexpr uint32_t kRouteStraightTest = kRouteGateTest | kRouteHeightTest;
 
 BattlePoint StepToward(BattlePoint from, BattlePoint to, int32_t step)
 {
@@ -59,15 +67,11 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
 
 constexpr int kMapGateCount = 4;
 
-// A gate that does not let the unit's side pass, whose square holds the slot of a front soldier
-// of the centre file placed at the node along h: the unit stops before it and strikes it.
-IBtlFocusableObj* FindBlockingGate(const CUnitFormation& u, BattlePoint nodeCentre, BattlePoint h)
+// What stops a unit before a node: a gate that does not let its side pass, else the enemy
+// headquarters, whose square holds the slot of the first front soldier of the centre file placed
+// at the node along h (the unit stops before it and strikes it).
+IBtlFocusableObj* FindBlockingObject(const CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading)
 {
-    if (h == BattlePoint{0, 0}) {
-        return nullptr;
-    }
-    BattlePoint heading;
-    SetVectorLength(h, &heading, kHeadingLength);
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
         if ((s.flags & kSoldierFront) == 0 || s.column != 0) {
@@ -80,9 +84,194 @@ IBtlFocusableObj* FindBlockingGate(const CUnitFormation& u, BattlePoint nodeCent
                 return gate;
             }
         }
+        if (CBtlObjHeadQuarters* hq = GetHeadquarters(1 - (u.side & 1)); hq != nullptr && hq->ContainsCell(cell)) {
+            return hq;
+        }
         return nullptr; // the first such soldier decides
     }
     return nullptr;
+}
+
+// The front soldiers' slots at the node: the units standing there join the contact mask; an enemy
+// there ends the look-ahead, and the first hidden one among them springs its ambush.
+bool MeetsEnemyAt(CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading)
+{
+    const uint32_t enemyHalf = u.side == 0 ? 0xFFFF0000u : 0x0000FFFFu;
+    uint32_t enemies = 0;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if ((s.flags & kSoldierFront) == 0) {
+            continue;
+        }
+        const GridCell* cell =
+            GetGridCell(PosToWorldCell(GetFormationSlotPosition(s.column, s.row, nodeCentre, u, heading)));
+        if (cell == nullptr) {
+            continue;
+        }
+        const uint32_t others = cell->occupancy->words[3] & ~(1u << u.slot);
+        u.contactMask |= others;
+        enemies |= others & enemyHalf;
+    }
+    if (enemies == 0) {
+        return false;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        CUnitFormation* e = (enemies >> slot) & 1u ? FindActiveBattleUnit(slot, m) : nullptr;
+        if (e != nullptr && (e->flags & kUnitHidden) != 0) {
+            ConfuseByAmbush(*e, u);
+            EndHidden(*e);
+            break;
+        }
+    }
+    return true;
+}
+
+bool InDeploymentZone(const CUnitFormation& u, const GridCell& cell)
+{
+    return (cell.flags & (u.side == 0 ? kCellCheckZoneA : kCellCheckZoneB)) != 0;
+}
+
+bool IsCellHeld(const CUnitFormation& u, const PathNode& node)
+{
+    return TestCellOccupancy(*node.cell, 0, u.slot) != 0;
+}
+
+bool IsFirstCellNode(const UnitRoute& route, const PathNode& node)
+{
+    return node.previous == nullptr || node.previous == &route.cells.head;
+}
+
+// The end node of the current leg (the leg index lives in the route's movement word).
+PathNode* CurrentLegEnd(UnitRoute& route)
+{
+    const int leg = MinInt(MaxInt(route.moveWord, 0), kLastLegIndex);
+    return route.legEnds[leg] != nullptr ? route.legEnds[leg] : FirstPathNode(route.cells);
+}
+
+// A leg whose end the unit holds is done: the first leg goes and, while legs remain, the index
+// moves on.
+void DropFirstLeg(UnitRoute& route)
+{
+    if (const PathNode* first = FirstPathNode(route.legs)) {
+        RemovePathCell(route.legs, first->cell);
+    }
+    if (route.legs.count > 0) {
+        route.moveWord = MinInt(route.moveWord + 1, kLastLegIndex);
+    }
+}
+
+// Soldiers walk straight to their slots, so one may stand beyond a thin wall on a later stretch
+// of the route: a held node the unit cannot walk to in a straight line is not reached yet.
+bool IsReachableStraight(const CUnitFormation& u, const PathNode& node)
+{
+    BattleGrid* grid = GetBattleGrid();
+    BattlePoint out;
+    return grid == nullptr ||
+           WalkLine(u.position, *grid, CellCentrePosition(*node.cell), out, &u, kRouteStraightTest) == 0;
+}
+
+// The node the unit has reached: walking back from the current leg's end, the first node whose
+// cell it holds.
+PathNode* FindReachedNode(const CUnitFormation& u, UnitRoute& route)
+{
+    for (int guard = 0; guard <= kRouteLegCapacity; ++guard) {
+        PathNode* end = CurrentLegEnd(route);
+        PathNode* reached = nullptr;
+        for (PathNode* n = end; n != nullptr; n = IsFirstCellNode(route, *n) ? nullptr : n->previous) {
+            if (IsCellHeld(u, *n) && IsReachableStraight(u, *n)) {
+                reached = n;
+                break;
+            }
+        }
+        if (reached == nullptr || reached != end || route.legs.count == 0) {
+            return reached;
+        }
+        DropFirstLeg(route);
+    }
+    return nullptr;
+}
+
+struct LookAhead {
+    PathNode* last = nullptr;
+    bool deployment = false;
+};
+
+// From the reached node onward: the nodes the unit may make for this tick.
+LookAhead LookAlongRoute(CUnitFormation& u, UnitRoute& route, PathNode* reached, int32_t a)
+{
+    LookAhead r;
+    r.last = reached;
+    r.deployment = InDeploymentZone(u, *reached->cell);
+    BattlePoint aim = CellCentrePosition(*reached->cell);
+    const int level = reached->cell->level;
+    const int32_t reach = MaxInt(kLookAheadMin, 5 * a);
+    const BattleState* state = GetBattleState();
+    const int enemy = 1 - (u.side & 1);
+    CBtlObjHeadQuarters* ownHq = GetHeadquarters(u.side & 1);
+    for (PathNode* n = reached; n != nullptr; n = n->next) {
+        const BattlePoint centre = CellCentrePosition(*n->cell);
+        if (n->cell->level - level > 1 || level - n->cell->level > 1 || VectorLength(centre - aim) > reach) {
+            break;
+        }
+        if (centre == aim) {
+            r.last = n;
+            continue;
+        }
+        if (ownHq != nullptr && ownHq->ContainsCell(CellWorldPoint(*n->cell))) {
+            // Plan 19 shuts the camp to a unit coming from outside it.
+            if (state->activePlan[enemy] == kPlanShutCamp &&
+                (reached->cell->flags & (kCellHeadquarters0 | kCellHeadquarters1)) == 0) {
+                break;
+            }
+            MarkCellOccupancy(*n->cell, 4, u.slot);
+            r.last = n;
+            continue;
+        }
+        if (IsCellHeld(u, *n)) {
+            r.last = n;
+            aim = centre;
+            continue;
+        }
+        const BattlePoint from = IsFirstCellNode(route, *n) ? aim : CellCentrePosition(*n->previous->cell);
+        const BattlePoint h = centre - from;
+        if (h == BattlePoint{0, 0}) {
+            continue;
+        }
+        BattlePoint heading;
+        SetVectorLength(h, &heading, kHeadingLength);
+        IBtlFocusableObj* blocking = FindBlockingObject(u, centre, heading);
+        if (MeetsEnemyAt(u, centre, heading)) {
+            break;
+        }
+        if (blocking != nullptr) {
+            u.blockingObject = blocking;
+            break;
+        }
+        r.last = n;
+        if (n == CurrentLegEnd(route)) {
+            break;
+        }
+        if (r.deployment || InDeploymentZone(u, *n->cell)) {
+            r.deployment = true;
+            break;
+        }
+    }
+    return r;
+}
+
+// In a deployment zone the step is tried axis by axis: a blocked axis keeps its coordinate.
+BattlePoint StepByAxes(const CUnitFormation& u, BattlePoint next)
+{
+    const CellPoint here = PosToWorldCell(u.position);
+    BattlePoint p = next;
+    if (IsCellBlockedFrom({next.x, u.position.y}, here, &u, kRouteAxisOptions) != 0) {
+        p.x = u.position.x;
+    }
+    if (IsCellBlockedFrom({u.position.x, next.y}, here, &u, kRouteAxisOptions) != 0) {
+        p.y = u.position.y;
+    }
+    return IsCellBlockedFrom(p, here, &u, kRouteAxisOptions) != 0 ? u.position : p;
 }
 
 } // namespace
@@ -170,26 +359,32 @@ void FollowRoute(CUnitFormation& u)
         route->current = FirstPathNode(route->cells);
     }
     if (route != nullptr && route->cells.count > 0) {
-        PathNode* node = route->current != nullptr ? route->current : FirstPathNode(route->cells);
-        // Nodes already reached are passed at once.
-        while (node != nullptr && VectorLength(CellCentrePosition(*node->cell) - u.position) <= a) {
-            node = node->next;
-        }
-        route->current = node;
         u.blockingObject = nullptr;
-        if (node == nullptr) {
+        PathNode* reached = FindReachedNode(u, *route);
+        if (reached == nullptr) {
+            reached = route->current != nullptr ? route->current : CurrentLegEnd(*route);
+        }
+        const LookAhead ahead = reached != nullptr ? LookAlongRoute(u, *route, reached, a) : LookAhead{};
+        if (ahead.last == nullptr || (ahead.last->next == nullptr && IsCellHeld(u, *ahead.last) &&
+                                      VectorLength(CellCentrePosition(*ahead.last->cell) - u.position) <= a)) {
+            // The route's last cell is reached: straight on to the move point.
             ClearUnitRoute(*route);
             next = StepToward(u.position, u.movePoint, a);
         } else {
-            const BattlePoint centre = CellCentrePosition(*node->cell);
-            const bool first = node->previous == nullptr || node->previous == &route->cells.head;
-            const BattlePoint from = first ? u.position : CellCentrePosition(*node->previous->cell);
-            if (IBtlFocusableObj* gate = FindBlockingGate(u, centre, centre - from)) {
-                u.blockingObject = gate;
+            route->current = ahead.last;
+            next = StepToward(u.position, CellCentrePosition(*ahead.last->cell), a);
+            if (ahead.deployment) {
+                next = StepByAxes(u, next);
+                // A step that cuts a wall's corner stays put: make for the reached node first.
+                if (next == u.position && ahead.last != reached) {
+                    route->current = reached;
+                    next = StepByAxes(u, StepToward(u.position, CellCentrePosition(*reached->cell), a));
+                }
+            }
+            if (u.blockingObject != nullptr && next == u.position) {
                 u.destination = u.position;
                 return;
             }
-            next = StepToward(u.position, centre, a);
         }
     }
     if (field.IsStepBlocked(u.position, next, &u)) {
@@ -723,4 +918,33 @@ void AddPlayerRouteNode(BattlePoint position, CUnitFormation& u)
     }
     PushPathPosition(*u.playerRoute, position, position);
     u.flags |= kUnitHasPlayerRoute;
+}
+
+void RememberRoute(int ring, CUnitFormation& u, UnitRoute& route)
+{
+    if (ring < 0 || ring >= kUnitRouteRings) {
+        return;
+    }
+    int32_t& position = u.recentRoutePositions[ring];
+    u.recentRoutes[ring][position & (kUnitRouteRingEntries - 1)] = &route;
+    position = (position + 1) % kUnitRouteRingEntries;
+}
+
+int RestoreRecentRoute(int ring, CUnitFormation& u, UnitRoute& route, const GridCell* firstCell,
+                       const GridCell* lastCell)
+{
+    if (ring < 0 || ring >= kUnitRouteRings) {
+        return 0;
+    }
+    return RestoreRouteFromRing(u.recentRoutes[ring], kUnitRouteRingEntries, route, firstCell, lastCell);
+}
+
+int CUnitFormation::FindOwnCachedRoute(int ring, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell)
+{
+    return RestoreRecentRoute(ring, *this, route, startCell, goalCell);
+}
+
+void CUnitFormation::StoreOwnCachedRoute(int ring, UnitRoute& route)
+{
+    RememberRoute(ring, *this, route);
 }

@@ -5,6 +5,8 @@
 #include "battle/sim/battle_math.h"
 
 class CUnitFormation;
+struct GridCell;
+struct UnitRoute;
 
 constexpr int kTerrainKinds = 32;
 constexpr int kTerrainColumns = 11;
@@ -41,3 +43,9 @@ void ClearPendingWaypoints(CUnitFormation& unit);
 void AddPendingWaypoint(CUnitFormation& unit, BattlePoint position);
 void ClearPlayerRoute(CUnitFormation& unit);
 void AddPlayerRouteNode(BattlePoint position, CUnitFormation& unit);
+
+// The unit's own route cache: RememberRoute keeps a reference at the ring's position;
+// RestoreRecentRoute copies the first remembered route from firstCell to lastCell (1 when found).
+void RememberRoute(int ring, CUnitFormation& unit, UnitRoute& route);
+int RestoreRecentRoute(int ring, CUnitFormation& unit, UnitRoute& route, const GridCell* firstCell,
+                       const GridCell* lastCell);

@@ -466,7 +466,7 @@ TEST_F(BattleAITest, AHopelessAttackerWithdrawsInAnArmyBattleAfterTickOneThousan
     }
 }
 
-TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutTheWaysThroughTheGates)
+TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsRings)
 {
     StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
@@ -487,17 +487,26 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutTheWaysThroug
     EXPECT_EQ(info->frontLimit, 1) << "line 2 is the first with more than gates";
     EXPECT_EQ(info->waitLine, 2);
     EXPECT_EQ(info->linePointCount, 2);
-    ASSERT_EQ(info->lineCount, 2);
-    const AiLine& west = info->GetLine(1, 0);
-    ASSERT_EQ(west.count, 4);
-    EXPECT_EQ((std::vector<int>(west.points, west.points + 4)), (std::vector<int>{0, 1, 3, 5}));
-    const AiLine& westIn = info->GetLine(0, 0);
-    EXPECT_EQ((std::vector<int>(westIn.points, westIn.points + 4)), (std::vector<int>{5, 3, 1, 0}));
-    EXPECT_EQ(west.passGate, 0);
-    EXPECT_EQ(info->GetLine(1, 1).passGate, 1) << "the east gate is the castle's pass gate";
-    EXPECT_EQ(info->GetLine(0, 1).passGate, 1);
+    ASSERT_EQ(info->lineCount, 3);
+    // Rings from the keep outward, each west to east; the attacker walks them the other way.
+    const std::vector<std::vector<int>> kRings = {{1, 0, 2}, {3, 4}, {5, 6}};
+    for (int k = 0; k < 3; ++k) {
+        const AiLine& ring = info->GetLine(1, k);
+        ASSERT_EQ(ring.count, int(kRings[k].size())) << k;
+        EXPECT_EQ((std::vector<int>(ring.points, ring.points + ring.count)), kRings[k]);
+        const AiLine& inward = info->GetLine(0, k);
+        EXPECT_EQ((std::vector<int>(inward.points, inward.points + inward.count)),
+                  (std::vector<int>(kRings[k].rbegin(), kRings[k].rend())));
+        EXPECT_EQ(ring.passGate, k == 1 ? 1 : 0) << "the east gate is the castle's pass gate";
+        EXPECT_EQ(inward.passGate, ring.passGate);
+    }
     EXPECT_EQ(info->gateOnLine, 1);
-    EXPECT_EQ(PickDefenceLine(info, 1, 1), 0) << "the first way without a pass gate";
+    EXPECT_EQ(PickDefenceLine(info, 1, 1), 2) << "the first line from 1 on without a pass gate";
+    // Besieged, the walls hold the front while the gates stand.
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceBesieged;
+    info->UpdatePointOwnership();
+    info->UpdateCurrentLines(1);
+    EXPECT_EQ(info->currentLine[1], 1);
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < info->lineCount; ++k) {
             const UnitRoute& route = info->GetLine(side, k).route;
@@ -557,15 +566,15 @@ TEST_F(BattleAITest, PointOwnershipAndTheLineTheEnemyHasReached)
     EXPECT_EQ(info->passGateBroken, 1);
     EXPECT_EQ(AreWallsIntact(info), 0);
     info->UpdateForSide(1);
-    EXPECT_EQ(info->currentLine[1], 0) << "the way through the broken gate is lost: the walk stops";
-    // An attacker in sight at the west gate has reached the west way.
+    EXPECT_EQ(info->currentLine[1], 0) << "the gates' line is lost: the walk stops at the keep";
+    // An attacker in sight at the west gate has reached the gates' line.
     CUnitFormation* u = static_cast<CUnitFormation*>(GetSideUnitList(0)->First()->object);
     u->flags |= kUnitInSight;
     GetUnitAI(u->slot).pointObject = info->points[3].object;
-    EXPECT_EQ(FindReachedLine(info, 1), 0);
+    EXPECT_EQ(FindReachedLine(info, 1), 1);
     GetUnitAI(u->slot).pointObject = nullptr;
-    info->points[4].flags |= kPointContested;
-    EXPECT_EQ(FindReachedLine(info, 1), 1) << "a contested point";
+    info->points[1].flags |= kPointContested;
+    EXPECT_EQ(FindReachedLine(info, 1), 0) << "a contested fort of the keep's line";
     u->flags &= ~kUnitInSight;
     EXPECT_EQ(FindReachedLine(info, 1), -1) << "only units in sight count";
 }
@@ -777,4 +786,366 @@ TEST_F(BattleAITest, OnlyTheWeakGatesAreManned)
     EXPECT_EQ(atWeak + atSound, s.aiUnits.count);
     EXPECT_GE(atWeak, 1);
     EXPECT_GE(atSound, 1);
+}
+
+namespace {
+
+int CountGatePointsOf(const CBtlAlgoMapInfo& info, int point)
+{
+    int n = 0;
+    for (int g = 0; g < info.gatePointCount; ++g) {
+        n += info.gatePoints[g].key == point ? 1 : 0;
+    }
+    return n;
+}
+
+// Side 1's units of the castle fixture, none holding and with the reach to man a gate point.
+AiUnitList DefendersReadyForGatePoints()
+{
+    AiUnitList list;
+    for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+        CUnitFormation* u = static_cast<CUnitFormation*>(e->object);
+        GetUnitAI(u->slot) = BattleUnitAI();
+        u->attackRange = 2'000'000;
+        u->flags &= ~uint32_t(kUnitMoving);
+        list.Add(u, 0);
+    }
+    return list;
+}
+
+BattlePoint CellCentre(int x, int y)
+{
+    return {x * kPositionUnitsPerCell + kPositionUnitsPerCell / 2,
+            y * kPositionUnitsPerCell + kPositionUnitsPerCell / 2};
+}
+
+} // namespace
+
+TEST_F(BattleAITest, TheCastlesGatesTakeGatePointsOnTheWallBesideThem)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->gateFaceCount, 4) << "both gates face both ways along the wall";
+    EXPECT_EQ(GetGateByIndex(0)->m_orientation, 3) << "the way into the walls is north";
+    ASSERT_EQ(info->gatePointCount, 12);
+    EXPECT_EQ(CountGatePointsOf(*info, 3), 6);
+    EXPECT_EQ(CountGatePointsOf(*info, 4), 6);
+    for (int g = 0; g < info->gatePointCount; ++g) {
+        const BattlePoint p = info->gatePointObjects[g].m_position;
+        EXPECT_NE(AiCellFlags(p) & kCellWall, 0u) << "gate point " << g;
+        EXPECT_EQ(info->gatePointObjects[g].m_index, g);
+        EXPECT_EQ(info->gatePoints[g].distance, kAiNoDistance) << "no attacker in sight at the start";
+    }
+    // The west gate at cells 108-109: five and six cells along the wall either way.
+    EXPECT_EQ(info->gatePointObjects[0].m_position, CellCentre(113, 143));
+    EXPECT_EQ(info->gatePointObjects[1].m_position, CellCentre(114, 143));
+    EXPECT_EQ(info->gatePointObjects[2].m_position, CellCentre(114, 144)) << "the wall's outer row";
+    EXPECT_EQ(info->gatePointObjects[3].m_position, CellCentre(103, 143));
+
+    // Only the faces a point names give gate points; a point that is no gate gives none.
+    struct FaceCase {
+        uint32_t flags;
+        int points;
+    };
+    constexpr FaceCase kFaces[] = {{0, 0}, {kPointGateFaceA, 3}, {kPointGateFaceB, 3}, {0xc0, 6}};
+    AiRoutePoint points[kAiRoutePoints];
+    for (int i = 0; i < kAiRoutePoints; ++i) {
+        points[i] = info->points[i];
+        points[i].flags &= ~uint32_t(kPointGateFaceA | kPointGateFaceB);
+    }
+    points[5].flags |= kPointGateFaceA | kPointGateFaceB; // an open point before the gate
+    for (const FaceCase& c : kFaces) {
+        points[3].flags = (points[3].flags & ~uint32_t(0xc0)) | c.flags;
+        info->BuildFromPoints(points);
+        EXPECT_EQ(info->gatePointCount, c.points) << std::hex << c.flags;
+        EXPECT_EQ(CountGatePointsOf(*info, 3), c.points);
+    }
+    // The nearest attacker in sight sets each point's distance.
+    info->BuildFromPoints(points);
+    CUnitFormation& attacker = Unit(0);
+    PlaceUnit(attacker, CellCentre(113, 150), {});
+    attacker.flags |= kUnitInSight;
+    info->UpdateGatePointDistances();
+    EXPECT_EQ(info->gatePoints[0].distance, VectorLength(attacker.Position() - info->gatePointObjects[0].m_position));
+    EXPECT_LT(info->gatePoints[0].distance, info->gatePoints[1].distance) << "point 1 lies a cell farther";
+    attacker.flags &= ~uint32_t(kUnitInSight);
+    info->UpdateGatePointDistances();
+    EXPECT_EQ(info->gatePoints[0].distance, kAiNoDistance) << "only units in sight count";
+}
+
+TEST_F(BattleAITest, GatePointsGoToFootAndArchersWithinReachOfTheAttacker)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+    ASSERT_EQ(info->gatePointCount, 12);
+    // The attacker stands nearest gate points 0 and 3 of the west gate.
+    for (int g = 0; g < info->gatePointCount; ++g) {
+        info->gatePoints[g].distance = g == 0 || g == 3 ? 100'000 : kAiNoDistance;
+    }
+    AiUnitList list = DefendersReadyForGatePoints();
+    ASSERT_EQ(list.count, 4);
+    for (int i = 0; i < list.count; ++i) {
+        PlaceUnit(*list.items[i], CellCentre(104, 130), {});
+    }
+    list.items[0]->attackRange = 100'000; // not beyond the attacker's distance: no point for it
+    s.ManGatePoints(list, true);
+    for (const PooledNode* e = GetSideUnitList(1)->First(); e != nullptr; e = e->next) {
+        const CUnitFormation& u = *static_cast<const CUnitFormation*>(e->object);
+        const BattleUnitAI& ai = GetUnitAI(u.slot);
+        const bool mans = (u.unitType == 0 || u.unitType == 2) && u.attackRange > 100'000;
+        SCOPED_TRACE(u.slot);
+        EXPECT_EQ(list.Contains(&u), !mans) << "a manning unit leaves the list";
+        EXPECT_EQ((ai.flags & kAiGatePoint) != 0, mans);
+        if (mans) {
+            EXPECT_EQ(ai.goal, &info->gatePointObjects[3]) << "the nearer of the two points in reach";
+            EXPECT_EQ(ai.holdTime, 10'000);
+        } else {
+            EXPECT_EQ(ai.goal, nullptr);
+        }
+    }
+    // On the wall, standing, with no target and an enemy in sight: the shorter hold.
+    list = DefendersReadyForGatePoints();
+    CUnitFormation& archer = *list.items[1];
+    ASSERT_EQ(archer.unitType, 2);
+    PlaceUnit(archer, CellCentre(113, 143), {});
+    archer.targetsInSight.Add(&Unit(0), 0, false);
+    archer.target = nullptr;
+    s.ManGatePoints(list, true);
+    EXPECT_EQ(GetUnitAI(archer.slot).goal, &info->gatePointObjects[0]);
+    EXPECT_EQ(GetUnitAI(archer.slot).holdTime, 4000);
+    archer.targetsInSight.Clear();
+
+    // Coming down: off the wall the mark goes; on it, back to the keep.
+    list = DefendersReadyForGatePoints();
+    for (int i = 0; i < list.count; ++i) {
+        GetUnitAI(list.items[i]->slot).flags |= kAiGatePoint;
+    }
+    PlaceUnit(*list.items[0], CellCentre(104, 130), {});
+    PlaceUnit(*list.items[1], CellCentre(113, 143), {});
+    CUnitFormation* below = list.items[0];
+    CUnitFormation* above = list.items[1];
+    s.ReleaseGatePoints(list);
+    EXPECT_TRUE(list.Contains(below));
+    EXPECT_EQ(GetUnitAI(below->slot).flags & kAiGatePoint, 0u);
+    EXPECT_FALSE(list.Contains(above));
+    EXPECT_EQ(GetUnitAI(above->slot).goal, GetSideHeadquarters(1));
+    EXPECT_NE(GetUnitAI(above->slot).flags & kAiGatePoint, 0u);
+}
+
+TEST_F(BattleAITest, ThePassGateIsMannedOnlyWhileTheWallsStand)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+    CBtlObjDoor* pass = GetGateByIndex(1);
+    ASSERT_NE(pass->m_passGate, 0);
+    for (int g = 0; g < info->gatePointCount; ++g) {
+        info->gatePoints[g].distance = 0;
+    }
+    struct PassCase {
+        int durability;
+        int broken;
+        bool manned;
+    };
+    constexpr PassCase kCases[] = {{100, 0, true}, {99, 0, false}, {300, 1, false}};
+    for (const PassCase& c : kCases) {
+        SCOPED_TRACE(c.durability);
+        pass->m_durability = c.durability;
+        info->passGateBroken = c.broken;
+        AiUnitList list = DefendersReadyForGatePoints();
+        const int before = list.count;
+        CUnitFormation* foot = list.items[0];
+        ASSERT_EQ(foot->unitType, 0);
+        for (int i = 0; i < list.count; ++i) {
+            GetUnitAI(list.items[i]->slot).orderObject = i == 0 ? static_cast<IBtlFocusableObj*>(pass) : nullptr;
+        }
+        s.ManPassGates(list);
+        EXPECT_EQ(list.count, c.manned ? before - 1 : before);
+        EXPECT_EQ(GetUnitAI(foot->slot).goal != nullptr, c.manned);
+        if (c.manned) {
+            const IBtlFocusableObj* goal = GetUnitAI(foot->slot).goal;
+            int key = -1;
+            for (int g = 0; g < info->gatePointCount; ++g) {
+                key = goal == &info->gatePointObjects[g] ? info->gatePoints[g].key : key;
+            }
+            EXPECT_GE(key, 3) << "one of the castle's gate points";
+        }
+    }
+}
+
+TEST_F(BattleAITest, AStandingOrderAtASoundOwnGateSendsItsMenToTheGatePoints)
+{
+    StartBattle(kTwoGateCastle, kEvenArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceBesieged);
+    CBtlObjDoor* west = GetGateByIndex(0);
+    s.Collect(1, 0);
+    ASSERT_GE(s.aiUnits.count, 2);
+    for (int i = 0; i < s.aiUnits.count; ++i) {
+        BattleUnitAI& ai = GetUnitAI(s.aiUnits.items[i]->slot);
+        ai.orderObject = i == 0 ? west : nullptr;
+        ai.assignedPoint = 3;
+    }
+    CUnitFormation& u = *s.aiUnits.items[0];
+    ASSERT_TRUE(u.unitType == 0 || u.unitType == 2);
+    west->m_durability = 101;
+    s.IssueOrders(1);
+    BattleOrder o = LastOrder(1);
+    EXPECT_EQ(o.kind, kOrderAiMove);
+    EXPECT_EQ(o.arguments[0], int32_t(1u << u.slot));
+    EXPECT_EQ((BattlePoint{o.arguments[1], o.arguments[2]}), info->gatePointObjects[0].m_position)
+        << "the gate's first point";
+    // A gate nearly broken: the men go to the gate itself, on its inner side.
+    west->m_durability = 100;
+    s.IssueOrders(1);
+    o = LastOrder(1);
+    EXPECT_EQ(o.kind, kOrderAiMove);
+    EXPECT_LT(o.arguments[2], PositionOf(west).y) << "behind the gate, inside the walls";
+}
+
+namespace {
+
+constexpr int kFireTacticForTest = 5;
+
+// Both sides' units back to a quiet field: nobody fights, sees, hides or retreats.
+void QuietField()
+{
+    BattleState* state = GetBattleState();
+    state->tickCount = 0;
+    state->activePlan[0] = state->activePlan[1] = -1;
+    state->planUsed[0] = state->planUsed[1] = 0;
+    state->mode = kBattleModeArmy;
+    state->reserveTroops[0] = state->reserveTroops[1] = 1000;
+    state->totalTroops[0] = 20'000;
+    state->totalTroops[1] = 15'000;
+    for (int side = 0; side < 2; ++side) {
+        if (CBtlObjHeadQuarters* hq = GetHeadquarters(side)) {
+            hq->m_attacked = 0;
+        }
+        for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
+            CUnitFormation& u = *static_cast<CUnitFormation*>(e->object);
+            u.attackers.Clear();
+            u.targetsInSight.Clear();
+            u.target = nullptr;
+            u.flags &= ~uint32_t(kUnitInSight | kUnitLeaderOnly | kUnitHidden);
+            u.actionState = 0;
+            u.morale = 1000;
+            u.troops = u.maximumTroops = u.referenceTroops = 3000;
+            GetUnitAI(u.slot) = BattleUnitAI();
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(BattleAITest, EachSecretPlanFiresOnItsOwnTrigger)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    BattleState* state = GetBattleState();
+    CUnitFormation& a = Unit(0); // side 0
+    CUnitFormation& a2 = Unit(1);
+    CUnitFormation& d = Unit(16); // side 1
+    CUnitFormation& d2 = Unit(17);
+    ASSERT_EQ(a.side, 0);
+    ASSERT_EQ(d.side, 1);
+    InstallTestTactics();
+    WriteTestTactic(kFireTacticForTest, 1, 60, 400, 6000, 15);
+    struct TriggerCase {
+        const char* what;
+        int plan, side;
+        void (*arrange)(CUnitFormation& a, CUnitFormation& a2, CUnitFormation& d, CUnitFormation& d2);
+        int fires;
+    };
+    // clang-format off
+    const TriggerCase kCases[] = {
+        {"plan 10 before tick 2000", 10, 0, [](auto& a, auto&, auto& d, auto&) {
+            GetBattleState()->tickCount = 1999; d.entry.SetTacticIndex(kFireTacticForTest);
+            GetBattleState()->gauges[10] = 60; a.attackers.Add(&d, 0, false); }, 0},
+        {"plan 10: a seasoned tactician while the side is struck", 10, 0, [](auto& a, auto&, auto& d, auto&) {
+            GetBattleState()->tickCount = 2000; d.entry.SetTacticIndex(kFireTacticForTest);
+            GetBattleState()->gauges[10] = 60; a.attackers.Add(&d, 0, false); }, 1},
+        {"plan 10: the tactician's army gauge at 59", 10, 0, [](auto& a, auto&, auto& d, auto&) {
+            GetBattleState()->tickCount = 2000; d.entry.SetTacticIndex(kFireTacticForTest);
+            GetBattleState()->gauges[10] = 59; a.attackers.Add(&d, 0, false); }, 0},
+        {"plan 11 at tick 29", 11, 1, [](auto&, auto&, auto&, auto&) { GetBattleState()->tickCount = 29; }, 0},
+        {"plan 11: the enemy at least as many", 11, 1, [](auto&, auto&, auto&, auto&) {
+            GetBattleState()->tickCount = 30; }, 1},
+        {"plan 11: the enemy fewer", 11, 0, [](auto&, auto&, auto&, auto&) { GetBattleState()->tickCount = 30; }, 0},
+        {"plan 12: the enemy's ambush runs", 12, 1, [](auto&, auto&, auto&, auto&) {
+            GetBattleState()->activePlan[0] = 11; }, 1},
+        {"plan 12: a hidden unit of the side", 12, 1, [](auto&, auto&, auto& d, auto&) {
+            GetBattleState()->activePlan[0] = 11; d.flags |= kUnitHidden; }, 0},
+        {"plan 12: a withdrawing unit struck", 12, 1, [](auto& a, auto&, auto& d, auto&) {
+            GetUnitAI(d.slot).flags |= kAiWithdrawing; d.attackers.Add(&a, 0, false); }, 1},
+        {"plan 13: an enemy at the headquarters", 13, 1, [](auto& a, auto&, auto&, auto&) {
+            a.target = GetSideHeadquarters(1); }, 1},
+        {"plan 13: an enemy fighting a unit", 13, 1, [](auto& a, auto&, auto& d, auto&) { a.target = &d; }, 0},
+        {"plan 14: a leader alone and wavering", 14, 0, [](auto& a, auto&, auto&, auto&) {
+            GetBattleState()->reserveTroops[0] = 3000; a.flags |= kUnitLeaderOnly; a.morale = 249; }, 1},
+        {"plan 14: the reserve below parameter 218", 14, 0, [](auto& a, auto&, auto&, auto&) {
+            GetBattleState()->reserveTroops[0] = 2999; a.flags |= kUnitLeaderOnly; a.morale = 249; }, 0},
+        {"plan 14: the fighting units have lost a quarter", 14, 0, [](auto& a, auto&, auto& d, auto&) {
+            GetBattleState()->reserveTroops[0] = 3000; a.attackers.Add(&d, 0, false); a.troops = 2250; }, 1},
+        {"plan 14: they have lost less", 14, 0, [](auto& a, auto&, auto& d, auto&) {
+            GetBattleState()->reserveTroops[0] = 3000; a.attackers.Add(&d, 0, false); a.troops = 2251; }, 0},
+        {"plan 15: the headquarters struck, the reserve spent", 15, 1, [](auto&, auto&, auto&, auto&) {
+            GetHeadquarters(1)->m_attacked = 1; GetBattleState()->reserveTroops[1] = 1499; }, 1},
+        {"plan 15: the reserve spent, the headquarters untouched", 15, 1, [](auto&, auto&, auto&, auto&) {
+            GetBattleState()->reserveTroops[1] = 1499; }, 0},
+        {"plan 16: the enemy's camp seen and two enemies routed", 16, 0, [](auto& a, auto&, auto& d, auto& d2) {
+            a.targetsInSight.Add(GetSideHeadquarters(1), 0, false); d.actionState = 6; d2.actionState = 6; }, 1},
+        {"plan 16: only one routed", 16, 0, [](auto& a, auto&, auto& d, auto&) {
+            a.targetsInSight.Add(GetSideHeadquarters(1), 0, false); d.actionState = 6; }, 0},
+        {"plan 17: two of the side engaged", 17, 0, [](auto& a, auto& a2, auto& d, auto&) {
+            a.attackers.Add(&d, 0, false); a2.target = &d; }, 1},
+        {"plan 17: one engaged", 17, 0, [](auto& a, auto&, auto& d, auto&) { a.attackers.Add(&d, 0, false); }, 0},
+        {"plan 18: the attacker's leader alone under attack", 18, 0, [](auto& a, auto&, auto& d, auto&) {
+            a.flags |= kUnitLeaderOnly; a.attackers.Add(&d, 0, false); }, 1},
+        {"plan 18: a weak enemy struck far from the camp", 18, 0, [](auto& a, auto&, auto& d, auto&) {
+            d.attackers.Add(&a, 0, false); d.troops = 599; PlaceUnit(d, PositionOf(GetSideHeadquarters(0)), {}); }, 1},
+        {"plan 19: an enemy leader alone at his camp", 19, 0, [](auto&, auto&, auto& d, auto&) {
+            d.flags |= kUnitLeaderOnly; PlaceUnit(d, PositionOf(GetSideHeadquarters(1)), {}); }, 1},
+        {"plan 19: the enemy's camp quiet", 19, 0, [](auto&, auto&, auto&, auto&) {}, 0},
+        {"plan 9 has no trigger", 9, 0, [](auto&, auto&, auto&, auto&) { GetBattleState()->tickCount = 5000; }, 0},
+    };
+    // clang-format on
+    for (const TriggerCase& c : kCases) {
+        QuietField();
+        c.arrange(a, a2, d, d2);
+        EXPECT_EQ(CallPlanTrigger(c.plan, c.side), c.fires) << c.what;
+        d.entry.SetTacticIndex(-1);
+        state->gauges[10] = 0;
+    }
+    EXPECT_EQ(CallPlanTrigger(11, 2), 0) << "no third side";
+}
+
+TEST_F(BattleAITest, AComputerSideFiresItsPlanOnceWhenItsTriggerHolds)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    BattleState* state = GetBattleState();
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    QuietField();
+    SetParam(232, 3100); // 31 ticks
+    state->secretPlan[1] = 11;
+    state->tickCount = 30;
+    const BattleOrderQueue* q = GetBattleUnitManager()->immediateQueue;
+    const int before = q->writeIndex[1];
+    s.CheckSecretPlanTrigger(1);
+    EXPECT_EQ(q->writeIndex[1], before) << "not before parameter 232 / 100 ticks";
+    state->tickCount = 31;
+    s.CheckSecretPlanTrigger(1);
+    ASSERT_EQ(q->writeIndex[1], before + 1);
+    const BattleOrder o = LastOrder(1);
+    EXPECT_EQ(o.kind, kOrderSecretPlan);
+    EXPECT_EQ(o.arguments[0], 1);
+    EXPECT_EQ(o.arguments[1], 11);
+    state->planUsed[1] = 1;
+    s.CheckSecretPlanTrigger(1);
+    EXPECT_EQ(q->writeIndex[1], before + 1) << "a used plan stays used";
+    state->planUsed[1] = 0;
+    state->secretPlan[1] = -1;
+    s.CheckSecretPlanTrigger(1);
+    EXPECT_EQ(q->writeIndex[1], before + 1) << "no plan brought";
 }

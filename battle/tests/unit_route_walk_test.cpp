@@ -1,8 +1,12 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/path_list.h"
+#include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
@@ -124,6 +128,71 @@ TEST_F(UnitRouteWalkTest, PendingWaypointsAreVisitedOnTheWay)
     }
     EXPECT_TRUE(passedVia);
     EXPECT_EQ(u.position, goal);
+}
+
+TEST_F(UnitRouteWalkTest, AHiddenEnemyOnTheRouteIsMetAndSpringsItsAmbush)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& ambusher = GetBattleUnitManager()->units[16];
+    u.interfaceFlags |= kUiPlayerControlled;
+    ambusher.interfaceFlags |= kUiPlayerControlled;
+    // Round the wall's south end, where the enemy lies hidden across the way.
+    PlaceUnit(ambusher, MapFixture::Centre(40, 102), {0, -32768});
+    ambusher.flags |= kUnitHidden;
+    PlaceUnit(u, MapFixture::Centre(30, 90), {32768, 0});
+    ASSERT_EQ(OrderMoveTo(&u, 0, MapFixture::Centre(50, 90)), 1);
+    bool confused = false;
+    int closest = 1 << 30;
+    for (int tick = 0; tick < 300 && (ambusher.flags & kUnitHidden) != 0; ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        confused = confused || (u.flags & kUnitConfused) != 0;
+        closest = std::min(closest, VectorLength(u.position - ambusher.position));
+    }
+    EXPECT_EQ(ambusher.flags & kUnitHidden, 0u) << "met on the way, the ambush is sprung";
+    EXPECT_TRUE(confused) << "the walker is confused by it";
+    EXPECT_NE(u.contactMask & (1u << 16), 0u);
+    EXPECT_GE(closest, 51'200) << "the walker stops before the enemy's cell";
+}
+
+TEST_F(UnitRouteWalkTest, AUnitsOwnRouteCacheServesASearchBetweenTheSameCells)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    BattleGrid& grid = map.Grid();
+    const BattlePoint from = MapFixture::Centre(30, 60);
+    const BattlePoint to = MapFixture::Centre(50, 60);
+    UnitRoute found;
+    ASSERT_EQ(FindRoute(from, grid, found, to, &u, 0, 0, 1), 1);
+    EXPECT_EQ(u.recentRoutes[1][0], &found) << "remembered in the search's ring";
+    EXPECT_EQ(u.recentRoutePositions[1], 1);
+    ForgetCachedRoute(grid, found); // only the unit's own ring still knows it
+    UnitRoute again;
+    map.Cell(40, 101).flags |= kCellOpen; // a fresh search would reset this bit
+    ASSERT_EQ(FindRoute(from, grid, again, to, &u, 0, 0, 1), 1);
+    EXPECT_NE(map.Cell(40, 101).flags & kCellOpen, 0u) << "copied, not searched";
+    EXPECT_EQ(again.cells.count, found.cells.count);
+    UnitRoute other;
+    EXPECT_EQ(RestoreRecentRoute(0, u, other, FirstPathNode(found.cells)->cell, found.cells.last->cell), 0)
+        << "the other ring is empty";
+    EXPECT_EQ(RestoreRecentRoute(2, u, other, nullptr, nullptr), 0) << "no third ring";
+    // Once the unit has walked on (its first cell gone) the remembered route no longer fits.
+    RemovePathCell(found.cells, FirstPathNode(found.cells)->cell);
+    ClearUnitRoute(again);
+    ForgetCachedRoute(grid, again);
+    EXPECT_EQ(RestoreRecentRoute(1, u, again, GetGridCell(PosToWorldCell(from)), GetGridCell(PosToWorldCell(to))), 0);
+    for (UnitRoute* r : {&found, &again, &other}) {
+        ForgetCachedRoute(grid, *r);
+        ClearUnitRoute(*r);
+    }
+    u.recentRoutes[1][0] = nullptr;
 }
 
 namespace {

@@ -93,20 +93,6 @@ bool IsForcedMap(int mapId)
     return mapId >= kFirstForcedMap && mapId <= kLastForcedMap;
 }
 
-// The tactic value of a unit's leader tactic (word 20 bits 0-8, signed); none without a tactic.
-bool LeaderTacticValue(const CUnitFormation& u, int* value)
-{
-    const int index = u.GetLeaderTactic();
-    CTacticsElement* table = GetTacticsTable();
-    CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
-    if (t == nullptr) {
-        return false;
-    }
-    int v = t->GetCommandCost();
-    *value = v >= 256 ? v - 512 : v;
-    return true;
-}
-
 // A tactic that strikes (byte 106) and is of the army-gauge kind (word 20 bits 9-11 equal to 1).
 bool IsGaugeTactic(const CUnitFormation& u)
 {

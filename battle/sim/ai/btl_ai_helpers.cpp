@@ -8,6 +8,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
+#include "world/person_tables.h"
 
 namespace {
 
@@ -163,4 +164,31 @@ int32_t GetAttackTargetId(const IBtlFocusableObj* o)
     default:
         return -1;
     }
+}
+
+int IsHeadquartersSeen(int side)
+{
+    const IBtlFocusableObj* hq = GetSideHeadquarters(side);
+    if (hq == nullptr || (side != 0 && side != 1)) {
+        return 0;
+    }
+    for (const PooledNode* e = GetSideUnitList(1 - side)->First(); e != nullptr; e = e->next) {
+        if (static_cast<const CUnitFormation*>(e->object)->targetsInSight.Find(hq) != nullptr) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool LeaderTacticValue(const CUnitFormation& u, int* value)
+{
+    const int index = u.GetLeaderTactic();
+    CTacticsElement* table = GetTacticsTable();
+    CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
+    if (t == nullptr) {
+        return false;
+    }
+    const int v = t->GetCommandCost();
+    *value = v >= 256 ? v - 512 : v;
+    return true;
 }

@@ -37,5 +37,9 @@ IBtlFocusableObj* GetSideHeadquarters(int side);
 int IsHeadquartersAttacked(int side);
 // The enemy units in the side's headquarters' range (its target list); the count when out is none.
 int GetHeadquartersTargets(int side, CUnitFormation** out, int capacity);
+// Some unit of the other side has the side's headquarters among its targets in sight.
+int IsHeadquartersSeen(int side);
+// The tactic value of a unit's leader tactic (word 20 bits 0-8, signed); false without a tactic.
+bool LeaderTacticValue(const CUnitFormation& unit, int* value);
 // Attack target id of an object: unit slot, 32 + headquarters side, 34 + gate number; -1 none.
 int32_t GetAttackTargetId(const IBtlFocusableObj* object);

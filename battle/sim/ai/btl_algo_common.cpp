@@ -23,6 +23,8 @@ constexpr uint32_t kUiManualControl = 0x20;
 constexpr int kPlacementOfMap8 = 4;
 constexpr int kMapNumberWithSecondPlacement = 8;
 constexpr int kGateDurabilityForPoints = 100;
+constexpr int kArmiesPerSide = 10;
+constexpr int kDelegationPlans = 2;
 
 CUnitFormation* AsUnit(const PooledNode* n)
 {
@@ -360,7 +362,7 @@ void CBtlAlgoCommon::IssueOrders(int side)
         const IBtlFocusableObj* o = ai.orderObject;
         if (o->GetKind() == kBtlObjGate && o->GetSide() == side &&
             static_cast<const CBtlObjDoor*>(o)->m_durability > kGateDurabilityForPoints) {
-            // Gate points belong to the map's route points; without them the units keep their place.
+            SendToGatePoints(mask, side);
             continue;
         }
         IssueGoalOrder(mask, ai.orderObject, side, (ai.flags & kAiMainGuard) != 0 ? 1 : 0);
@@ -382,7 +384,12 @@ void CBtlAlgoCommon::Think(int side)
         IssueOrders(side);
     }
     AfterOrders(side);
-    // The secret plans fire from their own triggers with the plans themselves.
+    // A player's army fires its plan itself while its plans are delegated to it.
+    const BattleState* state = GetBattleState();
+    const int army = side * kArmiesPerSide;
+    if (!(IsPlayerArmy(state, army) && state->delegation[std::size_t(army)][kDelegationPlans] != 0)) {
+        CheckSecretPlanTrigger(side);
+    }
     Collect(side, 1);
     if (aiUnits.count > 0) {
         UseTactics(side);

@@ -145,6 +145,8 @@ public:
     void GroupUnits();
     void IssueOrders(int side);
     void WaitMarch();
+    // The side fires its secret plan when the plan's trigger holds.
+    void CheckSecretPlanTrigger(int side);
 
     // Shared behaviours (not slots).
     IBtlFocusableObj* GetFallBackObject(const CUnitFormation& unit) const;
@@ -155,6 +157,15 @@ public:
     void KeepReserve(int side, AiUnitList& list);
     // The weak gates of the candidate points take the sturdiest AI units.
     void ManWalls(int side);
+    // Gate-point manning: archers and foot to the wall cells beside the gates, within reach of
+    // the nearest attacker; all 0 leaves out units on sealed cells.
+    void ManGatePoints(AiUnitList& list, bool all);
+    // While the walls stand: the units kept at a sound pass gate man its gate points.
+    void ManPassGates(AiUnitList& list);
+    // Gate-point men come down: off the wall they are free, on it they go back to the keep.
+    void ReleaseGatePoints(AiUnitList& list);
+    // The standing order at a sound own gate: its archers and foot to its gate points, one by one.
+    void SendToGatePoints(uint32_t mask, int side);
     // The route points of the side's current line (the defence's candidates).
     void LineCandidates(int side);
     // The offence's candidates: the points of the side's line it does not hold (wait: of the

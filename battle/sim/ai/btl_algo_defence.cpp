@@ -114,6 +114,7 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
         enemies.Add(listB.items[k], 0);
     }
     AssignTargets(listA, enemies, false, false, side);
+    ManPassGates(listA);
 }
 
 // Assault (0): the whole army marches along one defence line.
@@ -234,11 +235,41 @@ void CBtlAlgoDefenceBesieged::HoldTheWalls(int side, bool lastStand)
     StormHeadquarters(listA, enemyHq, limit);
     GroupAdvance(side, listA, enemyHq, limit);
     KeepReserve(side, listA);
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const int front = info != nullptr ? info->currentLine[1] : 0;
+    if (front == 0) {
+        ReleaseGatePoints(listA);
+    } else {
+        // The sturdiest last, those already on the wall first; they man the gate points only
+        // while the gates stand without pressure.
+        AiUnitList walls;
+        for (int i = 0; i < listA.count; ++i) {
+            const CUnitFormation& u = *listA.items[i];
+            if (u.unitType == 0 || u.unitType == 2) {
+                const int32_t off = (AiCellFlags(u.Position()) & kCellWall) == 0 ? 65'536 : 0;
+                walls.Add(listA.items[i], u.baseDefence + off);
+            }
+        }
+        walls.Sort(true);
+        if (info->gatePressure == 100) {
+            ManGatePoints(walls, false);
+        }
+        AiUnitList others;
+        for (int i = 0; i < listA.count; ++i) {
+            if (GetUnitAI(listA.items[i]->slot).goal == nullptr) {
+                others.Add(listA.items[i], listA.keys[i]);
+            }
+        }
+        ReleaseGatePoints(others);
+        for (int i = listA.count - 1; i >= 0; --i) {
+            if (GetUnitAI(listA.items[i]->slot).goal != nullptr) {
+                listA.RemoveAt(i);
+            }
+        }
+    }
     if (listA.count == 0) {
         return;
     }
-    const CBtlAlgoMapInfo* info = MapInfo();
-    const int front = info != nullptr ? info->currentLine[1] : 0;
     AiUnitList inSight;
     EnemiesInSight(side, inSight);
     CUnitFormation* targets[kAiListUnits];
@@ -324,7 +355,9 @@ void CBtlAlgoDefenceBarrier::DecideMoves(int side)
     StormHeadquarters(listA, enemyHq, limit);
     GroupAdvance(side, listA, enemyHq, limit);
     KeepReserve(side, listA);
+    ManGatePoints(listA, true);
     AssignTargets(listA, listB, false, false, side);
+    ManPassGates(listA);
 }
 
 // Last stand (5).

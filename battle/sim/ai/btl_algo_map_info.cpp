@@ -36,6 +36,16 @@ constexpr int32_t kNearHeadquarters = 1'228'800;
 constexpr int32_t kPointHoldRange = 409'600;
 constexpr int kParamHeadquartersDamage = 174;
 
+// Steps from a gate's route point to its gate points, per face: along the wall (face 0x40 one
+// way, 0x80 the other) and back against the gate's facing, into the wall's outer row.
+struct GateStep {
+    int along;
+    int back;
+};
+constexpr GateStep kGatePointSteps[kAiGatePointSteps] = {{5, 0}, {6, 0}, {6, 1}};
+// The gate facings: +x, -x, +y, -y.
+constexpr CellPoint kFacingStep[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
 bool ReadRoutePoints(int index, AiRoutePoint* out)
 {
     CResManFileInputStream stream;
@@ -200,6 +210,12 @@ void CBtlAlgoMapInfo::Reset()
     passGateBroken = 0;
     linePointCount = 0;
     objectCount = 0;
+    for (int g = 0; g < kAiGatePoints; ++g) {
+        gatePoints[g] = AiGatePoint();
+        gatePointObjects[g] = CBtlObjPoint();
+    }
+    gatePointCount = 0;
+    gateFaceCount = 0;
     allocator = nullptr;
 }
 
@@ -260,6 +276,7 @@ void CBtlAlgoMapInfo::BuildFromPoints(const AiRoutePoint* source)
         IBtlFocusableObj* object = FindObjectAtCell({p.cellX, p.cellY});
         if (CBtlObjDoor* gate = KindOf(object) == kBtlObjGate ? static_cast<CBtlObjDoor*>(object) : nullptr) {
             gate->m_orientation = p.facing;
+            gateFaceCount += ((p.flags & kPointGateFaceA) != 0 ? 1 : 0) + ((p.flags & kPointGateFaceB) != 0 ? 1 : 0);
         }
         if (p.weight[1] != 0) {
             ++linePointCount;
@@ -297,6 +314,7 @@ void CBtlAlgoMapInfo::BuildFromPoints(const AiRoutePoint* source)
         }
     }
     waitLine = MinInt(totalLineCount - 1, frontLimit + 1);
+    BuildGatePoints();
 
     // Lines: side 1 walks them outward, side 0 inward.
     bool onLine[kAiRoutePoints] = {};
@@ -380,6 +398,44 @@ void CBtlAlgoMapInfo::BuildObjectsList()
     for (IBtlFocusableObj* o : mapObjects) {
         if (o != nullptr && !atPoint(o)) {
             add(kAiNoPoint, o);
+        }
+    }
+}
+
+void CBtlAlgoMapInfo::BuildGatePoints()
+{
+    const BattleGrid* grid = GetBattleGrid();
+    if (grid == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kAiRoutePoints; ++i) {
+        const AiRoutePoint& p = points[i];
+        if (KindOf(p.object) != kBtlObjGate || (p.flags & (kPointGateFaceA | kPointGateFaceB)) == 0) {
+            continue;
+        }
+        const CellPoint facing = kFacingStep[p.facing & 3];
+        // The wall runs across the gate's facing.
+        const CellPoint along{facing.y != 0 ? 1 : 0, facing.x != 0 ? 1 : 0};
+        for (const uint32_t face : {uint32_t(kPointGateFaceA), uint32_t(kPointGateFaceB)}) {
+            if ((p.flags & face) == 0) {
+                continue;
+            }
+            const int sign = face == kPointGateFaceA ? 1 : -1;
+            for (const GateStep& step : kGatePointSteps) {
+                const CellPoint c{p.cellX + along.x * step.along * sign - facing.x * step.back,
+                                  p.cellY + along.y * step.along * sign - facing.y * step.back};
+                const GridCell* cell = IsGridCell(c.x, c.y) ? GetGridCell(c) : nullptr;
+                if (cell == nullptr || (cell->flags & kCellWall) == 0 || IsImpassableAt(c, *grid) != 0 ||
+                    gatePointCount >= kAiGatePoints) {
+                    continue;
+                }
+                CBtlObjPoint& o = gatePointObjects[gatePointCount];
+                o.m_index = gatePointCount;
+                o.m_position = CellCentrePosition(*cell);
+                gatePoints[gatePointCount].key = i;
+                gatePoints[gatePointCount].distance = kAiNoDistance;
+                ++gatePointCount;
+            }
         }
     }
 }
@@ -484,6 +540,21 @@ void CBtlAlgoMapInfo::UpdateGatePressure()
     const int64_t limit = std::max<int64_t>(damage * 20'000 / param, 50);
     const int64_t held = std::min<int64_t>(limit, std::max<int64_t>(weakestGate, 0));
     gatePressure = int(held * 100 / limit);
+}
+
+void CBtlAlgoMapInfo::UpdateGatePointDistances()
+{
+    for (int g = 0; g < gatePointCount; ++g) {
+        int32_t nearest = kAiNoDistance;
+        const BattlePoint at = gatePointObjects[g].m_position;
+        for (const PooledNode* e = GetSideUnitList(0)->First(); e != nullptr; e = e->next) {
+            const CUnitFormation* u = static_cast<const CUnitFormation*>(e->object);
+            if (u->IsActive() && (u->flags & kUnitInSight) != 0) {
+                nearest = MinInt(nearest, VectorLength(u->Position() - at));
+            }
+        }
+        gatePoints[g].distance = nearest;
+    }
 }
 
 void CBtlAlgoMapInfo::UpdatePointOwnership()
@@ -667,6 +738,7 @@ void CBtlAlgoMapInfo::UpdateBeforeThink()
 {
     UpdatePointOwnership();
     UpdatePassGates();
+    UpdateGatePointDistances();
     UpdateSightings();
     UpdateGatePressure();
     UpdateUnitObjectives();
@@ -701,11 +773,7 @@ int CountUnitsNearHeadquarters(const CBtlAlgoMapInfo* info, int side, int flag, 
     const BattleState* state = GetBattleState();
     IBtlFocusableObj* hq = GetSideHeadquarters(side);
     const BattlePoint hqPosition = PositionOf(hq);
-    // The headquarters is seen once an enemy unit has it in sight.
-    bool seen = false;
-    for (const PooledNode* e = GetSideUnitList(1 - side)->First(); e != nullptr && !seen; e = e->next) {
-        seen = static_cast<const CUnitFormation*>(e->object)->targetsInSight.Find(hq) != nullptr;
-    }
+    const bool seen = IsHeadquartersSeen(side) != 0;
     int32_t leadership = 25;
     int32_t n = 1;
     int32_t strength = 0;

@@ -21,6 +21,10 @@ constexpr int kAiRoutePointBytes = 60;
 constexpr int kAiLines = 8;
 constexpr int kAiLinePoints = 96;
 constexpr int kAiNoPoint = 255;
+// Gate points: wall cells beside a gate, up to three per gate face.
+constexpr int kAiGatePointSteps = 3;
+constexpr int kAiGatePoints = kAiRoutePoints * 2 * kAiGatePointSteps;
+constexpr int32_t kAiNoDistance = 2'147'483'647;
 
 // Flags of a route point: the resource's, then those of the think pass.
 enum AiPointFlag : uint32_t {
@@ -69,6 +73,13 @@ struct AiObjectEntry {
 };
 constexpr int kAiObjectEntries = 32;
 
+// A gate point: the route point of its gate, and the distance of the nearest attacking unit in
+// sight (kAiNoDistance none).
+struct AiGatePoint {
+    int32_t key = kAiNoPoint;
+    int32_t distance = kAiNoDistance;
+};
+
 struct AiLine {
     int32_t points[kAiLinePoints] = {}; // route point indices in line order
     int count = 0;
@@ -104,6 +115,7 @@ public:
     void UpdateForSide(int side);
     void UpdateSightings();
     void UpdateGatePressure();
+    void UpdateGatePointDistances();
     void UpdatePassGates();
     void UpdatePointOwnership();
     void UpdateUnitObjectives();
@@ -120,6 +132,10 @@ public:
     AiObjectEntry objects[kAiObjectEntries];
     int objectCount = 0;
     int linePointCount = 0; // points with a weight on line 1
+    AiGatePoint gatePoints[kAiGatePoints];
+    CBtlObjPoint gatePointObjects[kAiGatePoints];
+    int gatePointCount = 0;
+    int gateFaceCount = 0;
 
     int mapId = -1;
     uint32_t mapFlags = 0;
@@ -141,6 +157,7 @@ private:
     void Reset();
     void BuildLineRoute(AiLine& line);
     void BuildObjectsList();
+    void BuildGatePoints();
 };
 
 int IsSpecialMap(const CBtlAlgoMapInfo* info);

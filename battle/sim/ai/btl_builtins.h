@@ -37,6 +37,10 @@ constexpr int32_t kGridDiagonal = 9'268'190;
 int GetBuiltinArity(int n);
 int32_t CallBuiltin(int n, const CSymbolNode* node);
 
+// Entries 21-30: the trigger tests of the battle secret plans 10-19, 1 to fire the side's plan.
+constexpr int kFirstPlanTriggerEntry = 21;
+int CallPlanTrigger(int plan, int side);
+
 // Entries 32-55: the 24 tactic checks, 1 to allow the tactic of the unit's leader.
 constexpr int kFirstTacticCheckEntry = 32;
 constexpr int kTacticChecks = 24;

@@ -20,16 +20,21 @@ public:
     virtual int GetGridReach() const = 0;           // reach value, for option 0x400
     virtual BattlePoint GetGridPosition() const = 0;
     virtual GridCell* GetGridCellRef() const = 0; // the cell kept for its position
-    // The unit's own route cache, asked after the grid's cache: 1 when a route between the two
-    // cells was appended to route.
-    virtual int FindOwnCachedRoute(UnitRoute& route, const GridCell* startCell, const GridCell* goalCell)
+    // The unit's own route cache (ring = the search's cache group), asked after the grid's cache:
+    // 1 when a route between the two cells was appended to route.
+    virtual int FindOwnCachedRoute(int ring, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell)
     {
+        (void)ring;
         (void)route;
         (void)startCell;
         (void)goalCell;
         return 0;
     }
-    virtual void StoreOwnCachedRoute(UnitRoute& route) { (void)route; }
+    virtual void StoreOwnCachedRoute(int ring, UnitRoute& route)
+    {
+        (void)ring;
+        (void)route;
+    }
 };
 
 constexpr uint32_t kGridUnitClimbing = 0x20000;

@@ -97,12 +97,12 @@ uint32_t StepCost(const GridCell& from, const GridCell& to, const IBtlGridUnit* 
     return length;
 }
 
-int FindCachedRoute(int group, BattleGrid& grid, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell)
+int RestoreRouteFromRing(UnitRoute* const* ring, int entries, UnitRoute& route, const GridCell* startCell,
+                         const GridCell* goalCell)
 {
-    if (group < 0 || group >= kRouteCacheGroups) {
-        return 0;
-    }
-    for (UnitRoute* entry : grid.routeCache[group]) {
+    for (int i = 0; i < entries; ++i) {
+        const UnitRoute* entry = ring[i];
+        // A reference, not a copy: trusted only while it still runs between the two cells.
         if (entry == nullptr || entry == &route || entry->current == nullptr) {
             continue;
         }
@@ -114,14 +114,22 @@ int FindCachedRoute(int group, BattleGrid& grid, UnitRoute& route, const GridCel
         AppendPathList(route.cells, entry->cells);
         AppendPathList(route.legs, entry->legs);
         route.current = FirstPathNode(route.cells);
-        for (int i = 0; i < kRouteLegCapacity; ++i) {
-            route.legTargets[i] = entry->legTargets[i];
+        for (int k = 0; k < kRouteLegCapacity; ++k) {
+            route.legTargets[k] = entry->legTargets[k];
         }
         route.legEnds[0] = route.current;
         route.endPoint = CellCentrePosition(*goalCell);
         return 1;
     }
     return 0;
+}
+
+int FindCachedRoute(int group, BattleGrid& grid, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell)
+{
+    if (group < 0 || group >= kRouteCacheGroups) {
+        return 0;
+    }
+    return RestoreRouteFromRing(grid.routeCache[group], kRouteCacheEntries, route, startCell, goalCell);
 }
 
 void StoreCachedRoute(int group, BattleGrid& grid, UnitRoute& route)
@@ -168,7 +176,8 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
         if (FindCachedRoute(cacheGroup, grid, route, &startCell, &goalCell)) {
             return 1;
         }
-        if (unit != nullptr && const_cast<IBtlGridUnit*>(unit)->FindOwnCachedRoute(route, &startCell, &goalCell)) {
+        if (unit != nullptr &&
+            const_cast<IBtlGridUnit*>(unit)->FindOwnCachedRoute(cacheGroup, route, &startCell, &goalCell)) {
             return 1;
         }
     }
@@ -269,7 +278,7 @@ int FindRoute(BattlePoint start, BattleGrid& grid, UnitRoute& route, BattlePoint
     if (cacheGroup != -1) {
         StoreCachedRoute(cacheGroup, grid, route);
         if (unit != nullptr) {
-            const_cast<IBtlGridUnit*>(unit)->StoreOwnCachedRoute(route);
+            const_cast<IBtlGridUnit*>(unit)->StoreOwnCachedRoute(cacheGroup, route);
         }
     }
     return 1;

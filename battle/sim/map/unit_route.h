@@ -31,6 +31,9 @@ int FindRouteStraightFirst(BattleGrid& grid, UnitRoute& route, BattlePoint start
                            const IBtlGridUnit* unit, uint32_t options, int append);
 int FindRouteVia(BattlePoint start, UnitRoute& route, BattlePoint target, const IBtlGridUnit* unit, uint32_t options,
                  const PathList* waypoints);
+// The first route of a ring of references that runs from startCell to goalCell, copied into route.
+int RestoreRouteFromRing(UnitRoute* const* ring, int entries, UnitRoute& route, const GridCell* startCell,
+                         const GridCell* goalCell);
 int FindCachedRoute(int group, BattleGrid& grid, UnitRoute& route, const GridCell* startCell, const GridCell* goalCell);
 void StoreCachedRoute(int group, BattleGrid& grid, UnitRoute& route);
 // Forgets every cached route that refers to route (call before a route is destroyed).
