@@ -15,6 +15,7 @@
 #include "tools/qvdata/battle_maps.h"
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/faces.h"
+#include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/battle_ai_tables.h"
 #include "tools/qvdata/battle_programs.h"
@@ -198,6 +199,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!MakePictureResources(options.fontPath, stored, error) ||
         !MakeTieInPictureResources(options.fontPath, stored, error)) {
         return false;
+    }
+    for (auto& [id, bank] : MakeOnlineImageBanks(options.fontPath)) {
+        stored[id] = std::move(bank);
     }
     FaceSet faces = MakeFaces(world);
     for (auto& [id, bank] : faces.banks) {

@@ -189,3 +189,34 @@ TEST_F(OnlineFrameBufferTest, OnlyOneBankSetAtATimeAndRefusedBanksServeNothing)
     DestroyOnlineFrameBuffer();
     EXPECT_EQ(GetOnlineFrameBuffer(), nullptr);
 }
+
+TEST_F(OnlineFrameBufferTest, TheDefaultDataHoldsEveryBankWithPicturesAtThePlatesSizes)
+{
+    ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+    m_folder = std::string(QV_DATA_DIR) + "/";
+    SetResourcePackFolder(m_folder.c_str());
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+    COnlineFrameBuffer* buffer = CreateOnlineFrameBuffer();
+    ASSERT_NE(buffer, nullptr) << "all six banks load";
+    struct Case {
+        int number, kind, w, h;
+    };
+    // Avatars, backgrounds, score frames, plates, titles, medals.
+    const Case cases[] = {{0, 0, 224, 312}, {62, 0, 224, 312}, {151, 1, 224, 312}, {2, 2, 224, 312},
+                          {8, 3, 224, 312}, {29, 4, 168, 48},  {0, 5, 144, 144}};
+    for (const Case& c : cases) {
+        CQorvuSurface* surfaces = nullptr;
+        int32_t index = -1;
+        FaceRect rect;
+        ASSERT_EQ(GetOnlineImageByKind(buffer, &rect, c.number, c.kind, &surfaces, &index), kImageOk)
+            << c.number << " of kind " << c.kind;
+        ASSERT_NE(surfaces, nullptr);
+        EXPECT_EQ(rect.right - rect.left, c.w);
+        EXPECT_EQ(rect.bottom - rect.top, c.h);
+        Size used;
+        surfaces[index].GetUsedExtent(&used);
+        EXPECT_GT(used.w, 0) << "a drawn picture, not an empty one";
+        buffer->ReleaseByKind(c.number, c.kind);
+    }
+}
