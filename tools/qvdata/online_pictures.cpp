@@ -13,6 +13,7 @@ namespace {
 constexpr int kPlateW = 224, kPlateH = 312;
 constexpr int kTitleW = 168, kTitleH = 48;
 constexpr int kMedalSize = 144;
+constexpr int kMadeMedalResource = 509;
 
 struct BankSpec {
     int resourceId;
@@ -271,6 +272,14 @@ std::map<int, std::vector<uint8_t>> MakeOnlineImageBanks(const std::string& font
     std::vector<Gt4vImage> medals = {DrawMedal(0xC8A030, U"金", fontPath), DrawMedal(0xA0A8B0, U"銀", fontPath),
                                      DrawMedal(0xA06838, U"銅", fontPath)};
     banks[kBankMedals.resourceId] = MakeBank(medals, {0, 1, 2, 0});
+    // Picture 260 is made from resource 509: 144 x 144 at the top left of its container.
+    const Gt4vImage special = DrawMedal(0x8A2A60, U"特", fontPath);
+    Gt4vImage padded(NextPowerOfTwo(kMedalSize), NextPowerOfTwo(kMedalSize));
+    for (int y = 0; y < kMedalSize; ++y) {
+        std::copy_n(special.pixels.begin() + ptrdiff_t(y) * kMedalSize, kMedalSize,
+                    padded.pixels.begin() + ptrdiff_t(y) * padded.width);
+    }
+    banks[kMadeMedalResource] = MakeGt4v({padded});
     return banks;
 }
 

@@ -202,9 +202,9 @@ TEST_F(OnlineFrameBufferTest, TheDefaultDataHoldsEveryBankWithPicturesAtThePlate
     struct Case {
         int number, kind, w, h;
     };
-    // Avatars, backgrounds, score frames, plates, titles, medals.
+    // Avatars, backgrounds, score frames, plates, titles, medals (the last one made from resource 509).
     const Case cases[] = {{0, 0, 224, 312}, {62, 0, 224, 312}, {151, 1, 224, 312}, {2, 2, 224, 312},
-                          {8, 3, 224, 312}, {29, 4, 168, 48},  {0, 5, 144, 144}};
+                          {8, 3, 224, 312}, {29, 4, 168, 48},  {0, 5, 144, 144},   {3, 5, 144, 144}};
     for (const Case& c : cases) {
         CQorvuSurface* surfaces = nullptr;
         int32_t index = -1;

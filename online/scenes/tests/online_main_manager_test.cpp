@@ -340,3 +340,79 @@ TEST_F(OnlineDriverTest, TheAfterBattleViewLetsOnlyItsOwnButtonEndIt)
         driver.Close();
     }
 }
+
+TEST_F(OnlineDriverTest, TheFameChangeTakesTheMatchEndOnlyWhenPresentAndBoundsItsMessageIndex)
+{
+    struct Case {
+        uint16_t count;
+        int16_t index;
+        int messageFlag;
+    };
+    const Case cases[] = {{1, 0, 1}, {3, 19, 1}, {1, 20, 0}, {1, -1, 0}, {0, 5, 0}};
+    for (const Case& c : cases) {
+        uint8_t end[kMatchEndBytes] = {};
+        host::WriteLE32(end + 344, 5200); // after
+        host::WriteLE32(end + 348, 4900); // before
+        host::WriteLE16(end + 362, uint16_t(c.index));
+        host::WriteLE16(end + 364, c.count);
+        end[366] = 0;
+        end[367] = 9;
+        end[368] = 1;
+        FameChange change;
+        BuildFameChange(end, 1, &change);
+        EXPECT_EQ(change.words[0], 4900);
+        EXPECT_EQ(change.words[1], 5200);
+        EXPECT_EQ(change.words[2], c.messageFlag) << c.count << " messages from " << c.index;
+        EXPECT_EQ(change.words[3], 0);
+        EXPECT_EQ(change.words[4], 1);
+        EXPECT_EQ(change.words[5], 1);
+        BuildFameChange(end, 0, &change);
+        EXPECT_EQ(change.words[1], 0) << "no match end: all zero";
+    }
+}
+
+TEST_F(OnlineDriverTest, TheHistorySummaryReadsTheDetailsSidesFromTheOwnUsersView)
+{
+    uint8_t detail[kHistoryDetailBytes] = {};
+    for (int side = 0; side < 2; ++side) {
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            host::WriteLE16(detail + 288 * side + 16 * slot + 4, 0xFFFF);
+        }
+    }
+    // Side 0 is the other user (31), side 1 the own user (8).
+    uint8_t* other = detail;
+    uint8_t* own = detail + 288;
+    host::WriteLE16(other + 4, 5);
+    host::WriteLE16(other + 6, 2500);
+    other[9] = 1;
+    host::WriteLE32(other + 12, 900);
+    host::WriteLE32(other + 96, 31);
+    host::WriteLE32(other + 100, 300);
+    host::WriteLE32(other + 104, 100);
+    host::WriteLE16(other + 112, 7);
+    host::WriteLE16(own + 16 + 4, 9);
+    host::WriteLE16(own + 16 + 6, 1800);
+    host::WriteLE32(own + 16 + 12, 1800);
+    host::WriteLE32(own + 96, 8);
+    host::WriteLE16(own + 112, 0xFFFF);
+    own[115] = 2;
+    host::WriteLE16(detail + 576, 41);
+    detail[578] = 2; // not 1: the other side won
+    AfterBattleSummary s;
+    BuildHistorySummary(detail, 8, &s);
+    EXPECT_EQ(s.ownWon, 0);
+    EXPECT_EQ(s.otherWon, 1);
+    EXPECT_EQ(s.ownTroopsStart, 1800);
+    EXPECT_EQ(s.otherTroopsStart, 2500 + 300);
+    EXPECT_EQ(s.otherTroopsLeft, 900 + 100);
+    EXPECT_EQ(s.ownOfficersLeft, 1 - 1);
+    EXPECT_EQ(s.otherOfficersLeft, 1 - 2);
+    EXPECT_EQ(s.ownSecretPlan, -1);
+    EXPECT_EQ(s.otherSecretPlan, 7);
+    EXPECT_EQ(s.timeLeft, 41);
+    detail[578] = 1;
+    BuildHistorySummary(detail, 8, &s);
+    EXPECT_EQ(s.ownWon, 1);
+    BuildHistorySummary(nullptr, 8, &s);
+    EXPECT_EQ(s.timeLeft, 0) << "no detail: an empty summary";
+}
