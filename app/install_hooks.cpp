@@ -27,6 +27,8 @@
 #include "info/list_context.h"
 #include "info/message_rows.h"
 #include "info/pick_list.h"
+#include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/qorvu_net.h"
@@ -477,6 +479,10 @@ void FillUiHooks()
     GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
         OpenHelpDialog(allocator, topic, owner, backgroundKind);
     };
+    // online/: the user plates' part pictures and records.
+    GetUiHooks().takeOnlinePicture = &TakeOnlinePicture;
+    GetUiHooks().giveBackOnlinePicture = &GiveBackOnlinePicture;
+    GetUiHooks().getNetUserPlateData = &GetOnlineUserPlateData;
 }
 
 // strategy/commands/: the command dialogs' picks through the one selection engine.

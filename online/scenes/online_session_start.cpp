@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/bytes.h"
+#include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/qorvu_net.h"
 #include "platform/err_log_file.h"
@@ -66,8 +67,24 @@ int StartOnlineSession()
 
 void RunOnlineModeEntry()
 {
-    if (StartOnlineSession() != 0) {
-        LogLine("online: session ready; the online scenes are not built yet\n");
+    int32_t mode = kEnterFirst;
+    for (;;) {
+        COnlineMainManager driver;
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.SetMode(mode);
+        driver.RunOnlineScenes();
+        const int32_t result = driver.GetResult();
+        if (result == kStartPractice) {
+            mode = kEnterAfterPractice;
+            continue;
+        }
+        if ((result == kStartUserMatch || result == kStartCpuMatch) && mode != kEnterAfterOtherMatch) {
+            // The matches themselves are not part of the program yet: back to the menu once.
+            LogLine("online: the match cannot be fought yet\n");
+            mode = kEnterAfterOtherMatch;
+            continue;
+        }
+        break;
     }
     DisconnectOnlineService();
 }

@@ -7,6 +7,6 @@ int EnsureOnlineUserData();
 // The createUserData block made from the system probe.
 void BuildCreateUserDataBlock(unsigned char* block272);
 
-// The online mode's loop as the start menu runs it, until the scene driver exists: the session
-// is started and closed again. Installed as the game flow's online loop.
+// The online mode's loop as the start menu runs it: the scene driver, entered again after what it
+// asked for, until it leaves; then the session is closed. Installed as the game flow's online loop.
 void RunOnlineModeEntry();

@@ -111,6 +111,19 @@ const uint8_t* GetNetUserBytes()
     return data != nullptr ? data->NetUser().Data() : nullptr;
 }
 
+const uint8_t* GetNetUser2Bytes()
+{
+    CGameData* data = GetGameData();
+    return data != nullptr ? data->NetUser2().Data() : nullptr;
+}
+
+const char* GetSecretPlanName(int plan)
+{
+    CGameData* data = GetGameData();
+    CHisaku* hisaku = data != nullptr && plan >= 0 ? data->GetHisaku(plan) : nullptr;
+    return hisaku != nullptr ? hisaku->GetName() : nullptr;
+}
+
 int GetOnlineWorldTableCount(OnlineWorldTable table)
 {
     CGameData* data = GetGameData();

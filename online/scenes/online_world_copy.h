@@ -31,5 +31,8 @@ bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value);
 bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries);
 // Readers for the online views: the user record's bytes (null without a world), a table's count.
 const uint8_t* GetNetUserBytes();
+const uint8_t* GetNetUser2Bytes();
+// The name of a secret plan of the world's table; null when it has none by that number.
+const char* GetSecretPlanName(int plan);
 int GetOnlineWorldTableCount(OnlineWorldTable table);
 int GetOnlineRankingCount();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/events.h"
+#include "online/scenes/net_announce_dialog.h"
 #include "online/scenes/net_certify_dialog.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -35,13 +36,6 @@ void ShowOnlineMessage(int messageId, const char* codeText)
     ShowNotice(GetMessageText(&request), nullptr);
 }
 
-void ShowNoticesOneByOne(const std::vector<std::string>& notices)
-{
-    for (const std::string& text : notices) {
-        ShowNotice(text.c_str(), nullptr);
-    }
-}
-
 int AskForUpdateByNotice()
 {
     ShowOnlineMessage(kMsgUpdateOffered, nullptr);
@@ -50,7 +44,7 @@ int AskForUpdateByNotice()
     return AskYesNo(GetMessageText(&request));
 }
 
-constexpr OnlineClientUi kDefaultUi = {&ShowOnlineMessage, &RunNetCertifyDialog, &ShowNoticesOneByOne,
+constexpr OnlineClientUi kDefaultUi = {&ShowOnlineMessage, &RunNetCertifyDialog, &ShowServiceNotices,
                                        &AskForUpdateByNotice, &StepLoadingScreen};
 OnlineClientUi s_ui = kDefaultUi;
 

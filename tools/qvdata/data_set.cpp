@@ -18,6 +18,7 @@
 #include "tools/qvdata/effects.h"
 #include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/faces.h"
+#include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/formations.h"
 #include "tools/qvdata/help_document.h"
@@ -199,6 +200,9 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     if (!MakePictureResources(options.fontPath, stored, error) ||
         !MakeTieInPictureResources(options.fontPath, stored, error)) {
         return false;
+    }
+    for (auto& [id, bank] : MakeOnlineImageBanks(options.fontPath)) {
+        stored[id] = std::move(bank);
     }
     FaceSet faces = MakeFaces(world);
     for (auto& [id, bank] : faces.banks) {

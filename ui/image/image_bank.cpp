@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "blit/surface.h"
 #include "host/bytes.h"
@@ -91,6 +92,29 @@ const char* ReadTables(ImageBank& bank, CResManFileInputStream& stream)
 }
 
 } // namespace
+
+int ReadImageBankTables(ImageBank* bank, int32_t resourceId, uint32_t firstId, uint32_t lastId)
+{
+    ImageBank* read = new (std::nothrow) ImageBank;
+    if (read == nullptr) {
+        LogBankFailure(resourceId, "no memory for the tables");
+        return 0;
+    }
+    ResetImageBank(read);
+    CResManFileInputStream stream;
+    const char* reason = stream.Open(resourceId) == 0 ? "resource cannot be opened" : ReadTables(*read, stream);
+    if (reason != nullptr) {
+        LogBankFailure(resourceId, reason);
+        delete read;
+        return 0;
+    }
+    read->resourceId = resourceId;
+    read->firstId = firstId;
+    read->lastId = lastId;
+    *bank = *read;
+    delete read;
+    return 1;
+}
 
 void ResetImageBank(ImageBank* bank)
 {
@@ -223,20 +247,7 @@ int framebuffer::LoadImageBank(int32_t resourceId, uint32_t firstId, uint32_t la
     ImageBank& bank = m_banks[group == 1 ? slot : kImageBankGroupSlots + slot];
     UnloadImageBank(&bank);
     ResetImageBank(&bank);
-    CResManFileInputStream stream;
-    if (stream.Open(resourceId) == 0) {
-        LogBankFailure(resourceId, "resource cannot be opened");
-        return 0;
-    }
-    if (const char* reason = ReadTables(bank, stream)) {
-        LogBankFailure(resourceId, reason);
-        ResetImageBank(&bank);
-        return 0;
-    }
-    bank.resourceId = resourceId;
-    bank.firstId = firstId;
-    bank.lastId = lastId;
-    return 1;
+    return ReadImageBankTables(&bank, resourceId, firstId, lastId);
 }
 
 int32_t framebuffer::GetImage(uint32_t id, CQorvuSurface** sheets, int32_t* sheetNumber, FaceRect* rect,

@@ -53,6 +53,10 @@ struct ImageBankDescriptor {
 };
 
 void ResetImageBank(ImageBank* bank);
+// Reads a bank resource's header and tables into *bank for the id range; the bank is left as it was,
+// with one log line and 0, when the resource is missing, short, not a LINK archive or has a table of
+// more than 2000 entries.
+int ReadImageBankTables(ImageBank* bank, int32_t resourceId, uint32_t firstId, uint32_t lastId);
 void UnloadImageBank(ImageBank* bank);
 // firstId <= id <= lastId, unsigned.
 int BankContainsId(uint32_t id, const ImageBank* bank);

@@ -2,6 +2,7 @@
 // error messages, the server pick and the answers taken over.
 #include "online/scenes/qorvu_net.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "host/events.h"
+#include "host/headless/headless.h"
 #include "host/process.h"
 #include "host/thread.h"
+#include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -22,6 +27,8 @@
 #include "online/service/settings_profile.h"
 #include "platform/shell_hooks.h"
 #include "platform/startup.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/view/modal_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +85,8 @@ void DeliverMessages()
             GetQorvuNet().OnCommand(int(m.wParam & 0xFFFF));
         } else if (m.message >= kMsgOnlineHostResolved && m.message <= kMsgOnlinePatchStatus) {
             GetQorvuNet().OnMessage(m.message, m.wParam, m.lParam);
+        } else {
+            host::DispatchMessage(&m); // a paint is repeated until the window is painted
         }
     }
     host::Sleep(2);
@@ -315,6 +324,177 @@ TEST_F(OnlineServiceSessionTest, AGameCallWithoutASessionIsTheFatalEnd)
     EXPECT_EQ(RpcGetUserParts(), 0);
     EXPECT_EQ(ShownIds(), std::vector<int>{6180});
     EXPECT_EQ(m_rec.endedWith, 1);
+}
+
+// ---- the scene driver against the service ----
+
+// The display of the driver's scenes, beside the service fixture.
+class DisplayHolder : public DisplayTest {
+public:
+    void TestBody() override {}
+    using DisplayTest::MakeDisplay;
+    using DisplayTest::SetUp;
+    using DisplayTest::TearDown;
+};
+
+// The home scene and the match menu are not part of the program yet: this driver stands in for
+// the player's choices there and notes what it was shown.
+class ScriptedDriver : public COnlineMainManager {
+public:
+    std::vector<int> menuChoices;
+    int homeVisits = 0;
+    int newCardKinds = 0;
+    bool sawAfterBattle = false;
+
+protected:
+    void RunHomeScene() override
+    {
+        ++homeVisits;
+        if (GetMode() == kEnterFirst && homeVisits == 1) {
+            PushScene(MakeSceneEntry(kSceneMatchMenu));
+        } else {
+            ReplaceTopScene(MakeSceneEntry(kSceneEnd)); // the player leaves the online mode from home
+        }
+    }
+    int RunMatchMenuScene() override
+    {
+        if (menuChoices.empty()) {
+            PopScene();
+            return -1;
+        }
+        const int choice = menuChoices.front();
+        menuChoices.erase(menuChoices.begin());
+        return choice;
+    }
+    void RunGetCardScene(int) override { ++newCardKinds; }
+};
+
+ScriptedDriver* s_driver = nullptr;
+
+// The player presses decide in whatever scene runs modally.
+void PressDecide(host::WindowHandle)
+{
+    if (s_driver != nullptr && s_driver->m_currentScene != nullptr) {
+        if (dynamic_cast<COnlineAfterBattleView*>(s_driver->m_currentScene) != nullptr) {
+            s_driver->sawAfterBattle = true;
+        }
+        s_driver->OnDecideButton();
+    }
+}
+
+class OnlineDriverServiceTest : public OnlineServiceSessionTest {
+protected:
+    void SetUp() override
+    {
+        m_display.SetUp();
+        OnlineServiceSessionTest::SetUp();
+        ResetModalLoops();
+        ASSERT_NE(m_display.MakeDisplay(), nullptr);
+        host::headless::SetIdleClockStep(1);
+        host::headless::SetPresentObserver(&PressDecide);
+    }
+    void TearDown() override
+    {
+        host::headless::SetPresentObserver(nullptr);
+        s_driver = nullptr;
+        ResetModalLoops();
+        OnlineServiceSessionTest::TearDown();
+        m_display.TearDown();
+    }
+    DisplayHolder m_display;
+};
+
+TEST_F(OnlineDriverServiceTest, TheFirstEntryLogsInReadsTheNoticesAndAsksForAUserMatch)
+{
+    StartService();
+    m_rec.logins = {{kCitizenId, kPassword}};
+    ScriptedDriver driver;
+    s_driver = &driver;
+    driver.menuChoices = {0};
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.SetMode(kEnterFirst);
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    EXPECT_EQ(driver.GetResult(), kStartUserMatch);
+    EXPECT_EQ(driver.TopScene().SceneId(), kSceneEnd) << "the menu ended the loop";
+    EXPECT_EQ(m_rec.dialogs, 1);
+    ASSERT_FALSE(m_rec.notices.empty());
+    EXPECT_FALSE(m_rec.notices[0].empty());
+    EXPECT_TRUE(m_rec.shown.empty()) << "first shown " << m_rec.shown[0].id;
+    EXPECT_EQ(driver.homeVisits, 1);
+    EXPECT_EQ(driver.IsAborted(), 0);
+}
+
+TEST_F(OnlineDriverServiceTest, AfterAFoughtMatchTheResultFameAndNewCardLeadBackHome)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    const uint32_t ownId = host::ReadLE32(GetNetUserBytes() + 160);
+    // The match as the battle leaves it: the own user on side 1 won with one unit left.
+    OnlineBattleResult result;
+    for (int side = 0; side < 2; ++side) {
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            host::WriteLE16(result.bytes + kBattleSideBytes * side + kBattleUnitBytes * slot, kEmptyUnitId);
+        }
+    }
+    host::WriteLE16(result.bytes + kBattleSideBytes, 3);
+    host::WriteLE16(result.bytes + kBattleSideBytes + 2, 4000);
+    host::WriteLE32(result.bytes + kBattleSideBytes + 96, ownId);
+    host::WriteLE32(result.bytes + 96, ownId + 1);
+    host::WriteLE32(result.bytes + 256, ownId);
+
+    ScriptedDriver driver;
+    s_driver = &driver;
+    driver.menuChoices = {2}; // home from the match menu
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.SetMode(kEnterAfterUserMatch);
+    driver.SetUserMatchResult(&result);
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    EXPECT_TRUE(driver.sawAfterBattle) << "the match's result came first";
+    EXPECT_EQ(driver.GetResult(), kLeaveOnline);
+    EXPECT_EQ(driver.IsAborted(), 0);
+    EXPECT_EQ(driver.homeVisits, 1) << "back at home after the new card and the match menu";
+    // A full card box shows its message and gives the card up with deleteActMatchFlag; otherwise
+    // the new card is shown.
+    const std::vector<int> shown = ShownIds();
+    EXPECT_TRUE(driver.newCardKinds == 1 || shown == std::vector<int>{6118});
+}
+
+TEST_F(OnlineDriverServiceTest, AServiceThatIsDownLeavesTheOnlineModeWithTheTransportErrorOnly)
+{
+    PointAt(1);
+    ScriptedDriver driver;
+    s_driver = &driver;
+    driver.Setup(MakeOnlineDriverSetup());
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    EXPECT_EQ(driver.GetResult(), kLeaveOnline);
+    EXPECT_EQ(ShownIds(), std::vector<int>{6178}) << "no 6135: the session never started";
+    EXPECT_EQ(driver.homeVisits, 0);
+}
+
+TEST_F(OnlineDriverServiceTest, AFailedCallInAFlowShowsTheAbortMessageOnceAndLeaves)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    // The service goes away between two calls: the match menu's getUserData fails.
+    host::StopProcess(m_pid);
+    m_pid = 0;
+    ScriptedDriver driver;
+    s_driver = &driver;
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.SetMode(kEnterAfterOtherMatch);
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    EXPECT_EQ(driver.IsAborted(), 1);
+    EXPECT_EQ(driver.GetResult(), kLeaveOnline);
+    const std::vector<int> shown = ShownIds();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 6135);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 6135), 1);
+    EXPECT_EQ(driver.homeVisits, 0);
 }
 
 // ---- the handlers and error messages, without a service ----

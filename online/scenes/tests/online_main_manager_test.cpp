@@ -1,0 +1,418 @@
+// The online scene driver: its ring of scene entries, the frame it keeps around every scene, the
+// base view's placement and run, the after-battle figures and the scene loop's ways through.
+#include "online/scenes/online_main_manager.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blit/surface.h"
+#include "host/bytes.h"
+#include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
+#include "online/scenes/qorvu_net.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/image_button.h"
+
+namespace {
+
+std::vector<int> s_sounds;
+
+class OnlineDriverTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ResetModalLoops();
+        ResetUiHooks();
+        ASSERT_NE(MakeDisplay(), nullptr);
+        GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
+        s_sounds.clear();
+    }
+    void TearDown() override
+    {
+        ResetUiHooks();
+        ResetModalLoops();
+        DisplayTest::TearDown();
+    }
+    static void OpenDriver(COnlineMainManager& driver)
+    {
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.Open();
+    }
+};
+
+// A scene that counts what the driver asks of it.
+class CountingView : public COnlineBaseView {
+public:
+    void Redraw() override { ++redraws; }
+    int IsModeless() override { return modeless; }
+    int redraws = 0;
+    int modeless = 0;
+};
+
+void PutUnit(uint8_t* side, int slot, uint16_t id, uint16_t troops, uint8_t defeated, uint32_t left)
+{
+    uint8_t* u = side + kBattleUnitBytes * slot;
+    host::WriteLE16(u, id);
+    host::WriteLE16(u + 2, troops);
+    u[4] = defeated;
+    host::WriteLE32(u + 8, left);
+}
+
+// Side 0 is the other user (id 900), side 1 the own user (id 77), who won.
+OnlineBattleResult MakeBattleResult()
+{
+    OnlineBattleResult r;
+    for (int side = 0; side < 2; ++side) {
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            host::WriteLE16(r.bytes + kBattleSideBytes * side + kBattleUnitBytes * slot, kEmptyUnitId);
+        }
+    }
+    uint8_t* other = r.bytes;
+    uint8_t* own = r.bytes + kBattleSideBytes;
+    PutUnit(other, 0, 12, 3000, 1, 800);
+    PutUnit(other, 3, 40, 2000, 0, 0);
+    host::WriteLE32(other + 96, 900);
+    host::WriteLE32(other + 100, 1000); // initial reserve
+    host::WriteLE32(other + 104, 200);  // reserve left
+    host::WriteLE16(other + 108, 0xFFFF);
+    PutUnit(own, 1, 7, 5000, 2, 4100);
+    host::WriteLE32(own + 96, 77);
+    host::WriteLE32(own + 100, 1500);
+    host::WriteLE32(own + 104, 1500);
+    host::WriteLE16(own + 108, 4);
+    own[110] = 1; // one more officer taken by the side as a whole
+    host::WriteLE32(r.bytes + 256, 77);
+    host::WriteLE16(r.bytes + 260, 93);
+    return r;
+}
+
+} // namespace
+
+TEST_F(OnlineDriverTest, TheRingPushesReplacesAndPopsAroundItsThousandSlots)
+{
+    COnlineMainManager driver;
+    EXPECT_EQ(driver.GetTop(), 0);
+    driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+    EXPECT_EQ(driver.HasPreviousScene(), 0) << "slot 999 below the bottom is empty";
+    driver.PushScene(MakeSceneEntry(kSceneMatchMenu));
+    EXPECT_EQ(driver.GetTop(), 1);
+    EXPECT_EQ(driver.HasPreviousScene(), 1);
+    driver.ResetToHomeAndPush(MakeSceneEntry(kSceneNewCard));
+    EXPECT_EQ(driver.SceneAt(1).SceneId(), kSceneHome) << "the top became home";
+    EXPECT_EQ(driver.TopScene().SceneId(), kSceneNewCard);
+    driver.PopScene();
+    driver.PopScene();
+    EXPECT_EQ(driver.TopScene().SceneId(), kSceneHome);
+    driver.PopScene();
+    EXPECT_EQ(driver.GetTop(), COnlineMainManager::kRingSize - 1) << "popping the bottom wraps";
+    EXPECT_EQ(driver.TopScene().SceneId(), kSceneEnd);
+    // Pushing a thousand entries wraps the top back to where it started.
+    for (int n = 0; n < COnlineMainManager::kRingSize; ++n) {
+        driver.PushScene(MakeSceneEntry(kSceneHome));
+    }
+    EXPECT_EQ(driver.GetTop(), COnlineMainManager::kRingSize - 1);
+}
+
+TEST_F(OnlineDriverTest, FrameButtonKindsChooseThePlateTheButtonsAndTheirInput)
+{
+    struct Case {
+        int decide, back;
+        int plate;          // -1 no plate picture
+        uint32_t flags;     // frame flag bits 0 and 1
+        int decideX, backX; // offsets from the plate, -1 not placed
+        bool decideInput, backInput;
+    };
+    const Case cases[] = {
+        {-1, -1, -1, 0, -1, -1, false, false},  {1, -1, 1000, 1, 142, -1, true, false},
+        {-1, 0, 1000, 2, -1, 142, false, true}, {0, 0, 1001, 3, 107, 177, true, true},
+        {7, 0, 1001, 2, 107, 177, false, true}, // an unknown kind keeps the place, not the input
+        {6, 4, 1001, 1, 107, 177, true, false}, // back kinds stop at 3
+    };
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    ASSERT_NE(driver.m_button[0], nullptr);
+    ASSERT_NE(driver.m_button[1], nullptr);
+    const Rect plate = GetStartupFrameRect(1, &driver.m_contentRect);
+    for (const Case& c : cases) {
+        driver.SetDriverButtons(c.decide, c.back);
+        driver.ShowDriverButtons(1);
+        EXPECT_EQ(driver.GetButtonPlatePicture(), c.plate) << c.decide << "," << c.back;
+        EXPECT_EQ(driver.GetFrameFlags() & 7u, c.flags) << c.decide << "," << c.back;
+        EXPECT_EQ(driver.m_button[0]->TakesInput(), c.decideInput) << c.decide << "," << c.back;
+        EXPECT_EQ(driver.m_button[1]->TakesInput(), c.backInput) << c.decide << "," << c.back;
+        if (c.decideX != -1) {
+            EXPECT_EQ(driver.m_button[0]->GetRect().x, plate.x + c.decideX);
+        }
+        if (c.backX != -1) {
+            EXPECT_EQ(driver.m_button[1]->GetRect().x, plate.x + c.backX);
+        }
+        EXPECT_EQ(driver.GetNarrationPicture(), 861) << "no extra button: the plain narration plate";
+    }
+    driver.DisableDriverButtons();
+    EXPECT_EQ(driver.m_button[1]->m_flags & ViewFlags::kEnabled, 0u);
+    driver.SetDriverButtons(0, 0);
+    EXPECT_NE(driver.m_button[1]->m_flags & ViewFlags::kEnabled, 0u) << "the next kinds enable them again";
+    driver.Close();
+}
+
+TEST_F(OnlineDriverTest, TitlesZeroToSeventeenShowTheirPictureAndOthersHideTheTitle)
+{
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    ASSERT_NE(driver.m_titlePlate, nullptr);
+    driver.SetDriverTitle(0);
+    EXPECT_EQ(driver.GetTitlePicture(), 97);
+    EXPECT_TRUE(driver.m_titlePlate->IsVisible());
+    driver.SetDriverTitle(16);
+    EXPECT_EQ(driver.GetTitlePicture(), 113);
+    for (int n : {18, -1}) {
+        driver.SetDriverTitle(n);
+        EXPECT_EQ(driver.GetTitlePicture(), -1);
+        EXPECT_FALSE(driver.m_titlePlate->IsVisible()) << n;
+    }
+    driver.Close();
+}
+
+TEST_F(OnlineDriverTest, TheNarrationBarShowsOnlyForVisibleCharacters)
+{
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    ASSERT_NE(driver.m_narrationBar, nullptr);
+    driver.ShowNarration("対戦相手を探します");
+    EXPECT_TRUE(driver.m_narrationBar->IsVisible());
+    driver.ShowNarration("\x1b[12x\x1b[00x");
+    EXPECT_FALSE(driver.m_narrationBar->IsVisible()) << "colour escapes alone show nothing";
+    driver.ShowNarration(nullptr);
+    EXPECT_FALSE(driver.m_narrationText->IsVisible());
+    driver.Close();
+}
+
+TEST_F(OnlineDriverTest, FrameButtonsGoToTheCurrentSceneAndBackPlaysTheCancelSoundTwice)
+{
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    driver.SetDriverButtons(0, 0);
+    CountingView scene;
+    scene.Attach(driver.m_setup.allocator, &driver, MakeSceneEntry(kSceneHome));
+    ViewEvent click{kEventClick, driver.m_button[0]->m_id};
+    driver.OnEvent(click);
+    EXPECT_EQ(GetModalLoopState().modalResult, -1) << "no scene runs: nothing happens";
+    driver.m_currentScene = &scene;
+    driver.OnEvent(click);
+    EXPECT_EQ(GetModalLoopState().modalResult, 0) << "decide ends the scene's loop with 0";
+    EXPECT_EQ(driver.m_result, 1);
+    EXPECT_EQ(driver.m_button[0]->m_flags & ViewFlags::kEnabled, 0u) << "a second click does nothing";
+    driver.SetDriverButtons(0, 0);
+    ViewEvent back{kEventClick, driver.m_button[1]->m_id};
+    driver.OnEvent(back);
+    EXPECT_EQ(s_sounds, (std::vector<int>{3, 3})) << "once in the dialog's cancel, once in the driver";
+    EXPECT_EQ(driver.m_result, 0);
+    driver.m_currentScene = nullptr;
+    driver.Close();
+}
+
+TEST_F(OnlineDriverTest, AViewIsCentredInTheContentAndItsBackgroundIsTheMiddleOfTheFrame)
+{
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    ASSERT_NE(driver.m_content, nullptr);
+    CountingView view;
+    view.Attach(driver.m_setup.allocator, &driver, MakeSceneEntry(kSceneHome));
+    view.PlaceCentred(Size{1100, 500}, 1);
+    EXPECT_EQ(view.GetRect().x, -38) << "(1024 - 1100) / 2, toward zero";
+    EXPECT_EQ(view.GetRect().y, -18) << "(464 - 500) / 2";
+    EXPECT_EQ(view.GetPriority(), driver.GetPriority() + 1);
+    ASSERT_NE(view.m_background, nullptr);
+    EXPECT_EQ(view.m_background->Width(), ScreenWidth()) << "a display narrower than the frame shows its middle";
+    EXPECT_EQ(view.m_background->Height(), 500);
+    ASSERT_NE(view.m_sprite, nullptr);
+    EXPECT_EQ(view.m_sprite->m_desc.source, view.m_background);
+    view.ReleaseSprite();
+    EXPECT_EQ(view.m_background, nullptr);
+    driver.Close();
+}
+
+TEST_F(OnlineDriverTest, AModelessOrAbortedSceneOpensAndClosesWithoutAModalRun)
+{
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    CountingView modeless;
+    modeless.modeless = 1;
+    modeless.Attach(driver.m_setup.allocator, &driver, MakeSceneEntry(kSceneHome));
+    modeless.Run(); // a modal run would never end here
+    EXPECT_EQ(modeless.redraws, 1);
+    EXPECT_EQ(modeless.m_parent, nullptr) << "closed again";
+    CountingView aborted;
+    aborted.Attach(driver.m_setup.allocator, &driver, MakeSceneEntry(kSceneHome));
+    aborted.AbortDriver();
+    aborted.Run();
+    EXPECT_EQ(driver.IsAborted(), 1);
+    driver.Close();
+}
+
+TEST_F(OnlineDriverTest, TheUserMatchSummaryAddsEachSideFromItsOwnUserId)
+{
+    AfterBattleSummary s;
+    BuildUserMatchSummary(MakeBattleResult(), 77, &s);
+    EXPECT_EQ(s.ownWon, 1);
+    EXPECT_EQ(s.otherWon, 0);
+    EXPECT_EQ(s.ownTroopsStart, 5000 + 1500);
+    EXPECT_EQ(s.ownTroopsLeft, 4100 + 1500);
+    EXPECT_EQ(s.otherTroopsStart, 3000 + 2000 + 1000);
+    EXPECT_EQ(s.otherTroopsLeft, 800 + 0 + 200);
+    EXPECT_EQ(s.ownReserveLeft, 1500);
+    EXPECT_EQ(s.otherReserveLeft, 200);
+    EXPECT_EQ(s.ownOfficers, 1);
+    EXPECT_EQ(s.otherOfficers, 2);
+    EXPECT_EQ(s.ownOfficersLeft, 1 - 1) << "the other side's unit took one";
+    EXPECT_EQ(s.otherOfficersLeft, 2 - 3) << "two by the unit, one by the side";
+    EXPECT_EQ(s.ownSecretPlan, 4);
+    EXPECT_EQ(s.otherSecretPlan, -1);
+    EXPECT_EQ(s.timeLeft, 93);
+    // The same record seen from the other user.
+    BuildUserMatchSummary(MakeBattleResult(), 900, &s);
+    EXPECT_EQ(s.ownWon, 0);
+    EXPECT_EQ(s.otherWon, 1);
+    EXPECT_EQ(s.ownTroopsStart, 6000);
+}
+
+TEST_F(OnlineDriverTest, TheAfterBattleViewShowsTheFiguresAndTheResultOfEachSide)
+{
+    struct Case {
+        int ownWon, otherWon, ownPicture, otherPicture;
+    };
+    const Case cases[] = {{1, 0, 1599, 1597}, {0, 1, 1597, 1599}, {0, 0, 1598, 1598}};
+    for (const Case& c : cases) {
+        COnlineAfterBattleView view;
+        view.m_summary.ownWon = c.ownWon;
+        view.m_summary.otherWon = c.otherWon;
+        EXPECT_EQ(view.ResultPicture(0), c.ownPicture);
+        EXPECT_EQ(view.ResultPicture(1), c.otherPicture);
+    }
+    COnlineAfterBattleView view;
+    BuildUserMatchSummary(MakeBattleResult(), 77, &view.m_summary);
+    char text[64];
+    view.FormatRowValue(1, 0, text, sizeof text);
+    EXPECT_STREQ(text, "5600/6500");
+    view.FormatRowValue(2, 1, text, sizeof text);
+    EXPECT_STREQ(text, "200");
+    view.FormatRowValue(3, 1, text, sizeof text);
+    EXPECT_STREQ(text, "-1/2");
+    view.FormatRowValue(4, 1, text, sizeof text);
+    EXPECT_STREQ(text, "－") << "no secret plan";
+    view.FormatRowValue(5, 0, text, sizeof text);
+    EXPECT_STREQ(text, "93");
+    view.FormatRowValue(5, 1, text, sizeof text);
+    EXPECT_STREQ(text, "") << "the time row has only the own value";
+    EXPECT_EQ(view.m_helpId, 506);
+}
+
+TEST_F(OnlineDriverTest, TheAfterBattleViewLetsOnlyItsOwnButtonEndIt)
+{
+    for (int history : {0, 1}) {
+        COnlineMainManager driver;
+        OpenDriver(driver);
+        COnlineAfterBattleView view;
+        view.Attach(driver.m_setup.allocator, &driver, MakeSceneEntry(kSceneUserMatchResult));
+        view.m_history = history;
+        view.Open();
+        EXPECT_EQ(driver.GetTitlePicture(), 97 + 16);
+        EXPECT_EQ(driver.m_button[0]->TakesInput(), history == 0) << history;
+        EXPECT_EQ(driver.m_button[1]->TakesInput(), history == 1) << history;
+        EXPECT_EQ(view.GetRect().w, 1024);
+        ASSERT_NE(view.m_container, nullptr);
+        EXPECT_EQ(view.m_container->GetRect().x, -80);
+        for (CImageSprite* sprite : view.m_pictures) {
+            EXPECT_NE(sprite, nullptr);
+        }
+        view.Close();
+        EXPECT_EQ(view.m_container, nullptr);
+        driver.Close();
+    }
+}
+
+TEST_F(OnlineDriverTest, TheFameChangeTakesTheMatchEndOnlyWhenPresentAndBoundsItsMessageIndex)
+{
+    struct Case {
+        uint16_t count;
+        int16_t index;
+        int messageFlag;
+    };
+    const Case cases[] = {{1, 0, 1}, {3, 19, 1}, {1, 20, 0}, {1, -1, 0}, {0, 5, 0}};
+    for (const Case& c : cases) {
+        uint8_t end[kMatchEndBytes] = {};
+        host::WriteLE32(end + 344, 5200); // after
+        host::WriteLE32(end + 348, 4900); // before
+        host::WriteLE16(end + 362, uint16_t(c.index));
+        host::WriteLE16(end + 364, c.count);
+        end[366] = 0;
+        end[367] = 9;
+        end[368] = 1;
+        FameChange change;
+        BuildFameChange(end, 1, &change);
+        EXPECT_EQ(change.words[0], 4900);
+        EXPECT_EQ(change.words[1], 5200);
+        EXPECT_EQ(change.words[2], c.messageFlag) << c.count << " messages from " << c.index;
+        EXPECT_EQ(change.words[3], 0);
+        EXPECT_EQ(change.words[4], 1);
+        EXPECT_EQ(change.words[5], 1);
+        BuildFameChange(end, 0, &change);
+        EXPECT_EQ(change.words[1], 0) << "no match end: all zero";
+    }
+}
+
+TEST_F(OnlineDriverTest, TheHistorySummaryReadsTheDetailsSidesFromTheOwnUsersView)
+{
+    uint8_t detail[kHistoryDetailBytes] = {};
+    for (int side = 0; side < 2; ++side) {
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            host::WriteLE16(detail + 288 * side + 16 * slot + 4, 0xFFFF);
+        }
+    }
+    // Side 0 is the other user (31), side 1 the own user (8).
+    uint8_t* other = detail;
+    uint8_t* own = detail + 288;
+    host::WriteLE16(other + 4, 5);
+    host::WriteLE16(other + 6, 2500);
+    other[9] = 1;
+    host::WriteLE32(other + 12, 900);
+    host::WriteLE32(other + 96, 31);
+    host::WriteLE32(other + 100, 300);
+    host::WriteLE32(other + 104, 100);
+    host::WriteLE16(other + 112, 7);
+    host::WriteLE16(own + 16 + 4, 9);
+    host::WriteLE16(own + 16 + 6, 1800);
+    host::WriteLE32(own + 16 + 12, 1800);
+    host::WriteLE32(own + 96, 8);
+    host::WriteLE16(own + 112, 0xFFFF);
+    own[115] = 2;
+    host::WriteLE16(detail + 576, 41);
+    detail[578] = 2; // not 1: the other side won
+    AfterBattleSummary s;
+    BuildHistorySummary(detail, 8, &s);
+    EXPECT_EQ(s.ownWon, 0);
+    EXPECT_EQ(s.otherWon, 1);
+    EXPECT_EQ(s.ownTroopsStart, 1800);
+    EXPECT_EQ(s.otherTroopsStart, 2500 + 300);
+    EXPECT_EQ(s.otherTroopsLeft, 900 + 100);
+    EXPECT_EQ(s.ownOfficersLeft, 1 - 1);
+    EXPECT_EQ(s.otherOfficersLeft, 1 - 2);
+    EXPECT_EQ(s.ownSecretPlan, -1);
+    EXPECT_EQ(s.otherSecretPlan, 7);
+    EXPECT_EQ(s.timeLeft, 41);
+    detail[578] = 1;
+    BuildHistorySummary(detail, 8, &s);
+    EXPECT_EQ(s.ownWon, 1);
+    BuildHistorySummary(nullptr, 8, &s);
+    EXPECT_EQ(s.timeLeft, 0) << "no detail: an empty summary";
+}

@@ -1,0 +1,316 @@
+#include "tools/qvdata/online_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/bytes.h"
+#include "tools/qvdata/lettering.h"
+
+namespace qvtool {
+
+namespace {
+
+constexpr int kPlateW = 224, kPlateH = 312;
+constexpr int kTitleW = 168, kTitleH = 48;
+constexpr int kMedalSize = 144;
+constexpr int kMadeMedalResource = 509;
+
+struct BankSpec {
+    int resourceId;
+    int entries;
+};
+// Banks 0-5 of the online frame buffer, in the reader's order of kinds.
+constexpr BankSpec kBankAvatars{391, 63}, kBankBackgrounds{390, 152}, kBankScoreFrames{392, 3}, kBankPlates{393, 9},
+    kBankTitles{394, 30}, kBankMedals{395, 4};
+
+uint32_t Argb(int a, uint32_t rgb)
+{
+    return uint32_t(std::clamp(a, 0, 255)) << 24 | (rgb & 0xFFFFFFu);
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    const auto ch = [&](int shift) {
+        const double v = double((a >> shift) & 0xFF) * (1 - t) + double((b >> shift) & 0xFF) * t;
+        return uint32_t(std::clamp(int(v + 0.5), 0, 255)) << shift;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+
+// A bank archive: header, table 1 (container offsets), table 2 (rectangles, surface 0), then the
+// containers; entry k shows picture looks[k].
+std::vector<uint8_t> MakeBank(const std::vector<Gt4vImage>& pictures, const std::vector<int>& looks)
+{
+    const size_t entries = looks.size();
+    const size_t table1 = 32, table2 = table1 + 8 * entries;
+    std::vector<uint8_t> out(table2 + 12 * entries, 0);
+    out[0] = 'L';
+    out[1] = 'I';
+    out[2] = 'N';
+    out[3] = 'K';
+    host::WriteLE32(out.data() + 4, uint32_t(entries));
+    host::WriteLE32(out.data() + 8, uint32_t(table1));
+    host::WriteLE32(out.data() + 12, uint32_t(entries));
+    host::WriteLE32(out.data() + 16, uint32_t(table2));
+    std::vector<uint32_t> offsets;
+    for (const Gt4vImage& picture : pictures) {
+        offsets.push_back(uint32_t(out.size()));
+        // Containers hold power-of-two sides: the picture sits at the top left, its rectangle says its size.
+        Gt4vImage padded(NextPowerOfTwo(picture.width), NextPowerOfTwo(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            std::copy_n(picture.pixels.begin() + ptrdiff_t(y) * picture.width, picture.width,
+                        padded.pixels.begin() + ptrdiff_t(y) * padded.width);
+        }
+        const std::vector<uint8_t> gt4v = MakeGt4v({padded});
+        out.insert(out.end(), gt4v.begin(), gt4v.end());
+    }
+    for (size_t k = 0; k < entries; ++k) {
+        const Gt4vImage& picture = pictures[size_t(looks[k])];
+        uint8_t* r = out.data() + table2 + 12 * k;
+        host::WriteLE32(out.data() + table1 + 8 * k, offsets[size_t(looks[k])]);
+        host::WriteLE16(r + 4, uint32_t(picture.width));
+        host::WriteLE16(r + 6, uint32_t(picture.height));
+        host::WriteLE32(r + 8, 0);
+    }
+    return out;
+}
+
+std::vector<int> Cycle(int entries, int looks)
+{
+    std::vector<int> out(static_cast<size_t>(entries), 0);
+    for (int k = 0; k < entries; ++k) {
+        out[size_t(k)] = k % looks;
+    }
+    return out;
+}
+
+// An avatar: a figure in a robe of its colour, with a headdress, on a clear ground.
+Gt4vImage DrawAvatar(uint32_t robe, uint32_t trim, int headdress)
+{
+    Gt4vImage image(kPlateW, kPlateH);
+    const double cx = kPlateW / 2.0;
+    for (int y = 0; y < kPlateH; ++y) {
+        for (int x = 0; x < kPlateW; ++x) {
+            const double dx = x - cx;
+            // Head.
+            const double hy = y - 118.0;
+            if (dx * dx + hy * hy < 34.0 * 34.0) {
+                image.At(x, y) = Argb(255, Mix(0xE8C8A0, 0x705038, std::max(0.0, dx / 60.0)));
+            }
+            // Headdress: a tall cap (0), a helmet crest (1) or a broad hat (2).
+            if (headdress == 0 && y > 56 && y < 96 && std::fabs(dx) < 20 - (96 - y) * 0.2) {
+                image.At(x, y) = Argb(255, trim);
+            } else if (headdress == 1 && y > 70 && y < 100 && std::fabs(dx) < 40 - (100 - y) * 0.6) {
+                image.At(x, y) = Argb(255, trim);
+            } else if (headdress == 2 && y > 84 && y < 96 && std::fabs(dx) < 64) {
+                image.At(x, y) = Argb(255, trim);
+            }
+            // Shoulders and robe.
+            if (y > 150 && y < 300) {
+                const double half = std::min(96.0, 30.0 + (y - 150) * 0.9);
+                if (std::fabs(dx) < half) {
+                    const bool collar = std::fabs(std::fabs(dx) - (y - 150) * 0.35) < 5 && y < 230;
+                    image.At(x, y) = Argb(255, collar ? trim : Mix(robe, 0x000000, std::fabs(dx) / 200.0));
+                }
+            }
+        }
+    }
+    return image;
+}
+
+// A background: a gradient with a large faded character behind the plate.
+Gt4vImage DrawBackground(uint32_t top, uint32_t bottom, const std::u32string& mark, const std::string& fontPath,
+                         int pattern)
+{
+    Gt4vImage image(kPlateW, kPlateH);
+    for (int y = 0; y < kPlateH; ++y) {
+        for (int x = 0; x < kPlateW; ++x) {
+            uint32_t c = Mix(top, bottom, double(y) / kPlateH);
+            const bool line = pattern == 0   ? (x + y) % 24 < 2
+                              : pattern == 1 ? std::abs(int(12 * std::sin(x / 14.0)) + 24 - y % 48) < 2
+                                             : (x % 28 - 14) * (x % 28 - 14) + (y % 28 - 14) * (y % 28 - 14) < 9;
+            if (line) {
+                c = Mix(c, 0xFFFFFF, 0.18);
+            }
+            image.At(x, y) = Argb(255, c);
+        }
+    }
+    Gt4vImage letter(kPlateW, kPlateH);
+    if (DrawCentredLettering(letter, fontPath, mark, 160, 0xFFFFFF, 0)) {
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const int a = int(letter.pixels[i] >> 24);
+            image.pixels[i] = Argb(255, Mix(image.pixels[i], 0xFFFFFF, a / 255.0 * 0.22));
+        }
+    }
+    return image;
+}
+
+// A frame around the plate's edge in the metal of a score band.
+Gt4vImage DrawScoreFrame(uint32_t light, uint32_t dark)
+{
+    Gt4vImage image(kPlateW, kPlateH);
+    for (int y = 0; y < kPlateH; ++y) {
+        for (int x = 0; x < kPlateW; ++x) {
+            const int edge = std::min({x, y, kPlateW - 1 - x, kPlateH - 1 - y});
+            if (edge < 8) {
+                image.At(x, y) = Argb(255, Mix(light, dark, edge / 8.0));
+            }
+            const bool corner = (x < 26 || x >= kPlateW - 26) && (y < 26 || y >= kPlateH - 26) && edge < 14;
+            if (corner) {
+                image.At(x, y) = Argb(255, light);
+            }
+        }
+    }
+    return image;
+}
+
+// A plate: the band under the texts and a strip over the head, in the plate's colour.
+Gt4vImage DrawPlate(uint32_t colour, uint32_t line)
+{
+    Gt4vImage image(kPlateW, kPlateH);
+    for (int y = 0; y < kPlateH; ++y) {
+        for (int x = 0; x < kPlateW; ++x) {
+            if (y >= 196 || y < 30) {
+                const bool rule = y == 196 || y == 198 || y == 29 || y == 27;
+                image.At(x, y) = rule ? Argb(255, line) : Argb(200, colour);
+            }
+        }
+    }
+    return image;
+}
+
+Gt4vImage DrawLettered(int w, int h, uint32_t ground, uint32_t edge, const std::u32string& text, int cell,
+                       uint32_t colour, const std::string& fontPath)
+{
+    Gt4vImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int d = std::min({x, y, w - 1 - x, h - 1 - y});
+            image.At(x, y) = d < 2 ? Argb(255, edge) : Argb(230, Mix(ground, 0x000000, double(y) / h * 0.5));
+        }
+    }
+    DrawCentredLettering(image, fontPath, text, cell, colour);
+    return image;
+}
+
+Gt4vImage DrawMedal(uint32_t metal, const std::u32string& text, const std::string& fontPath)
+{
+    Gt4vImage image(kMedalSize, kMedalSize);
+    const double c = kMedalSize / 2.0;
+    for (int y = 0; y < kMedalSize; ++y) {
+        for (int x = 0; x < kMedalSize; ++x) {
+            const double r = std::hypot(x - c, y - c);
+            if (r < 66) {
+                const double shade = 0.45 * (x + y) / (2.0 * kMedalSize);
+                image.At(x, y) = Argb(255, r > 58 ? Mix(metal, 0xFFFFFF, 0.4) : Mix(metal, 0x000000, shade));
+            }
+        }
+    }
+    DrawCentredLettering(image, fontPath, text, 40, 0xFFF8E0);
+    return image;
+}
+
+// The title of each 1000 points of score, lowest first.
+const std::u32string kTitles[30] = {
+    U"見習い",   U"新兵",     U"伍長",     U"什長",     U"百人長",   U"千人長",   U"校尉",   U"都尉",
+    U"偏将",     U"裨将",     U"牙将",     U"騎将",     U"先鋒",     U"副将",     U"主将",   U"遊撃将軍",
+    U"鎮護将軍", U"征討将軍", U"鎮東将軍", U"鎮西将軍", U"鎮南将軍", U"鎮北将軍", U"衛将軍", U"車騎将軍",
+    U"驃騎将軍", U"大将軍",   U"柱国",     U"上柱国",   U"覇王",     U"天下人",
+};
+
+// The driver's titles 0-17: the scene each one heads.
+const std::u32string kSceneTitles[18] = {
+    U"本拠", U"戦績",     U"部隊編成", U"カード",   U"合成", U"図鑑",     U"装飾",       U"対戦履歴", U"ランキング",
+    U"対戦", U"対戦相手", U"秘策",     U"新カード", U"名声", U"お知らせ", U"カード整理", U"対戦結果", U"練習",
+};
+
+} // namespace
+
+std::map<int, std::vector<uint8_t>> MakeOnlineImageBanks(const std::string& fontPath)
+{
+    std::map<int, std::vector<uint8_t>> banks;
+    const uint32_t robes[6] = {0x8A2A24, 0x2A4A8A, 0x2A6A3A, 0x6A4A2A, 0x5A2A6A, 0x3A3A3A};
+    const uint32_t trims[6] = {0xE0C070, 0xC0C8D8, 0xD8B060, 0x202020, 0xE0A0C0, 0xB08040};
+    std::vector<Gt4vImage> avatars;
+    for (int k = 0; k < 6; ++k) {
+        avatars.push_back(DrawAvatar(robes[k], trims[k], k % 3));
+    }
+    banks[kBankAvatars.resourceId] = MakeBank(avatars, Cycle(kBankAvatars.entries, 6));
+
+    const uint32_t tops[6] = {0x2A4870, 0x20502C, 0x702A20, 0x4A4030, 0x20506A, 0x5C5C68};
+    const uint32_t bottoms[6] = {0x0C1628, 0x0A1C0E, 0x240A08, 0x181410, 0x081C26, 0x202028};
+    const std::u32string marks[6] = {U"風", U"林", U"火", U"山", U"海", U"雪"};
+    std::vector<Gt4vImage> grounds;
+    for (int k = 0; k < 6; ++k) {
+        grounds.push_back(DrawBackground(tops[k], bottoms[k], marks[k], fontPath, k % 3));
+    }
+    banks[kBankBackgrounds.resourceId] = MakeBank(grounds, Cycle(kBankBackgrounds.entries, 6));
+
+    // Score bands: bronze below 5000, silver below 20000, gold above.
+    banks[kBankScoreFrames.resourceId] = MakeBank(
+        {DrawScoreFrame(0xD09060, 0x603818), DrawScoreFrame(0xE8E8F0, 0x707080), DrawScoreFrame(0xF8E080, 0x806010)},
+        Cycle(kBankScoreFrames.entries, 3));
+
+    const uint32_t plates[9] = {0x201810, 0x10182A, 0x102014, 0x2A1010, 0x201028,
+                                0x282010, 0x102428, 0x181818, 0x2A2018};
+    std::vector<Gt4vImage> plateLooks;
+    for (uint32_t colour : plates) {
+        plateLooks.push_back(DrawPlate(colour, Mix(colour, 0xE0C080, 0.7)));
+    }
+    banks[kBankPlates.resourceId] = MakeBank(plateLooks, Cycle(kBankPlates.entries, 9));
+
+    std::vector<Gt4vImage> titles;
+    for (int k = 0; k < 30; ++k) {
+        const double t = k / 29.0;
+        const int cell = kTitles[k].size() > 4 ? 28 : 32;
+        titles.push_back(DrawLettered(kTitleW, kTitleH, Mix(0x3A2A18, 0x8A1A10, t), Mix(0x906A40, 0xF0D070, t),
+                                      kTitles[k], cell, 0xFFF0D0, fontPath));
+    }
+    banks[kBankTitles.resourceId] = MakeBank(titles, Cycle(kBankTitles.entries, 30));
+
+    // Medals 257-259; entry 3 (the made picture 260) has no picture of its own.
+    std::vector<Gt4vImage> medals = {DrawMedal(0xC8A030, U"金", fontPath), DrawMedal(0xA0A8B0, U"銀", fontPath),
+                                     DrawMedal(0xA06838, U"銅", fontPath)};
+    banks[kBankMedals.resourceId] = MakeBank(medals, {0, 1, 2, 0});
+    // Picture 260 is made from resource 509: 144 x 144 at the top left of its container.
+    const Gt4vImage special = DrawMedal(0x8A2A60, U"特", fontPath);
+    Gt4vImage padded(NextPowerOfTwo(kMedalSize), NextPowerOfTwo(kMedalSize));
+    for (int y = 0; y < kMedalSize; ++y) {
+        std::copy_n(special.pixels.begin() + ptrdiff_t(y) * kMedalSize, kMedalSize,
+                    padded.pixels.begin() + ptrdiff_t(y) * padded.width);
+    }
+    banks[kMadeMedalResource] = MakeGt4v({padded});
+    return banks;
+}
+
+std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
+{
+    std::map<int, Gt4vImage> pictures;
+    // The notices window's title plate: left end, middle and right end of a 30-row band.
+    constexpr int kPlateFirst = 744;
+    const int widths[3] = {16, 32, 16};
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage piece(widths[k], 30);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < widths[k]; ++x) {
+                const bool rim = y < 2 || y >= 28 || (k == 0 && x < 2) || (k == 2 && x >= widths[k] - 2);
+                piece.At(x, y) = rim ? Argb(255, 0xC8A060) : Argb(240, Mix(0x5A3A1C, 0x2A1A0C, y / 30.0));
+            }
+        }
+        pictures[kPlateFirst + k] = piece;
+    }
+    // Result pictures 1597 lost, 1598 draw, 1599 won; banners 1727 the opponent, 1728 the own side.
+    pictures[1597] = DrawLettered(96, 52, 0x202838, 0x7080A0, U"敗北", 36, 0xC8D0E8, fontPath);
+    pictures[1598] = DrawLettered(96, 52, 0x303020, 0xA09860, U"引分", 36, 0xF0E8C0, fontPath);
+    pictures[1599] = DrawLettered(96, 52, 0x6A1A10, 0xF0C050, U"勝利", 36, 0xFFF0C0, fontPath);
+    pictures[1727] = DrawLettered(68, 36, 0x1A2A4A, 0x8090C0, U"相手", 28, 0xE0E8FF, fontPath);
+    pictures[1728] = DrawLettered(68, 36, 0x4A1A1A, 0xD09060, U"自分", 28, 0xFFE8D0, fontPath);
+    // The driver's titles: pictures 97-114 are global images 1756-1773.
+    for (int n = 0; n < 18; ++n) {
+        const int cell = kSceneTitles[n].size() > 4 ? 26 : 30;
+        pictures[1756 + n] = DrawLettered(232, 40, 0x2A1A0C, 0xB08A50, kSceneTitles[n], cell, 0xFFF0D0, fontPath);
+    }
+    return pictures;
+}
+
+} // namespace qvtool
