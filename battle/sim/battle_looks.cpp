@@ -11,6 +11,7 @@
 #include "battle/sim/status_markers.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
@@ -37,6 +38,7 @@ struct UnitLooks {
     CSoldierFigures* figures = nullptr;
     int32_t count = 0;
     int32_t banner = -1;
+    CUnitLabel* label = nullptr;
 };
 
 struct Looks {
@@ -214,6 +216,12 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
             continue;
         }
         u.previousAlpha = u.targetAlpha = u.alpha = 0;
+        UnitLooks& looks = s_looks.units[slot];
+        looks.label = NewArray<CUnitLabel>(heap, 1);
+        if (looks.label == nullptr || looks.label->Build(u, heap) == 0) {
+            LogLine("battle looks: a unit's label cannot be made\n");
+            DeleteArray(heap, looks.label, 1);
+        }
         if (s_looks.effectsLoaded && !BuildUnitFigures(u)) {
             LogLine("battle looks: no room for a unit's figures\n");
             ok = false;
@@ -235,6 +243,7 @@ void ReleaseBattleLooks()
         FreeMarkerQueue(&q);
     }
     for (UnitLooks& u : s_looks.units) {
+        DeleteArray(s_looks.heap, u.label, 1);
         DeleteArray(s_looks.heap, u.figures, u.count);
         u = UnitLooks();
     }
@@ -293,6 +302,10 @@ void UpdateBattleLooks()
                 leader = &looks.figures[i];
             }
         }
+        if (looks.label != nullptr) {
+            looks.label->Update(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
+                                leader != nullptr && IsUnitShownToPlayer(slot));
+        }
         if (leader != nullptr) {
             const FieldPoint a = leader->Figure(0).anchor;
             StepMarkerQueue(&s_looks.queues[slot], FieldPoint{a.x + kMarkerFromLeader.x, a.y + kMarkerFromLeader.y},
@@ -341,6 +354,11 @@ int GetSoldierFiguresCount(int unitSlot)
 CUnitBannerSet* GetBattleBanners()
 {
     return s_looks.banners;
+}
+
+const CUnitLabel* GetUnitLabel(int unitSlot)
+{
+    return unitSlot >= 0 && unitSlot < kBattleUnitSlots ? s_looks.units[unitSlot].label : nullptr;
 }
 
 int GetUnitBanner(int unitSlot)

@@ -7,6 +7,7 @@ class IMemoryAllocator;
 }
 class CSoldierFigures;
 class CUnitBannerSet;
+class CUnitLabel;
 class CQorvuSprite;
 class CUnitFormation;
 struct TacticFacts;
@@ -27,6 +28,8 @@ int AreBattleLooksBuilt();
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
 int GetSoldierFiguresCount(int unitSlot);
 CUnitBannerSet* GetBattleBanners();
+// The label over a unit slot; none when it has none.
+const CUnitLabel* GetUnitLabel(int unitSlot);
 // The banner of a unit slot; -1 for none.
 int GetUnitBanner(int unitSlot);
 const CQorvuSprite& GetBattleBackdrop();

@@ -22,6 +22,7 @@
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/tests/battle_fixture.h"
@@ -273,6 +274,15 @@ TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
         }
     }
     EXPECT_GT(flagPixels, 10) << "the banner is drawn";
+
+    // His label floats over him with the unit's troops.
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetShownNumber(), u.troops);
+    const Rect plate = label->GetPlateRect();
+    EXPECT_LT(plate.y + plate.h, leader->Figure(0).anchor.y);
+    EXPECT_TRUE(plate.x <= leader->Figure(0).anchor.x && leader->Figure(0).anchor.x < plate.x + plate.w);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
@@ -386,6 +396,24 @@ TEST(SoldierLooks, SheetsFiguresAndNameCharacters)
     EXPECT_EQ(std::string(c), "A");
     FirstNameCharacter(nullptr, c);
     EXPECT_EQ(c[0], 0);
+}
+
+TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
+{
+    struct Case {
+        bool leaderOnly;
+        int troops, morale, shown;
+    };
+    constexpr Case kCases[] = {
+        {false, 4000, 500, 4000}, {false, 0, 500, 0}, {true, 0, 999, 99}, {true, 0, 5, 1}, // never below 1
+    };
+    for (const Case& c : kCases) {
+        auto u = std::make_unique<CUnitFormation>();
+        u->flags = c.leaderOnly ? uint32_t(kUnitLeaderOnly) : 0u;
+        u->troops = c.troops;
+        u->morale = c.morale;
+        EXPECT_EQ(UnitLabelNumber(*u), c.shown) << c.troops << " " << c.morale;
+    }
 }
 
 } // namespace

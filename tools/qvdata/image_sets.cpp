@@ -824,6 +824,13 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawCentredLettering(icon, fontPath, i.text, 12, 0xFFFFFF);
         drawn.emplace(i.index, std::move(icon));
     }
+    // The plates floating over the units (2819-2822, 106 x 40): own main army, own allies, enemy
+    // main army, enemy allies, each a dark plate with a band of its colour under the numbers.
+    for (int k = 0; k < 4; ++k) {
+        Gt4vImage plate = DrawPlate(106, 40, 0xC0181410, kPlateColours[k], 0xFF0C0804);
+        fill(plate, 28, 30, 74, 4, kPlateColours[k]);
+        drawn.emplace(2819 + k, std::move(plate));
+    }
     // The status markers over a unit (2725-2744): each figure a tactic raises (even, a green plate
     // with an arrow up) or lowers (odd, a red plate with an arrow down), marked with its letter.
     constexpr const char32_t* kFigureMarks[10] = {U"統", U"武", U"知", U"攻", U"防", U"速", U"城", U"射", U"視", U"気"};
