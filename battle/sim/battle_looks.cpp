@@ -275,6 +275,9 @@ void UpdateBattleLooks()
         return;
     }
     const BattleState* state = GetBattleState();
+    if (state->unattendedNow != 0) {
+        return; // switched to automatic: nothing is seen until it returns
+    }
     const bool tickRan = state->tickDue != 0 && state->paused == 0;
     const int subTick = tickRan ? 0 : state->subTick;
     const int32_t ms = std::max(0, state->gameTimeStep);
