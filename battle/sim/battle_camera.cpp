@@ -6,6 +6,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_indices.h"
 #include "battle/sim/unit_formation.h"
 #include "host/events.h"
 #include "sound/sound_front.h"
@@ -65,6 +66,22 @@ bool AnyKeyDown(std::initializer_list<int> keys)
         }
     }
     return false;
+}
+
+// The battle map's picture is drawn where the camera looks, at the camera's zoom.
+void FollowCameraWithMapView(const BattleCamera& c)
+{
+    BattleMapView& view = GetBattleMapView();
+    const MapClass mapClass = GetMapClass(view.mapIndex);
+    if (&c != &s_camera || (mapClass != MapClass::Field && mapClass != MapClass::Special)) {
+        return;
+    }
+    view.viewWidth = ViewWidth();
+    view.viewHeight = ViewHeight();
+    if (view.zoomLevel != c.zoomLevel) {
+        SwitchZoom(c.zoomLevel);
+    }
+    SetViewCentre(view, PicturePoint{c.x, c.y});
 }
 
 int32_t Truncate(double v)
@@ -261,6 +278,7 @@ void ApplyCameraPosition(BattleCamera& c)
     const int32_t vh = ViewHeight() / 2;
     c.x = int32_t(std::max<int64_t>(vw, std::min<int64_t>(c.x, w - vw - 1)));
     c.y = int32_t(std::max<int64_t>(vh, std::min<int64_t>(c.y, h - vh - 1)));
+    FollowCameraWithMapView(c);
     const BattlePoint o = PictureToWorld(PicturePoint{0, 0}, c.zoomLevel);
     const BattlePoint px = PictureToWorld(PicturePoint{int32_t(w - 1), 0}, c.zoomLevel);
     const BattlePoint py = PictureToWorld(PicturePoint{0, int32_t(h - 1)}, c.zoomLevel);

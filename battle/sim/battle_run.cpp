@@ -7,6 +7,7 @@
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
 #include "battle/sim/battle_setup.h"
@@ -14,6 +15,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/replay_file.h"
@@ -132,6 +134,8 @@ void LoadBattleField(const BattleSetup& setup, ovgl::IMemoryAllocator* mapHeap, 
         return;
     }
     const int mapId = setup.GetMapId();
+    // The map's pictures live in the battle heap with everything else of the battle.
+    SetMapPictureAllocator(mapHeap);
     if (LoadBattleMap(0, mapId, nullptr, attended, 0) == 0 || LoadBattleObjects(mapId, mapHeap, attended) == 0 ||
         BuildBattleGrid(mapHeap) == 0) {
         LogLine(FormatScratchString(GetScratchRing(), "battle: map %d could not be loaded; open ground\n", mapId));
@@ -315,6 +319,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     BindDirectionsToHeap(mapHeap);
     if (state->unattendedNow == 0) {
         CreateBattleWindows(); // without them the battle runs on the keyboard alone
+        CreateBattleLooks(mapHeap); // soldiers and banners over the map; what fails is not drawn
     }
     state->notStarted = 0;
     return 1;
@@ -324,6 +329,7 @@ void ReleaseBattleScene()
 {
     ReleaseDirections();
     ReleaseBattleWindows();
+    ReleaseBattleLooks(); // before the units and the map its sprites show
     ReleaseBattleAI();
     ReleaseBattleUnits();
     ReleasePooledNodePool();
@@ -334,6 +340,7 @@ void ReleaseBattleScene()
         InstallBattleField(nullptr);
         s_mapLoaded = false;
     }
+    SetMapPictureAllocator(nullptr);
     BattleState* state = GetBattleState();
     state->secondHeap = nullptr;
     state->thirdHeap = nullptr;

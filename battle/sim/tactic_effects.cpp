@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_coords.h"
@@ -214,6 +215,7 @@ void ApplyTacticEffectToSlot(int i, CUnitFormation& t, CUnitFormation& s, int ta
     if (!f.everyTick) {
         ApplyTacticAmount(tactic, t, s);
     }
+    ShowTacticMarkers(t, s, f);
     if (s.side == t.side) {
         if (f.cures) {
             t.confusionTime = 0;

@@ -4,6 +4,7 @@
 
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -516,7 +517,7 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
 
 void UpdateUnitsFrame(BattleUnitManager*)
 {
-    // The units' looks (labels, sprites) are drawn by the battle's presentation.
+    UpdateBattleLooks();
 }
 
 void IssueDefaultOrders(int side)

@@ -138,6 +138,12 @@ int CBtlMiniMapWindow::Setup(const FieldPoint& position, ovgl::IMemoryAllocator*
         m_map.Release();
         return 0;
     }
+    const MinimapSetup overview{kBasePriority + 1, this, allocator, kMapPlace.x, kMapPlace.y};
+    if (BuildMinimap(s->mapId, m_view, overview) != 0) {
+        m_map.SetVisible(0);
+    } else {
+        FreeMinimap(m_view); // the plain drawn map stands in
+    }
     m_nonNormalMode = s->mode != kBattleModeArmy ? 1 : 0;
     m_automatic = s->automatic;
     const bool hasArmy = s->playerArmy >= 0 || s->secondPlayerArmy >= 0;
@@ -205,6 +211,7 @@ void CBtlMiniMapWindow::ReleaseSprite()
         }
     }
     m_map.Release();
+    FreeMinimap(m_view);
     CBtlMoveWindow::ReleaseSprite();
     m_allocator = nullptr;
     m_councilMap = 0;
@@ -220,7 +227,9 @@ void CBtlMiniMapWindow::SetVisible(int flag)
     }
     // Hidden, its frame must not take the clicks meant for what lies under it.
     SetInputEnabled(flag);
-    if (m_map.GetManager() != nullptr) {
+    if (ShowsOverview()) {
+        m_view.sprite.SetVisible(flag);
+    } else if (m_map.GetManager() != nullptr) {
         m_map.SetVisible(flag);
     }
     if (m_automatic != 0) {
@@ -274,6 +283,10 @@ void CBtlMiniMapWindow::SetWindowPriority(uint32_t priority)
     if (CQorvuSpriteManager* m = m_map.GetManager(); m != nullptr && m_map.m_priority != priority + 1) {
         m_map.m_priority = priority + 1;
         m->RepositionSprite(&m_map);
+    }
+    if (CQorvuSpriteManager* m = m_view.sprite.GetManager(); m != nullptr && m_view.sprite.m_priority != priority + 1) {
+        m_view.sprite.m_priority = priority + 1;
+        m->RepositionSprite(&m_view.sprite);
     }
     if (m_automatic != 0) {
         return;
@@ -345,6 +358,10 @@ void CBtlMiniMapWindow::ShowBalloonOf(int32_t id)
 
 void CBtlMiniMapWindow::JumpCamera(const FieldPoint& point)
 {
+    if (ShowsOverview()) {
+        JumpCameraToMinimapPoint(m_view, point);
+        return;
+    }
     const FieldPoint at = GetAbsolutePosition();
     const FieldPoint onMap{point.x - at.x - kMapPlace.x, point.y - at.y - kMapPlace.y};
     const BattlePoint p = MapToPosition(onMap);
@@ -468,6 +485,10 @@ void CBtlMiniMapWindow::OnEvent(ViewEvent& event)
 
 void CBtlMiniMapWindow::DrawMap()
 {
+    if (ShowsOverview()) {
+        DrawMinimap(m_view);
+        return;
+    }
     CQorvuSurface* s = m_map.GetOwnSurface();
     if (s == nullptr) {
         return;

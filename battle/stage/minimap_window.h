@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/sim/minimap_view.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/battle_move_window.h"
 #include "ui/sprite/image_sprite.h"
@@ -58,6 +59,10 @@ public:
     static FieldPoint PositionToMap(const BattlePoint& position);
     static BattlePoint MapToPosition(const FieldPoint& mapPoint);
     const CImageSprite& MapSprite() const { return m_map; }
+    // The battlefield's overview with its marks; built when the map has an overview picture, and
+    // then shown in place of the plain drawn map.
+    const MinimapView& View() const { return m_view; }
+    bool ShowsOverview() const { return m_view.visible != 0; }
 
 private:
     void DrawMap();
@@ -65,6 +70,7 @@ private:
     void JumpCamera(const FieldPoint& point);
 
     CImageSprite m_map;
+    MinimapView m_view;
     int32_t m_pressed = 0;
     int32_t m_dragging = 0;
     CBtlButton* m_buttons[kButtons] = {};

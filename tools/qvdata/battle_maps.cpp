@@ -17,6 +17,7 @@
 #include "host/bytes.h"
 #include "tools/pack/resource_compressor.h"
 #include "tools/qvdata/city_maps.h"
+#include "tools/qvdata/gt4v_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,14 @@ int CornerPictureY(const BattleMapLayout& layout, int x, int y, int level)
 {
     (void)x;
     return (y - kFirst) * kPxPerCellY - layout.heights[Clamp(x, 0, 256)][Clamp(y, 0, 256)] - level * kLevelRise;
+}
+
+// The depth of the ground at world row y: the figures' depth test passes where a figure is nearer,
+// that is smaller, so the bottom of the picture (nearer the eye) is smallest and raised ground a
+// little nearer still.
+uint32_t NearnessDepth(int y, int height)
+{
+    return uint32_t(std::max(1, (256 - y) * 256 - height));
 }
 
 uint16_t To565(uint32_t rgb)
@@ -641,8 +650,7 @@ std::vector<uint8_t> MakeDepthLayerResource(const BattleMapLayout& layout)
     Put32(out, 256);
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            // Nearer the bottom of the picture is nearer the eye; raised ground a little nearer.
-            Put32(out, uint32_t(y * 256 + layout.heights[x][y]));
+            Put32(out, NearnessDepth(y, layout.heights[x][y]));
         }
     }
     return out;
@@ -889,6 +897,37 @@ std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout)
     return out;
 }
 
+std::vector<uint8_t> MakeMinimapPicture(const std::vector<uint8_t>& fieldPicture)
+{
+    // The part of the full-size picture the minimap covers, (304, 580) and 2508 x 1653, each
+    // minimap pixel the mean of the picture pixels it covers (sampled every other pixel).
+    constexpr int kSide = 192;
+    Gt4vImage image(256, 256);
+    if (fieldPicture.size() < size_t(kFieldPictureWidth) * kFieldPictureHeight * 2) {
+        return {};
+    }
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int x0 = 304 + x * 2508 / kSide, x1 = 304 + (x + 1) * 2508 / kSide;
+            const int y0 = 580 + y * 1653 / kSide, y1 = 580 + (y + 1) * 1653 / kSide;
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int py = y0; py < y1; py += 2) {
+                for (int px = x0; px < x1; px += 2) {
+                    const size_t at = (size_t(py) * kFieldPictureWidth + size_t(px)) * 2;
+                    const uint32_t p = uint32_t(fieldPicture[at]) | uint32_t(fieldPicture[at + 1]) << 8;
+                    r += ((p >> 11) & 31) * 255 / 31;
+                    g += ((p >> 5) & 63) * 255 / 63;
+                    b += (p & 31) * 255 / 31;
+                    ++n;
+                }
+            }
+            n = std::max(n, 1u);
+            image.At(x, y) = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+        }
+    }
+    return MakeGt4v({image});
+}
+
 std::vector<uint8_t> MakeFieldDepthImage(const BattleMapLayout& layout)
 {
     std::vector<uint8_t> out;
@@ -897,7 +936,7 @@ std::vector<uint8_t> MakeFieldDepthImage(const BattleMapLayout& layout)
         for (int x = 0; x < kFieldDepthImageWidth; ++x) {
             const int cx = kFirst + x * 2 / kPxPerCellX;
             const int cy = kFirst + y * 2 / kPxPerCellY;
-            Put32(out, uint32_t(cy * 256 + layout.heights[cx][cy]));
+            Put32(out, NearnessDepth(cy, layout.heights[cx][cy]));
         }
     }
     return out;
@@ -995,7 +1034,8 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
     // Each field's resources once, made on a few threads; maps sharing a field share its pictures.
     // Pictures and image banks are compressed here, so a picture several maps use is compressed once.
     struct Built {
-        std::vector<uint8_t> terrain, projection[3], depth, lookup, grid, records, bank, picture, depthImage, overlay;
+        std::vector<uint8_t> terrain, projection[3], depth, lookup, grid, records, bank, picture, depthImage, overlay,
+            minimap;
     };
     // Made once per process for the same sources: the data-set tests build the set many times.
     static std::mutex s_cacheLock;
@@ -1025,7 +1065,9 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
                 b.records = MakeObjectRecordResource(layout);
                 b.bank = qvpack::CompressResource(MakeObjectImageBank(layout));
                 if (withPictures) {
-                    b.picture = qvpack::CompressResource(MakeFieldPicture(layout));
+                    const std::vector<uint8_t> picture = MakeFieldPicture(layout);
+                    b.minimap = MakeMinimapPicture(picture);
+                    b.picture = qvpack::CompressResource(picture);
                     b.depthImage = qvpack::CompressResource(MakeFieldDepthImage(layout));
                     b.overlay = qvpack::CompressResource(MakeFieldOverlayImage(layout));
                 }
@@ -1061,6 +1103,7 @@ bool MakeBattleMapResources(const std::string& sourceDir, std::map<int, std::vec
             stored[ids.picture] = b.picture;
             stored[ids.depthImage] = b.depthImage;
             stored[ids.overlayImage] = b.overlay;
+            stored[ids.minimap] = b.minimap;
         }
     }
     return MakeCityMapResources(sourceDir, stored, error);

@@ -54,6 +54,9 @@ std::vector<uint8_t> MakeObjectRecordResource(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeObjectImageBank(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeFieldPicture(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeFieldDepthImage(const BattleMapLayout& layout);
+// The battle minimap's overview (a one-picture container, 192 x 192 used of 256 x 256) from the
+// stored field picture.
+std::vector<uint8_t> MakeMinimapPicture(const std::vector<uint8_t>& fieldPicture);
 std::vector<uint8_t> MakeFieldOverlayImage(const BattleMapLayout& layout);
 std::vector<uint8_t> MakeHeadquartersFacings(const std::vector<BattleMapLayout*>& fields);
 

@@ -27,6 +27,7 @@
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/soldier_sheets.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/townspeople.h"
 #include "tools/qvdata/world_sources.h"
@@ -217,6 +218,7 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     MakeEffectResources(stored, compressed);
+    MakeBannerResources(stored);
     if (!MakeTownspeopleResources(stored, compressed, error)) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/bytes.h"
+#include "tools/qvdata/soldier_sheets.h"
 
 namespace qvtool {
 
@@ -145,35 +146,6 @@ std::vector<uint8_t> KindResource(int kind)
     return out;
 }
 
-// A pennant over a pole for the unit effects of group 0: the cloth in the key colour (magenta,
-// shaded) that the game recolours per side, the pole and outline dark, four frames of flutter.
-std::vector<uint32_t> DrawPennants(int variant, int& width, int& height)
-{
-    width = 256;
-    height = 64;
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-    for (int f = 0; f < 4; ++f) {
-        for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) {
-                uint32_t p = 0;
-                if (x >= 14 && x <= 16 && y >= 4) {
-                    p = 0xFF3A2A1A; // pole
-                }
-                const double wave = std::sin(x * 0.25 + f * kPi / 2 + variant) * 3.0;
-                const double top = 6 + wave + (x - 17) * 0.12 * variant;
-                const double bottom = 30 + wave - (x - 17) * 0.25;
-                if (x > 16 && x < 58 && y > top && y < bottom) {
-                    const bool edge = y < top + 1.5 || y > bottom - 1.5 || x > 56;
-                    const int shade = 160 + int(60 * std::sin(x * 0.25 + f * kPi / 2 + variant));
-                    p = edge ? 0xFF201818 : 0xFF000000u | uint32_t(shade) << 16 | 0x4000u | uint32_t(shade);
-                }
-                pixels[size_t(y) * size_t(width) + size_t(f * 64 + x)] = p;
-            }
-        }
-    }
-    return pixels;
-}
-
 // Group 1: arrows, glints and dust, four 32 x 32 frames; coloured warm so the hue presets shift them.
 std::vector<uint32_t> DrawGlints(int variant, int& width, int& height)
 {
@@ -252,14 +224,8 @@ void MakeEffectResources(std::map<int, std::vector<uint8_t>>& stored, std::map<i
     for (int k = 0; k < kEffectKinds; ++k) {
         compressed[EffectKindResourceId(k)] = KindResource(k);
     }
-    // Group 0: six pennant pictures (9-14), read whole; their tables 22-27.
-    for (int r = 0; r < 6; ++r) {
-        int w = 0;
-        int h = 0;
-        const std::vector<uint32_t> pixels = DrawPennants(r, w, h);
-        compressed[9 + r] = RawPicture(w, h, pixels);
-        stored[22 + r] = Aimg(1, 8, 15.0f / 256, 1.0f);
-    }
+    // Group 0, the soldiers (9-14 and their tables 22-27).
+    MakeSoldierSheetResources(stored, compressed);
     // Group 1: seven pictures (15-21) read in place; tables 28-34.
     for (int r = 0; r < 7; ++r) {
         int w = 0;

@@ -825,6 +825,65 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         DrawCentredLettering(icon, fontPath, i.text, 12, 0xFFFFFF);
         drawn.emplace(i.index, std::move(icon));
     }
+    // The plates floating over the units (2819-2822, 106 x 40): own main army, own allies, enemy
+    // main army, enemy allies, each a dark plate with a band of its colour under the numbers.
+    for (int k = 0; k < 4; ++k) {
+        Gt4vImage plate = DrawPlate(106, 40, 0xC0181410, kPlateColours[k], 0xFF0C0804);
+        fill(plate, 28, 30, 74, 4, kPlateColours[k]);
+        drawn.emplace(2819 + k, std::move(plate));
+    }
+    // The status markers over a unit (2725-2744): each figure a tactic raises (even, a green plate
+    // with an arrow up) or lowers (odd, a red plate with an arrow down), marked with its letter.
+    constexpr const char32_t* kFigureMarks[10] = {U"統", U"武", U"知", U"攻", U"防", U"速", U"城", U"射", U"視", U"気"};
+    for (int k = 0; k < 20; ++k) {
+        const bool raised = k % 2 == 0;
+        Gt4vImage marker =
+            DrawPlate(30, 16, raised ? 0xE0206030 : 0xE0702020, raised ? 0xFF80E090 : 0xFFFF9080, 0xFF100804);
+        DrawLettering(marker, fontPath, kFigureMarks[k / 2], 12, 3, 2, 0xFFFFFF);
+        for (int i = 0; i < 5; ++i) { // the arrow: a stem and a head of widening rows
+            const int y = raised ? 3 + i : 12 - i;
+            fill(marker, 22 - i / 2 - 1, y, 2 + (i / 2) * 2, 1, 0xFFFFF0A0);
+        }
+        fill(marker, 22, raised ? 8 : 4, 1, 4, 0xFFFFF0A0);
+        drawn.emplace(2725 + k, std::move(marker));
+    }
+    // The minimap's marks: headquarters and forts (20 x 20 pieces: camps blue, red, then towers
+    // blue, red and grey), the unit dots (5 x 5 at 0, 8, 16 and 24: own main army, enemy main army,
+    // own allies, enemy allies) and the four 12 x 12 corners of the main view's frame.
+    Gt4vImage marks(100, 20);
+    constexpr uint32_t kMarkColours[5] = {0xFF3060E0, 0xFFE03030, 0xFF3060E0, 0xFFE03030, 0xFFA0A0A0};
+    for (int k = 0; k < 5; ++k) {
+        const int x0 = 20 * k;
+        if (k < 2) {
+            fill(marks, x0 + 2, 6, 16, 11, 0xFF101010); // a camp: a tent with its flag
+            fill(marks, x0 + 3, 7, 14, 9, kMarkColours[k]);
+            fill(marks, x0 + 9, 1, 2, 6, 0xFF101010);
+            fill(marks, x0 + 11, 1, 5, 3, 0xFFFFFFFF);
+        } else {
+            fill(marks, x0 + 4, 3, 13, 14, 0xFF101010); // a tower with battlements
+            fill(marks, x0 + 5, 4, 11, 12, kMarkColours[k]);
+            fill(marks, x0 + 7, 3, 2, 2, 0);
+            fill(marks, x0 + 12, 3, 2, 2, 0);
+        }
+    }
+    drawn.emplace(2708, std::move(marks));
+    Gt4vImage dots(29, 5);
+    constexpr uint32_t kDotColours[4] = {0xFF40A0FF, 0xFFFF4040, 0xFFA0E0FF, 0xFFFFB040};
+    for (int k = 0; k < 4; ++k) {
+        fill(dots, 8 * k, 0, 5, 5, 0xFF000000);
+        fill(dots, 8 * k + 1, 1, 3, 3, kDotColours[k]);
+    }
+    drawn.emplace(2709, std::move(dots));
+    Gt4vImage corners(36, 36);
+    for (int i = 0; i < 12; ++i) {
+        for (int t = 0; t < 2; ++t) {
+            corners.At(i, t) = corners.At(t, i) = 0xFFFFF0A0;                     // top left
+            corners.At(24 + i, t) = corners.At(35 - t, i) = 0xFFFFF0A0;           // top right
+            corners.At(i, 35 - t) = corners.At(t, 24 + i) = 0xFFFFF0A0;           // bottom left
+            corners.At(24 + i, 35 - t) = corners.At(35 - t, 24 + i) = 0xFFFFF0A0; // bottom right
+        }
+    }
+    drawn.emplace(2806, std::move(corners));
     // The minimap window: its frame around the 192 x 192 map and its buttons (normal, hover, on,
     // disabled): zoom in and out, the council map's pair, general retreat, skip, back and the menu.
     Gt4vImage minimapFrame = DrawPlate(260, 280, 0xD0201810, 0xFF9C7A48, 0xFF0E0804);

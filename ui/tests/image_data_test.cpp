@@ -531,14 +531,18 @@ TEST_F(ImageDataTest, UnitEffectResourcesLoadFromTheDefaultData)
     EXPECT_NE(GetUnitEffectPicture(0, 0), nullptr);
     EXPECT_EQ(GetUnitEffectPicture(0, 3), nullptr);  // yellow variants left out
     EXPECT_EQ(GetUnitEffectPicture(0, 33), nullptr); // sub-group 4 left out
-    EXPECT_EQ(GetUnitEffectPicture(0, 4)->Width(), 256 * 3 / 4);
+    // The soldier sheets: 12 facings of four 20 x 26 frames across, 8 motion rows down.
+    EXPECT_EQ(GetUnitEffectPicture(0, 0)->Width(), 48 * 20);
+    EXPECT_EQ(GetUnitEffectPicture(0, 4)->Width(), 48 * 20 * 3 / 4);
     const CQorvuAnime* anime = GetUnitEffectAnime(0, 0);
-    ASSERT_EQ(anime->m_frameTotal, 32);
-    const AnimePixelFrame* f = anime->GetFrame(0, 2, 1);
+    ASSERT_EQ(anime->m_frameTotal, 8 * 12 * 4);
+    const AnimePixelFrame* f = anime->GetFrame(1, 2, 1); // walking, facing 2, second frame
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->x0, 64);
-    EXPECT_EQ(f->x1, 128);
-    EXPECT_EQ(f->dx, 15);
+    EXPECT_EQ(f->x0, 9 * 20);
+    EXPECT_EQ(f->x1, 10 * 20);
+    EXPECT_EQ(f->y0, 26);
+    EXPECT_EQ(f->dx, 10); // the feet
+    EXPECT_EQ(f->dy, 24);
     EXPECT_NE(GetUnitEffectPicture(1, 9), nullptr);
     FreeEffectResources();
     EXPECT_EQ(GetUnitEffectPicture(0, 0), nullptr);

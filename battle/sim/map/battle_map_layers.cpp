@@ -12,6 +12,7 @@
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/text_format.h"
+#include "ui/view/display_manager.h"
 
 namespace {
 
@@ -310,6 +311,15 @@ int LoadBattleMap(int zoomLevel, int mapIndex, CField* ownerView, int buildPictu
     view.zoomLevel = zoomLevel == 1 ? 1 : 0;
     view.mapIndex = mapIndex;
     view.owner = ownerView;
+    if (mapClass != MapClass::City) {
+        // The battle map fills the display's client area; the view was made visible at start-up
+        // only where the city screen reset it.
+        if (const CQorvuDisplayManager* display = GetDisplayManager()) {
+            view.viewWidth = display->GetClientWidth();
+            view.viewHeight = display->GetClientHeight();
+        }
+        view.visible = 1;
+    }
     s_layers.mapIndex = -1;
     const MapResourceIds ids = GetMapResourceIds(mapIndex);
     if (!LoadProjectionLevels(mapIndex) || !LoadDepthLayer(mapIndex)) {

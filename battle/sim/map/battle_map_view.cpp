@@ -7,11 +7,35 @@
 #include "blit/surface.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
+#include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_manager.h"
 
 namespace {
 
+constexpr uint32_t kMapPicturePriority = 16;
+
 BattleMapView s_view;
 ovgl::IMemoryAllocator* s_pictureAllocator = nullptr;
+// The sprites the view's pointers refer to; made with the program, linked only while a map shows.
+CQorvuSprite s_pictureSprites[kMapPictureSprites];
+
+CQorvuSprite& PictureSprite(int k)
+{
+    if (s_view.sprites[k] == nullptr) {
+        s_view.sprites[k] = &s_pictureSprites[k];
+    }
+    return *s_view.sprites[k];
+}
+
+void DetachPictureSprites()
+{
+    for (CQorvuSprite* sprite : s_view.sprites) {
+        if (sprite != nullptr) {
+            sprite->SetVisible(0);
+            sprite->RemoveFromManager();
+        }
+    }
+}
 
 int AtLeastOne(int v)
 {
@@ -79,6 +103,8 @@ CQorvuSurface* MakeSurface(int width, int height, bool depth)
 
 void ReleasePictures()
 {
+    // No sprite may show a picture that is gone.
+    DetachPictureSprites();
     for (int z = 0; z < kZoomLevels; ++z) {
         DeleteSurface(s_view.pictures[z]);
         DeleteSurface(s_view.overlays[z]);
@@ -139,6 +165,14 @@ void SetViewCentre(BattleMapView& view, PicturePoint wanted)
     view.centre = wanted;
     ClampScroll(view, view.scroll, wanted);
     view.origin = {-view.scroll.x, -view.scroll.y};
+    if (&view != &s_view || GetMapClass(view.mapIndex) == MapClass::City) {
+        return; // the city screen places its own tiles
+    }
+    CQorvuSprite& sprite = PictureSprite(0);
+    if (sprite.GetManager() != nullptr) {
+        sprite.SetVisible(view.visible);
+        sprite.PlaceIfChanged(Rect{view.origin.x, view.origin.y, view.pictureWidth, view.pictureHeight});
+    }
 }
 
 PicturePoint GetViewOrigin()
@@ -161,6 +195,7 @@ void SwitchZoom(int zoomLevel)
     s_view.zoomLevel = z;
     s_view.pictureWidth = newW;
     s_view.pictureHeight = newH;
+    DetachPictureSprites();
     AttachMapPicture(z);
     SetViewCentre(s_view, centre);
 }
@@ -241,6 +276,17 @@ void AttachMapPicture(int zoomLevel)
     s_view.tilesDown = 1;
     s_view.pictureWidth = GetMapPixelWidth(zoomLevel);
     s_view.pictureHeight = GetMapPixelHeight(zoomLevel);
+    CQorvuSurface* picture = s_view.pictures[zoomLevel == 1 ? 1 : 0];
+    if (picture == nullptr) {
+        return;
+    }
+    // The picture covers the whole battle screen: nothing of an earlier screen stays under it.
+    CQorvuSprite& sprite = PictureSprite(0);
+    sprite.SetSurface(picture, kMapPicturePriority, nullptr, int32_t(BlitOp::Copy));
+    sprite.m_desc.depthWrite = 1; // the figures test against the ground's depth
+    sprite.PlaceIfChanged(Rect{s_view.origin.x, s_view.origin.y, s_view.pictureWidth, s_view.pictureHeight});
+    sprite.SetVisible(s_view.visible);
+    AddSpriteToTopScreen(&sprite);
 }
 
 void AttachCityTiles()
@@ -251,6 +297,6 @@ void AttachCityTiles()
 
 void FreeMapLayers()
 {
-    ReleasePictures();
+    ReleasePictures(); // the sprites first
     s_view.mapIndex = -1;
 }

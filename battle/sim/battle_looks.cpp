@@ -1,0 +1,375 @@
+#include "battle/sim/battle_looks.h"
+
+#include <algorithm>
+#include <new>
+
+#include "battle/sim/banner_set.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/soldier_figures.h"
+#include "battle/sim/status_markers.h"
+#include "battle/sim/tactic_effects.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/err_log_file.h"
+#include "ui/sprite/anime_manager.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/view/display_manager.h"
+
+namespace {
+
+constexpr uint32_t kBackdropColour = 0xFF4A5A34u; // the open ground's green-brown
+constexpr int kBackdropSide = 8;
+constexpr int kShadowWidth = 14;
+constexpr int kShadowHeight = 6;
+constexpr int32_t kUnitAlphaStep = 32;
+constexpr int32_t kMarkerRise = -16; // raised markers rise, lowered ones sink
+// The first marker set sits at the label's (18, 12); the label floats (-16, -78) from the leader.
+constexpr FieldPoint kMarkerFromLeader{18 - 16, 12 - 78};
+// Banner colours (entries of the unit colour table) by army category: own main army, own allies,
+// enemy main army, enemy allies; a unit's own colour wins when it has one.
+constexpr int kCategoryBannerColours[4] = {0, 37, 2, 28};
+
+struct UnitLooks {
+    CSoldierFigures* figures = nullptr;
+    int32_t count = 0;
+    int32_t banner = -1;
+    CUnitLabel* label = nullptr;
+};
+
+struct Looks {
+    bool built = false;
+    ovgl::IMemoryAllocator* heap = nullptr;
+    UnitLooks units[kBattleUnitSlots];
+    CUnitBannerSet* banners = nullptr;
+    CQorvuSurface backdropSurface;
+    CQorvuSurface shadow;
+    CQorvuSprite backdrop;
+    bool effectsLoaded = false;
+    MarkerAnime markers[kStatusMarkerCount];
+    MarkerQueue queues[kBattleUnitSlots];
+    int32_t objectZoom = -1;
+};
+
+Looks s_looks;
+
+template <class T> T* NewArray(ovgl::IMemoryAllocator* heap, int count)
+{
+    void* block = heap->AllocAligned(sizeof(T) * size_t(count), alignof(T), &ovgl::kProgramRecord);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    T* objects = static_cast<T*>(block);
+    for (int i = 0; i < count; ++i) {
+        new (&objects[i]) T();
+    }
+    return objects;
+}
+
+template <class T> void DeleteArray(ovgl::IMemoryAllocator* heap, T*& objects, int count)
+{
+    if (objects == nullptr) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        objects[i].~T();
+    }
+    heap->Free(objects);
+    objects = nullptr;
+}
+
+bool MakeBackdrop()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr || !s_looks.backdropSurface.Create(kBackdropSide, kBackdropSide, s_looks.heap)) {
+        return false;
+    }
+    s_looks.backdropSurface.FillRect(Rect{0, 0, kBackdropSide, kBackdropSide}, 0, kBackdropColour);
+    CQorvuSprite& b = s_looks.backdrop;
+    b.SetSurface(&s_looks.backdropSurface, kBattleBackdropPriority, nullptr, int32_t(BlitOp::Copy));
+    b.m_desc.filter = int32_t(BlitFilter::Nearest);
+    b.Place(Rect{0, 0, display->GetClientWidth(), display->GetClientHeight()});
+    b.SetVisible(1);
+    return AddSpriteToTopScreen(&b) != 0;
+}
+
+// A soft dark oval under each figure.
+bool MakeShadow()
+{
+    CQorvuSurface& s = s_looks.shadow;
+    if (!s.Create(kShadowWidth, kShadowHeight, s_looks.heap)) {
+        return false;
+    }
+    s.SetFlags(uint16_t(s.Flags() | kSurfaceHasAlpha));
+    for (int y = 0; y < kShadowHeight; ++y) {
+        for (int x = 0; x < kShadowWidth; ++x) {
+            const int dx = 2 * x + 1 - kShadowWidth, dy = 2 * y + 1 - kShadowHeight;
+            const int d = dx * dx * kShadowHeight * kShadowHeight + dy * dy * kShadowWidth * kShadowWidth;
+            const int r = kShadowWidth * kShadowWidth * kShadowHeight * kShadowHeight;
+            const uint32_t a = d >= r ? 0u : uint32_t(200 - 200 * d / r);
+            s.Pixels()[y * s.Pitch() + x] = a << 24 | 0x101010u;
+        }
+    }
+    return true;
+}
+
+bool BuildUnitFigures(CUnitFormation& u)
+{
+    UnitLooks& looks = s_looks.units[u.slot & 31];
+    looks.count = u.soldierCapacity;
+    looks.figures = looks.count > 0 ? NewArray<CSoldierFigures>(s_looks.heap, looks.count) : nullptr;
+    if (looks.figures == nullptr) {
+        looks.count = 0;
+        return false;
+    }
+    for (int i = 0; i < looks.count; ++i) {
+        CUnitSoldier& s = u.soldiers[i];
+        const bool leader = &s == u.leaderSoldier || (s.flags & kSoldierLeader) != 0;
+        const int type = leader ? kSoldierLeaderType : std::clamp(int(u.unitType), 0, kSoldierLeaderType - 1);
+        if (looks.figures[i].Init(&s, type, u.slot * 1024 + i, &s_looks.shadow) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int BuildBanners(BattleUnitManager& m)
+{
+    BannerSpec specs[kBannerCount];
+    int slots[kBannerCount];
+    int count = 0;
+    const BattleState* state = GetBattleState();
+    for (int slot = 0; slot < kBattleUnitSlots && count < kBannerCount; ++slot) {
+        CUnitFormation& u = m.units[slot];
+        if (!u.IsInUse() || u.leaderSoldier == nullptr) {
+            continue;
+        }
+        const int own = u.colourPair[0];
+        const int colour = own >= 0 && own < kBannerColourCount
+                               ? own
+                               : kCategoryBannerColours[std::clamp(int(state->armyCategories[(slot >> 3) & 3]), 0, 3)];
+        const BannerColour c = GetBannerColour(colour);
+        BannerSpec& spec = specs[count];
+        spec.bannerColour = c.banner;
+        spec.textColour = c.text;
+        spec.design = 0;
+        FirstNameCharacter(u.entry.IsBound() ? u.entry.GetGivenName() : "", spec.name);
+        slots[count++] = slot;
+    }
+    if (count == 0) {
+        return 1;
+    }
+    s_looks.banners = NewArray<CUnitBannerSet>(s_looks.heap, 1);
+    if (s_looks.banners == nullptr) {
+        return 0;
+    }
+    const int ok = s_looks.banners->BuildUnitBanners(specs, s_looks.heap, state->viewMode, count);
+    for (int n = 0; n < s_looks.banners->GetCount(); ++n) {
+        s_looks.units[slots[n]].banner = n;
+        s_looks.banners->SetBannerAlpha(n, 0); // until the leader fades in
+    }
+    return ok;
+}
+
+} // namespace
+
+void StepUnitAlpha(CUnitFormation& u, bool tickRan, int subTick)
+{
+    if (tickRan) {
+        const bool shown = IsUnitShownToPlayer(u.slot) && (u.flags & kUnitGoneMask) == 0;
+        u.previousAlpha = u.targetAlpha;
+        const int target = int(u.targetAlpha) + (shown ? kUnitAlphaStep : -kUnitAlphaStep);
+        u.targetAlpha = uint8_t(std::clamp(target, 0, 255));
+    }
+    const int f = std::clamp(subTick, 0, 256);
+    u.alpha = uint8_t(u.previousAlpha + (int(u.targetAlpha) - int(u.previousAlpha)) * f / 256);
+}
+
+int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
+{
+    ReleaseBattleLooks();
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (heap == nullptr || m == nullptr || m->units == nullptr) {
+        return 0;
+    }
+    s_looks.heap = heap;
+    s_looks.built = true;
+    s_looks.objectZoom = -1;
+    bool ok = MakeBackdrop() && MakeShadow();
+    // The soldiers' sheets in the four camp colours and both view scales.
+    s_looks.effectsLoaded = LoadEffectResources(heap, 0, 1, 1, 1, 1) != 0;
+    if (!s_looks.effectsLoaded) {
+        // A half-loaded group would be taken as loaded by the next battle, in a heap gone by then.
+        FreeEffectResources();
+        LogLine("battle looks: the soldier sheets do not load; soldiers are not drawn\n");
+        ok = false;
+    }
+    LoadStatusMarkers(s_looks.markers, 0, kMarkerRise);
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        InitMarkerQueue(&s_looks.queues[slot], slot);
+        CUnitFormation& u = m->units[slot];
+        if (!u.IsInUse()) {
+            continue;
+        }
+        u.previousAlpha = u.targetAlpha = u.alpha = 0;
+        UnitLooks& looks = s_looks.units[slot];
+        looks.label = NewArray<CUnitLabel>(heap, 1);
+        if (looks.label == nullptr || looks.label->Build(u, heap) == 0) {
+            LogLine("battle looks: a unit's label cannot be made\n");
+            DeleteArray(heap, looks.label, 1);
+        }
+        if (s_looks.effectsLoaded && !BuildUnitFigures(u)) {
+            LogLine("battle looks: no room for a unit's figures\n");
+            ok = false;
+        }
+    }
+    if (BuildBanners(*m) == 0) {
+        LogLine("battle looks: the banners are not all built\n");
+        ok = false;
+    }
+    return ok ? 1 : 0;
+}
+
+void ReleaseBattleLooks()
+{
+    if (!s_looks.built) {
+        return;
+    }
+    for (MarkerQueue& q : s_looks.queues) {
+        FreeMarkerQueue(&q);
+    }
+    for (UnitLooks& u : s_looks.units) {
+        DeleteArray(s_looks.heap, u.label, 1);
+        DeleteArray(s_looks.heap, u.figures, u.count);
+        u = UnitLooks();
+    }
+    if (s_looks.banners != nullptr) {
+        s_looks.banners->FreeUnitBanners();
+        DeleteArray(s_looks.heap, s_looks.banners, 1);
+    }
+    if (s_looks.effectsLoaded) {
+        FreeEffectResources();
+    }
+    s_looks.backdrop.RemoveFromManager();
+    s_looks.backdrop.ResetState();
+    s_looks.backdropSurface.Release();
+    s_looks.shadow.Release();
+    s_looks.effectsLoaded = false;
+    s_looks.heap = nullptr;
+    s_looks.built = false;
+}
+
+int AreBattleLooksBuilt()
+{
+    return s_looks.built ? 1 : 0;
+}
+
+void UpdateBattleLooks()
+{
+    BattleUnitManager* m = GetBattleUnitManager();
+    if (!s_looks.built || m == nullptr || m->units == nullptr) {
+        return;
+    }
+    const BattleState* state = GetBattleState();
+    if (state->unattendedNow != 0) {
+        return; // switched to automatic: nothing is seen until it returns
+    }
+    const bool tickRan = state->tickDue != 0 && state->paused == 0;
+    const int subTick = tickRan ? 0 : state->subTick;
+    const int32_t ms = std::max(0, state->gameTimeStep);
+    if (s_looks.banners != nullptr) {
+        s_looks.banners->SetBannerScale(state->viewMode);
+    }
+    // The map's camps, forts and gates stand on the picture: they follow its scroll and scale.
+    const int zoom = GetBattleMapView().zoomLevel;
+    if (zoom != s_looks.objectZoom) {
+        SetObjectZoom(zoom);
+        s_looks.objectZoom = zoom;
+    }
+    PlaceRecordSprites(BattlePoint{}, 0);
+    for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+        CUnitFormation& u = m->units[slot];
+        UnitLooks& looks = s_looks.units[slot];
+        if (!u.IsInUse()) {
+            continue;
+        }
+        StepUnitAlpha(u, tickRan, subTick);
+        const CSoldierFigures* leader = nullptr;
+        for (int i = 0; i < looks.count; ++i) {
+            looks.figures[i].Update(tickRan, subTick, ms);
+            if (looks.figures[i].GetSoldier() == u.leaderSoldier) {
+                leader = &looks.figures[i];
+            }
+        }
+        if (looks.label != nullptr) {
+            looks.label->Update(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
+                                leader != nullptr && IsUnitShownToPlayer(slot));
+        }
+        if (leader != nullptr) {
+            const FieldPoint a = leader->Figure(0).anchor;
+            StepMarkerQueue(&s_looks.queues[slot], FieldPoint{a.x + kMarkerFromLeader.x, a.y + kMarkerFromLeader.y},
+                            ms);
+        }
+        if (looks.banner >= 0 && s_looks.banners != nullptr) {
+            CUnitBannerSet& b = *s_looks.banners;
+            if (leader == nullptr) {
+                b.SetBannerAlpha(looks.banner, 0);
+                continue;
+            }
+            const SoldierFigure& f = leader->Figure(0);
+            b.SetBannerAlpha(looks.banner, f.body.IsVisible() ? uint8_t(f.body.m_desc.alpha & 0xFFu) : 0);
+            b.SetBannerPosition(looks.banner, f.anchor);
+            b.SetBannerDepth(looks.banner, f.depth > 3 ? f.depth - 3 : 1);
+            b.SetBannerColumn(looks.banner, f.direction);
+            b.AnimateBanner(std::max(0, state->worldFrameTime), looks.banner);
+        }
+    }
+}
+
+void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts)
+{
+    if (!s_looks.built || GetBattleState()->unattendedNow != 0 || target.leaderSoldier == nullptr) {
+        return;
+    }
+    const ScreenPlace at = BattlePosToScreen(target.leaderSoldier->position);
+    ShowStatusMarkers(FieldPoint{at.point.x + kMarkerFromLeader.x, at.point.y + kMarkerFromLeader.y}, at.depth,
+                      s_looks.markers, facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
+}
+
+const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex)
+{
+    if (unitSlot < 0 || unitSlot >= kBattleUnitSlots) {
+        return nullptr;
+    }
+    const UnitLooks& u = s_looks.units[unitSlot];
+    return soldierIndex >= 0 && soldierIndex < u.count ? &u.figures[soldierIndex] : nullptr;
+}
+
+int GetSoldierFiguresCount(int unitSlot)
+{
+    return unitSlot >= 0 && unitSlot < kBattleUnitSlots ? s_looks.units[unitSlot].count : 0;
+}
+
+CUnitBannerSet* GetBattleBanners()
+{
+    return s_looks.banners;
+}
+
+const CUnitLabel* GetUnitLabel(int unitSlot)
+{
+    return unitSlot >= 0 && unitSlot < kBattleUnitSlots ? s_looks.units[unitSlot].label : nullptr;
+}
+
+int GetUnitBanner(int unitSlot)
+{
+    return unitSlot >= 0 && unitSlot < kBattleUnitSlots ? s_looks.units[unitSlot].banner : -1;
+}
+
+const CQorvuSprite& GetBattleBackdrop()
+{
+    return s_looks.backdrop;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CSoldierFigures;
+class CUnitBannerSet;
+class CUnitLabel;
+class CQorvuSprite;
+class CUnitFormation;
+struct TacticFacts;
+
+constexpr uint32_t kBattleBackdropPriority = 8; // under the map picture (16)
+
+// What an attended battle shows of its units over the map picture: every soldier's figures and
+// shadows, the leaders' banners, and a plain ground under the map so no earlier screen shows through.
+// Built after the units, stepped every frame, released with the scene; an unattended battle has none.
+// 0 when the looks cannot be made (the battle then runs with what was made).
+int CreateBattleLooks(ovgl::IMemoryAllocator* heap);
+void ReleaseBattleLooks();
+// Every frame, after the units' tick (also while a direction freezes the battle).
+void UpdateBattleLooks();
+int AreBattleLooksBuilt();
+
+// Tests and the presentation.
+const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex);
+int GetSoldierFiguresCount(int unitSlot);
+CUnitBannerSet* GetBattleBanners();
+// The label over a unit slot; none when it has none.
+const CUnitLabel* GetUnitLabel(int unitSlot);
+// The banner of a unit slot; -1 for none.
+int GetUnitBanner(int unitSlot);
+const CQorvuSprite& GetBattleBackdrop();
+// A tactic raised or lowered the figures of target: its markers pop up over the unit one after
+// another (nothing in an unattended battle).
+void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts);
+// The unit's alpha step of a frame (previous, target and drawn alpha).
+void StepUnitAlpha(CUnitFormation& unit, bool tickRan, int subTick);

@@ -1,0 +1,298 @@
+#include "battle/sim/soldier_figures.h"
+
+#include <algorithm>
+
+#include "battle/sim/battle_math.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/unit_formation.h"
+#include "blit/surface.h"
+#include "ui/sprite/anime.h"
+#include "ui/sprite/anime_manager.h"
+#include "ui/sprite/sprite_manager.h"
+
+namespace {
+
+constexpr int32_t kFigureOffset = 20'480;
+constexpr int32_t kJitter = 5'120;
+constexpr int32_t kRunPerTick = 15'360; // faster than this a tick, a soldier runs
+constexpr uint32_t kDepthLowered = 1'024;
+constexpr uint8_t kShadowAlpha = 127;
+constexpr uint8_t kHiddenShadowAlpha = 79;
+
+// A look-only hash: the figures' phases and places never touch the battle's random numbers.
+uint32_t Mix(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+BattlePoint Add(BattlePoint a, BattlePoint b)
+{
+    return BattlePoint{a.x + b.x, a.y + b.y};
+}
+
+} // namespace
+
+int GetCellKindAt(CellPoint worldCell)
+{
+    if (GetBattleGrid() == nullptr) {
+        return 0;
+    }
+    const CellPoint c{std::clamp(worldCell.x, kFieldFirstWorldCell, kFieldLastWorldCell),
+                      std::clamp(worldCell.y, kFieldFirstWorldCell, kFieldLastWorldCell)};
+    const GridCell* cell = GetGridCell(c);
+    return cell != nullptr ? std::clamp(int(cell->kind), 0, 2) : 0;
+}
+
+ScreenPlace BattlePosToScreenOnLevel(BattlePoint position, int level)
+{
+    const BattleMapView& view = GetBattleMapView();
+    const int32_t wx = position.x / 1024;
+    const int32_t wy = position.y / 1024;
+    const int lv = std::clamp(level, 0, kProjectionLevels - 1);
+    const PicturePoint p = WorldToPicture(lv, view.zoomLevel, wx, wy);
+    const PicturePoint o = GetViewOrigin();
+    ScreenPlace out;
+    out.point = FieldPoint{p.x + o.x, p.y + o.y};
+    out.depth = uint32_t(std::max(0, DepthAtWorld(BattlePoint{wx, wy}, view.zoomLevel, lv)));
+    return out;
+}
+
+ScreenPlace BattlePosToScreen(BattlePoint position)
+{
+    return BattlePosToScreenOnLevel(position, GetCellKindAt(PosToWorldCell(position)));
+}
+
+int SoldierSheetIndex(int type, int reduced, int campColour)
+{
+    return std::clamp(type, 0, kSoldierTypes - 1) * 8 + (reduced != 0 ? 4 : 0) + std::clamp(campColour, 0, 3);
+}
+
+int CampColourOfSlot(int slot)
+{
+    return std::clamp(int(GetBattleState()->armyCategories[(slot >> 3) & 3]), 0, 3);
+}
+
+BattlePoint SoldierFigureOffset(int count, int i)
+{
+    if (count <= 1) {
+        return BattlePoint{};
+    }
+    static constexpr BattlePoint kOffsets[kMaxSoldierFigures] = {
+        {-kFigureOffset, 0}, {kFigureOffset, kFigureOffset}, {kFigureOffset, -kFigureOffset}};
+    return kOffsets[std::clamp(i, 0, kMaxSoldierFigures - 1)];
+}
+
+int CSoldierFigures::Init(CUnitSoldier* soldier, int type, int seed, CQorvuSurface* shadow)
+{
+    Release();
+    if (soldier == nullptr || soldier->unit == nullptr) {
+        return 0;
+    }
+    m_soldier = soldier;
+    m_type = std::clamp(type, 0, kSoldierTypes - 1);
+    m_figureCount = SoldierFigureCount(m_type);
+    m_shadowSurface = shadow;
+    m_motion = m_requested = kMotionStand;
+    m_elapsed = 0;
+    m_fade = SoldierFade{0, 0, 0, 255}; // fades in with its first ticks
+    m_tint = 0x40404040u;
+    const int direction = GetDirectionIndex12(soldier->unit->heading);
+    for (int i = 0; i < m_figureCount; ++i) {
+        SoldierFigure& f = m_figures[i];
+        const uint32_t h = Mix(uint32_t(seed) * 3u + uint32_t(i));
+        f.phase = int32_t(h % 500u);
+        if (m_type != 3 && m_type != 4) {
+            f.jitter = BattlePoint{kJitter - int32_t(Mix(h + 1) % uint32_t(2 * kJitter)),
+                                   kJitter - int32_t(Mix(h + 2) % uint32_t(2 * kJitter))};
+            f.directionOffset = int32_t(Mix(h + 3) % 2u);
+        }
+        f.point = Add(soldier->position, Add(SoldierFigureOffset(m_figureCount, i), f.jitter));
+        f.direction = direction;
+    }
+    if (!BindSheet()) {
+        return 1; // no sheet: a soldier without sprites
+    }
+    for (int i = 0; i < m_figureCount; ++i) {
+        SoldierFigure& f = m_figures[i];
+        f.body.SetSurface(m_sheetSurface, kSoldierBodyPriority, nullptr, int32_t(BlitOp::Blend));
+        f.body.m_desc.depthTest = 1;
+        f.body.m_desc.depthWrite = 1;
+        f.body.SetAlpha(0);
+        f.body.SetVisible(1);
+        if (AddSpriteToTopScreen(&f.body) == 0) {
+            Release();
+            return 0;
+        }
+        if (m_shadowSurface != nullptr) {
+            f.shadow.SetSurface(m_shadowSurface, kSoldierShadowPriority, nullptr, int32_t(BlitOp::Blend));
+            f.shadow.m_desc.depthTest = 1;
+            f.shadow.SetAlpha(0);
+            f.shadow.SetVisible(1);
+            if (AddSpriteToTopScreen(&f.shadow) == 0) {
+                Release();
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+bool CSoldierFigures::BindSheet()
+{
+    if (m_soldier == nullptr) {
+        return false;
+    }
+    const int sheet =
+        SoldierSheetIndex(m_type, GetBattleMapView().zoomLevel == 1 ? 1 : 0, CampColourOfSlot(m_soldier->unit->slot));
+    if (sheet == m_sheet && m_sheetSurface != nullptr) {
+        return true;
+    }
+    CQorvuSurface* surface = GetUnitEffectPicture(0, sheet);
+    const CQorvuAnime* anime = GetUnitEffectAnime(0, sheet);
+    if (surface == nullptr || anime == nullptr || anime->m_rows == 0) {
+        return false;
+    }
+    m_sheet = sheet;
+    m_sheetSurface = surface;
+    m_anime = anime;
+    for (int i = 0; i < m_figureCount; ++i) {
+        m_figures[i].body.m_desc.source = surface;
+    }
+    return true;
+}
+
+void CSoldierFigures::Release()
+{
+    for (SoldierFigure& f : m_figures) {
+        f.body.RemoveFromManager();
+        f.shadow.RemoveFromManager();
+        f.body.ResetState();
+        f.shadow.ResetState();
+    }
+    m_soldier = nullptr;
+    m_sheet = -1;
+    m_sheetSurface = nullptr;
+    m_anime = nullptr;
+}
+
+void CSoldierFigures::Hide()
+{
+    for (int i = 0; i < m_figureCount; ++i) {
+        m_figures[i].body.SetVisible(0);
+        m_figures[i].shadow.SetVisible(0);
+    }
+}
+
+void CSoldierFigures::ChooseMotion(bool moving, bool tickRan)
+{
+    const CUnitFormation& u = *m_soldier->unit;
+    const bool gone = (m_soldier->flags & kSoldierHidden) != 0;
+    if (gone) {
+        m_requested = kMotionFall;
+    } else if (moving) {
+        const BattlePoint step{m_soldier->position.x - m_soldier->previousPosition.x,
+                               m_soldier->position.y - m_soldier->previousPosition.y};
+        m_requested = VectorLength(step) > kRunPerTick ? kMotionRun : kMotionWalk;
+    } else if ((u.flags & kUnitCharging) != 0) {
+        m_requested = kMotionRush;
+    } else if (u.GetFoughtObject() != nullptr) {
+        m_requested = (u.flags & kUnitShooting) != 0 ? kMotionShoot : kMotionAttack;
+    } else {
+        m_requested = kMotionStand;
+    }
+    if (m_requested == m_motion) {
+        return;
+    }
+    // Starting or stopping a walk waits for a tick, so a frame between two ticks does not flicker.
+    if ((m_motion == kMotionWalk || m_requested == kMotionWalk) && !tickRan) {
+        return;
+    }
+    m_motion = m_requested;
+    m_elapsed = 0;
+}
+
+void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
+{
+    if (m_soldier == nullptr || m_soldier->unit == nullptr) {
+        return;
+    }
+    CUnitSoldier& s = *m_soldier;
+    const CUnitFormation& u = *s.unit;
+    const bool gone = (s.flags & kSoldierHidden) != 0;
+    if (tickRan) {
+        StepSoldierFade(&m_fade, gone ? uint32_t(kLookKilled) : 0u, false);
+    }
+    InterpolateSoldierAlpha(&m_fade, subTick);
+    const uint8_t unitAlpha = u.IsInUse() ? u.alpha : 0;
+    const uint8_t body = std::min({m_fade.shown, m_fade.flash, unitAlpha});
+    const uint8_t shadow =
+        std::min({m_fade.shown, (u.flags & kUnitHidden) != 0 ? kHiddenShadowAlpha : kShadowAlpha, unitAlpha});
+    if (body == 0 || !BindSheet()) {
+        Hide();
+        return;
+    }
+    const BattlePoint delta{s.position.x - s.previousPosition.x, s.position.y - s.previousPosition.y};
+    const bool moving = delta.x != 0 || delta.y != 0;
+    const int f256 = std::clamp(subTick, 0, 256);
+    const BattlePoint drawn{s.previousPosition.x + int32_t(int64_t(delta.x) * f256 / 256),
+                            s.previousPosition.y + int32_t(int64_t(delta.y) * f256 / 256)};
+    ChooseMotion(moving && !gone, tickRan);
+    const int row = SoldierMotionRow(m_type, m_motion);
+    const bool loop = m_motion != kMotionFall;
+    m_elapsed += SoldierAnimationStep(m_type, m_motion, 0, std::max(0, ms));
+    // Where the figures look: along their way, at the fight, else the formation's heading.
+    BattlePoint facing = u.heading;
+    if (moving) {
+        facing = delta;
+    } else if (const IBtlFocusableObj* foe = u.GetFoughtObject()) {
+        BattlePoint at;
+        foe->GetPosition(&at);
+        facing = BattlePoint{at.x - s.position.x, at.y - s.position.y};
+    }
+    const int wanted = (facing.x != 0 || facing.y != 0) ? GetDirectionIndex12(facing) : m_figures[0].direction;
+    const uint32_t tint =
+        StepSoldierTint(m_tint, SoldierBrightnessTarget(SoldierBrightnessInput{false, u.interfaceFlags, 0, 0, 0}));
+    m_tint = tint;
+    for (int i = 0; i < m_figureCount; ++i) {
+        SoldierFigure& f = m_figures[i];
+        f.point = Add(drawn, Add(SoldierFigureOffset(m_figureCount, i), f.jitter));
+        if (tickRan) {
+            const int want = (m_motion == kMotionStand ? (wanted + f.directionOffset) % 12 : wanted);
+            f.direction = TurnDirectionToward(f.direction, want);
+        }
+        int32_t source[4] = {};
+        int32_t ox = 0;
+        int32_t oy = 0;
+        const int32_t time = f.phase + m_elapsed;
+        if (FindAnimationFrame(m_anime, f.direction, row, loop ? time : std::min<int32_t>(time, 300), loop ? 1 : 0,
+                               source, &ox, &oy) != 0) {
+            f.source = Rect{source[0], source[1], source[2], source[3]};
+        }
+        const ScreenPlace place = BattlePosToScreen(f.point);
+        f.anchor = place.point;
+        f.depth = place.depth > kDepthLowered ? place.depth - kDepthLowered : 1;
+        f.screen = Rect{f.anchor.x - ox, f.anchor.y - oy, f.source.w, f.source.h};
+        f.body.SetSourceRect(f.source);
+        f.body.PlaceIfChanged(f.screen);
+        f.body.SetAlpha(body);
+        f.body.m_desc.tint = tint;
+        f.body.m_desc.constDepth = f.depth > 2 ? f.depth - 2 : 1;
+        f.body.SetVisible(1);
+        if (m_shadowSurface != nullptr) {
+            const int32_t w = m_shadowSurface->Width();
+            const int32_t h = m_shadowSurface->Height();
+            f.shadow.PlaceIfChanged(Rect{f.anchor.x - w / 2, f.anchor.y - h / 2, w, h});
+            f.shadow.SetAlpha(shadow);
+            f.shadow.m_desc.constDepth = f.depth;
+            f.shadow.SetVisible(1);
+        }
+    }
+}

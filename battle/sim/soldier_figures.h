@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/map/battle_coords.h"
+#include "battle/sim/soldier_look.h"
+#include "blit/rect.h"
+#include "ui/sprite/sprite.h"
+
+class CQorvuAnime;
+class CQorvuSurface;
+class CUnitFormation;
+class CUnitSoldier;
+
+constexpr int kMaxSoldierFigures = 3;
+constexpr uint32_t kSoldierBodyPriority = 512;
+constexpr uint32_t kSoldierShadowPriority = 256;
+
+// Where a battle position shows on the battle screen, and its depth there.
+struct ScreenPlace {
+    FieldPoint point;
+    uint32_t depth = 0;
+};
+// Through the map view's projection at the height level given; the screen point is the picture
+// point plus the view's origin.
+ScreenPlace BattlePosToScreenOnLevel(BattlePoint position, int level);
+// On the level of the grid cell under the position.
+ScreenPlace BattlePosToScreen(BattlePoint position);
+// The kind (0, 1 or 2) of the grid cell at a world cell, clamped into the field; the height level
+// positions are projected on. 0 without a grid.
+int GetCellKindAt(CellPoint worldCell);
+
+// One figure of a soldier on screen: its body and its shadow.
+struct SoldierFigure {
+    CQorvuSprite body;
+    CQorvuSprite shadow;
+    BattlePoint point;     // drawn position, 1/1024 units
+    BattlePoint jitter;    // -5120 .. 5120
+    int32_t direction = 0; // 0 .. 11
+    int32_t phase = 0;     // ms, 0 .. 499
+    int32_t directionOffset = 0;
+    Rect source{};
+    Rect screen{};
+    FieldPoint anchor{};
+    uint32_t depth = 0;
+};
+
+// The look of one soldier of a formation: which sheet, which motion, its fade and tint, and its
+// figures' sprites. The soldier itself (battle/sim) holds only its movement.
+class CSoldierFigures {
+public:
+    CSoldierFigures() = default;
+    ~CSoldierFigures() { Release(); }
+    CSoldierFigures(const CSoldierFigures&) = delete;
+    CSoldierFigures& operator=(const CSoldierFigures&) = delete;
+
+    // Type 0..5 (5 the leader); the sprites go into the top screen layer. 0 when the soldier has no
+    // formation or a sprite cannot be linked.
+    int Init(CUnitSoldier* soldier, int type, int seed, CQorvuSurface* shadow);
+    // Out of their layer; the look forgets its soldier.
+    void Release();
+    // One frame: fade, motion, animation, placing and the sprites. tickRan: a simulation tick ran in
+    // this frame; subTick 0..256 between the last two ticks; ms the frame's game milliseconds.
+    void Update(bool tickRan, int subTick, int32_t ms);
+    void Hide();
+
+    CUnitSoldier* GetSoldier() const { return m_soldier; }
+    int GetType() const { return m_type; }
+    int GetMotion() const { return m_motion; }
+    int GetFigureCount() const { return m_figureCount; }
+    const SoldierFigure& Figure(int i) const { return m_figures[i]; }
+    uint8_t GetShownAlpha() const { return m_fade.shown; }
+    // The animation elapsed time (ms): tests.
+    int32_t GetElapsed() const { return m_elapsed; }
+
+private:
+    void ChooseMotion(bool moving, bool tickRan);
+    bool BindSheet();
+
+    CUnitSoldier* m_soldier = nullptr;
+    int32_t m_type = 0;
+    int32_t m_figureCount = 1;
+    int32_t m_sheet = -1;
+    const CQorvuAnime* m_anime = nullptr;
+    CQorvuSurface* m_sheetSurface = nullptr;
+    CQorvuSurface* m_shadowSurface = nullptr;
+    int32_t m_motion = kMotionStand;
+    int32_t m_requested = kMotionStand;
+    int32_t m_elapsed = 0;
+    SoldierFade m_fade{0, 0, 0, 255};
+    uint32_t m_tint = 0x40404040u;
+    SoldierFigure m_figures[kMaxSoldierFigures];
+};
+
+// The sheet index of a soldier type: type x 8 + reduced view x 4 + camp colour (0..3).
+int SoldierSheetIndex(int type, int reduced, int campColour);
+// The camp colour of a unit slot: the army category of its slot group.
+int CampColourOfSlot(int slot);
+// The world offset of figure i of a soldier with count figures (1/1024 units).
+BattlePoint SoldierFigureOffset(int count, int i);

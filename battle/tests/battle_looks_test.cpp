@@ -1,0 +1,419 @@
+// A watched battle on a battlefield of the default data, drawn headless into the back buffer: the
+// map picture covers the screen, soldiers, banners and the minimap's dots show where units stand.
+#include "battle/sim/battle_looks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/sim/banner_set.h"
+#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_run.h"
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/minimap_view.h"
+#include "battle/sim/soldier_figures.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_labels.h"
+#include "battle/stage/battle_windows.h"
+#include "battle/stage/minimap_window.h"
+#include "battle/tests/battle_fixture.h"
+#include "host/events.h"
+#include "host/headless/headless.h"
+#include "ovgl/memory_allocator.h"
+#include "platform/resources/file_wait.h"
+#include "platform/resources/resource_pack.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/image/image_set_table.h"
+#include "ui/sprite/anime_manager.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/text/glyph_font.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kArenas[] = {0, 1, 2, 3, 6};
+constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 16u << 20, 24u << 20, 0x168000};
+constexpr int kPlainField = 9;
+constexpr uint32_t kStale = 0xFFFF00FFu; // what an earlier screen left in the back buffer
+
+int SetOfImage(int image)
+{
+    for (int set = 0; set < kImageSetCount; ++set) {
+        if (image >= kImageSetTable[set].first && image <= kImageSetTable[set].last) {
+            return set;
+        }
+    }
+    return -1;
+}
+
+bool Inside(const Rect& r, int x, int y)
+{
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+class BattleLooksTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        ResetFileWait();
+        ResetUiHooks();
+        ResetModalLoops();
+        ResetBtlWindowTable();
+        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+        m_folder = std::string(QV_DATA_DIR) + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        m_display = MakeDisplay();
+        ASSERT_NE(m_display, nullptr);
+        // The default data's font: the banners carry a character of their leaders' names.
+        std::ifstream in(std::string(QV_DATA_DIR) + "/font/F_FONTJ.qvu", std::ios::binary);
+        m_font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(SetGlyphFontImage(m_font.data(), m_font.size()));
+        host::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+        m_windowSet = SetOfImage(kMinimapIconsImage);
+        ASSERT_GE(m_windowSet, 0);
+        ASSERT_EQ(LoadImageSet(m_windowSet), 1);
+
+        m_grid = std::make_unique<BattleGrid>();
+        InstallBattleGrid(m_grid.get());
+        InstallBtlObjManager(&m_objects);
+        InstallTestBattleWorld();
+        ASSERT_EQ(LoadFormationTables(), 1);
+        m_scene = CreateBattleSceneManager();
+        m_setup.Clear();
+        ResetBattleSetup(&m_setup);
+        m_setup.SetMode(kBattleModeArmy);
+        m_setup.SetMapId(kPlainField);
+        m_setup.SetCommander(0, 0);
+        m_setup.SetCommander(1, 10);
+        struct U {
+            int entry, person, type, troops;
+        };
+        constexpr U kUnits[] = {{0, 0, 1, 6000}, {1, 1, 0, 5000}, {60, 10, 0, 5000}, {61, 11, 2, 4000}};
+        for (const U& u : kUnits) {
+            ASSERT_EQ(FillBattleUnitEntryFromPerson(u.person, m_setup.Entry(u.entry), u.type, u.troops), 1);
+        }
+        // The heaps a battle of the running game takes: the map pictures need most of the first.
+        m_arena.assign(kMapHeapBytes + kSecondHeapBytes + kThirdHeapBytes + (4u << 20), 0);
+        m_source.Initialize(m_arena.data(), m_arena.size(), 4, 4, 16);
+        ASSERT_EQ(TakeBattleHeaps(&m_heaps, &m_source, kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes), 1);
+        ASSERT_EQ(InitBattleState(&m_scene->State(), &m_setup, 0, 0, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&m_setup, &m_heaps.map, &m_heaps.second, &m_heaps.third), 1);
+        m_scene->Place(Rect{0, 0, m_display->GetScreenWidth(), m_display->GetScreenHeight()});
+        m_scene->Open();
+    }
+    void TearDown() override
+    {
+        m_scene->Close();
+        ReleaseBattleScene();
+        DestroyBattleSceneManager();
+        ReleaseBattleHeaps(&m_heaps);
+        m_source.DetachBlock();
+        InstallBtlObjManager(nullptr);
+        InstallBattleGrid(nullptr);
+        ReleaseImageSet(m_windowSet);
+        ResetImageSetCache();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        ResetModalLoops();
+        ResetGlyphFontState();
+        DisplayTest::TearDown();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            ovgl::GetMemoryArena(kArenas[i])->DetachBlock();
+        }
+    }
+    // Frames of 50 ms of the battle, then one drawing of the top layer into a stale back buffer.
+    void RunFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            host::headless::AdvanceClock(50);
+            BattleFrameStep(0);
+        }
+        CQorvuSurface* back = m_display->GetBackBuffer();
+        back->FillRect(Rect{0, 0, back->Width(), back->Height()}, 0, kStale);
+        m_display->DrawTopScreenSprites();
+    }
+    // Looks at the player's first unit.
+    void CentreOnUnit(int slot)
+    {
+        const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+        const PicturePoint p = WorldToPicture(GetCellKindAt(PosToWorldCell(u.position)), GetBattleCamera().zoomLevel,
+                                              u.position.x / 1024, u.position.y / 1024);
+        SetCameraPosition(p.x, p.y);
+    }
+    // Every visible sprite of the top layer but the map picture and the ground under it.
+    std::vector<Rect> DrawnRects() const
+    {
+        std::vector<Rect> rects;
+        const CQorvuSpriteScreen* top = m_display->GetTopScreen();
+        const CQorvuSprite* map = GetBattleMapView().sprites[0];
+        for (CQorvuBaseLink* l = top->GetHead()->GetNext(); l != top->GetHead(); l = l->GetNext()) {
+            const auto* s = static_cast<const CQorvuSprite*>(l);
+            if (s == map || s == &GetBattleBackdrop() || !s->IsVisible() || s->m_desc.source == nullptr) {
+                continue;
+            }
+            const FieldPoint o = GetAbsolutePosition(s->m_parent);
+            rects.push_back(Rect{s->m_x + o.x, s->m_y + o.y, s->m_w, s->m_h});
+        }
+        return rects;
+    }
+    uint32_t MapPixelAt(int x, int y) const
+    {
+        const BattleMapView& view = GetBattleMapView();
+        const CQorvuSurface* picture = view.pictures[view.zoomLevel];
+        return picture->Pixels()[size_t(y - view.origin.y) * picture->Pitch() + size_t(x - view.origin.x)];
+    }
+    uint32_t BackPixel(int x, int y) const
+    {
+        const CQorvuSurface* back = m_display->GetBackBuffer();
+        return back->Pixels()[size_t(y) * back->Pitch() + size_t(x)];
+    }
+
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    std::vector<uint8_t> m_font;
+    std::string m_folder;
+    ImageSetCache m_cache;
+    CQorvuDisplayManager* m_display = nullptr;
+    int m_windowSet = -1;
+    std::unique_ptr<BattleGrid> m_grid;
+    CBtlObjManager m_objects;
+    CBtlSceneManager* m_scene = nullptr;
+    BattleSetup m_setup;
+    std::vector<uint8_t> m_arena;
+    ovgl::CMemoryAllocator m_source;
+    BattleHeaps m_heaps;
+};
+
+TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
+{
+    ASSERT_EQ(AreBattleLooksBuilt(), 1);
+    ASSERT_NE(GetBattleMapView().sprites[0], nullptr);
+    CentreOnUnit(0);
+    RunFrames(40); // 2 s: twenty ticks, the figures faded in
+    const int w = m_display->GetClientWidth(), h = m_display->GetClientHeight();
+    int stale = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            stale += BackPixel(x, y) == kStale ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(stale, 0) << "pixels of an earlier screen show through";
+
+    // Every pixel that is not the map's lies under a sprite drawn over it: a soldier, a shadow, a
+    // banner or a battle window.
+    const std::vector<Rect> rects = DrawnRects();
+    int differing = 0, outside = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (BackPixel(x, y) == MapPixelAt(x, y)) {
+                continue;
+            }
+            ++differing;
+            if (std::none_of(rects.begin(), rects.end(), [&](const Rect& r) { return Inside(r, x, y); })) {
+                ++outside;
+            }
+        }
+    }
+    EXPECT_GT(differing, 0);
+    EXPECT_EQ(outside, 0) << "drawn where nothing stands";
+
+    // The leader of the unit looked at: his figure is on screen, drawn over the ground.
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CSoldierFigures* leader = nullptr;
+    int shownFigures = 0;
+    for (int i = 0; i < GetSoldierFiguresCount(0); ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(0, i);
+        if (f->GetSoldier() == u.leaderSoldier) {
+            leader = f;
+        }
+        shownFigures += f->Figure(0).body.IsVisible() ? 1 : 0;
+    }
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->GetType(), kSoldierLeaderType);
+    EXPECT_GT(shownFigures, 1);
+    const Rect body = leader->Figure(0).screen;
+    ASSERT_TRUE(body.x >= 0 && body.y >= 0 && body.x + body.w <= w && body.y + body.h <= h) << body.x << "," << body.y;
+    int bodyPixels = 0;
+    for (int y = body.y; y < body.y + body.h; ++y) {
+        for (int x = body.x; x < body.x + body.w; ++x) {
+            bodyPixels += BackPixel(x, y) != MapPixelAt(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bodyPixels, 20) << "the leader's figure is drawn";
+
+    // His banner stands over him, faded in with him.
+    const int banner = GetUnitBanner(0);
+    ASSERT_GE(banner, 0);
+    const CQorvuSprite& flag = GetBattleBanners()->GetSprite(banner);
+    EXPECT_TRUE(flag.IsVisible());
+    EXPECT_GT(flag.m_desc.alpha & 0xFFu, 0u);
+    int flagPixels = 0;
+    for (int y = std::max(0, flag.m_y); y < std::min(h, flag.m_y + flag.m_h); ++y) {
+        for (int x = std::max(0, flag.m_x); x < std::min(w, flag.m_x + flag.m_w); ++x) {
+            flagPixels += BackPixel(x, y) != MapPixelAt(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(flagPixels, 10) << "the banner is drawn";
+
+    // His label floats over him with the unit's troops.
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetShownNumber(), u.troops);
+    const Rect plate = label->GetPlateRect();
+    EXPECT_LT(plate.y + plate.h, leader->Figure(0).anchor.y);
+    EXPECT_TRUE(plate.x <= leader->Figure(0).anchor.x && leader->Figure(0).anchor.x < plate.x + plate.w);
+}
+
+TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
+{
+    CBtlMiniMapWindow* window = GetBattleMiniMapWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ShowsOverview()) << "the map's overview picture loads";
+    RunFrames(4);
+    window->Update(0);
+    const MinimapView& view = window->View();
+    const CQorvuSurface& drawn = view.spriteSurface;
+    const CQorvuSurface& base = view.baseSurface;
+    auto differs = [&](int x, int y) {
+        x = std::clamp(x, 0, kMinimapSide - 1);
+        y = std::clamp(y, 0, kMinimapSide - 1);
+        return drawn.Pixels()[y * drawn.Pitch() + x] != base.Pixels()[y * base.Pitch() + x];
+    };
+    // Each shown unit's dot is at its leader's place.
+    int dots = 0;
+    for (int slot : {0, 1}) {
+        const CUnitFormation& u = GetBattleUnitManager()->units[slot];
+        FieldPoint m;
+        ScreenToMinimap(m, BattlePosToScreen(u.leaderSoldier->position).point);
+        EXPECT_TRUE(differs(m.x, m.y)) << "unit " << slot << " at " << m.x << "," << m.y;
+        ++dots;
+    }
+    EXPECT_EQ(dots, 2);
+    // Far from the units, the headquarters and the view frame the overview is as loaded: a corner
+    // the frame does not reach is untouched unless something stands there.
+    int changed = 0;
+    for (int y = 0; y < kMinimapSide; ++y) {
+        for (int x = 0; x < kMinimapSide; ++x) {
+            changed += differs(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, kMinimapSide * kMinimapSide / 8) << "marks, not a repainted map";
+}
+
+TEST_F(BattleLooksTest, ZoomSwitchMovesThePictureSheetsAndBanners)
+{
+    CentreOnUnit(0);
+    RunFrames(20);
+    ToggleBattleViewMode(GetBattleState());
+    RunFrames(2);
+    const BattleMapView& view = GetBattleMapView();
+    EXPECT_EQ(view.zoomLevel, 1);
+    EXPECT_EQ(view.sprites[0]->m_desc.source, view.pictures[1]);
+    EXPECT_EQ(view.sprites[0]->m_w, GetMapPixelWidth(1));
+    EXPECT_EQ(GetBattleBanners()->GetCurrentSize(), 1);
+    const CUnitFormation& u = GetBattleUnitManager()->units[0];
+    for (int i = 0; i < GetSoldierFiguresCount(0); ++i) {
+        const CSoldierFigures* f = GetSoldierFigures(0, i);
+        if (f->GetSoldier() == u.leaderSoldier) {
+            // The reduced sheet of the leader's camp colour.
+            EXPECT_EQ(f->Figure(0).body.m_desc.source,
+                      GetUnitEffectPicture(0, SoldierSheetIndex(kSoldierLeaderType, 1, CampColourOfSlot(0))));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MinimapGeometry, PicturePointsPinToTheMinimapAndBack)
+{
+    ResetMapView(640, 480);
+    struct Case {
+        PicturePoint picture;
+        FieldPoint minimap;
+    };
+    const Case cases[] = {
+        {{304, 580}, {0, 0}},                   // the covered rectangle's corner
+        {{304 + 2508, 580 + 1653}, {192, 192}}, // its far corner, before any clamping
+        {{304 + 1254, 580 + 826}, {96, 95}},    // 826 x 192 / 1653 = 95.9, truncated
+        {{0, 0}, {-23, -67}},                   // outside: truncated toward zero
+    };
+    for (const Case& c : cases) {
+        FieldPoint m{-1, -1};
+        PictureToMinimap(c.picture, m);
+        EXPECT_EQ(m.x, c.minimap.x) << c.picture.x;
+        EXPECT_EQ(m.y, c.minimap.y) << c.picture.y;
+    }
+    MinimapView view;
+    ConstructMinimapView(view);
+    view.x = 44;
+    view.y = 29;
+    PicturePoint p;
+    MinimapToPicture(view, p, FieldPoint{0, 100}); // left of the minimap
+    EXPECT_EQ(p.x, 304);
+    MinimapToPicture(view, p, FieldPoint{44 + 192 + 50, 29 + 192});
+    EXPECT_EQ(p.x, 304 + 2508);
+    EXPECT_EQ(p.y, 580 + 1653);
+    EXPECT_EQ(IsPointOnMinimap(view, FieldPoint{44 + 192, 29}), 1); // edges included
+    EXPECT_EQ(IsPointOnMinimap(view, FieldPoint{44 + 193, 29}), 0);
+}
+
+TEST(SoldierLooks, SheetsFiguresAndNameCharacters)
+{
+    EXPECT_EQ(SoldierSheetIndex(0, 0, 0), 0);
+    EXPECT_EQ(SoldierSheetIndex(5, 1, 3), 47);
+    EXPECT_EQ(SoldierSheetIndex(9, 0, 7), 43); // clamped into the table
+    EXPECT_EQ(SoldierFigureOffset(1, 0), (BattlePoint{0, 0}));
+    EXPECT_EQ(SoldierFigureOffset(3, 0), (BattlePoint{-20480, 0}));
+    EXPECT_EQ(SoldierFigureOffset(3, 2), (BattlePoint{20480, -20480}));
+    char c[4];
+    FirstNameCharacter("表示", c); // a lead byte and a trail byte of 0x5C
+    EXPECT_EQ(std::string(c), std::string("表"));
+    FirstNameCharacter("Ab", c);
+    EXPECT_EQ(std::string(c), "A");
+    FirstNameCharacter(nullptr, c);
+    EXPECT_EQ(c[0], 0);
+}
+
+TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
+{
+    struct Case {
+        bool leaderOnly;
+        int troops, morale, shown;
+    };
+    constexpr Case kCases[] = {
+        {false, 4000, 500, 4000}, {false, 0, 500, 0}, {true, 0, 999, 99}, {true, 0, 5, 1}, // never below 1
+    };
+    for (const Case& c : kCases) {
+        auto u = std::make_unique<CUnitFormation>();
+        u->flags = c.leaderOnly ? uint32_t(kUnitLeaderOnly) : 0u;
+        u->troops = c.troops;
+        u->morale = c.morale;
+        EXPECT_EQ(UnitLabelNumber(*u), c.shown) << c.troops << " " << c.morale;
+    }
+}
+
+} // namespace
