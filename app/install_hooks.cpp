@@ -50,6 +50,7 @@
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
+#include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/project_actions.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/search_actions.h"
@@ -476,6 +477,8 @@ void FillUiHooks()
     GetSelectionPresenters().list = &RunListPick;
     GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
     GetSelectionPresenters().details = &OpenDetailsForPick;
+    // strategy/commands/: cities, corps and forces picked on the region map.
+    GetSelectionPresenters().map = &RunMapPick;
     GetUiHooks().openHelpDialog = [](int topic, CView* owner, int backgroundKind, ovgl::IMemoryAllocator* allocator) {
         OpenHelpDialog(allocator, topic, owner, backgroundKind);
     };
@@ -498,6 +501,7 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     }
     PickState* state = new PickState;
     ResetPickState(*state);
+    state->mapPickAllowed = startMode == kPickModeMap ? 1 : 0; // the map offers the list beside it
     const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum, 0,
                                             nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
     if (chosen >= 0) {

@@ -99,8 +99,12 @@
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "platform/startup.h"
+#include "strategy/commands/gaikou_dialog.h"
+#include "strategy/commands/gaikou_pickers.h"
+#include "strategy/commands/hisaku_dialog.h"
 #include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/kenkyuu_dialog.h"
+#include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
@@ -442,6 +446,47 @@ void RunCommandCheck()
         PutFacility(city, 0, 5);
         PutFacility(city, 1, 5);
         result = RunKenkyuu(nullptr, allocator, city);
+    } else if (name == "citymap" || name == "corpsmap" || name == "forcemap") {
+        // The region map picker over every city, corps or force, several at a time.
+        std::vector<PickItem> items;
+        for (int i = 0; i < kCityCount; ++i) {
+            CObject* object = name == "citymap"    ? static_cast<CObject*>(GetCity(i))
+                              : name == "corpsmap" ? static_cast<CObject*>(GetDistrict(i))
+                                                   : static_cast<CObject*>(GetForce(i));
+            items.push_back(PickItem{object, 1, 0});
+        }
+        const int32_t type = name == "citymap"    ? kPickTypeCities
+                             : name == "corpsmap" ? kPickTypeCorps
+                                                  : kPickTypeForces;
+        result = RunMapPick(type, items.data(), uint32_t(items.size()), 1, 3, 1, 0, allocator);
+    } else if (name == "hisakuarea") {
+        CForce* player = GetPlayerForce();
+        if (player != nullptr && player->GetHisakuSlot(0) < 0) {
+            player->AddHisaku(1);
+        }
+        result = ShowHisakuArea(allocator, city, player != nullptr ? player->GetHisakuSlot(0) : -1, nullptr);
+    } else if (name == "amount") {
+        const CForce* player = GetPlayerForce();
+        int target = -1;
+        for (int f = 0; f < kForceCount && target < 0; ++f) {
+            target = GetForce(f)->IsValid() && GetForce(f) != player ? f : -1;
+        }
+        AmountPickRequest request;
+        request.envoy = player != nullptr ? player->GetRulerId() : -1;
+        int value = 0;
+        result = RunAmountPicker(request, player != nullptr ? player->GetIndex() : -1, target, nullptr, &value);
+    } else if (name == "negotiation") {
+        const CForce* player = GetPlayerForce();
+        int target = -1;
+        for (int f = 0; f < kForceCount && target < 0; ++f) {
+            target = GetForce(f)->IsValid() && GetForce(f) != player ? f : -1;
+        }
+        int left = 3;
+        int requestKind = 0, requestValue = 0, offerKind = 0, offerValue = 0;
+        result = RunNegotiationDialog(&left, &requestKind, &requestValue, &offerKind, &offerValue, 0, target,
+                                      player != nullptr ? GetPerson(player->GetRulerId()) : nullptr, nullptr);
+        std::printf("negotiation with force %d: request %d (%d), offer %d (%d)\n", target, requestKind, requestValue,
+                    offerKind, offerValue);
     }
     std::printf("command %s in city %d: %d\n", s_commandName, city, result);
     std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/gaikou_pickers.h"
 #include "ui/message/message_request.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
@@ -14,6 +15,7 @@
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
@@ -34,6 +36,9 @@ constexpr int kMessageAllied = 10729;
 constexpr int kMessageCeasefireRunning = 10733;
 constexpr int kMessageSurrenderChosen = 10742;
 constexpr int kMessageBothNone = 10755;
+constexpr int kMessageNeedsStrategy = 10726;
+constexpr int kHisakuTrade = 7; // lets a force trade troops and strategies
+constexpr int kHeldHisakuSlots = 3;
 constexpr int kMessageBreakOff = 10756;
 constexpr int kMessageAccept = 10785;
 constexpr int kMessageRefuseRequest = 10786;
@@ -421,16 +426,166 @@ bool CGaikouKousyouCmdDialog::IsTermOpen(int n) const
         case kNegoSurrender:
             return !allied && !ceasefire;
         default:
-            return false; // the amount and object pickers are not built yet
+            return PickerNarration(n) == 0;
         }
     }
-    return term.kind == kNegoNone;
+    return term.kind == kNegoNone || PickerNarration(n) == 0;
+}
+
+bool CGaikouKousyouCmdDialog::IsPickerTerm(int n)
+{
+    if (n < 0 || n >= kTermCount) {
+        return false;
+    }
+    switch (kTermButtons[n].kind) {
+    case kNegoGold:
+    case kNegoFood:
+    case kNegoTreasure:
+    case kNegoCaptive:
+    case kNegoTroops:
+    case kNegoHisaku:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CGaikouKousyouCmdDialog::PickerNarration(int n) const
+{
+    if (!IsPickerTerm(n) || m_targetForce == nullptr || m_sourceForce == nullptr) {
+        return -1; // the technology pick is not offered: closed without a reason
+    }
+    const TermButton& term = kTermButtons[n];
+    const int source = m_sourceForce->GetIndex();
+    const int target = m_targetForce->GetIndex();
+    const bool request = term.request;
+    if (!request && m_proposal.requestKind == kNegoSurrender) {
+        return kMessageSurrenderChosen;
+    }
+    const bool strategy7 = m_sourceForce->GetActiveHisaku() == kHisakuTrade;
+    static int32_t s_found[CGaikouListPickDialog::kCandidateCap];
+    const int side = request ? kPickSideRequest : kPickSideOffer;
+    switch (term.kind) {
+    case kNegoGold:
+    case kNegoFood: {
+        const int resource = term.kind == kNegoGold ? kAmountGold : kAmountFood;
+        if (CalcAmountPickMaximum(resource, side, source, target, m_envoy) > 0) {
+            return 0;
+        }
+        // None to give, or no room to take it.
+        const CDistrict* giverCorps = request ? GetDistrict(m_targetForce->GetRulerDistrictIndex())
+                                              : GetDistrict(m_envoy != nullptr ? m_envoy->GetDistrictIndex() : -1);
+        const int stock = giverCorps == nullptr    ? 0
+                          : term.kind == kNegoGold ? giverCorps->GetGold()
+                                                   : giverCorps->GetFood();
+        if (term.kind == kNegoGold) {
+            return request ? (stock > 0 ? 10717 : 10716) : (stock > 0 ? 10744 : 10743);
+        }
+        return request ? (stock > 0 ? 10719 : 10718) : (stock > 0 ? 10746 : 10745);
+    }
+    case kNegoTreasure:
+        return CollectGiftableItems(request ? target : source, s_found) > 0 ? 0 : (request ? 10720 : 10747);
+    case kNegoCaptive:
+        return (request ? CollectCaptivesHeldBy(source, target, s_found)
+                        : CollectCaptivesHeldBy(target, source, s_found)) > 0
+                   ? 0
+                   : 10721;
+    case kNegoTroops: {
+        if (!strategy7) {
+            return kMessageNeedsStrategy;
+        }
+        if (CalcAmountPickMaximum(kAmountTroops, side, source, target, m_envoy) > 0) {
+            return 0;
+        }
+        const CForce* giver = request ? m_targetForce : m_sourceForce;
+        const CPerson* ruler = GetPerson(giver->GetRulerId());
+        const CCity* city = ruler != nullptr ? GetCity(ruler->GetCityIndex()) : nullptr;
+        return city != nullptr && city->GetTroops() > 0 ? 10724 : 10723;
+    }
+    case kNegoHisaku:
+        if (!strategy7) {
+            return kMessageNeedsStrategy;
+        }
+        if (request) {
+            return m_targetForce->CountHisaku() > 0 ? 0 : 10727;
+        }
+        if (m_sourceForce->CountHisaku() == 0) {
+            return 10749;
+        }
+        return m_targetForce->CountHisaku() < kHeldHisakuSlots ? 0 : 10750;
+    default:
+        return -1;
+    }
+}
+
+bool CGaikouKousyouCmdDialog::RunTermPicker(int n)
+{
+    const TermButton& term = kTermButtons[n];
+    const bool request = term.request;
+    const int ownKind = request ? m_proposal.requestKind : m_proposal.offerKind;
+    const int ownValue = request ? m_proposal.requestValue : m_proposal.offerValue;
+    const int current = ownKind == term.kind ? ownValue : 0;
+    int value = 0;
+    int picked = 0;
+    if (term.kind == kNegoGold || term.kind == kNegoFood || term.kind == kNegoTroops) {
+        AmountPickRequest amount;
+        amount.resource = term.kind == kNegoGold ? kAmountGold : term.kind == kNegoFood ? kAmountFood : kAmountTroops;
+        amount.side = request ? kPickSideRequest : kPickSideOffer;
+        amount.requestKind = request ? term.kind : m_proposal.requestKind;
+        amount.offerKind = request ? m_proposal.offerKind : term.kind;
+        amount.requestValue = request ? current : m_proposal.requestValue;
+        amount.offerValue = request ? m_proposal.offerValue : current;
+        amount.envoy = m_envoy != nullptr ? m_envoy->GetId() : -1;
+        picked = RunAmountPicker(amount, m_sourceForce->GetIndex(), m_targetForce->GetIndex(), this, &value);
+    } else {
+        if (term.kind == kNegoHisaku && request && !ConfirmHisakuRoom()) {
+            return false;
+        }
+        DiplomacyPickRequest pick;
+        pick.side = request ? kPickSideRequest : kPickSideOffer;
+        pick.source = m_sourceForce->GetIndex();
+        pick.target = m_targetForce->GetIndex();
+        pick.selection = ownKind == term.kind ? ownValue : -1;
+        pick.requestKind = request ? term.kind : m_proposal.requestKind;
+        pick.offerKind = request ? m_proposal.offerKind : term.kind;
+        pick.requestValue = request ? current : m_proposal.requestValue;
+        pick.offerValue = request ? m_proposal.offerValue : current;
+        pick.envoy = m_envoy != nullptr ? m_envoy->GetId() : -1;
+        picked = term.kind == kNegoTreasure  ? RunItemPicker(pick, this, &value)
+                 : term.kind == kNegoCaptive ? RunCaptivePicker(pick, this, &value)
+                                             : RunHisakuPicker(pick, this, &value);
+    }
+    if (picked != 1) {
+        return false; // a cancelled pick changes nothing
+    }
+    (request ? m_proposal.requestKind : m_proposal.offerKind) = term.kind;
+    (request ? m_proposal.requestValue : m_proposal.offerValue) = value;
+    return true;
+}
+
+bool CGaikouKousyouCmdDialog::ConfirmHisakuRoom() const
+{
+    const int held = m_sourceForce->CountHisaku();
+    if (held < kHeldHisakuSlots - 1 || (held == kHeldHisakuSlots - 1 && !m_sourceForce->IsDevelopingHisaku())) {
+        return true;
+    }
+    CCommandMessage message(held >= kHeldHisakuSlots ? 10757 : 10758);
+    int slot = 0;
+    for (int s = 0; s < kHeldHisakuSlots; ++s) {
+        if (m_sourceForce->GetHisakuSlot(s) >= 0) {
+            message.Hisaku(slot++, m_sourceForce->GetHisakuSlot(s));
+        }
+    }
+    return message.Ask() != 0;
 }
 
 bool CGaikouKousyouCmdDialog::ChooseTerm(int n)
 {
     if (!IsTermOpen(n)) {
         return false;
+    }
+    if (IsPickerTerm(n)) {
+        return RunTermPicker(n);
     }
     const TermButton& term = kTermButtons[n];
     if (term.request) {
@@ -661,8 +816,10 @@ void CGaikouKousyouCmdDialog::UpdateControls()
     const bool ceasefire = m_sourceForce != nullptr && m_sourceForce->GetCeasefireMonths(target) > 0;
     for (int n = 0; n < kTermCount; ++n) {
         const TermButton& term = kTermButtons[n];
-        int narration = -1; // the amount and object pickers are not built: no reason to give yet
-        if (!term.request && m_proposal.requestKind == kNegoSurrender && term.kind != kNegoNone) {
+        int narration = -1;
+        if (IsPickerTerm(n)) {
+            narration = PickerNarration(n);
+        } else if (!term.request && m_proposal.requestKind == kNegoSurrender && term.kind != kNegoNone) {
             narration = kMessageSurrenderChosen;
         } else if (term.kind == kNegoAlliance ||
                    ((term.kind == kNegoCeaseFire || term.kind == kNegoSurrender) && allied)) {

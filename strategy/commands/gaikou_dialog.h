@@ -88,6 +88,10 @@ public:
     // Term button n (0-19) as a click would set it; false when it is not open now.
     bool ChooseTerm(int n);
     bool IsTermOpen(int n) const;
+    // The terms whose value a picker chooses (amounts, items, captives, strategies).
+    static bool IsPickerTerm(int n);
+    // 0 when the picker term may be chosen, else the message that says why not (-1: no reason).
+    int PickerNarration(int n) const;
     // 0 when the proposal may be made, else the message that says why not.
     int ConfirmRefusal() const;
     // -1 with no chance to show, else 0..100.
@@ -105,6 +109,13 @@ public:
     void OnButton3() override;
 
     int32_t m_mode = kModePropose;
+
+private:
+    bool RunTermPicker(int n);
+    // Asking for a strategy with no free slot warns first (10757, 10758); false when he declines.
+    bool ConfirmHisakuRoom() const;
+
+public:
     // Answer mode: kAnswerRefuseOffer, kAnswerRefuseRequest, or kAnswerAccept (the start value,
     // which counts only with a result of 1).
     int32_t m_answer = kAnswerAccept;

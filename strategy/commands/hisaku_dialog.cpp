@@ -4,7 +4,10 @@
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/middle_map_dialog.h"
 #include "ui/message/message_request.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
@@ -246,16 +249,45 @@ int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
         dialog.SetDistrict(district);
         dialog.SetForce(force);
         dialog.SetMode(0);
-        if (dialog.DoModalOver(owner) != 1) {
+        // The chosen card's reach is shown on the map; backing out of the map chooses again.
+        for (;;) {
+            if (dialog.DoModalOver(owner) != 1) {
+                dialog.DestroyButtons();
+                return 0;
+            }
+            dialog.GetSelection(&selection);
             dialog.DestroyButtons();
-            return 0;
+            if (ShowHisakuArea(allocator, city, selection.hisaku, owner) != 0) {
+                break;
+            }
         }
-        dialog.GetSelection(&selection);
-        dialog.DestroyButtons();
     }
-    // The region map of the strategy's reach is not shown yet: the chosen card is used at once.
     CarryOutHisaku(selection);
     return 1;
+}
+
+int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CView* owner)
+{
+    const CCity* c = GetCity(city);
+    const CForce* force = c != nullptr ? c->GetForce() : nullptr;
+    if (force == nullptr || Hisaku(hisaku) == nullptr) {
+        return 0;
+    }
+    int marks[kCityCount] = {};
+    FillHisakuArea(hisaku, force->GetIndex(), marks);
+    uint32_t colours[kCityCount];
+    for (int i = 0; i < kCityCount; ++i) {
+        colours[i] = uint32_t(marks[i]);
+    }
+    SetRegionMapShownHisaku(hisaku);
+    MiddleMapSetup setup;
+    InitMiddleMapSetup(&setup);
+    setup.priority = 0x50100;
+    setup.mode = kRegionMapHisakuArea;
+    setup.colours = colours;
+    setup.count = kCityCount;
+    setup.buttonStyle = kMapStyleConfirm;
+    return RunRegionMapDialog(OrRootAllocator(allocator), owner, setup);
 }
 
 int ChooseHisakuToDiscard(int force, int incoming)

@@ -61,6 +61,9 @@ private:
 
 // The main screen's use of a secret strategy by the city's force. 1 when one was used.
 int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
+// The reach of the strategy for the city's force on the region map: 1 confirmed, 0 backed out (or
+// nothing to show).
+int ShowHisakuArea(ovgl::IMemoryAllocator* allocator, int city, int hisaku, CView* owner);
 
 // The player's choice of a held strategy to give up for the incoming one (the dialog in mode 3):
 // the one chosen, or -1 when he keeps his three.

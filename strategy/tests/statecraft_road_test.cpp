@@ -212,6 +212,9 @@ TEST_F(StatecraftRoadTest, ThePlayerPunishesACaptiveUsesAStrategyAndProposesAnAl
     place = PlaceOf(1024, 390);
     now = host::TimeGetTime();
     ClickAt(place.origin.x + 512, place.origin.y + 55 + 120, now + 200);
+    // The strategy's reach on the region map, confirmed.
+    const DialogPlace area = PlaceOf(1024, 422);
+    ClickAt(area.lower.x + 107 + 38, area.lower.y + 7 + 28, now + 400);
     PageOn(now + 600, 4);
     host::headless::PushMouse(WM_RBUTTONDOWN, 4, 4, 0, now + 5000);
     host::headless::PushMouse(WM_RBUTTONUP, 4, 4, 0, now + 5002);

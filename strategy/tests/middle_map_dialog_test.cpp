@@ -1,0 +1,349 @@
+// The region map dialog over the small world and the default data: the pickers' items and their
+// copy-back, the ends of a run (click, confirm, cancel, switch), the confirm button's range, the
+// panel of the city under the cursor, the legend, and a pick through the selection flow.
+#include "strategy/commands/middle_map_dialog.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+#include "platform/shell_hooks.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/param_view.h"
+#include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/reference_tables.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+constexpr int kArenas[] = {0, 1, 2, 3, 8, 10};
+constexpr size_t kArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
+
+std::function<void(CMiddleMapDialog*)> s_script;
+CMiddleMapDialog* s_driven = nullptr;
+int s_frames = 0;
+
+// Runs in every frame step of the modal loop: the open region map dialog gets the script once; one
+// that does not end is cancelled after a while, so a fault fails the test and never hangs it.
+void DriveFrame()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* dialog = display != nullptr ? dynamic_cast<CMiddleMapDialog*>(display->GetInputRoot()) : nullptr;
+    if (dialog == nullptr) {
+        return;
+    }
+    if (dialog != s_driven) {
+        s_driven = dialog;
+        s_frames = 0;
+        if (s_script) {
+            s_script(dialog);
+        }
+        return;
+    }
+    if (++s_frames > 100) {
+        ADD_FAILURE() << "the region map dialog did not end";
+        EndModalLoop();
+    }
+}
+
+// As a toggle button does: the click flips its on bit, then the event reaches the dialog.
+void ClickCity(CMiddleMapDialog* dialog, int city)
+{
+    CQorvuNarButton* button = dialog->GetMap().GetCityButton(city);
+    ASSERT_NE(button, nullptr);
+    button->m_flags ^= ViewFlags::kLatched;
+    ViewEvent event;
+    event.code = kEventClick;
+    event.id = kRegionMapFirstCityId + city;
+    dialog->OnEvent(event);
+}
+
+void HoverCity(CMiddleMapDialog* dialog, int city)
+{
+    ViewEvent event;
+    event.code = kEventMouseMove;
+    event.id = kRegionMapFirstCityId + city;
+    dialog->OnEvent(event);
+}
+
+void ClickId(CMiddleMapDialog* dialog, int32_t id)
+{
+    ViewEvent event;
+    event.code = kEventClick;
+    event.id = id;
+    dialog->OnEvent(event);
+}
+
+bool OkEnabled(const CMiddleMapDialog* dialog)
+{
+    const CQorvuNarButton* ok = dialog->m_buttons[CQorvuDialog::kButtonFirst];
+    return ok != nullptr && (ok->m_flags & ViewFlags::kEnabled) != 0;
+}
+
+class MiddleMapDialogTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        for (size_t i = 0; i < std::size(kArenas); ++i) {
+            m_blocks[i].assign(kArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kArenas[i])->Initialize(m_blocks[i].data(), kArenaSizes[i], 4, 4, 16);
+        }
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
+            << "build the data set first";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        UseImageSetCache(&m_cache, ovgl::GetMemoryArena(kImageSetArena));
+        ClearWorld();
+        BuildSmallWorld();
+        GetForce(fixture::kPlayerForce)->SetColorIndex(1);
+        GetForce(fixture::kForceB)->SetColorIndex(2);
+        MakeDisplay();
+        InitSelectionContext();
+        ResetModalLoops();
+        ResetRegionMapDialog();
+        ShellHooks shell;
+        shell.updateSound = &DriveFrame;
+        InstallShellHooks(shell);
+        s_script = nullptr;
+        s_driven = nullptr;
+    }
+    void TearDown() override
+    {
+        InstallShellHooks(ShellHooks());
+        s_script = nullptr;
+        ResetSelectionPresenters();
+        InitSelectionContext();
+        ResetImageSetCache();
+        ClearWorld();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (int arena : kArenas) {
+            ovgl::GetMemoryArena(arena)->DetachBlock();
+        }
+        DisplayTest::TearDown();
+    }
+
+    // The caller's list over the small world's cities 0-5, cities 0-3 offered.
+    std::vector<PickItem> CityList()
+    {
+        std::vector<PickItem> list;
+        for (int c = 0; c < 6; ++c) {
+            list.push_back(PickItem{GetCity(c), c < 4 ? 1 : 0, 0});
+        }
+        return list;
+    }
+
+    std::string m_folder = std::string(QV_DATA_DIR) + "/";
+    std::vector<uint8_t> m_blocks[std::size(kArenas)];
+    ImageSetCache m_cache;
+};
+
+TEST_F(MiddleMapDialogTest, ItemsAreFiledByIdAndTheCallersFlagsComeBack)
+{
+    // The caller's list in its own order; the items are by city id.
+    PickItem list[] = {{GetCity(7), 1, 1}, {GetCity(2), 1, 0}, {GetCity(5), 0, 0}, {nullptr, 1, 1}, {GetCity(9), 1, 1}};
+    PickItem items[kCityCount];
+    FillCityPickItems(list, items, 5);
+    for (int c = 0; c < kCityCount; ++c) {
+        EXPECT_EQ(items[c].object, GetCity(c)) << c;
+    }
+    EXPECT_EQ(items[7].enabled, 1);
+    EXPECT_EQ(items[7].selected, 1);
+    EXPECT_EQ(items[2].enabled, 1);
+    EXPECT_EQ(items[5].enabled, 0);
+    EXPECT_EQ(items[9].enabled, 0) << "the entries stop at the first empty one";
+    EXPECT_EQ(items[0].enabled, 0) << "an item the caller does not name is refused";
+
+    items[7].selected = 0;
+    items[2].selected = 1;
+    items[9].selected = 1;
+    CopyPickFlagsBack(list, items, 5);
+    EXPECT_EQ(list[0].selected, 0);
+    EXPECT_EQ(list[1].selected, 1);
+    EXPECT_EQ(list[4].selected, 1) << "beyond the empty entry nothing is written";
+
+    // Forces by force id, whatever their place in the caller's list.
+    PickItem forces[] = {{GetForce(fixture::kForceB), 1, 1}};
+    FillForcePickItems(forces, items, 1);
+    EXPECT_EQ(items[fixture::kForceB].selected, 1);
+    EXPECT_EQ(items[fixture::kPlayerForce].selected, 0);
+}
+
+TEST_F(MiddleMapDialogTest, AClickEndsAStyleZeroPickAndTheFirstSelectedIsAnswered)
+{
+    std::vector<PickItem> list = CityList();
+    s_script = [](CMiddleMapDialog* dialog) { ClickCity(dialog, 2); };
+    const int32_t chosen = PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 1, 1,
+                                               kMapStyleClickEnds, 0x50000, nullptr);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(list[2].selected, 1);
+    EXPECT_EQ(list[1].selected, 0);
+    EXPECT_EQ(list[4].enabled, 0);
+}
+
+TEST_F(MiddleMapDialogTest, ConfirmIsEnabledOnlyInsideTheRangeAndACancelStillCopiesBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> clicks;
+        bool confirm; // else cancel
+        int32_t answer;
+        int firstSelected;
+    };
+    const Case cases[] = {
+        {"one picked, confirmed", {1}, true, 1, 1},
+        {"single choice: the second click replaces the first", {1, 3}, true, 3, 3},
+        {"picked and unpicked: confirm refused, then cancelled", {1, 1}, false, -1, -1},
+        {"picked, then cancelled: the flags come back", {3}, false, -1, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<PickItem> list = CityList();
+        std::vector<int> seen;
+        s_driven = nullptr;
+        s_script = [&](CMiddleMapDialog* dialog) {
+            seen.push_back(OkEnabled(dialog) ? 1 : 0);
+            for (int city : c.clicks) {
+                ClickCity(dialog, city);
+                seen.push_back(OkEnabled(dialog) ? 1 : 0);
+            }
+            c.confirm ? dialog->EndOk() : dialog->EndCancel();
+        };
+        const int32_t answer = PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 1, 1,
+                                                   kMapStyleConfirm, 0x50000, nullptr);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        int first = -1;
+        for (size_t i = 0; i < list.size() && first == -1; ++i) {
+            first = list[i].selected != 0 ? int(i) : -1;
+        }
+        EXPECT_EQ(first, c.firstSelected) << c.name;
+        ASSERT_FALSE(seen.empty()) << c.name;
+        EXPECT_EQ(seen.front(), 0) << c.name << ": nothing picked yet";
+        if (c.clicks == std::vector<int>{1, 1}) {
+            EXPECT_EQ(seen, (std::vector<int>{0, 1, 0})) << c.name;
+        }
+    }
+}
+
+TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
+{
+    std::vector<PickItem> list = CityList();
+    s_script = [](CMiddleMapDialog* dialog) { dialog->EndOk(); };
+    EXPECT_EQ(PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 0, 3, kMapStyleConfirm,
+                                  0x50000, nullptr),
+              int32_t(list.size()));
+    EXPECT_EQ(
+        PickCityOnRegionMap(nullptr, uint32_t(list.size()), list.data(), 0, 3, kMapStyleConfirm, 0x50000, nullptr), -1)
+        << "nothing to show it on";
+}
+
+TEST_F(MiddleMapDialogTest, ThePanelFollowsTheCityUnderTheCursorWithItsBadges)
+{
+    std::vector<PickItem> list = CityList();
+    GetCity(1)->SetCityFlag(true); // a provincial capital
+    std::string name, force, capitalOnly;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        ASSERT_NE(dialog->GetRow(0), nullptr) << "the city rows of mode 3";
+        EXPECT_EQ(dialog->GetRow(9), nullptr) << "no force rows";
+        EXPECT_EQ(dialog->GetLegendLabel(), nullptr) << "the city pick has no legend";
+        HoverCity(dialog, 1);
+        EXPECT_EQ(dialog->GetCurrentCity(), 1);
+        EXPECT_TRUE(dialog->GetBadge(CMiddleMapDialog::kBadgeCapital).IsVisible());
+        HoverCity(dialog, 2);
+        EXPECT_FALSE(dialog->GetBadge(CMiddleMapDialog::kBadgeCapital).IsVisible());
+        dialog->EndCancel();
+    };
+    PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 1, 1, kMapStyleConfirm, 0x50000,
+                        nullptr);
+    EXPECT_NE(s_driven, nullptr);
+}
+
+TEST_F(MiddleMapDialogTest, TheCorpsPickDrawsItsLegendAndTheSwitchButtonGoesBackToTheList)
+{
+    // Inside a selection flow that allows the map, the dialog offers the switch to the list.
+    PickState state;
+    ResetPickState(state);
+    state.mapPickAllowed = 1;
+    int listShown = 0;
+    GetSelectionPresenters().map = &RunMapPick;
+    static int* s_listShown = nullptr;
+    s_listShown = &listShown;
+    GetSelectionPresenters().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                                       int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
+        ++*s_listShown;
+        if (count > 0) {
+            items[0].selected = 1;
+        }
+        SetPickResult(kPickResultConfirm);
+        return 0;
+    };
+    bool switchSeen = false;
+    bool legendSeen = false;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        switchSeen = dialog->GetSwitchButton() != nullptr;
+        legendSeen = dialog->GetLegendLabel() != nullptr && dialog->GetLegend().IsVisible();
+        ClickId(dialog, kMapSwitchButtonId);
+    };
+    std::vector<PickItem> corps;
+    for (int d = 0; GetDistrict(d) != nullptr && d < 3; ++d) {
+        corps.push_back(PickItem{GetDistrict(d), 1, 0});
+    }
+    ASSERT_FALSE(corps.empty());
+    const int32_t chosen =
+        RunSelectionFlow(nullptr, state, kPickModeMap, kPickTypeCorps, corps.data(), uint32_t(corps.size()), 0, 1, 0,
+                         nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+    EXPECT_TRUE(switchSeen);
+    EXPECT_TRUE(legendSeen) << "軍団凡例";
+    EXPECT_EQ(listShown, 1) << "the switch shows the list";
+    EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(MiddleMapDialogTest, AStrategysAreaShowsItsNameAndItsColours)
+{
+    GetHisakuTable()->SetCount(20);
+    GetHisakuTable()->GetHisaku(0)->SetName("奇策");
+    uint32_t colours[kCityCount];
+    for (uint32_t& c : colours) {
+        c = 0x01000000;
+    }
+    colours[3] = 0x401E2939;
+    MiddleMapSetup setup;
+    InitMiddleMapSetup(&setup);
+    setup.priority = 0x50100;
+    setup.mode = kRegionMapHisakuArea;
+    setup.colours = colours;
+    setup.count = kCityCount;
+    setup.buttonStyle = kMapStyleConfirm;
+    SetRegionMapShownHisaku(0);
+    EXPECT_EQ(GetRegionMapShownKind(), kRegionMapShownHisakuKind);
+    bool named = false;
+    uint32_t fill = 0;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        named = dialog->GetHeading() != nullptr && dialog->GetRow(42) != nullptr;
+        EXPECT_EQ(dialog->GetRow(0), nullptr);
+        fill = dialog->GetMap().GetCityFillTint(3);
+        EXPECT_TRUE(OkEnabled(dialog)) << "minimum and maximum 0: nothing to pick";
+        dialog->EndOk();
+    };
+    EXPECT_EQ(RunRegionMapDialog(ovgl::GetRootAllocator(), nullptr, setup), 1);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(fill, 0x401E2939u);
+}
+
+} // namespace
