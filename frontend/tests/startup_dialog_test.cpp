@@ -91,8 +91,15 @@ protected:
         host::headless::PushMouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y, 0, at + 2);
         host::headless::PushMouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y, 0, at + 4);
     }
-    // The entries on the 640 x 480 screen: 320 x 44 rows from y 85, 56 rows apart.
-    static FieldPoint EntryCentre(int row) { return FieldPoint{320, 85 + row * 56 + 22}; }
+    // The entries on the 640 x 480 screen, in the 1280 x 800 design area at (-320, -160): 256 x 168
+    // from (-209, 322), 160 apart and overlapping their neighbours; a point only the entry covers
+    // (the quit entry's own part lies off the screen: its visible part, over the options entry).
+    static FieldPoint EntryCentre(int entry)
+    {
+        return entry == 5 ? FieldPoint{630, 400} : FieldPoint{-209 + 160 * entry + 128, 400};
+    }
+    // Clicks count once the menu has faded in.
+    static constexpr uint32_t kAfterFadeIn = 400;
 
     CQorvuDisplayManager* m_display = nullptr;
 };
@@ -254,21 +261,21 @@ TEST_F(StartupTest, ANewGameRunsScenarioForceAndConfirmationAndHandsBackThePair)
 {
     s_scenarioAnswer = 1;
     s_forceAnswers = {7, 3};
-    s_confirmAnswers = {0, 1}; // the first confirmation goes back to the force step
-    const FieldPoint entry = EntryCentre(0);
-    ClickAt(entry.x, entry.y, host::TimeGetTime() + 200);
+    s_confirmAnswers = {0, 1}; // the first confirmation goes back to the settings, none here
+    const FieldPoint entry = EntryCentre(1);
+    ClickAt(entry.x, entry.y, host::TimeGetTime() + kAfterFadeIn);
     int scenario = -1, force = -1;
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 0);
     EXPECT_EQ(scenario, 1);
-    EXPECT_EQ(force, 3);
-    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250", "load 1", "force", "confirm", "force", "confirm"}));
+    EXPECT_EQ(force, 7);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250", "load 1", "force", "confirm", "confirm"}));
 }
 
 TEST_F(StartupTest, CancellingTheForceReturnsToTheScenarioAndAnInvalidForceToo)
 {
     s_forceAnswers = {-1, 40, 2};
-    const FieldPoint entry = EntryCentre(0);
-    ClickAt(entry.x, entry.y, host::TimeGetTime() + 200);
+    const FieldPoint entry = EntryCentre(1);
+    ClickAt(entry.x, entry.y, host::TimeGetTime() + kAfterFadeIn);
     int scenario = -1, force = -1;
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 0);
     EXPECT_EQ(force, 2);
@@ -279,7 +286,7 @@ TEST_F(StartupTest, CancellingTheForceReturnsToTheScenarioAndAnInvalidForceToo)
 TEST_F(StartupTest, TheQuitEntryEndsTheMenuWithItsResult)
 {
     const FieldPoint quit = EntryCentre(5);
-    ClickAt(quit.x, quit.y, host::TimeGetTime() + 200);
+    ClickAt(quit.x, quit.y, host::TimeGetTime() + kAfterFadeIn);
     int scenario = -1, force = -1;
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 5);
     EXPECT_TRUE(s_steps.empty());
@@ -289,10 +296,10 @@ TEST_F(StartupTest, TheQuitEntryEndsTheMenuWithItsResult)
 TEST_F(StartupTest, ACancelledScenarioShowsTheMenuAgain)
 {
     s_scenarioAnswer = -1;
-    const FieldPoint entry = EntryCentre(0), quit = EntryCentre(5);
+    const FieldPoint entry = EntryCentre(1), quit = EntryCentre(5);
     const uint32_t now = host::TimeGetTime();
-    ClickAt(entry.x, entry.y, now + 200);
-    ClickAt(quit.x, quit.y, now + 800);
+    ClickAt(entry.x, entry.y, now + kAfterFadeIn);
+    ClickAt(quit.x, quit.y, now + 1600);
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), nullptr, nullptr), 5);
     EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250"}));
 }

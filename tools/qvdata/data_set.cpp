@@ -24,6 +24,7 @@
 #include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
+#include "tools/qvdata/start_menu_pictures.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/townspeople.h"
@@ -196,7 +197,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     if (!MakePictureResources(options.fontPath, stored, error) ||
-        !MakeTieInPictureResources(options.fontPath, stored, error)) {
+        !MakeTieInPictureResources(options.fontPath, stored, error) ||
+        !MakeStartMenuPictureResources(options.fontPath, stored, error)) {
         return false;
     }
     FaceSet faces = MakeFaces(world);
