@@ -554,6 +554,7 @@ void CStartupAnimeView::SetState(int state)
         m_state = 4;
         PlaceAfterNewGame();
         PlaceAfterForcePage();
+        m_settingsFade.ResetForward(); // a fade that ended before would settle the state at once
         m_settingsFade.Start();
         break;
     case 10:
@@ -835,6 +836,7 @@ void CStartupAnimeView::LeaveMenu(int state)
     ResetPanelsAndNewGamePieces();
     m_menuFade.m_duration = m_leaveFade.m_duration;
     m_menuFade.Start();
+    m_leaveFade.ResetForward(); // an earlier leave must not end this one at once
     m_leaveFade.SetTag(state);
     m_leaveFade.Start();
     auto start = [this](CStartupAnimePointManager& t) {
