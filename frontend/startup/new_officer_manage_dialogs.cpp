@@ -242,10 +242,6 @@ void CNewBushouManageDlg::Open()
                            Size{heading.w, heading.h}, this, 1) != 0) {
         CQorvuSurface* s = m_frames[1].GetOwnSurface();
         BlitImageToRect(Rect{0, 0, heading.w, heading.h}, kNewForceHeading, s, BlitOp::Blend, BlitFilter::Bilinear);
-        SpriteTextSpec spec;
-        spec.text = "新勢力";
-        spec.alignment = 2;
-        DrawSpriteTextInRect(&m_frames[1], spec, Rect{0, 10, heading.w, 28});
     }
     const Rect socket = Pick(kSocketRect);
     const Rect action = Pick(kActionRect);
