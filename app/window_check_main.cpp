@@ -61,8 +61,8 @@
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <string_view>
@@ -70,15 +70,18 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
+#include "info/details_force.h"
+#include "info/details_person.h"
+#include "info/details_result.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "blit/surface.h"
-#include "event/event_manager.h"
 #include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "event/event_manager.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
@@ -92,9 +95,6 @@
 #include "game/new_game.h"
 #include "game/save_file.h"
 #include "host/window.h"
-#include "info/details_force.h"
-#include "info/details_person.h"
-#include "info/details_result.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -511,10 +511,10 @@ void RunDetailsCheck()
             }
         }
         int32_t cancelled = 0, action = 0;
-        const int row = count > 0
-                            ? OpenPersonDetails(nullptr, items, count, nullptr,
-                                                static_cast<CPerson*>(items[0].object)->GetId(), 0, &cancelled, &action)
-                            : -1;
+        const int row = count > 0 ? OpenPersonDetails(nullptr, items, count, nullptr,
+                                                      static_cast<CPerson*>(items[0].object)->GetId(), 0, &cancelled,
+                                                      &action)
+                                  : -1;
         std::printf("officer details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
     } else if (kind == "results") {
         int city = -1;
@@ -813,8 +813,9 @@ int main(int argc, char** argv)
         }
     }
     s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
-                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_battleMode ||
-                       s_commandName != nullptr || (argc > 1 && std::string_view(argv[1]) == "mainscreen");
+                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr ||
+                       s_regionMapMode || s_battleMode || s_commandName != nullptr ||
+                       (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMenuMode = argc > 1 && std::string_view(argv[1]) == "editormenu";
     s_eventMode = argc > 1 && std::string_view(argv[1]) == "event";
