@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/tests/editor_fixture.h"
 #include "game/game.h"
 #include "host/process.h"
+#include "info/hisaku_columns.h"
+#include "ovgl/system.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -243,6 +246,51 @@ TEST_F(RegistrationTest, NewForceActionsOfMissingSlotsChangeNothing)
     RunNewForceManagement(nullptr);
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(GetNewForceOfSlot(3) != nullptr && GetNewForceOfSlot(3)->IsValid());
+}
+
+struct SeenList {
+    int32_t typeCode = -1;
+    std::vector<PickItem> items;
+};
+SeenList s_seen;
+
+int32_t SeeList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
+                int32_t, uint32_t, const void*, CView*)
+{
+    s_seen.typeCode = typeCode;
+    s_seen.items.assign(items, items + count);
+    SetPickResult(kPickResultCancel);
+    return -1;
+}
+
+TEST_F(RegistrationTest, AchievementListsShowTheScenarioOfficersAndTwentyStrategiesInOrder)
+{
+    struct Case {
+        int id;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, true}, Case{899, true}, Case{900, false}, Case{1000, false}, Case{1299, false},
+                          Case{1300, true}, Case{1349, true}, Case{1350, false}, Case{-1, false}}) {
+        EXPECT_EQ(IsAchievementListPerson(c.id), c.shown) << c.id;
+    }
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    NewOfficer(0, "東", "風", 0, 160, 330); // a new officer never appears
+    GetSelectionPresenters().list = &SeeList;
+    ShowOfficerAchievements(ovgl::GetRootAllocator(), 0);
+    EXPECT_EQ(s_seen.typeCode, kPickTypeOfficers);
+    ASSERT_FALSE(s_seen.items.empty());
+    for (const PickItem& item : s_seen.items) {
+        EXPECT_TRUE(IsAchievementListPerson(static_cast<const CPerson*>(item.object)->GetId()));
+    }
+    ShowSecretStrategyAchievements(ovgl::GetRootAllocator(), 0);
+    EXPECT_EQ(s_seen.typeCode, 58);
+    ASSERT_EQ(s_seen.items.size(), 20u);
+    const ListColumnDef* first = GetHisakuListColumn(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->compare, nullptr);
+    for (size_t i = 1; i < s_seen.items.size(); ++i) {
+        EXPECT_LE(first->compare(&s_seen.items[i - 1], &s_seen.items[i]), 0) << "line " << i; // rows are compared
+    }
 }
 
 } // namespace
