@@ -8,7 +8,9 @@
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
+#include "frontend/editor/new_officer_registration.h"
 #include "frontend/editor/officer_editor.h"
+#include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
@@ -73,6 +75,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
+#include "world/force.h"
 #include "world/person.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
@@ -166,6 +169,17 @@ bool AskSpecialItems()
     MakeMessageRequest(5250, &request);
     SetMessageObjectArg(GetItem(kFirstSpecialItem), 0, &request);
     return AskYesNo(GetMessageText(&request)) != 0;
+}
+
+// The new officers' registration asks and tells in the message window (force: object argument 0).
+int AskRegistrationYesNo(int messageId, int force)
+{
+    MessageRequest request;
+    MakeMessageRequest(messageId, &request);
+    if (force >= 0) {
+        SetMessageObjectArg(GetForce(force), 0, &request);
+    }
+    return AskYesNo(GetMessageText(&request));
 }
 
 // A question of the game flow, answered in the message window.
@@ -395,6 +409,14 @@ void FillGameHooks()
     };
     // frontend/: the start menu with its new-game road.
     GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+    // frontend/: the new officers' registration pages of the new-game road and their questions.
+    InstallNewOfficerManageDialogs();
+    GetRegistrationHooks().askYesNo = &AskRegistrationYesNo;
+    GetRegistrationHooks().showNotice = [](int messageId) {
+        MessageRequest request;
+        MakeMessageRequest(messageId, &request);
+        ShowMessage(GetMessageText(&request), nullptr, 1, 0);
+    };
     // frontend/editor/: the officer editor the start menu opens.
     GetGameHooks().flow.runOfficerEditor = &RunOfficerEditor;
     // frontend/startup/: the option menu with the tie-in pages and the settings.

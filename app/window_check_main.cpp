@@ -77,10 +77,12 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "blit/surface.h"
+#include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "event/event_manager.h"
+#include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
 #include "frontend/startup/pick_state.h"
@@ -695,6 +697,15 @@ void RunMainScreenCheck()
             result = RunHarrowdeepPage();
         } else if (s_startupPage == "pocketlark") {
             result = RunPocketlarkPage();
+        } else if (s_startupPage == "registration") {
+            result = RunNewBushouManageDialog(nullptr);
+        } else if (s_startupPage == "newforce") {
+            int unchanged = 1;
+            result = RunNewForceManageDialog(nullptr, &unchanged);
+        } else if (s_startupPage == "forcecolour") {
+            result = RunNewForceColourDialog(nullptr);
+        } else if (s_startupPage == "achievements") {
+            result = RunAchievementsMenu();
         }
         std::printf("%s page: %d\n", std::string(s_startupPage).c_str(), result);
         std::fflush(stdout);
@@ -840,7 +851,8 @@ int main(int argc, char** argv)
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
     s_battleMode = argc > 1 && std::string_view(argv[1]) == "battle";
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
-    for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark"}) {
+    for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",
+                             "newforce", "forcecolour", "achievements"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
             s_startupPage = page;
         }

@@ -1,5 +1,7 @@
 #include "frontend/editor/new_officer_registration.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "frontend/editor/officer_editor_files.h"
@@ -7,9 +9,11 @@
 #include "frontend/startup/selection_flow.h"
 #include "game/game.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
+#include "world/rules/force_end.h"
 #include "world/world_links.h"
 
 namespace {
@@ -187,6 +191,12 @@ int AnyNewOfficerRegistered()
 
 void ResetRegistration()
 {
+    for (int n = 0; n < kNewForceSlots; ++n) {
+        CForce* force = GetNewForceOfSlot(n);
+        if (force != nullptr && force->IsValid()) {
+            DisbandNewForce(force);
+        }
+    }
     for (int id = kFirstNew; id <= kLastNew; ++id) {
         CPerson* p = GetPerson(id);
         if (p->IsValid()) {
@@ -358,6 +368,8 @@ int RunNewOfficerRegistration(CView* owner, int fromLaterStep)
             }
         } else if (action == 0) {
             ChooseTakingPart(owner);
+        } else if (action == 1) {
+            RunNewForceManagement(owner);
         } else if (action == 2) {
             PlaceNewOfficers(owner);
         } else if (action == 3) {
@@ -372,4 +384,379 @@ int RunNewOfficerRegistration(CView* owner, int fromLaterStep)
         }
         RebuildWorldLists();
     }
+}
+
+// ---- New forces ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFirstNewForceId = 36;
+constexpr int kNewForceTroops = 10'000;
+constexpr int kStoreCap = 60'000;
+constexpr int kColourCount = 60;
+
+CForce* ValidForceAt(int index)
+{
+    CForce* force = GetForce(index);
+    return force != nullptr && force->IsValid() ? force : nullptr;
+}
+
+int CountForceCities(int force)
+{
+    int n = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        n += city != nullptr && city->IsValid() && city->GetForceIndex() == force ? 1 : 0;
+    }
+    return n;
+}
+
+CPerson* PickedPerson(const std::vector<PickItem>& items, int32_t picked)
+{
+    return picked >= 0 && picked < int32_t(items.size()) ? static_cast<CPerson*>(items[size_t(picked)].object)
+                                                         : nullptr;
+}
+
+} // namespace
+
+int GetNewForceIndex(int n)
+{
+    const CForce* force = GetNewForceOfSlot(n);
+    return force != nullptr ? force->GetIndex() : -1;
+}
+
+CForce* GetNewForceOfSlot(int n)
+{
+    if (n < 0 || n >= kNewForceSlots) {
+        return nullptr;
+    }
+    int k = 0;
+    for (int f = 0; f < kForceCount; ++f) {
+        CForce* force = GetForce(f);
+        if (force != nullptr && force->GetIndex() >= kFirstNewForceId && k++ == n) {
+            return force;
+        }
+    }
+    return nullptr;
+}
+
+bool IsRuledByNewOfficer(const CForce* force)
+{
+    return force != nullptr && force->IsValid() && force->GetRulerId() >= kFirstNew && force->GetRulerId() <= kLastNew;
+}
+
+int CountCitiesForNewForces()
+{
+    int n = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        if (city != nullptr && city->IsValid()) {
+            const CForce* force = ValidForceAt(city->GetForceIndex());
+            n += force == nullptr || IsRuledByNewOfficer(force) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+int CountFreeCities()
+{
+    int n = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        n += city != nullptr && city->IsValid() && ValidForceAt(city->GetForceIndex()) == nullptr ? 1 : 0;
+    }
+    return n;
+}
+
+int CountNewForceCandidates()
+{
+    return CountPersons([](const CPerson* p) {
+        return IsFreeUnplacedNewOfficer(p) || IsRuledByNewOfficer(ValidForceAt(p->GetForceIndex()));
+    });
+}
+
+void MarkNewForceCities()
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        if (city == nullptr || !city->IsValid()) {
+            continue;
+        }
+        const CForce* force = ValidForceAt(city->GetForceIndex());
+        if (force == nullptr) {
+            city->SetTroops(0);
+        } else if (IsRuledByNewOfficer(force)) {
+            city->SetTroops(kNewForceTroops);
+        }
+    }
+}
+
+void DisbandNewForce(CForce* force)
+{
+    if (force == nullptr || !force->IsValid()) {
+        return;
+    }
+    const int f = force->GetIndex();
+    for (int id = 0; id < kPersonCount; ++id) {
+        CPerson* p = GetPerson(id);
+        if (p != nullptr && p->IsValid() && p->GetForceIndex() == f) {
+            p->SetStatusField(kRegUnplaced);
+            p->SetLocation(-1);
+            p->SetDistrictIndex(-1);
+        }
+    }
+    const int rulerDistrict = force->GetRulerDistrictIndex();
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        if (city != nullptr && city->IsValid() && city->GetForceIndex() == f) {
+            city->SetDistrict(-1);
+            city->SetGovernor(-1);
+        }
+    }
+    if (CDistrict* d = GetDistrict(rulerDistrict); d != nullptr) {
+        force->RemoveDistrict(rulerDistrict);
+        d->SetForce(-1);
+        d->SetCommander(-1);
+    }
+    force->SetRuler(-1);
+    force->SetColorIndex(std::clamp(f, 0, kColourCount - 1));
+    RebuildWorldLists();
+    MarkNewForceCities();
+}
+
+void SetNewForceStores()
+{
+    for (int n = 0; n < kNewForceSlots; ++n) {
+        const CForce* force = GetNewForceOfSlot(n);
+        CDistrict* d = force != nullptr && force->IsValid() ? GetDistrict(force->GetRulerDistrictIndex()) : nullptr;
+        if (d == nullptr) {
+            continue;
+        }
+        const int cities = CountForceCities(force->GetIndex());
+        d->SetGold(std::min(5'000 * cities + 10'000, kStoreCap));
+        d->SetFood(std::min(5'000 * cities + 20'000, kStoreCap));
+    }
+}
+
+void CNBManageBackup::Allocate()
+{
+    m_forces.resize(CForceElement::kBlockBytes);
+    m_forceSeconds.resize(size_t(kForceCount) * kForceSecondBytes);
+    m_districts.resize(CDistrictElement::kBlockBytes);
+    m_cities.resize(CCityElement::kBlockBytes);
+    m_persons.resize(CPersonElement::kBlockBytes);
+}
+
+void CNBManageBackup::Take()
+{
+    if (m_forces.empty()) {
+        return;
+    }
+    auto copy = [](std::span<const uint8_t> from, std::vector<uint8_t>& to) {
+        std::copy(from.begin(), from.end(), to.begin());
+    };
+    copy(GetForceTable()->Block(), m_forces);
+    copy(GetDistrictTable()->Block(), m_districts);
+    copy(GetCityTable()->Block(), m_cities);
+    copy(GetPersonTable()->Block(), m_persons);
+    for (int f = 0; f < kForceCount; ++f) {
+        const uint8_t* second = GetForce(f)->GetSecondRecord();
+        std::copy(second, second + kForceSecondBytes, m_forceSeconds.begin() + ptrdiff_t(f) * kForceSecondBytes);
+    }
+}
+
+void CNBManageBackup::Restore()
+{
+    if (m_forces.empty()) {
+        return;
+    }
+    auto copy = [](const std::vector<uint8_t>& from, std::span<uint8_t> to) {
+        std::copy(from.begin(), from.end(), to.begin());
+    };
+    copy(m_forces, GetForceTable()->Block());
+    copy(m_districts, GetDistrictTable()->Block());
+    copy(m_cities, GetCityTable()->Block());
+    copy(m_persons, GetPersonTable()->Block());
+    for (int f = 0; f < kForceCount; ++f) {
+        uint8_t* second = GetForce(f)->GetSecondRecord();
+        std::copy_n(m_forceSeconds.begin() + ptrdiff_t(f) * kForceSecondBytes, kForceSecondBytes, second);
+    }
+    RebuildWorldLists();
+}
+
+void CNBManageBackup::Release()
+{
+    for (std::vector<uint8_t>* v : {&m_forces, &m_forceSeconds, &m_districts, &m_cities, &m_persons}) {
+        std::vector<uint8_t>().swap(*v);
+    }
+}
+
+int FoundNewForce(CView* owner, CForce* force)
+{
+    if (force == nullptr) {
+        return 0;
+    }
+    const int f = force->GetIndex();
+    CPerson* ruler = nullptr;
+    CCity* city = nullptr;
+    while (city == nullptr) {
+        std::vector<PickItem> persons = ItemsOf([f](const CPerson* p) {
+            return IsFreeUnplacedNewOfficer(p) || (p->GetForceIndex() == f && p->IsServing());
+        });
+        ruler =
+            persons.empty()
+                ? nullptr
+                : PickedPerson(persons, RunPersonPicker(owner, persons, 1, 0, 61, kPickTypeOfficers, kPickModeList));
+        if (ruler == nullptr) {
+            return 0;
+        }
+        std::vector<PickItem> cities;
+        for (int c = 0; c < kCityCount; ++c) {
+            CCity* candidate = GetCity(c);
+            if (candidate != nullptr && candidate->IsValid() &&
+                (ValidForceAt(candidate->GetForceIndex()) == nullptr || candidate->GetForceIndex() == f)) {
+                PickItem item;
+                item.object = candidate;
+                cities.push_back(item);
+            }
+        }
+        const int32_t picked =
+            cities.empty() ? -1 : RunPersonPicker(owner, cities, 1, 0, 62, kPickTypeCities, kPickModeMap);
+        city = picked >= 0 && picked < int32_t(cities.size()) ? static_cast<CCity*>(cities[size_t(picked)].object)
+                                                              : nullptr;
+    }
+    int district = -1;
+    if (force->IsValid()) {
+        district = force->GetRulerDistrictIndex();
+        if (GetDistrict(district) == nullptr) {
+            return 0;
+        }
+        if (CPerson* previous = GetPerson(force->GetRulerId()); previous != nullptr && previous != ruler) {
+            previous->SetStatusField(kRegUnplaced);
+            previous->SetLocation(-1);
+            previous->SetDistrictIndex(-1);
+        }
+        city->SetDistrict(district);
+    } else {
+        // The district must belong to a valid force: the ruler is set before it is made.
+        force->SetRuler(ruler->GetId());
+        const int cityIndex = city->GetIndex();
+        district = CreateDistrict(f, ruler->GetId(), &cityIndex, 1);
+        if (district < 0) {
+            force->SetRuler(-1);
+            return 0;
+        }
+    }
+    force->SetRuler(ruler->GetId());
+    if (CDistrict* d = GetDistrict(district)) {
+        d->SetCommander(ruler->GetId());
+    }
+    ruler->SetStatusField(kRegServing);
+    ruler->SetLocation(city->GetIndex());
+    ruler->SetDistrictIndex(district);
+    RebuildWorldLists();
+    return 1;
+}
+
+int ExtendNewForceCities(CView* owner, CForce* force)
+{
+    if (force == nullptr || !force->IsValid()) {
+        return 0;
+    }
+    const CPerson* ruler = GetPerson(force->GetRulerId());
+    const int district = force->GetRulerDistrictIndex();
+    const int rulerCity = ruler != nullptr ? ruler->GetCityIndex() : -1;
+    if (GetDistrict(district) == nullptr || GetCity(rulerCity) == nullptr) {
+        return 0;
+    }
+    const int f = force->GetIndex();
+    std::vector<PickItem> cities;
+    for (int c = 0; c < kCityCount; ++c) {
+        CCity* city = GetCity(c);
+        if (city == nullptr || !city->IsValid() || c == rulerCity) {
+            continue;
+        }
+        const bool own = city->GetForceIndex() == f;
+        if (own || ValidForceAt(city->GetForceIndex()) == nullptr) {
+            PickItem item;
+            item.object = city;
+            item.selected = own ? 1 : 0;
+            cities.push_back(item);
+        }
+    }
+    SelectionContext& context = GetSelectionContext();
+    context.contextObject = force;
+    context.contextTypeCode = 50;
+    const int32_t result = RunPersonPicker(owner, cities, int32_t(cities.size()), 1, 63, kPickTypeCities, kPickModeMap);
+    context.contextObject = nullptr;
+    context.contextTypeCode = -1;
+    if (result < 0) {
+        return 0;
+    }
+    bool moved = false;
+    for (const PickItem& item : cities) {
+        CCity* city = static_cast<CCity*>(item.object);
+        const bool own = city->GetForceIndex() == f;
+        if (item.selected != 0 && !own) {
+            city->SetDistrict(district);
+        } else if (item.selected == 0 && own) {
+            for (int id = 0; id < kPersonCount; ++id) {
+                CPerson* p = GetPerson(id);
+                if (p != nullptr && p->IsValid() && p->IsServing() && p->GetLocation() == city->GetIndex()) {
+                    p->SetLocation(rulerCity);
+                    moved = true;
+                }
+            }
+            city->SetDistrict(-1);
+        }
+    }
+    RebuildWorldLists();
+    if (moved && s_hooks.showNotice != nullptr) {
+        s_hooks.showNotice(5189);
+    }
+    return 1;
+}
+
+int ChooseNewForceColour(CView* owner, CForce* force)
+{
+    if (force == nullptr || s_hooks.chooseForceColour == nullptr) {
+        return 0;
+    }
+    const int colour = s_hooks.chooseForceColour(owner);
+    if (colour < 0) {
+        return 0;
+    }
+    force->SetColorIndex(std::clamp(colour, 0, kColourCount - 1));
+    return 1;
+}
+
+void RunNewForceManagement(CView* owner)
+{
+    CNBManageBackup backup;
+    backup.Allocate();
+    backup.Take();
+    int unchanged = 1;
+    for (;;) {
+        const int action = s_hooks.runNewForceDialog != nullptr ? s_hooks.runNewForceDialog(owner, &unchanged) : -1;
+        if (action == -2) {
+            backup.Restore();
+            break;
+        }
+        if (action >= 0 && action < 4) {
+            FoundNewForce(owner, GetNewForceOfSlot(action));
+            MarkNewForceCities();
+        } else if (action >= 4 && action < 8) {
+            ExtendNewForceCities(owner, GetNewForceOfSlot(action - 4));
+            MarkNewForceCities();
+        } else if (action >= 8 && action < 12) {
+            ChooseNewForceColour(owner, GetNewForceOfSlot(action - 8));
+        } else {
+            break; // confirmed: the changes stay
+        }
+        RebuildWorldLists();
+        unchanged = 0; // a cancel from now on asks first
+    }
+    backup.Release();
+    RebuildWorldLists();
+    SetNewForceStores();
 }

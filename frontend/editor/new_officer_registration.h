@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+class CForce;
 class CPerson;
 class CView;
 struct PickItem;
@@ -48,6 +50,44 @@ void ApplyTakingPart(const PickItem* items, int count);
 int PlaceOfficersInCity(CPerson* const* persons, int count, int city);
 void UnplaceOfficers(CPerson* const* persons, int count);
 
+// The new forces: the forces whose id is 36..39, in table order (kNewForceSlots of them).
+// The id of slot n's force, -1 when there is none (or n is outside 0..3).
+int GetNewForceIndex(int n);
+CForce* GetNewForceOfSlot(int n);
+// Valid cities with no force or a force ruled by a new officer.
+int CountCitiesForNewForces();
+// Valid cities with no valid force.
+int CountFreeCities();
+// Free unplaced new officers and persons of forces ruled by a new officer.
+int CountNewForceCandidates();
+bool IsRuledByNewOfficer(const CForce* force);
+
+// Every officer of the force back to unplaced, its cities without district and governor, its
+// district given up, no ruler and its own colour again.
+void DisbandNewForce(CForce* force);
+// Cities of new officers' forces get 10,000 troops, cities without a valid force none.
+void MarkNewForceCities();
+// Gold and food of each new force's district by its number of cities.
+void SetNewForceStores();
+// The four tables the new-force editing can change, copied whole.
+class CNBManageBackup {
+public:
+    virtual ~CNBManageBackup() = default;
+    void Allocate();
+    void Take();
+    void Restore();
+    void Release();
+
+private:
+    std::vector<uint8_t> m_forces, m_forceSeconds, m_districts, m_cities, m_persons;
+};
+// Ruler and home city of slot force; 1 when it changed.
+int FoundNewForce(CView* owner, CForce* force);
+int ExtendNewForceCities(CView* owner, CForce* force);
+int ChooseNewForceColour(CView* owner, CForce* force);
+// The new-force page until the player confirms (changes kept) or cancels (all undone).
+void RunNewForceManagement(CView* owner);
+
 // The registration's dialogs (14.123) and questions; tests and app/ fill them.
 struct RegistrationHooks {
     // The registration dialog's action (0 take part, 1 new forces, 2 place, 3 unplace, 4 reset,
@@ -55,6 +95,13 @@ struct RegistrationHooks {
     int (*runManageDialog)(CView* owner) = nullptr;
     // A yes/no question (message id, object argument: a force id or -1). Null: yes.
     int (*askYesNo)(int messageId, int force) = nullptr;
+    // The new-force page's action (0-3 ruler, 4-7 cities, 8-11 colour of a slot, -1 confirm), -2
+    // when cancelled; unchanged is the page's flag, cleared by the page on a dissolve. Null: -1.
+    int (*runNewForceDialog)(CView* owner, int* unchanged) = nullptr;
+    // A notice (message id).
+    void (*showNotice)(int messageId) = nullptr;
+    // The colour chooser's colour, -1 when none was chosen. Null: none.
+    int (*chooseForceColour)(CView* owner) = nullptr;
 };
 RegistrationHooks& GetRegistrationHooks();
 void ResetRegistrationHooks();

@@ -33,9 +33,10 @@ int SizeClass(const Rect& area)
     return area.w <= 1280 ? 0 : (area.w <= 1600 ? 1 : 2);
 }
 
-// The menus' large text buttons: image group 1251, passing their events to the dialog.
-CQorvuStrNarButton* MakeChoiceButton(CView* dialog, const DialogSetup& setup, int index, const Rect& r,
-                                     const char* caption)
+} // namespace
+
+CQorvuStrNarButton* MakeMenuChoiceButton(CView* dialog, const DialogSetup& setup, int index, const Rect& r,
+                                         const char* caption)
 {
     CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(setup.allocator);
     if (button == nullptr) {
@@ -52,9 +53,8 @@ CQorvuStrNarButton* MakeChoiceButton(CView* dialog, const DialogSetup& setup, in
     return button;
 }
 
-// Plates may be null: their owner releases them itself.
-void DestroyChoiceButtonsAndPlates(CView* dialog, ovgl::IMemoryAllocator* allocator, CQorvuStrNarButton** buttons,
-                                   CImageSprite* plates, int count)
+void DestroyMenuChoiceButtonsAndPlates(CView* dialog, ovgl::IMemoryAllocator* allocator, CQorvuStrNarButton** buttons,
+                                       CImageSprite* plates, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (buttons[i] != nullptr) {
@@ -69,8 +69,7 @@ void DestroyChoiceButtonsAndPlates(CView* dialog, ovgl::IMemoryAllocator* alloca
     }
 }
 
-// The fades move the buttons and their plates together.
-void SetChoicesAlpha(CQorvuStrNarButton* const* buttons, CImageSprite* plates, int count, int alpha)
+void SetMenuChoicesAlpha(CQorvuStrNarButton* const* buttons, CImageSprite* plates, int count, int alpha)
 {
     const uint8_t a = uint8_t(std::clamp(alpha, 0, 255));
     for (int i = 0; i < count; ++i) {
@@ -80,8 +79,6 @@ void SetChoicesAlpha(CQorvuStrNarButton* const* buttons, CImageSprite* plates, i
         }
     }
 }
-
-} // namespace
 
 // ---- The officer menu -----------------------------------------------------------------------------
 
@@ -122,7 +119,7 @@ void CPersonMenuDialog::MakeChoices(const char* const captions[kChoiceCount])
 {
     HoldImageSets6To9(1);
     for (int i = 0; i < kChoiceCount; ++i) {
-        m_choices[i] = MakeChoiceButton(this, m_setup, i, ChoiceRect(i, false), captions[i]);
+        m_choices[i] = MakeMenuChoiceButton(this, m_setup, i, ChoiceRect(i, false), captions[i]);
     }
     HoldImageSets6To9(0);
 }
@@ -135,12 +132,12 @@ void CPersonMenuDialog::CreateChoiceButtons()
 
 void CPersonMenuDialog::DestroyChoiceButtons()
 {
-    DestroyChoiceButtonsAndPlates(this, m_setup.allocator, m_choices, nullptr, kChoiceCount);
+    DestroyMenuChoiceButtonsAndPlates(this, m_setup.allocator, m_choices, nullptr, kChoiceCount);
 }
 
 void CPersonMenuDialog::ApplyFade(int alpha)
 {
-    SetChoicesAlpha(m_choices, m_plates, kChoiceCount, alpha);
+    SetMenuChoicesAlpha(m_choices, m_plates, kChoiceCount, alpha);
 }
 
 void CPersonMenuDialog::Open()
@@ -406,7 +403,7 @@ void CNewBushouMenuDialog::CreateActionButtons()
     for (int i = 0; i < kActionCount; ++i) {
         m_plates[i].CreateFromImage(FieldPoint{plate.x + step * i, plate.y}, m_setup.priority + 1, kPlatePicture, this,
                                     m_setup.allocator);
-        m_buttons[i] = MakeChoiceButton(
+        m_buttons[i] = MakeMenuChoiceButton(
             this, m_setup, i, Rect{first.x + step * i, first.y, kButtonSize.w, kButtonSize.h}, kActionCaptions[i]);
     }
     HoldImageSets6To9(0);
@@ -414,7 +411,7 @@ void CNewBushouMenuDialog::CreateActionButtons()
 
 void CNewBushouMenuDialog::DestroyActionButtons()
 {
-    DestroyChoiceButtonsAndPlates(this, m_setup.allocator, m_buttons, m_plates, kActionCount);
+    DestroyMenuChoiceButtonsAndPlates(this, m_setup.allocator, m_buttons, m_plates, kActionCount);
 }
 
 void CNewBushouMenuDialog::CreateList()
@@ -529,7 +526,7 @@ void CNewBushouMenuDialog::Animate(float seconds)
 {
     CStartupBaseDialog::Animate(seconds);
     if (m_fade.Update() != 0) {
-        SetChoicesAlpha(m_buttons, m_plates, kActionCount, m_fade.m_current);
+        SetMenuChoicesAlpha(m_buttons, m_plates, kActionCount, m_fade.m_current);
     }
     if (m_action != kNoAction && !IsFading() && m_result == 0) {
         EndOk();

@@ -9,6 +9,16 @@
 #include "ui/widget/scroll_view.h"
 #include "ui/widget/str_button.h"
 
+// The menus' large text buttons: image group 1251, made from the setup's allocator, passing their
+// events to the dialog (id = the control-id base + 4096 + index).
+CQorvuStrNarButton* MakeMenuChoiceButton(CView* dialog, const DialogSetup& setup, int index, const Rect& r,
+                                         const char* caption);
+// Plates may be null: their owner releases them itself.
+void DestroyMenuChoiceButtonsAndPlates(CView* dialog, ovgl::IMemoryAllocator* allocator, CQorvuStrNarButton** buttons,
+                                       CImageSprite* plates, int count);
+// The fades move the buttons and their plates together.
+void SetMenuChoicesAlpha(CQorvuStrNarButton* const* buttons, CImageSprite* plates, int count, int alpha);
+
 // The officer editor's first page: two large choices over their plates, faded in when the page
 // opens and out after a choice. Ends 1 with the choice in m_choice, 0 when left.
 class CPersonMenuDialog : public CStartupBaseDialog {

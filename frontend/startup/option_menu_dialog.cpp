@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "frontend/editor/achievements_lists.h"
 #include "frontend/startup/screen_resolution.h"
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/tie_in_pages.h"
@@ -43,51 +44,13 @@ constexpr Decoration kDecorations[10] = {
 constexpr Rect kCardZero[3] = {{174, 513, 164, 116}, {305, 674, 164, 116}, {465, 826, 164, 116}};
 constexpr int kCardPitch[3] = {130, 140, 140};
 
-// A picture resource drawn at its row's place (the pictures are drawn for the large class and scaled).
-void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row)
-{
-    CQorvuSurface* picture = nullptr;
-    if (target == nullptr || LoadPictureResource(resourceId, &picture, allocator) == 0 || picture == nullptr) {
-        ReleasePicture(&picture);
-        return;
-    }
-    const Size size = GetStartupLayoutPictureSize(row);
-    const Rect source{0, 0, std::min(size.w, picture->Width()), std::min(size.h, picture->Height())};
-    BlitRectAlpha(PickStartupLayoutRow(row, 0), source, target, picture, 255, BlitFilter::Bilinear, BlitOp::Blend);
-    ReleasePicture(&picture);
-}
-
-CImageSprite* MakeAreaSprite(ovgl::IMemoryAllocator* allocator, const Rect& area, uint32_t priority, CField* parent)
-{
-    CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);
-    if (sprite != nullptr &&
-        sprite->Create(allocator, FieldPoint{area.x, area.y}, priority, Size{area.w, area.h}, parent, 1) == 0) {
-        DeleteViewObject(allocator, sprite);
-    }
-    return sprite;
-}
-
-void FreeSprite(ovgl::IMemoryAllocator* allocator, CImageSprite*& sprite)
-{
-    if (sprite != nullptr) {
-        sprite->Release();
-        DeleteViewObject(allocator, sprite);
-    }
-}
-
-int SizeClass()
-{
-    const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
-    return area.h == 1200 ? 2 : area.h >= 1000 ? 1 : 0;
-}
-
 OptionMenuPages s_pages;
 
 } // namespace
 
 Rect CStartupOptionView::GetCardRect(int slot)
 {
-    const int k = SizeClass();
+    const int k = GetStartupSizeClass();
     const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
     return Rect{area.x + kCardZero[k].x + kCardPitch[k] * slot, area.y + kCardZero[k].y, kCardZero[k].w,
                 kCardZero[k].h};
@@ -108,7 +71,7 @@ void CStartupOptionView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, u
     CreateEntryButtons();
 
     const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
-    m_sockets = MakeAreaSprite(m_viewAllocator, area, priority + kSocketsPriority, this);
+    m_sockets = MakeStartupSprite(m_viewAllocator, area, priority + kSocketsPriority, this);
     if (m_sockets != nullptr) {
         PaintStartupPicture(m_sockets->GetOwnSurface(), m_viewAllocator, kBottomBandPicture, kLayoutBottomBand);
         Rect source{0, 0, 0, 0};
@@ -119,7 +82,7 @@ void CStartupOptionView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, u
                           sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
         }
     }
-    m_strip = MakeAreaSprite(m_viewAllocator, area, priority + kStripPriority, this);
+    m_strip = MakeStartupSprite(m_viewAllocator, area, priority + kStripPriority, this);
     if (m_strip != nullptr) {
         PaintStartupPicture(m_strip->GetOwnSurface(), m_viewAllocator, kCentrePicture, kLayoutCentrePanel);
         for (const Decoration& d : kDecorations) {
@@ -229,8 +192,8 @@ void CStartupOptionView::ReleaseSprite()
         return;
     }
     DestroyEntryButtons();
-    FreeSprite(m_viewAllocator, m_strip);
-    FreeSprite(m_viewAllocator, m_sockets);
+    FreeStartupSprite(m_viewAllocator, m_strip);
+    FreeStartupSprite(m_viewAllocator, m_sockets);
     for (int n = 1; n >= 0; --n) {
         ReleaseImageSet(kViewImageSets[n]);
     }
@@ -332,6 +295,7 @@ OptionMenuPages& GetOptionMenuPages()
 void ResetOptionMenuPages()
 {
     s_pages = OptionMenuPages();
+    s_pages.runAchievements = &RunAchievementsMenu;
     s_pages.runPellagon = &RunPellagonPage;
     s_pages.runHarrowdeep = &RunHarrowdeepPage;
     s_pages.runPocketlark = &RunPocketlarkPage;

@@ -32,28 +32,10 @@
 
 namespace {
 
-constexpr int kTextButtonGroup = 362;
-constexpr int kCaptionCentred = 2;
 constexpr int kStartMenuHelpTopic = 451;
-constexpr Size kEntrySize{320, 44};
-constexpr int kEntryGap = 12;
+constexpr int kMenuImageSets[2] = {83, 88};
 constexpr int kResultNone = 8;
 constexpr int32_t kStartupContextType = 18;
-
-// Entries top to bottom: new game, continue, officer editor, online, options, quit.
-struct EntryLook {
-    int32_t controlId;
-    const char* caption;
-    const char* narration;
-};
-constexpr EntryLook kEntryLooks[CStartupAnimeView::kEntryCount] = {
-    {4098, "新しく始める", "シナリオと勢力を選んで、新しくゲームを始めます"},
-    {4097, "続きから", "保存したゲームを読み込んで続けます"},
-    {4100, "新武将登録", "新しい武将を作り、顔や能力を編集します"},
-    {4099, "オンライン", "ほかの君主と腕を競うオンラインモードに入ります"},
-    {4101, "設定", "音量や画面の設定を変更します"},
-    {4102, "終了", "ゲームを終了します"},
-};
 
 // The scenarios a new game can start from, with the texts of their selection page.
 struct ScenarioInfo {
@@ -300,173 +282,6 @@ void ResetStartMenuSteps()
     s_steps.runSettings = &RunNewGameSettings;
 }
 
-// ---- The animation view ---------------------------------------------------------------------------
-
-CStartupAnimeView::~CStartupAnimeView()
-{
-    CStartupAnimeView::ReleaseSprite();
-}
-
-void CStartupAnimeView::ReleaseSprite()
-{
-    for (CQorvuStrButton*& entry : m_entries) {
-        if (entry == nullptr) {
-            continue;
-        }
-        if (entry->m_parent == this) {
-            RemoveChild(entry);
-        }
-        entry->ReleaseSprite();
-        entry->~CQorvuStrButton();
-        m_allocator->Free(entry);
-        entry = nullptr;
-    }
-    CView::ReleaseSprite();
-}
-
-void CStartupAnimeView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, uint32_t priority, const Rect& rect,
-                               CView* parent)
-{
-    m_allocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
-    m_id = idBase + 1;
-    m_idBase = idBase;
-    m_priority = priority;
-    SetParent(parent);
-    Place(rect);
-    const int blockH = kEntryCount * kEntrySize.h + (kEntryCount - 1) * kEntryGap;
-    const int top = (rect.h - blockH) * 55 / 100;
-    HoldImageSets6To9(1);
-    for (int n = 0; n < kEntryCount; ++n) {
-        void* block =
-            m_allocator->AllocAligned(sizeof(CQorvuStrButton), alignof(CQorvuStrButton), &ovgl::kProgramRecord);
-        if (block == nullptr) {
-            continue;
-        }
-        CQorvuStrButton* entry = new (block) CQorvuStrButton();
-        const Rect at{(rect.w - kEntrySize.w) / 2, top + n * (kEntrySize.h + kEntryGap), kEntrySize.w, kEntrySize.h};
-        entry->Create(m_allocator, kEntryLooks[n].controlId, priority + 0x10040, this, at);
-        ApplyStrButtonImageSet(kTextButtonGroup, entry);
-        const Rect whole{0, 0, at.w, at.h};
-        entry->SetFontSize(1);
-        entry->SetText(kEntryLooks[n].caption, &whole, kCaptionCentred);
-        entry->m_parent = nullptr;
-        AddChild(entry);
-        m_entries[n] = entry;
-    }
-    HoldImageSets6To9(0);
-}
-
-int CStartupAnimeView::AttachSprites()
-{
-    return CView::AttachSprites();
-}
-
-void CStartupAnimeView::SetVisible(int flag)
-{
-    CView::SetVisible(flag);
-    // The entries belong to the main menu only.
-    const int entries = flag != 0 && m_stepActive == 0 && m_state == -1 ? 1 : 0;
-    for (CQorvuStrButton* entry : m_entries) {
-        if (entry != nullptr) {
-            entry->SetVisible(entries);
-            entry->SetInputEnabled(entries);
-        }
-    }
-}
-
-void CStartupAnimeView::Animate(float seconds)
-{
-    if (m_transitionLeft > 0) {
-        --m_transitionLeft;
-    }
-    CView::Animate(seconds);
-}
-
-int CStartupAnimeView::GetState()
-{
-    if (m_transitionLeft > 0 || m_state == -1) {
-        return -1;
-    }
-    switch (m_state) {
-    case 10:
-        m_state = 0;
-        break;
-    case 11:
-        m_state = 1;
-        break;
-    case 12:
-        m_state = 2;
-        break;
-    case 13:
-        m_state = 11;
-        break;
-    case 14:
-        m_state = 4;
-        break;
-    default:
-        break;
-    }
-    return m_state;
-}
-
-void CStartupAnimeView::SetState(int state)
-{
-    m_previousState = m_state;
-    if (state == 6) {
-        m_previousState = 2;
-        state = 4;
-    }
-    m_state = state;
-    m_transitionLeft = kTransitionFrames;
-}
-
-void CStartupAnimeView::ClearState()
-{
-    m_state = -1;
-    m_transitionLeft = 0;
-}
-
-void CStartupAnimeView::HighlightEntry(int32_t controlId)
-{
-    m_highlighted = controlId;
-    ++m_highlightCount;
-    for (int n = 0; n < kEntryCount; ++n) {
-        if (kEntryLooks[n].controlId == controlId) {
-            if (CView* parent = GetParentView()) {
-                parent->ShowNarration(kEntryLooks[n].narration);
-            }
-        }
-    }
-}
-
-void CStartupAnimeView::ShowMainMenu()
-{
-    m_state = -1;
-    m_transitionLeft = 0;
-    m_stepActive = 0;
-    SetVisible(1);
-}
-
-void CStartupAnimeView::StartFadeIn(int)
-{
-    m_transitionLeft = kTransitionFrames;
-}
-
-void CStartupAnimeView::OnEvent(ViewEvent& event)
-{
-    if (event.code != kEventClick || m_stepActive != 0 || m_transitionLeft > 0 || m_state != -1) {
-        return;
-    }
-    for (const StartMenuEntry& entry : kStartMenuEntries) {
-        if (entry.controlId == event.id) {
-            // Settled at once: the controller acts on the next frame.
-            m_state = entry.confirmingState;
-            m_previousState = -1;
-            return;
-        }
-    }
-}
-
 // ---- The controller -------------------------------------------------------------------------------
 
 CTelOpeningStartAnimeDialog::CTelOpeningStartAnimeDialog()
@@ -503,23 +318,27 @@ void CTelOpeningStartAnimeDialog::SetVisible(int flag)
     CStartupBaseDialog::SetVisible(flag);
     if (m_animeView != nullptr) {
         m_animeView->SetVisible(flag);
+        // The frame's plates belong to the step pages, not to the menu or its transitions.
+        if (m_animeView->GetState() == -1) {
+            SetButtonsAndPlatesVisible(0);
+        }
     }
 }
 
 void CTelOpeningStartAnimeDialog::OnEvent(ViewEvent& event)
 {
     if (m_animeView != nullptr) {
+        const int32_t c = event.id - m_setup.idBase;
         if (event.code == kEventClick) {
             for (const StartMenuEntry& entry : kStartMenuEntries) {
-                if (entry.controlId == event.id && m_animeView->m_state == entry.confirmingState &&
-                    m_animeView->m_transitionLeft == 0) {
+                if (entry.controlId == c && m_animeView->m_state == entry.confirmingState) {
                     m_choice = entry.choice;
                 }
             }
-        } else if (event.code == kEventMouseEnter && event.id >= 4097 && event.id <= 4102) {
-            if (m_animeView->IsStepActive() == 0 && event.id != m_lastHoverId) {
-                m_lastHoverId = event.id;
-                m_animeView->HighlightEntry(event.id);
+        } else if (event.code == kEventMouseEnter && c >= 4097 && c <= 4102) {
+            if (m_animeView->IsStepActive() == 0 && c != m_lastHoverId) {
+                m_lastHoverId = c;
+                m_animeView->HighlightEntry(event.id - m_animeView->m_id);
             }
         }
     }
@@ -544,6 +363,9 @@ int CTelOpeningStartAnimeDialog::DetachSprites()
 
 void CTelOpeningStartAnimeDialog::Open()
 {
+    for (int set : kMenuImageSets) {
+        LoadImageSet(set);
+    }
     m_platesShown = 0;
     CStartupBaseDialog::BuildFrame();
     CStartupBaseDialog::CreateParts();
@@ -552,7 +374,7 @@ void CTelOpeningStartAnimeDialog::Open()
                                                       &ovgl::kProgramRecord);
         if (block != nullptr) {
             m_animeView = new (block) CStartupAnimeView();
-            m_animeView->Create(m_setup.allocator, m_setup.idBase, m_setup.priority + 1,
+            m_animeView->Create(m_setup.allocator, m_setup.idBase + 1, m_setup.priority + 1,
                                 Rect{0, 0, ScreenWidth(), ScreenHeight()}, m_content);
             if (m_startState != -1) {
                 m_animeView->SetState(m_startState);
@@ -580,6 +402,9 @@ void CTelOpeningStartAnimeDialog::Close()
         m_animeView = nullptr;
     }
     CStartupBaseDialog::Close();
+    for (int n = 1; n >= 0; --n) {
+        ReleaseImageSet(kMenuImageSets[n]);
+    }
 }
 
 void CTelOpeningStartAnimeDialog::EndOk()
@@ -624,8 +449,9 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
         BeginStep();
         const int scenario = steps.chooseScenario != nullptr ? steps.chooseScenario(allocator, fadeMs) : -1;
         if (scenario < 0) {
-            m_animeView->ShowMainMenu();
-            m_animeView->StartFadeIn(200);
+            m_animeView->SetStepActive(0);
+            m_animeView->ShowMainMenu(1);
+            m_animeView->StartFadeIn();
             SetVisible(1);
             return;
         }
@@ -686,7 +512,7 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
             m_choice = 0;
             next = 8;
         } else {
-            next = 12; // back to the force step
+            next = 14; // back to the settings
         }
         break;
     }
@@ -702,8 +528,8 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
     default:
         return;
     }
-    if (next == 10) {
-        // Back in the scenario step; the menu shows behind the next page.
+    if (s != 4 && s != 7) {
+        // The menu's transition into the next step plays between the pages.
         SetVisible(1);
     }
     m_animeView->SetState(next);

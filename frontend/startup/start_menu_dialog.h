@@ -2,56 +2,14 @@
 
 #include <cstdint>
 
+#include "frontend/startup/startup_anime_view.h"
 #include "frontend/startup/startup_base_dialog.h"
 
 namespace ovgl {
 class IMemoryAllocator;
 }
 
-class CQorvuStrButton;
-
-// The start menu's page view: the six entries and the view state the menu's controller reads. A
-// state set here settles after a short transition; the return states 10, 11, 12, 13 and 14 settle
-// as 0, 1, 2, 11 and 4.
-class CStartupAnimeView : public CView {
-public:
-    static constexpr int kEntryCount = 6;
-    static constexpr int kTransitionFrames = 6;
-
-    CStartupAnimeView() = default;
-    ~CStartupAnimeView() override;
-
-    void ReleaseSprite() override;
-    void Animate(float seconds) override;
-    void SetVisible(int flag) override;
-    void OnEvent(ViewEvent& event) override;
-    int AttachSprites() override;
-    void Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, uint32_t priority, const Rect& rect, CView* parent);
-
-    // The settled state, -1 while a transition runs or when no state is set.
-    int GetState();
-    void SetState(int state);
-    void ClearState();
-    void SetStepActive(int active) { m_stepActive = active; }
-    int IsStepActive() const { return m_stepActive; }
-    void HighlightEntry(int32_t controlId);
-    void ShowMainMenu();
-    void StartFadeIn(int ms);
-    void ShowForcePage() {}
-    int GetPreviousState() const { return m_previousState; }
-    int32_t GetHighlighted() const { return m_highlighted; }
-
-    CQorvuStrButton* m_entries[kEntryCount] = {};
-    int32_t m_idBase = 0;
-    int32_t m_state = -1;
-    int32_t m_previousState = -1;
-    int32_t m_transitionLeft = 0;
-    int32_t m_stepActive = 0;
-    int32_t m_highlighted = -1;
-    int32_t m_highlightCount = 0;
-};
-
-// The menu entries' confirming view states, choices and results.
+// The menu entries' control ids (relative to the control-id base), confirming view states and choices.
 struct StartMenuEntry {
     int32_t controlId;
     int32_t confirmingState;

@@ -1,6 +1,13 @@
 #include "frontend/startup/startup_layout.h"
 
+#include <algorithm>
+
+#include "blit/surface.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "platform/resources/frame_picture.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/view/view_objects.h"
 
 namespace {
 
@@ -59,4 +66,54 @@ Size GetStartupLayoutPictureSize(int row)
 {
     const Rect& large = GetStartupLayoutRow(row).large;
     return Size{large.w, large.h};
+}
+
+int GetStartupSizeClass()
+{
+    const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
+    return area.h == 1200 ? 2 : area.h >= 1000 ? 1 : 0;
+}
+
+void PaintStartupPictureAt(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, const Rect& rect,
+                           Size pictureSize, BlitFilter filter)
+{
+    CQorvuSurface* picture = nullptr;
+    if (target == nullptr || LoadPictureResource(resourceId, &picture, allocator) == 0 || picture == nullptr) {
+        ReleasePicture(&picture);
+        return;
+    }
+    // The stored pictures are padded clear to powers of two, the picture in the top left corner.
+    const Rect source{0, 0, std::min(pictureSize.w, picture->Width()), std::min(pictureSize.h, picture->Height())};
+    BlitRectAlpha(rect, source, target, picture, 255, filter, BlitOp::Blend);
+    ReleasePicture(&picture);
+}
+
+void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row,
+                         BlitFilter filter)
+{
+    PaintStartupPictureAt(target, allocator, resourceId, PickStartupLayoutRow(row, 0), GetStartupLayoutPictureSize(row),
+                          filter);
+}
+
+void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row)
+{
+    PaintStartupPicture(target, allocator, resourceId, row, BlitFilter::Bilinear);
+}
+
+CImageSprite* MakeStartupSprite(ovgl::IMemoryAllocator* allocator, const Rect& area, uint32_t priority, CField* parent)
+{
+    CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);
+    if (sprite != nullptr &&
+        sprite->Create(allocator, FieldPoint{area.x, area.y}, priority, Size{area.w, area.h}, parent, 1) == 0) {
+        DeleteViewObject(allocator, sprite);
+    }
+    return sprite;
+}
+
+void FreeStartupSprite(ovgl::IMemoryAllocator* allocator, CImageSprite*& sprite)
+{
+    if (sprite != nullptr) {
+        sprite->Release();
+        DeleteViewObject(allocator, sprite);
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "blit/blit_types.h"
 #include "blit/rect.h"
 
 // Rows of the start-up layout table: each a place in design-area coordinates for the three size
@@ -45,3 +48,25 @@ const StartupLayoutRects& GetStartupLayoutRow(int row);
 Rect PickStartupLayoutRow(int row, int addOrigin);
 // The large rectangle's size: the start-up pictures are drawn at it.
 Size GetStartupLayoutPictureSize(int row);
+
+// 0 for the 1280x800 design area, 1 for 1600x1000, 2 for 1920x1200.
+int GetStartupSizeClass();
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CField;
+class CImageSprite;
+class CQorvuSurface;
+
+// A picture resource of pictureSize drawn into rect of target; the start-up pictures are drawn for
+// the large class and scaled to the others. The picture is loaded, drawn and released at once.
+void PaintStartupPictureAt(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, const Rect& rect,
+                           Size pictureSize, BlitFilter filter);
+// The same at the row's place without the design area's origin.
+void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row,
+                         BlitFilter filter);
+void PaintStartupPicture(CQorvuSurface* target, ovgl::IMemoryAllocator* allocator, int resourceId, int row);
+// A sprite with its own cleared surface over area; null when it cannot be made.
+CImageSprite* MakeStartupSprite(ovgl::IMemoryAllocator* allocator, const Rect& area, uint32_t priority, CField* parent);
+void FreeStartupSprite(ovgl::IMemoryAllocator* allocator, CImageSprite*& sprite);

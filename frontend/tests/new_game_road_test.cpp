@@ -190,8 +190,10 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     const Rect screen{0, 0, 1280, 800};
     const uint32_t t0 = host::TimeGetTime();
     ClickAt(640, 400, t0 + 100); // the title
-    // The menu's first entry, new game: 320 x 44 rows centred, starting 55% down the free height.
-    ClickAt(640, (800 - (6 * 44 + 5 * 12)) * 55 / 100 + 22, t0 + 4000);
+    // The menu's second entry, new game: its medallion's middle. The 256 x 168 entries stand from
+    // (111, 482) of the 1280 x 800 design area, 160 apart; the medallion is centred at (128, 88).
+    const auto entryCentre = [](int entry) { return FieldPoint{111 + 160 * entry + 128, 482 + 88}; };
+    ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
     ClickRect(CStartupListPage::GetRowRect(screen, 1280, 1, 4, 0), t0 + 5000); // the scenario
     const Rect map = GetForceMapRect();
     const FieldPoint site = GetCitySite(city);
@@ -199,7 +201,7 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     const Rect plate = GetStartupFrameRect(1, &screen);
     ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 7000); // OK of the confirmation
     // Back at the menu after the month: quit (the last entry), answered yes.
-    ClickAt(640, (800 - (6 * 44 + 5 * 12)) * 55 / 100 + 5 * 56 + 22, t0 + 30000);
+    ClickAt(entryCentre(5).x, entryCentre(5).y, t0 + 30000);
 
     EXPECT_EQ(RunGame(), 1);
     ASSERT_FALSE(s_turns.empty()) << LogText();

@@ -1,16 +1,23 @@
 // New officers made in the editor over scenario 0 take part in a new game of another scenario.
 #include "frontend/editor/new_officer_registration.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_editor_files.h"
+#include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/tests/editor_fixture.h"
 #include "game/game.h"
 #include "host/process.h"
+#include "info/hisaku_columns.h"
+#include "ovgl/system.h"
 #include "world/city.h"
+#include "world/district.h"
+#include "world/force.h"
 #include "world/game_data.h"
 
 namespace {
@@ -150,6 +157,140 @@ TEST_F(RegistrationTest, UnderAgeOfficersArePlacedWithoutAQuestion)
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(child->GetCityIndex(), 3);
     EXPECT_EQ(child->GetDistrictIndex(), -1);
+}
+
+TEST_F(RegistrationTest, ANewForceOnAFreeCityTakesTroopsAndStoresAndDissolvesBackToNothing)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    CForce* slot = GetNewForceOfSlot(0);
+    ASSERT_NE(slot, nullptr) << "the scenario keeps the new forces' slots 36-39";
+    EXPECT_GE(slot->GetIndex(), 36);
+    EXPECT_EQ(GetNewForceOfSlot(4), nullptr);
+    EXPECT_EQ(GetNewForceIndex(-1), -1);
+    ASSERT_FALSE(slot->IsValid());
+    // A city of a scenario force is freed; another one of that force keeps its troops.
+    s_city = -1;
+    int kept = -1;
+    for (int c = 0; c < kCityCount && kept < 0; ++c) {
+        if (GetCity(c)->IsValid() && GetCity(c)->GetForceIndex() >= 0) {
+            if (s_city < 0) {
+                s_city = c;
+            } else {
+                kept = c;
+            }
+        }
+    }
+    ASSERT_GE(kept, 0);
+    GetCity(s_city)->SetDistrict(-1);
+    RebuildWorldLists();
+    const int keptTroops = GetCity(kept)->GetTroops();
+    const int start = GetGameData()->GetStartYear();
+    CPerson* ruler = NewOfficer(0, "東", "風", 0, start - 30, start + 40);
+    ruler->SetStatusField(kRegUnplaced);
+    ruler->SetLocation(-1);
+    RebuildWorldLists();
+    EXPECT_EQ(CountNewForceCandidates(), 1);
+    EXPECT_GE(CountFreeCities(), 1);
+
+    CNBManageBackup backup;
+    backup.Allocate();
+    backup.Take();
+    const std::vector<uint8_t> forces(GetForceTable()->Block().begin(), GetForceTable()->Block().end());
+    const std::vector<uint8_t> persons(GetPersonTable()->Block().begin(), GetPersonTable()->Block().end());
+    const std::vector<uint8_t> cities(GetCityTable()->Block().begin(), GetCityTable()->Block().end());
+
+    ASSERT_EQ(FoundNewForce(nullptr, slot), 1);
+    MarkNewForceCities();
+    SetNewForceStores();
+    EXPECT_TRUE(slot->IsValid());
+    EXPECT_EQ(slot->GetRulerId(), 1000);
+    EXPECT_EQ(ruler->GetStatus(), kRegServing);
+    EXPECT_EQ(ruler->GetCityIndex(), s_city);
+    EXPECT_EQ(GetCity(s_city)->GetForceIndex(), slot->GetIndex());
+    EXPECT_EQ(GetCity(s_city)->GetTroops(), 10'000);
+    EXPECT_EQ(GetCity(kept)->GetTroops(), keptTroops) << "the scenario's forces keep their troops";
+    const CDistrict* district = GetDistrict(slot->GetRulerDistrictIndex());
+    ASSERT_NE(district, nullptr);
+    EXPECT_EQ(district->GetGold(), 15'000) << "one city: 5,000 + 10,000";
+    EXPECT_EQ(district->GetFood(), 25'000);
+    EXPECT_EQ(IsForceColourUsed(slot->GetColorIndex()), 1);
+    EXPECT_EQ(IsForceColourUsed(-1), 1);
+
+    DisbandNewForce(slot);
+    EXPECT_FALSE(slot->IsValid());
+    EXPECT_EQ(ruler->GetStatus(), kRegUnplaced);
+    EXPECT_EQ(ruler->GetLocation(), -1);
+    EXPECT_EQ(GetCity(s_city)->GetForceIndex(), -1);
+    EXPECT_EQ(GetCity(s_city)->GetTroops(), 0) << "a city left without a force";
+    EXPECT_EQ(slot->GetColorIndex(), slot->GetIndex());
+
+    backup.Restore();
+    EXPECT_TRUE(std::equal(forces.begin(), forces.end(), GetForceTable()->Block().begin()));
+    EXPECT_TRUE(std::equal(persons.begin(), persons.end(), GetPersonTable()->Block().begin()));
+    EXPECT_TRUE(std::equal(cities.begin(), cities.end(), GetCityTable()->Block().begin()));
+    backup.Release();
+}
+
+TEST_F(RegistrationTest, NewForceActionsOfMissingSlotsChangeNothing)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    EXPECT_EQ(FoundNewForce(nullptr, nullptr), 0);
+    EXPECT_EQ(ExtendNewForceCities(nullptr, nullptr), 0);
+    EXPECT_EQ(ChooseNewForceColour(nullptr, nullptr), 0);
+    DisbandNewForce(nullptr);
+    // The page answers an action of a fifth slot, then confirms.
+    static int calls = 0;
+    calls = 0;
+    GetRegistrationHooks().runNewForceDialog = [](CView*, int*) { return ++calls == 1 ? 3 : -1; };
+    GetSelectionPresenters().list = nullptr; // no ruler is chosen
+    RunNewForceManagement(nullptr);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(GetNewForceOfSlot(3) != nullptr && GetNewForceOfSlot(3)->IsValid());
+}
+
+struct SeenList {
+    int32_t typeCode = -1;
+    std::vector<PickItem> items;
+};
+SeenList s_seen;
+
+int32_t SeeList(PickState&, int32_t typeCode, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
+                int32_t, uint32_t, const void*, CView*)
+{
+    s_seen.typeCode = typeCode;
+    s_seen.items.assign(items, items + count);
+    SetPickResult(kPickResultCancel);
+    return -1;
+}
+
+TEST_F(RegistrationTest, AchievementListsShowTheScenarioOfficersAndTwentyStrategiesInOrder)
+{
+    struct Case {
+        int id;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, true}, Case{899, true}, Case{900, false}, Case{1000, false}, Case{1299, false},
+                          Case{1300, true}, Case{1349, true}, Case{1350, false}, Case{-1, false}}) {
+        EXPECT_EQ(IsAchievementListPerson(c.id), c.shown) << c.id;
+    }
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    NewOfficer(0, "東", "風", 0, 160, 330); // a new officer never appears
+    GetSelectionPresenters().list = &SeeList;
+    ShowOfficerAchievements(ovgl::GetRootAllocator(), 0);
+    EXPECT_EQ(s_seen.typeCode, kPickTypeOfficers);
+    ASSERT_FALSE(s_seen.items.empty());
+    for (const PickItem& item : s_seen.items) {
+        EXPECT_TRUE(IsAchievementListPerson(static_cast<const CPerson*>(item.object)->GetId()));
+    }
+    ShowSecretStrategyAchievements(ovgl::GetRootAllocator(), 0);
+    EXPECT_EQ(s_seen.typeCode, 58);
+    ASSERT_EQ(s_seen.items.size(), 20u);
+    const ListColumnDef* first = GetHisakuListColumn(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->compare, nullptr);
+    for (size_t i = 1; i < s_seen.items.size(); ++i) {
+        EXPECT_LE(first->compare(&s_seen.items[i - 1], &s_seen.items[i]), 0) << "line " << i; // rows are compared
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_list_page.h"
 #include "frontend/startup/title_dialog.h"
 #include "host/clock.h"
@@ -19,6 +20,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/widget/image_button.h"
 
 namespace {
@@ -91,8 +93,15 @@ protected:
         host::headless::PushMouse(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y, 0, at + 2);
         host::headless::PushMouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y, 0, at + 4);
     }
-    // The entries on the 640 x 480 screen: 320 x 44 rows from y 85, 56 rows apart.
-    static FieldPoint EntryCentre(int row) { return FieldPoint{320, 85 + row * 56 + 22}; }
+    // The entries on the 640 x 480 screen, in the 1280 x 800 design area at (-320, -160): 256 x 168
+    // from (-209, 322), 160 apart and overlapping their neighbours; a point only the entry covers
+    // (the quit entry's own part lies off the screen: its visible part, over the options entry).
+    static FieldPoint EntryCentre(int entry)
+    {
+        return entry == 5 ? FieldPoint{630, 400} : FieldPoint{-209 + 160 * entry + 128, 400};
+    }
+    // Clicks count once the menu has faded in.
+    static constexpr uint32_t kAfterFadeIn = 400;
 
     CQorvuDisplayManager* m_display = nullptr;
 };
@@ -254,21 +263,21 @@ TEST_F(StartupTest, ANewGameRunsScenarioForceAndConfirmationAndHandsBackThePair)
 {
     s_scenarioAnswer = 1;
     s_forceAnswers = {7, 3};
-    s_confirmAnswers = {0, 1}; // the first confirmation goes back to the force step
-    const FieldPoint entry = EntryCentre(0);
-    ClickAt(entry.x, entry.y, host::TimeGetTime() + 200);
+    s_confirmAnswers = {0, 1}; // the first confirmation goes back to the settings, none here
+    const FieldPoint entry = EntryCentre(1);
+    ClickAt(entry.x, entry.y, host::TimeGetTime() + kAfterFadeIn);
     int scenario = -1, force = -1;
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 0);
     EXPECT_EQ(scenario, 1);
-    EXPECT_EQ(force, 3);
-    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250", "load 1", "force", "confirm", "force", "confirm"}));
+    EXPECT_EQ(force, 7);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250", "load 1", "force", "confirm", "confirm"}));
 }
 
 TEST_F(StartupTest, CancellingTheForceReturnsToTheScenarioAndAnInvalidForceToo)
 {
     s_forceAnswers = {-1, 40, 2};
-    const FieldPoint entry = EntryCentre(0);
-    ClickAt(entry.x, entry.y, host::TimeGetTime() + 200);
+    const FieldPoint entry = EntryCentre(1);
+    ClickAt(entry.x, entry.y, host::TimeGetTime() + kAfterFadeIn);
     int scenario = -1, force = -1;
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 0);
     EXPECT_EQ(force, 2);
@@ -279,7 +288,7 @@ TEST_F(StartupTest, CancellingTheForceReturnsToTheScenarioAndAnInvalidForceToo)
 TEST_F(StartupTest, TheQuitEntryEndsTheMenuWithItsResult)
 {
     const FieldPoint quit = EntryCentre(5);
-    ClickAt(quit.x, quit.y, host::TimeGetTime() + 200);
+    ClickAt(quit.x, quit.y, host::TimeGetTime() + kAfterFadeIn);
     int scenario = -1, force = -1;
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), &scenario, &force), 5);
     EXPECT_TRUE(s_steps.empty());
@@ -289,12 +298,136 @@ TEST_F(StartupTest, TheQuitEntryEndsTheMenuWithItsResult)
 TEST_F(StartupTest, ACancelledScenarioShowsTheMenuAgain)
 {
     s_scenarioAnswer = -1;
-    const FieldPoint entry = EntryCentre(0), quit = EntryCentre(5);
+    const FieldPoint entry = EntryCentre(1), quit = EntryCentre(5);
     const uint32_t now = host::TimeGetTime();
-    ClickAt(entry.x, entry.y, now + 200);
-    ClickAt(quit.x, quit.y, now + 800);
+    ClickAt(entry.x, entry.y, now + kAfterFadeIn);
+    ClickAt(quit.x, quit.y, now + 1600);
     EXPECT_EQ(RunStartMenuDialog(ovgl::GetRootAllocator(), nullptr, nullptr), 5);
     EXPECT_EQ(s_steps, (std::vector<std::string>{"scenario 250"}));
+}
+
+// The menu's view alone: entries by id, the highlight frame and the settling of its states.
+class StartupAnimeViewTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        m_view.Create(ovgl::GetRootAllocator(), kViewId, 15, Rect{0, 0, 640, 480}, nullptr);
+    }
+    void TearDown() override
+    {
+        m_view.ReleaseSprite();
+        StartupTest::TearDown();
+    }
+    static ViewEvent Event(int code, int entry)
+    {
+        ViewEvent e;
+        e.code = code;
+        e.id = kViewId + CStartupAnimeView::kFirstEntryCode + entry;
+        return e;
+    }
+    void Send(int code, int entry)
+    {
+        ViewEvent e = Event(code, entry);
+        m_view.OnEvent(e);
+    }
+    // Runs the view's tweens over ms of the clock.
+    void Run(uint32_t ms)
+    {
+        for (uint32_t t = 0; t < ms; t += 16) {
+            host::headless::AdvanceClock(16);
+            m_view.Animate(0.016f);
+        }
+    }
+    bool FrameShown() const { return m_view.m_highlightFrame != nullptr && m_view.m_highlightFrame->IsVisible(); }
+
+    static constexpr int32_t kViewId = 4097;
+    CStartupAnimeView m_view;
+};
+
+TEST_F(StartupAnimeViewTest, AClickCountsOnlyAfterTheFadeInAndAsksForItsEntrysState)
+{
+    Send(kEventClick, 0);
+    EXPECT_EQ(m_view.m_state, -1) << "during the fade-in";
+    Run(300);
+    const int expected[CStartupAnimeView::kEntryCount] = {16, 0, 18, 17, 19, 20};
+    for (int entry = 0; entry < CStartupAnimeView::kEntryCount; ++entry) {
+        m_view.ClearState();
+        Send(kEventClick, entry);
+        EXPECT_EQ(m_view.m_state, expected[entry]) << "entry " << entry;
+    }
+    Send(kEventClick, 0);
+    EXPECT_EQ(m_view.m_state, 20) << "a state is set: no other entry counts";
+}
+
+TEST_F(StartupAnimeViewTest, TheHighlightFrameFollowsTheMouseOnlyInTheMainMenu)
+{
+    ASSERT_NE(m_view.m_highlightFrame, nullptr);
+    Send(kEventMouseEnter, 2);
+    EXPECT_TRUE(FrameShown());
+    const Rect r0 = PickStartupLayoutRow(kLayoutHighlight, 1), r1 = PickStartupLayoutRow(kLayoutHighlightNext, 1);
+    EXPECT_EQ(m_view.m_highlightFrame->GetRect().x, r0.x + 2 * (r1.x - r0.x));
+    Send(kEventMouseLeave, 2);
+    EXPECT_FALSE(FrameShown());
+    Send(kEventMouseEnter, 1);
+    m_view.SetState(18);
+    EXPECT_FALSE(FrameShown()) << "every state hides it";
+    Send(kEventMouseEnter, 3);
+    EXPECT_FALSE(FrameShown()) << "no hover while a state is set";
+}
+
+TEST_F(StartupAnimeViewTest, EntriesShowTheirPanelsAndTheMainMenuRestoresTheHighlightedOne)
+{
+    struct Case {
+        int entry, panel;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 2}, Case{4, 4}, Case{5, -1}}) {
+        m_view.HighlightEntry(CStartupAnimeView::kFirstEntryCode + c.entry);
+        EXPECT_EQ(m_view.m_highlightedPanel, c.panel) << "entry " << c.entry;
+        for (int p = 0; p < 5; ++p) {
+            ASSERT_NE(m_view.m_entryPanel[p], nullptr);
+            EXPECT_EQ(m_view.m_entryPanel[p]->IsVisible(), p == c.panel) << "entry " << c.entry << " panel " << p;
+        }
+    }
+    m_view.HighlightEntry(CStartupAnimeView::kFirstEntryCode + 3);
+    m_view.SetState(17);
+    m_view.ClearState();
+    m_view.ShowMainMenu(1);
+    EXPECT_EQ(m_view.m_highlightedPanel, 2);
+    EXPECT_TRUE(m_view.m_entryPanel[2]->IsVisible()) << "the officer editor's preview is back";
+    m_view.HighlightEntry(5000);
+    EXPECT_EQ(m_view.m_highlightedPanel, -1);
+}
+
+TEST_F(StartupAnimeViewTest, StatesSettleWhenTheirTransitionsEnd)
+{
+    Run(300);
+    struct Case {
+        int state, settlesAs;
+        uint32_t afterMs; // 0: at once
+    };
+    const Case cases[] = {
+        {5, 5, 0}, {7, 7, 0}, {8, 8, 0}, {14, 4, 0},      // at once
+        {0, 0, 300}, {2, 2, 300}, {1, 1, 300}, {3, 3, 300}, // after their 250 ms
+        {4, 4, 300}, {12, 2, 300}, {13, 11, 300}, {16, 16, 300}, {17, 17, 300},
+        {9, -1, 300}, {15, -1, 300}, // never
+    };
+    for (const Case& c : cases) {
+        m_view.ClearState();
+        m_view.SetState(c.state);
+        if (c.afterMs != 0) {
+            EXPECT_EQ(m_view.GetState(), -1) << "state " << c.state << " before its transition ran";
+            Run(c.afterMs);
+        }
+        EXPECT_EQ(m_view.GetState(), c.settlesAs) << "state " << c.state;
+    }
+    m_view.ClearState();
+    m_view.SetState(6);
+    EXPECT_EQ(m_view.m_state, 4) << "a rebuilt menu goes straight to the settings";
+    EXPECT_EQ(m_view.GetPreviousState(), 2);
+    EXPECT_EQ(m_view.GetState(), -1);
+    Run(300);
+    EXPECT_EQ(m_view.GetState(), 4);
 }
 
 TEST_F(StartupTest, ListPageTextsAreBoundedAndExtraRowsDropped)

@@ -26,6 +26,7 @@
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
+#include "tools/qvdata/start_menu_pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
 #include "tools/qvdata/soldier_sheets.h"
 #include "tools/qvdata/tie_in_pictures.h"
@@ -199,7 +200,8 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         return false;
     }
     if (!MakePictureResources(options.fontPath, stored, error) ||
-        !MakeTieInPictureResources(options.fontPath, stored, error)) {
+        !MakeTieInPictureResources(options.fontPath, stored, error) ||
+        !MakeStartMenuPictureResources(options.fontPath, stored, error)) {
         return false;
     }
     for (auto& [id, bank] : MakeOnlineImageBanks(options.fontPath)) {

@@ -11,6 +11,7 @@
 #include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/region_map_pictures.h"
 #include "tools/qvdata/sjis_text.h"
+#include "tools/qvdata/start_menu_pictures.h"
 #include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/version_pictures.h"
 #include "tools/qvdata/world_sources.h"
@@ -1639,6 +1640,9 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         drawn.emplace(index, std::move(picture));
     }
     for (auto& [index, picture] : DrawOnlineScenePictures(fontPath)) {
+        drawn.emplace(index, std::move(picture));
+    }
+    for (auto& [index, picture] : DrawStartMenuImages(fontPath)) {
         drawn.emplace(index, std::move(picture));
     }
     for (auto& [index, picture] : DrawMainScreenPictures()) {

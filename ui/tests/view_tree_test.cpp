@@ -198,6 +198,29 @@ TEST(ViewTree, AlphaHitTestReadsTheSpritePicture)
     picture.Release();
 }
 
+TEST(ViewTree, AlphaHitTestReadsAScaledPictureAtThePointsPlace)
+{
+    CQorvuSurface picture;
+    ASSERT_TRUE(picture.AllocDibPlanes(4, 4, false, nullptr));
+    picture.FillRect(Rect{0, 0, 4, 4}, 0, 0xFF112233);
+    picture.FillRect(Rect{0, 0, 2, 4}, 0, 0x00000000); // left half clear
+    CView view(Rect{100, 100, 8, 8}, 0, nullptr, nullptr);
+    view.m_flags |= ViewFlags::kAlphaHitTest;
+    CQorvuSprite sprite;
+    sprite.Init(0, Rect{0, 0, 8, 8}, &view, 2); // the 4 x 4 picture drawn twice its size
+    sprite.m_desc.source = &picture;
+    sprite.SetSourceRect(Rect{0, 0, 4, 4});
+    view.m_sprite = &sprite;
+    struct Case {
+        int x, hit;
+    };
+    for (const Case& c : {Case{100, 0}, Case{103, 0}, Case{104, 1}, Case{107, 1}}) {
+        EXPECT_EQ(view.HitTest({c.x, 101}), c.hit) << "x " << c.x; // 103 reads picture column 1, 107 column 3
+    }
+    view.m_sprite = nullptr;
+    picture.Release();
+}
+
 TEST(ViewTree, HigherVisibleInputViewsCoverAPoint)
 {
     CView root(Rect{0, 0, 200, 200}, 0, nullptr, nullptr);

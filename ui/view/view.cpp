@@ -499,7 +499,11 @@ int CView::HitTest(const FieldPoint& point) const
             return 0;
         }
         const FieldPoint at = ::GetAbsolutePosition(m_sprite);
-        const FieldPoint local{point.x + m_sprite->m_desc.srcX - at.x, point.y + m_sprite->m_desc.srcY - at.y};
+        // A picture drawn scaled into the sprite is read at the point's place in the picture.
+        const BlitDesc& d = m_sprite->m_desc;
+        const int32_t dx = point.x - at.x, dy = point.y - at.y;
+        const FieldPoint local{d.srcW > 0 && m_sprite->m_w > 0 ? d.srcX + dx * d.srcW / m_sprite->m_w : d.srcX + dx,
+                               d.srcH > 0 && m_sprite->m_h > 0 ? d.srcY + dy * d.srcH / m_sprite->m_h : d.srcY + dy};
         return IsTransparentAt(m_sprite->m_desc.source, local) == 0 ? 1 : 0;
     }
     return ContainsPoint(point);

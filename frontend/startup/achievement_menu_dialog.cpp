@@ -1,0 +1,19 @@
+#include "frontend/startup/achievement_menu_dialog.h"
+
+namespace {
+
+constexpr int kAchievementHelpTopic = 401;
+
+} // namespace
+
+CAchievementMenuDlg::CAchievementMenuDlg()
+{
+    m_helpTopic = kAchievementHelpTopic;
+    m_title = "実績";
+}
+
+void CAchievementMenuDlg::CreateChoiceButtons()
+{
+    static const char* const kCaptions[kChoiceCount] = {"武将名鑑", "秘策実績"};
+    MakeChoices(kCaptions);
+}
