@@ -53,7 +53,9 @@
 // "./ui_window_check battle" loads the base scenario and runs a watched battle of five officers of
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
-// battle's result when it ends (F10 opens the function menu, which can end it).
+// battle's result when it ends (F10 opens the function menu, which can end it). The war council
+// comes first. "./ui_window_check duel" is the same battle with every challenge accepted, so the
+// first two leaders who meet fight a single combat.
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
 // its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
 //
@@ -123,6 +125,7 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -540,6 +543,7 @@ void RunDetailsCheck()
 }
 
 bool s_battleMode = false;
+bool s_duelMode = false;
 
 // A watched battle between officers of the base scenario.
 void RunBattleCheck()
@@ -593,6 +597,9 @@ void RunBattleCheck()
         std::printf("battle heaps not taken\n");
         std::fflush(stdout);
         return;
+    }
+    if (s_duelMode) {
+        GetAdjustParamTable()->GetAdjustParam(255)->SetValue(-100000); // the acceptance malus
     }
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
     const BattleState* state = GetBattleState();
@@ -793,7 +800,8 @@ int main(int argc, char** argv)
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
-    s_battleMode = argc > 1 && std::string_view(argv[1]) == "battle";
+    s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
+    s_battleMode = s_duelMode || (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
