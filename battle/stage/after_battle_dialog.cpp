@@ -91,7 +91,7 @@ int CommanderOf(int army)
 CAfterBattleDialog::~CAfterBattleDialog()
 {
     CAfterBattleDialog::DestroyButtons();
-    m_canvas.Release();
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
 }
 
 void CAfterBattleDialog::Init(const AfterBattleResult& result)
@@ -146,7 +146,7 @@ void CAfterBattleDialog::Open()
 
 void CAfterBattleDialog::Close()
 {
-    m_canvas.Release();
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
     CStrategyBaseCmdDialog2::Close();
 }
 
@@ -157,15 +157,15 @@ void CAfterBattleDialog::CreateButtons()
         return;
     }
     const Rect area = m_contentView->GetRect();
+    const CHeldButtonImageSets held;
     m_capturedButton = MakeTextButton(m_setup.allocator, kCapturedId, m_setup.priority + 4, m_contentView,
                                       Rect{area.w / 2 - 170, area.h - 52, 160, 40}, "捕虜");
     m_killedButton = MakeTextButton(m_setup.allocator, kKilledId, m_setup.priority + 4, m_contentView,
                                     Rect{area.w / 2 + 10, area.h - 52, 160, 40}, "討死");
     EnableWithNarration(m_capturedButton, CapturedTotal() > 0, MessageNarration(kCapturedNarration));
     EnableWithNarration(m_killedButton, KilledTotal() > 0, MessageNarration(kKilledNarration));
-    if (!IsPartPresent(m_canvas)) {
-        MakeOwnPart(m_canvas, FieldPoint{0, 0}, m_setup.priority + 2, Size{area.w, area.h - 60}, m_contentView,
-                    m_setup.allocator);
+    if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
+        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, area.w, area.h - 60});
     }
 }
 
@@ -196,7 +196,9 @@ int CAfterBattleDialog::DetachSprites()
 void CAfterBattleDialog::SetVisible(int flag)
 {
     CStrategyBaseCmdDialog2::SetVisible(flag);
-    ShowPart(m_canvas, flag != 0);
+    if (m_canvas != nullptr) {
+        m_canvas->SetVisible(flag);
+    }
 }
 
 void CAfterBattleDialog::OnEvent(ViewEvent& event)
@@ -225,12 +227,13 @@ void CAfterBattleDialog::EndOk()
 
 void CAfterBattleDialog::Draw()
 {
-    CQorvuSurface* c = m_canvas.GetOwnSurface();
+    CQorvuSurface* c = (m_canvas != nullptr ? m_canvas->Surface() : nullptr);
     if (c == nullptr) {
         return;
     }
     ovgl::IMemoryAllocator* a = m_setup.allocator;
-    c->Clear();
+    // One plate under the whole report: text is blended and would not show on clear pixels.
+    c->FillRect(Rect{0, 0, c->Width(), c->Height()}, 0, 0xD0181410);
     char text[96];
     for (int shown = 0; shown < 2; ++shown) {
         // The player's side on the left.

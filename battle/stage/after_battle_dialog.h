@@ -4,6 +4,7 @@
 
 #include "game/after_battle_result.h"
 #include "strategy/commands/command_dialog.h"
+#include "battle/stage/stage_parts.h"
 #include "ui/sprite/image_sprite.h"
 
 class CQorvuStrNarButton;
@@ -42,13 +43,13 @@ public:
     // The table rows shown (one per army slot that fought), for tests.
     int RowCount() const;
     CQorvuStrNarButton* ListButton(int k) const { return k == 0 ? m_capturedButton : m_killedButton; }
-    CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
+    CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
 
 private:
     void Draw();
 
     AfterBattleResult m_report;
-    CImageSprite m_canvas;
+    CStageCanvas* m_canvas = nullptr;
     CQorvuStrNarButton* m_capturedButton = nullptr;
     CQorvuStrNarButton* m_killedButton = nullptr;
     int32_t m_result = -1;

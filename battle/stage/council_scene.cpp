@@ -310,7 +310,7 @@ void CCouncilPersonView::Draw()
 CCouncilSceneManager::~CCouncilSceneManager()
 {
     CCouncilSceneManager::DestroyButtons();
-    m_canvas.Release();
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
 }
 
 void CCouncilSceneManager::Init(int playerSide, int plan)
@@ -357,7 +357,7 @@ void CCouncilSceneManager::Close()
             FreeChild(m_contentView, v, m_setup.allocator);
         }
     }
-    m_canvas.Release();
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
     CQorvuDialog::Close();
 }
 
@@ -371,8 +371,9 @@ void CCouncilSceneManager::CreateButtons()
     const bool online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
     const uint32_t p = m_setup.priority + 4;
     ovgl::IMemoryAllocator* a = m_setup.allocator;
-    if (!IsPartPresent(m_canvas)) {
-        MakeOwnPart(m_canvas, FieldPoint{0, 0}, m_setup.priority + 2, Size{kWidth, kHeight}, m_contentView, a);
+    const CHeldButtonImageSets held;
+    if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
+        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight});
     }
     m_controls[kPlanButton] = MakeTextButton(a, Id(kPlanButton), p, m_contentView, Rect{422, 372, 180, 40}, "秘策選択");
     if (!online) {
@@ -431,7 +432,9 @@ int CCouncilSceneManager::DetachSprites()
 void CCouncilSceneManager::SetVisible(int flag)
 {
     CQorvuDialog::SetVisible(flag);
-    ShowPart(m_canvas, flag != 0);
+    if (m_canvas != nullptr) {
+        m_canvas->SetVisible(flag);
+    }
     for (auto& side : m_views) {
         for (CCouncilPersonView* v : side) {
             if (v != nullptr) {
@@ -501,17 +504,23 @@ void CCouncilSceneManager::UpdateContents()
 
 void CCouncilSceneManager::Draw()
 {
-    CQorvuSurface* c = m_canvas.GetOwnSurface();
+    CQorvuSurface* c = (m_canvas != nullptr ? m_canvas->Surface() : nullptr);
     if (c == nullptr) {
         return;
     }
     const BattleState* s = GetBattleState();
     ovgl::IMemoryAllocator* a = m_setup.allocator;
     c->Clear();
+    // Plates under everything written: text is blended, and on a clear pixel it would not show.
     for (const Rect& panel : kPanels) {
-        c->FillRect(panel, 2, 0xB0101820);
+        c->FillRect(panel, 0, 0xB0101820);
     }
-    c->FillRect(kMapArea, 2, 0xC0182418);
+    c->FillRect(kMapArea, 0, 0xC0182418);
+    for (int row = 0; row < 8; ++row) {
+        if (s->mode == kBattleModeArmy || (row != 2 && row != 6)) {
+            c->FillRect(kRows[row], 0, 0xE0281C12);
+        }
+    }
     char text[64];
     char name[32];
     for (int viewSide = 0; viewSide < 2; ++viewSide) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle/stage/stage_parts.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/view/dialog.h"
 
@@ -89,7 +90,7 @@ public:
     void SetTab(int side, int tab);
     const CCouncilPersonView* OfficerView(int side, int k) const { return m_views[side & 1][k]; }
     CQorvuStrNarButton* Button(int control) const;
-    CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
+    CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
     // The troops of a side's army (0 main, 1 reinforcements), as the rows show them.
     static int SideTroops(int side, int army);
 
@@ -103,7 +104,7 @@ private:
     int32_t m_tab[2] = {};
     int32_t m_side = 0;
     int32_t m_playerCommands = 0;
-    CImageSprite m_canvas;
+    CStageCanvas* m_canvas = nullptr;
     CCouncilPersonView* m_views[2][kOfficerViews] = {};
     CQorvuStrNarButton* m_controls[10] = {};
 };

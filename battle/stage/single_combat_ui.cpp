@@ -591,7 +591,8 @@ void CBtlSingleCombatUI::Redraw()
         return;
     }
     ovgl::IMemoryAllocator* a = m_allocator;
-    c->Clear();
+    // The field first, opaque enough for the blended text over it.
+    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0xE0201810);
     PutImageOr(c, Rect{0, 0, kWidth, kHeight}, kBackgroundImage, 0xE0201810);
     const int me = m_duel.me, other = m_duel.other;
     const int sides[2] = {me, other};
@@ -599,7 +600,7 @@ void CBtlSingleCombatUI::Redraw()
     for (int panel = 0; panel < 2; ++panel) {
         const int s = sides[panel];
         BattleUnitEntry entry(m_entryBytes[panel]);
-        c->FillRect(kPortrait[panel], 2, kPanelColour);
+        c->FillRect(kPortrait[panel], 0, kPanelColour);
         Frame(c, kPortrait[panel], 0xFFC8A050);
         const Rect& p = kPortrait[panel];
         PutText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), 1, a);
