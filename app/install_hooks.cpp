@@ -5,6 +5,7 @@
 
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/stage/after_battle_dialog.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
@@ -426,6 +427,7 @@ void FillGameHooks()
         return RunSavedataLoadDialog(name, size, owner != nullptr ? 1 : 0);
     };
     GetGameHooks().flow.playBgm = [](int track) { PlayBgm(track); };
+    GetGameHooks().flow.showAfterBattleDialog = [](const AfterBattleResult& r) { ShowAfterBattleDialog(r); };
     GetGameHooks().flow.fadeOutBgm = &FadeOutBgm;
     // sound/
     GetGameHooks().applyVolumes = [](int bgm, int se, int voice) {

@@ -53,7 +53,10 @@
 // "./ui_window_check battle" loads the base scenario and runs a watched battle of five officers of
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
-// battle's result when it ends (F10 opens the function menu, which can end it).
+// battle's result when it ends (F10 opens the function menu, which can end it). The war council
+// comes first. "./ui_window_check duel" sets the same battle up and has its first two leaders
+// fight a single combat, the player choosing for side 0; "./ui_window_check afterbattle" shows the
+// after-battle report of such a battle (OK or a right click ends it).
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
 // its first city (or of city N), with its buildings, townspeople and birds; a right click ends it.
 //
@@ -62,6 +65,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
@@ -76,6 +80,9 @@
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/after_battle_dialog.h"
+#include "battle/stage/single_combat_ui.h"
 #include "blit/surface.h"
 #include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_edit_pages.h"
@@ -587,6 +594,34 @@ void RunDetailsCheck()
 }
 
 bool s_battleMode = false;
+bool s_duelMode = false;
+bool s_afterBattleMode = false;
+
+// The battle set up and its first two leaders in single combat, the player choosing for side 0.
+void RunDuelCheck(BattleSetup* setup, BattleHeaps* heaps)
+{
+    BattleState* state = GetBattleState();
+    if (!InitBattleState(state, setup, 0, 0, -1, 0, 0) ||
+        !SetupBattle(setup, &heaps->map, &heaps->second, &heaps->third)) {
+        std::printf("duel: the battle could not be set up\n");
+        std::fflush(stdout);
+        return;
+    }
+    CUnitFormation* pair[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        PooledList* list = GetSideUnitList(side);
+        pair[side] = list != nullptr && list->First() != nullptr ? static_cast<CUnitFormation*>(list->First()->object)
+                                                                 : nullptr;
+    }
+    if (pair[0] != nullptr && pair[1] != nullptr) {
+        state->delegation[size_t(pair[0]->armyNumber)][3] = 1;
+        int32_t result[4] = {-1, -1, INT32_MAX, 0};
+        const int code = LaunchSingleCombat(pair, result);
+        std::printf("duel: %d winner %d loser %d margin %d\n", code, int(result[0]), int(result[1]), int(result[2]));
+        std::fflush(stdout);
+    }
+    ReleaseBattleScene();
+}
 
 // A watched battle between officers of the base scenario.
 void RunBattleCheck()
@@ -639,6 +674,35 @@ void RunBattleCheck()
     if (!TakeBattleHeaps(&heaps, &own, kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         std::printf("battle heaps not taken\n");
         std::fflush(stdout);
+        return;
+    }
+    if (s_afterBattleMode) {
+        // The report of a battle these officers fought: two of each side taken or killed.
+        AfterBattleResult report;
+        report.armies[0][0] = 0;
+        report.armies[1][0] = 1;
+        report.reinforced[1] = 1;
+        report.armies[1][1] = 2;
+        const int32_t figures[4][5] = {
+            {18000, 12400, 2100, 3500, 1200}, {0}, {15000, 6100, 2600, 6300, 0}, {4000, 2500, 400, 1100, 0}};
+        std::memcpy(report.figures, figures, sizeof(figures));
+        static int32_t captured[2], killed[1];
+        captured[0] = chosen[1][1];
+        captured[1] = chosen[1][2];
+        killed[0] = chosen[1][3];
+        report.captured[2] = captured;
+        report.capturedCount[2] = 2;
+        report.killed[3] = killed;
+        report.killedCount[3] = 1;
+        ReleaseBattleHeaps(&heaps);
+        ShowAfterBattleDialog(report);
+        std::printf("after-battle report closed\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (s_duelMode) {
+        RunDuelCheck(&setup, &heaps);
+        ReleaseBattleHeaps(&heaps);
         return;
     }
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
@@ -849,7 +913,9 @@ int main(int argc, char** argv)
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
-    s_battleMode = argc > 1 && std::string_view(argv[1]) == "battle";
+    s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
+    s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
+    s_battleMode = s_duelMode || s_afterBattleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",
                              "newforce", "forcecolour", "achievements"}) {

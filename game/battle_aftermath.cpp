@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/after_battle_result.h"
 #include "game/army_arrivals.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -321,11 +322,83 @@ void TakeCityDefenders(int attackingForce, int* captives, int refuge, int cityIn
     }
 }
 
+namespace {
+
+// The report's army slot of a set-up slot: the side's first slot is its main army, the rest its
+// reinforcements.
+int ReportSlot(int setupSlot)
+{
+    const int side = setupSlot >= kDefenderSlot ? 1 : 0;
+    return side * 2 + (setupSlot == side * kDefenderSlot ? 0 : 1);
+}
+
+struct ReportLists {
+    std::vector<int32_t> captured[AfterBattleResult::kArmySlots];
+    std::vector<int32_t> killed[AfterBattleResult::kArmySlots];
+};
+
+// Read before the units are settled: their troops and end states are still those of the battle.
+void FillAfterBattleResult(const int* setup, int attackerLost, const int* captives, int captiveCount, const int* food,
+                           AfterBattleResult* r, ReportLists* lists)
+{
+    for (int s = 0; s < kBattleSlots; ++s) {
+        const CGunzei* army = Army(setup[s]);
+        if (army == nullptr) {
+            continue;
+        }
+        const int side = s >= kDefenderSlot ? 1 : 0;
+        const int a = ReportSlot(s);
+        if (r->armies[side][a & 1] == -1) {
+            r->armies[side][a & 1] = setup[s];
+        }
+        if ((a & 1) != 0) {
+            r->reinforced[side] = 1;
+        }
+        const int strength = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+        int soldiers = army->GetReserveSoldiers();
+        int wounded = army->GetReserveWounded();
+        for (int u = 0; u < kUnitsSettled; ++u) {
+            const CButai* unit = GetButai(army->GetButaiId(u));
+            if (unit == nullptr) {
+                continue;
+            }
+            soldiers += unit->GetTroops();
+            wounded += unit->GetWounded();
+            const int state = UnitEndState(unit);
+            if (state == kEndCaptured) {
+                lists->captured[a].push_back(unit->GetLeaderId());
+            } else if (state == kEndKilled) {
+                lists->killed[a].push_back(unit->GetLeaderId());
+            }
+        }
+        int* f = r->figures[a];
+        f[AfterBattleResult::kStartTroops] += strength;
+        f[AfterBattleResult::kRemaining] += soldiers;
+        f[AfterBattleResult::kWounded] += wounded;
+        f[AfterBattleResult::kDamage] += strength - soldiers - wounded > 0 ? strength - soldiers - wounded : 0;
+        f[AfterBattleResult::kFoodGained] += food[s];
+        const CForce* force = ForceOf(army->GetForceIndex());
+        if (s == side * kDefenderSlot && force != nullptr && force->IsPlayer()) {
+            r->playerSide = side;
+        }
+    }
+    // The city's defenders taken where they stood count among the defending main army's captives.
+    for (int i = 0; attackerLost == 0 && captives != nullptr && i < captiveCount; ++i) {
+        lists->captured[2].push_back(captives[i]);
+    }
+    for (int a = 0; a < AfterBattleResult::kArmySlots; ++a) {
+        r->captured[a] = lists->captured[a].data();
+        r->capturedCount[a] = int32_t(lists->captured[a].size());
+        r->killed[a] = lists->killed[a].data();
+        r->killedCount[a] = int32_t(lists->killed[a].size());
+    }
+}
+
+} // namespace
+
 void SettleBattleArmies(CapturedRulers* lists, const int* setup, int cityIndex, int attackerLost, int* captives,
                         int captiveCount, int watched)
 {
-    (void)captives;
-    (void)captiveCount;
     int food[kBattleSlots] = {};
     for (int s = 0; s < kBattleSlots; ++s) {
         const CGunzei* army = Army(setup[s]);
@@ -345,6 +418,11 @@ void SettleBattleArmies(CapturedRulers* lists, const int* setup, int cityIndex, 
     for (int s = loser * 10; s < loser * 10 + 10; ++s) {
         food[winnerFirst] += food[s];
         food[s] = 0;
+    }
+    AfterBattleResult report;
+    ReportLists reportLists;
+    if (watched != 0) {
+        FillAfterBattleResult(setup, attackerLost, captives, captiveCount, food, &report, &reportLists);
     }
     for (int s = 0; s < kBattleSlots; ++s) {
         CGunzei* army = Army(setup[s]);
@@ -385,7 +463,11 @@ void SettleBattleArmies(CapturedRulers* lists, const int* setup, int cityIndex, 
             GetGameHooks().flow.playBgm(23);
         }
         if (!IsFlowSpectatorMode()) {
-            LogSkippedStep("the after-battle report");
+            if (GetGameHooks().flow.showAfterBattleDialog != nullptr) {
+                GetGameHooks().flow.showAfterBattleDialog(report);
+            } else {
+                LogSkippedStep("the after-battle report");
+            }
         }
     }
     AwardBattleMerit(setup, attackerLost != 0 ? 1 : 0);

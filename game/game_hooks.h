@@ -23,6 +23,7 @@ struct NewGameServices {
     void (*fadeScreenToBlack)() = nullptr;
 };
 
+struct AfterBattleResult;
 struct WorldNotice;
 
 // The strategy main screen's window (a map or a city screen), owned by the screen layer. The turn
@@ -102,6 +103,8 @@ struct FlowHooks {
     bool (*isSpectatorMode)() = nullptr;
     // ---- Sound (sound/). Null: silent.
     void (*playBgm)(int track) = nullptr;
+    // ---- The after-battle report of a watched battle (battle/). Null: not shown.
+    void (*showAfterBattleDialog)(const AfterBattleResult& result) = nullptr;
     void (*fadeOutBgm)(int ms) = nullptr;
     // ---- Month start. Null: the month start's own series runs (game/month_start.h).
     void (*runMonthStart)() = nullptr;

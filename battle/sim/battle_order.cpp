@@ -1,6 +1,9 @@
 #include "battle/sim/battle_order.h"
 
+#include <climits>
+
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/map/battle_grid.h"
@@ -13,6 +16,8 @@
 #include "battle/sim/unit_movement.h"
 #include "battle/sim/units_tick.h"
 #include "battle/stage/direction_manager.h"
+#include "battle/stage/duel_rules.h"
+#include "battle/stage/single_combat_ui.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 
@@ -356,9 +361,31 @@ void HandleSecretPlanOrder(const BattleOrder& o)
     }
 }
 
-void HandleDuelChallengeOrder(const BattleOrder&)
+void HandleDuelChallengeOrder(const BattleOrder& o)
 {
-    // Single combat belongs to the duel screen, which issues its result as order 12.
+    BattleState* s = GetBattleState();
+    if (IsCatchingUp(s)) {
+        return;
+    }
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation* a = FindActiveBattleUnit(o.arguments[0], m);
+    CUnitFormation* b = FindActiveBattleUnit(o.arguments[1], m);
+    if (a == nullptr || b == nullptr || a->side == b->side) {
+        return;
+    }
+    CUnitFormation* pair[2] = {};
+    pair[a->side & 1] = a;
+    pair[b->side & 1] = b;
+    SetSingleCombatMarker(0);
+    s->duelGateFlag = 0; // this challenge's own hold on the gate ends here
+    if (CheckDuelChallenge(pair, 0) == 0) {
+        return;
+    }
+    int32_t result[4] = {-1, -1, INT32_MAX, 0};
+    const int code = LaunchSingleCombat(pair, result);
+    if (code == -1) {
+        IssueBattleOrder(kOrderDuelResult, result, 3, 0, 1);
+    }
 }
 
 void HandleDuelResultOrder(const BattleOrder& o)

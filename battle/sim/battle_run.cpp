@@ -10,6 +10,7 @@
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
+#include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -22,6 +23,7 @@
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
 #include "battle/stage/battle_windows.h"
+#include "battle/stage/council_scene.h"
 #include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "host/clock.h"
@@ -370,7 +372,6 @@ void RunBattleUnattended(int switched)
 int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unattended, int playerSide, int sampleFlag,
               void* matchRecord, BattleHeaps* heaps)
 {
-    (void)matchRecord;
     if (setup == nullptr || heaps == nullptr || heaps->source == nullptr) {
         return 0;
     }
@@ -388,6 +389,20 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     if (!WaitForPeerStart(state)) {
         ReleaseBattleScene();
         return 0;
+    }
+    state->councilValue = 0;
+    if (unattended == 0 && playerArmy != -1) {
+        int32_t plans[2] = {setup->GetSecretPlan(0), setup->GetSecretPlan(1)};
+        int32_t preset = 0;
+        if (RunWarCouncil(GetBattleSceneManager(), plans, matchRecord, &preset) == 0) {
+            ReleaseBattleScene();
+            return 0; // called off in the council
+        }
+        for (int side = 0; side < 2; ++side) {
+            setup->SetSecretPlan(side, plans[side]);
+            state->secretPlan[side] = plans[side] >= 0 && plans[side] < kSecretPlanIds ? plans[side] : -1;
+        }
+        state->councilValue = preset;
     }
     ResetDirectionQueue();
     if (unattended == 0) {

@@ -3,10 +3,12 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/duel_rules.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/record_bits.h"
@@ -416,6 +418,27 @@ void CheckCharge(CUnitFormation& p)
     p.flags |= kUnitCharging;
 }
 
+namespace {
+
+// Two leaders locked in melee: the challenge order goes out when the duel rules accept it, and
+// the gate stays shut until its handler has run.
+void ChallengeToDuel(CUnitFormation& p, CUnitFormation& q)
+{
+    CUnitFormation* pair[2] = {};
+    pair[p.side & 1] = &p;
+    pair[q.side & 1] = &q;
+    if (pair[0] == nullptr || pair[1] == nullptr || CheckDuelChallenge(pair, 1) == 0) {
+        return;
+    }
+    BattleState* s = GetBattleState();
+    const bool online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+    const int32_t arguments[2] = {pair[0]->slot, pair[1]->slot};
+    IssueBattleOrder(kOrderDuelChallenge, arguments, 2, online ? GetViewingSide(s) : 0, 0);
+    s->duelGateFlag = 1;
+}
+
+} // namespace
+
 void StrikeTarget(CUnitFormation& p)
 {
     IBtlFocusableObj* q = p.GetFoughtObject();
@@ -465,6 +488,9 @@ void StrikeTarget(CUnitFormation& p)
     }
     CUnitFormation& target = *static_cast<CUnitFormation*>(q);
     const int interval = p.attackInterval == 0 ? 1 : p.attackInterval;
+    if (n % interval == 0 && state->duelGateFlag == 0 && target.GetFoughtObject() == &p) {
+        ChallengeToDuel(p, target);
+    }
     bool charge = false;
     bool second = false;
     if ((p.flags & kUnitCharging) != 0 && n != 0 && n % MaxInt(1, p.volleyInterval) == 0) {

@@ -43,3 +43,33 @@ int MakeOwnPart(CImageSprite& s, const FieldPoint& at, uint32_t priority, const 
 {
     return s.Create(allocator, at, priority, size, parent, 1) != 0 ? LinkPart(s) : 0;
 }
+
+CStageCanvas::~CStageCanvas()
+{
+    CStageCanvas::ReleaseSprite();
+}
+
+int CStageCanvas::Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect)
+{
+    m_allocator = allocator;
+    Place(rect);
+    if (parent != nullptr) {
+        parent->AddChild(this);
+    }
+    if (MakeOwnPart(m_sprite, FieldPoint{0, 0}, priority, Size{rect.w, rect.h}, this, allocator) == 0) {
+        return 0;
+    }
+    ShowPart(m_sprite, IsVisible()); // a new sprite starts hidden
+    return 1;
+}
+
+void CStageCanvas::ReleaseSprite()
+{
+    m_sprite.Release();
+}
+
+void CStageCanvas::SetVisible(int flag)
+{
+    CView::SetVisible(flag);
+    ShowPart(m_sprite, flag != 0);
+}

@@ -43,8 +43,8 @@ TEST_F(DamagedInputTest, OneChangedOffsetOfTheDefaultScenarioIsRefusedAndTheWorl
     ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
     const std::vector<uint8_t> before = World();
 
-    ASSERT_EQ(scenario[24], 0x64);
-    scenario[24] = 0x66; // a chunk's offset moves by two bytes: its records come out shifted
+    ASSERT_EQ(scenario[24] % 4, 0) << "the first chunk's offset";
+    scenario[24] += 2; // a chunk's offset moves by two bytes: its records come out shifted
     WriteBytes(ModulePath("Scenario/Scenario0.dat"), scenario);
     EXPECT_EQ(LoadScenarioIntoWorld(0), 0);
     EXPECT_EQ(World(), before);

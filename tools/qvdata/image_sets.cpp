@@ -928,6 +928,73 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
     drawn.emplace(2755, std::move(labels));
 }
 
+// The single-combat window's pictures (image set 80): the field behind the duel, the three card
+// types in their looks and faces, the two specials, the card back, the matchup marks and the bout
+// markers. Card values are drawn by the window itself.
+void DrawDuelPictures(DrawnPictures& drawn, const std::string& fontPath)
+{
+    constexpr int w = 1024, h = 576;
+    Gt4vImage field(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Dusk over a trampled plain: warm above, dark earth below the horizon at 300.
+            const uint32_t t = uint32_t(y < 300 ? y * 60 / 300 : 60 + (y - 300) * 40 / 276);
+            const uint32_t r = y < 300 ? 0x70 - t / 2 : 0x3A - (t - 60) / 2;
+            const uint32_t g = y < 300 ? 0x40 - t / 3 : 0x2A - (t - 60) / 3;
+            const uint32_t b = y < 300 ? 0x30 + t / 4 : 0x18;
+            field.At(x, y) = 0xF0000000u | r << 16 | g << 8 | b;
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int k = 0; k < 3; ++k) {
+            field.At(x, k) = field.At(x, h - 1 - k) = 0xFFC8A050;
+        }
+    }
+    DrawLettering(field, fontPath, U"一騎討ち", 28, (w - 4 * 28) / 2, 100, 0xF0E0B0);
+    drawn.emplace(1177, std::move(field));
+    constexpr const char32_t* kTypes[3] = {U"剛", U"技", U"迅"};
+    constexpr uint32_t kFaces[3] = {0xFF8A2C20, 0xFF24488A, 0xFF2C7438};
+    constexpr uint32_t kLights[3] = {0xFFE08060, 0xFF80A8E0, 0xFF80D090};
+    for (int t = 0; t < 3; ++t) {
+        const int first = 1181 + 5 * t;
+        for (int look = 0; look < 4; ++look) {
+            const uint32_t face = look == 3 ? 0xFF404040 : (look == 0 ? kFaces[t] : kLights[t] & 0xFFC0C0C0);
+            Gt4vImage card = DrawPlate(60, 76, face, look == 2 ? 0xFFFFF0C0 : kLights[t], 0xFF100806);
+            DrawLettering(card, fontPath, kTypes[t], 18, 21, 4, look == 3 ? 0x909090 : 0xFFF8E8);
+            drawn.emplace(first + look, std::move(card));
+        }
+        Gt4vImage big = DrawPlate(90, 116, kFaces[t], 0xFFFFF0C0, 0xFF100806);
+        DrawLettering(big, fontPath, kTypes[t], 28, 31, 6, 0xFFF8E8);
+        drawn.emplace(first + 4, std::move(big));
+    }
+    constexpr const char32_t* kSpecials[2] = {U"強撃", U"反撃"};
+    for (int s = 0; s < 2; ++s) {
+        const int first = 1196 + 5 * s;
+        for (int look = 0; look < 5; ++look) {
+            const bool other = look == 4;
+            Gt4vImage plate = DrawPlate(64, 58, other ? 0xFF503020 : (look == 2 ? 0xFFC08830 : 0xFF6A4424),
+                                        look == 1 ? 0xFFFFE0A0 : 0xFFD0A060, 0xFF140A04);
+            DrawCentredLettering(plate, fontPath, kSpecials[s], 16, look == 3 ? 0xA09080 : 0xFFF0C0);
+            drawn.emplace(first + look, std::move(plate));
+        }
+    }
+    Gt4vImage back = DrawPlate(60, 76, 0xFF3A2816, 0xFFC8A050, 0xFF100806);
+    DrawCentredLettering(back, fontPath, U"◆", 20, 0xC8A050);
+    drawn.emplace(1206, std::move(back));
+    constexpr const char32_t* kMarks[4] = {U"＝", U"×", U"▲", U"◎"};
+    for (int k = 0; k < 4; ++k) {
+        Gt4vImage mark = DrawPlate(20, 20, 0xE0201810, 0xFF806040, 0xFF080402);
+        DrawCentredLettering(mark, fontPath, kMarks[k], 14, 0xFFF0C0);
+        drawn.emplace(1207 + k, std::move(mark));
+    }
+    constexpr const char32_t* kBouts[5] = {U"第一合", U"第二合", U"第三合", U"第四合", U"第五合"};
+    for (int b = 0; b < 5; ++b) {
+        Gt4vImage marker = DrawPlate(200, 30, 0xE0301E10, 0xFFB08A50, 0xFF140C06);
+        DrawCentredLettering(marker, fontPath, kBouts[b], 18, 0xFFF0C8);
+        drawn.emplace(1213 + b, std::move(marker));
+    }
+}
+
 // The focused-unit card's pictures (image set 135): the value labels, the ten battle skills lit and
 // unlit, and each tactic's name plate and description, lettered from the data's own texts.
 void DrawFocusCardPictures(DrawnPictures& drawn, const WorldSources& world, const std::string& fontPath)
@@ -1527,6 +1594,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawBattleStagePictures(drawn, fontPath);
     DrawBattleWindowPictures(drawn, fontPath);
     DrawFocusCardPictures(drawn, world, fontPath);
+    DrawDuelPictures(drawn, fontPath);
     // Scroll bars: the four arrows in six states (normal, hover, on, disabled), tracks and thumbs.
     const int arrowFirst[4] = {kImageScrollUp, kImageScrollDown, kImageScrollLeft, kImageScrollRight};
     constexpr int kArrowDirection[4] = {0, 1, 2, 3};

@@ -431,6 +431,20 @@ void FillRanks(CGameData& g, const WorldSources& w, CStoreCheck& check)
     }
 }
 
+void FillDuelCards(CGameData& g, const WorldSources& w)
+{
+    const CSourceTable& t = w.duelCards;
+    for (const SourceRow& row : t.rows) {
+        // Word 0 bits 0-4 the class, words 4-11 the strength against classes 0-7.
+        const CRecordView r(g.GetSingleCombatCard(I(t, row, "id"))->GetRecord());
+        r.SetBits(0, 0, 5, uint32_t(I(t, row, "class")));
+        const std::vector<int64_t>& strength = t.List(row, "strength");
+        for (size_t k = 0; k < strength.size() && k < 8; ++k) {
+            r.SetWord(4 + int(k), uint32_t(int32_t(strength[k])));
+        }
+    }
+}
+
 void FillTechnologies(CGameData& g, const WorldSources& w, CStoreCheck& check)
 {
     const CSourceTable& t = w.technologies;
@@ -675,6 +689,7 @@ bool MakeScenarioChunks(const WorldSources& w, int scenario, std::map<uint32_t, 
     FillTechnologies(g, w, check);
     FillSecretStrategies(g, w, check);
     FillTactics(g, w, check);
+    FillDuelCards(g, w);
     FillRecollectionKinds(g, w);
     FillNameParts(g, w);
     FillPetitions(g, w, check);
@@ -708,6 +723,7 @@ bool MakeScenarioChunks(const WorldSources& w, int scenario, std::map<uint32_t, 
     chunks[kChunkTechnologies] = BytesOf(g.CTechnologyElement::Block());
     chunks[kChunkSecretStrategies] =
         BytesOf(g.CHisakuElement::Block().first(size_t(g.CHisakuElement::GetCount()) * 116));
+    chunks[kChunkDuelCards] = BytesOf(g.CSingleCombatCardElement::Block());
     chunks[kChunkTactics] = BytesOf(g.CTacticsElement::Block().first(size_t(g.CTacticsElement::GetCount()) * 168));
     chunks[kChunkRecollectionKinds] = BytesOf(g.CKaisouDataKindElement::Block());
     chunks[kChunkNameParts] = BytesOf(g.CMakeNameElement::Block());

@@ -27,6 +27,7 @@ enum : uint32_t {
     kChunkRanks = 147,
     kChunkResults = 148,
     kChunkScenarioHeader = 149,
+    kChunkDuelCards = 150,
     kChunkSkills = 151,
     kChunkTactics = 152,
     kChunkTechnologies = 153,

@@ -285,6 +285,14 @@ TableSchema TacticsSchema()
             false};
 }
 
+TableSchema DuelCardsSchema()
+{
+    return {"duel_cards",
+            {Int("id", 0, 7), Text("name", 20, false), Int("class", -16, 15), List("strength", -9999, 9999, 8)},
+            7,
+            false};
+}
+
 TableSchema BalanceSchema()
 {
     return {"balance", {Int("id", 0, 517), Int("value", INT32_MIN, INT32_MAX), Text("meaning", 600, false)}, 517, true};
@@ -296,7 +304,7 @@ std::vector<TableSchema> MakeSchemas()
             ForcesSchema(),           KingdomsSchema(),  SkillsSchema(),    TroopTypesSchema(),
             DesignsSchema(),          PersonsSchema(),   ItemsSchema(),     RecollectionKindsSchema(),
             NamePartsSchema(),        PetitionsSchema(), RanksSchema(),     TechnologiesSchema(),
-            SecretStrategiesSchema(), TacticsSchema(),   BalanceSchema()};
+            SecretStrategiesSchema(), TacticsSchema(),   DuelCardsSchema(), BalanceSchema()};
 }
 
 } // namespace

@@ -31,6 +31,7 @@ constexpr TableSlot kTables[] = {
     {"technologies", &WorldSources::technologies},
     {"secret_strategies", &WorldSources::secretStrategies},
     {"tactics", &WorldSources::tactics},
+    {"duel_cards", &WorldSources::duelCards},
     {"balance", &WorldSources::balance},
 };
 

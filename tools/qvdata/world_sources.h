@@ -30,6 +30,7 @@ struct WorldSources {
     CSourceTable technologies;
     CSourceTable secretStrategies;
     CSourceTable tactics;
+    CSourceTable duelCards;
     CSourceTable balance;
 };
 

@@ -11,15 +11,18 @@
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/battle_button.h"
 #include "battle/stage/battle_move_window.h"
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/command_window.h"
+#include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/focus_window.h"
 #include "battle/stage/function_menu.h"
 #include "battle/stage/minimap_window.h"
 #include "battle/stage/side_gauge.h"
+#include "battle/stage/single_combat_ui.h"
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
@@ -39,6 +42,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/str_button.h"
 
 namespace {
 
@@ -869,4 +873,301 @@ TEST_F(BattleMenusTest, HoveredFaceShowsTheCardUntilTheCursorLeaves)
     RefreshBattleWindows(16);
     EXPECT_EQ(GetBattleUnitManager()->focusedUnit, nullptr);
     EXPECT_FALSE(GetBattleFocusWindow()->IsVisible()) << "gone with the cursor";
+}
+
+namespace {
+
+CUnitFormation* FirstUnitOfSide(int side)
+{
+    PooledList* list = GetSideUnitList(side);
+    PooledNode* n = list != nullptr ? list->First() : nullptr;
+    return n != nullptr ? static_cast<CUnitFormation*>(n->object) : nullptr;
+}
+
+int s_scriptPasses = 0;
+
+// The player plays his first card alone in every bout.
+void PlayFirstCard(CBtlSingleCombatUI& duel)
+{
+    ++s_scriptPasses;
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = CBtlSingleCombatUI::kMyCardId;
+    duel.OnEvent(e);
+    e.id = CBtlSingleCombatUI::kConfirmId;
+    duel.OnEvent(e);
+}
+
+void ClickControl(CBtlSingleCombatUI& duel, int32_t id)
+{
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = id;
+    duel.OnEvent(e);
+}
+
+bool AnyPixel(const CQorvuSurface* s)
+{
+    for (int y = 0; s != nullptr && y < s->Height(); y += 7) {
+        for (int x = 0; x < s->Width(); x += 7) {
+            if (s->Pixels()[y * s->Pitch() + x] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheDuelWindowBuildsThePlayersPlay)
+{
+    CUnitFormation* mine = FirstUnitOfSide(0);
+    CUnitFormation* theirs = FirstUnitOfSide(1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    CBtlSingleCombatUI duel;
+    duel.ResetDuel();
+    duel.SetupDuel(0, &m_heaps.heaps.third, 0, 0, 0, mine, theirs, mine->entry, theirs->entry);
+    ASSERT_EQ(duel.IsBuilt(), 1);
+    EXPECT_TRUE(AnyPixel(duel.Surface()));
+    DuelState& d = duel.Duel();
+    d.count[0] = 3;
+    d.hand[0][0] = {0, 5};
+    d.hand[0][1] = {0, 3};
+    d.hand[0][2] = {1, 7};
+    d.hand[0][3] = d.hand[0][4] = DuelCard();
+    d.special[0][kDuelStrike] = 1;
+    d.special[0][kDuelCounter] = 0;
+    duel.ShowDuelHands();
+
+    EXPECT_EQ(duel.ControlAt(113 + 60 + 5, 490), CBtlSingleCombatUI::kMyCardId + 1);
+    EXPECT_EQ(duel.ControlAt(430, 510), CBtlSingleCombatUI::kConfirmId);
+    EXPECT_EQ(duel.ControlAt(113 + 4 * 60 + 5, 490), 0) << "no fifth card in a hand of three";
+
+    ClickControl(duel, CBtlSingleCombatUI::kMyCardId + 0);
+    ClickControl(duel, CBtlSingleCombatUI::kMyCardId + 1);
+    EXPECT_EQ(duel.BuiltPlay().type, 0);
+    EXPECT_EQ(duel.BuiltPlay().ValueSum(), 8);
+    EXPECT_EQ(duel.IsConfirmEnabled(), 1);
+    ClickControl(duel, CBtlSingleCombatUI::kStrikeId);
+    EXPECT_EQ(duel.CaptionFactor(), 2);
+    // A card of the other type starts a new play; the strike stays chosen.
+    ClickControl(duel, CBtlSingleCombatUI::kMyCardId + 2);
+    EXPECT_EQ(duel.BuiltPlay().type, 1);
+    EXPECT_EQ(duel.BuiltPlay().ValueCount(), 1);
+    EXPECT_EQ(duel.BuiltPlay().special, kDuelStrike);
+    EXPECT_EQ(duel.IsCardDown(0), 0);
+    EXPECT_EQ(duel.IsCardDown(1), 0);
+    ClickControl(duel, CBtlSingleCombatUI::kCounterId); // not held: nothing
+    EXPECT_EQ(duel.BuiltPlay().special, kDuelStrike);
+    ClickControl(duel, CBtlSingleCombatUI::kStrikeId);
+    EXPECT_EQ(duel.CaptionFactor(), 1);
+    // Taking back the only card leaves nothing to confirm.
+    ClickControl(duel, CBtlSingleCombatUI::kMyCardId + 2);
+    EXPECT_EQ(duel.BuiltPlay().ValueCount(), 0);
+    EXPECT_EQ(duel.BuiltPlay().type, kDuelEmpty);
+    EXPECT_EQ(duel.IsConfirmEnabled(), 0);
+    ClickControl(duel, CBtlSingleCombatUI::kConfirmId);
+    EXPECT_EQ(duel.PollDuelInput(), 0);
+
+    ClickControl(duel, CBtlSingleCombatUI::kMyCardId + 0);
+    ClickControl(duel, CBtlSingleCombatUI::kConfirmId);
+    EXPECT_EQ(duel.PollDuelInput(), 1);
+    EXPECT_EQ(d.plays[0][0].ValueSum(), 5);
+    ClickControl(duel, CBtlSingleCombatUI::kMyCardId + 1); // confirmed: no more input
+    EXPECT_EQ(duel.BuiltPlay().ValueCount(), 1);
+    duel.HideDuelInput();
+    EXPECT_EQ(duel.BuiltPlay().ValueCount(), 0);
+    EXPECT_EQ(duel.IsConfirmed(), 0);
+    duel.ReleaseSprite();
+    EXPECT_EQ(duel.IsBuilt(), 0);
+}
+
+TEST_F(BattleMenusTest, AWatchedDuelIsFoughtThroughItsWindowAndReportedToTheBattle)
+{
+    CUnitFormation* pair[2] = {FirstUnitOfSide(0), FirstUnitOfSide(1)};
+    ASSERT_NE(pair[0], nullptr);
+    ASSERT_NE(pair[1], nullptr);
+    State().delegation[size_t(pair[0]->armyNumber)][3] = 1; // the player leads his duels
+    s_scriptPasses = 0;
+    SetSingleCombatInputScript(&PlayFirstCard);
+    int32_t result[4] = {-1, -1, INT32_MAX, 0};
+    const int code = LaunchSingleCombat(pair, result);
+    SetSingleCombatInputScript(nullptr);
+    EXPECT_EQ(code, -1);
+    EXPECT_GE(s_scriptPasses, 1);
+    EXPECT_LE(s_scriptPasses, kDuelBouts);
+    EXPECT_EQ(GetSingleCombatMarker(), 1);
+    EXPECT_EQ(State().duelGateFlag, 1) << "one duel a battle";
+    EXPECT_EQ(State().singleCombatRunning, 0);
+    EXPECT_EQ(GetRunningSingleCombat(), nullptr);
+    if (result[2] != 0) {
+        EXPECT_TRUE((result[0] == pair[0]->slot && result[1] == pair[1]->slot) ||
+                    (result[0] == pair[1]->slot && result[1] == pair[0]->slot));
+    } else {
+        EXPECT_EQ(result[0], -1);
+    }
+    EXPECT_EQ(CheckDuelChallenge(pair, 0), 0) << "the gate stays shut";
+}
+
+namespace {
+
+int s_councilPasses = 0;
+
+void ConfirmCouncil(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    EXPECT_NE(council.OfficerView(0, 0), nullptr);
+    EXPECT_NE(council.OfficerView(0, 0)->GetUnit(), nullptr) << "the player's unit";
+    EXPECT_EQ(council.OfficerView(0, 1)->GetUnit(), nullptr) << "empty tiles for the rest";
+    EXPECT_FALSE(council.OfficerView(0, 1)->IsVisible());
+    EXPECT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
+    EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
+    EXPECT_TRUE(AnyPixel(council.Surface()));
+    council.SetTab(0, 1); // no reinforcement army: the tab stays
+    EXPECT_EQ(council.GetTab(0), 0);
+    council.EndOk();
+}
+
+void CancelCouncil(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    council.EndCancel();
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoesAhead)
+{
+    s_councilPasses = 0;
+    SetWarCouncilScript(&ConfirmCouncil);
+    int32_t plans[2] = {-1, 4};
+    int32_t preset = 7;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
+    EXPECT_EQ(plans[0], -1) << "a side without plans keeps the one handed in";
+    EXPECT_EQ(plans[1], 4);
+    EXPECT_EQ(preset, 0);
+
+    SetWarCouncilScript(&CancelCouncil);
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 0) << "called off";
+    SetWarCouncilScript(nullptr);
+}
+
+TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatHoldOfficers)
+{
+    AfterBattleResult r;
+    r.armies[0][0] = 0;
+    r.armies[1][0] = 1;
+    r.figures[0][AfterBattleResult::kStartTroops] = 5000;
+    r.figures[0][AfterBattleResult::kRemaining] = 4100;
+    const int32_t killed[] = {10};
+    r.killed[2] = killed;
+    r.killedCount[2] = 1;
+    CAfterBattleDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = CAfterBattleDialog::kWidth;
+    setup.height = CAfterBattleDialog::kHeight;
+    setup.dialogId = CAfterBattleDialog::kDialogId;
+    dialog.Setup(setup);
+    dialog.Init(r);
+    dialog.Open();
+    EXPECT_EQ(dialog.RowCount(), 2) << "one row a side without reinforcements";
+    ASSERT_NE(dialog.ListButton(0), nullptr);
+    ASSERT_NE(dialog.ListButton(1), nullptr);
+    EXPECT_EQ(dialog.ListButton(0)->m_flags & ViewFlags::kEnabled, 0u) << "nobody captured";
+    EXPECT_NE(dialog.ListButton(1)->m_flags & ViewFlags::kEnabled, 0u);
+    EXPECT_TRUE(AnyPixel(dialog.Surface()));
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = CAfterBattleDialog::kCapturedId;
+    dialog.OnEvent(e);
+    EXPECT_EQ(dialog.GetResult(), -1) << "a disabled list is not shown";
+    e.id = CAfterBattleDialog::kKilledId;
+    dialog.OnEvent(e);
+    EXPECT_EQ(dialog.GetResult(), CAfterBattleDialog::kShowKilled);
+    dialog.EndOk();
+    EXPECT_EQ(dialog.GetResult(), CAfterBattleDialog::kClose);
+    dialog.Close();
+    ResetModalLoops();
+}
+
+namespace {
+
+int s_listsShown[2] = {};
+
+void CountList(int killed, const int32_t*, int count)
+{
+    s_listsShown[killed != 0 ? 1 : 0] += count;
+}
+
+int s_reportPasses = 0;
+
+// The captured list first, then OK.
+void ReadReport(CAfterBattleDialog& dialog)
+{
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = ++s_reportPasses == 1 ? CAfterBattleDialog::kCapturedId : CAfterBattleDialog::kKilledId;
+    dialog.OnEvent(e);
+    if (s_reportPasses > 1) {
+        EXPECT_EQ(dialog.GetResult(), -1) << "nobody killed: the list stays shut";
+        dialog.EndOk();
+    }
+}
+
+} // namespace
+
+TEST_F(BattleMenusTest, AWatchedBattleRunsFromTheCouncilThroughADuelToTheAfterBattleReport)
+{
+    // The council: the battle goes ahead.
+    s_councilPasses = 0;
+    SetWarCouncilScript(&ConfirmCouncil);
+    int32_t plans[2] = {-1, -1};
+    int32_t preset = 0;
+    ASSERT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    SetWarCouncilScript(nullptr);
+
+    // Two leaders in melee: the challenge order runs the duel and issues its result.
+    CUnitFormation* a = FirstUnitOfSide(0);
+    CUnitFormation* b = FirstUnitOfSide(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->target = b;
+    b->target = a;
+    a->entry.SetBravery(3);
+    b->entry.SetBravery(3);
+    State().delegation[size_t(a->armyNumber)][3] = 1;
+    State().duelGateFlag = 1; // held by the challenge
+    SetSingleCombatInputScript(&PlayFirstCard);
+    BattleOrder challenge;
+    challenge.kind = kOrderDuelChallenge;
+    challenge.arguments[0] = a->slot;
+    challenge.arguments[1] = b->slot;
+    DispatchOrder(challenge);
+    SetSingleCombatInputScript(nullptr);
+    EXPECT_EQ(GetSingleCombatMarker(), 1);
+    EXPECT_EQ(State().duelGateFlag, 1);
+
+    // The report after the battle, closed with a right click; the lists it offers hold officers.
+    AfterBattleResult r;
+    r.armies[0][0] = 0;
+    r.armies[1][0] = 1;
+    const int32_t captured[] = {10};
+    r.captured[2] = captured;
+    r.capturedCount[2] = 1;
+    s_listsShown[0] = s_listsShown[1] = 0;
+    s_reportPasses = 0;
+    SetAfterBattleListShower(&CountList);
+    SetAfterBattleDialogScript(&ReadReport);
+    ShowAfterBattleDialog(r);
+    SetAfterBattleDialogScript(nullptr);
+    SetAfterBattleListShower(nullptr);
+    EXPECT_EQ(s_reportPasses, 2) << "the report opens again after its list";
+    EXPECT_EQ(s_listsShown[0], 1) << "the captured officer";
+    EXPECT_EQ(s_listsShown[1], 0);
+    ResetModalLoops();
 }

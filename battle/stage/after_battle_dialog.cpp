@@ -1,0 +1,368 @@
+#include "battle/stage/after_battle_dialog.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "battle/stage/stage_parts.h"
+#include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
+#include "info/person_columns.h"
+#include "ovgl/system.h"
+#include "strategy/commands/command_picks.h"
+#include "strategy/commands/dialog_controls.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_bank.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/message/world_messages.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/str_button.h"
+#include "world/gunzei.h"
+#include "world/person.h"
+
+namespace {
+
+constexpr int kCapturedNarration = 5284;
+constexpr int kKilledNarration = 5283;
+constexpr int kOpeningNotice = 5291;
+constexpr int kCapturedListDialog = 49;
+constexpr int kKilledListDialog = 50;
+constexpr int kWonMark = 1600;
+constexpr int kLostMark = 1601;
+constexpr int kPlateFirst = 2471;
+constexpr int kFaceTile = 84;
+
+void (*s_listShower)(int, const int32_t*, int) = nullptr;
+void (*s_script)(CAfterBattleDialog&) = nullptr;
+
+// Side s's block: its header at the left (player's side) or the right, its rows beneath.
+struct SideBlock {
+    int x;
+};
+constexpr int kBlockWidth = 480;
+constexpr SideBlock kBlocks[2] = {{16}, {528}};
+constexpr const char* kColumns[4] = {"残り兵力", "傷兵", "被害", "獲得兵糧"};
+
+void PutText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
+{
+    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
+        return;
+    }
+    CQorvuSurface* scratch = NewSurface(a);
+    if (scratch == nullptr) {
+        return;
+    }
+    if (scratch->Create(rect.w, rect.h, a)) {
+        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
+        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
+                    BlitOp::Blend);
+    }
+    DeleteSurface(scratch);
+}
+
+void PutFace(CQorvuSurface* canvas, const Rect& rect, int personId)
+{
+    canvas->FillRect(rect, 0, 0xFF303840);
+    const CPerson* person = GetPerson(personId);
+    if (person == nullptr) {
+        return;
+    }
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    if (GetFaceImage(person->GetFaceId(), 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
+        sheet != nullptr) {
+        const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
+        BlitSurface(rect, src, canvas, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
+    }
+}
+
+int CommanderOf(int army)
+{
+    const CGunzei* g = GetGunzei(army);
+    return g != nullptr && !g->IsFree() ? g->GetCommanderId() : -1;
+}
+
+} // namespace
+
+CAfterBattleDialog::~CAfterBattleDialog()
+{
+    CAfterBattleDialog::DestroyButtons();
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+}
+
+void CAfterBattleDialog::Init(const AfterBattleResult& result)
+{
+    m_report = result;
+    m_result = -1;
+}
+
+int CAfterBattleDialog::CapturedTotal() const
+{
+    int n = 0;
+    for (int a = 0; a < AfterBattleResult::kArmySlots; ++a) {
+        n += m_report.capturedCount[a] > 0 ? m_report.capturedCount[a] : 0;
+    }
+    return n;
+}
+
+int CAfterBattleDialog::KilledTotal() const
+{
+    int n = 0;
+    for (int a = 0; a < AfterBattleResult::kArmySlots; ++a) {
+        n += m_report.killedCount[a] > 0 ? m_report.killedCount[a] : 0;
+    }
+    return n;
+}
+
+int CAfterBattleDialog::RowCount() const
+{
+    int n = 0;
+    for (int side = 0; side < 2; ++side) {
+        if (m_report.armies[side][0] != -1) {
+            n += m_report.reinforced[side] != 0 ? 2 : 1;
+        }
+    }
+    return n;
+}
+
+void CAfterBattleDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    Draw();
+    if (m_report.showNoticeOnce != 0) {
+        m_report.showNoticeOnce = 0;
+        const char* text = GetWorldMessageText(kOpeningNotice);
+        if (text != nullptr && text[0] != '\0') {
+            ShowMessage(text, nullptr, 1, 0);
+        }
+    }
+}
+
+void CAfterBattleDialog::Close()
+{
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+    CStrategyBaseCmdDialog2::Close();
+}
+
+void CAfterBattleDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_capturedButton != nullptr) {
+        return;
+    }
+    const Rect area = m_contentView->GetRect();
+    const CHeldButtonImageSets held;
+    m_capturedButton = MakeTextButton(m_setup.allocator, kCapturedId, m_setup.priority + 4, m_contentView,
+                                      Rect{area.w / 2 - 170, area.h - 52, 160, 40}, "捕虜");
+    m_killedButton = MakeTextButton(m_setup.allocator, kKilledId, m_setup.priority + 4, m_contentView,
+                                    Rect{area.w / 2 + 10, area.h - 52, 160, 40}, "討死");
+    EnableWithNarration(m_capturedButton, CapturedTotal() > 0, MessageNarration(kCapturedNarration));
+    EnableWithNarration(m_killedButton, KilledTotal() > 0, MessageNarration(kKilledNarration));
+    if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
+        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, area.w, area.h - 60});
+    }
+}
+
+void CAfterBattleDialog::DestroyButtons()
+{
+    FreeChild(m_contentView, m_capturedButton, m_setup.allocator);
+    FreeChild(m_contentView, m_killedButton, m_setup.allocator);
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CAfterBattleDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CAfterBattleDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CAfterBattleDialog::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+    if (m_canvas != nullptr) {
+        m_canvas->SetVisible(flag);
+    }
+}
+
+void CAfterBattleDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && (event.id == kCapturedId || event.id == kKilledId)) {
+        const bool enabled = event.id == kCapturedId ? CapturedTotal() > 0 : KilledTotal() > 0;
+        if (enabled) {
+            m_result = event.id == kCapturedId ? kShowCaptured : kShowKilled;
+            m_dialogResult = 1;
+            SetModalResult(0);
+        }
+        return;
+    }
+    if (event.code == kEventRightClick) {
+        EndOk(); // nothing to cancel in a report: a right click closes it
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CAfterBattleDialog::EndOk()
+{
+    m_result = kClose;
+    CStrategyBaseCmdDialog2::EndOk();
+}
+
+void CAfterBattleDialog::Draw()
+{
+    CQorvuSurface* c = (m_canvas != nullptr ? m_canvas->Surface() : nullptr);
+    if (c == nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    // One plate under the whole report: text is blended and would not show on clear pixels.
+    c->FillRect(Rect{0, 0, c->Width(), c->Height()}, 0, 0xD0181410);
+    char text[96];
+    for (int shown = 0; shown < 2; ++shown) {
+        // The player's side on the left.
+        const int side = shown == 0 ? (m_report.playerSide & 1) : 1 - (m_report.playerSide & 1);
+        const int x = kBlocks[shown].x;
+        const int mainArmy = m_report.armies[side][0];
+        if (mainArmy == -1) {
+            continue;
+        }
+        const CGunzei* lead = GetGunzei(mainArmy);
+        const int slot0 = side * 2;
+        const bool won = m_report.figures[slot0][AfterBattleResult::kRemaining] >=
+                         m_report.figures[2 - slot0][AfterBattleResult::kRemaining];
+        Rect mark;
+        if (FindImageRect(won ? kWonMark : kLostMark, &mark) != nullptr) {
+            BlitImageToRect(Rect{x, 8, 64, 40}, won ? kWonMark : kLostMark, c, BlitOp::Blend, BlitFilter::Bilinear);
+        } else {
+            PutText(c, Rect{x, 8, 64, 40}, side == 0 ? "攻撃" : "守備", 1, a);
+        }
+        PutFace(c, Rect{x + 72, 4, kFaceTile, kFaceTile}, CommanderOf(mainArmy));
+        if (m_report.reinforced[side] != 0) {
+            PutFace(c, Rect{x + 72 + kFaceTile + 8, 4, kFaceTile, kFaceTile}, CommanderOf(m_report.armies[side][1]));
+        }
+        for (int k = 0; k < 4; ++k) {
+            const Rect cell{x + 8 + 118 * k, 100, 112, 26};
+            c->FillRect(cell, 2, 0xA0202830);
+            if (FindImageRect(kPlateFirst, &mark) != nullptr) {
+                BlitImageToRect(cell, kPlateFirst, c, BlitOp::Blend, BlitFilter::Bilinear);
+            }
+            PutText(c, cell, kColumns[k], 1, a);
+        }
+        const int rows = m_report.reinforced[side] != 0 ? 2 : 1;
+        for (int r = 0; r < rows; ++r) {
+            const int slot = slot0 + r;
+            const int* f = m_report.figures[slot];
+            const int y = 140 + 90 * r;
+            const CGunzei* army = GetGunzei(m_report.armies[side][r]);
+            const char* name = army != nullptr && !army->IsFree() ? army->GetCommanderFullName() : "";
+            std::snprintf(text, sizeof(text), r == 0 ? "主軍  %s勢" : "援軍  %s勢", name);
+            PutText(c, Rect{x + 8, y, kBlockWidth - 16, 28}, text, 0, a);
+            std::snprintf(text, sizeof(text), "%d/%d", f[AfterBattleResult::kRemaining],
+                          f[AfterBattleResult::kStartTroops]);
+            PutText(c, Rect{x + 8, y + 34, 112, 28}, text, 1, a);
+            const int more[3] = {f[AfterBattleResult::kWounded], f[AfterBattleResult::kDamage],
+                                 f[AfterBattleResult::kFoodGained]};
+            for (int k = 0; k < 3; ++k) {
+                std::snprintf(text, sizeof(text), "%d", more[k]);
+                PutText(c, Rect{x + 8 + 118 * (k + 1), y + 34, 112, 28}, text, 1, a);
+            }
+        }
+        (void)lead;
+    }
+}
+
+int GatherAfterBattleOfficers(const AfterBattleResult& result, int killed, int32_t* out, int capacity)
+{
+    int n = 0;
+    for (int a = 0; a < AfterBattleResult::kArmySlots; ++a) {
+        const int32_t* ids = killed != 0 ? result.killed[a] : result.captured[a];
+        const int count = killed != 0 ? result.killedCount[a] : result.capturedCount[a];
+        for (int i = 0; ids != nullptr && i < count; ++i) {
+            if (GetPerson(ids[i]) == nullptr) {
+                return n; // the rest of the list stays empty
+            }
+            if (n < capacity) {
+                out[n++] = ids[i];
+            }
+        }
+    }
+    return n;
+}
+
+void ShowAfterBattleDialog(AfterBattleResult result)
+{
+    std::vector<int32_t> lists[2];
+    for (int k = 0; k < 2; ++k) {
+        int total = 0;
+        for (int a = 0; a < AfterBattleResult::kArmySlots; ++a) {
+            total += k != 0 ? result.killedCount[a] : result.capturedCount[a];
+        }
+        lists[k].resize(size_t(total > 0 ? total : 0));
+        lists[k].resize(size_t(GatherAfterBattleOfficers(result, k, lists[k].data(), total)));
+    }
+    CAfterBattleDialog dialog;
+    SetUpCommandDialog(dialog, nullptr, CAfterBattleDialog::kWidth, CAfterBattleDialog::kHeight,
+                       CAfterBattleDialog::kDialogId);
+    dialog.m_dialogOptions = CQorvuDialog::kFirstButton; // read-only: OK alone
+    dialog.Init(result);
+    for (;;) {
+        if (s_script != nullptr) {
+            dialog.Open();
+            s_script(dialog);
+            dialog.Close();
+        } else {
+            dialog.DoModalOver(nullptr);
+        }
+        const int r = dialog.GetResult();
+        if (r != CAfterBattleDialog::kShowCaptured && r != CAfterBattleDialog::kShowKilled) {
+            break;
+        }
+        const std::vector<int32_t>& ids = lists[r];
+        if (s_listShower != nullptr) {
+            s_listShower(r, ids.data(), int(ids.size()));
+        } else if (!ids.empty()) {
+            std::vector<PickItem> items;
+            for (int32_t id : ids) {
+                items.push_back(PickItem{GetPerson(id), 1, 0});
+            }
+            PickState state;
+            ResetPickState(state);
+            state.mask = 1;
+            const int listId = r == CAfterBattleDialog::kShowCaptured ? kCapturedListDialog : kKilledListDialog;
+            PushDialogId(listId);
+            RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0,
+                             0, 0, GetPersonPages(PersonPageSet::kRelation), 0x50000, 0, ovgl::GetRootAllocator(),
+                             ovgl::GetRootAllocator(), -1, 0, nullptr, 0);
+            RemoveDialogId(listId);
+        }
+        result.showNoticeOnce = 0; // the notice is shown only the first time
+        dialog.Init(result);
+    }
+}
+
+void SetAfterBattleListShower(void (*show)(int killed, const int32_t* ids, int count))
+{
+    s_listShower = show;
+}
+
+void SetAfterBattleDialogScript(void (*script)(CAfterBattleDialog& dialog))
+{
+    s_script = script;
+}

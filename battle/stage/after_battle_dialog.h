@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/after_battle_result.h"
+#include "strategy/commands/command_dialog.h"
+#include "battle/stage/stage_parts.h"
+#include "ui/sprite/image_sprite.h"
+
+class CQorvuStrNarButton;
+class CView;
+namespace ovgl {
+class IMemoryAllocator;
+}
+
+// The report after a watched battle: each army's commander and figures, and the two buttons that
+// list the officers captured and killed. Read-only; it decides only which list to show.
+class CAfterBattleDialog : public CStrategyBaseCmdDialog2 {
+public:
+    enum : int32_t { kCapturedId = 0x10, kKilledId = 0x11 };
+    enum Result : int32_t { kShowCaptured = 0, kShowKilled = 1, kClose = 2 };
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 480;
+    static constexpr int kDialogId = 47;
+
+    CAfterBattleDialog() = default;
+    ~CAfterBattleDialog() override;
+
+    void Init(const AfterBattleResult& result);
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void Close() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void EndOk() override;
+
+    int32_t GetResult() const { return m_result; }
+    int CapturedTotal() const;
+    int KilledTotal() const;
+    // The table rows shown (one per army slot that fought), for tests.
+    int RowCount() const;
+    CQorvuStrNarButton* ListButton(int k) const { return k == 0 ? m_capturedButton : m_killedButton; }
+    CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
+
+private:
+    void Draw();
+
+    AfterBattleResult m_report;
+    CStageCanvas* m_canvas = nullptr;
+    CQorvuStrNarButton* m_capturedButton = nullptr;
+    CQorvuStrNarButton* m_killedButton = nullptr;
+    int32_t m_result = -1;
+};
+
+// The captured or killed officers of the four army slots in one list, slot 0 first; an id that
+// names no person ends the list there.
+int GatherAfterBattleOfficers(const AfterBattleResult& result, int killed, int32_t* out, int capacity);
+// Runs the report and its lists until the player closes it.
+void ShowAfterBattleDialog(AfterBattleResult result);
+// Tests: the list shown for result 0 or 1 instead of the selection flow.
+void SetAfterBattleListShower(void (*show)(int killed, const int32_t* ids, int count));
+// Tests: the modal loop replaced by a call with the open dialog, which ends it.
+void SetAfterBattleDialogScript(void (*script)(CAfterBattleDialog& dialog));

@@ -1,0 +1,648 @@
+#include "battle/stage/council_scene.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/pooled_list.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/stage_parts.h"
+#include "blit/surface.h"
+#include "host/bytes.h"
+#include "ovgl/system.h"
+#include "platform/frame_step.h"
+#include "sound/sound_front.h"
+#include "strategy/commands/dialog_controls.h"
+#include "strategy/commands/hisaku_dialog.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/image/image_bank.h"
+#include "ui/message/world_messages.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/message_window.h"
+#include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/reference_tables.h"
+
+namespace {
+
+constexpr int kPlanCount = 20;
+constexpr int kAdvicePlan = 17;
+constexpr int kCouncilBgm = 22;
+constexpr int kStrongAttackerParam = 218;
+constexpr int kReinforcementNarration = 5255;
+constexpr int kPlanNarration = 5256;
+constexpr int kAdviceNarration = 5257;
+constexpr int kNotYoursNarration = 5259;
+constexpr int kCancelQuestion = 6444;
+constexpr int kCpuMatchCancelQuestion = 6204;
+constexpr int kArmyNameBytes = 12;
+
+// The preference lists of the computer's pick, by side.
+constexpr int kAttackerPreference[] = {14, 15, 17, 10, 12, 18, 19, 16, 15, 11};
+constexpr int kDefenderPreference[] = {13, 18, 12, 10, 17, 15, 16, 19};
+
+struct RowPlace {
+    Rect rect;
+};
+constexpr Rect kRows[9] = {{24, 15, 270, 36},  {24, 54, 160, 36},  {174, 54, 160, 36},
+                           {24, 94, 100, 36},  {674, 15, 270, 36}, {674, 54, 160, 36},
+                           {824, 54, 160, 36}, {674, 94, 100, 36}, {72, 406, 220, 36}};
+constexpr int kViewX[2][3] = {{44, 144, 244}, {694, 794, 894}};
+constexpr int kViewY[2] = {140, 260};
+constexpr Rect kPanels[2] = {{34, 130, 316, 255}, {684, 130, 316, 255}};
+constexpr Rect kMapArea{354, 46, 312, 316};
+
+void (*s_script)(CCouncilSceneManager&) = nullptr;
+
+void PutText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
+{
+    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
+        return;
+    }
+    CQorvuSurface* scratch = NewSurface(a);
+    if (scratch == nullptr) {
+        return;
+    }
+    if (scratch->Create(rect.w, rect.h, a)) {
+        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
+        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
+                    BlitOp::Blend);
+    }
+    DeleteSurface(scratch);
+}
+
+bool IsAdviceMode(const BattleState* s)
+{
+    return s->sampleFlag != 0 && s->tutorialSwitch != 0 && s->mode != kBattleModeOnline1 &&
+           s->mode != kBattleModeOnline2;
+}
+
+bool IsUsablePlan(int plan)
+{
+    if (plan < 0 || plan >= kPlanCount) {
+        return false;
+    }
+    CHisakuElement* table = GetHisakuTable();
+    CHisaku* h = table != nullptr ? table->GetHisaku(plan) : nullptr;
+    return h != nullptr && h->GetRecord() != nullptr && h->IsValid() && !h->IsFlagged();
+}
+
+// The army name cut to 12 bytes, 10 and an ellipsis when longer, at a character boundary.
+void CutArmyName(const char* name, char* out, int capacity)
+{
+    const int length = int(std::strlen(name));
+    if (length <= kArmyNameBytes) {
+        std::snprintf(out, size_t(capacity), "%s", name);
+        return;
+    }
+    int n = 0;
+    while (n < length) {
+        const int step = host::IsSjisLeadByte(uint8_t(name[n])) && n + 1 < length ? 2 : 1;
+        if (n + step > kArmyNameBytes - 2) {
+            break;
+        }
+        n += step;
+    }
+    std::snprintf(out, size_t(capacity), "%.*s…", n, name);
+}
+
+int SideCommanderForce(const BattleState* s, int side)
+{
+    if (s->setup == nullptr) {
+        return -1;
+    }
+    const CPerson* p = GetPerson(s->setup->GetCommander(side));
+    return p != nullptr ? p->GetForceIndex() : -1;
+}
+
+bool IsPlayersForce(int force)
+{
+    const CForce* f = GetForce(force);
+    return f != nullptr && f->IsValid() && f->IsPlayer();
+}
+
+} // namespace
+
+int CollectBattleHisaku(int force, int32_t out[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        out[k] = -1;
+    }
+    const CForce* f = GetForce(force);
+    if (f == nullptr || !f->IsValid()) {
+        return 0;
+    }
+    int n = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+        const int plan = f->GetHisakuSlot(slot);
+        if (IsUsablePlan(plan)) {
+            out[n++] = plan;
+        }
+    }
+    return n;
+}
+
+int ChooseComputerHisaku(int force, int strength, int side)
+{
+    int32_t held[3];
+    if (CollectBattleHisaku(force, held) == 0) {
+        return -1;
+    }
+    auto holds = [&held](int plan) { return held[0] == plan || held[1] == plan || held[2] == plan; };
+    const int threshold = GetAdjustParamValue(kStrongAttackerParam);
+    if ((side & 1) == 0) {
+        for (size_t i = 0; i < std::size(kAttackerPreference); ++i) {
+            const int plan = kAttackerPreference[i];
+            if (!holds(plan)) {
+                continue;
+            }
+            if (i == 0 && strength < threshold) {
+                continue; // the strong attacker's plan
+            }
+            if (i == 1 && strength > threshold) {
+                continue; // its first place is for a weak attacker; the second takes it anyway
+            }
+            return plan;
+        }
+        return -1;
+    }
+    for (int plan : kDefenderPreference) {
+        if (holds(plan)) {
+            return plan;
+        }
+    }
+    return -1;
+}
+
+int PickForceBattleHisaku(int force, int current, int variant)
+{
+    int32_t usable[3];
+    if (CollectBattleHisaku(force, usable) == 0) {
+        return -1;
+    }
+    CHisakuCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 1024;
+    setup.height = 390;
+    setup.dialogId = 46;
+    dialog.Setup(setup);
+    dialog.m_dialogOptions = CQorvuDialog::kSecondButton;
+    dialog.SetForce(GetForce(force));
+    dialog.SetHisakuList(usable);
+    dialog.SetPreset(current);
+    dialog.SetMode(1);
+    (void)variant;
+    int pick = current;
+    if (dialog.DoModalOver(nullptr) == 1) {
+        HisakuUseSelection selection;
+        if (dialog.GetSelection(&selection) != 0 && selection.hisaku >= 0) {
+            pick = selection.hisaku;
+        }
+    }
+    dialog.DestroyButtons();
+    return pick;
+}
+
+int ChooseCouncilStartPlan(int handedIn, const int32_t offered[3], int adviceMode, int keepHandedIn)
+{
+    if (adviceMode != 0) {
+        return kAdvicePlan;
+    }
+    if (keepHandedIn != 0) {
+        return handedIn;
+    }
+    int best = handedIn >= 0 && handedIn < kPlanCount ? handedIn : -1;
+    for (int k = 0; k < 3; ++k) {
+        const int p = offered[k];
+        if (p >= 0 && p < kPlanCount && (best == -1 || p < best)) {
+            best = p;
+        }
+    }
+    return best;
+}
+
+// ---- The officer tile.
+
+CCouncilPersonView::~CCouncilPersonView()
+{
+    CCouncilPersonView::ReleaseSprite();
+}
+
+int CCouncilPersonView::Create(int32_t id, uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent,
+                               const Rect& rect)
+{
+    m_id = id;
+    m_allocator = allocator;
+    Place(rect);
+    if (parent != nullptr) {
+        parent->AddChild(this);
+    }
+    return MakeOwnPart(m_tile, FieldPoint{0, 0}, priority, Size{kWidth, kHeight}, this, allocator);
+}
+
+void CCouncilPersonView::ReleaseSprite()
+{
+    m_tile.Release();
+    m_unit = nullptr;
+}
+
+void CCouncilPersonView::SetVisible(int flag)
+{
+    // An empty tile never shows.
+    const int on = flag != 0 && m_unit != nullptr ? 1 : 0;
+    CView::SetVisible(on);
+    ShowPart(m_tile, on != 0);
+}
+
+void CCouncilPersonView::SetInputEnabled(int flag)
+{
+    CView::SetInputEnabled(flag != 0 && m_unit != nullptr ? 1 : 0);
+}
+
+void CCouncilPersonView::SetUnit(CUnitFormation* unit, int playerSide)
+{
+    m_unit = unit;
+    m_playerSide = playerSide;
+    Draw();
+    SetVisible(unit != nullptr ? 1 : 0);
+}
+
+void CCouncilPersonView::Draw()
+{
+    CQorvuSurface* c = m_tile.GetOwnSurface();
+    if (c == nullptr) {
+        return;
+    }
+    c->Clear();
+    if (m_unit == nullptr) {
+        return;
+    }
+    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, m_playerSide != 0 ? 0xFF203050 : 0xFF502020);
+    const CPerson* leader = m_unit->entry.IsBound() ? GetPerson(m_unit->entry.GetLeaderId()) : nullptr;
+    CQorvuSurface* sheet = nullptr;
+    int32_t sheetNumber = 0;
+    FaceRect place;
+    const int face = m_unit->entry.IsBound() ? m_unit->entry.GetFaceId() : -1;
+    if (face >= 0 && GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
+        sheet != nullptr) {
+        const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
+        BlitSurface(Rect{3, 3, 84, 66}, src, c, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
+    }
+    const char* name = leader != nullptr ? leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
+    PutText(c, Rect{0, 70, kWidth, 20}, name, 1, m_allocator);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d", m_unit->troops);
+    PutText(c, Rect{0, 90, 56, 20}, text, 1, m_allocator);
+    std::snprintf(text, sizeof(text), "%3d", m_unit->GetLeadership());
+    PutText(c, Rect{56, 90, 34, 20}, text, 1, m_allocator);
+}
+
+// ---- The council.
+
+CCouncilSceneManager::~CCouncilSceneManager()
+{
+    CCouncilSceneManager::DestroyButtons();
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+}
+
+void CCouncilSceneManager::Init(int playerSide, int plan)
+{
+    m_side = playerSide & 1;
+    m_plan = plan;
+}
+
+int CCouncilSceneManager::SideTroops(int side, int army)
+{
+    int sum = 0;
+    PooledList* list = GetSideUnitList(side & 1);
+    for (PooledNode* n = list != nullptr ? list->First() : nullptr; n != nullptr; n = n->next) {
+        const CUnitFormation* u = static_cast<CUnitFormation*>(n->object);
+        if ((u->armyNumber & 1) == (army & 1)) {
+            sum += u->troops;
+        }
+    }
+    if (army == 0) {
+        sum += GetBattleState()->reserveTroops[side & 1];
+    }
+    return sum;
+}
+
+void CCouncilSceneManager::Open()
+{
+    const BattleState* s = GetBattleState();
+    m_dialogOptions = kFirstButton | kSecondButton;
+    BuildFrame();
+    CollectBattleHisaku(SideCommanderForce(s, m_side), m_offered);
+    const int force = SideCommanderForce(s, m_side);
+    m_playerCommands = s->playerArmy != -1 && IsPlayersForce(force) ? 1 : 0;
+    const int keep = s->mode == kBattleModeArmy && m_playerCommands == 0 ? 1 : 0;
+    m_plan = ChooseCouncilStartPlan(m_plan, m_offered, IsAdviceMode(s) ? 1 : 0, keep);
+    CreateButtons();
+    CQorvuDialog::Open();
+    UpdateContents();
+}
+
+void CCouncilSceneManager::Close()
+{
+    for (int side = 0; side < 2; ++side) {
+        for (CCouncilPersonView*& v : m_views[side]) {
+            FreeChild(m_contentView, v, m_setup.allocator);
+        }
+    }
+    FreeChild(m_contentView, m_canvas, m_setup.allocator);
+    CQorvuDialog::Close();
+}
+
+void CCouncilSceneManager::CreateButtons()
+{
+    CQorvuDialog::CreateButtons();
+    if (m_contentView == nullptr || m_controls[kPlanButton] != nullptr) {
+        return;
+    }
+    const BattleState* s = GetBattleState();
+    const bool online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+    const uint32_t p = m_setup.priority + 4;
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    const CHeldButtonImageSets held;
+    if (m_canvas == nullptr && (m_canvas = MakeView<CStageCanvas>(m_setup.allocator)) != nullptr) {
+        m_canvas->Create(m_setup.priority + 3, m_setup.allocator, m_contentView, Rect{0, 0, kWidth, kHeight});
+    }
+    m_controls[kPlanButton] = MakeTextButton(a, Id(kPlanButton), p, m_contentView, Rect{422, 372, 180, 40}, "秘策選択");
+    if (!online) {
+        m_controls[kUnitsMine] =
+            MakeTextButton(a, Id(kUnitsMine), p, m_contentView, Rect{130, 94, 120, 36}, "部隊一覧");
+        m_controls[kUnitsOther] =
+            MakeTextButton(a, Id(kUnitsOther), p, m_contentView, Rect{780, 94, 120, 36}, "部隊一覧");
+    }
+    if (s->mode == kBattleModeArmy) {
+        const Rect tabs[4] = {{34, 388, 80, 32}, {118, 388, 80, 32}, {684, 388, 80, 32}, {768, 388, 80, 32}};
+        for (int k = 0; k < 4; ++k) {
+            m_controls[kMineMain + k] =
+                MakeTextButton(a, Id(kMineMain + k), p, m_contentView, tabs[k], (k & 1) == 0 ? "主軍" : "援軍");
+        }
+        m_controls[kLookAtField] =
+            MakeTextButton(a, Id(kLookAtField), p, m_contentView, Rect{462, 10, 100, 32}, "確認");
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < kOfficerViews; ++k) {
+            CCouncilPersonView* v = MakeView<CCouncilPersonView>(a);
+            if (v == nullptr) {
+                continue;
+            }
+            const Rect r{kViewX[side][k % 3], kViewY[k / 3], CCouncilPersonView::kWidth, CCouncilPersonView::kHeight};
+            v->Create(Id(0x100 + side * kOfficerViews + k), p + 1, a, m_contentView, r);
+            m_views[side][k] = v;
+        }
+    }
+}
+
+void CCouncilSceneManager::DestroyButtons()
+{
+    for (CQorvuStrNarButton*& b : m_controls) {
+        FreeChild(m_contentView, b, m_setup.allocator);
+    }
+    CQorvuDialog::DestroyButtons();
+}
+
+int CCouncilSceneManager::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CQorvuDialog::AttachSprites();
+}
+
+int CCouncilSceneManager::DetachSprites()
+{
+    DestroyButtons();
+    return CQorvuDialog::DetachSprites();
+}
+
+void CCouncilSceneManager::SetVisible(int flag)
+{
+    CQorvuDialog::SetVisible(flag);
+    if (m_canvas != nullptr) {
+        m_canvas->SetVisible(flag);
+    }
+    for (auto& side : m_views) {
+        for (CCouncilPersonView* v : side) {
+            if (v != nullptr) {
+                v->SetVisible(flag);
+            }
+        }
+    }
+}
+
+CQorvuStrNarButton* CCouncilSceneManager::Button(int control) const
+{
+    return unsigned(control) < 10u ? m_controls[control] : nullptr;
+}
+
+void CCouncilSceneManager::SetTab(int side, int tab)
+{
+    if (tab == 1 && !SideHasOddArmyUnit(side & 1)) {
+        return;
+    }
+    m_tab[side & 1] = tab & 1;
+    FillOfficers(side & 1);
+}
+
+void CCouncilSceneManager::FillOfficers(int viewSide)
+{
+    // viewSide 0 is the player's side, shown on the left.
+    const int side = viewSide == 0 ? m_side : 1 - m_side;
+    CUnitFormation* units[kOfficerViews] = {};
+    int n = 0;
+    PooledList* list = GetSideUnitList(side);
+    for (PooledNode* node = list != nullptr ? list->First() : nullptr; node != nullptr && n < kOfficerViews;
+         node = node->next) {
+        CUnitFormation* u = static_cast<CUnitFormation*>(node->object);
+        if ((u->armyNumber & 1) == m_tab[viewSide]) {
+            units[n++] = u;
+        }
+    }
+    for (int k = 0; k < kOfficerViews; ++k) {
+        if (m_views[viewSide][k] != nullptr) {
+            m_views[viewSide][k]->SetUnit(units[k], viewSide == 0 ? 1 : 0);
+        }
+    }
+}
+
+void CCouncilSceneManager::UpdateContents()
+{
+    const BattleState* s = GetBattleState();
+    FillOfficers(0);
+    FillOfficers(1);
+    if (CQorvuStrNarButton* plan = m_controls[kPlanButton]) {
+        if (IsAdviceMode(s)) {
+            EnableWithNarration(plan, false, MessageNarration(kAdviceNarration));
+        } else if (m_playerCommands == 0) {
+            EnableWithNarration(plan, false, MessageNarration(kNotYoursNarration));
+        } else {
+            EnableWithNarration(plan, m_offered[0] != -1, MessageNarration(kPlanNarration));
+        }
+    }
+    for (int viewSide = 0; viewSide < 2; ++viewSide) {
+        const int side = viewSide == 0 ? m_side : 1 - m_side;
+        if (CQorvuStrNarButton* b = m_controls[kMineReinforcements + 2 * viewSide]) {
+            EnableWithNarration(b, SideHasOddArmyUnit(side), MessageNarration(kReinforcementNarration));
+        }
+    }
+    Draw();
+}
+
+void CCouncilSceneManager::Draw()
+{
+    CQorvuSurface* c = (m_canvas != nullptr ? m_canvas->Surface() : nullptr);
+    if (c == nullptr) {
+        return;
+    }
+    const BattleState* s = GetBattleState();
+    ovgl::IMemoryAllocator* a = m_setup.allocator;
+    c->Clear();
+    // Plates under everything written: text is blended, and on a clear pixel it would not show.
+    for (const Rect& panel : kPanels) {
+        c->FillRect(panel, 0, 0xB0101820);
+    }
+    c->FillRect(kMapArea, 0, 0xC0182418);
+    for (int row = 0; row < 8; ++row) {
+        if (s->mode == kBattleModeArmy || (row != 2 && row != 6)) {
+            c->FillRect(kRows[row], 0, 0xE0281C12);
+        }
+    }
+    char text[64];
+    char name[32];
+    for (int viewSide = 0; viewSide < 2; ++viewSide) {
+        const int side = viewSide == 0 ? m_side : 1 - m_side;
+        const Rect* rows = &kRows[viewSide * 4];
+        const char* label =
+            s->mode == kBattleModeArmy ? (side == 0 ? "攻撃側" : "守備側") : (viewSide == 0 ? "自軍" : "敵軍");
+        PutText(c, Rect{rows[0].x, rows[0].y, 90, rows[0].h}, label, 0, a);
+        const char* army = s->setup != nullptr ? s->setup->GetArmyName(side * 10) : "";
+        CutArmyName(army != nullptr ? army : "", name, sizeof(name));
+        std::snprintf(text, sizeof(text), "%s軍", name);
+        PutText(c, Rect{rows[0].x + 90, rows[0].y, rows[0].w - 90, rows[0].h}, text, 0, a);
+        std::snprintf(text, sizeof(text), "主軍 %d", SideTroops(side, 0));
+        PutText(c, rows[1], text, 0, a);
+        if (s->mode == kBattleModeArmy) {
+            std::snprintf(text, sizeof(text), "援軍 %d", SideTroops(side, 1));
+            PutText(c, rows[2], text, 0, a);
+        }
+        PutText(c, rows[3], "武将", 0, a);
+    }
+    const char* terrain = "";
+    if (s->mode != kBattleModeArmy) {
+        terrain = s->mapId == 45 ? "平野" : s->mapId == 46 ? "湿地" : s->mapId == 47 ? "山岳" : "";
+    } else if (s->setup != nullptr) {
+        const CPerson* p = GetPerson(s->setup->GetCommander(1));
+        const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
+        terrain = city != nullptr ? city->GetName() : "";
+    }
+    PutText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, 1, a);
+    const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
+    std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
+    PutText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, 1, a);
+}
+
+void CCouncilSceneManager::OnEvent(ViewEvent& event)
+{
+    if (event.code != kEventClick) {
+        CQorvuDialog::OnEvent(event);
+        return;
+    }
+    const int control = event.id - m_setup.idBase;
+    switch (control) {
+    case kPlanButton:
+        m_plan = PickForceBattleHisaku(SideCommanderForce(GetBattleState(), m_side), m_plan, 0);
+        Draw();
+        return;
+    case kMineMain:
+    case kMineReinforcements:
+    case kOtherMain:
+    case kOtherReinforcements:
+        SetTab(control >= kOtherMain ? 1 : 0, (control - kMineMain) & 1);
+        return;
+    case kLookAtField:
+        // The battlefield until a click or a key, then the council again.
+        SetVisible(0);
+        while (WaitForClickOrTimeout() != 0) {
+        }
+        SetVisible(1);
+        return;
+    default:
+        break;
+    }
+    CQorvuDialog::OnEvent(event);
+}
+
+void CCouncilSceneManager::EndOk()
+{
+    CQorvuDialog::EndOk();
+}
+
+void CCouncilSceneManager::EndCancel()
+{
+    const int question = GetBattleState()->mode == kBattleModeCpuMatch ? kCpuMatchCancelQuestion : kCancelQuestion;
+    const char* text = GetWorldMessageText(question);
+    if (text != nullptr && text[0] != '\0' && AskYesNo(text) == 0) {
+        return;
+    }
+    CQorvuDialog::EndCancel();
+}
+
+int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* presetFlag)
+{
+    (void)parent;
+    (void)matchRecord;
+    if (presetFlag != nullptr) {
+        *presetFlag = 0;
+    }
+    BattleState* s = GetBattleState();
+    if (s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) {
+        // The online confirmation runs through the service; the match goes ahead with its plans.
+        return 1;
+    }
+    const int side = GetViewingSide(s) & 1;
+    CCouncilSceneManager council;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = CCouncilSceneManager::kWidth;
+    setup.height = CCouncilSceneManager::kHeight;
+    setup.dialogId = CCouncilSceneManager::kDialogId;
+    council.Setup(setup);
+    council.Init(side, plans[side]);
+    PlayBgm(kCouncilBgm);
+    int result = 0;
+    if (s_script != nullptr) {
+        council.Open();
+        s_script(council);
+        council.Close();
+        result = council.m_dialogResult;
+    } else {
+        result = council.DoModal();
+    }
+    if (result == 0) {
+        return 0;
+    }
+    plans[side] = council.GetPlan();
+    FrameStep();
+    FrameStep();
+    return 1;
+}
+
+void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council))
+{
+    s_script = script;
+}

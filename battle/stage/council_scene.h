@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/stage/stage_parts.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/view/dialog.h"
+
+class CQorvuStrNarButton;
+class CUnitFormation;
+class CView;
+
+// The secret plans a force may use in a battle (its slots in order; a plan whose record exists,
+// is valid and is not flagged); the count, at most 3, the rest of out -1.
+int CollectBattleHisaku(int force, int32_t out[3]);
+// The computer's plan for a side: the first of the side's preference list the force holds, or -1.
+int ChooseComputerHisaku(int force, int strength, int side);
+// The player's pick in the secret-plan dialog: the pick, current when none is picked, -1 when the
+// force has no usable plan.
+int PickForceBattleHisaku(int force, int current, int variant);
+// The plan the council opens with offline: plan 17 in advice battles, the handed-in plan when the
+// player's side is not his to command, else the smallest of it and the offered plans in 0-19.
+int ChooseCouncilStartPlan(int handedIn, const int32_t offered[3], int adviceMode, int keepHandedIn);
+
+// One officer tile of the council: the unit's leader, his name, troops and leadership.
+class CCouncilPersonView : public CView {
+public:
+    static constexpr int kWidth = 90;
+    static constexpr int kHeight = 112;
+
+    CCouncilPersonView() = default;
+    ~CCouncilPersonView() override;
+
+    int Create(int32_t id, uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect);
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+    void SetInputEnabled(int flag) override;
+    // None empties and hides the tile.
+    void SetUnit(CUnitFormation* unit, int playerSide);
+    CUnitFormation* GetUnit() const { return m_unit; }
+    CQorvuSurface* Surface() const { return m_tile.GetOwnSurface(); }
+
+private:
+    void Draw();
+
+    CImageSprite m_tile;
+    CUnitFormation* m_unit = nullptr;
+    int32_t m_playerSide = 0;
+};
+
+// The war council before an attended battle: both sides' armies and officers and the choice of
+// the player's secret plan.
+class CCouncilSceneManager : public CQorvuDialog {
+public:
+    static constexpr int kOfficerViews = 6;
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 470;
+    static constexpr int kDialogId = 45;
+    enum Control : int32_t {
+        kUnitsMine = 1,
+        kUnitsOther = 2,
+        kPlanButton = 3,
+        kCommentary = 4,
+        kMineMain = 5,
+        kMineReinforcements = 6,
+        kOtherMain = 7,
+        kOtherReinforcements = 8,
+        kLookAtField = 9,
+    };
+
+    CCouncilSceneManager() = default;
+    ~CCouncilSceneManager() override;
+
+    void Init(int playerSide, int plan);
+    void SetVisible(int flag) override;
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void Close() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void UpdateContents() override;
+    void EndOk() override;
+    void EndCancel() override;
+
+    int GetPlan() const { return m_plan; }
+    int GetOffered(int k) const { return unsigned(k) < 3u ? m_offered[k] : -1; }
+    int GetTab(int side) const { return m_tab[side & 1]; }
+    void SetTab(int side, int tab);
+    const CCouncilPersonView* OfficerView(int side, int k) const { return m_views[side & 1][k]; }
+    CQorvuStrNarButton* Button(int control) const;
+    CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
+    // The troops of a side's army (0 main, 1 reinforcements), as the rows show them.
+    static int SideTroops(int side, int army);
+
+private:
+    int32_t Id(int control) const { return m_setup.idBase + control; }
+    void FillOfficers(int side);
+    void Draw();
+
+    int32_t m_plan = -1;
+    int32_t m_offered[3] = {-1, -1, -1};
+    int32_t m_tab[2] = {};
+    int32_t m_side = 0;
+    int32_t m_playerCommands = 0;
+    CStageCanvas* m_canvas = nullptr;
+    CCouncilPersonView* m_views[2][kOfficerViews] = {};
+    CQorvuStrNarButton* m_controls[10] = {};
+};
+
+// Before an attended battle with a player army: 1 when the battle goes ahead (the player's side's
+// plan in plans replaced by his choice), 0 when he called it off.
+int RunWarCouncil(CView* parent, int32_t plans[2], void* matchRecord, int32_t* presetFlag);
+// Tests: the council's modal loop replaced by a call with the open council, which ends it.
+void SetWarCouncilScript(void (*script)(CCouncilSceneManager& council));

@@ -1,0 +1,738 @@
+#include "battle/stage/single_combat_ui.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "battle/sim/battle_hud.h"
+#include "battle/sim/battle_online.h"
+#include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_sound.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/stage_parts.h"
+#include "blit/surface.h"
+#include "host/clock.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/frame_step.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/image/image_set_table.h"
+#include "ui/message/world_messages.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/message_window.h"
+#include "world/adjust_param.h"
+
+namespace {
+
+constexpr int kChallengeMessage = 5839;
+constexpr int kAnswerMessage = 5840;
+constexpr int kTakeChargeQuestion = 5838;
+constexpr int kDrawnDuelMessage = 5271;
+constexpr int kPeerSilentMessage = 6126;
+constexpr int kPeerGoneMessage = 6129;
+constexpr int kDuelStartSound = 125;
+constexpr int kDuelEndSound = 126;
+constexpr int kFailSound = 17;
+constexpr int kBgmDuelBranch = 8;
+constexpr int kLineMs = 5000;
+constexpr int kEndMs = 5000;
+constexpr int kExchangeMs = 800;
+
+// Window layout (window pixels).
+constexpr Rect kMyCard(int k)
+{
+    return Rect{113 + 60 * k, 484, 60, 76};
+}
+constexpr Rect kOtherCard(int k)
+{
+    return Rect{611 + 60 * k, 484, 60, 76};
+}
+constexpr Rect kSpecialRect[2][2] = {{{5, 465, 64, 58}, {49, 491, 64, 58}}, {{955, 465, 64, 58}, {911, 491, 64, 58}}};
+constexpr Rect kPortrait[2] = {{8, 144, 180, 256}, {836, 144, 180, 256}};
+constexpr Rect kConfirm{421, 498, 76, 64};
+constexpr Rect kBalanceBar{212, 60, 600, 22};
+constexpr Rect kPlayCard[2] = {{380, 250, 90, 116}, {554, 250, 90, 116}};
+constexpr Rect kBoutLabel{412, 20, 200, 30};
+constexpr Rect kResultLabel{312, 170, 400, 40};
+
+constexpr int kBackgroundImage = 1177;
+constexpr int kCardBackImage = 1206;
+constexpr int kBoutMarkerImage = 1213;
+constexpr int kCardGroup[kDuelCardTypes] = {1181, 1186, 1191};
+constexpr int kSpecialGroup[2] = {1196, 1201};
+
+constexpr uint32_t kCardColour[kDuelCardTypes] = {0xFFB0402C, 0xFF2C5CB0, 0xFF3A9A48};
+constexpr uint32_t kPanelColour = 0xC0101418;
+
+const char* const kCardTypeName[kDuelCardTypes] = {"剛", "技", "速"};
+const char* const kSpecialName[2] = {"強撃", "反撃"};
+
+CBtlSingleCombatUI* s_running = nullptr;
+void (*s_inputScript)(CBtlSingleCombatUI&) = nullptr;
+
+// The window's pictures: the set holding its background.
+int DuelImageSet()
+{
+    for (int set = 0; set < kImageSetCount; ++set) {
+        if (kBackgroundImage >= kImageSetTable[set].first && kBackgroundImage <= kImageSetTable[set].last) {
+            return set;
+        }
+    }
+    return -1;
+}
+
+bool Inside(const Rect& r, int32_t x, int32_t y)
+{
+    return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
+}
+
+// Text into a rectangle of the canvas, through a scratch surface so the canvas keeps its pixels.
+void PutText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
+{
+    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
+        return;
+    }
+    CQorvuSurface* scratch = NewSurface(a);
+    if (scratch == nullptr) {
+        return;
+    }
+    if (scratch->Create(rect.w, rect.h, a)) {
+        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
+        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
+                    BlitOp::Blend);
+    }
+    DeleteSurface(scratch);
+}
+
+// The picture when its set is loaded, else a plain plate of the colour; true for the picture.
+bool PutImageOr(CQorvuSurface* canvas, const Rect& rect, int image, uint32_t colour)
+{
+    Rect r;
+    if (FindImageRect(image, &r) != nullptr) {
+        BlitImageToRect(rect, image, canvas, BlitOp::Blend, BlitFilter::Bilinear);
+        return true;
+    }
+    canvas->FillRect(rect, 2, colour);
+    return false;
+}
+
+void Frame(CQorvuSurface* canvas, const Rect& r, uint32_t colour)
+{
+    canvas->FillRect(Rect{r.x, r.y, r.w, 2}, 0, colour);
+    canvas->FillRect(Rect{r.x, r.y + r.h - 2, r.w, 2}, 0, colour);
+    canvas->FillRect(Rect{r.x, r.y, 2, r.h}, 0, colour);
+    canvas->FillRect(Rect{r.x + r.w - 2, r.y, 2, r.h}, 0, colour);
+}
+
+bool IsOnline(const BattleState* s)
+{
+    return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+}
+
+void PlaySound(int id)
+{
+    PlayBattleSoundById(id);
+}
+
+void ShowLine(int messageId, int wait)
+{
+    const char* text = GetWorldMessageText(messageId);
+    if (text != nullptr && text[0] != '\0') {
+        ShowMessage(text, nullptr, wait, wait != 0 ? 0 : kLineMs);
+    }
+}
+
+} // namespace
+
+CBtlSingleCombatUI::CBtlSingleCombatUI()
+    : CWindow(Rect{0, 0, kWidth, kHeight}, kPriority, nullptr, ovgl::GetRootAllocator())
+{
+    m_flags |= ViewFlags::kCatchesInput;
+    ::ResetDuel(&m_duel);
+}
+
+CBtlSingleCombatUI::~CBtlSingleCombatUI()
+{
+    if (m_built != 0) {
+        ReleaseSprite();
+    }
+    if (s_running == this) {
+        s_running = nullptr;
+    }
+}
+
+void CBtlSingleCombatUI::ResetDuel()
+{
+    ::ResetDuel(&m_duel);
+}
+
+void CBtlSingleCombatUI::SetupDuel(int me, ovgl::IMemoryAllocator* allocator, int online, int autoMe, int background,
+                                   CUnitFormation* unitMe, CUnitFormation* unitOther, BattleUnitEntry entryMe,
+                                   BattleUnitEntry entryOther)
+{
+    m_duel.me = me & 1;
+    m_duel.other = 1 - m_duel.me;
+    m_duelAllocator = allocator;
+    m_duel.online = online;
+    m_duel.autoMe = autoMe;
+    m_duel.background = background;
+    if (unitMe != nullptr) {
+        m_duel.fighter[m_duel.me] = MakeDuelFighter(*unitMe);
+    }
+    if (unitOther != nullptr) {
+        m_duel.fighter[m_duel.other] = MakeDuelFighter(*unitOther);
+    }
+    DealDuelHands(&m_duel);
+    if (background == 0) {
+        BuildDuelWindow(allocator, m_duel.me, autoMe, entryMe, entryOther);
+    }
+    m_duel.bout = 0;
+}
+
+int CBtlSingleCombatUI::RunDuel()
+{
+    if (m_duel.background == 0) {
+        m_duel.autoMe = ShowDuelOpening();
+    }
+    while (IsDuelGoingOn(m_duel)) {
+        const int code = PlayDuelBout();
+        if (code >= 0) {
+            return code;
+        }
+    }
+    if (m_duel.background == 0) {
+        ShowDuelEnd(m_duel.share[m_duel.me], m_duel.share[m_duel.other]);
+    }
+    return -1;
+}
+
+int CBtlSingleCombatUI::PlayDuelBout()
+{
+    const bool shown = m_duel.background == 0 && m_built != 0;
+    if (shown) {
+        ShowDuelHands();
+    }
+    DuelPlay mine;
+    if (m_duel.autoMe != 0 || m_duel.background != 0 || !shown) {
+        mine = ChooseDuelPlay(m_duel, m_duel.me);
+    } else {
+        const uint32_t start = host::TimeGetTime();
+        while (PollDuelInput() == 0) {
+            if (s_inputScript != nullptr) {
+                s_inputScript(*this);
+                if (PollDuelInput() != 0) {
+                    break;
+                }
+            }
+            if (FrameStep() != 0) {
+                // The program is closing: the computer ends the duel for the player.
+                m_builtPlay = ChooseDuelPlay(m_duel, m_duel.me);
+                m_confirmed = 1;
+                break;
+            }
+            PacedWait();
+            UpdateDuelCountdown(host::TimeGetTime() - start);
+        }
+        mine = m_builtPlay;
+    }
+    if (shown) {
+        HideDuelInput();
+    }
+    DuelPlay theirs;
+    if (m_duel.online == 0) {
+        theirs = ChooseDuelPlay(m_duel, m_duel.other);
+    } else {
+        uint8_t bytes[kDuelPlayBytes] = {};
+        WriteDuelPlay(mine, bytes);
+        if (GetBattleOnline()->NetSend(bytes, kDuelPlayBytes) < 0) {
+            LogLine("single combat: the play could not be sent");
+            return 1;
+        }
+        const int got = PeerPlay(&theirs);
+        if (got != -1) {
+            return got;
+        }
+        if (IsDuelPlayValid(m_duel, m_duel.other, theirs) == 0) {
+            LogLine("single combat: the opponent's play names cards it does not hold");
+            PlaySound(kFailSound);
+            ShowLine(kPeerSilentMessage, 0);
+            return 1;
+        }
+    }
+    int changes[2] = {};
+    ApplyDuelBout(&m_duel, mine, theirs, changes);
+    if (shown) {
+        ShowDuelExchange(mine, theirs, m_duel.share[m_duel.me], changes);
+    }
+    return -1;
+}
+
+// -1 with the play, 0 when it did not come in time.
+int CBtlSingleCombatUI::PeerPlay(DuelPlay* out)
+{
+    const uint32_t t0 = host::TimeGetTime();
+    const uint32_t waitMs =
+        uint32_t(GetAdjustParamValue(kParamDuelPeerWait) > 0 ? GetAdjustParamValue(kParamDuelPeerWait) : 0) * 1000u;
+    const uint32_t probeMs =
+        uint32_t(GetAdjustParamValue(kParamDuelProbeAfter) > 0 ? GetAdjustParamValue(kParamDuelProbeAfter) : 0) * 1000u;
+    uint32_t lastProbe = 0;
+    m_duel.peerAlive = 0;
+    for (;;) {
+        uint8_t bytes[kDuelPlayBytes] = {};
+        const int n = GetBattleOnline()->NetReceive(bytes, kDuelPlayBytes);
+        if (n == kDuelPlayBytes) {
+            *out = ReadDuelPlay(bytes);
+            return -1;
+        }
+        if (n < 0) {
+            LogLine("single combat: the match connection failed");
+            return 1;
+        }
+        const uint32_t now = host::TimeGetTime() - t0;
+        if (now >= waitMs) {
+            break;
+        }
+        if (now > probeMs && m_duel.peerAlive == 0) {
+            uint8_t reply[kPeerProbeBytes] = {};
+            uint32_t stamp = 0;
+            if (GetBattleOnline()->ReceiveProbe(reply, kPeerProbeBytes) == kPeerProbeBytes &&
+                ReadPeerProbeStamp(reply, kPeerProbeBytes, &stamp) != 0 && stamp == t0) {
+                m_duel.peerAlive = 1;
+            }
+            const uint32_t second = (now - probeMs) / 1000u;
+            if (second != lastProbe || lastProbe == 0) {
+                uint8_t probe[kPeerProbeBytes] = {};
+                WritePeerProbe(probe, t0);
+                GetBattleOnline()->SendProbe(probe, kPeerProbeBytes);
+                lastProbe = second + 1;
+            }
+        }
+        if (FrameStep() != 0) {
+            break;
+        }
+        PacedWait();
+    }
+    PlaySound(kFailSound);
+    ShowLine(m_duel.peerAlive != 0 ? kPeerGoneMessage : kPeerSilentMessage, 0);
+    return 0;
+}
+
+int CBtlSingleCombatUI::BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int me, int autoMe, BattleUnitEntry entryMe,
+                                        BattleUnitEntry entryOther)
+{
+    if (allocator == nullptr) {
+        return 0;
+    }
+    if (m_built != 0) {
+        Open();
+        return 1;
+    }
+    m_allocator = allocator;
+    m_duel.me = me & 1;
+    m_duel.other = 1 - m_duel.me;
+    m_duel.autoMe = autoMe;
+    for (int s = 0; s < 2; ++s) {
+        const BattleUnitEntry& e = s == 0 ? entryMe : entryOther;
+        if (e.IsBound()) {
+            std::memcpy(m_entryBytes[s], e.Bytes(), BattleUnitEntry::kBytes);
+        }
+    }
+    m_imageSet = DuelImageSet();
+    m_setHeld = m_imageSet >= 0 && LoadImageSet(m_imageSet) != 0 ? 1 : 0;
+    const int32_t x = (ScreenWidth() - kWidth) / 2;
+    const int32_t y = (ScreenHeight() - kHeight) / 2;
+    Place(Rect{x > 0 ? x : 0, y > 0 ? y : 0, kWidth, kHeight});
+    if (MakeOwnPart(m_canvas, FieldPoint{0, 0}, kPriority, Size{kWidth, kHeight}, this, allocator) == 0) {
+        if (m_setHeld != 0) {
+            ReleaseImageSet(m_imageSet);
+            m_setHeld = 0;
+        }
+        LogLine("single combat: no window surface; the duel goes on without it");
+        return 0;
+    }
+    m_built = 1;
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        display->SetInputRoot(this);
+    }
+    GetBattleState()->singleCombatRunning = 1;
+    Open();
+    Redraw();
+    return 1;
+}
+
+void CBtlSingleCombatUI::ReleaseSprite()
+{
+    if (m_built == 0) {
+        return;
+    }
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        if (display->GetInputRoot() == this) {
+            display->SetInputRoot(nullptr);
+        }
+    }
+    m_canvas.Release();
+    if (m_setHeld != 0) {
+        ReleaseImageSet(m_imageSet);
+        m_setHeld = 0;
+    }
+    if (IsOpen()) {
+        Close();
+    }
+    m_built = 0;
+}
+
+int32_t CBtlSingleCombatUI::ControlAt(int32_t x, int32_t y) const
+{
+    for (int k = 0; k < m_duel.count[m_duel.me]; ++k) {
+        if (Inside(kMyCard(k), x, y)) {
+            return kMyCardId + k;
+        }
+    }
+    if (Inside(kSpecialRect[0][kDuelStrike], x, y)) {
+        return kStrikeId;
+    }
+    if (Inside(kSpecialRect[0][kDuelCounter], x, y)) {
+        return kCounterId;
+    }
+    if (Inside(kConfirm, x, y)) {
+        return kConfirmId;
+    }
+    return 0;
+}
+
+void CBtlSingleCombatUI::OnLButtonDown(const InputMessage& message)
+{
+    const FieldPoint at = GetAbsolutePosition();
+    ViewEvent e;
+    e.code = kEventClick;
+    e.id = ControlAt(message.x - at.x, message.y - at.y);
+    if (e.id != 0) {
+        OnEvent(e);
+    }
+}
+
+void CBtlSingleCombatUI::OnEvent(ViewEvent& event)
+{
+    if (event.code != kEventClick || m_inputOpen == 0 || m_confirmed != 0 || m_duel.autoMe != 0) {
+        return;
+    }
+    if (event.id >= kMyCardId && event.id < kMyCardId + kDuelHandSlots) {
+        ClickCard(event.id - kMyCardId);
+    } else if (event.id == kStrikeId) {
+        ClickSpecial(kDuelStrike);
+    } else if (event.id == kCounterId) {
+        ClickSpecial(kDuelCounter);
+    } else if (event.id == kConfirmId) {
+        if (m_confirmEnabled != 0) {
+            m_confirmed = 1;
+        }
+        return;
+    } else {
+        return;
+    }
+    AfterInput();
+}
+
+void CBtlSingleCombatUI::ClickCard(int k)
+{
+    const int me = m_duel.me;
+    if (k >= m_duel.count[me]) {
+        return;
+    }
+    const DuelCard& card = m_duel.hand[me][k];
+    m_cardDown[k] = m_cardDown[k] != 0 ? 0 : 1;
+    if (m_cardDown[k] != 0) {
+        if (m_builtPlay.type != kDuelEmpty && m_builtPlay.type != card.type) {
+            // A card of another type starts a new play; the special stays chosen.
+            const uint8_t special = m_builtPlay.special;
+            m_builtPlay = DuelPlay();
+            m_builtPlay.special = special;
+            for (int i = 0; i < kDuelHandSlots; ++i) {
+                m_cardDown[i] = i == k ? 1 : 0;
+            }
+        }
+        m_builtPlay.AddValue(card.value);
+        m_builtPlay.type = uint8_t(card.type);
+    } else {
+        m_builtPlay.RemoveValue(card.value);
+        if (m_builtPlay.ValueCount() == 0) {
+            m_builtPlay.type = kDuelEmpty;
+        }
+    }
+}
+
+void CBtlSingleCombatUI::ClickSpecial(int s)
+{
+    if (m_duel.special[m_duel.me][s] == 0) {
+        return;
+    }
+    m_builtPlay.special = m_builtPlay.special == s ? kDuelEmpty : uint8_t(s);
+}
+
+int CBtlSingleCombatUI::CaptionFactor() const
+{
+    if (m_builtPlay.special == kDuelStrike) {
+        return 2;
+    }
+    return m_builtPlay.special == kDuelCounter ? 0 : 1;
+}
+
+void CBtlSingleCombatUI::AfterInput()
+{
+    m_confirmEnabled = m_builtPlay.ValueCount() > 0 && m_duel.autoMe == 0 ? 1 : 0;
+    Redraw();
+}
+
+int CBtlSingleCombatUI::ShowDuelOpening()
+{
+    const BattleState* s = GetBattleState();
+    const bool playerTakesPart = s->playerArmy != -1;
+    const int wait = IsOnline(s) || (!playerTakesPart && m_duel.autoMe != 0) ? 0 : 1;
+    ShowLine(kChallengeMessage, wait);
+    ShowLine(kAnswerMessage, wait);
+    int autoMe = m_duel.autoMe;
+    if (playerTakesPart && s->mode == kBattleModeArmy && autoMe != 0) {
+        const char* text = GetWorldMessageText(kTakeChargeQuestion);
+        if (text != nullptr && text[0] != '\0') {
+            autoMe = AskYesNo(text) != 0 ? 1 : 0;
+        }
+    }
+    Redraw();
+    return autoMe;
+}
+
+void CBtlSingleCombatUI::ShowDuelHands()
+{
+    m_shownPlays = 0;
+    m_inputOpen = m_duel.autoMe == 0 ? 1 : 0;
+    Redraw();
+    FrameStep();
+}
+
+int CBtlSingleCombatUI::PollDuelInput()
+{
+    m_duel.plays[ClampRange(m_duel.bout, 0, kDuelBouts - 1)][m_duel.me] = m_builtPlay;
+    return m_confirmed;
+}
+
+void CBtlSingleCombatUI::UpdateDuelCountdown(uint32_t elapsedMs)
+{
+    if (m_duel.online == 0) {
+        return;
+    }
+    const int limit = GetAdjustParamValue(kParamDuelChoiceMs);
+    if (int64_t(elapsedMs) < limit) {
+        return;
+    }
+    m_confirmed = 1;
+    if (m_builtPlay.ValueCount() == 0 && m_duel.count[m_duel.me] > 0) {
+        // Time is up with nothing chosen: the first card of the hand is played.
+        m_builtPlay = DuelPlay();
+        m_builtPlay.type = uint8_t(m_duel.hand[m_duel.me][0].type);
+        m_builtPlay.AddValue(m_duel.hand[m_duel.me][0].value);
+    }
+}
+
+void CBtlSingleCombatUI::HideDuelInput()
+{
+    m_inputOpen = 0;
+    m_confirmEnabled = 0;
+    m_confirmed = 0;
+    m_builtPlay = DuelPlay();
+    for (int32_t& d : m_cardDown) {
+        d = 0;
+    }
+    Redraw();
+}
+
+void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay& otherPlay, int, const int changes[2])
+{
+    m_shownPlay[0] = mePlay;
+    m_shownPlay[1] = otherPlay;
+    m_shownPlays = 1;
+    m_lastChanges[0] = changes[0];
+    m_lastChanges[1] = changes[1];
+    Redraw();
+    Wait(kExchangeMs);
+    if (changes[0] != changes[1]) {
+        PlaySound(127);
+    }
+}
+
+void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
+{
+    m_ended = shareMe > shareOther ? 1 : (shareMe < shareOther ? 2 : 3);
+    m_shownPlays = 0;
+    Redraw();
+    if (shareMe > shareOther) {
+        PlaySound(110);
+    }
+    Wait(kEndMs);
+}
+
+void CBtlSingleCombatUI::Wait(uint32_t ms)
+{
+    const uint32_t start = host::TimeGetTime();
+    while (host::TimeGetTime() - start < ms) {
+        if (FrameStep() != 0) {
+            return;
+        }
+        PacedWait();
+    }
+}
+
+void CBtlSingleCombatUI::Redraw()
+{
+    CQorvuSurface* c = m_canvas.GetOwnSurface();
+    if (c == nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* a = m_allocator;
+    // The field first, opaque enough for the blended text over it.
+    c->FillRect(Rect{0, 0, kWidth, kHeight}, 0, 0xE0201810);
+    PutImageOr(c, Rect{0, 0, kWidth, kHeight}, kBackgroundImage, 0xE0201810);
+    const int me = m_duel.me, other = m_duel.other;
+    const int sides[2] = {me, other};
+    char text[64];
+    for (int panel = 0; panel < 2; ++panel) {
+        const int s = sides[panel];
+        BattleUnitEntry entry(m_entryBytes[panel]);
+        c->FillRect(kPortrait[panel], 0, kPanelColour);
+        Frame(c, kPortrait[panel], 0xFFC8A050);
+        const Rect& p = kPortrait[panel];
+        PutText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), 1, a);
+        std::snprintf(text, sizeof(text), "武力 %3d", m_duel.fighter[s].war);
+        PutText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, 1, a);
+        for (int k = 0; k < 2; ++k) {
+            if (m_duel.special[s][k] == 0) {
+                continue;
+            }
+            const Rect& r = kSpecialRect[panel][k];
+            const bool chosen = panel == 0 && m_builtPlay.special == k;
+            const int look = panel != 0 ? 4 : (chosen ? 2 : 0);
+            if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030)) {
+                PutText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], 1, a);
+            }
+        }
+    }
+    // The balance of the two shares: me's part grows from the left.
+    c->FillRect(kBalanceBar, 0, 0xFF402020);
+    const int mine = ClampRange(m_duel.share[me], 0, kDuelShareTotal);
+    c->FillRect(Rect{kBalanceBar.x, kBalanceBar.y, kBalanceBar.w * mine / kDuelShareTotal, kBalanceBar.h}, 0,
+                0xFF3070D0);
+    Frame(c, kBalanceBar, 0xFFE0D0A0);
+    const int bout = ClampRange(m_duel.bout, 0, kDuelBouts - 1);
+    if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
+        std::snprintf(text, sizeof(text), "第%d合", bout + 1);
+        PutText(c, kBoutLabel, text, 1, a);
+    }
+    const int factor = CaptionFactor();
+    for (int panel = 0; panel < 2; ++panel) {
+        const int s = sides[panel];
+        for (int k = 0; k < m_duel.count[s]; ++k) {
+            const DuelCard& card = m_duel.hand[s][k];
+            Rect r = panel == 0 ? kMyCard(k) : kOtherCard(k);
+            if (panel == 0 && m_cardDown[k] != 0) {
+                r.y -= 12;
+            }
+            const int t = ClampRange(card.type, 0, kDuelCardTypes - 1);
+            const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : 0;
+            if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t])) {
+                Frame(c, r, 0xFFF0E8D0);
+                PutText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], 1, a);
+            }
+            std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
+            PutText(c, Rect{r.x, r.y + 34, r.w, 30}, text, 1, a);
+        }
+    }
+    if (m_inputOpen != 0) {
+        PutImageOr(c, kConfirm, 828, m_confirmEnabled != 0 ? 0xFFD0A030 : 0xFF605040);
+        PutText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", 1, a);
+    }
+    if (m_shownPlays != 0) {
+        for (int i = 0; i < 2; ++i) {
+            const DuelPlay& p = m_shownPlay[i];
+            const int t = p.type < kDuelCardTypes ? p.type : 0;
+            PutImageOr(c, kPlayCard[i], kCardGroup[t] + 4, kCardColour[t]);
+            Frame(c, kPlayCard[i], 0xFFFFFFFF);
+            std::snprintf(text, sizeof(text), "%d", GetDuelPower(p));
+            PutText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, 1, a);
+        }
+    }
+    if (m_ended != 0) {
+        static const char* const kEnd[3] = {"勝利", "敗北", "引き分け"};
+        PutText(c, kResultLabel, kEnd[m_ended - 1], 1, a);
+    }
+    (void)kCardBackImage;
+}
+
+CBtlSingleCombatUI* GetRunningSingleCombat()
+{
+    return s_running;
+}
+
+void SetSingleCombatInputScript(void (*script)(CBtlSingleCombatUI& window))
+{
+    s_inputScript = script;
+}
+
+int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
+{
+    BattleState* s = GetBattleState();
+    const int online = IsOnline(s) ? 1 : 0;
+    const int automatic = s->onlineStopFlag != 0 || s->automatic != 0 || s->unattendedNow != 0 ? 1 : 0;
+    const int view = GetViewingSide(s) & 1;
+    CUnitFormation* mine = pair[view];
+    CUnitFormation* theirs = pair[1 - view];
+    if (mine == nullptr || theirs == nullptr) {
+        return -1;
+    }
+    auto isPlayers = [s](const CUnitFormation* u) {
+        return s->playerArmy != -1 && (u->armyNumber == s->playerArmy || u->armyNumber == s->secondPlayerArmy);
+    };
+    int noChoices = automatic;
+    if (!isPlayers(pair[0]) && !isPlayers(pair[1])) {
+        noChoices = 1;
+    }
+    if (unsigned(mine->armyNumber) < unsigned(kBattleArmySlots) && s->delegation[size_t(mine->armyNumber)][3] == 0) {
+        noChoices = 1;
+    }
+    s->singleCombatRunning = 1;
+    if (automatic == 0) {
+        SetBgmBranch(s, kBgmDuelBranch);
+        PlaySound(kDuelStartSound);
+    }
+    ovgl::IMemoryAllocator* heap = s->thirdHeap != nullptr ? s->thirdHeap : GetBattleHeap();
+    int code = -1;
+    {
+        CBtlSingleCombatUI duel;
+        s_running = &duel;
+        duel.ResetDuel();
+        duel.SetupDuel(view, heap, online, noChoices, automatic, mine, theirs, mine->entry, theirs->entry);
+        code = duel.RunDuel();
+        duel.ReleaseSprite();
+        duel.GetDuelResult(result);
+        s_running = nullptr;
+    }
+    SetSingleCombatMarker(1);
+    s->duelGateFlag = 1; // a battle holds one duel
+    if (automatic == 0 && code == -1) {
+        if (result[2] == 0) {
+            ShowLine(kDrawnDuelMessage, online == 0 && s->playerArmy != -1 ? 1 : 0);
+        }
+        PlaySound(kDuelEndSound);
+    }
+    s->singleCombatRunning = 0;
+    if (code == -1) {
+        ResetBattleClocks(s);
+        return -1;
+    }
+    // A broken online duel ends the battle with the duel's code.
+    s->flags |= kBattleEnded;
+    s->resultCode = code;
+    ResetBattleClocks(s);
+    return code;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/sim/battle_setup.h"
+#include "battle/stage/duel_rules.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/view/window.h"
+
+namespace ovgl {
+class IMemoryAllocator;
+}
+class CUnitFormation;
+
+// One single combat: the duel's state and, unless it runs in the background, its window over
+// the battle screen, which shows both hands and takes the player's play.
+class CBtlSingleCombatUI : public CWindow {
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 576;
+    static constexpr int32_t kMyCardId = 0x1000;
+    static constexpr int32_t kOtherCardId = 0x2000;
+    static constexpr int32_t kConfirmId = 0x808080;
+    static constexpr int32_t kStrikeId = 0x20111205;
+    static constexpr int32_t kCounterId = 0x20111206;
+    static constexpr uint32_t kPriority = 0x0E000000;
+
+    CBtlSingleCombatUI();
+    ~CBtlSingleCombatUI() override;
+
+    void ResetDuel();
+    void SetupDuel(int me, ovgl::IMemoryAllocator* allocator, int online, int autoMe, int background,
+                   CUnitFormation* unitMe, CUnitFormation* unitOther, BattleUnitEntry entryMe,
+                   BattleUnitEntry entryOther);
+    // -1 fought to its end; online 0 when the opponent's play did not come, 1 when sending failed
+    // or the play was not one the opponent could make.
+    int RunDuel();
+    int PlayDuelBout();
+    void GetDuelResult(int32_t out[3]) const { ::GetDuelResult(m_duel, out); }
+    DuelState& Duel() { return m_duel; }
+    const DuelState& Duel() const { return m_duel; }
+
+    int BuildDuelWindow(ovgl::IMemoryAllocator* allocator, int me, int autoMe, BattleUnitEntry entryMe,
+                        BattleUnitEntry entryOther);
+    void ReleaseSprite() override;
+    void OnEvent(ViewEvent& event) override;
+    void OnLButtonDown(const InputMessage& message) override;
+    int IsBuilt() const { return m_built; }
+
+    int ShowDuelOpening();
+    void ShowDuelHands();
+    int PollDuelInput();
+    void UpdateDuelCountdown(uint32_t elapsedMs);
+    void HideDuelInput();
+    void ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay& otherPlay, int shareMe, const int changes[2]);
+    void ShowDuelEnd(int shareMe, int shareOther);
+
+    // The play being built in the window.
+    const DuelPlay& BuiltPlay() const { return m_builtPlay; }
+    int IsCardDown(int k) const { return unsigned(k) < unsigned(kDuelHandSlots) ? m_cardDown[k] : 0; }
+    int IsConfirmEnabled() const { return m_confirmEnabled; }
+    int IsConfirmed() const { return m_confirmed; }
+    // The caption factor of the hand: 2 with strike, 0 with counter, 1 without special.
+    int CaptionFactor() const;
+    // The control under a window point, 0 for none.
+    int32_t ControlAt(int32_t x, int32_t y) const;
+    // The bytes the window shows, for tests and the screen check.
+    CQorvuSurface* Surface() const { return m_canvas.GetOwnSurface(); }
+
+private:
+    void ClickCard(int k);
+    void ClickSpecial(int s);
+    void AfterInput();
+    void Redraw();
+    void Wait(uint32_t ms);
+    int PeerPlay(DuelPlay* out);
+
+    DuelState m_duel;
+    ovgl::IMemoryAllocator* m_duelAllocator = nullptr;
+    uint8_t m_entryBytes[2][BattleUnitEntry::kBytes] = {};
+    CImageSprite m_canvas;
+    DuelPlay m_builtPlay;
+    int32_t m_cardDown[kDuelHandSlots] = {};
+    int32_t m_confirmed = 0;
+    int32_t m_confirmEnabled = 0;
+    int32_t m_inputOpen = 0;
+    int32_t m_built = 0;
+    int32_t m_setHeld = 0;
+    int32_t m_imageSet = -1;
+    int32_t m_lastChanges[2] = {};
+    int32_t m_shownPlays = 0;
+    DuelPlay m_shownPlay[2];
+    int32_t m_ended = 0;
+};
+
+// Runs a duel between the two units (indexed by side) and fills the result record
+// {winner, loser, margin, unused}; the return value is RunDuel's.
+int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4]);
+// The duel window of the duel being fought, none between duels.
+CBtlSingleCombatUI* GetRunningSingleCombat();
+// Tests: called once per pass of the player's input loop, with the window.
+void SetSingleCombatInputScript(void (*script)(CBtlSingleCombatUI& window));
