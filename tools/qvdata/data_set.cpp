@@ -19,6 +19,7 @@
 #include "tools/qvdata/battle_ai_tables.h"
 #include "tools/qvdata/battle_programs.h"
 #include "tools/qvdata/formations.h"
+#include "tools/qvdata/guide_pictures.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
 #include "tools/qvdata/event_compiler.h"
@@ -218,11 +219,15 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     MakeRawPictureResources(stored);
     if (!MakeStillPictureResources(compressed, stored, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
-        !MakeAnnouncementPictureResources(compressed, stored, error)) {
+        !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error)) {
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);
     if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
+        return false;
+    }
+    // Last, so that a clash with any resource above is refused.
+    if (!MakeGuidePictureResources(compressed, stored, options.fontPath, error)) {
         return false;
     }
     if (!WritePacks(dir, stored, compressed, error)) {
