@@ -64,6 +64,7 @@
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
@@ -74,6 +75,8 @@
 #include "ui/text/text_utils.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/widget/guide_overlay.h"
+#include "ui/widget/ime_input.h"
 #include "ui/widget/loading_view.h"
 #include "ui/widget/message_window.h"
 #include "world/force.h"
@@ -261,6 +264,7 @@ void FillWorldHooks()
     world.guide.beginMessage = [](uint32_t priority) { GetMessageWindow()->BeginMessage(0, priority); };
     world.guide.endMessage = [] { GetMessageWindow()->EndMessage(); };
     world.guide.showPersonText = &ShowGuidePersonText;
+    world.guide.showGuidePicture = &ShowGuidePicture;
     world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiHooks().fadeOutOverlaySprite(sprite); };
     world.guide.hasTopScreen = &HasTopScreen;
     world.guide.beginScreenEffect = &BeginTopScreenEffect;
@@ -284,9 +288,8 @@ void FillWorldHooks()
     // game starts (InitGame: InstallGameWorldHooks), as its tests do.
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
     // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
-    // presentUnification, markScenarioCleared, openWebAddress, isScenarioAvailable and
-    // guide.showGuidePicture (the advisor's pictures); getClockMs stays unset as today (the reset's
-    // stamp is 0).
+    // presentUnification, markScenarioCleared, openWebAddress and isScenarioAvailable; getClockMs
+    // stays unset as today (the reset's stamp is 0).
     // info/: the seven list column compares the world's card sorting reaches through its slots.
     InstallListColumnCompares();
 }
@@ -371,6 +374,18 @@ void FillGameHooks()
     GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
     GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
     GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
+    // The month start's seams: announcements, the map's blinks, newcomers and the money pass.
+    GetGameHooks().flow.showAnnouncementPicture = &ShowSharedAnnouncementPicture;
+    GetGameHooks().flow.blinkCities = &BlinkMonthStartCities;
+    GetGameHooks().flow.showNewOfficerDialog = [](int person, int city) { ShowNewOfficerDialog(person, city); };
+    GetGameHooks().flow.runCollectMoneyAction = &RunCollectMoneyAction;
+    // The advisor's guidance: each line beside its guide picture, one overlay for the sequence.
+    GetGameHooks().flow.showGuideNotice = [](int speaker, int picture, const WorldNotice& notice) {
+        MessageRequest request;
+        MakeWorldNoticeRequest(notice, &request);
+        ShowGuideNoticeLine(speaker, picture, GetMessageText(&request));
+    };
+    GetGameHooks().flow.endGuidance = &EndGuideOverlay;
     GetGameHooks().flow.showSalaryRaiseDialog = [](const int* ids, int count, int* chosen) {
         return RunKazouReview(nullptr, nullptr, ids, count, chosen);
     };

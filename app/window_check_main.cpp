@@ -47,6 +47,11 @@
 // opens that command's dialog for the player's first city (a workshop, talent office or two research
 // facilities put there when it has none); OK or a right click ends it and prints the result.
 //
+// "./ui_window_check monthstart" starts a new game for the first force and plays the month start's
+// seams over the strategy map: the newcomer's announcement picture (a click or 2 s), the player's
+// cities blinking, the new-officer dialog (OK or a right click), then three of the advisor's
+// guidance lines beside their guide pictures (a click each).
+//
 // "./ui_window_check details force|techniques|officer|results" opens that details dialog over the
 // base scenario (the forces, the first 40 officers, the first city with facilities); a right click
 // or the cancel button ends it and prints the result.
@@ -143,6 +148,7 @@
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
+#include "world/rules/recruitment.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -713,6 +719,70 @@ void RunBattleCheck()
     ReleaseBattleHeaps(&heaps);
 }
 
+bool s_monthStartMode = false;
+
+// The month start's and the advisor's seams over the map, as the running game fills them.
+void RunMonthStartCheck()
+{
+    GetGameHooks().newGame.askSpecialItems = [] { return false; };
+    GetGameHooks().newGame.fadeScreenToBlack = nullptr;
+    for (int f = 0; f < kForceCount && GetPlayerForce() == nullptr; ++f) {
+        const CForce* candidate = GetForce(f);
+        if (candidate != nullptr && candidate->IsValid()) {
+            StartNewGame(0, f);
+        }
+    }
+    const CForce* player = GetPlayerForce();
+    const CDistrict* corps = GetPlayerRulerDistrict();
+    if (player == nullptr || corps == nullptr) {
+        std::printf("no player force: no month start\n");
+        std::fflush(stdout);
+        return;
+    }
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        for (int i = 0; i < 3; ++i) {
+            top->GetScreenEffect(i).End(0, 1); // the new game leaves the screen faded out
+        }
+    }
+    GetGameHooks().mainScreen.showForceMap(player->GetIndex());
+    FlowHooks& flow = GetGameHooks().flow;
+    std::printf("announcement 3\n");
+    std::fflush(stdout);
+    flow.showAnnouncementPicture(3);
+    uint64_t marks = 0;
+    for (int i = 0; i < corps->GetCityCount(); ++i) {
+        marks |= uint64_t(1) << corps->GetCities()[i]->GetIndex();
+    }
+    std::printf("blink %llx\n", static_cast<unsigned long long>(marks));
+    std::fflush(stdout);
+    flow.blinkCities(marks);
+    const CCity* city = corps->GetCities()[0];
+    const int serving = city->GetPersonCount(kCityListServing);
+    const int newcomer =
+        serving > 0 ? city->GetPersonList(kCityListServing)[serving - 1]->GetId() : player->GetRulerId();
+    std::printf("new officer %d in city %d\n", newcomer, city->GetIndex());
+    std::fflush(stdout);
+    flow.showNewOfficerDialog(newcomer, city->GetIndex());
+    flow.showAnnouncementPicture(-1);
+    const int advisor = GetForceAdvisorId(player->GetIndex());
+    struct Line {
+        int message, picture;
+    };
+    for (const Line& line : {Line{10972, 0}, Line{10975, 5}, Line{10976, -1}}) {
+        WorldNotice notice;
+        notice.messageId = line.message;
+        notice.objects[notice.objectCount++] = GetPerson(advisor);
+        notice.objects[notice.objectCount++] = GetPerson(player->GetRulerId());
+        std::printf("guide line %d picture %d\n", line.message, line.picture);
+        std::fflush(stdout);
+        flow.showGuideNotice(advisor, line.picture, notice);
+    }
+    flow.endGuidance();
+    std::printf("month start seams done\n");
+    std::fflush(stdout);
+    GetGameHooks().mainScreen.closeForceMap();
+}
+
 void RunMainScreenCheck()
 {
     if (InitGame() == 0) {
@@ -782,6 +852,10 @@ void RunMainScreenCheck()
     }
     if (s_commandName != nullptr) {
         RunCommandCheck();
+        return;
+    }
+    if (s_monthStartMode) {
+        RunMonthStartCheck();
         return;
     }
     if (s_saveMode) {
@@ -917,6 +991,7 @@ int main(int argc, char** argv)
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
     s_battleMode = s_duelMode || s_afterBattleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
+    s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",
                              "newforce", "forcecolour", "achievements"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
@@ -924,8 +999,8 @@ int main(int argc, char** argv)
         }
     }
     s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
-                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr ||
-                       s_regionMapMode || s_battleMode || s_commandName != nullptr ||
+                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_battleMode ||
+                       s_commandName != nullptr || s_monthStartMode ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMenuMode = argc > 1 && std::string_view(argv[1]) == "editormenu";

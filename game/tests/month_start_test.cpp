@@ -2,6 +2,7 @@
 // forces 0 (the player's), 1 and 2; chances set to 0 or 100 where a draw would decide.
 #include "game/month_start.h"
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/tests/game_fixture.h"
+#include "world/action_unit.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -289,6 +291,113 @@ TEST_F(MonthStartTest, IncomeStaysWithinTheStoreCap)
     CollectMonthlyIncome();
     EXPECT_EQ(GetDistrict(0)->GetGold(), 10'000'000);
     EXPECT_EQ(GetDistrict(0)->GetFood(), 10'000'000);
+}
+
+// ---- The seams the month start shows through.
+
+std::vector<std::string> s_seams;
+
+void LogSeam(const std::string& line)
+{
+    s_seams.push_back(line);
+}
+
+class MonthStartSeamsTest : public MonthStartTest {
+protected:
+    void SetUp() override
+    {
+        MonthStartTest::SetUp();
+        s_seams.clear();
+        FlowHooks& flow = GetGameHooks().flow;
+        flow.showAnnouncementPicture = [](int n) { LogSeam("picture " + std::to_string(n)); };
+        flow.blinkCities = [](uint64_t marks) { LogSeam("blink " + std::to_string(marks)); };
+        flow.showNewOfficerDialog = [](int p, int c) {
+            LogSeam("newcomer " + std::to_string(p) + " in " + std::to_string(c));
+        };
+        flow.runCollectMoneyAction = [](int r) { LogSeam("money " + std::to_string(r)); };
+        flow.showPersonNotice = [](int, const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
+        GetWorldHooks().showNotice = [](const WorldNotice& n) { LogSeam("notice " + std::to_string(n.messageId)); };
+    }
+
+    static std::vector<std::string> Seams(std::initializer_list<const char*> lines)
+    {
+        return std::vector<std::string>(lines.begin(), lines.end());
+    }
+
+    // The log with only the lines of the given kinds ("picture", "notice 10021" ...), in order.
+    static std::vector<std::string> SeamsOf(std::initializer_list<const char*> prefixes)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : s_seams) {
+            for (const char* prefix : prefixes) {
+                if (line.rfind(prefix, 0) == 0) {
+                    out.push_back(line);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MonthStartSeamsTest, APlayersNewcomerGetsTheArrivalPictureThenHisDialog)
+{
+    FixturePerson(42, "新", "子", kStatusNotYetAppeared, -1, -1, 50);
+    GetPerson(42)->SetDebutYear(150);
+    GetPerson(42)->SetMotherId(2); // serves force 0, the player's, in city 1
+    GetPerson(42)->SetSex(1);
+    RebuildWorldLinks();
+    SetMonths(12);
+    AppearNewPersons();
+    const int city = GetPerson(42)->GetCityIndex();
+    ASSERT_GE(city, 0);
+    const std::string dialog = "newcomer 42 in " + std::to_string(city);
+    EXPECT_EQ(s_seams, Seams({"picture 4", "notice 10026", dialog.c_str(), "picture -1", "notice 10010"}));
+}
+
+TEST_F(MonthStartSeamsTest, DeathsShowTheirPictureUntilThePlainNoticeIsRead)
+{
+    SetParam(440, 100);
+    SetMonths(12);
+    GetPerson(2)->SetDeathYearField(150); // an officer of the player's force
+    GetPerson(2)->SetHealth(2);
+    GetPerson(10)->SetDeathYearField(150); // the ruler of force 1
+    GetPerson(10)->SetHealth(2);
+    RunNaturalDeaths();
+    const char* male = GetPerson(2)->GetSex() == 1 ? "picture 1" : "picture 0";
+    // Officers die before rulers; the succession's own notices may come between.
+    EXPECT_EQ(SeamsOf({"picture", "notice 1002"}), Seams({male, "notice 10025", "notice 10021", "picture -1",
+                                                          "picture 2", "notice 10024", "notice 10020", "picture -1"}));
+}
+
+TEST_F(MonthStartSeamsTest, ADepartureFromAPlayersCityBlinksItBeforeThePicture)
+{
+    SetMonths(12);
+    for (int id : {2, 3, 10, 11, 20}) {
+        GetPerson(id)->SetLoyalty(100);
+    }
+    GetPerson(3)->SetLoyalty(30);
+    GetPerson(3)->SetSenseOfDuty(0);
+    const int city = GetPerson(3)->GetCityIndex();
+    ASSERT_TRUE(GetCity(city)->IsPlayerCity());
+    RunDepartures();
+    ASSERT_TRUE(GetPerson(3)->IsFree());
+    const std::string blink = "blink " + std::to_string(uint64_t(1) << city);
+    EXPECT_EQ(s_seams, Seams({blink.c_str(), "picture 5", "notice 10040", "picture -1"}));
+}
+
+TEST_F(MonthStartSeamsTest, TheMoneyPassRunsEveryType0RecordThenEveryType1Record)
+{
+    struct Posting {
+        int record, type, person;
+    };
+    constexpr Posting kPostings[] = {{3, 1, 0}, {5, 0, 1}, {7, 12, 2}, {9, 1, 3}, {11, 0, 10}};
+    for (const Posting& p : kPostings) {
+        const int members[5] = {p.person, -1, -1, -1, -1}; // one record a person
+        GetActionUnit(p.record)->FillWithFacility(p.type, members, 0, 1, -1, 0, false, 0, 0, 0, false, -1, 0, -1);
+    }
+    CollectMonthlyIncome();
+    EXPECT_EQ(s_seams, Seams({"money 5", "money 11", "money 3", "money 9"}));
 }
 
 // ---- Coalition, troop stage and treaties.

@@ -440,3 +440,12 @@ void ResetCommandExec()
     InitCommandActions();
     ResetTravelSummaries();
 }
+
+void RunCollectMoneyAction(int record)
+{
+    CActionUnit* unit = GetActionUnit(record);
+    if (unit == nullptr || unit->IsFree() || (unit->GetType() != 0 && unit->GetType() != 1)) {
+        return;
+    }
+    RunActionUnit(unit, Table(), nullptr);
+}

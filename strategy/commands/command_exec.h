@@ -44,6 +44,9 @@ void ExecuteForceMovesNow(CommandActionTable table, int force);
 // The flow's seams: the travel phase and the work phase of a force's turn.
 void ExecuteForceCommands(int force, MainScreenHolder* holder);
 void ExecuteDistrictCommands(int force, MainScreenHolder* holder);
+// The month start's money pass over command record index (types 0 and 1, the posted officer's
+// yield); any other record, or none, is left alone.
+void RunCollectMoneyAction(int record);
 
 // Record creators: none when no record is free.
 struct PostRequest {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "info/person_columns.h"
+#include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "strategy/commands/command_messages.h"
@@ -25,6 +26,8 @@ constexpr int kMessageDecline = 10108;
 constexpr int kColumnSalary = 27;
 constexpr int kColumnText = 25;
 constexpr int kPanelColumns[CTouyouCmdDialog::kPanelCount] = {-1, 65, 59, -1, 27, 15, 16, 17, 18, 23, 25};
+
+constexpr char kNoPlace[] = "－";
 
 void CopyPlace(char (&out)[13], const char* text)
 {
@@ -189,6 +192,25 @@ int RunRecruitNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)
 int RunJoinNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)
 {
     return RunInterview(allocator, request, 41, CQorvuDialog::kSecondButton, 1, 0, 0);
+}
+
+int ShowNewOfficerDialog(int person, int city)
+{
+    const CPerson* p = GetPerson(person);
+    if (p == nullptr) {
+        LogLine("new-officer dialog: no such person");
+        return 0;
+    }
+    TouyouRequest request;
+    // He already serves: his own force is the one he joined, shown as where he took office.
+    request.recruiter = person;
+    request.person = person;
+    request.facility = -1;
+    const CCity* place = GetCity(city);
+    CopyPlace(request.place, place != nullptr ? place->GetName() : kNoPlace);
+    CopyPlace(request.secondPlace, kNoPlace);
+    RunJoinNotice(nullptr, &request);
+    return 1;
 }
 
 int RunVisitorOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request)

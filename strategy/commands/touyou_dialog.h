@@ -52,6 +52,9 @@ int RunRecruitOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
 int RunRecruitNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
 // A person who comes to serve at the month start.
 int RunJoinNotice(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
+// The month start's new-officer dialog over a newcomer serving in city (-1: none); shows the
+// place he joins and "－" where no city is named. 1 when it was shown.
+int ShowNewOfficerDialog(int person, int city);
 // A visitor's offer: right clicks do nothing and cancelling asks nothing.
 int RunVisitorOffer(ovgl::IMemoryAllocator* allocator, TouyouRequest* request);
 

@@ -34,6 +34,8 @@ ovgl::IMemoryAllocator* GetStrategyScreenArena()
 
 namespace {
 
+constexpr int kMonthStartBlinks = 3;
+
 CForceMap* MapOf(const MainScreenHolder* holder)
 {
     if (holder == nullptr) {
@@ -153,6 +155,17 @@ void BlinkMainScreenCity(MainScreenHolder* holder, int city, int times, int rest
 {
     if (CForceMap* map = MapOf(holder)) {
         map->BlinkCity(city, times, restore);
+    }
+}
+
+void BlinkMonthStartCities(uint64_t cityMarks)
+{
+    int flags[kCityCount] = {};
+    for (int c = 0; c < kCityCount; ++c) {
+        flags[c] = (cityMarks >> c) & 1 ? 1 : 0;
+    }
+    if (CForceMap* map = MapOf(nullptr)) {
+        map->BlinkCities(flags, kMonthStartBlinks, 1);
     }
 }
 

@@ -22,6 +22,8 @@ bool PollMainScreenResult(MainScreenHolder* holder, MainScreenResult* result);
 // holder means the month start's map.
 void RefreshMainScreenMap(MainScreenHolder* holder, int force);
 void BlinkMainScreenCity(MainScreenHolder* holder, int city, int times, int restore);
+// The month start's map blinks the marked cities (bit n: city n) three times and restores them.
+void BlinkMonthStartCities(uint64_t cityMarks);
 void ShowMainScreenCityMarks(MainScreenHolder* holder, const uint32_t* marks);
 void ShowMainScreenForceBar(MainScreenHolder* holder, int force);
 void PaintMainScreenCity(MainScreenHolder* holder, int city, int force);

@@ -1,6 +1,7 @@
 // The command records' executor over the small world fixture.
 #include "strategy/commands/command_exec.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 #include "world/rules/city_distance.h"
@@ -130,6 +132,38 @@ TEST_F(CommandExecTest, APostedOfficerWhoseFacilityWasEmptiedIsSentBack)
     ExecuteMoneyRecords(m_table);
     EXPECT_TRUE(record->IsFree());
     EXPECT_EQ(GetPerson(0)->GetLocation(), 0);
+}
+
+TEST_F(CommandExecTest, TheMonthStartsMoneyPassRecordsThePostedOfficersYield)
+{
+    CHouseDesign* market = GetHouseDesign(0); // a gold facility
+    market->SetKind(0);
+    market->SetOutputType(0);
+    market->SetBaseOutput(300);
+    market->SetAbilityKind(0);
+    CHouse* house = GetHouse(0); // city 0's first slot
+    house->SetDesign(0);
+    house->MarkBuilt();
+    house->SetPostedPersonId(0);
+    GetPerson(0)->SetWorkHouseIndex(0);
+    CActionUnit* record = CreateMoneyRecord({0, 0});
+    ASSERT_NE(record, nullptr);
+    const int yield = house->GetNetYield(house->GetOutputKind());
+    ASSERT_GT(yield, 0);
+    CActionUnit* move = Move(3);
+    const int moveMonths = move->GetMonthsRemaining();
+
+    RunCollectMoneyAction(move->GetIndex()); // not a posting: left alone
+    RunCollectMoneyAction(-1);
+    RunCollectMoneyAction(kActionUnitCount);
+    EXPECT_EQ(move->GetMonthsRemaining(), moveMonths);
+    RunCollectMoneyAction(record->GetIndex());
+
+    const CResult* result = GetResultTable()->GetResult(0);
+    EXPECT_EQ(result->GetValue(), std::min(yield, 10'000)); // a result holds at most 10,000
+    EXPECT_EQ(result->GetDistrictIndex(), GetCity(0)->GetDistrictIndex());
+    EXPECT_EQ(result->GetPersonId(), 0);
+    EXPECT_FALSE(record->IsFree()) << "a posting yields every month";
 }
 
 TEST_F(CommandExecTest, ImmediateMovesCancelTheRulersAndCompleteTheOthers)

@@ -9,6 +9,7 @@
 #include "strategy/ai/negotiation_proposal.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
@@ -18,6 +19,8 @@
 #include "world/game_data.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
@@ -343,6 +346,58 @@ TEST_F(OfficerCareDecisionTest, AnAlliedForceSeeksNoSecondAlliance)
     GetForce(1)->SetAllianceMonths(2, 12);
     RunAlgo(kAlgoDoumei, kComputerCorps);
     EXPECT_EQ(CountEnvoysOf(1), 0);
+}
+
+// ---- Goods negotiation.
+
+// Force 1 wants its officer back from force 2, which holds him in city 4; with a ceasefire the
+// two are on terms enough that the envoy's request is heard.
+TEST_F(OfficerCareDecisionTest, AComputerForceGetsItsCapturedOfficerBackThroughAnEnvoy)
+{
+    GetGameData()->Game().SetBits(0, 0, 16, kActiveMonth);
+    GetHisakuTable()->SetCount(8); // the widened trade plan (7) exists, held by nobody
+    for (int h = 0; h < 8; ++h) {
+        CRecordView record(GetHisakuTable()->RecordBytes(h));
+        record.SetWord(0, uint32_t(h));
+        record.SetWord(1, 1);
+    }
+    for (int f = 0; f < 3; ++f) {
+        GetForce(f)->SetRequestTarget(-1); // no attack asked of anyone
+        GetForce(f)->SetRequestAddressee(-1);
+    }
+    // What the default data gives the worth of terms and the gold a force can spare or take in.
+    constexpr int kDefaults[][2] = {{345, 10}, {355, 50}, {362, 2000}, {363, 100'000}, {365, 30}, {366, 50}, {457, 10}};
+    for (const auto& p : kDefaults) {
+        SetParam(p[0], p[1]);
+    }
+    SetParam(357, 200); // the ceasefire's goodwill carries any request
+    GetDistrict(3)->SetGold(10'000);
+    GetForce(1)->SetCeasefireMonths(2, 12);
+    GetForce(2)->SetCeasefireMonths(1, 12);
+    FixturePerson(12, "使", "者", kStatusServing, kComputerCorps, kComputerCity, 90); // the envoy
+    CPerson* captive = GetPerson(11);
+    captive->SetStatusField(kStatusCaptive);
+    captive->SetLocation(4); // held in force 2's city
+    RebuildWorldLinks();
+    ASSERT_TRUE(captive->IsCaptive());
+    ASSERT_EQ(captive->GetForceIndex(), 1);
+
+    RunAlgo(kAlgoBusshiKoushou, kComputerCorps);
+    CActionUnit* envoy = nullptr;
+    for (int r = 0; r < kActionUnitCount && envoy == nullptr; ++r) {
+        CActionUnit* unit = GetActionUnit(r);
+        envoy = unit->GetType() == kActionGaikou && unit->GetForceIndex() == 1 ? unit : nullptr;
+    }
+    ASSERT_NE(envoy, nullptr) << "force 1 sends an envoy for its captive";
+    EXPECT_EQ(envoy->GetTarget(), 2) << "to the force that holds him";
+    EXPECT_EQ(envoy->GetCount(), kIntentGoods);
+
+    ExecuteDiplomacy(envoy, GetForce(1), GetForce(2), nullptr);
+    EXPECT_FALSE(captive->IsCaptive()) << "the request was granted";
+    EXPECT_EQ(captive->GetForceIndex(), 1);
+    const CCity* home = GetCity(captive->GetCityIndex());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->GetForceIndex(), 1) << "he is back in a city of his own force";
 }
 
 // ---- The proposal builder.

@@ -241,7 +241,10 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     // neighbour: only noted.
     RecordProperty("envoysSent", s_outcomes.envoysSent);
     RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
-    // Development wants 2,000 gold at the corps' turn, which the default data's corps never keep.
+    // Development wants 2,000 gold beyond the strategy's cost at the corps' turn. This run leaves
+    // the month start's money pass out (flow.runCollectMoneyAction), so posted officers yield
+    // nothing and no corps keeps that much; with the pass, a corps develops one by month 12, and
+    // the rumour of it (message 10244) waits for a click, which this unattended run cannot give.
     RecordProperty("developmentsStarted", s_outcomes.developmentsStarted);
     RecordProperty("strategiesSwitchedOn", s_outcomes.strategiesSwitchedOn);
 

@@ -11,6 +11,8 @@
 #include "strategy/ai/sortie_organisation.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/gaikou.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -20,6 +22,7 @@
 #include "world/house.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/negotiation.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -261,6 +264,72 @@ TEST_F(StrategyDecisionTest, SortieNeedsTwentyThousandFood)
         }
         EXPECT_EQ(armies > 0, c.sorties) << "food " << c.food;
     }
+}
+
+// An ally's joint attack: the corps asks it through an envoy, the ally agrees, and the corps's
+// next sortie marches with the ally's city as its partner. City 2 (force A) borders force B's
+// city 3 and force C's city 4; B and C are allied.
+TEST_F(StrategyDecisionTest, AnAllyAgreesToAJointAttackAndTheNextSortieTakesItsCityAsPartner)
+{
+    GetGameData()->Game().SetBits(1, 6, 2, 1); // the storyline leaves every city open
+    GetGameData()->SetElapsedMonths(12);
+    SetParam(94, 1000);
+    SetParam(87, 1000); // a lone attack needs ten times the defence: the corps asks for help first
+    SetParam(359, 200); // allies hear each other out: the negotiation's chance is 100 percent
+    // The default data's worth of a request and of the gold the corps offers for it.
+    constexpr int kDefaults[][2] = {{351, 3000}, {355, 50}, {362, 2000}, {363, 100'000},
+                                    {365, 30},   {366, 50}, {457, 10}};
+    for (const auto& p : kDefaults) {
+        SetParam(p[0], p[1]);
+    }
+    GetDistrict(2)->SetGold(100'000);
+    GetDistrict(3)->SetGold(10'000);
+    FixtureLink(2, 4);
+    AddPerson(21, 3, 4, 60); // the ally's city needs a second officer to join in
+    RebuildWorldLinks();
+    RefreshCityHopTables();
+    for (int f = 0; f < 3; ++f) {
+        GetForce(f)->SetRequestTarget(-1);
+        GetForce(f)->SetRequestAddressee(-1);
+        GetForce(f)->SetRequestMonths(0);
+    }
+    ConcludeAlliance(24, fixture::kForceB, fixture::kForceC, 1);
+    GetCity(3)->SetTroops(60'000);
+    GetCity(4)->SetTroops(30'000);
+    GetDistrict(1)->SetFood(1'000'000);
+    GetDistrict(2)->SetFood(1'000'000);
+    GetDistrict(3)->SetFood(1'000'000);
+
+    RunAlgo(kAlgoShutsujin, 2);
+    CActionUnit* envoy = nullptr;
+    for (int r = 0; r < kActionUnitCount && envoy == nullptr; ++r) {
+        CActionUnit* unit = GetActionUnit(r);
+        envoy = unit->GetType() == kActionGaikou && unit->GetForceIndex() == fixture::kForceB ? unit : nullptr;
+    }
+    ASSERT_NE(envoy, nullptr) << "the corps sends an envoy instead of marching alone";
+    EXPECT_EQ(envoy->GetTarget(), fixture::kForceC);
+    EXPECT_EQ(envoy->GetCount(), kIntentAttackRequest);
+    EXPECT_EQ(envoy->GetExtraIndex(), 2);
+    EXPECT_EQ(CountRecords(kActionGaikou), 1);
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        EXPECT_TRUE(GetGunzei(a)->IsFree()) << "no army marches before the answer";
+    }
+
+    ExecuteDiplomacy(envoy, GetForce(fixture::kForceB), GetForce(fixture::kForceC), nullptr);
+    const CForce* ally = GetForce(fixture::kForceC);
+    EXPECT_EQ(ally->GetRequestAddressee(), fixture::kForceB);
+    EXPECT_EQ(ally->GetRequestTarget(), 2);
+    EXPECT_GT(ally->GetRequestMonths(), 0);
+
+    CancelActionUnitOfType(envoy, InitCommandActions()); // the envoy is home again
+    RunAlgo(kAlgoShutsujin, 2);
+    const CGunzei* army = nullptr;
+    for (int a = 0; a < kGunzeiCount && army == nullptr; ++a) {
+        army = !GetGunzei(a)->IsFree() && GetGunzei(a)->GetHomeCityIndex() == 3 ? GetGunzei(a) : nullptr;
+    }
+    ASSERT_NE(army, nullptr) << "the corps marches once the ally has agreed";
+    EXPECT_EQ(army->GetTargetCityIndex(), 2);
+    EXPECT_EQ(army->GetCityField(), 4) << "the ally's city is the partner of the attack";
 }
 
 // ---- Officer movement.

@@ -21,6 +21,7 @@
 #include "tools/qvdata/online_pictures.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/formations.h"
+#include "tools/qvdata/guide_pictures.h"
 #include "tools/qvdata/help_document.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
@@ -227,11 +228,15 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
     MakeRawPictureResources(stored);
     if (!MakeStillPictureResources(compressed, stored, error) ||
         !MakeEventPictureResources(compressed, stored, error) ||
-        !MakeAnnouncementPictureResources(compressed, stored, error)) {
+        !MakeAnnouncementPictureResources(compressed, stored, options.fontPath, error)) {
         return false;
     }
     stored[kForceMapBackgroundResource] = MakeForceMapBackground(world);
     if (!MakeBattleMapResources(sourceDir, stored, compressed, error)) {
+        return false;
+    }
+    // Last, so that a clash with any resource above is refused.
+    if (!MakeGuidePictureResources(compressed, stored, options.fontPath, error)) {
         return false;
     }
     if (!WritePacks(dir, stored, compressed, error)) {

@@ -7,6 +7,7 @@
 #include "host/bytes.h"
 #include "tools/fontgen/glyph_font.h"
 #include "tools/qvdata/gt4v_writer.h"
+#include "tools/qvdata/lettering.h"
 
 namespace qvtool {
 
@@ -426,8 +427,56 @@ bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compre
     return add(1105, hill);
 }
 
+namespace {
+
+// A standing person seen from afar: head, shoulders and a robe widening to the ground.
+void Figure(StillCanvas& c, int x, int foot, int height, uint32_t colour)
+{
+    const int head = height / 9;
+    c.Disc(x, foot - height + head, head, colour);
+    for (int y = foot - height + 2 * head; y < foot; ++y) {
+        const int half = head + (y - (foot - height + 2 * head)) * head / std::max(height - 2 * head, 1) * 2;
+        c.Fill(x - half, y, 2 * half + 1, 1, colour);
+    }
+}
+
+// The caption along the picture's foot, on a dark band, in large letters.
+void Caption(StillCanvas& c, const std::string& fontPath, const std::u32string& text, uint32_t colour)
+{
+    constexpr int kCell = 44;
+    c.Fill(0, c.h - 72, c.w, 72, 0xE0100C0A);
+    c.Fill(0, c.h - 72, c.w, 2, 0xFFB89858);
+    Gt4vImage image(c.w, c.h);
+    image.pixels = c.px;
+    const int width = kCell * int(text.size());
+    DrawLettering(image, fontPath, text, kCell, (c.w - width) / 2, c.h - 60, colour);
+    c.px = std::move(image.pixels);
+}
+
+// A mourning scene: night, a single lamp, the banner furled; petals for a lady.
+StillCanvas MourningPicture(const std::string& fontPath, bool lady, uint32_t seed)
+{
+    StillCanvas c(576, 432);
+    StillBackdrop(c, kStillSkies[1], seed);
+    c.Fill(300, 150, 4, 210, 0xFF2A1C10); // the furled banner's pole
+    c.Fill(304, 156, 12, 120, 0xFF3C3C44);
+    c.Fill(170, 300, 80, 60, 0xFF1A1418); // the lamp's stand and its light
+    for (int r = 40; r > 0; r -= 8) {
+        c.Disc(210, 280, r, Lerp(0xFF302418, 0xFFFFE0A0, 40 - r, 40));
+    }
+    for (int i = 0; lady && i < 30; ++i) {
+        const uint32_t h = StillHash(seed * 7 + uint32_t(i));
+        c.Disc(int(h % 576), 40 + int((h >> 10) % 260), 3, 0xFFE8B0C0);
+    }
+    Caption(c, fontPath, U"訃報", 0xE8E0F0);
+    return c;
+}
+
+} // namespace
+
 bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
-                                      std::map<int, std::vector<uint8_t>>& stored, std::string& error)
+                                      std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                                      std::string& error)
 {
     auto add = [&](int id, const StillCanvas& c) {
         if (compressed.count(id) != 0 || stored.count(id) != 0) {
@@ -437,6 +486,67 @@ bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>&
         stored[id] = StillBytes(c);
         return true;
     };
+    // Pictures 0 and 1: an officer has died (a man, a lady).
+    if (!add(1154, MourningPicture(fontPath, false, 1154)) || !add(1155, MourningPicture(fontPath, true, 1155))) {
+        return false;
+    }
+    // Picture 2: the ruler has died: the house's great banner lowered against a red dusk.
+    StillCanvas ruler(576, 432);
+    StillBackdrop(ruler, kStillSkies[4], 1156);
+    ruler.Fill(140, 90, 6, 300, 0xFF20140C);
+    for (int y = 0; y < 110; ++y) { // the banner hangs limp at half height
+        ruler.Fill(146, 200 + y, 70 - y / 4, 1, Lerp(0xFF301020, 0xFF100408, y, 110));
+    }
+    Figure(ruler, 380, 380, 120, 0xFF0C0808);
+    Figure(ruler, 440, 384, 104, 0xFF0C0808);
+    Caption(ruler, fontPath, U"君主逝去", 0xF0D0B0);
+    if (!add(1156, ruler)) {
+        return false;
+    }
+    // Pictures 3 and 4: a newcomer arrives at the gate at dawn (a man, a lady with blossoms).
+    for (int lady = 0; lady < 2; ++lady) {
+        StillCanvas c(576, 432);
+        StillBackdrop(c, kStillSkies[2], 1159u + uint32_t(lady));
+        c.Fill(60, 170, 200, 190, 0xFF3A2A22); // the gatehouse and its open gate
+        c.Fill(48, 158, 224, 14, 0xFF22201E);
+        c.Fill(120, 240, 80, 120, 0xFFE8C890);
+        Figure(c, 380, 372, 110, lady != 0 ? 0xFF402030 : 0xFF201820);
+        for (int i = 0; lady != 0 && i < 36; ++i) {
+            const uint32_t h = StillHash(4000u + uint32_t(i));
+            c.Disc(300 + int(h % 260), 60 + int((h >> 10) % 200), 4, 0xFFF4C0D0);
+        }
+        Caption(c, fontPath, U"新たな家臣", 0xFFF0C8);
+        if (!add(1159 + lady, c)) {
+            return false;
+        }
+    }
+    // Picture 5: an officer leaves: a lone figure walking off down the road at dusk.
+    StillCanvas away(576, 432);
+    StillBackdrop(away, kStillSkies[0], 1161);
+    for (int y = 250; y < 432; ++y) { // the road narrowing to the horizon
+        const int half = 10 + (y - 250) * 3 / 2;
+        away.Fill(288 - half, y, 2 * half, 1, 0xFF5A4838);
+    }
+    Figure(away, 300, 300, 60, 0xFF100C0A);
+    Caption(away, fontPath, U"出奔", 0xE0D8C8);
+    if (!add(1161, away)) {
+        return false;
+    }
+    // Picture 6: a house is destroyed: its castle burning, the gate broken.
+    StillCanvas fall(576, 432);
+    StillBackdrop(fall, kStillSkies[4], 1152);
+    fall.Fill(200, 150, 176, 220, 0xFF1A1010);
+    fall.Fill(180, 136, 216, 18, 0xFF0C0808);
+    fall.Fill(236, 90, 104, 50, 0xFF140C0C);
+    for (int i = 0; i < 60; ++i) { // the flames
+        const uint32_t h = StillHash(1152u * 3u + uint32_t(i));
+        fall.Disc(190 + int(h % 200), 90 + int((h >> 8) % 240), 4 + int((h >> 16) % 10),
+                  Lerp(0xFFC03010, 0xFFFFD060, int((h >> 20) % 8), 8));
+    }
+    Caption(fall, fontPath, U"滅亡", 0xFFC0A0);
+    if (!add(1152, fall)) {
+        return false;
+    }
     // Picture 7, research done: the scholars' tower at night, its top window lit, scrolls below.
     StillCanvas study(576, 432);
     StillBackdrop(study, kStillSkies[1], 1167);

@@ -28,10 +28,13 @@ bool MakeStillPictureResources(std::map<int, std::vector<uint8_t>>& compressed,
 bool MakeEventPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
                                std::map<int, std::vector<uint8_t>>& stored, std::string& error);
 
-// The announcement pictures of the development commands (stored raw, 576 x 432): research done
-// (picture 7, resource 1167) and a great technique mastered (picture 8, resource 1169).
+// The announcement pictures (stored raw, 576 x 432), each with its caption: an officer's death
+// (pictures 0 and 1, resources 1154 and 1155), the ruler's death (2, 1156), a newcomer (3 and 4,
+// 1159 and 1160), a departure (5, 1161), a house destroyed (6, 1152), research done (7, 1167) and
+// a great technique mastered (8, 1169).
 bool MakeAnnouncementPictureResources(const std::map<int, std::vector<uint8_t>>& compressed,
-                                      std::map<int, std::vector<uint8_t>>& stored, std::string& error);
+                                      std::map<int, std::vector<uint8_t>>& stored, const std::string& fontPath,
+                                      std::string& error);
 
 struct DigitStripSize {
     int cellWidth;

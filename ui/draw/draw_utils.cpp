@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "host/clock.h"
 #include "ovgl/input_stream.h"
+#include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/resources/resource_streams.h"
 #include "platform/ring_string_buffer.h"
@@ -16,6 +17,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
+#include "ui/widget/message_window.h"
 
 using host::ReadLE32;
 
@@ -53,6 +55,14 @@ constexpr int kAnnouncementResources[] = {1154, 1155, 1156, 1159, 1160, 1161, 11
 constexpr Size kAnnouncementSize = {576, 432};
 constexpr uint32_t kAnnouncementPriority = 0x10000FFF;
 constexpr uint32_t kFadeMilliseconds = 500;
+
+// Guide pictures 0..36, beside the speaker's portrait of face layout 1.
+constexpr int kGuideResourceFirsts[] = {1313, 481, 511}; // indices 0-24, 25-35, 36
+constexpr int kGuideRangeFirstIndex[] = {0, 25, 36};
+constexpr int kGuideSharedSurface = 2;
+constexpr Size kGuidePictureSize = {532, 400};
+constexpr int kGuideOffsetX = 360; // the portrait's width
+constexpr int kGuideOffsetY = 6;
 
 // Keeps the colour channels and takes the picture's alpha to 0 for the additive blend.
 constexpr uint32_t kAddColoursTint = 0x00404040u;
@@ -839,6 +849,28 @@ int GetAnnouncementResourceId(int pictureNumber)
     return kAnnouncementResources[pictureNumber];
 }
 
+namespace {
+
+// Eases the sprite's alpha factor from 0 to 64 (1.0) over 500 ms, one frame step a pass.
+void FadeSpriteIn(CQorvuSprite* sprite)
+{
+    uint32_t start = host::TimeGetTime();
+    for (;;) {
+        uint32_t t = host::TimeGetTime() - start;
+        if (t >= kFadeMilliseconds) {
+            break;
+        }
+        uint32_t left = kFadeMilliseconds - t;
+        uint32_t factor = ((250000u - left * left) * 64u) / 250000u;
+        sprite->m_desc.tint = kAddColoursTint | factor << 24;
+        FrameStep();
+    }
+    sprite->m_desc.tint = kNeutralTint;
+    FrameStep();
+}
+
+} // namespace
+
 void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite)
 {
     if (sprite == nullptr) {
@@ -864,20 +896,51 @@ void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite)
     sprite->MoveXY((w - kAnnouncementSize.w) / 2, (h - kAnnouncementSize.h) / 2);
     sprite->ResizeWH(kAnnouncementSize.w, kAnnouncementSize.h);
     sprite->SetVisible(1);
-    uint32_t start = host::TimeGetTime();
-    for (;;) {
-        uint32_t t = host::TimeGetTime() - start;
-        if (t >= kFadeMilliseconds) {
-            break;
+    FadeSpriteIn(sprite);
+}
+
+int GetGuidePictureResourceId(int index)
+{
+    for (int range = int(std::size(kGuideRangeFirstIndex)) - 1; range >= 0; --range) {
+        if (index >= kGuideRangeFirstIndex[range] && index <= kLastGuidePictureIndex) {
+            return kGuideResourceFirsts[range] + index - kGuideRangeFirstIndex[range];
         }
-        // Eases in: the alpha factor rises from 0 to 64 (1.0).
-        uint32_t left = kFadeMilliseconds - t;
-        uint32_t factor = ((250000u - left * left) * 64u) / 250000u;
-        sprite->m_desc.tint = kAddColoursTint | factor << 24;
-        FrameStep();
     }
-    sprite->m_desc.tint = kNeutralTint;
-    FrameStep();
+    return -1;
+}
+
+Rect GetGuidePictureRect()
+{
+    Rect face;
+    GetSpeakerFaceRect(1, &face);
+    return Rect{face.x + kGuideOffsetX, face.y + kGuideOffsetY, kGuidePictureSize.w, kGuidePictureSize.h};
+}
+
+void ShowGuidePicture(CQorvuSprite* sprite, int index)
+{
+    if (sprite == nullptr) {
+        return;
+    }
+    if (sprite->GetManager() != nullptr) {
+        GetUiHooks().fadeOutOverlaySprite(sprite);
+    }
+    const int resourceId = GetGuidePictureResourceId(index);
+    if (resourceId < 0) {
+        return; // -1 and indices above 36 only take a shown picture away
+    }
+    CQorvuSurface* decoded = DecodePictureToSharedSurface(kGuideSharedSurface, kGuidePictureSize, resourceId);
+    if (decoded == nullptr) {
+        LogLine("guide picture: resource cannot be decoded");
+        return;
+    }
+    const Rect at = GetGuidePictureRect();
+    sprite->SetSurface(decoded, kAnnouncementPriority, nullptr, int32_t(BlitOp::Blend));
+    sprite->SetSourceRect(Rect{0, 0, kGuidePictureSize.w, kGuidePictureSize.h});
+    AddSpriteToTopScreen(sprite);
+    sprite->MoveXY(at.x, at.y);
+    sprite->ResizeWH(at.w, at.h);
+    sprite->SetVisible(1);
+    FadeSpriteIn(sprite);
 }
 
 int32_t InterpolateKeyframes(int32_t x, const Keyframe* keys, int count)

@@ -140,6 +140,15 @@ void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite);
 // The resource of announcement picture n; -1 above 8.
 int GetAnnouncementResourceId(int pictureNumber);
 
+// Guide picture 0..36 (the advisor's guidance) beside the speaker's portrait, fading in over
+// 500 ms; a picture still shown is taken away first. Another index only takes it away.
+constexpr int kLastGuidePictureIndex = 36;
+void ShowGuidePicture(CQorvuSprite* sprite, int index);
+// The resource of guide picture index; -1 outside 0..36.
+int GetGuidePictureResourceId(int index);
+// Where guide pictures are shown (532 x 400, right of the portrait of face layout 1).
+Rect GetGuidePictureRect();
+
 // Clamped to the first and last keys, linear in between (count >= 1).
 int32_t InterpolateKeyframes(int32_t x, const Keyframe* keys, int count);
 void InterpolateKeyframes2(int count, int32_t x, KeyframePair* out, const Keyframe2* keys);

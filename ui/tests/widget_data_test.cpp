@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/screen_effect.h"
@@ -458,6 +461,54 @@ TEST_F(WidgetDataTest, SubCommandMenuShowsItsFrameAndRowLooks)
     }
     menu.Close();
     EXPECT_FALSE(IsImageSetLoaded(6));
+}
+
+// --- Announcement and guide pictures -------------------------------------------------------------
+
+// The pictures come from the default data in their real sizes; a fade runs its 500 ms on the
+// clock that idles forward one millisecond a frame.
+TEST_F(WidgetDataTest, AnnouncementAndGuidePicturesShowInTheirPlacesAndTheirSizes)
+{
+    host::headless::SetIdleClockStep(1); // the fades wait on the clock
+    ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{576, 432}, Size{532, 400}), 1);
+    CQorvuSprite sprite;
+    for (int picture = 0; picture <= 8; ++picture) {
+        FadeInAnnouncementPicture(picture, &sprite);
+        ASSERT_NE(sprite.GetManager(), nullptr) << "announcement " << picture << " decodes";
+        EXPECT_EQ(sprite.m_w, 576);
+        EXPECT_EQ(sprite.m_h, 432);
+        const CQorvuSurface* shown = sprite.m_desc.source;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Pixels()[(shown->Height() / 2) * shown->Pitch() + shown->Width() / 2] >> 24, 0xFFu)
+            << "announcement " << picture << " is opaque at its centre";
+        UnlinkOverlaySprite(&sprite);
+    }
+    const Rect place = GetGuidePictureRect();
+    for (int index : {0, 24, 25, 35, 36}) {
+        ShowGuidePicture(&sprite, index);
+        ASSERT_NE(sprite.GetManager(), nullptr) << "guide picture " << index << " decodes";
+        EXPECT_EQ(sprite.m_x, place.x);
+        EXPECT_EQ(sprite.m_y, place.y);
+        EXPECT_EQ(sprite.m_w, 532);
+        EXPECT_EQ(sprite.m_h, 400);
+        EXPECT_EQ(sprite.m_desc.tint, 0x40404040u) << "faded fully in";
+    }
+    ShowGuidePicture(&sprite, 37); // only takes the shown picture away
+    EXPECT_EQ(sprite.GetManager(), nullptr);
+    ShowGuidePicture(&sprite, -1);
+    EXPECT_EQ(sprite.GetManager(), nullptr);
+    DestroySharedDecodeSurfaces();
+}
+
+TEST(GuidePictureTest, IndicesMapToTheirThreeResourceRanges)
+{
+    struct Case {
+        int index, resource;
+    };
+    for (const Case& c :
+         {Case{0, 1313}, Case{24, 1337}, Case{25, 481}, Case{35, 491}, Case{36, 511}, Case{37, -1}, Case{-1, -1}}) {
+        EXPECT_EQ(GetGuidePictureResourceId(c.index), c.resource) << c.index;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "host/events.h"
 #include "host/window.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/main_window.h"
 #include "ui/draw/draw_utils.h"
@@ -777,6 +778,9 @@ void ResetImeInput()
 
 namespace {
 
+// Unlinked whenever no announcement is on screen.
+CQorvuSprite s_announcementSprite;
+
 // Frame steps while the main window is active and the left or right mouse button is held.
 void WaitWhileMouseHeld()
 {
@@ -796,4 +800,22 @@ void ShowAnnouncementPicture(CQorvuSprite* sprite, int pictureNumber)
     WaitForClickOrTimeout();
     WaitWhileMouseHeld();
     GetUiHooks().fadeOutOverlaySprite(sprite);
+}
+
+void ShowSharedAnnouncementPicture(int pictureNumber)
+{
+    if (pictureNumber < 0) {
+        ResetSharedAnnouncementSprite();
+        return;
+    }
+    if (GetAnnouncementResourceId(pictureNumber) < 0) {
+        LogLine("announcement picture: no such picture");
+        return;
+    }
+    ShowAnnouncementPicture(&s_announcementSprite, pictureNumber);
+}
+
+void ResetSharedAnnouncementSprite()
+{
+    UnlinkOverlaySprite(&s_announcementSprite);
 }

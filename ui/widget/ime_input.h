@@ -120,3 +120,8 @@ void ResetImeInput();
 // Announcement picture n faded in on the sprite, held while a mouse button is down, then for 2000 ms or
 // until a click or key, then faded out.
 void ShowAnnouncementPicture(CQorvuSprite* sprite, int pictureNumber);
+// The same over one shared overlay sprite, for callers that hold no sprite of their own (the month
+// start); -1 removes whatever it still shows.
+void ShowSharedAnnouncementPicture(int pictureNumber);
+// Tests: the shared sprite unlinked.
+void ResetSharedAnnouncementSprite();

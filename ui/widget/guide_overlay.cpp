@@ -1,0 +1,38 @@
+#include "ui/widget/guide_overlay.h"
+
+#include "ui/draw/draw_utils.h"
+#include "ui/sprite/sprite.h"
+#include "ui/ui_hooks.h"
+#include "ui/widget/message_window.h"
+#include "world/person.h"
+#include "world/rules/guide_faces.h"
+
+namespace {
+
+CQorvuSprite s_guideSprite;
+
+} // namespace
+
+void ShowGuideNoticeLine(int speaker, int picture, const char* text)
+{
+    // "No picture" is any index past the table: the line then takes the plain face layout.
+    const int index = picture < 0 ? kLastGuidePictureIndex + 1 : picture;
+    ShowGuideMessage(&s_guideSprite, index, GetPerson(speaker), text != nullptr ? text : "");
+}
+
+void EndGuideOverlay()
+{
+    if (CMesWin* window = GetMessageWindow()) {
+        window->EndMessage();
+    }
+    if (s_guideSprite.GetManager() != nullptr) {
+        GetUiHooks().fadeOutOverlaySprite(&s_guideSprite);
+    }
+    EndMessageDim();
+    ResetGuideOverlay();
+}
+
+void ResetGuideOverlay()
+{
+    UnlinkOverlaySprite(&s_guideSprite);
+}
