@@ -12,10 +12,10 @@ class CQorvuSurface;
 // The townspeople's sprite sets 1-9 of the city screen: a sheet and its frame table, rows 1
 // (walking) and 3 (standing), 12 columns of facings. Set 10 is the unseen obstacle and has none.
 constexpr int kTownspeopleSetCount = 9;
-// Resources 1313-1337 are the advisor's guide pictures: the sets live in 868-885, which nothing
-// else reads.
-constexpr int kTownspeopleSheetResource = 868; // set s: 868 + s - 1, its table 877 + s - 1
-constexpr int kTownspeopleAnimeResource = 877;
+// Resources 1313-1337 are the advisor's guide pictures and 868 on the battle fields' minimap
+// overviews: the sets live in 1180-1197, which nothing else reads.
+constexpr int kTownspeopleSheetResource = 1180; // set s: 1180 + s - 1, its table 1189 + s - 1
+constexpr int kTownspeopleAnimeResource = 1189;
 constexpr int kTownspeopleRows = 4;
 constexpr int kTownspeopleColumns = 12;
 constexpr int kTownspeopleFrames = 4; // frames in a cell, left to right
