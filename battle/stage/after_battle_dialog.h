@@ -44,6 +44,7 @@ public:
     int RowCount() const;
     CQorvuStrNarButton* ListButton(int k) const { return k == 0 ? m_capturedButton : m_killedButton; }
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
+    CStageCanvas* Canvas() const { return m_canvas; }
 
 private:
     void Draw();
