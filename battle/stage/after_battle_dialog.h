@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "battle/stage/stage_parts.h"
 #include "game/after_battle_result.h"
 #include "strategy/commands/command_dialog.h"
-#include "battle/stage/stage_parts.h"
 #include "ui/sprite/image_sprite.h"
 
 class CQorvuStrNarButton;
