@@ -233,7 +233,7 @@ void CAfterBattleDialog::Draw()
     }
     ovgl::IMemoryAllocator* a = m_setup.allocator;
     // One plate under the whole report: text is blended and would not show on clear pixels.
-    c->FillRect(Rect{0, 0, c->Width(), c->Height()}, 0, 0xD0181410);
+    c->FillRect(Rect{0, 0, m_canvas->m_w, m_canvas->m_h}, 0, 0xD0181410);
     char text[96];
     for (int shown = 0; shown < 2; ++shown) {
         // The player's side on the left.

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "battle/stage/stage_parts.h"
 #include "game/after_battle_result.h"
 #include "strategy/commands/command_dialog.h"
-#include "battle/stage/stage_parts.h"
 #include "ui/sprite/image_sprite.h"
 
 class CQorvuStrNarButton;
@@ -44,6 +44,7 @@ public:
     int RowCount() const;
     CQorvuStrNarButton* ListButton(int k) const { return k == 0 ? m_capturedButton : m_killedButton; }
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
+    CStageCanvas* Canvas() const { return m_canvas; }
 
 private:
     void Draw();

@@ -91,6 +91,7 @@ public:
     const CCouncilPersonView* OfficerView(int side, int k) const { return m_views[side & 1][k]; }
     CQorvuStrNarButton* Button(int control) const;
     CQorvuSurface* Surface() const { return m_canvas != nullptr ? m_canvas->Surface() : nullptr; }
+    CStageCanvas* Canvas() const { return m_canvas; }
     // The troops of a side's army (0 main, 1 reinforcements), as the rows show them.
     static int SideTroops(int side, int army);
 

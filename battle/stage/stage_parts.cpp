@@ -1,5 +1,9 @@
 #include "battle/stage/stage_parts.h"
 
+#include "blit/blit_dispatch.h"
+#include "blit/surface.h"
+#include "platform/err_log_file.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite_manager.h"
 
 bool IsPartPresent(const CQorvuSprite& s)
@@ -56,7 +60,25 @@ int CStageCanvas::Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, C
     if (parent != nullptr) {
         parent->AddChild(this);
     }
-    if (MakeOwnPart(m_sprite, FieldPoint{0, 0}, priority, Size{rect.w, rect.h}, this, allocator) == 0) {
+    CQorvuSurface* shared = AcquireSharedSurface(&m_sharedSlot, GetSharedSurfacePool(), 1);
+    if (shared != nullptr && (shared->Width() < rect.w || shared->Height() < rect.h)) {
+        ReleaseSharedSurface(GetSharedSurfacePool(), &m_sharedSlot);
+        shared = nullptr;
+    }
+    if (shared != nullptr) {
+        shared->Clear();
+        m_sprite.SetSurface(shared, priority, this, int32_t(BlitOp::Blend));
+        m_sprite.m_w = rect.w;
+        m_sprite.m_h = rect.h;
+        m_sprite.SetSourceRect(Rect{0, 0, rect.w, rect.h});
+        if (LinkPart(m_sprite) == 0) {
+            ReleaseSharedSurface(GetSharedSurfacePool(), &m_sharedSlot);
+            LogLine("stage: a dialog's canvas has no screen layer\n");
+            return 0;
+        }
+        m_borrowed = shared;
+    } else if (MakeOwnPart(m_sprite, FieldPoint{0, 0}, priority, Size{rect.w, rect.h}, this, allocator) == 0) {
+        LogLine("stage: no surface for a dialog's canvas; its tables are not drawn\n");
         return 0;
     }
     ShowPart(m_sprite, IsVisible()); // a new sprite starts hidden
@@ -66,6 +88,8 @@ int CStageCanvas::Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, C
 void CStageCanvas::ReleaseSprite()
 {
     m_sprite.Release();
+    m_borrowed = nullptr;
+    ReleaseSharedSurface(GetSharedSurfacePool(), &m_sharedSlot);
 }
 
 void CStageCanvas::SetVisible(int flag)

@@ -25,19 +25,24 @@ int MakeImagePart(CImageSprite& s, const FieldPoint& at, uint32_t priority, int 
 int MakeOwnPart(CImageSprite& s, const FieldPoint& at, uint32_t priority, const Size& size, CField* parent,
                 ovgl::IMemoryAllocator* allocator);
 
-// A view that is one drawn surface of its own, placed among a window's children: dialogs draw
-// their tables and plates into it.
+// A view that is one drawn surface, placed among a window's children: dialogs draw their tables
+// and plates into it. The surface is borrowed from the shared pool when one is free (a window-sized
+// surface of its own seldom fits in the root allocator during a battle), else made.
 class CStageCanvas : public CView {
 public:
     CStageCanvas() = default;
     ~CStageCanvas() override;
 
-    // 0 when the surface cannot be made.
+    // 0 when no surface can be had; drawing then only finds no Surface().
     int Create(uint32_t priority, ovgl::IMemoryAllocator* allocator, CView* parent, const Rect& rect);
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
-    CQorvuSurface* Surface() const { return m_sprite.GetOwnSurface(); }
+    // The top-left m_w x m_h of it is shown.
+    CQorvuSurface* Surface() const { return m_borrowed != nullptr ? m_borrowed : m_sprite.GetOwnSurface(); }
+    const CImageSprite& Sprite() const { return m_sprite; }
 
 private:
     CImageSprite m_sprite;
+    CQorvuSurface* m_borrowed = nullptr;
+    int m_sharedSlot = -1;
 };

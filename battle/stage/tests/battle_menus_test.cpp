@@ -34,9 +34,11 @@
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/draw/button_images.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -1015,6 +1017,48 @@ namespace {
 
 int s_councilPasses = 0;
 
+// The place of the sprite in the top layer's drawing order; -1 when that layer does not draw it.
+int DrawIndex(const CQorvuSprite* sprite)
+{
+    const CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr || sprite == nullptr || top->GetHead() == nullptr) {
+        return -1;
+    }
+    const CQorvuBaseLink* sentinel = top->GetHead();
+    int index = 0;
+    for (const CQorvuBaseLink* link = sentinel->GetNext(); link != sentinel; link = link->GetNext(), ++index) {
+        if (link == sprite) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// The back buffer after a frame's sprites are drawn onto a cleared one.
+std::vector<uint32_t> DrawnFrame()
+{
+    CQorvuSurface* back = GetDisplayManager()->GetBackBuffer();
+    back->Clear();
+    GetDisplayManager()->DrawTopScreenSprites();
+    return std::vector<uint32_t>(back->Pixels(), back->Pixels() + size_t(back->Pitch()) * size_t(back->Height()));
+}
+
+// A dialog's canvas shows when it is drawn after the dialog's background, visible, and changes
+// the frame on screen.
+void ExpectCanvasShownOver(const CView& dialog, CStageCanvas* canvas)
+{
+    ASSERT_NE(canvas, nullptr);
+    const CImageSprite& sprite = canvas->Sprite();
+    EXPECT_TRUE(sprite.IsVisible());
+    EXPECT_GE(DrawIndex(&sprite), 0) << "linked into the layer that is drawn";
+    EXPECT_GT(DrawIndex(&sprite), DrawIndex(dialog.m_sprite)) << "over the dialog's background";
+    const std::vector<uint32_t> shown = DrawnFrame();
+    canvas->SetVisible(0);
+    const std::vector<uint32_t> hidden = DrawnFrame();
+    canvas->SetVisible(1);
+    EXPECT_NE(shown, hidden) << "the canvas leaves its mark on the frame";
+}
+
 void ConfirmCouncil(CCouncilSceneManager& council)
 {
     ++s_councilPasses;
@@ -1025,6 +1069,7 @@ void ConfirmCouncil(CCouncilSceneManager& council)
     EXPECT_NE(council.OfficerView(1, 0)->GetUnit(), nullptr);
     EXPECT_NE(council.Button(CCouncilSceneManager::kPlanButton), nullptr);
     EXPECT_TRUE(AnyPixel(council.Surface()));
+    ExpectCanvasShownOver(council, council.Canvas());
     council.SetTab(0, 1); // no reinforcement army: the tab stays
     EXPECT_EQ(council.GetTab(0), 0);
     council.EndOk();
@@ -1081,6 +1126,7 @@ TEST_F(BattleMenusTest, TheAfterBattleReportShowsEachArmyAndEnablesTheListsThatH
     EXPECT_EQ(dialog.ListButton(0)->m_flags & ViewFlags::kEnabled, 0u) << "nobody captured";
     EXPECT_NE(dialog.ListButton(1)->m_flags & ViewFlags::kEnabled, 0u);
     EXPECT_TRUE(AnyPixel(dialog.Surface()));
+    ExpectCanvasShownOver(dialog, dialog.Canvas());
     ViewEvent e;
     e.code = kEventClick;
     e.id = CAfterBattleDialog::kCapturedId;
@@ -1170,4 +1216,31 @@ TEST_F(BattleMenusTest, AWatchedBattleRunsFromTheCouncilThroughADuelToTheAfterBa
     EXPECT_EQ(s_listsShown[0], 1) << "the captured officer";
     EXPECT_EQ(s_listsShown[1], 0);
     ResetModalLoops();
+}
+
+TEST_F(BattleMenusTest, ADialogCanvasBorrowsASharedSurfaceAndGivesItBack)
+{
+    // A window-sized surface of its own does not fit the root allocator in a battle: the canvas
+    // takes a shared one while one is free, and makes its own only when all are lent.
+    ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{640, 480}, Size{640, 480}), 1);
+    CView parent;
+    parent.SetVisible(1);
+    CStageCanvas canvas;
+    ASSERT_EQ(canvas.Create(5, ovgl::GetRootAllocator(), &parent, Rect{0, 0, 400, 300}), 1);
+    const CQorvuSurface* s = canvas.Surface();
+    EXPECT_TRUE(s == GetSharedDecodeSurface(0) || s == GetSharedDecodeSurface(1) || s == GetSharedDecodeSurface(2));
+    EXPECT_EQ(canvas.Sprite().m_w, 400);
+    EXPECT_EQ(canvas.Sprite().m_desc.srcH, 300) << "only the canvas's part of the shared surface shows";
+    EXPECT_TRUE(canvas.Sprite().IsVisible());
+    canvas.ReleaseSprite();
+    EXPECT_EQ(canvas.Surface(), nullptr);
+    int slots[3] = {-1, -1, -1};
+    for (int& slot : slots) {
+        EXPECT_NE(AcquireSharedSurface(&slot, GetSharedSurfacePool(), 1), nullptr) << "every surface is free again";
+    }
+    for (int& slot : slots) {
+        ReleaseSharedSurface(GetSharedSurfacePool(), &slot);
+    }
+    parent.RemoveChild(&canvas);
+    DestroySharedDecodeSurfaces();
 }
