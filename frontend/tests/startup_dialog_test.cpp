@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/menu_background.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_layout.h"
@@ -124,6 +125,37 @@ TEST_F(StartupTest, TheDesignAreaTakesTheLargerSizeClassOfWidthAndHeight)
     EXPECT_EQ(GetButtonPlateTop(1200), 1028);
     EXPECT_EQ(GetButtonPlateTop(576), 497);
     EXPECT_EQ(GetButtonPlateTop(800), 671);
+}
+
+TEST_F(StartupTest, TheMenuBackgroundCoversTheDesignAreaAndFollowsASizeChange)
+{
+    RebuildMenuBackground();
+    EXPECT_EQ(GetMenuBackgroundSprite(), nullptr) << "a rebuild before it is shown makes nothing";
+    m_display->SetScreenSize(1280, 720);
+    ShowMenuBackground();
+    ASSERT_TRUE(IsMenuBackgroundShown());
+    CImageSprite* sprite = GetMenuBackgroundSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetManager(), GetTopScreen());
+    EXPECT_EQ(sprite->m_x, 0);
+    EXPECT_EQ(sprite->m_y, -40);
+    ASSERT_NE(sprite->GetOwnSurface(), nullptr);
+    EXPECT_EQ(sprite->GetOwnSurface()->Width(), 1280);
+    EXPECT_EQ(sprite->GetOwnSurface()->Height(), 800);
+
+    m_display->SetScreenSize(1920, 1080);
+    RebuildMenuBackground();
+    sprite = GetMenuBackgroundSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetManager(), GetTopScreen());
+    EXPECT_EQ(sprite->GetOwnSurface()->Width(), 1920);
+    EXPECT_EQ(sprite->m_y, -60);
+
+    HideMenuBackground();
+    EXPECT_FALSE(IsMenuBackgroundShown());
+    EXPECT_EQ(GetMenuBackgroundSprite(), nullptr);
+    RebuildMenuBackground();
+    EXPECT_EQ(GetMenuBackgroundSprite(), nullptr) << "hidden stays hidden";
 }
 
 TEST_F(StartupTest, LayoutRectsFollowTheAreaHeightAndFrameRectsTheScreen)
