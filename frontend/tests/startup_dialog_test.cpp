@@ -17,11 +17,11 @@
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
-#include "ui/sprite/image_sprite.h"
 #include "ui/widget/image_button.h"
 
 namespace {
@@ -439,10 +439,9 @@ TEST_F(StartupAnimeViewTest, StatesSettleWhenTheirTransitionsEnd)
         uint32_t afterMs; // 0: at once
     };
     const Case cases[] = {
-        {5, 5, 0}, {7, 7, 0}, {8, 8, 0}, {14, 4, 0},      // at once
-        {0, 0, 300}, {2, 2, 300}, {1, 1, 300}, {3, 3, 300}, // after their 250 ms
-        {4, 4, 300}, {12, 2, 300}, {13, 11, 300}, {16, 16, 300}, {17, 17, 300},
-        {9, -1, 300}, {15, -1, 300}, // never
+        {5, 5, 0},   {7, 7, 0},    {8, 8, 0},     {14, 4, 0},  // at once
+        {0, 0, 300}, {2, 2, 300},  {1, 1, 300},   {3, 3, 300}, // after their 250 ms
+        {4, 4, 300}, {12, 2, 300}, {13, 11, 300}, {16, 16, 300}, {17, 17, 300}, {9, -1, 300}, {15, -1, 300}, // never
     };
     for (const Case& c : cases) {
         m_view.ClearState();
