@@ -11,6 +11,7 @@
 #include "event/recollection.h"
 #include "frontend/editor/new_officer_registration.h"
 #include "frontend/editor/officer_editor.h"
+#include "frontend/startup/menu_background.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/pick_state.h"
@@ -413,6 +414,8 @@ void FillGameHooks()
     GetGameHooks().mainScreen.showForceMap = &ShowForceMap;
     GetGameHooks().mainScreen.closeForceMap = &CloseForceMap;
     GetGameHooks().flow.setSpectatorMode = &SetSpectatorMode;
+    GetGameHooks().flow.showMenuBackground = &ShowMenuBackground;
+    GetGameHooks().flow.hideMenuBackground = &HideMenuBackground;
     // online/: the start menu's online entry.
     GetGameHooks().flow.runOnlineLoop = &RunOnlineModeEntry;
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };

@@ -565,6 +565,7 @@ void CNewForceManageDlg::Open()
                             BlitOp::Blend, BlitFilter::Bilinear);
         }
     }
+    HoldImageSets6To9(1); // the "変更" frames of group 362
     for (int n = 0; n < kSlots; ++n) {
         const Rect cities = Moved(kCitiesChange, o, n), colour = Moved(kColourChange, o, n);
         m_changeButtons[n] =
@@ -572,6 +573,7 @@ void CNewForceManageDlg::Open()
         m_changeButtons[kSlots + n] =
             MakeTextButton(allocator, m_setup.idBase + 0x1000 + kSlots + n, m_setup.priority + 2, this, colour, "変更");
     }
+    HoldImageSets6To9(0);
     // The changes' sheets stay loaded for the swatches drawn on every refresh.
     for (int set : {52, 65, 44}) {
         ReleaseImageSet(set);
@@ -854,8 +856,11 @@ void CNewForceColorDlg::Open()
                     false);
     ReleaseImageSet(56);
     ReleaseImageSet(96);
+    // The text-button frames of group 362 live in sets 6-9; without them only the caption shows.
+    HoldImageSets6To9(1);
     m_backButton =
         MakeTextButton(allocator, m_setup.idBase + 0x1000, m_setup.priority + 2, this, Moved(kBackButton, o), "戻る");
+    HoldImageSets6To9(0);
     LoadImageSet(88);
     for (int b = 0; b < kColourCount; ++b) {
         for (int state = 0; state < 6; ++state) {

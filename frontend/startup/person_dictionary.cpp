@@ -65,6 +65,8 @@ constexpr Rect kRowFrameRect{0, 24, 100, 8};
 constexpr Rect kCaptionRect{0, 90, 162, 32};
 constexpr Rect kFaceRect{644, 0, 360, 512};
 constexpr Rect kPageRect{191, 92, 460, 348};
+constexpr Rect kSlideRect{0, 80, 1024, 372};
+constexpr int kSlideWidth = 1024, kSlideHeight = 372;
 constexpr Rect kTabGroupRect{156, 44, 188, 48};
 
 // Alternate faces (indexes 1..3) of the persons that have them.
@@ -288,6 +290,14 @@ void CPersonDictionaryView::Create(ovgl::IMemoryAllocator* allocator, int32_t id
     CreatePageSprites();
     CreateMarkers();
     CreateButtons();
+    m_slideSprite = MakeSprite(m_viewAllocator, Rect{kSlideRect.x, kSlideRect.y, 2 * kSlideWidth, kSlideHeight},
+                               m_priority + 2, this);
+    if (m_slideSprite != nullptr) {
+        m_slideSprite->m_w = kSlideWidth;
+        m_slideSprite->SetSourceRect(Rect{0, 0, kSlideWidth, kSlideHeight});
+        m_slideSprite->m_desc.op = int32_t(BlitOp::Blend);
+        m_slideSprite->SetVisible(0);
+    }
     RefreshPersonPage();
 }
 
@@ -638,19 +648,76 @@ void CPersonDictionaryView::SetPage(int page)
     m_currentPage = page;
     m_slideLeft = kSlideSeconds;
     m_slidePending = 1;
-    UpdatePartVisibility();
+    m_slideStart = 1;
+    // The slide's first picture at once, so the new page's parts never show before it moves.
+    Animate(0.0f);
 }
 
 void CPersonDictionaryView::Animate(float seconds)
 {
     if (m_slideLeft > 0.0f) {
         m_slideLeft = m_slideLeft > seconds ? m_slideLeft - seconds : 0.0f;
-        if (m_slideLeft <= 0.0f && m_slidePending != 0) {
+        if (m_slideLeft > 0.0f) {
+            if (m_slideStart != 0) {
+                m_slideStart = 0;
+                DrawSlide();
+            }
+            // Moving to a higher page the window runs from the left half to the right one.
+            const float t = m_currentPage < m_previousPage ? m_slideLeft : kSlideSeconds - m_slideLeft;
+            if (m_slideSprite != nullptr) {
+                m_slideSprite->SetSourceRect(Rect{int(t * kSlideWidth / kSlideSeconds), 0, kSlideWidth, kSlideHeight});
+            }
+        } else if (m_slidePending != 0) {
             m_slidePending = 0;
-            UpdatePartVisibility();
+            DrawSlide();
+            if (m_slideSprite != nullptr) {
+                m_slideSprite->SetSourceRect(Rect{0, 0, kSlideWidth, kSlideHeight});
+            }
         }
     }
     CView::Animate(seconds);
+}
+
+void CPersonDictionaryView::DrawSlide()
+{
+    CQorvuSurface* surface = m_slideSprite != nullptr ? m_slideSprite->GetOwnSurface() : nullptr;
+    if (surface != nullptr) {
+        surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+    }
+    const bool sliding = m_slideLeft > 0.0f;
+    if (m_slideSprite != nullptr) {
+        m_slideSprite->SetVisible(sliding ? 1 : 0);
+    }
+    if (!sliding || surface == nullptr) {
+        UpdatePartVisibility();
+        return;
+    }
+    const FieldPoint offset{0, -kSlideRect.y};
+    for (CParamView2* view : m_params) {
+        if (view != nullptr) {
+            view->SetVisible(0);
+            view->SetInputEnabled(0);
+            view->RenderTo(surface, BlitOp::Blend, offset);
+        }
+    }
+    for (CMarkerView* marker : m_markers) {
+        if (marker != nullptr) {
+            marker->SetVisible(0);
+            marker->SetInputEnabled(0);
+            marker->RenderTo(surface, offset.x, offset.y);
+        }
+    }
+    // The biography page in the right half, where it stands on its own.
+    for (CImageSprite* sprite : {m_pageFrame, static_cast<CImageSprite*>(m_biography)}) {
+        if (sprite != nullptr) {
+            sprite->SetVisible(0);
+            if (CQorvuSurface* own = sprite->GetOwnSurface()) {
+                BlitRectAlpha(Rect{kSlideWidth + sprite->m_x, sprite->m_y - kSlideRect.y, own->Width(), own->Height()},
+                              Rect{0, 0, own->Width(), own->Height()}, surface, own, 255, BlitFilter::None,
+                              BlitOp::Blend);
+            }
+        }
+    }
 }
 
 void CPersonDictionaryView::HandlePageTurnRequest(int kind, int key)
@@ -718,6 +785,9 @@ void CPersonDictionaryView::SetVisible(int flag)
     if (flag != 0) {
         UpdatePartVisibility(); // the other page's parts stay hidden
     } else {
+        if (m_slideSprite != nullptr) {
+            m_slideSprite->SetVisible(0);
+        }
         if (m_biography != nullptr) {
             m_biography->SetVisible(0);
         }
@@ -731,7 +801,8 @@ int CPersonDictionaryView::AttachSprites()
 {
     for (CQorvuSprite* sprite : {static_cast<CQorvuSprite*>(m_panel), static_cast<CQorvuSprite*>(m_listFrame),
                                  static_cast<CQorvuSprite*>(m_faceSprite), static_cast<CQorvuSprite*>(m_caption),
-                                 static_cast<CQorvuSprite*>(m_pageFrame), static_cast<CQorvuSprite*>(m_biography)}) {
+                                 static_cast<CQorvuSprite*>(m_pageFrame), static_cast<CQorvuSprite*>(m_biography),
+                                 static_cast<CQorvuSprite*>(m_slideSprite)}) {
         LinkSprite(sprite);
     }
     return CView::AttachSprites();
@@ -751,6 +822,7 @@ void CPersonDictionaryView::ReleaseSprite()
     for (CMarkerView*& marker : m_markers) {
         FreeChild(this, marker, allocator);
     }
+    FreeSprite(allocator, m_slideSprite);
     FreeSprite(allocator, m_faceSprite);
     FreeFontSprite(allocator, m_caption);
     FreeFontSprite(allocator, m_biography);

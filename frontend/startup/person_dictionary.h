@@ -78,6 +78,8 @@ public:
     int GetFaceForIndex(int faceIndex) const;
     int HasAlternateFace() const;
     void UpdatePartVisibility();
+    // Both pages side by side in the slide surface while a slide runs, else the page's own parts.
+    void DrawSlide();
     const DictionaryEntry* GetEntry(int row) const
     {
         return unsigned(row) < unsigned(kMaxEntries) ? &m_entries[row] : nullptr;
@@ -108,6 +110,8 @@ public:
     int32_t m_previousPage = -1;
     float m_slideLeft = 0.0f;
     int32_t m_slidePending = 0;
+    int32_t m_slideStart = 0;
+    CImageSprite* m_slideSprite = nullptr; // 1024 x 372 window of its 2048-wide surface
     CQorvuStrButton* m_tabs[kPageCount] = {};
     CGroupButton* m_tabGroup = nullptr;
     int32_t m_shownId = -1;

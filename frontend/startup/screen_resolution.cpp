@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/startup/config_edit_manager.h"
+#include "frontend/startup/menu_background.h"
 #include "frontend/startup/settings_dialog.h"
 #include "host/window.h"
 #include "platform/display_checks.h"
@@ -153,6 +154,7 @@ int ApplyChosenScreenMode(int fullScreen, int width, int height)
     SetScreenModeSetting(fullScreen != 0 ? 1 : 0);
     SetRegistryDword("WindowSizeX", uint32_t(width));
     SetRegistryDword("WindowSizeY", uint32_t(height));
+    RebuildMenuBackground();
     ResetYesNoWindowPosition();
     return 1;
 }

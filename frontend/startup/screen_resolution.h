@@ -35,7 +35,8 @@ public:
 };
 
 // Switches to the chosen mode and stores it in the settings store. A mode the display refuses is
-// not stored, so the next start does not begin in it. 1 when switched.
+// not stored, so the next start does not begin in it; the menu background is remade for the new
+// size. 1 when switched.
 int ApplyChosenScreenMode(int fullScreen, int width, int height);
 
 // The option menu's settings entry: 2 cancelled, 7 OK without a screen change, 5 a new screen mode

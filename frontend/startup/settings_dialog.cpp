@@ -14,6 +14,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/group_button.h"
@@ -36,6 +37,8 @@ constexpr int kFirstChoiceGroup = 374, kMiddleChoiceGroup = 386, kLastChoiceGrou
 constexpr int kTextButtonGroup = 362;
 constexpr int kFirstFrameSet = 2, kLastFrameSet = 21;
 constexpr int kTabImageSet = 88;
+constexpr float kSlideSeconds = 0.4f;
+constexpr int kSlideWidth = 1024, kSlideHeight = 412, kPageTop = 34;
 constexpr int kCaptionCentred = 2;
 constexpr int kSoundPage = 2;
 constexpr int kSoundBack = 3;
@@ -227,6 +230,17 @@ void CStartupConfigurationView::Create(ovgl::IMemoryAllocator* allocator, int32_
     HoldImageSets(kFirstFrameSet, kLastFrameSet, 0);
     RefreshScreenModeLabel();
     RefreshVolumeLabels();
+    m_slideSprite = NewViewObject<CImageSprite>(m_viewAllocator);
+    if (m_slideSprite != nullptr && m_slideSprite->Create(m_viewAllocator, FieldPoint{0, kPageTop}, m_priority + 64,
+                                                          Size{2 * kSlideWidth, kSlideHeight}, this, 1) == 0) {
+        DeleteViewObject(m_viewAllocator, m_slideSprite);
+    }
+    if (m_slideSprite != nullptr) {
+        m_slideSprite->m_w = kSlideWidth;
+        m_slideSprite->SetSourceRect(Rect{0, 0, kSlideWidth, kSlideHeight});
+        m_slideSprite->m_desc.op = int32_t(BlitOp::Blend);
+        m_slideSprite->SetVisible(0);
+    }
     ShowCurrentTabPage();
 }
 
@@ -434,7 +448,93 @@ void CStartupConfigurationView::SetCurrentTab(int tab)
     m_previousTab = m_currentTab;
     m_currentTab = tab;
     ShowOptionHelp(-1);
+    if (m_slideSprite == nullptr) {
+        ShowCurrentTabPage();
+        return;
+    }
+    m_slideLeft = kSlideSeconds;
+    m_slideStart = 1;
+    m_sliding = 1;
+    Animate(0.0f); // the first picture at once: the new page never shows before it moves
+}
+
+void CStartupConfigurationView::Animate(float seconds)
+{
+    if (m_sliding != 0) {
+        m_slideLeft = m_slideLeft > seconds ? m_slideLeft - seconds : 0.0f;
+        if (m_slideStart != 0) {
+            m_slideStart = 0;
+            DrawSlide();
+        }
+        if (m_slideLeft > 0.0f) {
+            const float t = m_currentTab < m_previousTab ? m_slideLeft : kSlideSeconds - m_slideLeft;
+            m_slideSprite->SetSourceRect(Rect{int(t * kSlideWidth / kSlideSeconds), 0, kSlideWidth, kSlideHeight});
+        } else {
+            m_sliding = 0;
+            m_slideSprite->SetVisible(0);
+            ShowCurrentTabPage();
+        }
+    }
+    CView::Animate(seconds);
+}
+
+void CStartupConfigurationView::DrawShownPageInto(CQorvuSurface* surface, int x)
+{
+    CQorvuSpriteScreen* screen = GetTopScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const FieldPoint origin = ::GetAbsolutePosition(this);
+    CQorvuBaseLink* head = screen->GetHead();
+    for (CQorvuBaseLink* link = head != nullptr ? head->GetNext() : nullptr; link != nullptr && link != head;
+         link = link->GetNext()) {
+        CQorvuSprite* sprite = static_cast<CQorvuSprite*>(link);
+        if (!sprite->IsVisible() || sprite->m_desc.source == nullptr || sprite == m_slideSprite || sprite == m_panel) {
+            continue;
+        }
+        // Only the parts of the page: under this view, not under the tab bar.
+        bool inPage = false;
+        for (const CField* f = sprite->GetParent(); f != nullptr; f = f->GetParent()) {
+            if (f == m_tabGroup) {
+                break;
+            }
+            if (f == this) {
+                inPage = true;
+                break;
+            }
+        }
+        if (!inPage) {
+            continue;
+        }
+        const FieldPoint at = ::GetAbsolutePosition(sprite->GetParent());
+        const BlitDesc& d = sprite->m_desc;
+        BlitRectAlpha(
+            Rect{x + at.x + sprite->m_x - origin.x, at.y + sprite->m_y - origin.y - kPageTop, sprite->m_w, sprite->m_h},
+            Rect{d.srcX, d.srcY, d.srcW, d.srcH}, surface, d.source, 255, BlitFilter::None, BlitOp::Blend);
+    }
+}
+
+void CStartupConfigurationView::DrawSlide()
+{
+    CQorvuSurface* surface = m_slideSprite->GetOwnSurface();
+    if (surface == nullptr) {
+        return;
+    }
+    surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+    const int shown = m_currentTab;
+    const bool newOnRight = m_currentTab > m_previousTab;
+    m_currentTab = m_previousTab;
     ShowCurrentTabPage();
+    DrawShownPageInto(surface, newOnRight ? 0 : kSlideWidth);
+    m_currentTab = shown;
+    ShowCurrentTabPage();
+    DrawShownPageInto(surface, newOnRight ? kSlideWidth : 0);
+    // Every page part hidden while the picture moves.
+    m_currentTab = -1;
+    ShowCurrentTabPage();
+    m_currentTab = shown;
+    m_slideSprite->SetSourceRect(Rect{newOnRight ? 0 : kSlideWidth, 0, kSlideWidth, kSlideHeight});
+    m_slideSprite->SetVisible(1);
 }
 
 void CStartupConfigurationView::CollectChoices(CConfigEditManager& record) const
@@ -534,8 +634,10 @@ void CStartupConfigurationView::OnEvent(ViewEvent& event)
 
 int CStartupConfigurationView::AttachSprites()
 {
-    if (m_panel != nullptr && m_panel->GetManager() == nullptr) {
-        AddSpriteToTopScreen(m_panel);
+    for (CImageSprite* sprite : {m_panel, m_slideSprite}) {
+        if (sprite != nullptr && sprite->GetManager() == nullptr) {
+            AddSpriteToTopScreen(sprite);
+        }
     }
     return CView::AttachSprites();
 }
@@ -546,8 +648,18 @@ void CStartupConfigurationView::SetVisible(int flag)
         m_panel->SetVisible(flag);
     }
     CView::SetVisible(flag);
+    if (m_slideSprite != nullptr) {
+        m_slideSprite->SetVisible(flag != 0 && m_sliding != 0 ? 1 : 0);
+    }
     if (flag != 0) {
-        ShowCurrentTabPage(); // the other tabs' parts stay hidden
+        if (m_sliding == 0) {
+            ShowCurrentTabPage(); // the other tabs' parts stay hidden
+        } else {
+            const int shown = m_currentTab;
+            m_currentTab = -1; // the slide shows the pages
+            ShowCurrentTabPage();
+            m_currentTab = shown;
+        }
         for (int t = 0; t < kTabCount; ++t) {
             if (m_tabs[t] != nullptr && IsTabShown(t) == 0) {
                 m_tabs[t]->SetVisible(0);
@@ -584,6 +696,11 @@ void CStartupConfigurationView::ReleaseSprite()
     for (CParamView2*& box : m_helpBoxes) {
         FreeChild(this, box, allocator);
     }
+    if (m_slideSprite != nullptr) {
+        m_slideSprite->Release();
+        DeleteViewObject(allocator, m_slideSprite);
+    }
+    m_sliding = 0;
     FreeStartupPanel(allocator, m_panel);
     m_viewAllocator = nullptr;
     CView::ReleaseSprite();

@@ -53,6 +53,7 @@ public:
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     int WantsGestures(const FieldPoint& point) override;
+    void Animate(float seconds) override;
 
     void SetCurrentTab(int tab);
     int GetCurrentTab() const { return m_currentTab; }
@@ -86,8 +87,16 @@ public:
     CConfigSliderView* m_sliders[kSliderCount] = {};
     CParamView2* m_volumeLabels[kSliderCount] = {};
     CParamView2* m_helpBoxes[kTabCount] = {};
+    float m_slideLeft = 0.0f;
+    int32_t m_slideStart = 0;
+    int32_t m_sliding = 0;
+    CImageSprite* m_slideSprite = nullptr; // the 1024 x 412 window of its 2048-wide surface
 
 private:
+    // The shown page's parts as they stand on screen, into the slide surface at x.
+    void DrawShownPageInto(CQorvuSurface* surface, int x);
+    // Both pages side by side, the lower tab on the left; the parts hidden.
+    void DrawSlide();
     void BuildLabels();
     void BuildRows();
     void BuildTabs();

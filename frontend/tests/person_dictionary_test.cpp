@@ -15,6 +15,7 @@
 #include "frontend/startup/selection_flow.h"
 #include "frontend/tests/startup_game_fixture.h"
 #include "host/process.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/text/glyph_font.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/param_view.h"
@@ -221,6 +222,55 @@ TEST_F(PersonDictionaryTest, PageTurnsStayInsideTheTwoPagesAndAlwaysSound)
     view.HandlePageTurnRequest(CPersonDictionaryView::kTurnOn, CPersonDictionaryView::kKeyRight);
     EXPECT_EQ(view.m_currentPage, 1);
     EXPECT_EQ(s_sounds.size(), 3u);
+}
+
+// Whether any pixel of columns [x0, x1) of the surface is drawn.
+bool InkInColumns(const CQorvuSurface* s, int x0, int x1)
+{
+    for (int y = 0; s != nullptr && s->Pixels() != nullptr && y < s->Height(); ++y) {
+        for (int x = x0; x < x1 && x < s->Width(); ++x) {
+            if ((s->Pixels()[y * s->Pitch() + x] >> 24) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(PersonDictionaryTest, APageSlidesInFromTheSideOfItsTabAndThenShowsItsOwnParts)
+{
+    std::vector<PickItem> items = Candidates(100, 1);
+    CPersonDictionaryView view;
+    Build(view, items, 100);
+    CImageSprite* slide = view.m_slideSprite;
+    ASSERT_NE(slide, nullptr);
+    EXPECT_FALSE(slide->IsVisible());
+    EXPECT_EQ(slide->m_w, 1024);
+    EXPECT_EQ(slide->GetOwnSurface()->Width(), 2048);
+
+    view.SetPage(1);
+    EXPECT_TRUE(slide->IsVisible());
+    EXPECT_EQ(slide->m_desc.srcX, 0) << "the basic page first";
+    EXPECT_FALSE(view.m_params[0]->IsVisible());
+    EXPECT_FALSE(view.m_biography->IsVisible()) << "the biography moves in the slide, not by itself";
+    EXPECT_TRUE(InkInColumns(slide->GetOwnSurface(), 0, 1024)) << "the basic page in the left half";
+    view.Animate(0.1f);
+    EXPECT_NEAR(slide->m_desc.srcX, 256, 1);
+    EXPECT_EQ(slide->m_desc.srcW, 1024);
+    view.Animate(0.4f);
+    EXPECT_FALSE(slide->IsVisible());
+    EXPECT_EQ(slide->m_desc.srcX, 0);
+    EXPECT_TRUE(view.m_biography->IsVisible());
+    EXPECT_FALSE(view.m_params[0]->IsVisible());
+
+    view.SetPage(0);
+    EXPECT_EQ(slide->m_desc.srcX, 1024) << "back to a lower page: from the right half";
+    view.Animate(0.3f);
+    EXPECT_NEAR(slide->m_desc.srcX, 256, 1);
+    view.Animate(0.1f);
+    EXPECT_FALSE(slide->IsVisible());
+    EXPECT_TRUE(view.m_params[0]->IsVisible());
+    EXPECT_FALSE(view.m_biography->IsVisible());
 }
 
 TEST_F(PersonDictionaryTest, ModalRunReportsTheRowLastChosen)

@@ -10,6 +10,8 @@
 #include "game/game_options.h"
 #include "game/system_data.h"
 #include "platform/registry_settings.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/str_button.h"
 #include "world/game_data.h"
@@ -138,6 +140,34 @@ TEST_F(SettingsDialogTest, EachContextShowsItsTabsAndStartsOnItsFirst)
         dialog.Close();
         ResetConfigEditManager();
     }
+}
+
+TEST_F(SettingsDialogTest, ATabsPageSlidesInFromItsSideAndThenTakesInput)
+{
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 0);
+    ASSERT_NE(dialog.m_view, nullptr);
+    CStartupConfigurationView& view = *dialog.m_view;
+    CImageSprite* slide = view.m_slideSprite;
+    ASSERT_NE(slide, nullptr);
+    dialog.AttachSprites(); // the pages are drawn from the sprites on screen
+    EXPECT_FALSE(slide->IsVisible());
+    view.SetCurrentTab(3);
+    EXPECT_TRUE(slide->IsVisible());
+    EXPECT_EQ(slide->m_desc.srcX, 0) << "the old page first, the new one coming from the right";
+    EXPECT_FALSE(view.GetSlider(0)->IsVisible());
+    EXPECT_FALSE(view.GetRowGroup(0)->IsVisible());
+    view.Animate(0.1f);
+    EXPECT_NEAR(slide->m_desc.srcX, 256, 1);
+    view.Animate(0.4f);
+    EXPECT_FALSE(slide->IsVisible());
+    EXPECT_TRUE(view.GetSlider(0)->IsVisible());
+    EXPECT_FALSE(view.GetRowGroup(0)->IsVisible());
+    view.SetCurrentTab(1);
+    EXPECT_EQ(slide->m_desc.srcX, 1024) << "to a lower tab: from the left";
+    view.Animate(0.5f);
+    EXPECT_FALSE(view.GetSlider(0)->IsVisible());
+    dialog.Close();
 }
 
 TEST_F(SettingsDialogTest, AValueNoChoiceOffersIsKeptAndLockedRowsRefuseTheirOtherChoices)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/menu_background.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_layout.h"
@@ -16,11 +17,11 @@
 #include "host/headless/headless.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
-#include "ui/sprite/image_sprite.h"
 #include "ui/widget/image_button.h"
 
 namespace {
@@ -124,6 +125,37 @@ TEST_F(StartupTest, TheDesignAreaTakesTheLargerSizeClassOfWidthAndHeight)
     EXPECT_EQ(GetButtonPlateTop(1200), 1028);
     EXPECT_EQ(GetButtonPlateTop(576), 497);
     EXPECT_EQ(GetButtonPlateTop(800), 671);
+}
+
+TEST_F(StartupTest, TheMenuBackgroundCoversTheDesignAreaAndFollowsASizeChange)
+{
+    RebuildMenuBackground();
+    EXPECT_EQ(GetMenuBackgroundSprite(), nullptr) << "a rebuild before it is shown makes nothing";
+    m_display->SetScreenSize(1280, 720);
+    ShowMenuBackground();
+    ASSERT_TRUE(IsMenuBackgroundShown());
+    CImageSprite* sprite = GetMenuBackgroundSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetManager(), GetTopScreen());
+    EXPECT_EQ(sprite->m_x, 0);
+    EXPECT_EQ(sprite->m_y, -40);
+    ASSERT_NE(sprite->GetOwnSurface(), nullptr);
+    EXPECT_EQ(sprite->GetOwnSurface()->Width(), 1280);
+    EXPECT_EQ(sprite->GetOwnSurface()->Height(), 800);
+
+    m_display->SetScreenSize(1920, 1080);
+    RebuildMenuBackground();
+    sprite = GetMenuBackgroundSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetManager(), GetTopScreen());
+    EXPECT_EQ(sprite->GetOwnSurface()->Width(), 1920);
+    EXPECT_EQ(sprite->m_y, -60);
+
+    HideMenuBackground();
+    EXPECT_FALSE(IsMenuBackgroundShown());
+    EXPECT_EQ(GetMenuBackgroundSprite(), nullptr);
+    RebuildMenuBackground();
+    EXPECT_EQ(GetMenuBackgroundSprite(), nullptr) << "hidden stays hidden";
 }
 
 TEST_F(StartupTest, LayoutRectsFollowTheAreaHeightAndFrameRectsTheScreen)
@@ -407,10 +439,9 @@ TEST_F(StartupAnimeViewTest, StatesSettleWhenTheirTransitionsEnd)
         uint32_t afterMs; // 0: at once
     };
     const Case cases[] = {
-        {5, 5, 0}, {7, 7, 0}, {8, 8, 0}, {14, 4, 0},      // at once
-        {0, 0, 300}, {2, 2, 300}, {1, 1, 300}, {3, 3, 300}, // after their 250 ms
-        {4, 4, 300}, {12, 2, 300}, {13, 11, 300}, {16, 16, 300}, {17, 17, 300},
-        {9, -1, 300}, {15, -1, 300}, // never
+        {5, 5, 0},   {7, 7, 0},    {8, 8, 0},     {14, 4, 0},  // at once
+        {0, 0, 300}, {2, 2, 300},  {1, 1, 300},   {3, 3, 300}, // after their 250 ms
+        {4, 4, 300}, {12, 2, 300}, {13, 11, 300}, {16, 16, 300}, {17, 17, 300}, {9, -1, 300}, {15, -1, 300}, // never
     };
     for (const Case& c : cases) {
         m_view.ClearState();

@@ -1774,6 +1774,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageHelpTitlePlate, 0xFF3A2814, 0xFFE0C080, 0xFF140C06);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
     DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
+    DrawFramePieces(drawn, kImageColourChooserFrame, 0xE8201810, 0xFFC8A060, 0xFF0C0804);
+    DrawBarPieces(drawn, kImageColourChooserDivider, 8, 0x00000000, 0xFFB09060);
     DrawDetailsPictures(drawn);
     DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);
     DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);

@@ -139,6 +139,8 @@ constexpr int kImageValueBox = 726;
 constexpr int kImageNumberTrack = 636;
 // The pull-down list: frame and the hovered and pressed row bars.
 constexpr int kImagePullDownFrame = 759;
+constexpr int kImageColourChooserFrame = 1389;  // nine pieces: the new force's colour chooser
+constexpr int kImageColourChooserDivider = 666; // three pieces, 8 high: its line above the back button
 constexpr int kImagePullDownHover = 768;
 constexpr int kImagePullDownDown = 771;
 // Radio buttons: the two marks and the two corners.
