@@ -682,6 +682,7 @@ void CGaikouKousyouCmdDialog::CreateButtons()
         }
         return;
     }
+    const CHeldButtonImageSets held; // the term buttons' plates
     for (int n = 0; n < kTermCount; ++n) {
         m_terms[n] = MakeTextButton(allocator, kFirstTermId + n, priority, m_contentView, kTermButtons[n].rect,
                                     kTermButtons[n].caption);
@@ -916,7 +917,7 @@ NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attem
     CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
+    setup.allocator = GetNegotiationAllocator();
     setup.width = 1024;
     setup.height = 424;
     setup.dialogId = 14;
@@ -944,7 +945,7 @@ int RunNegotiationDialog(int* attemptsLeft, int* requestKind, int* requestValue,
     CGaikouKousyouCmdDialog dialog;
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
+    setup.allocator = GetNegotiationAllocator();
     setup.width = 1024;
     setup.height = 424;
     setup.dialogId = answer ? 16 : 14;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/startup/pick_state.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_hooks.h"
@@ -85,11 +86,22 @@ NegotiationProposal ProposalOf(const DiplomacyPickRequest& r)
     return NegotiationProposal{r.requestKind, r.requestValue, r.offerKind, r.offerValue};
 }
 
+} // namespace
+
+ovgl::IMemoryAllocator* GetNegotiationAllocator()
+{
+    constexpr int kGeneralArena = 7;
+    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(kGeneralArena);
+    return general != nullptr && general->GetTotalSize() > 0 ? general : ovgl::GetRootAllocator();
+}
+
+namespace {
+
 void SetUp(CQorvuDialog& dialog, int height, int dialogId)
 {
     DialogSetup setup;
     InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
+    setup.allocator = GetNegotiationAllocator();
     setup.priority = 0x50000 + 10;
     setup.width = 1024;
     setup.height = height;

@@ -4,11 +4,14 @@
 #include "strategy/commands/gaikou_pickers.h"
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "platform/shell_hooks.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/diplomacy_exec.h"
@@ -16,6 +19,8 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -241,6 +246,42 @@ TEST_F(GaikouPickersTest, ProposalGoldTermRunsThePickerAndACancelChangesNothing)
     dialog.m_proposal.requestKind = kNegoSurrender;
     EXPECT_EQ(dialog.PickerNarration(12), 10742);
     EXPECT_EQ(dialog.PickerNarration(8), -1) << "the technology pick is not offered";
+}
+
+} // namespace
+
+namespace {
+
+// Over the running game the root allocator is nearly all given to the arenas, so the proposal
+// dialog and its pickers draw on the general arena: on the root their frame and content views
+// could not be made, and the picker showed only its background and buttons.
+TEST_F(GaikouPickersTest, ThePickersOverTheProposalDialogDrawOnTheGeneralArena)
+{
+    std::vector<uint8_t> block(size_t(32) << 20);
+    ovgl::CSafeMemoryAllocator* general = ovgl::GetMemoryArena(7);
+    general->Initialize(block.data(), block.size(), 4, 4, 16);
+    EXPECT_EQ(GetNegotiationAllocator(), general);
+
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+    GetDistrict(0)->SetGold(1000);
+    TargetCorps()->SetGold(400);
+    bool drawn = false;
+    s_script = [&drawn, general](CStrategyBaseCmdDialog2* picker) {
+        auto* amount = dynamic_cast<CGaikouBusshiCmdDialog*>(picker);
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->m_setup.allocator, general);
+        ASSERT_NE(amount->m_contentView, nullptr);
+        const CView* first = amount->m_contentView->m_firstChild;
+        drawn = amount->m_contentView->IsVisible() && first != nullptr && first->IsVisible();
+        amount->SetAmount(100);
+        amount->EndOk();
+    };
+    EXPECT_TRUE(dialog.ChooseTerm(2));
+    EXPECT_TRUE(drawn) << "the picker's content is shown";
+    EXPECT_EQ(dialog.m_proposal.requestValue, 100);
+    general->DetachBlock();
+    EXPECT_EQ(GetNegotiationAllocator(), ovgl::GetRootAllocator()) << "before the arenas exist";
 }
 
 } // namespace

@@ -1556,6 +1556,22 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         drawn.emplace(kImageOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
         drawn.emplace(kImageCancelButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         drawn.emplace(kImageCloseButtonLook1 + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
+        struct Lettered {
+            int base;
+            const char32_t* text;
+            ButtonMark mark;
+        };
+        for (const Lettered& l : {Lettered{kImageProposeButton, U"提案", ButtonMark::Ring},
+                                  Lettered{kImageBreakOffButton, U"打切", ButtonMark::Cross},
+                                  Lettered{kImageAcceptButton, U"受諾", ButtonMark::Ring},
+                                  Lettered{kImageRefuseRequestButton, U"拒否", ButtonMark::Cross},
+                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross}}) {
+            Gt4vImage button = DrawPlate(76, 56, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
+            if (!DrawCentredLettering(button, fontPath, l.text, 22, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
+                button = DrawMarkedButton(76, 56, kButtonLooks[k], l.mark, shift); // no font: the plain mark
+            }
+            drawn.emplace(l.base + k, std::move(button));
+        }
         if (k < 3) {
             drawn.emplace(kImageHelpButton + k, DrawMarkedButton(48, 48, kButtonLooks[k], ButtonMark::Query, shift));
         }

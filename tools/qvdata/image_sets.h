@@ -48,6 +48,13 @@ constexpr int kImageMenuRowFrames =
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageCancelButton = 843;
+// The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
+// refuse the request, refuse the offer.
+constexpr int kImageProposeButton = 970;
+constexpr int kImageBreakOffButton = 974;
+constexpr int kImageAcceptButton = 982;
+constexpr int kImageRefuseRequestButton = 986;
+constexpr int kImageRefuseOfferButton = 990;
 constexpr int kImageCloseButtonLook1 = 953; // the second button's look 1 (four looks): the help browser's close
 constexpr int kImageHelpButton = 825;
 // The online log-in form: board (512 x 568, set 109), save check box (two looks), cancel (four looks).

@@ -290,3 +290,38 @@ TEST_F(DialogTest, TheSharedSurfacesAreLentHighFirstAndTheAreaFollowsTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+// A tall dialog over an allocator that has no block for its frame still gets the frame, from the
+// short-lived working arena; without that the dialog showed no frame at all.
+TEST_F(DialogTest, AFrameTooLargeForTheDialogsAllocatorComesFromTheWorkingArena)
+{
+    InstallSurfaceAllocatorCalls({[](ovgl::IMemoryAllocator* allocator, size_t bytes) {
+                                      return allocator->AllocAligned(bytes, 64, &ovgl::kProgramRecord);
+                                  },
+                                  [](ovgl::IMemoryAllocator* allocator, void* block) { allocator->Free(block); }});
+    std::vector<uint8_t> small(size_t(1) << 20);
+    ovgl::CMemoryAllocator dialogHeap;
+    dialogHeap.Initialize(small.data(), small.size(), 4, 4, 16);
+    std::vector<uint8_t> working(size_t(4) << 20);
+    ovgl::CSafeMemoryAllocator* scratch = ovgl::GetMemoryArena(2);
+    scratch->Initialize(working.data(), working.size(), 4, 4, 16);
+    {
+        CQorvuDialog dialog;
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = &dialogHeap;
+        setup.width = 600;
+        setup.height = 300; // a 1184 x 300 frame: more than the dialog's 1 MB
+        dialog.Setup(setup);
+        dialog.BuildFrame();
+        EXPECT_GE(scratch->GetPeakMark(), size_t(1184) * 300 * 4) << "the frame came from the working arena";
+        dialog.Open();
+        dialog.Close();
+    }
+    scratch->DetachBlock();
+    ResetSurfaceAllocatorCalls();
+}
+
+} // namespace

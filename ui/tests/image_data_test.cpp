@@ -194,6 +194,24 @@ TEST_F(ImageDataTest, TheStandardButtonPicturesComeFromTheDefaultData)
     EXPECT_EQ(at(text.m_stateSurfaces[4], 5, 16), 0xFF706860u) << "composed: the disabled frame";
 }
 
+// Every caption kind a dialog's frame buttons may ask for has its four looks in the default data:
+// a group without pictures leaves an invisible button that still takes clicks.
+TEST_F(ImageDataTest, EveryDialogCaptionGroupHasItsPictures)
+{
+    OpenDefaultData();
+    MakeCache();
+    ASSERT_EQ(LoadImageSet(83), 1);
+    for (int group : {828, 843, 970, 974, 982, 986, 990}) {
+        CQorvuButton button;
+        ApplyButtonImageSet(group, &button);
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_NE(button.m_stateSurfaces[i], nullptr) << group << " look " << i;
+            EXPECT_EQ(button.m_stateRects[i].w, 76) << group << " look " << i;
+            EXPECT_EQ(button.m_stateRects[i].h, 56) << group << " look " << i;
+        }
+    }
+}
+
 std::vector<uint8_t> LinkArchive(uint32_t offsetTable, uint32_t rectCount, uint32_t rectTable, uint32_t sheetAt,
                                  const std::vector<uint8_t>& tail)
 {

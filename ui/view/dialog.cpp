@@ -30,6 +30,7 @@ constexpr int kNarrationImagePlain = 861, kNarrationImageThreeButtons = 969;
 constexpr int kHelpPlateImage = 860;
 constexpr int kFrameFirstImage = 596, kFrameLastImage = 604;
 constexpr int kFrameWidth = 1184;
+constexpr int kScratchArena = 2;
 constexpr int kHelpButtonGroup = 825;
 constexpr int kCancelSound = 3;
 constexpr int kConfirmSound = 1;
@@ -287,7 +288,13 @@ void CQorvuDialog::PaintBackground()
 
     LoadImageSet(kFrameImageSet);
     CQorvuSurface* frame = NewSurface(m_setup.allocator);
-    if (frame != nullptr && frame->Create(kFrameWidth, m_dialogRect.h, m_setup.allocator)) {
+    bool framed = frame != nullptr && frame->Create(kFrameWidth, m_dialogRect.h, m_setup.allocator);
+    if (frame != nullptr && !framed) {
+        // A tall dialog's frame may not fit in the dialog's allocator; it lives only until it is
+        // copied below, so the short-lived working arena serves.
+        framed = frame->Create(kFrameWidth, m_dialogRect.h, ovgl::GetMemoryArena(kScratchArena));
+    }
+    if (framed) {
         CQorvuSurface* holder = frame;
         DrawImageFrame(kFrameFirstImage, kFrameLastImage, &holder, Rect{0, 0, kFrameWidth, m_dialogRect.h}, 1,
                        m_setup.allocator, BlitOp::Copy);
