@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Stored numbers, one byte at a time at their offsets, and the Shift-JIS character tests. The one
 // place these are defined: every library sits above host and includes this.
 namespace host {
+
+// Clears secrets in a way the optimiser cannot drop.
+inline void WipeBytes(void* p, size_t n)
+{
+    volatile uint8_t* b = static_cast<volatile uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        b[i] = 0;
+    }
+}
 
 inline uint32_t ReadLE16(const uint8_t* p)
 {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host/bytes.h"
+#include "online/ovol/ovol_socket.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
@@ -201,8 +202,15 @@ void TakeAnswer(int kind, CNetRecord* record, OnlineUserStore* store)
         break;
     case kKindMakeMatch:
     case kKindMakeMatchConfirm:
-        if (auto* r = dynamic_cast<CQorvuNetMakeUserMatchResult*>(record); r != nullptr && store != nullptr) {
-            CopyInto(store->matchResult, r->m_block);
+        if (auto* r = dynamic_cast<CQorvuNetMakeUserMatchResult*>(record)) {
+            if (store != nullptr) {
+                CopyInto(store->matchResult, r->m_block);
+            }
+            // The match socket's keys go straight to the net module; the store never holds them.
+            if (r->HasKeys() && ovolNetSetKeys(r->MacKey(), r->CipherKey()) != 0) {
+                LogLine("match keys refused\n");
+            }
+            r->WipeKeys();
         }
         break;
     case kKindStartMatch:

@@ -91,6 +91,36 @@ template <size_t E> int CQorvuNetEntriesRecord<E>::Fill(const CResponseQorvuRPCO
     return TakeEntries(answer.m_sz, answer.m_ls);
 }
 
+CQorvuNetMakeUserMatchResult::~CQorvuNetMakeUserMatchResult()
+{
+    WipeKeys();
+}
+
+void CQorvuNetMakeUserMatchResult::WipeKeys()
+{
+    host::WipeBytes(m_keys.data(), m_keys.size());
+    m_hasKeys = false;
+}
+
+int CQorvuNetMakeUserMatchResult::Fill(const CResponseQorvuRPCObject& answer)
+{
+    WipeKeys();
+    if (CQorvuNetBlockRecord<488>::Fill(answer) == 0) {
+        return 0;
+    }
+    // No keys until the match is made; keys of another size would leave the match socket unreadable.
+    if (answer.m_keys.empty()) {
+        return 1;
+    }
+    if (answer.m_keys.size() != m_keys.size()) {
+        LogMisfit("match keys", int32_t(m_keys.size()), answer.m_keys.size());
+        return 0;
+    }
+    std::memcpy(m_keys.data(), answer.m_keys.data(), m_keys.size());
+    m_hasKeys = true;
+    return 1;
+}
+
 int CQorvuNetInitData::Fill(const CResponseQorvuRPCObject& answer)
 {
     // The readers follow the directory's offsets: a part outside the block is refused here.

@@ -103,7 +103,21 @@ class CQorvuNetCustomize : public CQorvuNetBlockRecord<8> {};
 class CQorvuNetDeck : public CQorvuNetBlockRecord<288> {};
 class CQorvuNetHistoryDetail : public CQorvuNetBlockRecord<608> {};
 class CQorvuNetMatchMenu : public CQorvuNetBlockRecord<528> {};
-class CQorvuNetMakeUserMatchResult : public CQorvuNetBlockRecord<488> {};
+// The match block, and once the match is made the keys of its match socket (cipher key, then MAC key).
+class CQorvuNetMakeUserMatchResult : public CQorvuNetBlockRecord<488> {
+public:
+    static constexpr size_t kCipherKeyBytes = 16, kMacKeyBytes = 8;
+    ~CQorvuNetMakeUserMatchResult() override;
+    int Fill(const CResponseQorvuRPCObject& answer) override;
+    bool HasKeys() const { return m_hasKeys; }
+    const uint8_t* CipherKey() const { return m_keys.data(); }
+    const uint8_t* MacKey() const { return m_keys.data() + kCipherKeyBytes; }
+    void WipeKeys();
+
+private:
+    std::array<uint8_t, kCipherKeyBytes + kMacKeyBytes> m_keys{};
+    bool m_hasKeys = false;
+};
 class CQorvuNetStartUserMatchResult : public CQorvuNetBlockRecord<8> {};
 class CQorvuNetEndUserMatchResult : public CQorvuNetBlockRecord<376> {};
 class CQorvuNetGetIsExistUserMatchResult : public CQorvuNetBlockRecord<4> {};

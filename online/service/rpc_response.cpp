@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
+
 using host::RpcValue;
 
 namespace {
@@ -145,15 +147,23 @@ int CResponseAppRPCObject::Parse(const RpcValue& value)
     return 1;
 }
 
+CResponseQorvuRPCObject::~CResponseQorvuRPCObject()
+{
+    host::WipeBytes(m_keys.data(), m_keys.size());
+}
+
 int CResponseQorvuRPCObject::Parse(const RpcValue& value)
 {
     m_data.clear();
     m_ls.clear();
+    host::WipeBytes(m_keys.data(), m_keys.size());
+    m_keys.clear();
     ReadInt(value, "rt", &m_rt);
     ReadInt(value, "sz", &m_sz);
     ReadInt(value, "po", &m_po);
     ReadInt(value, "cd", &m_cd);
     ReadBytes(value, "dt", &m_data);
     ReadBytes(value, "ls", &m_ls);
+    ReadBytes(value, "ky", &m_keys);
     return 1;
 }

@@ -72,6 +72,9 @@ public:
 class CResponseQorvuRPCObject : public CResponseAppRPCObject {
 public:
     int Parse(const host::RpcValue& value) override;
+    ~CResponseQorvuRPCObject() override;
     int32_t m_sz = 0, m_po = 0, m_cd = 0;
     std::vector<uint8_t> m_ls;
+    // The match keys of a made user match ("ky"); wiped when the answer goes.
+    std::vector<uint8_t> m_keys;
 };

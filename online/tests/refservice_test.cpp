@@ -1,5 +1,7 @@
 // Our client against the reference service (tools/refservice), over TLS on a loopback port.
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,8 @@ namespace {
 
 constexpr char kCitizenId[] = "QV-0042";
 constexpr char kPassword[] = "hidden-Pass-77";
+constexpr char kRivalId[] = "QV-0077";
+constexpr char kRivalPassword[] = "other-Pass-31";
 
 std::string SourceDir()
 {
@@ -136,6 +140,9 @@ protected:
     {
         for (int i = 0; i < 20000; ++i) {
             m_doc.Pump();
+            if (m_useRival) {
+                m_rival.Pump();
+            }
             host::Msg m;
             while (host::PeekMessage(&m)) {
                 if (m.message >= kMsgOnlineHostResolved && m.message <= kMsgOnlinePatchStatus) {
@@ -158,13 +165,19 @@ protected:
         return reinterpret_cast<CNetRecord*>(p.lParam);
     }
 
-    void LogIn()
+    void LogIn() { LogInAs(m_doc, kCitizenId, kPassword, nullptr); }
+
+    // One call at a time: the posted messages do not say which document answered.
+    void LogInAs(CQorvuRPCDocument& doc, const char* citizenId, const char* password, int32_t* userId)
     {
+        CQorvuRPCDocument& m_doc = doc;
         ASSERT_EQ(m_doc.RegisterPresence(), 1);
         Posted p = Wait();
         ASSERT_EQ(p.message, kMsgOnlinePresence);
         ASSERT_EQ(p.wParam, 200u);
-        ASSERT_EQ(m_doc.Negotiate(), -3); // no patch level yet
+        if (&doc == &this->m_doc) {
+            ASSERT_EQ(m_doc.Negotiate(), -3); // no patch level yet
+        }
         m_doc.EnsureProductInfo();
         ASSERT_EQ(m_doc.Negotiate(), 0);
         CNetRecord* r = WaitResult(1, 1);
@@ -173,7 +186,7 @@ protected:
         EXPECT_EQ(negotiation->m_ok, 1);
         EXPECT_EQ(negotiation->m_notices.size(), 2u); // the service's two notices, cut at the separator
         delete r;
-        ASSERT_EQ(m_doc.Authenticate(kCitizenId, kPassword), 0);
+        ASSERT_EQ(m_doc.Authenticate(citizenId, password), 0);
         r = WaitResult(2, 1);
         auto* auth = dynamic_cast<CNetAuthData*>(r);
         ASSERT_NE(auth, nullptr);
@@ -182,7 +195,11 @@ protected:
         EXPECT_EQ(auth->m_servers[1].pc, kProductCodeB);
         std::vector<int32_t> numbers = auth->m_numbers;
         delete r;
-        ASSERT_EQ(m_doc.Login(kCitizenId, numbers), 0);
+        ASSERT_FALSE(numbers.empty());
+        if (userId != nullptr) {
+            *userId = numbers[0];
+        }
+        ASSERT_EQ(m_doc.Login(citizenId, numbers), 0);
         r = WaitResult(3, 1);
         ASSERT_NE(dynamic_cast<CNetLoginData*>(r), nullptr);
         delete r;
@@ -194,6 +211,9 @@ protected:
     std::vector<int> m_processes;
     int m_servicePort = 0;
     CQorvuRPCDocument m_doc;
+    // Only the user-match test pumps the second client.
+    CQorvuRPCDocument m_rival;
+    bool m_useRival = false;
 };
 
 std::string RefServiceTest::s_dir;
@@ -519,4 +539,93 @@ TEST_F(RefServiceTest, KeepAliveAfterTenIdleMinutesAndACallQueuedBehindIt)
     EXPECT_NE(dynamic_cast<CQorvuNetUserCard*>(r), nullptr);
     delete r;
     EXPECT_FALSE(m_doc.HasPendingCall());
+}
+
+namespace {
+
+struct MatchView {
+    int32_t opponent = -1;
+    int host = -1;
+    std::array<uint8_t, 16> token{};
+    std::array<uint8_t, 24> keys{};
+    bool hasKeys = false;
+    int ownCard0 = 0, opponentCard0 = 0, ownCard5 = 0;
+};
+
+} // namespace
+
+// Two clients ask for a user match: the first waits and hosts, the second is paired with it at
+// once; both then hold one token and one pair of match keys, handed over only in the TLS answer.
+TEST_F(RefServiceTest, UserMatchPairsTwoClientsAndHandsBothTheKeys)
+{
+    StartService({"--add-user", kRivalId, kRivalPassword});
+    m_useRival = true;
+    int32_t ownId = 0, rivalId = 0;
+    LogInAs(m_doc, kCitizenId, kPassword, &ownId);
+    LogInAs(m_rival, kRivalId, kRivalPassword, &rivalId);
+    ASSERT_NE(ownId, rivalId);
+
+    uint8_t block[72] = {};
+    auto take = [&](int kind) {
+        MatchView v;
+        CNetRecord* r = WaitResult(kind, 1);
+        auto* m = dynamic_cast<CQorvuNetMakeUserMatchResult*>(r);
+        EXPECT_NE(m, nullptr);
+        if (m != nullptr) {
+            v.opponent = int32_t(host::ReadLE32(m->m_block.data() + 388));
+            v.host = m->m_block[369];
+            std::memcpy(v.token.data(), m->m_block.data() + 160, 16);
+            v.hasKeys = m->HasKeys();
+            if (v.hasKeys) {
+                std::memcpy(v.keys.data(), m->CipherKey(), 16);
+                std::memcpy(v.keys.data() + 16, m->MacKey(), 8);
+            }
+            v.ownCard0 = int16_t(host::ReadLE16(m->m_block.data() + 408));
+            v.ownCard5 = int16_t(host::ReadLE16(m->m_block.data() + 418));
+            v.opponentCard0 = int16_t(host::ReadLE16(m->m_block.data() + 448));
+        }
+        delete r;
+        return v;
+    };
+
+    ASSERT_EQ(m_doc.MakeUserMatch(block), 0);
+    MatchView first = take(55);
+    EXPECT_EQ(first.opponent, 0) << "nobody to meet yet";
+    EXPECT_FALSE(first.hasKeys);
+
+    ASSERT_EQ(m_rival.MakeUserMatch(block), 0);
+    MatchView guest = take(55);
+    EXPECT_EQ(guest.opponent, ownId);
+    EXPECT_EQ(guest.host, 0);
+    ASSERT_TRUE(guest.hasKeys);
+    EXPECT_EQ(guest.ownCard0, 100) << "the rival's first starting card";
+    EXPECT_EQ(guest.ownCard5, -1) << "three cards: the last slots are empty";
+    EXPECT_EQ(guest.opponentCard0, 100);
+
+    ASSERT_EQ(m_doc.MakeUserMatchConfirm(block, 0), 0);
+    MatchView hostSide = take(56);
+    EXPECT_EQ(hostSide.opponent, rivalId);
+    EXPECT_EQ(hostSide.host, 1);
+    ASSERT_TRUE(hostSide.hasKeys);
+    EXPECT_EQ(hostSide.token, guest.token);
+    EXPECT_EQ(hostSide.keys, guest.keys);
+    EXPECT_NE(hostSide.keys, (std::array<uint8_t, 24>{}));
+
+    // The match exists until one side cancels it; then it is gone for the other side too.
+    auto exists = [&](CQorvuRPCDocument& doc, int32_t opponent) {
+        EXPECT_EQ(doc.GetIsExistUserMatch(opponent), 0);
+        CNetRecord* r = WaitResult(63, 1);
+        auto* e = dynamic_cast<CQorvuNetGetIsExistUserMatchResult*>(r);
+        int32_t answer = e != nullptr ? int32_t(host::ReadLE32(e->m_block.data())) : -1;
+        delete r;
+        return answer;
+    };
+    EXPECT_EQ(exists(m_doc, rivalId), 1);
+    ASSERT_EQ(m_rival.CancelUserMatch(), 0);
+    delete WaitResult(62, 1);
+    EXPECT_EQ(exists(m_doc, rivalId), 0);
+
+    // A fresh request after the cancel waits again instead of reusing the old match.
+    ASSERT_EQ(m_doc.MakeUserMatch(block), 0);
+    EXPECT_EQ(take(55).opponent, 0);
 }

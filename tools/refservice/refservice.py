@@ -44,6 +44,9 @@ REQUEST_BLOCKS = {
     "makeUserMatch": 72, "makeUserMatchConfirm": 72, "startUserMatch": 8, "endUserMatch": 296,
     "getUserRanking": 152, "UploadConnectInfo": 384, "ReportDisconnect": 8,
 }
+MATCH_BLOCK = 488
+# Handed over with a made match: the 16-byte cipher key, then the 8-byte MAC key.
+MATCH_KEY_BYTES = 24
 NO_ANSWER = {"createUserData", "changeUserCustomize", "deleteActMatchFlag", "removeUserCard", "editUserDeck",
              "cancelUserMatch", "startCpuMatch", "buyItem", "UploadConnectInfo", "ReportHarassment",
              "ReportDisconnect"}
@@ -170,6 +173,9 @@ class Service:
         self.stall = set(stall)
         self.drop = set(drop)
         self.files = None
+        self.pairing = threading.Lock()
+        self.waiting = None  # the user id asking for a user match with nobody to meet yet
+        self.matches = {}  # user id -> {"peer", "host", "token", "keys", "stage"}
 
     # ---- presence ----
     def presence(self, call, token, params):
@@ -334,6 +340,68 @@ class Service:
         head = struct.pack("<I", len(rows)) + bytes(60)
         return {"rt": 0, "dt": xmlrpc.client.Binary(head),
                 "ls": xmlrpc.client.Binary(b"".join(struct.pack("<II", r[0], r[1]) + bytes(168) for r in rows))}
+
+    # ---- user matches: the first to ask waits and hosts, the next one is paired with it ----
+    def match_block(self, uid, match):
+        peer = match["peer"]
+        row = self.store.query("SELECT profile, name FROM users WHERE id = ?", (peer,))[0]
+        b = bytearray(MATCH_BLOCK)
+        b[0:160] = row[0][:160]
+        b[160:176] = match["token"]
+        name = row[1].encode("cp932")[:127]
+        b[240:240 + len(name)] = name
+        b[369] = 1 if match["host"] else 0
+        b[370] = match["stage"]
+        struct.pack_into("<I", b, 388, peer)
+        for side, user, ids_at, levels_at in ((0, uid, 408, 420), (1, peer, 448, 460)):
+            cards = self.store.query("SELECT card_no, level FROM cards WHERE user_id = ? ORDER BY id LIMIT 6", (user,))
+            for slot in range(6):
+                card, level = cards[slot] if slot < len(cards) else (-1, 0)
+                struct.pack_into("<h", b, ids_at + 2 * slot, card)
+                struct.pack_into("<i", b, levels_at + 4 * slot, level)
+        return bytes(b)
+
+    def match_answer(self, uid):
+        match = self.matches.get(uid)
+        if match is None:
+            return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(MATCH_BLOCK))}
+        # The match keys go to the two players only here, over TLS; they are never logged or kept on disk.
+        return {"rt": 0, "dt": xmlrpc.client.Binary(self.match_block(uid, match)),
+                "ky": xmlrpc.client.Binary(match["keys"])}
+
+    def m_makeUserMatch(self, uid, arg):
+        with self.pairing:
+            if uid not in self.matches:
+                waiting = self.waiting
+                if waiting is None or waiting == uid:
+                    self.waiting = uid
+                else:
+                    self.waiting = None
+                    token = secrets.token_bytes(16)
+                    keys = secrets.token_bytes(MATCH_KEY_BYTES)
+                    stage = secrets.randbelow(8)
+                    self.matches[waiting] = {"peer": uid, "host": True, "token": token, "keys": keys, "stage": stage}
+                    self.matches[uid] = {"peer": waiting, "host": False, "token": token, "keys": keys, "stage": stage}
+            return self.match_answer(uid)
+
+    def m_makeUserMatchConfirm(self, uid, arg):
+        with self.pairing:
+            return self.match_answer(uid)
+
+    def m_cancelUserMatch(self, uid, arg):
+        # Ends the match for both sides: the peer's existence poll then says it is gone.
+        with self.pairing:
+            if self.waiting == uid:
+                self.waiting = None
+            match = self.matches.pop(uid, None)
+            if match is not None:
+                self.matches.pop(match["peer"], None)
+        return {"rt": 0}
+
+    def m_getIsExistUserMatch(self, uid, arg):
+        with self.pairing:
+            exists = uid in self.matches
+        return {"rt": 0, "dt": xmlrpc.client.Binary(struct.pack("<i", 1 if exists else 0))}
 
     def m_composeUserCard(self, uid, arg):
         dt = arg.get("dt")
