@@ -1,5 +1,10 @@
 // The decisions that look after a computer force's officers and captives: salary raises,
 // captive disposal and ranks, over small worlds from the fixture.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "game/game.h"
@@ -13,6 +18,7 @@
 #include "strategy/commands/gaikou.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
+#include "world/adjust_param.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -398,6 +404,83 @@ TEST_F(OfficerCareDecisionTest, AComputerForceGetsItsCapturedOfficerBackThroughA
     const CCity* home = GetCity(captive->GetCityIndex());
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->GetForceIndex(), 1) << "he is back in a city of his own force";
+}
+
+// The balance parameters as the default data sets them (data/balance.tsv of the source tree).
+void ApplyDefaultBalance()
+{
+    const char* root = std::getenv("QORVU_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream in(std::string(root) + "/data/balance.tsv");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int id = -1;
+        int value = 0;
+        if (line.empty() || line[0] == '#' || !(fields >> id >> value)) {
+            continue; // comments and the heading
+        }
+        SetParam(id, value);
+        ++rows;
+    }
+    ASSERT_EQ(rows, 518);
+}
+
+// Every kind of request a computer force makes is worth something under the default data, so
+// gold can be put against it: with a worth of 0 no offer is found and no envoy ever goes.
+TEST_F(OfficerCareDecisionTest, EveryKindOfRequestFindsAnOfferUnderTheDefaultData)
+{
+    ApplyDefaultBalance();
+    SetParam(357, 300); // the ceasefire's goodwill carries any request that has an offer
+    GetForce(1)->SetCeasefireMonths(2, 12);
+    GetForce(2)->SetCeasefireMonths(1, 12);
+    for (int f = 0; f < 3; ++f) {
+        GetForce(f)->SetRequestTarget(-1);
+        GetForce(f)->SetRequestAddressee(-1);
+    }
+    GetDistrict(kComputerCorps)->SetGold(50'000);
+    GetDistrict(3)->SetGold(10'000); // force 2's ruler corps has room for gold
+    CItem* item = GetItem(5);
+    item->SetOwnerForce(2);
+    CRecordView(item->GetRecord()).SetByte(36, 70);
+    GetHisakuTable()->SetCount(8);
+    for (int h = 0; h < 8; ++h) {
+        CRecordView record(GetHisakuTable()->RecordBytes(h));
+        record.SetWord(0, uint32_t(h));
+        record.SetBits(17, 0, 17, 1'200); // development cost
+    }
+    FixturePerson(12, "使", "者", kStatusServing, kComputerCorps, kComputerCity, 90); // the envoy
+    RebuildWorldLinks();
+
+    struct RequestCase {
+        int kind;
+        int candidate; // -1: the request has no value list
+        int target;    // -1: found from the candidate
+        const char* what;
+    };
+    constexpr RequestCase kCases[] = {
+        {kNegoTreasure, 5, -1, "a treasure"},     {kNegoTechnique, 2, 2, "a technique"},
+        {kNegoHisaku, 3, 2, "a secret strategy"}, {kNegoAlliance, -1, 2, "an alliance"},
+        {kNegoCeaseFire, -1, 2, "a ceasefire"},
+    };
+    for (const RequestCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(EvaluateNegotiationTerm(1, 2, c.kind, c.candidate), 0) << "the request is worth something";
+        int target = c.target;
+        const int candidates[1] = {c.candidate};
+        NegotiationBid bid;
+        EXPECT_EQ(BuildNegotiationProposal(nullptr, c.candidate < 0 ? nullptr : candidates, 1, 12, c.kind,
+                                           c.candidate < 0 ? 0 : 1, &target, nullptr, 0, &bid),
+                  1);
+        EXPECT_EQ(target, 2);
+        EXPECT_EQ(bid.requestKind, c.kind);
+        EXPECT_EQ(bid.offerKind, kNegoGold) << "force 1 pays in gold";
+        EXPECT_GT(bid.offerValue, 0);
+        EXPECT_LE(bid.offerValue, EvaluateNegotiationTerm(1, 2, c.kind, c.candidate) * GetAdjustParamValue(457) / 10)
+            << "never more gold than the request is worth";
+    }
 }
 
 // ---- The proposal builder.
