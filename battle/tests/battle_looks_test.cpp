@@ -13,6 +13,7 @@
 
 #include "battle/sim/banner_set.h"
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
@@ -283,6 +284,42 @@ TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
     const Rect plate = label->GetPlateRect();
     EXPECT_LT(plate.y + plate.h, leader->Figure(0).anchor.y);
     EXPECT_TRUE(plate.x <= leader->Figure(0).anchor.x && leader->Figure(0).anchor.x < plate.x + plate.w);
+}
+
+TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItBack)
+{
+    // The picture is larger than the screen, so the camera point is the headquarters' own (the
+    // clamp would move it only near the picture's edge).
+    int32_t hx = 0, hy = 0;
+    ASSERT_TRUE(HeadquartersCameraPoint(&hx, &hy));
+    const BattleCamera& c = GetBattleCamera();
+    const int w = m_display->GetClientWidth(), h = m_display->GetClientHeight();
+    const int pw = GetMapPixelWidth(c.zoomLevel), ph = GetMapPixelHeight(c.zoomLevel);
+    EXPECT_EQ(c.x, std::clamp(hx, w / 2, pw - w / 2 - 1));
+    EXPECT_EQ(c.y, std::clamp(hy, h / 2, ph - h / 2 - 1));
+    EXPECT_NE(c.x, w / 2) << "not the picture's corner";
+    // The headquarters of the other side is elsewhere: the camera did look for the viewer's.
+    BattlePoint own, other;
+    GetBattleField().GetHeadquartersObject(GetViewingSide(GetBattleState()))->GetPosition(&own);
+    GetBattleField().GetHeadquartersObject(GetOtherSide(GetBattleState()))->GetPosition(&other);
+    EXPECT_TRUE(own.x != other.x || own.y != other.y);
+
+    RunFrames(2);    // the battle's clock runs from here
+    CentreOnUnit(2); // an enemy unit
+    const int32_t awayX = c.x, awayY = c.y;
+    ViewEvent e;
+    e.code = kEventKeyDown;
+    e.id = VK_ESCAPE;
+    m_scene->OnEvent(e);
+    RunFrames(2);
+    EXPECT_TRUE(c.x != awayX || c.y != awayY) << "moving";
+    const int32_t homeX = std::clamp(hx, w / 2, pw - w / 2 - 1), homeY = std::clamp(hy, h / 2, ph - h / 2 - 1);
+    EXPECT_TRUE(awayX != homeX || awayY != homeY)
+        << awayX << "," << awayY << " " << hx << "," << hy << " " << w << "x" << h << " " << pw << "x" << ph;
+    EXPECT_TRUE(c.x != homeX || c.y != homeY) << "over a second, not at once";
+    RunFrames(20);
+    EXPECT_EQ(c.x, homeX);
+    EXPECT_EQ(c.y, homeY);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
