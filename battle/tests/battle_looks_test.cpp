@@ -21,6 +21,7 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
+#include "battle/sim/projectiles.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
@@ -320,6 +321,58 @@ TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItB
     RunFrames(20);
     EXPECT_EQ(c.x, homeX);
     EXPECT_EQ(c.y, homeY);
+}
+
+TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
+{
+    const CQorvuSurface* trail = GetTrailPicture();
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->Width(), 64);
+    EXPECT_EQ(trail->Height(), 48);
+    EXPECT_EQ(trail->Pixels()[size_t(8 * 4 + 1) * trail->Pitch() + 15 * 4 + 2], 0xA080A0E0u);
+    EXPECT_EQ(trail->Pixels()[size_t(2 * 4) * trail->Pitch() + 4 * 4], 0xA0E06040u);
+
+    CentreOnUnit(0);
+    RunFrames(1);
+    const BattlePoint from = GetBattleUnitManager()->units[0].leaderSoldier->position;
+    const BattlePoint to{from.x + 200 * 1024, from.y};
+    // Closer than one millisecond's flight: lands at once; a bad look or the fastest kind.
+    EXPECT_EQ(LaunchProjectileKind(0, from, BattlePoint{from.x + 300, from.y}, 0, 0), 0);
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 9, 0), 0);
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 0, 8, 0, 0, 0, 0), 0);
+    EXPECT_EQ(CountActiveProjectiles(0), 0);
+    ASSERT_EQ(LaunchProjectileKind(0, from, to, 1, 0), 1); // 400 ms of flight
+    // The refused launch moved the pool's rotating start past its slot.
+    const Projectile* p = GetProjectile(0, 1);
+    ASSERT_EQ(p->active, 1);
+    EXPECT_EQ(p->flightTime, 400);
+    RunFrames(4);
+    int shown = 0;
+    for (const CQorvuSprite& dot : p->trail) {
+        if (dot.IsVisible()) {
+            ++shown;
+            EXPECT_EQ(dot.m_desc.source, trail);
+            EXPECT_EQ(dot.m_desc.srcY, 4); // camp colour 1 of style 0
+        }
+    }
+    EXPECT_GT(shown, 0) << "the arrow's trail is drawn";
+    // It flew toward the target: its head is right of where it left.
+    EXPECT_GT(p->current.x, p->start.x);
+    RunFrames(6); // past 400 + 100 ms
+    EXPECT_EQ(p->active, 0);
+    for (const CQorvuSprite& dot : p->trail) {
+        EXPECT_FALSE(dot.IsVisible());
+    }
+
+    for (int i = 0; i < kProjectilePoolSizes[0]; ++i) {
+        ASSERT_EQ(LaunchProjectileKind(0, from, to, 0, 0), 1) << i;
+    }
+    EXPECT_EQ(LaunchProjectileKind(0, from, to, 0, 0), 0) << "the pool is full";
+    EXPECT_EQ(CountActiveProjectiles(0), kProjectilePoolSizes[0]);
+    GetBattleState()->unattendedNow = 1;
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 0) << "nothing flies unattended";
+    GetBattleState()->unattendedNow = 0;
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 1);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
