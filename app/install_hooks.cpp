@@ -5,6 +5,8 @@
 
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/projectiles.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
@@ -575,6 +577,10 @@ void InstallAllHooks()
     SetMessageRowProvider(MessageRowProvider{&GetMessageRowText, &GetMessageRowValue});
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.
     SetMessageNoticeSink(&ShowNoticeText, nullptr);
+    // battle/sim/map/: shooting forts and headquarters send their arrows into the air.
+    GetMapObjectHooks().launchProjectile = [](int kind, BattlePoint from, BattlePoint to, int camp) {
+        LaunchProjectileKind(kind, from, to, camp, 0);
+    };
 }
 
 void InstallSystemHooks()

@@ -2,11 +2,13 @@
 
 #include <cfloat>
 
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_indices.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "host/events.h"
 #include "sound/sound_front.h"
@@ -287,4 +289,43 @@ void ApplyCameraPosition(BattleCamera& c)
     SetSoundListenerPosition(float(wx), float(wy), kListenerHeight);
     SetSoundListenerOrientation(0.0f, -1.0f, 0.0f, 0.7071068f, 0.0f, -0.7071068f);
     SetSoundAudibleRadius(FLT_MAX);
+}
+
+bool HeadquartersCameraPoint(int32_t* x, int32_t* y)
+{
+    IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(GetViewingSide(GetBattleState()) & 1);
+    if (hq == nullptr) {
+        return false;
+    }
+    BattlePoint p;
+    hq->GetPosition(&p);
+    const PicturePoint t = WorldToPicture(GetCellKindAt(PosToWorldCell(p)), s_camera.zoomLevel, p.x / 1024, p.y / 1024);
+    *x = t.x;
+    *y = t.y;
+    return true;
+}
+
+void CentreCameraOnHeadquarters()
+{
+    int32_t x = 0, y = 0;
+    if (HeadquartersCameraPoint(&x, &y)) {
+        SetCameraPosition(x, y);
+    }
+}
+
+int MoveCameraHome()
+{
+    int32_t x = 0, y = 0;
+    if (!HeadquartersCameraPoint(&x, &y)) {
+        return 0;
+    }
+    CameraMove m;
+    m.kind = kCameraMoveLinear;
+    m.fromX = s_camera.x;
+    m.fromY = s_camera.y;
+    m.deltaX = x - s_camera.x;
+    m.deltaY = y - s_camera.y;
+    m.duration = 1000;
+    m.ease = 1;
+    return StartCameraMove(m);
 }

@@ -49,6 +49,11 @@ void StopFollowingUnit(BattleCamera& camera);
 void SetCameraPosition(int32_t x, int32_t y);
 void ReadScrollKeys(BattleCamera& camera);
 void ApplyCameraPosition(BattleCamera& camera);
+// The picture point of the viewing side's headquarters at the camera's zoom; false without one.
+bool HeadquartersCameraPoint(int32_t* x, int32_t* y);
+// Looks at the viewing side's headquarters: at once (battle set-up) or over 1000 ms (Esc, H).
+void CentreCameraOnHeadquarters();
+int MoveCameraHome();
 // Tests and tools: the view size and the picture size the camera clamps against; 0 for the
 // display's client size and the loaded map's pictures.
 void SetCameraViewSize(int width, int height);

@@ -7,6 +7,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
+#include "battle/sim/projectiles.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/status_markers.h"
 #include "battle/sim/tactic_effects.h"
@@ -209,6 +210,9 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
         ok = false;
     }
     LoadStatusMarkers(s_looks.markers, 0, kMarkerRise);
+    if (InitProjectiles(heap) == 0) {
+        ok = false; // the battle goes on without arrows in the air
+    }
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
         InitMarkerQueue(&s_looks.queues[slot], slot);
         CUnitFormation& u = m->units[slot];
@@ -242,6 +246,7 @@ void ReleaseBattleLooks()
     for (MarkerQueue& q : s_looks.queues) {
         FreeMarkerQueue(&q);
     }
+    FreeProjectiles();
     for (UnitLooks& u : s_looks.units) {
         DeleteArray(s_looks.heap, u.label, 1);
         DeleteArray(s_looks.heap, u.figures, u.count);
@@ -287,10 +292,14 @@ void UpdateBattleLooks()
     // The map's camps, forts and gates stand on the picture: they follow its scroll and scale.
     const int zoom = GetBattleMapView().zoomLevel;
     if (zoom != s_looks.objectZoom) {
+        if (s_looks.objectZoom >= 0) {
+            RescaleProjectiles(zoom);
+        }
         SetObjectZoom(zoom);
         s_looks.objectZoom = zoom;
     }
     PlaceRecordSprites(BattlePoint{}, 0);
+    StepProjectiles(ms, ms);
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
         CUnitFormation& u = m->units[slot];
         UnitLooks& looks = s_looks.units[slot];

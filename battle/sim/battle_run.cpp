@@ -318,6 +318,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     }
     ResetBattleCamera();
     SetCameraZoom(state->viewMode);
+    CentreCameraOnHeadquarters();
     BindDirectionsToHeap(mapHeap);
     if (state->unattendedNow == 0) {
         CreateBattleWindows(); // without them the battle runs on the keyboard alone

@@ -151,6 +151,10 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
     }
     const int key = event.id;
     switch (key) {
+    case VK_ESCAPE:
+    case 'H':
+        MoveCameraHome();
+        return;
     case VK_SPACE:
         if (s->mode == kBattleModeArmy) {
             TogglePause(s);
@@ -194,7 +198,7 @@ void BattleInput(CBtlSceneManager& scene, const ViewEvent& event)
         RunBattleFunctionMenu(&scene);
         return;
     default:
-        // Esc and H (camera home), 1-6 (unit groups) and F1-F6
+        // 1-6 (unit groups) and F1-F6
         // (tactics) act on the camera and the battle windows.
         return;
     }

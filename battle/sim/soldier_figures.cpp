@@ -7,6 +7,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/projectiles.h"
 #include "battle/sim/unit_formation.h"
 #include "blit/surface.h"
 #include "ui/sprite/anime.h"
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int32_t kFigureOffset = 20'480;
 constexpr int32_t kJitter = 5'120;
-constexpr int32_t kRunPerTick = 15'360; // faster than this a tick, a soldier runs
+constexpr int32_t kRunPerTick = 15'360;    // faster than this a tick, a soldier runs
+constexpr int32_t kShortHitReach = 71'680; // the sparks of a blow fly at most 70 units
 constexpr uint32_t kDepthLowered = 1'024;
 constexpr uint8_t kShadowAlpha = 127;
 constexpr uint8_t kHiddenShadowAlpha = 79;
@@ -247,6 +249,7 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     ChooseMotion(moving && !gone, tickRan);
     const int row = SoldierMotionRow(m_type, m_motion);
     const bool loop = m_motion != kMotionFall;
+    const int32_t before = m_elapsed;
     m_elapsed += SoldierAnimationStep(m_type, m_motion, 0, std::max(0, ms));
     // Where the figures look: along their way, at the fight, else the formation's heading.
     BattlePoint facing = u.heading;
@@ -294,5 +297,62 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
             f.shadow.m_desc.constDepth = f.depth;
             f.shadow.SetVisible(1);
         }
+    }
+    FireAtHit(before, row);
+}
+
+// The hit of an attack cycle: arrows and stones leave from the figures toward the fought object.
+void CSoldierFigures::FireAtHit(int32_t before, int row)
+{
+    const CUnitFormation& u = *m_soldier->unit;
+    const IBtlFocusableObj* foe = u.GetFoughtObject();
+    if (m_anime == nullptr || m_anime->m_index == nullptr || row < 0 || row >= m_anime->m_rows || foe == nullptr ||
+        (m_motion != kMotionAttack && m_motion != kMotionShoot && m_motion != kMotionRush)) {
+        return;
+    }
+    const int column = std::clamp(m_figures[0].direction, 0, m_anime->m_columns - 1);
+    const int32_t d = int32_t(m_anime->m_index[row * m_anime->m_columns + column].frameCount) * kAnimeFrameMs;
+    if (d <= 0) {
+        return;
+    }
+    const int32_t e = SoldierHitTime(m_type, d);
+    const int32_t from = m_figures[0].phase + before - e, to = m_figures[0].phase + m_elapsed - e;
+    auto cycle = [d](int32_t t) { return t < 0 ? -1 : t / d; };
+    if (cycle(from) == cycle(to)) {
+        return;
+    }
+    SoldierHitInput in;
+    in.shoots = (u.flags & kUnitShooting) != 0;
+    in.motion = m_motion;
+    in.type = m_type;
+    in.hasTarget = true;
+    const int kind = ChooseHitProjectile(in);
+    if (kind < 0) {
+        return;
+    }
+    BattlePoint at;
+    if (m_soldier->target != nullptr) {
+        at = m_soldier->target->position;
+    } else {
+        foe->GetPosition(&at);
+    }
+    BattlePoint delta{at.x - m_soldier->position.x, at.y - m_soldier->position.y};
+    const int colour = CampColourOfSlot(u.slot);
+    int figures = m_figureCount;
+    if (kind == 0 || kind == 1) {
+        figures = std::min(figures, 2);
+    } else if (kind == 2 || kind == 3) {
+        const int32_t len = VectorLength(delta);
+        if (len > kShortHitReach) {
+            delta = BattlePoint{int32_t(int64_t(delta.x) * kShortHitReach / len),
+                                int32_t(int64_t(delta.y) * kShortHitReach / len)};
+        }
+    } else {
+        figures = 1;
+    }
+    for (int i = 0; i < figures; ++i) {
+        const BattlePoint p = m_figures[i].point;
+        const BattlePoint target = kind == 6 ? at : Add(p, delta);
+        LaunchProjectileKind(kind, p, target, colour, (kind == 2 || kind == 3) && i > 0 ? 1 : 0);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "battle/sim/banner_set.h"
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
@@ -20,6 +21,7 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
+#include "battle/sim/projectiles.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
@@ -283,6 +285,94 @@ TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
     const Rect plate = label->GetPlateRect();
     EXPECT_LT(plate.y + plate.h, leader->Figure(0).anchor.y);
     EXPECT_TRUE(plate.x <= leader->Figure(0).anchor.x && leader->Figure(0).anchor.x < plate.x + plate.w);
+}
+
+TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItBack)
+{
+    // The picture is larger than the screen, so the camera point is the headquarters' own (the
+    // clamp would move it only near the picture's edge).
+    int32_t hx = 0, hy = 0;
+    ASSERT_TRUE(HeadquartersCameraPoint(&hx, &hy));
+    const BattleCamera& c = GetBattleCamera();
+    const int w = m_display->GetClientWidth(), h = m_display->GetClientHeight();
+    const int pw = GetMapPixelWidth(c.zoomLevel), ph = GetMapPixelHeight(c.zoomLevel);
+    EXPECT_EQ(c.x, std::clamp(hx, w / 2, pw - w / 2 - 1));
+    EXPECT_EQ(c.y, std::clamp(hy, h / 2, ph - h / 2 - 1));
+    EXPECT_NE(c.x, w / 2) << "not the picture's corner";
+    // The headquarters of the other side is elsewhere: the camera did look for the viewer's.
+    BattlePoint own, other;
+    GetBattleField().GetHeadquartersObject(GetViewingSide(GetBattleState()))->GetPosition(&own);
+    GetBattleField().GetHeadquartersObject(GetOtherSide(GetBattleState()))->GetPosition(&other);
+    EXPECT_TRUE(own.x != other.x || own.y != other.y);
+
+    RunFrames(2);    // the battle's clock runs from here
+    CentreOnUnit(2); // an enemy unit
+    const int32_t awayX = c.x, awayY = c.y;
+    ViewEvent e;
+    e.code = kEventKeyDown;
+    e.id = VK_ESCAPE;
+    m_scene->OnEvent(e);
+    RunFrames(2);
+    EXPECT_TRUE(c.x != awayX || c.y != awayY) << "moving";
+    const int32_t homeX = std::clamp(hx, w / 2, pw - w / 2 - 1), homeY = std::clamp(hy, h / 2, ph - h / 2 - 1);
+    EXPECT_TRUE(awayX != homeX || awayY != homeY)
+        << awayX << "," << awayY << " " << hx << "," << hy << " " << w << "x" << h << " " << pw << "x" << ph;
+    EXPECT_TRUE(c.x != homeX || c.y != homeY) << "over a second, not at once";
+    RunFrames(20);
+    EXPECT_EQ(c.x, homeX);
+    EXPECT_EQ(c.y, homeY);
+}
+
+TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
+{
+    const CQorvuSurface* trail = GetTrailPicture();
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->Width(), 64);
+    EXPECT_EQ(trail->Height(), 48);
+    EXPECT_EQ(trail->Pixels()[size_t(8 * 4 + 1) * trail->Pitch() + 15 * 4 + 2], 0xA080A0E0u);
+    EXPECT_EQ(trail->Pixels()[size_t(2 * 4) * trail->Pitch() + 4 * 4], 0xA0E06040u);
+
+    CentreOnUnit(0);
+    RunFrames(1);
+    const BattlePoint from = GetBattleUnitManager()->units[0].leaderSoldier->position;
+    const BattlePoint to{from.x + 200 * 1024, from.y};
+    // Closer than one millisecond's flight: lands at once; a bad look or the fastest kind.
+    EXPECT_EQ(LaunchProjectileKind(0, from, BattlePoint{from.x + 300, from.y}, 0, 0), 0);
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 9, 0), 0);
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 0, 8, 0, 0, 0, 0), 0);
+    EXPECT_EQ(CountActiveProjectiles(0), 0);
+    ASSERT_EQ(LaunchProjectileKind(0, from, to, 1, 0), 1); // 400 ms of flight
+    // The refused launch moved the pool's rotating start past its slot.
+    const Projectile* p = GetProjectile(0, 1);
+    ASSERT_EQ(p->active, 1);
+    EXPECT_EQ(p->flightTime, 400);
+    RunFrames(4);
+    int shown = 0;
+    for (const CQorvuSprite& dot : p->trail) {
+        if (dot.IsVisible()) {
+            ++shown;
+            EXPECT_EQ(dot.m_desc.source, trail);
+            EXPECT_EQ(dot.m_desc.srcY, 4); // camp colour 1 of style 0
+        }
+    }
+    EXPECT_GT(shown, 0) << "the arrow's trail is drawn";
+    // It flew toward the target: its head is right of where it left.
+    EXPECT_GT(p->current.x, p->start.x);
+    RunFrames(6); // past 400 + 100 ms
+    EXPECT_EQ(p->active, 0);
+    for (const CQorvuSprite& dot : p->trail) {
+        EXPECT_FALSE(dot.IsVisible());
+    }
+
+    for (int i = 0; i < kProjectilePoolSizes[0]; ++i) {
+        ASSERT_EQ(LaunchProjectileKind(0, from, to, 0, 0), 1) << i;
+    }
+    EXPECT_EQ(LaunchProjectileKind(0, from, to, 0, 0), 0) << "the pool is full";
+    EXPECT_EQ(CountActiveProjectiles(0), kProjectilePoolSizes[0]);
+    GetBattleState()->unattendedNow = 1;
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 0) << "nothing flies unattended";
+    GetBattleState()->unattendedNow = 0;
+    EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 1);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)

@@ -15,9 +15,11 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "platform/resources/resource_streams.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/main_screen_window.h"
 #include "ui/sprite/anime.h"
+#include "ui/sprite/anime_manager.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
@@ -189,6 +191,35 @@ TEST_F(InvasionRunTest, MarchRunsToItsEndInTheAttackersColourAndFreesWhatItMade)
     effect.ReleaseSprite();
     EXPECT_EQ(effect.GetOverlaySprite(), nullptr);
     EXPECT_EQ(arena->CountUsedBlocks(), blocks);
+}
+
+// The march reads the first soldier sheet and its frame table: row 2 has a frame at every one of
+// the twelve march directions, so the army is drawn marching, not from the first-row fallback.
+TEST_F(InvasionRunTest, TheSoldierSheetHasTheMarchRowAtEveryDirection)
+{
+    ovgl::IMemoryAllocator* arena = GetStrategyScreenArena();
+    CQorvuSurface sheet;
+    CArchiveInputStream picture;
+    ASSERT_EQ(picture.OpenResource(9), 1);
+    ASSERT_EQ(ReadRawPicture(&picture, &sheet, arena), 1);
+    CQorvuAnime anime;
+    CResManFileInputStream table;
+    ASSERT_EQ(table.Open(22), 1);
+    ASSERT_EQ(LoadAnime(&anime, &table, &sheet, arena), 1);
+    table.Close();
+    EXPECT_EQ(anime.m_columns, 12);
+    ASSERT_GT(anime.m_rows, kInvasionAnimeRow);
+    for (int direction = 0; direction < 12; ++direction) {
+        int32_t src[4] = {};
+        int32_t hx = 0, hy = 0;
+        ASSERT_EQ(FindAnimationFrame(&anime, direction, kInvasionAnimeRow, 250, 1, src, &hx, &hy), 1) << direction;
+        EXPECT_GE(src[1], src[3] * kInvasionAnimeRow) << "a frame of the march row, below rows 0 and 1";
+        EXPECT_GT(src[2], 0);
+        EXPECT_LE(src[0] + src[2], sheet.Width());
+        EXPECT_LE(src[1] + src[3], sheet.Height());
+    }
+    anime.Release();
+    sheet.Release();
 }
 
 TEST_F(InvasionRunTest, HookRunsTheMarchAndAMissingSourceShowsNothing)
