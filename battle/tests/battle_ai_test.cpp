@@ -520,6 +520,25 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsRings)
     }
 }
 
+TEST_F(BattleAITest, ThePlainFieldsLinesAreRingsFromTheCampAsItsWeightsRankThem)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->lineCount, 3);
+    EXPECT_EQ(info->totalLineCount, 3);
+    const std::vector<std::vector<int>> kRings = {{0}, {1, 2, 3}, {4, 5}};
+    for (int k = 0; k < 3; ++k) {
+        const AiLine& ring = info->GetLine(1, k);
+        EXPECT_EQ((std::vector<int>(ring.points, ring.points + ring.count)), kRings[k]) << k;
+        for (int i : kRings[k]) {
+            EXPECT_NE(info->points[i].weight[k], 0) << "ring " << k << " is weight line " << k;
+        }
+    }
+    EXPECT_EQ(info->gateOnLine, 0);
+    EXPECT_EQ(info->frontLimit, 1);
+}
+
 TEST_F(BattleAITest, RoutePointsOffTheGridTakeNoObjectAndStayOutOfTheLines)
 {
     StartBattle(kPlainField, kSmallArmies, 1000, 1000);
