@@ -53,6 +53,10 @@ void ResetBattleTallies()
     }
     s_tallies.plansStarted[0] = -1;
     s_tallies.plansStarted[1] = -1;
+    // The gate-broken sequence is shown once per battle.
+    if (BattleState* state = GetBattleState()) {
+        state->gateBroken = 0;
+    }
 }
 
 void FillTallyPersons()

@@ -22,6 +22,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
@@ -519,6 +520,25 @@ TEST_F(BattleAITest, TheCastlesRoutePointsTakeTheirObjectsAndLayOutItsRings)
     }
 }
 
+TEST_F(BattleAITest, ThePlainFieldsLinesAreRingsFromTheCampAsItsWeightsRankThem)
+{
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->lineCount, 3);
+    EXPECT_EQ(info->totalLineCount, 3);
+    const std::vector<std::vector<int>> kRings = {{0}, {1, 2, 3}, {4, 5}};
+    for (int k = 0; k < 3; ++k) {
+        const AiLine& ring = info->GetLine(1, k);
+        EXPECT_EQ((std::vector<int>(ring.points, ring.points + ring.count)), kRings[k]) << k;
+        for (int i : kRings[k]) {
+            EXPECT_NE(info->points[i].weight[k], 0) << "ring " << k << " is weight line " << k;
+        }
+    }
+    EXPECT_EQ(info->gateOnLine, 0);
+    EXPECT_EQ(info->frontLimit, 1);
+}
+
 TEST_F(BattleAITest, RoutePointsOffTheGridTakeNoObjectAndStayOutOfTheLines)
 {
     StartBattle(kPlainField, kSmallArmies, 1000, 1000);
@@ -577,6 +597,69 @@ TEST_F(BattleAITest, PointOwnershipAndTheLineTheEnemyHasReached)
     EXPECT_EQ(FindReachedLine(info, 1), 0) << "a contested fort of the keep's line";
     u->flags &= ~kUnitInSight;
     EXPECT_EQ(FindReachedLine(info, 1), -1) << "only units in sight count";
+}
+
+TEST_F(BattleAITest, TheGateBrokenSequenceComesOnceThroughAGateOfTheLines)
+{
+    constexpr uint32_t kRunFlags = kPointHeld | kPointContested | kPointAttacked;
+    auto runFlags = [](const CBtlAlgoMapInfo* info) {
+        uint32_t f = 0;
+        for (const AiRoutePoint& p : info->points) {
+            f |= p.flags & kRunFlags;
+        }
+        return f;
+    };
+    // The attacker holding the plain field's points brings its front back to the camp, but no gate
+    // has been broken.
+    StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_NE(info, nullptr);
+    info->UpdatePointOwnership();
+    for (AiRoutePoint& p : info->points) {
+        p.flags = (p.flags & ~kPointHeld) | kPointHeld0;
+    }
+    info->UpdateForSide(1);
+    EXPECT_EQ(info->currentLine[1], 0);
+    EXPECT_EQ(GetBattleState()->gateBroken, 0);
+    EXPECT_NE(runFlags(info), 0u);
+    ReleaseBattleScene();
+
+    struct Case {
+        int mode;
+        int mapId;
+        bool fires;
+    };
+    constexpr Case kCases[] = {
+        {kBattleModeArmy, kTwoGateCastle, true}, {1, kTwoGateCastle, false}, {kBattleModeArmy, 39, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " map " << c.mapId);
+        StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+        BattleState* state = GetBattleState();
+        info = GetBattleAIRecord()->mapInfo;
+        ASSERT_NE(info, nullptr);
+        info->UpdatePointOwnership();
+        info->UpdateForSide(1);
+        EXPECT_NE(info->currentLine[1], 0) << "the gates stand";
+        EXPECT_EQ(state->gateBroken, 0);
+        state->mode = c.mode;
+        state->mapId = c.mapId;
+        GetGateByIndex(1)->m_durability = 0;
+        info->UpdatePointOwnership();
+        info->UpdateForSide(1);
+        EXPECT_EQ(info->currentLine[1], 0);
+        EXPECT_EQ(state->gateBroken, c.fires ? 1 : 0);
+        EXPECT_EQ(runFlags(info) == 0, c.fires) << "the points' holders are forgotten";
+        if (c.fires) {
+            // Once per battle: the points are held again and stay so.
+            info->UpdatePointOwnership();
+            info->UpdateForSide(0);
+            EXPECT_NE(runFlags(info), 0u);
+            ResetBattleTallies();
+            EXPECT_EQ(state->gateBroken, 0) << "cleared with the tallies";
+        }
+        state->mode = kBattleModeArmy;
+        ReleaseBattleScene();
+    }
 }
 
 TEST_F(BattleAITest, TheNextWaypointFollowsTheUnitsLineAndStaysOnTheGrid)

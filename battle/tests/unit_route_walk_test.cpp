@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
@@ -257,4 +260,47 @@ TEST(MapBattleTest, ABattleThroughAGapInAWallIsDecidedTheSameTwice)
     EXPECT_EQ(a.won[0] + a.won[1], 1);
     EXPECT_EQ(a.won[0], b.won[0]);
     EXPECT_LT(a.hashes.size(), 9000u);
+}
+
+// The enemy's camp across the way round a wall's end stops the unit before it, the camp its
+// blocker to strike; without the camp the same walk reaches its goal.
+TEST_F(UnitRouteWalkTest, TheEnemyCampOnTheWayStopsTheUnitBeforeIt)
+{
+    for (const bool withCamp : {true, false}) {
+        SCOPED_TRACE(withCamp ? "camp" : "no camp");
+        map.PaintRect(40, 20, 40, 100, 8);
+        ASSERT_TRUE(map.Build());
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        // The bare field has no objects: the camp is the only one.
+        auto manager = std::make_unique<CBtlObjManager>();
+        InstallBtlObjManager(manager.get());
+        CBtlObjHeadQuarters camp;
+        camp.Place({64 + 37, 64 + 101}); // cells 37..44 x 101..108, round the wall's end
+        camp.SetSide(1);
+        if (withCamp) {
+            manager->m_headquarters[1] = &camp;
+        }
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        u.interfaceFlags |= kUiPlayerControlled;
+        PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+        PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+        const BattlePoint goal = MapFixture::Centre(50, 60);
+        ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
+        bool walkedIn = false;
+        bool blocked = false;
+        for (int tick = 0; tick < 600 && !(u.position == goal); ++tick) {
+            state->timeLeft = 900'000;
+            RunOneUnattendedTick(state);
+            walkedIn = walkedIn || camp.ContainsCell(PosToWorldCell(u.position)) != 0;
+            blocked = blocked || u.blockingObject == &camp;
+        }
+        EXPECT_EQ(u.position == goal, !withCamp);
+        EXPECT_EQ(blocked, withCamp);
+        if (withCamp) {
+            EXPECT_FALSE(walkedIn) << "stopped before the camp";
+        }
+        InstallBtlObjManager(nullptr);
+        ReleaseBattleScene();
+    }
 }

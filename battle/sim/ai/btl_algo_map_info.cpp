@@ -13,6 +13,7 @@
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
@@ -748,6 +749,36 @@ void CBtlAlgoMapInfo::UpdateForSide(int side)
 {
     UpdateCurrentLines(side);
     UpdatePassGates();
+    CheckGateBroken();
+}
+
+bool CBtlAlgoMapInfo::IsLineGateDown() const
+{
+    for (const AiRoutePoint& p : points) {
+        if ((p.flags & kPointOnNoLine) != 0 || p.object == nullptr || p.object->GetKind() != kBtlObjGate) {
+            continue;
+        }
+        if (static_cast<const CBtlObjDoor*>(p.object)->m_durability <= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CBtlAlgoMapInfo::CheckGateBroken()
+{
+    BattleState* state = GetBattleState();
+    // A field without gates on its lines starts with the front at the camp: only a gate of the
+    // lines that is down has let the attacker through.
+    if (state == nullptr || state->gateBroken != 0 || currentLine[1] != 0 || gateOnLine == 0 || !IsLineGateDown() ||
+        state->mapId == 39 || state->mode != kBattleModeArmy) {
+        return;
+    }
+    state->gateBroken = 1;
+    PushDirection(GetDirectionManager(), kDirectionGateBroken, 0, 0, 0);
+    for (AiRoutePoint& p : points) {
+        p.flags &= ~(kPointHeld | kPointContested | kPointAttacked);
+    }
 }
 
 int IsSpecialMap(const CBtlAlgoMapInfo* info)

@@ -120,6 +120,9 @@ public:
     void UpdatePointOwnership();
     void UpdateUnitObjectives();
     void UpdateCurrentLines(int side);
+    // Once per battle, the front fallen back to the camp through a broken gate of the lines.
+    void CheckGateBroken();
+    bool IsLineGateDown() const;
 
     // The side of a point's object holding it (held flags), and who holds it as the think pass saw.
     int IsHeldBy(int point, int side) const;
