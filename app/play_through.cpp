@@ -519,6 +519,10 @@ bool ChooseSavedSlot(char* name, int size, MainScreenHolder*)
 // The title appears; one click leaves it.
 void PlayTitle()
 {
+    // After InitGame has read the system data, before the opening's save keeps them.
+    GameOptionsRecord& settings = GetGameOptions();
+    settings.SetMessageSpeedSetting(5); // messages go on by themselves
+    settings.SetBattleSpeedSetting(2);
     const FieldPoint centre{GetDisplayManager()->GetScreenWidth() / 2, GetDisplayManager()->GetScreenHeight() / 2};
     host::headless::PushClick(centre.x, centre.y, host::TimeGetTime() + 1500);
     PlayOpeningTitle();
@@ -623,9 +627,6 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
         Fail("no default scenario beside the program");
         return 0;
     }
-    GameOptionsRecord& settings = GetGameOptions();
-    settings.SetMessageSpeedSetting(5); // messages go on by themselves
-    settings.SetBattleSpeedSetting(2);
 
     s_realHooks = GetGameHooks();
     GameHooks& hooks = GetGameHooks();

@@ -119,7 +119,7 @@ void RunCheck()
     for (int k = 0; k < kPlayCommandKinds; ++k) {
         Check(record.commands[k] > 0, std::to_string(record.commands[k]) + " " + kKinds[k]);
     }
-    Check(record.battles > 0, std::to_string(record.battles) + " battle(s) fought");
+    Check(record.battles > 0, std::to_string(record.battles) + " battle(s) begun from arrivals");
     Check(record.eventsRun > 0, std::to_string(record.eventsRun) + " event(s) ran");
     Check(record.saves > 0 && record.loads == record.saves && record.saveLoadMismatches == 0,
           std::to_string(record.saves) + " save(s), each loaded back to the same world");
