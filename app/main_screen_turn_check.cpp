@@ -14,6 +14,7 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
+#include "battle/sim/battle_run.h"
 #include "blit/surface.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -209,6 +210,15 @@ void RunTurnCheck()
     Check(done && result.targetCity == -1, "the end-of-turn button ends the turn");
     DestroyMainScreenWindow(&holder);
     LeaveStrategyScreens();
+
+    // As before a battle: with the strategy screens gone, a battle's three heaps can be taken.
+    BattleHeaps heaps;
+    const bool took =
+        TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes) == 1;
+    Check(took, "a battle's heaps are taken once the strategy screens are left");
+    if (took) {
+        ReleaseBattleHeaps(&heaps);
+    }
     // The engine's shell ends the process itself once the game returns: report here.
     std::printf("%d step(s) failed\n", s_failures);
     std::fflush(stdout);

@@ -5,8 +5,10 @@ namespace ovgl {
 
 namespace {
 
-// The general arena's build-time size, never below 56 MiB.
-constexpr size_t kGeneralArenaBuildSize = 362807408;
+// The general arena's build-time size, never below 56 MiB: a battle's three heaps (346 MiB) with
+// their block headers, and 16 MiB beside them for what lives there for the whole run (the message
+// window's parts, the start-up pages' leftovers), so that a battle started from the game fits.
+constexpr size_t kGeneralArenaBuildSize = 379584624;
 constexpr size_t kGeneralArenaFloor = 58720256;
 
 constexpr size_t kArenaSizes[kMemoryArenaCount] = {

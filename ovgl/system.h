@@ -57,8 +57,9 @@ struct SystemConfig {
 inline constexpr SystemConfig kDefaultSystemConfig{kConfigWorkers | kConfigMountCurrentDrive, 5, 0, 1, 0, 0, nullptr};
 inline constexpr SystemConfig kEngineSystemConfig{
     kConfigWorkers | kConfigMountCurrentDrive | kConfigNativePaths, 19, 0, 1, 0, 0, nullptr};
-// The static block engine start hands to CreateSystem.
-constexpr size_t kSystemBlockSize = 728760320;
+// The static block engine start hands to CreateSystem. On a 64-bit target pointers and block
+// headers take twice the room, so the root keeps about 71 MiB for operator new after the arenas.
+constexpr size_t kSystemBlockSize = 762314752;
 
 using ThreadFunction = uint32_t (*)(void* userData, CDX9SimpleThread* thread);
 

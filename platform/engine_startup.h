@@ -9,8 +9,7 @@ class IShellDisplay;
 // implementation that reaches each subsystem; every step defaults to success so that the start-up
 // order and its error codes hold while subsystems are still missing.
 
-// The system object's one static block and its configuration words.
-constexpr size_t kSystemBlockSize = 728'760'320; // 695 MiB
+// The system object's configuration words (its block: ovgl::kSystemBlockSize).
 constexpr uint32_t kSystemConfig[7] = {0x60007, 19, 0, 1, 0, 0, 0};
 
 class IEngineStartup {

@@ -1,6 +1,7 @@
 #include "battle/sim/battle_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "battle/sim/ai/battle_ai.h"
@@ -185,6 +186,31 @@ int ReadCityMap(const CCity& city, bool approach)
 }
 
 } // namespace
+
+// Beside the arenas the root heap keeps far less than a battle's three heaps; the general arena is
+// sized for them and the strategy screens let go of it before a battle. Tests and tools that run
+// without arenas take them from the root.
+ovgl::IMemoryAllocator* BattleHeapSource()
+{
+    ovgl::IMemoryAllocator* system = SystemAllocator();
+    constexpr size_t kAll = kMapHeapBytes + kSecondHeapBytes + kThirdHeapBytes;
+    if (system != nullptr && system->GetLargestFree() >= kAll) {
+        return system;
+    }
+    constexpr int kGeneralArena = 7;
+    ovgl::IMemoryAllocator* general = ovgl::GetMemoryArena(kGeneralArena);
+    if (general != nullptr && general->GetTotalSize() != 0) {
+        if (general->GetLargestFree() < kAll) {
+            char line[160];
+            std::snprintf(line, sizeof(line),
+                          "battle: the general arena still holds %zu bytes in %d blocks; largest free %zu\n",
+                          general->GetUsedSize(), general->CountUsedBlocks(), general->GetLargestFree());
+            LogLine(line);
+        }
+        return general;
+    }
+    return system;
+}
 
 int GetReplayRingIndex()
 {
@@ -469,7 +495,7 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
         return 0;
     }
     BattleHeaps heaps;
-    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+    if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         return 0;
     }
     const int ok = RunBattle(&setup, playerArmy, secondPlayerArmy, unattended, playerSide, 0, nullptr, &heaps);
@@ -528,7 +554,7 @@ int RunSampleBattle(int inOnlineMode)
     }
     setup.SetOtherDurability(kSampleDurability);
     BattleHeaps heaps;
-    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+    if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         return 0;
     }
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 1, nullptr, &heaps);
@@ -673,7 +699,7 @@ int RunCpuMatchBattle()
         return 0;
     }
     BattleHeaps heaps;
-    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+    if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         return 0;
     }
     const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
@@ -691,7 +717,7 @@ int RunOnlineMatchBattle(BattleSetup* setup, int ourSide, void* matchRecord)
         return 0;
     }
     BattleHeaps heaps;
-    if (!TakeBattleHeaps(&heaps, SystemAllocator(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
+    if (!TakeBattleHeaps(&heaps, BattleHeapSource(), kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes)) {
         return 0;
     }
     const int ok = RunBattle(setup, ourSide * 10, -1, 0, ourSide, 0, matchRecord, &heaps);

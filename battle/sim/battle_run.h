@@ -20,6 +20,9 @@ constexpr size_t kMapHeapBytes = 0x10A00000;
 constexpr size_t kSecondHeapBytes = 10u << 20;
 constexpr size_t kThirdHeapBytes = 70u << 20;
 
+// Where a battle's heaps come from: the root heap when it holds them (no arenas), else the
+// general arena.
+ovgl::IMemoryAllocator* BattleHeapSource();
 // 1, or 0 with a log line and nothing held when a block cannot be taken.
 int TakeBattleHeaps(BattleHeaps* heaps, ovgl::IMemoryAllocator* source, size_t mapBytes, size_t secondBytes,
                     size_t thirdBytes);

@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "battle/sim/units_tick.h"
 #include "battle/tests/battle_fixture.h"
 #include "host/bytes.h"
+#include "ovgl/memory_allocator.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
@@ -210,6 +213,31 @@ TEST_F(BattleRunTest, ResultsGoBackIntoTheWorld)
     }
     EXPECT_EQ(GetBattleTallies().timeLimit, 900'000);
     ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, TheGeneralArenaHoldsABattleBesideWhatLivesThere)
+{
+    // Set up as the arenas are; the pages are never touched beyond the block headers.
+    const size_t size = ovgl::GetMemoryArenaSize(7);
+    void* block = std::malloc(size);
+    ASSERT_NE(block, nullptr);
+    ovgl::CSafeMemoryAllocator arena;
+    arena.Initialize(block, size, 4, 4, 16);
+    // What the running game keeps there once the strategy screens are left: the message window's
+    // parts and some smaller blocks, about 4 MB (measured), with room to spare.
+    std::vector<void*> kept;
+    for (int i = 0; i < 80; ++i) {
+        kept.push_back(arena.Alloc(i == 0 ? (5u << 20) / 2 : 64u << 10, &ovgl::kProgramRecord));
+        ASSERT_NE(kept.back(), nullptr);
+    }
+    BattleHeaps heaps;
+    EXPECT_EQ(TakeBattleHeaps(&heaps, &arena, kMapHeapBytes, kSecondHeapBytes, kThirdHeapBytes), 1);
+    EXPECT_EQ(ReleaseBattleHeaps(&heaps), 80);
+    for (void* p : kept) {
+        arena.Free(p);
+    }
+    arena.DetachBlock();
+    std::free(block);
 }
 
 TEST_F(BattleRunTest, AFailedHeapOrAMissingCityFailsCleanly)

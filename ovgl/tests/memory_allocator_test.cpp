@@ -408,7 +408,7 @@ TEST(MemoryAllocatorTest, FreedBlocksGoToTheBinOfTheirSize)
 TEST(MemoryArenaTest, SeventeenArenasOfFixedSizes)
 {
     const size_t sizes[ovgl::kMemoryArenaCount] = {
-        1048576,  31457280, 29360128, 94371840, 1048576, 26214400, 1474560, 362807408, 35651584,
+        1048576,  31457280, 29360128, 94371840, 1048576, 26214400, 1474560, 379584624, 35651584,
         41943040, 16777216, 12582912, 1048576,  2097152, 2097152,  4194304, 6291456,
     };
     for (int i = 0; i < ovgl::kMemoryArenaCount; ++i) {

@@ -250,12 +250,12 @@ TEST_F(SystemTest, GlobalEntryPointsUseTheRootOnlyWhileItExists)
 TEST_F(SystemTest, ArenasAreEmptyUntilCreatedThenCarvedFromTheRoot)
 {
     EXPECT_EQ(ovgl::GetMemoryArena(7)->Alloc(16, &ovgl::kProgramRecord), nullptr);
-    EXPECT_EQ(ovgl::GetMemoryArenaSize(7), 362807408u);
+    EXPECT_EQ(ovgl::GetMemoryArenaSize(7), 379584624u);
     size_t total = 0;
     for (int i = 0; i < ovgl::kMemoryArenaCount; ++i) {
         total += ovgl::GetMemoryArenaSize(i);
     }
-    // The real root block: about 55 MiB stay for operator new after the arenas.
+    // The real root block: about 71 MiB stay for operator new after the arenas.
     size_t blockSize = ovgl::kSystemBlockSize;
     void* block = std::malloc(blockSize);
     ASSERT_NE(block, nullptr);
@@ -268,7 +268,7 @@ TEST_F(SystemTest, ArenasAreEmptyUntilCreatedThenCarvedFromTheRoot)
         EXPECT_NE(ovgl::GetMemoryArena(i)->Alloc(16, &ovgl::kProgramRecord), nullptr) << i;
     }
     size_t left = system->GetRootAllocator()->GetLargestFree();
-    EXPECT_GT(left, size_t(54) << 20);
+    EXPECT_GT(left, size_t(70) << 20);
     EXPECT_LT(left, blockSize - total);
     ovgl::ResetMemoryArenas();
 

@@ -4,6 +4,8 @@
 index.txt gives the index tree ("* " row headings, "** " letter headings, topics), topics.txt the
 explanations. Writes info/help_topic_table.cpp (the 694 topics and the 573 link ids) and
 data/messages/help.msg. Run it again after changing either source:  python3 tools/helpgen/make_help.py
+With --check it writes nothing and fails when the files in the tree differ from what it would write
+(CTest runs it so, so the tables never drift from their sources).
 
 Layout of the tables:
 - entries 267..693: the index tree, root 267, members right after their heading (pre-order);
@@ -148,7 +150,7 @@ def main():
     for topic in sorted(texts, key=lambda j: table[j][1]):
         msg.append("@%d" % table[topic][1])
         msg.append("{n}".join(texts[topic]))
-    open(os.path.join(ROOT, "data/messages/help.msg"), "w", encoding="utf-8").write("\n".join(msg) + "\n")
+    outputs = [("data/messages/help.msg", "\n".join(msg) + "\n")]
 
     rows = []
     for j, (title, message, _) in enumerate(table):
@@ -162,7 +164,15 @@ def main():
     for i in range(0, LINK_COUNT, 16):
         cpp.append("    " + ", ".join(str(v) for v in links[i:i + 16]) + ",")
     cpp += ["};", "// clang-format on", ""]
-    open(os.path.join(ROOT, "info/help_topic_table.cpp"), "w", encoding="utf-8").write("\n".join(cpp))
+    outputs.append(("info/help_topic_table.cpp", "\n".join(cpp)))
+    if "--check" in sys.argv[1:]:
+        stale = [name for name, text in outputs
+                 if open(os.path.join(ROOT, name), encoding="utf-8").read() != text]
+        if stale:
+            fail(", ".join(stale) + " differ from data/help/: run tools/helpgen/make_help.py")
+    else:
+        for name, text in outputs:
+            open(os.path.join(ROOT, name), "w", encoding="utf-8").write(text)
     print(f"make_help: {len(texts)} explanations, {len(table)} topics, {len(links)} links")
 
 

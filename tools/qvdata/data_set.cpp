@@ -12,20 +12,21 @@
 #include "tools/fontgen/glyph_font.h"
 #include "tools/lnk/lnk_writer.h"
 #include "tools/pack/pack_writer.h"
+#include "tools/qvdata/battle_ai_tables.h"
 #include "tools/qvdata/battle_maps.h"
+#include "tools/qvdata/battle_programs.h"
 #include "tools/qvdata/effects.h"
+#include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/faces.h"
 #include "tools/qvdata/force_map_pictures.h"
-#include "tools/qvdata/battle_ai_tables.h"
-#include "tools/qvdata/battle_programs.h"
 #include "tools/qvdata/formations.h"
+#include "tools/qvdata/help_document.h"
 #include "tools/qvdata/hop_table.h"
 #include "tools/qvdata/image_sets.h"
-#include "tools/qvdata/event_compiler.h"
 #include "tools/qvdata/messages.h"
 #include "tools/qvdata/pictures.h"
-#include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/scenario_chunks.h"
+#include "tools/qvdata/tie_in_pictures.h"
 #include "tools/qvdata/townspeople.h"
 #include "tools/qvdata/world_sources.h"
 #include "tools/sound/sound_data.h"
@@ -259,6 +260,12 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         if (!WriteFileBytes((dir / name).string(), bytes, error)) {
             return false;
         }
+    }
+    // The troubleshooting document the function menu's help opens from the program folder.
+    std::vector<uint8_t> troubleshooting;
+    if (!MakeTroubleshootingDocument(sourceDir, troubleshooting, error) ||
+        !WriteFileBytes((dir / "qorvutrb.chm").string(), troubleshooting, error)) {
+        return false;
     }
     if (!WriteFileBytes((dir / "AdjustParam" / "AdjustParam.dat").string(),
                         BuildAdjustParamContainer(MakeAdjustParamBlock(world)), error)) {

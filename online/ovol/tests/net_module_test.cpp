@@ -536,4 +536,41 @@ TEST_F(NetModuleTest, WithoutThePumpNothingMoves)
     EXPECT_EQ(s_datagramsSent.load(), 1);
 }
 
+TEST_F(NetModuleTest, TimerEventsFollowTheirIntervals)
+{
+    const auto countFor = [](uint32_t type, const OvolNetHandle& h) {
+        int n = 0;
+        for (const SeenEvent& e : Events(type)) {
+            n += e.record.handle.serial == h.serial && e.record.handle.index == h.index ? 1 : 0;
+        }
+        return n;
+    };
+    // An object that sends and hears nothing: idle (6) and silence (7) come round again and again.
+    OvolNetOpenParams quietParams = UdpParams(kSocketTypeP2PDatagram, Net16(0xC003), true);
+    quietParams.idleInterval = 20;
+    quietParams.silenceInterval = 40;
+    OvolNetHandle quiet;
+    ASSERT_EQ(Open(quietParams, &quiet), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return countFor(6, quiet) >= 2 && countFor(7, quiet) >= 2; }));
+    EXPECT_EQ(countFor(5, quiet), 0) << "nothing was sent, nothing was held";
+
+    // A send interval holds a second send back (event 5); it still goes out, after the first.
+    OvolNetOpenParams senderParams = UdpParams(kSocketTypeP2PDatagram, Net16(0xC004), true);
+    senderParams.sendInterval = 150;
+    OvolNetHandle sender, receiver;
+    ASSERT_EQ(Open(senderParams, &sender), 0u);
+    ASSERT_EQ(Open(UdpParams(kSocketTypeP2PDatagram, Net16(0xC005), true), &receiver), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ovolNetIsConnected(sender) && ovolNetIsConnected(receiver); }));
+    ASSERT_EQ(ovolNetSendTo(sender, "first", 5, 1, Self(), Net16(0xC005)), 5);
+    char buffer[16];
+    ASSERT_EQ(ReceiveWithin(receiver, buffer, sizeof(buffer)), 5);
+    ASSERT_EQ(ovolNetSendTo(sender, "later", 5, 1, Self(), Net16(0xC005)), 5);
+    ASSERT_TRUE(PumpUntil([&] { return countFor(5, sender) >= 1; }));
+    ASSERT_EQ(ReceiveWithin(receiver, buffer, sizeof(buffer)), 5);
+    EXPECT_EQ(std::string(buffer, 5), "later");
+    for (OvolNetHandle h : {quiet, sender, receiver}) {
+        EXPECT_EQ(ovolNetClose(h), 0u);
+    }
+}
+
 } // namespace
