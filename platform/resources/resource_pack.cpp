@@ -210,12 +210,14 @@ int GetResourceEntry(int id, int* outPack, uint64_t* outOffset, uint32_t* outSto
     }
     int pack = 0, index = 0;
     if (!MapResourceId(id, &pack, &index)) {
+        LogResourceError("resource %d: no such resource\n", id); // data a caller expects is absent
         return 0;
     }
     const uint8_t* table = s_manager->tables[pack];
     // The bound is the pack's own entry count: a pack with fewer entries than its id range has no
     // entry for the ids past it, and the ids of later packs stay readable whatever the total.
     if (uint32_t(index) >= ReadLE32(table + 4)) {
+        LogResourceError("resource %d: no such resource\n", id);
         return 0;
     }
     const uint8_t* entry = table + kPackHeaderSize + kPackEntrySize * uint32_t(index);

@@ -85,6 +85,14 @@ int ReadLE32At(const CMessageFile* file, uint32_t offset, bool* ok)
     return int(host::ReadLE32(p));
 }
 
+// A text asked for by an id no message file holds shows as nothing: the log names the id.
+void LogMissingMessage(int messageId)
+{
+    char line[96];
+    FormatTextBounded(line, sizeof(line), "message %d: no such message\n", messageId);
+    LogLine(line);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -140,6 +148,7 @@ int CTelMessageManager::SeekMessage(int messageId)
     int fileId = messageId < 0 ? -1 : messageId / kMessageIdsPerFile;
     if (fileId != m_currentFileId || m_current == nullptr) {
         if (SelectMessageFile(fileId) == nullptr) {
+            LogMissingMessage(messageId);
             m_stop = 1;
             return 0;
         }
@@ -147,6 +156,7 @@ int CTelMessageManager::SeekMessage(int messageId)
     int entry = messageId - fileId * kMessageIdsPerFile;
     int count = m_current->GetEntryCount();
     if (entry >= count) {
+        LogMissingMessage(messageId);
         m_stop = 1;
         return count;
     }

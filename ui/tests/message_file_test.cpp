@@ -256,4 +256,30 @@ TEST_F(MessageFolderTest, MissingFolderIsLogged)
     EXPECT_NE(log.find("message files: none could be loaded from "), std::string::npos) << log;
 }
 
+TEST_F(MessageFolderTest, AnIdNoFileHoldsIsLoggedAndShowsNothing)
+{
+    std::map<int, msgc::ByteCode> entries;
+    std::string error;
+    ASSERT_TRUE(msgc::CompileMessageSource("@1\nzero\n", entries, error)) << error;
+    std::map<int, std::vector<uint8_t>> files;
+    ASSERT_TRUE(msgc::BuildMessageFiles(entries, files, error)) << error;
+    Write("QVUMSG00.QVU", files[0]);
+    ASSERT_TRUE(OpenLogFileAtPath(SysPath("Qorvu.log").c_str()));
+    CFolderManager manager;
+    manager.folder = SysPath("") + "\\";
+    CQorvuMessageFileAccess access;
+    manager.SetFileAccess(&access);
+    ASSERT_EQ(InitializeMessageManager(&manager), 1);
+    SetMessageManagerForTest(&manager);
+    EXPECT_STREQ(manager.GetText(1), "zero");
+    EXPECT_STREQ(manager.GetText(4000), "");  // past the file's entries
+    EXPECT_STREQ(manager.GetText(35001), ""); // a file that is not there
+    CloseLogFile();
+    std::ifstream in(LocalPath("Qorvu.log"));
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("message 1: no such message"), std::string::npos) << log;
+    EXPECT_NE(log.find("message 4000: no such message"), std::string::npos) << log;
+    EXPECT_NE(log.find("message 35001: no such message"), std::string::npos) << log;
+}
+
 } // namespace

@@ -1,0 +1,694 @@
+#include "app/play_through.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "battle/sim/battle_run.h"
+#include "event/event_manager.h"
+#include "frontend/startup/startup_flow.h"
+#include "game/game.h"
+#include "game/game_flow.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/month_start.h"
+#include "game/save_file.h"
+#include "host/clock.h"
+#include "host/events.h"
+#include "host/file.h"
+#include "host/headless/headless.h"
+#include "host/process.h"
+#include "platform/err_log_file.h"
+#include "platform/paths.h"
+#include "strategy/ai/sortie_organisation.h"
+#include "strategy/ai/strategy_base_algo.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/facility_orders.h"
+#include "strategy/commands/gaikou.h"
+#include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/kazou.h"
+#include "strategy/commands/sortie.h"
+#include "strategy/commands/travel_orders.h"
+#include "ui/view/button.h"
+#include "ui/view/display_manager.h"
+#include "world/city.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/house.h"
+#include "world/person.h"
+#include "world/rules/city_distance.h"
+#include "world/rules/items_growth.h"
+
+namespace {
+
+constexpr int kSaveSlot = 1;
+constexpr int kHisakuSlots = 3;
+constexpr int kNeighbourSlots = 6;
+// A fixed game seed: the clock of the headless host depends on the frames the screens took.
+constexpr uint32_t kSeedClock = 0x2468;
+
+PlayThroughOptions s_options;
+PlayThroughRecord* s_record = nullptr;
+std::vector<int> s_scenarios;
+size_t s_nextScenario = 0;
+int s_scenario = -1;
+int s_monthsThisGame = 0;
+int s_lastScriptedMonth = -1;
+bool s_inGame = false;
+bool s_savedThisGame = false;
+bool s_inBattle = false;
+int s_standInWindow = 0;
+int s_framesSinceProgress = 0;
+int s_nudgeKind = 0;
+int s_buttonTurn = 0;
+// Frames of a wait before the next nudge.
+constexpr int kNudgeFrames = 40;
+
+GameHooks s_realHooks;
+
+void Progress()
+{
+    s_framesSinceProgress = 0;
+}
+
+void Fail(const std::string& what)
+{
+    s_record->failures.push_back(what);
+    std::printf("FAILED: %s\n", what.c_str());
+    std::fflush(stdout);
+}
+
+std::string HashText(uint32_t h)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08x", h);
+    return text;
+}
+
+void RecordMonth(const char* tag)
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "scenario %d month %d %s%s", s_scenario, GetGameData()->GetElapsedMonths(),
+                  HashText(HashWorld()).c_str(), tag);
+    s_record->monthLines.push_back(line);
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    Progress();
+}
+
+// Officers of the city who may take an order: serving, in the city, not the ruler.
+int OfficersAtHand(const CCity* city, std::array<int, 64>* out)
+{
+    int n = CollectAtHand(city, out->data(), 0, 0);
+    n = std::min(n, int(out->size()));
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const CPerson* p = GetPerson((*out)[size_t(i)]);
+        if (p != nullptr && !p->IsRuler()) {
+            (*out)[size_t(kept++)] = (*out)[size_t(i)];
+        }
+    }
+    return kept;
+}
+
+bool IsPlayerCity(const CCity* city, int force)
+{
+    return city != nullptr && city->GetForceIndex() == force;
+}
+
+const CCity* HostileNeighbour(const CForce* force, const CCity* city)
+{
+    for (int s = 0; s < kNeighbourSlots; ++s) {
+        const CCity* n = GetCity(city->GetAdjacentId(s));
+        if (n != nullptr && n->GetForceIndex() != force->GetIndex() &&
+            (n->GetForceIndex() == -1 || force->IsHostileTo(n->GetForceIndex()))) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+bool PostAtFacility(int force)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        if (!IsPlayerCity(city, force)) {
+            continue;
+        }
+        std::array<int, 64> ids{};
+        if (OfficersAtHand(city, &ids) == 0) {
+            continue;
+        }
+        for (int h = 0; h < kHouseSlotsPerCity; ++h) {
+            const CHouse* house = GetHouse(c * kHouseSlotsPerCity + h);
+            if (house != nullptr && !house->IsEmpty() && house->GetState() == 1 &&
+                house->GetPostedPerson() == nullptr && house->GetKind() >= 0) {
+                HaizokuOrder order;
+                order.house = house->GetIndex();
+                order.officer = ids[0];
+                IssueHaizoku(order);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool MoveOfficer(int force)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        std::array<int, 64> ids{};
+        if (!IsPlayerCity(city, force) || CheckIdouAvailable(c) == 0 || OfficersAtHand(city, &ids) < 2) {
+            continue;
+        }
+        for (int t = 0; t < kCityCount; ++t) {
+            if (t != c && IsPlayerCity(GetCity(t), force) && GetTransportTurns(t, c) >= 1) {
+                static IdouRequest s_request; // 12 KB: off the stack
+                s_request = IdouRequest();
+                s_request.officers[0] = ids[size_t(1)];
+                s_request.count = 1;
+                s_request.turns = GetTransportTurns(t, c);
+                s_request.targetCity = t;
+                IssueIdou(s_request);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CarryTroops(int force)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        std::array<int, 64> ids{};
+        if (!IsPlayerCity(city, force) || CheckYusouAvailable(c) == 0 || OfficersAtHand(city, &ids) == 0 ||
+            city->GetTroops() < 2000) {
+            continue;
+        }
+        std::array<int, kCityCount> targets{};
+        if (ListTransportTargets(c, targets.data()) <= 0) {
+            continue;
+        }
+        YusouRequest request;
+        request.leader = ids[0];
+        request.sourceCity = c;
+        request.targetCity = targets[0];
+        request.troops = city->GetTroops() / 10;
+        request.turns = GetTransportTurns(targets[0], c);
+        request.food = CalcTransportFood(request.troops, c, targets[0]);
+        IssueYusou(request);
+        return true;
+    }
+    return false;
+}
+
+bool SendEnvoy(const CForce* own)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        std::array<int, 64> ids{};
+        if (!IsPlayerCity(city, own->GetIndex()) || CheckGaikouAvailable(c, nullptr) == 0 ||
+            OfficersAtHand(city, &ids) == 0) {
+            continue;
+        }
+        for (int f = 0; f < kForceCount; ++f) {
+            const CForce* other = GetForce(f);
+            if (f == own->GetIndex() || other == nullptr || !other->IsValid()) {
+                continue;
+            }
+            GaikouOrder order;
+            order.envoy = ids[0];
+            order.city = c;
+            order.targetForce = f;
+            order.turns = GetTurnsFromRulerCity(other, c);
+            return IssueGaikou(order) != nullptr;
+        }
+    }
+    return false;
+}
+
+bool Sortie(const CForce* force)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* source = GetCity(c);
+        if (!IsPlayerCity(source, force->GetIndex()) || CheckShutsujinAvailable(c) == 0) {
+            continue;
+        }
+        const CCity* target = HostileNeighbour(force, source);
+        std::array<int, 64> ids{};
+        const int count = OfficersAtHand(source, &ids);
+        if (target == nullptr || count == 0) {
+            continue;
+        }
+        int wanted = std::min(count, kSortieSlots);
+        std::array<int, kSortieOrganisationSlots> types{};
+        std::array<int, kSortieOrganisationSlots> shares{};
+        int reserve = 0;
+        OrganiseSortieAutomatically(kOrganiseAttack, &wanted, source, target, ids.data(), count,
+                                    source->GetTroops() * 2 / 3, types.data(), shares.data(), &reserve);
+        if (wanted <= 0) {
+            continue;
+        }
+        SortieOrder order;
+        InitSortieOrder(&order);
+        for (int k = 0; k < std::min(wanted, kSortieSlots); ++k) {
+            order.slots[k] = {ids[size_t(k)], types[size_t(k)], shares[size_t(k)], 0};
+        }
+        order.sourceCity = c;
+        order.targetCity = target->GetIndex();
+        order.reserveTroops = reserve;
+        order.kind = kSortieAttack;
+        int army = -1;
+        return IssueShutsujin(&order, &army) != nullptr;
+    }
+    return false;
+}
+
+bool UseHisaku(const CForce* force)
+{
+    if (force->GetActiveHisaku() != -1) {
+        return false;
+    }
+    for (int slot = 0; slot < kHisakuSlots; ++slot) {
+        const int hisaku = force->GetHisakuSlot(slot);
+        if (hisaku >= 0) {
+            HisakuUseSelection selection;
+            selection.hisaku = hisaku;
+            selection.force = force->GetIndex();
+            CarryOutHisaku(selection);
+            return force->GetActiveHisaku() == hisaku;
+        }
+    }
+    return false;
+}
+
+bool RaiseSalaries(int force)
+{
+    if (CheckKazouAvailable() == 0) {
+        return false;
+    }
+    static KazouOrder s_order; // 5 KB: off the stack
+    s_order = KazouOrder();
+    for (int p = 0; p < kPersonCount && s_order.count < 3; ++p) {
+        const CPerson* person = GetPerson(p);
+        if (person != nullptr && person->IsServing() && person->GetForceIndex() == force && !person->IsRuler() &&
+            CanRaiseSalary(p)) {
+            s_order.persons[s_order.count++] = p;
+        }
+    }
+    if (s_order.count == 0) {
+        return false;
+    }
+    ApplyKazou(s_order);
+    return true;
+}
+
+// Saves to the slot, loads it back and restarts the month from the loaded world as the function
+// menu's load does.
+void SaveAndLoad()
+{
+    s_savedThisGame = true;
+    if (WriteSaveSlot(kSaveSlot) != 1) {
+        Fail("the game could not be saved");
+        return;
+    }
+    ++s_record->saves;
+    const uint32_t saved = HashWorld();
+    GetGame()->SetLoadArgument(0);
+    if (LoadGameFromSlot(nullptr) != 1) {
+        Fail("the saved game could not be loaded");
+        return;
+    }
+    ++s_record->loads;
+    const uint32_t loaded = HashWorld();
+    if (loaded != saved) {
+        ++s_record->saveLoadMismatches;
+        Fail("the loaded world " + HashText(loaded) + " differs from the saved one " + HashText(saved));
+    }
+    RequestLoadedGameStart(0);
+}
+
+// One player's turn a month: a command of each kind in turn, the sortie and the envoy more often.
+void PlayerTurn()
+{
+    CForce* force = GetPlayerForce();
+    if (force == nullptr) {
+        return;
+    }
+    const int month = GetGameData()->GetElapsedMonths();
+    if (month == s_lastScriptedMonth) {
+        return; // the corps' later turns of the month
+    }
+    s_lastScriptedMonth = month;
+    const int f = force->GetIndex();
+    int* counts = s_record->commands;
+    counts[kPlayHaizoku] += PostAtFacility(f) ? 1 : 0;
+    switch (s_monthsThisGame % 4) {
+    case 0:
+        counts[kPlayShutsujin] += Sortie(force) ? 1 : 0;
+        break;
+    case 1:
+        counts[kPlayGaikou] += SendEnvoy(force) ? 1 : 0;
+        counts[kPlayKazou] += RaiseSalaries(f) ? 1 : 0;
+        break;
+    case 2:
+        counts[kPlayIdou] += MoveOfficer(f) ? 1 : 0;
+        counts[kPlayHisaku] += UseHisaku(force) ? 1 : 0;
+        break;
+    default:
+        counts[kPlayYusou] += CarryTroops(f) ? 1 : 0;
+        counts[kPlayShutsujin] += Sortie(force) ? 1 : 0;
+        break;
+    }
+    Progress();
+    if (!s_savedThisGame && s_monthsThisGame >= s_options.saveLoadMonth) {
+        SaveAndLoad();
+    }
+}
+
+// The player's side of a negotiation: his envoy asks for an alliance and offers gold; a computer
+// envoy's proposal is accepted.
+constexpr int kTermGold = 1;
+constexpr int kTermAlliance = 8;
+
+NegotiationProposal ProposeAlliance(int, CPerson*, int)
+{
+    NegotiationProposal proposal;
+    proposal.requestKind = kTermAlliance;
+    proposal.offerKind = kTermGold;
+    proposal.offerValue = 500;
+    Progress();
+    return proposal;
+}
+
+int AcceptProposal(int, CPerson*, const NegotiationProposal&, int)
+{
+    Progress();
+    return kAnswerAccept;
+}
+
+bool PollScripted(MainScreenHolder*, MainScreenResult* result)
+{
+    PlayerTurn();
+    *result = MainScreenResult(); // ends the turn
+    return true;
+}
+
+bool CreateStandIn(MainScreenHolder* holder, int isCityScreen, int, int)
+{
+    holder->window = &s_standInWindow;
+    holder->isCityScreen = isCityScreen;
+    return true;
+}
+
+void DestroyStandIn(MainScreenHolder* holder)
+{
+    holder->window = nullptr;
+}
+
+// The force with the most cities, the lowest id on a tie.
+int ChooseForce()
+{
+    std::array<int, kForceCount> cities{};
+    for (int c = 0; c < kCityCount; ++c) {
+        const int f = GetCity(c)->GetForceIndex();
+        if (f >= 0 && f < kForceCount) {
+            ++cities[size_t(f)];
+        }
+    }
+    int best = -1;
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* force = GetForce(f);
+        if (force != nullptr && force->IsValid() && (best == -1 || cities[size_t(f)] > cities[size_t(best)])) {
+            best = f;
+        }
+    }
+    return best;
+}
+
+// Each pass of the strategy loop ends here; a game that ends (conquest or the fall of the player)
+// records its last world with the end code.
+void LeaveMainScreenRecorded()
+{
+    if (s_options.drawScreens && s_realHooks.mainScreen.leaveMainScreen != nullptr) {
+        s_realHooks.mainScreen.leaveMainScreen();
+    }
+    if (s_inGame && GetGame()->GetLeaveRequest() == kLeaveGameEnd) {
+        s_inGame = false;
+        ++s_record->gamesEnded;
+        char tag[32];
+        std::snprintf(tag, sizeof(tag), " end %d", GetGame()->GetEndCode());
+        RecordMonth(tag);
+    }
+}
+
+int StartDialog(int* scenario, int* force)
+{
+    s_inGame = false;
+    if (s_nextScenario >= s_scenarios.size()) {
+        return kStartQuit;
+    }
+    s_scenario = s_scenarios[s_nextScenario++];
+    // The start dialog loads the chosen scenario before it hands the selection over.
+    if (LoadScenarioIntoWorld(s_scenario) != 1) {
+        Fail("scenario " + std::to_string(s_scenario) + " could not be loaded");
+        return kStartQuit;
+    }
+    *scenario = s_scenario;
+    *force = ChooseForce();
+    s_monthsThisGame = 0;
+    s_lastScriptedMonth = -1;
+    s_savedThisGame = false;
+    s_inGame = true;
+    ++s_record->gamesStarted;
+    std::printf("scenario %d: a new game as force %d\n", s_scenario, *force);
+    std::fflush(stdout);
+    return kStartNewGame;
+}
+
+void CountedMonthStart()
+{
+    RecordMonth("");
+    if (++s_monthsThisGame >= s_options.monthLimit) {
+        RequestReturnToTitle();
+        return;
+    }
+    if (s_realHooks.flow.runMonthStart != nullptr) {
+        s_realHooks.flow.runMonthStart();
+    } else {
+        RunMonthStartSeries();
+    }
+}
+
+int CountedEventTrigger(int type, int force, int rank, int mode)
+{
+    const int ran =
+        s_realHooks.flow.runEventTrigger != nullptr ? s_realHooks.flow.runEventTrigger(type, force, rank, mode) : 0;
+    s_record->eventsRun += ran > 0 ? 1 : 0;
+    Progress();
+    return ran;
+}
+
+int CountedBattle(const int* setup, const int* strategies, int resultOnly)
+{
+    ++s_record->battles;
+    Progress();
+    s_inBattle = true;
+    const int result = s_realHooks.flow.startArmyBattle != nullptr
+                           ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
+                           : 0;
+    s_inBattle = false;
+    Progress();
+    return result;
+}
+
+bool ChooseSavedSlot(char* name, int size, MainScreenHolder*)
+{
+    const std::string path = MakeSaveSlotName(kSaveSlot);
+    if (int(path.size()) >= size) {
+        return false;
+    }
+    std::copy(path.begin(), path.end(), name);
+    name[path.size()] = '\0';
+    return true;
+}
+
+// The title appears; one click leaves it.
+void PlayTitle()
+{
+    // After InitGame has read the system data, before the opening's save keeps them.
+    GameOptionsRecord& settings = GetGameOptions();
+    settings.SetMessageSpeedSetting(5); // messages go on by themselves
+    settings.SetBattleSpeedSetting(2);
+    const FieldPoint centre{GetDisplayManager()->GetScreenWidth() / 2, GetDisplayManager()->GetScreenHeight() / 2};
+    host::headless::PushClick(centre.x, centre.y, host::TimeGetTime() + 1500);
+    PlayOpeningTitle();
+    ++s_record->titleShown;
+    Progress();
+}
+
+void CollectButtons(CView* view, std::vector<CView*>* out)
+{
+    for (CView* child = view->m_firstChild; child != nullptr; child = child->m_nextSibling) {
+        if (dynamic_cast<CButton*>(child) != nullptr && child->TakesInput() && child->IsVisible()) {
+            out->push_back(child);
+        }
+        CollectButtons(child, out);
+    }
+}
+
+// Clicks the next button of the active window in turn; false when it has none.
+bool ClickActiveWindowButton(uint32_t at)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* window = display != nullptr ? display->GetActiveWindow() : nullptr;
+    if (window == nullptr) {
+        return false;
+    }
+    std::vector<CView*> buttons;
+    CollectButtons(window, &buttons);
+    if (buttons.empty()) {
+        return false;
+    }
+    const Rect r = buttons[size_t(s_buttonTurn++) % buttons.size()]->GetAbsoluteRect();
+    host::headless::PushClick(r.x + r.w / 2, r.y + r.h / 2, at);
+    return true;
+}
+
+// A modal wait nobody scripted (a message waiting for a click, a question, a result window, a
+// battle's windows) is answered in turn by Enter, a button of the active window, Y, Escape and a
+// right click, as a player who agrees to everything and backs out of every list; a wait that
+// outlasts the limit fails the run rather than hang it.
+void WatchFrames(host::WindowHandle)
+{
+    if (++s_framesSinceProgress > s_options.stuckFrameLimit && !s_inBattle) {
+        Fail("the game stopped in a wait nothing answers");
+        std::fflush(stdout);
+        host::QuickExit(2);
+    }
+    if (s_framesSinceProgress % kNudgeFrames != 0 || host::headless::PendingInputCount() != 0) {
+        return;
+    }
+    static const int kNudgeKeys[] = {13, 0, 'Y', 27};
+    const int kind = s_nudgeKind++ % 5;
+    const uint32_t now = host::TimeGetTime();
+    if (kind == 1) {
+        if (!ClickActiveWindowButton(now + 1)) {
+            host::headless::PushClick(10, 10, now + 1);
+        }
+    } else if (kind < 4) {
+        host::headless::PushKey(kNudgeKeys[kind], true, now + 1);
+        host::headless::PushKey(kNudgeKeys[kind], false, now + 40);
+    } else {
+        host::headless::PushClick(10, 10, now + 1, 1);
+    }
+    ++s_record->nudges;
+}
+
+} // namespace
+
+uint32_t HashWorld()
+{
+    uint32_t h = 2166136261u;
+    for (uint8_t b : GetGameData()->WriteSaveBuffer()) {
+        h = (h ^ b) * 16777619u;
+    }
+    return h;
+}
+
+std::vector<int> ListDefaultScenarios()
+{
+    std::vector<int> out;
+    for (int n = 1; n <= 8; ++n) {
+        char name[40];
+        std::snprintf(name, sizeof(name), "Scenario\\Scenario%d.dat", n);
+        char local[1024] = {};
+        std::error_code error;
+        if (host::MapToLocalPath(MakeModulePath(name), local, sizeof(local)) && std::filesystem::exists(local, error) &&
+            IsScenarioAvailable(n) != 0) {
+            out.push_back(n);
+        }
+    }
+    return out;
+}
+
+int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
+{
+    s_options = options;
+    s_record = record;
+    s_scenarios = ListDefaultScenarios();
+    s_nextScenario = 0;
+    s_inGame = false;
+    Progress();
+    if (s_scenarios.empty()) {
+        Fail("no default scenario beside the program");
+        return 0;
+    }
+
+    s_realHooks = GetGameHooks();
+    GameHooks& hooks = GetGameHooks();
+    hooks.getClockMs = [] { return kSeedClock; };
+    hooks.flow.playOpening = &PlayTitle;
+    hooks.flow.runStartDialog = &StartDialog;
+    hooks.flow.askYesNo = [](const WorldNotice&) { return 1; };
+    hooks.flow.runMonthStart = &CountedMonthStart;
+    hooks.flow.runEventTrigger = &CountedEventTrigger;
+    hooks.flow.startArmyBattle = &CountedBattle;
+    hooks.flow.chooseSaveFile = &ChooseSavedSlot;
+    hooks.newGame.askSpecialItems = [] { return true; };
+    if (options.drawScreens) {
+        hooks.mainScreen.pollResult = &PollScripted;
+    } else {
+        hooks.mainScreen = MainScreenHooks();
+        hooks.mainScreen.create = &CreateStandIn;
+        hooks.mainScreen.destroy = &DestroyStandIn;
+        hooks.mainScreen.pollResult = &PollScripted;
+    }
+    hooks.mainScreen.leaveMainScreen = &LeaveMainScreenRecorded;
+    // Sixty frames a second of the virtual clock: timed waits take their frames, not thousands.
+    host::headless::SetIdleClockStep(16);
+    const DiplomacyPlayerSide realSide = GetDiplomacyPlayerSide();
+    GetDiplomacyPlayerSide().propose = &ProposeAlliance;
+    GetDiplomacyPlayerSide().answer = &AcceptProposal;
+    s_nudgeKind = 0;
+    s_buttonTurn = 0;
+    host::headless::SetPresentObserver(&WatchFrames);
+    const int ran = RunGame();
+    host::headless::SetPresentObserver(nullptr);
+    GetGameHooks() = s_realHooks;
+    GetDiplomacyPlayerSide() = realSide;
+    return ran == 1 && s_nextScenario == s_scenarios.size() ? 1 : 0;
+}
+
+std::vector<std::string> FindMissingDataLines(const std::string& logText)
+{
+    static const char* const kMarks[] = {"failed(err",      "missing",           "not found",
+                                         "no such",         "could not be read", "cannot be read",
+                                         "unknown message", "no message",        "absent"};
+    // The user's own files (the officer editor's faces, the system data of a first run) may be absent.
+    static const char kUserFolder[] = "\\VarnikOstrel\\Qorvu\\";
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < logText.size()) {
+        size_t end = logText.find('\n', start);
+        if (end == std::string::npos) {
+            end = logText.size();
+        }
+        const std::string line = logText.substr(start, end - start);
+        if (line.find(kUserFolder) != std::string::npos) {
+            start = end + 1;
+            continue;
+        }
+        for (const char* mark : kMarks) {
+            if (line.find(mark) != std::string::npos) {
+                out.push_back(line);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The whole game driven from the title on the real engine and the default data, on the headless
+// host: a new game of each default scenario, the player's turns answered by a script that issues
+// the commands, to the end of the game or to a bounded number of months. Run from inside the
+// engine's RunGame (the engine must be started); the world is hashed after every month.
+struct PlayThroughOptions {
+    // Real main-screen windows drawn on every turn; without, stand-ins and no drawing.
+    bool drawScreens = true;
+    // The time limit of the rules lies at year 350, 150 years away: every game stops here instead.
+    int monthLimit = 12;
+    // The player's turn of this month of each game saves and loads the game again.
+    int saveLoadMonth = 3;
+    // A stuck modal wait is nudged with keys; after this many frames without progress the run fails.
+    int stuckFrameLimit = 30'000; // battles excepted
+};
+
+// What the script did, counted over the run.
+enum PlayCommand : int {
+    kPlayHaizoku,   // internal affairs: an officer posted at a facility
+    kPlayIdou,      // an officer moved to another city
+    kPlayYusou,     // troops carried to another city
+    kPlayGaikou,    // an envoy sent to another force
+    kPlayShutsujin, // a sortie
+    kPlayHisaku,    // a secret strategy carried out
+    kPlayKazou,     // salaries raised
+    kPlayCommandKinds,
+};
+
+struct PlayThroughRecord {
+    std::vector<std::string> monthLines; // "scenario S month M HASH", one per month played
+    int commands[kPlayCommandKinds] = {};
+    int battles = 0;
+    int eventsRun = 0;
+    int saves = 0;
+    int loads = 0;
+    int saveLoadMismatches = 0;
+    int gamesStarted = 0;
+    int gamesEnded = 0; // by conquest or loss rather than by the month bound
+    int titleShown = 0;
+    int nudges = 0;
+    std::vector<std::string> failures;
+};
+
+// FNV-1a over the world's saved blocks: what a save would hold.
+uint32_t HashWorld();
+// The default scenarios a new game may be started on (1 and up, as present and available).
+std::vector<int> ListDefaultScenarios();
+// Runs the game from the title to the start menu's quit; 1 when it got there.
+int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record);
+// The lines of the log that name a missing file, resource or message.
+std::vector<std::string> FindMissingDataLines(const std::string& logText);
