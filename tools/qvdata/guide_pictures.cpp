@@ -400,6 +400,10 @@ void DrawMotif(Sketch& s, const GuidePicture& p)
         s.Fill(40, 300, 452, 88, 0xFF3A2A2A);
         s.House(196, 320, 140, 90, 0xFFE8DCC0, 0xFF2A2A38);
         break;
+    case Motif::Touch:
+        DrawMap(s, -1);
+        DrawPointer(s, 266, 200, true);
+        break;
     case Motif::March:
     case Motif::TouchMarch:
         s.House(60, 330, 100, 70, 0xFFE8DCC0, kForceColours[1]);
