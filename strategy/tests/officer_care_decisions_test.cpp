@@ -409,9 +409,7 @@ TEST_F(OfficerCareDecisionTest, AComputerForceGetsItsCapturedOfficerBackThroughA
 // The balance parameters as the default data sets them (data/balance.tsv of the source tree).
 void ApplyDefaultBalance()
 {
-    const char* root = std::getenv("QORVU_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream in(std::string(root) + "/data/balance.tsv");
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/balance.tsv");
     ASSERT_TRUE(in.good());
     std::string line;
     int rows = 0;
