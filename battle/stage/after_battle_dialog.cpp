@@ -46,23 +46,6 @@ constexpr int kBlockWidth = 480;
 constexpr SideBlock kBlocks[2] = {{16}, {528}};
 constexpr const char* kColumns[4] = {"残り兵力", "傷兵", "被害", "獲得兵糧"};
 
-void PutText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
-{
-    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
-        return;
-    }
-    CQorvuSurface* scratch = NewSurface(a);
-    if (scratch == nullptr) {
-        return;
-    }
-    if (scratch->Create(rect.w, rect.h, a)) {
-        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
-        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
-                    BlitOp::Blend);
-    }
-    DeleteSurface(scratch);
-}
-
 void PutFace(CQorvuSurface* canvas, const Rect& rect, int personId)
 {
     canvas->FillRect(rect, 0, 0xFF303840);
@@ -251,7 +234,7 @@ void CAfterBattleDialog::Draw()
         if (FindImageRect(won ? kWonMark : kLostMark, &mark) != nullptr) {
             BlitImageToRect(Rect{x, 8, 64, 40}, won ? kWonMark : kLostMark, c, BlitOp::Blend, BlitFilter::Bilinear);
         } else {
-            PutText(c, Rect{x, 8, 64, 40}, side == 0 ? "攻撃" : "守備", 1, a);
+            PutCanvasText(c, Rect{x, 8, 64, 40}, side == 0 ? "攻撃" : "守備", 1, a);
         }
         PutFace(c, Rect{x + 72, 4, kFaceTile, kFaceTile}, CommanderOf(mainArmy));
         if (m_report.reinforced[side] != 0) {
@@ -263,7 +246,7 @@ void CAfterBattleDialog::Draw()
             if (FindImageRect(kPlateFirst, &mark) != nullptr) {
                 BlitImageToRect(cell, kPlateFirst, c, BlitOp::Blend, BlitFilter::Bilinear);
             }
-            PutText(c, cell, kColumns[k], 1, a);
+            PutCanvasText(c, cell, kColumns[k], 1, a);
         }
         const int rows = m_report.reinforced[side] != 0 ? 2 : 1;
         for (int r = 0; r < rows; ++r) {
@@ -273,15 +256,15 @@ void CAfterBattleDialog::Draw()
             const CGunzei* army = GetGunzei(m_report.armies[side][r]);
             const char* name = army != nullptr && !army->IsFree() ? army->GetCommanderFullName() : "";
             std::snprintf(text, sizeof(text), r == 0 ? "主軍  %s勢" : "援軍  %s勢", name);
-            PutText(c, Rect{x + 8, y, kBlockWidth - 16, 28}, text, 0, a);
+            PutCanvasText(c, Rect{x + 8, y, kBlockWidth - 16, 28}, text, 0, a);
             std::snprintf(text, sizeof(text), "%d/%d", f[AfterBattleResult::kRemaining],
                           f[AfterBattleResult::kStartTroops]);
-            PutText(c, Rect{x + 8, y + 34, 112, 28}, text, 1, a);
+            PutCanvasText(c, Rect{x + 8, y + 34, 112, 28}, text, 1, a);
             const int more[3] = {f[AfterBattleResult::kWounded], f[AfterBattleResult::kDamage],
                                  f[AfterBattleResult::kFoodGained]};
             for (int k = 0; k < 3; ++k) {
                 std::snprintf(text, sizeof(text), "%d", more[k]);
-                PutText(c, Rect{x + 8 + 118 * (k + 1), y + 34, 112, 28}, text, 1, a);
+                PutCanvasText(c, Rect{x + 8 + 118 * (k + 1), y + 34, 112, 28}, text, 1, a);
             }
         }
         (void)lead;

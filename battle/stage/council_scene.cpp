@@ -60,23 +60,6 @@ constexpr Rect kMapArea{354, 46, 312, 316};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
 
-void PutText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
-{
-    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
-        return;
-    }
-    CQorvuSurface* scratch = NewSurface(a);
-    if (scratch == nullptr) {
-        return;
-    }
-    if (scratch->Create(rect.w, rect.h, a)) {
-        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
-        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
-                    BlitOp::Blend);
-    }
-    DeleteSurface(scratch);
-}
-
 bool IsAdviceMode(const BattleState* s)
 {
     return s->sampleFlag != 0 && s->tutorialSwitch != 0 && s->mode != kBattleModeOnline1 &&
@@ -297,12 +280,12 @@ void CCouncilPersonView::Draw()
         BlitSurface(Rect{3, 3, 84, 66}, src, c, sheet, 255, 0xFFFFFFFF, BlitFilter::Bilinear, BlitOp::Copy);
     }
     const char* name = leader != nullptr ? leader->GetFullName() : GetUnitLeaderFullName(m_unit->entry);
-    PutText(c, Rect{0, 70, kWidth, 20}, name, 1, m_allocator);
+    PutCanvasText(c, Rect{0, 70, kWidth, 20}, name, 1, m_allocator);
     char text[32];
     std::snprintf(text, sizeof(text), "%d", m_unit->troops);
-    PutText(c, Rect{0, 90, 56, 20}, text, 1, m_allocator);
+    PutCanvasText(c, Rect{0, 90, 56, 20}, text, 1, m_allocator);
     std::snprintf(text, sizeof(text), "%3d", m_unit->GetLeadership());
-    PutText(c, Rect{56, 90, 34, 20}, text, 1, m_allocator);
+    PutCanvasText(c, Rect{56, 90, 34, 20}, text, 1, m_allocator);
 }
 
 // ---- The council.
@@ -528,18 +511,18 @@ void CCouncilSceneManager::Draw()
         const Rect* rows = &kRows[viewSide * 4];
         const char* label =
             s->mode == kBattleModeArmy ? (side == 0 ? "攻撃側" : "守備側") : (viewSide == 0 ? "自軍" : "敵軍");
-        PutText(c, Rect{rows[0].x, rows[0].y, 90, rows[0].h}, label, 0, a);
+        PutCanvasText(c, Rect{rows[0].x, rows[0].y, 90, rows[0].h}, label, 0, a);
         const char* army = s->setup != nullptr ? s->setup->GetArmyName(side * 10) : "";
         CutArmyName(army != nullptr ? army : "", name, sizeof(name));
         std::snprintf(text, sizeof(text), "%s軍", name);
-        PutText(c, Rect{rows[0].x + 90, rows[0].y, rows[0].w - 90, rows[0].h}, text, 0, a);
+        PutCanvasText(c, Rect{rows[0].x + 90, rows[0].y, rows[0].w - 90, rows[0].h}, text, 0, a);
         std::snprintf(text, sizeof(text), "主軍 %d", SideTroops(side, 0));
-        PutText(c, rows[1], text, 0, a);
+        PutCanvasText(c, rows[1], text, 0, a);
         if (s->mode == kBattleModeArmy) {
             std::snprintf(text, sizeof(text), "援軍 %d", SideTroops(side, 1));
-            PutText(c, rows[2], text, 0, a);
+            PutCanvasText(c, rows[2], text, 0, a);
         }
-        PutText(c, rows[3], "武将", 0, a);
+        PutCanvasText(c, rows[3], "武将", 0, a);
     }
     const char* terrain = "";
     if (s->mode != kBattleModeArmy) {
@@ -549,10 +532,10 @@ void CCouncilSceneManager::Draw()
         const CCity* city = p != nullptr ? GetCity(p->GetCityIndex()) : nullptr;
         terrain = city != nullptr ? city->GetName() : "";
     }
-    PutText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, 1, a);
+    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + 8, kMapArea.w, 30}, terrain, 1, a);
     const CHisaku* plan = m_plan >= 0 && m_plan < kPlanCount ? GetHisakuTable()->GetHisaku(m_plan) : nullptr;
     std::snprintf(text, sizeof(text), "秘策：%s", plan != nullptr && plan->IsValid() ? plan->GetName() : "なし");
-    PutText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, 1, a);
+    PutCanvasText(c, Rect{kMapArea.x, kMapArea.y + kMapArea.h - 40, kMapArea.w, 30}, text, 1, a);
 }
 
 void CCouncilSceneManager::OnEvent(ViewEvent& event)

@@ -89,24 +89,6 @@ bool Inside(const Rect& r, int32_t x, int32_t y)
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
 
-// Text into a rectangle of the canvas, through a scratch surface so the canvas keeps its pixels.
-void PutText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
-{
-    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
-        return;
-    }
-    CQorvuSurface* scratch = NewSurface(a);
-    if (scratch == nullptr) {
-        return;
-    }
-    if (scratch->Create(rect.w, rect.h, a)) {
-        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
-        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
-                    BlitOp::Blend);
-    }
-    DeleteSurface(scratch);
-}
-
 // The picture when its set is loaded, else a plain plate of the colour; true for the picture.
 bool PutImageOr(CQorvuSurface* canvas, const Rect& rect, int image, uint32_t colour)
 {
@@ -603,9 +585,9 @@ void CBtlSingleCombatUI::Redraw()
         c->FillRect(kPortrait[panel], 0, kPanelColour);
         Frame(c, kPortrait[panel], 0xFFC8A050);
         const Rect& p = kPortrait[panel];
-        PutText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), 1, a);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 12, p.w - 8, 26}, GetUnitLeaderFullName(entry), 1, a);
         std::snprintf(text, sizeof(text), "武力 %3d", m_duel.fighter[s].war);
-        PutText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, 1, a);
+        PutCanvasText(c, Rect{p.x + 4, p.y + 60, p.w - 8, 26}, text, 1, a);
         for (int k = 0; k < 2; ++k) {
             if (m_duel.special[s][k] == 0) {
                 continue;
@@ -614,7 +596,7 @@ void CBtlSingleCombatUI::Redraw()
             const bool chosen = panel == 0 && m_builtPlay.special == k;
             const int look = panel != 0 ? 4 : (chosen ? 2 : 0);
             if (!PutImageOr(c, r, kSpecialGroup[k] + look, chosen ? 0xFFE0B040 : 0xFF806030)) {
-                PutText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], 1, a);
+                PutCanvasText(c, Rect{r.x, r.y + r.h / 2 - 12, r.w, 24}, kSpecialName[k], 1, a);
             }
         }
     }
@@ -627,7 +609,7 @@ void CBtlSingleCombatUI::Redraw()
     const int bout = ClampRange(m_duel.bout, 0, kDuelBouts - 1);
     if (!PutImageOr(c, kBoutLabel, kBoutMarkerImage + bout, 0)) {
         std::snprintf(text, sizeof(text), "第%d合", bout + 1);
-        PutText(c, kBoutLabel, text, 1, a);
+        PutCanvasText(c, kBoutLabel, text, 1, a);
     }
     const int factor = CaptionFactor();
     for (int panel = 0; panel < 2; ++panel) {
@@ -642,15 +624,15 @@ void CBtlSingleCombatUI::Redraw()
             const int look = panel == 0 && m_cardDown[k] != 0 ? 2 : 0;
             if (!PutImageOr(c, r, kCardGroup[t] + look, kCardColour[t])) {
                 Frame(c, r, 0xFFF0E8D0);
-                PutText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], 1, a);
+                PutCanvasText(c, Rect{r.x, r.y + 4, r.w, 24}, kCardTypeName[t], 1, a);
             }
             std::snprintf(text, sizeof(text), "%d", panel == 0 ? card.value * factor : card.value);
-            PutText(c, Rect{r.x, r.y + 34, r.w, 30}, text, 1, a);
+            PutCanvasText(c, Rect{r.x, r.y + 34, r.w, 30}, text, 1, a);
         }
     }
     if (m_inputOpen != 0) {
         PutImageOr(c, kConfirm, 828, m_confirmEnabled != 0 ? 0xFFD0A030 : 0xFF605040);
-        PutText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", 1, a);
+        PutCanvasText(c, Rect{kConfirm.x, kConfirm.y + 20, kConfirm.w, 24}, "決定", 1, a);
     }
     if (m_shownPlays != 0) {
         for (int i = 0; i < 2; ++i) {
@@ -659,12 +641,12 @@ void CBtlSingleCombatUI::Redraw()
             PutImageOr(c, kPlayCard[i], kCardGroup[t] + 4, kCardColour[t]);
             Frame(c, kPlayCard[i], 0xFFFFFFFF);
             std::snprintf(text, sizeof(text), "%d", GetDuelPower(p));
-            PutText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, 1, a);
+            PutCanvasText(c, Rect{kPlayCard[i].x, kPlayCard[i].y + 44, kPlayCard[i].w, 30}, text, 1, a);
         }
     }
     if (m_ended != 0) {
         static const char* const kEnd[3] = {"勝利", "敗北", "引き分け"};
-        PutText(c, kResultLabel, kEnd[m_ended - 1], 1, a);
+        PutCanvasText(c, kResultLabel, kEnd[m_ended - 1], 1, a);
     }
     (void)kCardBackImage;
 }

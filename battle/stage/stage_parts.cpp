@@ -3,6 +3,7 @@
 #include "blit/blit_dispatch.h"
 #include "blit/surface.h"
 #include "platform/err_log_file.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/sprite_manager.h"
 
@@ -96,4 +97,21 @@ void CStageCanvas::SetVisible(int flag)
 {
     CView::SetVisible(flag);
     ShowPart(m_sprite, flag != 0);
+}
+
+void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment, ovgl::IMemoryAllocator* a)
+{
+    if (canvas == nullptr || text == nullptr || text[0] == '\0') {
+        return;
+    }
+    CQorvuSurface* scratch = NewSurface(a);
+    if (scratch == nullptr) {
+        return;
+    }
+    if (scratch->Create(rect.w, rect.h, a)) {
+        DrawTextSpecOnSurface(scratch, SpriteTextSpec{text, alignment, 0, 0}, 1);
+        BlitSurface(rect, Rect{0, 0, rect.w, rect.h}, canvas, scratch, 255, 0xFFFFFFFF, BlitFilter::None,
+                    BlitOp::Blend);
+    }
+    DeleteSurface(scratch);
 }

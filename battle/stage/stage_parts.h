@@ -46,3 +46,8 @@ private:
     CQorvuSurface* m_borrowed = nullptr;
     int m_sharedSlot = -1;
 };
+
+// Text into a rectangle of a canvas surface, through a scratch surface so the canvas keeps the
+// pixels around it; nothing for an empty text.
+void PutCanvasText(CQorvuSurface* canvas, const Rect& rect, const char* text, int alignment,
+                   ovgl::IMemoryAllocator* allocator);
