@@ -106,6 +106,9 @@ void RunCheck()
 {
     s_ran = true;
     PlayThroughOptions options;
+    // Watched battles make a month cost minutes: the check plays the months up to and through the
+    // save and load; the benchmark plays all twelve.
+    options.monthLimit = options.saveLoadMonth + 1;
     PlayThroughRecord record;
     const int finished = RunPlayThrough(options, &record);
     Check(finished == 1, "the game ran from the title to the start menu's quit");
