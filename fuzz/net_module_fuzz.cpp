@@ -246,30 +246,36 @@ bool UdpReceiverEnded()
     return state != kNetStateReady;
 }
 
+// Datagrams can arrive after their case has settled, on a loaded machine: the totals are kept
+// over the receiver's life, so a late one counts against the case that sent it.
+size_t s_udpSent = 0;
+size_t s_udpGot = 0;
+
 void FuzzDatagrams(const uint8_t* body, size_t size, uint8_t cuts)
 {
     size_t offsets[5];
     const int writes = SplitWrites(body, size, cuts, offsets);
     OvolNetAddress to;
     to.publicAddress = kLoopback;
-    size_t sent = 0;
     for (int w = 0; w < writes; ++w) {
         uint32_t n = uint32_t(offsets[w + 1] - offsets[w]);
         n = n < kDatagramSize ? n : kDatagramSize;
         if (n > 0 && ovolNetSendTo(s_udpSender, body + offsets[w], n, kNetMessageOrdinary, to, s_udpPort) == int(n)) {
-            sent += n;
+            s_udpSent += n;
         }
     }
     Received got;
     Settle(s_udpReceiver, &got, &UdpReceiverEnded);
+    s_udpGot += got.bytes;
     if (got.largest > kDatagramSize) {
         qv_fuzz::Fail("net_module", "a datagram message longer than the receive size was handed out");
     }
-    if (got.bytes > sent) {
+    if (s_udpGot > s_udpSent) {
         qv_fuzz::Fail("net_module", "the datagrams handed out more bytes than were sent");
     }
     if (UdpReceiverEnded()) {
-        OpenUdpReceiver();
+        OpenUdpReceiver(); // a new port: what was still under way to the old one is lost
+        s_udpSent = s_udpGot = 0;
     }
 }
 
