@@ -33,6 +33,7 @@
 #include "platform/ring_string_buffer.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
@@ -321,7 +322,7 @@ int SetupBattle(BattleSetup* setup, ovgl::IMemoryAllocator* mapHeap, ovgl::IMemo
     CentreCameraOnHeadquarters();
     BindDirectionsToHeap(mapHeap);
     if (state->unattendedNow == 0) {
-        CreateBattleWindows(); // without them the battle runs on the keyboard alone
+        CreateBattleWindows();      // without them the battle runs on the keyboard alone
         CreateBattleLooks(mapHeap); // soldiers and banners over the map; what fails is not drawn
     }
     state->notStarted = 0;
@@ -530,13 +531,36 @@ int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, in
     return ok;
 }
 
+InvasionPlayerArmies FindInvasionPlayerArmies(const int* armyIds)
+{
+    InvasionPlayerArmies out;
+    for (int slot = 0; armyIds != nullptr && slot < kBattleArmySlots; ++slot) {
+        const CGunzei* army = GetGunzei(armyIds[slot]);
+        const CDistrict* corps = army != nullptr && !army->IsFree() ? GetDistrict(army->GetDistrictIndex()) : nullptr;
+        if (corps == nullptr || !corps->IsPlayerDistrict()) {
+            continue;
+        }
+        out.side = slot / 10;
+        if (!corps->IsPlayerRulerDistrict()) {
+            continue; // a delegated corps of the player's fights by the computer's hand
+        }
+        if (out.army < 0) {
+            out.army = slot;
+        } else if (out.secondArmy < 0) {
+            out.secondArmy = slot;
+        }
+    }
+    return out;
+}
+
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended)
 {
     const int mapId = GetInvasionMapId(armyIds);
     if (mapId < 0) {
         return 0;
     }
-    return RunArmyBattle(armyIds, secretPlans, -1, -1, mapId, unattended, 0);
+    const InvasionPlayerArmies player = FindInvasionPlayerArmies(armyIds);
+    return RunArmyBattle(armyIds, secretPlans, player.army, player.secondArmy, mapId, unattended, player.side);
 }
 
 int StartArmyBattle(const int* armyIds, const int* settings, int modeFlag)

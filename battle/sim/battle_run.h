@@ -41,6 +41,14 @@ void RunBattleUnattended(int switchedFromAttended);
 int RunArmyBattle(const int* armyIds, const int* secretPlans, int playerArmy, int secondPlayerArmy, int mapId,
                   int unattended, int playerSide);
 int RunInvasionBattle(const int* armyIds, const int* secretPlans, int unattended);
+// Which slots of an invasion's army list the player commands: the first and second army of his
+// ruler's own corps (-1 for none), and the side of any corps of his (0 when he has none there).
+struct InvasionPlayerArmies {
+    int army = -1;
+    int secondArmy = -1;
+    int side = 0;
+};
+InvasionPlayerArmies FindInvasionPlayerArmies(const int* armyIds);
 int RunSampleBattle(int inOnlineMode);
 // The online layer's match with a setup it prepared (mode 1 or 2); the result fills the match
 // record (288 bytes) and goes to the service. 1 when the battle and the report succeeded.

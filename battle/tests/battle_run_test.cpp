@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "battle/tests/battle_fixture.h"
 #include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
+#include "world/district.h"
+#include "world/force.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
@@ -400,4 +404,48 @@ TEST_F(BattleRunTest, AnOrderIssuedWhilePausedWaitsForTheAfterRun)
     EXPECT_EQ(m->immediateQueue->readIndex[0], 1);
     EXPECT_EQ(m->units[0].movePoint, (BattlePoint{100, 200}));
     ReleaseBattleScene();
+}
+
+TEST_F(BattleRunTest, ThePlayerCommandsTheArmiesOfHisRulersOwnCorps)
+{
+    // Force 0 is the player's with ruler 0: corps 0 is the ruler's own, corps 1 a delegated corps
+    // of his; corps 2 belongs to the computer's force 1.
+    GetForce(0)->SetPlayer(true);
+    GetForce(0)->SetRuler(0);
+    GetForce(1)->SetPlayer(false);
+    GetForce(1)->SetRuler(20);
+    const int corpsForce[3] = {0, 0, 1}, corpsCommander[3] = {0, 5, 20};
+    for (int c = 0; c < 3; ++c) {
+        GetDistrict(c)->SetForce(corpsForce[c]);
+        GetDistrict(c)->SetCommander(corpsCommander[c]);
+    }
+    // Armies 0-3: two of the ruler's corps, one delegated, one of the computer's.
+    const int armyCorps[4] = {0, 0, 1, 2};
+    for (int a = 0; a < 4; ++a) {
+        GetGunzei(a)->SetCommander(30 + a);
+        GetGunzei(a)->SetDistrict(armyCorps[a]);
+    }
+    struct Case {
+        int slots[4]; // army id in slots 0, 1, 10, 11 (-1 none)
+        int army, second, side;
+    };
+    const Case cases[] = {
+        {{0, -1, 3, -1}, 0, -1, 0},   // the ruler attacks
+        {{3, -1, 0, 1}, 10, 11, 1},   // he defends with both his armies
+        {{3, -1, 2, -1}, -1, -1, 1},  // only a delegated corps of his defends: no army of his to command
+        {{3, -1, -1, -1}, -1, -1, 0}, // two computers
+    };
+    for (const Case& c : cases) {
+        int ids[20];
+        std::fill(std::begin(ids), std::end(ids), -1);
+        ids[0] = c.slots[0];
+        ids[1] = c.slots[1];
+        ids[10] = c.slots[2];
+        ids[11] = c.slots[3];
+        const InvasionPlayerArmies p = FindInvasionPlayerArmies(ids);
+        EXPECT_EQ(p.army, c.army) << c.slots[0] << "," << c.slots[2];
+        EXPECT_EQ(p.secondArmy, c.second) << c.slots[0] << "," << c.slots[2];
+        EXPECT_EQ(p.side, c.side) << c.slots[0] << "," << c.slots[2];
+    }
+    EXPECT_EQ(FindInvasionPlayerArmies(nullptr).army, -1);
 }
