@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_run.h"
+#include "battle/sim/battle_state.h"
+#include "battle/stage/delegation_menu.h"
 #include "event/event_manager.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
@@ -39,10 +42,12 @@
 #include "world/person.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
+#include "world/world_hooks.h"
 
 namespace {
 
 constexpr int kSaveSlot = 1;
+constexpr int kWatchBattleMessage = 5252;
 constexpr int kHisakuSlots = 3;
 constexpr int kNeighbourSlots = 6;
 // A fixed game seed: the clock of the headless host depends on the frames the screens took.
@@ -58,6 +63,8 @@ int s_lastScriptedMonth = -1;
 bool s_inGame = false;
 bool s_savedThisGame = false;
 bool s_inBattle = false;
+bool s_battleDelegated = false;
+int s_lastBattleTick = -1;
 int s_standInWindow = 0;
 int s_framesSinceProgress = 0;
 int s_nudgeKind = 0;
@@ -497,6 +504,8 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
     ++s_record->battles;
     Progress();
     s_inBattle = true;
+    s_battleDelegated = false;
+    s_lastBattleTick = -1;
     const int result = s_realHooks.flow.startArmyBattle != nullptr
                            ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
                            : 0;
@@ -558,12 +567,51 @@ bool ClickActiveWindowButton(uint32_t at)
     return true;
 }
 
+// Once the attended battle's windows stand, every army of the player's is handed to the computer,
+// group by group, through the delegation menu's own "自動" buttons, as a player who watches does:
+// left without orders, his armies would stand until the battle's time ran out.
+void DelegateBattle()
+{
+    CBtlIninMenu* menu = GetDelegationMenu();
+    BattleState* state = GetBattleState();
+    // After the first tick: the set-up hands every group to the player before it.
+    if (s_battleDelegated || menu == nullptr || menu->m_built == 0 || state == nullptr || state->tickCount == 0) {
+        return;
+    }
+    const int page = menu->m_page;
+    for (int army = 0; army < kBattleArmySlots; ++army) {
+        if (IsPlayerArmy(state, army) == 0) {
+            continue;
+        }
+        menu->m_page = army;
+        for (int group = 0; group < CBtlIninMenu::kGroups; ++group) {
+            ViewEvent click;
+            click.code = kEventClick;
+            click.id = CBtlIninMenu::kFirstButtonId + group; // the group's first button: automatic
+            menu->OnEvent(click);
+        }
+    }
+    menu->m_page = page;
+    s_battleDelegated = true;
+    ++s_record->battlesDelegated;
+}
+
 // A modal wait nobody scripted (a message waiting for a click, a question, a result window, a
 // battle's windows) is answered in turn by Enter, a button of the active window, Y, Escape and a
 // right click, as a player who agrees to everything and backs out of every list; a wait that
 // outlasts the limit fails the run rather than hang it.
 void WatchFrames(host::WindowHandle)
 {
+    if (s_inBattle) {
+        DelegateBattle();
+        // A battle that ticks needs no answer: a nudge would only pause it or open its menus.
+        const BattleState* state = GetBattleState();
+        if (state != nullptr && state->tickCount != s_lastBattleTick) {
+            s_lastBattleTick = state->tickCount;
+            Progress();
+            return;
+        }
+    }
     if (++s_framesSinceProgress > s_options.stuckFrameLimit && !s_inBattle) {
         Fail("the game stopped in a wait nothing answers");
         std::fflush(stdout);
@@ -633,7 +681,9 @@ int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)
     hooks.getClockMs = [] { return kSeedClock; };
     hooks.flow.playOpening = &PlayTitle;
     hooks.flow.runStartDialog = &StartDialog;
-    hooks.flow.askYesNo = [](const WorldNotice&) { return 1; };
+    // Yes to every question but whether to watch a battle of a corps he has delegated: those are
+    // fought unwatched (an unwatched battle between two computers can run its whole time limit).
+    hooks.flow.askYesNo = [](const WorldNotice& notice) { return notice.messageId == kWatchBattleMessage ? 0 : 1; };
     hooks.flow.runMonthStart = &CountedMonthStart;
     hooks.flow.runEventTrigger = &CountedEventTrigger;
     hooks.flow.startArmyBattle = &CountedBattle;

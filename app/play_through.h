@@ -35,6 +35,7 @@ struct PlayThroughRecord {
     std::vector<std::string> monthLines; // "scenario S month M HASH", one per month played
     int commands[kPlayCommandKinds] = {};
     int battles = 0;
+    int battlesDelegated = 0; // attended battles handed to the computer
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;

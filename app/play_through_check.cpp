@@ -106,9 +106,6 @@ void RunCheck()
 {
     s_ran = true;
     PlayThroughOptions options;
-    // Watched battles make a month cost minutes: the check plays the months up to and through the
-    // save and load; the benchmark plays all twelve.
-    options.monthLimit = options.saveLoadMonth + 1;
     PlayThroughRecord record;
     const int finished = RunPlayThrough(options, &record);
     Check(finished == 1, "the game ran from the title to the start menu's quit");
@@ -123,6 +120,7 @@ void RunCheck()
         Check(record.commands[k] > 0, std::to_string(record.commands[k]) + " " + kKinds[k]);
     }
     Check(record.battles > 0, std::to_string(record.battles) + " battle(s) begun from arrivals");
+    std::printf("%d attended battle(s) delegated to the computer\n", record.battlesDelegated);
     Check(record.eventsRun > 0, std::to_string(record.eventsRun) + " event(s) ran");
     Check(record.saves > 0 && record.loads == record.saves && record.saveLoadMismatches == 0,
           std::to_string(record.saves) + " save(s), each loaded back to the same world");
