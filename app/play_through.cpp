@@ -8,6 +8,7 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
+#include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "event/event_manager.h"
 #include "frontend/startup/startup_flow.h"
@@ -36,8 +37,10 @@
 #include "ui/view/button.h"
 #include "ui/view/display_manager.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/gunzei.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/rules/city_distance.h"
@@ -124,13 +127,19 @@ bool IsPlayerCity(const CCity* city, int force)
     return city != nullptr && city->GetForceIndex() == force;
 }
 
+// A neighbour held by a hostile force first (its defenders make a battle), else one held by none.
 const CCity* HostileNeighbour(const CForce* force, const CCity* city)
 {
-    for (int s = 0; s < kNeighbourSlots; ++s) {
-        const CCity* n = GetCity(city->GetAdjacentId(s));
-        if (n != nullptr && n->GetForceIndex() != force->GetIndex() &&
-            (n->GetForceIndex() == -1 || force->IsHostileTo(n->GetForceIndex()))) {
-            return n;
+    for (const bool held : {true, false}) {
+        for (int s = 0; s < kNeighbourSlots; ++s) {
+            const CCity* n = GetCity(city->GetAdjacentId(s));
+            if (n == nullptr || n->GetForceIndex() == force->GetIndex()) {
+                continue;
+            }
+            if (held ? (n->GetForceIndex() != -1 && force->IsHostileTo(n->GetForceIndex()))
+                     : n->GetForceIndex() == -1) {
+                return n;
+            }
         }
     }
     return nullptr;
@@ -502,6 +511,7 @@ int CountedEventTrigger(int type, int force, int rank, int mode)
 int CountedBattle(const int* setup, const int* strategies, int resultOnly)
 {
     ++s_record->battles;
+    s_record->battlesWatched += resultOnly == 0 ? 1 : 0;
     Progress();
     s_inBattle = true;
     s_battleDelegated = false;
@@ -603,6 +613,15 @@ void DelegateBattle()
 void WatchFrames(host::WindowHandle)
 {
     if (s_inBattle) {
+        // The war council before the battle: the player goes ahead with the plan it shows.
+        CQorvuDisplayManager* display = GetDisplayManager();
+        if (auto* council =
+                dynamic_cast<CCouncilSceneManager*>(display != nullptr ? display->GetActiveWindow() : nullptr)) {
+            council->EndOk();
+            ++s_record->councils;
+            Progress();
+            return;
+        }
         DelegateBattle();
         // A battle that ticks needs no answer: a nudge would only pause it or open its menus.
         const BattleState* state = GetBattleState();

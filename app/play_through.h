@@ -35,7 +35,9 @@ struct PlayThroughRecord {
     std::vector<std::string> monthLines; // "scenario S month M HASH", one per month played
     int commands[kPlayCommandKinds] = {};
     int battles = 0;
-    int battlesDelegated = 0; // attended battles handed to the computer
+    int battlesWatched = 0;
+    int battlesDelegated = 0;
+    int councils = 0; // war councils gone through before a battle // attended battles handed to the computer
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;

@@ -120,7 +120,9 @@ void RunCheck()
         Check(record.commands[k] > 0, std::to_string(record.commands[k]) + " " + kKinds[k]);
     }
     Check(record.battles > 0, std::to_string(record.battles) + " battle(s) begun from arrivals");
-    std::printf("%d attended battle(s) delegated to the computer\n", record.battlesDelegated);
+    std::printf("%d battle(s) watched, %d of them with the player's own armies handed to the computer\n",
+                record.battlesWatched, record.battlesDelegated);
+    std::printf("%d war council(s) held\n", record.councils);
     Check(record.eventsRun > 0, std::to_string(record.eventsRun) + " event(s) ran");
     Check(record.saves > 0 && record.loads == record.saves && record.saveLoadMismatches == 0,
           std::to_string(record.saves) + " save(s), each loaded back to the same world");
