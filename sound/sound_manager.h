@@ -22,7 +22,7 @@ struct BgmSlot {
     ovgl::CSoundATStreamPlayer* atPlayer = nullptr;
     ovgl::SoundBytes atData; // the interactive piece playing
     bool ready = false;
-    std::vector<uint8_t> data; // the file playing
+    ovgl::CSoundStreamset* streamData = nullptr; // the plain track playing, streamed from its file
     std::string currentPath;
     std::string pendingPath;
     bool stopping = false;

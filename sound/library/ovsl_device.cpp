@@ -96,6 +96,18 @@ int32_t OvslDevice::Update(uint32_t flags, uint32_t now)
     return kOvslOk;
 }
 
+bool OvslDevice::WaitStreamCommands(uint32_t timeoutMs)
+{
+    Hold hold(m_lock);
+    bool done = true;
+    for (OvslStreamPlayer* p : m_players) {
+        if (p != nullptr && !p->WaitCommands(timeoutMs)) {
+            done = false;
+        }
+    }
+    return done;
+}
+
 int32_t OvslDevice::SetListener(const OvslListenerParams& listener, uint32_t flags)
 {
     Hold hold(m_lock);

@@ -49,6 +49,10 @@ public:
     bool IsOpen() const { return m_open; }
 
     int32_t Update(uint32_t flags, uint32_t now);
+    // Waits (real time, at most timeoutMs per player) until every attached stream core has carried
+    // out what the updates handed it: for a caller that frees a stream's bytes after stopping it,
+    // or needs a resume to sound in the same pass. false when a core did not finish in time.
+    bool WaitStreamCommands(uint32_t timeoutMs);
     int32_t SetListener(const OvslListenerParams& listener, uint32_t flags);
     int32_t GetListener(OvslListenerParams* out) const;
     int32_t SetDucking(float level, uint32_t duckMs, uint32_t restoreMs);

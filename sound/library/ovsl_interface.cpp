@@ -80,9 +80,9 @@ int32_t OvslSetDucking(OvslDevice* device, float level, uint32_t duckMs, uint32_
     return device != nullptr ? device->SetDucking(level, duckMs, restoreMs) : kOvslNotOpen;
 }
 
-size_t OvslGetEffectPoolSize(const OvslEffectPoolParams*)
+size_t OvslGetEffectPoolSize(const OvslEffectPoolParams* params)
 {
-    return sizeof(OvslEffectPool);
+    return params != nullptr ? OvslEffectPool::GetSize(*params) : 0;
 }
 
 int32_t OvslCreateEffectPool(OvslEffectPool** out, OvslDevice* device, const OvslEffectPoolParams* params, void* memory,
@@ -95,7 +95,7 @@ int32_t OvslCreateEffectPool(OvslEffectPool** out, OvslDevice* device, const Ovs
         return kOvslBadArgument;
     }
     OvslEffectPool* pool = new (memory) OvslEffectPool();
-    const int32_t result = pool->Create(device, *params);
+    const int32_t result = pool->Create(device, *params, size);
     if (result != kOvslOk) {
         pool->~OvslEffectPool();
         return result;
@@ -213,6 +213,21 @@ int32_t OvslPlayStream(OvslStreamPlayer* player, std::span<const uint8_t> file, 
                        const OvslStreamPlayParams* params)
 {
     if (player == nullptr || params == nullptr || file.empty() || params->fadeInMs > kMaxFadeMs) {
+        return kOvslBadArgument;
+    }
+    if ((params->flags & kStreamUseVolume) && !(params->volume >= 0.0f && params->volume <= 1.0f)) {
+        return kOvslBadArgument;
+    }
+    if ((params->flags & kStreamUsePitch) && !(params->pitch >= -2.0f && params->pitch <= 1.0f)) {
+        return kOvslBadArgument;
+    }
+    return player->Play(file, offset, *params);
+}
+
+int32_t OvslPlayStream(OvslStreamPlayer* player, COvslStrFile* file, uint32_t offset,
+                       const OvslStreamPlayParams* params)
+{
+    if (player == nullptr || params == nullptr || file == nullptr || !file->IsOpen() || params->fadeInMs > kMaxFadeMs) {
         return kOvslBadArgument;
     }
     if ((params->flags & kStreamUseVolume) && !(params->volume >= 0.0f && params->volume <= 1.0f)) {

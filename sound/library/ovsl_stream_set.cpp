@@ -93,8 +93,26 @@ bool OvslStreamSet::IsBusy(int channel) const
 int32_t OvslStreamSet::Play(uint32_t mask, std::span<const uint8_t> file, uint32_t offset,
                             const OvslStreamChannelParams& params, bool is3D, uint32_t* handle)
 {
+    if (file.empty()) {
+        return kOvslBadArgument;
+    }
+    return Queue(mask, file, nullptr, offset, params, is3D, handle);
+}
+
+int32_t OvslStreamSet::Play(uint32_t mask, COvslStrFile* file, uint32_t offset, const OvslStreamChannelParams& params,
+                            bool is3D, uint32_t* handle)
+{
+    if (file == nullptr || !file->IsOpen()) {
+        return kOvslBadArgument;
+    }
+    return Queue(mask, {}, file, offset, params, is3D, handle);
+}
+
+int32_t OvslStreamSet::Queue(uint32_t mask, std::span<const uint8_t> file, COvslStrFile* strFile, uint32_t offset,
+                             const OvslStreamChannelParams& params, bool is3D, uint32_t* handle)
+{
     Hold hold(m_lock);
-    if (file.empty() || m_count == 0) {
+    if (m_count == 0) {
         return kOvslBadArgument;
     }
     if (mask == 0) {
@@ -125,7 +143,7 @@ int32_t OvslStreamSet::Play(uint32_t mask, std::span<const uint8_t> file, uint32
     play.fadeInMs = params.fadeInMs > kMaxFadeMs ? kMaxFadeMs : params.fadeInMs;
     play.loopCount = 0;
     OvslStreamPlayer& player = m_players[pick];
-    const int32_t result = player.Play(file, offset, play);
+    const int32_t result = strFile != nullptr ? player.Play(strFile, offset, play) : player.Play(file, offset, play);
     if (result != kOvslOk) {
         return result;
     }
@@ -209,6 +227,24 @@ int32_t OvslPlayStreamChannel(OvslStreamSet* set, uint32_t mask, std::span<const
 }
 
 int32_t OvslPlayStreamChannel3D(OvslStreamSet* set, uint32_t mask, std::span<const uint8_t> file, uint32_t offset,
+                                const OvslStreamChannelParams* params, uint32_t* handle)
+{
+    if (set == nullptr || params == nullptr) {
+        return kOvslBadArgument;
+    }
+    return set->Play(mask, file, offset, *params, true, handle);
+}
+
+int32_t OvslPlayStreamChannel(OvslStreamSet* set, uint32_t mask, COvslStrFile* file, uint32_t offset,
+                              const OvslStreamChannelParams* params, uint32_t* handle)
+{
+    if (set == nullptr || params == nullptr) {
+        return kOvslBadArgument;
+    }
+    return set->Play(mask, file, offset, *params, false, handle);
+}
+
+int32_t OvslPlayStreamChannel3D(OvslStreamSet* set, uint32_t mask, COvslStrFile* file, uint32_t offset,
                                 const OvslStreamChannelParams* params, uint32_t* handle)
 {
     if (set == nullptr || params == nullptr) {
