@@ -82,6 +82,7 @@ public:
     int GetCurrentBgm() const { return m_currentBgm; }
     int GetBgmVolume() const { return m_bgmVolume; }
     bool IsBgmReady() const { return m_bgmReady; }
+    bool IsDeviceReady() const { return m_deviceReady; }
     void SetBgmBranchKey(int key);
     ovgl::CSoundATStreamPlayer* GetBgmProgramPlayer() { return m_bgm.atPlayer; }
 

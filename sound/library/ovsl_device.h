@@ -7,6 +7,7 @@
 
 class OvslEffectPool;
 class OvslStreamPlayer;
+class OvslStreamSet;
 
 // Listener record: position, velocity, front and top, each 3 floats and one unread; then the
 // distance, rolloff and Doppler factors.
@@ -64,6 +65,7 @@ public:
 
     int32_t AttachEffectPool(OvslEffectPool* pool);
     int32_t AttachStreamPlayer(OvslStreamPlayer* player); // slot 0..3
+    int32_t AttachStreamSet(OvslStreamSet* set);          // its one slot; -2 when taken
     void Detach(const void* object);
 
 private:
@@ -74,6 +76,7 @@ private:
     uint32_t m_listenerDirty = 0;
     OvslEffectPool* m_pool = nullptr;
     OvslStreamPlayer* m_players[kStreamPlayerSlots] = {};
+    OvslStreamSet* m_set = nullptr;
     std::atomic<int> m_pendingDuckingDelta{0};
     int m_duckingCount = 0;
     OvslFade m_duckFade;

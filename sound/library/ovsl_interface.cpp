@@ -308,9 +308,9 @@ uint32_t OvslGetStreamState(OvslStreamPlayer* player)
     return player != nullptr ? player->GetStatus() : 0;
 }
 
-size_t OvslGetStreamSetSize(const OvslStreamSetParams*)
+size_t OvslGetStreamSetSize(const OvslStreamSetParams* params)
 {
-    return sizeof(OvslStreamSet);
+    return params != nullptr ? OvslStreamSet::GetSize(*params) : 0;
 }
 
 int32_t OvslCreateStreamSet(OvslStreamSet** out, OvslDevice* device, const OvslStreamSetParams* params, void* memory,
@@ -323,7 +323,7 @@ int32_t OvslCreateStreamSet(OvslStreamSet** out, OvslDevice* device, const OvslS
         return kOvslBadArgument;
     }
     OvslStreamSet* set = new (memory) OvslStreamSet();
-    const int32_t result = set->Create(device, *params);
+    const int32_t result = set->Create(device, *params, size);
     if (result != kOvslOk) {
         set->~OvslStreamSet();
         return result;

@@ -48,7 +48,11 @@ public:
     OvslStreamSet(const OvslStreamSet&) = delete;
     OvslStreamSet& operator=(const OvslStreamSet&) = delete;
 
-    int32_t Create(OvslDevice* device, const OvslStreamSetParams& params);
+    // The bytes the set needs with one ring per channel after it; 0 for parameters outside their
+    // limits (channels 1..4, a ring of 131072..4194304 bytes or 0, segments 5..20 or 0).
+    static size_t GetSize(const OvslStreamSetParams& params);
+    // The set must sit at the start of a block of `size` bytes: the channels' rings follow it.
+    int32_t Create(OvslDevice* device, const OvslStreamSetParams& params, size_t size);
     void Destroy();
 
     // -5 for an empty file or no channel in the mask (0 = all).

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,36 @@ TEST_F(StreamSetTest, CreateCallsCheckTheirBlockAndParameters)
     params.segmentCount = 21;
     EXPECT_EQ(OvslCreateStreamPlayer(&player, m_device, &params, m_playerBlock.data(), m_playerBlock.size),
               kOvslBadArgument);
+
+    // A stream set's rings follow it in the block; the device has one slot for a set.
+    OvslStreamSetParams setParams;
+    setParams.channels = 2;
+    const size_t two = OvslGetStreamSetSize(&setParams);
+    EXPECT_GE(two, 2u * kSpoolerMinRing);
+    setParams.ringCapacity = 2 * kSpoolerMinRing;
+    EXPECT_GE(OvslGetStreamSetSize(&setParams), two + 2u * kSpoolerMinRing);
+    setParams.ringCapacity = 0;
+    Block setBlock(two);
+    Block otherSetBlock(two);
+    OvslStreamSet* set = reinterpret_cast<OvslStreamSet*>(1);
+    EXPECT_EQ(OvslCreateStreamSet(&set, m_device, &setParams, setBlock.data(), two - 1), kOvslBadArgument);
+    EXPECT_EQ(set, nullptr);
+    for (const auto& [channels, ring, segments] :
+         {std::tuple{0u, 0u, 0u}, std::tuple{5u, 0u, 0u}, std::tuple{1u, 65536u, 0u}, std::tuple{1u, 0u, 21u}}) {
+        OvslStreamSetParams bad;
+        bad.channels = channels;
+        bad.ringCapacity = ring;
+        bad.segmentCount = segments;
+        EXPECT_EQ(OvslGetStreamSetSize(&bad), 0u) << channels << " " << ring << " " << segments;
+        EXPECT_EQ(OvslCreateStreamSet(&set, m_device, &bad, setBlock.data(), setBlock.size), kOvslBadArgument);
+    }
+    ASSERT_EQ(OvslCreateStreamSet(&set, m_device, &setParams, setBlock.data(), two), kOvslOk);
+    OvslStreamSet* secondSet = nullptr;
+    EXPECT_EQ(OvslCreateStreamSet(&secondSet, m_device, &setParams, otherSetBlock.data(), two), kOvslNoSlot);
+    OvslDestroyStreamSet(set);
+    ASSERT_EQ(OvslCreateStreamSet(&secondSet, m_device, &setParams, otherSetBlock.data(), two), kOvslOk)
+        << "destroying the set frees its device slot";
+    OvslDestroyStreamSet(secondSet);
 
     OvslDeviceParams device;
     Block block(OvslGetDeviceSize(&device));
