@@ -410,7 +410,7 @@ uint64_t OvslStreamPlayer::GetPlayedFrames() const
 uint32_t OvslStreamPlayer::GetSampleRate() const
 {
     Hold hold(m_coreLock);
-    return m_loader.IsOpen() ? m_loader.GetInfo().rate : 0;
+    return !m_opening && m_loader.IsOpen() ? m_loader.GetInfo().rate : 0;
 }
 
 uint32_t OvslStreamPlayer::GetStatus() const
@@ -434,7 +434,7 @@ void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
     out->streamVolume = m_volume.current;
     out->pitch = m_pitch.current;
     out->loopsLeft = m_loopsLeft;
-    if (m_loader.IsOpen()) {
+    if (!m_opening && m_loader.IsOpen()) {
         out->info = m_loader.GetInfo();
         const uint32_t total = out->info.totalFrames;
         out->spoolerFill = m_spooler.GetFillFraction();
@@ -526,7 +526,13 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     m_state = 0;
     m_playedFrames = 0;
     uint32_t startFrame = c.params.startValue;
+    // The file work runs without the core lock, so neither the update nor a status call waits for
+    // a disk: only this thread touches the loader while it opens.
+    m_opening = true;
+    m_coreLock.Leave();
     const bool opened = c.strFile ? m_loader.Open(c.strFile.Get(), c.offset) : m_loader.Open(c.file, c.offset);
+    m_coreLock.Enter();
+    m_opening = false;
     const uint32_t kind = c.params.flags & kStreamStartKindMask;
     if (opened && kind == kStreamStartKindMs) {
         startFrame = uint32_t(uint64_t(c.params.startValue) * m_loader.GetInfo().rate / 1000);
@@ -669,6 +675,9 @@ bool OvslStreamPlayer::SetRing(uint8_t* memory, uint32_t capacity)
 {
     Hold hold(m_lock);
     Hold core(m_coreLock);
+    if (m_commandThread != nullptr) {
+        return false; // only before Create: the command thread may be opening a stream
+    }
     StopNow();
     return m_spooler.SetRing(memory, capacity);
 }

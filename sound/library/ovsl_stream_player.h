@@ -167,6 +167,7 @@ private:
     host::EventHandle* m_commandEvent = nullptr; // auto-reset: a block or a tick arrived
     host::EventHandle* m_doneEvent = nullptr;    // auto-reset: the thread carried them out
     bool m_quit = false;
+    bool m_opening = false; // the command thread opens a stream without holding the core lock
     Command m_incoming;
     bool m_hasIncoming = false;
     uint32_t m_pendingStatus = 0; // 3 from the hand-over of a play until it is carried out

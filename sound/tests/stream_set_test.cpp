@@ -1,6 +1,7 @@
 // The library's public calls on objects in caller memory, stream players through them, and the
 // stream set's channels, over the loopback mix.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <filesystem>
@@ -420,6 +421,49 @@ TEST_F(StreamSetTest, APlayerDestroyedWithCommandsPendingEndsItsThreadAndLetsEve
         EXPECT_LT(Rms(Render(*m_device, m_now, 100), 2, 0, 100), 0.001) << round;
     }
     MakePlayer(); // the device slot was given back
+}
+
+// A file whose reads wait at a gate until the test opens it (or a time-out passes).
+class GatedFile : public COvslStrFile {
+public:
+    int32_t Read(void* out, uint32_t size, uint64_t offset) override
+    {
+        m_reading = true;
+        for (int i = 0; i < 500 && !m_open; ++i) {
+            host::Sleep(10);
+        }
+        return COvslStrFile::Read(out, size, offset);
+    }
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_reading{false};
+};
+
+TEST_F(StreamSetTest, NeitherTheUpdateNorAStatusCallWaitsForACoreOpeningItsFile)
+{
+    const std::vector<uint8_t> tone = Tone(440.0, 1000);
+    GatedFile file;
+    ASSERT_EQ(file.OpenMemory(tone.data(), tone.size()), kOvslOk);
+    MakePlayer();
+    OvslStreamPlayParams params;
+    ASSERT_EQ(OvslPlayStream(m_player, &file, 0, &params), kOvslOk);
+    ASSERT_EQ(m_device->Update(0, m_now), kOvslOk); // handed over: the core opens the file
+    for (int i = 0; i < 500 && !file.m_reading; ++i) {
+        host::Sleep(2);
+    }
+    ASSERT_TRUE(file.m_reading);
+    EXPECT_EQ(OvslGetStreamState(m_player) & kStreamPendingPlay, kStreamPendingPlay) << "a status call does not wait";
+    ASSERT_EQ(OvslSetStreamVolume(m_player, 0.25f, 0), kOvslOk);
+    ASSERT_EQ(m_device->Update(0, m_now + 10), kOvslOk);
+    EXPECT_FALSE(file.m_open) << "the update came back while the core still read";
+    file.m_open = true;
+    Render(*m_device, m_now, 100); // a later update hands the volume over
+    OvslStreamStatus status;
+    ASSERT_EQ(OvslGetStreamStatus(m_player, &status), kOvslOk);
+    EXPECT_NE(status.state & kStreamStarted, 0u);
+    EXPECT_FLOAT_EQ(status.streamVolume, 0.25f);
+    OvslDestroyStreamPlayer(m_player);
+    m_player = nullptr;
+    EXPECT_EQ(file.GetRefCount(), 0);
 }
 
 TEST_F(StreamSetTest, AStreamReadsItsFileFromDiskAsItPlays)
