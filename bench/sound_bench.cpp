@@ -10,6 +10,7 @@
 #include "sound/library/ovsl_bank.h"
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
+#include "sound/library/ovsl_interface.h"
 #include "sound/library/ovsl_vorbis_loader.h"
 #include "tools/sound/sound_writers.h"
 
@@ -23,11 +24,16 @@ void BM_Mix66Voices(benchmark::State& state)
         state.SkipWithError("no loopback device");
         return;
     }
-    OvslEffectPool pool;
     OvslEffectPoolParams params;
     params.voices = 66;
     params.records2D = 66;
-    pool.Create(&device, params);
+    std::vector<std::max_align_t> block(OvslGetEffectPoolSize(&params) / sizeof(std::max_align_t) + 1);
+    OvslEffectPool* pool = nullptr;
+    if (OvslCreateEffectPool(&pool, &device, &params, block.data(), block.size() * sizeof(std::max_align_t)) !=
+        kOvslOk) {
+        state.SkipWithError("no effect pool");
+        return;
+    }
     std::vector<qvsound::BankSoundSpec> sounds(1);
     sounds[0].present = true;
     qvsound::BankLayerSpec layer;
@@ -37,12 +43,12 @@ void BM_Mix66Voices(benchmark::State& state)
     sounds[0].layers.push_back(layer);
     std::vector<uint8_t> header, data;
     qvsound::BuildBank(sounds, 0, header, data);
-    pool.SetBank(0, 0, GetBankFileBody(header, "_HBW"), GetBankFileBody(data, "_DBW"));
+    pool->SetBank(0, 0, GetBankFileBody(header, "_HBW"), GetBankFileBody(data, "_DBW"));
     for (int i = 0; i < 66; ++i) {
         OvslEffectRequest request;
         request.pan = float(i % 11) / 5.0f - 1.0f;
         request.pitch = float(i % 7) / 10.0f;
-        pool.PlayEffect(0, request, nullptr);
+        pool->PlayEffect(0, request, nullptr);
     }
     uint32_t now = 1000;
     std::vector<int16_t> out(480 * 2);
@@ -53,9 +59,9 @@ void BM_Mix66Voices(benchmark::State& state)
         now += 10;
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["voices"] = pool.GetActiveVoiceCount();
+    state.counters["voices"] = pool->GetActiveVoiceCount();
     state.counters["audio_s"] = benchmark::Counter(double(state.iterations()) * 0.01, benchmark::Counter::kIsRate);
-    pool.Destroy();
+    pool->Destroy();
     device.Close();
 }
 BENCHMARK(BM_Mix66Voices);

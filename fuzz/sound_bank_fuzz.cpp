@@ -2,11 +2,15 @@
 // followed by the ".wbd" file. Every sound and layer is read and decoded, and the bank is played
 // through the effect pool on the loopback device, so a crafted count, offset or size must fail its
 // sound without reading outside the files or sizing a buffer from a bad count.
+#include <cstddef>
+#include <vector>
+
 #include "fuzz/fuzz_support.h"
 #include "host/bytes.h"
 #include "sound/library/ovsl_bank.h"
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
+#include "sound/library/ovsl_interface.h"
 #include "sound/sound_table.h"
 
 std::vector<qv_fuzz::Bytes> qv_fuzz::Seeds()
@@ -53,24 +57,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     static OvslDevice device;
-    static OvslEffectPool pool;
+    static OvslEffectPool* pool = nullptr;
+    static std::vector<std::max_align_t> block;
     static bool ready = false;
     if (!ready) {
         ready = device.Open() == kOvslOk;
         OvslEffectPoolParams params;
         params.voices = 8;
         params.records2D = 8;
-        ready = ready && pool.Create(&device, params) == kOvslOk;
+        block.resize(OvslGetEffectPoolSize(&params) / sizeof(std::max_align_t) + 1);
+        ready = ready && OvslCreateEffectPool(&pool, &device, &params, block.data(),
+                                              block.size() * sizeof(std::max_align_t)) == kOvslOk;
     }
-    if (ready && !header.empty() && !body.empty() && pool.SetBank(0, 0, header, body) == kOvslOk) {
+    if (ready && !header.empty() && !body.empty() && pool->SetBank(0, 0, header, body) == kOvslOk) {
         for (int n = 0; n < 4; ++n) {
             OvslEffectRequest request;
             request.sound = uint8_t(n);
-            pool.PlayEffect(0, request, nullptr);
+            pool->PlayEffect(0, request, nullptr);
         }
         device.Update(0, 1000);
         device.Update(0, 1100);
-        pool.ClearBank(0, 0);
+        pool->ClearBank(0, 0);
         device.Update(0, 1200);
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "host/file.h"
 #include "ovgl/input_stream.h"
@@ -20,6 +21,7 @@ constexpr int kCueTag = 60;
 constexpr int kVoiceFadeOnNewLine = 300;
 constexpr uint32_t kDuckingCueFlags = 2048;
 constexpr uint32_t kDuckableCueFlags = 1024;
+constexpr uint32_t kStreamStopWaitMs = 1000; // real time
 
 constexpr int kSoundArena = 9; // music, sound banks and stream players
 constexpr size_t kOwnHeapSize = 32u << 20;
@@ -126,7 +128,11 @@ CSoundManager::~CSoundManager()
         m_bgm.atPlayer = nullptr;
     }
     if (m_bgm.player != nullptr) {
-        m_bgm.player->ReleaseRef();
+        m_bgm.player->ReleaseRef(); // stops the stream at once
+    }
+    if (m_bgm.streamData != nullptr) {
+        m_bgm.streamData->ReleaseRef();
+        m_bgm.streamData = nullptr;
     }
     for (ovgl::CSoundStreamset*& data : m_channelData) {
         if (data != nullptr) {
@@ -724,7 +730,11 @@ void CSoundManager::StopBgmSlotNow()
         m_bgm.atPlayer->Stop(1);
     }
     m_device->Update(kUpdateStreams, host::TimeGetTime());
-    m_bgm.data.clear();
+    m_device->WaitStreamCommands(kStreamStopWaitMs);
+    if (m_bgm.streamData != nullptr) {
+        m_bgm.streamData->ReleaseRef(); // a stream still reading holds it through its file
+        m_bgm.streamData = nullptr;
+    }
     m_bgm.atData.reset();
     m_bgm.stopping = false;
 }
@@ -762,15 +772,31 @@ void CSoundManager::StartPendingBgm()
         m_bgm.atPlayer->SetLoop(m_bgm.loopCount > 0);
         return;
     }
-    if (!ReadSoundFile(m_bgm.currentPath.c_str(), m_bgm.data)) {
+    if (m_bgm.streamData != nullptr) {
+        // The last track played out without a stop: its data goes, and the new one still starts.
+        m_bgm.streamData->ReleaseRef();
+        m_bgm.streamData = nullptr;
+    }
+    // A voice container head of its own, kept in memory, over the track's file streamed from disk:
+    // its one entry is the whole file from offset 0.
+    uint8_t head[28] = {'_', 'L', '4', 'V', '0', '0', '0', '0'};
+    host::WriteLE32(head + 8, 28);
+    host::WriteLE32(head + 12, 28);
+    host::WriteLE32(head + 20, 1);
+    ovgl::CByteArrayInputStream stream;
+    stream.Attach(head, 0, sizeof(head));
+    const std::string path = MakeSoundFilePath(m_bgm.currentPath.c_str());
+    m_bgm.streamData = ovgl::OpenSoundStreamset(m_soundDevice, path.c_str(), stream);
+    if (m_bgm.streamData == nullptr) {
         return;
     }
     OvslStreamPlayParams params;
     params.flags = kStreamUseVolume | kStreamDuckable;
     params.volume = m_bgm.volume;
     params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
-    if (m_bgm.player->GetPlayer()->Play(std::span<const uint8_t>(m_bgm.data), 0, params) != kOvslOk) {
-        m_bgm.data.clear();
+    if (m_bgm.player->GetPlayer()->Play(m_bgm.streamData->GetStreamFile(), 0, params) != kOvslOk) {
+        m_bgm.streamData->ReleaseRef();
+        m_bgm.streamData = nullptr;
     }
 }
 

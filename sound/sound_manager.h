@@ -22,7 +22,7 @@ struct BgmSlot {
     ovgl::CSoundATStreamPlayer* atPlayer = nullptr;
     ovgl::SoundBytes atData; // the interactive piece playing
     bool ready = false;
-    std::vector<uint8_t> data; // the file playing
+    ovgl::CSoundStreamset* streamData = nullptr; // the plain track playing, streamed from its file
     std::string currentPath;
     std::string pendingPath;
     bool stopping = false;
@@ -82,6 +82,7 @@ public:
     int GetCurrentBgm() const { return m_currentBgm; }
     int GetBgmVolume() const { return m_bgmVolume; }
     bool IsBgmReady() const { return m_bgmReady; }
+    bool IsDeviceReady() const { return m_deviceReady; }
     void SetBgmBranchKey(int key);
     ovgl::CSoundATStreamPlayer* GetBgmProgramPlayer() { return m_bgm.atPlayer; }
 

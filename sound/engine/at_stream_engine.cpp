@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t kPassMs = 3;
 constexpr uint32_t kReleaseMarginMs = 13; // the update that resumes a segment lands this much early
 constexpr uint32_t kWaitStepMs = 10;
+constexpr uint32_t kPumpWaitMs = 500; // real time; a core that takes longer carries out at a later pass
 constexpr uint32_t kPreparePlayFlags = kStreamStartPaused | kStreamUseVolume | kStreamUsePitch;
 
 struct Hold {
@@ -186,6 +187,7 @@ void CSoundATStreamEngine::Pump(uint32_t mask)
 {
     if (mask != 0) {
         m_device->Update(mask, m_now);
+        m_device->WaitStreamCommands(kPumpWaitMs); // the cores carry the commands out in this pass
     }
 }
 

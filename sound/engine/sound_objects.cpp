@@ -352,11 +352,13 @@ CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device)
 void CSoundStreamset::Release()
 {
     IMemoryAllocator* allocator = m_device->GetAllocator();
+    m_file.Close();
     this->~CSoundStreamset();
     allocator->Free(this);
 }
 
-CSoundStreamset* LoadSoundStreamset(CSoundDevice* device, IInputStream& stream)
+// Without a path the whole container is read; with one, the kept part, and the file is opened.
+CSoundStreamset* ReadSoundStreamset(CSoundDevice* device, const char* path, IInputStream& stream)
 {
     if (device == nullptr) {
         return nullptr;
@@ -372,26 +374,58 @@ CSoundStreamset* LoadSoundStreamset(CSoundDevice* device, IInputStream& stream)
         LogLine("sound: voice container with a bad size\n");
         return nullptr;
     }
-    const size_t objectSize = AlignUp(sizeof(CSoundStreamset), 16);
-    IMemoryAllocator* allocator = device->GetAllocator();
-    void* block = allocator->AllocAligned(objectSize + total, 16, &kSoundObjectRecord);
-    if (block == nullptr) {
+    const uint32_t kept = path != nullptr ? host::ReadLE32(head + 12) : total;
+    if (kept < sizeof(head) || kept > total) {
+        LogLine("sound: voice container with a bad kept size\n");
         return nullptr;
     }
-    uint8_t* data = static_cast<uint8_t*>(block) + objectSize;
-    std::memcpy(data, head, sizeof(head));
-    const uint32_t rest = total - uint32_t(sizeof(head));
-    if (stream.Read(data, uint32_t(sizeof(head)), rest) != rest) {
-        LogLine("sound: voice container shorter than its head says\n");
-        allocator->Free(block);
+    const size_t objectSize = AlignUp(sizeof(CSoundStreamset), 16);
+    IMemoryAllocator* allocator = device->GetAllocator();
+    void* block = allocator->AllocAligned(objectSize + kept, 16, &kSoundObjectRecord);
+    if (block == nullptr) {
         return nullptr;
     }
     CSoundStreamset* set = new (block) CSoundStreamset();
     set->m_device = device;
+    set->m_file.m_owner = set;
+    uint8_t* data = static_cast<uint8_t*>(block) + objectSize;
+    std::memcpy(data, head, sizeof(head));
+    const uint32_t rest = kept - uint32_t(sizeof(head));
+    bool ok = stream.Read(data, uint32_t(sizeof(head)), rest) == rest;
+    if (!ok) {
+        LogLine("sound: voice container shorter than its head says\n");
+    } else if (path == nullptr) {
+        ok = set->m_file.OpenMemory(data, total) == kOvslOk;
+    } else if (set->m_file.OpenFile(path) != kOvslOk) {
+        ok = false; // the file logged it
+    } else if (set->m_file.GetSize() < total) {
+        LogLine("sound: a streamed voice container is shorter than its head says\n");
+        ok = false;
+    }
+    if (!ok) {
+        set->m_file.Close();
+        set->~CSoundStreamset();
+        allocator->Free(block);
+        return nullptr;
+    }
     set->m_data = data;
-    set->m_size = total;
+    set->m_size = kept;
     set->AddRef();
     return set;
+}
+
+CSoundStreamset* LoadSoundStreamset(CSoundDevice* device, IInputStream& stream)
+{
+    return ReadSoundStreamset(device, nullptr, stream);
+}
+
+CSoundStreamset* OpenSoundStreamset(CSoundDevice* device, const char* path, IInputStream& stream)
+{
+    if (path == nullptr) {
+        LogLine("sound: a streamed voice container without a path\n");
+        return nullptr;
+    }
+    return ReadSoundStreamset(device, path, stream);
 }
 
 void CSoundInMemoryStreamPlayer::Release()
@@ -430,12 +464,12 @@ int32_t CSoundInMemoryStreamPlayer::PlayChannel(int channel, CSoundStreamset* da
     play.startValue = params.startValue;
     play.fadeInMs = params.fadeInMs;
     data->AddRef();
-    const int32_t result = OvslPlayStreamChannel(m_set, 1u << channel, data->GetData(), offset, &play, nullptr);
+    const int32_t result = OvslPlayStreamChannel(m_set, 1u << channel, data->GetStreamFile(), offset, &play, nullptr);
     if (result != kOvslOk) {
         data->ReleaseRef();
         return result;
     }
-    // Play replaced the channel's stream, so the bytes it read before are no longer in use.
+    // A stream still reading the old data holds it through its stream file.
     if (m_data[channel] != nullptr) {
         m_data[channel]->ReleaseRef();
     }

@@ -129,22 +129,40 @@ private:
 
 CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device);
 
-// A voice container ("_L4V") held wholly in memory.
+// A voice container ("_L4V"), held wholly in memory or streamed from its file: then only its kept
+// part (head and entry table) is in memory and streams read the rest from the file in pieces. Its
+// stream file holds the container while any stream reads from it.
 class CSoundStreamset : public CSafeResource {
 public:
     void Release() override;
+    // The part in memory: the whole container, or the kept part of a streamed one.
     std::span<const uint8_t> GetData() const { return {m_data, m_size}; }
+    COvslStrFile* GetStreamFile() { return &m_file; }
+    bool IsStreamed() const { return !m_file.IsMemory(); }
 
 private:
-    friend CSoundStreamset* LoadSoundStreamset(CSoundDevice* device, IInputStream& stream);
+    friend CSoundStreamset* ReadSoundStreamset(CSoundDevice* device, const char* path, IInputStream& stream);
+    class CMySoundStreamFile : public COvslStrFile {
+    public:
+        CSoundStreamset* m_owner = nullptr;
+
+    protected:
+        void OnFirstReference() override { m_owner->AddRef(); }
+        void OnLastRelease() override { m_owner->ReleaseRef(); }
+    };
     CSoundDevice* m_device = nullptr;
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
+    CMySoundStreamFile m_file;
 };
 
 constexpr size_t kStreamsetHeadSize = 24;
 // Null for a bad head, a total size below the head or above the limit, or a short read.
 CSoundStreamset* LoadSoundStreamset(CSoundDevice* device, IInputStream& stream);
+// Streams from the file at the path; `stream` gives the head and the kept part. Null (with a log
+// line) also for a null path, a kept size outside the head and the total, a file that cannot be
+// opened or one shorter than its head says.
+CSoundStreamset* OpenSoundStreamset(CSoundDevice* device, const char* path, IInputStream& stream);
 
 constexpr int kInMemoryStreamChannels = 4;
 

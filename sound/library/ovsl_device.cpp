@@ -46,6 +46,7 @@ void OvslDevice::Close()
 {
     Hold hold(m_lock);
     m_pool = nullptr;
+    m_set = nullptr;
     for (OvslStreamPlayer*& p : m_players) {
         p = nullptr;
     }
@@ -94,6 +95,18 @@ int32_t OvslDevice::Update(uint32_t flags, uint32_t now)
         m_duckingCount = after;
     }
     return kOvslOk;
+}
+
+bool OvslDevice::WaitStreamCommands(uint32_t timeoutMs)
+{
+    Hold hold(m_lock);
+    bool done = true;
+    for (OvslStreamPlayer* p : m_players) {
+        if (p != nullptr && !p->WaitCommands(timeoutMs)) {
+            done = false;
+        }
+    }
+    return done;
 }
 
 int32_t OvslDevice::SetListener(const OvslListenerParams& listener, uint32_t flags)
@@ -203,11 +216,30 @@ int32_t OvslDevice::AttachStreamPlayer(OvslStreamPlayer* player)
     return kOvslNoSlot;
 }
 
+int32_t OvslDevice::AttachStreamSet(OvslStreamSet* set)
+{
+    Hold hold(m_lock);
+    if (!m_open) {
+        return kOvslNotOpen;
+    }
+    if (set == nullptr) {
+        return kOvslBadArgument;
+    }
+    if (m_set != nullptr) {
+        return kOvslNoSlot;
+    }
+    m_set = set;
+    return kOvslOk;
+}
+
 void OvslDevice::Detach(const void* object)
 {
     Hold hold(m_lock);
     if (m_pool == object) {
         m_pool = nullptr;
+    }
+    if (m_set == object) {
+        m_set = nullptr;
     }
     for (OvslStreamPlayer*& p : m_players) {
         if (p == object) {

@@ -7,6 +7,7 @@
 
 class OvslEffectPool;
 class OvslStreamPlayer;
+class OvslStreamSet;
 
 // Listener record: position, velocity, front and top, each 3 floats and one unread; then the
 // distance, rolloff and Doppler factors.
@@ -49,6 +50,10 @@ public:
     bool IsOpen() const { return m_open; }
 
     int32_t Update(uint32_t flags, uint32_t now);
+    // Waits (real time, at most timeoutMs per player) until every attached stream core has carried
+    // out what the updates handed it: for a caller that frees a stream's bytes after stopping it,
+    // or needs a resume to sound in the same pass. false when a core did not finish in time.
+    bool WaitStreamCommands(uint32_t timeoutMs);
     int32_t SetListener(const OvslListenerParams& listener, uint32_t flags);
     int32_t GetListener(OvslListenerParams* out) const;
     int32_t SetDucking(float level, uint32_t duckMs, uint32_t restoreMs);
@@ -60,6 +65,7 @@ public:
 
     int32_t AttachEffectPool(OvslEffectPool* pool);
     int32_t AttachStreamPlayer(OvslStreamPlayer* player); // slot 0..3
+    int32_t AttachStreamSet(OvslStreamSet* set);          // its one slot; -2 when taken
     void Detach(const void* object);
 
 private:
@@ -70,6 +76,7 @@ private:
     uint32_t m_listenerDirty = 0;
     OvslEffectPool* m_pool = nullptr;
     OvslStreamPlayer* m_players[kStreamPlayerSlots] = {};
+    OvslStreamSet* m_set = nullptr;
     std::atomic<int> m_pendingDuckingDelta{0};
     int m_duckingCount = 0;
     OvslFade m_duckFade;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "host/audio_device.h"
 #include "sound/library/ovsl_device.h"
@@ -20,19 +22,59 @@ uint32_t NextGeneration()
 
 constexpr float kSilentGain = 0.00001f;
 
+struct Hold {
+    explicit Hold(host::CriticalSection& l) : lock(l) { lock.Enter(); }
+    ~Hold() { lock.Leave(); }
+    host::CriticalSection& lock;
+};
+
+constexpr size_t AlignUp(size_t n)
+{
+    return (n + 15) & ~size_t(15);
+}
+
+// Where each table starts in the block: slots, voices, records, busy map, in that order.
+struct Layout {
+    size_t slots = 0, voices = 0, records = 0, busy = 0, end = 0;
+};
+
+Layout LayOut(size_t object, size_t slotBytes, size_t voiceBytes, size_t recordBytes, size_t busyBytes)
+{
+    Layout l;
+    l.slots = AlignUp(object);
+    l.voices = l.slots + AlignUp(slotBytes);
+    l.records = l.voices + AlignUp(voiceBytes);
+    l.busy = l.records + AlignUp(recordBytes);
+    l.end = l.busy + AlignUp(busyBytes);
+    return l;
+}
+
 } // namespace
 
 OvslEffectPool::~OvslEffectPool()
 {
     Destroy();
+    m_lock.Delete();
 }
 
-int32_t OvslEffectPool::Create(OvslDevice* device, const OvslEffectPoolParams& params)
+size_t OvslEffectPool::GetSize(const OvslEffectPoolParams& params)
 {
+    const size_t groups = std::clamp<uint32_t>(params.groups, 1, 64);
+    const size_t slots = std::clamp<uint32_t>(params.slots, 1, 16);
+    const size_t voices = std::clamp<uint32_t>(params.voices, 1, 128);
+    const size_t records = std::clamp<uint64_t>(uint64_t(params.records2D) + params.records3D, 1, 240);
+    return LayOut(sizeof(OvslEffectPool), groups * slots * sizeof(BankSlot), voices * sizeof(Voice),
+                  records * sizeof(Record), records)
+        .end;
+}
+
+int32_t OvslEffectPool::Create(OvslDevice* device, const OvslEffectPoolParams& params, size_t size)
+{
+    Hold hold(m_lock);
     const uint32_t records = params.records2D + params.records3D;
     if (device == nullptr || params.groups < 1 || params.groups > 64 || params.slots < 1 || params.slots > 16 ||
         params.voices < 1 || params.voices > 128 || params.records2D > 240 || params.records3D > 240 || records < 1 ||
-        records > 240) {
+        records > 240 || size < GetSize(params)) {
         return kOvslBadArgument;
     }
     if (!device->IsOpen()) {
@@ -44,15 +86,22 @@ int32_t OvslEffectPool::Create(OvslDevice* device, const OvslEffectPoolParams& p
     }
     m_device = device;
     m_params = params;
-    m_slots.assign(size_t(params.groups) * params.slots, BankSlot());
-    m_voices.assign(params.voices, Voice());
-    m_records.assign(records, Record());
+    const size_t slotCount = size_t(params.groups) * params.slots;
+    const Layout l = LayOut(sizeof(OvslEffectPool), slotCount * sizeof(BankSlot), params.voices * sizeof(Voice),
+                            records * sizeof(Record), records);
+    uint8_t* block = reinterpret_cast<uint8_t*>(this);
+    m_slots = {new (block + l.slots) BankSlot[slotCount], slotCount};
+    m_voices = {new (block + l.voices) Voice[params.voices], params.voices};
+    m_records = {new (block + l.records) Record[records], records};
+    m_busy = {block + l.busy, records};
+    std::fill(m_busy.begin(), m_busy.end(), uint8_t(0));
     m_random = OvslRandom();
     return kOvslOk;
 }
 
 void OvslEffectPool::Destroy()
 {
+    Hold hold(m_lock);
     for (Voice& v : m_voices) {
         EndVoice(v);
     }
@@ -60,9 +109,11 @@ void OvslEffectPool::Destroy()
         m_device->Detach(this);
     }
     m_device = nullptr;
-    m_voices.clear();
-    m_records.clear();
-    m_slots.clear();
+    // The tables are trivially destructible; the block is the caller's.
+    m_voices = {};
+    m_records = {};
+    m_slots = {};
+    m_busy = {};
 }
 
 OvslEffectPool::BankSlot* OvslEffectPool::Slot(int group, int slot)
@@ -90,6 +141,7 @@ void OvslEffectPool::StopSlotVoices(int group, int slot)
 
 int32_t OvslEffectPool::SetBank(int group, int slot, std::span<const uint8_t> header, std::span<const uint8_t> data)
 {
+    Hold hold(m_lock);
     BankSlot* s = Slot(group, slot);
     if (s == nullptr || header.empty() || data.empty()) {
         return kOvslBadArgument;
@@ -108,6 +160,7 @@ int32_t OvslEffectPool::SetBank(int group, int slot, std::span<const uint8_t> he
 int32_t OvslEffectPool::GetBank(int group, int slot, std::span<const uint8_t>* header,
                                 std::span<const uint8_t>* data) const
 {
+    Hold hold(m_lock);
     OvslEffectPool* self = const_cast<OvslEffectPool*>(this);
     const BankSlot* s = self->Slot(group, slot);
     if (s == nullptr) {
@@ -124,6 +177,7 @@ int32_t OvslEffectPool::GetBank(int group, int slot, std::span<const uint8_t>* h
 
 int32_t OvslEffectPool::ClearBank(int group, int slot)
 {
+    Hold hold(m_lock);
     BankSlot* s = Slot(group, slot);
     if (s == nullptr) {
         return kOvslBadArgument;
@@ -135,6 +189,7 @@ int32_t OvslEffectPool::ClearBank(int group, int slot)
 
 int32_t OvslEffectPool::Queue(bool is3D, uint32_t flags, const OvslEffectRequest& request, uint32_t* handle)
 {
+    Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
@@ -188,6 +243,7 @@ const OvslEffectPool::Record* OvslEffectPool::FindRecord(uint32_t handle) const
 
 int32_t OvslEffectPool::StopEffect(uint32_t handle, uint32_t mode, uint32_t ms)
 {
+    Hold hold(m_lock);
     Record* r = FindHeld(handle);
     if (r == nullptr) {
         return kOvslBadHandle;
@@ -207,6 +263,7 @@ int32_t OvslEffectPool::SetEffectVolume(uint32_t handle, float volume)
     if (!(volume >= 0.0f && volume <= 1.0f)) {
         return kOvslBadArgument;
     }
+    Hold hold(m_lock);
     Record* r = FindHeld(handle);
     if (r == nullptr) {
         return kOvslBadHandle;
@@ -219,6 +276,7 @@ int32_t OvslEffectPool::SetEffectVolume(uint32_t handle, float volume)
 int32_t OvslEffectPool::SetEffect3D(uint32_t handle, const float position[4], float minDistance, float maxDistance,
                                     uint32_t flags)
 {
+    Hold hold(m_lock);
     Record* r = FindHeld(handle);
     if (r == nullptr || !r->is3D) {
         return kOvslBadHandle;
@@ -238,6 +296,7 @@ int32_t OvslEffectPool::SetEffect3D(uint32_t handle, const float position[4], fl
 
 int32_t OvslEffectPool::ReleaseEffect(uint32_t handle)
 {
+    Hold hold(m_lock);
     Record* r = FindHeld(handle);
     if (r == nullptr) {
         return kOvslBadHandle;
@@ -251,6 +310,7 @@ int32_t OvslEffectPool::GetEffectStatus(uint32_t handle, int32_t* out) const
     if (out == nullptr) {
         return kOvslBadArgument;
     }
+    Hold hold(m_lock);
     const Record* r = FindRecord(handle);
     if (r == nullptr) {
         return kOvslBadHandle;
@@ -298,6 +358,7 @@ void OvslEffectPool::EndVoice(Voice& v)
 
 void OvslEffectPool::TakeRequests(uint32_t now)
 {
+    Hold hold(m_lock);
     for (size_t i = 0; i < m_records.size(); ++i) {
         Record& r = m_records[i];
         if (!r.active) {
@@ -576,6 +637,7 @@ void OvslEffectPool::ApplyVolume(Voice& v, const Record& r)
 
 void OvslEffectPool::StepVoices(uint32_t now)
 {
+    Hold hold(m_lock);
     for (Voice& v : m_voices) {
         if (!v.alive) {
             continue;
@@ -628,16 +690,18 @@ void OvslEffectPool::StepVoices(uint32_t now)
         }
     }
     // Records no voice sounds for and nobody holds go back to their free lists.
+    std::fill(m_busy.begin(), m_busy.end(), uint8_t(0));
+    for (const Voice& v : m_voices) {
+        if (v.alive && v.record >= 0 && size_t(v.record) < m_busy.size()) {
+            m_busy[size_t(v.record)] = 1;
+        }
+    }
     for (size_t i = 0; i < m_records.size(); ++i) {
         Record& r = m_records[i];
         if (!r.active || r.playPending) {
             continue;
         }
-        bool busy = false;
-        for (const Voice& v : m_voices) {
-            busy = busy || (v.alive && v.record == int(i));
-        }
-        if (r.started && !busy) {
+        if (r.started && m_busy[i] == 0) {
             r.started = false;
         }
         if (!r.held && !r.started) {
@@ -648,6 +712,7 @@ void OvslEffectPool::StepVoices(uint32_t now)
 
 int OvslEffectPool::GetActiveVoiceCount() const
 {
+    Hold hold(m_lock);
     int n = 0;
     for (const Voice& v : m_voices) {
         n += v.alive ? 1 : 0;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
+#include "host/thread.h"
 #include "sound/library/ovsl_bank.h"
 #include "sound/library/ovsl_types.h"
 
@@ -42,11 +43,20 @@ constexpr int32_t kEffectPending = 3;
 // The effect voice pool: bank slots in groups, a fixed number of voices on the host's sources,
 // and play requests addressed by handles (generation << 16 | record). Calls only queue; the
 // device update starts, changes and ends the voices. A voice plays its own decoded copy of the
-// layer, so a bank slot can be replaced or cleared while voices from it still sound.
+// layer, so a bank slot can be replaced or cleared while voices from it still sound. The pool's
+// tables live in the caller's block after the object; a play allocates nothing. Every call takes
+// the pool's lock (the device update holds the device's lock first).
 class OvslEffectPool {
 public:
+    OvslEffectPool() { m_lock.Initialize(); }
     ~OvslEffectPool();
-    int32_t Create(OvslDevice* device, const OvslEffectPoolParams& params);
+    OvslEffectPool(const OvslEffectPool&) = delete;
+    OvslEffectPool& operator=(const OvslEffectPool&) = delete;
+
+    // The bytes the object and its tables need (values beyond their limits count at the limit).
+    static size_t GetSize(const OvslEffectPoolParams& params);
+    // The object must sit at the start of a block of `size` bytes (at least GetSize).
+    int32_t Create(OvslDevice* device, const OvslEffectPoolParams& params, size_t size);
     void Destroy();
 
     int32_t SetBank(int group, int slot, std::span<const uint8_t> header, std::span<const uint8_t> data);
@@ -110,11 +120,13 @@ private:
     void StopSlotVoices(int group, int slot);
     BankSlot* Slot(int group, int slot);
 
+    mutable host::CriticalSection m_lock;
     OvslDevice* m_device = nullptr;
     OvslEffectPoolParams m_params;
-    std::vector<BankSlot> m_slots;
-    std::vector<Voice> m_voices;
-    std::vector<Record> m_records;
+    std::span<BankSlot> m_slots;
+    std::span<Voice> m_voices;
+    std::span<Record> m_records;
+    std::span<uint8_t> m_busy; // one byte per record: a voice still sounds for it
     OvslRandom m_random;
     uint32_t m_serial = 0;
 };

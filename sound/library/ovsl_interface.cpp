@@ -80,9 +80,9 @@ int32_t OvslSetDucking(OvslDevice* device, float level, uint32_t duckMs, uint32_
     return device != nullptr ? device->SetDucking(level, duckMs, restoreMs) : kOvslNotOpen;
 }
 
-size_t OvslGetEffectPoolSize(const OvslEffectPoolParams*)
+size_t OvslGetEffectPoolSize(const OvslEffectPoolParams* params)
 {
-    return sizeof(OvslEffectPool);
+    return params != nullptr ? OvslEffectPool::GetSize(*params) : 0;
 }
 
 int32_t OvslCreateEffectPool(OvslEffectPool** out, OvslDevice* device, const OvslEffectPoolParams* params, void* memory,
@@ -95,7 +95,7 @@ int32_t OvslCreateEffectPool(OvslEffectPool** out, OvslDevice* device, const Ovs
         return kOvslBadArgument;
     }
     OvslEffectPool* pool = new (memory) OvslEffectPool();
-    const int32_t result = pool->Create(device, *params);
+    const int32_t result = pool->Create(device, *params, size);
     if (result != kOvslOk) {
         pool->~OvslEffectPool();
         return result;
@@ -224,6 +224,21 @@ int32_t OvslPlayStream(OvslStreamPlayer* player, std::span<const uint8_t> file, 
     return player->Play(file, offset, *params);
 }
 
+int32_t OvslPlayStream(OvslStreamPlayer* player, COvslStrFile* file, uint32_t offset,
+                       const OvslStreamPlayParams* params)
+{
+    if (player == nullptr || params == nullptr || file == nullptr || !file->IsOpen() || params->fadeInMs > kMaxFadeMs) {
+        return kOvslBadArgument;
+    }
+    if ((params->flags & kStreamUseVolume) && !(params->volume >= 0.0f && params->volume <= 1.0f)) {
+        return kOvslBadArgument;
+    }
+    if ((params->flags & kStreamUsePitch) && !(params->pitch >= -2.0f && params->pitch <= 1.0f)) {
+        return kOvslBadArgument;
+    }
+    return player->Play(file, offset, *params);
+}
+
 int32_t OvslStopStream(OvslStreamPlayer* player, uint32_t ms, uint32_t curve)
 {
     if (player == nullptr || ms > kMaxFadeMs) {
@@ -293,9 +308,9 @@ uint32_t OvslGetStreamState(OvslStreamPlayer* player)
     return player != nullptr ? player->GetStatus() : 0;
 }
 
-size_t OvslGetStreamSetSize(const OvslStreamSetParams*)
+size_t OvslGetStreamSetSize(const OvslStreamSetParams* params)
 {
-    return sizeof(OvslStreamSet);
+    return params != nullptr ? OvslStreamSet::GetSize(*params) : 0;
 }
 
 int32_t OvslCreateStreamSet(OvslStreamSet** out, OvslDevice* device, const OvslStreamSetParams* params, void* memory,
@@ -308,7 +323,7 @@ int32_t OvslCreateStreamSet(OvslStreamSet** out, OvslDevice* device, const OvslS
         return kOvslBadArgument;
     }
     OvslStreamSet* set = new (memory) OvslStreamSet();
-    const int32_t result = set->Create(device, *params);
+    const int32_t result = set->Create(device, *params, size);
     if (result != kOvslOk) {
         set->~OvslStreamSet();
         return result;

@@ -73,6 +73,10 @@ int32_t OvslGetStreamPlayerSlot(OvslStreamPlayer* player);
 // 0x200) or a fade-in above 30000; nothing changes then.
 int32_t OvslPlayStream(OvslStreamPlayer* player, std::span<const uint8_t> file, uint32_t offset,
                        const OvslStreamPlayParams* params);
+// The same from a stream file, which the play holds until its core has closed the stream; -5 for
+// a file that is not open.
+int32_t OvslPlayStream(OvslStreamPlayer* player, COvslStrFile* file, uint32_t offset,
+                       const OvslStreamPlayParams* params);
 int32_t OvslStopStream(OvslStreamPlayer* player, uint32_t ms, uint32_t curve);
 int32_t OvslPauseStream(OvslStreamPlayer* player, uint32_t ms);
 int32_t OvslResumeStream(OvslStreamPlayer* player, uint32_t ms);

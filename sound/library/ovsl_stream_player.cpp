@@ -17,6 +17,9 @@ constexpr uint32_t kDefaultRing = 524288;
 constexpr uint32_t kBufferThreadMs = 20; // real time between refills; the queue holds 400 ms
 constexpr size_t kBufferThreadStack = 64 * 1024;
 constexpr int kBufferThreadPriority = 15; // time-critical
+constexpr size_t kCommandThreadStack = 64 * 1024;
+constexpr int kCommandThreadPriority = 1; // above normal
+constexpr uint32_t kFadeWakeMs = 30;
 
 struct Hold {
     explicit Hold(host::CriticalSection& l) : lock(l) { lock.Enter(); }
@@ -75,6 +78,7 @@ bool OvslStreamPlayer::CurveFade::Step(uint32_t now)
 OvslStreamPlayer::~OvslStreamPlayer()
 {
     Destroy();
+    m_coreLock.Delete();
     m_lock.Delete();
 }
 
@@ -84,38 +88,179 @@ int32_t OvslStreamPlayer::Create(OvslDevice* device)
     if (device == nullptr) {
         return kOvslBadArgument;
     }
+    if (m_device != nullptr) {
+        return kOvslAlreadyOpen;
+    }
+    {
+        Hold core(m_coreLock);
+        m_volume.Set(1.0f);
+        m_outer.Set(1.0f);
+        m_pitch.Set(0.0f);
+        m_pauseFade.Set(1.0f);
+        m_quit = false;
+        m_sent = m_done = 0;
+        m_commandEvent = host::CreateEvent(false, false);
+        m_doneEvent = host::CreateEvent(false, false);
+        uint32_t id = 0;
+        if (m_commandEvent != nullptr && m_doneEvent != nullptr) {
+            m_commandThread =
+                host::CreateThreadSuspended(&OvslStreamPlayer::CommandThreadMain, this, kCommandThreadStack, &id);
+        }
+        if (m_commandThread == nullptr) {
+            LogLine("sound: no command thread for a stream player\n");
+            EndCommandThread();
+            return kOvslDeviceFailed;
+        }
+        host::SetThreadPriority(m_commandThread, kCommandThreadPriority);
+        host::ResumeThread(m_commandThread);
+    }
     const int32_t slot = device->AttachStreamPlayer(this);
     if (slot < 0) {
+        EndCommandThread();
         return slot;
     }
     m_device = device;
     m_slot = slot;
-    m_volume.Set(1.0f);
-    m_outer.Set(1.0f);
-    m_pitch.Set(0.0f);
-    m_pauseFade.Set(1.0f);
     return kOvslOk;
+}
+
+// The thread stops the stream and drops a block it has not taken; a block still pending here is
+// dropped with it.
+void OvslStreamPlayer::EndCommandThread()
+{
+    host::ThreadHandle* thread = nullptr;
+    {
+        Hold core(m_coreLock);
+        thread = m_commandThread;
+        m_quit = true;
+        if (m_commandEvent != nullptr) {
+            host::SetEvent(m_commandEvent);
+        }
+    }
+    if (thread != nullptr) {
+        host::WaitThread(thread, host::kInfinite);
+        host::CloseThread(thread);
+    }
+    Hold core(m_coreLock);
+    m_commandThread = nullptr;
+    StopNow();
+    m_incoming = Command();
+    m_hasIncoming = false;
+    m_pendingStatus = 0;
+    for (host::EventHandle** e : {&m_commandEvent, &m_doneEvent}) {
+        if (*e != nullptr) {
+            host::CloseEvent(*e);
+            *e = nullptr;
+        }
+    }
 }
 
 void OvslStreamPlayer::Destroy()
 {
-    Hold hold(m_lock);
-    StopNow();
-    if (m_device != nullptr) {
-        m_device->Detach(this);
+    // Detached first, outside the player's lock: the update takes the device's lock, then ours.
+    OvslDevice* device = nullptr;
+    {
+        Hold hold(m_lock);
+        device = m_device;
     }
+    if (device != nullptr) {
+        device->Detach(this);
+    }
+    Hold hold(m_lock);
+    EndCommandThread();
     m_device = nullptr;
+    m_slot = -1;
+    m_pending = Command();
     m_hasPending = false;
+}
+
+uint32_t OvslStreamPlayer::CommandThreadMain(void* self)
+{
+    host::SetCurrentThreadName("OvslStreamCore");
+    static_cast<OvslStreamPlayer*>(self)->RunCommandThread();
+    return 0;
+}
+
+bool OvslStreamPlayer::FadesRunning() const
+{
+    return m_outer.IsRunning() || m_curve.duration != 0.0f || m_pauseFade.IsRunning() || m_volume.IsRunning() ||
+           m_pitch.IsRunning();
+}
+
+void OvslStreamPlayer::RunCommandThread()
+{
+    for (;;) {
+        uint32_t timeout = host::kInfinite;
+        {
+            Hold core(m_coreLock);
+            if (!m_quit && FadesRunning()) {
+                timeout = kFadeWakeMs;
+            }
+        }
+        host::WaitEvent(m_commandEvent, timeout);
+        Hold core(m_coreLock);
+        if (m_quit) {
+            StopNow();
+            m_incoming = Command();
+            m_hasIncoming = false;
+            m_pendingStatus = 0;
+            m_done = m_sent;
+            host::SetEvent(m_doneEvent);
+            return;
+        }
+        const uint64_t upTo = m_sent;
+        if (m_hasIncoming) {
+            const Command c = m_incoming;
+            m_incoming = Command();
+            m_hasIncoming = false;
+            CarryOut(c, m_tick);
+            m_pendingStatus = 0;
+        }
+        StepCore(m_tick);
+        m_duckLevelChanged = false;
+        m_done = upTo;
+        host::SetEvent(m_doneEvent);
+    }
+}
+
+bool OvslStreamPlayer::WaitCommands(uint32_t timeoutMs)
+{
+    for (uint32_t waited = 0;; waited += 5) {
+        {
+            Hold core(m_coreLock);
+            if (m_commandThread == nullptr || m_done >= m_sent) {
+                return true;
+            }
+        }
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        host::WaitEvent(m_doneEvent, 5);
+    }
 }
 
 int32_t OvslStreamPlayer::Play(std::span<const uint8_t> file, uint32_t offset, const OvslStreamPlayParams& params)
 {
+    if (file.empty()) {
+        return kOvslBadArgument;
+    }
+    return QueuePlay(file, nullptr, offset, params);
+}
+
+int32_t OvslStreamPlayer::Play(COvslStrFile* file, uint32_t offset, const OvslStreamPlayParams& params)
+{
+    if (file == nullptr || !file->IsOpen()) {
+        return kOvslBadArgument;
+    }
+    return QueuePlay({}, file, offset, params);
+}
+
+int32_t OvslStreamPlayer::QueuePlay(std::span<const uint8_t> file, COvslStrFile* strFile, uint32_t offset,
+                                    const OvslStreamPlayParams& params)
+{
     Hold hold(m_lock);
     if (m_device == nullptr) {
         return kOvslNotStarted;
-    }
-    if (file.empty()) {
-        return kOvslBadArgument;
     }
     // A play replaces a play or stop that waits; the other commands stay. A volume or pitch given
     // at once before the play starts the stream there unless the play sets its own.
@@ -123,6 +268,7 @@ int32_t OvslStreamPlayer::Play(std::span<const uint8_t> file, uint32_t offset, c
     next.play = true;
     next.stop = false;
     next.file = file;
+    next.strFile = COvslStrFileRef(strFile); // the file of a play still waiting is dropped
     next.offset = offset;
     next.params = params;
     if (next.volume && next.volumeMs == 0 && !(params.flags & kStreamUseVolume)) {
@@ -146,7 +292,9 @@ int32_t OvslStreamPlayer::Stop(uint32_t ms, uint32_t curve)
     if (m_device == nullptr) {
         return kOvslNotStarted;
     }
-    m_pending.play = false; // a stop drops a start still waiting
+    m_pending.play = false; // a stop drops a start still waiting, and its file
+    m_pending.file = {};
+    m_pending.strFile.Reset();
     m_pending.stop = true;
     m_pending.stopMs = ms > kMaxFadeMs ? kMaxFadeMs : ms;
     m_pending.stopCurve = curve;
@@ -245,13 +393,13 @@ int32_t OvslStreamPlayer::Resume(uint32_t ms)
 
 float OvslStreamPlayer::GetVolume() const
 {
-    Hold hold(m_lock);
+    Hold hold(m_coreLock);
     return m_volume.current;
 }
 
 uint64_t OvslStreamPlayer::GetPlayedFrames() const
 {
-    Hold hold(m_lock);
+    Hold hold(m_coreLock);
     if (!(m_state & kStreamStarted) || m_source == 0) {
         return m_playedFrames;
     }
@@ -261,14 +409,15 @@ uint64_t OvslStreamPlayer::GetPlayedFrames() const
 
 uint32_t OvslStreamPlayer::GetSampleRate() const
 {
-    Hold hold(m_lock);
-    return m_loader.IsOpen() ? m_loader.GetInfo().rate : 0;
+    Hold hold(m_coreLock);
+    return !m_opening && m_loader.IsOpen() ? m_loader.GetInfo().rate : 0;
 }
 
 uint32_t OvslStreamPlayer::GetStatus() const
 {
     Hold hold(m_lock);
-    return m_state | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
+    Hold core(m_coreLock);
+    return m_state | m_pendingStatus | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
 }
 
 void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
@@ -276,15 +425,16 @@ void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
     if (out == nullptr) {
         return;
     }
-    const uint64_t played = GetPlayedFrames();
     Hold hold(m_lock);
+    Hold core(m_coreLock);
+    const uint64_t played = GetPlayedFrames();
     *out = OvslStreamStatus();
-    out->state = m_state | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
+    out->state = m_state | m_pendingStatus | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
     out->outerVolume = m_outer.current;
     out->streamVolume = m_volume.current;
     out->pitch = m_pitch.current;
     out->loopsLeft = m_loopsLeft;
-    if (m_loader.IsOpen()) {
+    if (!m_opening && m_loader.IsOpen()) {
         out->info = m_loader.GetInfo();
         const uint32_t total = out->info.totalFrames;
         out->spoolerFill = m_spooler.GetFillFraction();
@@ -332,8 +482,8 @@ void OvslStreamPlayer::RunBufferThread()
 {
     while (!m_bufferQuit) {
         host::Sleep(kBufferThreadMs);
-        if (m_bufferQuit || !m_lock.TryEnter()) {
-            continue; // the update has it: it fills the queue itself
+        if (m_bufferQuit || !m_coreLock.TryEnter()) {
+            continue; // the command thread has it: it fills the queue itself
         }
         if ((m_state & kStreamStarted) && !m_paused && !m_endReached && m_source != 0) {
             FillQueue();
@@ -341,7 +491,7 @@ void OvslStreamPlayer::RunBufferThread()
                 host::audio::Play(m_source); // an underrun stops the source
             }
         }
-        m_lock.Leave();
+        m_coreLock.Leave();
     }
 }
 
@@ -376,7 +526,13 @@ void OvslStreamPlayer::StartNow(const Command& c, uint32_t now)
     m_state = 0;
     m_playedFrames = 0;
     uint32_t startFrame = c.params.startValue;
-    const bool opened = m_loader.Open(c.file, c.offset);
+    // The file work runs without the core lock, so neither the update nor a status call waits for
+    // a disk: only this thread touches the loader while it opens.
+    m_opening = true;
+    m_coreLock.Leave();
+    const bool opened = c.strFile ? m_loader.Open(c.strFile.Get(), c.offset) : m_loader.Open(c.file, c.offset);
+    m_coreLock.Enter();
+    m_opening = false;
     const uint32_t kind = c.params.flags & kStreamStartKindMask;
     if (opened && kind == kStreamStartKindMs) {
         startFrame = uint32_t(uint64_t(c.params.startValue) * m_loader.GetInfo().rate / 1000);
@@ -509,8 +665,8 @@ bool OvslStreamPlayer::FillQueue()
 void OvslStreamPlayer::ApplyGain()
 {
     float gain = m_volume.current * m_pauseFade.current * m_curve.current * m_outer.current;
-    if (m_duckable && m_device != nullptr) {
-        gain *= m_device->GetAppliedLevel();
+    if (m_duckable) {
+        gain *= m_duckLevel;
     }
     host::audio::SetGain(m_source, OvslVolumeToGain(OvslGainToVolume(gain)));
 }
@@ -518,6 +674,10 @@ void OvslStreamPlayer::ApplyGain()
 bool OvslStreamPlayer::SetRing(uint8_t* memory, uint32_t capacity)
 {
     Hold hold(m_lock);
+    Hold core(m_coreLock);
+    if (m_commandThread != nullptr) {
+        return false; // only before Create: the command thread may be opening a stream
+    }
     StopNow();
     return m_spooler.SetRing(memory, capacity);
 }
@@ -554,10 +714,36 @@ void OvslStreamPlayer::PauseNow(uint32_t now)
 void OvslStreamPlayer::Step(uint32_t now)
 {
     Hold hold(m_lock);
-    if (m_hasPending) {
-        const Command c = m_pending;
+    Hold core(m_coreLock);
+    if (m_commandThread == nullptr || m_device == nullptr) {
+        return;
+    }
+    m_tick = now;
+    const float level = m_device->GetAppliedLevel();
+    m_duckLevelChanged = m_duckLevelChanged || level != m_duckLevel;
+    m_duckLevel = level;
+    bool wake = m_duckLevelChanged || (m_state & kStreamStarted) || FadesRunning();
+    if (m_hasPending && !m_hasIncoming) {
+        m_incoming = m_pending;
+        m_hasIncoming = true;
         m_pending = Command();
         m_hasPending = false;
+        if (m_incoming.play) {
+            m_state &= ~kStreamFailed;
+            m_pendingStatus = kStreamPendingPlay;
+        }
+        wake = true;
+    }
+    if (wake) {
+        ++m_sent;
+        host::SetEvent(m_commandEvent);
+    }
+}
+
+// On the command thread: play, stop, volumes, pitch, pan, pause, resume, loop count, in that order.
+void OvslStreamPlayer::CarryOut(const Command& c, uint32_t now)
+{
+    {
         if (c.play) {
             StartNow(c, now);
         }
@@ -611,6 +797,10 @@ void OvslStreamPlayer::Step(uint32_t now)
                 m_loopsLeft != 0 && (m_state & kStreamStarted) ? m_state | kStreamLooping : m_state & ~kStreamLooping;
         }
     }
+}
+
+void OvslStreamPlayer::StepCore(uint32_t now)
+{
     m_outer.Step(now);
     if (!(m_state & kStreamStarted)) {
         return;

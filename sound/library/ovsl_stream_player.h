@@ -63,13 +63,19 @@ struct OvslStreamStatus {
 float OvslCurveValue(uint32_t curve, float x);
 
 // A stream player: a Vorbis stream decoded into the host source's buffer queue, with loops at the
-// loop point, a fade-in and fade-out curve, stream, outer and ducking volumes. Calls store
-// commands; the device update carries them out and keeps the queue filled, so the mix never waits
-// for the decoder. The stream's bytes belong to the caller and must outlive the play. Every call
-// takes the player's lock: the music engine's thread calls in beside the window thread.
+// loop point, a fade-in and fade-out curve, stream, outer and ducking volumes. Calls store a
+// pending command block; the device update hands it to the stream core, whose own command thread
+// carries it out, runs the fades and keeps the queue filled, so neither the caller nor the update
+// waits for the decoder. The fades run on the device update's clock (the tick of the last update).
+// The stream's bytes belong to the caller and must outlive the play. Lock order: the player's
+// lock, then the core's; the command thread takes only the core's.
 class OvslStreamPlayer {
 public:
-    OvslStreamPlayer() { m_lock.Initialize(); }
+    OvslStreamPlayer()
+    {
+        m_lock.Initialize();
+        m_coreLock.Initialize();
+    }
     ~OvslStreamPlayer();
     OvslStreamPlayer(const OvslStreamPlayer&) = delete;
     OvslStreamPlayer& operator=(const OvslStreamPlayer&) = delete;
@@ -77,6 +83,9 @@ public:
     void Destroy();
 
     int32_t Play(std::span<const uint8_t> file, uint32_t offset, const OvslStreamPlayParams& params);
+    // The same from a stream file, held by one reference from this call until the core has
+    // closed its loader (or a later command dropped the play). -5 for a file that is not open.
+    int32_t Play(COvslStrFile* file, uint32_t offset, const OvslStreamPlayParams& params);
     int32_t Stop(uint32_t ms, uint32_t curve = 1);
     int32_t SetVolume(float volume, uint32_t ms);      // the stream volume
     int32_t SetOuterVolume(float volume, uint32_t ms); // the caller's level over the stream's
@@ -96,7 +105,11 @@ public:
     // The spooler's ring (the caller's memory, 131072..4194304 bytes); false for a bad one.
     bool SetRing(uint8_t* memory, uint32_t capacity);
 
-    void Step(uint32_t now); // the device update
+    // The device update: hands the pending block to the core unless the core has not yet taken
+    // the last one (then it waits for a later update), and gives the core the update's tick.
+    void Step(uint32_t now);
+    // Waits (real time) until the command thread has carried out all it was handed; true when so.
+    bool WaitCommands(uint32_t timeoutMs);
 
 private:
     struct Command {
@@ -106,6 +119,7 @@ private:
         float pitchTarget = 0.0f, panValue = 0.0f;
         uint32_t pitchMs = 0;
         std::span<const uint8_t> file;
+        COvslStrFileRef strFile; // instead of the span
         uint32_t offset = 0;
         OvslStreamPlayParams params;
         uint32_t stopMs = 0, stopCurve = 1;
@@ -122,6 +136,14 @@ private:
         bool Step(uint32_t now);
     };
 
+    static uint32_t CommandThreadMain(void* self);
+    void RunCommandThread();
+    void CarryOut(const Command& c, uint32_t now);
+    void StepCore(uint32_t now);
+    bool FadesRunning() const;
+    void EndCommandThread();
+    int32_t QueuePlay(std::span<const uint8_t> file, COvslStrFile* strFile, uint32_t offset,
+                      const OvslStreamPlayParams& params);
     void StartNow(const Command& c, uint32_t now);
     void StopNow();
     bool FillQueue();
@@ -139,6 +161,20 @@ private:
     int m_slot = -1;
     Command m_pending;
     bool m_hasPending = false;
+    // The core: everything below is under m_coreLock.
+    mutable host::CriticalSection m_coreLock;
+    host::ThreadHandle* m_commandThread = nullptr;
+    host::EventHandle* m_commandEvent = nullptr; // auto-reset: a block or a tick arrived
+    host::EventHandle* m_doneEvent = nullptr;    // auto-reset: the thread carried them out
+    bool m_quit = false;
+    bool m_opening = false; // the command thread opens a stream without holding the core lock
+    Command m_incoming;
+    bool m_hasIncoming = false;
+    uint32_t m_pendingStatus = 0; // 3 from the hand-over of a play until it is carried out
+    uint32_t m_tick = 0;
+    float m_duckLevel = 1.0f; // the device's level, copied at each hand-over
+    bool m_duckLevelChanged = false;
+    uint64_t m_sent = 0, m_done = 0;
     COvslVorbisStrLoader m_loader;
     COvslSpooler m_spooler;
     // Keeps the queue filled while the device update stalls (a long load on the window thread).

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "sound/library/ovsl_device.h"
+#include "sound/library/ovsl_spooler.h"
 
 namespace {
 
@@ -32,18 +33,54 @@ OvslStreamSet::~OvslStreamSet()
     m_lock.Delete();
 }
 
-int32_t OvslStreamSet::Create(OvslDevice* device, const OvslStreamSetParams& params)
+namespace {
+
+constexpr size_t AlignUp(size_t n)
+{
+    return (n + 15) & ~size_t(15);
+}
+
+uint32_t RingOf(const OvslStreamSetParams& params)
+{
+    return params.ringCapacity == 0 ? kSpoolerMinRing : params.ringCapacity;
+}
+
+} // namespace
+
+size_t OvslStreamSet::GetSize(const OvslStreamSetParams& params)
+{
+    const uint32_t ring = RingOf(params);
+    const uint32_t segments = params.segmentCount == 0 ? 8 : params.segmentCount;
+    if (params.channels < 1 || params.channels > kOvslStreamSetChannels || ring < kSpoolerMinRing ||
+        ring > kSpoolerMaxRing || segments < 5 || segments > 20) {
+        return 0;
+    }
+    return AlignUp(sizeof(OvslStreamSet)) + size_t(params.channels) * AlignUp(ring);
+}
+
+int32_t OvslStreamSet::Create(OvslDevice* device, const OvslStreamSetParams& params, size_t size)
 {
     Hold hold(m_lock);
-    if (device == nullptr || params.channels < 1 || params.channels > kOvslStreamSetChannels) {
+    const size_t needed = GetSize(params);
+    if (device == nullptr || needed == 0 || size < needed) {
         return kOvslBadArgument;
     }
+    const int32_t attached = device->AttachStreamSet(this);
+    if (attached != kOvslOk) {
+        return attached;
+    }
+    const uint32_t ring = RingOf(params);
+    uint8_t* rings = reinterpret_cast<uint8_t*>(this) + AlignUp(sizeof(OvslStreamSet));
     for (uint32_t i = 0; i < params.channels; ++i) {
-        const int32_t result = m_players[i].Create(device);
+        int32_t result = m_players[i].SetRing(rings + size_t(i) * AlignUp(ring), ring) ? kOvslOk : kOvslBadArgument;
+        if (result == kOvslOk) {
+            result = m_players[i].Create(device);
+        }
         if (result != kOvslOk) {
             for (uint32_t j = 0; j < i; ++j) {
                 m_players[j].Destroy();
             }
+            device->Detach(this);
             return result < 0 ? result : kOvslDeviceFailed;
         }
         m_channels[i] = Channel();
@@ -55,6 +92,14 @@ int32_t OvslStreamSet::Create(OvslDevice* device, const OvslStreamSetParams& par
 
 void OvslStreamSet::Destroy()
 {
+    OvslDevice* device = nullptr;
+    {
+        Hold hold(m_lock);
+        device = m_device;
+    }
+    if (device != nullptr) {
+        device->Detach(this);
+    }
     Hold hold(m_lock);
     for (int i = 0; i < m_count; ++i) {
         m_players[i].Stop(0);
@@ -93,8 +138,26 @@ bool OvslStreamSet::IsBusy(int channel) const
 int32_t OvslStreamSet::Play(uint32_t mask, std::span<const uint8_t> file, uint32_t offset,
                             const OvslStreamChannelParams& params, bool is3D, uint32_t* handle)
 {
+    if (file.empty()) {
+        return kOvslBadArgument;
+    }
+    return Queue(mask, file, nullptr, offset, params, is3D, handle);
+}
+
+int32_t OvslStreamSet::Play(uint32_t mask, COvslStrFile* file, uint32_t offset, const OvslStreamChannelParams& params,
+                            bool is3D, uint32_t* handle)
+{
+    if (file == nullptr || !file->IsOpen()) {
+        return kOvslBadArgument;
+    }
+    return Queue(mask, {}, file, offset, params, is3D, handle);
+}
+
+int32_t OvslStreamSet::Queue(uint32_t mask, std::span<const uint8_t> file, COvslStrFile* strFile, uint32_t offset,
+                             const OvslStreamChannelParams& params, bool is3D, uint32_t* handle)
+{
     Hold hold(m_lock);
-    if (file.empty() || m_count == 0) {
+    if (m_count == 0) {
         return kOvslBadArgument;
     }
     if (mask == 0) {
@@ -125,7 +188,7 @@ int32_t OvslStreamSet::Play(uint32_t mask, std::span<const uint8_t> file, uint32
     play.fadeInMs = params.fadeInMs > kMaxFadeMs ? kMaxFadeMs : params.fadeInMs;
     play.loopCount = 0;
     OvslStreamPlayer& player = m_players[pick];
-    const int32_t result = player.Play(file, offset, play);
+    const int32_t result = strFile != nullptr ? player.Play(strFile, offset, play) : player.Play(file, offset, play);
     if (result != kOvslOk) {
         return result;
     }
@@ -209,6 +272,24 @@ int32_t OvslPlayStreamChannel(OvslStreamSet* set, uint32_t mask, std::span<const
 }
 
 int32_t OvslPlayStreamChannel3D(OvslStreamSet* set, uint32_t mask, std::span<const uint8_t> file, uint32_t offset,
+                                const OvslStreamChannelParams* params, uint32_t* handle)
+{
+    if (set == nullptr || params == nullptr) {
+        return kOvslBadArgument;
+    }
+    return set->Play(mask, file, offset, *params, true, handle);
+}
+
+int32_t OvslPlayStreamChannel(OvslStreamSet* set, uint32_t mask, COvslStrFile* file, uint32_t offset,
+                              const OvslStreamChannelParams* params, uint32_t* handle)
+{
+    if (set == nullptr || params == nullptr) {
+        return kOvslBadArgument;
+    }
+    return set->Play(mask, file, offset, *params, false, handle);
+}
+
+int32_t OvslPlayStreamChannel3D(OvslStreamSet* set, uint32_t mask, COvslStrFile* file, uint32_t offset,
                                 const OvslStreamChannelParams* params, uint32_t* handle)
 {
     if (set == nullptr || params == nullptr) {

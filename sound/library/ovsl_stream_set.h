@@ -48,12 +48,19 @@ public:
     OvslStreamSet(const OvslStreamSet&) = delete;
     OvslStreamSet& operator=(const OvslStreamSet&) = delete;
 
-    int32_t Create(OvslDevice* device, const OvslStreamSetParams& params);
+    // The bytes the set needs with one ring per channel after it; 0 for parameters outside their
+    // limits (channels 1..4, a ring of 131072..4194304 bytes or 0, segments 5..20 or 0).
+    static size_t GetSize(const OvslStreamSetParams& params);
+    // The set must sit at the start of a block of `size` bytes: the channels' rings follow it.
+    int32_t Create(OvslDevice* device, const OvslStreamSetParams& params, size_t size);
     void Destroy();
 
     // -5 for an empty file or no channel in the mask (0 = all).
     int32_t Play(uint32_t mask, std::span<const uint8_t> file, uint32_t offset, const OvslStreamChannelParams& params,
                  bool is3D, uint32_t* handle);
+    // From a stream file in memory or on disk (read in pieces as it plays); -5 when it is not open.
+    int32_t Play(uint32_t mask, COvslStrFile* file, uint32_t offset, const OvslStreamChannelParams& params, bool is3D,
+                 uint32_t* handle);
     int32_t Stop(uint32_t handle, uint32_t ms);
     int32_t StopChannels(uint32_t mask, uint32_t ms);
     int32_t SetVolume(uint32_t handle, float volume, uint32_t ms);
@@ -70,6 +77,8 @@ private:
         uint64_t order = 0; // when it was taken; 0 idle
         bool is3D = false;
     };
+    int32_t Queue(uint32_t mask, std::span<const uint8_t> file, COvslStrFile* strFile, uint32_t offset,
+                  const OvslStreamChannelParams& params, bool is3D, uint32_t* handle);
     int FindChannel(uint32_t handle) const; // -1 for a bad or stale handle
     bool IsBusy(int channel) const;
 
@@ -85,6 +94,11 @@ int32_t OvslPlayStreamChannel(OvslStreamSet* set, uint32_t mask, std::span<const
                               const OvslStreamChannelParams* params, uint32_t* handle);
 // The stream has no 3-D buffer: it sounds without pan.
 int32_t OvslPlayStreamChannel3D(OvslStreamSet* set, uint32_t mask, std::span<const uint8_t> file, uint32_t offset,
+                                const OvslStreamChannelParams* params, uint32_t* handle);
+// The same from a stream file (a voice container opened on its path streams from disk).
+int32_t OvslPlayStreamChannel(OvslStreamSet* set, uint32_t mask, COvslStrFile* file, uint32_t offset,
+                              const OvslStreamChannelParams* params, uint32_t* handle);
+int32_t OvslPlayStreamChannel3D(OvslStreamSet* set, uint32_t mask, COvslStrFile* file, uint32_t offset,
                                 const OvslStreamChannelParams* params, uint32_t* handle);
 int32_t OvslStopStreamChannel(OvslStreamSet* set, uint32_t handle, uint32_t ms);
 int32_t OvslStopStreamChannels(OvslStreamSet* set, uint32_t mask, uint32_t ms);

@@ -7,6 +7,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include "host/bytes.h"
+#include "platform/err_log_file.h"
+#include "sound/library/ovsl_types.h"
 #include "sound/library/zvs_format.h"
 
 namespace {
@@ -71,45 +73,71 @@ COvslVorbisStrLoader::~COvslVorbisStrLoader()
 bool COvslVorbisStrLoader::Open(std::span<const uint8_t> file, uint32_t offset)
 {
     Close();
-    if (offset > file.size() || file.size() - offset < 4) {
+    m_memoryFile.Close();
+    if (file.empty() || m_memoryFile.OpenMemory(file.data(), file.size()) != kOvslOk) {
         return false;
     }
-    const std::span<const uint8_t> rest = file.subspan(offset);
+    return Open(&m_memoryFile, offset);
+}
+
+bool COvslVorbisStrLoader::Open(COvslStrFile* file, uint32_t offset)
+{
+    Close();
+    if (file == nullptr || !file->IsOpen()) {
+        LogLine("sound: a stream's file is not open\n");
+        return false;
+    }
+    const uint64_t size = file->GetSize();
+    uint8_t head[kZvsHeadSize] = {};
+    const uint64_t rest = offset <= size ? size - offset : 0;
+    if (rest < 4 || file->Read(head, uint32_t(rest < kZvsHeadSize ? rest : kZvsHeadSize), offset) != kOvslOk) {
+        LogLine("sound: a stream's file ends before its head\n");
+        return false;
+    }
     uint32_t loopStart = 0;
-    if (std::memcmp(rest.data(), "ZBVS", 4) == 0) {
-        if (rest.size() < kZvsHeadSize) {
+    if (std::memcmp(head, "ZBVS", 4) == 0) {
+        const uint32_t payload = host::ReadLE32(head + 4);
+        if (rest < kZvsHeadSize || payload > rest - kZvsHeadSize) {
+            LogLine("sound: a stream's payload runs past the end of its file\n");
             return false;
         }
-        const uint32_t payload = host::ReadLE32(rest.data() + 4);
-        if (payload > rest.size() - kZvsHeadSize) {
-            return false; // the payload would run past the file
-        }
-        m_payload = rest.subspan(kZvsHeadSize, payload);
-        loopStart = host::ReadLE32(rest.data() + 8);
-        m_channelMask = host::ReadLE32(rest.data() + 12);
-        m_playOnce = (host::ReadLE32(rest.data() + 16) & kZvsFlagPlayOnce) != 0;
+        m_payloadOffset = uint64_t(offset) + kZvsHeadSize;
+        m_payloadSize = payload;
+        loopStart = host::ReadLE32(head + 8);
+        m_channelMask = host::ReadLE32(head + 12);
+        m_playOnce = (host::ReadLE32(head + 16) & kZvsFlagPlayOnce) != 0;
         m_scrambled = true;
-    } else if (std::memcmp(rest.data(), "OggS", 4) == 0) {
-        m_payload = rest;
+    } else if (std::memcmp(head, "OggS", 4) == 0) {
+        if (rest >= (uint64_t(1) << 32)) {
+            LogLine("sound: a plain Ogg stream of 4 GiB or more\n");
+            return false;
+        }
+        m_payloadOffset = offset;
+        m_payloadSize = rest;
         m_scrambled = false;
         m_playOnce = true;
     } else {
+        LogLine("sound: a stream with an unknown magic\n");
         return false;
     }
+    m_file = COvslStrFileRef(file);
     m_position = 0;
     if (ov_open_callbacks(this, m_vf, nullptr, 0, kCallbacks) != 0) {
-        m_payload = {};
+        LogLine("sound: the decoder refuses a stream\n");
+        m_file.Reset();
         return false;
     }
     m_open = true;
     const vorbis_info* info = ov_info(m_vf, -1);
     const ogg_int64_t total = ov_pcm_total(m_vf, -1);
     if (info == nullptr || info->rate <= 0 || total <= 0 || total >= ogg_int64_t(0xFFFFFFFFu)) {
+        LogLine("sound: a stream without a usable rate or length\n");
         Close();
         return false;
     }
     const int channels = info->channels;
     if (channels != 1 && channels != 2 && channels != 4 && channels != 5 && channels != 6) {
+        LogLine("sound: a stream's channel count has no layout\n");
         Close();
         return false;
     }
@@ -135,7 +163,8 @@ void COvslVorbisStrLoader::Close()
         ov_clear(m_vf);
     }
     m_open = false;
-    m_payload = {};
+    m_file.Reset();
+    m_payloadOffset = m_payloadSize = 0;
     m_info = OvslStreamInfo();
     m_position = 0;
 }
@@ -176,20 +205,23 @@ bool COvslVorbisStrLoader::Seek(uint32_t frame)
 
 size_t COvslVorbisStrLoader::CallbackRead(void* out, size_t size, size_t count)
 {
-    if (m_payload.empty()) {
+    if (!m_file) {
         errno = EBADF;
         return 0;
     }
     size_t bytes = size * count;
-    if (m_position >= m_payload.size()) {
+    if (m_position >= m_payloadSize) {
         errno = 0;
         return 0;
     }
-    if (bytes > m_payload.size() - m_position) {
-        bytes = m_payload.size() - m_position;
+    if (bytes > m_payloadSize - m_position) {
+        bytes = size_t(m_payloadSize - m_position);
     }
     uint8_t* dst = static_cast<uint8_t*>(out);
-    std::memcpy(dst, m_payload.data() + m_position, bytes);
+    if (m_file.Get()->Read(dst, uint32_t(bytes), m_payloadOffset + m_position) != kOvslOk) {
+        errno = EINVAL; // the decoder ends the stream early
+        return 0;
+    }
     if (m_scrambled) {
         for (size_t i = 0; i < bytes && m_position + i < kZvsScrambledBytes; ++i) {
             dst[i] = UnscrambleZvsByte(dst[i], uint32_t(m_position + i));
@@ -202,7 +234,7 @@ size_t COvslVorbisStrLoader::CallbackRead(void* out, size_t size, size_t count)
 
 int COvslVorbisStrLoader::CallbackSeek(int64_t offset, int origin)
 {
-    if (m_payload.empty()) {
+    if (!m_file) {
         errno = EBADF;
         return -1;
     }
@@ -214,13 +246,13 @@ int COvslVorbisStrLoader::CallbackSeek(int64_t offset, int origin)
             errno = EINVAL;
             return -1;
         }
-        base = int64_t(m_payload.size());
+        base = int64_t(m_payloadSize);
     } else if (origin != SEEK_SET) {
         errno = EINVAL;
         return -1;
     }
     const int64_t target = base + offset;
-    if (target < 0 || target > int64_t(m_payload.size())) {
+    if (target < 0 || target > int64_t(m_payloadSize)) {
         errno = EINVAL;
         return -1;
     }

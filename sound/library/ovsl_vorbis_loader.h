@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "sound/library/ovsl_str_file.h"
+
 struct OggVorbis_File;
 
 // Stream information (GetInfo): channels, rate, total frames, loop start.
@@ -14,8 +16,9 @@ struct OvslStreamInfo {
     uint32_t loopStart = 0;
 };
 
-// Decodes an Ogg Vorbis stream inside a block of bytes (a whole ".zvs", a voice container's entry
-// or a plain Ogg stream) to 16-bit PCM. The bytes belong to the caller and must outlive the loader.
+// Decodes an Ogg Vorbis stream inside a stream file (a whole ".zvs", a voice container's entry or
+// a plain Ogg stream) to 16-bit PCM, reading the file in pieces as it decodes. It holds one
+// reference to the file while open. Bytes given as a span belong to the caller and must outlive it.
 class COvslVorbisStrLoader {
 public:
     COvslVorbisStrLoader();
@@ -25,6 +28,8 @@ public:
 
     // Form 1 or form 2 at `offset`. false (and closed) for another magic, a payload that runs past
     // the bytes, a stream the decoder refuses or a channel count other than 1, 2, 4, 5, 6.
+    // A stream whose file is shorter than its head says is refused with a log line.
+    bool Open(COvslStrFile* file, uint32_t offset);
     bool Open(std::span<const uint8_t> file, uint32_t offset);
     void Close();
     bool IsOpen() const { return m_open; }
@@ -46,7 +51,9 @@ public:
     long CallbackTell() const { return long(m_position); }
 
 private:
-    std::span<const uint8_t> m_payload;
+    COvslStrFile m_memoryFile; // the span of the second Open
+    COvslStrFileRef m_file;
+    uint64_t m_payloadOffset = 0, m_payloadSize = 0;
     bool m_scrambled = false;
     bool m_playOnce = true;
     bool m_open = false;

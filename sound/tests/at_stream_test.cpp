@@ -103,6 +103,7 @@ protected:
                 m_engine->Pass(m_now);
             }
             m_device.Update(0, m_now);
+            m_device.WaitStreamCommands(2000);
             const size_t at = mix.frames.size();
             mix.frames.resize(at + size_t(frames) * 2);
             host::audio::RenderMix(mix.frames.data() + at, frames);

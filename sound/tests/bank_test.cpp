@@ -78,7 +78,7 @@ TEST(BankTest, PoolRefusesABadBankAndAPlayFromItEndsSilently)
 {
     OvslDevice device;
     ASSERT_EQ(device.Open(), kOvslOk);
-    OvslEffectPool pool;
+    soundtest::EffectPoolBlock pool;
     OvslEffectPoolParams params;
     params.slots = 2;
     params.voices = 4;
@@ -88,25 +88,25 @@ TEST(BankTest, PoolRefusesABadBankAndAPlayFromItEndsSilently)
     OneSoundBank(header, data);
     std::vector<uint8_t> bad(GetBankFileBody(header, "_HBW").begin(), GetBankFileBody(header, "_HBW").end());
     bad[0] = 0;
-    EXPECT_EQ(pool.SetBank(0, 0, bad, GetBankFileBody(data, "_DBW")), kOvslBadArgument);
-    EXPECT_EQ(pool.SetBank(0, 5, GetBankFileBody(header, "_HBW"), GetBankFileBody(data, "_DBW")), kOvslBadArgument);
+    EXPECT_EQ(pool->SetBank(0, 0, bad, GetBankFileBody(data, "_DBW")), kOvslBadArgument);
+    EXPECT_EQ(pool->SetBank(0, 5, GetBankFileBody(header, "_HBW"), GetBankFileBody(data, "_DBW")), kOvslBadArgument);
     OvslEffectRequest request; // slot 0 stays empty
     uint32_t handle = 0;
-    ASSERT_EQ(pool.PlayEffect(0, request, &handle), kOvslOk);
+    ASSERT_EQ(pool->PlayEffect(0, request, &handle), kOvslOk);
     uint32_t now = 1000;
     soundtest::Render(device, now, 30);
     int32_t status = -1;
-    EXPECT_EQ(pool.GetEffectStatus(handle, &status), kOvslOk);
+    EXPECT_EQ(pool->GetEffectStatus(handle, &status), kOvslOk);
     EXPECT_EQ(status, kEffectSilent);
-    EXPECT_EQ(pool.GetEffectStatus(handle ^ 0x10000u, &status), kOvslBadHandle); // stale generation
-    EXPECT_EQ(pool.GetEffectStatus(handle, nullptr), kOvslBadArgument);
+    EXPECT_EQ(pool->GetEffectStatus(handle ^ 0x10000u, &status), kOvslBadHandle); // stale generation
+    EXPECT_EQ(pool->GetEffectStatus(handle, nullptr), kOvslBadArgument);
 }
 
 TEST(BankTest, ABankClearedWhileItsVoiceSoundsLeavesTheVoiceItsOwnCopy)
 {
     OvslDevice device;
     ASSERT_EQ(device.Open(), kOvslOk);
-    OvslEffectPool pool;
+    soundtest::EffectPoolBlock pool;
     OvslEffectPoolParams params;
     params.voices = 4;
     params.records2D = 4;
@@ -115,17 +115,17 @@ TEST(BankTest, ABankClearedWhileItsVoiceSoundsLeavesTheVoiceItsOwnCopy)
     OneSoundBank(header, data);
     std::vector<uint8_t> h(GetBankFileBody(header, "_HBW").begin(), GetBankFileBody(header, "_HBW").end());
     std::vector<uint8_t> d(GetBankFileBody(data, "_DBW").begin(), GetBankFileBody(data, "_DBW").end());
-    ASSERT_EQ(pool.SetBank(0, 0, h, d), kOvslOk);
+    ASSERT_EQ(pool->SetBank(0, 0, h, d), kOvslOk);
     OvslEffectRequest request;
-    ASSERT_EQ(pool.PlayEffect(0, request, nullptr), kOvslOk);
+    ASSERT_EQ(pool->PlayEffect(0, request, nullptr), kOvslOk);
     uint32_t now = 1000;
     soundtest::Render(device, now, 20);
-    ASSERT_EQ(pool.GetActiveVoiceCount(), 1);
-    ASSERT_EQ(pool.ClearBank(0, 0), kOvslOk);
+    ASSERT_EQ(pool->GetActiveVoiceCount(), 1);
+    ASSERT_EQ(pool->ClearBank(0, 0), kOvslOk);
     h.assign(h.size(), 0xCD); // the caller frees the bank's memory
     d.assign(d.size(), 0xCD);
     const soundtest::Mix mix = soundtest::Render(device, now, 200);
-    EXPECT_EQ(pool.GetActiveVoiceCount(), 0); // faded out and ended, from its own copy
+    EXPECT_EQ(pool->GetActiveVoiceCount(), 0); // faded out and ended, from its own copy
 }
 
 } // namespace

@@ -49,23 +49,23 @@ protected:
             s.instanceLimit = i == 2 ? 2 : 0;
         }
         qvsound::BuildBank(sounds, 0, m_header, m_data);
-        ASSERT_EQ(m_pool.SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
+        ASSERT_EQ(m_pool->SetBank(0, 0, GetBankFileBody(m_header, "_HBW"), GetBankFileBody(m_data, "_DBW")), kOvslOk);
     }
     soundtest::Mix PlayAndRender(const OvslEffectRequest& request, uint32_t ms, bool is3D = false)
     {
         uint32_t handle = 0;
-        EXPECT_EQ(is3D ? m_pool.PlayEffect3D(kEffectOwnDistances, request, &handle)
-                       : m_pool.PlayEffect(0, request, &handle),
+        EXPECT_EQ(is3D ? m_pool->PlayEffect3D(kEffectOwnDistances, request, &handle)
+                       : m_pool->PlayEffect(0, request, &handle),
                   kOvslOk);
         soundtest::Mix mix = Render(m_device, m_now, ms);
-        m_pool.StopEffect(handle, kStopAtOnce, 0);
-        m_pool.ReleaseEffect(handle);
+        m_pool->StopEffect(handle, kStopAtOnce, 0);
+        m_pool->ReleaseEffect(handle);
         Render(m_device, m_now, 20);
         return mix;
     }
 
     OvslDevice m_device;
-    OvslEffectPool m_pool;
+    soundtest::EffectPoolBlock m_pool;
     std::vector<uint8_t> m_header, m_data;
     uint32_t m_now = 5000;
 };
@@ -123,14 +123,14 @@ TEST_F(MixTest, InstanceLimitEndsTheOlderCopyAndAPlayWithoutHandleFreesItsRecord
     OvslEffectRequest request;
     request.sound = 2;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(m_pool.PlayEffect(0, request, nullptr), kOvslOk);
+        ASSERT_EQ(m_pool->PlayEffect(0, request, nullptr), kOvslOk);
         Render(m_device, m_now, 20);
     }
-    EXPECT_EQ(m_pool.GetActiveVoiceCount(), 2);
+    EXPECT_EQ(m_pool->GetActiveVoiceCount(), 2);
     // Fourteen plain records: none stays held after the voices end.
     request.sound = 0;
     for (int i = 0; i < 30; ++i) {
-        EXPECT_EQ(m_pool.PlayEffect(0, request, nullptr), kOvslOk) << i;
+        EXPECT_EQ(m_pool->PlayEffect(0, request, nullptr), kOvslOk) << i;
         Render(m_device, m_now, 10);
         if (i % 10 == 9) {
             Render(m_device, m_now, 1100);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/audio_device.h"
+#include "sound/library/ovsl_interface.h"
 
 namespace soundtest {
 
@@ -13,12 +14,28 @@ Mix Render(OvslDevice& device, uint32_t& now, uint32_t ms)
     const int frames = int(host::audio::kMixRate * kStep / 1000);
     for (uint32_t t = 0; t < ms; t += kStep) {
         device.Update(0, now);
+        device.WaitStreamCommands(2000); // the stream cores carry out on their own threads
         const size_t at = mix.frames.size();
         mix.frames.resize(at + size_t(frames) * 2);
         host::audio::RenderMix(mix.frames.data() + at, frames);
         now += kStep;
     }
     return mix;
+}
+
+int32_t EffectPoolBlock::Create(OvslDevice* device, const OvslEffectPoolParams& params)
+{
+    Destroy();
+    const size_t size = OvslGetEffectPoolSize(&params);
+    m_block.reset(new std::max_align_t[size / sizeof(std::max_align_t) + 1]);
+    return OvslCreateEffectPool(&m_pool, device, &params, m_block.get(), size);
+}
+
+void EffectPoolBlock::Destroy()
+{
+    OvslDestroyEffectPool(m_pool);
+    m_pool = nullptr;
+    m_block.reset();
 }
 
 double Rms(const Mix& mix, int channel, uint32_t fromMs, uint32_t toMs)

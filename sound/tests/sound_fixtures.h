@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sound/library/ovsl_device.h"
+#include "sound/library/ovsl_effect_pool.h"
 
 // What the sound tests share: the loopback mix rendered in steps of the device update, and
 // measures of a stereo block.
@@ -21,6 +23,20 @@ Mix Render(OvslDevice& device, uint32_t& now, uint32_t ms);
 double Rms(const Mix& mix, int channel, uint32_t fromMs, uint32_t toMs);
 // The power of one frequency (Goertzel) in the left channel over [fromMs, toMs), normalised.
 double ToneLevel(const Mix& mix, double hz, uint32_t fromMs, uint32_t toMs);
+// An effect pool built in a block of its own through the library's create call.
+class EffectPoolBlock {
+public:
+    ~EffectPoolBlock() { Destroy(); }
+    int32_t Create(OvslDevice* device, const OvslEffectPoolParams& params);
+    void Destroy();
+    OvslEffectPool* operator->() { return m_pool; }
+    OvslEffectPool* Get() { return m_pool; }
+
+private:
+    std::unique_ptr<std::max_align_t[]> m_block;
+    OvslEffectPool* m_pool = nullptr;
+};
+
 // A sine, mono, 16-bit.
 std::vector<int16_t> Sine(uint32_t rate, double hz, uint32_t ms, double amplitude);
 

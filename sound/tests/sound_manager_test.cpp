@@ -39,6 +39,9 @@ protected:
         const int frames = int(host::audio::kMixRate / 100);
         for (uint32_t t = 0; t < ms; t += 10) {
             UpdateSound();
+            if (GetSoundManager() != nullptr && GetSoundManager()->IsDeviceReady()) {
+                GetSoundManager()->GetDevice().WaitStreamCommands(2000); // the cores run on their own threads
+            }
             const size_t at = mix.frames.size();
             mix.frames.resize(at + size_t(frames) * 2);
             host::audio::RenderMix(mix.frames.data() + at, frames);

@@ -1,12 +1,15 @@
 #include "sound/engine/sound_objects.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ovgl/input_stream.h"
 #include "ovgl/memory_allocator.h"
+#include "sound/library/ovsl_device.h"
 #include "sound/tests/sound_fixtures.h"
 #include "tools/sound/sound_writers.h"
 
@@ -179,11 +182,68 @@ TEST_F(SoundObjectsTest, AVoiceContainerIsCheckedAndHeldWhileAChannelPlaysIt)
     OvslStreamPlayParams params;
     EXPECT_NE(player->PlayChannel(4, set, 0, params), kOvslOk);
     EXPECT_EQ(player->PlayChannel(1, set, 28, params), kOvslOk);
-    EXPECT_EQ(set->GetRefCount(), 2);
+    EXPECT_EQ(set->GetRefCount(), 3) << "the caller, the channel, and the play through the stream file";
     set->ReleaseRef(); // the channel keeps the bytes it reads
     EXPECT_EQ(player->GetChannelData(1), set);
     player->ReleaseRef();
     EXPECT_EQ(m_allocator->GetUsedSize(), used);
+}
+
+TEST_F(SoundObjectsTest, AContainerOpenedOnItsPathKeepsOnlyItsKeptPartAndStreamsTheRest)
+{
+    const std::vector<uint8_t> ogg = qvsound::EncodeVorbis(soundtest::Sine(48000, 440.0, 600, 0.5), 1, 48000, {});
+    std::vector<uint8_t> container = qvsound::BuildVoiceContainer(qvsound::BuildZvs(ogg, 0, true));
+    container[12] = 28; // kept: the head and the entry table
+    container[13] = container[14] = container[15] = 0;
+    const std::string path = ::testing::TempDir() + "voice_streamed.vcs";
+    const auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const auto open = [&](const char* at) {
+        ovgl::CByteArrayInputStream stream;
+        stream.Attach(container.data(), 0, 28); // only the head and table are read from the stream
+        return ovgl::OpenSoundStreamset(m_device, at, stream);
+    };
+    const size_t used = m_allocator->GetUsedSize();
+
+    EXPECT_EQ(open(nullptr), nullptr);
+    EXPECT_EQ(open((path + ".missing").c_str()), nullptr);
+    write(std::vector<uint8_t>(container.begin(), container.end() - 1));
+    EXPECT_EQ(open(path.c_str()), nullptr) << "a file shorter than its head says";
+    std::vector<uint8_t> badKept = container;
+    badKept[12] = 20; // below the head
+    {
+        ovgl::CByteArrayInputStream stream;
+        stream.Attach(badKept.data(), 0, uint32_t(badKept.size()));
+        EXPECT_EQ(ovgl::OpenSoundStreamset(m_device, path.c_str(), stream), nullptr);
+    }
+    EXPECT_EQ(m_allocator->GetUsedSize(), used) << "every refusal frees what it took";
+
+    write(container);
+    ovgl::CSoundStreamset* set = open(path.c_str());
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->IsStreamed());
+    EXPECT_EQ(set->GetData().size(), 28u);
+    EXPECT_EQ(set->GetStreamFile()->GetSize(), container.size());
+    ovgl::CSoundInMemoryStreamPlayer* player = ovgl::CreateSoundInMemoryStreamPlayer(m_device);
+    ASSERT_NE(player, nullptr);
+    OvslStreamPlayParams params;
+    ASSERT_EQ(player->PlayChannel(0, set, 28, params), kOvslOk);
+    OvslDevice* device = m_device->GetLibraryDevice();
+    uint32_t now = 1000;
+    for (int i = 0; i < 5; ++i, now += 10) {
+        device->Update(0, now);
+        device->WaitStreamCommands(2000);
+    }
+    OvslStreamStatus status;
+    player->GetChannel(0)->GetStatus(&status);
+    EXPECT_NE(status.state & kStreamStarted, 0u) << "it plays from the file";
+    EXPECT_EQ(status.info.rate, 48000u);
+    set->ReleaseRef(); // the channel's stream still holds it through its file
+    EXPECT_GT(set->GetRefCount(), 0);
+    player->ReleaseRef();
+    EXPECT_EQ(m_allocator->GetUsedSize(), used) << "the last stream to read it let it go";
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 // The library's public calls on objects in caller memory, stream players through them, and the
 // stream set's channels, over the loopback mix.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include "host/thread.h"
 #include "sound/library/ovsl_interface.h"
 #include "sound/library/ovsl_spooler.h"
+#include "sound/library/ovsl_str_file.h"
 #include "sound/tests/sound_fixtures.h"
 #include "tools/sound/sound_writers.h"
 
@@ -31,6 +37,14 @@ struct Block {
 std::vector<uint8_t> Tone(double hz, uint32_t ms)
 {
     return qvsound::BuildZvs(qvsound::EncodeVorbis(soundtest::Sine(48000, hz, ms, 0.4), 1, 48000, {}, 0.5f), 0, true);
+}
+
+std::string WriteTempFile(const char* name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
 }
 
 class StreamSetTest : public ::testing::Test {
@@ -81,6 +95,36 @@ TEST_F(StreamSetTest, CreateCallsCheckTheirBlockAndParameters)
     EXPECT_EQ(OvslCreateStreamPlayer(&player, m_device, &params, m_playerBlock.data(), m_playerBlock.size),
               kOvslBadArgument);
 
+    // A stream set's rings follow it in the block; the device has one slot for a set.
+    OvslStreamSetParams setParams;
+    setParams.channels = 2;
+    const size_t two = OvslGetStreamSetSize(&setParams);
+    EXPECT_GE(two, 2u * kSpoolerMinRing);
+    setParams.ringCapacity = 2 * kSpoolerMinRing;
+    EXPECT_GE(OvslGetStreamSetSize(&setParams), two + 2u * kSpoolerMinRing);
+    setParams.ringCapacity = 0;
+    Block setBlock(two);
+    Block otherSetBlock(two);
+    OvslStreamSet* set = reinterpret_cast<OvslStreamSet*>(1);
+    EXPECT_EQ(OvslCreateStreamSet(&set, m_device, &setParams, setBlock.data(), two - 1), kOvslBadArgument);
+    EXPECT_EQ(set, nullptr);
+    for (const auto& [channels, ring, segments] :
+         {std::tuple{0u, 0u, 0u}, std::tuple{5u, 0u, 0u}, std::tuple{1u, 65536u, 0u}, std::tuple{1u, 0u, 21u}}) {
+        OvslStreamSetParams bad;
+        bad.channels = channels;
+        bad.ringCapacity = ring;
+        bad.segmentCount = segments;
+        EXPECT_EQ(OvslGetStreamSetSize(&bad), 0u) << channels << " " << ring << " " << segments;
+        EXPECT_EQ(OvslCreateStreamSet(&set, m_device, &bad, setBlock.data(), setBlock.size), kOvslBadArgument);
+    }
+    ASSERT_EQ(OvslCreateStreamSet(&set, m_device, &setParams, setBlock.data(), two), kOvslOk);
+    OvslStreamSet* secondSet = nullptr;
+    EXPECT_EQ(OvslCreateStreamSet(&secondSet, m_device, &setParams, otherSetBlock.data(), two), kOvslNoSlot);
+    OvslDestroyStreamSet(set);
+    ASSERT_EQ(OvslCreateStreamSet(&secondSet, m_device, &setParams, otherSetBlock.data(), two), kOvslOk)
+        << "destroying the set frees its device slot";
+    OvslDestroyStreamSet(secondSet);
+
     OvslDeviceParams device;
     Block block(OvslGetDeviceSize(&device));
     OvslDevice* second = nullptr;
@@ -97,7 +141,18 @@ TEST_F(StreamSetTest, CreateCallsCheckTheirBlockAndParameters)
     OvslEffectPool* effects = nullptr;
     EXPECT_EQ(OvslCreateEffectPool(&effects, m_device, &pool, poolBlock.data(), poolBlock.size), kOvslBadArgument);
     pool.voices = 8;
-    ASSERT_EQ(OvslCreateEffectPool(&effects, m_device, &pool, poolBlock.data(), poolBlock.size), kOvslOk);
+    // The pool's tables lie in the block: more voices or records need more of it, and a block
+    // one byte short is refused.
+    const size_t eight = OvslGetEffectPoolSize(&pool);
+    OvslEffectPoolParams bigger = pool;
+    bigger.voices = 66;
+    bigger.records2D = 100;
+    EXPECT_GT(OvslGetEffectPoolSize(&bigger), eight + 58 * sizeof(float));
+    EXPECT_EQ(OvslGetEffectPoolSize(nullptr), 0u);
+    effects = reinterpret_cast<OvslEffectPool*>(&pool); // must be cleared
+    EXPECT_EQ(OvslCreateEffectPool(&effects, m_device, &pool, poolBlock.data(), eight - 1), kOvslBadArgument);
+    EXPECT_EQ(effects, nullptr);
+    ASSERT_EQ(OvslCreateEffectPool(&effects, m_device, &pool, poolBlock.data(), eight), kOvslOk);
     OvslEffectPool* again = nullptr;
     Block otherBlock(OvslGetEffectPoolSize(&pool));
     EXPECT_EQ(OvslCreateEffectPool(&again, m_device, &pool, otherBlock.data(), otherBlock.size), kOvslNoSlot);
@@ -259,6 +314,196 @@ TEST_F(StreamSetTest, APitchOfOneOctaveDoublesTheTone)
     const soundtest::Mix mix = Render(*m_device, m_now, 400);
     EXPECT_GT(ToneLevel(mix, 880.0, 100, 400), 0.1);
     EXPECT_LT(ToneLevel(mix, 440.0, 100, 400), 0.02);
+}
+
+TEST(StrFileTest, MemoryAndDiskFilesKeepTheirReadRules)
+{
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::string path = WriteTempFile("strfile.bin", bytes);
+    COvslStrFile memory, disk, closed;
+    ASSERT_EQ(memory.OpenMemory(bytes.data(), bytes.size()), kOvslOk);
+    ASSERT_EQ(disk.OpenFile(path.c_str()), kOvslOk);
+    EXPECT_EQ(memory.OpenMemory(bytes.data(), bytes.size()), kOvslAlreadyOpen);
+    EXPECT_EQ(disk.OpenFile(path.c_str()), kOvslAlreadyOpen);
+    EXPECT_EQ(closed.OpenMemory(nullptr, 4), kOvslBadArgument);
+    EXPECT_EQ(closed.OpenFile(nullptr), kOvslBadArgument);
+    EXPECT_EQ(closed.OpenFile((path + ".missing").c_str()), kOvslOpenFailed);
+    EXPECT_FALSE(closed.IsOpen());
+    EXPECT_EQ(memory.GetKind(), kStrFileMemory);
+    EXPECT_EQ(disk.GetKind(), kStrFileOther);
+    EXPECT_EQ(disk.GetSize(), 8u);
+    EXPECT_EQ(memory.GetPointer(2), bytes.data() + 2);
+    EXPECT_EQ(disk.GetPointer(2), nullptr);
+
+    struct Case {
+        const char* what;
+        COvslStrFile* file;
+        uint32_t size;
+        uint64_t offset;
+        bool destination;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"memory, inside", &memory, 4, 4, true, kOvslOk},
+        {"disk, inside", &disk, 4, 4, true, kOvslOk},
+        {"memory, past the end", &memory, 4, 5, true, kOvslBadArgument},
+        {"disk, past the end", &disk, 4, 5, true, kOvslReadFailed},
+        {"disk, far past the end", &disk, 1, 1u << 20, true, kOvslReadFailed},
+        {"no destination", &disk, 4, 0, false, kOvslBadArgument},
+        {"nothing to read", &disk, 0, 100, true, kOvslOk},
+        {"not open", &closed, 4, 0, true, kOvslNotStarted},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[4] = {};
+        EXPECT_EQ(c.file->Read(c.destination ? out : nullptr, c.size, c.offset), c.result) << c.what;
+        if (c.result == kOvslOk && c.size == 4) {
+            EXPECT_EQ(out[0], 5) << c.what;
+            EXPECT_EQ(out[3], 8) << c.what;
+        }
+    }
+    disk.Close();
+    EXPECT_EQ(disk.Read(nullptr, 0, 0), kOvslNotStarted);
+    EXPECT_EQ(disk.OpenFile(path.c_str()), kOvslOk) << "a closed file opens again";
+}
+
+TEST_F(StreamSetTest, DroppedAndPendingPlaysGiveTheirFilesBack)
+{
+    const std::vector<uint8_t> tone = Tone(440.0, 1500);
+    COvslStrFile a, b;
+    ASSERT_EQ(a.OpenMemory(tone.data(), tone.size()), kOvslOk);
+    ASSERT_EQ(b.OpenMemory(tone.data(), tone.size()), kOvslOk);
+    MakePlayer();
+    OvslStreamPlayParams params;
+    COvslStrFile closed;
+    EXPECT_EQ(OvslPlayStream(m_player, &closed, 0, &params), kOvslBadArgument);
+    EXPECT_EQ(OvslPlayStream(m_player, static_cast<COvslStrFile*>(nullptr), 0, &params), kOvslBadArgument);
+
+    ASSERT_EQ(OvslPlayStream(m_player, &a, 0, &params), kOvslOk);
+    EXPECT_EQ(a.GetRefCount(), 1) << "the waiting play holds its file";
+    ASSERT_EQ(OvslPlayStream(m_player, &b, 0, &params), kOvslOk);
+    EXPECT_EQ(a.GetRefCount(), 0) << "a play replaced before the update lets its file go";
+    ASSERT_EQ(OvslStopStream(m_player, 0, 1), kOvslOk);
+    EXPECT_EQ(b.GetRefCount(), 0);
+
+    ASSERT_EQ(OvslPlayStream(m_player, &a, 0, &params), kOvslOk);
+    const soundtest::Mix mix = Render(*m_device, m_now, 200);
+    EXPECT_GT(ToneLevel(mix, 440.0, 50, 200), 0.1);
+    EXPECT_EQ(a.GetRefCount(), 1) << "the sounding stream's loader holds it";
+    ASSERT_EQ(OvslStopStream(m_player, 0, 1), kOvslOk);
+    Render(*m_device, m_now, 20);
+    EXPECT_EQ(a.GetRefCount(), 0) << "the core closed its loader";
+}
+
+TEST_F(StreamSetTest, APlayerDestroyedWithCommandsPendingEndsItsThreadAndLetsEverythingGo)
+{
+    const std::vector<uint8_t> tone = Tone(440.0, 1500);
+    COvslStrFile a, b;
+    ASSERT_EQ(a.OpenMemory(tone.data(), tone.size()), kOvslOk);
+    ASSERT_EQ(b.OpenMemory(tone.data(), tone.size()), kOvslOk);
+    for (int round = 0; round < 3; ++round) {
+        MakePlayer();
+        OvslStreamPlayParams params;
+        params.fadeInMs = 500; // the core has fades running too
+        ASSERT_EQ(OvslPlayStream(m_player, &a, 0, &params), kOvslOk);
+        if (round >= 1) {
+            ASSERT_EQ(m_device->Update(0, m_now), kOvslOk); // handed to the core, maybe not yet carried out
+        }
+        if (round == 2) {
+            m_device->WaitStreamCommands(2000);
+            ASSERT_EQ(OvslSetStreamVolume(m_player, 0.5f, 300), kOvslOk);
+            ASSERT_EQ(m_device->Update(0, m_now), kOvslOk);
+        }
+        ASSERT_EQ(OvslPlayStream(m_player, &b, 0, &params), kOvslOk); // waits in the player
+        OvslDestroyStreamPlayer(m_player);
+        m_player = nullptr;
+        EXPECT_EQ(a.GetRefCount(), 0) << round;
+        EXPECT_EQ(b.GetRefCount(), 0) << round;
+        EXPECT_LT(Rms(Render(*m_device, m_now, 100), 2, 0, 100), 0.001) << round;
+    }
+    MakePlayer(); // the device slot was given back
+}
+
+// A file whose reads wait at a gate until the test opens it (or a time-out passes).
+class GatedFile : public COvslStrFile {
+public:
+    int32_t Read(void* out, uint32_t size, uint64_t offset) override
+    {
+        m_reading = true;
+        for (int i = 0; i < 500 && !m_open; ++i) {
+            host::Sleep(10);
+        }
+        return COvslStrFile::Read(out, size, offset);
+    }
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_reading{false};
+};
+
+TEST_F(StreamSetTest, NeitherTheUpdateNorAStatusCallWaitsForACoreOpeningItsFile)
+{
+    const std::vector<uint8_t> tone = Tone(440.0, 1000);
+    GatedFile file;
+    ASSERT_EQ(file.OpenMemory(tone.data(), tone.size()), kOvslOk);
+    MakePlayer();
+    OvslStreamPlayParams params;
+    ASSERT_EQ(OvslPlayStream(m_player, &file, 0, &params), kOvslOk);
+    ASSERT_EQ(m_device->Update(0, m_now), kOvslOk); // handed over: the core opens the file
+    for (int i = 0; i < 500 && !file.m_reading; ++i) {
+        host::Sleep(2);
+    }
+    ASSERT_TRUE(file.m_reading);
+    EXPECT_EQ(OvslGetStreamState(m_player) & kStreamPendingPlay, kStreamPendingPlay) << "a status call does not wait";
+    ASSERT_EQ(OvslSetStreamVolume(m_player, 0.25f, 0), kOvslOk);
+    ASSERT_EQ(m_device->Update(0, m_now + 10), kOvslOk);
+    EXPECT_FALSE(file.m_open) << "the update came back while the core still read";
+    file.m_open = true;
+    Render(*m_device, m_now, 100); // a later update hands the volume over
+    OvslStreamStatus status;
+    ASSERT_EQ(OvslGetStreamStatus(m_player, &status), kOvslOk);
+    EXPECT_NE(status.state & kStreamStarted, 0u);
+    EXPECT_FLOAT_EQ(status.streamVolume, 0.25f);
+    OvslDestroyStreamPlayer(m_player);
+    m_player = nullptr;
+    EXPECT_EQ(file.GetRefCount(), 0);
+}
+
+TEST_F(StreamSetTest, AStreamReadsItsFileFromDiskAsItPlays)
+{
+    // A small ring, so most of the stream is still on disk while it plays.
+    std::vector<uint8_t> ring(kSpoolerMinRing);
+    OvslStreamPlayerParams playerParams;
+    playerParams.ringCapacity = kSpoolerMinRing;
+    playerParams.ringMemory = ring.data();
+    ASSERT_EQ(OvslCreateStreamPlayer(&m_player, m_device, &playerParams, m_playerBlock.data(), m_playerBlock.size),
+              kOvslOk);
+    const std::vector<uint8_t> tone = qvsound::BuildZvs(
+        qvsound::EncodeVorbis(soundtest::Sine(48000, 440.0, 3000, 0.4), 1, 48000, {}, 0.5f), 0, false);
+    const std::string path = WriteTempFile("stream_disk.zvs", tone);
+    COvslStrFile file;
+    ASSERT_EQ(file.OpenFile(path.c_str()), kOvslOk);
+    OvslStreamPlayParams params;
+    params.loopCount = -1; // only a failing read ends it
+    ASSERT_EQ(OvslPlayStream(m_player, &file, 0, &params), kOvslOk);
+    const soundtest::Mix start = Render(*m_device, m_now, 300);
+    EXPECT_GT(ToneLevel(start, 440.0, 50, 300), 0.1);
+    EXPECT_NE(OvslGetStreamState(m_player) & kStreamStarted, 0u);
+
+    // The file is cut short under the stream: it ends early, without a crash.
+    std::filesystem::resize_file(path, 300);
+    Render(*m_device, m_now, 6000);
+    EXPECT_EQ(OvslGetStreamState(m_player) & kStreamStarted, 0u) << "a looping stream ended by the cut";
+    EXPECT_EQ(file.GetRefCount(), 0);
+    file.Close();
+
+    // A file shorter than its head says fails the play with nothing sounding.
+    params.loopCount = 0;
+    std::vector<uint8_t> cut(tone.begin(), tone.begin() + 1000);
+    const std::string cutPath = WriteTempFile("stream_cut.zvs", cut);
+    ASSERT_EQ(file.OpenFile(cutPath.c_str()), kOvslOk);
+    ASSERT_EQ(OvslPlayStream(m_player, &file, 0, &params), kOvslOk);
+    const soundtest::Mix none = Render(*m_device, m_now, 200);
+    EXPECT_NE(OvslGetStreamState(m_player) & kStreamFailed, 0u);
+    EXPECT_LT(Rms(none, 2, 0, 200), 0.001);
+    EXPECT_EQ(file.GetRefCount(), 0);
 }
 
 TEST(SpoolerTest, TheRingFillsOnItsThreadAndRunsOnFromTheLoopStartPastTheEnd)
