@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "battle/sim/battle_run.h"
+#include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/projectiles.h"
@@ -26,8 +27,8 @@
 #include "game/system_data.h"
 #include "host/clock.h"
 #include "host/events.h"
-#include "info/force_columns.h"
 #include "info/details_base.h"
+#include "info/force_columns.h"
 #include "info/help_dialog.h"
 #include "info/list_column.h"
 #include "info/list_context.h"
@@ -61,8 +62,8 @@
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/search_actions.h"
 #include "strategy/commands/sortie_responses.h"
-#include "strategy/commands/travel_actions.h"
 #include "strategy/commands/touyou_dialog.h"
+#include "strategy/commands/travel_actions.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/force_map.h"
 #include "strategy/screen/invasion_effect.h"
@@ -530,6 +531,10 @@ void FillUiHooks()
     GetUiHooks().takeOnlinePicture = &TakeOnlinePicture;
     GetUiHooks().giveBackOnlinePicture = &GiveBackOnlinePicture;
     GetUiHooks().getNetUserPlateData = &GetOnlineUserPlateData;
+    // battle/: the unit balloon's leader name from the unit's set-up entry.
+    GetUiHooks().unitLeaderFullName = [](const uint8_t* record) {
+        return GetUnitLeaderFullName(BattleUnitEntry(const_cast<uint8_t*>(record)));
+    };
 }
 
 // strategy/commands/: the command dialogs' picks through the one selection engine.

@@ -5,14 +5,15 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_base_dialog.h"
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_force.h"
 #include "info/details_item.h"
 #include "info/details_minimap_view.h"
+#include "info/details_net_card.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
-#include "frontend/startup/startup_base_dialog.h"
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -31,6 +32,7 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/online_tables.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/guide_faces.h"
@@ -659,6 +661,7 @@ int32_t RunDetailsDialog(CDetailsInfoBase& dialog, ovgl::IMemoryAllocator* alloc
 namespace {
 constexpr int32_t kPickTypeItems = 61;
 constexpr int32_t kPickTypeResults = 82;
+constexpr int32_t kPickTypeUserCards = 76;
 } // namespace
 
 int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, CView* owner, int32_t detailsOption,
@@ -698,13 +701,23 @@ int32_t OpenDetailsForPick(PickState& state, int32_t cursor, int32_t typeCode, C
         break;
     case kPickTypeResults:
         // The per-city summary row names the city first; the results have no object list of their own.
-        OpenFacilityResults(state.itemAllocator, owner, reinterpret_cast<const CorpsCityResult*>(items[cursor].object)->cityIndex);
+        OpenFacilityResults(state.itemAllocator, owner,
+                            reinterpret_cast<const CorpsCityResult*>(items[cursor].object)->cityIndex);
         row = cursor;
         break;
     case kPickTypeItems:
         row = OpenItemDetails(state.itemAllocator, items, int(count),
                               static_cast<const CItem*>(items[cursor].object)->GetIndex(), owner, state.overOwner,
                               &cancelled);
+        break;
+    case kPickTypeUserCards:
+        // Neither cancelled nor an action comes back: the flow goes on as after a kept dialog.
+        if (const auto* card = dynamic_cast<const CNetUserCard*>(items[cursor].object)) {
+            row = OpenNetUserCardDetails(state.itemAllocator, items, int(count), owner, card->GetTableIndex());
+        } else {
+            LogLine("details: the online card row holds no user card\n");
+            row = cursor;
+        }
         break;
     default:
         // Kinds whose dialog is not there yet go back to their list.

@@ -7,6 +7,8 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "info/list_source.h"
+#include "info/list_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/draw/draw_utils.h"
@@ -288,6 +290,37 @@ void CImageListBtn::OnEvent(ViewEvent& event)
     Refresh();
 }
 
+void CImageListBtn::OnMouseMove(const InputMessage& message)
+{
+    ShowBalloon();
+    CView::OnMouseEnter();
+    CButton::OnMouseMove(message);
+}
+
+void CImageListBtn::OnMouseLeave()
+{
+    HideBalloonTooltip();
+    CView::OnMouseLeave();
+    Refresh();
+}
+
+CBalloonInfo* CImageListBtn::BeginBalloon()
+{
+    CBalloonInfo* balloon = m_balloonKind != -1 ? GetBalloonTooltip() : nullptr;
+    if (balloon != nullptr) {
+        balloon->SetKind(m_balloonKind);
+        balloon->m_side = m_balloonSide;
+        balloon->m_anchor = GetAbsoluteRect();
+    }
+    return balloon;
+}
+
+void CImageListBtn::EndBalloon(CBalloonInfo* balloon)
+{
+    balloon->Refresh();
+    balloon->SetVisible(1);
+}
+
 void CImageListBtn::SetRefObject(CObject* object)
 {
     if (object != m_refObject) {
@@ -296,7 +329,7 @@ void CImageListBtn::SetRefObject(CObject* object)
     }
 }
 
-void CImageListBtn::SetBalloonData(int32_t value)
+void CImageListBtn::SetBalloonData(CObject* value)
 {
     if (value != m_balloonData) {
         m_balloonData = value;
@@ -664,6 +697,11 @@ void CImageListBase::ScrollToItem(int item)
     m_jumping = 1;
 }
 
+void CImageListBase::SetLinkedListWindow(CListBox* window)
+{
+    m_linkedList = window;
+}
+
 void CImageListBase::HideOwnSprite()
 {
     m_frameVisible = 0;
@@ -690,7 +728,7 @@ void CImageListBase::SetButtonsRefObject(CObject* object)
     }
 }
 
-void CImageListBase::SetButtonsBalloonData(int32_t value)
+void CImageListBase::SetButtonsBalloonData(CObject* value)
 {
     for (CImageListBtn* b : m_buttons) {
         if (b != nullptr) {
@@ -1102,4 +1140,20 @@ void CLappedImageList::OnItemClicked(int buttonIndex)
         return;
     }
     m_clickedItem = ItemOfButton(buttonIndex);
+    CListBox* list = m_linkedList;
+    CDrawListLine* drawer = list != nullptr ? list->m_drawer : nullptr;
+    if (drawer == nullptr || list->m_mode < 0 || list->m_mode > 3) {
+        return;
+    }
+    // The middle card toggles its row as a click on the row would.
+    const int row = m_clickedItem;
+    if (drawer->IsRowSelected(row) != 0 && drawer->IsExactlyOne() == 0) {
+        drawer->SetRowSelected(row, 0);
+    } else if (drawer->IsRowEnabled(row) != 0) {
+        drawer->SetRowSelected(row, 1);
+    }
+    Layout();
+    list->Redraw(1);
+    list->ResetCursor();
+    list->UpdateButtons();
 }

@@ -10,7 +10,9 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CBalloonInfo;
 class CHScrollBar;
+class CListBox;
 class CImageListBase;
 class CObject;
 class CQorvuSurface;
@@ -39,6 +41,9 @@ public:
     int WantsGestures(const FieldPoint& point) override;
     void OnEvent(ViewEvent& event) override;
     void ApplyStateLook(int down) override;
+    // Every move shows the balloon, then tells the list (and its owner) the cursor is over the item.
+    void OnMouseMove(const InputMessage& message) override;
+    void OnMouseLeave() override;
 
     virtual void Create(int32_t id, uint32_t priority, const Rect& rect, CView* parent);
     virtual void SetItem(PickItem* item);
@@ -53,12 +58,14 @@ public:
     virtual void DrawOverlay(CQorvuSurface*) {}
     virtual int InsetsPicture() const = 0;
     virtual int HasFrame() const { return 1; }
+    // The typed buttons fill the balloon with their item; only with a balloon kind and a balloon.
+    virtual void ShowBalloon() {}
 
     void Redraw(int down);
     // 4 + hover when disabled, 2 + hover when selected or down, else hover.
     int ItemState(int down) const;
     void SetRefObject(CObject* object);
-    void SetBalloonData(int32_t value);
+    void SetBalloonData(CObject* value);
     void SetColumnSpecs(const ImageListColumnSpec* first, const ImageListColumnSpec* second);
     PickItem* GetItem() const { return m_item; }
     CQorvuSurface* GetStateSurface(int state) const { return state >= 0 && state < 6 ? m_states[state] : nullptr; }
@@ -79,10 +86,13 @@ public:
     Rect m_balloonClearArea;
     int32_t m_cachedState = 6;
     CObject* m_refObject = nullptr;
-    int32_t m_balloonData = 0;
+    CObject* m_balloonData = nullptr; // the balloon's second object (a destination or a city)
 
 protected:
     CImageListBase* List() const;
+    // The balloon of the kind, anchored on the button and on its side; none without a kind or a balloon.
+    CBalloonInfo* BeginBalloon();
+    void EndBalloon(CBalloonInfo* balloon);
     int ScrollsFar() const;
     int ScrollsVeryFar() const;
     ovgl::IMemoryAllocator* m_buttonAllocator = nullptr;
@@ -121,10 +131,12 @@ public:
     void SelectObject(const CObject* object);
     void ClearSelection();
     void ScrollToItem(int item);
+    // The text list that scrolls with this one and whose rows the middle card picks.
+    void SetLinkedListWindow(CListBox* window);
     void HideOwnSprite();
     void SetButtonsBalloonKind(int kind);
     void SetButtonsRefObject(CObject* object);
-    void SetButtonsBalloonData(int32_t value);
+    void SetButtonsBalloonData(CObject* value);
     void SetButtonsBalloonBelow();
     void SetButtonsBalloonClearArea(const Rect& rect);
     int IsScrollingFar() const;
@@ -173,6 +185,7 @@ public:
     int32_t m_gap = 2;
     int32_t m_hoverSeen = 0;
     int32_t m_noTapOnPanEnd = 0;
+    CListBox* m_linkedList = nullptr;
     // Ticks played by the animation (sound 8).
     int32_t m_ticks = 0;
 

@@ -10,6 +10,7 @@
 #include "ui/image/face_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
+#include "ui/widget/balloon_info.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/house.h"
@@ -196,6 +197,78 @@ void CImageListPersonBtn::DrawOverlay(CQorvuSurface* surface)
     DrawCentred(surface, Rect{8, 70, 80, 20}, m_item->enabled != 0 ? 0 : kStyleDisabled, person->GetFullName());
 }
 
+// ---- the typed buttons' balloons ----
+
+void CImageListPersonBtn::ShowBalloon()
+{
+    CBalloonInfo* balloon = BeginBalloon();
+    if (balloon == nullptr) {
+        return;
+    }
+    // Kept clear of an area above the list: a balloon that would reach into it moves right of it.
+    const Rect& area = m_balloonClearArea;
+    if (area.w > 0 && area.h > 0) {
+        const Size size = balloon->GetSize();
+        Rect& anchor = balloon->m_anchor;
+        if (anchor.y - size.h < area.y + area.h && area.x + area.w > anchor.x + (m_w - size.w) / 2) {
+            anchor.x = area.x + area.w - (m_w - size.w) / 2;
+        }
+    }
+    CPerson* person = m_item != nullptr ? dynamic_cast<CPerson*>(m_item->object) : nullptr;
+    switch (m_balloonKind) {
+    case kBalloonPerson:
+    case kBalloonPersonBattle:
+    case kBalloonPersonRank:
+    case kBalloonPersonSalary:
+    case kBalloonPersonAlt:
+    case kBalloonPersonTransport:
+        balloon->SetData(0, person);
+        break;
+    case kBalloonPersonTravel:
+        balloon->SetData(0, person);
+        balloon->SetData(1, dynamic_cast<CCity*>(m_balloonData));
+        break;
+    case kBalloonForce:
+        balloon->SetData(0, person != nullptr ? GetForce(person->GetForceIndex()) : nullptr);
+        balloon->SetData(1, dynamic_cast<CForce*>(m_refObject));
+        break;
+    default:
+        break;
+    }
+    EndBalloon(balloon);
+}
+
+void CImageListHouseDesignBtn::ShowBalloon()
+{
+    if (CBalloonInfo* balloon = BeginBalloon()) {
+        if (m_balloonKind == kBalloonDesign) {
+            balloon->SetData(0, m_item != nullptr ? dynamic_cast<CHouseDesign*>(m_item->object) : nullptr);
+            balloon->SetData(1, dynamic_cast<CCity*>(m_balloonData));
+        }
+        EndBalloon(balloon);
+    }
+}
+
+void CImageListCityBtn::ShowBalloon()
+{
+    if (CBalloonInfo* balloon = BeginBalloon()) {
+        if (m_balloonKind == kBalloonCity) {
+            balloon->SetData(0, m_item != nullptr ? dynamic_cast<CCity*>(m_item->object) : nullptr);
+        }
+        EndBalloon(balloon);
+    }
+}
+
+void CImageListItemBtn::ShowBalloon()
+{
+    if (CBalloonInfo* balloon = BeginBalloon()) {
+        if (m_balloonKind == kBalloonItem) {
+            balloon->SetData(0, m_item != nullptr ? dynamic_cast<CItem*>(m_item->object) : nullptr);
+        }
+        EndBalloon(balloon);
+    }
+}
+
 // ---- the typed controls ----
 
 namespace {
@@ -285,4 +358,59 @@ void CItemImageListCtrl::CreateButton(int i)
 {
     const Size s = CentreButtonSize();
     MakeTypedButton<CImageListItemBtn>(&m_buttons[i], m_allocator, &m_firstSpec, &m_secondSpec, s.w, s.h, 240, 240);
+}
+
+// ---- the overlapped stacks ----
+
+namespace {
+
+constexpr ImageListColumnSpec kNoPlate{-1, -1};
+
+// Every card is made at the size the stack gives its middle.
+Size StackCentreSize(const CLappedImageList& stack)
+{
+    Rect centre{0, 0, stack.m_buttonWidth, stack.m_buttonHeight};
+    stack.GetButtonRect(stack.RingSpan() * stack.m_stride / 2, &centre);
+    return Size{centre.w, centre.h};
+}
+
+} // namespace
+
+CLappedImagePersonList::CLappedImagePersonList(uint32_t priority, const Rect& rect, int count, PickItem* items,
+                                               int selectionMode, CView* parent, ovgl::IMemoryAllocator* allocator)
+    : CLappedImageList(priority, rect, count, 1500, items, selectionMode, 5, parent, allocator, 360, 512, Size{72, 100},
+                       Size{144, 200})
+{
+    Build();
+}
+
+CLappedImagePersonList::~CLappedImagePersonList()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CLappedImagePersonList::CreateButton(int i)
+{
+    const Size s = StackCentreSize(*this);
+    MakeTypedButton<CImageListPersonBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 360, 512, 0, 0,
+                                         Size{90, 128});
+}
+
+CLappedImageItemList::CLappedImageItemList(uint32_t priority, const Rect& rect, int count, PickItem* items,
+                                           int selectionMode, CView* parent, ovgl::IMemoryAllocator* allocator)
+    : CLappedImageList(priority, rect, count, 300, items, selectionMode, 7, parent, allocator, 136, 136, Size{68, 68},
+                       Size{144, 144})
+{
+    Build();
+}
+
+CLappedImageItemList::~CLappedImageItemList()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CLappedImageItemList::CreateButton(int i)
+{
+    const Size s = StackCentreSize(*this);
+    MakeTypedButton<CImageListItemBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 240, 240);
 }

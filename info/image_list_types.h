@@ -9,6 +9,7 @@ public:
     CQorvuSurface* GetPicture() override;
     int InsetsPicture() const override { return 0; }
     void DrawOverlay(CQorvuSurface* surface) override;
+    void ShowBalloon() override;
 };
 
 class CImageListCityBtn : public CImageListBtn {
@@ -17,6 +18,7 @@ public:
     CQorvuSurface* GetPicture() override;
     int InsetsPicture() const override { return 0; }
     void DrawOverlay(CQorvuSurface* surface) override;
+    void ShowBalloon() override;
 };
 
 class CImageListItemBtn : public CImageListBtn {
@@ -25,6 +27,7 @@ public:
     CQorvuSurface* GetPicture() override;
     int InsetsPicture() const override { return 1; }
     void DrawOverlay(CQorvuSurface* surface) override;
+    void ShowBalloon() override;
 };
 
 class CImageListPersonBtn : public CImageListBtn {
@@ -36,6 +39,7 @@ public:
     Size GetContentSize() const override;
     int InsetsPicture() const override { return 1; }
     void DrawOverlay(CQorvuSurface* surface) override;
+    void ShowBalloon() override;
 
     int32_t m_faceKind = 0;
     int32_t m_markMode = 0;
@@ -80,5 +84,22 @@ public:
                        const ImageListColumnSpec& first, const ImageListColumnSpec& second, int visibleCount,
                        CView* parent, ovgl::IMemoryAllocator* allocator);
     ~CItemImageListCtrl() override;
+    void CreateButton(int i) override;
+};
+
+// The overlapped stacks of the list windows' image panels: officers (5 cards) and items (7).
+class CLappedImagePersonList : public CLappedImageList {
+public:
+    CLappedImagePersonList(uint32_t priority, const Rect& rect, int count, PickItem* items, int selectionMode,
+                           CView* parent, ovgl::IMemoryAllocator* allocator);
+    ~CLappedImagePersonList() override;
+    void CreateButton(int i) override;
+};
+
+class CLappedImageItemList : public CLappedImageList {
+public:
+    CLappedImageItemList(uint32_t priority, const Rect& rect, int count, PickItem* items, int selectionMode,
+                         CView* parent, ovgl::IMemoryAllocator* allocator);
+    ~CLappedImageItemList() override;
     void CreateButton(int i) override;
 };

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "host/events.h"
+#include "info/image_list_types.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -31,6 +34,8 @@ void PlayListSound(int id)
     GetUiHooks().playSoundById(id);
 }
 
+constexpr int kImagePanelPersons = 0;
+constexpr int kImagePanelItems = 2;
 constexpr int kSoundDecide = 1;
 constexpr int kSoundCancel = 3;
 constexpr int kSoundRefused = 5;
@@ -397,6 +402,7 @@ void CListWindow::OnEvent(ViewEvent& event)
         case ScrollId::kPageDown:
             m_topRow = m_scrollBar->m_position;
             Redraw(0);
+            FollowImagePanel();
             return;
         default:
             break;
@@ -434,6 +440,18 @@ void CListWindow::OnEvent(ViewEvent& event)
     } else if (event.code == kEventMouseLeave && m_hover != -1) {
         m_hover = -1;
         Redraw(0);
+    }
+    FollowImagePanel();
+}
+
+void CListWindow::FollowImagePanel()
+{
+    if (m_imagePanel == nullptr) {
+        return;
+    }
+    m_imagePanel->Layout();
+    if (m_hover >= 0 && m_topRow + uint32_t(m_hover) < m_rowCount) {
+        m_imagePanel->ScrollToItem(int(m_topRow) + m_hover);
     }
 }
 
@@ -796,9 +814,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     m_baseDrawer->m_source = m_source;
     m_drawer = m_baseDrawer;
 
-    // The image panels beside the rows are not built yet: every list keeps the plain margin.
-    const int32_t panel = 0;
-    const ListLayout layout = ComputeListLayout(ScreenWidth(), ScreenHeight(), m_rowHeight, panel);
+    const Size panel = ImagePanelSize(imageKind);
+    const ListLayout layout = ComputeListLayout(ScreenWidth(), ScreenHeight(), m_rowHeight, panel.w);
     Rect list = layout.list;
     list.y += m_bandLowering; // the lists with an information band leave room above the rows
     // The pick state's stretched lists reach the bottom of the screen.
@@ -891,6 +908,29 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         AddChild(m_header);
     }
 
+    // The card stack left of the rows, over the same rows; a list asked for one is not built without it.
+    if (panel.w > 0) {
+        const Rect at{list.x - panel.w, list.y + list.h / 2 - panel.h / 2, panel.w, panel.h};
+        PickItem* rows = m_source != nullptr ? m_source->rows : nullptr;
+        const int selection = m_source != nullptr && m_source->checkColumn != 0 ? int(m_rowCount) : 1;
+        void* block = m_listAllocator->Alloc(imageKind == kImagePanelItems ? sizeof(CLappedImageItemList)
+                                                                           : sizeof(CLappedImagePersonList),
+                                             &ovgl::kProgramRecord);
+        if (block == nullptr) {
+            LogLine("list: no room for the image panel\n");
+            return 0;
+        }
+        if (imageKind == kImagePanelItems) {
+            m_imagePanel = new (block)
+                CLappedImageItemList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else {
+            m_imagePanel = new (block)
+                CLappedImagePersonList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        }
+        m_imagePanel->SetLinkedListWindow(this);
+        AddChild(m_imagePanel);
+    }
+
     // Buttons under the rows.
     HoldImageSets6To9(1);
     const bool nested = GetPickDepth() >= 2;
@@ -939,9 +979,20 @@ void CListBase::ReleaseSprite()
         RemoveChild(m_header);
         DeleteViewObject(m_listAllocator, m_header);
     }
+    if (m_imagePanel != nullptr) {
+        RemoveChild(m_imagePanel);
+        DeleteViewObject(m_listAllocator, m_imagePanel);
+        m_imagePanel = nullptr;
+    }
     m_drawer = nullptr;
     DeleteViewObject(m_listAllocator, m_baseDrawer);
     CListWindow::ReleaseSprite();
+}
+
+Size CListBase::ImagePanelSize(int kind)
+{
+    // The stacks of units, secret strategies and forces have no cards of their own yet.
+    return kind == kImagePanelPersons || kind == kImagePanelItems ? Size{150, 600} : Size{0, 0};
 }
 
 void CListBase::OnEvent(ViewEvent& event)

@@ -6,6 +6,8 @@
 #include "info/list_source.h"
 #include "ui/view/move_window.h"
 
+class CImageListBase;
+
 namespace ovgl {
 class IMemoryAllocator;
 }
@@ -110,6 +112,12 @@ public:
     int32_t m_movable = 1;
     int32_t m_pressed = 0; // the left button is held on the rows
     CView* m_savedInputRoot = nullptr;
+    // The card stack beside the rows (the list base's image panel), or none.
+    CImageListBase* m_imagePanel = nullptr;
+
+protected:
+    // The stack lays out again after a scroll or a click and runs to the row under the highlight.
+    void FollowImagePanel();
 };
 
 // Columns, pages, sorting and the list commands over a row drawer.
@@ -176,6 +184,8 @@ public:
     CQorvuStrButton* m_tabs[kMaxPages] = {};
     int32_t m_pageCount = 0;
     int32_t m_imageKind = 8;
+    // The image panel's size by kind (0 officers, 2 items); 0 for a kind without one.
+    static Size ImagePanelSize(int kind);
     // Pixels the rows sit lower for an information band above them (set before Create).
     int32_t m_bandLowering = 0;
 };

@@ -71,6 +71,10 @@ struct UiHooks {
     int (*setInfoViewingForce)(int force) = [](int) { return -1; };
     // The row-th (0-2) of the force's secret strategies as the force list shows it.
     const char* (*forceHisakuText)(const CForce* force, int row) = [](const CForce*, int) { return ""; };
+    // The leader's full name of a battle unit's set-up entry; null draws nothing.
+    const char* (*unitLeaderFullName)(const uint8_t* unitRecord) = [](const uint8_t*) {
+        return static_cast<const char*>(nullptr);
+    };
 };
 UiHooks& GetUiHooks();
 void ResetUiHooks(); // tests

@@ -34,6 +34,8 @@ protected:
 class CNetCard : public CObject {
 public:
     int GetTypeId() const override { return 47; }
+    // The card's id (word 0); -1 for none.
+    int GetCardId() const { return R().SignedWord(0); }
     int GetPersonId() const { return R().U16(4); }
     const char* GetCardText() const { return R().Text(23); }
     const char* GetNameReading() const { return GetCardText(); }
@@ -95,6 +97,8 @@ public:
 class CNetUserCard : public CObject {
 public:
     int GetTypeId() const override { return 35; }
+    // Its own index in the user card table (word 2); -1 for none.
+    int GetTableIndex() const { return R().SignedWord(2); }
     uint32_t GetExp() const { return R().Word(3); }
     int GetMasterIndex() const { return R().U16(16); }
     int GetLevelValue() const { return R().Byte(18); }

@@ -46,7 +46,12 @@ public:
     int GetNumber() const { return R().Signed(0, 0, 6); }
     const char* GetName() const { return R().Text(4); }
     void SetNumber(int n) { R().SetBits(0, 0, 6, uint32_t(ClampRange(n, 0, 31))); }
-    void SetName(const char* text) { R().SetText(4, 32, text); }
+    // Name, reading and description have their own fields (bytes 4, 9 and 16); none spills into the next.
+    void SetName(const char* text) { R().SetText(4, 5, text); }
+    void SetReading(const char* text) { R().SetText(9, 7, text); }
+    void SetDescription(const char* text) { R().SetText(16, 61, text); }
+    // The explanation the skill balloon shows.
+    const char* GetDescription() const { return R().Text(16); }
     bool IsBattleSkill() const { return GetNumber() >= 10 && GetNumber() <= 19; }
     bool IsStrategySkill() const
     {

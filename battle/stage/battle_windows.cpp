@@ -15,6 +15,7 @@
 #include "ui/image/digit_strips.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/view/display_manager.h"
+#include "ui/widget/balloon_info.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ int s_hudShown = 1;
 bool s_setHeld = false;
 bool s_openedScene = false;
 bool s_menuWasShown = false;
+// The battle made the balloon (none was there when it started) and frees it again.
+bool s_ownBalloon = false;
 constexpr int kBattleWindowSet = 155;
 constexpr int kPlanButtonSet = 137;
 
@@ -66,12 +69,21 @@ void HideFocusAndBalloon()
     if (focus->IsBuilt() != 0) {
         focus->SetVisible(0);
     }
+    HideBalloonTooltip();
+}
+
+void ShowUnitBalloon(CBalloonInfo* balloon, const CUnitFormation* unit)
+{
+    if (balloon != nullptr && unit != nullptr && unit->entry.IsBound()) {
+        balloon->ShowUnit(unit->entry.Bytes());
+    }
 }
 
 void EndDirectionScreenEffects() {}
 
 void ResetBattleWindows()
 {
+    s_ownBalloon = false;
     s_hudShown = 1;
     s_menuWasShown = false;
 }
@@ -164,6 +176,11 @@ int CreateBattleWindows()
         s_openedScene = true;
     }
     menu->SetVisible(0);
+    // The battle screens' balloon, from the windows' heap; one already there (a caller's own) is kept.
+    if (GetBalloonHolder().balloon == nullptr) {
+        CreateBalloonTooltip(GetBalloonHolder(), s->secondHeap);
+        s_ownBalloon = GetBalloonHolder().balloon != nullptr;
+    }
     return 1;
 }
 
@@ -196,6 +213,12 @@ void RefreshBattleWindows(int32_t frameTime)
 void ReleaseBattleWindows()
 {
     ResetFaceDrag();
+    if (s_ownBalloon) {
+        FreeBalloonTooltip(GetBalloonHolder());
+        s_ownBalloon = false;
+    } else {
+        HideBalloonTooltip();
+    }
     if (GetBattleFocusWindow()->IsBuilt() != 0) {
         GetBattleFocusWindow()->ReleaseSprite();
     }

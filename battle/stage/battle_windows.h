@@ -4,12 +4,17 @@
 
 #include "ui/view/field.h"
 
+class CBalloonInfo;
+class CUnitFormation;
+
 // What the directions ask of the battle windows: shown or hidden around a cut-in, the dragged
 // face and the focus window dropped when the battle stops.
 void ShowBattleHud(int visible);
 int IsBattleHudShown();
 void CancelFaceDrag();
 void HideFocusAndBalloon();
+// The balloon's unit card (kind 17) from the unit's set-up entry; the caller anchors and shows it.
+void ShowUnitBalloon(CBalloonInfo* balloon, const CUnitFormation* unit);
 // The dimming a direction started lifts when it ends.
 void EndDirectionScreenEffects();
 void ResetBattleWindows(); // tests

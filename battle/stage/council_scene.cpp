@@ -7,6 +7,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/battle_windows.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
 #include "host/bytes.h"
@@ -19,8 +20,10 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/message/world_messages.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
@@ -248,6 +251,31 @@ void CCouncilPersonView::SetVisible(int flag)
 void CCouncilPersonView::SetInputEnabled(int flag)
 {
     CView::SetInputEnabled(flag != 0 && m_unit != nullptr ? 1 : 0);
+}
+
+void CCouncilPersonView::OnMouseLeave()
+{
+    HideBalloonTooltip();
+    CView::OnMouseLeave();
+}
+
+void CCouncilPersonView::OnMouseMove(const InputMessage& message)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    const CView* active = display != nullptr ? display->GetActiveWindow() : nullptr;
+    bool inActive = active == nullptr;
+    for (const CView* v = this; v != nullptr && !inActive; v = v->GetParentView()) {
+        inActive = v == active;
+    }
+    if (balloon != nullptr && m_unit != nullptr && inActive) {
+        Rect anchor = GetAbsoluteRect();
+        anchor.y -= 40;
+        balloon->m_anchor = anchor;
+        ShowUnitBalloon(balloon, m_unit);
+        balloon->SetVisible(1);
+    }
+    CView::OnMouseMove(message);
 }
 
 void CCouncilPersonView::SetUnit(CUnitFormation* unit, int playerSide)

@@ -35,6 +35,9 @@ public:
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
     void SetInputEnabled(int flag) override;
+    void OnMouseLeave() override;
+    // The unit's card in the balloon, 40 pixels above the tile.
+    void OnMouseMove(const InputMessage& message) override;
     // None empties and hides the tile.
     void SetUnit(CUnitFormation* unit, int playerSide);
     CUnitFormation* GetUnit() const { return m_unit; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/selection_flow.h"
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
@@ -15,20 +16,25 @@
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_item.h"
+#include "info/details_net_card.h"
 #include "info/details_person.h"
 #include "info/item_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
+#include "ui/message/wrap_text.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/house.h"
+#include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/short_texts.h"
 
 namespace {
 
@@ -482,6 +488,132 @@ TEST(DetailsNextStepTest, ActionsLeadToTheirListsAndOtherwiseBackOrDone)
         EXPECT_EQ(GetDetailsNextStep(c.kind, c.cancelled, c.action, &next), c.step) << c.kind << " " << c.action;
         EXPECT_EQ(next, c.next) << c.kind << " " << c.action;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two master cards (the first stands for its historical officer, the second for nobody) and a user
+// card of each.
+class NetCardDetailsTest : public DetailsTest {
+protected:
+    void SetUp() override
+    {
+        DetailsTest::SetUp();
+        // Biographies are message texts, not loaded here: the page must show whatever the officer's is.
+        ASSERT_FALSE(m_items.empty());
+        m_officer = static_cast<const CPerson*>(m_items[0].object);
+        m_tactic = GetTacticsTable()->GetTactics(1);
+        ASSERT_NE(m_tactic, nullptr);
+        constexpr int kMasterBytes = 79;
+        uint8_t masters[2 * kMasterBytes] = {};
+        for (int i = 0; i < 2; ++i) {
+            uint8_t* r = masters + i * kMasterBytes;
+            host::WriteLE32(r, uint32_t(i));
+            host::WriteLE16(r + 4, uint16_t(m_officer->GetId()));
+            std::memcpy(r + 8, "武", 2);
+            std::memcpy(r + 13, i == 0 ? "甲" : "乙", 2);
+            r[68] = 1;
+            host::WriteLE16(r + 76, i == 0 ? 0xFFFF : 3); // only the first is the historical officer
+        }
+        ASSERT_TRUE(GetNetCardTable()->Load(masters, 2));
+        constexpr int kUserBytes = 24;
+        uint8_t users[2 * kUserBytes] = {};
+        for (int i = 0; i < 2; ++i) {
+            uint8_t* r = users + i * kUserBytes;
+            host::WriteLE32(r + 8, uint32_t(i));
+            host::WriteLE32(r + 12, 120);
+            r[16] = uint8_t(i);
+            m_cardItems.push_back(PickItem{GetNetCardTable()->GetNetCard(i), 1, 0});
+        }
+        ASSERT_TRUE(GetNetUserCardTable()->Load(users, 2));
+        m_userItems = {PickItem{GetNetUserCardTable()->GetNetUserCard(0), 1, 0},
+                       PickItem{GetNetUserCardTable()->GetNetUserCard(1), 1, 0}};
+    }
+    void TearDown() override
+    {
+        GetNetUserCardTable()->Load(nullptr, 0);
+        GetNetCardTable()->Load(nullptr, 0);
+        DetailsTest::TearDown();
+    }
+    void OpenOn(CDetailsInfoNetUserCard& dialog, int mode, int id)
+    {
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 0x58000;
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        setup.dialogId =
+            mode == 1 ? CDetailsInfoNetUserCard::kCardDialogId : CDetailsInfoNetUserCard::kUserCardDialogId;
+        dialog.Setup(setup);
+        std::vector<PickItem>& items = mode == 1 ? m_cardItems : m_userItems;
+        dialog.SetPickItems(items.data());
+        dialog.SetPickCount(int(items.size()));
+        dialog.SetCardMode(mode);
+        dialog.SetCurrentId(id);
+        dialog.Open();
+    }
+    std::string Wrapped(const char* text) const
+    {
+        char out[CDetailsInfoNetUserCard::kTextBytes];
+        WrapTextLines(out, sizeof out, text, CDetailsInfoNetUserCard::kBiographyColumns,
+                      CDetailsInfoNetUserCard::kBiographyLines);
+        return out;
+    }
+
+    const CPerson* m_officer = nullptr;
+    const CTactics* m_tactic = nullptr;
+    std::vector<PickItem> m_userItems;
+    std::vector<PickItem> m_cardItems;
+};
+
+TEST_F(NetCardDetailsTest, AUserCardShowsItsMastersTacticAndBiographyAndOnlyTheBackButton)
+{
+    CDetailsInfoNetUserCard dialog;
+    OpenOn(dialog, 0, 0);
+    EXPECT_EQ(dialog.GetMode(), 0);
+    EXPECT_EQ(dialog.ShownCard(), GetNetCardTable()->GetNetCard(0));
+    EXPECT_STREQ(dialog.GetTacticName(), m_tactic->GetName());
+    EXPECT_STREQ(dialog.GetTacticText(), m_tactic->GetDescription());
+    ASSERT_NE(dialog.GetTacticMarker(), nullptr);
+    EXPECT_STREQ(dialog.GetTacticMarker()->m_text, m_tactic->GetName());
+    EXPECT_EQ(dialog.GetBiography(), Wrapped(GetPersonBiographyText(m_officer)));
+    EXPECT_STREQ(dialog.GetLabel(0), "列伝");
+    EXPECT_EQ(dialog.m_dialogOptions, CQorvuDialog::kSecondButton | CQorvuDialog::kNoDim) << "back only, no dim";
+    EXPECT_EQ(dialog.GetActionButton(0), nullptr);
+    EXPECT_EQ(dialog.GetRowCount(), 2);
+
+    // The second card stands for nobody: no biography. A card past the table keeps the page.
+    dialog.ChooseRow(1);
+    EXPECT_EQ(dialog.ShownCard(), GetNetCardTable()->GetNetCard(1));
+    EXPECT_STREQ(dialog.GetBiography(), "");
+    EXPECT_STREQ(dialog.GetTacticName(), m_tactic->GetName());
+    dialog.SetCurrentUserCard(5);
+    dialog.DrawCurrentObject();
+    EXPECT_EQ(dialog.ShownCard(), nullptr);
+    EXPECT_STREQ(dialog.GetTacticName(), m_tactic->GetName()) << "the page keeps what it showed";
+    dialog.EndCancel();
+    dialog.Close();
+    dialog.DetachSprites();
+}
+
+TEST_F(NetCardDetailsTest, CardModeShowsTheMasterCardsThemselves)
+{
+    CDetailsInfoNetUserCard dialog;
+    OpenOn(dialog, 1, 0);
+    EXPECT_EQ(dialog.GetMode(), 1);
+    EXPECT_EQ(dialog.GetCurrentObject(), GetNetCardTable()->GetNetCard(0));
+    EXPECT_EQ(dialog.GetBiography(), Wrapped(GetPersonBiographyText(m_officer)));
+    dialog.ChooseRow(1);
+    EXPECT_EQ(dialog.GetCurrentObject(), GetNetCardTable()->GetNetCard(1));
+    EXPECT_EQ(dialog.GetMode(), 1);
+    EXPECT_NE(dialog.GetPicture(), nullptr);
+    dialog.EndCancel();
+    dialog.Close();
+    dialog.DetachSprites();
 }
 
 } // namespace

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/pick_state.h"
+#include "info/image_list_types.h"
+#include "info/tests/info_fixture.h"
+#include "ovgl/system.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/balloon_info.h"
+#include "world/city.h"
 #include "world/element.h"
+#include "world/force.h"
+#include "world/house.h"
+#include "world/person.h"
 
 namespace {
 
@@ -329,6 +337,129 @@ TEST(LappedImageList, NoCardIsPlacedWithoutASmallWidthAndOnlyTheMiddleCardPicks)
         }
     }
     EXPECT_EQ(picks, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The default scenario's officers on a display, with the program's balloon.
+class ImageListBalloonTest : public InfoDataTest {
+protected:
+    void SetUp() override
+    {
+        InfoDataTest::SetUp();
+        MakeDisplay();
+        CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+        m_balloon = GetBalloonTooltip();
+        ASSERT_NE(m_balloon, nullptr);
+    }
+    void TearDown() override
+    {
+        FreeBalloonTooltip(GetBalloonHolder());
+        InfoDataTest::TearDown();
+    }
+    // The first button that shows an item.
+    static CImageListBtn* Shown(const CImageListBase& list)
+    {
+        for (int i = 0; i < list.m_buttonCount; ++i) {
+            CImageListBtn* b = list.GetButton(i);
+            if (b != nullptr && b->GetItem() != nullptr && b->IsVisible()) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+
+    CBalloonInfo* m_balloon = nullptr;
+};
+
+TEST_F(ImageListBalloonTest, AnOfficerCardShowsTheBalloonOfItsKindUntilTheCursorLeaves)
+{
+    ASSERT_GE(m_items.size(), 8u);
+    CPersonImageListCtrl list(100, FieldPoint{40, 300}, 8, 8, m_items.data(), 1, ImageListColumnSpec{0, 0}, 6, 0,
+                              nullptr, nullptr, nullptr);
+    CImageListBtn* button = Shown(list);
+    ASSERT_NE(button, nullptr);
+    const CPerson* person = static_cast<const CPerson*>(button->GetItem()->object);
+    CForce* viewer = GetForce(0);
+    CCity* destination = GetCity(3);
+    list.SetButtonsRefObject(viewer);
+    list.SetButtonsBalloonData(destination);
+    struct KindCase {
+        int kind;
+        const void* first;
+        const void* second;
+    };
+    const KindCase kCases[] = {
+        {kBalloonPersonRank, person, nullptr},
+        {kBalloonPersonTravel, person, destination},
+        {kBalloonForce, GetForce(person->GetForceIndex()), viewer},
+    };
+    for (const KindCase& c : kCases) {
+        m_balloon->SetData(1, nullptr);
+        list.SetButtonsBalloonKind(c.kind);
+        button->OnMouseMove(InputMessage{});
+        EXPECT_TRUE(m_balloon->IsVisible()) << c.kind;
+        EXPECT_EQ(m_balloon->GetShownKind(), c.kind);
+        EXPECT_EQ(m_balloon->m_data[0], c.first) << c.kind;
+        EXPECT_EQ(m_balloon->m_data[1], c.second) << c.kind;
+        const Rect at = button->GetAbsoluteRect();
+        EXPECT_EQ(m_balloon->m_anchor.x, at.x);
+        EXPECT_EQ(m_balloon->m_anchor.y, at.y);
+        button->OnMouseLeave();
+        EXPECT_FALSE(m_balloon->IsVisible()) << c.kind;
+    }
+    // No kind: no balloon.
+    list.SetButtonsBalloonKind(-1);
+    button->OnMouseMove(InputMessage{});
+    EXPECT_FALSE(m_balloon->IsVisible());
+}
+
+TEST_F(ImageListBalloonTest, AnOfficerBalloonThatWouldReachIntoTheClearAreaMovesRightOfIt)
+{
+    CPersonImageListCtrl list(100, FieldPoint{40, 300}, 8, 8, m_items.data(), 1, ImageListColumnSpec{0, 0}, 6, 0,
+                              nullptr, nullptr, nullptr);
+    CImageListBtn* button = Shown(list);
+    ASSERT_NE(button, nullptr);
+    list.SetButtonsBalloonKind(kBalloonPersonRank); // 336 x 90
+    const Rect at = button->GetAbsoluteRect();
+    const int centred = (at.w - 336) / 2;
+    // An area above the button and reaching past the balloon's left edge: the anchor moves right of it.
+    list.SetButtonsBalloonClearArea(Rect{0, at.y - 100, at.x + 50, 60});
+    button->OnMouseMove(InputMessage{});
+    EXPECT_EQ(m_balloon->m_anchor.x, at.x + 50 - centred);
+    // An area the balloon stays clear of leaves it where it was.
+    list.SetButtonsBalloonClearArea(Rect{0, at.y - 300, 10, 10});
+    button->OnMouseMove(InputMessage{});
+    EXPECT_EQ(m_balloon->m_anchor.x, at.x);
+}
+
+TEST_F(ImageListBalloonTest, TheCityAndDesignCardsShowTheirObjects)
+{
+    PickItem cities[3] = {{GetCity(0), 1, 0}, {GetCity(1), 1, 0}, {GetCity(2), 1, 0}};
+    CCityImageListCtrl cityList(100, FieldPoint{0, 300}, 3, cities, ImageListColumnSpec{0, -1}, ImageListColumnSpec{},
+                                nullptr, nullptr);
+    cityList.SetButtonsBalloonKind(kBalloonCity);
+    CImageListBtn* cityButton = Shown(cityList);
+    ASSERT_NE(cityButton, nullptr);
+    cityButton->OnMouseMove(InputMessage{});
+    EXPECT_EQ(m_balloon->GetShownKind(), kBalloonCity);
+    EXPECT_EQ(m_balloon->m_data[0], static_cast<const void*>(dynamic_cast<CCity*>(cityButton->GetItem()->object)));
+
+    CHouseDesign* design = GetHouseDesignTable()->GetHouseDesign(0);
+    ASSERT_NE(design, nullptr);
+    PickItem designs[1] = {{design, 1, 0}};
+    CHouseDesignImageListCtrl designList(100, FieldPoint{0, 300}, 1, designs, ImageListColumnSpec{0, -1},
+                                         ImageListColumnSpec{}, nullptr, nullptr);
+    designList.SetButtonsBalloonKind(kBalloonDesign);
+    designList.SetButtonsBalloonData(GetCity(4));
+    CImageListBtn* designButton = Shown(designList);
+    ASSERT_NE(designButton, nullptr);
+    designButton->OnMouseMove(InputMessage{});
+    EXPECT_EQ(m_balloon->GetShownKind(), kBalloonDesign);
+    EXPECT_EQ(m_balloon->m_data[0], static_cast<const void*>(design));
+    EXPECT_EQ(m_balloon->m_data[1], static_cast<const void*>(GetCity(4))) << "the design's output is the city's";
 }
 
 } // namespace

@@ -13,14 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
-#include "frontend/startup/selection_flow.h"
+#include "info/image_list_types.h"
 #include "info/list_window_create.h"
-#include "info/pick_list.h"
 #include "info/person_columns.h"
+#include "info/pick_list.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/frame_step.h"
@@ -41,6 +42,8 @@ namespace fs = std::filesystem;
 
 std::vector<int> s_sounds;
 
+constexpr int32_t kOfficerPanelWidth = 150;
+
 class ListWindowTest : public InfoDataTest {
 protected:
     void SetUp() override
@@ -49,7 +52,7 @@ protected:
         MakeDisplay();
         s_sounds.clear();
         GetUiHooks().playSoundById = [](int id) { s_sounds.push_back(id); };
-        m_layout = ComputeListLayout(1280, 800, 32, 0);
+        m_layout = ComputeListLayout(1280, 800, 32, kOfficerPanelWidth); // the officer lists' card stack
     }
     // Screen points of the list's parts (the layout's list rectangle lies inside the window).
     int RowY(int visibleRow) const { return m_layout.window.y + m_layout.list.y + 32 * visibleRow + 16; }
@@ -160,9 +163,9 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
     ClickAt(RowX(), RowY(2), host::TimeGetTime() + 100);
     PickState state;
     ResetPickState(state);
-    const int32_t index = RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, m_items.data(),
-                                           uint32_t(m_items.size()), 1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr,
-                                           -1, 0, nullptr, 0);
+    const int32_t index =
+        RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, m_items.data(), uint32_t(m_items.size()), 1,
+                         1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
     ASSERT_GE(index, 0);
     ASSERT_LT(size_t(index), m_items.size());
     EXPECT_EQ(m_items[size_t(index)].selected, 1);
@@ -270,6 +273,77 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
     EXPECT_EQ(small.m_topRow, 0u);
     small.ReleaseSprite();
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
+}
+
+// The officer and item lists show their rows as a card stack left of the rows; the others keep the margin.
+TEST_F(ListWindowTest, TheImagePanelOfEachKind)
+{
+    struct PanelCase {
+        int kind;
+        bool panel, items;
+    };
+    constexpr PanelCase kCases[] = {{0, true, false}, {2, true, true}, {1, false, false}, {8, false, false}};
+    for (const PanelCase& c : kCases) {
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, c.kind), 1) << c.kind;
+        ASSERT_EQ(list.m_imagePanel != nullptr, c.panel) << c.kind;
+        EXPECT_EQ(list.m_listRect.x, ComputeListLayout(1280, 800, 32, c.panel ? 150 : 0).list.x) << c.kind;
+        if (c.panel) {
+            EXPECT_EQ(dynamic_cast<CLappedImageItemList*>(list.m_imagePanel) != nullptr, c.items) << c.kind;
+            const Rect at = list.m_imagePanel->GetRect();
+            EXPECT_EQ(at.x, list.m_listRect.x - 150);
+            EXPECT_EQ(at.w, 150);
+            EXPECT_EQ(at.h, 600);
+            EXPECT_EQ(list.m_imagePanel->m_itemCount, int(m_items.size()));
+            EXPECT_EQ(list.m_imagePanel->m_linkedList, &list);
+        }
+        list.ReleaseSprite();
+        EXPECT_EQ(list.m_imagePanel, nullptr);
+        ReleaseListSource(&source);
+    }
+}
+
+TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheRow)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    ViewEvent move;
+    move.code = kEventMouseMove;
+    move.id = kListRowAreaId;
+    move.x = RowX();
+    move.y = RowY(3);
+    list.OnEvent(move);
+    EXPECT_EQ(list.m_hover, 3);
+    EXPECT_EQ(stack->m_jumping, 1);
+    EXPECT_EQ(stack->m_jumpItem, 3) << "the stack runs to the hovered row";
+
+    // Only the middle card picks: it ticks its row, a second click unticks it.
+    int middle = -1;
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+            middle = i;
+        }
+    }
+    ASSERT_GE(middle, 0);
+    const int row = stack->ItemOfButton(middle);
+    stack->OnItemClicked((middle + 1) % stack->m_buttonCount);
+    EXPECT_EQ(list.m_drawer->IsRowSelected(row), 0) << "a card beside the middle does nothing";
+    stack->OnItemClicked(middle);
+    EXPECT_EQ(list.m_drawer->IsRowSelected(row), 1);
+    stack->OnItemClicked(middle);
+    EXPECT_EQ(list.m_drawer->IsRowSelected(row), 0);
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
 }
 
 TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)

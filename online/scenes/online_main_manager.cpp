@@ -22,6 +22,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 
@@ -313,6 +314,10 @@ void COnlineMainManager::Open()
         DeleteViewObject(allocator, m_buttonPlate);
     }
     ReleaseImageSet(kPlateSet);
+    if (GetBalloonHolder().balloon == nullptr) {
+        CreateBalloonTooltip(GetBalloonHolder(), allocator);
+        m_ownBalloon = GetBalloonHolder().balloon != nullptr;
+    }
     PlaceFirstScene();
     RedrawScene();
     CStartupBaseDialog::Open();
@@ -330,6 +335,10 @@ void COnlineMainManager::Close()
             (*sprite)->Release();
             DeleteViewObject(m_setup.allocator, *sprite);
         }
+    }
+    if (m_ownBalloon) {
+        FreeBalloonTooltip(GetBalloonHolder());
+        m_ownBalloon = false;
     }
     DetachSprites();
     DestroyButtons();

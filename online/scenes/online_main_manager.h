@@ -173,6 +173,8 @@ private:
     int32_t m_getCardKind = 0;
     int32_t m_cameFromHome = 0;
     bool m_loopEnded = false;
+    // The online screens' balloon, made by the driver when none was there and freed when it closes.
+    bool m_ownBalloon = false;
 };
 
 // The driver as the online-mode loop builds it (the window arena, 1024 x 464 content).

@@ -79,6 +79,7 @@ int CTacKensetsuWin::Create(CHouse* facility, CCity* city, CView* parent, ovgl::
                                                   m_designItems, kDesignColumns, kNoColumns, this, m_allocator);
         AddChild(m_designList);
         m_designList->SetButtonsRefObject(city->GetForce());
+        m_designList->SetButtonsBalloonData(city); // the design balloon's output is the city's
         m_designList->HideOwnSprite();
         m_designList->SetButtonsBalloonKind(kDesignBalloon);
         m_designList->RefreshButtons();

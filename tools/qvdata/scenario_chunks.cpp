@@ -230,7 +230,10 @@ void FillSkills(CGameData& g, const WorldSources& w)
         g.GetSkill(i)->SetNumber(i);
     }
     for (const SourceRow& row : w.skills.rows) {
-        g.GetSkill(I(w.skills, row, "id"))->SetName(T(w.skills, row, "name"));
+        CSkill* skill = g.GetSkill(I(w.skills, row, "id"));
+        skill->SetName(T(w.skills, row, "name"));
+        skill->SetReading(T(w.skills, row, "reading"));
+        skill->SetDescription(T(w.skills, row, "description"));
     }
 }
 

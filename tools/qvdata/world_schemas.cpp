@@ -128,7 +128,8 @@ TableSchema KingdomsSchema()
 
 TableSchema SkillsSchema()
 {
-    return {"skills", {Int("id", 0, 19), Text("name", 31)}, 19, true};
+    // Name, reading and description fill the record's fields at bytes 4, 9 and 16.
+    return {"skills", {Int("id", 0, 19), Text("name", 4), Text("reading", 6), Text("description", 60)}, 19, true};
 }
 
 TableSchema TroopTypesSchema()
@@ -256,8 +257,7 @@ TableSchema TechnologiesSchema()
              Opt(Int("need1", -1, 3), -1), Opt(Int("threshold1", 0, 200), 0), Opt(Int("need2", -1, 3), -1),
              Opt(Int("threshold2", 0, 200), 0), Text("text0", 20, false), Text("text1", 20, false),
              Text("text2", 20, false), Text("text3", 20, false), Text("text4", 20, false),
-             Opt(Int("shown_value", -128, 127), 0), Opt(Int("group", 0, 15), 0),
-             Text("description", 60, false)},
+             Opt(Int("shown_value", -128, 127), 0), Opt(Int("group", 0, 15), 0), Text("description", 60, false)},
             21,
             false};
 }

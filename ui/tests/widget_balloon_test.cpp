@@ -24,6 +24,7 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/force_colors.h"
+#include "world/list_column_def.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -255,6 +256,39 @@ TEST_F(BalloonTest, TheForceCardReadsTheRelationsFromTheViewersSideAndGivesTheLi
     m_balloon->Refresh();
     EXPECT_EQ(s_viewing.front(), -1);
     EXPECT_EQ(s_currentViewing, 7);
+    ResetUiHooks();
+}
+
+std::vector<std::string> s_columnsAsked;
+const uint8_t* s_leaderRecord = nullptr;
+
+// The city card's facility counts come from the city list's columns; the unit card names its leader
+// from the unit's set-up entry, whose words it reads at their byte offsets.
+TEST_F(BalloonTest, TheCityAndUnitCardsReadTheirListColumnsAndTheUnitsEntry)
+{
+    s_columnsAsked.clear();
+    GetUiHooks().findListColumn = [](int table, const char* title) {
+        if (table == kListTableCities) {
+            s_columnsAsked.push_back(title);
+        }
+        return static_cast<const ListColumnDef*>(nullptr);
+    };
+    m_balloon->SetKind(kBalloonCity);
+    m_balloon->SetData(0, GetCity(0));
+    m_balloon->Refresh();
+    EXPECT_EQ(s_columnsAsked, (std::vector<std::string>{"配属済施設", "建設済施設"}));
+
+    s_leaderRecord = nullptr;
+    GetUiHooks().unitLeaderFullName = [](const uint8_t* record) {
+        s_leaderRecord = record;
+        return "名無";
+    };
+    uint8_t entry[168] = {};
+    host::WriteLE32(entry + 4 * 18, 70);
+    m_balloon->ShowUnit(entry);
+    EXPECT_EQ(s_leaderRecord, entry);
+    EXPECT_EQ(m_balloon->GetShownKind(), kBalloonUnit);
+    EXPECT_EQ(m_balloon->m_w, 324);
     ResetUiHooks();
 }
 

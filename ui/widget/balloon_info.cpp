@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -123,6 +124,13 @@ private:
     CQorvuSurface* m_surface;
     ovgl::IMemoryAllocator* m_allocator;
 };
+
+// The text of an information list's column for an object; null while the table lacks the column.
+const char* ListColumnText(int table, const char* title, const void* object)
+{
+    const ListColumnDef* column = GetUiHooks().findListColumn(table, title);
+    return column != nullptr && column->getText != nullptr ? column->getText(object) : nullptr;
+}
 
 int HealthStyle(const CPerson* person)
 {
@@ -273,6 +281,8 @@ void CityCard(CardPen& pen, const CCity* city)
     pen.Text(kValueStyle, GovernorName(city), 0, Rect{54, 44, 80, 20});
     pen.Number(kValueStyle, city->GetTroops(), Rect{184, 44, 70, 20});
     pen.Number(kValueStyle, city->GetPersonCount(kCityListServing), Rect{54, 68, 30, 20});
+    pen.Text(kValueStyle, ListColumnText(kListTableCities, "配属済施設", city), 1, Rect{134, 68, 20, 20});
+    pen.Text(kValueStyle, ListColumnText(kListTableCities, "建設済施設", city), 1, Rect{204, 68, 20, 20});
     pen.Number(kValueStyle, city->GetHouseSlotCount(), Rect{274, 68, 20, 20});
 }
 
@@ -366,8 +376,9 @@ void CardTacticCard(CardPen& pen, const CNetUserCard* card)
     }
 }
 
-// The battle unit's data record: tactic in word 12, abilities in words 18-20, a flag word per skill from 22.
-void UnitCard(CardPen& pen, const uint32_t* record)
+// The battle unit's data record (its set-up entry): tactic in word 12, abilities in words 18-20, a flag
+// word per skill id from word 22; read at its byte offsets.
+void UnitCard(CardPen& pen, const uint8_t* record)
 {
     pen.Separator(12, 27, 304);
     const int xs[3] = {12, 92, 172};
@@ -382,15 +393,17 @@ void UnitCard(CardPen& pen, const uint32_t* record)
     if (record == nullptr) {
         return;
     }
+    auto word = [record](int w) { return int32_t(ReadLE32(record + 4 * w)); };
+    pen.Label(GetUiHooks().unitLeaderFullName(record), Rect{12, 10, 80, 20});
     for (int i = 0; i < 3; ++i) {
-        pen.Number(kValueStyle, int32_t(record[18 + i]), Rect{xs[i] + 42, 38, 30, 20});
+        pen.Number(kValueStyle, word(18 + i), Rect{xs[i] + 42, 38, 30, 20});
     }
-    if (const CTactics* tactic = GetTacticsTable()->GetTactics(int32_t(record[12]))) {
+    if (const CTactics* tactic = GetTacticsTable()->GetTactics(word(12))) {
         pen.Text(kValueStyle, tactic->GetName(), 0, Rect{54, 60, 100, 20});
         pen.Text(kValueStyle, tactic->GetDescription(), 0, Rect{42, 86, 252, 44});
     }
     for (int id = 10, k = 0; id <= 19; ++id, ++k) {
-        pen.SkillMarker(SkillName(id), 12 + 60 * (k % 5), 133 + 30 * (k / 5), record[22 + id] != 0);
+        pen.SkillMarker(SkillName(id), 12 + 60 * (k % 5), 133 + 30 * (k / 5), word(22 + id) != 0);
     }
 }
 
@@ -476,6 +489,7 @@ void DesignCard(CardPen& pen, const CHouseDesign* design, const CCity* city)
     pen.Label(GetBaseYieldName(design->GetOutputType()), Rect{12, 91, 120, 20});
     pen.Number(kValueStyle, CalcDesignYield(city, design, design->GetOutputType()), Rect{164, 91, 50, 20});
     pen.Panel(Rect{12, 116, 204, 48});
+    pen.Text(kValueStyle, design->GetDescription(), 0, Rect{24, 119, 180, 40});
 }
 
 // Kinds 9 and 10: city b with the turns a command (9) or a transport (10) needs from city a.
@@ -492,13 +506,6 @@ void CityPeriodCard(CardPen& pen, const CCity* a, const CCity* b, bool transport
             transport ? GetTransportTurns(b->GetIndex(), a->GetIndex()) : GetCommandTurns(a->GetIndex(), b->GetIndex());
         pen.Number(kValueStyle, turns, Rect{141, 12, 20, 20});
     }
-}
-
-// The text of an information list's column for an object; null while the table lacks the column.
-const char* ListColumnText(int table, const char* title, const void* object)
-{
-    const ListColumnDef* column = GetUiHooks().findListColumn(table, title);
-    return column != nullptr && column->getText != nullptr ? column->getText(object) : nullptr;
 }
 
 // Kind 12: a force seen from the viewing force, whose side the relation columns take meanwhile.
@@ -775,7 +782,7 @@ void CBalloonInfo::DrawCard(Size)
         break;
     case kBalloonSkill:
         if (const CSkill* skill = static_cast<const CSkill*>(m_data[0])) {
-            pen.Text(kValueStyle, skill->GetName(), 0, Rect{12, 10, 320, 44});
+            pen.Text(kValueStyle, skill->GetDescription(), 0, Rect{12, 10, 320, 44});
         }
         break;
     case kBalloonCityType:
@@ -785,7 +792,7 @@ void CBalloonInfo::DrawCard(Size)
         HisakuCityCard(pen, AsCity(m_data[0]));
         break;
     case kBalloonUnit:
-        UnitCard(pen, static_cast<const uint32_t*>(m_data[0]));
+        UnitCard(pen, static_cast<const uint8_t*>(m_data[0]));
         break;
     case kBalloonCardSkills:
         CardSkillsCard(pen, static_cast<const CNetUserCard*>(m_data[0]));
@@ -897,7 +904,7 @@ void CBalloonInfo::ShowCityType(int city)
     ShowKind(kBalloonCityType, GetCity(city), nullptr);
 }
 
-void CBalloonInfo::ShowUnit(const uint32_t* unitRecord)
+void CBalloonInfo::ShowUnit(const uint8_t* unitRecord)
 {
     ShowKind(kBalloonUnit, unitRecord, nullptr);
 }

@@ -81,7 +81,8 @@ public:
     void ShowTechnology(int technology, int force);
     void ShowSkill(int skill);
     void ShowCityType(int city);
-    void ShowUnit(const uint32_t* unitRecord);
+    // The unit's set-up entry (168 bytes).
+    void ShowUnit(const uint8_t* unitRecord);
     // The two card kinds also put the balloon above its anchor.
     void ShowCardSkills(int userCard);
     void ShowCardTactic(int userCard);

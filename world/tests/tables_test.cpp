@@ -156,6 +156,14 @@ TEST_F(TablesTest, RanksSkillsAndTechnologies)
     EXPECT_FALSE(GetSkillTable()->GetSkill(3)->IsStrategySkill());
     skill.SetBits(0, 0, 6, 18);
     EXPECT_TRUE(GetSkillTable()->GetSkill(3)->IsStrategySkill());
+    // Name, reading and description keep to their fields: a long name never runs into the others.
+    CSkill* s3 = GetSkillTable()->GetSkill(3);
+    s3->SetDescription("兵の心をつかむ");
+    s3->SetReading("へいしん");
+    s3->SetName("兵心兵心");
+    EXPECT_STREQ(s3->GetName(), "兵心");
+    EXPECT_STREQ(reinterpret_cast<const char*>(s3->GetRecord() + 9), "へいし");
+    EXPECT_STREQ(s3->GetDescription(), "兵の心をつかむ");
     SetParam(313, 40);
     CRecordView tech(GetTechnologyTable()->GetTechnology(1)->GetRecord());
     tech.SetWord(51, 5);

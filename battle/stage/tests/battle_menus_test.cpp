@@ -43,6 +43,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/str_button.h"
 
@@ -789,6 +790,45 @@ TEST_F(BattleMenusTest, FaceIdsNameThePageOfArmiesPastFifteen)
     ASSERT_FALSE(slot.IsEmpty());
     ASSERT_NE(slot.faceButton, nullptr);
     EXPECT_EQ(slot.faceButton->m_id, 0x300 + 16 * 6);
+}
+
+TEST_F(BattleMenusTest, TheBattleMakesItsBalloonAndAnOfficerTileShowsItsUnitCardAboveIt)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(balloon, nullptr) << "the battle windows make the battle screens' balloon";
+    CUnitFormation* unit = GetPlayerCommandWindow()->Slot(0).unit;
+    ASSERT_NE(unit, nullptr);
+    CCouncilPersonView tile;
+    ASSERT_EQ(tile.Create(0x7000, 0x5000, ovgl::GetRootAllocator(), m_scene, Rect{100, 200, 90, 112}), 1);
+    tile.SetUnit(unit, 1);
+    tile.OnMouseMove(InputMessage{});
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonUnit);
+    EXPECT_EQ(balloon->m_data[0], static_cast<const void*>(unit->entry.Bytes())) << "the unit's set-up entry";
+    const Rect at = tile.GetAbsoluteRect();
+    EXPECT_EQ(balloon->m_anchor.x, at.x);
+    EXPECT_EQ(balloon->m_anchor.y, at.y - 40);
+    tile.OnMouseLeave();
+    EXPECT_FALSE(balloon->IsVisible());
+    tile.OnMouseMove(InputMessage{});
+    HideFocusAndBalloon(); // a direction starting
+    EXPECT_FALSE(balloon->IsVisible());
+    tile.SetUnit(nullptr, 1);
+    tile.OnMouseMove(InputMessage{});
+    EXPECT_FALSE(balloon->IsVisible()) << "an empty tile shows nothing";
+    m_scene->RemoveChild(&tile);
+    tile.ReleaseSprite();
+
+    ReleaseBattleWindows();
+    EXPECT_EQ(GetBalloonTooltip(), nullptr) << "freed with the windows, before the battle's heaps go";
+    // A balloon that was there before the battle is the caller's: kept and left in place.
+    CreateBalloonTooltip(GetBalloonHolder(), ovgl::GetRootAllocator());
+    CBalloonInfo* own = GetBalloonTooltip();
+    ASSERT_EQ(CreateBattleWindows(), 1);
+    EXPECT_EQ(GetBalloonTooltip(), own);
+    ReleaseBattleWindows();
+    EXPECT_EQ(GetBalloonTooltip(), own);
+    FreeBalloonTooltip(GetBalloonHolder());
 }
 
 TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)

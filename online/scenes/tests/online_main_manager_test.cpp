@@ -13,6 +13,7 @@
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
+#include "ovgl/system.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
@@ -20,6 +21,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 
 namespace {
@@ -181,6 +183,27 @@ TEST_F(OnlineDriverTest, TitlesZeroToSeventeenShowTheirPictureAndOthersHideTheTi
         EXPECT_FALSE(driver.m_titlePlate->IsVisible()) << n;
     }
     driver.Close();
+}
+
+TEST_F(OnlineDriverTest, TheDriverMakesTheOnlineScreensBalloonAndFreesItOnClosing)
+{
+    ResetBalloonHolder();
+    {
+        COnlineMainManager driver;
+        OpenDriver(driver);
+        EXPECT_NE(GetBalloonTooltip(), nullptr);
+        driver.Close();
+        EXPECT_EQ(GetBalloonTooltip(), nullptr);
+    }
+    // One that was there before is the caller's and outlives the driver.
+    CreateBalloonTooltip(GetBalloonHolder(), ovgl::GetRootAllocator());
+    CBalloonInfo* own = GetBalloonTooltip();
+    COnlineMainManager driver;
+    OpenDriver(driver);
+    EXPECT_EQ(GetBalloonTooltip(), own);
+    driver.Close();
+    EXPECT_EQ(GetBalloonTooltip(), own);
+    FreeBalloonTooltip(GetBalloonHolder());
 }
 
 TEST_F(OnlineDriverTest, TheNarrationBarShowsOnlyForVisibleCharacters)
