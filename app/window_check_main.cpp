@@ -25,6 +25,10 @@
 // and the menu's world officer, force and city buttons are: a click on the first opens the menu, on
 // the others their lists; right clicks go back.
 //
+// "./ui_window_check march" is "mainscreen" that first marches four armies between held cities of
+// different forces (the invasion effect, 2 s each, a second apart; the left button hurries one, the
+// right button ends it).
+//
 // "./ui_window_check regionmap" is "mainscreen" with the secret-strategy status's region map over
 // it; a click beside the cities turns its page, a right click closes it.
 //
@@ -106,6 +110,7 @@
 #include "game/game_options.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
+#include "host/clock.h"
 #include "host/window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -122,6 +127,7 @@
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
+#include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/middle_map_overview.h"
 #include "strategy/screen/tac_domain_city.h"
@@ -381,6 +387,7 @@ const char* s_detailsKind = nullptr; // "details force|techniques|officer|result
 bool s_cityMode = false;
 int s_checkCity = -1; // "city N": that city's screen instead of the player's first
 bool s_regionMapMode = false;
+bool s_marchMode = false;
 // option, pellagon, pellagon1, pellagon2, harrowdeep or pocketlark: that start-up page.
 std::string_view s_startupPage;
 
@@ -874,6 +881,27 @@ void RunMainScreenCheck()
     }
     SetMainScreenControlsShown(&holder, 1, 1, 1, 1, 1);
     SetMainScreenInputActive(&holder, 1);
+    if (s_marchMode) {
+        // Armies marching over the strategic map: four marches between held cities, a second apart.
+        int cities[4] = {-1, -1, -1, -1};
+        for (int c = 0, n = 0; c < kCityCount && n < 4; ++c) {
+            if (GetCity(c) != nullptr && GetCity(c)->GetForceIndex() >= 0 &&
+                (n == 0 || GetCity(c)->GetForceIndex() != GetCity(cities[n - 1])->GetForceIndex())) {
+                cities[n++] = c;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            const int from = cities[i], to = cities[(i + 1) % 4];
+            std::printf("march from %d to %d\n", from, to);
+            std::fflush(stdout);
+            ShowMainScreenArmyMarch(&holder, from, to);
+            for (const uint32_t until = host::TimeGetTime() + 1000; host::TimeGetTime() < until;) {
+                FrameStep();
+            }
+        }
+        std::printf("marches done\n");
+        std::fflush(stdout);
+    }
     if (s_regionMapMode) {
         // The secret-strategy status's region map over the main screen; a click beside the cities
         // turns its page, the right button closes it.
@@ -987,6 +1015,7 @@ int main(int argc, char** argv)
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
+    s_marchMode = argc > 1 && std::string_view(argv[1]) == "march";
     s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
     s_battleMode = s_duelMode || s_afterBattleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
@@ -999,7 +1028,7 @@ int main(int argc, char** argv)
         }
     }
     s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
-                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_battleMode ||
+                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_marchMode || s_battleMode ||
                        s_commandName != nullptr || s_monthStartMode ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
