@@ -41,6 +41,10 @@
 // "./ui_window_check dictionary" opens the officer dictionary over the first 40 officers; every one
 // counts as met. A right click leaves it and prints the row last chosen.
 //
+// "./ui_window_check scenario" opens the new game's scenario cards (hover one for its description
+// and map, a click chooses it); "./ui_window_check confirm" the game-start summary for the base
+// scenario's first force.
+//
 // "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
 // the face page, a face click returns). OK or back (answered yes) ends it and prints the result.
@@ -73,9 +77,9 @@
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <string_view>
@@ -83,9 +87,6 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
-#include "info/details_force.h"
-#include "info/details_person.h"
-#include "info/details_result.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -93,17 +94,19 @@
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/single_combat_ui.h"
 #include "blit/surface.h"
+#include "event/event_manager.h"
 #include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
-#include "event/event_manager.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
+#include "frontend/startup/scenario_selection_dialog.h"
 #include "frontend/startup/screen_resolution.h"
+#include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/tie_in_pages.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -112,6 +115,9 @@
 #include "game/save_file.h"
 #include "host/clock.h"
 #include "host/window.h"
+#include "info/details_force.h"
+#include "info/details_person.h"
+#include "info/details_result.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -847,6 +853,15 @@ void RunMainScreenCheck()
             result = RunNewForceColourDialog(nullptr);
         } else if (s_startupPage == "achievements") {
             result = RunAchievementsMenu();
+        } else if (s_startupPage == "scenario") {
+            result = RunScenarioSelection(nullptr, 250);
+        } else if (s_startupPage == "confirm") {
+            // The base scenario's first force, as the new game's last step shows it.
+            int force = 0;
+            while (force < kForceCount && (GetForce(force) == nullptr || !GetForce(force)->IsValid())) {
+                ++force;
+            }
+            result = RunStartupConfirmation(nullptr, 0, force);
         }
         std::printf("%s page: %d\n", std::string(s_startupPage).c_str(), result);
         std::fflush(stdout);
@@ -1022,7 +1037,7 @@ int main(int argc, char** argv)
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",
-                             "newforce", "forcecolour", "achievements"}) {
+                             "newforce", "forcecolour", "achievements", "scenario", "confirm"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
             s_startupPage = page;
         }

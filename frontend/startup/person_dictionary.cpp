@@ -576,8 +576,14 @@ void CPersonDictionaryView::RefreshPersonPage()
         const int face = GetFaceForIndex(m_faceIndex);
         // Through the portrait copy: a size-kind-0 sheet carries no alpha of its own and must be
         // flattened first, or the copied face is wholly transparent.
+        // The default data draws the large portrait only for rulers and new officers: the others
+        // show their small one enlarged rather than nothing.
         if (met && face >= 0) {
-            CopyFaceIntoRect(face, m_viewAllocator, faceSurface, 0, Rect{0, 0, kFaceRect.w, kFaceRect.h});
+            CQorvuSurface* sheet = nullptr;
+            int32_t sheetNumber = 0;
+            FaceRect place;
+            const bool large = GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk;
+            CopyFaceIntoRect(face, m_viewAllocator, faceSurface, large ? 0 : 1, Rect{0, 0, kFaceRect.w, kFaceRect.h});
         }
     }
 

@@ -42,6 +42,7 @@ constexpr int32_t kCardIdOffset = 4096, kLeftArrowOffset = 4112, kRightArrowOffs
 constexpr uint32_t kArrowPriority = 0x2160, kTextPriority = 368;
 constexpr int kDescriptionColumns = 44, kDescriptionLines = 10;
 constexpr int kTitleStyle = 6, kDescriptionStyle = 0;
+constexpr int kPlateSet = 44, kPlateFirst = 596, kPlateLast = 604;
 
 // {small, medium, large} in the design area.
 // clang-format off
@@ -206,11 +207,18 @@ void CStartupScenarioView::Create(ovgl::IMemoryAllocator* allocator, int32_t fad
         }
         CQorvuSurface* picture = nullptr;
         if (LoadPictureResource(kPanelPictures[n], &picture, a) != 0 && picture != nullptr) {
-            BlitRectAlpha(Rect{0, 0, r.w, r.h}, Rect{0, 0, picture->Width(), picture->Height()},
-                          m_panels[n].GetOwnSurface(), picture, 255, BlitFilter::Bilinear, BlitOp::Blend);
+            // The pictures are drawn at the large size; their surfaces may be larger than they are.
+            const Rect& native = kPanelRects[n][2];
+            BlitRectAlpha(Rect{0, 0, r.w, r.h}, Rect{0, 0, native.w, native.h}, m_panels[n].GetOwnSurface(), picture,
+                          255, BlitFilter::Bilinear, BlitOp::Blend);
         }
         ReleasePicture(&picture);
     }
+    // A dark plate under the date, title and description, so they read over the panel pictures.
+    m_parts.Init(a, this);
+    m_parts.AddFrame(
+        Rect{description.x - 24, title.y - 16, description.w + 48, description.y + description.h - title.y + 32},
+        priority + kTextPriority - 1, kPlateSet, kPlateFirst, kPlateLast);
     m_map = NewViewObject<CStartupMap>(a);
     if (m_map != nullptr) {
         const Rect at = Placed(kMapRect);
@@ -438,6 +446,7 @@ void CStartupScenarioView::SetAlpha(uint8_t alpha)
     for (CImageSprite& panel : m_panels) {
         panel.SetAlpha(alpha);
     }
+    m_parts.SetAlpha(alpha);
     if (m_map != nullptr) {
         m_map->SetAlpha(alpha);
     }
@@ -445,6 +454,8 @@ void CStartupScenarioView::SetAlpha(uint8_t alpha)
 
 void CStartupScenarioView::SetVisible(int flag)
 {
+    CView::SetVisible(flag);
+    // After the children: cards without a scenario stay hidden.
     for (int i = 0; i < kCardCount; ++i) {
         if (m_cards[i] != nullptr) {
             m_cards[i]->m_flags &= ~(ViewFlags::kHovered | ViewFlags::kPressed);
@@ -461,10 +472,10 @@ void CStartupScenarioView::SetVisible(int flag)
     for (CImageSprite& panel : m_panels) {
         panel.SetVisible(flag);
     }
+    m_parts.SetVisible(flag);
     if (m_map != nullptr) {
         m_map->SetVisible(flag);
     }
-    CView::SetVisible(flag);
 }
 
 int CStartupScenarioView::AttachSprites()
@@ -472,6 +483,7 @@ int CStartupScenarioView::AttachSprites()
     if (m_map != nullptr && m_map->m_parent == nullptr) {
         AddChild(m_map);
     }
+    m_parts.Attach();
     for (CQorvuSprite* sprite :
          {static_cast<CQorvuSprite*>(&m_titleText), static_cast<CQorvuSprite*>(&m_descriptionText),
           static_cast<CQorvuSprite*>(&m_panels[0]), static_cast<CQorvuSprite*>(&m_panels[1]),
@@ -508,6 +520,7 @@ void CStartupScenarioView::ReleaseSprite()
             manager->RemoveSprite(sprite);
         }
     }
+    m_parts.Release();
     m_titleText.Release();
     m_descriptionText.Release();
     for (CImageSprite& panel : m_panels) {

@@ -56,6 +56,7 @@ public:
     CFontSprite m_descriptionText;
     CStartupMap* m_map = nullptr;
     CImageSprite m_panels[4];
+    CStartupPageParts m_parts; // the plate under the texts
     int32_t m_firstShown = 0;
     int32_t m_shownCount = 0;
     int32_t m_selected = -1;
