@@ -32,7 +32,7 @@ constexpr Rect kTitleBarRect{13, 5, 328, 48};
 constexpr Rect kScenarioLineRect{44, 13, 252, 24};
 constexpr Rect kForceBoxRect{13, 49, 200, 36};
 // Wider than the box's 90 pixels of text: a ruler's name after the caption needs the whole box.
-constexpr Rect kForceLineRect{24, 57, 178, 20};
+constexpr Rect kForceLineRect{24, 57, 189, 20};
 constexpr Rect kHeaderRect{324, 71, 684, 30};
 constexpr FieldPoint kRowsOrigin{321, 115};
 constexpr int kRowPitch = 48;

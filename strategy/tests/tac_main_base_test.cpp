@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_hooks.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/sub_cmd_win.h"
@@ -375,7 +376,11 @@ TEST(SubCmdWinTest, SubCommandClicksGoToTheOwnerAndOnlyAClickOutsideOrARightClic
 
 TEST(SubCmdWinTest, ReleaseFreesItsViewsThroughTheirAllocator)
 {
-    ovgl::IMemoryAllocator* root = ovgl::GetRootAllocator();
+    // An allocator of the test's own: the test may run alone, before any engine start-up.
+    static std::vector<uint8_t> block(1u << 16);
+    ovgl::CMemoryAllocator own;
+    own.Initialize(block.data(), block.size(), 4, 4, 16);
+    ovgl::IMemoryAllocator* root = &own;
     CSubCmdWin window;
     window.m_viewAllocator = root;
     const size_t before = root->GetLargestFree();
