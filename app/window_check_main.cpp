@@ -25,6 +25,10 @@
 // and the menu's world officer, force and city buttons are: a click on the first opens the menu, on
 // the others their lists; right clicks go back.
 //
+// "./ui_window_check march" is "mainscreen" that first marches four armies between held cities of
+// different forces (the invasion effect, 2 s each, a second apart; the left button hurries one, the
+// right button ends it).
+//
 // "./ui_window_check regionmap" is "mainscreen" with the secret-strategy status's region map over
 // it; a click beside the cities turns its page, a right click closes it.
 //
@@ -36,6 +40,10 @@
 // leaves. "./ui_window_check settings" opens the settings dialog of the option menu (context 2).
 // "./ui_window_check dictionary" opens the officer dictionary over the first 40 officers; every one
 // counts as met. A right click leaves it and prints the row last chosen.
+//
+// "./ui_window_check scenario" opens the new game's scenario cards (hover one for its description
+// and map, a click chooses it); "./ui_window_check confirm" the game-start summary for the base
+// scenario's first force.
 //
 // "./ui_window_check editor" loads the base scenario and opens the new-officer edit dialog for a
 // new officer the automatic setting filled; it prints where the face button is (a click there shows
@@ -69,9 +77,9 @@
 // from a number field; type digits and Enter (or a right click) to end it. It prints where each is.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <string_view>
@@ -79,9 +87,6 @@
 
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
-#include "info/details_force.h"
-#include "info/details_person.h"
-#include "info/details_result.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -89,24 +94,30 @@
 #include "battle/stage/after_battle_dialog.h"
 #include "battle/stage/single_combat_ui.h"
 #include "blit/surface.h"
+#include "event/event_manager.h"
 #include "frontend/editor/achievements_lists.h"
 #include "frontend/editor/officer_edit_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
-#include "event/event_manager.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/option_menu_dialog.h"
 #include "frontend/startup/person_dictionary.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/savedata_load_dialog.h"
+#include "frontend/startup/scenario_selection_dialog.h"
 #include "frontend/startup/screen_resolution.h"
+#include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/tie_in_pages.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/new_game.h"
 #include "game/save_file.h"
+#include "host/clock.h"
 #include "host/window.h"
+#include "info/details_force.h"
+#include "info/details_person.h"
+#include "info/details_result.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -122,6 +133,7 @@
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
+#include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/middle_map_overview.h"
 #include "strategy/screen/tac_domain_city.h"
@@ -381,6 +393,7 @@ const char* s_detailsKind = nullptr; // "details force|techniques|officer|result
 bool s_cityMode = false;
 int s_checkCity = -1; // "city N": that city's screen instead of the player's first
 bool s_regionMapMode = false;
+bool s_marchMode = false;
 // option, pellagon, pellagon1, pellagon2, harrowdeep or pocketlark: that start-up page.
 std::string_view s_startupPage;
 
@@ -840,6 +853,15 @@ void RunMainScreenCheck()
             result = RunNewForceColourDialog(nullptr);
         } else if (s_startupPage == "achievements") {
             result = RunAchievementsMenu();
+        } else if (s_startupPage == "scenario") {
+            result = RunScenarioSelection(nullptr, 250);
+        } else if (s_startupPage == "confirm") {
+            // The base scenario's first force, as the new game's last step shows it.
+            int force = 0;
+            while (force < kForceCount && (GetForce(force) == nullptr || !GetForce(force)->IsValid())) {
+                ++force;
+            }
+            result = RunStartupConfirmation(nullptr, 0, force);
         }
         std::printf("%s page: %d\n", std::string(s_startupPage).c_str(), result);
         std::fflush(stdout);
@@ -874,6 +896,27 @@ void RunMainScreenCheck()
     }
     SetMainScreenControlsShown(&holder, 1, 1, 1, 1, 1);
     SetMainScreenInputActive(&holder, 1);
+    if (s_marchMode) {
+        // Armies marching over the strategic map: four marches between held cities, a second apart.
+        int cities[4] = {-1, -1, -1, -1};
+        for (int c = 0, n = 0; c < kCityCount && n < 4; ++c) {
+            if (GetCity(c) != nullptr && GetCity(c)->GetForceIndex() >= 0 &&
+                (n == 0 || GetCity(c)->GetForceIndex() != GetCity(cities[n - 1])->GetForceIndex())) {
+                cities[n++] = c;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            const int from = cities[i], to = cities[(i + 1) % 4];
+            std::printf("march from %d to %d\n", from, to);
+            std::fflush(stdout);
+            ShowMainScreenArmyMarch(&holder, from, to);
+            for (const uint32_t until = host::TimeGetTime() + 1000; host::TimeGetTime() < until;) {
+                FrameStep();
+            }
+        }
+        std::printf("marches done\n");
+        std::fflush(stdout);
+    }
     if (s_regionMapMode) {
         // The secret-strategy status's region map over the main screen; a click beside the cities
         // turns its page, the right button closes it.
@@ -987,19 +1030,20 @@ int main(int argc, char** argv)
     s_cityMode = argc > 1 && std::string_view(argv[1]) == "city";
     s_checkCity = s_cityMode && argc > 2 ? std::atoi(argv[2]) : -1;
     s_regionMapMode = argc > 1 && std::string_view(argv[1]) == "regionmap";
+    s_marchMode = argc > 1 && std::string_view(argv[1]) == "march";
     s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
     s_battleMode = s_duelMode || s_afterBattleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",
-                             "newforce", "forcecolour", "achievements"}) {
+                             "newforce", "forcecolour", "achievements", "scenario", "confirm"}) {
         if (argc > 1 && std::string_view(argv[1]) == page) {
             s_startupPage = page;
         }
     }
     s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
-                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_battleMode ||
+                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_marchMode || s_battleMode ||
                        s_commandName != nullptr || s_monthStartMode ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";

@@ -4,6 +4,7 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/title_backdrop_cache.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -16,8 +17,7 @@
 
 namespace {
 
-constexpr int kPicture = 355;
-constexpr Size kPictureSize{1920, 1200};
+constexpr Size kPictureSize = kTitleBackdropSize;
 constexpr int kPlateImageSet = 83, kFrameImageSet = 88;
 constexpr int kGeneralArena = 7;
 
@@ -64,11 +64,25 @@ void BuildMenuBackground()
     CQorvuSurface* holder = s_sprite->GetOwnSurface();
     const int w = area.w < kPictureSize.w ? area.w : kPictureSize.w;
     const int h = area.h < kPictureSize.h ? area.h : kPictureSize.h;
-    LoadRawPictureResource(kPicture, &holder, arena, kPictureSize,
-                           Rect{(kPictureSize.w - w) / 2, (kPictureSize.h - h) / 2, w, h}, Rect{0, 0, w, h});
+    DrawTitleBackdrop(&holder, arena, Rect{(kPictureSize.w - w) / 2, (kPictureSize.h - h) / 2, w, h},
+                      Rect{0, 0, w, h});
     s_sprite->SetAlpha(255);
     s_sprite->SetVisible(1);
     AddSpriteToTopScreen(s_sprite);
+}
+
+void DestroyMenuBackground()
+{
+    if (s_sprite != nullptr) {
+        if (CQorvuSpriteManager* manager = s_sprite->GetManager()) {
+            manager->RemoveSprite(s_sprite);
+        }
+        ovgl::IMemoryAllocator* arena = s_sprite->GetAllocator() != nullptr ? s_sprite->GetAllocator() : Arena();
+        s_sprite->~CImageSprite();
+        arena->Free(s_sprite);
+        s_sprite = nullptr;
+    }
+    ClearBackSurface();
 }
 
 } // namespace
@@ -82,6 +96,9 @@ void ShowMenuBackground()
     if (!IsImageSetLoaded(kFrameImageSet)) {
         LoadImageSet(kFrameImageSet);
     }
+    if (!s_shown) {
+        CacheTitleBackdropPicture(); // held while shown, so a rebuild copies instead of decoding
+    }
     if (s_sprite == nullptr) {
         BuildMenuBackground();
     }
@@ -90,24 +107,18 @@ void ShowMenuBackground()
 
 void HideMenuBackground()
 {
-    if (s_sprite != nullptr) {
-        if (CQorvuSpriteManager* manager = s_sprite->GetManager()) {
-            manager->RemoveSprite(s_sprite);
-        }
-        ovgl::IMemoryAllocator* arena = s_sprite->GetAllocator() != nullptr ? s_sprite->GetAllocator() : Arena();
-        s_sprite->~CImageSprite();
-        arena->Free(s_sprite);
-        s_sprite = nullptr;
+    DestroyMenuBackground();
+    if (s_shown) {
+        ReleaseTitleBackdropPicture();
     }
-    ClearBackSurface();
     s_shown = false;
 }
 
 void RebuildMenuBackground()
 {
     if (s_shown) {
-        HideMenuBackground();
-        ShowMenuBackground();
+        DestroyMenuBackground();
+        BuildMenuBackground();
     }
 }
 

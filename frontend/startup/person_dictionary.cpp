@@ -67,6 +67,13 @@ constexpr Rect kFaceRect{644, 0, 360, 512};
 constexpr Rect kPageRect{191, 92, 460, 348};
 constexpr Rect kSlideRect{0, 80, 1024, 372};
 constexpr int kSlideWidth = 1024, kSlideHeight = 372;
+constexpr Rect kSlideWindow{kPageRect.x, kSlideRect.y, kPageRect.w, kSlideHeight};
+
+// The part of the double-width slide surface shown when the slide has moved by x.
+Rect SlideSource(int x)
+{
+    return Rect{x + kSlideWindow.x, 0, kSlideWindow.w, kSlideHeight};
+}
 constexpr Rect kTabGroupRect{156, 44, 188, 48};
 
 // Alternate faces (indexes 1..3) of the persons that have them.
@@ -290,11 +297,13 @@ void CPersonDictionaryView::Create(ovgl::IMemoryAllocator* allocator, int32_t id
     CreatePageSprites();
     CreateMarkers();
     CreateButtons();
-    m_slideSprite = MakeSprite(m_viewAllocator, Rect{kSlideRect.x, kSlideRect.y, 2 * kSlideWidth, kSlideHeight},
+    // The slide is shown through the page column only: over the whole width the moving page would
+    // pass across the name list.
+    m_slideSprite = MakeSprite(m_viewAllocator, Rect{kSlideWindow.x, kSlideRect.y, 2 * kSlideWidth, kSlideHeight},
                                m_priority + 2, this);
     if (m_slideSprite != nullptr) {
-        m_slideSprite->m_w = kSlideWidth;
-        m_slideSprite->SetSourceRect(Rect{0, 0, kSlideWidth, kSlideHeight});
+        m_slideSprite->m_w = kSlideWindow.w;
+        m_slideSprite->SetSourceRect(SlideSource(0));
         m_slideSprite->m_desc.op = int32_t(BlitOp::Blend);
         m_slideSprite->SetVisible(0);
     }
@@ -565,14 +574,16 @@ void CPersonDictionaryView::RefreshPersonPage()
         CQorvuSurface* faceSurface = m_faceSprite->GetOwnSurface();
         faceSurface->Clear();
         const int face = GetFaceForIndex(m_faceIndex);
-        CQorvuSurface* sheet = nullptr;
-        int32_t sheetNumber = 0;
-        FaceRect place;
-        if (met && face >= 0 && GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk &&
-            sheet != nullptr) {
-            const Rect src{place.left, place.top, place.right - place.left, place.bottom - place.top};
-            BlitSurface(Rect{0, 0, kFaceRect.w, kFaceRect.h}, src, faceSurface, sheet, kNoGlobalAlpha, kNeutralTint,
-                        BlitFilter::Bilinear, BlitOp::Copy);
+        // Through the portrait copy: a size-kind-0 sheet carries no alpha of its own and must be
+        // flattened first, or the copied face is wholly transparent.
+        // The default data draws the large portrait only for rulers and new officers: the others
+        // show their small one enlarged rather than nothing.
+        if (met && face >= 0) {
+            CQorvuSurface* sheet = nullptr;
+            int32_t sheetNumber = 0;
+            FaceRect place;
+            const bool large = GetFaceImage(face, 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk;
+            CopyFaceIntoRect(face, m_viewAllocator, faceSurface, large ? 0 : 1, Rect{0, 0, kFaceRect.w, kFaceRect.h});
         }
     }
 
@@ -665,13 +676,13 @@ void CPersonDictionaryView::Animate(float seconds)
             // Moving to a higher page the window runs from the left half to the right one.
             const float t = m_currentPage < m_previousPage ? m_slideLeft : kSlideSeconds - m_slideLeft;
             if (m_slideSprite != nullptr) {
-                m_slideSprite->SetSourceRect(Rect{int(t * kSlideWidth / kSlideSeconds), 0, kSlideWidth, kSlideHeight});
+                m_slideSprite->SetSourceRect(SlideSource(int(t * kSlideWidth / kSlideSeconds)));
             }
         } else if (m_slidePending != 0) {
             m_slidePending = 0;
             DrawSlide();
             if (m_slideSprite != nullptr) {
-                m_slideSprite->SetSourceRect(Rect{0, 0, kSlideWidth, kSlideHeight});
+                m_slideSprite->SetSourceRect(SlideSource(0));
             }
         }
     }

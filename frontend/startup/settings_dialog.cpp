@@ -602,6 +602,50 @@ int CStartupConfigurationView::WantsGestures(const FieldPoint& point)
     return CView::WantsGestures(point);
 }
 
+void SnapPanToAxis(int32_t* dx, int32_t* dy)
+{
+    const int64_t ax = *dx < 0 ? -int64_t(*dx) : *dx, ay = *dy < 0 ? -int64_t(*dy) : *dy;
+    if (ay * 10 < ax) {
+        *dy = 0;
+    } else if (ax * 10 < ay) {
+        *dx = 0;
+    }
+}
+
+void CStartupConfigurationView::OnGesturePan(const InputMessage& message)
+{
+    if ((message.flags & kGestureEnd) != 0) {
+        m_panLatched = 0;
+        return;
+    }
+    if (m_sliding != 0 || m_panLatched != 0) {
+        return;
+    }
+    int32_t dx = message.x, dy = message.y;
+    if ((message.flags & kGestureInertia) != 0) {
+        SnapPanToAxis(&dx, &dy);
+    }
+    if (dx == 0) {
+        return;
+    }
+    // Leftward brings the page on the right.
+    const int step = dx < 0 ? 1 : -1;
+    int tab = m_currentTab + step;
+    while (tab >= 0 && tab < kTabCount && (m_tabs[tab] == nullptr || !m_tabs[tab]->TakesInput())) {
+        tab += step;
+    }
+    if (tab < 0 || tab >= kTabCount) {
+        return;
+    }
+    m_tabs[tab]->m_flags |= ViewFlags::kPressed;
+    if (m_tabGroup != nullptr) {
+        m_tabGroup->Select(m_tabs[tab], 0);
+    }
+    SetCurrentTab(tab);
+    GetUiHooks().playSoundById(kSoundPage);
+    m_panLatched = 1;
+}
+
 void CStartupConfigurationView::OnEvent(ViewEvent& event)
 {
     const int32_t relative = event.id - m_id;

@@ -53,6 +53,9 @@ public:
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     int WantsGestures(const FieldPoint& point) override;
+    // A swipe turns to the neighbouring tab: leftward to the right one, rightward to the left one;
+    // once per gesture.
+    void OnGesturePan(const InputMessage& message) override;
     void Animate(float seconds) override;
 
     void SetCurrentTab(int tab);
@@ -87,6 +90,7 @@ public:
     CConfigSliderView* m_sliders[kSliderCount] = {};
     CParamView2* m_volumeLabels[kSliderCount] = {};
     CParamView2* m_helpBoxes[kTabCount] = {};
+    int32_t m_panLatched = 0; // a swipe switched the tab; until the gesture ends
     float m_slideLeft = 0.0f;
     int32_t m_slideStart = 0;
     int32_t m_sliding = 0;
@@ -132,3 +136,6 @@ int RunStartupConfigurationDialog(int context, CView* owner);
 // The strategy function menu's and battle menu's entry (context 1): a picked screen mode is
 // switched to and stored here. 0 cancelled, 1 OK, 2 OK with the new screen mode in force.
 int RunInGameSettingsDialog();
+
+// A pan vector on one axis: the smaller component becomes 0 when the larger is more than ten times it.
+void SnapPanToAxis(int32_t* dx, int32_t* dy);

@@ -7,11 +7,13 @@
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/scenario_selection_dialog.h"
 #include "frontend/startup/screen_resolution.h"
 #include "frontend/startup/selection_flow.h"
 #include "frontend/startup/settings_dialog.h"
-#include "frontend/startup/startup_list_page.h"
+#include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/startup_map.h"
+#include "frontend/startup/title_backdrop_cache.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/lnk_file.h"
@@ -37,155 +39,11 @@ constexpr int kMenuImageSets[2] = {83, 88};
 constexpr int kResultNone = 8;
 constexpr int32_t kStartupContextType = 18;
 
-// The scenarios a new game can start from, with the texts of their selection page.
-struct ScenarioInfo {
-    int number;
-    const char* title;
-    const char* lines[3];
-};
-constexpr ScenarioInfo kScenarioInfos[] = {
-    {1,
-     "群雄割拠 二〇〇年",
-     {"二〇〇年、朝廷の威光は地に落ち、四十の城を群雄が奪い合う。",
-      "北の騎馬の諸侯、南の水軍、西の山城の旧家が覇を競う時代。", "天下を統べるのは誰か。"}},
-};
-
 StartMenuSteps s_steps;
 
-// Every step page covers the screen at the same priority.
-void SetUpStepPage(CStartupListPage& page, ovgl::IMemoryAllocator* allocator, int idBase = 4096)
+int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int fadeMs)
 {
-    DialogSetup setup;
-    setup.allocator = allocator;
-    setup.priority = 16;
-    setup.width = ScreenWidth();
-    setup.height = ScreenHeight();
-    setup.idBase = idBase;
-    page.Setup(setup);
-}
-
-// The scenario list with the start-up map beside it, showing who holds which city in the hovered one.
-class CScenarioPreviewPage : public CStartupListPage {
-public:
-    ~CScenarioPreviewPage() override = default;
-
-    void Open() override
-    {
-        CreateMap();
-        CStartupListPage::Open();
-        Preview(m_rowCount > 0 ? m_rowValues[0] : -1);
-    }
-    int AttachSprites() override
-    {
-        if (m_map != nullptr && m_map->m_parent == nullptr) {
-            AddChild(m_map);
-        }
-        return CStartupListPage::AttachSprites();
-    }
-    void CreateMap()
-    {
-        ovgl::IMemoryAllocator* allocator = m_setup.allocator;
-        void* block = allocator != nullptr
-                          ? allocator->AllocAligned(sizeof(CStartupMap), alignof(CStartupMap), &ovgl::kProgramRecord)
-                          : nullptr;
-        if (block == nullptr) {
-            return;
-        }
-        m_map = new (block) CStartupMap();
-        StartupMapPlacement placement;
-        placement.owner = this;
-        placement.ownerPriority = m_setup.priority + 0x10040;
-        placement.x = std::max(16, (m_screenArea.w - kLinesWidth) / 2 - kMapSize.w - 16);
-        placement.y = (m_screenArea.h - kMapSize.h) / 2;
-        if (m_map->Create(placement, allocator, 1) == 0) {
-            m_map->~CStartupMap();
-            allocator->Free(m_map);
-            m_map = nullptr;
-            return;
-        }
-        m_map->SetInputEnabled(0); // a picture here
-        m_map->m_parent = nullptr; // AttachSprites links it
-    }
-    int DetachSprites() override
-    {
-        if (m_map != nullptr) {
-            if (m_map->m_parent == this) {
-                RemoveChild(m_map);
-            }
-            m_map->ReleaseSprite();
-            m_map->~CStartupMap();
-            m_setup.allocator->Free(m_map);
-            m_map = nullptr;
-        }
-        return CStartupListPage::DetachSprites();
-    }
-    void OnEvent(ViewEvent& event) override
-    {
-        const int n = event.id - (m_setup.idBase + kRowIdOffset);
-        if (event.code == kEventMouseEnter && n >= 0 && n < m_rowCount) {
-            Preview(m_rowValues[n]);
-        }
-        CStartupListPage::OnEvent(event);
-    }
-
-private:
-    static constexpr int kLinesWidth = 720;
-    static constexpr Size kMapSize{308, 400};
-    static constexpr int kHeaderBytes = 668;
-    static constexpr int kCityColoursAt = 492;
-
-    // The header's city colours (one signed word per city, -1 none).
-    void Preview(int scenario)
-    {
-        if (m_map == nullptr || scenario == m_previewed) {
-            return;
-        }
-        m_previewed = scenario;
-        int32_t colours[kCityCount];
-        for (int32_t& c : colours) {
-            c = -1;
-        }
-        uint8_t header[kHeaderBytes] = {};
-        CScenarioFile file;
-        if (scenario >= 0 && ReadScenarioHeader(header, file, scenario) != 0) {
-            for (int i = 0; i < kCityCount; ++i) {
-                const int32_t c = int32_t(host::ReadLE32(header + kCityColoursAt + 4 * i));
-                colours[i] = c >= 0 && c < kForceColorCount ? c : -1; // outside the colour table: none
-            }
-        }
-        m_map->ClearCityButtonImages();
-        m_map->ColourCityButtons(colours);
-    }
-
-    CStartupMap* m_map = nullptr;
-    int m_previewed = -2;
-};
-
-int ChooseScenarioPage(ovgl::IMemoryAllocator* allocator, int)
-{
-    CScenarioPreviewPage page;
-    SetUpStepPage(page, allocator);
-    page.m_startupFlags |= CStartupBaseDialog::kButton1; // back; a row starts the scenario
-    page.m_buttonKind[1] = 0;
-    page.SetTitle("シナリオ選択");
-    page.AddLine("遊ぶシナリオを選んでください。");
-    for (const ScenarioInfo& info : kScenarioInfos) {
-        if (IsScenarioAvailable(info.number) == 0) {
-            continue;
-        }
-        for (const char* line : info.lines) {
-            page.AddLine(line);
-        }
-        page.AddRow(info.title, info.number);
-    }
-    return page.RunPage() == 1 ? page.GetChosenValue() : -1;
-}
-
-const char* ForceRulerName(int force)
-{
-    CForce* f = GetForce(force);
-    CPerson* ruler = f != nullptr ? GetPerson(f->GetRulerId()) : nullptr;
-    return ruler != nullptr ? ruler->GetFullName() : "";
+    return RunScenarioSelection(allocator, fadeMs);
 }
 
 // The force step on the regional map, through the selection flow over the valid forces in id order.
@@ -221,27 +79,7 @@ int ChooseForceOnMap(ovgl::IMemoryAllocator* allocator, int)
 
 int ConfirmStartPage(ovgl::IMemoryAllocator* allocator, int scenario, int force)
 {
-    CStartupListPage page;
-    SetUpStepPage(page, allocator, 0x10000);
-    page.m_startupFlags |= CStartupBaseDialog::kButton0 | CStartupBaseDialog::kButton1;
-    page.SetTitle("ゲーム開始");
-    for (const ScenarioInfo& info : kScenarioInfos) {
-        if (info.number == scenario) {
-            page.AddLine(info.title);
-        }
-    }
-    char line[CStartupListPage::kLineBytes] = "君主：";
-    const size_t used = std::char_traits<char>::length(line);
-    const char* name = ForceRulerName(force);
-    size_t n = 0;
-    while (name[n] != '\0' && used + n + 1 < sizeof line) {
-        line[used + n] = name[n];
-        ++n;
-    }
-    line[used + n] = '\0';
-    page.AddLine(line);
-    page.AddLine("この内容でゲームを始めますか？");
-    return page.RunPage() == 1 ? 1 : 0;
+    return RunStartupConfirmation(allocator, scenario, force);
 }
 
 void ReadNewOfficersAtGameStart()
@@ -535,7 +373,9 @@ void CTelOpeningStartAnimeDialog::StartMenuStep()
     m_animeView->SetState(next);
 }
 
-int RunStartMenuDialog(ovgl::IMemoryAllocator* allocator, int* scenario, int* force)
+namespace {
+
+int RunStartMenuPages(ovgl::IMemoryAllocator* allocator, int* scenario, int* force)
 {
     int pair[2] = {-1, -1};
     int startState = -1;
@@ -567,4 +407,15 @@ int RunStartMenuDialog(ovgl::IMemoryAllocator* allocator, int* scenario, int* fo
         }
         return dialog.GetStartMenuResult();
     }
+}
+
+} // namespace
+
+int RunStartMenuDialog(ovgl::IMemoryAllocator* allocator, int* scenario, int* force)
+{
+    // Every page of the menu paints the backdrop; it is decoded once for the menu's lifetime.
+    CacheTitleBackdropPicture();
+    const int result = RunStartMenuPages(allocator, scenario, force);
+    ReleaseTitleBackdropPicture();
+    return result;
 }

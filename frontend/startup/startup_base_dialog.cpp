@@ -4,6 +4,7 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/title_backdrop_cache.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/draw/button_images.h"
@@ -27,7 +28,7 @@ constexpr int kHelpPlateImage = 860;
 constexpr int kHelpButtonGroup = 825;
 constexpr int kNarrationPlain = 861, kNarrationThreeButtons = 969;
 constexpr int kSocketImages[3] = {856, 857, 857};
-constexpr int kBackdropPicture = 355;
+constexpr int kBackdropPicture = kTitleBackdropPicture;
 constexpr int kCancelSound = 3;
 constexpr Size kBackdropSize{1920, 1200};
 constexpr Size kButtonSize{76, 56};
@@ -317,8 +318,12 @@ void CStartupBaseDialog::DrawBackground()
     CQorvuSurface* holder = m_surface;
     const int dx = std::max(0, (m_screenArea.w - w) / 2), dy = std::max(0, (m_screenArea.h - h) / 2);
     (void)area;
-    LoadRawPictureResource(picture, &holder, m_setup.allocator, kBackdropSize,
-                           Rect{(kBackdropSize.w - w) / 2, (kBackdropSize.h - h) / 2, w, h}, Rect{dx, dy, w, h});
+    const Rect src{(kBackdropSize.w - w) / 2, (kBackdropSize.h - h) / 2, w, h};
+    if (picture == kBackdropPicture) {
+        DrawTitleBackdrop(&holder, m_setup.allocator, src, Rect{dx, dy, w, h});
+    } else {
+        LoadRawPictureResource(picture, &holder, m_setup.allocator, kBackdropSize, src, Rect{dx, dy, w, h});
+    }
     LoadImageSet(kPlateImageSet);
     if (m_platesShown != 0) {
         const Rect title = GetStartupFrameRect(0, &m_contentRect);
@@ -384,7 +389,7 @@ void CStartupBaseDialog::SetButtons(int kind0, int kind1, int kind2)
         // The backdrop again under the plate, so a plate of fewer buttons leaves no remains.
         const Rect src{(kBackdropSize.w - w) / 2 + plate.x, (kBackdropSize.h - h) / 2 + plate.y, plate.w, plate.h};
         if (plate.x >= 0 && plate.y >= 0 && src.x >= 0 && src.y >= 0) {
-            LoadRawPictureResource(kBackdropPicture, &holder, m_setup.allocator, kBackdropSize, src, plate);
+            DrawTitleBackdrop(&holder, m_setup.allocator, src, plate);
         }
         DrawImageAt(kButtonPlateImages[count], m_surface, plate.x, plate.y);
     }

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/editor/new_officer_registration.h"
+#include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/force_map_dialog.h"
+#include "frontend/startup/menu_background.h"
+#include "frontend/startup/new_officer_manage_dialogs.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
+#include "frontend/startup/title_backdrop_cache.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
@@ -28,6 +35,7 @@
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
+#include "platform/paths.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/resources/resource_streams.h"
 #include "platform/shell_display.h"
@@ -39,6 +47,8 @@
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/person.h"
+#include "world/person_tables.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
@@ -51,6 +61,8 @@ struct TurnSeen {
     int scenario = -1;
     int playerForce = -1;
     int elapsedMonth = -1;
+    int newOfficerForce[2] = {-1, -1}; // of persons 1000 and 1001
+    int newOfficerCity[2] = {-1, -1};
 };
 std::vector<TurnSeen> s_turns;
 
@@ -61,6 +73,11 @@ void RecordTurn(int elapsedMonth)
     CForce* player = GetPlayerForce();
     seen.playerForce = player != nullptr ? player->GetIndex() : -1;
     seen.elapsedMonth = elapsedMonth;
+    for (int i = 0; i < 2; ++i) {
+        const CPerson* p = GetPerson(1000 + i);
+        seen.newOfficerForce[i] = p->IsValid() ? p->GetForceIndex() : -1;
+        seen.newOfficerCity[i] = p->IsValid() ? p->GetCityIndex() : -1;
+    }
     s_turns.push_back(seen);
 }
 
@@ -94,6 +111,7 @@ protected:
         ResetModalLoops();
         ResetUiHooks();
         ResetStartMenuSteps();
+        ResetTitleBackdropCache();
         GetStartMenuSteps().runSettings = nullptr; // the settings dialog has tests of its own
         InstallWorldRules();
         ResetFlowState();
@@ -129,6 +147,8 @@ protected:
         }
         ResetWorldHooks();
         ResetFlowState();
+        HideMenuBackground();
+        ResetTitleBackdropCache();
         ResetUiHooks();
         ResetModalLoops();
         ResetDisplayManager();
@@ -187,18 +207,20 @@ TEST_F(NewGameRoadTest, ClicksFromTheTitleIntoTheFirstMonthPlayTheChosenScenario
     GetGameHooks().flow.playOpening = &PlayOpeningTitle;
     GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
 
-    const Rect screen{0, 0, 1280, 800};
     const uint32_t t0 = host::TimeGetTime();
     ClickAt(640, 400, t0 + 100); // the title
     // The menu's second entry, new game: its medallion's middle. The 256 x 168 entries stand from
     // (111, 482) of the 1280 x 800 design area, 160 apart; the medallion is centred at (128, 88).
     const auto entryCentre = [](int entry) { return FieldPoint{111 + 160 * entry + 128, 482 + 88}; };
     ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
-    ClickRect(CStartupListPage::GetRowRect(screen, 1280, 1, 4, 0), t0 + 5000); // the scenario
+    // The scenario: the first card, 164 x 116 from (174, 513) of the 1280 x 800 area.
+    ClickAt(174 + 82, 513 + 58, t0 + 5000);
     const Rect map = GetForceMapRect();
     const FieldPoint site = GetCitySite(city);
     ClickAt(map.x + site.x + 2, map.y + site.y + 2, t0 + 6000); // on the city's mark
-    const Rect plate = GetStartupFrameRect(1, &screen);
+    // The confirmation's 1024 x 425 content, centred on the screen.
+    const Rect confirmation{128, 187, 1024, 425};
+    const Rect plate = GetStartupFrameRect(1, &confirmation);
     ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 7000); // OK of the confirmation
     // Back at the menu after the month: quit (the last entry), answered yes.
     ClickAt(entryCentre(5).x, entryCentre(5).y, t0 + 30000);
@@ -233,6 +255,192 @@ TEST_F(NewGameRoadTest, AQuitInTheStartMenuEndsTheProgram)
     host::headless::PushInput(WM_QUIT, 0, 0, host::TimeGetTime() + 5000);
     EXPECT_EQ(RunGame(), 1) << "a quit in the start menu";
     EXPECT_TRUE(s_turns.empty());
+}
+
+// The menu's backdrop is decoded once while the menu shows it, however often it is rebuilt.
+TEST_F(NewGameRoadTest, TheMenuBackdropIsDecodedOnceAndEveryPageCopiesTheSamePixels)
+{
+    CQorvuSurface* direct = nullptr;
+    const Rect area{320, 200, 1280, 800};
+    ASSERT_EQ(DrawTitleBackdrop(&direct, ovgl::GetRootAllocator(), area, Rect{0, 0, 1280, 800}), 1);
+    ASSERT_EQ(GetTitleBackdropDecodeCount(), 1) << "no cache yet: decoded";
+
+    ShowMenuBackground();
+    ASSERT_NE(GetTitleBackdropPicture(), nullptr);
+    const int decodes = GetTitleBackdropDecodeCount();
+    for (int i = 0; i < 3; ++i) {
+        RebuildMenuBackground();
+    }
+    CQorvuSurface* copied = nullptr;
+    ASSERT_EQ(DrawTitleBackdrop(&copied, ovgl::GetRootAllocator(), area, Rect{0, 0, 1280, 800}), 1);
+    EXPECT_EQ(GetTitleBackdropDecodeCount(), decodes) << "rebuilds and pages copy from the cache";
+    ASSERT_NE(copied->Pixels(), nullptr);
+    int differing = 0;
+    for (int y = 0; y < 800; y += 7) {
+        for (int x = 0; x < 1280; x += 5) {
+            differing += direct->Pixels()[y * direct->Pitch() + x] != copied->Pixels()[y * copied->Pitch() + x];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DrawTitleBackdrop(&copied, nullptr, Rect{1800, 0, 200, 10}, Rect{0, 0, 200, 10}), 0)
+        << "a rectangle past the picture is refused, as the decoder refuses it";
+
+    // The start menu holds it too: hiding the background keeps it for the menu.
+    CacheTitleBackdropPicture();
+    HideMenuBackground();
+    EXPECT_NE(GetTitleBackdropPicture(), nullptr);
+    ReleaseTitleBackdropPicture();
+    EXPECT_EQ(GetTitleBackdropPicture(), nullptr) << "the last hold frees it";
+    DeleteSurface(direct);
+    DeleteSurface(copied);
+}
+
+int s_placementCity = -1;
+int s_listPicks = 0, s_mapPicks = 0;
+
+// The pickers of the registration page: every listed officer, and the city of s_placementCity.
+int32_t TakeEveryOfficer(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t,
+                         int32_t, uint32_t, const void*, CView*)
+{
+    ++s_listPicks;
+    for (uint32_t i = 0; i < count; ++i) {
+        items[i].selected = 1;
+    }
+    SetPickResult(kPickResultConfirm);
+    return 0;
+}
+
+int32_t TakePlacementCity(int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, uint32_t,
+                          ovgl::IMemoryAllocator*)
+{
+    ++s_mapPicks;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (items[i].object != nullptr && static_cast<CCity*>(items[i].object)->GetIndex() == s_placementCity) {
+            items[i].selected = 1;
+            SetPickResult(kPickResultConfirm);
+            return int32_t(i);
+        }
+    }
+    SetPickResult(kPickResultCancel);
+    return -1;
+}
+
+// Officers made in the editor over scenario 0 are registered on the placement page of the new-game
+// road, clicked like the rest of it, and serve the chosen force from the first month.
+class NewOfficerRoadTest : public NewGameRoadTest {
+protected:
+    void SetUp() override
+    {
+        NewGameRoadTest::SetUp();
+        m_documents = m_root / "docs";
+        fs::create_directories(m_documents);
+        setenv("QORVU_DOCUMENTS", m_documents.c_str(), 1);
+        ASSERT_EQ(CreateUserFolders(), 1);
+        ResetRegistrationHooks();
+        ResetSelectionPresenters();
+        InitSelectionContext();
+        GetMakePersonTable()->Reset();
+        for (int i = 0; i < 300; ++i) {
+            WriteLE32(GetMakePersonTable()->RecordBytes(i), uint32_t(i) | 0x7FFu << 11);
+        }
+        for (int id = 1000; id < 1300; ++id) {
+            GetPerson(id)->SetId(id);
+        }
+        s_listPicks = s_mapPicks = 0;
+    }
+    void TearDown() override
+    {
+        ResetRegistrationHooks();
+        ResetSelectionPresenters();
+        unsetenv("QORVU_DOCUMENTS");
+        NewGameRoadTest::TearDown();
+    }
+    static void MakeOfficer(int index, const char* surname, const char* given, int birth)
+    {
+        CPerson* p = GetPerson(1000 + index);
+        p->SetId(1000 + index);
+        p->ClearNewOfficer();
+        GetMakePersonTable()->GetMakePerson(index)->Clear();
+        p->SetSurname(surname);
+        p->SetGivenName(given);
+        p->SetSex(0);
+        p->SetBirthYear(birth);
+        p->SetDebutYear(birth + 14);
+        p->SetDeathYearField(birth + 70);
+    }
+    fs::path m_documents;
+};
+
+TEST_F(NewOfficerRoadTest, NewOfficersPlacedOnTheRegistrationPageServeTheChosenForceInTheFirstMonth)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    const int year = GetGameData()->GetYear();
+    std::vector<int> forces;
+    for (int f = 0; f < kForceCount; ++f) {
+        if (GetForce(f)->IsValid()) {
+            forces.push_back(f);
+        }
+    }
+    ASSERT_GE(forces.size(), 3u);
+    const int expectedForce = forces[2];
+    s_placementCity = -1;
+    for (int c = 0; c < kCityCount && s_placementCity == -1; ++c) {
+        if (GetCity(c) != nullptr && GetCity(c)->GetForceIndex() == expectedForce) {
+            s_placementCity = c;
+        }
+    }
+    ASSERT_NE(s_placementCity, -1);
+
+    // Two grown officers made over scenario 0, as the officer editor stores them.
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    MakeOfficer(0, "霧", "岳", year - 30);
+    MakeOfficer(1, "霧", "嵐", year - 25);
+    ASSERT_EQ(WriteMakeData(), 1);
+
+    // The real registration page; its pickers answer at once.
+    InstallNewOfficerManageDialogs();
+    GetSelectionPresenters().list = &TakeEveryOfficer;
+    GetSelectionPresenters().map = &TakePlacementCity;
+
+    HeadlessRunScript script;
+    script.monthLimit = 1;
+    script.onPlayerTurn = &RecordTurn;
+    InstallHeadlessRun(script);
+    GetGameHooks().flow.playOpening = &PlayOpeningTitle;
+    GetGameHooks().flow.runStartDialog = &RunStartMenuForFlow;
+
+    const Rect screen{0, 0, 1280, 800};
+    const uint32_t t0 = host::TimeGetTime();
+    ClickAt(640, 400, t0 + 100);
+    const auto entryCentre = [](int entry) { return FieldPoint{111 + 160 * entry + 128, 482 + 88}; };
+    ClickAt(entryCentre(1).x, entryCentre(1).y, t0 + 4000);
+    ClickAt(174 + 82, 513 + 58, t0 + 5000); // scenario 1, the first card
+    // The registration page on the 1280 x 800 area: actions 164 x 116 from (264, 513), 150 apart,
+    // clickable once their 250 ms fade has ended.
+    const auto actionCentre = [](int action) { return FieldPoint{264 + 150 * action + 82, 513 + 58}; };
+    ClickAt(actionCentre(0).x, actionCentre(0).y, t0 + 6500); // take part
+    ClickAt(actionCentre(2).x, actionCentre(2).y, t0 + 8000); // place
+    const Rect plate = GetStartupFrameRect(1, &screen);
+    ClickAt(plate.x + 107 + 38, plate.y + 7 + 28, t0 + 9500); // done
+    const Rect map = GetForceMapRect();
+    const FieldPoint site = GetCitySite(s_placementCity);
+    ClickAt(map.x + site.x + 2, map.y + site.y + 2, t0 + 11000);
+    const Rect confirmation{128, 187, 1024, 425};
+    const Rect confirmPlate = GetStartupFrameRect(1, &confirmation);
+    ClickAt(confirmPlate.x + 107 + 38, confirmPlate.y + 7 + 28, t0 + 12500); // OK of the confirmation
+    ClickAt(entryCentre(5).x, entryCentre(5).y, t0 + 35000);
+
+    EXPECT_EQ(RunGame(), 1);
+    EXPECT_EQ(s_listPicks, 2) << "the take-part list and the placement's officer list";
+    EXPECT_EQ(s_mapPicks, 1) << "the placement's city";
+    ASSERT_FALSE(s_turns.empty()) << LogText();
+    EXPECT_EQ(s_turns.front().scenario, 1);
+    EXPECT_EQ(s_turns.front().playerForce, expectedForce);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(s_turns.front().newOfficerForce[i], expectedForce) << 1000 + i;
+        EXPECT_EQ(s_turns.front().newOfficerCity[i], s_placementCity) << 1000 + i;
+    }
+    EXPECT_EQ(host::headless::PendingInputCount(), 0) << "every click was used";
 }
 
 } // namespace

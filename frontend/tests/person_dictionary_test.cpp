@@ -245,28 +245,29 @@ TEST_F(PersonDictionaryTest, APageSlidesInFromTheSideOfItsTabAndThenShowsItsOwnP
     CImageSprite* slide = view.m_slideSprite;
     ASSERT_NE(slide, nullptr);
     EXPECT_FALSE(slide->IsVisible());
-    EXPECT_EQ(slide->m_w, 1024);
+    EXPECT_EQ(slide->m_w, 460) << "shown through the page column, never over the name list";
+    EXPECT_EQ(slide->m_x, 191);
     EXPECT_EQ(slide->GetOwnSurface()->Width(), 2048);
 
     view.SetPage(1);
     EXPECT_TRUE(slide->IsVisible());
-    EXPECT_EQ(slide->m_desc.srcX, 0) << "the basic page first";
+    EXPECT_EQ(slide->m_desc.srcX, 191) << "the basic page first";
     EXPECT_FALSE(view.m_params[0]->IsVisible());
     EXPECT_FALSE(view.m_biography->IsVisible()) << "the biography moves in the slide, not by itself";
     EXPECT_TRUE(InkInColumns(slide->GetOwnSurface(), 0, 1024)) << "the basic page in the left half";
     view.Animate(0.1f);
-    EXPECT_NEAR(slide->m_desc.srcX, 256, 1);
-    EXPECT_EQ(slide->m_desc.srcW, 1024);
+    EXPECT_NEAR(slide->m_desc.srcX, 191 + 256, 1);
+    EXPECT_EQ(slide->m_desc.srcW, 460);
     view.Animate(0.4f);
     EXPECT_FALSE(slide->IsVisible());
-    EXPECT_EQ(slide->m_desc.srcX, 0);
+    EXPECT_EQ(slide->m_desc.srcX, 191);
     EXPECT_TRUE(view.m_biography->IsVisible());
     EXPECT_FALSE(view.m_params[0]->IsVisible());
 
     view.SetPage(0);
-    EXPECT_EQ(slide->m_desc.srcX, 1024) << "back to a lower page: from the right half";
+    EXPECT_EQ(slide->m_desc.srcX, 191 + 1024) << "back to a lower page: from the right half";
     view.Animate(0.3f);
-    EXPECT_NEAR(slide->m_desc.srcX, 256, 1);
+    EXPECT_NEAR(slide->m_desc.srcX, 191 + 256, 1);
     view.Animate(0.1f);
     EXPECT_FALSE(slide->IsVisible());
     EXPECT_TRUE(view.m_params[0]->IsVisible());

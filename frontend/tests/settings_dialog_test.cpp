@@ -2,6 +2,8 @@
 // Cancel's volumes, and a new screen mode picked from the list, applied and stored.
 #include "frontend/startup/settings_dialog.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "frontend/startup/screen_resolution.h"
@@ -11,7 +13,9 @@
 #include "game/system_data.h"
 #include "platform/registry_settings.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/view_event.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/str_button.h"
 #include "world/game_data.h"
@@ -168,6 +172,58 @@ TEST_F(SettingsDialogTest, ATabsPageSlidesInFromItsSideAndThenTakesInput)
     view.Animate(0.5f);
     EXPECT_FALSE(view.GetSlider(0)->IsVisible());
     dialog.Close();
+}
+
+TEST_F(SettingsDialogTest, ASwipeTurnsToTheNeighbouringShownTabOncePerGesture)
+{
+    std::vector<int> sounds;
+    static std::vector<int>* s_sounds;
+    s_sounds = &sounds;
+    GetUiHooks().playSoundById = [](int id) { s_sounds->push_back(id); };
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 1); // tabs 1-3 shown, the first one current
+    ASSERT_NE(dialog.m_view, nullptr);
+    CStartupConfigurationView& view = *dialog.m_view;
+    const auto pan = [&view](int32_t dx, int32_t dy, int32_t flags) {
+        InputMessage m;
+        m.x = dx;
+        m.y = dy;
+        m.flags = flags;
+        view.OnGesturePan(m);
+    };
+    ASSERT_EQ(view.GetCurrentTab(), 1);
+    pan(40, 0, 0);
+    EXPECT_EQ(view.GetCurrentTab(), 1) << "rightward from the first shown tab: tab 0 is hidden";
+    EXPECT_TRUE(sounds.empty());
+    pan(-40, 3, 0);
+    EXPECT_EQ(view.GetCurrentTab(), 2);
+    EXPECT_EQ(sounds, std::vector<int>{2});
+    view.Animate(0.5f);
+    pan(-40, 0, 0);
+    EXPECT_EQ(view.GetCurrentTab(), 2) << "one switch per gesture";
+    pan(0, 0, kGestureEnd);
+    pan(-5, 60, kGestureInertia);
+    EXPECT_EQ(view.GetCurrentTab(), 2) << "an upright flick is snapped to its axis: no switch";
+    pan(-60, 5, kGestureInertia);
+    EXPECT_EQ(view.GetCurrentTab(), 3);
+    pan(0, 0, kGestureEnd);
+    pan(60, 0, 0);
+    EXPECT_EQ(view.GetCurrentTab(), 3) << "ignored while the slide runs";
+    view.Animate(0.5f);
+    pan(60, 0, 0);
+    EXPECT_EQ(view.GetCurrentTab(), 2);
+    dialog.Close();
+
+    struct SnapCase {
+        int32_t dx, dy, x, y;
+    };
+    for (const SnapCase& c : {SnapCase{100, 9, 100, 0}, SnapCase{100, 10, 100, 10}, SnapCase{-3, -40, 0, -40},
+                              SnapCase{0, 0, 0, 0}}) {
+        int32_t x = c.dx, y = c.dy;
+        SnapPanToAxis(&x, &y);
+        EXPECT_EQ(x, c.x) << c.dx << "," << c.dy;
+        EXPECT_EQ(y, c.y) << c.dx << "," << c.dy;
+    }
 }
 
 TEST_F(SettingsDialogTest, AValueNoChoiceOffersIsKeptAndLockedRowsRefuseTheirOtherChoices)

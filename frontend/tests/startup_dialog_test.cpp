@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/start_menu_dialog.h"
+#include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_list_page.h"
@@ -477,6 +479,37 @@ TEST_F(StartupTest, ListPageTextsAreBoundedAndExtraRowsDropped)
     }
     EXPECT_EQ(page.m_lineCount, CStartupListPage::kMaxLines);
     EXPECT_EQ(page.GetChosenValue(), -1);
+}
+
+TEST(StartupConfirmationTest, SettingValuesShowTheirTextsAndValuesOutsideTheTablesShowNothing)
+{
+    struct Case {
+        int row, value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 2, "上級"}, Case{1, 2, "なし"}, Case{7, 1, "自勢力のみ多め"}, Case{2, 1, "イベントのみ"},
+                          Case{9, 3, "多め"}, Case{6, 0, "なし"}, Case{0, 3, ""}, Case{2, 2, ""}, Case{0, -1, ""},
+                          Case{10, 0, ""}, Case{-1, 0, ""}}) {
+        EXPECT_STREQ(GetConfirmationValueText(c.row, c.value), c.text) << c.row << " " << c.value;
+    }
+}
+
+TEST_F(StartupTest, AConfirmationForNoForceShowsTheSettingsWithoutFaceOrForceLine)
+{
+    for (int force : {-1, 40}) {
+        CStartupConfirmationView view;
+        view.Create(ovgl::GetRootAllocator(), 1, 10, 100, Rect{0, 0, 1024, 425}, nullptr, force);
+        EXPECT_EQ(view.m_forceLine, -1) << force;
+        EXPECT_GE(view.m_scenarioLine, 0) << force;
+        for (CParamView2* row : view.m_rows) {
+            EXPECT_NE(row, nullptr) << force;
+        }
+        ASSERT_NE(view.m_faceSprite.GetOwnSurface(), nullptr);
+        Size used{1, 1};
+        view.m_faceSprite.GetOwnSurface()->GetUsedExtent(&used);
+        EXPECT_EQ(used.w, 0) << "no face for force " << force;
+        view.ReleaseSprite();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "blit/rect.h"
 #include "ovgl/memory_allocator.h"
 #include "strategy/screen/one_line_hint.h"
+#include "strategy/screen/sub_cmd_win.h"
 #include "ui/view/window.h"
 
 class CCity;
@@ -96,6 +97,7 @@ public:
     CQorvuSurface* m_panelSurfaces[kMainPanelCount] = {};
     CQorvuSurface* m_kaihatsuFaces[4] = {}; // button 11: normal, hover, pressed, disabled
     COneLineHint m_hint;
+    CSubCmdWin m_subCmdWin; // kept with the screen; nothing opens it yet
     CQorvuButton* m_subMenuPanel = nullptr; // a button used as a panel; all its states show the surface
     CQorvuSurface* m_subMenuSurface = nullptr;
     int m_openSubMenu = -1;

@@ -1,16 +1,20 @@
 #include "strategy/screen/tac_main_base.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/game_hooks.h"
+#include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "strategy/screen/main_screen_window.h"
+#include "strategy/screen/sub_cmd_win.h"
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
 #include "world/rules/city_distance.h"
@@ -308,3 +312,95 @@ TEST_F(MainScreenTest, CommandsNeedACityOfTheRulersCorps)
     }
     ClearWorld();
 }
+
+namespace {
+
+// The owner of a sub-command window: what reached it.
+class RecordingOwner : public CView {
+public:
+    void OnEvent(ViewEvent& event) override { events.push_back(event.id); }
+    void ShowNarration(const char* text) override { narration = text; }
+    std::vector<int32_t> events;
+    std::string narration;
+};
+
+ViewEvent SubCmdEvent(int32_t code, int32_t id, int32_t x, int32_t y)
+{
+    ViewEvent event;
+    event.code = code;
+    event.id = id;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+TEST(SubCmdWinTest, SubCommandClicksGoToTheOwnerAndOnlyAClickOutsideOrARightClickCloses)
+{
+    ResetModalLoops();
+    RecordingOwner owner;
+    CSubCmdWin window;
+    window.m_owner = &owner;
+    window.Place(Rect{100, 100, 200, 60});
+    struct Case {
+        int32_t code, id, x, y;
+        bool forwarded, ends;
+    };
+    const Case cases[] = {
+        {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 18)), 0, 0, true, false},
+        {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 31)), 0, 0, true, false},
+        {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 17)), 150, 120, false, false}, // on its face
+        {kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 32)), 50, 120, false, true},   // outside
+        {kEventClick, 0, 299, 159, false, false},                                             // last pixel inside
+        {kEventClick, 0, 300, 130, false, true},
+        {kEventRightClick, 0, 150, 120, false, true},
+        {kEventMouseMove, 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        owner.events.clear();
+        GetModalLoopState().modalEndFlag = 0;
+        window.m_result = 5;
+        ViewEvent event = SubCmdEvent(c.code, c.id, c.x, c.y);
+        window.OnEvent(event);
+        EXPECT_EQ(owner.events.size(), c.forwarded ? 1u : 0u) << c.code << " " << c.id << " at " << c.x;
+        EXPECT_EQ(GetModalLoopState().modalEndFlag != 0, c.ends) << c.code << " at " << c.x << "," << c.y;
+        EXPECT_EQ(window.m_result, c.ends ? -1 : 5);
+    }
+    window.ShowNarration("移動");
+    EXPECT_EQ(owner.narration, "移動");
+    window.m_owner = nullptr;
+    ViewEvent sub = SubCmdEvent(kEventClick, int32_t(MakeControlId(kMainCommandDialogId, 20)), 0, 0);
+    window.OnEvent(sub); // no owner: nothing, no crash
+    window.ShowNarration("移動");
+    ResetModalLoops();
+}
+
+TEST(SubCmdWinTest, ReleaseFreesItsViewsThroughTheirAllocator)
+{
+    // An allocator of the test's own: the test may run alone, before any engine start-up.
+    static std::vector<uint8_t> block(1u << 16);
+    ovgl::CMemoryAllocator own;
+    own.Initialize(block.data(), block.size(), 4, 4, 16);
+    ovgl::IMemoryAllocator* root = &own;
+    CSubCmdWin window;
+    window.m_viewAllocator = root;
+    const size_t before = root->GetLargestFree();
+    for (int i = 0; i < 2; ++i) {
+        void* block = root->AllocAligned(sizeof(CView), alignof(CView), &ovgl::kProgramRecord);
+        ASSERT_NE(block, nullptr);
+        window.m_views[i * 2] = new (block) CView();
+    }
+    RecordingOwner owner;
+    window.m_owner = &owner; // views join the window as children while attached
+    window.AttachSprites();
+    EXPECT_EQ(window.m_views[0]->GetParentView(), &window);
+    window.DetachSprites();
+    EXPECT_EQ(window.m_views[0]->GetParentView(), nullptr);
+    window.m_owner = nullptr;
+    window.ReleaseSprite();
+    for (CView* view : window.m_views) {
+        EXPECT_EQ(view, nullptr);
+    }
+    EXPECT_EQ(root->GetLargestFree(), before);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // empty slot points at record 0 of another table.
 #include "tools/qvdata/scenario_chunks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "host/bytes.h"
@@ -34,6 +35,13 @@ public:
             m_error = t.ErrorAt(row, field,
                                 "value " + std::to_string(given) + " is stored as " + std::to_string(stored) +
                                     " by the world, refused");
+        }
+    }
+    void Refuse(const CSourceTable& t, const SourceRow& row, const char* field, const std::string& why)
+    {
+        if (!m_refused) {
+            m_refused = true;
+            m_error = t.ErrorAt(row, field, why);
         }
     }
     bool Refused() const { return m_refused; }
@@ -82,6 +90,30 @@ void FillHeader(CGameData& g, const WorldSources& w, int scenario, CStoreCheck& 
     g.SetStartMonthIndex(I(t, row, "start_month"));
     check.Stored(t, row, "start_month", g.GetStartMonthIndex());
     g.SetScenarioTitle(T(t, row, "title"));
+    // The description follows the title's 21 bytes; "\\n" in the source is a line break.
+    constexpr size_t kDescriptionAt = 25, kDescriptionBytes = 467;
+    // Walked by character: a second byte may be 0x5C, the backslash.
+    const std::string& source = t.Text(row, "description");
+    std::string description;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const uint8_t b = uint8_t(source[i]);
+        if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < source.size()) {
+            description += source.substr(i, 2);
+            ++i;
+        } else if (b == '\\' && i + 1 < source.size() && source[i + 1] == 'n') {
+            description += '\n';
+            ++i;
+        } else {
+            description += char(b);
+        }
+    }
+    if (description.size() >= kDescriptionBytes) {
+        check.Refuse(t, row, "description", "longer than 466 bytes");
+        return;
+    }
+    std::span<uint8_t> header = g.HeaderBlock();
+    std::fill(header.begin() + kDescriptionAt, header.begin() + kDescriptionAt + kDescriptionBytes, uint8_t(0));
+    std::copy(description.begin(), description.end(), header.begin() + kDescriptionAt);
 }
 
 // The scenario list previews who holds which city: the holder's colour index per city, -1 for none.

@@ -51,8 +51,10 @@ constexpr int64_t kMaxTroops = 1'000'000;
 TableSchema ScenariosSchema()
 {
     return {"scenarios",
-            {Int("id", 0, 15), Text("title", 63), Int("start_year", 0, 1023), Int("start_month", 0, 11),
-             Opt(Int("seed", 0, 0xFFFF), 1), Opt(Int("emperor", -1, 999, "persons"), -1)},
+            // The header keeps 20 bytes of title and 466 of description; a card shows 14 bytes of title.
+            {Int("id", 0, 15), Text("title", 14), Int("start_year", 0, 1023), Int("start_month", 0, 11),
+             Opt(Int("seed", 0, 0xFFFF), 1), Opt(Int("emperor", -1, 999, "persons"), -1),
+             Text("description", 466, false)},
             15,
             false};
 }
