@@ -406,7 +406,7 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
     const auto* screen = static_cast<const CTacDomainCity*>(GetMainScreenWindow(holder));
     std::printf("city screen of city %d, %d slots\n", city, screen->GetSlotCount());
     for (int i = 0; i < screen->GetSlotCount(); ++i) {
-        if (const CQorvuStrNarButton* b = screen->GetFacilityButton(i)) {
+        if (const CQorvuButton* b = screen->GetFacilityButton(i)) {
             const Rect r = b->GetAbsoluteRect();
             std::printf("facility %d at %d %d\n", i, r.x + r.w / 2, r.y + r.h / 2);
         }
