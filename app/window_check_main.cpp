@@ -400,6 +400,7 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
     const CDistrict* corps = GetPlayerRulerDistrict();
     int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
     city = s_checkCity >= 0 && s_checkCity < kCityCount ? s_checkCity : city;
+    EnterStrategyScreens(); // the image sets and the balloon, as the game flow makes them
     if (!CreateMainScreenWindow(holder, 1, city, 1)) {
         return 0;
     }
