@@ -382,6 +382,36 @@ TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
     EXPECT_EQ(screen->GetSubMenuFacility(), screen->GetFacility(1));
 }
 
+TEST_F(CityScreenTest, TheHoveredFacilityButtonIsLitUntilThePointerLeaves)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    auto tints = [&] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < screen->GetSlotCount(); ++i) {
+            out.push_back(screen->GetFacilityButton(i)->m_sprite->m_desc.tint);
+        }
+        return out;
+    };
+    Send(screen, kEventMouseEnter, kMainCommandDialogId, kFacilityButtonFirstIndex + 2);
+    EXPECT_EQ(screen->GetLabels().m_hovered, 2);
+    EXPECT_EQ(screen->GetFacilityUnderPoint(FieldPoint{-100, -100}), 2) << "the button wins over the picture";
+    screen->Tick();
+    EXPECT_EQ(tints(), (std::vector<uint32_t>{0x40404040, 0x40404040, 0x40808040, 0x40404040}));
+    Send(screen, kEventMouseLeave, kMainCommandDialogId, kFacilityButtonFirstIndex + 2);
+    EXPECT_EQ(screen->GetLabels().m_hovered, -1);
+    EXPECT_EQ(screen->GetFacilityUnderPoint(FieldPoint{-100, -100}), -1);
+    screen->Tick();
+    EXPECT_EQ(tints(), std::vector<uint32_t>(4, 0x40404040));
+    // A release where no building stands does nothing to the facilities.
+    const int before = screen->m_openSubMenu;
+    InputMessage release;
+    release.x = -100;
+    release.y = -100;
+    screen->OnLButtonUp(release);
+    EXPECT_EQ(screen->m_openSubMenu, before);
+}
+
 TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
 {
     CTacDomainCity* screen = OpenCityFromMap(kCity);
