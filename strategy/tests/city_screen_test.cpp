@@ -462,7 +462,8 @@ TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
     ASSERT_EQ(built.size(), 2u);
     EXPECT_EQ(built[0], 2 * slot->GetIndex());
     EXPECT_EQ(built[1], 2 * kHouseCount + 0);
-    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelEmptyOrSite); // the building site's face
+    // The building site's face.
+    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelEmptyOrSite);
     EXPECT_FALSE(win.IsCardEnabled(0)); // its own kind while under construction
     ASSERT_NE(win.GetControl(CTacKensetsuWin::kCancelConstruction), nullptr);
     EXPECT_TRUE(win.GetControl(CTacKensetsuWin::kCancelConstruction)->IsVisible());
