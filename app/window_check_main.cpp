@@ -413,13 +413,14 @@ int OpenCheckCityScreen(MainScreenHolder* holder)
     const CDistrict* corps = GetPlayerRulerDistrict();
     int city = corps != nullptr && corps->GetCityCount() > 0 ? corps->GetCities()[0]->GetIndex() : 0;
     city = s_checkCity >= 0 && s_checkCity < kCityCount ? s_checkCity : city;
+    EnterStrategyScreens(); // the image sets and the balloon, as the game flow makes them
     if (!CreateMainScreenWindow(holder, 1, city, 1)) {
         return 0;
     }
     const auto* screen = static_cast<const CTacDomainCity*>(GetMainScreenWindow(holder));
     std::printf("city screen of city %d, %d slots\n", city, screen->GetSlotCount());
     for (int i = 0; i < screen->GetSlotCount(); ++i) {
-        if (const CQorvuStrNarButton* b = screen->GetFacilityButton(i)) {
+        if (const CQorvuButton* b = screen->GetFacilityButton(i)) {
             const Rect r = b->GetAbsoluteRect();
             std::printf("facility %d at %d %d\n", i, r.x + r.w / 2, r.y + r.h / 2);
         }

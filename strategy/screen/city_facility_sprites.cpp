@@ -10,6 +10,12 @@
 #include "strategy/screen/city_screen_layout.h"
 #include "ui/sprite/sprite_manager.h"
 
+namespace {
+
+constexpr uint32_t kFacilityLitTint = 0x40808040;
+
+} // namespace
+
 int CityFacilitySprites::Load(int terrain, int32_t pictureWidth, ovgl::IMemoryAllocator* allocator)
 {
     Release();
@@ -86,6 +92,33 @@ void CityFacilitySprites::SetVisible(int visible)
         if (m_shown[i] != -1) {
             m_sprites[i].SetVisible(m_visible);
         }
+    }
+}
+
+int CityFacilitySprites::HitTest(FieldPoint point) const
+{
+    for (int i = kFacilityLotCount - 1; i >= 0; --i) {
+        const CQorvuSprite& sprite = m_sprites[i];
+        const CQorvuSurface* picture = sprite.m_desc.source;
+        if (m_shown[i] == -1 || !sprite.IsVisible() || picture == nullptr || picture->Pixels() == nullptr) {
+            continue;
+        }
+        const int32_t x = point.x - sprite.m_x;
+        const int32_t y = point.y - sprite.m_y;
+        if (x < 0 || y < 0 || x >= sprite.m_w || y >= sprite.m_h || x >= picture->Width() || y >= picture->Height()) {
+            continue;
+        }
+        if ((picture->Pixels()[y * picture->Pitch() + x] >> 24) != 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CityFacilitySprites::SetLit(int lit)
+{
+    for (int i = 0; i < kFacilityLotCount; ++i) {
+        m_sprites[i].m_desc.tint = i == lit ? kFacilityLitTint : kNeutralTint;
     }
 }
 

@@ -28,6 +28,11 @@ public:
     // Each slot's look and place; offset is where the picture's point (0, 0) falls on the screen.
     void Update(CHouse* const* facilities, int slotCount, FieldPoint offset);
     void SetVisible(int visible);
+    // The slot whose building is drawn (not clear) at the screen point, -1 for none; a later slot
+    // stands in front.
+    int HitTest(FieldPoint point) const;
+    // The building of slot lit (-1 none) brightened, the others neutral.
+    void SetLit(int lit);
     // Out of the screen layer until the next update puts them back.
     void Detach();
     void Release();

@@ -7,6 +7,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "blit/surface.h"
 #include "game/advisor.h"
+#include "host/clock.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
@@ -29,6 +30,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
@@ -51,17 +53,17 @@ constexpr int kEffectGuideLeft = 38; // the arrow for a button in the screen's l
 constexpr int kEffectGuideRight = 34;
 constexpr int kOfficerImageSet = 97;
 constexpr int kFacilitySubMenu = 4;
-constexpr uint32_t kFacilityButtonPriority = 2148;
 constexpr uint32_t kPicturePriority = 16;
+constexpr uint32_t kCitySelectMapPriority = 2048;
+constexpr int kLeftPanelRect = 2;
+constexpr int kTopBarRect = 4;
+constexpr int kImageBalloonMark = 202; // the balloon's pointer, below the top bar
 constexpr uint32_t kLitTint = 0x40808040;
 constexpr uint32_t kNeutral = 0x40404040;
-constexpr int kButtonWidth = 150;
-constexpr int kButtonHeight = 72;
-// Light letters with a dark edge: the plate is light above and dark below.
-constexpr int kCaptionStyle = 18;
+constexpr int kButtonWidth = kPanelColumnWidth;
+constexpr int kButtonHeight = kPanelHeight;
 constexpr int kTalkCommand = 32;    // talk with the city, at the layout's anchor
 constexpr int kCityCellPixels = 50; // anchor cells of the city picture
-constexpr int kCaptionDisabledStyle = 4;
 
 enum MessageId : int {
     kMessageNotInCorps = 10167,
@@ -136,9 +138,9 @@ CHouse* CTacDomainCity::GetFacility(int position) const
     return position >= 0 && position < kFacilitySlotsShown ? m_facilities[position] : nullptr;
 }
 
-CQorvuStrNarButton* CTacDomainCity::GetFacilityButton(int position) const
+CQorvuButton* CTacDomainCity::GetFacilityButton(int position) const
 {
-    return position >= 0 && position < kFacilitySlotsShown ? m_facilityButtons[position] : nullptr;
+    return m_labels.GetButton(position);
 }
 
 int CTacDomainCity::GetFacilityPosition(const CHouse* facility) const
@@ -192,9 +194,8 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
         ReleaseSprite();
         return 0;
     }
-    HoldImageSets6To9(1); // the text buttons' plates
-    m_holdsButtonImages = true;
     CreateFacilityButtons();
+    CreateCitySelectMap();
     UpdateCommandButtons();
     if (m_drifting.Init(allocator) == 0) {
         LogLine("city screen: the drifting mist could not be made; the screen goes on without it\n");
@@ -258,83 +259,70 @@ void CTacDomainCity::LoadCityPictureSprite()
 
 void CTacDomainCity::CreateFacilityButtons()
 {
+    if (m_labels.Create(m_parentAllocator, m_slotCount) == 0) {
+        LogLine("city screen: the facility buttons could not all be made\n");
+    }
+    // A grid until the buildings' places are known; a slot without its object keeps it.
     const int32_t w = ScreenWidth();
     const int32_t h = ScreenHeight();
     const int columns = 4;
-    const int gapX = kButtonWidth + 40;
-    const int gapY = kButtonHeight + 60;
-    const int left = (w - columns * gapX) / 2 + 20;
-    const int top = std::max(60, h / 4);
-    for (int i = 0; i < m_slotCount; ++i) {
-        const Rect rect{left + (i % columns) * gapX, top + (i / columns) * gapY, kButtonWidth, kButtonHeight};
-        CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(m_parentAllocator);
-        if (button == nullptr) {
-            continue;
+    const int gapX = kButtonWidth + 80;
+    const int gapY = kButtonHeight + 110;
+    const int left = (w - columns * gapX) / 2 + 40;
+    const int top = std::max(120, h / 4);
+    for (int i = 0; i < m_labels.GetCount(); ++i) {
+        if (m_facilities[i] != nullptr) {
+            m_labels.SetSlot(i, m_facilities[i]->GetIndex());
         }
-        button->Create(m_parentAllocator, int32_t(MakeControlId(kMainCommandDialogId, kFacilityButtonFirstIndex + i)),
-                       kFacilityButtonPriority, nullptr, rect);
-        ApplyStrButtonImageSet(362, button);
-        button->SetStateTextColors(kCaptionStyle, kCaptionStyle, kCaptionStyle, kCaptionStyle, kCaptionDisabledStyle,
-                                   kCaptionDisabledStyle);
-        button->m_parent = nullptr;
-        m_facilityButtons[i] = button;
+        m_labels.Place(i, left + (i % columns) * gapX, top + (i / columns) * gapY);
+    }
+    PlaceOverlays();
+    for (int i = 0; i < m_labels.GetCount(); ++i) {
+        // Lower buttons in front of higher ones.
+        m_labels.SetPriority(i, kFacilityButtonPriority + uint32_t(std::max(0, m_labels.GetButtonPos(i).y)));
     }
 }
 
-void CTacDomainCity::ReleaseFacilityButtons()
+void CTacDomainCity::CreateCitySelectMap()
 {
-    for (CQorvuStrNarButton*& button : m_facilityButtons) {
-        if (button != nullptr && m_buttonsLinked) {
-            RemoveChild(button);
-        }
-        if (button != nullptr) {
-            button->ReleaseSprite();
-            DeleteViewObject(m_parentAllocator, button);
-        }
+    CitySelectMapSetup setup;
+    setup.rect = GetMainLayoutRect(1);
+    setup.priority = kCitySelectMapPriority;
+    setup.markedCity = m_cityIndex;
+    setup.parent = this;
+    if (m_selectMap.Create(setup, this, m_parentAllocator) == 0) {
+        // The other cities stay reachable through the main map.
+        LogLine("city screen: the city selection map could not be made; the screen goes on without it\n");
+        return;
     }
-    m_buttonsLinked = false;
+    m_selectMap.m_parent = nullptr;
+    AddChild(&m_selectMap);
+    m_lastTickTime = host::TimeGetTime();
 }
 
 void CTacDomainCity::DrawFacilityButton(int position)
 {
-    CQorvuStrNarButton* button = GetFacilityButton(position);
     const CHouse* h = GetFacility(position);
-    if (button == nullptr) {
+    if (h == nullptr) {
         return;
     }
-    char caption[128];
+    const int digits = m_windowMode == 1 ? 1 : 0;
+    const int noWindow = m_windowMode == 0 ? 1 : 0;
     if (!HoldsDesign(h)) {
-        FormatTextBounded(caption, int(sizeof(caption)), "空き地");
+        m_labels.DrawEmptyPanel(position);
     } else if (h->GetState() == 0) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s 建設中", h->GetName());
-    } else if (h->GetMonthsRemaining() > 0) {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s\n増築中 %d", h->GetName(), h->GetMonthsRemaining());
-    } else if (const CPerson* officer = h->GetPostedPerson()) {
+        m_labels.DrawConstructionPanel(position);
+    } else if (h->HasRunningAction() || h->GetPostedPerson() != nullptr) {
         // A manufacture or research under way shows its months still to run.
-        const int counter = GetFacilityWorkCounter(h);
-        if (counter >= 0) {
-            FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s 残り%d", h->GetName(), h->GetLevel(),
-                              officer->GetFullName(), counter);
-        } else {
-            FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d\n%s", h->GetName(), h->GetLevel(),
-                              officer->GetFullName());
-        }
+        m_labels.DrawBusyPanel(position, digits, digits, noWindow, h->GetPostedPersonId(), GetFacilityWorkCounter(h));
     } else {
-        FormatTextBounded(caption, int(sizeof(caption)), "%s Lv%d", h->GetName(), h->GetLevel());
+        m_labels.DrawIdlePanel(position, digits, digits, noWindow);
     }
-    button->SetText(caption, nullptr, 2);
 }
 
 int CTacDomainCity::AttachSprites()
 {
-    if (!m_buttonsLinked) {
-        for (CQorvuStrNarButton* button : m_facilityButtons) {
-            if (button != nullptr) {
-                AddChild(button);
-            }
-        }
-        m_buttonsLinked = true;
-    }
+    m_labels.AttachButtons(this);
     if (m_pictureLoaded && m_pictureSprite.GetManager() == nullptr) {
         AddSpriteToTopScreen(&m_pictureSprite);
     }
@@ -343,13 +331,7 @@ int CTacDomainCity::AttachSprites()
 
 int CTacDomainCity::DetachSprites()
 {
-    for (CQorvuStrNarButton* button : m_facilityButtons) {
-        if (button != nullptr && m_buttonsLinked) {
-            button->DetachSprites();
-            RemoveChild(button);
-        }
-    }
-    m_buttonsLinked = false;
+    m_labels.DetachButtons(this);
     m_pictureSprite.RemoveFromManager();
     m_facilityPictures.Detach();
     return CTacMainBase::DetachSprites();
@@ -366,10 +348,11 @@ void CTacDomainCity::ReleaseSprite()
     }
     m_windowMode = 0;
     m_windowFacility = nullptr;
-    ReleaseFacilityButtons();
-    if (m_holdsButtonImages) {
-        HoldImageSets6To9(0);
-        m_holdsButtonImages = false;
+    m_labels.DetachButtons(this);
+    m_labels.Release();
+    if (m_selectMap.m_created != 0) {
+        RemoveChild(&m_selectMap);
+        m_selectMap.ReleaseSprite();
     }
     m_pictureSprite.RemoveFromManager();
     m_pictureSprite.ResetState();
@@ -399,12 +382,12 @@ void CTacDomainCity::ReleaseSprite()
 void CTacDomainCity::ShowControls(int top, int left, int right, int extra, int commands)
 {
     CTacMainBase::ShowControls(top, left, right, extra, commands);
-    for (int i = 0; i < kFacilitySlotsShown; ++i) {
-        if (CQorvuStrNarButton* button = m_facilityButtons[i]) {
-            const int show = i < m_slotCount && extra != 0 ? 1 : 0;
-            button->SetVisible(show);
-            button->SetInputEnabled(show);
-        }
+    for (int i = 0; i < m_labels.GetCount(); ++i) {
+        m_labels.Show(i, i < m_slotCount && m_facilities[i] != nullptr && extra != 0 ? 1 : 0);
+    }
+    if (m_selectMap.m_created != 0) {
+        m_selectMap.SetVisible(right);
+        m_selectMap.SetInputEnabled(right);
     }
 }
 
@@ -424,8 +407,7 @@ void CTacDomainCity::UpdateCommandButtons()
     int arrowPosition = -1;
     for (int i = 0; i < m_slotCount; ++i) {
         const CHouse* h = m_facilities[i];
-        CQorvuStrNarButton* button = m_facilityButtons[i];
-        if (h == nullptr || button == nullptr) {
+        if (h == nullptr) {
             continue;
         }
         DrawFacilityButton(i);
@@ -455,14 +437,14 @@ void CTacDomainCity::UpdateCommandButtons()
                 break;
             }
         }
-        button->SetEnabled(enabled ? 1 : 0);
+        m_labels.SetEnabled(i, enabled ? 1 : 0);
     }
     UpdateGuideArrow(arrowPosition);
 }
 
 void CTacDomainCity::UpdateGuideArrow(int position)
 {
-    const CQorvuStrNarButton* button = GetFacilityButton(position);
+    const CQorvuButton* button = GetFacilityButton(position);
     if (button == nullptr || IsBuildingGuidancePending() == 0) {
         StopGuideArrow();
         return;
@@ -487,7 +469,7 @@ void CTacDomainCity::StopGuideArrow()
 
 void CTacDomainCity::OpenFacilitySubMenu(int position)
 {
-    CQorvuStrNarButton* button = GetFacilityButton(position);
+    CQorvuButton* button = GetFacilityButton(position);
     if (button == nullptr || GetFacility(position) == nullptr) {
         return;
     }
@@ -561,7 +543,12 @@ void CTacDomainCity::OnEvent(ViewEvent& event)
         return;
     }
     const bool player = IsPlayerCity(GetCity(m_cityIndex));
+    if (event.code == kEventMouseLeave) {
+        m_labels.m_hovered = -1;
+        return;
+    }
     if (event.code == kEventMouseEnter) {
+        m_labels.m_hovered = position;
         if (m_windowMode == 0 && player && GetFacility(position) != m_hoverFacility &&
             (m_openSubMenu == -1 || m_openSubMenu == kFacilitySubMenu)) {
             OpenFacilitySubMenu(position);
@@ -571,6 +558,74 @@ void CTacDomainCity::OnEvent(ViewEvent& event)
     if (event.code == kEventClick) {
         ClickFacility(position);
     }
+}
+
+int CTacDomainCity::GetFacilityUnderPoint(FieldPoint point) const
+{
+    int position = m_labels.m_hovered;
+    if (position < 0) {
+        position = m_facilityPictures.HitTest(point);
+    }
+    return position >= 0 && position < m_slotCount && m_facilities[position] != nullptr ? position : -1;
+}
+
+void CTacDomainCity::ShowFacilityTooltip(int position)
+{
+    const CHouse* h = GetFacility(position);
+    const CPerson* officer = h != nullptr ? h->GetPostedPerson() : nullptr;
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    if (m_windowMode != 0 || position >= m_slotCount || officer == nullptr || balloon == nullptr ||
+        m_facilityPictures.GetShownObject(position) == -1) {
+        return;
+    }
+    balloon->SetKind(kBalloonPersonAlt);
+    balloon->SetData(0, officer);
+    Rect anchor = m_facilityPictures.GetSprite(position).GetRect();
+    const Size size = balloon->GetSize();
+    const Rect left = GetMainLayoutRect(kLeftPanelRect);
+    if (anchor.y - size.h < left.y + left.h && left.x + left.w > anchor.x + (anchor.w - size.w) / 2) {
+        anchor.x = left.x + left.w - (anchor.w - size.w) / 2;
+    }
+    const Rect top = GetMainLayoutRect(kTopBarRect);
+    if (anchor.y < top.y + top.h + size.h + 2) {
+        Rect mark{};
+        FindImageRect(kImageBalloonMark, &mark);
+        balloon->m_side = kBalloonBelow;
+        balloon->m_offsetX = 0;
+        balloon->m_offsetY = mark.h + 24;
+    } else {
+        balloon->m_side = kBalloonAbove;
+        balloon->m_offsetX = 0;
+        balloon->m_offsetY = 0;
+    }
+    balloon->m_anchor = anchor;
+    balloon->Refresh();
+    balloon->SetVisible(1);
+}
+
+void CTacDomainCity::OnMouseMove(const InputMessage& message)
+{
+    CTacMainBase::OnMouseMove(message);
+    if (m_windowMode != 0 || m_inputActive == 0 || !IsPlayerCity(GetCity(m_cityIndex))) {
+        return;
+    }
+    const int position = GetFacilityUnderPoint(FieldPoint{message.x, message.y});
+    if (position >= 0 && GetFacility(position) != m_hoverFacility &&
+        (m_openSubMenu == -1 || m_openSubMenu == kFacilitySubMenu)) {
+        OpenFacilitySubMenu(position);
+    }
+}
+
+void CTacDomainCity::OnLButtonUp(const InputMessage& message)
+{
+    CTacMainBase::OnLButtonUp(message);
+    const FieldPoint point{message.x, message.y};
+    // A release on a facility button reaches the button, not the screen: only the buildings here.
+    const int position = m_inputActive != 0 ? m_facilityPictures.HitTest(point) : -1;
+    if (position >= 0 && position < m_slotCount && m_facilities[position] != nullptr) {
+        ClickFacility(position);
+    }
+    HitTestCitizens(point);
 }
 
 void CTacDomainCity::ClickFacility(int position)
@@ -699,7 +754,7 @@ void CTacDomainCity::PlaceWindow(CTacFacilityWin& window, int panelHeight)
 {
     int32_t y = 0;
     for (int i = 0; i < m_slotCount; ++i) {
-        if (CQorvuStrNarButton* button = m_facilityButtons[i]) {
+        if (const CQorvuButton* button = GetFacilityButton(i)) {
             const Rect r = button->GetAbsoluteRect();
             y = std::max(y, r.y + r.h);
         }
@@ -717,8 +772,9 @@ void CTacDomainCity::OpenOfficerWindow(CHouse* facility)
     m_windowFacility = facility;
     UpdateCommandButtons();
     for (int i = 0; i < m_slotCount; ++i) {
-        if (m_facilityButtons[i] != nullptr && m_facilityButtons[i]->m_sprite != nullptr) {
-            m_facilityButtons[i]->m_sprite->m_desc.tint = m_facilities[i] == facility ? kLitTint : kNeutral;
+        CQorvuButton* button = GetFacilityButton(i);
+        if (button != nullptr && button->m_sprite != nullptr) {
+            button->m_sprite->m_desc.tint = m_facilities[i] == facility ? kLitTint : kNeutral;
         }
     }
     if (m_windowMode == 1) {
@@ -788,7 +844,7 @@ void CTacDomainCity::FinishOfficerWindow()
         return;
     }
     CloseWindow(m_officerWindow);
-    if (CQorvuStrNarButton* button = GetFacilityButton(GetFacilityPosition(m_windowFacility))) {
+    if (CQorvuButton* button = GetFacilityButton(GetFacilityPosition(m_windowFacility))) {
         if (button->m_sprite != nullptr) {
             button->m_sprite->m_desc.tint = kNeutral;
         }
@@ -867,7 +923,7 @@ void CTacDomainCity::FinishConstructionWindow()
 
 void CTacDomainCity::PlayFacilityEffect(const CHouse* facility)
 {
-    CQorvuStrNarButton* button = GetFacilityButton(GetFacilityPosition(facility));
+    CQorvuButton* button = GetFacilityButton(GetFacilityPosition(facility));
     if (button == nullptr) {
         return;
     }
@@ -906,7 +962,7 @@ void CTacDomainCity::OnTick()
 
 void CTacDomainCity::PlaceFacilityLabel(int position)
 {
-    CQorvuStrNarButton* button = GetFacilityButton(position);
+    CQorvuButton* button = GetFacilityButton(position);
     const CBtlObjManager* objects = GetBtlObjManager();
     const int object = GetFacilityObjectId(position, GetFacility(position), m_slotCount);
     if (button == nullptr || !m_pictureLoaded || objects == nullptr || object >= objects->m_recordCount) {
@@ -922,16 +978,18 @@ void CTacDomainCity::PlaceFacilityLabel(int position)
     // Centred under the square of cells from the object's cell - 3 to its cell + 5.
     const FieldPoint a = project(r.cellX - 3, r.cellY - 3);
     const FieldPoint b = project(r.cellX + 5, r.cellY + 5);
-    const Rect now = button->GetAbsoluteRect();
-    int32_t x = a.x + (b.x - a.x - now.w) / 2;
+    int32_t x = a.x + (b.x - a.x - 100) / 2;
     int32_t y = b.y;
     if (m_windowMode != 0 && y + 40 > ScreenHeight() - 170) {
         y = ScreenHeight() - 210; // above the open window
     }
-    x = std::clamp(x, 0, std::max(0, ScreenWidth() - now.w));
-    y = std::clamp(y, 0, std::max(0, ScreenHeight() - now.h));
-    if (now.x != x || now.y != y) {
-        button->MoveXY(x, y);
+    // Kept on the screen with its label: a building at the picture's edge must still take clicks.
+    const int32_t lift = 12 + 50 * ScreenWidth() / 1920;
+    x = std::clamp(x, 0, std::max(0, ScreenWidth() - kButtonWidth));
+    y = std::clamp(y, lift, std::max(lift, ScreenHeight() - kButtonHeight + 12));
+    const FieldPoint now = m_labels.GetButtonPos(position);
+    if (now.x != x || now.y != y - 12) {
+        m_labels.Place(position, x, y);
     }
 }
 
@@ -970,6 +1028,29 @@ int CTacDomainCity::Tick()
         FinishConstructionWindow();
     }
     PlaceOverlays();
+    // The facility under the pointer is lit, on its button and its building alike; while officers
+    // are being posted the window's facility stays lit.
+    const int lit = GetFacilityUnderPoint(FieldPoint{m_cursorX, m_cursorY});
+    for (int i = 0; i < m_slotCount; ++i) {
+        CQorvuButton* button = GetFacilityButton(i);
+        const bool on = i == lit || (m_windowMode == 1 && m_facilities[i] == m_windowFacility);
+        if (button != nullptr && button->m_sprite != nullptr) {
+            button->m_sprite->m_desc.tint = on ? kLitTint : kNeutral;
+        }
+    }
+    m_facilityPictures.SetLit(lit);
+    if (lit >= 0) {
+        ShowFacilityTooltip(lit);
+    }
+    const uint32_t now = host::TimeGetTime();
+    if (m_selectMap.m_created != 0) {
+        m_selectMap.StepMarker(now - m_lastTickTime);
+        if (m_selectMap.m_chosenCity != -1) {
+            m_resultCity = m_selectMap.m_chosenCity;
+            m_leaveRequested = 1;
+        }
+    }
+    m_lastTickTime = now;
     CTacMainBase::Tick();
     return 0;
 }

@@ -5,14 +5,16 @@
 #include "strategy/screen/bird_flock.h"
 #include "strategy/screen/city_facility_sprites.h"
 #include "strategy/screen/drifting_sprites.h"
+#include "strategy/screen/facility_label_set.h"
 #include "strategy/screen/tac_haizoku_win.h"
 #include "strategy/screen/tac_kensetsu_win.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/sprite/sprite.h"
+#include "ui/widget/city_select_map.h"
 
 class CEffectAnime;
 class CHouse;
-class CQorvuStrNarButton;
+class CQorvuButton;
 class CQorvuSurface;
 
 // Facility buttons carry MakeControlId(10060, 33 + position).
@@ -30,6 +32,8 @@ public:
     int AttachSprites() override;
     int DetachSprites() override;
     void OnEvent(ViewEvent& event) override;
+    void OnMouseMove(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
     int Create(int city, int allowCommands, ovgl::IMemoryAllocator* allocator) override;
     void ShowControls(int top, int left, int right, int extra, int commands) override;
     void CloseSubMenu() override;
@@ -45,6 +49,10 @@ public:
     void OpenFacilitySubMenu(int position);
     void ShowFacilityMenu(CHouse* facility, const FieldPoint* position);
     void ClickFacility(int position);
+    // The facility button under the pointer, else the building drawn at the point; -1 for none.
+    int GetFacilityUnderPoint(FieldPoint point) const;
+    // The posted officer's card beside the building, kept clear of the left panel and the top bar.
+    void ShowFacilityTooltip(int position);
     void UseFacility(CHouse* facility);
     void RequestConstruction(CHouse* facility);
     int UpgradeFacility(CHouse* facility);
@@ -55,7 +63,9 @@ public:
 
     int GetSlotCount() const { return m_slotCount; }
     CHouse* GetFacility(int position) const;
-    CQorvuStrNarButton* GetFacilityButton(int position) const;
+    CQorvuButton* GetFacilityButton(int position) const;
+    const FacilityLabelSet& GetLabels() const { return m_labels; }
+    CCitySelectMap& GetCitySelectMap() { return m_selectMap; }
     int GetFacilityPosition(const CHouse* facility) const;
     CHouse* GetWindowFacility() const { return m_windowFacility; }
     CHouse* GetSubMenuFacility() const { return m_subMenuFacility; }
@@ -73,7 +83,7 @@ public:
 private:
     void FillFacilityTable();
     void CreateFacilityButtons();
-    void ReleaseFacilityButtons();
+    void CreateCitySelectMap();
     void DrawFacilityButton(int position);
     void PlaceWindow(CTacFacilityWin& window, int height);
     void CloseWindow(CTacFacilityWin& window);
@@ -83,7 +93,9 @@ private:
     void StopGuideArrow();
 
     CHouse* m_facilities[kFacilitySlotsShown] = {};
-    CQorvuStrNarButton* m_facilityButtons[kFacilitySlotsShown] = {};
+    FacilityLabelSet m_labels;
+    CCitySelectMap m_selectMap; // the right-hand panel's jump to another city
+    uint32_t m_lastTickTime = 0;
     CQorvuSurface* m_placeholder = nullptr;
     CHouse* m_windowFacility = nullptr;
     CHouse* m_subMenuFacility = nullptr;
@@ -97,8 +109,6 @@ private:
     FieldPoint m_pictureToScreen{}; // screen point minus picture point of the shown part
     int m_slotCount = 0;
     int m_completions = 0;
-    bool m_buttonsLinked = false;
     bool m_pictureLoaded = false;
     bool m_objectsLoaded = false;
-    bool m_holdsButtonImages = false;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "game/advisor.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
@@ -288,7 +289,8 @@ TEST_F(CityScreenTest, OpensFromTheMapWithAButtonPerSlot)
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(screen->GetFacilityButton(i), nullptr) << i;
         EXPECT_TRUE(screen->GetFacilityButton(i)->IsVisible()) << i;
-        EXPECT_STREQ(screen->GetFacilityButton(i)->m_caption, "空き地");
+        EXPECT_EQ(screen->GetLabels().GetPanelType(i), kPanelEmptyOrSite) << i;
+        EXPECT_TRUE(screen->GetLabels().GetLabelSprite(i).IsVisible()) << i;
     }
     EXPECT_EQ(screen->GetFacilityButton(4), nullptr);
     // A second creation on a created screen changes nothing.
@@ -359,15 +361,55 @@ TEST_F(CityScreenTest, APointerClickOnAFacilityOpensItsSubMenu)
     ASSERT_NE(screen, nullptr);
     const Rect r = screen->GetFacilityButton(1)->GetAbsoluteRect();
     const FieldPoint centre{r.x + r.w / 2, r.y + r.h / 2};
-    host::headless::PushMouseMove(centre.x, centre.y);
-    host::headless::PushMouseButton(0, true, centre.x, centre.y);
-    host::headless::PushMouseButton(0, false, centre.x, centre.y);
-    for (int i = 0; i < 3; ++i) {
-        host::headless::AdvanceClock(1);
-        FrameStep();
-    }
+    auto clickCentre = [&] {
+        host::headless::PushMouseMove(centre.x, centre.y);
+        host::headless::PushMouseButton(0, true, centre.x, centre.y);
+        host::headless::PushMouseButton(0, false, centre.x, centre.y);
+        for (int i = 0; i < 3; ++i) {
+            host::headless::AdvanceClock(1);
+            FrameStep();
+        }
+    };
+    // This world has no pictures: the face is clear, and a button takes the pointer only where its
+    // face is drawn.
+    clickCentre();
+    EXPECT_EQ(screen->m_openSubMenu, -1);
+    CQorvuSurface* sheet = screen->GetLabels().GetPanelSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    sheet->FillRect(Rect{0, 0, sheet->Width(), sheet->Height()}, 0, 0xFF806040u);
+    clickCentre();
     EXPECT_EQ(screen->m_openSubMenu, 4);
     EXPECT_EQ(screen->GetSubMenuFacility(), screen->GetFacility(1));
+}
+
+TEST_F(CityScreenTest, TheHoveredFacilityButtonIsLitUntilThePointerLeaves)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    auto tints = [&] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < screen->GetSlotCount(); ++i) {
+            out.push_back(screen->GetFacilityButton(i)->m_sprite->m_desc.tint);
+        }
+        return out;
+    };
+    Send(screen, kEventMouseEnter, kMainCommandDialogId, kFacilityButtonFirstIndex + 2);
+    EXPECT_EQ(screen->GetLabels().m_hovered, 2);
+    EXPECT_EQ(screen->GetFacilityUnderPoint(FieldPoint{-100, -100}), 2) << "the button wins over the picture";
+    screen->Tick();
+    EXPECT_EQ(tints(), (std::vector<uint32_t>{0x40404040, 0x40404040, 0x40808040, 0x40404040}));
+    Send(screen, kEventMouseLeave, kMainCommandDialogId, kFacilityButtonFirstIndex + 2);
+    EXPECT_EQ(screen->GetLabels().m_hovered, -1);
+    EXPECT_EQ(screen->GetFacilityUnderPoint(FieldPoint{-100, -100}), -1);
+    screen->Tick();
+    EXPECT_EQ(tints(), std::vector<uint32_t>(4, 0x40404040));
+    // A release where no building stands does nothing to the facilities.
+    const int before = screen->m_openSubMenu;
+    InputMessage release;
+    release.x = -100;
+    release.y = -100;
+    screen->OnLButtonUp(release);
+    EXPECT_EQ(screen->m_openSubMenu, before);
 }
 
 TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
@@ -420,7 +462,8 @@ TEST_F(CityScreenTest, BuildsAFacilitySeesTheForecastAndCancelsTheSite)
     ASSERT_EQ(built.size(), 2u);
     EXPECT_EQ(built[0], 2 * slot->GetIndex());
     EXPECT_EQ(built[1], 2 * kHouseCount + 0);
-    EXPECT_STREQ(screen->GetFacilityButton(0)->m_caption, "市場 建設中");
+    // The building site's face.
+    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelEmptyOrSite);
     EXPECT_FALSE(win.IsCardEnabled(0)); // its own kind while under construction
     ASSERT_NE(win.GetControl(CTacKensetsuWin::kCancelConstruction), nullptr);
     EXPECT_TRUE(win.GetControl(CTacKensetsuWin::kCancelConstruction)->IsVisible());
@@ -531,10 +574,8 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     EXPECT_EQ(win.IsRunning(), 1); // reloaded, still open
     EXPECT_EQ(win.m_postedOfficer, first);
     EXPECT_TRUE(win.IsItemSelected(0));
-    // The plate names the officer on a line of his own, below the facility and its level.
-    const std::string plate = std::string(market->GetName()) + " Lv" + std::to_string(market->GetLevel()) + "\n" +
-                              GetPerson(first)->GetFullName();
-    EXPECT_EQ(std::string(screen->GetFacilityButton(0)->m_caption), plate);
+    // The posted officer turns the facility's face busy.
+    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelBusy);
 
     // The posted officer's selected card again: the post is vacated.
     Send(&win, kEventClick, kCityWindowCardDialogId, 0);
@@ -542,6 +583,7 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     screen->Tick();
     EXPECT_EQ(market->GetPostedPersonId(), -1);
     EXPECT_EQ(GetPerson(first)->GetActionUnit(), nullptr);
+    EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelIdleOther);
 
     // Right click ends the wait without applying; the screen closes the window.
     win.OnRButtonUp(InputMessage{});
@@ -687,9 +729,8 @@ TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
         unit->SetIndex(7);
         EXPECT_EQ(GetFacilityWorkCounter(c.facility), c.expected) << c.facility->GetKind() << " " << c.command;
     }
-    // The busy workshop's button shows the months left after its officer.
+    // The busy workshop's button takes the busy face, its counter running.
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
-    const std::string caption = screen->GetFacilityButton(1)->m_caption;
-    EXPECT_NE(caption.find(std::string(officer->GetFullName()) + " 残り3"), std::string::npos) << caption;
+    EXPECT_EQ(screen->GetLabels().GetPanelType(1), kPanelBusy);
 }
