@@ -51,6 +51,7 @@
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -546,8 +547,11 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     PickState* state = new PickState;
     ResetPickState(*state);
     state->mapPickAllowed = startMode == kPickModeMap ? 1 : 0; // the map offers the list beside it
+    // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
+    const void* pages = TakeOfficerPickPages();
     const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum, 0,
-                                            nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+                                            typeCode == kCommandPickOfficers ? pages : nullptr, 0, 2, nullptr, nullptr,
+                                            -1, -1, nullptr, -1);
     if (chosen >= 0) {
         for (int32_t i = 0; i < count; ++i) {
             selected[i] = items[i].selected;
