@@ -1330,6 +1330,21 @@ void CListBase::GoToPage(int target)
     m_slide.StartSlide(target < m_source->page[0] ? CListCallback::kTowardsPrevious : CListCallback::kTowardsNext);
 }
 
+void CListBase::SetVisible(int flag)
+{
+    CListBox::SetVisible(flag);
+    if (flag == 0) {
+        return;
+    }
+    UpdatePageArrows();
+    if (m_narrationLine != nullptr) {
+        m_narrationLine->SetVisible(m_narrationText[0] != '\0' ? 1 : 0);
+    }
+    if (m_scrollBar != nullptr && uint32_t(m_visibleRows) >= m_rowCount) {
+        m_scrollBar->SetVisible(0); // every row fits: nothing to scroll
+    }
+}
+
 void CListBase::UpdatePageArrows()
 {
     const int page = m_source != nullptr ? m_source->page[0] : 0;

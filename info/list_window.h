@@ -227,6 +227,8 @@ public:
     int Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode, uint32_t priority, int closeStyle,
                int rowHeight, int imageKind);
     void ReleaseSprite() override;
+    // Showing the list shows its children; the parts that have nothing to show stay hidden.
+    void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     void SetPage(int page) override;
     void CommitPage() override;

@@ -302,8 +302,10 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_TRUE(list.IsSlideRegistered()) << "three pages: the slide's callback is in the frame list";
+    list.SetVisible(1); // as opening the window does: the strips must not all come up with it
     EXPECT_EQ(list.CountShownPageStrips(0), 0) << "nothing before the first page";
     EXPECT_EQ(list.CountShownPageStrips(1), 2) << "two pages after it";
+    EXPECT_FALSE(list.m_narrationLine->IsVisible()) << "nothing to say yet";
     host::headless::SetClock(10'000);
     ViewEvent tab{};
     tab.code = kEventClick;
