@@ -52,6 +52,7 @@
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/gaikou_dialog.h"
@@ -538,6 +539,9 @@ void FillUiHooks()
 }
 
 // strategy/commands/: the command dialogs' picks through the one selection engine.
+constexpr uint32_t kCommandListLayerStep = 4096;
+constexpr uint32_t kCommandListLayer = 0x60000;
+
 int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObject* const* objects,
                        const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
 {
@@ -551,8 +555,13 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     PickState* state = new PickState;
     ResetPickState(*state);
     state->mapPickAllowed = startMode == kPickModeMap ? 1 : 0; // the map offers the list beside it
+    // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
+    const void* pages = TakeOfficerPickPages();
+    // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).
+    const uint32_t layer = owner != nullptr ? owner->m_priority + kCommandListLayerStep : kCommandListLayer;
     const int32_t chosen = RunSelectionFlow(owner, *state, startMode, typeCode, items, uint32_t(count), 0, maximum, 0,
-                                            nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+                                            typeCode == kCommandPickOfficers ? pages : nullptr, layer, 2, nullptr,
+                                            nullptr, -1, -1, nullptr, -1);
     if (chosen >= 0) {
         for (int32_t i = 0; i < count; ++i) {
             selected[i] = items[i].selected;

@@ -15,6 +15,7 @@
 #include "info/person_columns.h"
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
+#include "info/special_list_bases.h"
 #include "info/tactics_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -162,13 +163,6 @@ int OpenHeikaList(const ListColumnPage* pages, PickItem* items, uint32_t count, 
                   int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
 {
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetHeikaColumn, kNoImagePanel,
-                            layer, closeStyle, allocator, kListRowHeight, nullptr);
-}
-
-int OpenResultList(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
-                   int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
-{
-    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetResultColumn, kNoImagePanel,
                             layer, closeStyle, allocator, kListRowHeight, nullptr);
 }
 
@@ -505,7 +499,9 @@ void CInfoWin::RunCategory(int index)
         }
         pages = GetResultPages();
         columns = GetResultColumn;
-        open = OpenResultList;
+        open = CreateResultListBaseWindow;
+        // The list names its corps above the rows.
+        s_pickStates[index].subjectCorps = m_district != nullptr ? m_district->GetIndex() : -1;
         break;
     default:
         break;

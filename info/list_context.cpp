@@ -8,7 +8,7 @@ int s_diplomacyOriginCity = -1;
 int s_rankListForce = -1;
 int s_techniqueListForce = -1;
 int s_recruiter = -1;
-int s_recruitContext = 0;
+int s_recruitContext = -1; // the facility design, -1 none
 int s_commandTargetCity = -1;
 
 } // namespace
@@ -71,7 +71,7 @@ void ResetListContext()
     s_diplomacyForce = -1;
     s_diplomacyOriginCity = -1;
     s_recruiter = -1;
-    s_recruitContext = 0;
+    s_recruitContext = -1;
     s_commandTargetCity = -1;
 }
 

@@ -16,8 +16,9 @@ int GetRankListForce();
 void SetTechniqueListForce(int force);
 int GetTechniqueListForce();
 
-// The recruiting officer (a person id) and the recruitment context value the recruitment dialog
-// sets for its officer list's prospects, and the destination city of a command for its months.
+// The recruiting officer (a person id) and the recruitment context value (the design of his
+// facility, -1 none) the talent dialog sets for its target list's prospects, and the destination
+// city of a command for its months.
 void SetRecruitListContext(int recruiter, int context);
 int GetRecruitListRecruiter();
 int GetRecruitListContext();

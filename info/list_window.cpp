@@ -6,6 +6,7 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "host/clock.h"
 #include "host/events.h"
 #include "info/image_list_types.h"
 #include "ovgl/system.h"
@@ -49,6 +50,17 @@ constexpr int kImageCheckSelected = 821;
 constexpr int kImageCheckDisabled = 822;
 constexpr int kImageCheckTitle = 1099;
 constexpr int kImageSortMark[2] = {851, 853}; // by sort direction
+// The frame pictures: the banner behind header and rows, the first column's frame, the line under
+// a row, and the hover and pressed frames; each in its own image set.
+constexpr int kImageBannerFirst = 596;
+constexpr int kImageNameFrameFirst = 605;
+constexpr int kImageSeparatorFirst = 666;
+constexpr int kImageHoverFirst = 455;
+constexpr int kImagePressedFirst = 473;
+constexpr int kImagePageStrip = 669;
+constexpr int kFrameImageSets[] = {27, 29, 44, 45, 56, 57};
+constexpr int32_t kBannerWidth = 1184;
+constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
 constexpr int32_t kAreaMargin = 32;
 constexpr int32_t kHeaderFirstTitle = 57;
@@ -97,10 +109,11 @@ void Outline(CQorvuSurface* s, const Rect& r, uint32_t colour)
     s->FillRect(Rect{r.x + r.w - 2, r.y, 2, r.h}, 0, colour);
 }
 
-CQorvuStrButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
-                                const Rect& rect, const char* caption, int group)
+template <class Button = CQorvuStrButton>
+Button* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
+                       const Rect& rect, const char* caption, int group)
 {
-    CQorvuStrButton* button = NewViewObject<CQorvuStrButton>(allocator);
+    Button* button = NewViewObject<Button>(allocator);
     if (button == nullptr) {
         return nullptr;
     }
@@ -112,13 +125,23 @@ CQorvuStrButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent
     return button;
 }
 
-void FreeButton(CView* parent, ovgl::IMemoryAllocator* allocator, CQorvuStrButton*& button)
+template <class Button> void FreeButton(CView* parent, ovgl::IMemoryAllocator* allocator, Button*& button)
 {
     if (button != nullptr) {
         parent->RemoveChild(button);
         DeleteViewObject(allocator, button);
+        button = nullptr;
     }
 }
+
+// What the extra command button says, by the pick state's extra kind.
+const char* ExtraCaption(int kind)
+{
+    return kind == 0 ? "一括" : kind == 1 ? "全員" : "実行";
+}
+
+constexpr int32_t kNarrationW = 484;
+constexpr int32_t kNarrationH = 24;
 
 int LeftBlockWidth(const CDrawListLine* drawer)
 {
@@ -331,6 +354,18 @@ void CListWindow::ReleaseSprite()
     }
     DeleteSurface(m_rowSurface);
     m_rowSurface = nullptr;
+    DeleteSurface(m_separator);
+    m_separator = nullptr;
+    for (CQorvuSurface*& frame : m_highlights) {
+        DeleteSurface(frame);
+        frame = nullptr;
+    }
+    if (m_heldFrameSets != 0) {
+        for (int set : kFrameImageSets) {
+            ReleaseImageSet(set);
+        }
+        m_heldFrameSets = 0;
+    }
     if (m_backgroundSlot != -1) {
         m_frame->SetFlags(m_backgroundFlags); // the other borrowers see the surface as it was lent
         ReleaseSharedSurface(GetSharedSurfacePool(), &m_backgroundSlot);
@@ -476,10 +511,13 @@ void CListCtrlWin::Redraw(int)
         if (m_drawer->IsRowSelected(int(row)) != 0) {
             m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kSelectedColour);
         }
-        if (highlighted) {
-            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kHoverColour);
+        if (m_separator != nullptr) {
+            BlitSurface(Rect{0, y + m_rowHeight - 4, m_separator->Width(), m_separator->Height()},
+                        Rect{0, 0, m_separator->Width(), m_separator->Height()}, m_rowSurface, m_separator, 255,
+                        0x40404040, BlitFilter::None, BlitOp::Blend);
+        } else {
+            m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
         }
-        m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
         m_drawer->SetRowColour(int(row), highlighted ? 1 : 0, 0);
         m_drawer->DrawRow(int(row), 0, columns, m_rowSurface, nullptr, Rect{0, y, L, m_rowHeight}, 0);
         m_drawer->DrawRow(int(row), 0, columns, nullptr, m_rowSurface, Rect{L, y, w - L, m_rowHeight}, 0);
@@ -492,8 +530,196 @@ void CListCtrlWin::Redraw(int)
             DrawImageFrame(mark, mark, &holder, Rect{4, y + (m_rowHeight - 20) / 2, 20, 20}, 0, nullptr, BlitOp::Blend);
         }
     }
+    // The hovered row's frame over its texts: the pressed look while the button is held on it.
+    if (m_hover >= 0 && m_selectionEnabled != 0 && m_topRow + uint32_t(m_hover) < m_rowCount) {
+        CQorvuSurface* frame = m_highlights[m_pressed != 0 ? 1 : 0];
+        const int32_t y = m_hover * m_rowHeight;
+        if (frame != nullptr) {
+            BlitSurface(Rect{0, y - kHighlightMargin, frame->Width(), frame->Height()},
+                        Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
+                        BlitFilter::None, BlitOp::Blend);
+        } else {
+            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kHoverColour);
+        }
+    }
+    if (m_slide.m_kind != CListCallback::kNone) {
+        ComposeSlide(L);
+    }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
+    }
+}
+
+void CListCtrlWin::ComposeSlide(int32_t L)
+{
+    const int32_t w = m_rowSurface->Width();
+    const int32_t h = m_rowSurface->Height();
+    const int32_t W = w - L;
+    if (W <= 0) {
+        return;
+    }
+    for (CQorvuSurface*& s : m_slideSurfaces) {
+        if (s == nullptr) {
+            s = NewCleared(m_listAllocator, W, h);
+        }
+    }
+    CQorvuSurface* a = m_slideSurfaces[0];
+    CQorvuSurface* b = m_slideSurfaces[1];
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    // The incoming page's right blocks, row by row as the shown ones.
+    b->Clear();
+    const int columns = int(m_drawer->GetColumnCount(m_pageBPart));
+    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+        const int row = int(m_topRow) + v;
+        m_drawer->SetRowColour(row, 0, 0);
+        m_drawer->DrawRow(row, 0, columns, nullptr, b, Rect{0, v * m_rowHeight, W, m_rowHeight}, m_pageBPart);
+    }
+    a->Clear();
+    BlitCopy(Rect{L, 0, W, h}, m_rowSurface, a, 0, 0);
+    m_rowSurface->FillRect(Rect{L, 0, W, h}, 0, 0);
+    const int32_t o = GetSlideOffset();
+    const auto put = [&](CQorvuSurface* s, int32_t sx, int32_t sw, int32_t dx) {
+        if (sw > 0) {
+            BlitSurface(Rect{L + dx, 0, sw, h}, Rect{sx, 0, sw, h}, m_rowSurface, s, 255, 0x40404040, BlitFilter::None,
+                        BlitOp::Blend);
+        }
+    };
+    if (m_slide.m_kind == CListCallback::kTowardsNext) {
+        put(a, o, W - o, 0); // the shown page leaves to the left
+        put(b, 0, o, W - o); // the next comes in from the right
+    } else {
+        put(a, 0, W - o, o);
+        put(b, W - o, o, 0);
+    }
+}
+
+int32_t CListCtrlWin::GetSlideOffset() const
+{
+    if (m_rowSurface == nullptr || m_slide.m_kind == CListCallback::kNone) {
+        return 0;
+    }
+    const int32_t W = m_rowSurface->Width() - LeftBlockWidth(m_drawer);
+    return std::clamp(int32_t(m_slide.m_progress * float(W)), 0, std::max(W, 0));
+}
+
+void CListCtrlWin::ReleaseSprite()
+{
+    for (int k = 0; k < 4; ++k) {
+        if (CView*& strip = m_pageStrips[k]) {
+            if (strip->m_sprite != nullptr) {
+                strip->m_sprite->m_desc.source = nullptr;
+            }
+            RemoveChild(strip);
+            DeleteViewObject(m_listAllocator, strip);
+            strip = nullptr;
+        }
+        DeleteSurface(m_pageStripSurfaces[k]);
+        m_pageStripSurfaces[k] = nullptr;
+    }
+    CListWindow::ReleaseSprite();
+}
+
+void CListCtrlWin::SetPageArrows(int left, int right)
+{
+    const int shown[4] = {left >= 1, left >= 2, right >= 1, right >= 2};
+    for (int k = 0; k < 4; ++k) {
+        if (m_pageStrips[k] != nullptr) {
+            m_pageStrips[k]->SetVisible(shown[k]);
+            m_pageStrips[k]->Refresh();
+        }
+    }
+}
+
+int CListCtrlWin::CountShownPageStrips(int side) const
+{
+    int n = 0;
+    for (int k = 2 * side; k < 2 * side + 2; ++k) {
+        n += m_pageStrips[k] != nullptr && m_pageStrips[k]->IsVisible() != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+void CListCtrlWin::SetHeaderPages(int pageA, int pageB)
+{
+    (void)pageB; // the header keeps the shown page's titles until the slide ends
+    if (m_header != nullptr) {
+        m_header->m_pageA = pageA;
+        m_header->Draw();
+        m_header->Refresh();
+    }
+}
+
+void CListCtrlWin::RegisterSlide()
+{
+    CallbackList* list = GetCallbackList();
+    if (list == nullptr || m_slideRegistered) {
+        return;
+    }
+    RegisterCallback(list, &m_slide);
+    m_slide.m_owner = this;
+    m_slideRegistered = true;
+}
+
+void CListCtrlWin::UnregisterSlide()
+{
+    if (m_slideRegistered) {
+        UnregisterCallback(&m_slide, GetCallbackList());
+        m_slideRegistered = false;
+    }
+    m_slide.m_owner = nullptr;
+    m_slide.m_kind = CListCallback::kNone;
+    for (CQorvuSurface*& s : m_slideSurfaces) {
+        DeleteSurface(s);
+        s = nullptr;
+    }
+}
+
+// ---- CListCallback
+
+void CListCallback::OnRegister()
+{
+    m_kind = kNone;
+    m_owner = nullptr;
+    m_lastTime = host::TimeGetTime();
+    m_elapsed = 0;
+    m_duration = kDuration;
+    m_progress = 0.0f;
+    m_target = -1;
+}
+
+void CListCallback::StartSlide(int kind)
+{
+    m_lastTime = host::TimeGetTime();
+    m_kind = kind;
+    m_elapsed = 0;
+    m_progress = 0.0f;
+}
+
+void CListCallback::OnFrame()
+{
+    if (m_kind == kNone || m_owner == nullptr) {
+        return;
+    }
+    if (m_elapsed == 0) {
+        m_owner->SetHeaderPages(m_previous, m_target);
+        m_owner->m_pageBPart = 1;
+    }
+    const uint32_t now = host::TimeGetTime();
+    m_elapsed += now - m_lastTime; // unsigned: a clock that wrapped still moves forward
+    m_lastTime = now;
+    const bool finished = m_elapsed >= m_duration;
+    if (finished) {
+        m_elapsed = m_duration;
+    }
+    m_progress = m_duration == 0 ? 1.0f : float(m_elapsed) / float(m_duration);
+    m_owner->Redraw(0);
+    if (finished) {
+        m_kind = kNone;
+        m_owner->CommitPage();
+        m_owner->SetPage(m_target);
+        m_elapsed = 0;
     }
 }
 
@@ -541,6 +767,7 @@ void CListCtrlWin::SetPage(int page)
         m_header->m_pageA = page;
         m_header->Draw();
     }
+    m_pageBPart = 0;
     Redraw(1);
 }
 
@@ -656,18 +883,17 @@ void CListBox::ResetCursor()
     if (m_drawer == nullptr) {
         return;
     }
-    for (uint32_t r = 0; r < m_rowCount; ++r) {
+    for (uint32_t r = 0; r < m_rowCount && m_cursor == -1; ++r) {
         if (m_drawer->IsRowSelected(int(r)) != 0) {
             m_cursor = int(r);
-            return;
         }
     }
-    for (uint32_t r = 0; r < m_rowCount; ++r) {
+    for (uint32_t r = 0; r < m_rowCount && m_cursor == -1; ++r) {
         if (m_drawer->IsRowEnabled(int(r)) != 0) {
             m_cursor = int(r);
-            return;
         }
     }
+    ShowNarration("");
 }
 
 void CListBox::UpdateButtons()
@@ -676,11 +902,43 @@ void CListBox::UpdateButtons()
         return;
     }
     const int sel = m_drawer->GetSelectedCount();
+    // The pick state may hold each command back; the limits always hold the decide button back.
+    auto allowed = [this](PickButtonPredicate predicate) { return predicate == nullptr || predicate(this) != 0; };
     if (m_decide != nullptr) {
-        const int on = sel >= m_drawer->GetMinSelect() && sel <= m_drawer->GetMaxSelect() ? 1 : 0;
-        m_decide->SetEnabled(on);
+        const bool inLimits = sel >= m_drawer->GetMinSelect() && sel <= m_drawer->GetMaxSelect();
+        m_decide->SetEnabled(inLimits && allowed(GetPickDecidePredicate()) ? 1 : 0);
         m_decide->Refresh();
     }
+    if (m_close != nullptr) {
+        m_close->SetEnabled(allowed(GetPickClosePredicate()) ? 1 : 0);
+        m_close->Refresh();
+    }
+    if (m_extra != nullptr) {
+        m_extra->SetEnabled(allowed(GetPickExtraPredicate()) ? 1 : 0);
+        m_extra->Refresh();
+    }
+}
+
+void CListBox::ShowNarration(const char* text)
+{
+    if ((text == nullptr || text[0] == '\0') && m_drawer != nullptr && m_drawer->GetMaxSelect() > 0 &&
+        m_drawer->GetSelectedCount() >= m_drawer->GetMaxSelect()) {
+        text = GetPickListText();
+    }
+    CopyNarration(m_narrationText, text);
+    if (m_narrationLine == nullptr || m_narrationSurface == nullptr) {
+        return;
+    }
+    m_narrationSurface->Clear();
+    if (m_narrationText[0] != '\0') {
+        CTextArea area(m_narrationSurface);
+        ApplyTextStyle(0, &area);
+        area.SetColors(0xFFF8F0E0u, 0xFFF8F0E0u);
+        area.m_pen = TextPoint{4, 2};
+        area.DrawString(m_narrationText);
+    }
+    m_narrationLine->SetVisible(m_narrationText[0] != '\0' ? 1 : 0);
+    m_narrationLine->Refresh();
 }
 
 void CListBox::SelectAll()
@@ -818,6 +1076,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const ListLayout layout = ComputeListLayout(ScreenWidth(), ScreenHeight(), m_rowHeight, panel.w);
     Rect list = layout.list;
     list.y += m_bandLowering; // the lists with an information band leave room above the rows
+    list.h -= m_bandShrink;
     // The pick state's stretched lists reach the bottom of the screen.
     Rect window = layout.window;
     if (IsPickOverOwner() != 0 && window.y + window.h < ScreenHeight()) {
@@ -845,10 +1104,19 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     } else {
         m_frame = NewCleared(m_listAllocator, window.w, window.h);
     }
+    for (int set : kFrameImageSets) {
+        LoadImageSet(set);
+    }
+    m_heldFrameSets = 1;
     if (m_frame != nullptr) {
         const Rect plate{list.x - 70, list.y - 90, list.w + 90, list.h + 160};
         m_frame->FillRect(plate, 0, kPanelColour);
         Outline(m_frame, plate, kFrameColour);
+        // The banner behind header and rows, centred; a narrow window shows its middle.
+        const int32_t bannerW = std::min(kBannerWidth, window.w);
+        CQorvuSurface* holder = m_frame;
+        DrawImageFrame(kImageBannerFirst, kImageBannerFirst + 8, &holder,
+                       Rect{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50}, 0, nullptr, BlitOp::Blend);
     }
     ShowSurface(this, m_frame, window);
 
@@ -856,6 +1124,41 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const int32_t areaW = list.w - kScrollBarWidth - kAreaMargin;
     m_visibleRows = std::min(list.h / m_rowHeight, kMaxRingRows);
     const int32_t areaH = m_visibleRows * m_rowHeight;
+    if (m_frame != nullptr) {
+        // The first column's frame, from the header's top to the rows' foot.
+        CQorvuSurface* holder = m_frame;
+        DrawImageFrame(kImageNameFrameFirst, kImageNameFrameFirst + 8, &holder,
+                       Rect{list.x - kHeaderFirstTitle, list.y - 32, LeftBlockWidth(m_drawer) + 60, areaH + 32}, 0,
+                       nullptr, BlitOp::Blend);
+    }
+    // The page strips: 8 wide, 5 apart, in the empty margin at each end of the right block.
+    const int32_t L = LeftBlockWidth(m_drawer);
+    const int32_t stripX[4] = {L + 15, L + 2, areaW + 4, areaW + 17};
+    const int32_t stripH[4] = {std::max(areaH - 86, 8), std::max(areaH - 70, 8), std::max(areaH - 86, 8),
+                               std::max(areaH - 70, 8)};
+    for (int k = 0; k < 4; ++k) {
+        const Rect at{list.x + stripX[k], list.y + (areaH - stripH[k]) / 2, 8, stripH[k]};
+        m_pageStrips[k] = NewViewObject<CView>(m_listAllocator);
+        if (m_pageStrips[k] == nullptr) {
+            continue;
+        }
+        PlaceView(m_pageStrips[k], m_listAllocator, 0, priority + 2, this, at);
+        m_pageStripSurfaces[k] = nullptr;
+        DrawImageFrame(kImagePageStrip, kImagePageStrip, &m_pageStripSurfaces[k], Rect{0, 0, at.w, at.h}, 0,
+                       m_listAllocator, BlitOp::Blend);
+        ShowSurface(m_pageStrips[k], m_pageStripSurfaces[k], at);
+        AddChild(m_pageStrips[k]);
+        m_pageStrips[k]->SetVisible(0);
+    }
+    m_separator = nullptr;
+    DrawImageFrame(kImageSeparatorFirst, kImageSeparatorFirst + 2, &m_separator, Rect{0, 0, areaW, 8}, 0,
+                   m_listAllocator, BlitOp::Blend);
+    const int firsts[2] = {kImageHoverFirst, kImagePressedFirst};
+    for (int k = 0; k < 2; ++k) {
+        m_highlights[k] = nullptr;
+        DrawImageFrame(firsts[k], firsts[k] + 8, &m_highlights[k],
+                       Rect{0, 0, areaW, m_rowHeight + 2 * kHighlightMargin}, 0, m_listAllocator, BlitOp::Blend);
+    }
     m_rowArea = NewViewObject<CListArea>(m_listAllocator);
     if (m_rowArea != nullptr) {
         m_rowArea->m_owner = this;
@@ -884,7 +1187,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     }
 
     // Tabs, one per page; the pick state may bring back the last page shown.
-    m_pageCount = std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
+    m_pageCount =
+        m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
     if (m_source != nullptr && IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
         m_source->page[0] = GetLastListPage();
     }
@@ -935,23 +1239,49 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     HoldImageSets6To9(1);
     const bool nested = GetPickDepth() >= 2;
     const int32_t by = list.y + areaH + 12;
-    int32_t bx = list.x + list.w / 2 + 40;
+    const int extraKind = GetPickExtraConfirmKind();
+    int32_t bx = list.x + list.w / 2 + 40 - (extraKind != -1 ? kButtonW + 10 : 0);
+    if (extraKind != -1) {
+        m_extra = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, kListExtraId, priority + 1,
+                                                     Rect{bx, by, kButtonW, kButtonH}, ExtraCaption(extraKind),
+                                                     kTextButtonGroup);
+        bx += kButtonW + 10;
+    }
     if (mode == 1 || mode == 2 || nested) {
-        m_decide = MakeTextButton(m_listAllocator, this, nested ? kListNestedDecideId : kListDecideId, priority + 1,
-                                  Rect{bx, by, kButtonW, kButtonH}, "決定", kTextButtonGroup);
+        m_decide = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this,
+                                                      nested ? kListNestedDecideId : kListDecideId, priority + 1,
+                                                      Rect{bx, by, kButtonW, kButtonH}, "決定", kTextButtonGroup);
         bx += kButtonW + 10;
     }
     if (closeStyle != 3) {
-        m_close = MakeTextButton(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId, priority + 1,
-                                 Rect{bx, by, kButtonW, kButtonH}, "戻る", kTextButtonGroup);
+        m_close = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId,
+                                                     priority + 1, Rect{bx, by, kButtonW, kButtonH}, "戻る",
+                                                     kTextButtonGroup);
+        bx += kButtonW + 10;
     }
-    if (mode == 1 && m_drawer->GetMaxSelect() > 1) {
+    // The kinds with a map picker offer it beside the list.
+    if (IsMapPickAvailable() != 0) {
+        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1, Rect{bx, by, kButtonW, kButtonH},
+                               "地図", kTextButtonGroup);
+    }
+    if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1) {
         m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
                                      Rect{list.x, by, kButtonW, kButtonH}, "全選択", kTextButtonGroup);
         m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
                                       Rect{list.x + kButtonW + 10, by, kButtonW, kButtonH}, "全解除", kTextButtonGroup);
     }
     HoldImageSets6To9(0);
+
+    // The narration line below the buttons; hidden until there is something to say.
+    const Rect narration{list.x + (list.w - kNarrationW) / 2, by + kButtonH + 6, kNarrationW, kNarrationH};
+    m_narrationLine = NewViewObject<CView>(m_listAllocator);
+    if (m_narrationLine != nullptr) {
+        PlaceView(m_narrationLine, m_listAllocator, 0, priority + 1, this, narration);
+        m_narrationSurface = NewCleared(m_listAllocator, narration.w, narration.h);
+        ShowSurface(m_narrationLine, m_narrationSurface, narration);
+        AddChild(m_narrationLine);
+        m_narrationLine->SetVisible(0);
+    }
 
     // The row the pick state remembers, limited so the last page of rows stays full.
     const int remembered = std::min(GetPickPresetIndex(), int(m_rowCount) - m_visibleRows);
@@ -963,18 +1293,35 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     InitCursor();
     UpdateButtons();
     Redraw(1);
+    UpdatePageArrows();
+    if (m_pageCount > 1) {
+        RegisterSlide();
+    }
     return 1;
 }
 
 void CListBase::ReleaseSprite()
 {
+    UnregisterSlide();
     for (CQorvuStrButton*& tab : m_tabs) {
         FreeButton(this, m_listAllocator, tab);
     }
     FreeButton(this, m_listAllocator, m_decide);
     FreeButton(this, m_listAllocator, m_close);
+    FreeButton(this, m_listAllocator, m_extra);
     FreeButton(this, m_listAllocator, m_selectAll);
     FreeButton(this, m_listAllocator, m_selectNone);
+    FreeButton(this, m_listAllocator, m_map);
+    if (m_narrationLine != nullptr) {
+        if (m_narrationLine->m_sprite != nullptr) {
+            m_narrationLine->m_sprite->m_desc.source = nullptr;
+        }
+        RemoveChild(m_narrationLine);
+        DeleteViewObject(m_listAllocator, m_narrationLine);
+        m_narrationLine = nullptr;
+    }
+    DeleteSurface(m_narrationSurface);
+    m_narrationSurface = nullptr;
     if (m_header != nullptr) {
         RemoveChild(m_header);
         DeleteViewObject(m_listAllocator, m_header);
@@ -986,7 +1333,7 @@ void CListBase::ReleaseSprite()
     }
     m_drawer = nullptr;
     DeleteViewObject(m_listAllocator, m_baseDrawer);
-    CListWindow::ReleaseSprite();
+    CListCtrlWin::ReleaseSprite();
 }
 
 Size CListBase::ImagePanelSize(int kind)
@@ -1004,14 +1351,63 @@ void CListBase::OnEvent(ViewEvent& event)
         const int target = event.id - kListFirstTabId;
         if (m_source != nullptr && target < m_pageCount && target != m_source->page[0]) {
             PlayListSound(2);
-            SetPage(target);
+            GoToPage(target);
         }
         if (m_source != nullptr) {
-            ShowPageTab(m_source->page[0]); // a click on the shown tab must not take its look away
+            // A click on the shown tab must not take its look away; a sliding page keeps its own.
+            ShowPageTab(m_slide.m_kind != CListCallback::kNone ? m_slide.m_target : m_source->page[0]);
         }
         return;
     }
     CListBox::OnEvent(event);
+}
+
+void CListBase::GoToPage(int target)
+{
+    if (m_source == nullptr || target < 0 || target >= m_pageCount || target == m_source->page[0]) {
+        return;
+    }
+    if (!IsSlideRegistered()) {
+        SetPage(target);
+        return;
+    }
+    if (m_slide.m_kind != CListCallback::kNone && m_slide.m_target == target) {
+        return;
+    }
+    m_slide.m_target = target;
+    m_slide.m_previous = m_source->page[0];
+    m_source->page[1] = target;
+    ShowPageTab(target);
+    m_slide.StartSlide(target < m_source->page[0] ? CListCallback::kTowardsPrevious : CListCallback::kTowardsNext);
+}
+
+void CListBase::SetVisible(int flag)
+{
+    CListBox::SetVisible(flag);
+    if (flag == 0) {
+        return;
+    }
+    UpdatePageArrows();
+    if (m_narrationLine != nullptr) {
+        m_narrationLine->SetVisible(m_narrationText[0] != '\0' ? 1 : 0);
+    }
+    if (m_scrollBar != nullptr && uint32_t(m_visibleRows) >= m_rowCount) {
+        m_scrollBar->SetVisible(0); // every row fits: nothing to scroll
+    }
+}
+
+void CListBase::UpdatePageArrows()
+{
+    const int page = m_source != nullptr ? m_source->page[0] : 0;
+    const int last = m_pageCount - 1;
+    SetPageArrows(m_pageCount <= 1 ? 0 : std::min(page, 2), m_pageCount <= 1 ? 0 : std::min(last - page, 2));
+}
+
+void CListBase::CommitPage()
+{
+    if (m_source != nullptr) {
+        m_source->page[0] = m_source->page[1];
+    }
 }
 
 void CListBase::SetPage(int page)
@@ -1022,6 +1418,7 @@ void CListBase::SetPage(int page)
     }
     ShowPageTab(page);
     CListCtrlWin::SetPage(page);
+    UpdatePageArrows();
 }
 
 void CListBase::ShowPageTab(int page)

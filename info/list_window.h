@@ -4,6 +4,7 @@
 
 #include "blit/rect.h"
 #include "info/list_source.h"
+#include "platform/callback_list.h"
 #include "ui/view/move_window.h"
 
 class CImageListBase;
@@ -13,6 +14,7 @@ class IMemoryAllocator;
 }
 class CQorvuNarButton;
 class CQorvuStrButton;
+class CQorvuStrNarButton;
 class CQorvuSurface;
 class CVScrollBar;
 
@@ -99,6 +101,10 @@ public:
     int32_t m_backgroundSlot = -1; // the shared background held, -1 none
     uint16_t m_backgroundFlags = 0;
     CQorvuSurface* m_rowSurface = nullptr;
+    // Drawn once: the line under every row, and the hover and pressed frames of a row.
+    CQorvuSurface* m_separator = nullptr;
+    CQorvuSurface* m_highlights[2] = {};
+    int m_heldFrameSets = 0;
     ovgl::IMemoryAllocator* m_listAllocator = nullptr;
     Rect m_listRect; // in the window
     uint32_t m_topRow = 0;
@@ -120,26 +126,71 @@ protected:
     void FollowImagePanel();
 };
 
+class CListCtrlWin;
+
+// The page slide of a list, driven once per frame: 200 ms in which the shown page's columns move
+// out and the target page's come in, then the target becomes the shown page.
+class CListCallback : public CCallbackBase {
+public:
+    enum : int32_t { kNone = 0, kTowardsNext = 1, kTowardsPrevious = 2 };
+    static constexpr uint32_t kDuration = 200;
+    void OnRegister() override;
+    void OnFrame() override;
+    void StartSlide(int kind);
+
+    CListCtrlWin* m_owner = nullptr;
+    int32_t m_kind = kNone;
+    int32_t m_target = -1;
+    int32_t m_previous = 0;
+    uint32_t m_lastTime = 0;
+    uint32_t m_elapsed = 0;
+    uint32_t m_duration = kDuration;
+    float m_progress = 0.0f;
+};
+
 // Columns, pages, sorting and the list commands over a row drawer.
 class CListCtrlWin : public CListWindow {
 public:
+    void ReleaseSprite() override;
     void OnEvent(ViewEvent& event) override;
     void Redraw(int force) override;
     // First click: the column's first direction; second on the same column and page: the other;
     // the third counts as a first again. Waits for released mouse buttons (a quit ends the wait).
     void SortByColumn(int column);
     virtual void SetPage(int page);
+    // Just before a slide's target becomes the shown page.
+    virtual void CommitPage() {}
+    void SetHeaderPages(int pageA, int pageB);
+    // Registers the slide's callback (when the program has a callback list); ReleaseSprite ends it.
+    void RegisterSlide();
+    void UnregisterSlide();
+    bool IsSlideRegistered() const { return m_slideRegistered; }
+    // The pixels the slide has moved the right block by now: progress x its width.
+    int32_t GetSlideOffset() const;
     // 1 when a row click was taken.
     int HandleRowClick(const ViewEvent& event);
     virtual void UpdateButtons() {}
     virtual void ResetCursor() {}
     // Ends the list with a result code for the flow.
     void EndWith(int32_t result, int pickResult, int sound);
+    void ComposeSlide(int32_t leftWidth);
+    // The strips beside the rows' right block: left and right each 0, 1 or 2 strips shown (the
+    // pages further that way, two at most).
+    void SetPageArrows(int left, int right);
+    int CountShownPageStrips(int side) const; // tests: 0 left, 1 right
 
     CDrawListLine* m_drawer = nullptr;
     CListHeaderView* m_header = nullptr;
     int32_t m_lastSortColumn = -1;
     int32_t m_lastSortPage = -1;
+    CListCallback m_slide;
+    bool m_slideRegistered = false;
+    int32_t m_pageBPart = 0;
+    // The slide's work surfaces: the shown page's right block and the incoming page's.
+    CQorvuSurface* m_slideSurfaces[2] = {};
+    // Left inner, left outer, right inner, right outer.
+    CView* m_pageStrips[4] = {};
+    CQorvuSurface* m_pageStripSurfaces[4] = {};
 };
 
 // The picking window: list modes, the command buttons and their enabled states, select all and
@@ -155,11 +206,22 @@ public:
     void InitCursor();
     void SelectAll();
     void SelectNone();
+    // The narration line under the buttons: a hovered button's text, or with none the pick
+    // state's text for a full selection; hidden when that is empty too.
+    void ShowNarration(const char* text) override;
+    // The text on the line now ("" when hidden).
+    const char* GetNarration() const { return m_narrationText; }
 
-    CQorvuStrButton* m_decide = nullptr;
-    CQorvuStrButton* m_close = nullptr;
+    static constexpr int kNarrationBytes = 81;
+    CQorvuStrNarButton* m_decide = nullptr;
+    CQorvuStrNarButton* m_close = nullptr;
+    CQorvuStrNarButton* m_extra = nullptr;
     CQorvuStrButton* m_selectAll = nullptr;
     CQorvuStrButton* m_selectNone = nullptr;
+    CQorvuStrButton* m_map = nullptr;
+    CView* m_narrationLine = nullptr;
+    CQorvuSurface* m_narrationSurface = nullptr;
+    char m_narrationText[kNarrationBytes] = {};
     int32_t m_mode = 0;
 };
 
@@ -173,11 +235,19 @@ public:
     int Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode, uint32_t priority, int closeStyle,
                int rowHeight, int imageKind);
     void ReleaseSprite() override;
+    // Showing the list shows its children; the parts that have nothing to show stay hidden.
+    void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
     void SetPage(int page) override;
+    void CommitPage() override;
     int CanDecideRow(int row) const override;
+    // A tab click or a swipe: the slide to the page starts (or, without a frame callback, the page
+    // is shown at once). Nothing for the shown page or the one already sliding in.
+    void GoToPage(int target);
     // The shown page's tab latched, the others plain.
     void ShowPageTab(int page);
+    // The page strips for the shown page: how many pages lie before and after it.
+    void UpdatePageArrows();
 
     ListSource* m_source = nullptr;
     CListBaseDL* m_baseDrawer = nullptr;
@@ -186,8 +256,11 @@ public:
     int32_t m_imageKind = 8;
     // The image panel's size by kind (0 officers, 2 items); 0 for a kind without one.
     static Size ImagePanelSize(int kind);
-    // Pixels the rows sit lower for an information band above them (set before Create).
+    // Pixels the rows sit lower for an information band above them, pixels the list is shorter,
+    // and whether the list goes without tabs (set before Create).
     int32_t m_bandLowering = 0;
+    int32_t m_bandShrink = 0;
+    int32_t m_tabsOff = 0;
 };
 
 // The screen layout of a list base (screen w x h, row height, image panel width or 0): the window

@@ -16,6 +16,7 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/str_button.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ constexpr int kTwoLineRowHeight = 64;
 } // namespace
 
 int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
-                void (*opened)(CListBase& list))
+                void (*opened)(CListBase& list), int dimScreen)
 {
     const bool stretched = IsPickOverOwner() != 0;
     // A stretched list covers its parent instead of dimming the screen; nested lists only count up.
-    CQorvuScreenEffect* dim = stretched ? nullptr : TopDim();
+    CQorvuScreenEffect* dim = stretched || dimScreen == 0 ? nullptr : TopDim();
     if (dim != nullptr) {
         dim->Begin(0, uint32_t(layer - 1), kDimLevel, 0);
     }
@@ -92,7 +93,6 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
                      int buttonMode, CView* parent, ListColumnGetter getColumn, int imageKind, int layer,
                      int closeStyle, ovgl::IMemoryAllocator* allocator, int rowHeight, const char* disabledNarration)
 {
-    (void)disabledNarration;
     if (getColumn == nullptr || pages == nullptr || (items == nullptr && count != 0)) {
         LogLine("list window: no columns, pages or items\n");
         return -1;
@@ -104,14 +104,20 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
     struct Build {
         int minimum, maximum, mode, layer, closeStyle, rowHeight, imageKind;
         ovgl::IMemoryAllocator* allocator;
-    } b{minimum, maximum, buttonMode, layer, closeStyle, rowHeight, imageKind, source.allocator};
+        const char* disabledNarration;
+    } b{minimum, maximum, buttonMode, layer, closeStyle, rowHeight, imageKind, source.allocator, disabledNarration};
     CListBase list(&source);
     return RunListBase(
         list, source, parent, layer,
         [](CListBase& l, void* c) {
             const Build& x = *static_cast<const Build*>(c);
-            return l.Create(x.allocator, x.minimum, x.maximum, x.mode, uint32_t(x.layer), x.closeStyle, x.rowHeight,
-                            x.imageKind);
+            const int built = l.Create(x.allocator, x.minimum, x.maximum, x.mode, uint32_t(x.layer), x.closeStyle,
+                                       x.rowHeight, x.imageKind);
+            // Why the confirm button is held back, on hover.
+            if (built != 0 && l.m_decide != nullptr && x.disabledNarration != nullptr) {
+                l.m_decide->SetDisabledNarration(x.disabledNarration);
+            }
+            return built;
         },
         &b, nullptr);
 }

@@ -22,8 +22,9 @@ int CreateListWindow(const ListColumnPage* pages, PickItem* items, uint32_t coun
 // list, the list as the input root through its modal loop, then the result from the source's items
 // (as CreateListWindow's). build makes the list (1 when built); opened runs once it is open.
 using ListBuild = int (*)(CListBase& list, void* context);
+// dim 0: the screen behind stays as it is.
 int RunListBase(CListBase& list, ListSource& source, CView* parent, int layer, ListBuild build, void* context,
-                void (*opened)(CListBase& list));
+                void (*opened)(CListBase& list), int dim = 1);
 
 // The officer list: the officer columns, 32-pixel rows.
 int CreatePersonListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,

@@ -8,9 +8,12 @@
 #include "info/item_columns.h"
 #include "info/kingdom_columns.h"
 #include "info/list_window_create.h"
+#include "info/online_card_columns.h"
 #include "info/person_columns.h"
 #include "info/rank_columns.h"
+#include "info/result_columns.h"
 #include "info/skill_columns.h"
+#include "info/special_list_bases.h"
 #include "info/tactics_columns.h"
 #include "info/technique_columns.h"
 #include "platform/err_log_file.h"
@@ -26,8 +29,10 @@ enum PickType : int32_t {
     kTypeHisaku = 58,
     kTypeItems = 61,
     kTypeKingdoms = 66,
+    kTypeCardOfficers = 76,
     kTypeOfficers = kPickTypeOfficers,
     kTypeRanks = 81,
+    kTypeResults = 82,
     kTypeSkills = 91,
     kTypeTactics = 92,
     kTypeTechniques = 98,
@@ -82,8 +87,29 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
     const int layer = int(windowFlags);
     switch (typeCode) {
     case kTypeOfficers:
+        // The masked officers are the achievements' list, with the share of those met above it.
+        if (state.mask != 0) {
+            return CreatePersonJissekiListBaseWindow(pages, items, count, minimum, maximum, listStyle, owner, layer,
+                                                     frameKind, allocator);
+        }
         return CreatePersonListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                       allocator, nullptr);
+    case kTypeHisaku:
+        if (state.alternateHisakuList != 0) {
+            return CreateHisakuStatusListWindow(pages != nullptr ? pages : GetHisakuInfoPages(), items, count, minimum,
+                                                maximum, listStyle, owner, layer, frameKind, allocator);
+        }
+        if (state.mask != 0) {
+            return CreateHisakuJissekiListBaseWindow(pages != nullptr ? pages : GetHisakuRecordPages(), items, count,
+                                                     minimum, maximum, listStyle, owner, layer, frameKind, allocator);
+        }
+        break; // the plain list below
+    case kTypeResults:
+        return CreateResultListBaseWindow(pages != nullptr ? pages : GetResultPages(), items, count, minimum, maximum,
+                                          listStyle, owner, layer, frameKind, allocator);
+    case kTypeCardOfficers:
+        return CreateNetUserCardListBaseWindow(pages != nullptr ? pages : GetCardPages(CardPageSet::kPicker), items,
+                                               count, minimum, maximum, listStyle, owner, layer, frameKind, allocator);
     case kTypeCities:
         return CreateCityListWindow(pages, items, count, minimum, maximum, listStyle, owner, layer, frameKind,
                                     allocator);

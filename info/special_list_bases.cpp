@@ -4,8 +4,13 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "info/hisaku_columns.h"
 #include "info/list_window_create.h"
+#include "info/online_card_columns.h"
 #include "info/person_columns.h"
+#include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -21,7 +26,13 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
+#include "world/adjust_param.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/game_data.h"
+#include "world/online_tables.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -73,6 +84,63 @@ CView* MakeBar(ovgl::IMemoryAllocator* allocator, CView* parent, uint32_t priori
     }
     parent->AddChild(bar);
     return bar;
+}
+
+void FreePanel(CListBase& list, CParamView2*& panel)
+{
+    if (panel != nullptr) {
+        list.RemoveChild(panel);
+        DeleteViewObject(list.m_listAllocator, panel);
+        panel = nullptr;
+    }
+}
+
+void FreeBar(CListBase& list, CView*& bar, CQorvuSurface*& surface)
+{
+    if (bar != nullptr) {
+        if (bar->m_sprite != nullptr) {
+            bar->m_sprite->m_desc.source = nullptr;
+        }
+        list.RemoveChild(bar);
+        DeleteViewObject(list.m_listAllocator, bar);
+        bar = nullptr;
+    }
+    DeleteSurface(surface);
+    surface = nullptr;
+}
+
+constexpr int kBalanceActivationGoal = 424;
+constexpr int kHisakuKinds = 20;
+constexpr int kActivationTotalWord = 130; // game block byte 520, bits 0-12
+constexpr int kCostWarningColour = 1;
+
+// The list variants share one run: source, bind, build, modal loop, result.
+template <class Base>
+int RunSpecialListBase(const char* what, const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum,
+                       int maximum, int buttonMode, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator,
+                       ListColumnGetter getColumn, CView* parent, int dim, void (*opened)(CListBase&))
+{
+    if (pages == nullptr || (items == nullptr && count != 0)) {
+        LogLine(FormatScratchString(GetScratchRing(), "%s list: no pages or items\n", what));
+        return -1;
+    }
+    ListSource source;
+    InitListSource(&source, items, count, minimum, maximum, buttonMode, maximum > 1 || buttonMode == 1 ? 1 : 0,
+                   getColumn, pages);
+    BindListSource(&source, allocator != nullptr ? allocator : ovgl::GetRootAllocator());
+    struct Build {
+        int minimum, maximum, mode, layer, closeStyle;
+        ovgl::IMemoryAllocator* allocator;
+    } b{minimum, maximum, buttonMode, layer, closeStyle, source.allocator};
+    Base list(&source);
+    return RunListBase(
+        list, source, parent, layer,
+        [](CListBase& l, void* c) {
+            const Build& x = *static_cast<const Build*>(c);
+            return static_cast<Base&>(l).Create(x.allocator, x.minimum, x.maximum, x.mode, uint32_t(x.layer),
+                                                x.closeStyle);
+        },
+        &b, opened, dim);
 }
 
 } // namespace
@@ -141,21 +209,10 @@ int CPersonJissekiListBase::Create(ovgl::IMemoryAllocator* allocator, int minimu
 void CPersonJissekiListBase::ReleaseSprite()
 {
     for (CParamView2*& panel : m_panels) {
-        if (panel != nullptr) {
-            RemoveChild(panel);
-            DeleteViewObject(m_listAllocator, panel);
-        }
+        FreePanel(*this, panel);
     }
     for (int i = 0; i < 2; ++i) {
-        if (m_bars[i] != nullptr) {
-            if (m_bars[i]->m_sprite != nullptr) {
-                m_bars[i]->m_sprite->m_desc.source = nullptr;
-            }
-            RemoveChild(m_bars[i]);
-            DeleteViewObject(m_listAllocator, m_bars[i]);
-        }
-        DeleteSurface(m_barSurfaces[i]);
-        m_barSurfaces[i] = nullptr;
+        FreeBar(*this, m_bars[i], m_barSurfaces[i]);
     }
     CListBase::ReleaseSprite();
 }
@@ -164,28 +221,9 @@ int CreatePersonJissekiListBaseWindow(const ListColumnPage* pages, PickItem* ite
                                       int maximum, int buttonMode, CView* parent, int layer, int closeStyle,
                                       ovgl::IMemoryAllocator* allocator)
 {
-    if (pages == nullptr || (items == nullptr && count != 0)) {
-        LogLine("achievement list: no pages or items\n");
-        return -1;
-    }
-    ListSource source;
-    InitListSource(&source, items, count, minimum, maximum, buttonMode, maximum > 1 || buttonMode == 1 ? 1 : 0,
-                   GetPersonColumn, pages);
-    BindListSource(&source, allocator != nullptr ? allocator : ovgl::GetRootAllocator());
-    struct Build {
-        int minimum, maximum, mode, layer, closeStyle;
-        ovgl::IMemoryAllocator* allocator;
-    } b{minimum, maximum, buttonMode, layer, closeStyle, source.allocator};
-    CPersonJissekiListBase list(&source);
-    return RunListBase(
-        list, source, parent, layer,
-        [](CListBase& l, void* c) {
-            const Build& x = *static_cast<const Build*>(c);
-            return static_cast<CPersonJissekiListBase&>(l).Create(x.allocator, x.minimum, x.maximum, x.mode,
-                                                                  uint32_t(x.layer), x.closeStyle);
-        },
-        &b,
-        [](CListBase& l) {
+    return RunSpecialListBase<CPersonJissekiListBase>(
+        "achievement", pages, items, count, minimum, maximum, buttonMode, layer, closeStyle, allocator, GetPersonColumn,
+        parent, 1, [](CListBase& l) {
             if (s_hintShown) {
                 return;
             }
@@ -200,4 +238,260 @@ int CreatePersonJissekiListBaseWindow(const ListColumnPage* pages, PickItem* ite
 void ResetPersonJissekiHint()
 {
     s_hintShown = false;
+}
+
+// ---- the results of a corps
+
+CResultListBase::~CResultListBase()
+{
+    CResultListBase::ReleaseSprite();
+}
+
+int CResultListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode, uint32_t priority,
+                            int closeStyle)
+{
+    // Lowered by 48 and 32 shorter: the corps line and the totals line sit above the rows.
+    m_bandLowering = 48;
+    m_bandShrink = 32;
+    m_tabsOff = 1;
+    if (CListBase::Create(allocator, minimum, maximum, mode, priority, closeStyle, 32, 8) == 0) {
+        return 0;
+    }
+    const int32_t x = m_listRect.x;
+    const int32_t y = m_listRect.y;
+    const uint32_t layer = priority + kPanelLayer;
+    const CDistrict* district = GetDistrict(GetPickSubjectCorps());
+    const char* commander = district != nullptr ? district->GetCommanderFullName() : nullptr;
+    m_panels[0] =
+        MakePanel(m_listAllocator, this, layer, Rect{x + 22, y - 110, 260, 36}, ParamViewStyle{10, 240, 2, 0, 0, 0, 2},
+                  FormatScratchString(GetScratchRing(), "%s軍団の先月の成果", commander != nullptr ? commander : ""));
+    m_panels[1] = MakePanel(m_listAllocator, this, layer, Rect{x + 282, y - 110, 270, 36},
+                            ParamViewStyle{10, 100, 2, 130, 120, 0, 0}, "発動中秘策");
+    const CForce* force = district != nullptr ? GetForce(district->GetForceIndex()) : nullptr;
+    CHisakuElement* strategies = GetHisakuTable();
+    const CHisaku* active =
+        force != nullptr && strategies != nullptr ? strategies->GetHisaku(force->GetActiveHisaku()) : nullptr;
+    if (m_panels[1] != nullptr) {
+        m_panels[1]->SetValueText(active != nullptr ? active->GetName() : "");
+    }
+
+    for (int32_t& total : m_totals) {
+        total = 0;
+    }
+    for (uint32_t r = 0; m_source != nullptr && r < m_source->count; ++r) {
+        // Result rows carry their per-city record in the object slot.
+        const auto* row = reinterpret_cast<const CorpsCityResult*>(m_source->rows[r].object);
+        if (row == nullptr) {
+            continue;
+        }
+        const int32_t values[6] = {row->gold, row->food, row->troops, row->rams, row->catapults, row->fame};
+        for (int k = 0; k < 6; ++k) {
+            m_totals[k] += values[k];
+        }
+    }
+    m_panels[2] = MakePanel(m_listAllocator, this, layer, Rect{x + 54, y - 76, 790, 36},
+                            ParamViewStyle{10, 40, 2, 70, 700, 1, 0}, "合計");
+    if (CParamView2* totals = m_panels[2]) {
+        static const char* const kLabels[6] = {"金", "兵糧", "兵力", "衝車", "投石", "名声"};
+        constexpr int32_t kLabelX[6] = {70, 200, 330, 450, 560, 670};
+        constexpr int32_t kValueX[6] = {110, 240, 370, 490, 600, 710};
+        constexpr int32_t kValueW[6] = {70, 70, 60, 50, 50, 60};
+        ParamColumnSpec specs[12];
+        for (int k = 0; k < 6; ++k) {
+            specs[2 * k] = ParamColumnSpec{kLabelX[k], 40, 2, k > 0 ? 1 : 0};
+            specs[2 * k + 1] = ParamColumnSpec{kValueX[k], kValueW[k], 1, 0};
+        }
+        totals->CreateColumns(specs, 12);
+        totals->DrawColumnMarkers();
+        for (int k = 0; k < 6; ++k) {
+            totals->m_partTextColor[CParamView2::kFirstColumn + 2 * k] = 5; // the labels' style
+            totals->SetColumnText(2 * k, kLabels[k]);
+            totals->SetColumnInt(2 * k + 1, m_totals[k]);
+        }
+    }
+    return 1;
+}
+
+void CResultListBase::ReleaseSprite()
+{
+    for (CParamView2*& panel : m_panels) {
+        FreePanel(*this, panel);
+    }
+    CListBase::ReleaseSprite();
+}
+
+int CreateResultListBaseWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                               int buttonMode, CView* parent, int layer, int closeStyle,
+                               ovgl::IMemoryAllocator* allocator)
+{
+    return RunSpecialListBase<CResultListBase>("result", pages, items, count, minimum, maximum, buttonMode, layer,
+                                               closeStyle, allocator, GetResultColumn, parent, 1, nullptr);
+}
+
+// ---- the online card picker
+
+CNetUserCardListBase::~CNetUserCardListBase()
+{
+    CNetUserCardListBase::ReleaseSprite();
+}
+
+int CNetUserCardListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode,
+                                 uint32_t priority, int closeStyle)
+{
+    if (CListBase::Create(allocator, minimum, maximum, mode, priority, closeStyle, 32, 6) == 0) {
+        return 0;
+    }
+    if (GetPickPanelKind() != -1) {
+        m_costPanel = MakePanel(m_listAllocator, this, priority + kPanelLayer,
+                                Rect{m_listRect.x + m_listRect.w - 180, m_listRect.y - 76, 180, 36},
+                                ParamViewStyle{10, 80, 0, 110, 50, 1, 0}, "総コスト");
+    }
+    UpdateCost();
+    return 1;
+}
+
+void CNetUserCardListBase::UpdateCost()
+{
+    const int32_t limit = GetPickPanelValue2();
+    m_cost = 0;
+    if (GetPickPanelKind() == 0) {
+        for (uint32_t r = 0; m_source != nullptr && r < m_source->count; ++r) {
+            const PickItem& row = m_source->rows[r];
+            if (row.selected != 0 && row.object != nullptr) {
+                m_cost += static_cast<const CNetUserCard*>(row.object)->GetCost();
+            }
+        }
+    } else {
+        m_cost = GetPickPanelValue();
+    }
+    m_overLimit = m_cost > limit ? 1 : 0;
+    if (m_costPanel != nullptr) {
+        m_costPanel->m_partTextColor[CParamView2::kValue] = m_overLimit != 0 ? kCostWarningColour : 0;
+        m_costPanel->SetValueText(FormatScratchString(GetScratchRing(), "%d/%d", m_cost, limit));
+    }
+}
+
+void CNetUserCardListBase::ResetCursor()
+{
+    CListBox::ResetCursor();
+    if (GetPickPanelKind() == 0) {
+        UpdateCost();
+    }
+}
+
+void CNetUserCardListBase::ReleaseSprite()
+{
+    FreePanel(*this, m_costPanel);
+    CListBase::ReleaseSprite();
+}
+
+int CreateNetUserCardListBaseWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum,
+                                    int maximum, int buttonMode, CView* parent, int layer, int closeStyle,
+                                    ovgl::IMemoryAllocator* allocator)
+{
+    return RunSpecialListBase<CNetUserCardListBase>("card", pages, items, count, minimum, maximum, buttonMode, layer,
+                                                    closeStyle, allocator, GetCardColumn, parent, 0, nullptr);
+}
+
+// ---- the secret strategies of the achievements
+
+int32_t CountDevelopedHisaku()
+{
+    int32_t n = 0;
+    for (int i = 0; i < kHisakuKinds; ++i) {
+        n += GetGameOptions().IsHisakuDeveloped(i) != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+int32_t CountHisakuActivations()
+{
+    const int32_t total = IsPickBestAchievements() != 0 ? GetGameOptions().GetBestAchievementTotal()
+                                                        : GetGameData()->Game().Signed(kActivationTotalWord, 0, 13);
+    return std::min(total, int32_t(GetAdjustParamValue(kBalanceActivationGoal)));
+}
+
+int32_t GetHisakuDevelopedBarWidth(int32_t developed)
+{
+    if (developed <= 0) {
+        return 0;
+    }
+    return std::min(int32_t(double(developed) * 6.5), CHisakuJissekiListBase::kDevelopedBarWidth);
+}
+
+int32_t GetHisakuActivationBarWidth(int32_t activations, int32_t goal)
+{
+    if (activations <= 0 || goal <= 0) {
+        return 0;
+    }
+    const double w = (double(CHisakuJissekiListBase::kActivationBarWidth) / double(goal)) * double(activations);
+    return std::min(int32_t(w), CHisakuJissekiListBase::kActivationBarWidth);
+}
+
+CHisakuJissekiListBase::~CHisakuJissekiListBase()
+{
+    CHisakuJissekiListBase::ReleaseSprite();
+}
+
+int CHisakuJissekiListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximum, int mode,
+                                   uint32_t priority, int closeStyle)
+{
+    m_bandLowering = kBandLowering;
+    if (CListBase::Create(allocator, minimum, maximum, mode, priority, closeStyle, 32, 3) == 0) {
+        return 0;
+    }
+    m_developed = CountDevelopedHisaku();
+    m_activations = CountHisakuActivations();
+    m_activationGoal = GetAdjustParamValue(kBalanceActivationGoal);
+    const int32_t x = m_listRect.x;
+    const int32_t y = m_listRect.y;
+    const uint32_t layer = priority + kPanelLayer;
+    const ParamViewStyle label{10, 100, 2, 0, 0, 1, 2};
+    const ParamViewStyle count{15, 50, 2, 0, 0, 1, 8};
+    m_panels[0] = MakePanel(m_listAllocator, this, layer, Rect{x + 12, y - 112, 120, 36}, label, "開発済種類");
+    m_panels[1] = MakePanel(m_listAllocator, this, layer, Rect{x + 272, y - 112, 80, 36}, count,
+                            FormatScratchString(GetScratchRing(), "%d/%d", m_developed, kHisakuKinds));
+    m_panels[2] =
+        MakePanel(m_listAllocator, this, layer, Rect{x + 372, y - 112, 140, 36}, ParamViewStyle{10, 120, 2, 0, 0, 1, 2},
+                  IsPickBestAchievements() != 0 ? "最高発動回数" : "現在発動回数");
+    m_panels[3] = MakePanel(m_listAllocator, this, layer, Rect{x + 692, y - 112, 80, 36}, count,
+                            FormatScratchString(GetScratchRing(), "%d/%d", m_activations, m_activationGoal));
+    for (int set : kBarSets) {
+        LoadImageSet(set);
+    }
+    m_bars[0] = MakeBar(m_listAllocator, this, layer, Rect{x + 136, y - 112, kDevelopedBarWidth + 2, 36},
+                        kBarFrameFirst, &m_barSurfaces[0]);
+    // A bar of no width is not made at all: it stays hidden.
+    m_bars[1] =
+        MakeBar(m_listAllocator, this, layer + 1, Rect{x + 137, y - 112, GetHisakuDevelopedBarWidth(m_developed), 36},
+                kBarFirst, &m_barSurfaces[1]);
+    m_bars[2] = MakeBar(m_listAllocator, this, layer, Rect{x + 516, y - 112, kActivationBarWidth + 2, 36},
+                        kBarFrameFirst, &m_barSurfaces[2]);
+    m_bars[3] = MakeBar(m_listAllocator, this, layer + 1,
+                        Rect{x + 517, y - 112, GetHisakuActivationBarWidth(m_activations, m_activationGoal), 36},
+                        kBarFirst, &m_barSurfaces[3]);
+    for (int set : kBarSets) {
+        ReleaseImageSet(set);
+    }
+    return 1;
+}
+
+void CHisakuJissekiListBase::ReleaseSprite()
+{
+    for (CParamView2*& panel : m_panels) {
+        FreePanel(*this, panel);
+    }
+    for (int i = 0; i < 4; ++i) {
+        FreeBar(*this, m_bars[i], m_barSurfaces[i]);
+    }
+    CListBase::ReleaseSprite();
+}
+
+int CreateHisakuJissekiListBaseWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum,
+                                      int maximum, int buttonMode, CView* parent, int layer, int closeStyle,
+                                      ovgl::IMemoryAllocator* allocator)
+{
+    return RunSpecialListBase<CHisakuJissekiListBase>("secret strategy record", pages, items, count, minimum, maximum,
+                                                      buttonMode, layer, closeStyle, allocator, GetHisakuListColumn,
+                                                      parent, 1, nullptr);
 }

@@ -268,3 +268,18 @@ const char* GetPickListText()
 {
     return s_context.active != nullptr ? s_context.active->texts[2] : "";
 }
+
+PickButtonPredicate GetPickDecidePredicate()
+{
+    return s_context.active != nullptr ? s_context.active->summaryCallbacks[0] : nullptr;
+}
+
+PickButtonPredicate GetPickClosePredicate()
+{
+    return s_context.active != nullptr ? s_context.active->summaryCallbacks[1] : nullptr;
+}
+
+PickButtonPredicate GetPickExtraPredicate()
+{
+    return s_context.active != nullptr ? s_context.active->summaryCallbacks[2] : nullptr;
+}

@@ -145,3 +145,9 @@ int32_t GetPickPresetIndex();      // 0
 void SetPickPresetIndex(int32_t index);
 int32_t GetPickDepth();        // 0
 const char* GetPickListText(); // ""
+// The list window's decide, close and extra buttons ask these (with the list) whether they are
+// enabled; null: no say (summary callbacks 0-2).
+using PickButtonPredicate = int (*)(void* listWindow);
+PickButtonPredicate GetPickDecidePredicate();
+PickButtonPredicate GetPickClosePredicate();
+PickButtonPredicate GetPickExtraPredicate();

@@ -24,6 +24,7 @@
 #include "info/pick_list.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/memory_allocator.h"
+#include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/image/image_set_cache.h"
@@ -34,6 +35,7 @@
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
+#include "ui/widget/str_button.h"
 #include "world/person.h"
 
 namespace {
@@ -209,6 +211,138 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
     list.SelectAll();
     EXPECT_EQ(source.selectedCount, 0);
     list.ReleaseSprite();
+}
+
+// The pick state's say over the buttons: its predicates, its extra command, the map, the narration
+// of a full selection.
+int s_decideAllowed = 1;
+
+TEST_F(ListWindowTest, ThePickStateHoldsButtonsBackAndNamesAFullSelection)
+{
+    PickState state;
+    ResetPickState(state);
+    state.depth = 1;
+    state.extraConfirmKind = 0;
+    state.summaryCallbacks[0] = [](void* list) { return list != nullptr ? s_decideAllowed : 0; };
+    state.summaryCallbacks[1] = [](void*) { return 0; };
+    SetPickListText(state, "これ以上は選べません");
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    s_decideAllowed = 1;
+
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 1, 2, 1, 1, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 1, 2, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_extra, nullptr);
+    ASSERT_NE(list.m_decide, nullptr);
+    ASSERT_NE(list.m_close, nullptr);
+    EXPECT_EQ(list.m_map, nullptr) << "no map picker for officers";
+    EXPECT_EQ(list.m_extra->m_id, kListExtraId);
+    EXPECT_FALSE(list.m_close->HasFlags(ViewFlags::kEnabled)) << "the close predicate says no";
+    EXPECT_TRUE(list.m_extra->HasFlags(ViewFlags::kEnabled)) << "no extra predicate: enabled";
+
+    struct Step {
+        int row, allowed;
+        bool decide;
+        const char* narration;
+    };
+    const Step kSteps[] = {
+        {-1, 1, false, ""},                     // below the minimum
+        {0, 1, true, ""},                       // one of two
+        {1, 1, true, "これ以上は選べません"},   // full: the pick state's text
+        {-1, 0, false, "これ以上は選べません"}, // the predicate holds it back within the limits
+    };
+    for (const Step& step : kSteps) {
+        s_decideAllowed = step.allowed;
+        if (step.row >= 0) {
+            list.m_drawer->SetRowSelected(step.row, 1);
+        }
+        list.ResetCursor();
+        list.UpdateButtons();
+        EXPECT_EQ(list.m_decide->HasFlags(ViewFlags::kEnabled), step.decide) << step.row << step.allowed;
+        EXPECT_STREQ(list.GetNarration(), step.narration) << step.row;
+        EXPECT_EQ(list.m_narrationLine->IsVisible() != 0, step.narration[0] != '\0');
+    }
+    // A hovered button's own narration wins over the full-selection text.
+    list.ShowNarration("決定します");
+    EXPECT_STREQ(list.GetNarration(), "決定します");
+    list.ReleaseSprite();
+    GetSelectionContext().active = previous;
+}
+
+TEST_F(ListWindowTest, AKindWithAMapPickerOffersTheMapButton)
+{
+    PickState state;
+    ResetPickState(state);
+    state.mapPickAllowed = 1;
+    state.depth = 1;
+    state.typeCodes[1] = kPickTypeCities;
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_map, nullptr) << "a kind with a map picker offers the map";
+    EXPECT_EQ(list.m_map->m_id, kListMapId);
+    EXPECT_EQ(list.m_extra, nullptr);
+    list.ReleaseSprite();
+    GetSelectionContext().active = previous;
+}
+
+TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
+{
+    CreateCallbackList();
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_TRUE(list.IsSlideRegistered()) << "three pages: the slide's callback is in the frame list";
+    list.SetVisible(1); // as opening the window does: the strips must not all come up with it
+    EXPECT_EQ(list.CountShownPageStrips(0), 0) << "nothing before the first page";
+    EXPECT_EQ(list.CountShownPageStrips(1), 2) << "two pages after it";
+    EXPECT_FALSE(list.m_narrationLine->IsVisible()) << "nothing to say yet";
+    host::headless::SetClock(10'000);
+    ViewEvent tab{};
+    tab.code = kEventClick;
+    tab.id = kListFirstTabId + 2;
+    list.OnEvent(tab);
+    EXPECT_EQ(list.m_slide.m_kind, CListCallback::kTowardsNext);
+    EXPECT_EQ(source.page[0], 0) << "the shown page stays until the slide ends";
+    EXPECT_EQ(source.page[1], 2);
+
+    host::headless::AdvanceClock(100);
+    list.m_slide.OnFrame();
+    EXPECT_FLOAT_EQ(list.m_slide.m_progress, 0.5f);
+    const int32_t half = list.GetSlideOffset();
+    EXPECT_GT(half, 0);
+    list.OnEvent(tab); // the page already sliding in: nothing starts again
+    EXPECT_EQ(list.m_slide.m_elapsed, 100u);
+    host::headless::AdvanceClock(150);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(list.m_slide.m_kind, CListCallback::kNone);
+    EXPECT_EQ(source.page[0], 2);
+    EXPECT_EQ(list.m_header->m_pageA, 2);
+    EXPECT_EQ(list.GetSlideOffset(), 0);
+    EXPECT_EQ(list.CountShownPageStrips(0), 2);
+    EXPECT_EQ(list.CountShownPageStrips(1), 0);
+
+    tab.id = kListFirstTabId;
+    list.OnEvent(tab);
+    EXPECT_EQ(list.m_slide.m_kind, CListCallback::kTowardsPrevious);
+    host::headless::AdvanceClock(250);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(source.page[0], 0);
+    list.ReleaseSprite();
+    EXPECT_EQ(GetCallbackCount(GetCallbackList()), 0) << "the release takes the callback out";
+    ResetCallbackList();
 }
 
 TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)

@@ -1,6 +1,7 @@
 #include "strategy/commands/command_dialog.h"
 
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -95,6 +96,7 @@ CommandPickHooks& GetCommandPickHooks()
 void ResetCommandPickHooks()
 {
     s_pickHooks = CommandPickHooks();
+    SetOfficerPickPage(kOfficerPageMain);
 }
 
 ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "info/person_columns.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_hooks.h"
@@ -16,7 +17,26 @@ namespace {
 
 constexpr int kPanelStyleWidth = 236;
 
+int s_officerPickPage = kOfficerPageMain;
+
 } // namespace
+
+int GetOfficerPageForAbility(int abilityKind)
+{
+    return abilityKind >= 0 && abilityKind <= 3 ? kOfficerPageLeadership + abilityKind : kOfficerPageMain;
+}
+
+void SetOfficerPickPage(int sparePage)
+{
+    s_officerPickPage = sparePage;
+}
+
+const void* TakeOfficerPickPages()
+{
+    const ListColumnPage* spare = GetPersonSparePage(s_officerPickPage);
+    s_officerPickPage = kOfficerPageMain;
+    return spare != nullptr ? SetPersonCommandPage(spare) : nullptr;
+}
 
 const char* NumberText(int value)
 {

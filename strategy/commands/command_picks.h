@@ -16,6 +16,33 @@ class CView;
 
 constexpr int kCommandPickCap = 1300;
 
+// The first tab of a command dialog's officer list: the spare officer page that fits the command.
+enum CommandOfficerPage : int {
+    kOfficerPageMain = -1,      // no first tab of its own: the general officer pages
+    kOfficerPageLeadership = 6, // the figure the work goes by first: leadership, war, intelligence, politics
+    kOfficerPageWar = 7,
+    kOfficerPageIntelligence = 8,
+    kOfficerPagePolitics = 9,
+    kOfficerPageSearch = 10,        // intelligence and the searching skills
+    kOfficerPageRecruitTarget = 11, // the prospect by the recruiter, the persons already sought
+    kOfficerPageHisaku = 13,        // intelligence and the officers already chosen
+    kOfficerPagePost = 16,          // post first
+    kOfficerPageTravel = 17,        // months to the command's destination, where he is
+    kOfficerPageSalary = 19,        // treatment, loyalty, the raise he deserves, his salary
+    kOfficerPageItems = 21,         // items held
+    kOfficerPageRank = 22,          // abilities, troops, loyalty, rank and its grade
+    kOfficerPageRankHolders = 23,
+    kOfficerPageForce = 24, // the force he belongs to
+};
+// The officer page of a facility's governing ability (0-3); other kinds keep the general pages.
+int GetOfficerPageForAbility(int abilityKind);
+// The next officer pick shows the command pages with this spare page as their first tab; the
+// pick takes it, so the one after is back to the general pages unless set again.
+void SetOfficerPickPage(int sparePage);
+// For the pick hook: the page table of the pick now starting (null for the general pages), and
+// the setting back to none.
+const void* TakeOfficerPickPages();
+
 // The officers of ids through the pick hook; 1 when the player confirmed.
 int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* enabled, int32_t* selected, int count,
                 int maximum);

@@ -387,6 +387,9 @@ void CGaikouListPickDialog::PickFromList()
         selected[i] = m_candidates[i] == m_request.selection ? 1 : 0;
     }
     const int type = m_kind == kNegoTreasure ? kCommandPickItems : kCommandPickOfficers;
+    if (type == kCommandPickOfficers) {
+        SetOfficerPickPage(kOfficerPageForce); // a captive is worth what his force makes of him
+    }
     const int chosen = PickObjects(this, 0, type, objects, enabled, selected, m_candidateCount, 1);
     if (chosen >= 0) {
         Choose(chosen);

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "info/hisaku_columns.h"
+#include "info/person_marks.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_dialog.h"
 #include "ui/message/message_request.h"
@@ -425,7 +427,14 @@ void CHisakuKaihatsuCmdDialog::OnEvent(ViewEvent& event)
                 enabled[i] = 1;
                 selected[i] = 0;
             }
+            // 選択済: the officers already in the strategy's slots.
+            ClearPersonMarks();
+            for (int s = 0; s < m_slotCount; ++s) {
+                SetPersonMark(m_slots[s]);
+            }
+            SetOfficerPickPage(kOfficerPageHisaku);
             const int32_t chosen = hooks.pick(this, 0, kCommandPickOfficers, objects, enabled, selected, count, 1);
+            ClearPersonMarks();
             if (chosen >= 0 && chosen < count) {
                 AssignToSlot(slot, ids[chosen]);
             }

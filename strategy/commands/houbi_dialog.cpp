@@ -193,6 +193,7 @@ void CHoubiCmdDialog::PickRecipient()
     }
     auto* enabled = new int32_t[kHoubiCandidateCap];
     std::fill_n(enabled, kHoubiCandidateCap, 1);
+    SetOfficerPickPage(kOfficerPageItems); // the items he holds already
     if (PickPersons(this, 0, m_candidates, enabled, selected, m_candidateCount, 1) == 1) {
         for (int i = 0; i < m_candidateCount; ++i) {
             if (selected[i] != 0) {

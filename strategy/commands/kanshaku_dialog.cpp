@@ -367,6 +367,7 @@ void CKanshakuCmdDialog::AppointOne()
         selectedOfficers[i] = RankOf(officers[i]) == rank ? 1 : 0;
         holder = selectedOfficers[i] != 0 ? officers[i] : holder;
     }
+    SetOfficerPickPage(kOfficerPageRank);
     if (PickPersons(this, 1, officers, enabledOfficers, selectedOfficers, m_officerCount, 1) == 1) {
         int picked = -1;
         for (int i = 0; i < m_officerCount && picked < 0; ++i) {
@@ -396,6 +397,7 @@ void CKanshakuCmdDialog::Dismiss()
     auto* selected = new int32_t[kRankChangeCapacity]();
     auto* enabled = new int32_t[kRankChangeCapacity];
     std::fill_n(enabled, kRankChangeCapacity, 1);
+    SetOfficerPickPage(kOfficerPageRankHolders);
     if (PickPersons(this, 0, holders, enabled, selected, n, n) == 1) {
         for (int i = 0; i < n; ++i) {
             if (selected[i] != 0) {

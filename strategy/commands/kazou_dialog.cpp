@@ -10,6 +10,7 @@
 #include "sound/person_voice.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -381,6 +382,7 @@ void CKazouCmdDialog::RunPick()
         s_pickEnabled[i] = m_items[i].enabled;
         s_pickSelected[i] = m_items[i].selected;
     }
+    SetOfficerPickPage(kOfficerPageSalary);
     if (hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount,
                    m_candidateCount) < 0) {
         return; // left: the choice stays as it was

@@ -8,6 +8,7 @@
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "ui/widget/param_view.h"
@@ -499,6 +500,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickOne(int widget)
             ++count;
         }
     }
+    SetOfficerPickPage(kOfficerPageIntelligence); // research goes by intelligence
     const int32_t chosen =
         hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
     if (chosen >= 0 && chosen < count) {
@@ -517,6 +519,7 @@ void CStrategyKenkyuuSelectBushouCmdDialog::PickBoth()
         s_pickEnabled[i] = 1;
         s_pickSelected[i] = m_candidates[i] == m_officers[0] || m_candidates[i] == m_officers[1] ? 1 : 0;
     }
+    SetOfficerPickPage(kOfficerPageIntelligence);
     if (hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 2) <
         0) {
         return;

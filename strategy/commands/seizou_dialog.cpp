@@ -9,6 +9,7 @@
 #include "platform/text_format.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/command_reason.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
@@ -381,6 +382,10 @@ void CHaizokuSeizouCmdDialog::RunPick()
         s_pickEnabled[i] = s_pickObjects[i] != nullptr ? 1 : 0;
         s_pickSelected[i] = m_candidates[i] == m_chosen ? 1 : 0;
     }
+    // The workshop's work goes by its design's ability: that figure leads the list.
+    const CHouse* house = GetHouse(m_slot);
+    const CHouseDesign* design = house != nullptr ? house->GetDesign() : nullptr;
+    SetOfficerPickPage(GetOfficerPageForAbility(design != nullptr ? design->GetAbilityKind() : -1));
     const int32_t chosen =
         hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
     if (chosen >= 0 && chosen < m_candidateCount) {

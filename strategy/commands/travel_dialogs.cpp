@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "info/list_context.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_picks.h"
@@ -184,7 +185,11 @@ void CIdouCmdDialog::PickTarget(int mode)
 
 void CIdouCmdDialog::PickOfficers()
 {
+    // The months each officer needs to the destination lead his row.
+    SetCommandTargetCity(m_targetCityIndex);
+    SetOfficerPickPage(kOfficerPageTravel);
     PickPersons(this, 0, m_candidates, m_officerEnabled, m_officerSelected, m_candidateCount, m_candidateCount);
+    SetCommandTargetCity(-1);
     UpdateControls();
 }
 
@@ -313,7 +318,11 @@ void CYobiyoseCmdDialog::UpdateControls()
 
 void CYobiyoseCmdDialog::PickOfficers()
 {
+    // Summoned officers travel to this city: the months from where each one is.
+    SetCommandTargetCity(m_cityIndex);
+    SetOfficerPickPage(kOfficerPageTravel);
     PickPersons(this, 0, m_candidates, m_officerEnabled, m_officerSelected, m_candidateCount, m_candidateCount);
+    SetCommandTargetCity(-1);
     UpdateControls();
 }
 
@@ -507,6 +516,7 @@ void CYusouCmdDialog::UpdateControls()
 
 void CYusouCmdDialog::PickLeader()
 {
+    SetOfficerPickPage(kOfficerPagePost); // the convoy's leader: his post and figures
     PickPersons(this, 0, m_candidates, m_officerEnabled, m_officerSelected, m_candidateCount, 1);
     // A single choice: only the first mark counts.
     bool seen = false;

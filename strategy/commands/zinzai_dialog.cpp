@@ -4,12 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "info/list_context.h"
+#include "info/person_marks.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
@@ -116,6 +119,7 @@ const char* RecruitLikelihoodLabel(int score, bool officerChosen)
 CHaizokuZinzaiCmdDialog::~CHaizokuZinzaiCmdDialog()
 {
     CHaizokuZinzaiCmdDialog::DestroyButtons();
+    SetRecruitListContext(-1, -1); // the prospect column is empty outside this dialog
 }
 
 void CHaizokuZinzaiCmdDialog::Init(int slot)
@@ -302,6 +306,9 @@ void CHaizokuZinzaiCmdDialog::SetVisible(int flag)
 
 void CHaizokuZinzaiCmdDialog::UpdateControls()
 {
+    // The target list's prospect column reads the chosen officer at this facility's design.
+    const CHouse* slotHouse = GetHouse(m_slot);
+    SetRecruitListContext(m_order.officer, slotHouse != nullptr ? slotHouse->GetDesignIndex() : -1);
     static int ids[kCandidateCap];
     const bool anyTarget = CollectTargets(ids, HasConnections(m_order.officer)) > 0;
     if (!anyTarget && m_order.mode == kZinzaiDesignated) {
@@ -365,6 +372,7 @@ void CHaizokuZinzaiCmdDialog::PickOfficer()
         s_pickEnabled[i] = s_pickObjects[i] != nullptr ? 1 : 0;
         s_pickSelected[i] = m_candidates[i] == m_order.officer ? 1 : 0;
     }
+    SetOfficerPickPage(kOfficerPageSearch); // intelligence and the two searching skills
     const int32_t chosen =
         hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, m_candidateCount, 1);
     if (chosen >= 0 && chosen < m_candidateCount) {
@@ -387,13 +395,36 @@ void CHaizokuZinzaiCmdDialog::PickTarget()
         s_pickEnabled[i] = 1;
         s_pickSelected[i] = ids[i] == m_order.target ? 1 : 0;
     }
+    MarkSoughtPersons();
+    const CHouse* house = GetHouse(m_slot);
+    SetRecruitListContext(m_order.officer, house != nullptr ? house->GetDesignIndex() : -1);
+    SetOfficerPickPage(kOfficerPageRecruitTarget);
     const int32_t chosen =
         hooks.pick(this, 0, kCommandPickOfficers, s_pickObjects, s_pickEnabled, s_pickSelected, count, 1);
+    ClearPersonMarks();
     if (chosen >= 0 && chosen < count) {
         m_order.target = ids[chosen];
         m_order.mode = kZinzaiDesignated;
     } else if (m_order.mode != kZinzaiDesignated) {
         m_order.target = -1;
+    }
+}
+
+void CHaizokuZinzaiCmdDialog::MarkSoughtPersons() const
+{
+    // 派遣済: a recruiter of this force is already sent for him (another facility's order).
+    ClearPersonMarks();
+    const CHouse* house = GetHouse(m_slot);
+    if (house == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        const CActionUnit* record = GetActionUnit(i);
+        if (record == nullptr || record->IsFree() || record->GetType() != kTypeRecruit || record == m_postedRecord ||
+            record->GetForceIndex() != house->GetForceIndex()) {
+            continue;
+        }
+        SetPersonMark(record->GetTarget());
     }
 }
 

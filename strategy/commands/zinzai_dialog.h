@@ -80,6 +80,7 @@ private:
     void PickOfficer();
     void PickTarget();
     // After a new officer without skill 6: a target only the skill reaches is asked about.
+    void MarkSoughtPersons() const;
     void CheckTargetReach(int previousOfficer);
 };
 

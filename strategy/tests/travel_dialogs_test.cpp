@@ -9,8 +9,11 @@
 
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "info/list_column.h"
+#include "info/list_context.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -45,6 +48,19 @@ int32_t ScriptedPick(CView*, int32_t, int32_t, CObject* const* objects, const in
         }
     }
     return chosen;
+}
+
+// What the last officer pick would have shown first, and the destination its months were taken to.
+const int* s_firstColumns = nullptr;
+int s_targetCity = -2;
+
+int32_t PageRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects, const int32_t* enabled,
+                          int32_t* selected, int32_t count, int32_t maximum)
+{
+    const auto* pages = static_cast<const ListColumnPage*>(TakeOfficerPickPages());
+    s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
+    s_targetCity = GetCommandTargetCity();
+    return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
 }
 
 class TravelDialogsTest : public ::testing::Test {
@@ -211,6 +227,37 @@ TEST_F(TravelDialogsTest, ATransportKeepsItsAmountsWithinTheLimitsAndBarsAComman
     second->PickLeader();
     second->SetReturn(0);
     EXPECT_EQ(second->m_returnFlag, 1);
+}
+
+TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLeadersPost)
+{
+    GetCommandPickHooks().pick = &PageRecordingPick;
+    ResetListContext();
+    auto move = std::make_unique<CIdouCmdDialog>();
+    move->Init(1);
+    move->m_targetCityIndex = 2;
+    move->PickOfficers();
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[1], 103) << "実行期間 first";
+    EXPECT_EQ(s_targetCity, 2);
+    EXPECT_EQ(GetCommandTargetCity(), -1) << "the destination is cleared after the list";
+
+    auto summon = std::make_unique<CYobiyoseCmdDialog>();
+    summon->Init(1);
+    summon->PickOfficers();
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[1], 103);
+    EXPECT_EQ(s_targetCity, 1) << "the summoning city";
+
+    YusouRequest request;
+    request.sourceCity = 1;
+    request.targetCity = 2;
+    auto transport = std::make_unique<CYusouCmdDialog>();
+    transport->Init(request);
+    transport->PickLeader();
+    ASSERT_NE(s_firstColumns, nullptr);
+    EXPECT_EQ(s_firstColumns[1], 29) << "身分 first";
+    EXPECT_EQ(s_targetCity, -1);
 }
 
 } // namespace

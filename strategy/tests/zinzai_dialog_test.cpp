@@ -4,14 +4,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
+#include "info/list_column.h"
+#include "info/list_context.h"
+#include "info/person_marks.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/facility_commands.h"
 #include "ui/tests/display_fixture.h"
 #include "world/action_unit.h"
@@ -21,10 +26,41 @@
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
+#include "world/world_links.h"
 
 namespace {
 
 constexpr int kOffice = 1 * kHouseSlotsPerCity; // city 1, the player's; persons 2 and 3 serve there
+
+// What an officer list would have shown: its first tab and the context its columns read.
+struct SeenPick {
+    int calls = 0;
+    const int* firstColumns = nullptr;
+    int recruiter = -2;
+    int context = -2;
+    int mark30 = -1; // the free person 30's mark
+};
+SeenPick s_seen;
+
+int32_t RecordingPick(CView*, int32_t, int32_t typeCode, CObject* const*, const int32_t*, int32_t*, int32_t, int32_t)
+{
+    const auto* pages = static_cast<const ListColumnPage*>(TakeOfficerPickPages());
+    ++s_seen.calls;
+    s_seen.firstColumns = typeCode == kCommandPickOfficers && pages != nullptr ? pages[0].columns : nullptr;
+    s_seen.recruiter = GetRecruitListRecruiter();
+    s_seen.context = GetRecruitListContext();
+    s_seen.mark30 = GetPersonMark(30);
+    return -1;
+}
+
+std::vector<int> Columns(const int* columns)
+{
+    std::vector<int> out;
+    for (int i = 0; columns != nullptr && columns[i] >= 0; ++i) {
+        out.push_back(columns[i]);
+    }
+    return out;
+}
 
 class ZinzaiDialogTest : public DisplayTest {
 protected:
@@ -129,3 +165,46 @@ TEST_F(ZinzaiDialogTest, TheIssueNeverCreatesForNoPolicyOrNobody)
 }
 
 } // namespace
+
+TEST_F(ZinzaiDialogTest, TheOfficerListsOpenOnTheSearchAndProspectPages)
+{
+    GetCommandPickHooks().pick = &RecordingPick;
+    ResetListContext();
+    RebuildCityPersonLists();
+    s_seen = SeenPick();
+    // Another facility's recruiter of the player's force already seeks person 30.
+    CActionUnit* other = TakeFreeActionUnit();
+    ASSERT_NE(other, nullptr);
+    const int members[5] = {0, -1, -1, -1, -1};
+    other->FillWithFacility(8, members, 0, 0, 30, 0, false, 0, 0, 0, false, 0, 0, -1);
+    other->SetTarget(30);
+    {
+        auto dialog = std::make_unique<CHaizokuZinzaiCmdDialog>();
+        dialog->Init(kOffice);
+        ViewEvent select{};
+        select.code = kEventClick;
+        select.id = CHaizokuZinzaiCmdDialog::kSelectId;
+        dialog->OnEvent(select);
+        ASSERT_EQ(s_seen.calls, 1);
+        EXPECT_EQ(Columns(s_seen.firstColumns), (std::vector<int>{0, 17, 121, 122, 99, 15, 16, 18, 29}))
+            << "the candidates: intelligence and the two searching skills";
+
+        GetPerson(2)->SetSkill(1, 6); // 人脈: he reaches the free persons of every city
+        dialog->ChooseOfficer(2);
+        int targets[CHaizokuZinzaiCmdDialog::kCandidateCap];
+        ASSERT_GT(dialog->CollectTargets(targets, true), 0) << "person 30 is free to be won";
+        ViewEvent target{};
+        target.code = kEventClick;
+        target.id = CHaizokuZinzaiCmdDialog::kFirstModeId + kZinzaiDesignated;
+        dialog->OnEvent(target);
+        ASSERT_EQ(s_seen.calls, 2);
+        EXPECT_EQ(Columns(s_seen.firstColumns), (std::vector<int>{0, 85, 111, 56, 97, 69, 15, 16, 17, 18, 29}))
+            << "the targets: the prospect first";
+        EXPECT_EQ(s_seen.recruiter, 2);
+        EXPECT_EQ(s_seen.context, GetHouse(kOffice)->GetDesignIndex());
+        EXPECT_EQ(s_seen.mark30, 1) << "already sought by the other recruiter";
+        EXPECT_EQ(GetPersonMark(30), 0) << "the marks are gone after the list";
+        EXPECT_EQ(TakeOfficerPickPages(), nullptr) << "the page never outlives its pick";
+    }
+    EXPECT_EQ(GetRecruitListRecruiter(), -1) << "the prospect column is empty once the dialog is gone";
+}

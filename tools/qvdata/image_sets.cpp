@@ -1198,6 +1198,17 @@ void DrawListMarks(DrawnPictures& drawn)
     drawn.emplace(kImageListCheckFirst + 1, box(0xFF4A3420, 0xFFE0C080, true));
     drawn.emplace(kImageListCheckFirst + 2, box(0xFF3A3632, 0xFF6C6864, false));
     drawn.emplace(kImageListCheckTitle, box(0xFF4A3622, 0xFFF0E4C8, true));
+    // A gold rod, brightest in its middle, fading out at both ends.
+    Gt4vImage strip(8, 32, 0);
+    for (int y = 0; y < 32; ++y) {
+        const int fade = std::min({y, 31 - y, 6}); // 0..6
+        const uint32_t alpha = uint32_t(255 * fade / 6);
+        for (int x = 2; x < 6; ++x) {
+            const uint32_t rgb = x == 3 || x == 4 ? 0xFFE8A0u : 0xB08C50u;
+            strip.At(x, y) = alpha << 24 | rgb;
+        }
+    }
+    drawn.emplace(kImageListPageStrip, std::move(strip));
     for (int up = 0; up < 2; ++up) {
         Gt4vImage mark(12, 12, 0);
         for (int y = 0; y < 10; ++y) {

@@ -95,6 +95,8 @@ constexpr int kImageListCheckFirst = 820;
 constexpr int kImageListCheckTitle = 1099;
 constexpr int kImageSortMarkDown = 851;
 constexpr int kImageSortMarkUp = 853;
+// The page strip beside a list's rows: one more page that way (8 wide, stretched to its height).
+constexpr int kImageListPageStrip = 669;
 // The balloon: frame and panel (nine pieces), separator and label box (three).
 constexpr int kImageBalloonSeparator = 675;
 constexpr int kImageBalloonBox = 1162;
