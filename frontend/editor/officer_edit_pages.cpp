@@ -390,7 +390,7 @@ FieldPoint BasicLabelPosition(int n)
     }
     switch (n) {
     case 15:
-        return FieldPoint{0, 360}; // 特技
+        return FieldPoint{0, 340}; // 特技
     case 16:
         return FieldPoint{700, 0}; // 兵科
     case 17:
@@ -402,7 +402,7 @@ FieldPoint BasicLabelPosition(int n)
 
 Rect SkillMarkerRect(int skill)
 {
-    return Rect{(skill % 5) * 126, 396 + (skill / 5) * 34, 120, 30};
+    return Rect{(skill % 5) * 126, 376 + (skill / 5) * 34, 120, 30};
 }
 
 FieldPoint KinLabelPosition(int n)
@@ -535,7 +535,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     }
     m_portrait.Create(allocator, FieldPoint{24, kTabBarHeight}, top, Size{std::max(0, cx - 40), 250}, this, 1);
 
-    m_markers[0].Create(Rect{cx + 790, cy + 100, 200, 30}, allocator, idBase + 1, top, kTacticMarkStyle, this);
+    m_markers[0].Create(Rect{cx + 790, cy + 100, 130, 30}, allocator, idBase + 1, top, kTacticMarkStyle, this);
     for (int i = 0; i < 20; ++i) {
         const Rect r = SkillMarkerRect(i);
         CMarkerView& marker = m_markers[1 + i];
@@ -554,8 +554,8 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
         const char* caption;
     } kBasic[kBasicButtonCount] = {
         {{0, 214, 150, 44}, "自動設定"}, {{160, 214, 150, 44}, "顔変更"}, {{590, -2, 90, 34}, "変更"},
-        {{590, 174, 90, 34}, "変更"},    {{100, 356, 110, 34}, "変更1"},  {{220, 356, 110, 34}, "変更2"},
-        {{900, 64, 90, 34}, "変更"},
+        {{590, 174, 90, 34}, "変更"},    {{100, 336, 110, 34}, "変更1"},  {{220, 336, 110, 34}, "変更2"},
+        {{930, 98, 90, 34}, "変更"},
     };
     for (int i = 0; i < kBasicButtonCount; ++i) {
         const Rect r = kBasic[i].rect;
@@ -587,7 +587,8 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     m_ageView.m_parent = nullptr;
     AddChild(&m_ageView);
 
-    m_tabGroup.Create(allocator, kTabCount, top, Rect{cx, 6, 3 * 130, 44}, this);
+    // At the right end, clear of the dialog's title plate.
+    m_tabGroup.Create(allocator, kTabCount, top, Rect{rect.w - 3 * 130 - 16, 6, 3 * 130, 44}, this);
     m_tabGroup.m_parent = nullptr;
     AddChild(&m_tabGroup);
     for (int t = 0; t < kTabCount; ++t) {
