@@ -505,7 +505,7 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
             LogLine("editor: a kin pick the rules refuse is ignored\n");
         } else if (fits && link == kKinFather) {
             const CPerson* father = GetPerson(x->GetFatherId());
-            if (father == nullptr || father->GetBloodKinId() == c->GetBloodKinId() || AskEditQuestion(5204) != 0) {
+            if (father == nullptr || BloodKinOf(father) == BloodKinOf(c) || AskEditQuestion(5204) != 0) {
                 ClearFather(x);
                 x->SetFatherId(c->GetId());
                 UpdateBloodKin(x);
