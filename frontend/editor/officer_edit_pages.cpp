@@ -15,6 +15,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/pull_down.h"
 #include "world/person.h"
@@ -450,6 +451,20 @@ bool TacticSuits(const CTactics* tactic, int troop)
 
 } // namespace
 
+void AllowEditPenFlicks(int allowed)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        return;
+    }
+    if (allowed != 0) {
+        display->InputFlags() |= InputFlagBits::kFlicksAllowed;
+    } else {
+        display->InputFlags() &= ~InputFlagBits::kFlicksAllowed;
+    }
+    display->ApplyPenServiceProperty();
+}
+
 void SetEditQuestion(int (*ask)(int messageId, const char* text))
 {
     s_editQuestion = ask;
@@ -613,6 +628,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     BuildCandidates();
     Refresh();
     ApplyTabRules();
+    AllowEditPenFlicks(1);
 }
 
 void CPersonEditView::ReleaseSprite()
@@ -622,6 +638,7 @@ void CPersonEditView::ReleaseSprite()
         return;
     }
     m_built = false;
+    AllowEditPenFlicks(0);
     KillTextFocus();
     m_pageSprite.Release();
     for (CQorvuStrButton& tab : m_tabs) {
@@ -766,6 +783,18 @@ void CPersonEditView::KillTextFocus()
     }
     if (m_biography.HasFocus()) {
         m_biography.KillFocus();
+    }
+}
+
+void CPersonEditView::UpdateFocusCaret()
+{
+    for (CIMEInput& f : m_fields) {
+        if (f.HasFocus()) {
+            f.UpdateCaret();
+        }
+    }
+    if (m_biography.HasFocus()) {
+        m_biography.UpdateCaret();
     }
 }
 
@@ -1159,12 +1188,8 @@ void CPersonEditView::OnEvent(ViewEvent& event)
                    (offset - kEditKinFirst) % 2 == 1) {
             ClearKinLink((offset - kEditKinFirst) / 2);
         }
-        for (CIMEInput& f : m_fields) {
-            if (f.HasFocus()) {
-                f.UpdateCaret();
-            }
-        }
     }
+    UpdateFocusCaret();
     // The event goes on to the host dialog by the view tree's own passing.
 }
 

@@ -52,6 +52,9 @@ enum EditKinLink : int32_t {
 };
 constexpr int kEditKinLinkCount = 7;
 
+// The window's pen flick gestures, allowed only while the main page is the one in use.
+void AllowEditPenFlicks(int allowed);
+
 // The pages' yes/no questions with the message text made; null: the message window asks.
 void SetEditQuestion(int (*ask)(int messageId, const char* text));
 int AskEditQuestion(int messageId, const char* first = nullptr, const char* second = nullptr);
@@ -124,6 +127,8 @@ public:
     void AutoSet();
     void KillTextFocus();
     bool HasTextFocus() const;
+    // The caret of the focused text field moved into view.
+    void UpdateFocusCaret();
 
     void SelectTab(int tab);
     // {0x105, right arrow} steps on, {0x104, left arrow} back.

@@ -439,10 +439,13 @@ struct FakePick {
     static inline int wanted = -1; // -2 leaves the list
     static inline std::vector<int> wantedSkills;
     static inline int32_t typeCode = -1, maximum = -1, count = -1, preselected = -1;
+    static inline CView* page = nullptr;
+    static inline bool pageShown = false;
     static int32_t Run(PickState&, int32_t type, PickItem* items, uint32_t n, int32_t, int32_t most, int32_t, int32_t,
                        int32_t, uint32_t, const void*, CView*)
     {
         typeCode = type;
+        pageShown = page != nullptr && page->IsVisible();
         maximum = most;
         count = int32_t(n);
         preselected = -1;
@@ -480,6 +483,7 @@ protected:
     {
         SubPagesTest::SetUp();
         GetSelectionPresenters().list = &FakePick::Run;
+        FakePick::page = &m_dialog->m_main;
         FakePick::wanted = -1;
         FakePick::wantedSkills.clear();
         s_questions.clear();
@@ -610,6 +614,18 @@ TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSoun
     EXPECT_EQ(page.GetTab(), 1);
 }
 
+TEST_F(MainPageTest, PenFlicksAreAllowedOnlyWhileTheMainPageIsInUse)
+{
+    const auto flicks = [] { return GetDisplayManager()->InputFlags() & InputFlagBits::kFlicksAllowed; };
+    EXPECT_NE(flicks(), 0u);
+    m_dialog->SetPage(CNewBushouEditDlg::kFacePage);
+    EXPECT_EQ(flicks(), 0u);
+    m_dialog->SetPage(CNewBushouEditDlg::kMainPage);
+    EXPECT_NE(flicks(), 0u);
+    Page().ReleaseSprite();
+    EXPECT_EQ(flicks(), 0u) << "a released page leaves them off";
+}
+
 TEST_F(MainPageTest, KinButtonsFollowTheCandidatesAndTheLinks)
 {
     CPersonEditView& page = Page();
@@ -707,7 +723,9 @@ TEST_F(MainPageTest, EachKinPickerSetsItsLinkAndTheClearButtonTakesItAway)
         Command(kEditKinFirst + 2 * c.link);
         EXPECT_EQ(FakePick::typeCode, c.listType);
         EXPECT_EQ(FakePick::maximum, 1);
+        EXPECT_FALSE(FakePick::pageShown) << "the main page steps aside for the list";
         EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage) << "back on the main page";
+        EXPECT_TRUE(m_dialog->m_main.IsVisible());
         EXPECT_EQ(linked(c.link), c.pick) << "link " << c.link;
         EXPECT_STREQ(page.GetKinValueText(4 + c.link), GetPerson(c.pick)->GetFullName()) << c.link;
         EXPECT_TRUE(Enabled(page.GetKinClearButton(c.link))) << c.link;
