@@ -9,6 +9,13 @@
 #include "world/reference_tables.h"
 #include "world/world_hooks.h"
 
+int BloodKinOf(const CPerson* p)
+{
+    // Persons of the scenario without a kin group are each their own line, not one family.
+    const int kin = p->GetBloodKinId();
+    return kin == -1 ? p->GetId() : kin;
+}
+
 namespace {
 
 constexpr int kFirstNew = 1000, kLastUser = 1149, kLastNew = 1299;
@@ -37,7 +44,7 @@ CPerson* M(const CPerson* p)
 }
 int K(const CPerson* p)
 {
-    return p != nullptr ? p->GetBloodKinId() : -2;
+    return p != nullptr ? BloodKinOf(p) : -2;
 }
 int B(const CPerson* p)
 {

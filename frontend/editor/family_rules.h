@@ -5,6 +5,9 @@ class CPerson;
 // The rules that keep a new officer's family plausible among the scenario's officers, and the
 // repairs when a change breaks links. X is the officer edited, C a candidate.
 
+// The blood-kin id, a person's own id when his field names no group.
+int BloodKinOf(const CPerson* p);
+
 bool IsSwornBrother(const CPerson* a, const CPerson* b);
 
 bool CanBeFather(const CPerson* c, const CPerson* x);

@@ -5,6 +5,7 @@
 
 #include "blit/surface.h"
 #include "frontend/editor/family_rules.h"
+#include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "platform/err_log_file.h"
 #include "platform/text_format.h"
@@ -13,6 +14,9 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/pull_down.h"
 #include "world/person.h"
 #include "world/person_tables.h"
@@ -334,10 +338,25 @@ void CPersonAgeView::RenderTo(CQorvuSurface* destination, int x, int y) const
 
 namespace {
 
-constexpr const char* kCaptions[CPersonEditView::kLabelCount] = {
-    "姓",   "名",   "読み", "字",   "読み", "性別", "音声", "勇猛", "義理", "統率", "武力",
-    "知力", "政治", "兵科", "戦法", "説明", "生年", "没年", "寿命", "父親", "母親", "配偶者",
+int (*s_editQuestion)(int messageId, const char* text) = nullptr;
+
+constexpr const char* kBasicCaptions[CPersonEditView::kBasicLabelCount] = {
+    "姓",   "名",   "読み", "字",   "読み", "人物", "性別", "音声", "勇猛", "義理",
+    "能力", "統率", "武力", "知力", "政治", "特技", "兵科", "戦法", "説明",
 };
+constexpr const char* kKinCaptions[CPersonEditView::kKinLabelCount] = {
+    "生没", "生年", "没年", "寿命", "父親", "母親", "配偶者", "義兄弟", "相性", "親愛", "嫌悪",
+};
+constexpr const char* kTabCaptions[CPersonEditView::kTabCount] = {"基本", "血縁", "列伝"};
+// Basic labels that carry a value: sex, voice, bravery, duty, the four abilities, the description.
+constexpr bool HasBasicValue(int n)
+{
+    return (n >= 6 && n <= 9) || (n >= 11 && n <= 14) || n == 18;
+}
+constexpr bool HasKinValue(int n)
+{
+    return n >= 1;
+}
 
 struct FieldSpec {
     int offset, maxBytes, mode, half;
@@ -350,18 +369,112 @@ constexpr FieldSpec kFieldSpecs[CPersonEditView::kFieldCount] = {
     {44, 12, kImeInputKatakana, 1}, // style reading
 };
 
-FieldPoint LabelPosition(int n)
+constexpr int kTacticMarkStyle = 37, kSkillMarkStyle = 38, kNoSkillMarkStyle = 42;
+constexpr int kSkillTextColour = 8, kNoSkillTextColour = 9;
+constexpr int kTabSound = 2;
+constexpr uint32_t kSysKeyDown = 0x104, kSysKeyUp = 0x105;
+constexpr int kKeyLeft = 37, kKeyRight = 39;
+constexpr int kTabBarHeight = 56;
+// Narrations of the father, mother, spouse and sworn-brother pickers' buttons.
+constexpr int kKinNarrations[4] = {5203, 5205, 5206, 5207};
+
+// Positions inside the tabs' area (content coordinates).
+FieldPoint BasicLabelPosition(int n)
 {
     if (n < CPersonEditView::kFieldCount) {
-        return FieldPoint{300, 40 + n * 44};
+        return FieldPoint{0, n * 42};
     }
-    if (n < 16) {
-        return FieldPoint{640, 40 + (n - CPersonEditView::kFieldCount) * 36};
+    if (n <= 14) { // 人物 and 能力, each a heading and four rows
+        const int block = n < 10 ? 0 : 1;
+        const int row = n - (block == 0 ? 5 : 10);
+        return FieldPoint{340, block * 176 + row * 34};
     }
-    return FieldPoint{300, 300 + (n - 16) * 36};
+    switch (n) {
+    case 15:
+        return FieldPoint{0, 340}; // 特技
+    case 16:
+        return FieldPoint{700, 0}; // 兵科
+    case 17:
+        return FieldPoint{700, 100}; // 戦法
+    default:
+        return FieldPoint{700, 140}; // 説明
+    }
+}
+
+Rect SkillMarkerRect(int skill)
+{
+    return Rect{(skill % 5) * 126, 376 + (skill / 5) * 34, 120, 30};
+}
+
+FieldPoint KinLabelPosition(int n)
+{
+    if (n <= 3) {
+        return FieldPoint{0, n * 34};
+    }
+    return FieldPoint{400, (n - 4) * 46};
+}
+
+void BlitWhole(CQorvuSurface* target, const CQorvuSurface* source, const Rect& from, int32_t x, int32_t y)
+{
+    if (target == nullptr || source == nullptr) {
+        return;
+    }
+    BlitRectAlpha(Rect{x, y, from.w, from.h}, from, target, const_cast<CQorvuSurface*>(source), 255, BlitFilter::None,
+                  BlitOp::Blend);
+}
+
+void BlitSprite(CQorvuSurface* target, const CImageSprite& sprite, int32_t dx, int32_t dy)
+{
+    if (const CQorvuSurface* own = sprite.GetOwnSurface(); own != nullptr) {
+        BlitWhole(target, own, Rect{0, 0, own->Width(), own->Height()}, sprite.m_x + dx, sprite.m_y + dy);
+    }
+}
+
+// A button's look as it stands (disabled ones in their disabled look).
+void BlitButton(CQorvuSurface* target, const CQorvuButton& button, int32_t dx, int32_t dy)
+{
+    if (button.m_shownSurface != nullptr) {
+        BlitWhole(target, button.m_shownSurface, button.m_shownRect, button.m_x + dx, button.m_y + dy);
+    }
+}
+
+void ShowPart(CView& view, int flag)
+{
+    view.SetVisible(flag);
+    view.SetInputEnabled(flag);
+}
+
+bool TacticSuits(const CTactics* tactic, int troop)
+{
+    return troop >= 0 && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0;
 }
 
 } // namespace
+
+void AllowEditPenFlicks(int allowed)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        return;
+    }
+    if (allowed != 0) {
+        display->InputFlags() |= InputFlagBits::kFlicksAllowed;
+    } else {
+        display->InputFlags() &= ~InputFlagBits::kFlicksAllowed;
+    }
+    display->ApplyPenServiceProperty();
+}
+
+void SetEditQuestion(int (*ask)(int messageId, const char* text))
+{
+    s_editQuestion = ask;
+}
+
+int AskEditQuestion(int messageId, const char* first, const char* second)
+{
+    const char* text = EditorMessageText(messageId, first, second);
+    return s_editQuestion != nullptr ? s_editQuestion(messageId, text) : AskYesNo(text);
+}
 
 CPersonEditView::~CPersonEditView()
 {
@@ -373,17 +486,27 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
 {
     m_pageAllocator = allocator;
     m_idBase = idBase;
+    m_tab = 0;
+    m_previousTab = -1;
+    m_slideTime = 0.0f;
+    m_slideStartPending = m_slideEndPending = 0;
+    m_slideX = 0;
     PlaceWithSprite(allocator, idBase, priority, parent, rect);
     m_parent = nullptr;
     const uint32_t top = priority + 1;
-    m_backdrop.Create(allocator, FieldPoint{20, 20}, priority, Size{rect.w - 40, rect.h - 40}, this, 1);
+    // The portrait stands left of the tabs on all three; the tabs take the rest of the width.
+    m_content = FieldPoint{std::max(0, rect.w - kContentWidth - 16), kTabBarHeight};
+    m_contentHeight = std::max(0, rect.h - kTabBarHeight - 8);
+    const int32_t cx = m_content.x, cy = m_content.y;
+    m_backdrop.Create(allocator, FieldPoint{8, 8}, priority, Size{rect.w - 16, rect.h - 16}, this, 1);
     FillPanel(m_backdrop);
     CPerson* x = CurrentPerson();
+
     for (int i = 0; i < kFieldCount; ++i) {
-        const FieldPoint at = LabelPosition(i);
+        const FieldPoint at = BasicLabelPosition(i);
         char* buffer = x != nullptr ? reinterpret_cast<char*>(x->GetRecord() + kFieldSpecs[i].offset) : nullptr;
-        const int width = kFieldSpecs[i].maxBytes > 4 ? 260 : 140;
-        m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top, Rect{at.x + 100, at.y, width, 36},
+        const int width = kFieldSpecs[i].maxBytes > 4 ? 220 : 130;
+        m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top, Rect{cx + at.x + 70, cy + at.y, width, 36},
                            kFieldSpecs[i].mode, buffer, kFieldSpecs[i].maxBytes, 0, this, kFieldSpecs[i].half);
         m_fields[i].m_parent = nullptr;
         AddChild(&m_fields[i]);
@@ -395,35 +518,117 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     CMakePerson* newOfficer = x != nullptr ? GetMakePersonTable()->GetMakePerson(x->GetId() - 1000) : nullptr;
     CPersonBiography* biography = newOfficer != nullptr ? newOfficer->GetBiography() : nullptr;
     if (biography != nullptr) {
-        m_biography.Create(allocator, idBase + kEditBiography, top, Rect{640, 460, 560, 200}, kImeInputNative,
+        m_biography.Create(allocator, idBase + kEditBiography, top,
+                           Rect{cx, cy, kContentWidth - 24, std::min(m_contentHeight - 16, 420)}, kImeInputNative,
                            reinterpret_cast<char*>(biography->GetRecord() + 4), 1000, 1, this, 1);
         m_biography.m_parent = nullptr;
         AddChild(&m_biography);
     }
-    for (int n = 0; n < kLabelCount; ++n) {
-        const FieldPoint at = LabelPosition(n);
-        m_captions[n].Create(allocator, at, top, kLabelSize, this);
-        DrawEditText(m_captions[n], kCaptions[n]);
-        if (n >= kFieldCount) {
-            m_values[n].Create(allocator, FieldPoint{at.x + 100, at.y}, top, kValueSize, this);
+
+    for (int n = 0; n < kBasicLabelCount; ++n) {
+        const FieldPoint at = BasicLabelPosition(n);
+        const bool heading = n == 5 || n == 10 || n == 15 || n == 16 || n == 17;
+        m_basicCaptions[n].Create(allocator, FieldPoint{cx + at.x, cy + at.y + 4}, top, Size{heading ? 90 : 68, 28},
+                                  this);
+        DrawEditText(m_basicCaptions[n], kBasicCaptions[n]);
+        m_basicTexts[n][0] = '\0';
+        if (HasBasicValue(n)) {
+            const FieldPoint v = n == 18 ? FieldPoint{at.x, at.y + 34} : FieldPoint{at.x + 90, at.y};
+            m_basicValues[n].Create(allocator, FieldPoint{cx + v.x, cy + v.y + 4}, top, Size{n == 18 ? 320 : 150, 28},
+                                    this);
         }
     }
-    m_portrait.Create(allocator, FieldPoint{40, 40}, top, Size{220, 275}, this, 1);
-    MakeEditButton(m_autoButton, allocator, idBase + kEditAutoSet, top, this, Rect{60, 340, 180, 48}, "自動設定");
-    MakeEditButton(m_faceButton, allocator, idBase + kEditFaceButton, top, this, Rect{60, 400, 180, 48}, "顔変更");
-    // Each "変更" stands after the first value it changes: 性別, 統率 and 生年.
-    const FieldPoint personality = LabelPosition(5), ability = LabelPosition(9), birth = LabelPosition(16);
-    MakeEditButton(m_personalityButton, allocator, idBase + kEditPersonalityButton, top, this,
-                   Rect{personality.x + 220, personality.y - 4, 100, 36}, "変更");
-    MakeEditButton(m_abilityButton, allocator, idBase + kEditAbilityButton, top, this,
-                   Rect{ability.x + 220, ability.y - 4, 100, 36}, "変更");
-    MakeEditButton(m_birthDeathButton, allocator, idBase + kEditBirthDeathButton, top, this,
-                   Rect{birth.x + 220, birth.y - 4, 100, 36}, "変更");
-    m_ageView.Create(Rect{20, 530, 320, 160}, allocator, idBase + kEditAgeView, top, this);
+    for (int n = 0; n < kKinLabelCount; ++n) {
+        const FieldPoint at = KinLabelPosition(n);
+        m_kinCaptions[n].Create(allocator, FieldPoint{cx + at.x, cy + at.y + 4}, top, Size{90, 28}, this);
+        DrawEditText(m_kinCaptions[n], kKinCaptions[n]);
+        m_kinTexts[n][0] = '\0';
+        if (HasKinValue(n)) {
+            m_kinValues[n].Create(allocator, FieldPoint{cx + at.x + 96, cy + at.y + 4}, top,
+                                  Size{n <= 3 ? 120 : 260, 28}, this);
+        }
+    }
+    m_portrait.Create(allocator, FieldPoint{24, kTabBarHeight}, top, Size{std::max(0, cx - 40), 250}, this, 1);
+
+    m_markers[0].Create(Rect{cx + 790, cy + 100, 130, 30}, allocator, idBase + 1, top, kTacticMarkStyle, this);
+    for (int i = 0; i < 20; ++i) {
+        const Rect r = SkillMarkerRect(i);
+        CMarkerView& marker = m_markers[1 + i];
+        marker.Create(Rect{cx + r.x, cy + r.y, r.w, r.h}, allocator, idBase + 2 + i, top, kSkillMarkStyle, this);
+        marker.SetText(GetSkillNameText(i));
+        marker.SetBalloonSkill(i);
+    }
+    for (CMarkerView& marker : m_markers) {
+        marker.m_parent = nullptr;
+        AddChild(&marker);
+    }
+
+    // Each "変更" stands by the heading of the values it changes.
+    const struct {
+        Rect rect;
+        const char* caption;
+    } kBasic[kBasicButtonCount] = {
+        {{0, 214, 150, 44}, "自動設定"}, {{160, 214, 150, 44}, "顔変更"}, {{590, -2, 90, 34}, "変更"},
+        {{590, 174, 90, 34}, "変更"},    {{100, 336, 110, 34}, "変更1"},  {{220, 336, 110, 34}, "変更2"},
+        {{930, 98, 90, 34}, "変更"},
+    };
+    for (int i = 0; i < kBasicButtonCount; ++i) {
+        const Rect r = kBasic[i].rect;
+        MakeEditButton(m_basicButtons[i], allocator, idBase + kEditAutoSet + i, top, this,
+                       Rect{cx + r.x, cy + r.y, r.w, r.h}, kBasic[i].caption);
+    }
+    MakeEditButton(m_kinButtons[0], allocator, idBase + kEditBirthDeathButton, top, this,
+                   Rect{cx + 230, cy - 2, 90, 34}, "変更");
+    for (int link = 0; link < kEditKinLinkCount; ++link) {
+        const FieldPoint at = KinLabelPosition(4 + link);
+        for (int c = 0; c < 2; ++c) {
+            CQorvuStrNarButton& b = m_kinButtons[1 + 2 * link + c];
+            MakeEditButton(b, allocator, idBase + kEditKinFirst + 2 * link + c, top, this,
+                           Rect{cx + at.x + 370 + c * 100, cy + at.y - 2, 90, 34}, c == 0 ? "変更" : "取消");
+            if (c == 0 && link < 4) {
+                FormatTextBounded(b.m_narration, sizeof b.m_narration, "%s", EditorMessageText(kKinNarrations[link]));
+            }
+        }
+    }
+
+    m_troopRadio.Create(Rect{cx + 700, cy + 36, 300, 40}, allocator, idBase + kEditTroopRadio, top, this);
+    for (int t = 0; t < 3; ++t) {
+        m_troopRadio.SetOption(t, FieldPoint{8 + t * 98, 6}, TroopTypeName(t));
+    }
+    m_troopRadio.m_parent = nullptr;
+    AddChild(&m_troopRadio);
+
+    m_ageView.Create(Rect{cx, cy + 150, 320, 160}, allocator, idBase + kEditAgeView, top, this);
     m_ageView.m_parent = nullptr;
     AddChild(&m_ageView);
+
+    // At the right end, clear of the dialog's title plate.
+    m_tabGroup.Create(allocator, kTabCount, top, Rect{rect.w - 3 * 130 - 16, 6, 3 * 130, 44}, this);
+    m_tabGroup.m_parent = nullptr;
+    AddChild(&m_tabGroup);
+    for (int t = 0; t < kTabCount; ++t) {
+        MakeEditButton(m_tabs[t], allocator, idBase + kEditTabFirst + t, top, this, Rect{t * 130, 0, 120, 44},
+                       kTabCaptions[t]);
+        RemoveChild(&m_tabs[t]);
+        m_tabs[t].m_parent = nullptr;
+        m_tabGroup.AddButton(&m_tabs[t]);
+    }
+    m_tabGroup.Select(&m_tabs[0], 0);
+
+    if (m_pageSprite.Create(allocator, FieldPoint{cx, cy}, top + 1, Size{2 * kContentWidth, m_contentHeight}, this,
+                            1) != 0) {
+        m_pageSprite.m_w = kContentWidth;
+        m_pageSprite.SetSourceRect(Rect{0, 0, kContentWidth, m_contentHeight});
+        m_pageSprite.SetVisible(0);
+    } else {
+        // The tabs then change at once.
+        LogLine("editor: no memory for the edit page's sliding surface\n");
+    }
     m_built = true;
+    BuildCandidates();
     Refresh();
+    ApplyTabRules();
+    AllowEditPenFlicks(1);
 }
 
 void CPersonEditView::ReleaseSprite()
@@ -433,11 +638,39 @@ void CPersonEditView::ReleaseSprite()
         return;
     }
     m_built = false;
+    AllowEditPenFlicks(0);
     KillTextFocus();
-    for (CQorvuStrButton* b :
-         {&m_autoButton, &m_faceButton, &m_personalityButton, &m_abilityButton, &m_birthDeathButton}) {
-        RemoveChild(b);
-        b->ReleaseSprite();
+    m_pageSprite.Release();
+    for (CQorvuStrButton& tab : m_tabs) {
+        m_tabGroup.RemoveButton(&tab);
+        tab.ReleaseSprite();
+    }
+    RemoveChild(&m_tabGroup);
+    m_tabGroup.ReleaseSprite();
+    RemoveChild(&m_ageView);
+    m_ageView.ReleaseSprite();
+    RemoveChild(&m_troopRadio);
+    m_troopRadio.ReleaseSprite();
+    for (CQorvuStrNarButton& b : m_kinButtons) {
+        RemoveChild(&b);
+        b.ReleaseSprite();
+    }
+    for (CQorvuStrButton& b : m_basicButtons) {
+        RemoveChild(&b);
+        b.ReleaseSprite();
+    }
+    for (CMarkerView& marker : m_markers) {
+        RemoveChild(&marker);
+        marker.ReleaseSprite();
+    }
+    m_portrait.Release();
+    for (int n = 0; n < kBasicLabelCount; ++n) {
+        m_basicCaptions[n].Release();
+        m_basicValues[n].Release();
+    }
+    for (int n = 0; n < kKinLabelCount; ++n) {
+        m_kinCaptions[n].Release();
+        m_kinValues[n].Release();
     }
     for (CIMEInput& f : m_fields) {
         RemoveChild(&f);
@@ -445,15 +678,55 @@ void CPersonEditView::ReleaseSprite()
     }
     RemoveChild(&m_biography);
     m_biography.ReleaseSprite();
-    RemoveChild(&m_ageView);
-    m_ageView.ReleaseSprite();
-    for (int n = 0; n < kLabelCount; ++n) {
-        m_captions[n].Release();
-        m_values[n].Release();
-    }
-    m_portrait.Release();
     m_backdrop.Release();
+    for (std::vector<PickItem>& list : m_picks) {
+        list.clear();
+        list.shrink_to_fit();
+    }
     CView::ReleaseSprite();
+}
+
+void CPersonEditView::ShowTab(int tab, int flag)
+{
+    if (tab == 0) {
+        for (CIMEInput& f : m_fields) {
+            ShowPart(f, flag);
+        }
+        for (int n = 0; n < kBasicLabelCount; ++n) {
+            m_basicCaptions[n].SetVisible(flag);
+            m_basicValues[n].SetVisible(flag);
+        }
+        for (CMarkerView& marker : m_markers) {
+            ShowPart(marker, flag);
+        }
+        for (CQorvuStrButton& b : m_basicButtons) {
+            ShowPart(b, flag);
+        }
+        ShowPart(m_troopRadio, flag);
+    } else if (tab == 1) {
+        for (int n = 0; n < kKinLabelCount; ++n) {
+            m_kinCaptions[n].SetVisible(flag);
+            m_kinValues[n].SetVisible(flag);
+        }
+        for (CQorvuStrNarButton& b : m_kinButtons) {
+            ShowPart(b, flag);
+        }
+        ShowPart(m_ageView, flag);
+    } else if (tab == 2 && m_biography.m_buffer != nullptr) {
+        ShowPart(m_biography, flag);
+    }
+}
+
+void CPersonEditView::ApplyTabRules()
+{
+    if (!m_built || !IsVisible()) {
+        return;
+    }
+    const bool sliding = m_slideTime > 0.0f;
+    for (int t = 0; t < kTabCount; ++t) {
+        ShowTab(t, !sliding && t == m_tab ? 1 : 0);
+    }
+    m_pageSprite.SetVisible(sliding ? 1 : 0);
 }
 
 void CPersonEditView::SetVisible(int flag)
@@ -462,26 +735,42 @@ void CPersonEditView::SetVisible(int flag)
     SetInputEnabled(flag);
     m_backdrop.SetVisible(flag);
     m_portrait.SetVisible(flag);
-    for (int n = 0; n < kLabelCount; ++n) {
-        m_captions[n].SetVisible(flag);
-        m_values[n].SetVisible(flag);
+    if (!m_built) {
+        return;
+    }
+    ShowPart(m_tabGroup, flag);
+    for (CQorvuStrButton& tab : m_tabs) {
+        ShowPart(tab, flag);
+    }
+    if (flag != 0) {
+        ApplyTabRules();
+    } else {
+        for (int t = 0; t < kTabCount; ++t) {
+            ShowTab(t, 0);
+        }
+        m_pageSprite.SetVisible(0);
     }
 }
 
 int CPersonEditView::AttachSprites()
 {
-    for (CQorvuSprite* s : {static_cast<CQorvuSprite*>(&m_backdrop), static_cast<CQorvuSprite*>(&m_portrait)}) {
-        if (s->GetManager() == nullptr) {
+    for (CQorvuSprite* s : {static_cast<CQorvuSprite*>(&m_backdrop), static_cast<CQorvuSprite*>(&m_portrait),
+                            static_cast<CQorvuSprite*>(&m_pageSprite)}) {
+        if (static_cast<CImageSprite*>(s)->GetOwnSurface() != nullptr && s->GetManager() == nullptr) {
             AddSpriteToTopScreen(s);
         }
     }
-    for (int n = 0; n < kLabelCount; ++n) {
-        for (CFontSprite* s : {&m_captions[n], &m_values[n]}) {
-            if (s->GetOwnSurface() != nullptr && s->GetManager() == nullptr) {
-                AddSpriteToTopScreen(s);
+    const auto link = [](CFontSprite* labels, int count) {
+        for (int n = 0; n < count; ++n) {
+            if (labels[n].GetOwnSurface() != nullptr && labels[n].GetManager() == nullptr) {
+                AddSpriteToTopScreen(&labels[n]);
             }
         }
-    }
+    };
+    link(m_basicCaptions, kBasicLabelCount);
+    link(m_basicValues, kBasicLabelCount);
+    link(m_kinCaptions, kKinLabelCount);
+    link(m_kinValues, kKinLabelCount);
     return CView::AttachSprites();
 }
 
@@ -497,17 +786,48 @@ void CPersonEditView::KillTextFocus()
     }
 }
 
-void CPersonEditView::SetLabel(int n, const char* text)
+void CPersonEditView::UpdateFocusCaret()
 {
-    if (n >= kFieldCount && n < kLabelCount) {
-        DrawEditText(m_values[n], text);
+    for (CIMEInput& f : m_fields) {
+        if (f.HasFocus()) {
+            f.UpdateCaret();
+        }
+    }
+    if (m_biography.HasFocus()) {
+        m_biography.UpdateCaret();
+    }
+}
+
+bool CPersonEditView::HasTextFocus() const
+{
+    for (const CIMEInput& f : m_fields) {
+        if (f.HasFocus()) {
+            return true;
+        }
+    }
+    return m_biography.HasFocus();
+}
+
+void CPersonEditView::SetBasicValue(int n, const char* text)
+{
+    if (n >= 0 && n < kBasicLabelCount && HasBasicValue(n)) {
+        FormatTextBounded(m_basicTexts[n], sizeof m_basicTexts[n], "%s", text != nullptr ? text : "");
+        DrawEditText(m_basicValues[n], text);
+    }
+}
+
+void CPersonEditView::SetKinValue(int n, const char* text)
+{
+    if (n >= 0 && n < kKinLabelCount && HasKinValue(n)) {
+        FormatTextBounded(m_kinTexts[n], sizeof m_kinTexts[n], "%s", text != nullptr ? text : "");
+        DrawEditText(m_kinValues[n], text);
     }
 }
 
 void CPersonEditView::Refresh()
 {
     const CPerson* x = CurrentPerson();
-    if (!m_built || x == nullptr) {
+    if (!m_built || x == nullptr || m_slideTime > 0.0f) {
         return;
     }
     for (CIMEInput& f : m_fields) {
@@ -516,38 +836,330 @@ void CPersonEditView::Refresh()
     if (m_biography.m_buffer != nullptr) {
         m_biography.DrawText();
     }
-    SetLabel(5, GetSexText(x->GetSex()));
-    SetLabel(6, GetVoiceText(x->GetVoiceType()));
     char number[16];
-    const int values[] = {x->GetBravery() + 1,  x->GetSenseOfDuty() + 1,  x->GetBaseLeadership(),
-                          x->GetBaseWarPower(), x->GetBaseIntelligence(), x->GetBasePolitics()};
-    for (int i = 0; i < 6; ++i) {
-        FormatText(number, "%d", values[i]);
-        SetLabel(7 + i, number);
+    SetBasicValue(6, GetSexText(x->GetSex()));
+    SetBasicValue(7, GetVoiceText(x->GetVoiceType()));
+    const int values[] = {x->GetBravery() + 1,    x->GetSenseOfDuty() + 1, 0,
+                          x->GetBaseLeadership(), x->GetBaseWarPower(),    x->GetBaseIntelligence(),
+                          x->GetBasePolitics()};
+    for (int i = 0; i < 7; ++i) {
+        if (i != 2) {
+            FormatText(number, "%d", values[i]);
+            SetBasicValue(8 + i, number);
+        }
     }
-    SetLabel(13, TroopTypeName(x->GetHeikaIndex()));
     const CTactics* tactic = GetTacticsTable()->GetTactics(x->GetTacticsIndex());
-    SetLabel(14, tactic != nullptr ? tactic->GetName() : "");
-    SetLabel(15, tactic != nullptr ? tactic->GetDescription() : "");
-    FormatText(number, "%d", x->GetBirthYear());
-    SetLabel(16, number);
-    FormatText(number, "%d", x->GetDeathYearField());
-    SetLabel(17, number);
-    FormatText(number, "%d", x->GetDeathYearField() - x->GetBirthYear() + 1);
-    SetLabel(18, number);
-    SetLabel(19, PersonName(x->GetFatherId()));
-    SetLabel(20, PersonName(x->GetMotherId()));
-    SetLabel(21, PersonName(x->GetSpouseId(0)));
-    m_ageView.SetYears(x->GetBirthYear(), x->GetDeathYearField());
+    SetBasicValue(18, tactic != nullptr ? tactic->GetDescription() : "");
     m_portraitPending = DrawPortrait(m_portrait, x->GetFaceId(), m_pageAllocator) ? -1 : x->GetFaceId();
+
+    const int birth = x->GetBirthYear(), death = x->GetDeathYearField();
+    FormatText(number, "%d", birth);
+    SetKinValue(1, number);
+    FormatText(number, "%d", death);
+    SetKinValue(2, number);
+    FormatText(number, "%d", death - birth + 1);
+    SetKinValue(3, number);
+    const CMakePerson* newOfficer = GetMakePersonTable()->GetMakePerson(x->GetId() - 1000);
+    const int compatibility = newOfficer != nullptr ? newOfficer->GetCompatibilityRef() : -1;
+    const int links[kEditKinLinkCount] = {x->GetFatherId(),        x->GetMotherId(), x->GetSpouseId(0),
+                                          GetShownSwornBrother(x), compatibility,    x->GetLikedId(0),
+                                          x->GetDislikedId(0)};
+    for (int link = 0; link < kEditKinLinkCount; ++link) {
+        SetKinValue(4 + link, PersonName(links[link]));
+    }
+
+    m_markers[0].SetText(tactic != nullptr ? tactic->GetName() : "");
+    for (int i = 0; i < 20; ++i) {
+        const bool has = x->HasOwnSkill(i);
+        m_markers[1 + i].SetMarkStyle(has ? kSkillMarkStyle : kNoSkillMarkStyle);
+        m_markers[1 + i].SetTextColor(has ? kSkillTextColour : kNoSkillTextColour);
+    }
+    m_troopRadio.Select(x->GetHeikaIndex());
+    m_ageView.SetYears(birth, death);
+
+    // The sworn-brother group reads as set while its field is not all ones.
+    const bool set[kEditKinLinkCount] = {x->GetFatherId() != -1,       x->GetMotherId() != -1, x->GetSpouseId(0) != -1,
+                                         x->GetSwornBrotherId() != -1, compatibility != -1,    x->GetLikedId(0) != -1,
+                                         x->GetDislikedId(0) != -1};
+    for (int link = 0; link < kEditKinLinkCount; ++link) {
+        const int pick = link < 4 && GetPickCount(link) == 0 ? 0 : 1;
+        CQorvuStrNarButton& pickButton = m_kinButtons[1 + 2 * link];
+        CQorvuStrNarButton& clearButton = m_kinButtons[2 + 2 * link];
+        if (pickButton.HasFlags(ViewFlags::kEnabled) != (pick != 0)) {
+            pickButton.SetEnabled(pick);
+            pickButton.ApplyStateLook(0);
+        }
+        if (clearButton.HasFlags(ViewFlags::kEnabled) != set[link]) {
+            clearButton.SetEnabled(set[link] ? 1 : 0);
+            clearButton.ApplyStateLook(0);
+        }
+    }
+    ApplyTabRules();
+}
+
+// ---- Tabs
+
+void CPersonEditView::SelectTab(int tab)
+{
+    if (!m_built || tab < 0 || tab >= kTabCount || tab == m_tab) {
+        return;
+    }
+    m_previousTab = m_tab;
+    m_tab = tab;
+    if (m_pageSprite.GetOwnSurface() == nullptr) {
+        ApplyTabRules();
+        return;
+    }
+    m_slideTime = kSlideSeconds;
+    m_slideStartPending = 1;
+    m_slideEndPending = 1;
+}
+
+void CPersonEditView::StepTab(uint32_t message, int key)
+{
+    if (!m_built || m_slideEndPending != 0) {
+        return;
+    }
+    if (message == kSysKeyUp && key == kKeyRight && m_tab < kTabCount - 1) {
+        KillTextFocus();
+        SelectTab(m_tab + 1);
+    } else if (message == kSysKeyDown && key == kKeyLeft && m_tab > 0) {
+        KillTextFocus();
+        SelectTab(m_tab - 1);
+    }
+    // Also at either end the tab button shows the tab and the sound answers the key.
+    m_tabGroup.Select(&m_tabs[m_tab], 0);
+    m_tabs[m_tab].Refresh();
+    GetUiHooks().playSoundById(kTabSound);
+}
+
+void CPersonEditView::OnSysKeyDown(const InputMessage& message)
+{
+    StepTab(message.message, int(message.wParam));
+    CView::OnSysKeyDown(message);
+}
+
+void CPersonEditView::OnSysKeyUp(const InputMessage& message)
+{
+    StepTab(message.message, int(message.wParam));
+    CView::OnSysKeyUp(message);
+}
+
+void CPersonEditView::RenderTab(int tab, CQorvuSurface* surface, int32_t left)
+{
+    const int32_t dx = left - m_content.x, dy = -m_content.y;
+    if (tab == 0) {
+        for (CIMEInput& f : m_fields) {
+            f.RenderTo(surface, dx, dy);
+        }
+        for (int n = 0; n < kBasicLabelCount; ++n) {
+            BlitSprite(surface, m_basicCaptions[n], dx, dy);
+            BlitSprite(surface, m_basicValues[n], dx, dy);
+        }
+        for (CMarkerView& marker : m_markers) {
+            marker.RenderTo(surface, dx, dy);
+        }
+        for (const CQorvuStrButton& b : m_basicButtons) {
+            BlitButton(surface, b, dx, dy);
+        }
+        m_troopRadio.RenderTo(surface, dx, dy);
+    } else if (tab == 1) {
+        for (int n = 0; n < kKinLabelCount; ++n) {
+            BlitSprite(surface, m_kinCaptions[n], dx, dy);
+            BlitSprite(surface, m_kinValues[n], dx, dy);
+        }
+        for (const CQorvuStrNarButton& b : m_kinButtons) {
+            BlitButton(surface, b, dx, dy);
+        }
+        m_ageView.RenderTo(surface, dx, dy);
+    } else if (m_biography.m_buffer != nullptr) {
+        m_biography.RenderTo(surface, dx, dy);
+    }
+}
+
+void CPersonEditView::DrawPageSurface(bool sliding)
+{
+    CQorvuSurface* surface = m_pageSprite.GetOwnSurface();
+    if (surface == nullptr) {
+        return;
+    }
+    surface->Clear();
+    if (sliding) {
+        RenderTab(std::min(m_tab, m_previousTab), surface, 0);
+        RenderTab(std::max(m_tab, m_previousTab), surface, kContentWidth);
+    } else {
+        RenderTab(m_tab, surface, 0);
+    }
+}
+
+void CPersonEditView::FinishSlide()
+{
+    m_slideEndPending = 0;
+    DrawPageSurface(false);
+    m_slideX = 0;
+    m_pageSprite.SetSourceRect(Rect{0, 0, kContentWidth, m_contentHeight});
+    ApplyTabRules();
+    Refresh();
 }
 
 void CPersonEditView::Animate(float seconds)
 {
+    if (m_built && m_pageSprite.GetOwnSurface() != nullptr && m_slideTime > 0.0f) {
+        m_slideTime = std::max(0.0f, m_slideTime - seconds);
+        if (m_slideTime > 0.0f) {
+            if (m_slideStartPending != 0) {
+                m_slideStartPending = 0;
+                DrawPageSurface(true);
+                ApplyTabRules(); // the real parts hide behind their picture
+            }
+            // A higher tab comes in from the right, a lower one from the left.
+            const float t = m_tab < m_previousTab ? m_slideTime : kSlideSeconds - m_slideTime;
+            m_slideX = int(float(kContentWidth) * t / kSlideSeconds);
+            m_pageSprite.SetSourceRect(Rect{m_slideX, 0, kContentWidth, m_contentHeight});
+        }
+    }
+    if (m_built && m_slideTime <= 0.0f && m_slideEndPending != 0) {
+        FinishSlide();
+    }
     CView::Animate(seconds);
     if (m_portraitPending >= 0 && DrawPortrait(m_portrait, m_portraitPending, m_pageAllocator)) {
         m_portraitPending = -1;
     }
+}
+
+// ---- Candidates and links
+
+namespace {
+
+void BuildList(std::vector<PickItem>& list, const CPerson* x, bool (*admits)(const CPerson* c, const CPerson* x),
+               int (*selected)(const CPerson* c, const CPerson* x))
+{
+    list.clear();
+    if (x == nullptr) {
+        return;
+    }
+    for (int id = 0; id < 1300; ++id) {
+        CPerson* c = GetPerson(id);
+        if (c == nullptr || !c->IsValid() || !admits(c, x)) {
+            continue;
+        }
+        PickItem item;
+        item.object = c;
+        item.selected = selected(c, x);
+        list.push_back(item);
+    }
+}
+
+} // namespace
+
+void CPersonEditView::BuildFatherCandidates()
+{
+    BuildList(
+        m_picks[0], CurrentPerson(), [](const CPerson* c, const CPerson* x) { return CanBeFather(c, x); },
+        [](const CPerson* c, const CPerson* x) { return c->GetId() == x->GetFatherId() ? 1 : 0; });
+}
+
+void CPersonEditView::BuildMotherCandidates()
+{
+    BuildList(
+        m_picks[1], CurrentPerson(), [](const CPerson* c, const CPerson* x) { return CanBeMother(c, x); },
+        [](const CPerson* c, const CPerson* x) { return c->GetId() == x->GetMotherId() ? 1 : 0; });
+}
+
+void CPersonEditView::BuildSpouseCandidates()
+{
+    BuildList(
+        m_picks[2], CurrentPerson(), [](const CPerson* c, const CPerson* x) { return CanBeSpouse(x, c); },
+        [](const CPerson* c, const CPerson* x) { return c->GetId() == x->GetSpouseId(0) ? 1 : 0; });
+}
+
+void CPersonEditView::BuildSwornBrotherCandidates()
+{
+    BuildList(
+        m_picks[3], CurrentPerson(), [](const CPerson* c, const CPerson* x) { return CanBeSwornBrother(x, c); },
+        [](const CPerson* c, const CPerson* x) {
+            return x->GetSwornBrotherId() != -1 && c->GetSwornBrotherId() == x->GetSwornBrotherId() ? 1 : 0;
+        });
+}
+
+void CPersonEditView::BuildCandidates()
+{
+    BuildFatherCandidates();
+    BuildMotherCandidates();
+    BuildSpouseCandidates();
+    BuildSwornBrotherCandidates();
+}
+
+PickItem* CPersonEditView::GetPickList(int n)
+{
+    std::vector<PickItem>& list = m_picks[n >= 0 && n < kPickListCount ? n : 0];
+    return list.empty() ? nullptr : list.data();
+}
+
+int CPersonEditView::GetPickCount(int n) const
+{
+    return int(m_picks[n >= 0 && n < kPickListCount ? n : 0].size());
+}
+
+void CPersonEditView::ClearKinLink(int link)
+{
+    CPerson* x = CurrentPerson();
+    if (x == nullptr) {
+        return;
+    }
+    switch (link) {
+    case kKinFather:
+        ClearFather(x);
+        break;
+    case kKinMother:
+        x->SetMotherId(-1);
+        break;
+    case kKinSpouse:
+        SetSpouse(nullptr, x);
+        break;
+    case kKinSworn:
+        SetSwornBrother(x, nullptr);
+        break;
+    case kKinCompatibility:
+        SetCompatibilityReference(nullptr, x);
+        break;
+    case kKinLiked:
+    case kKinDisliked:
+        for (int s = 0; s < 5; ++s) {
+            link == kKinLiked ? x->SetLikedId(s, -1) : x->SetDislikedId(s, -1);
+        }
+        break;
+    default:
+        return;
+    }
+    if (link <= kKinSworn) {
+        BuildCandidates();
+    }
+    Refresh();
+}
+
+void CPersonEditView::ChangeTroopType()
+{
+    CPerson* x = CurrentPerson();
+    if (x == nullptr) {
+        return;
+    }
+    int chosen = m_troopRadio.m_selectedIndex;
+    const int stored = x->GetHeikaIndex();
+    const CTactics* tactic = GetTacticsTable()->GetTactics(x->GetTacticsIndex());
+    if (chosen != stored && tactic != nullptr && !TacticSuits(tactic, chosen)) {
+        const CTactics* first = GetTacticsTable()->GetTactics(0);
+        if (AskEditQuestion(5202, tactic->GetName(), first != nullptr ? first->GetName() : "") != 0) {
+            SetPersonTactic(x, first != nullptr ? first->GetIndexByte() : 0);
+        } else {
+            m_troopRadio.Select(stored);
+            chosen = stored;
+        }
+    }
+    if (chosen >= 0) {
+        x->SetHeikaIndex(std::clamp(chosen, 0, 4));
+    }
+    Refresh();
 }
 
 void CPersonEditView::AutoSet()
@@ -561,15 +1173,23 @@ void CPersonEditView::OnEvent(ViewEvent& event)
     if (event.code == kEventClick) {
         m_lastClicked = event.id;
         const int offset = event.id - m_idBase;
-        if (offset >= kEditFieldFirst && offset < kEditFieldFirst + kFieldCount) {
+        if (offset >= kEditTabFirst && offset < kEditTabFirst + kTabCount) {
+            SelectTab(offset - kEditTabFirst);
+        } else if (offset >= kEditFieldFirst && offset < kEditFieldFirst + kFieldCount) {
             m_fields[offset - kEditFieldFirst].SetFocus();
         } else if (offset == kEditBiography && m_biography.m_buffer != nullptr) {
             m_biography.SetFocus();
         } else if (offset == kEditAutoSet) {
             KillTextFocus();
             AutoSet();
+        } else if (offset == kEditTroopRadio) {
+            ChangeTroopType();
+        } else if (offset > kEditKinFirst - 1 && offset < kEditKinFirst + 2 * kEditKinLinkCount &&
+                   (offset - kEditKinFirst) % 2 == 1) {
+            ClearKinLink((offset - kEditKinFirst) / 2);
         }
     }
+    UpdateFocusCaret();
     // The event goes on to the host dialog by the view tree's own passing.
 }
 

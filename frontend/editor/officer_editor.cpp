@@ -14,6 +14,7 @@
 #include "game/game.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "ui/message/message_request.h"
 #include "ui/ui_hooks.h"
@@ -35,6 +36,8 @@ constexpr int32_t kFaceIdOffset = 4352;
 constexpr int32_t kPersonalityIdOffset = 4608;
 constexpr int32_t kAbilityIdOffset = 4864;
 constexpr int32_t kBirthDeathIdOffset = 5120;
+constexpr uint32_t kSysKeyDownMessage = 0x104, kSysKeyUpMessage = 0x105;
+constexpr int32_t kKeyLeftArrow = 37, kKeyRightArrow = 39;
 
 bool IsHalfWidthKatakana(uint8_t b)
 {
@@ -213,11 +216,14 @@ void CNewBushouEditDlg::ShowPages()
 }
 
 // Back from a sub-page: the main page with its frame buttons, showing what was stored.
-void CNewBushouEditDlg::ReturnToMain()
+void CNewBushouEditDlg::ReturnToMain(bool kinChanged)
 {
     SetPage(kMainPage);
     SetButtons(0, 0, -1);
     DrawTitleText("新武将編集");
+    if (kinChanged) { // a new sex or new years change who can be kin
+        m_main.BuildCandidates();
+    }
     m_main.Refresh();
     UpdateControls();
 }
@@ -226,6 +232,7 @@ int CNewBushouEditDlg::SetPage(int page)
 {
     const int previous = m_page;
     m_page = page;
+    AllowEditPenFlicks(page == kMainPage ? 1 : 0);
     return previous;
 }
 
@@ -371,11 +378,19 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
                 decide && ((m_page == kPersonalityPage && m_personality.m_applied == 0) ||
                            (m_page == kBirthDeathPage && m_birthDeath.m_applied == 0 && m_birthDeath.IsChanged()));
             if (!stays) {
+                const bool kinChanged = m_page != kAbilityPage;
                 if (m_page == kBirthDeathPage) {
                     m_birthDeath.m_applied = 0;
                 }
-                ReturnToMain();
+                ReturnToMain(kinChanged);
             }
+            return;
+        }
+        const int32_t command = offset - kPageIdOffset;
+        if (m_page == kMainPage && ((command >= kEditDomesticSkills && command <= kEditTacticButton) ||
+                                    (command >= kEditKinFirst && command < kEditKinFirst + 2 * kEditKinLinkCount &&
+                                     (command - kEditKinFirst) % 2 == 0))) {
+            RunPicker(command);
             return;
         }
         if (m_page == 0 && offset == kPageIdOffset + kEditFaceButton) {
@@ -396,6 +411,14 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
             return;
         }
     }
+    // The arrow keys turn the main page's tabs while no text field takes them.
+    if (event.code == kEventKeyDown && m_page == kMainPage && !m_main.HasTextFocus()) {
+        if (event.id == kKeyLeftArrow) {
+            m_main.StepTab(kSysKeyDownMessage, kKeyLeftArrow);
+        } else if (event.id == kKeyRightArrow) {
+            m_main.StepTab(kSysKeyUpMessage, kKeyRightArrow);
+        }
+    }
     if (event.code == kEventRightClick && m_page != kMainPage) {
         GetUiHooks().playSoundById(3);
         ReturnToMain();
@@ -405,6 +428,170 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
     if (event.code == kEventClick || event.code == kEventKeyDown) {
         UpdateControls();
     }
+}
+
+namespace {
+
+constexpr int32_t kPickTypeSkills = 91, kPickTypeTactics = 92;
+
+int32_t RunEditPick(CView* owner, int32_t dialogId, int32_t typeCode, std::vector<PickItem>& items, int32_t maximum,
+                    int32_t listStyle, const char* listText)
+{
+    if (items.empty()) {
+        return -1;
+    }
+    PickState state;
+    ResetPickState(state);
+    state.overOwner = 1;
+    if (listText != nullptr) {
+        SetPickListText(state, listText);
+    }
+    PushDialogId(dialogId);
+    const int32_t result =
+        RunSelectionFlow(owner, state, kPickModeList, typeCode, items.data(), uint32_t(items.size()), 0, maximum,
+                         listStyle, nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+    RemoveDialogId(dialogId);
+    return result;
+}
+
+// The person a confirmed officer pick chose, none when the pick was left or nothing is marked.
+CPerson* ChosenPerson(int32_t result, std::vector<PickItem>& items)
+{
+    if (result < 0) {
+        return nullptr;
+    }
+    PickItem* chosen = FindFirstSelectedItem(uint32_t(items.size()), items.data());
+    return chosen != nullptr ? static_cast<CPerson*>(chosen->object) : nullptr;
+}
+
+std::vector<PickItem> PersonsPassing(const CPerson* x, bool (*admits)(const CPerson* c, const CPerson* x),
+                                     int preselected)
+{
+    std::vector<PickItem> items;
+    for (int id = 0; id < 1300; ++id) {
+        CPerson* c = GetPerson(id);
+        if (c != nullptr && c->IsValid() && admits(c, x)) {
+            PickItem item;
+            item.object = c;
+            item.selected = id == preselected ? 1 : 0;
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+bool CNewBushouEditDlg::RunPicker(int32_t command)
+{
+    CPerson* x = GetPerson(GetPersonEditManager().m_currentPerson);
+    if (x == nullptr) {
+        return false;
+    }
+    m_main.KillTextFocus();
+    SetPage(kPickerPage);
+    UpdateControls();
+    bool changed = false;
+    bool kin = false;
+    const int link = command >= kEditKinFirst ? (command - kEditKinFirst) / 2 : -1;
+    if (link >= kKinFather && link <= kKinSworn) {
+        std::vector<PickItem> items(m_main.GetPickList(link), m_main.GetPickList(link) + m_main.GetPickCount(link));
+        CPerson* c = ChosenPerson(RunEditPick(this, 71 + link, kPickTypeOfficers, items, 1, 0, nullptr), items);
+        // The list was made before the pick: the rules are asked again, so a stale or foreign choice is refused.
+        const bool fits = c != nullptr && (link == kKinFather   ? CanBeFather(c, x)
+                                           : link == kKinMother ? CanBeMother(c, x)
+                                           : link == kKinSpouse ? CanBeSpouse(x, c)
+                                                                : CanBeSwornBrother(x, c));
+        if (c != nullptr && !fits) {
+            LogLine("editor: a kin pick the rules refuse is ignored\n");
+        } else if (fits && link == kKinFather) {
+            const CPerson* father = GetPerson(x->GetFatherId());
+            if (father == nullptr || BloodKinOf(father) == BloodKinOf(c) || AskEditQuestion(5204) != 0) {
+                ClearFather(x);
+                x->SetFatherId(c->GetId());
+                UpdateBloodKin(x);
+                changed = true;
+            }
+        } else if (fits && link == kKinMother) {
+            x->SetMotherId(c->GetId());
+            changed = true;
+        } else if (fits && link == kKinSpouse) {
+            SetSpouse(c, x);
+            changed = true;
+        } else if (fits) {
+            SetSwornBrother(x, c);
+            changed = true;
+        }
+        kin = changed;
+    } else if (link >= kKinCompatibility && link <= kKinDisliked) {
+        const CMakePerson* newOfficer = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew);
+        bool (*const admits)(const CPerson*, const CPerson*) = link == kKinCompatibility ? &CanBeCompatibilityReference
+                                                               : link == kKinLiked       ? &CanBeLiked
+                                                                                         : &CanBeDisliked;
+        const int current = link == kKinCompatibility ? (newOfficer != nullptr ? newOfficer->GetCompatibilityRef() : -1)
+                            : link == kKinLiked       ? x->GetLikedId(0)
+                                                      : x->GetDislikedId(0);
+        std::vector<PickItem> items = PersonsPassing(x, admits, current);
+        CPerson* c = ChosenPerson(RunEditPick(this, 71 + link, kPickTypeOfficers, items, 1, 0, nullptr), items);
+        if (c != nullptr && !admits(c, x)) {
+            LogLine("editor: a relation pick the rules refuse is ignored\n");
+        } else if (c != nullptr) {
+            if (link == kKinCompatibility) {
+                SetCompatibilityReference(c, x);
+            } else if (link == kKinLiked) {
+                x->SetLikedId(0, c->GetId());
+            } else {
+                x->SetDislikedId(0, c->GetId());
+            }
+            changed = true;
+        }
+    } else if (command == kEditDomesticSkills || command == kEditBattleSkills) {
+        const bool battle = command == kEditBattleSkills;
+        std::vector<PickItem> items;
+        for (int i = 0; i < 20; ++i) {
+            CSkill* skill = GetSkillTable()->GetSkill(i);
+            if (skill != nullptr && skill->IsBattleSkill() == battle) {
+                PickItem item;
+                item.object = skill;
+                item.selected = x->HasOwnSkill(skill->GetNumber()) ? 1 : 0;
+                items.push_back(item);
+            }
+        }
+        if (RunEditPick(this, 70, kPickTypeSkills, items, 5, 1, EditorMessageText(battle ? 5213 : 5212)) >= 0) {
+            for (const PickItem& item : items) {
+                const int number = static_cast<CSkill*>(item.object)->GetNumber();
+                x->SetSkill(item.selected != 0 ? 1 : 0, std::clamp(number, 0, 19));
+            }
+            changed = true;
+        }
+    } else if (command == kEditTacticButton) {
+        std::vector<PickItem> items;
+        std::vector<int> indexes;
+        const int troop = x->GetHeikaIndex();
+        for (int t = 0; t <= 68; ++t) {
+            CTactics* tactic = GetTacticsTable()->GetTactics(t);
+            if (tactic != nullptr && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0) {
+                PickItem item;
+                item.object = tactic;
+                item.selected = t == x->GetTacticsIndex() ? 1 : 0;
+                items.push_back(item);
+                indexes.push_back(t);
+            }
+        }
+        const int32_t result = RunEditPick(this, 69, kPickTypeTactics, items, 1, 0, nullptr);
+        const PickItem* chosen = result >= 0 ? FindFirstSelectedItem(uint32_t(items.size()), items.data()) : nullptr;
+        if (chosen != nullptr) {
+            SetPersonTactic(x, indexes[size_t(chosen - items.data())]);
+            changed = true;
+        }
+    }
+    SetPage(kMainPage);
+    if (kin) {
+        m_main.BuildCandidates();
+    }
+    m_main.Refresh();
+    UpdateControls();
+    return changed;
 }
 
 int RunNewOfficerEditDialog(CMakePerson* newOfficer, ovgl::IMemoryAllocator* allocator)

@@ -33,8 +33,12 @@ public:
     // 0 enabled, else the message id of the narration that disabled OK.
     int ValidateNewOfficer();
 
-    // 0 main, 1 face, 2 personality, 3 ability, 4 birth and death.
-    enum Page : int32_t { kMainPage, kFacePage, kPersonalityPage, kAbilityPage, kBirthDeathPage };
+    // A picker of the main page (its control offset): the kin links, the skills and the tactic.
+    // True when the officer was changed.
+    bool RunPicker(int32_t command);
+
+    // 0 main, 1 face, 2 personality, 3 ability, 4 birth and death, 5 a picker is running.
+    enum Page : int32_t { kMainPage, kFacePage, kPersonalityPage, kAbilityPage, kBirthDeathPage, kPickerPage };
 
     CPersonEditView m_main;
     CFaceEditView m_face;
@@ -45,7 +49,7 @@ public:
 
 private:
     void ShowPages();
-    void ReturnToMain();
+    void ReturnToMain(bool kinChanged = false);
 };
 
 // The face dialog of an existing officer: a confirmed face becomes his face edit.

@@ -46,6 +46,24 @@ TEST_F(FamilyRulesTest, SpousesAndSwornBrothersBySexAndFreeSpouseEntries)
     EXPECT_FALSE(CanBeSpouse(x, woman)) << "all three spouse entries taken";
 }
 
+TEST_F(FamilyRulesTest, ScenarioPersonsWithoutAKinGroupAreNotOneFamily)
+{
+    // The scenario leaves most persons' kin field empty; each is then his own line.
+    CPerson* father = Plain(100, "甲", 0, 140, 200);
+    CPerson* woman = Plain(101, "乙", 1, 182, 240);
+    CPerson* cousin = Plain(102, "丙", 1, 182, 240);
+    father->SetBloodKinId(-1);
+    woman->SetBloodKinId(-1);
+    cousin->SetBloodKinId(100);
+    CPerson* x = NewOfficer(0, "東", "風", 0, 180, 240);
+    x->SetFatherId(100);
+    UpdateBloodKin(x);
+    EXPECT_EQ(x->GetBloodKinId(), 100) << "his father's line, named by the father's id";
+    EXPECT_EQ(BloodKinOf(woman), 101);
+    EXPECT_TRUE(CanBeSpouse(x, woman)) << "two empty kin fields are no kinship";
+    EXPECT_FALSE(CanBeSpouse(x, cousin)) << "the father's own line still is";
+}
+
 TEST_F(FamilyRulesTest, SwornGroupsWithHistoricalAndNewOfficers)
 {
     CPerson* x = NewOfficer(0, "東", "風", 0, 180, 240);

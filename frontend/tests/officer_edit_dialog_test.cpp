@@ -1,5 +1,6 @@
 // The new-officer edit dialog on the headless host: names typed through the input method land in
 // the person record, are checked for the OK button, saved and found again after a restart.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -215,13 +216,13 @@ TEST_F(EditDialogTest, OnlyTheCurrentPageHasSpritesToDraw)
     EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40) << "panel, portrait, captions and values";
     EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
 
-    const Rect page = dialog.m_main.GetAbsoluteRect();
-    host::headless::PushClick(page.x + 150, page.y + 424, host::TimeGetTime() + 5); // the face button
+    const Rect face = dialog.m_main.GetFaceButton().GetAbsoluteRect();
+    host::headless::PushClick(face.x + face.w / 2, face.y + face.h / 2, host::TimeGetTime() + 5);
     Steps(20);
     EXPECT_EQ(CountDrawnSprites(&dialog.m_main), 0) << "the main page left standing under the face page";
     EXPECT_GT(CountDrawnSprites(&dialog.m_face), 20) << "panel, portrait, slots and their names";
 
-    host::headless::PushClick(page.x + 150, page.y + 424, host::TimeGetTime() + 5, 1);
+    host::headless::PushClick(face.x + face.w / 2, face.y + face.h / 2, host::TimeGetTime() + 5, 1);
     Steps(20);
     EXPECT_GT(CountDrawnSprites(&dialog.m_main), 40);
     EXPECT_EQ(CountDrawnSprites(&dialog.m_face), 0);
@@ -401,6 +402,8 @@ TEST_F(SubPagesTest, ThePersonalityPageStoresItsChoicesAndAsksBeforeASexChange)
 
 TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
 {
+    m_dialog->m_main.SelectTab(1); // the birth button stands on the kin tab
+    m_dialog->m_main.Animate(1.0f);
     Click(m_dialog->m_main.GetBirthDeathButton());
     ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kBirthDeathPage);
     CBirthDeathEditView& page = m_dialog->m_birthDeath;
@@ -427,6 +430,428 @@ TEST_F(SubPagesTest, TheBirthPageKeepsTheAppearanceYearAndTheLifespansLimits)
     Steps(20);
     EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
     EXPECT_EQ(m_officer->GetBirthYear(), 150);
+}
+
+// ---- The main page: its three tabs, kin buttons and the host's pickers
+
+// A list presenter that confirms the person (or object) with the wanted id, or leaves the list.
+struct FakePick {
+    static inline int wanted = -1; // -2 leaves the list
+    static inline std::vector<int> wantedSkills;
+    static inline int32_t typeCode = -1, maximum = -1, count = -1, preselected = -1;
+    static inline CView* page = nullptr;
+    static inline bool pageShown = false;
+    static int32_t Run(PickState&, int32_t type, PickItem* items, uint32_t n, int32_t, int32_t most, int32_t, int32_t,
+                       int32_t, uint32_t, const void*, CView*)
+    {
+        typeCode = type;
+        pageShown = page != nullptr && page->IsVisible();
+        maximum = most;
+        count = int32_t(n);
+        preselected = -1;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (items[i].selected != 0 && preselected < 0) {
+                preselected = int32_t(i);
+            }
+        }
+        if (wanted == -2) {
+            SetPickResult(kPickResultCancel);
+            return -1;
+        }
+        int32_t chosen = -1;
+        for (uint32_t i = 0; i < n; ++i) {
+            int id = -1;
+            if (type == 91) {
+                id = static_cast<CSkill*>(items[i].object)->GetNumber();
+                items[i].selected =
+                    std::find(wantedSkills.begin(), wantedSkills.end(), id) != wantedSkills.end() ? 1 : 0;
+                continue;
+            }
+            id = type == 92 ? int(static_cast<CTactics*>(items[i].object)->GetIndexByte())
+                            : static_cast<CPerson*>(items[i].object)->GetId();
+            items[i].selected = id == wanted ? 1 : 0;
+            chosen = id == wanted ? int32_t(i) : chosen;
+        }
+        SetPickResult(kPickResultConfirm);
+        return chosen < 0 ? 0 : chosen;
+    }
+};
+
+class MainPageTest : public SubPagesTest {
+protected:
+    void SetUp() override
+    {
+        SubPagesTest::SetUp();
+        GetSelectionPresenters().list = &FakePick::Run;
+        FakePick::page = &m_dialog->m_main;
+        FakePick::wanted = -1;
+        FakePick::wantedSkills.clear();
+        s_questions.clear();
+        s_answer = 1;
+        SetEditQuestion([](int id, const char*) {
+            s_questions.push_back(id);
+            return s_answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetEditQuestion(nullptr);
+        SubPagesTest::TearDown();
+    }
+    CPersonEditView& Page() { return m_dialog->m_main; }
+    // The kin lists made again after the world changed under the page.
+    void Rebuild()
+    {
+        Page().BuildCandidates();
+        Page().Refresh();
+    }
+    void Command(int32_t offset)
+    {
+        ViewEvent event;
+        event.code = kEventClick;
+        event.id = 4096 + 4096 + offset;
+        m_dialog->OnEvent(event);
+    }
+    void PageClick(int32_t offset)
+    {
+        ViewEvent event;
+        event.code = kEventClick;
+        event.id = 4096 + 4096 + offset;
+        Page().OnEvent(event);
+    }
+    void EndSlide()
+    {
+        Page().Animate(1.0f);
+        ASSERT_FALSE(Page().IsSliding());
+    }
+    static bool Enabled(const CView& v) { return (v.m_flags & ViewFlags::kEnabled) != 0; }
+    static bool Shown(const CView& v) { return v.IsVisible() && v.TakesInput(); }
+
+    static inline std::vector<int> s_questions;
+    static inline int s_answer = 1;
+};
+
+TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)
+{
+    CPersonEditView& page = Page();
+    ASSERT_EQ(page.GetTab(), 0);
+    EXPECT_TRUE(Shown(*page.GetField(0)));
+    EXPECT_FALSE(Shown(page.GetBirthDeathButton()));
+    EXPECT_FALSE(Shown(page.GetBiographyField()));
+
+    page.SelectTab(0);
+    EXPECT_FALSE(page.IsSliding()) << "the current tab starts no slide";
+
+    // 0 -> 2 runs the window from 0 to 1024, 2 -> 0 back from 1024 to 0; 1 and 2 as 0 and 2.
+    const struct {
+        int from, to;
+        int xAfterOneTenth, xAfterThreeTenths;
+    } cases[] = {{0, 2, 256, 768}, {2, 0, 768, 256}, {0, 1, 256, 768}, {1, 2, 256, 768}, {2, 1, 768, 256}};
+    for (const auto& c : cases) {
+        if (page.GetTab() != c.from) {
+            page.SelectTab(c.from);
+            EndSlide();
+        }
+        page.SelectTab(c.to);
+        ASSERT_TRUE(page.IsSliding());
+        page.Animate(0.1f);
+        EXPECT_NEAR(page.GetSlideWindowX(), c.xAfterOneTenth, 1) << c.from << " -> " << c.to;
+        EXPECT_FALSE(Shown(*page.GetField(0))) << "the real parts hide behind the picture";
+        EXPECT_FALSE(Shown(page.GetBirthDeathButton()));
+        page.Animate(0.2f);
+        EXPECT_NEAR(page.GetSlideWindowX(), c.xAfterThreeTenths, 1) << c.from << " -> " << c.to;
+        EndSlide();
+        EXPECT_EQ(page.GetSlideWindowX(), 0);
+        EXPECT_EQ(page.GetTab(), c.to);
+        EXPECT_EQ(Shown(*page.GetField(0)), c.to == 0);
+        EXPECT_EQ(Shown(page.GetBirthDeathButton()), c.to == 1);
+        EXPECT_EQ(Shown(page.GetBiographyField()), c.to == 2);
+    }
+    EXPECT_TRUE(Shown(page.GetTabButton(0))) << "the tab buttons stand on every tab";
+
+    // Refresh waits for the end of a slide.
+    page.SelectTab(0);
+    m_officer->SetBirthYear(181);
+    m_officer->SetDeathYearField(234);
+    page.Animate(0.1f);
+    page.Refresh();
+    EXPECT_STRNE(page.GetKinValueText(3), "54");
+    EndSlide();
+    EXPECT_STREQ(page.GetKinValueText(3), "54") << "the lifespan counts both years";
+}
+
+TEST_F(MainPageTest, TheArrowKeysStepThroughTheTabsAndAlwaysAnswerWithTheTabSound)
+{
+    CPersonEditView& page = Page();
+    s_sounds.clear();
+    page.StepTab(0x104, 37);
+    EXPECT_FALSE(page.IsSliding()) << "no tab left of the first";
+    EXPECT_EQ(s_sounds, "2 ");
+    page.StepTab(0x104, 39); // a key-down with the right arrow steps nowhere
+    EXPECT_FALSE(page.IsSliding());
+    page.StepTab(0x105, 39);
+    EXPECT_TRUE(page.IsSliding());
+    EXPECT_EQ(page.GetTab(), 1);
+    s_sounds.clear();
+    page.StepTab(0x105, 39);
+    EXPECT_EQ(page.GetTab(), 1) << "ignored until the slide has ended";
+    EXPECT_EQ(s_sounds, "");
+    EndSlide();
+
+    // The dialog turns plain arrow keys into the same steps while no text field has the focus.
+    ViewEvent key;
+    key.code = kEventKeyDown;
+    key.id = 39;
+    m_dialog->OnEvent(key);
+    EXPECT_EQ(page.GetTab(), 2);
+    EndSlide();
+    s_sounds.clear();
+    page.StepTab(0x105, 39);
+    EXPECT_FALSE(page.IsSliding()) << "no tab right of the last";
+    EXPECT_EQ(s_sounds, "2 ");
+    key.id = 37;
+    m_dialog->OnEvent(key);
+    EXPECT_EQ(page.GetTab(), 1);
+}
+
+TEST_F(MainPageTest, PenFlicksAreAllowedOnlyWhileTheMainPageIsInUse)
+{
+    const auto flicks = [] { return GetDisplayManager()->InputFlags() & InputFlagBits::kFlicksAllowed; };
+    EXPECT_NE(flicks(), 0u);
+    m_dialog->SetPage(CNewBushouEditDlg::kFacePage);
+    EXPECT_EQ(flicks(), 0u);
+    m_dialog->SetPage(CNewBushouEditDlg::kMainPage);
+    EXPECT_NE(flicks(), 0u);
+    Page().ReleaseSprite();
+    EXPECT_EQ(flicks(), 0u) << "a released page leaves them off";
+}
+
+TEST_F(MainPageTest, KinButtonsFollowTheCandidatesAndTheLinks)
+{
+    CPersonEditView& page = Page();
+    m_officer->SetBirthYear(130); // nobody is old enough to be his parent
+    m_officer->SetDeathYearField(200);
+    Rebuild();
+    ASSERT_EQ(page.GetPickCount(kKinFather), 0);
+    EXPECT_FALSE(Enabled(page.GetKinPickButton(kKinFather)));
+    EXPECT_FALSE(Enabled(page.GetKinClearButton(kKinFather))) << "no father";
+    EXPECT_TRUE(Enabled(page.GetKinPickButton(kKinLiked))) << "relations have no candidate list of the page";
+
+    m_officer->SetBirthYear(200);
+    m_officer->SetDeathYearField(260);
+    Plain(100, "甲", 0, 160, 230);
+    Plain(101, "乙", 1, 165, 230);
+    Rebuild();
+    EXPECT_TRUE(Enabled(page.GetKinPickButton(kKinFather)));
+    EXPECT_TRUE(Enabled(page.GetKinPickButton(kKinMother)));
+    EXPECT_EQ(page.GetPickCount(9), page.GetPickCount(0)) << "a list past the last is the father's";
+    EXPECT_STREQ(page.GetKinPickButton(kKinFather).m_narration, EditorMessageText(5203));
+
+    m_officer->SetFatherId(100);
+    m_officer->SetMotherId(101);
+    for (int s = 0; s < 5; ++s) {
+        m_officer->SetLikedId(s, 100 + s);
+        m_officer->SetDislikedId(s, 200 + s);
+    }
+    Rebuild();
+    EXPECT_STREQ(page.GetKinValueText(4), GetPerson(100)->GetFullName());
+    int marked = -1;
+    for (int i = 0; i < page.GetPickCount(kKinFather); ++i) {
+        if (page.GetPickList(kKinFather)[i].selected != 0) {
+            marked = static_cast<CPerson*>(page.GetPickList(kKinFather)[i].object)->GetId();
+        }
+    }
+    EXPECT_EQ(marked, 100) << "the current father is marked in his list";
+    for (int link : {kKinFather, kKinMother, kKinLiked, kKinDisliked}) {
+        EXPECT_TRUE(Enabled(page.GetKinClearButton(link))) << link;
+    }
+    EXPECT_FALSE(Enabled(page.GetKinClearButton(kKinSpouse)));
+    EXPECT_FALSE(Enabled(page.GetKinClearButton(kKinCompatibility)));
+
+    for (int link : {kKinFather, kKinMother, kKinLiked, kKinDisliked}) {
+        PageClick(kEditKinFirst + 2 * link + 1);
+        EXPECT_FALSE(Enabled(page.GetKinClearButton(link))) << link;
+    }
+    EXPECT_EQ(m_officer->GetFatherId(), -1);
+    EXPECT_EQ(m_officer->GetMotherId(), -1);
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(m_officer->GetLikedId(s), -1) << "all five liked slots, not only the shown one";
+        EXPECT_EQ(m_officer->GetDislikedId(s), -1);
+    }
+    EXPECT_STREQ(page.GetKinValueText(4), "");
+}
+
+TEST_F(MainPageTest, EachKinPickerSetsItsLinkAndTheClearButtonTakesItAway)
+{
+    CPersonEditView& page = Page();
+    m_officer->SetBirthYear(200);
+    m_officer->SetDeathYearField(260);
+    Plain(100, "甲", 0, 160, 230);
+    Plain(101, "乙", 1, 165, 230);
+    NewOfficer(1, "白石", "凛", 1, 198, 250); // a new officer's side of a marriage is kept too
+    Plain(103, "丁", 0, 199, 250);
+    Rebuild();
+    const CMakePerson* newOfficer = GetMakePersonTable()->GetMakePerson(0);
+    struct Case {
+        int link, pick;
+        int32_t listType;
+    };
+    const Case cases[] = {
+        {kKinFather, 100, 78}, {kKinMother, 101, 78},   {kKinSpouse, 1001, 78},       {kKinSworn, 103, 78},
+        {kKinLiked, 103, 78},  {kKinDisliked, 100, 78}, {kKinCompatibility, 101, 78},
+    };
+    const auto linked = [&](int link) {
+        switch (link) {
+        case kKinFather:
+            return m_officer->GetFatherId();
+        case kKinMother:
+            return m_officer->GetMotherId();
+        case kKinSpouse:
+            return m_officer->GetSpouseId(0);
+        case kKinSworn:
+            return m_officer->GetSwornBrotherId();
+        case kKinCompatibility:
+            return newOfficer->GetCompatibilityRef();
+        case kKinLiked:
+            return m_officer->GetLikedId(0);
+        default:
+            return m_officer->GetDislikedId(0);
+        }
+    };
+    for (const Case& c : cases) {
+        FakePick::wanted = c.pick;
+        Command(kEditKinFirst + 2 * c.link);
+        EXPECT_EQ(FakePick::typeCode, c.listType);
+        EXPECT_EQ(FakePick::maximum, 1);
+        EXPECT_FALSE(FakePick::pageShown) << "the main page steps aside for the list";
+        EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage) << "back on the main page";
+        EXPECT_TRUE(m_dialog->m_main.IsVisible());
+        EXPECT_EQ(linked(c.link), c.pick) << "link " << c.link;
+        EXPECT_STREQ(page.GetKinValueText(4 + c.link), GetPerson(c.pick)->GetFullName()) << c.link;
+        EXPECT_TRUE(Enabled(page.GetKinClearButton(c.link))) << c.link;
+    }
+    EXPECT_EQ(GetPerson(1001)->GetSpouseId(0), m_officer->GetId()) << "the spouse is married to him too";
+    EXPECT_EQ(m_officer->GetBloodKinId(), GetPerson(100)->GetBloodKinId()) << "the father's line";
+
+    // Reopening a picker marks the current link.
+    FakePick::wanted = -2;
+    Command(kEditKinFirst + 2 * kKinFather);
+    EXPECT_GE(FakePick::preselected, 0);
+
+    for (const Case& c : cases) {
+        PageClick(kEditKinFirst + 2 * c.link + 1);
+        EXPECT_EQ(linked(c.link), -1) << "cleared: link " << c.link;
+        EXPECT_FALSE(Enabled(page.GetKinClearButton(c.link))) << c.link;
+    }
+    EXPECT_EQ(GetPerson(1001)->GetSpouseId(0), -1) << "the spouse lets him go too";
+}
+
+TEST_F(MainPageTest, ALeftPickerOrARefusedChoiceLeavesTheRecordUntouched)
+{
+    m_officer->SetBirthYear(200);
+    m_officer->SetDeathYearField(260);
+    Plain(100, "甲", 0, 160, 230);
+    Plain(104, "戊", 0, 162, 230);
+    GetPerson(104)->SetBloodKinId(104);
+    Rebuild();
+    const std::vector<uint8_t> before(m_officer->GetRecord(), m_officer->GetRecord() + 248);
+
+    FakePick::wanted = -2;
+    for (int link = 0; link < kEditKinLinkCount; ++link) {
+        Command(kEditKinFirst + 2 * link);
+    }
+    Command(kEditDomesticSkills);
+    Command(kEditTacticButton);
+    EXPECT_EQ(std::vector<uint8_t>(m_officer->GetRecord(), m_officer->GetRecord() + 248), before) << "left lists";
+
+    // The list was made before the candidate became a woman: the rules, asked again, refuse him.
+    GetPerson(100)->SetSex(1);
+    FakePick::wanted = 100;
+    Command(kEditKinFirst + 2 * kKinFather);
+    EXPECT_EQ(m_officer->GetFatherId(), -1);
+    // Nobody marked on confirming: nothing changes.
+    FakePick::wanted = 999;
+    Command(kEditKinFirst + 2 * kKinLiked);
+    EXPECT_EQ(std::vector<uint8_t>(m_officer->GetRecord(), m_officer->GetRecord() + 248), before);
+
+    // A father of another line asks first; no keeps the old one.
+    GetPerson(100)->SetSex(0);
+    m_officer->SetFatherId(100);
+    UpdateBloodKin(m_officer);
+    Rebuild();
+    s_answer = 0;
+    FakePick::wanted = 104;
+    Command(kEditKinFirst + 2 * kKinFather);
+    EXPECT_EQ(s_questions, std::vector<int>{5204});
+    EXPECT_EQ(m_officer->GetFatherId(), 100);
+    s_answer = 1;
+    Command(kEditKinFirst + 2 * kKinFather);
+    EXPECT_EQ(m_officer->GetFatherId(), 104);
+    EXPECT_EQ(m_officer->GetBloodKinId(), 104);
+}
+
+TEST_F(MainPageTest, SkillAndTacticPickersAndTheTroopTypesQuestion)
+{
+    for (int i = 0; i < 20; ++i) {
+        GetSkillTable()->GetSkill(i)->SetNumber(i);
+    }
+    ASSERT_TRUE(GetTacticsTable()->SetCount(3));
+    // Tactic 0 for all, 1 for spearmen only, 2 for bowmen only.
+    const uint32_t allowed[3][3] = {{1, 1, 1}, {1, 0, 0}, {0, 0, 1}};
+    for (int t = 0; t < 3; ++t) {
+        CTactics* tactic = GetTacticsTable()->GetTactics(t);
+        tactic->SetIndex(t);
+        tactic->SetName(t == 0 ? "突撃" : t == 1 ? "槍陣" : "斉射");
+        for (int troop = 0; troop < 3; ++troop) {
+            WriteLE32(tactic->GetRecord() + 4 * (35 + troop), allowed[t][troop]);
+        }
+    }
+    m_officer->SetSkill(1, 2);  // domestic
+    m_officer->SetSkill(1, 11); // battle
+    m_officer->SetHeikaIndex(0);
+    SetPersonTactic(m_officer, 1);
+    Page().Refresh();
+
+    FakePick::wantedSkills = {12, 15, 19};
+    Command(kEditBattleSkills);
+    EXPECT_EQ(FakePick::typeCode, 91);
+    EXPECT_EQ(FakePick::maximum, 5);
+    EXPECT_EQ(FakePick::count, 10);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(m_officer->HasOwnSkill(i), i == 2 || i == 12 || i == 15 || i == 19) << "skill " << i;
+    }
+    EXPECT_EQ(Page().GetMarker(1 + 12).m_textColor, 8) << "a skill he has in the bright look";
+    EXPECT_EQ(Page().GetMarker(1 + 11).m_textColor, 9);
+
+    FakePick::wanted = 0;
+    Command(kEditTacticButton);
+    EXPECT_EQ(FakePick::typeCode, 92);
+    EXPECT_EQ(FakePick::count, 2) << "tactics 0 and 1 suit spearmen";
+    EXPECT_EQ(FakePick::preselected, 1);
+    EXPECT_EQ(m_officer->GetTacticsIndex(), 0);
+    SetPersonTactic(m_officer, 1);
+
+    CRadioButtonView& radio = Page().GetTroopRadio();
+    const struct {
+        int troop, answer;
+        std::vector<int> asked;
+        int troopAfter, tacticAfter;
+    } cases[] = {
+        {0, 1, {}, 0, 1},     // unchanged: nothing asked
+        {1, 0, {5202}, 0, 1}, // cavalry cannot use it; no keeps both
+        {1, 1, {5202}, 1, 0}, // yes gives tactic 0
+        {2, 1, {}, 2, 0},     // tactic 0 suits bowmen: nothing asked
+    };
+    for (const auto& c : cases) {
+        s_questions.clear();
+        s_answer = c.answer;
+        radio.Select(c.troop);
+        PageClick(kEditTroopRadio);
+        EXPECT_EQ(s_questions, c.asked) << c.troop;
+        EXPECT_EQ(m_officer->GetHeikaIndex(), c.troopAfter) << c.troop;
+        EXPECT_EQ(m_officer->GetTacticsIndex(), c.tacticAfter) << c.troop;
+        EXPECT_EQ(radio.m_selectedIndex, c.troopAfter);
+    }
 }
 
 // The bulk birth-year dialog: the range keeps every selected officer within 135-250, a shift moves
