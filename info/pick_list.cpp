@@ -9,6 +9,7 @@
 #include "info/kingdom_columns.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
+#include "info/petition_columns.h"
 #include "info/rank_columns.h"
 #include "info/skill_columns.h"
 #include "info/tactics_columns.h"
@@ -31,6 +32,7 @@ enum PickType : int32_t {
     kTypeSkills = 91,
     kTypeTactics = 92,
     kTypeTechniques = 98,
+    kTypePetitions = 107,
 };
 constexpr int kNoImagePanel = 8;
 constexpr int kRowHeight = 32;
@@ -44,7 +46,7 @@ struct PlainList {
 constexpr PlainList kPlainLists[] = {
     {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
     {kTypeSkills, GetSkillColumn, GetSkillPages},           {kTypeTechniques, GetTechniqueColumn, GetTechniquePages},
-    {kTypeHisaku, GetHisakuListColumn, GetHisakuInfoPages},
+    {kTypeHisaku, GetHisakuListColumn, GetHisakuInfoPages}, {kTypePetitions, GetPetitionColumn, GetPetitionPages},
 };
 
 } // namespace
