@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
@@ -86,6 +88,7 @@
 #include "ui/widget/message_window.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/random.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
@@ -168,6 +171,47 @@ void ShowNoticeText(int, const char* text, void*)
 void ShowGuidePersonText(int wait, int timeMs, const char* text, const CPerson* person, int layout, int faceOverride)
 {
     ShowPersonText(person, layout, faceOverride, wait, timeMs, text);
+}
+
+constexpr int kPetitionDialogId = 53;
+constexpr int kPickTypePetitions = 107; // the list of title message 107
+
+// The petition command's two lists: one entry chosen (its position, -1 when left), dialog 53 on
+// the dialog-id stack meanwhile.
+int PickForPetition(int32_t typeCode, CObject* const* objects, const int* enabled, int count)
+{
+    if (count <= 0 || objects == nullptr) {
+        return -1;
+    }
+    std::vector<PickItem> items(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        items[size_t(i)] = PickItem{objects[i], enabled != nullptr ? enabled[i] : 1, 0};
+    }
+    auto state = std::make_unique<PickState>();
+    ResetPickState(*state);
+    PushDialogId(kPetitionDialogId);
+    const int32_t chosen = RunSelectionFlow(nullptr, *state, kPickModeList, typeCode, items.data(), uint32_t(count), 0,
+                                            1, 0, nullptr, 0, 2, nullptr, nullptr, -1, -1, nullptr, -1);
+    RemoveDialogId(kPetitionDialogId);
+    return chosen;
+}
+
+int PickPetition(const int* petitions, const int* enabled, int count)
+{
+    std::vector<CObject*> objects;
+    for (int i = 0; i < count; ++i) {
+        objects.push_back(GetPetitionTable()->GetPetition(petitions[i]));
+    }
+    return PickForPetition(kPickTypePetitions, objects.data(), enabled, count);
+}
+
+int PickPetitionOfficer(const int* persons, int count)
+{
+    std::vector<CObject*> objects;
+    for (int i = 0; i < count; ++i) {
+        objects.push_back(GetPerson(persons[i]));
+    }
+    return PickForPetition(kPickTypeOfficers, objects.data(), nullptr, count);
 }
 
 constexpr int kFirstSpecialItem = 179;
@@ -391,6 +435,11 @@ void FillGameHooks()
         ShowGuideNoticeLine(speaker, picture, GetMessageText(&request));
     };
     GetGameHooks().flow.endGuidance = &EndGuideOverlay;
+    // The petition command's lists and the time limit's music fade.
+    GetGameHooks().flow.pickPetition = &PickPetition;
+    GetGameHooks().flow.pickPetitionOfficer = &PickPetitionOfficer;
+    GetGameHooks().flow.getBgmVolume = &GetCurrentBgmVolume;
+    GetGameHooks().flow.fadeBgmVolumeTo = [](int volume) { FadeBgmVolumeTo(volume); };
     GetGameHooks().flow.showSalaryRaiseDialog = [](const int* ids, int count, int* chosen) {
         return RunKazouReview(nullptr, nullptr, ids, count, chosen);
     };

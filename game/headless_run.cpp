@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
+#include "game/game_options.h"
 #include "game/month_start.h"
 #include "game/new_game.h"
 #include "world/city.h"
@@ -14,6 +15,8 @@
 #include "world/world_links.h"
 
 namespace {
+
+constexpr int kMessagesGoOnAtOnce = 5;
 
 HeadlessRunScript s_script;
 int s_months = 0;
@@ -157,6 +160,8 @@ void InstallHeadlessRun(const HeadlessRunScript& script, int monthsAlreadyRun)
     hooks.flow.runMonthStart = &CountedMonthStart;
     hooks.flow.hasStrategyAi = &HasAi;
     hooks.flow.runStrategyAi = &ScriptedAi;
+    // Nobody reads or clicks: the messages go on by themselves.
+    GetGameOptions().SetMessageSpeedSetting(kMessagesGoOnAtOnce);
 }
 
 int GetHeadlessMonthCount()

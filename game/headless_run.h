@@ -4,7 +4,8 @@
 // headless host. The start menu answers with the scripted new game (then quit); the main screen
 // ends every player's turn at once, the player's force being delegated to the strategy AI (the
 // scripted one below until the AI exists); the game returns to the title once monthLimit month
-// starts have come (so monthLimit months of turns ran for a new game).
+// starts have come (so monthLimit months of turns ran for a new game). Messages go on by
+// themselves (message speed 5).
 struct HeadlessSortie {
     int elapsedMonth = -1; // the month (elapsed-month counter) the force sends its army
     int force = -1;

@@ -103,9 +103,17 @@ const ListColumnDef kPetitionColumns[] = {
 // clang-format on
 static_assert(sizeof(kPetitionColumns) / sizeof(kPetitionColumns[0]) == kPetitionColumnCount + 1);
 
+constexpr int kPetitionPage[] = {0, 1, 2, 3, 4, 5, -1};
+const ListColumnPage kPetitionPages[] = {{kPetitionPage, "陳情", nullptr}, {nullptr, "", nullptr}};
+
 } // namespace
 
 const ListColumnDef* GetPetitionColumn(int column)
 {
     return &kPetitionColumns[column];
+}
+
+const ListColumnPage* GetPetitionPages()
+{
+    return kPetitionPages;
 }

@@ -10,6 +10,7 @@
 #include "info/list_window_create.h"
 #include "info/online_card_columns.h"
 #include "info/person_columns.h"
+#include "info/petition_columns.h"
 #include "info/rank_columns.h"
 #include "info/result_columns.h"
 #include "info/skill_columns.h"
@@ -36,6 +37,7 @@ enum PickType : int32_t {
     kTypeSkills = 91,
     kTypeTactics = 92,
     kTypeTechniques = 98,
+    kTypePetitions = 107,
 };
 constexpr int kNoImagePanel = 8;
 constexpr int kRowHeight = 32;
@@ -49,7 +51,7 @@ struct PlainList {
 constexpr PlainList kPlainLists[] = {
     {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
     {kTypeSkills, GetSkillColumn, GetSkillPages},           {kTypeTechniques, GetTechniqueColumn, GetTechniquePages},
-    {kTypeHisaku, GetHisakuListColumn, GetHisakuInfoPages},
+    {kTypeHisaku, GetHisakuListColumn, GetHisakuInfoPages}, {kTypePetitions, GetPetitionColumn, GetPetitionPages},
 };
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 
 namespace {
 
@@ -179,6 +180,33 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
     EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 74, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
                                nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0),
               -1);
+    ResetSelectionPresenters();
+}
+
+// The petition command's list: its type has a list window of the petition columns, and a click
+// on a row picks that petition.
+TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
+{
+    constexpr int32_t kPetitionListType = 107;
+    ResetSelectionPresenters();
+    GetSelectionPresenters().list = &RunListPick;
+    GetSelectionPresenters().defaultColumns = &GetDefaultListColumns;
+    std::vector<PickItem> petitions;
+    for (int i = 0; i < 3; ++i) {
+        CPetition* petition = GetPetitionTable()->GetPetition(i);
+        petition->SetIndex(i);
+        petition->SetTitle("陳情");
+        petition->SetGold(100 * (i + 1));
+        petitions.push_back(PickItem{petition, 1, 0});
+    }
+    ClickAt(RowX(), RowY(1), host::TimeGetTime() + 100);
+    PickState state;
+    ResetPickState(state);
+    const int32_t index =
+        RunSelectionFlow(nullptr, state, kPickModeList, kPetitionListType, petitions.data(),
+                         uint32_t(petitions.size()), 1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
+    EXPECT_EQ(index, 1) << "the second row";
+    EXPECT_EQ(petitions[1].selected, 1);
     ResetSelectionPresenters();
 }
 

@@ -481,6 +481,37 @@ TEST_F(OfficerCareDecisionTest, EveryKindOfRequestFindsAnOfferUnderTheDefaultDat
     }
 }
 
+// A proposal that asks nothing in return (a gift) earns the impression its offer outweighs its
+// price as a gift, weighed as a proposal that asks something is; with a weight of 0 every gift
+// earned only the floor of 1.
+TEST_F(OfficerCareDecisionTest, AGiftEarnsImpressionUnderTheDefaultData)
+{
+    ApplyDefaultBalance();
+    GetDistrict(3)->SetGold(1'000); // force 2's ruler corps: a demand on it is priced at most 500
+    NegotiationProposal gift;
+    gift.requestKind = kNegoNone;
+    gift.offerKind = kNegoGold;
+    gift.offerValue = 1'000;
+    // The offer scales to 400 and is priced at 200 as a gift: (400 - 200) x 50 / 401.
+    EXPECT_EQ(RateProposalBalance(1, 2, gift, false), 24);
+    struct BalanceCase {
+        int request, offer;
+        int expected;
+        const char* what;
+    };
+    constexpr BalanceCase kCases[] = {
+        {200, 1'000, 24, "an offer worth more than its price"},
+        {400, 1'000, 1, "an offer worth its price: the floor"},
+        {5'000, 1'000, 1, "an offer worth less than its price: the floor, never a loss"},
+    };
+    for (const BalanceCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CalcOfferBalance(1, 2, kNegoNone, c.request, c.offer), c.expected);
+    }
+    EXPECT_EQ(CalcOfferBalance(1, 2, kNegoNone, 200, 1'000), CalcOfferBalance(1, 2, kNegoGold, 200, 1'000))
+        << "a gift weighs as a proposal that asks something";
+}
+
 // ---- The proposal builder.
 
 TEST_F(OfficerCareDecisionTest, ProposalBuilderRefusesMalformedCalls)

@@ -16,6 +16,7 @@
 #include "game/tests/game_fixture.h"
 #include "host/process.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/command_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -204,6 +205,8 @@ protected:
         InstallHeadlessRun(script);
         GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
         GetGameHooks().flow.runStrategyAi = &CountedStrategyAi;
+        // The month start's money pass: posted officers yield gold, so corps can pay for developments.
+        GetGameHooks().flow.runCollectMoneyAction = &RunCollectMoneyAction;
         s_acted.fill(0);
         s_outcomes = StatecraftOutcomes();
         RunStrategyLoop(1);
@@ -241,10 +244,9 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     // neighbour: only noted.
     RecordProperty("envoysSent", s_outcomes.envoysSent);
     RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
-    // Development wants 2,000 gold beyond the strategy's cost at the corps' turn. This run leaves
-    // the month start's money pass out (flow.runCollectMoneyAction), so posted officers yield
-    // nothing and no corps keeps that much; with the pass, a corps develops one by month 12, and
-    // the rumour of it (message 10244) waits for a click, which this unattended run cannot give.
+    // Development wants 2,000 gold beyond the strategy's cost at the corps' turn: the money pass
+    // gives it, and the rumour of it (message 10244) goes on by itself in this unattended run.
+    EXPECT_GT(s_outcomes.developmentsStarted, 0) << "a secret strategy was developed";
     RecordProperty("developmentsStarted", s_outcomes.developmentsStarted);
     RecordProperty("strategiesSwitchedOn", s_outcomes.strategiesSwitchedOn);
 

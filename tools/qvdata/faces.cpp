@@ -3,7 +3,6 @@
 #include "tools/qvdata/faces.h"
 
 #include <algorithm>
-#include <set>
 
 #include "host/bytes.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -177,40 +176,28 @@ FaceSet MakeFaces(const WorldSources& world)
 {
     const CSourceTable& persons = world.persons;
     const int startYear = int(world.scenarios.Int(*world.scenarios.Find(0), "start_year"));
-    std::set<int64_t> rulers;
-    for (const SourceRow& f : world.forces.rows) {
-        rulers.insert(world.forces.Int(f, "ruler"));
-    }
     std::map<int, Look> looks; // by face number
-    std::set<int> large;       // faces drawn in the large kinds too
     for (const SourceRow& p : persons.rows) {
         const int face = int(persons.Int(p, "face"));
         if (face >= kFaceCount || looks.count(face)) {
             continue;
         }
         looks[face] = LookOf(face, int(persons.Int(p, "sex")), startYear - int(persons.Int(p, "birth")));
-        if (rulers.count(persons.Int(p, "id"))) {
-            large.insert(face);
-        }
     }
-    // The new officers' own faces, men 1200-1249 and women 1250-1279, in every size: the officer
-    // editor offers them and shows them large.
+    // The new officers' own faces, men 1200-1249 and women 1250-1279: the officer editor offers them.
     for (int face = 1200; face < 1280 && face < kFaceCount; ++face) {
         if (looks.count(face) == 0) {
             looks[face] = LookOf(face, face < 1250 ? 0 : 1, 18 + (face * 7) % 30);
         }
-        large.insert(face);
     }
 
+    // Every face in every kind: whoever speaks in the message window shows his large portrait.
     FaceSet set;
     for (int k = 0; k < 5; ++k) {
         const FaceKind& kind = kFaceKinds[k];
         std::map<int, Gt4vImage> pictures;
         int entries = 0;
         for (const auto& [face, look] : looks) {
-            if ((k == 0 || k == 4) && !large.count(face)) {
-                continue;
-            }
             if (k == 4 && face >= kKind4Faces) {
                 continue;
             }

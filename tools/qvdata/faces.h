@@ -16,8 +16,8 @@ struct FaceSet {
     std::vector<uint8_t> presence;             // "KAODATA.QVU"
 };
 
-// Size kinds 1-3 get a face for every person; the large kinds 0 and 4 only the rulers (one
-// picture of those takes a megabyte). The four special faces 800-803 get a picture in every kind.
+// Every person's face in every size kind (kind 4 only for faces 0-178); a picture of kind 0 takes
+// a megabyte. The four special faces 800-803 get a picture in kinds 0-3.
 FaceSet MakeFaces(const WorldSources& world);
 
 struct Gt4vImage;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -420,6 +421,31 @@ TEST_F(FaceDataTest, EverySizeKindShowsThePortraitTheBuilderDrew)
     EXPECT_EQ(GetFacePlaceholder(2, cache), nullptr);
     // Kind 4 has faces 0-178 only: 179 must not turn into face 0 of kind 0.
     EXPECT_EQ(GetFaceImage(179, 4, cache, &special, &sheet, &rect), kImageFailed);
+}
+
+// The message window's portrait is of kind 0: an officer who is no ruler (the advisor who speaks
+// the guidance, a petitioner) has it too.
+TEST_F(FaceDataTest, AnOfficerWhoIsNoRulerHasHisLargePortrait)
+{
+    ASSERT_NE(CreateFaceCache(), nullptr);
+    std::set<int64_t> rulers;
+    for (const qvtool::SourceRow& f : m_world.forces.rows) {
+        rulers.insert(m_world.forces.Int(f, "ruler"));
+    }
+    const qvtool::SourceRow* officer = nullptr;
+    for (const qvtool::SourceRow& p : m_world.persons.rows) {
+        if (officer == nullptr && rulers.count(m_world.persons.Int(p, "id")) == 0) {
+            officer = &p;
+        }
+    }
+    ASSERT_NE(officer, nullptr);
+    const int face = int(m_world.persons.Int(*officer, "face"));
+    CQorvuSurface* surface = nullptr;
+    int32_t sheet = -1;
+    FaceRect rect;
+    ASSERT_EQ(GetFaceImage(face, 0, GetFaceCache(), &surface, &sheet, &rect), kImageOk);
+    EXPECT_EQ(rect.right - rect.left, 360);
+    EXPECT_EQ(surface->Pixels()[100 * surface->Pitch() + 100], qvtool::DrawFacePicture(m_world, face, 0).At(100, 100));
 }
 
 TEST_F(FaceDataTest, TheLeastRecentlyUsedSlotIsReusedAndAPinnedFaceSurvives)

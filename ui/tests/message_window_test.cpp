@@ -19,6 +19,8 @@
 #include "platform/frame_step.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
@@ -32,11 +34,13 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/guide_overlay.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/person.h"
 #include "world/tests/world_fixture.h"
+#include "world/world_hooks.h"
 
 // Rectangles compare by their four numbers here.
 static bool operator==(const Rect& a, const Rect& b)
@@ -141,6 +145,18 @@ protected:
         return count;
     }
     static const CQorvuSurface* SurfaceOf(const CQorvuSprite* sprite) { return sprite->m_desc.source; }
+    // A visible sprite of the top screen at the rectangle showing the surface.
+    static bool IsShownOnTopScreen(const Rect& at, const CQorvuSurface* surface)
+    {
+        const CQorvuBaseLink* head = GetTopScreen()->GetHead();
+        for (const CQorvuBaseLink* link = head->GetNext(); link != head; link = link->GetNext()) {
+            const auto* sprite = static_cast<const CQorvuSprite*>(link);
+            if (sprite->IsVisible() && sprite->GetRect() == at && SurfaceOf(sprite) == surface) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The window's middle, where a click or a key lands on it.
     FieldPoint Middle() const
     {
@@ -272,6 +288,43 @@ TEST_F(MessageWindowTest, APagedTextShowsItsRestOnTheSecondPage)
     GetUiHooks().playSoundById = [](int) { s_sounds.push_back(Inked(SurfaceOf(GetMessageWindow()->m_textSprite))); };
     ShowMessage(Repeat("あ", 65).c_str(), nullptr, 1, 0);
     EXPECT_EQ(s_sounds, (std::vector<int>{fullPage, rest}));
+}
+
+// The advisor's guidance, wired as the program wires it: each line shows the speaker's portrait
+// in layout 1 with the guide picture to its right, both on the top screen.
+TEST_F(MessageWindowTest, AGuidanceLineShowsThePortraitBesideTheGuidePicture)
+{
+    ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{576, 432}, Size{532, 400}), 1);
+    WorldHooks& world = GetWorldHooks();
+    world.isSpriteLinked = [](const CQorvuSprite* sprite) { return sprite->GetManager() != nullptr; };
+    world.guide.beginMessage = [](uint32_t priority) { GetMessageWindow()->BeginMessage(0, priority); };
+    world.guide.endMessage = [] { GetMessageWindow()->EndMessage(); };
+    world.guide.showPersonText = [](int wait, int timeMs, const char* text, const CPerson* person, int layout,
+                                    int face) { ShowPersonText(person, layout, face, wait, timeMs, text); };
+    world.guide.showGuidePicture = &ShowGuidePicture;
+    world.guide.fadeOutOverlaySprite = [](CQorvuSprite* sprite) { GetUiHooks().fadeOutOverlaySprite(sprite); };
+
+    Rect face;
+    GetSpeakerFaceRect(1, &face);
+    const Rect picture = GetGuidePictureRect();
+    EXPECT_EQ(picture.x, face.x + face.w) << "the picture starts where the portrait ends";
+    for (int index : {3, 4}) { // the second line of a sequence keeps the overlay
+        SCOPED_TRACE(index);
+        // The click comes after the picture's fades (up to a second), when the line waits for it.
+        ClickAt(Middle(), host::TimeGetTime() + 2000);
+        ShowGuideNoticeLine(kSpeaker, index, "あああ");
+        ASSERT_NE(m_mes->m_faceSprite, nullptr);
+        EXPECT_TRUE(m_mes->m_faceSprite->IsVisible()) << "the portrait is shown";
+        EXPECT_EQ(m_mes->m_faceSprite->GetManager(), GetTopScreen());
+        EXPECT_EQ(m_mes->m_faceSprite->GetRect(), face);
+        EXPECT_EQ(m_mes->m_faceSurface->Pixels()[10 * m_mes->m_faceSurface->Pitch() + 10], kFaceColour);
+        EXPECT_EQ(m_mes->m_speakerId, kSpeaker);
+        EXPECT_TRUE(IsShownOnTopScreen(picture, GetSharedDecodeSurface(2))) << "the guide picture is up";
+    }
+    EndGuideOverlay();
+    EXPECT_FALSE(IsShownOnTopScreen(picture, GetSharedDecodeSurface(2))) << "the end takes the picture away";
+    ResetWorldHooks();
+    DestroySharedDecodeSurfaces();
 }
 
 // A person's line: the portrait scaled into layout 0's rectangle, the name plate with the person's

@@ -696,6 +696,9 @@ void CMesWin::DrawText(const char* text)
 void CMesWin::WaitForClick()
 {
     CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        return; // no click and no timer can reach the window: the wait would never end
+    }
     if (m_cursor != nullptr) {
         m_cursor->SetVisible(1);
         m_cursor->Show(1);

@@ -108,15 +108,19 @@ TEST_F(FacesTest, PicturesFillTheSlotOfTheirSizeKind)
     }
 }
 
-TEST_F(FacesTest, LargeKindsHoldTheRulersOnly)
+// The message window shows any speaker's portrait from the large kind: an officer who is no ruler
+// (the advisor, a petitioner) has his large face too; kind 4 stops at face 178.
+TEST_F(FacesTest, LargeKindsHoldEveryPersonsFace)
 {
-    const int64_t ruler = s_world.forces.Int(s_world.forces.rows[0], "ruler");
-    const uint32_t rulerFace = uint32_t(s_world.persons.Int(*s_world.persons.Find(ruler), "face"));
-    EXPECT_TRUE(ReadBankPicture(s_faces.banks.at(kFaceKinds[0].resourceId), rulerFace).present);
-    const BankPicture officer = ReadBankPicture(s_faces.banks.at(kFaceKinds[0].resourceId), rulerFace + 1);
-    EXPECT_FALSE(officer.present);
-    EXPECT_EQ(officer.w, 0u);
-    EXPECT_EQ(officer.sheet, 0xFFFFFFFFu);
+    for (const SourceRow& p : s_world.persons.rows) {
+        const uint32_t face = uint32_t(s_world.persons.Int(p, "face"));
+        SCOPED_TRACE(face);
+        EXPECT_TRUE(ReadBankPicture(s_faces.banks.at(kFaceKinds[0].resourceId), face).present);
+        EXPECT_EQ(ReadBankPicture(s_faces.banks.at(kFaceKinds[4].resourceId), face).present, face < 179);
+    }
+    const BankPicture nobody = ReadBankPicture(s_faces.banks.at(kFaceKinds[0].resourceId), 1199);
+    EXPECT_FALSE(nobody.present) << "a face no person has";
+    EXPECT_EQ(nobody.sheet, 0xFFFFFFFFu);
 }
 
 TEST_F(FacesTest, PresenceFileMarksEveryPersonsFace)
