@@ -67,6 +67,21 @@ CQorvuSurface* LoadLargeFace(ovgl::IMemoryAllocator* allocator, int person)
 
 } // namespace
 
+void TintPortraitFace(const CQorvuSurface& plain, CQorvuSurface& shown, int grey, int sepia)
+{
+    if (plain.Width() != shown.Width() || plain.Height() != shown.Height() ||
+        !CopyPixelBlock(Size{plain.Width(), plain.Height()}, shown.Pixels(), Size{shown.Pitch(), shown.Height()},
+                        plain.Pitch(), plain.Pixels())) {
+        return;
+    }
+    if (grey > 0) {
+        shown.Desaturate(std::min(grey, 255));
+    }
+    if (sepia > 0) {
+        shown.SepiaTone(std::min(sepia, 255));
+    }
+}
+
 EventPortraitLayer::EventPortraitLayer(ovgl::IMemoryAllocator* allocator)
     : m_allocator(allocator != nullptr ? allocator : ovgl::GetRootAllocator())
 {
@@ -87,6 +102,11 @@ void EventPortraitLayer::Clear(Slot& s)
         DeleteSurface(s.surface);
         s.surface = nullptr;
     }
+    if (s.plain != nullptr) {
+        DeleteSurface(s.plain);
+        s.plain = nullptr;
+    }
+    s.shownTint[0] = s.shownTint[1] = 0;
     s.active = false;
     s.hold = false;
     s.person = -1;
@@ -355,8 +375,30 @@ void EventPortraitLayer::HideAllPortraits()
     }
 }
 
+void EventPortraitLayer::TintFace(Slot& s)
+{
+    const int grey = std::clamp(s.pose.tint[0], 0, 255), sepia = std::clamp(s.pose.tint[1], 0, 255);
+    if (s.surface == nullptr || (grey == s.shownTint[0] && sepia == s.shownTint[1])) {
+        return;
+    }
+    if (s.plain == nullptr) {
+        s.plain = NewSurface(m_allocator);
+        if (s.plain == nullptr || !s.plain->AllocDibPlanes(s.surface->Width(), s.surface->Height(), false, nullptr) ||
+            !CopyPixelBlock(Size{s.surface->Width(), s.surface->Height()}, s.plain->Pixels(),
+                            Size{s.plain->Pitch(), s.plain->Height()}, s.surface->Pitch(), s.surface->Pixels())) {
+            DeleteSurface(s.plain);
+            s.plain = nullptr;
+            return; // no memory for the copy: the face stays as it is
+        }
+    }
+    TintPortraitFace(*s.plain, *s.surface, grey, sepia);
+    s.shownTint[0] = grey;
+    s.shownTint[1] = sepia;
+}
+
 void EventPortraitLayer::Apply(Slot& s)
 {
+    TintFace(s);
     const SceneStep& p = s.pose;
     const int w = int(float(p.w) * p.scale), h = int(float(p.h) * p.scale);
     s.sprite.Place(Rect{p.x - w / 2, p.y - h / 2, w, h});

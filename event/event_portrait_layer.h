@@ -30,6 +30,10 @@ constexpr int kPortraitQueueSteps = 8;
 constexpr uint32_t kPortraitBasePriority = 0x6F003;
 constexpr int kPortraitMotionCount = 16;
 
+// The portrait's two colour channels, 0-255 each, redrawn from the plain face into the shown one
+// (so levels never stack): the first turns it grey, the second sepia. Same-sized surfaces only.
+void TintPortraitFace(const CQorvuSurface& plain, CQorvuSurface& shown, int grey, int sepia);
+
 // Up to three officer portraits that slide, fade, shake and step forward when their owner speaks.
 // Slots are found by person; a person in no active slot is ignored.
 class EventPortraitLayer {
@@ -41,6 +45,8 @@ public:
         SceneStep queue[kPortraitQueueSteps];
         CQorvuSprite sprite;
         CQorvuSurface* surface = nullptr;
+        CQorvuSurface* plain = nullptr; // the untinted face, made when a colour channel is first used
+        int shownTint[2] = {};          // the channels the surface was last tinted with
         uint32_t elapsed = 0;
         bool active = false;
         bool hold = false;
@@ -78,6 +84,7 @@ public:
 
 private:
     void Clear(Slot& s);
+    void TintFace(Slot& s);
     bool Queue(Slot& s, const SceneStep& step);
     // The pose the slot will stand in once its queue has run.
     const SceneStep& LastPose(const Slot& s) const;

@@ -1,5 +1,6 @@
 // Commands that change persons, items, cities, forces and treaties: each resolves its references
 // and calls the world rule that carries the change.
+#include <algorithm>
 #include <string>
 
 #include "event/event_hooks.h"
@@ -181,6 +182,31 @@ void ChooseKingdom()
     }
 }
 
+// A person raises a force of his own in a city, the three variables giving its gold, food and
+// troops. The force slot must be free, the founder must rule no force, and the city must not be
+// the last of its owner (that force would be left without land while still standing).
+void NewForce(const uint8_t* words)
+{
+    const uint32_t w0 = Word(words, 0), w1 = Word(words, 1);
+    CPerson* person = LivePerson(Person(w0, 8));
+    CCity* city = GetCity(ResolveCityRef(int((w0 >> 19) & 0xFF)));
+    const int f = ResolveForceRef(int(w1 & 0xFF));
+    CForce* slot = GetForce(f);
+    if (person == nullptr || city == nullptr || slot == nullptr) {
+        return;
+    }
+    if (slot->IsValid() || person->IsRuler()) {
+        LogLine("event: a new force needs a free force slot and a founder who rules none");
+        return;
+    }
+    if (const CForce* owner = LiveForce(city->GetForceIndex()); owner != nullptr && owner->CountCities() <= 1) {
+        LogLine("event: a new force cannot take its owner's last city");
+        return;
+    }
+    const auto start = [&](int shift) { return std::max(GetScriptVariable(int((w1 >> shift) & 0xFF)), 0); };
+    RaiseIndependentForce(city->GetIndex(), person->GetId(), f, start(8), start(16), start(24));
+}
+
 } // namespace
 
 int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* words, uint32_t avail)
@@ -329,7 +355,11 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     }
     case 48: { // EvAbsorbForce
         const int a = Force(w0, 8), b = Force(w0, 16);
-        if (LiveForce(a) != nullptr && LiveForce(b) != nullptr && a != b) {
+        CForce* from = LiveForce(a);
+        if (from != nullptr && b == -1) {
+            // No force to submit to: the force's corps merge into its ruler's and it is dissolved.
+            DestroyForceByEvent(a, from->GetRulerDistrictIndex());
+        } else if (from != nullptr && LiveForce(b) != nullptr && a != b) {
             AbsorbForce(a, b, 0, 0);
         }
         return len;
@@ -517,8 +547,10 @@ int ExecuteWorldCommand(CEventScriptPlayer& player, int opcode, const uint8_t* w
     case 36:
     case 99:
         return len;
+    case 49: // EvNewForce
+        NewForce(words);
+        return len;
     default:
-        // Not built: a new force (no world rule founds one yet); it is stepped over.
         return len;
     }
 }

@@ -6,7 +6,11 @@
 #include "event/event_hooks.h"
 #include "event/event_scene_view.h"
 #include "host/bytes.h"
+#include "platform/err_log_file.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/game_data.h"
@@ -494,6 +498,44 @@ void CKaisouCallback::OnFrame()
     }
 }
 
+CKaisouScreen::CKaisouScreen()
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CQorvuSurface* back = display != nullptr ? display->GetBackBuffer() : nullptr;
+    if (back == nullptr || back->Pixels() == nullptr) {
+        return;
+    }
+    display->DrawTopScreenSprites(); // the game as it stands is what the layer freezes
+    const int added = display->GetAddedScreenCount();
+    display->OpenScreenLayer();
+    m_layered = display->GetAddedScreenCount() > added;
+    if (!m_layered) {
+        LogLine("recollection: no screen layer; the show plays over the game\n");
+    }
+}
+
+CKaisouScreen::~CKaisouScreen()
+{
+    if (m_dim != nullptr) {
+        m_dim->End(0, 1); // never left on the game's own screen
+    }
+    if (m_layered) {
+        if (CQorvuDisplayManager* display = GetDisplayManager()) {
+            display->CloseScreenLayer();
+        }
+    }
+}
+
+void CKaisouScreen::BeginDim(uint32_t priority)
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    if (top == nullptr || m_dim != nullptr) {
+        return;
+    }
+    m_dim = &top->GetScreenEffect(0);
+    m_dim->Begin(1000, priority, 255, 0);
+}
+
 void PlayRecollection()
 {
     int entries[kRecollectionEntries];
@@ -501,6 +543,7 @@ void PlayRecollection()
         return; // fewer than two entries: nothing is shown
     }
     EventHooks& h = GetEventHooks();
+    CKaisouScreen screen; // first: the layers' sprites go onto its layer
     CEventSceneLayers layers;
     layers.GetPortraitLayer().SetLayout(3);
     if (CEvMapView* map = layers.GetMapView()) {
@@ -512,6 +555,9 @@ void PlayRecollection()
     // Bounded like every wait: the show lasts 65 seconds.
     for (int frame = 0; frame < kRecollectionFrameLimit && !timeline.IsDone() && !h.isLeaveRequested(); ++frame) {
         timeline.OnFrame();
+        if (frame == 0) {
+            screen.BeginDim(kEventBackgroundPriority - 1); // below the map
+        }
         const uint32_t now = h.getClockMs();
         layers.Advance(now - last);
         last = now;

@@ -20,6 +20,26 @@ int GetRecollectionYear(int record);
 void PlayRecollection();
 
 class CEventSceneLayers;
+class CQorvuScreenEffect;
+
+// The recollection's own screen: a new sprite layer over a frozen copy of the game as it stood,
+// darkened once the show begins. Closing ends the dim and takes the layer away again. Without a
+// display (or with no room for another layer) the show plays over the game, and the dim still ends.
+class CKaisouScreen {
+public:
+    CKaisouScreen();
+    ~CKaisouScreen();
+    CKaisouScreen(const CKaisouScreen&) = delete;
+    CKaisouScreen& operator=(const CKaisouScreen&) = delete;
+
+    // The frozen game dims behind everything drawn above priority.
+    void BeginDim(uint32_t priority);
+    bool IsLayered() const { return m_layered; }
+
+private:
+    bool m_layered = false;
+    CQorvuScreenEffect* m_dim = nullptr;
+};
 
 // The timeline of the recollection: entry i starts at 2 + 6 i seconds (the last at 46), each
 // putting its city on the map, its text, portrait and picture on screen and taking them off again;

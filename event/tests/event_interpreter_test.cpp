@@ -7,11 +7,15 @@
 #include "event/event_script.h"
 #include "event/tests/event_fixture.h"
 #include "host/bytes.h"
+#include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/command_exec.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 
@@ -479,6 +483,96 @@ TEST_F(Interpreter, CityCommandsMoveAndEmptyACity)
     EXPECT_EQ(GetCity(2)->GetDistrictIndex(), -1);
 
     ASSERT_TRUE(Run("word 0x00007F41\nword 0x00007F6B\nword 0x0000016B\n")); // no city; no force; no AI
+}
+
+TEST_F(Interpreter, ANewForceRisesWithTheVariablesStartValues)
+{
+    // Small world: force 0 holds cities 0-2 (persons 2 and 3 in city 1), force 1 only city 3,
+    // force 5 is a free slot, city 5 has no owner, person 30 is free there.
+    ASSERT_FALSE(GetForce(5)->IsValid());
+    ASSERT_TRUE(Run("set 90 = 2000\nset 91 = 3000\nset 92 = 4000\nnewforce 3 1 5 90 91 92\n"));
+    const CForce* force = GetForce(5);
+    EXPECT_EQ(force->GetRulerId(), 3);
+    const CDistrict* d = GetCity(1)->GetDistrict();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetForceIndex(), 5);
+    EXPECT_EQ(d->GetGold(), 2000);
+    EXPECT_EQ(d->GetFood(), 3000);
+    EXPECT_EQ(GetCity(1)->GetTroops(), 4000);
+    EXPECT_EQ(GetPerson(3)->GetForceIndex(), 5);
+    EXPECT_EQ(GetPerson(2)->GetForceIndex(), fixture::kPlayerForce) << "the others stay with their force";
+    EXPECT_NE(GetPerson(2)->GetCityIndex(), 1);
+
+    ASSERT_TRUE(Run("set 90 = -50\nnewforce 30 5 6 90 90 90\n")); // an empty city; negative values as 0
+    EXPECT_EQ(GetForce(6)->GetRulerId(), 30);
+    ASSERT_NE(GetCity(5)->GetDistrict(), nullptr);
+    EXPECT_EQ(GetCity(5)->GetDistrict()->GetGold(), 0);
+    EXPECT_EQ(GetCity(5)->GetTroops(), 0);
+}
+
+TEST_F(Interpreter, ANewForceIsRefusedWhereItWouldBreakTheWorld)
+{
+    struct Case {
+        const char* script;
+        const char* why;
+    };
+    constexpr Case kCases[] = {
+        {"newforce 2 1 1 0 0 0\n", "force 1 is not a free slot"},
+        {"newforce 10 0 5 0 0 0\n", "person 10 rules force 1"},
+        {"newforce 30 3 5 0 0 0\n", "city 3 is force 1's last city"},
+        {"newforce none 1 5 0 0 0\n", "no founder"},
+        {"newforce 2 none 5 0 0 0\n", "no city"},
+        {"newforce 2 1 none 0 0 0\n", "no force"},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_TRUE(Run(c.script)) << c.script;
+        EXPECT_FALSE(GetForce(5)->IsValid()) << c.why;
+        EXPECT_EQ(GetForce(1)->GetRulerId(), 10) << c.why;
+        EXPECT_EQ(GetCity(3)->GetForceIndex(), 1) << c.why;
+        EXPECT_EQ(GetCity(1)->GetForceIndex(), fixture::kPlayerForce) << c.why;
+    }
+    CEventScriptPlayer quiet;
+    quiet.quiet = 1;
+    ASSERT_TRUE(Run("newforce 3 1 5 0 0 0\n", &quiet));
+    EXPECT_FALSE(GetForce(5)->IsValid()) << "a quiet run founds nothing";
+}
+
+TEST_F(Interpreter, AbsorbingIntoNoForceDissolvesTheForce)
+{
+    ASSERT_TRUE(Run("absorb 1 none\n"));
+    EXPECT_FALSE(GetForce(1)->IsValid());
+    EXPECT_EQ(GetCity(3)->GetDistrictIndex(), -1);
+    EXPECT_TRUE(GetForce(2)->IsValid());
+    ASSERT_TRUE(Run("absorb 2 0\n"));
+    EXPECT_EQ(GetCity(4)->GetForceIndex(), fixture::kPlayerForce) << "with a force given, a submits to b";
+}
+
+TEST_F(Interpreter, RedistributionRunsTheMoneyStepOnlyWithTheStrategyAi)
+{
+    // The ruler posted at a gold facility of city 0: his posting's month is re-recorded.
+    CHouseDesign* market = GetHouseDesign(0);
+    market->SetKind(0);
+    market->SetOutputType(0);
+    market->SetBaseOutput(300);
+    market->SetAbilityKind(0);
+    CHouse* house = GetHouse(0);
+    house->SetDesign(0);
+    house->MarkBuilt();
+    house->SetPostedPersonId(0);
+    GetPerson(0)->SetWorkHouseIndex(0);
+    ASSERT_NE(CreateMoneyRecord({0, 0}), nullptr);
+    ASSERT_GT(house->GetNetYield(0), 0);
+    GetResultTable()->GetResult(0)->SetPerson(-1);
+
+    ASSERT_TRUE(Run("runmoveai 0\n")); // no strategy AI: only the distances
+    EXPECT_NE(GetResultTable()->GetResult(0)->GetPersonId(), 0);
+
+    ASSERT_TRUE(CreateStrategyAlgoManager());
+    ASSERT_TRUE(Run("runmoveai 0\n"));
+    DestroyStrategyAlgoManager();
+    EXPECT_EQ(GetResultTable()->GetResult(0)->GetPersonId(), 0);
+    EXPECT_GT(GetResultTable()->GetResult(0)->GetValue(), 0);
+    EXPECT_EQ(GetPerson(0)->GetCityIndex(), 0) << "the ruler stays where he is";
 }
 
 TEST_F(Interpreter, RandomKingdomTakesTheFreePreferredOrNone)

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
+#include "ui/image/face_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
+#include "world/person.h"
+#include "world/tests/world_fixture.h"
 
 namespace {
 
@@ -176,6 +180,86 @@ TEST_F(EventPortraitLayerTest, ResetDropsTheQueuedSteps)
     layer.MovePortrait(7, 1, 7);
     layer.ResetPortraitQueues();
     EXPECT_FALSE(layer.IsBusy());
+}
+
+// One face, every pixel the same colour, for the persons of the small world.
+class OneFaceCache : public qorvuframebuffer {
+public:
+    int32_t GetFace(int32_t, CQorvuSurface** surface, int32_t* sheetNumber, FaceRect* rect) override
+    {
+        *surface = &sheet;
+        *sheetNumber = 0;
+        *rect = FaceRect{0, 0, 360, 512};
+        return kImageOk;
+    }
+    CQorvuSurface sheet;
+};
+
+constexpr uint32_t kRed = 0xFFC02010u;
+
+uint32_t Tinted(int grey, int sepia)
+{
+    CQorvuSurface plain, shown;
+    plain.AllocDibPlanes(3, 1, false, nullptr);
+    shown.AllocDibPlanes(3, 1, false, nullptr);
+    plain.FillRect(Rect{0, 0, 3, 1}, 0, kRed);
+    TintPortraitFace(plain, shown, grey, sepia);
+    const uint32_t c = shown.Pixels()[2];
+    plain.Release();
+    shown.Release();
+    return c;
+}
+
+TEST_F(EventPortraitLayerTest, TheTwoColourChannelsTurnTheFaceGreyAndSepia)
+{
+    EXPECT_EQ(Tinted(0, 0), kRed);
+    const uint32_t grey = Tinted(255, 0);
+    EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF); // all three channels equal
+    EXPECT_EQ((grey >> 8) & 0xFF, grey & 0xFF);
+    EXPECT_EQ(grey >> 24, 0xFFu);
+    const uint32_t sepia = Tinted(0, 255);
+    EXPECT_GT((sepia >> 16) & 0xFF, sepia & 0xFF); // warm: more red than blue
+    EXPECT_NE(sepia, grey);
+    const uint32_t half = Tinted(128, 0);
+    EXPECT_NE(half, kRed);
+    EXPECT_NE(half, grey);
+}
+
+TEST_F(EventPortraitLayerTest, MotionsFourteenAndFifteenTintTheShownFaceWithoutStacking)
+{
+    BuildSmallWorld();
+    OneFaceCache faces;
+    faces.sheet.AllocDibPlanes(360, 512, false, nullptr);
+    faces.sheet.FillRect(Rect{0, 0, 360, 512}, 0, kRed);
+    UseFaceCache(&faces);
+    {
+        EventPortraitLayer layer;
+        layer.SetLayout(2);
+        const int person = 1;
+        ASSERT_NE(GetPerson(person), nullptr);
+        layer.ShowPortrait(person, 0);
+        layer.MovePortrait(person, 0, 0);
+        const CQorvuSurface* face = layer.GetSlot(0).surface;
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->Pixels()[100], kRed);
+        layer.MovePortrait(person, 0, 14, 400);
+        layer.Update(200); // p = 0.25: part of the way to grey
+        const uint32_t partway = face->Pixels()[100];
+        EXPECT_NE(partway, kRed);
+        layer.Update(400);
+        EXPECT_EQ(layer.GetSlot(0).pose.tint[0], 255);
+        const uint32_t grey = face->Pixels()[100];
+        EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF);
+        EXPECT_EQ(grey, Tinted(255, 0));  // drawn from the plain face, not from the partway one
+        layer.MovePortrait(person, 0, 0); // the listening pose carries no tint: the plain face returns
+        layer.Update(1);
+        EXPECT_EQ(face->Pixels()[100], kRed);
+        layer.MovePortrait(person, 0, 15, 100);
+        layer.Update(100);
+        EXPECT_EQ(face->Pixels()[100], Tinted(0, 255));
+    }
+    ResetFaceCache();
+    faces.sheet.Release();
 }
 
 } // namespace

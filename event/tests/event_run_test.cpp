@@ -22,6 +22,7 @@
 #include "host/bytes.h"
 #include "host/process.h"
 #include "world/city.h"
+#include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/person.h"
@@ -327,7 +328,7 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     const int player = 2;
     ASSERT_EQ(StartNewGame(1, player), 1);
     ASSERT_TRUE(GetEventManager().IsStarted());
-    ASSERT_EQ(GetEventManager().GetTrigger(3).GetAdded(), 3u) << LogText();
+    ASSERT_EQ(GetEventManager().GetTrigger(3).GetAdded(), 4u) << LogText();
     Rec().answers = {1}; // the player takes the volunteers in
     const int city = GetPerson(GetForce(player)->GetRulerId())->GetCityIndex();
     HeadlessRunScript script;
@@ -374,6 +375,33 @@ TEST_F(EventNewGameTest, OpeningQuestionAndALaterMonthStartAndTheFlagsSurviveASa
     Rec().shown.clear();
     EXPECT_EQ(RunEventTrigger(MakeEventTrigger(3)), 0) << "every month-start event of the file has run";
     EXPECT_TRUE(Rec().shown.empty());
+}
+
+TEST_F(EventNewGameTest, TheNinthMonthsRisingFoundsAForceOfItsOwn)
+{
+    UseDefaultData();
+    ASSERT_EQ(StartNewGame(1, 2), 1);
+    constexpr int kFounder = 206, kCity = 23, kSlot = 8;
+    ASSERT_EQ(GetCity(kCity)->GetForceIndex(), -1) << "the default data's masterless city";
+    ASSERT_EQ(GetPerson(kFounder)->GetStatus(), kStatusFree);
+    ASSERT_FALSE(GetForce(kSlot)->IsValid());
+    GetGameData()->SetElapsedMonths(7);
+    RunEventTrigger(MakeEventTrigger(3));
+    EXPECT_FALSE(GetForce(kSlot)->IsValid()) << "not before its month";
+
+    GetGameData()->SetElapsedMonths(8);
+    RunEventTrigger(MakeEventTrigger(3));
+    EXPECT_EQ(Shown("白崎敦政が兵を挙げた"), 1) << LogText();
+    const CForce* force = GetForce(kSlot);
+    ASSERT_TRUE(force->IsValid());
+    EXPECT_EQ(force->GetRulerId(), kFounder);
+    EXPECT_EQ(GetCity(kCity)->GetForceIndex(), kSlot);
+    ASSERT_NE(GetCity(kCity)->GetDistrict(), nullptr);
+    EXPECT_EQ(GetCity(kCity)->GetDistrict()->GetGold(), 3000);
+    EXPECT_EQ(GetCity(kCity)->GetDistrict()->GetFood(), 8000);
+    EXPECT_EQ(GetCity(kCity)->GetTroops(), 6000);
+    EXPECT_NE(force->GetKingdomIndex(), -1) << "it takes a kingdom name";
+    EXPECT_EQ(Flag(7), 1);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "event/ev_map_view.h"
 #include "event/event_hooks.h"
 #include "event/event_manager.h"
+#include "event/recollection.h"
 #include "platform/callback_list.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -137,6 +139,38 @@ TEST_F(EventSceneViewTest, DefaultHooksReachTheLayersOfTheRunOnly)
     h.endScene(); // the fades play out over frames first
     EXPECT_EQ(GetEventSceneLayers(), nullptr);
     EXPECT_EQ(GetCallbackCount(GetCallbackList()), 0);
+}
+
+TEST_F(EventSceneViewTest, TheRecollectionPlaysOnAFrozenLayerAndLeavesNoDimBehind)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CQorvuSpriteScreen* game = display->GetTopScreen();
+    const int before = display->GetAddedScreenCount();
+    {
+        CKaisouScreen screen;
+        EXPECT_TRUE(screen.IsLayered());
+        EXPECT_EQ(display->GetAddedScreenCount(), before + 1);
+        ASSERT_NE(display->GetTopScreen(), game);
+        screen.BeginDim(kEventBackgroundPriority - 1);
+        EXPECT_EQ(display->GetTopScreen()->GetScreenEffect(0).m_nesting, 1);
+        EXPECT_EQ(game->GetScreenEffect(0).m_nesting, 0) << "the game's own screen is not touched";
+    }
+    EXPECT_EQ(display->GetAddedScreenCount(), before);
+    EXPECT_EQ(display->GetTopScreen(), game);
+
+    // No room for another layer: the show plays over the game, and its dim ends with it.
+    ASSERT_EQ(display->PushScreenLayer(), 1);
+    CQorvuSpriteScreen* full = display->GetTopScreen();
+    {
+        CKaisouScreen screen;
+        EXPECT_FALSE(screen.IsLayered());
+        EXPECT_EQ(display->GetTopScreen(), full);
+        screen.BeginDim(kEventBackgroundPriority - 1);
+        EXPECT_EQ(full->GetScreenEffect(0).m_nesting, 1);
+    }
+    EXPECT_EQ(full->GetScreenEffect(0).m_nesting, 0);
+    EXPECT_EQ(display->GetTopScreen(), full) << "a layer it did not open stays";
+    display->PopScreenLayer();
 }
 
 } // namespace

@@ -288,6 +288,7 @@ void RunForceRedistribution(int force)
     manager->BindStrategyAlgos();
     manager->RunMoveAI(f);
     ExecuteForceMovesNow(InitCommandActions(), force);
+    RunForceMoneyAction(force);
     for (int c = 0; c < kCityCount; ++c) {
         const CCity* city = GetCity(c);
         if (city != nullptr && city->GetForceIndex() == force) {

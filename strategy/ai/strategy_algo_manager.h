@@ -106,7 +106,8 @@ CStrategyAlgoManager* GetStrategyAlgoManager();
 bool HasStrategyAlgoManager();
 void RunStrategyAiForForce(int force, MainScreenHolder* screen);
 void AutoHaizokuCityWithManager(int city);
-// The event command's redistribution: moves now, then the postings of every city of the force.
+// The event command's redistribution: moves now, the force's money step, then the postings of every
+// city of the force.
 void RunForceRedistribution(int force);
 
 // The situation tables of the running decision (empty ones without a manager).

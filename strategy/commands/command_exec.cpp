@@ -449,3 +449,19 @@ void RunCollectMoneyAction(int record)
     }
     RunActionUnit(unit, Table(), nullptr);
 }
+
+void RunForceMoneyAction(int force)
+{
+    for (int i = 0; i < kActionUnitCount; ++i) {
+        CActionUnit* unit = GetActionUnit(i);
+        if (unit == nullptr || unit->IsFree() || unit->GetType() != 0 || !unit->BelongsToForce(force)) {
+            continue;
+        }
+        const CPerson* officer = unit->GetFirstMember();
+        const CHouse* house = officer == nullptr ? nullptr : GetHouse(officer->GetWorkHouseIndex());
+        if (house != nullptr && !house->IsEmpty() && house->GetOutputKind() != 0) {
+            continue;
+        }
+        RunActionUnit(unit, Table(), nullptr); // an orphaned record is cancelled by the action
+    }
+}

@@ -47,6 +47,10 @@ void ExecuteDistrictCommands(int force, MainScreenHolder* holder);
 // The month start's money pass over command record index (types 0 and 1, the posted officer's
 // yield); any other record, or none, is left alone.
 void RunCollectMoneyAction(int record);
+// The event redistribution's money step: the force's money records (type 0) run through the same
+// action, re-recording this month's gold of its postings. Records at facilities that yield troops
+// or fame are left for the month start: their yield is added at once and would count twice.
+void RunForceMoneyAction(int force);
 
 // Record creators: none when no record is free.
 struct PostRequest {

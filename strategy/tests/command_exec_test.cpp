@@ -166,6 +166,45 @@ TEST_F(CommandExecTest, TheMonthStartsMoneyPassRecordsThePostedOfficersYield)
     EXPECT_FALSE(record->IsFree()) << "a posting yields every month";
 }
 
+TEST_F(CommandExecTest, TheForcesMoneyStepRecordsGoldAndLeavesTroopsAndOtherForcesAlone)
+{
+    for (int design : {0, 1}) { // 0 yields gold, 1 troops
+        CHouseDesign* d = GetHouseDesign(design);
+        d->SetKind(design == 0 ? 0 : 2);
+        d->SetOutputType(design == 0 ? 0 : 2);
+        d->SetBaseOutput(300);
+        d->SetAbilityKind(0);
+    }
+    struct Post {
+        int person, house, design;
+    };
+    // Person 0 at a gold facility of city 0, person 2 at a troops facility of city 1 (both the
+    // player's), person 10 at a gold facility of force B's city 3.
+    constexpr Post kPosts[] = {{0, 0, 0}, {2, kHouseSlotsPerCity, 1}, {10, 3 * kHouseSlotsPerCity, 0}};
+    for (const Post& p : kPosts) {
+        CHouse* house = GetHouse(p.house);
+        house->SetDesign(p.design);
+        house->MarkBuilt();
+        house->SetPostedPersonId(p.person);
+        GetPerson(p.person)->SetWorkHouseIndex(p.house);
+        ASSERT_NE(CreateMoneyRecord({p.person, p.house}), nullptr) << p.person;
+    }
+    ASSERT_GT(GetHouse(0)->GetNetYield(0), 0);
+    ASSERT_EQ(GetHouse(kHouseSlotsPerCity)->GetOutputKind(), 2);
+    ASSERT_GT(GetHouse(kHouseSlotsPerCity)->GetNetYield(2), 0);
+    const int troops = GetCity(1)->GetTroops();
+
+    RunForceMoneyAction(fixture::kPlayerForce);
+
+    EXPECT_EQ(GetResultTable()->GetResult(0)->GetPersonId(), 0);
+    EXPECT_EQ(GetResultTable()->GetResult(0)->GetValue(), std::min(GetHouse(0)->GetNetYield(0), 10'000));
+    EXPECT_EQ(GetCity(1)->GetTroops(), troops) << "a troops yield is added at once: not a second time";
+    EXPECT_NE(GetResultTable()->GetResult(kHouseSlotsPerCity)->GetPersonId(), 2);
+    EXPECT_NE(GetResultTable()->GetResult(3 * kHouseSlotsPerCity)->GetPersonId(), 10);
+    RunForceMoneyAction(-1);
+    RunForceMoneyAction(kForceCount);
+}
+
 TEST_F(CommandExecTest, ImmediateMovesCancelTheRulersAndCompleteTheOthers)
 {
     CActionUnit* others = Move(5);

@@ -427,7 +427,7 @@ private:
         };
         static constexpr Simple kSimple[] = {{"waitscene", 75},        {"close", 37},         {"endevent", 44},
                                              {"listclear", 73},        {"formcoalition", 88}, {"clearcoalition", 89},
-                                             {"reduceceasefires", 58}, {"backgroundoff", 31}};
+                                             {"reduceceasefires", 58}, {"backgroundoff", 31}, {"choosekingdom", 81}};
         for (const Simple& s : kSimple) {
             if (op == s.name) {
                 if (!Args(line, 0)) {
@@ -499,6 +499,11 @@ private:
             {"resettargets", 87, 1, {{8, 8, 2}}},
             {"randomkingdom", 82, 1, {{8, 8, 2}}},
             {"testkingdom", 83, 1, {{8, 8, 0}}},
+            {"setemperor", 56, 1, {{8, 11, 1}}},
+            {"movecity", 52, 2, {{8, 8, 2}, {16, 8, 2}}},
+            {"emptycity", 65, 1, {{8, 8, 2}}},
+            {"clearfacilities", 105, 1, {{8, 8, 2}}},
+            {"runmoveai", 107, 1, {{8, 8, 2}}},
         };
         for (const Packed& p : kPacked) {
             if (op != p.name) {
@@ -589,6 +594,16 @@ private:
                 return false;
             }
             out.insert(out.end(), {50u | (a & 0x7FF) << 8 | (b & 0xFF) << 19, c & 0xFF});
+            return true;
+        }
+        if (op == "newforce") {
+            uint32_t force = 0, gold = 0, food = 0, troops = 0;
+            if (!Args(line, 6) || !PersonRef(t[1], a) || !PlaceRef(t[2], b) || !PlaceRef(t[3], force) ||
+                !Int(t[4], 0, 255, gold) || !Int(t[5], 0, 255, food) || !Int(t[6], 0, 255, troops)) {
+                return m_error.empty() ? Fail("\"newforce PERSON CITY FORCE GOLDVAR FOODVAR TROOPSVAR\"") : false;
+            }
+            out.insert(out.end(), {49u | (a & 0x7FF) << 8 | (b & 0xFF) << 19,
+                                   (force & 0xFF) | gold << 8 | food << 16 | troops << 24});
             return true;
         }
         if (op == "moveitem") {
