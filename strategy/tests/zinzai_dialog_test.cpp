@@ -195,7 +195,7 @@ TEST_F(ZinzaiDialogTest, TheOfficerListsOpenOnTheSearchAndProspectPages)
         ASSERT_GT(dialog->CollectTargets(targets, true), 0) << "person 30 is free to be won";
         ViewEvent target{};
         target.code = kEventClick;
-        target.id = CHaizokuZinzaiCmdDialog::kFirstModeId + kZinzaiDesignated;
+        target.id = CHaizokuZinzaiCmdDialog::kFirstModeId + int(kZinzaiDesignated);
         dialog->OnEvent(target);
         ASSERT_EQ(s_seen.calls, 2);
         EXPECT_EQ(Columns(s_seen.firstColumns), (std::vector<int>{0, 85, 111, 56, 97, 69, 15, 16, 17, 18, 29}))
