@@ -19,6 +19,7 @@
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
+#include "bench/child_home.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game_hooks.h"
 #include "host/headless/headless.h"
@@ -89,23 +90,10 @@ int RunTitleChild()
 void BM_StartToTitle(benchmark::State& state)
 {
     namespace fs = std::filesystem;
-    const fs::path home = fs::temp_directory_path() / ("qv_title_" + std::to_string(long(NowMs() * 1000.0)));
+    ChildHome child("qv_title_" + std::to_string(long(NowMs() * 1000.0)));
+    const fs::path& home = child.home;
+    const std::vector<const char*>& envp = child.envp;
     std::error_code ec;
-    for (const char* sub : {"config", "documents", "runtime"}) {
-        fs::create_directories(home / sub, ec);
-    }
-    const std::string env[] = {
-        "QORVU_HOST=headless",
-        "QORVU_CONFIG_DIR=" + (home / "config").string(),
-        "XDG_CONFIG_HOME=" + (home / "config").string(),
-        "QORVU_DOCUMENTS=" + (home / "documents").string(),
-        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-    };
-    std::vector<const char*> envp;
-    for (const std::string& e : env) {
-        envp.push_back(e.c_str());
-    }
-    envp.push_back(nullptr);
     const std::string self = host::ExecutablePath();
     const char* argv[] = {self.c_str(), kTitleChild, nullptr};
     double inChild = 0;

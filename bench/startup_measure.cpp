@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/engine_wiring.h"
+#include "bench/child_home.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
 #include "platform/startup.h"
@@ -84,24 +85,10 @@ Figures Summarise(std::vector<double> v)
 int RunParent(int samples)
 {
     namespace fs = std::filesystem;
-    // A private settings, documents and lock folder: a first run, never another game's lock.
-    fs::path home = fs::temp_directory_path() / ("qv_startup_" + std::to_string(long(NowMs() * 1000.0)));
+    ChildHome child("qv_startup_" + std::to_string(long(NowMs() * 1000.0)));
+    const fs::path& home = child.home;
+    const std::vector<const char*>& envp = child.envp;
     std::error_code ec;
-    for (const char* sub : {"config", "documents", "runtime"}) {
-        fs::create_directories(home / sub, ec);
-    }
-    const std::string env[] = {
-        "QORVU_HOST=headless",
-        "QORVU_CONFIG_DIR=" + (home / "config").string(),
-        "XDG_CONFIG_HOME=" + (home / "config").string(),
-        "QORVU_DOCUMENTS=" + (home / "documents").string(),
-        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-    };
-    std::vector<const char*> envp;
-    for (const std::string& e : env) {
-        envp.push_back(e.c_str());
-    }
-    envp.push_back(nullptr);
     const std::string self = host::ExecutablePath();
     const char* argv[] = {self.c_str(), kChildFlag, nullptr};
 
