@@ -103,7 +103,8 @@ void CEvMapView::Create(ovgl::IMemoryAllocator* allocator, uint32_t priority, CV
     } else {
         DeleteSurface(m_mapSurface);
     }
-    LoadImageSet(kMapImageSet);
+    // The city pictures and label plates draw straight from the set's sheets: hold it while they live.
+    m_holdsImageSet = LoadImageSet(kMapImageSet) != 0;
     for (int i = 0; i < kCityCount; ++i) {
         CImageSprite* s = NewViewObject<CImageSprite>(m_partsAllocator);
         if (s == nullptr) {
@@ -143,7 +144,6 @@ void CEvMapView::Create(ovgl::IMemoryAllocator* allocator, uint32_t priority, CV
         }
         m_labelTexts[i] = text;
     }
-    ReleaseImageSet(kMapImageSet);
     UpdateSprites();
 }
 
@@ -399,6 +399,10 @@ void CEvMapView::FreeParts()
         }
         FreeSprite(a, m_labelPlates[i]);
         FreeSprite(a, m_labelTexts[i]);
+    }
+    if (m_holdsImageSet) {
+        ReleaseImageSet(kMapImageSet);
+        m_holdsImageSet = false;
     }
     DeleteSurface(m_markerStrip);
     m_markerStrip = nullptr;

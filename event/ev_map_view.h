@@ -91,4 +91,5 @@ private:
     uint8_t m_alpha = 255;
     CQorvuSurface* m_mapSurface = nullptr;
     bool m_attached = false;
+    bool m_holdsImageSet = false;
 };

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/shell_display.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/tests/image_set_fixture.h"
 #include "ui/view/display_manager.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -130,6 +132,52 @@ TEST_F(EvMapViewTest, FadesTakeOneSecondInAndThreeOut)
     EXPECT_EQ(marks.GetMarkerFrame(), 4);
     marks.Animate(1.35f);
     EXPECT_EQ(marks.GetMarkerFrame(), 4);
+}
+
+// A display for a test whose fixture is the image-set one.
+struct HeadlessDisplay : DisplayTest {
+    void TestBody() override {}
+    void Start(int w, int h)
+    {
+        SetUp();
+        ResetDisplayManager();
+        SetShellDisplay(CreateDisplayManager(nullptr, w, h));
+    }
+    void Stop() { TearDown(); }
+};
+
+class EvMapSheetTest : public ImageSetTest {
+protected:
+    void SetUp() override
+    {
+        ImageSetTest::SetUp();
+        m_display.Start(1280, 960);
+        ClearWorld();
+        BuildSmallWorld();
+    }
+    void TearDown() override
+    {
+        m_display.Stop();
+        ImageSetTest::TearDown();
+    }
+    HeadlessDisplay m_display;
+};
+
+TEST_F(EvMapSheetTest, TheCityPicturesKeepTheirSheetWhileTheViewLives)
+{
+    constexpr int kSet = 138;
+    constexpr int kFirstCityImage = 2241;
+    InstallSolidSet(kSet, 128, 118, 0xFF336699u);
+    {
+        CEvMapView map;
+        map.Create(nullptr, 0x51000, nullptr);
+        EXPECT_EQ(GetImageSetReferenceCount(kSet), kInstalledReferences + 1);
+        ReleaseImageSet(kSet); // whoever else held the set lets it go
+        ASSERT_TRUE(IsImageSetLoaded(kSet));
+        ASSERT_NE(map.GetCitySprite(0), nullptr);
+        EXPECT_EQ(map.GetCitySprite(0)->m_desc.source, FindImageRect(kFirstCityImage, nullptr));
+    }
+    EXPECT_FALSE(IsImageSetLoaded(kSet)) << "the view's own reference goes with it";
 }
 
 } // namespace
