@@ -512,6 +512,10 @@ void CTacDomainCity::ReleaseSprite()
         FreeMapLayers();
         m_pictureLoaded = false;
     }
+    // The officer's card may have been turned below its anchor near the top bar.
+    if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+        balloon->m_side = kBalloonAbove;
+    }
     const bool created = m_placeholder != nullptr;
     CTacMainBase::ReleaseSprite();
     DeleteSurface(m_placeholder);
