@@ -189,4 +189,76 @@ TEST_F(DefaultMapsTest, CityPicturesLoadWithTheirBuildingSites)
     FreeObjectImagesOnly();
 }
 
+TEST_F(DefaultMapsTest, ACityLotShowsItsBuildingFollowsTheScrollAndIsLitWhereItIsDrawn)
+{
+    EXPECT_EQ(LoadMapObjects(47, m_map.Allocator()), 0) << "a battlefield is no city";
+    SetMapPictureAllocator(m_map.Allocator());
+    ASSERT_EQ(LoadBattleMap(1, kFirstCityMap, nullptr, 1, 0), 1);
+    BattleMapView& view = GetBattleMapView();
+    ASSERT_GT(view.pictureWidth, 0);
+    view.displayWidth = 1280;
+    view.displayHeight = 720;
+    m_manager.m_pictureWidth = view.pictureWidth;
+    ASSERT_EQ(LoadMapObjects(kFirstCityMap, m_map.Allocator()), 1);
+    ASSERT_EQ(GetMapObjectCount(), 480);
+    ASSERT_NE(m_manager.m_buildingSurfaces[2], nullptr);
+    ScrollMapTo(view, PicturePoint{view.pictureWidth / 2, view.pictureHeight / 2});
+    EXPECT_EQ(GetViewOrigin().x, 640 - view.pictureWidth / 2);
+
+    const int g = 5 * 40 + 2; // position 5 showing variant 2
+    SetMapObjectVariant(2, g);
+    ShowMapObject(g, 1);
+    UpdateMapObjects(BattlePoint{-1000, -1000}, 1);
+    const CQorvuSprite* sprite = m_manager.m_recordSprites[g];
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->m_desc.source, m_manager.m_buildingSurfaces[2]);
+    const BattlePoint at = GetMapObjectPos(g);
+    EXPECT_EQ(at.x, m_manager.m_records[g].reducedX + GetViewOrigin().x);
+    EXPECT_EQ(sprite->m_x, at.x);
+    EXPECT_EQ(sprite->m_y, at.y);
+
+    // An opaque and a clear pixel of the picture.
+    const CQorvuSurface* picture = m_manager.m_buildingSurfaces[2];
+    BattlePoint opaque{-1, -1}, clear{-1, -1};
+    for (int y = 0; y < picture->Height(); ++y) {
+        for (int x = 0; x < picture->Width(); ++x) {
+            const uint32_t a = picture->Pixels()[y * picture->Pitch() + x] >> 24;
+            (a != 0 ? opaque : clear) = BattlePoint{at.x + x, at.y + y};
+        }
+    }
+    ASSERT_GE(opaque.x, 0);
+    EXPECT_EQ(HitTestMapObjects(opaque.y, opaque.x), g);
+    if (clear.x >= 0) {
+        EXPECT_EQ(HitTestMapObjects(clear.y, clear.x), -1) << "clear pixels let the point through";
+    }
+    ShowMapObject(g, 0);
+    EXPECT_EQ(HitTestMapObjects(opaque.y, opaque.x), -1) << "a hidden lot is never hit";
+    ShowMapObject(g, 1);
+
+    // Hover, highlight and selection light the sprite itself; the city's own tint otherwise.
+    UpdateMapObjects(opaque, 1);
+    EXPECT_EQ(GetHoveredMapObject(), g);
+    RetintMapObjects(nullptr, nullptr);
+    EXPECT_EQ(sprite->m_desc.tint, 0x40808040u);
+    UpdateMapObjects(BattlePoint{-1000, -1000}, 1);
+    SetSelectedMapObject(g);
+    RetintMapObjects(nullptr, nullptr);
+    EXPECT_EQ(sprite->m_desc.tint, 0x40808040u);
+    SetSelectedMapObject(-1);
+    RetintMapObjects(nullptr, nullptr);
+    EXPECT_EQ(sprite->m_desc.tint, 0x403A3D3Cu);
+
+    // A scroll moves the lot with the picture.
+    ScrollMapTo(view, PicturePoint{view.pictureWidth / 2, view.pictureHeight / 2 + 100});
+    UpdateMapObjects(BattlePoint{-1000, -1000}, 0);
+    EXPECT_EQ(GetMapObjectPos(g).y, at.y - 100);
+    EXPECT_EQ(sprite->m_y, at.y - 100);
+
+    ResetMapObjects();
+    EXPECT_EQ(GetMapObjectCount(), 0);
+    EXPECT_EQ(m_manager.m_buildingSurfaces[2], nullptr);
+    EXPECT_EQ(m_manager.m_recordSprites[g], nullptr);
+    EXPECT_EQ(GetHoveredMapObject(), -1);
+}
+
 } // namespace

@@ -24,11 +24,13 @@
 #include "strategy/screen/townspeople_sprites.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
@@ -46,6 +48,7 @@
 namespace {
 
 constexpr int kSoundAccept = 1;
+constexpr int kSoundCancel = 3;
 constexpr int kSoundRefuse = 5;
 constexpr int kSoundCompletion = 27;
 constexpr int kEffectCompletion = 41;
@@ -64,6 +67,14 @@ constexpr int kButtonWidth = kPanelColumnWidth;
 constexpr int kButtonHeight = kPanelHeight;
 constexpr int kTalkCommand = 32;    // talk with the city, at the layout's anchor
 constexpr int kCityCellPixels = 50; // anchor cells of the city picture
+constexpr uint32_t kScrollMs = 100;
+constexpr int kBottomPanelHeight = 170; // labels are kept above it while a window is open
+constexpr int32_t kStripHeight = 256;
+constexpr uint32_t kStripPriority = 2038;
+constexpr uint32_t kTopStripTint = 0x403c3a37;
+constexpr uint32_t kBottomStripTint = 0x4003080c;
+constexpr uint8_t kStripAlpha = 128;
+constexpr BattlePoint kNowhere{-1000, -1000};
 
 enum MessageId : int {
     kMessageNotInCorps = 10167,
@@ -131,6 +142,11 @@ CTacDomainCity::CTacDomainCity() = default;
 CTacDomainCity::~CTacDomainCity()
 {
     m_pictureSprite.RemoveFromManager();
+    m_topStrip.RemoveFromManager();
+    m_bottomStrip.RemoveFromManager();
+    if (CQorvuDisplayManager* display = GetDisplayManager(); display != nullptr && display->GetPressedView() == this) {
+        display->SetPressedView(m_previousPressed);
+    }
 }
 
 CHouse* CTacDomainCity::GetFacility(int position) const
@@ -187,7 +203,14 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
     if (LoadTownspeopleSprites(allocator) == 0) {
         LogLine("city screen: some townspeople have no pictures; they stay at home\n");
     }
-    SetCitizenScreenPlacement(m_pictureToScreen, GetBattleMapView().pictureWidth);
+    m_lowestLabelY = 0;
+    for (int i = 0; i < m_slotCount; ++i) {
+        const int g = GetFacilityObject(i);
+        if (g >= 0 && GetMapObjectPos(g).y + GetMapObjectSize(g).y > m_lowestLabelY) {
+            m_lowestLabelY = GetMapObjectPos(g).y + 60;
+        }
+    }
+    m_homeCentre = GetBattleMapView().centre;
     if (BuildCityRoadNetwork(m_cityIndex, m_facilities, m_slotCount, allocator) == 0) {
         LogLine("city screen: the city's roads could not be laid\n");
         ReleaseTownspeopleSprites();
@@ -197,6 +220,13 @@ int CTacDomainCity::Create(int city, int allowCommands, ovgl::IMemoryAllocator* 
     CreateFacilityButtons();
     CreateCitySelectMap();
     UpdateCommandButtons();
+    SetMapTilesVisible(1);
+    BattleMapView& map = GetBattleMapView();
+    map.bounds[0] = (map.pictureWidth - map.viewWidth) / 2;
+    map.bounds[1] = (map.pictureHeight - map.viewHeight) / 2;
+    map.bounds[2] = map.viewWidth;
+    map.bounds[3] = map.viewHeight;
+    CreateEdgeStrips();
     if (m_drifting.Init(allocator) == 0) {
         LogLine("city screen: the drifting mist could not be made; the screen goes on without it\n");
         m_drifting.Release();
@@ -227,6 +257,9 @@ void CTacDomainCity::LoadCityPictureSprite()
     const Size view = CalcCityViewSize(ScreenWidth(), ScreenHeight());
     SetMapPictureAllocator(m_parentAllocator);
     ResetMapView(view.w, view.h);
+    BattleMapView& map = GetBattleMapView();
+    map.displayWidth = ScreenWidth();
+    map.displayHeight = ScreenHeight();
     if (m_cityIndex < 0 || LoadCityPicture(kFirstCityTerrain + m_cityIndex) == 0) {
         LogLine("city screen: the city picture could not be loaded; the screen goes on without it\n");
         return;
@@ -234,27 +267,139 @@ void CTacDomainCity::LoadCityPictureSprite()
     if (LoadProjectionLevels(kFirstCityTerrain + m_cityIndex) == 0) {
         LogLine("city screen: the city terrain has no projection; the talk command stands at the screen's edge\n");
     }
-    const BattleMapView& map = GetBattleMapView();
     CQorvuSurface* picture = map.pictures[0];
     if (picture == nullptr) {
         return;
     }
     m_pictureLoaded = true;
-    const int32_t w = std::min(ScreenWidth(), picture->Width());
-    const int32_t h = std::min(ScreenHeight(), picture->Height());
     m_pictureSprite.SetSurface(picture, kPicturePriority, nullptr, int32_t(BlitOp::Copy));
-    const Rect source{(picture->Width() - w) / 2, (picture->Height() - h) / 2, w, h};
-    const Rect placed{(ScreenWidth() - w) / 2, (ScreenHeight() - h) / 2, w, h};
-    m_pictureSprite.SetSourceRect(source);
-    m_pictureSprite.Place(placed);
-    m_pictureToScreen = FieldPoint{placed.x - source.x, placed.y - source.y};
-    m_pictureSprite.SetVisible(1);
-    // The lots' objects give the buildings their places and the townspeople their houses.
+    SetMapTilesVisible(0);
+    ApplyMapCentre(PicturePoint{map.pictureWidth / 2, map.pictureHeight / 2});
+    // The lots' objects give the buildings their places and pictures and the townspeople their houses.
     if (CBtlObjManager* objects = GetBtlObjManager()) {
         objects->m_pictureWidth = picture->Width();
-        m_objectsLoaded = LoadCityObjects(kFirstCityTerrain + m_cityIndex, m_parentAllocator) >= 0;
+        m_objectsLoaded = LoadMapObjects(kFirstCityTerrain + m_cityIndex, m_parentAllocator) != 0;
+        HideMapObjects();
+        UpdateMapObjects(kNowhere, 1);
     }
-    m_facilityPictures.Load(kFirstCityTerrain + m_cityIndex, picture->Width(), m_parentAllocator);
+}
+
+void CTacDomainCity::SetMapTilesVisible(int visible)
+{
+    GetBattleMapView().visible = visible;
+    if (m_pictureLoaded) {
+        m_pictureSprite.SetVisible(visible);
+    }
+}
+
+void CTacDomainCity::ApplyMapCentre(PicturePoint centre)
+{
+    BattleMapView& map = GetBattleMapView();
+    ScrollMapTo(map, centre);
+    m_pictureToScreen = FieldPoint{map.origin.x, map.origin.y};
+    if (m_pictureLoaded) {
+        m_pictureSprite.SetSourceRect(Rect{0, 0, map.pictureWidth, map.pictureHeight});
+        m_pictureSprite.PlaceIfChanged(Rect{map.origin.x, map.origin.y, map.pictureWidth, map.pictureHeight});
+    }
+    SetCitizenScreenPlacement(m_pictureToScreen, map.pictureWidth);
+}
+
+int CTacDomainCity::GetFacilityObject(int position) const
+{
+    const CHouse* h = GetFacility(position);
+    if (h == nullptr || position >= m_slotCount || !m_objectsLoaded) {
+        return -1;
+    }
+    const int object = GetFacilityObjectId(position, h, m_slotCount);
+    return object < GetMapObjectCount() ? object : -1;
+}
+
+void CTacDomainCity::StartScroll(PicturePoint target)
+{
+    if (!m_scroll.active && GetBattleMapView().centre == target) {
+        return; // already there: nothing to glide, and the frames go on with the windows
+    }
+    m_scroll.active = true;
+    m_scroll.elapsed = 0;
+    m_scroll.last = 0;
+    m_scroll.start = GetBattleMapView().centre;
+    m_scroll.target = target;
+}
+
+void CTacDomainCity::StepScroll(uint32_t now)
+{
+    const uint32_t step = m_scroll.last != 0 ? now - m_scroll.last : 0;
+    m_scroll.elapsed += step;
+    m_scroll.last = now;
+    PicturePoint at = m_scroll.target;
+    if (m_scroll.elapsed > kScrollMs) {
+        m_scroll = ScrollAnimation{};
+    } else {
+        const uint32_t f = m_scroll.elapsed * m_scroll.elapsed * 1024u / kScrollMs / kScrollMs;
+        const auto ease = [f](int32_t a, int32_t b) {
+            return int32_t((int64_t(a) * (1024 - int64_t(f)) + int64_t(b) * int64_t(f)) / 1024);
+        };
+        at = PicturePoint{ease(m_scroll.start.x, m_scroll.target.x), ease(m_scroll.start.y, m_scroll.target.y)};
+    }
+    ApplyMapCentre(at);
+}
+
+int CTacDomainCity::ScrollToRevealLabels()
+{
+    if (m_lowestLabelY <= ScreenHeight() - kBottomPanelHeight) {
+        return 0;
+    }
+    const int distance = GetBattleMapView().viewWidth * 100 / 1920;
+    StartScroll(PicturePoint{m_homeCentre.x, m_homeCentre.y + distance});
+    return distance;
+}
+
+void CTacDomainCity::ScrollBack()
+{
+    StartScroll(m_homeCentre);
+}
+
+void CTacDomainCity::CreateEdgeStrips()
+{
+    // The two bands are painted into shared surface 0, rows 0-255 and 256-511.
+    const int32_t w = std::min<int32_t>(ScreenWidth(), 1920);
+    SharedSurfacePool& pool = GetSharedSurfacePool();
+    pool.backdropFlag = 1;
+    pool.bandSource = Rect{0, 0, 4, 128};
+    pool.bandTarget = Rect{0, 0, w, kStripHeight};
+    CQorvuSurface* surface = GetSharedDecodeSurface(0);
+    if (surface == nullptr || surface->Width() < w || surface->Height() < 2 * kStripHeight ||
+        RestoreCityBackdrop(pool) == 0) {
+        pool.backdropFlag = 0;
+        LogLine("city screen: the edge strips could not be painted; the screen goes on without them\n");
+        return;
+    }
+    const auto setUp = [&](CQorvuSprite& strip, int32_t sourceY, int32_t y, uint32_t tint) {
+        strip.SetSurface(surface, kStripPriority, nullptr, int32_t(BlitOp::Blend));
+        strip.SetSourceRect(Rect{0, sourceY, w, kStripHeight});
+        strip.Place(Rect{0, y, w, kStripHeight});
+        strip.SetAlpha(kStripAlpha);
+        strip.m_desc.tint = tint;
+        strip.SetVisible(1);
+        AddSpriteToTopScreen(&strip);
+    };
+    setUp(m_topStrip, 0, 0, kTopStripTint);
+    setUp(m_bottomStrip, kStripHeight, ScreenHeight() - kStripHeight, kBottomStripTint);
+}
+
+void CTacDomainCity::ReleaseEdgeStrips()
+{
+    for (CQorvuSprite* strip : {&m_topStrip, &m_bottomStrip}) {
+        strip->RemoveFromManager();
+        strip->ResetState();
+    }
+    GetSharedSurfacePool().backdropFlag = 0;
+}
+
+void CTacDomainCity::SetSelectedFacility(const CHouse* facility)
+{
+    SetSelectedMapObject(GetFacilityObject(GetFacilityPosition(facility)));
+    RetintMapObjects(nullptr, nullptr);
 }
 
 void CTacDomainCity::CreateFacilityButtons()
@@ -326,6 +471,7 @@ int CTacDomainCity::AttachSprites()
     if (m_pictureLoaded && m_pictureSprite.GetManager() == nullptr) {
         AddSpriteToTopScreen(&m_pictureSprite);
     }
+    UpdateMapObjects(kNowhere, 0); // the shown buildings back into the screen layer
     return CTacMainBase::AttachSprites();
 }
 
@@ -333,7 +479,7 @@ int CTacDomainCity::DetachSprites()
 {
     m_labels.DetachButtons(this);
     m_pictureSprite.RemoveFromManager();
-    m_facilityPictures.Detach();
+    DetachMapObjects();
     return CTacMainBase::DetachSprites();
 }
 
@@ -354,16 +500,21 @@ void CTacDomainCity::ReleaseSprite()
         RemoveChild(&m_selectMap);
         m_selectMap.ReleaseSprite();
     }
+    ReleaseEdgeStrips();
+    m_scroll = ScrollAnimation{};
     m_pictureSprite.RemoveFromManager();
     m_pictureSprite.ResetState();
-    m_facilityPictures.Release();
     if (m_objectsLoaded) {
-        FreeCityObjects();
+        ResetMapObjects();
         m_objectsLoaded = false;
     }
     if (m_pictureLoaded) {
         FreeMapLayers();
         m_pictureLoaded = false;
+    }
+    // The officer's card may have been turned below its anchor near the top bar.
+    if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+        balloon->m_side = kBalloonAbove;
     }
     const bool created = m_placeholder != nullptr;
     CTacMainBase::ReleaseSprite();
@@ -405,11 +556,18 @@ void CTacDomainCity::UpdateCommandButtons()
     const bool officerMode = m_windowMode == 1;
     const bool talent = CheckZinzaiAvailable(m_cityIndex) != 0;
     int arrowPosition = -1;
+    HideMapObjects();
     for (int i = 0; i < m_slotCount; ++i) {
         const CHouse* h = m_facilities[i];
         if (h == nullptr) {
             continue;
         }
+        if (const int g = GetFacilityObject(i); g >= 0) {
+            ShowMapObject(g, 1);
+            SetMapObjectVariant(GetFacilityObjectVariant(h), g);
+            PlaceFacilityLabel(i);
+        }
+        UpdateMapObjects(kNowhere, 1);
         DrawFacilityButton(i);
         bool enabled = false;
         if (!HoldsDesign(h) || h->GetState() == 0) {
@@ -467,15 +625,31 @@ void CTacDomainCity::StopGuideArrow()
     }
 }
 
+FieldPoint CTacDomainCity::GetFacilitySubMenuPos(int position) const
+{
+    const CQorvuButton* button = GetFacilityButton(position);
+    if (button == nullptr) {
+        return FieldPoint{};
+    }
+    const Rect r = button->GetAbsoluteRect();
+    // The pointer's x: the last input event's point, else the cursor's.
+    int32_t pointerX = -1;
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr && (display->GetLastInput().x != 0 || display->GetLastInput().y != 0)) {
+        pointerX = display->GetLastInput().x;
+    } else {
+        pointerX = GetCursorClientPos().x;
+    }
+    return FieldPoint{pointerX - (r.x < ScreenWidth() / 2 ? 63 : 128), r.y - 26};
+}
+
 void CTacDomainCity::OpenFacilitySubMenu(int position)
 {
     CQorvuButton* button = GetFacilityButton(position);
     if (button == nullptr || GetFacility(position) == nullptr) {
         return;
     }
-    const Rect r = button->GetAbsoluteRect();
-    const FieldPoint pointer{r.x + r.w / 2, r.y};
-    const FieldPoint at{pointer.x - (r.x < ScreenWidth() / 2 ? 63 : 128), r.y - 26};
+    const FieldPoint at = GetFacilitySubMenuPos(position);
     m_subMenuFacility = m_hoverFacility = GetFacility(position);
     CHouse* facility = m_subMenuFacility;
     OpenSubMenu(kFacilitySubMenu, &at);
@@ -537,6 +711,9 @@ void CTacDomainCity::OnEvent(ViewEvent& event)
     const int position = index - kFacilityButtonFirstIndex;
     if (position < 0 || position >= m_slotCount) {
         CTacMainBase::OnEvent(event);
+        if (m_inputActive != 0 && event.code == kEventRightClick && m_windowMode != 0) {
+            OnRButtonUp(InputMessage{});
+        }
         return;
     }
     if (m_inputActive == 0) {
@@ -556,7 +733,11 @@ void CTacDomainCity::OnEvent(ViewEvent& event)
         return;
     }
     if (event.code == kEventClick) {
-        ClickFacility(position);
+        // A click on the button acts as a release on its facility.
+        const int hovered = m_labels.m_hovered;
+        m_labels.m_hovered = position;
+        ReleaseOnFacility(FieldPoint{event.x, event.y}, 1);
+        m_labels.m_hovered = hovered;
     }
 }
 
@@ -564,7 +745,8 @@ int CTacDomainCity::GetFacilityUnderPoint(FieldPoint point) const
 {
     int position = m_labels.m_hovered;
     if (position < 0) {
-        position = m_facilityPictures.HitTest(point);
+        const int object = HitTestMapObjects(point.y, point.x);
+        position = object >= 0 ? GetFacilityIndexOfObject(object) : -1;
     }
     return position >= 0 && position < m_slotCount && m_facilities[position] != nullptr ? position : -1;
 }
@@ -574,13 +756,15 @@ void CTacDomainCity::ShowFacilityTooltip(int position)
     const CHouse* h = GetFacility(position);
     const CPerson* officer = h != nullptr ? h->GetPostedPerson() : nullptr;
     CBalloonInfo* balloon = GetBalloonTooltip();
-    if (m_windowMode != 0 || position >= m_slotCount || officer == nullptr || balloon == nullptr ||
-        m_facilityPictures.GetShownObject(position) == -1) {
+    const int g = GetFacilityObject(position);
+    if (m_windowMode != 0 || position >= m_slotCount || officer == nullptr || balloon == nullptr || g < 0) {
         return;
     }
     balloon->SetKind(kBalloonPersonAlt);
     balloon->SetData(0, officer);
-    Rect anchor = m_facilityPictures.GetSprite(position).GetRect();
+    const BattlePoint at = GetMapObjectPos(g);
+    const BattlePoint extent = GetMapObjectSize(g);
+    Rect anchor{at.x, at.y, extent.x, extent.y};
     const Size size = balloon->GetSize();
     const Rect left = GetMainLayoutRect(kLeftPanelRect);
     if (anchor.y - size.h < left.y + left.h && left.x + left.w > anchor.x + (anchor.w - size.w) / 2) {
@@ -606,7 +790,13 @@ void CTacDomainCity::ShowFacilityTooltip(int position)
 void CTacDomainCity::OnMouseMove(const InputMessage& message)
 {
     CTacMainBase::OnMouseMove(message);
-    if (m_windowMode != 0 || m_inputActive == 0 || !IsPlayerCity(GetCity(m_cityIndex))) {
+    if (m_inputActive == 0) {
+        return;
+    }
+    RetintMapObjects(nullptr, nullptr);
+    m_cursorX = message.x;
+    m_cursorY = message.y;
+    if (m_windowMode != 0 || !IsPlayerCity(GetCity(m_cityIndex))) {
         return;
     }
     const int position = GetFacilityUnderPoint(FieldPoint{message.x, message.y});
@@ -616,43 +806,121 @@ void CTacDomainCity::OnMouseMove(const InputMessage& message)
     }
 }
 
-void CTacDomainCity::OnLButtonUp(const InputMessage& message)
+void CTacDomainCity::OnLButtonDown(const InputMessage& message)
 {
-    CTacMainBase::OnLButtonUp(message);
-    const FieldPoint point{message.x, message.y};
-    // A release on a facility button reaches the button, not the screen: only the buildings here.
-    const int position = m_inputActive != 0 ? m_facilityPictures.HitTest(point) : -1;
-    if (position >= 0 && position < m_slotCount && m_facilities[position] != nullptr) {
-        ClickFacility(position);
+    if (m_inputActive == 0) {
+        return;
     }
-    HitTestCitizens(point);
-}
-
-void CTacDomainCity::ClickFacility(int position)
-{
+    CTacMainBase::OnLButtonDown(message);
+    const int position = GetFacilityUnderPoint(FieldPoint{message.x, message.y});
     CHouse* facility = GetFacility(position);
-    if (facility == nullptr || position >= m_slotCount) {
+    if (facility == nullptr) {
         return;
     }
     if (!IsPlayerCity(GetCity(m_cityIndex))) {
         GetUiHooks().playSoundById(kSoundRefuse);
         return;
     }
-    switch (m_windowMode) {
-    case 1:
-        GetUiHooks().playSoundById(
-            IsFinishedSlot(facility) && CheckHaizokuSlot(facility->GetIndex()) != 0 ? kSoundAccept : kSoundRefuse);
-        UseFacility(facility);
-        break;
-    case 2:
-        GetUiHooks().playSoundById(kSoundAccept);
-        RequestConstruction(facility);
-        break;
-    default:
-        CloseSubMenu();
-        OpenFacilitySubMenu(position);
-        break;
+    if (m_windowMode == 1) {
+        bool usable = IsFinishedSlot(facility);
+        switch (facility->GetKind()) {
+        case kKindTalentSearch:
+            usable = usable && CheckZinzaiAvailable(m_cityIndex) != 0;
+            break;
+        case kKindResearch:
+            usable = usable && facility->GetPostedPerson() == nullptr && CheckKenkyuuAvailable(m_cityIndex, 0) != 0;
+            break;
+        case kKindWorkshop:
+            usable = usable && CheckSeizouAvailable(facility->GetIndex()) != 0;
+            break;
+        default:
+            usable = usable && CheckHaizokuSlot(facility->GetIndex()) != 0;
+            break;
+        }
+        GetUiHooks().playSoundById(usable ? kSoundAccept : kSoundRefuse);
+    } else if (m_windowMode == 2) {
+        GetUiHooks().playSoundById(facility->IsValid() ? kSoundAccept : kSoundRefuse);
     }
+    // The release then reaches this screen wherever the pointer has gone.
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr && display->GetPressedView() != this) {
+        m_previousPressed = display->GetPressedView();
+        display->SetPressedView(this);
+        m_pressCaptured = 1;
+    }
+}
+
+void CTacDomainCity::OnLButtonUp(const InputMessage& message)
+{
+    if (m_inputActive == 0) {
+        return;
+    }
+    int captured = 0;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr && display->GetPressedView() == this) {
+        display->SetPressedView(m_previousPressed);
+        captured = m_pressCaptured;
+    }
+    m_previousPressed = nullptr;
+    m_pressCaptured = 0;
+    CTacMainBase::OnLButtonUp(message);
+    ReleaseOnFacility(FieldPoint{message.x, message.y}, captured != 0 ? 2 : 0);
+}
+
+void CTacDomainCity::OnRButtonDown(const InputMessage& message)
+{
+    if (m_inputActive == 0) {
+        return;
+    }
+    CTacMainBase::OnRButtonDown(message);
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr && (m_flags & ViewFlags::kWindowOpen) != 0) {
+        display->ActivateWindow(this);
+    }
+}
+
+void CTacDomainCity::OnRButtonUp(const InputMessage& message)
+{
+    if (m_inputActive == 0) {
+        return;
+    }
+    if (m_windowMode == 1) {
+        GetUiHooks().playSoundById(kSoundCancel);
+        m_officerWindow.m_running = 0;
+        m_officerWindow.m_apply = 0;
+    } else if (m_windowMode == 2) {
+        GetUiHooks().playSoundById(kSoundCancel);
+        m_constructionWindow.m_running = 0;
+        m_constructionWindow.m_apply = 0;
+        m_constructionWindow.m_upgradeRequest = 0;
+        m_constructionWindow.m_cancelRequest = 0;
+    } else {
+        CTacMainBase::OnRButtonUp(message);
+    }
+}
+
+void CTacDomainCity::ReleaseOnFacility(FieldPoint point, int how)
+{
+    // how: 1 from the facility's button, 2 after a press the screen captured, 0 a bare release.
+    const int position = GetFacilityUnderPoint(point);
+    CHouse* facility = GetFacility(position);
+    if (facility != nullptr && how != 0 && IsPlayerCity(GetCity(m_cityIndex))) {
+        switch (m_windowMode) {
+        case 1:
+            UseFacility(facility);
+            break;
+        case 2:
+            RequestConstruction(facility);
+            break;
+        default:
+            CloseSubMenu();
+            OpenFacilitySubMenu(position);
+            break;
+        }
+    } else if (facility != nullptr && how == 1) {
+        GetUiHooks().playSoundById(kSoundRefuse);
+    }
+    HitTestCitizens(point);
 }
 
 void CTacDomainCity::RunFacilityCommand(int command)
@@ -715,6 +983,10 @@ void CTacDomainCity::UseFacility(CHouse* facility)
         } else if (CheckHaizokuSlot(facility->GetIndex()) != 0) {
             OpenOfficerWindow(facility);
         }
+        // A dialog may have run: the pointer is wherever it was left.
+        const FieldPoint cursor = GetCursorClientPos();
+        m_cursorX = cursor.x;
+        m_cursorY = cursor.y;
     }
     DrawForceBar(this, -1);
     DrawCityPanel(this, -1);
@@ -750,16 +1022,16 @@ int CTacDomainCity::UpgradeFacility(CHouse* facility)
     return result;
 }
 
-void CTacDomainCity::PlaceWindow(CTacFacilityWin& window, int panelHeight)
+void CTacDomainCity::PlaceWindow(CTacFacilityWin& window, int panelHeight, int scrolled)
 {
     int32_t y = 0;
     for (int i = 0; i < m_slotCount; ++i) {
-        if (const CQorvuButton* button = GetFacilityButton(i)) {
-            const Rect r = button->GetAbsoluteRect();
-            y = std::max(y, r.y + r.h);
+        FieldPoint a{}, b{};
+        if (GetFacilityLabelArea(i, &a, &b) != 0) {
+            y = std::max(y, b.y);
         }
     }
-    y += 54;
+    y += 54 - scrolled;
     y = std::max(y, y + panelHeight);
     const int32_t h = ScreenHeight();
     const Rect r = window.GetAbsoluteRect();
@@ -777,6 +1049,7 @@ void CTacDomainCity::OpenOfficerWindow(CHouse* facility)
             button->m_sprite->m_desc.tint = m_facilities[i] == facility ? kLitTint : kNeutral;
         }
     }
+    SetSelectedFacility(facility);
     if (m_windowMode == 1) {
         m_officerWindow.Retarget(facility);
         return;
@@ -784,20 +1057,20 @@ void CTacDomainCity::OpenOfficerWindow(CHouse* facility)
     m_windowMode = 1;
     ShowControls(0, 0, 0, 1, 0);
     LoadImageSet(kOfficerImageSet);
+    const int scrolled = ScrollToRevealLabels();
     m_officerWindow.Create(GetCity(m_cityIndex), this, facility, m_parentAllocator, &m_heap);
     m_officerWindow.m_parent = nullptr;
     m_officerWindow.AttachSprites();
     AddChild(&m_officerWindow);
     Rect panel;
     GetOfficerPanelRect(&panel);
-    // The strip stands on the bottom edge of the screen, below the panel.
-    m_officerWindow.Move(FieldPoint{(ScreenWidth() - CTacHaizokuWin::kWidth) / 2,
-                                    std::max(0, ScreenHeight() - CTacHaizokuWin::kHeight)});
+    PlaceWindow(m_officerWindow, panel.h, scrolled);
 }
 
 void CTacDomainCity::OpenConstructionWindow(CHouse* facility)
 {
     m_windowFacility = facility;
+    SetSelectedFacility(facility);
     if (m_windowMode == 2) {
         m_constructionWindow.Retarget(facility);
         return;
@@ -805,17 +1078,21 @@ void CTacDomainCity::OpenConstructionWindow(CHouse* facility)
     m_windowMode = 2;
     ShowControls(0, 0, 0, 1, 0);
     UpdateCommandButtons();
+    const int scrolled = ScrollToRevealLabels();
     if (m_constructionWindow.Create(facility, GetCity(m_cityIndex), this, m_parentAllocator) == 0) {
         m_windowMode = 0;
         m_windowFacility = nullptr;
+        ScrollBack();
+        SetSelectedFacility(nullptr);
         ShowControls(1, 1, 1, 1, 1);
         return;
     }
     m_constructionWindow.m_parent = nullptr;
     m_constructionWindow.AttachSprites();
     AddChild(&m_constructionWindow);
-    m_constructionWindow.Move(FieldPoint{(ScreenWidth() - CTacKensetsuWin::kWidth) / 2,
-                                         std::max(0, ScreenHeight() - CTacKensetsuWin::kHeight)});
+    Rect panel;
+    GetConstructionPanelRect(&panel);
+    PlaceWindow(m_constructionWindow, panel.h, scrolled);
 }
 
 void CTacDomainCity::CloseWindow(CTacFacilityWin& window)
@@ -843,12 +1120,14 @@ void CTacDomainCity::FinishOfficerWindow()
         UpdateCommandButtons();
         return;
     }
+    ScrollBack();
     CloseWindow(m_officerWindow);
     if (CQorvuButton* button = GetFacilityButton(GetFacilityPosition(m_windowFacility))) {
         if (button->m_sprite != nullptr) {
             button->m_sprite->m_desc.tint = kNeutral;
         }
     }
+    SetSelectedFacility(nullptr);
     m_windowMode = 0;
     m_windowFacility = nullptr;
     RefreshMainPanels(this);
@@ -861,7 +1140,9 @@ void CTacDomainCity::FinishConstructionWindow()
 {
     CTacKensetsuWin& win = m_constructionWindow;
     if (win.m_apply == 0) {
+        ScrollBack();
         CloseWindow(win);
+        SetSelectedFacility(nullptr);
         m_windowMode = 0;
         m_windowFacility = nullptr;
         RefreshMainPanels(this);
@@ -917,13 +1198,22 @@ void CTacDomainCity::FinishConstructionWindow()
     UpdateCommandButtons();
     DrawForceBar(this, -1);
     if (changed != 0) {
+        SetSelectedFacility(facility);
         PlayFacilityEffect(facility);
     }
 }
 
 void CTacDomainCity::PlayFacilityEffect(const CHouse* facility)
 {
-    CQorvuButton* button = GetFacilityButton(GetFacilityPosition(facility));
+    const int position = GetFacilityPosition(facility);
+    if (const int g = GetFacilityObject(position); g >= 0) {
+        const BattlePoint at = GetMapObjectPos(g);
+        const BattlePoint extent = GetMapObjectSize(g);
+        StartEffectAnime(kEffectCompletion, FieldPoint{at.x + extent.x / 2, at.y + extent.y / 2}, 0, 0, 0);
+        return;
+    }
+    // Without its building the effect stands on the facility's button.
+    const CQorvuButton* button = GetFacilityButton(position);
     if (button == nullptr) {
         return;
     }
@@ -960,28 +1250,35 @@ void CTacDomainCity::OnTick()
     }
 }
 
-void CTacDomainCity::PlaceFacilityLabel(int position)
+int CTacDomainCity::GetFacilityLabelArea(int position, FieldPoint* a, FieldPoint* b) const
 {
-    CQorvuButton* button = GetFacilityButton(position);
-    const CBtlObjManager* objects = GetBtlObjManager();
-    const int object = GetFacilityObjectId(position, GetFacility(position), m_slotCount);
-    if (button == nullptr || !m_pictureLoaded || objects == nullptr || object >= objects->m_recordCount) {
-        return; // without its object the button keeps its place in the grid
+    const int object = GetFacilityObject(position);
+    if (object < 0 || !m_pictureLoaded) {
+        return 0;
     }
-    const MapObjectRecord& r = objects->m_records[object];
+    const BattlePoint cell = GetMapObjectCell(object);
     const int32_t width = GetBattleMapView().pictureWidth;
     const auto project = [&](int32_t cx, int32_t cy) {
         const PicturePoint p = WorldToPicture(0, 0, cx * kCityCellPixels, cy * kCityCellPixels);
         return FieldPoint{int32_t(int64_t(p.x) * width / 1920) + m_pictureToScreen.x,
                           int32_t(int64_t(p.y) * width / 1920) + m_pictureToScreen.y};
     };
-    // Centred under the square of cells from the object's cell - 3 to its cell + 5.
-    const FieldPoint a = project(r.cellX - 3, r.cellY - 3);
-    const FieldPoint b = project(r.cellX + 5, r.cellY + 5);
+    // The square of cells from the object's cell - 3 to its cell + 5.
+    *a = project(cell.x - 3, cell.y - 3);
+    *b = project(cell.x + 5, cell.y + 5);
+    return 1;
+}
+
+void CTacDomainCity::PlaceFacilityLabel(int position)
+{
+    FieldPoint a{}, b{};
+    if (GetFacilityButton(position) == nullptr || GetFacilityLabelArea(position, &a, &b) == 0) {
+        return; // without its object the button keeps its place in the grid
+    }
     int32_t x = a.x + (b.x - a.x - 100) / 2;
     int32_t y = b.y;
-    if (m_windowMode != 0 && y + 40 > ScreenHeight() - 170) {
-        y = ScreenHeight() - 210; // above the open window
+    if (m_windowMode != 0 && y + 40 > ScreenHeight() - kBottomPanelHeight) {
+        y = ScreenHeight() - kBottomPanelHeight - 40; // above the open window
     }
     // Kept on the screen with its label: a building at the picture's edge must still take clicks.
     const int32_t lift = 12 + 50 * ScreenWidth() / 1920;
@@ -1013,44 +1310,63 @@ void CTacDomainCity::PlaceOverlays()
 
 int CTacDomainCity::Tick()
 {
-    // The birds fly over the picture: its visible part starts where the screen's corner falls.
+    const uint32_t now = host::TimeGetTime();
+    if (m_scroll.active) {
+        // While the view glides the faces follow it; hover waits for it to arrive.
+        StepScroll(now);
+        UpdateMapObjects(BattlePoint{m_cursorX, m_cursorY}, 1);
+        UpdateCommandButtons();
+    } else {
+        if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
+            FinishOfficerWindow();
+        } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {
+            FinishConstructionWindow();
+        }
+        const int hoveredButton = m_labels.m_hovered;
+        UpdateMapObjects(hoveredButton >= 0 ? kNowhere : BattlePoint{m_cursorX, m_cursorY}, 1);
+        const int hoveredObject = GetHoveredMapObject();
+        PlaceOverlays();
+        // The facility under the pointer is lit, on its button and its building alike; while
+        // officers are being posted the window's facility stays lit.
+        bool anyLit = false;
+        for (int i = 0; i < m_slotCount && GetCity(m_cityIndex) != nullptr; ++i) {
+            if (m_facilities[i] == nullptr) {
+                continue;
+            }
+            const int g = GetFacilityObject(i);
+            const bool lit = (g >= 0 && g == hoveredObject) || i == hoveredButton;
+            const bool posting = m_windowMode == 1 && m_facilities[i] == m_windowFacility;
+            CQorvuButton* button = GetFacilityButton(i);
+            if (button != nullptr && button->m_sprite != nullptr) {
+                button->m_sprite->m_desc.tint = lit || posting ? kLitTint : kNeutral;
+            }
+            if (lit) {
+                anyLit = true;
+                if (g >= 0) {
+                    SetHighlightedMapObject(g);
+                }
+                ShowFacilityTooltip(i);
+            }
+        }
+        if (!anyLit) {
+            SetHighlightedMapObject(-1);
+        }
+        RetintMapObjects(nullptr, nullptr);
+    }
+    if (m_selectMap.m_created != 0) {
+        m_selectMap.StepMarker(now - m_lastTickTime);
+    }
+    m_lastTickTime = now;
+    // The birds fly over the picture: the view's top-left is where the screen's corner falls.
     m_birds.Update(FieldPoint{-m_pictureToScreen.x, -m_pictureToScreen.y});
     UpdateCitizens();
-    if (m_pictureSprite.GetManager() != nullptr) {
-        m_facilityPictures.Update(m_facilities, m_slotCount, m_pictureToScreen);
-    }
     if (m_drifting.m_allocator != nullptr) {
         m_drifting.Update();
     }
-    if (m_windowMode == 1 && m_officerWindow.IsRunning() == 0) {
-        FinishOfficerWindow();
-    } else if (m_windowMode == 2 && m_constructionWindow.IsRunning() == 0) {
-        FinishConstructionWindow();
+    if (m_selectMap.m_created != 0 && m_selectMap.m_chosenCity != -1) {
+        m_resultCity = m_selectMap.m_chosenCity;
+        m_leaveRequested = 1;
     }
-    PlaceOverlays();
-    // The facility under the pointer is lit, on its button and its building alike; while officers
-    // are being posted the window's facility stays lit.
-    const int lit = GetFacilityUnderPoint(FieldPoint{m_cursorX, m_cursorY});
-    for (int i = 0; i < m_slotCount; ++i) {
-        CQorvuButton* button = GetFacilityButton(i);
-        const bool on = i == lit || (m_windowMode == 1 && m_facilities[i] == m_windowFacility);
-        if (button != nullptr && button->m_sprite != nullptr) {
-            button->m_sprite->m_desc.tint = on ? kLitTint : kNeutral;
-        }
-    }
-    m_facilityPictures.SetLit(lit);
-    if (lit >= 0) {
-        ShowFacilityTooltip(lit);
-    }
-    const uint32_t now = host::TimeGetTime();
-    if (m_selectMap.m_created != 0) {
-        m_selectMap.StepMarker(now - m_lastTickTime);
-        if (m_selectMap.m_chosenCity != -1) {
-            m_resultCity = m_selectMap.m_chosenCity;
-            m_leaveRequested = 1;
-        }
-    }
-    m_lastTickTime = now;
     CTacMainBase::Tick();
     return 0;
 }

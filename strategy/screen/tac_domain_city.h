@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "battle/sim/map/battle_map_layers.h"
 #include "strategy/screen/bird_flock.h"
-#include "strategy/screen/city_facility_sprites.h"
 #include "strategy/screen/drifting_sprites.h"
 #include "strategy/screen/facility_label_set.h"
 #include "strategy/screen/tac_haizoku_win.h"
@@ -33,7 +33,10 @@ public:
     int DetachSprites() override;
     void OnEvent(ViewEvent& event) override;
     void OnMouseMove(const InputMessage& message) override;
+    void OnLButtonDown(const InputMessage& message) override;
     void OnLButtonUp(const InputMessage& message) override;
+    void OnRButtonDown(const InputMessage& message) override;
+    void OnRButtonUp(const InputMessage& message) override;
     int Create(int city, int allowCommands, ovgl::IMemoryAllocator* allocator) override;
     void ShowControls(int top, int left, int right, int extra, int commands) override;
     void CloseSubMenu() override;
@@ -48,7 +51,24 @@ public:
     void PlaceFacilityLabel(int position);
     void OpenFacilitySubMenu(int position);
     void ShowFacilityMenu(CHouse* facility, const FieldPoint* position);
-    void ClickFacility(int position);
+    // A release over a facility acts on it when it came from the facility's button (how 1) or
+    // ends a press the screen captured (how 2); a bare release (how 0) only reaches the townspeople.
+    void ReleaseOnFacility(FieldPoint point, int how);
+    // Where the facility sub-menu opens for position f: beside the pointer, above the button.
+    FieldPoint GetFacilitySubMenuPos(int position) const;
+    // The label's square under the facility's object, as two screen points; 0 without the object.
+    int GetFacilityLabelArea(int position, FieldPoint* a, FieldPoint* b) const;
+    // Eased scroll of the view to the picture point; it arrives after 100 ms.
+    void StartScroll(PicturePoint target);
+    // While a window is open the view scrolls so that the lowest labels stay above the bottom
+    // panel; the distance scrolled, 0 when none was needed.
+    int ScrollToRevealLabels();
+    void ScrollBack();
+    int IsScrolling() const { return m_scroll.active ? 1 : 0; }
+    PicturePoint GetHomeCentre() const { return m_homeCentre; }
+    int GetLowestLabelY() const { return m_lowestLabelY; }
+    // The facility's map object when it exists, -1 otherwise.
+    int GetFacilityObject(int position) const;
     // The facility button under the pointer, else the building drawn at the point; -1 for none.
     int GetFacilityUnderPoint(FieldPoint point) const;
     // The posted officer's card beside the building, kept clear of the left panel and the top bar.
@@ -72,7 +92,8 @@ public:
     int IsCreated() const { return m_placeholder != nullptr ? 1 : 0; }
     int GetCompletionCount() const { return m_completions; }
     CQorvuSprite& GetPictureSprite() { return m_pictureSprite; }
-    const CityFacilitySprites& GetFacilityPictures() const { return m_facilityPictures; }
+    const CQorvuSprite& GetEdgeStrip(int bottom) const { return bottom != 0 ? m_bottomStrip : m_topStrip; }
+    int IsPressCaptured() const { return m_pressCaptured; }
     const CEffectAnime* GetGuideArrow() const { return m_guideArrow; }
     // The facility position the advisor's arrow points at, -1 while none is due.
     int GetGuideArrowPosition() const { return m_guideArrowPosition; }
@@ -85,10 +106,16 @@ private:
     void CreateFacilityButtons();
     void CreateCitySelectMap();
     void DrawFacilityButton(int position);
-    void PlaceWindow(CTacFacilityWin& window, int height);
+    void PlaceWindow(CTacFacilityWin& window, int panelHeight, int scrolled);
     void CloseWindow(CTacFacilityWin& window);
     void LoadCityPictureSprite();
     void PlayFacilityEffect(const CHouse* facility);
+    void ApplyMapCentre(PicturePoint centre);
+    void StepScroll(uint32_t now);
+    void CreateEdgeStrips();
+    void ReleaseEdgeStrips();
+    void SetMapTilesVisible(int visible);
+    void SetSelectedFacility(const CHouse* facility);
     void UpdateGuideArrow(int position);
     void StopGuideArrow();
 
@@ -103,7 +130,19 @@ private:
     CEffectAnime* m_guideArrow = nullptr; // the advisor's pointer at a talent-search facility
     int m_guideArrowPosition = -1;
     CQorvuSprite m_pictureSprite; // the city picture behind everything
-    CityFacilitySprites m_facilityPictures;
+    CQorvuSprite m_topStrip;      // the tinted bands along the top and bottom edges
+    CQorvuSprite m_bottomStrip;
+    struct ScrollAnimation {
+        bool active = false;
+        uint32_t elapsed = 0;
+        uint32_t last = 0; // 0: no frame yet
+        PicturePoint start{};
+        PicturePoint target{};
+    } m_scroll;
+    PicturePoint m_homeCentre{};
+    int32_t m_lowestLabelY = 0;
+    CView* m_previousPressed = nullptr; // the capture chain's head before a press on a facility
+    int m_pressCaptured = 0;
     BirdFlock m_birds;
     DriftingSprites m_drifting;
     FieldPoint m_pictureToScreen{}; // screen point minus picture point of the shown part

@@ -2,11 +2,15 @@
 // flags, and the road from the map through building, staffing and cancelling a facility.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/obj_manager.h"
 #include "blit/surface.h"
 #include "game/advisor.h"
 #include "game/game.h"
@@ -15,7 +19,10 @@
 #include "game/petitions.h"
 #include "host/headless/headless.h"
 #include "info/image_list_types.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "platform/frame_step.h"
+#include "platform/resources/resource_pack.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/seizou_dialog.h"
@@ -27,6 +34,7 @@
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
+#include "ui/draw/shared_surfaces.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
@@ -667,6 +675,196 @@ TEST_F(CityScreenTest, NoCompletionBeforeTheMonthStampOrOutsideThePlayersCorps)
     screen->OnTick();
     EXPECT_EQ(screen->GetCompletionCount(), 0);
     EXPECT_EQ(GetFacilityWorkFlag(site->GetIndex()), 0); // written afresh all the same
+}
+
+// ---- The screen over the default data's city picture, its lots and its edge strips.
+
+constexpr int kPictureArenas[] = {0, 1, 2, 3, 8, 10};
+constexpr size_t kPictureArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20};
+
+class CityPictureTest : public CityScreenTest {
+protected:
+    void SetUp() override
+    {
+        CityScreenTest::SetUp();
+        for (size_t i = 0; i < std::size(kPictureArenas); ++i) {
+            m_blocks[i].assign(kPictureArenaSizes[i], 0);
+            ovgl::GetMemoryArena(kPictureArenas[i])->Initialize(m_blocks[i].data(), kPictureArenaSizes[i], 4, 4, 16);
+        }
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QV_DATA_DIR) / "resfiles_00.bin"))
+            << "build the data set first";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ASSERT_EQ(CreateSharedDecodeSurfaces(ovgl::GetRootAllocator(), Size{1920, 1440}, Size{64, 64}), 1);
+        m_objects = std::make_unique<CBtlObjManager>();
+        InstallBtlObjManager(m_objects.get());
+    }
+    void TearDown() override
+    {
+        DestroyMainScreenWindow(&m_holder);
+        InstallBtlObjManager(nullptr);
+        m_objects.reset();
+        DestroySharedDecodeSurfaces();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        CityScreenTest::TearDown();
+        for (size_t i = 0; i < std::size(kPictureArenas); ++i) {
+            ovgl::GetMemoryArena(kPictureArenas[i])->DetachBlock();
+        }
+    }
+
+    // A screen point where the lot's building is drawn (not clear), or {-1, -1}.
+    static FieldPoint DrawnPointOf(int object)
+    {
+        const BattlePoint at = GetMapObjectPos(object);
+        const CQorvuSprite* sprite = GetBtlObjManager()->m_recordSprites[object];
+        const CQorvuSurface* picture = sprite != nullptr ? sprite->m_desc.source : nullptr;
+        for (int y = 0; picture != nullptr && y < picture->Height(); ++y) {
+            for (int x = picture->Width() / 2; x < picture->Width(); ++x) {
+                if ((picture->Pixels()[y * picture->Pitch() + x] >> 24) != 0 &&
+                    HitTestMapObjects(at.y + y, at.x + x) == object) {
+                    return FieldPoint{at.x + x, at.y + y};
+                }
+            }
+        }
+        return FieldPoint{-1, -1};
+    }
+
+    static void Elapse(CTacDomainCity* screen, uint32_t ms)
+    {
+        host::headless::AdvanceClock(ms);
+        screen->Tick();
+    }
+
+    std::unique_ptr<CBtlObjManager> m_objects;
+    std::vector<uint8_t> m_blocks[6];
+    std::string m_folder = std::string(QV_DATA_DIR) + "/";
+};
+
+TEST_F(CityPictureTest, EachSlotShowsItsLotsBuildingWhereThePictureIsCentred)
+{
+    CHouse* finished = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    finished->SetDesign(5); // kind 1 at level 1: variant 3
+    finished->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const BattleMapView& view = GetBattleMapView();
+    const int32_t w = GetDisplayManager()->GetScreenWidth();
+    const int32_t h = GetDisplayManager()->GetScreenHeight();
+    // The view starts on the picture's centre, drawn at the display's centre.
+    EXPECT_EQ(view.centre, (PicturePoint{view.pictureWidth / 2, view.pictureHeight / 2}));
+    EXPECT_EQ(screen->GetPictureSprite().m_x, w / 2 - view.pictureWidth / 2);
+    EXPECT_EQ(screen->GetPictureSprite().m_y, h / 2 - view.pictureHeight / 2);
+    EXPECT_EQ(screen->GetHomeCentre(), view.centre);
+    ASSERT_EQ(GetMapObjectCount(), 480);
+    int shown = 0;
+    for (int k = 0; k < 480; ++k) {
+        shown += IsMapObjectShown(k);
+    }
+    EXPECT_EQ(shown, 4) << "one lot object per slot";
+    EXPECT_EQ(screen->GetFacilityObject(0), 0);
+    EXPECT_EQ(screen->GetFacilityObject(1), 40 + 3);
+    EXPECT_TRUE(IsMapObjectShown(43));
+    EXPECT_EQ(m_objects->m_recordSprites[43]->m_desc.source, m_objects->m_buildingSurfaces[3]);
+    // The button stands under its building's square.
+    FieldPoint a{}, b{};
+    ASSERT_EQ(screen->GetFacilityLabelArea(1, &a, &b), 1);
+    EXPECT_LE(a.y, b.y);
+    // Both edge strips are painted and tinted.
+    EXPECT_TRUE(screen->GetEdgeStrip(0).IsVisible());
+    EXPECT_EQ(screen->GetEdgeStrip(0).m_desc.tint, 0x403c3a37u);
+    EXPECT_EQ(screen->GetEdgeStrip(1).m_desc.tint, 0x4003080cu);
+    EXPECT_EQ(screen->GetEdgeStrip(1).m_y, h - 256);
+    EXPECT_EQ(screen->GetEdgeStrip(1).m_desc.srcY, 256);
+    // Released with the screen: nothing of the lots or the strips is left behind.
+    DestroyMainScreenWindow(&m_holder);
+    EXPECT_EQ(GetMapObjectCount(), 0);
+    EXPECT_EQ(m_objects->m_buildingSurfaces[3], nullptr);
+    EXPECT_EQ(GetSharedSurfacePool().backdropFlag, 0u);
+}
+
+TEST_F(CityPictureTest, PointingAtABuildingLightsItAndItsButtonAndAPressedReleaseOpensItsSubMenu)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const int g = screen->GetFacilityObject(2);
+    ASSERT_GE(g, 0);
+    const FieldPoint p = DrawnPointOf(g);
+    ASSERT_GE(p.x, 0) << "the lot's building is drawn somewhere on the screen";
+    EXPECT_EQ(screen->GetFacilityUnderPoint(p), 2);
+
+    InputMessage move;
+    move.x = p.x;
+    move.y = p.y;
+    screen->OnMouseMove(move);
+    screen->Tick();
+    EXPECT_EQ(GetHoveredMapObject(), g);
+    EXPECT_EQ(GetHighlightedMapObject(), g);
+    EXPECT_EQ(m_objects->m_recordSprites[g]->m_desc.tint, 0x40808040u);
+    EXPECT_EQ(screen->GetFacilityButton(2)->m_sprite->m_desc.tint, 0x40808040u);
+    EXPECT_EQ(screen->GetFacilityButton(1)->m_sprite->m_desc.tint, 0x40404040u);
+    screen->CloseSubMenu();
+
+    // A release without a press on the screen does nothing; a press captures the pointer and its
+    // release opens the facility's sub-menu.
+    screen->OnLButtonUp(move);
+    EXPECT_EQ(screen->m_openSubMenu, -1);
+    screen->OnLButtonDown(move);
+    EXPECT_EQ(GetDisplayManager()->GetPressedView(), screen);
+    EXPECT_EQ(screen->IsPressCaptured(), 1);
+    screen->OnLButtonUp(move);
+    EXPECT_EQ(GetDisplayManager()->GetPressedView(), nullptr) << "the chain's head is given back";
+    EXPECT_EQ(screen->m_openSubMenu, 4);
+    EXPECT_EQ(screen->GetSubMenuFacility(), screen->GetFacility(2));
+
+    // Away from every building nothing is lit.
+    move.x = move.y = 0;
+    screen->OnMouseMove(move);
+    screen->Tick();
+    EXPECT_EQ(GetHighlightedMapObject(), -1);
+    EXPECT_EQ(m_objects->m_recordSprites[g]->m_desc.tint, m_objects->m_normalTint);
+}
+
+TEST_F(CityPictureTest, AWindowScrollsTheLabelsAboveTheBottomPanelAndBackWithEasing)
+{
+    GetCity(kCity)->SetHouseSlotCount(12); // the third row of lots stands low on the picture
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    const int32_t h = GetDisplayManager()->GetScreenHeight();
+    ASSERT_GT(screen->GetLowestLabelY(), h - 170) << "the default lots reach below the bottom panel";
+    const PicturePoint home = screen->GetHomeCentre();
+    const int distance = GetBattleMapView().viewWidth * 100 / 1920;
+
+    screen->OpenConstructionWindow(screen->GetFacility(0));
+    ASSERT_EQ(screen->m_windowMode, 2);
+    EXPECT_EQ(GetSelectedMapObject(), screen->GetFacilityObject(0));
+    EXPECT_EQ(m_objects->m_recordSprites[screen->GetFacilityObject(0)]->m_desc.tint, 0x40808040u);
+    ASSERT_EQ(screen->IsScrolling(), 1);
+    screen->Tick(); // the first frame moves nothing
+    EXPECT_EQ(GetBattleMapView().centre, home);
+    Elapse(screen, 50); // f = 50 x 50 x 1024 / 10000 = 256
+    EXPECT_EQ(GetBattleMapView().centre.y, (home.y * (1024 - 256) + (home.y + distance) * 256) / 1024);
+    const int lotY = GetMapObjectPos(screen->GetFacilityObject(0)).y;
+    Elapse(screen, 50); // 100 ms is not past 100
+    EXPECT_EQ(screen->IsScrolling(), 1);
+    Elapse(screen, 1);
+    EXPECT_EQ(screen->IsScrolling(), 0);
+    EXPECT_EQ(GetBattleMapView().centre, (PicturePoint{home.x, home.y + distance}));
+    EXPECT_LT(GetMapObjectPos(screen->GetFacilityObject(0)).y, lotY) << "the lots go up with the picture";
+
+    // A right click on the picture ends the window; closing it scrolls home and drops the selection.
+    s_sounds.clear();
+    screen->OnRButtonUp(InputMessage{});
+    EXPECT_EQ(s_sounds, std::vector<int>{3});
+    EXPECT_EQ(screen->m_constructionWindow.IsRunning(), 0);
+    screen->Tick();
+    EXPECT_EQ(screen->m_windowMode, 0);
+    EXPECT_EQ(GetSelectedMapObject(), -1);
+    ASSERT_EQ(screen->IsScrolling(), 1);
+    screen->Tick();
+    Elapse(screen, 101);
+    EXPECT_EQ(GetBattleMapView().centre, home);
 }
 
 } // namespace

@@ -175,6 +175,17 @@ void SetViewCentre(BattleMapView& view, PicturePoint wanted)
     }
 }
 
+void ScrollMapTo(BattleMapView& view, PicturePoint centre)
+{
+    if (GetMapClass(view.mapIndex) != MapClass::City) {
+        SetViewCentre(view, centre);
+        return;
+    }
+    view.centre = centre;
+    view.origin = {view.displayWidth / 2 - centre.x, view.displayHeight / 2 - centre.y};
+    view.scroll = {-view.origin.x, -view.origin.y};
+}
+
 PicturePoint GetViewOrigin()
 {
     return s_view.origin;
@@ -267,6 +278,7 @@ int LoadCityPicture(int mapIndex)
     ScaleInto(p.DepthPlane(), p.Pitch(), width, height, depth.data(), kCityDepthImageWidth, kCityDepthImageHeight);
     s_view.pictureWidth = width;
     s_view.pictureHeight = height;
+    s_view.mapIndex = mapIndex;
     return 1;
 }
 

@@ -32,6 +32,10 @@ struct BattleMapView {
     CField* owner = nullptr;
     PicturePoint scroll{};
     PicturePoint origin{}; // minus the scroll
+    // City maps: the display the view was sized for, and the scroll bounds the screen writes.
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    int32_t bounds[4] = {};
 };
 
 BattleMapView& GetBattleMapView();
@@ -43,6 +47,9 @@ void SetViewCentre(BattleMapView& view, PicturePoint wanted);
 void ClampScroll(const BattleMapView& view, PicturePoint& out, PicturePoint wanted);
 void SwitchZoom(int zoomLevel);
 PicturePoint GetViewOrigin();
+// Centres the view on the picture point; a city picture's drawing offset puts that point at the
+// display's centre (the city screen places its own picture sprite by it).
+void ScrollMapTo(BattleMapView& view, PicturePoint centre);
 int GetMapPixelWidth(int zoomLevel);
 int GetMapPixelHeight(int zoomLevel);
 

@@ -46,6 +46,24 @@ int Scale(int v, int num, int den)
     return int(int64_t(v) * num / den);
 }
 
+// City maps make a record's sprite when it is first given a building picture.
+CQorvuSprite* EnsureRecordSprite(CBtlObjManager& m, int record)
+{
+    if (m.m_recordSprites[record] != nullptr) {
+        return m.m_recordSprites[record];
+    }
+    void* block =
+        m.m_allocator != nullptr ? m.m_allocator->Alloc(sizeof(CQorvuSprite), &ovgl::kProgramRecord) : nullptr;
+    if (block == nullptr) {
+        LogLine("battle objects: no memory for a record sprite\n");
+        return nullptr;
+    }
+    m.m_recordSprites[record] = new (block) CQorvuSprite();
+    m.m_spriteAllocator = m.m_allocator;
+    m.m_recordSprites[record]->SetVisible(0);
+    return m.m_recordSprites[record];
+}
+
 // Fields whose fort looks keep their drawn height.
 bool KeepsFortHeight(int mapIndex, int kind)
 {
@@ -181,6 +199,7 @@ CBtlObjManager::~CBtlObjManager()
     DeleteObjects();
     ReleaseSprites();
     FreeImages();
+    FreeTownBuildingImages();
 }
 
 void CBtlObjManager::AttachSprites(int zoomLevel)
@@ -358,6 +377,49 @@ int CBtlObjManager::BuildImages(ovgl::IMemoryAllocator* allocator)
         }
     }
     return 1;
+}
+
+int CBtlObjManager::BuildTownBuildingImages(ovgl::IMemoryAllocator* allocator)
+{
+    FreeTownBuildingImages();
+    const int id = GetMapResourceIds(m_mapIndex).objectImages;
+    std::vector<uint8_t> bank;
+    std::vector<BankImage> pictures, masks;
+    if (allocator == nullptr || id < 0 || !ReadUnpackedMapResource(id, bank) ||
+        !ParseImageBank(bank, kTownBuildingCount, pictures, masks)) {
+        LogLine("battle objects: no building pictures for the city; its lots stay bare\n");
+        return 0;
+    }
+    const int w0 = m_pictureWidth < 1 ? 1 : m_pictureWidth;
+    for (int b = 0; b < kTownBuildingCount && size_t(b) < pictures.size(); ++b) {
+        const BankImage& image = pictures[size_t(b)];
+        const int w = Scale(image.width, w0, 1920);
+        const int h = Scale(image.height, w0, 1920);
+        if (w <= 0 || h <= 0) {
+            continue;
+        }
+        CQorvuSurface* surface = NewSurface(allocator);
+        if (surface == nullptr || !surface->AllocPlanes(w, h, false, allocator)) {
+            DeleteSurface(surface);
+            continue;
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                surface->Pixels()[y * surface->Pitch() + x] =
+                    ImagePixel(image, x * image.width / w, y * image.height / h);
+            }
+        }
+        m_buildingSurfaces[b] = surface;
+    }
+    return 1;
+}
+
+void CBtlObjManager::FreeTownBuildingImages()
+{
+    for (CQorvuSurface*& surface : m_buildingSurfaces) {
+        DeleteSurface(surface);
+        surface = nullptr;
+    }
 }
 
 void CBtlObjManager::FreeImages()
@@ -661,7 +723,11 @@ int HitTestRecord(int x, int y, const CBtlObjManager& manager, int k)
     if (r.maskImage < 0 || r.maskImage >= manager.m_recordCount) {
         return 0;
     }
+    // A city lot shows one of the shared building pictures through its sprite.
     const CQorvuSurface* surface = manager.m_recordSurfaces[reduced ? 1 : 0][k];
+    if (manager.m_cityFlag && manager.m_recordSprites[k] != nullptr) {
+        surface = manager.m_recordSprites[k]->m_desc.source;
+    }
     return (GetSurfacePixel(surface, x - rx, y - ry) >> 24) != 0 ? 1 : 0;
 }
 
@@ -765,6 +831,9 @@ void UpdateRecordTints(int (*isSelected)(const IBtlFocusableObj* object, void* c
             tint = 0x40808040u;
         }
         m->m_recordTints[k] = tint;
+        if (CQorvuSprite* sprite = m->m_recordSprites[k]) {
+            sprite->m_desc.tint = tint;
+        }
     }
 }
 
@@ -861,13 +930,194 @@ BattlePoint GetRecordSpriteSize(int record)
 
 void PlaceTownBuildingImage(int building, int record)
 {
-    (void)building;
-    (void)record; // the city screen's building sprites: not yet drawn here
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr || building < 0 || building >= kTownBuildingCount || record < 0 || record >= m->m_recordCount) {
+        return;
+    }
+    CQorvuSurface* picture = m->m_buildingSurfaces[building];
+    CQorvuSprite* sprite = EnsureRecordSprite(*m, record);
+    if (picture == nullptr || sprite == nullptr) {
+        return;
+    }
+    // The sprite shows the shared picture itself: twelve lots never need copies of their own.
+    if (sprite->m_desc.source != picture) {
+        const bool visible = sprite->IsVisible();
+        sprite->SetSurface(picture, uint32_t(m->m_spritePriority), nullptr, int32_t(BlitOp::Blend));
+        sprite->SetVisible(visible ? 1 : 0);
+        sprite->m_desc.tint = m->m_recordTints[record] != 0 ? m->m_recordTints[record] : m->m_normalTint;
+    }
+    sprite->SetSourceRect(Rect{0, 0, picture->Width(), picture->Height()});
+    const BattlePoint p = GetRecordSpritePos(record);
+    sprite->PlaceIfChanged(Rect{p.x, p.y, picture->Width(), picture->Height()});
+    ShiftRecordDepth(record);
 }
 
 void ShiftRecordDepth(int record)
 {
     (void)record;
+}
+
+int LoadMapObjects(int terrain, ovgl::IMemoryAllocator* allocator)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr || terrain < kFirstCityMap) {
+        return 0;
+    }
+    m->FreeTownBuildingImages();
+    LoadCityObjects(terrain, allocator);
+    m->m_hoveredRecord = m->m_secondRecord = m->m_thirdRecord = -1;
+    std::memset(m->m_recordTints, 0, sizeof(m->m_recordTints));
+    if (m->m_recordCount == 0) {
+        LogLine("battle objects: the city has no map objects\n");
+        return 0;
+    }
+    m->BuildTownBuildingImages(allocator);
+    return 1;
+}
+
+void ResetMapObjects()
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    FreeCityObjects(); // the sprites go before the pictures they show
+    m->FreeTownBuildingImages();
+    m->m_hoveredRecord = m->m_secondRecord = m->m_thirdRecord = -1;
+    std::memset(m->m_recordTints, 0, sizeof(m->m_recordTints));
+}
+
+void UpdateMapObjects(BattlePoint point, int hover)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return;
+    }
+    for (int k = 0; k < m->m_recordCount; ++k) {
+        CQorvuSprite* sprite = m->m_recordSprites[k];
+        if (sprite == nullptr) {
+            continue;
+        }
+        if (m->m_recordShown[k] != 0 && sprite->GetManager() == nullptr && sprite->m_desc.source != nullptr) {
+            AddSpriteToTopScreen(sprite);
+        }
+        const BattlePoint p = GetRecordSpritePos(k);
+        sprite->Move(FieldPoint{p.x, p.y});
+    }
+    if (hover) {
+        UpdateHoveredRecord(point);
+    }
+}
+
+void ShowMapObject(int object, int shown)
+{
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr || object < 0 || object >= m->m_recordCount) {
+        return;
+    }
+    m->m_recordShown[object] = shown != 0 ? 1 : 0;
+    if (CQorvuSprite* sprite = m->m_recordSprites[object]) {
+        sprite->SetVisible(shown != 0 ? 1 : 0);
+    }
+}
+
+void HideMapObjects()
+{
+    CBtlObjManager* m = s_manager;
+    for (int k = 0; m != nullptr && k < m->m_recordCount; ++k) {
+        ShowMapObject(k, 0);
+    }
+}
+
+int IsMapObjectShown(int object)
+{
+    const CBtlObjManager* m = s_manager;
+    return m != nullptr && object >= 0 && object < m->m_recordCount ? m->m_recordShown[object] : 0;
+}
+
+void DetachMapObjects()
+{
+    CBtlObjManager* m = s_manager;
+    for (int k = 0; m != nullptr && k < m->m_recordCount; ++k) {
+        if (CQorvuSprite* sprite = m->m_recordSprites[k]) {
+            sprite->RemoveFromManager();
+        }
+    }
+}
+
+void SetMapObjectVariant(int variant, int object)
+{
+    PlaceTownBuildingImage(variant, object);
+}
+
+int HitTestMapObjects(int y, int x)
+{
+    return FindRecordAt(BattlePoint{x, y});
+}
+
+int GetHoveredMapObject()
+{
+    return GetHoveredRecord();
+}
+
+void SetHighlightedMapObject(int object)
+{
+    if (s_manager != nullptr) {
+        s_manager->m_secondRecord = object;
+    }
+}
+
+void SetSelectedMapObject(int object)
+{
+    if (s_manager != nullptr) {
+        s_manager->m_thirdRecord = object;
+    }
+}
+
+int GetHighlightedMapObject()
+{
+    return s_manager != nullptr ? s_manager->m_secondRecord : -1;
+}
+
+int GetSelectedMapObject()
+{
+    return s_manager != nullptr ? s_manager->m_thirdRecord : -1;
+}
+
+void RetintMapObjects(int (*isSelected)(const IBtlFocusableObj* object, void* context), void* context)
+{
+    UpdateRecordTints(isSelected, context);
+}
+
+BattlePoint GetMapObjectPos(int object)
+{
+    return GetRecordSpritePos(object);
+}
+
+BattlePoint GetMapObjectSize(int object)
+{
+    return GetRecordSpriteSize(object);
+}
+
+BattlePoint GetMapObjectCell(int object)
+{
+    const CBtlObjManager* m = s_manager;
+    if (m == nullptr) {
+        return {};
+    }
+    const MapObjectRecord& r = m->m_records[object >= 0 && object < kObjectRecordCapacity ? object : 0];
+    return BattlePoint{r.cellX, r.cellY};
+}
+
+int GetMapObjectCount()
+{
+    return s_manager != nullptr ? s_manager->m_recordCount : 0;
+}
+
+uint32_t GetMapObjectTint(int object)
+{
+    const CBtlObjManager* m = s_manager;
+    return m != nullptr && object >= 0 && object < m->m_recordCount ? m->m_recordTints[object] : 0x40404040u;
 }
 
 int CreateBattleMapManagers(ovgl::IMemoryAllocator* allocator)

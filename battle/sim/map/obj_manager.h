@@ -74,6 +74,10 @@ public:
     void ResetSprites();
     // Also destroys them (map end).
     void ReleaseSprites();
+    // City maps: the 40 building pictures of the image bank's first block, scaled by the picture
+    // width / 1920; 0 when the bank is missing or bad (the buildings are then not drawn).
+    int BuildTownBuildingImages(ovgl::IMemoryAllocator* allocator);
+    void FreeTownBuildingImages();
 
     int m_cityFlag = 0;
     CQorvuSurface* m_buildingSurfaces[kTownBuildingCount] = {};
@@ -101,9 +105,9 @@ public:
     int32_t m_recordMarks[2 * kObjectRecordCapacity] = {};
     ovgl::IMemoryAllocator* m_allocator = nullptr;
     ovgl::IMemoryAllocator* m_spriteAllocator = nullptr; // where the record sprites came from
-    int32_t m_pictureWidth = 1920;                      // city maps: the fitted picture's width
-    uint8_t m_recordShown[kObjectRecordCapacity] = {};  // the record sprite's shown flag
-    uint32_t m_recordTints[kObjectRecordCapacity] = {}; // the record sprite's tint
+    int32_t m_pictureWidth = 1920;                       // city maps: the fitted picture's width
+    uint8_t m_recordShown[kObjectRecordCapacity] = {};   // the record sprite's shown flag
+    uint32_t m_recordTints[kObjectRecordCapacity] = {};  // the record sprite's tint
 };
 
 CBtlObjManager* GetBtlObjManager();
@@ -136,6 +140,36 @@ BattlePoint GetRecordSpritePos(int record);
 BattlePoint GetRecordSpriteSize(int record);
 void PlaceTownBuildingImage(int building, int record);
 void ShiftRecordDepth(int record);
+
+// The city screen's view of the manager: its facility objects by index (48 + city as terrain id).
+// Records and building pictures; 0 (one log line, no objects) when the records are missing or bad.
+int LoadMapObjects(int terrain, ovgl::IMemoryAllocator* allocator);
+// Count 0, tints neutral, the building pictures freed.
+void ResetMapObjects();
+// Every object's sprite placed for the current scroll; with hover 1 the object under the point
+// becomes the hovered object.
+void UpdateMapObjects(BattlePoint point, int hover);
+void ShowMapObject(int object, int shown);
+void HideMapObjects();
+int IsMapObjectShown(int object);
+// Out of the screen layer, shown flags kept: the next UpdateMapObjects links the shown ones again.
+void DetachMapObjects();
+// The object shows building picture variant (0-39).
+void SetMapObjectVariant(int variant, int object);
+// The first shown object whose picture is not clear at the screen point, -1 for none.
+int HitTestMapObjects(int y, int x);
+int GetHoveredMapObject();
+void SetHighlightedMapObject(int object); // -1 for none
+void SetSelectedMapObject(int object);
+int GetHighlightedMapObject();
+int GetSelectedMapObject();
+// Tints by hover, highlight, selection and marks, given to the sprites; selected(object) may be null.
+void RetintMapObjects(int (*isSelected)(const IBtlFocusableObj* object, void* context), void* context);
+BattlePoint GetMapObjectPos(int object);
+BattlePoint GetMapObjectSize(int object);
+BattlePoint GetMapObjectCell(int object);
+int GetMapObjectCount();
+uint32_t GetMapObjectTint(int object);
 
 // Hit testing.
 int HitTestRecord(int x, int y, const CBtlObjManager& manager, int k);
