@@ -195,7 +195,7 @@ void AutoSetOfficer(CPerson* officer)
     int count = 0;
     for (int t = 0; t <= 68; ++t) {
         const CTactics* tactic = GetTacticsTable()->GetTactics(t);
-        if (tactic != nullptr && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0) {
+        if (tactic != nullptr && tactic->IsUsableBy(troop)) {
             usable[count++] = t;
         }
     }
@@ -446,7 +446,7 @@ void ShowPart(CView& view, int flag)
 
 bool TacticSuits(const CTactics* tactic, int troop)
 {
-    return troop >= 0 && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0;
+    return tactic->IsUsableBy(troop);
 }
 
 } // namespace
@@ -1168,9 +1168,78 @@ void CPersonEditView::AutoSet()
     Refresh();
 }
 
+bool CPersonEditView::TookClick(int32_t id) const
+{
+    // The page's own id and the small ids of its labels, markers and age view name no control.
+    return id == 0 || (id >= m_idBase && id < m_idBase + kEditTabFirst);
+}
+
+int32_t CPersonEditView::TakeLastClickedId()
+{
+    const int32_t id = m_lastClicked;
+    m_lastClicked = -1;
+    return id;
+}
+
+void CPersonEditView::HitTestClick(const FieldPoint& point)
+{
+    m_lastClicked = -1;
+    if (!m_built) {
+        return;
+    }
+    auto enabledAt = [&](const CView& view) {
+        return view.IsVisible() && (view.m_flags & ViewFlags::kEnabled) != 0 && view.ContainsPoint(point) != 0;
+    };
+    for (int t = 0; t < kTabCount; ++t) {
+        if (enabledAt(m_tabs[t])) {
+            m_tabGroup.ClearSelection();
+            m_tabGroup.Select(&m_tabs[t], 0);
+            SelectTab(t);
+            return;
+        }
+    }
+    if (IsSliding()) {
+        return;
+    }
+    if (m_tab == 0) {
+        for (CIMEInput& field : m_fields) {
+            if (field.IsVisible() && field.ContainsPoint(point) != 0) {
+                field.SetFocus();
+                return;
+            }
+        }
+        if (enabledAt(m_basicButtons[0])) {
+            KillTextFocus();
+            AutoSet();
+            return;
+        }
+        if (m_troopRadio.IsVisible() && m_troopRadio.ContainsPoint(point) != 0) {
+            // The radio's own choice at the tap's point, not at the cursor, which a pen may not move.
+            const int option = m_troopRadio.HitTestOption(point);
+            if (option >= 0) {
+                m_troopRadio.Select(option);
+            }
+            ChangeTroopType();
+            return;
+        }
+        for (const CQorvuStrButton& button : m_basicButtons) {
+            if (enabledAt(button)) {
+                m_lastClicked = button.m_id;
+                return;
+            }
+        }
+    } else if (m_tab == 2 && m_biography.m_buffer != nullptr && m_biography.IsVisible() &&
+               m_biography.ContainsPoint(point) != 0) {
+        m_biography.SetFocus();
+    }
+}
+
 void CPersonEditView::OnEvent(ViewEvent& event)
 {
-    if (event.code == kEventClick) {
+    if (event.code == kEventClick && TookClick(event.id)) {
+        // A pen or touch tap that no control took: the page finds what lies under it.
+        HitTestClick(FieldPoint{event.x, event.y});
+    } else if (event.code == kEventClick) {
         m_lastClicked = event.id;
         const int offset = event.id - m_idBase;
         if (offset >= kEditTabFirst && offset < kEditTabFirst + kTabCount) {
