@@ -102,6 +102,14 @@ public:
     int GetMobilityModifier() const { return R().SignedByte(101); }
     bool IsContinuous() const { return R().Byte(136) != 0; }
     int GetShoutKind() const { return int(R().Bits(34, 8, 5)); } // which list of shouts its users call
+    // Troop types 0 spear, 1 cavalry, 2 bow each have a word of their own; the others use no tactic.
+    bool IsUsableBy(int troopType) const { return troopType >= 0 && troopType < 3 && R().Word(35 + troopType) != 0; }
+    void SetUsableBy(int troopType, bool usable)
+    {
+        if (troopType >= 0 && troopType < 3) {
+            R().SetWord(35 + troopType, usable ? 1 : 0);
+        }
+    }
     void SetIndex(int i) { R().SetByte(0, uint8_t(ClampRange(i, 0, 255))); }
     void SetName(const char* text) { R().SetText(4, 26, text); }
     void SetDescription(const char* text) { R().SetText(30, 66, text); }

@@ -4,10 +4,13 @@
 #include <span>
 #include <vector>
 
+#include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "game/game.h"
+#include "info/list_source.h"
+#include "info/list_window.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -70,11 +73,13 @@ int Age(const CPerson* p)
 }
 
 int32_t RunPersonPicker(CView* owner, std::vector<PickItem>& items, int32_t maximum, int32_t listStyle,
-                        int32_t dialogId, int32_t typeCode, int32_t startMode)
+                        int32_t dialogId, int32_t typeCode, int32_t startMode,
+                        int (*confirmCheck)(void* listWindow) = nullptr)
 {
     PickState state;
     ResetPickState(state);
     state.overOwner = 1;
+    state.summaryCallbacks[0] = confirmCheck;
     state.mapPickAllowed = startMode == kPickModeMap ? 1 : 0;
     PushDialogId(dialogId);
     const int32_t result =
@@ -288,6 +293,28 @@ void UnplaceOfficers(CPerson* const* persons, int count)
     RebuildWorldLists();
 }
 
+int CheckTakingPartChanged(void* listWindow)
+{
+    auto* list = static_cast<CListBox*>(listWindow);
+    if (list == nullptr || list->m_drawer == nullptr) {
+        return 0;
+    }
+    for (int row = 0; row <= kLastNew; ++row) {
+        const PickItem* item = list->m_drawer->GetRowItem(row);
+        if (item == nullptr) {
+            break;
+        }
+        const auto* p = static_cast<const CPerson*>(item->object);
+        if (p != nullptr && (item->selected != 0) == (p->GetStatus() == kRegOutOfPlay)) {
+            return 1;
+        }
+    }
+    if (list->m_decide != nullptr) {
+        list->m_decide->SetDisabledNarration(EditorMessageText(5008));
+    }
+    return 0;
+}
+
 int ChooseTakingPart(CView* owner)
 {
     std::vector<PickItem> items = ItemsOf(IsUnplacedRegistrable);
@@ -297,43 +324,139 @@ int ChooseTakingPart(CView* owner)
     if (items.empty()) {
         return 0;
     }
-    if (RunPersonPicker(owner, items, int32_t(items.size()), 1, 59, kPickTypeOfficers, kPickModeList) < 0) {
+    if (RunPersonPicker(owner, items, int32_t(items.size()), 1, 59, kPickTypeOfficers, kPickModeList,
+                        &CheckTakingPartChanged) < 0) {
         return 0;
     }
     ApplyTakingPart(items.data(), int(items.size()));
     return 1;
 }
 
+namespace {
+
+int s_placeChanged = 0; // a placement was made since the placement list opened
+
+int CountSelectedRows(const CListBox* list)
+{
+    return list != nullptr && list->m_drawer != nullptr ? list->m_drawer->GetSelectedCount() : 0;
+}
+
+// The placement list's confirm: only after a placement and with no line left selected.
+int CheckPlacementConfirm(void* listWindow)
+{
+    auto* list = static_cast<CListBox*>(listWindow);
+    const int selected = CountSelectedRows(list);
+    if (s_placeChanged != 0 && selected == 0) {
+        return 1;
+    }
+    if (list != nullptr && list->m_decide != nullptr) {
+        list->m_decide->SetDisabledNarration(EditorMessageText(s_placeChanged == 0 ? 5008 : 5181));
+    }
+    return 0;
+}
+
+// Its "place" button: only with lines selected.
+int CheckPlacementPlace(void* listWindow)
+{
+    auto* list = static_cast<CListBox*>(listWindow);
+    if (CountSelectedRows(list) > 0) {
+        return 1;
+    }
+    if (list != nullptr && list->m_extra != nullptr) {
+        list->m_extra->SetDisabledNarration(EditorMessageText(5005));
+    }
+    return 0;
+}
+
+int AskWithOwnerHidden(CView* owner, int messageId)
+{
+    const bool shown = owner != nullptr && owner->IsVisible();
+    if (shown) {
+        owner->SetVisible(0);
+    }
+    const int yes = Ask(messageId, -1);
+    if (shown) {
+        owner->SetVisible(1);
+    }
+    return yes;
+}
+
+} // namespace
+
 int PlaceNewOfficers(CView* owner)
 {
-    std::vector<PickItem> items = ItemsOf(IsPlaceableNewOfficer);
-    if (items.empty() ||
-        RunPersonPicker(owner, items, int32_t(items.size()), 1, 64, kPickTypeOfficers, kPickModeList) < 0) {
-        return 0;
+    s_placeChanged = 0;
+    CNBManageBackup backup;
+    backup.Allocate();
+    backup.Take();
+    for (;;) {
+        std::vector<PickItem> items = ItemsOf(IsPlaceableNewOfficer);
+        if (items.empty()) {
+            break;
+        }
+        PickState state;
+        ResetPickState(state);
+        state.overOwner = 1;
+        state.extraConfirmKind = 1;
+        state.summaryCallbacks[0] = &CheckPlacementConfirm;
+        state.summaryCallbacks[2] = &CheckPlacementPlace;
+        int32_t place = 0;
+        PushDialogId(64);
+        const int32_t result =
+            RunSelectionFlow(owner, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0,
+                             int32_t(items.size()), 1, nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, &place, 0);
+        RemoveDialogId(64);
+        if (result < 0) {
+            // Leaving: nothing to undo, or undo every placement when the player says so.
+            if (s_placeChanged == 0 || AskWithOwnerHidden(owner, 5010) != 0) {
+                backup.Restore();
+                backup.Release();
+                RebuildWorldLists();
+                return 0;
+            }
+            continue;
+        }
+        if (place == 0) {
+            break; // confirmed with nothing selected: the placements stay
+        }
+        const std::vector<CPerson*> chosen = Selected(items);
+        if (chosen.empty()) {
+            continue;
+        }
+        std::vector<PickItem> cities;
+        for (int i = 0; i < kCityCount; ++i) {
+            if (GetCity(i)->IsValid()) {
+                PickItem item;
+                item.object = GetCity(i);
+                cities.push_back(item);
+            }
+        }
+        const int32_t picked =
+            cities.empty() ? -1 : RunPersonPicker(owner, cities, 1, 0, 64, kPickTypeCities, kPickModeMap);
+        if (picked < 0 || picked >= int32_t(cities.size())) {
+            continue;
+        }
+        const bool shown = owner != nullptr && owner->IsVisible();
+        if (shown) {
+            owner->SetVisible(0);
+        }
+        if (PlaceOfficersInCity(chosen.data(), int(chosen.size()),
+                                static_cast<CCity*>(cities[size_t(picked)].object)->GetIndex()) != 0) {
+            s_placeChanged = 1;
+        }
+        if (shown) {
+            owner->SetVisible(1);
+        }
     }
-    const std::vector<CPerson*> chosen = Selected(items);
-    if (chosen.empty()) {
-        return 0;
-    }
-    std::vector<PickItem> cities;
-    for (int i = 0; i < kCityCount; ++i) {
-        PickItem item;
-        item.object = GetCity(i);
-        cities.push_back(item);
-    }
-    const int32_t picked = RunPersonPicker(owner, cities, 1, 0, 64, kPickTypeCities, kPickModeMap);
-    if (picked < 0 || picked >= int32_t(cities.size())) {
-        return 0;
-    }
-    return PlaceOfficersInCity(chosen.data(), int(chosen.size()),
-                               static_cast<CCity*>(cities[picked].object)->GetIndex());
+    backup.Release();
+    return s_placeChanged;
 }
 
 int UnplaceNewOfficers(CView* owner)
 {
     std::vector<PickItem> items = ItemsOf(IsPlacedNewOfficer);
-    if (items.empty() ||
-        RunPersonPicker(owner, items, int32_t(items.size()), 1, 65, kPickTypeOfficers, kPickModeList) < 0) {
+    if (items.empty() || RunPersonPicker(owner, items, int32_t(items.size()), 1, 65, kPickTypeOfficers, kPickModeList,
+                                         &RequireSelection) < 0) {
         return 0;
     }
     const std::vector<CPerson*> chosen = Selected(items);

@@ -45,6 +45,9 @@ void RebuildWorldLists();
 // The take-part choice over items of persons: selected ones take part (1 when of age, else 0),
 // the others leave play.
 void ApplyTakingPart(const PickItem* items, int count);
+// The take-part list's confirm check: 1 when a line differs from the world (selected while out of
+// play, or unselected while in it); else the confirm button tells so (message 5008) and 0.
+int CheckTakingPartChanged(void* listWindow);
 // Places the persons in the city by the rules of the placement: the questions go through the
 // registration's ask hook. 1 when anything changed.
 int PlaceOfficersInCity(CPerson* const* persons, int count, int city);

@@ -195,7 +195,7 @@ void AutoSetOfficer(CPerson* officer)
     int count = 0;
     for (int t = 0; t <= 68; ++t) {
         const CTactics* tactic = GetTacticsTable()->GetTactics(t);
-        if (tactic != nullptr && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0) {
+        if (tactic != nullptr && tactic->IsUsableBy(troop)) {
             usable[count++] = t;
         }
     }
@@ -378,8 +378,13 @@ constexpr int kTabBarHeight = 56;
 // Narrations of the father, mother, spouse and sworn-brother pickers' buttons.
 constexpr int kKinNarrations[4] = {5203, 5205, 5206, 5207};
 
+// The basic tab's full layout needs this much height; a lower page (a 1280 x 800 screen) takes the
+// compact one, where the skills' heading moves up beside the values and the rows close up, so the
+// skills stay on the page and clear of the frame's buttons.
+constexpr int kFullBasicHeight = 508;
+
 // Positions inside the tabs' area (content coordinates).
-FieldPoint BasicLabelPosition(int n)
+FieldPoint BasicLabelPosition(int n, bool compact)
 {
     if (n < CPersonEditView::kFieldCount) {
         return FieldPoint{0, n * 42};
@@ -387,11 +392,11 @@ FieldPoint BasicLabelPosition(int n)
     if (n <= 14) { // 人物 and 能力, each a heading and four rows
         const int block = n < 10 ? 0 : 1;
         const int row = n - (block == 0 ? 5 : 10);
-        return FieldPoint{340, block * 176 + row * 34};
+        return compact ? FieldPoint{340, block * 160 + row * 32} : FieldPoint{340, block * 176 + row * 34};
     }
     switch (n) {
     case 15:
-        return FieldPoint{0, 340}; // 特技
+        return FieldPoint{0, compact ? 272 : 340}; // 特技
     case 16:
         return FieldPoint{700, 0}; // 兵科
     case 17:
@@ -401,9 +406,10 @@ FieldPoint BasicLabelPosition(int n)
     }
 }
 
-Rect SkillMarkerRect(int skill)
+Rect SkillMarkerRect(int skill, bool compact)
 {
-    return Rect{(skill % 5) * 126, 376 + (skill / 5) * 34, 120, 30};
+    return compact ? Rect{(skill % 5) * 126, 318 + (skill / 5) * 30, 120, 28}
+                   : Rect{(skill % 5) * 126, 376 + (skill / 5) * 34, 120, 30};
 }
 
 FieldPoint KinLabelPosition(int n)
@@ -446,7 +452,7 @@ void ShowPart(CView& view, int flag)
 
 bool TacticSuits(const CTactics* tactic, int troop)
 {
-    return troop >= 0 && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0;
+    return tactic->IsUsableBy(troop);
 }
 
 } // namespace
@@ -502,8 +508,9 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     FillPanel(m_backdrop);
     CPerson* x = CurrentPerson();
 
+    const bool compact = m_contentHeight < kFullBasicHeight;
     for (int i = 0; i < kFieldCount; ++i) {
-        const FieldPoint at = BasicLabelPosition(i);
+        const FieldPoint at = BasicLabelPosition(i, compact);
         char* buffer = x != nullptr ? reinterpret_cast<char*>(x->GetRecord() + kFieldSpecs[i].offset) : nullptr;
         const int width = kFieldSpecs[i].maxBytes > 4 ? 220 : 130;
         m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top, Rect{cx + at.x + 70, cy + at.y, width, 36},
@@ -526,7 +533,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     }
 
     for (int n = 0; n < kBasicLabelCount; ++n) {
-        const FieldPoint at = BasicLabelPosition(n);
+        const FieldPoint at = BasicLabelPosition(n, compact);
         const bool heading = n == 5 || n == 10 || n == 15 || n == 16 || n == 17;
         m_basicCaptions[n].Create(allocator, FieldPoint{cx + at.x, cy + at.y + 4}, top, Size{heading ? 90 : 68, 28},
                                   this);
@@ -552,7 +559,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
 
     m_markers[0].Create(Rect{cx + 790, cy + 100, 130, 30}, allocator, idBase + 1, top, kTacticMarkStyle, this);
     for (int i = 0; i < 20; ++i) {
-        const Rect r = SkillMarkerRect(i);
+        const Rect r = SkillMarkerRect(i, compact);
         CMarkerView& marker = m_markers[1 + i];
         marker.Create(Rect{cx + r.x, cy + r.y, r.w, r.h}, allocator, idBase + 2 + i, top, kSkillMarkStyle, this);
         marker.SetText(GetSkillNameText(i));
@@ -573,7 +580,12 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
         {{930, 98, 90, 34}, "変更"},
     };
     for (int i = 0; i < kBasicButtonCount; ++i) {
-        const Rect r = kBasic[i].rect;
+        Rect r = kBasic[i].rect;
+        if (compact && i == 3) {
+            r.y = 158; // by the closer 能力 heading
+        } else if (compact && (i == 4 || i == 5)) {
+            r.y = 268; // by the raised 特技 heading
+        }
         MakeEditButton(m_basicButtons[i], allocator, idBase + kEditAutoSet + i, top, this,
                        Rect{cx + r.x, cy + r.y, r.w, r.h}, kBasic[i].caption);
     }
@@ -1168,9 +1180,78 @@ void CPersonEditView::AutoSet()
     Refresh();
 }
 
+bool CPersonEditView::TookClick(int32_t id) const
+{
+    // The page's own id and the small ids of its labels, markers and age view name no control.
+    return id == 0 || (id >= m_idBase && id < m_idBase + kEditTabFirst);
+}
+
+int32_t CPersonEditView::TakeLastClickedId()
+{
+    const int32_t id = m_lastClicked;
+    m_lastClicked = -1;
+    return id;
+}
+
+void CPersonEditView::HitTestClick(const FieldPoint& point)
+{
+    m_lastClicked = -1;
+    if (!m_built) {
+        return;
+    }
+    auto enabledAt = [&](const CView& view) {
+        return view.IsVisible() && (view.m_flags & ViewFlags::kEnabled) != 0 && view.ContainsPoint(point) != 0;
+    };
+    for (int t = 0; t < kTabCount; ++t) {
+        if (enabledAt(m_tabs[t])) {
+            m_tabGroup.ClearSelection();
+            m_tabGroup.Select(&m_tabs[t], 0);
+            SelectTab(t);
+            return;
+        }
+    }
+    if (IsSliding()) {
+        return;
+    }
+    if (m_tab == 0) {
+        for (CIMEInput& field : m_fields) {
+            if (field.IsVisible() && field.ContainsPoint(point) != 0) {
+                field.SetFocus();
+                return;
+            }
+        }
+        if (enabledAt(m_basicButtons[0])) {
+            KillTextFocus();
+            AutoSet();
+            return;
+        }
+        if (m_troopRadio.IsVisible() && m_troopRadio.ContainsPoint(point) != 0) {
+            // The radio's own choice at the tap's point, not at the cursor, which a pen may not move.
+            const int option = m_troopRadio.HitTestOption(point);
+            if (option >= 0) {
+                m_troopRadio.Select(option);
+            }
+            ChangeTroopType();
+            return;
+        }
+        for (const CQorvuStrButton& button : m_basicButtons) {
+            if (enabledAt(button)) {
+                m_lastClicked = button.m_id;
+                return;
+            }
+        }
+    } else if (m_tab == 2 && m_biography.m_buffer != nullptr && m_biography.IsVisible() &&
+               m_biography.ContainsPoint(point) != 0) {
+        m_biography.SetFocus();
+    }
+}
+
 void CPersonEditView::OnEvent(ViewEvent& event)
 {
-    if (event.code == kEventClick) {
+    if (event.code == kEventClick && TookClick(event.id)) {
+        // A pen or touch tap that no control took: the page finds what lies under it.
+        HitTestClick(FieldPoint{event.x, event.y});
+    } else if (event.code == kEventClick) {
         m_lastClicked = event.id;
         const int offset = event.id - m_idBase;
         if (offset >= kEditTabFirst && offset < kEditTabFirst + kTabCount) {
@@ -1326,8 +1407,9 @@ void CFaceEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, ui
     for (int p = 0; p < kSlotsPerPage; ++p) {
         char caption[4];
         FormatText(caption, "%d", p + 1);
-        MakeEditButton(m_pages[p], allocator, idBase + kFacePageFirst + p, top, this, Rect{320 + p * 66, 450, 60, 40},
-                       caption);
+        // Two rows under the group button, clear of the frame's buttons at the foot of the screen.
+        MakeEditButton(m_pages[p], allocator, idBase + kFacePageFirst + p, top, this,
+                       Rect{40 + (p % 5) * 48, 416 + (p / 5) * 46, 44, 40}, caption);
     }
     MakeEditButton(m_groupButton, allocator, idBase + kFaceGroupButton, top, this, Rect{40, 360, 240, 44}, "");
     FillFaceTable();

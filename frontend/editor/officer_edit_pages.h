@@ -151,6 +151,12 @@ public:
     CIMEInput* GetField(int n) { return n >= 0 && n < kFieldCount ? &m_fields[n] : nullptr; }
     CIMEInput& GetBiographyField() { return m_biography; }
     int32_t GetLastClickedId() const { return m_lastClicked; }
+    // The basic button a tap without a control id fell on (its id, -1 for none), once.
+    int32_t TakeLastClickedId();
+    // True for a click id that names none of the page's controls.
+    bool TookClick(int32_t id) const;
+    // A click without a control id, at an absolute point.
+    void HitTestClick(const FieldPoint& point);
     const CQorvuStrButton& GetFaceButton() const { return m_basicButtons[1]; }
     const CQorvuStrButton& GetPersonalityButton() const { return m_basicButtons[2]; }
     const CQorvuStrButton& GetAbilityButton() const { return m_basicButtons[3]; }

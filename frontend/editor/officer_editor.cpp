@@ -12,6 +12,8 @@
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "game/game.h"
+#include "info/list_source.h"
+#include "info/list_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -120,6 +122,9 @@ int32_t PickOfficers(std::vector<PickItem>& items, int32_t maximum, int32_t list
     PickState state;
     ResetPickState(state);
     state.overOwner = 1;
+    if (listStyle == 1) {
+        state.summaryCallbacks[0] = &RequireSelection; // a multiple pick confirms a selection only
+    }
     PushDialogId(dialogId);
     const int32_t result =
         RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0,
@@ -165,6 +170,18 @@ const char* EditorMessageText(int messageId, const char* first, const char* seco
         SetMessageStringArg(&request, 1, second);
     }
     return GetMessageText(&request);
+}
+
+int RequireSelection(void* listWindow)
+{
+    auto* list = static_cast<CListBox*>(listWindow);
+    if (list != nullptr && list->m_drawer != nullptr && list->m_drawer->GetSelectedCount() > 0) {
+        return 1;
+    }
+    if (list != nullptr && list->m_decide != nullptr) {
+        list->m_decide->SetDisabledNarration(EditorMessageText(5005));
+    }
+    return 0;
 }
 
 int CheckNewOfficerTexts(const CPerson* x, const char* biography)
@@ -340,31 +357,90 @@ void CNewBushouEditDlg::EndCancel()
     }
 }
 
+bool CNewBushouEditDlg::RunMainCommand(int32_t command)
+{
+    if (m_page != kMainPage) {
+        return false;
+    }
+    const struct {
+        int32_t button;
+        Page page;
+    } kSubPages[] = {{kEditPersonalityButton, kPersonalityPage},
+                     {kEditAbilityButton, kAbilityPage},
+                     {kEditBirthDeathButton, kBirthDeathPage}};
+    for (const auto& sub : kSubPages) {
+        if (command == sub.button) {
+            m_main.KillTextFocus();
+            SetPage(sub.page);
+            SetButtons(-1, -1, -1);
+            if (sub.page == kPersonalityPage) {
+                m_personality.Load();
+            } else if (sub.page == kAbilityPage) {
+                m_ability.Load();
+            } else {
+                m_birthDeath.Load();
+            }
+            UpdateControls();
+            return true;
+        }
+    }
+    if ((command >= kEditDomesticSkills && command <= kEditTacticButton) ||
+        (command >= kEditKinFirst && command < kEditKinFirst + 2 * kEditKinLinkCount &&
+         (command - kEditKinFirst) % 2 == 0)) {
+        RunPicker(command);
+        return true;
+    }
+    if (command == kEditFaceButton) {
+        m_main.KillTextFocus();
+        SetPage(1);
+        DrawTitleText("顔編集");
+        m_face.ResetToTarget();
+        m_face.m_changed = 0;
+        UpdateControls();
+        return true;
+    }
+    return false;
+}
+
+bool CNewBushouEditDlg::RunFrameButtonAt(const FieldPoint& point)
+{
+    CQorvuNarButton* buttons[3] = {m_button[0], m_button[1], m_helpButton};
+    for (int n = 0; n < 3; ++n) {
+        CQorvuNarButton* button = buttons[n];
+        const bool present = n == 2 ? (m_startupFlags & kWantsHelp) != 0 : (m_startupFlags & (1u << n)) != 0;
+        if (button == nullptr || !present || !button->IsVisible() || (button->m_flags & ViewFlags::kEnabled) == 0 ||
+            button->ContainsPoint(point) == 0) {
+            continue;
+        }
+        if (n == 0) {
+            GetUiHooks().playSoundById(1);
+            EndOk();
+        } else if (n == 1) {
+            EndCancel(); // plays its own sound
+        } else {
+            GetUiHooks().playSoundById(1);
+            OpenHelp();
+        }
+        return true;
+    }
+    return false;
+}
+
 void CNewBushouEditDlg::OnEvent(ViewEvent& event)
 {
+    if (event.code == kEventClick && m_page == kMainPage && (event.id == m_id || m_main.TookClick(event.id))) {
+        // A tap the main page took without a control: its pending button, then the frame's buttons.
+        const int32_t pending = m_main.TakeLastClickedId();
+        if (pending < 0 || !RunMainCommand(pending - (m_setup.idBase + kPageIdOffset))) {
+            RunFrameButtonAt(FieldPoint{event.x, event.y});
+        }
+        UpdateControls();
+        return;
+    }
     if (event.code == kEventClick) {
         const int32_t offset = event.id - m_setup.idBase;
-        const struct {
-            int32_t button;
-            Page page;
-        } kSubPages[] = {{kEditPersonalityButton, kPersonalityPage},
-                         {kEditAbilityButton, kAbilityPage},
-                         {kEditBirthDeathButton, kBirthDeathPage}};
-        for (const auto& sub : kSubPages) {
-            if (m_page == kMainPage && offset == kPageIdOffset + sub.button) {
-                m_main.KillTextFocus();
-                SetPage(sub.page);
-                SetButtons(-1, -1, -1);
-                if (sub.page == kPersonalityPage) {
-                    m_personality.Load();
-                } else if (sub.page == kAbilityPage) {
-                    m_ability.Load();
-                } else {
-                    m_birthDeath.Load();
-                }
-                UpdateControls();
-                return;
-            }
+        if (RunMainCommand(offset - kPageIdOffset)) {
+            return;
         }
         // A sub-page's own "決定" and "戻る" return to the main page; the page has stored or not.
         const int32_t pageBase = m_page == kPersonalityPage  ? kPersonalityIdOffset
@@ -384,22 +460,6 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
                 }
                 ReturnToMain(kinChanged);
             }
-            return;
-        }
-        const int32_t command = offset - kPageIdOffset;
-        if (m_page == kMainPage && ((command >= kEditDomesticSkills && command <= kEditTacticButton) ||
-                                    (command >= kEditKinFirst && command < kEditKinFirst + 2 * kEditKinLinkCount &&
-                                     (command - kEditKinFirst) % 2 == 0))) {
-            RunPicker(command);
-            return;
-        }
-        if (m_page == 0 && offset == kPageIdOffset + kEditFaceButton) {
-            m_main.KillTextFocus();
-            SetPage(1);
-            DrawTitleText("顔編集");
-            m_face.ResetToTarget();
-            m_face.m_changed = 0;
-            UpdateControls();
             return;
         }
         if (m_page == 1 && m_face.m_changed != 0) {
@@ -570,7 +630,7 @@ bool CNewBushouEditDlg::RunPicker(int32_t command)
         const int troop = x->GetHeikaIndex();
         for (int t = 0; t <= 68; ++t) {
             CTactics* tactic = GetTacticsTable()->GetTactics(t);
-            if (tactic != nullptr && troop < 3 && ReadLE32(tactic->GetRecord() + 4 * (35 + troop)) != 0) {
+            if (tactic != nullptr && tactic->IsUsableBy(troop)) {
                 PickItem item;
                 item.object = tactic;
                 item.selected = t == x->GetTacticsIndex() ? 1 : 0;

@@ -36,6 +36,8 @@ public:
     // A picker of the main page (its control offset): the kin links, the skills and the tactic.
     // True when the officer was changed.
     bool RunPicker(int32_t command);
+    // A main-page button's command (its control offset) the dialog carries out; false for others.
+    bool RunMainCommand(int32_t command);
 
     // 0 main, 1 face, 2 personality, 3 ability, 4 birth and death, 5 a picker is running.
     enum Page : int32_t { kMainPage, kFacePage, kPersonalityPage, kAbilityPage, kBirthDeathPage, kPickerPage };
@@ -50,6 +52,8 @@ public:
 private:
     void ShowPages();
     void ReturnToMain(bool kinChanged = false);
+    // OK, back or help when an enabled one lies under the point.
+    bool RunFrameButtonAt(const FieldPoint& point);
 };
 
 // The face dialog of an existing officer: a confirmed face becomes his face edit.
@@ -91,3 +95,6 @@ int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nam
 
 // A message text by id (with up to two strings), "" when the message files lack it.
 const char* EditorMessageText(int messageId, const char* first = nullptr, const char* second = nullptr);
+// The confirm check of the editor's multiple picks (a list window's decide predicate): 1 when the
+// list has a selection; else the confirm button tells so (message 5005) and 0.
+int RequireSelection(void* listWindow);

@@ -12,11 +12,11 @@
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
-#include "frontend/startup/title_backdrop_cache.h"
 #include "frontend/startup/start_menu_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
 #include "frontend/startup/startup_flow.h"
 #include "frontend/startup/startup_list_page.h"
+#include "frontend/startup/title_backdrop_cache.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
@@ -303,10 +303,15 @@ int32_t TakeEveryOfficer(PickState&, int32_t, PickItem* items, uint32_t count, i
                          int32_t, uint32_t, const void*, CView*)
 {
     ++s_listPicks;
+    // The placement list places everyone with its "place" button, then confirms with nothing selected.
+    static bool placed = false;
+    const bool placing = GetPickExtraConfirmKind() == 1;
+    const bool place = placing && !placed;
+    placed = placing ? !placed : placed;
     for (uint32_t i = 0; i < count; ++i) {
-        items[i].selected = 1;
+        items[i].selected = !placing || place ? 1 : 0;
     }
-    SetPickResult(kPickResultConfirm);
+    SetPickResult(place ? kPickResultExtraConfirm : kPickResultConfirm);
     return 0;
 }
 
@@ -431,7 +436,7 @@ TEST_F(NewOfficerRoadTest, NewOfficersPlacedOnTheRegistrationPageServeTheChosenF
     ClickAt(entryCentre(5).x, entryCentre(5).y, t0 + 35000);
 
     EXPECT_EQ(RunGame(), 1);
-    EXPECT_EQ(s_listPicks, 2) << "the take-part list and the placement's officer list";
+    EXPECT_EQ(s_listPicks, 3) << "the take-part list and the placement's officer list, placing and then confirming";
     EXPECT_EQ(s_mapPicks, 1) << "the placement's city";
     ASSERT_FALSE(s_turns.empty()) << LogText();
     EXPECT_EQ(s_turns.front().scenario, 1);

@@ -2,18 +2,22 @@
 #include "frontend/editor/new_officer_registration.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "frontend/editor/achievements_lists.h"
+#include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
 #include "frontend/tests/editor_fixture.h"
 #include "game/game.h"
 #include "host/process.h"
 #include "info/hisaku_columns.h"
+#include "info/list_source.h"
+#include "info/list_window.h"
 #include "ovgl/system.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -27,13 +31,19 @@ namespace fs = std::filesystem;
 int s_city = -1;
 
 // The lists take every candidate; the map takes s_city.
+int s_placements = 0;
+
+// Takes every line; the placement list (the one with a "place" button) places them all once and
+// then confirms with nothing selected, as its confirm check asks.
 int32_t TakeAll(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t, int32_t,
                 uint32_t, const void*, CView*)
 {
+    const bool placing = GetPickExtraConfirmKind() == 1;
+    const bool place = placing && s_placements++ % 2 == 0;
     for (uint32_t i = 0; i < count; ++i) {
-        items[i].selected = 1;
+        items[i].selected = !placing || place ? 1 : 0;
     }
-    SetPickResult(kPickResultConfirm);
+    SetPickResult(place ? kPickResultExtraConfirm : kPickResultConfirm);
     return 0;
 }
 
@@ -64,6 +74,7 @@ protected:
         InstallGameWorldHooks();
         GetSelectionPresenters().list = &TakeAll;
         GetSelectionPresenters().map = &TakeCity;
+        s_placements = 0;
     }
 };
 
@@ -142,6 +153,100 @@ TEST_F(RegistrationTest, BackingOutPutsEveryNewOfficerOutOfPlay)
 
     NewOfficer(0, "東", "風", 0, 160, GetGameData()->GetStartYear());
     EXPECT_EQ(CountRegistrableNewOfficers(), 0) << "dead by the start year";
+}
+
+// The confirm checks the editor's lists run with the list window: taking part needs a change, a
+// multiple pick a selection.
+TEST_F(RegistrationTest, TheListsConfirmChecksAskForAChangeOrASelection)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(0), 1);
+    CPerson* in = NewOfficer(0, "東", "風", 0, 160, 330);
+    CPerson* out = NewOfficer(1, "南", "花", 1, 162, 330);
+    in->SetStatusField(kRegUnplaced);
+    out->SetStatusField(kRegOutOfPlay);
+    PickItem rows[2];
+    rows[0].object = in;
+    rows[1].object = out;
+    ListSource source;
+    source.rows = rows;
+    source.count = 2;
+    CListBaseDL drawer(&source);
+    CListBox list;
+    CQorvuStrNarButton decide;
+    list.m_drawer = &drawer;
+    list.m_decide = &decide;
+    const struct {
+        int selected0, selected1, changed;
+    } cases[] = {{1, 0, 0}, {0, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (const auto& c : cases) {
+        rows[0].selected = c.selected0;
+        rows[1].selected = c.selected1;
+        std::strcpy(decide.m_disabledNarration, "-");
+        EXPECT_EQ(CheckTakingPartChanged(&list), c.changed) << c.selected0 << c.selected1;
+        EXPECT_STREQ(decide.m_disabledNarration, c.changed != 0 ? "-" : EditorMessageText(5008))
+            << "a held-back confirm tells why";
+        source.selectedCount = c.selected0 + c.selected1;
+        EXPECT_EQ(RequireSelection(&list), source.selectedCount > 0 ? 1 : 0);
+    }
+    EXPECT_EQ(CheckTakingPartChanged(nullptr), 0);
+    EXPECT_EQ(RequireSelection(nullptr), 0);
+    list.m_drawer = nullptr;
+    list.m_decide = nullptr;
+}
+
+// The placement list: "place" with lines selected, confirm only after a placement with none; leaving
+// after placements asks, and yes undoes them all.
+TEST_F(RegistrationTest, PlacementsLoopUntilConfirmedAndLeavingUndoesThem)
+{
+    ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
+    CPerson* x = NewOfficer(0, "東", "風", 0, GetGameData()->GetStartYear() - 30, 330);
+    x->SetStatusField(kRegUnplaced);
+    s_city = -1;
+    for (int c = 0; c < kCityCount && s_city < 0; ++c) {
+        if (GetCity(c)->IsValid() && GetCity(c)->GetForceIndex() < 0) {
+            s_city = c;
+        }
+    }
+    ASSERT_GE(s_city, 0) << "scenario 1 has a city without a force";
+    static std::vector<int> asked;
+    static int leaveAnswer;
+    asked.clear();
+    GetRegistrationHooks().askYesNo = [](int id, int) {
+        asked.push_back(id);
+        return id == 5010 ? leaveAnswer : 1;
+    };
+    // Place, then confirm: the placement stays.
+    EXPECT_EQ(PlaceNewOfficers(nullptr), 1);
+    EXPECT_EQ(x->GetCityIndex(), s_city);
+    EXPECT_EQ(x->GetStatus(), kRegFree);
+    EXPECT_EQ(asked, std::vector<int>{5184});
+
+    // Place, then leave: declining the question returns to the list, yes undoes the placement.
+    UnplaceOfficers(&x, 1);
+    ASSERT_EQ(x->GetLocation(), -1);
+    static int round;
+    round = 0;
+    GetSelectionPresenters().list = [](PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t,
+                                       int32_t, int32_t, uint32_t, const void*, CView*) -> int32_t {
+        const int r = round++;
+        for (uint32_t i = 0; i < count; ++i) {
+            items[i].selected = r == 0 ? 1 : 0;
+        }
+        leaveAnswer = r >= 2 ? 1 : 0;
+        SetPickResult(r == 0 ? kPickResultExtraConfirm : kPickResultCancel);
+        return r == 0 ? 0 : -1;
+    };
+    asked.clear();
+    EXPECT_EQ(PlaceNewOfficers(nullptr), 0);
+    EXPECT_EQ(asked, (std::vector<int>{5184, 5010, 5010}));
+    EXPECT_EQ(x->GetLocation(), -1) << "the placement was undone";
+    EXPECT_EQ(x->GetStatus(), kRegUnplaced);
+
+    // Leaving before any placement asks nothing.
+    round = 1;
+    asked.clear();
+    EXPECT_EQ(PlaceNewOfficers(nullptr), 0);
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(RegistrationTest, UnderAgeOfficersArePlacedWithoutAQuestion)

@@ -803,7 +803,7 @@ TEST_F(MainPageTest, SkillAndTacticPickersAndTheTroopTypesQuestion)
         tactic->SetIndex(t);
         tactic->SetName(t == 0 ? "突撃" : t == 1 ? "槍陣" : "斉射");
         for (int troop = 0; troop < 3; ++troop) {
-            WriteLE32(tactic->GetRecord() + 4 * (35 + troop), allowed[t][troop]);
+            tactic->SetUsableBy(troop, allowed[t][troop] != 0);
         }
     }
     m_officer->SetSkill(1, 2);  // domestic
@@ -852,6 +852,132 @@ TEST_F(MainPageTest, SkillAndTacticPickersAndTheTroopTypesQuestion)
         EXPECT_EQ(m_officer->GetTacticsIndex(), c.tacticAfter) << c.troop;
         EXPECT_EQ(radio.m_selectedIndex, c.troopAfter);
     }
+}
+
+// A pen or touch tap that no control took reaches the page with the page's own id: the page and then
+// the dialog find what lies under its point.
+class PenTapTest : public MainPageTest {
+protected:
+    // The tap as the page sends it on: page first, then up to the dialog.
+    void Tap(const FieldPoint& at)
+    {
+        ViewEvent event;
+        event.code = kEventClick;
+        event.id = 4096 + 4096; // the page's own id
+        event.x = at.x;
+        event.y = at.y;
+        event.value = 1; // from pen or touch
+        DispatchViewEvent(&Page(), event);
+    }
+    static FieldPoint Centre(const CView& view)
+    {
+        const Rect r = view.GetAbsoluteRect();
+        return FieldPoint{r.x + r.w / 2, r.y + r.h / 2};
+    }
+    FieldPoint Blank() const
+    {
+        const Rect r = m_dialog->m_main.GetAbsoluteRect();
+        return FieldPoint{r.x + r.w - 4, r.y + r.h - 4};
+    }
+};
+
+TEST_F(PenTapTest, ATapOnTheBasicTabReachesTheControlUnderIt)
+{
+    CPersonEditView& page = Page();
+    ASSERT_TRUE(GetTacticsTable()->SetCount(2));
+    for (int t = 0; t < 2; ++t) {
+        CTactics* tactic = GetTacticsTable()->GetTactics(t);
+        tactic->SetIndex(t);
+        tactic->SetName(t == 0 ? "突撃" : "斉射");
+        tactic->SetUsableBy(0, t == 0);
+        tactic->SetUsableBy(1, t == 0);
+        tactic->SetUsableBy(2, true);
+    }
+    m_officer->SetHeikaIndex(0);
+    SetPersonTactic(m_officer, 0);
+    page.Refresh();
+
+    Tap(Centre(*page.GetField(1)));
+    EXPECT_TRUE(page.GetField(1)->HasFocus()) << "a name field takes the focus";
+
+    // The radio's choice under the point, then the troop-type change; 突撃 suits bowmen, so nothing is asked.
+    CRadioButtonView& radio = page.GetTroopRadio();
+    ASSERT_NE(radio.m_optionMark[2], nullptr);
+    const FieldPoint base = radio.GetAbsolutePosition();
+    Tap(FieldPoint{base.x + radio.m_optionMark[2]->m_x + 2, base.y + radio.m_optionMark[2]->m_y + 2});
+    EXPECT_EQ(radio.m_selectedIndex, 2);
+    EXPECT_EQ(m_officer->GetHeikaIndex(), 2);
+    EXPECT_TRUE(s_questions.empty());
+
+    // A basic button the dialog carries out: the tactic picker, with the tactics bowmen may use.
+    FakePick::wanted = 1;
+    Tap(Centre(page.GetBasicButton(6)));
+    EXPECT_EQ(FakePick::typeCode, 92);
+    EXPECT_EQ(FakePick::count, 2);
+    EXPECT_EQ(m_officer->GetTacticsIndex(), 1);
+    EXPECT_EQ(page.GetLastClickedId(), -1) << "the pending button runs once";
+    FakePick::typeCode = -1;
+    Tap(Blank());
+    EXPECT_EQ(FakePick::typeCode, -1) << "a tap on nothing runs nothing";
+
+    // The face button opens the face page.
+    Tap(Centre(page.GetFaceButton()));
+    EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kFacePage);
+    m_dialog->EndCancel();
+    ASSERT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage);
+
+    // The automatic setting: a face for a man from the new officers' first 50.
+    m_officer->SetFaceId(1290);
+    Tap(Centre(page.GetBasicButton(0)));
+    EXPECT_GE(m_officer->GetFaceId(), 1200);
+    EXPECT_LE(m_officer->GetFaceId(), 1249);
+}
+
+TEST_F(PenTapTest, TabsAndTheBiographyAnswerATapAndHiddenTabsDoNot)
+{
+    CPersonEditView& page = Page();
+    const FieldPoint field = Centre(*page.GetField(0));
+    Tap(Centre(page.GetTabButton(2)));
+    EXPECT_EQ(page.GetTab(), 2);
+    EXPECT_NE(page.GetTabButton(2).m_flags & ViewFlags::kLatched, 0u);
+    EXPECT_EQ(page.GetTabButton(0).m_flags & ViewFlags::kLatched, 0u) << "one tab button latched";
+    EndSlide();
+
+    Tap(field);
+    EXPECT_FALSE(page.GetField(0)->HasFocus()) << "the basic tab's field is not on the biography tab";
+    Tap(Centre(page.GetBiographyField()));
+    EXPECT_TRUE(page.GetBiographyField().HasFocus());
+
+    Tap(Centre(page.GetTabButton(0)));
+    EXPECT_EQ(page.GetTab(), 0);
+    Tap(field);
+    EXPECT_FALSE(page.GetField(0)->HasFocus()) << "nothing is hit while the tabs slide";
+    EndSlide();
+    Tap(field);
+    EXPECT_TRUE(page.GetField(0)->HasFocus());
+}
+
+TEST_F(PenTapTest, TheFramesButtonsAnswerATapTheDialogTook)
+{
+    ASSERT_NE(m_dialog->m_button[0], nullptr);
+    ASSERT_NE(m_dialog->m_button[1], nullptr);
+    m_officer->SetNameReading("\xB1\xB5\xCA"); // half-width: OK may be enabled
+    s_sounds.clear();
+    m_dialog->m_button[0]->SetEnabled(0);
+    ViewEvent event;
+    event.code = kEventClick;
+    event.id = m_dialog->m_id;
+    const FieldPoint ok = Centre(*m_dialog->m_button[0]);
+    event.x = ok.x;
+    event.y = ok.y;
+    m_dialog->m_result = -1;
+    m_dialog->OnEvent(event);
+    // UpdateControls enables OK again for the valid officer; the disabled button was not run.
+    EXPECT_EQ(m_dialog->m_result, -1) << "a disabled OK is not run";
+    ASSERT_NE(m_dialog->m_button[0]->m_flags & ViewFlags::kEnabled, 0u);
+    m_dialog->OnEvent(event);
+    EXPECT_EQ(m_dialog->m_result, 1);
+    EXPECT_EQ(s_sounds, "1 ");
 }
 
 // The bulk birth-year dialog: the range keeps every selected officer within 135-250, a shift moves

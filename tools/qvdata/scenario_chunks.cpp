@@ -545,6 +545,9 @@ void FillTactics(CGameData& g, const WorldSources& w, CStoreCheck& check)
         c.SetName(T(t, row, "name"));
         c.SetDescription(T(t, row, "description"));
         c.SetCommandCost(I(t, row, "command"));
+        for (int64_t troop : t.List(row, "troop_types")) {
+            c.SetUsableBy(int(troop), true);
+        }
         static constexpr CheckedColumn<CTactics> kColumns[] = {
             {"damage_factor", &CTactics::SetDamageFactor, &CTactics::GetDamageFactor},
             {"base_effect", &CTactics::SetBaseEffect, &CTactics::GetBaseEffect},

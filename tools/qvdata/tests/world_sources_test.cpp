@@ -1,5 +1,6 @@
 #include "tools/qvdata/world_sources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,25 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
     EXPECT_TRUE(GetTechnologyTable()->GetTechnology(21)->IsValid());
     EXPECT_NE(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size()) - 1), nullptr);
     EXPECT_EQ(GetTacticsTable()->GetTactics(int(s_world.tactics.rows.size())), nullptr);
+    // Each tactic names the troop types that may use it; every troop type with tactics has some.
+    int usable[3] = {};
+    for (const SourceRow& row : s_world.tactics.rows) {
+        const CTactics* tactic = GetTacticsTable()->GetTactics(int(s_world.tactics.Int(row, "id")));
+        ASSERT_NE(tactic, nullptr);
+        const std::vector<int64_t>& troops = s_world.tactics.List(row, "troop_types");
+        for (int troop = 0; troop < 3; ++troop) {
+            const bool listed = std::find(troops.begin(), troops.end(), troop) != troops.end();
+            EXPECT_EQ(tactic->IsUsableBy(troop), listed) << tactic->GetName() << " troop type " << troop;
+            usable[troop] += listed ? 1 : 0;
+        }
+        EXPECT_FALSE(tactic->IsUsableBy(3)) << "siege troops use no tactic";
+    }
+    for (int troop = 0; troop < 3; ++troop) {
+        EXPECT_GT(usable[troop], 1) << "troop type " << troop << " has a choice of tactics";
+    }
+    EXPECT_TRUE(GetTacticsTable()->GetTactics(0)->IsUsableBy(0) && GetTacticsTable()->GetTactics(0)->IsUsableBy(1) &&
+                GetTacticsTable()->GetTactics(0)->IsUsableBy(2))
+        << "tactic 0, the one a troop-type change falls back on, suits every troop type";
     EXPECT_NE(GetHisakuTable()->GetHisaku(19), nullptr);
     EXPECT_EQ(GetHisakuTable()->GetHisaku(3)->GetCost(),
               s_world.secretStrategies.Int(*s_world.secretStrategies.Find(3), "cost"));
