@@ -464,7 +464,7 @@ void CMiddleMapDialog::CreateOverviewTabs()
         if (tab == nullptr) {
             continue;
         }
-        const Rect rect{kTabsRect.x + w * i, kTabsRect.y, w, kTabsRect.h};
+        const Rect rect{w * i, 0, w, kTabsRect.h}; // inside the group
         tab->Create(m_setup.allocator, i == 0 ? kMapCitiesTabId : kMapForcesTabId, m_setup.priority + 256, m_tabGroup,
                     rect);
         ApplyStrButtonImageSet(kTabGroups[i], tab);
