@@ -29,8 +29,8 @@
 // different forces (the invasion effect, 2 s each, a second apart; the left button hurries one, the
 // right button ends it).
 //
-// "./ui_window_check regionmap" is "mainscreen" with the secret-strategy status's region map over
-// it; a click beside the cities turns its page, a right click closes it.
+// "./ui_window_check regionmap" is "mainscreen" with the secret-strategy status's region map dialog
+// over it; its tabs 都市 and 勢力 turn the page, a right click closes it.
 //
 // "./ui_window_check save" loads the base scenario, saves it into slot 0 and opens the save dialog
 // (move over slot 1 to see its summary); a right click leaves it.
@@ -135,7 +135,6 @@
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
-#include "strategy/screen/middle_map_overview.h"
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/button_images.h"
@@ -919,9 +918,9 @@ void RunMainScreenCheck()
         std::fflush(stdout);
     }
     if (s_regionMapMode) {
-        // The secret-strategy status's region map over the main screen; a click beside the cities
-        // turns its page, the right button closes it.
-        std::printf("region map overview: %d\n", int(RunMiddleMapOverview(ovgl::GetRootAllocator())));
+        // The secret-strategy status's region map dialog over the main screen; its tabs turn the
+        // page, the right button closes it.
+        std::printf("region map overview: %d\n", int(RunHisakuOverviewDialog(ovgl::GetRootAllocator(), nullptr)));
         std::fflush(stdout);
     }
     if (s_infoMode) {

@@ -71,6 +71,41 @@ void PreviewHoubi(HoubiOrder* order)
     order->loyaltyChange = recipient != nullptr && recipient->GetSalary(nullptr) ? change : 0;
 }
 
+int PreviewHoubiAbility(const HoubiOrder& order, int kind, int* before)
+{
+    const CPerson* recipient = GetPerson(order.recipient);
+    if (recipient == nullptr || unsigned(kind) > 3u) {
+        return -1;
+    }
+    const int now = recipient->GetAbility(kind);
+    if (before != nullptr) {
+        *before = now;
+    }
+    const int confiscated = std::clamp(order.confiscatedCount, 0, kHoubiItemCapacity);
+    const int granted = std::clamp(order.grantedCount, 0, kHoubiItemCapacity);
+    auto listed = [](const int* list, int count, int item) {
+        return std::find(list, list + count, item) != list + count;
+    };
+    // As the ability takes only the best bonus of a kind, the best over the items he would hold.
+    bool found = false;
+    int best = 0;
+    for (int i = 0; i < kItemCount; ++i) {
+        const CItem* item = GetItem(i);
+        if (item == nullptr || item->GetAbilityKind() != kind) {
+            continue;
+        }
+        const bool holds = item->GetHolderId() == recipient->GetId() && !listed(order.confiscated, confiscated, i);
+        if (!holds && !listed(order.granted, granted, i)) {
+            continue;
+        }
+        if (!found || item->GetBonusValue() > best) {
+            best = item->GetBonusValue();
+            found = true;
+        }
+    }
+    return now - recipient->GetBestItemBonus(kind) + (found ? best : 0);
+}
+
 int CheckHoubiAvailable(int city)
 {
     const CCity* c = GetCity(city);

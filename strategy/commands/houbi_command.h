@@ -22,6 +22,9 @@ void InitHoubiOrder(HoubiOrder* order);
 int CalcItemRewardLoyaltyGain(const int* granted, int grantedCount, const int* confiscated, int confiscatedCount);
 // Fills the order's loyalty change and gain from its items and recipient.
 void PreviewHoubi(HoubiOrder* order);
+// The recipient's ability of kind 0-3 once the order is carried out (the best item bonus over what
+// he would hold); before (when given) takes the value now. -1 without a recipient.
+int PreviewHoubiAbility(const HoubiOrder& order, int kind, int* before);
 int CheckHoubiAvailable(int city);
 CommandReasonText* GetHoubiReason();
 // Applies the order at once: the player's ruler corps hears the outcome first.

@@ -110,7 +110,8 @@ void CHoubiCmdDialog::CreateButtons()
         m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kOfficerId + n, m_setup.priority + 4, m_contentView,
                                             Rect{24 + 150 * n, 200, 140, 36}, kCaptions[n]);
     }
-    static const char* const kLabels[kPanelCount] = {"対象武将", "内容", "保有", "忠誠"};
+    static const char* const kLabels[kPanelCount] = {"対象武将", "内容", "保有", "忠誠",
+                                                     "統率",     "武力", "知力", "政治"};
     MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
 }
 
@@ -182,6 +183,13 @@ void CHoubiCmdDialog::UpdateControls()
     } else {
         SetPanel(m_panels[3], "    -    ");
     }
+    for (int kind = 0; kind < 4; ++kind) {
+        int before = 0;
+        const int after = PreviewHoubiAbility(m_order, kind, &before);
+        SetPanel(m_panels[4 + kind], FormatScratchString(GetScratchRing(), "%3d%s%3d", before, "→", after));
+    }
+    const CHeika* troop = GetHeikaTable() != nullptr ? GetHeikaTable()->GetHeika(recipient->GetHeikaIndex()) : nullptr;
+    SetPanel(m_panels[8], troop != nullptr ? troop->GetName() : "");
     EnableWithNarration(m_buttons[kButtonFirst], marked > 0, MessageNarration(kMessageNothingMarked));
 }
 

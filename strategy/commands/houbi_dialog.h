@@ -20,7 +20,7 @@ class CHoubiCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     enum : int32_t { kOfficerId = 6, kGrantId = 7, kConfiscateId = 8 };
     enum : int { kModeGrant = 0, kModeConfiscate = 1 };
-    static constexpr int kPanelCount = 4;
+    static constexpr int kPanelCount = 9;
 
     ~CHoubiCmdDialog() override;
     void Init(int city);

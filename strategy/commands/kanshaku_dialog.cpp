@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
+#include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_utils.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/district.h"
@@ -23,6 +29,24 @@ constexpr int kMessageEveryoneRanked = 10521;
 constexpr int kMessageNobodyRanked = 10522;
 constexpr int kMessageNothingChanged = 10523;
 constexpr int kLowestLevelStart = 15;
+
+// The list: a frame with column separators over the rows, the column titles above it.
+constexpr Rect kListFrameRect{48, 112, 912, 272};
+constexpr Rect kRowViewRect{48, 140, 928, 240};
+constexpr int kRowHeight = 30;
+constexpr int kColumnEdges[kRankRowColumns + 1] = {0, 87, 197, 327, 457, 547, 637, 727, 817, 912};
+constexpr const char* kColumnTitles[kRankRowColumns] = {"武将", "現官爵", "新官爵", "指揮兵力", "忠誠",
+                                                        "統率", "武力",   "知力",   "政治"};
+constexpr int kListFrameSet = 70;
+constexpr int kListFrameFirst = 735;
+constexpr int kListFrameLast = 743;
+constexpr int kSeparatorFirst = 750;
+constexpr int kSeparatorLast = 752;
+constexpr int kRowFrameSet = 72;
+constexpr int kRowFrameFirst = 747;
+constexpr int kRowFrameLast = 749;
+constexpr int kIconSet = 97;
+constexpr int kRowId = 0x40;
 
 const CRank* Rank(int index)
 {
@@ -53,7 +77,93 @@ int RankOf(int person)
     return p == nullptr ? -1 : p->GetRankIndex();
 }
 
+const char* RankName(int index)
+{
+    const CRank* rank = Rank(index);
+    return rank != nullptr ? rank->GetName() : "";
+}
+
+void PutText(char* out, size_t size, const char* text)
+{
+    CopySjisBounded(out, size, text);
+}
+
 } // namespace
+
+void FormatRankChangeRow(const RankChangeEntry& entry, RankRowTexts* out)
+{
+    *out = RankRowTexts();
+    const CPerson* person = GetPerson(entry.officer);
+    if (person == nullptr) {
+        return;
+    }
+    const int now = person->GetRankIndex();
+    PutText(out->columns[0], sizeof(out->columns[0]), person->GetFullName());
+    PutText(out->columns[1], sizeof(out->columns[1]), RankName(entry.openingRank));
+    PutText(out->columns[2], sizeof(out->columns[2]), RankName(now));
+    if (now == -1) {
+        out->icon = kRankDismissedIcon;
+    } else if (entry.openingRank == -1 || Level(now) > Level(entry.openingRank)) {
+        out->icon = kRankRaisedIcon;
+    }
+    CRingStringBuffer& ring = GetScratchRing();
+    PutText(out->columns[3], sizeof(out->columns[3]),
+            FormatScratchString(ring, "%5d%s%5d", entry.troops, "→", person->GetMaxCommandTroops()));
+    if (person->GetLoyalty() < 0) {
+        PutText(out->columns[4], sizeof(out->columns[4]), " - → - ");
+    } else {
+        const int loyalty = person->GetLoyaltyField();
+        const int after = std::clamp(loyalty + CalcRankLoyaltyChange(now, entry.openingRank, entry.officer, 0), 0, 100);
+        PutText(out->columns[4], sizeof(out->columns[4]), FormatScratchString(ring, "%3d%s%3d", loyalty, "→", after));
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+        PutText(out->columns[5 + kind], sizeof(out->columns[5 + kind]),
+                FormatScratchString(ring, "%3d%s%3d", entry.abilities[kind], "→", person->GetAbility(kind)));
+    }
+}
+
+CRenderKanshaku::~CRenderKanshaku()
+{
+    if (m_holding) {
+        ReleaseImageSet(kIconSet);
+    }
+}
+
+void CRenderKanshaku::RenderPage(CImageSprite* page, const ScrollPageRecord& record)
+{
+    CQorvuSurface* surface = page != nullptr ? page->GetOwnSurface() : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    surface->Clear();
+    const RankChangeEntry* entry = m_dialog != nullptr ? m_dialog->GetEntry(record.row.row) : nullptr;
+    if (entry == nullptr) {
+        return;
+    }
+    if (!m_holding) {
+        m_holding = LoadImageSet(kIconSet) != 0; // kept while the list lives
+    }
+    LoadImageSet(kRowFrameSet);
+    DrawImageFrame(kRowFrameFirst, kRowFrameLast, &surface, Rect{0, 0, kColumnEdges[kRankRowColumns], kRowHeight}, 1,
+                   nullptr, BlitOp::Blend);
+    ReleaseImageSet(kRowFrameSet);
+    RankRowTexts texts;
+    FormatRankChangeRow(*entry, &texts);
+    for (int c = 0; c < kRankRowColumns; ++c) {
+        SpriteTextSpec spec;
+        spec.text = texts.columns[c];
+        spec.alignment = c == 0 ? 0 : 2;
+        int left = kColumnEdges[c] + 4;
+        if (c == 2 && texts.icon != 0) {
+            Rect src;
+            if (CQorvuSurface* sheet = FindImageRect(texts.icon, &src)) {
+                BlitRectAlpha(Rect{left, 5, 20, 20}, src, surface, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
+            }
+            left += 22;
+        }
+        DrawSpriteTextInRect(page, spec, Rect{left, 5, kColumnEdges[c + 1] - left - 4, kRowHeight - 5});
+    }
+}
 
 CKanshakuCmdDialog::~CKanshakuCmdDialog()
 {
@@ -75,6 +185,11 @@ void CKanshakuCmdDialog::Init(int district)
     m_officerCount = std::clamp(CountRankCandidates(m_force, 1, m_officers, 0), 0, kRankChangeCapacity);
     for (int i = 0; i < m_officerCount; ++i) {
         m_openingRanks[i] = RankOf(m_officers[i]);
+        const CPerson* p = GetPerson(m_officers[i]);
+        m_openingTroops[i] = p != nullptr ? p->GetMaxCommandTroops() : 0;
+        for (int kind = 0; kind < 4; ++kind) {
+            m_openingAbilities[i][kind] = p != nullptr ? p->GetAbility(kind) : 0;
+        }
     }
     bool unheld[kRankTableSize];
     force->GetGrantableRanks(m_grantable, true);
@@ -150,6 +265,22 @@ int CKanshakuCmdDialog::CollectChanges(int32_t* persons, int32_t* ranks) const
     return n;
 }
 
+int CKanshakuCmdDialog::CollectEntries(RankChangeEntry* entries) const
+{
+    int32_t persons[kRankChangeCapacity];
+    int32_t ranks[kRankChangeCapacity];
+    const int n = CollectChanges(persons, ranks);
+    for (int i = 0; i < n; ++i) {
+        const int at = int(std::find(m_officers, m_officers + m_officerCount, persons[i]) - m_officers);
+        RankChangeEntry& e = entries[i];
+        e.officer = persons[i];
+        e.openingRank = m_openingRanks[at];
+        e.troops = m_openingTroops[at];
+        std::copy_n(m_openingAbilities[at], 4, e.abilities);
+    }
+    return n;
+}
+
 void CKanshakuCmdDialog::RestoreRanks()
 {
     for (int i = 0; i < m_officerCount; ++i) {
@@ -182,10 +313,71 @@ void CKanshakuCmdDialog::CreateButtons()
     static const char* const kCaptions[5] = {"自動昇格", "自動新任", "個別任命", "解任", "全解任"};
     for (int n = 0; n < 5; ++n) {
         m_narrowButtons[n] = MakeTextButton(m_setup.allocator, kAutoPromoteId + n, m_setup.priority + 4, m_contentView,
-                                            Rect{24 + 150 * n, 200, 140, 36}, kCaptions[n]);
+                                            Rect{24 + 150 * n, 8, 140, 36}, kCaptions[n]);
     }
     static const char* const kLabels[kPanelCount] = {"内容", "昇格", "降格"};
-    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 64);
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 52);
+    CreateRowList();
+}
+
+void CKanshakuCmdDialog::CreateRowList()
+{
+    if (m_rowView != nullptr) {
+        return;
+    }
+    const Rect& f = kListFrameRect;
+    if (m_listFrame.Create(m_setup.allocator, FieldPoint{f.x, f.y}, m_setup.priority + 2, Size{f.w, f.h}, m_contentView,
+                           1) != 0) {
+        CQorvuSurface* surface = m_listFrame.GetOwnSurface();
+        LoadImageSet(kListFrameSet);
+        DrawImageFrame(kListFrameFirst, kListFrameLast, &surface, Rect{0, 0, f.w, f.h}, 1, m_setup.allocator,
+                       BlitOp::Blend);
+        ReleaseImageSet(kListFrameSet);
+        for (int c = 1; c < kRankRowColumns; ++c) {
+            DrawImageFrame(kSeparatorFirst, kSeparatorLast, &surface, Rect{kColumnEdges[c], 2, 8, f.h - 4}, 1,
+                           m_setup.allocator, BlitOp::Blend);
+        }
+        for (int c = 0; c < kRankRowColumns; ++c) {
+            SpriteTextSpec spec;
+            spec.text = kColumnTitles[c];
+            spec.alignment = 2;
+            DrawSpriteTextInRect(&m_listFrame, spec,
+                                 Rect{kColumnEdges[c], 6, kColumnEdges[c + 1] - kColumnEdges[c], 20});
+        }
+        AddSpriteToTopScreen(&m_listFrame);
+    }
+    m_renderer = new CRenderKanshaku(this);
+    m_rowView = MakeView<CScrollView>(m_setup.allocator);
+    ScrollRowSource source;
+    source.rowWidth = kColumnEdges[kRankRowColumns];
+    source.rowHeight = kRowHeight;
+    source.rows = m_rowRecords;
+    if (m_rowView == nullptr || m_rowView->Create(m_setup.allocator, m_setup.idBase + kRowId, m_setup.priority + 3,
+                                                  m_renderer, m_contentView, kRowViewRect, source) == 0) {
+        FreeChild(m_contentView, m_rowView, m_setup.allocator);
+        return;
+    }
+    m_rowView->m_parent = nullptr;
+    m_contentView->AddChild(m_rowView);
+}
+
+void CKanshakuCmdDialog::RefreshRows()
+{
+    m_entryCount = CollectEntries(m_entries);
+    if (m_rowView == nullptr) {
+        return;
+    }
+    const uint32_t shown = std::min<uint32_t>(uint32_t(m_entryCount), CScrollView::kMaxRows);
+    for (uint32_t i = 0; i < shown; ++i) {
+        m_rowRecords[i] = ScrollRowRecord{int32_t(i), {}};
+    }
+    ScrollRowSource source;
+    source.rowCount = shown;
+    source.rowWidth = kColumnEdges[kRankRowColumns];
+    source.rowHeight = kRowHeight;
+    source.rows = m_rowRecords;
+    m_rowView->Reload(source);
+    m_rowView->Redraw(1);
 }
 
 void CKanshakuCmdDialog::DestroyButtons()
@@ -196,6 +388,10 @@ void CKanshakuCmdDialog::DestroyButtons()
     for (CParamView2*& panel : m_panels) {
         FreeChild(m_contentView, panel, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_rowView, m_setup.allocator);
+    delete m_renderer;
+    m_renderer = nullptr;
+    m_listFrame.Release();
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -270,6 +466,7 @@ void CKanshakuCmdDialog::UpdateControls()
     EnableWithNarration(m_narrowButtons[3], holders > 0, MessageNarration(kMessageNobodyRanked));
     EnableWithNarration(m_narrowButtons[4], holders > 0, MessageNarration(kMessageNobodyRanked));
     EnableWithNarration(m_buttons[kButtonFirst], changes > 0, MessageNarration(kMessageNothingChanged));
+    RefreshRows();
 }
 
 void CKanshakuCmdDialog::AutoPromote()

@@ -4,6 +4,8 @@
 
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/kanshaku_command.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/widget/scroll_view.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -13,7 +15,37 @@ class CParamView2;
 class CQorvuStrNarButton;
 
 constexpr int kRankTableSize = 82;
+constexpr int kRankRowColumns = 9;
+constexpr int kRankRaisedIcon = 1430;
+constexpr int kRankDismissedIcon = 1431;
 
+// A changed officer's row: his values when the dialog opened, against which the row shows his
+// values under the edited rank.
+struct RankChangeEntry {
+    int32_t officer = -1;
+    int32_t openingRank = -1;
+    int32_t troops = 0;
+    int32_t abilities[4] = {};
+};
+struct RankRowTexts {
+    char columns[kRankRowColumns][48] = {};
+    int icon = 0; // on the new rank: raised, dismissed or none
+};
+// The row's nine texts: name, rank at opening, rank now, command troops, loyalty, the four abilities.
+void FormatRankChangeRow(const RankChangeEntry& entry, RankRowTexts* out);
+
+class CKanshakuCmdDialog;
+// Draws the dialog's change rows.
+class CRenderKanshaku : public CRenderScrollSpriteBase {
+public:
+    explicit CRenderKanshaku(const CKanshakuCmdDialog* dialog) : m_dialog(dialog) {}
+    ~CRenderKanshaku() override;
+    void RenderPage(CImageSprite* page, const ScrollPageRecord& record) override;
+
+private:
+    const CKanshakuCmdDialog* m_dialog;
+    bool m_holding = false;
+};
 // The ranks dialog. While it is open the officers' rank fields hold the edited ranks, so every
 // count follows the edit; the ranks at opening come back whenever it ends. The changes reach the
 // world only through IssueKanshaku.
@@ -43,10 +75,20 @@ public:
     void Dismiss();
     void DismissAll();
     void RestoreRanks();
+    void CreateRowList();
+    void RefreshRows();
     // Officers whose rank differs from their rank at opening, ordered by rank index now.
     int CollectChanges(int32_t* persons, int32_t* ranks) const;
     int IsFree(int rank) const;
     int CountHolders() const; // list A
+    // The rows of the change list, in its order; the scroll view shows them.
+    int CollectEntries(RankChangeEntry* entries) const;
+    const RankChangeEntry* GetEntry(int row) const
+    {
+        return row >= 0 && row < m_entryCount ? &m_entries[row] : nullptr;
+    }
+    int GetEntryCount() const { return m_entryCount; }
+    CScrollView* GetRowView() const { return m_rowView; }
 
     int32_t m_district = -1;
     int32_t m_force = -1;
@@ -54,6 +96,11 @@ public:
     bool m_away[kRankTableSize] = {};
     int32_t m_officers[kRankChangeCapacity] = {}; // list B
     int32_t m_openingRanks[kRankChangeCapacity] = {};
+    int32_t m_openingTroops[kRankChangeCapacity] = {};
+    int32_t m_openingAbilities[kRankChangeCapacity][4] = {};
+    RankChangeEntry m_entries[kRankChangeCapacity];
+    int32_t m_entryCount = 0;
+    ScrollRowRecord m_rowRecords[CScrollView::kMaxRows];
     int32_t m_officerCount = 0;
     int32_t m_promotions = 0;
     int32_t m_demotions = 0;
@@ -61,6 +108,9 @@ public:
     int32_t m_confirmed = 0;
     CQorvuStrNarButton* m_narrowButtons[5] = {};
     CParamView2* m_panels[kPanelCount] = {};
+    CImageSprite m_listFrame;
+    CScrollView* m_rowView = nullptr;
+    CRenderKanshaku* m_renderer = nullptr;
 };
 
 void RunKanshaku(ovgl::IMemoryAllocator* allocator, CView* owner, int district);

@@ -8,18 +8,22 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/screen/main_panels.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
 
@@ -62,6 +66,13 @@ struct BadgeLook {
 };
 constexpr BadgeLook kBadgeLooks[3] = {{"州都", 569, 577}, {"前線", 515, 523}, {"分断", 587, 595}};
 
+// The overview's tabs sit under the panel, clear of the legend.
+constexpr Rect kTabsRect{kPanelX, 384, 168, 36};
+constexpr int kTabGroups[2] = {374, 398};
+constexpr const char* kTabCaptions[2] = {"都市", "勢力"};
+constexpr int kIconImage = 1096;
+constexpr int kIconSize = 20;
+
 int s_shownHisaku = -1;
 int s_shownKind = 0;
 
@@ -79,7 +90,27 @@ int ObjectId(const CObject* object)
 
 bool HasLegend(int mode)
 {
-    return mode == kRegionMapCorps || mode == kRegionMapDiplomacy || mode == kRegionMapHisakuArea;
+    return mode == kRegionMapCorps || mode == kRegionMapDiplomacy || mode == kRegionMapHisakuArea ||
+           mode == kRegionMapOverview;
+}
+
+bool ForceHasActiveHisaku(const CForce* force)
+{
+    return force != nullptr && force->IsValid() && GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) != nullptr;
+}
+
+const CForce* ForceOfCityIndex(int city)
+{
+    const CCity* c = GetCity(city);
+    return c != nullptr ? GetForce(c->GetForceIndex()) : nullptr;
+}
+
+// The overview's colours where no single strategy is chosen: every city of a force that has one.
+void FillReachedColours(uint32_t* colours)
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        colours[c] = ForceHasActiveHisaku(ForceOfCityIndex(c)) ? kOverviewReachedTint : kRegionMapHiddenTint;
+    }
 }
 
 bool HasHeading(int mode)
@@ -291,6 +322,9 @@ void CMiddleMapDialog::ReleaseRows()
         FreeChild(m_contentView, row, m_setup.allocator);
     }
     FreeChild(m_contentView, m_heading, m_setup.allocator);
+    for (CImageSprite& icon : m_icons) {
+        icon.Release();
+    }
 }
 
 int CMiddleMapDialog::DetachSprites()
@@ -310,6 +344,11 @@ int CMiddleMapDialog::DetachSprites()
 void CMiddleMapDialog::DestroyButtons()
 {
     FreeChild(m_contentView, m_switchButton, m_setup.allocator);
+    for (CQorvuStrNarButton*& tab : m_tabs) {
+        FreeChild(m_tabGroup, tab, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_tabGroup, m_setup.allocator);
+    m_tabFrame.Release();
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -319,11 +358,17 @@ void CMiddleMapDialog::Open()
     CreateInfoRows();
     CreateLegend();
     CreateButtons();
-    if (m_mapSetup.mode != kRegionMapOrganisation) {
+    if (m_mapSetup.mode == kRegionMapOverview) {
+        CreateOverviewTabs();
+        BuildEffectTables();
+    } else if (m_mapSetup.mode != kRegionMapOrganisation) {
         CreateSwitchButton();
     }
     CreateMapView();
     CStrategyBaseCmdDialog2::Open();
+    if (m_mapSetup.mode == kRegionMapOverview) {
+        SwitchOverviewTab(kMapCitiesTabId);
+    }
     UpdateControls();
 }
 
@@ -332,10 +377,10 @@ void CMiddleMapDialog::CreateInfoRows()
     const int mode = m_mapSetup.mode;
     int first = 0;
     int last = -1;
-    if (m_contentView == nullptr || GetRegionMapRowBlock(mode, 0, &first, &last) == 0 || m_rows[first] != nullptr) {
+    if (m_contentView == nullptr || GetRegionMapRowBlock(mode, m_tab, &first, &last) == 0 || m_rows[first] != nullptr) {
         return;
     }
-    InitRegionMapPanel(&m_panel, mode, 0, s_shownHisaku);
+    InitRegionMapPanel(&m_panel, mode, m_tab, s_shownHisaku);
     const int width = PanelWidth();
     const ParamViewStyle style = ViewStyleForWidth(width, true);
     int y = kPanelTop;
@@ -370,6 +415,130 @@ void CMiddleMapDialog::CreateInfoRows()
     }
     if (HasBadges(mode)) {
         CreateBadges();
+    }
+    if (mode == kRegionMapOverview && m_tab == 0) {
+        CreateOverviewIcons();
+    }
+}
+
+void CMiddleMapDialog::CreateOverviewIcons()
+{
+    HoldImageSet(kLegendImageSet, 1);
+    for (int k = 0; k < kRegionMapOverviewIconCount; ++k) {
+        const int row = kRegionMapFirstIconRow + k;
+        if (m_rows[row] == nullptr) {
+            continue;
+        }
+        CImageSprite& icon = m_icons[k];
+        const FieldPoint at{PanelX() + 4, kPanelTop + (row - 51) * kRowPitch + (kRowHeight - kIconSize) / 2};
+        if (icon.CreateFromImage(at, m_setup.priority + 257, kIconImage, m_contentView, m_setup.allocator) == 0) {
+            continue;
+        }
+        AddSpriteToTopScreen(&icon);
+        icon.SetVisible(0);
+    }
+    HoldImageSet(kLegendImageSet, 0);
+}
+
+void CMiddleMapDialog::CreateOverviewTabs()
+{
+    if (m_contentView == nullptr || m_tabGroup != nullptr) {
+        return;
+    }
+    if (m_tabFrame.Create(m_setup.allocator, FieldPoint{kTabsRect.x, kTabsRect.y}, m_setup.priority + 254,
+                          Size{kTabsRect.w, kTabsRect.h}, m_contentView, 1) != 0) {
+        DrawPlateFrame(m_tabFrame.GetOwnSurface(), 0, Rect{0, 0, kTabsRect.w, kTabsRect.h});
+        AddSpriteToTopScreen(&m_tabFrame);
+    }
+    m_tabGroup = MakeView<CGroupButton>(m_setup.allocator);
+    if (m_tabGroup == nullptr) {
+        return;
+    }
+    m_tabGroup->Create(m_setup.allocator, 2, m_setup.priority + 255, kTabsRect, m_contentView);
+    m_tabGroup->m_parent = nullptr;
+    m_contentView->AddChild(m_tabGroup);
+    CHeldButtonImageSets held;
+    const int w = kTabsRect.w / 2;
+    for (int i = 0; i < 2; ++i) {
+        CQorvuStrNarButton* tab = MakeView<CQorvuStrNarButton>(m_setup.allocator);
+        if (tab == nullptr) {
+            continue;
+        }
+        const Rect rect{w * i, 0, w, kTabsRect.h}; // inside the group
+        tab->Create(m_setup.allocator, i == 0 ? kMapCitiesTabId : kMapForcesTabId, m_setup.priority + 256, m_tabGroup,
+                    rect);
+        ApplyStrButtonImageSet(kTabGroups[i], tab);
+        const Rect whole{0, 0, rect.w, rect.h};
+        tab->SetText(kTabCaptions[i], &whole, 2);
+        tab->m_parent = nullptr;
+        m_tabGroup->AddButton(tab);
+        m_tabs[i] = tab;
+    }
+    if (m_tabs[0] != nullptr) {
+        m_tabGroup->Select(m_tabs[0], 0);
+    }
+    m_tab = 0;
+}
+
+void CMiddleMapDialog::BuildEffectTables()
+{
+    uint32_t* const* tables = m_mapSetup.colourTables;
+    for (int i = 0; i < kCityCount; ++i) {
+        uint32_t colours[kCityCount];
+        const CForce* force = ForceOfCityIndex(i);
+        if (ForceHasActiveHisaku(force)) {
+            int marks[kCityCount];
+            for (int& mark : marks) {
+                mark = int(kRegionMapHiddenTint);
+            }
+            FillHisakuArea(force->GetActiveHisaku(), force->GetIndex(), marks);
+            for (int c = 0; c < kCityCount; ++c) {
+                colours[c] = uint32_t(marks[c]);
+            }
+        } else {
+            FillReachedColours(colours);
+        }
+        if (tables != nullptr && tables[i] != nullptr) {
+            for (int c = 0; c < kCityCount; ++c) {
+                tables[i][c] = colours[c];
+            }
+        }
+    }
+    FillReachedColours(m_baseColours);
+}
+
+void CMiddleMapDialog::SwitchOverviewTab(int32_t buttonId)
+{
+    if (m_mapSetup.mode != kRegionMapOverview || (buttonId != kMapCitiesTabId && buttonId != kMapForcesTabId)) {
+        return;
+    }
+    ReleaseRows();
+    m_tab = buttonId == kMapCitiesTabId ? 0 : 1;
+    if (m_tabGroup != nullptr && m_tabs[m_tab] != nullptr) {
+        m_tabGroup->Select(m_tabs[m_tab], 0);
+    }
+    CreateInfoRows();
+    m_map.SetPage(m_tab);
+    if (m_tab == 1) {
+        UpdateInfoValues(-1); // also shows every city reached
+    }
+    const int shown = m_tab == 1 ? 1 : 0;
+    m_legend.SetVisible(shown);
+    m_legendText.SetVisible(shown);
+    if (m_legendLabel != nullptr) {
+        m_legendLabel->SetVisible(shown);
+    }
+}
+
+void CMiddleMapDialog::ShowForceStrategy(int city)
+{
+    const CForce* force = ForceOfCityIndex(city);
+    SetRegionMapShownHisaku(force != nullptr && force->IsValid() ? force->GetActiveHisaku() : -1);
+    uint32_t* const* tables = m_mapSetup.colourTables;
+    if (IsCity(city) && tables != nullptr && tables[city] != nullptr) {
+        m_map.ApplyCityColours(tables[city]);
+    } else {
+        m_map.ApplyCityColours(m_baseColours);
     }
 }
 
@@ -552,7 +721,19 @@ void CMiddleMapDialog::UpdateInfoValues(int city)
     for (CImageSprite& badge : m_badges) {
         badge.SetVisible(0);
     }
-    FillRegionMapPanel(&m_panel, mode, 0, IsCity(city) ? city : -1, m_map.m_clickedCity);
+    for (CImageSprite& icon : m_icons) {
+        icon.SetVisible(0);
+    }
+    const int shownCity = IsCity(city) ? city : -1;
+    FillRegionMapPanel(&m_panel, mode, m_tab, shownCity, m_map.m_clickedCity);
+    if (mode == kRegionMapOverview && m_tab == 0) {
+        m_map.MarkHisakuSources(shownCity);
+        if (shownCity != -1) {
+            int32_t marked[kCityCount];
+            m_map.GetHisakuSourceFlags(marked);
+            FillOverviewStrategyRows(&m_panel, marked);
+        }
+    }
     for (int row = 0; row < kRegionMapRowCount; ++row) {
         if (m_rows[row] != nullptr) {
             m_rows[row]->SetValueText(m_panel.rows[row].value);
@@ -560,6 +741,21 @@ void CMiddleMapDialog::UpdateInfoValues(int city)
     }
     if (m_heading != nullptr && mode == kRegionMapDiplomacy) {
         m_heading->SetLabelText(m_panel.heading);
+    }
+    if (mode == kRegionMapOverview && m_tab == 0) {
+        for (int k = 0; k < kRegionMapOverviewIconCount; ++k) {
+            if (CParamView2* row = m_rows[kRegionMapFirstIconRow + k]) {
+                row->SetLabelText(m_panel.rows[kRegionMapFirstIconRow + k].label);
+            }
+            const CForce* force = GetForce(m_panel.iconForce[k]);
+            if (force != nullptr) {
+                m_icons[k].m_desc.tint = GetForceColorTint(force->GetColorIndex(), 0);
+                m_icons[k].SetVisible(1);
+            }
+        }
+    }
+    if (mode == kRegionMapOverview && m_tab == 1) {
+        ShowForceStrategy(shownCity);
     }
     if (HasBadges(mode) && IsCity(city)) {
         const bool on[kBadgeCount] = {m_panel.badges.capital, m_panel.badges.frontLine, m_panel.badges.cutOff,
@@ -593,6 +789,11 @@ void CMiddleMapDialog::OnEvent(ViewEvent& event)
         EndModalLoop();
         SetPickResult(kPickResultShowList);
         return;
+    }
+    if (event.code == kEventClick && (event.id == kMapCitiesTabId || event.id == kMapForcesTabId) &&
+        m_tabs[event.id - kMapCitiesTabId] != nullptr &&
+        (m_tabs[event.id - kMapCitiesTabId]->m_flags & ViewFlags::kEnabled) != 0) {
+        SwitchOverviewTab(event.id);
     }
     if (event.code == kEventClick || m_currentCity != before) {
         UpdateControls();
@@ -700,5 +901,47 @@ int32_t RunMapPick(int32_t typeCode, PickItem* items, uint32_t count, int32_t mi
         return PickForceOnRegionMap(allocator, count, items, minimum, maximum, style, kPickPriority, nullptr);
     default:
         return -1;
+    }
+}
+
+int32_t RunHisakuOverviewDialog(ovgl::IMemoryAllocator* allocator, CView* owner)
+{
+    static uint32_t s_tables[kCityCount][kCityCount];
+    uint32_t* tables[kCityCount];
+    for (int i = 0; i < kCityCount; ++i) {
+        tables[i] = s_tables[i];
+    }
+    MiddleMapSetup setup;
+    InitMiddleMapSetup(&setup);
+    setup.priority = 0x50000;
+    setup.mode = kRegionMapOverview;
+    setup.colourTables = tables;
+    setup.count = kCityCount;
+    setup.buttonStyle = kMapStyleCancelOnly;
+    setup.spare = -1;
+    return RunRegionMapDialog(OrRootAllocator(allocator), owner, setup);
+}
+
+void ReplacePersonsByForces(CObject** list, int count)
+{
+    for (int n = 0; list != nullptr && n < count && list[n] != nullptr; ++n) {
+        const auto* person = dynamic_cast<const CPerson*>(list[n]);
+        CForce* force = person != nullptr ? GetForce(person->GetForceIndex()) : nullptr;
+        if (force == nullptr || !force->IsValid()) {
+            return; // this entry stays a person
+        }
+        list[n] = force;
+    }
+}
+
+void ReplaceObjectsByRulers(CObject** list, int count)
+{
+    for (int n = 0; list != nullptr && n < count && list[n] != nullptr; ++n) {
+        const uint8_t* record = list[n]->GetRecord();
+        CPerson* person = record != nullptr ? GetPerson(int((ReadLE32(record) >> 7) & 0xFFFu)) : nullptr;
+        if (person == nullptr || !person->IsValid()) {
+            return;
+        }
+        list[n] = person;
     }
 }

@@ -12,8 +12,10 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CGroupButton;
 class CParamView2;
 class CQorvuNarButton;
+class CQorvuStrNarButton;
 struct PickItem;
 
 // The region map's set-up: callers zero it (InitMiddleMapSetup), then set what they need; the
@@ -28,6 +30,7 @@ struct MiddleMapSetup {
     int32_t mode = 0;
     PickItem* items = nullptr;         // modes 0-4: 40 items by force, corps or city id
     const uint32_t* colours = nullptr; // mode 6: 40 tints of the strategy's area
+    uint32_t* const* colourTables = nullptr; // mode 7: per city, 40 tints of the reach seen from it
     int32_t count = 0;
     int32_t minimum = 0;
     int32_t maximum = 0;
@@ -45,6 +48,9 @@ enum MiddleMapButtonStyle : int32_t {
 };
 
 constexpr int32_t kMapSwitchButtonId = 0x804040;
+constexpr int32_t kMapCitiesTabId = 0x800000;
+constexpr int32_t kMapForcesTabId = 0x800001;
+constexpr uint32_t kOverviewReachedTint = 0x403F3900;
 constexpr int kRegionMapShownHisakuKind = 58;
 
 // The region map inside a modal command dialog, with the panel of the city under the cursor and,
@@ -85,6 +91,15 @@ public:
     CImageSprite& GetBadge(int badge) { return m_badges[badge]; }
     CQorvuNarButton* GetSwitchButton() const { return m_switchButton; }
     int GetCurrentCity() const { return m_currentCity; }
+    int GetOverviewTab() const { return m_tab; }
+    const RegionMapPanel& GetPanel() const { return m_panel; }
+    CQorvuStrNarButton* GetTab(int tab) const { return tab == 0 || tab == 1 ? m_tabs[tab] : nullptr; }
+    CImageSprite& GetIcon(int k) { return m_icons[k]; }
+    const uint32_t* GetBaseColours() const { return m_baseColours; }
+    // Mode 7: the tab of the button id (cities 0, forces 1); any other id does nothing.
+    void SwitchOverviewTab(int32_t buttonId);
+    // Mode 7: the reach of the city's force's strategy on the map, or for -1 every city reached.
+    void ShowForceStrategy(int city);
 
 protected:
     void CreateInfoRows();
@@ -93,6 +108,9 @@ protected:
     void CreateBadges();
     void CreateSwitchButton();
     void CreateMapView();
+    void CreateOverviewTabs();
+    void BuildEffectTables();
+    void CreateOverviewIcons();
     void ReleaseRows();
     int PanelX() const;
     int PanelWidth() const;
@@ -108,6 +126,12 @@ protected:
     CImageSprite m_legendText;
     CImageSprite m_badges[kBadgeCount];
     CQorvuNarButton* m_switchButton = nullptr;
+    CGroupButton* m_tabGroup = nullptr;
+    CQorvuStrNarButton* m_tabs[2] = {};
+    CImageSprite m_tabFrame;
+    CImageSprite m_icons[kRegionMapOverviewIconCount];
+    uint32_t m_baseColours[kCityCount] = {};
+    int32_t m_tab = 0;
     int32_t m_currentCity = -1;
     int32_t m_ended = 0;
     bool m_legendMade = false;
@@ -143,3 +167,12 @@ void SetRegionMapShownHisaku(int hisaku);
 // The force's active strategy becomes the shown one; -1 when the force has none.
 int ShowForceHisakuOnRegionMap(int force);
 void ResetRegionMapDialog();
+
+// Mode 7, the main screen's overview of the active secret strategies: tabs of cities and forces.
+int32_t RunHisakuOverviewDialog(ovgl::IMemoryAllocator* allocator, CView* owner);
+
+// The diplomacy command's list converters over a null-terminated list of up to count objects: each
+// person becomes its force, each object the person named in its record (a force: its ruler). Both
+// stop at the first entry that has none, which stays as it was.
+void ReplacePersonsByForces(CObject** list, int count);
+void ReplaceObjectsByRulers(CObject** list, int count);

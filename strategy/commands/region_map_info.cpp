@@ -239,6 +239,9 @@ void FillRegionMapPanel(RegionMapPanel* panel, int mode, int tab, int cityIndex,
         panel->heading[0] = '\0';
     }
     panel->badges = RegionMapBadges();
+    for (int& force : panel->iconForce) {
+        force = -1;
+    }
     const CCity* city = GetCity(cityIndex);
     if (city == nullptr) {
         return;
@@ -291,6 +294,43 @@ void FillRegionMapPanel(RegionMapPanel* panel, int mode, int tab, int cityIndex,
         break;
     default:
         break;
+    }
+}
+
+void FillOverviewStrategyRows(RegionMapPanel* panel, const int32_t* markedCities)
+{
+    if (panel == nullptr || markedCities == nullptr) {
+        return;
+    }
+    int marked = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        marked += markedCities[c] != 0 ? 1 : 0;
+    }
+    int k = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        if (markedCities[c] == 0) {
+            continue;
+        }
+        if (k == kRegionMapOverviewIconCount) {
+            // More than fit: the last row counts those beyond the first six.
+            const int last = kRegionMapFirstIconRow + kRegionMapOverviewIconCount - 1;
+            panel->rows[last].label[0] = '\0';
+            SetValue(
+                panel, last,
+                FormatScratchString(GetScratchRing(), "他%2d%s", marked - (kRegionMapOverviewIconCount - 1), "秘策"));
+            panel->iconForce[kRegionMapOverviewIconCount - 1] = -1;
+            break;
+        }
+        const CForce* force = ForceOfCity(GetCity(c));
+        const CHisaku* active = force != nullptr ? GetHisakuTable()->GetHisaku(force->GetActiveHisaku()) : nullptr;
+        if (active == nullptr) {
+            continue;
+        }
+        const int row = kRegionMapFirstIconRow + k;
+        Put(panel->rows[row].label, int(sizeof(panel->rows[row].label)), RulerName(force));
+        SetValue(panel, row, active->GetName());
+        panel->iconForce[k] = force->GetIndex();
+        ++k;
     }
 }
 

@@ -6,6 +6,8 @@
 // mode, filled for the city under the cursor; and the legend boxes that explain the map's colours.
 constexpr int kRegionMapRowCount = 67;
 constexpr int kRegionMapLegendRowCap = 4;
+constexpr int kRegionMapOverviewIconCount = 7;
+constexpr int kRegionMapFirstIconRow = 55;
 
 enum RegionMapMode : int {
     kRegionMapForces = 0,
@@ -34,6 +36,8 @@ struct RegionMapPanel {
     RegionMapRow rows[kRegionMapRowCount];
     char heading[96] = {};
     RegionMapBadges badges;
+    // The overview's icons on rows 55 to 61: the force whose strategy each row names, -1 hidden.
+    int iconForce[kRegionMapOverviewIconCount] = {-1, -1, -1, -1, -1, -1, -1};
 };
 
 // The first and last row of the mode's block (mode 7: tab 0 cities, 1 forces); 0 for a mode without.
@@ -44,6 +48,9 @@ void InitRegionMapPanel(RegionMapPanel* panel, int mode, int tab, int shownHisak
 // Clears the values and refills them for the city (-1: none); pickedCity is the city last picked on
 // the map (the diplomacy view looks from its force).
 void FillRegionMapPanel(RegionMapPanel* panel, int mode, int tab, int city, int pickedCity);
+// The overview's rows 55 to 61 from the map's marks (the ruler cities of the forces whose active
+// strategy reaches the city under the cursor): a row per strategy, the seventh a count of the rest.
+void FillOverviewStrategyRows(RegionMapPanel* panel, const int32_t* markedCities);
 
 struct RegionMapLegendRow {
     char label[64] = {};

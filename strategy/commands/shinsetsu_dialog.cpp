@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
+#include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
@@ -9,7 +11,14 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/travel_orders.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_utils.h"
 #include "ui/widget/message_window.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/slider_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -41,6 +50,26 @@ bool SameSettings(const CorpsSettings& a, const CorpsSettings& b)
 int Clamp(int amount)
 {
     return std::clamp(amount, 0, kResourceCap);
+}
+
+const char* const kAttackWords[3] = {"任意攻略", "指定攻略", "攻略禁止"};
+const char* const kTransportWords[3] = {"任意輸送", "指定輸送", "輸送禁止"};
+constexpr int kNoCommanderImage = 1530;
+constexpr Rect kPortraitRect{24, 8, 96, 134};
+constexpr int kRowsX = 132;
+constexpr int kRowWidth = 420;
+constexpr int kRowPitch = 36;
+constexpr int kSliderY = 160;
+
+const char* CityNameOf(int city)
+{
+    const CCity* c = GetCity(city);
+    return c != nullptr ? c->GetName() : "";
+}
+
+void Put(char* out, size_t size, const char* text)
+{
+    CopySjisBounded(out, size, text);
 }
 
 } // namespace
@@ -416,8 +445,164 @@ void CShinsetsuCmdDialog::Open()
     BuildFrame();
     TakeScratch();
     CreateButtons();
+    CreateSupplyControls();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+}
+
+void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
+{
+    *out = CorpsRowTexts();
+    const CDistrict* edited = GetDistrict(m_editedCorps);
+    const char* other = m_mode == kModeNewCorps || edited == nullptr
+                            ? "新軍団"
+                            : FormatScratchString(GetScratchRing(), "%s軍団", edited->GetCommanderFullName());
+    const char* labels[kCorpsRowCount] = {m_mode == kModeNewCorps ? "都市" : "軍団",
+                                          "攻略方針",
+                                          "輸送方針",
+                                          "都督",
+                                          "君主軍団 金",
+                                          "",
+                                          "君主軍団 兵糧",
+                                          ""};
+    for (int r = 0; r < kCorpsRowCount; ++r) {
+        Put(out->label[r], sizeof(out->label[r]), labels[r]);
+    }
+    Put(out->label[kCorpsRowOtherGold], sizeof(out->label[0]), FormatScratchString(GetScratchRing(), "%s 金", other));
+    Put(out->label[kCorpsRowOtherFood], sizeof(out->label[0]), FormatScratchString(GetScratchRing(), "%s 兵糧", other));
+    if (m_mode == kModeNewCorps) {
+        int first = -1;
+        for (int i = 0; i < m_itemCount; ++i) {
+            if (m_itemSelected[i] != 0) {
+                first = m_items[i];
+                break;
+            }
+        }
+        if (first != -1) {
+            Put(out->value[kCorpsRowSubject], sizeof(out->value[0]),
+                m_chosenCount > 1
+                    ? FormatScratchString(GetScratchRing(), "%4s  他%4d", CityNameOf(first), m_chosenCount - 1)
+                    : CityNameOf(first));
+        }
+    } else if (edited != nullptr) {
+        Put(out->value[kCorpsRowSubject], sizeof(out->value[0]), other);
+    }
+    if (edited != nullptr) {
+        const int attack = edited->GetAttackPolicy();
+        const int transport = edited->GetTransportPolicy();
+        Put(out->value[kCorpsRowAttack], sizeof(out->value[0]),
+            attack == kAttackTarget
+                ? FormatScratchString(GetScratchRing(), "%sを攻略", CityNameOf(edited->GetAttackTarget()))
+            : attack >= 0 && attack < 3 ? kAttackWords[attack]
+                                        : "");
+        Put(out->value[kCorpsRowTransport], sizeof(out->value[0]),
+            transport == kTransportTarget
+                ? FormatScratchString(GetScratchRing(), "%sへ輸送", CityNameOf(edited->GetTransportTarget()))
+            : transport >= 0 && transport < 3 ? kTransportWords[transport]
+                                              : "");
+    }
+    const CPerson* commander = GetPerson(m_mode == kModeNewCorps ? m_commander
+                                         : edited != nullptr     ? edited->GetCommanderId()
+                                                                 : -1);
+    Put(out->value[kCorpsRowCommander], sizeof(out->value[0]), commander != nullptr ? commander->GetFullName() : "");
+    const int amounts[4] = {m_rulerGold, m_otherGold, m_rulerFood, m_otherFood};
+    for (int k = 0; k < 4; ++k) {
+        Put(out->value[kCorpsRowRulerGold + k], sizeof(out->value[0]),
+            FormatScratchString(GetScratchRing(), "%d", amounts[k]));
+    }
+}
+
+void CShinsetsuCmdDialog::CreateSupplyControls()
+{
+    if (m_contentView == nullptr || m_rows[0] != nullptr) {
+        return;
+    }
+    for (int r = 0; r < kCorpsRowCount; ++r) {
+        CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
+        if (row == nullptr) {
+            continue;
+        }
+        const Rect at{kRowsX + (r / 4) * (kRowWidth + 8), 8 + (r % 4) * kRowPitch, kRowWidth, 34};
+        row->Create(at, m_setup.allocator, m_setup.idBase + 0x300 + r, m_setup.priority + 4,
+                    ViewStyleForWidth(kRowWidth, true), m_contentView);
+        row->m_parent = nullptr;
+        m_contentView->AddChild(row);
+        m_rows[r] = row;
+    }
+    for (int food = 0; food < 2; ++food) {
+        CSliderView*& slider = food != 0 ? m_foodSlider : m_goldSlider;
+        slider = MakeView<CSliderView>(m_setup.allocator);
+        if (slider == nullptr) {
+            continue;
+        }
+        const Rect at{kRowsX + food * (kRowWidth + 8), kSliderY, kRowWidth, CSliderView::kHeight};
+        if (slider->Create(m_setup.allocator, food != 0 ? kFoodSliderId : kGoldSliderId, m_setup.priority + 4,
+                           m_contentView, at) == 0) {
+            DeleteViewObject(m_setup.allocator, slider);
+            slider = nullptr;
+            continue;
+        }
+        slider->m_parent = nullptr;
+        m_contentView->AddChild(slider);
+    }
+    if (m_portrait.Create(m_setup.allocator, FieldPoint{kPortraitRect.x, kPortraitRect.y}, m_setup.priority + 4,
+                          Size{kPortraitRect.w, kPortraitRect.h}, m_contentView, 1) != 0) {
+        AddSpriteToTopScreen(&m_portrait);
+    }
+}
+
+void CShinsetsuCmdDialog::ShowPortrait()
+{
+    CQorvuSurface* surface = m_portrait.GetOwnSurface();
+    const CDistrict* edited = GetDistrict(m_editedCorps);
+    const CPerson* commander = GetPerson(m_mode == kModeNewCorps ? m_commander
+                                         : edited != nullptr     ? edited->GetCommanderId()
+                                                                 : -1);
+    const int face = commander != nullptr ? commander->GetFaceId() : -1;
+    if (surface == nullptr || face == m_shownFace) {
+        return;
+    }
+    m_shownFace = face;
+    surface->Clear();
+    const Rect inner{3, 3, 90, 128};
+    if (face >= 0) {
+        BlendFaceIntoRect(surface, face, inner);
+    } else {
+        Rect src;
+        if (CQorvuSurface* sheet = FindImageRect(kNoCommanderImage, &src)) {
+            BlitRectAlpha(inner, src, surface, sheet, 255, BlitFilter::Bilinear, BlitOp::Blend);
+        }
+    }
+    DrawPlateFrame(surface, 0, Rect{0, 0, kPortraitRect.w, kPortraitRect.h});
+}
+
+void CShinsetsuCmdDialog::UpdateSupplyControls()
+{
+    CorpsRowTexts texts;
+    FillRowTexts(&texts);
+    for (int r = 0; r < kCorpsRowCount; ++r) {
+        if (m_rows[r] != nullptr) {
+            m_rows[r]->SetLabelText(texts.label[r]);
+            m_rows[r]->SetValueText(texts.value[r]);
+        }
+    }
+    // A slider reports every change of its value as a click: set only when it differs.
+    const int32_t totals[2] = {m_totalGold, m_totalFood};
+    const int32_t values[2] = {m_otherGold, m_otherFood};
+    for (int food = 0; food < 2; ++food) {
+        CSliderView* slider = food != 0 ? m_foodSlider : m_goldSlider;
+        if (slider == nullptr) {
+            continue;
+        }
+        const uint32_t low = uint32_t(std::max(0, totals[food] - kResourceCap));
+        const uint32_t high = uint32_t(std::max(0, std::min(totals[food], kResourceCap)));
+        if (slider->m_minimum != low || slider->m_maximum != high || slider->m_value != uint32_t(values[food])) {
+            m_updatingSliders = true;
+            slider->SetRange(high, low, uint32_t(std::max(0, values[food])));
+            m_updatingSliders = false;
+        }
+    }
+    ShowPortrait();
 }
 
 void CShinsetsuCmdDialog::Close()
@@ -438,7 +623,7 @@ void CShinsetsuCmdDialog::CreateButtons()
     for (int n = 0; n < kOwnButtonCount; ++n) {
         const char* caption = n == 0 && m_mode == kModeSettings ? "軍団選択" : kCaptions[n];
         m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView,
-                                         Rect{24 + 124 * (n % 8), 120 + 44 * (n / 8), 120, 36}, caption);
+                                         Rect{24 + 124 * (n % 8), 220 + 44 * (n / 8), 120, 36}, caption);
     }
 }
 
@@ -447,6 +632,13 @@ void CShinsetsuCmdDialog::DestroyButtons()
     for (CQorvuStrNarButton*& button : m_ownButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
+    for (CParamView2*& row : m_rows) {
+        FreeChild(m_contentView, row, m_setup.allocator);
+    }
+    FreeChild(m_contentView, m_goldSlider, m_setup.allocator);
+    FreeChild(m_contentView, m_foodSlider, m_setup.allocator);
+    m_portrait.Release();
+    m_shownFace = -2;
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -488,10 +680,18 @@ void CShinsetsuCmdDialog::UpdateControls()
     const char* why = MessageNarration(noCity ? kMessageNoTransportCity : kMessageNoTransportCandidate);
     EnableWithNarration(m_ownButtons[kFreeTransportId - kChooseId], transport, why);
     EnableWithNarration(m_ownButtons[kTargetTransportId - kChooseId], transport, why);
+    UpdateSupplyControls();
 }
 
 void CShinsetsuCmdDialog::OnEvent(ViewEvent& event)
 {
+    if (event.code == kEventClick && (event.id == kGoldSliderId || event.id == kFoodSliderId)) {
+        CSliderView* slider = event.id == kGoldSliderId ? m_goldSlider : m_foodSlider;
+        if (slider != nullptr && !m_updatingSliders) {
+            event.id == kGoldSliderId ? SetOtherGold(int(slider->m_value)) : SetOtherFood(int(slider->m_value));
+        }
+        return;
+    }
     if (event.code == kEventClick && event.id >= kChooseId && event.id < kButtonIdEnd) {
         const int32_t id = event.id;
         if (id == kChooseId) {

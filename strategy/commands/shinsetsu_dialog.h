@@ -3,15 +3,36 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "ui/sprite/image_sprite.h"
 #include "world/table_counts.h"
 
 namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CParamView2;
 class CQorvuStrNarButton;
+class CSliderView;
 
 constexpr int kCorpsPermissionCount = 8;
+
+// The rows beside the commander's portrait: what the corps is, its policies and commander, and the
+// split of gold and food between the ruler's corps and the other one.
+enum CorpsDialogRow : int {
+    kCorpsRowSubject,
+    kCorpsRowAttack,
+    kCorpsRowTransport,
+    kCorpsRowCommander,
+    kCorpsRowRulerGold,
+    kCorpsRowOtherGold,
+    kCorpsRowRulerFood,
+    kCorpsRowOtherFood,
+    kCorpsRowCount
+};
+struct CorpsRowTexts {
+    char label[kCorpsRowCount][48] = {};
+    char value[kCorpsRowCount][96] = {};
+};
 
 // What a corps' settings are made of, kept to put a corps back on cancel.
 struct CorpsSettings {
@@ -44,7 +65,9 @@ public:
         kFreeTransportId,
         kTargetTransportId,
         kNoTransportId,
-        kButtonIdEnd
+        kButtonIdEnd,
+        kGoldSliderId = kButtonIdEnd,
+        kFoodSliderId,
     };
     static constexpr int kOwnButtonCount = kButtonIdEnd - kChooseId;
 
@@ -82,6 +105,9 @@ public:
     int IsUnchanged() const;
     void WriteAmounts();
     int GetEditedCorps() const { return m_editedCorps; }
+    // The rows' labels and values as they stand.
+    void FillRowTexts(CorpsRowTexts* out) const;
+    CSliderView* GetSlider(int food) const { return food != 0 ? m_foodSlider : m_goldSlider; }
 
     int32_t m_mode = kModeSettings;
     int32_t m_force = -1;
@@ -109,6 +135,17 @@ public:
     NewCorpsResult m_result;
     int32_t m_confirmed = 0;
     CQorvuStrNarButton* m_ownButtons[kOwnButtonCount] = {};
+    CParamView2* m_rows[kCorpsRowCount] = {};
+    CSliderView* m_goldSlider = nullptr;
+    CSliderView* m_foodSlider = nullptr;
+    CImageSprite m_portrait;
+    int32_t m_shownFace = -2;
+    bool m_updatingSliders = false;
+
+private:
+    void CreateSupplyControls();
+    void UpdateSupplyControls();
+    void ShowPortrait();
 };
 
 CorpsSettings ReadCorpsSettings(int corps);

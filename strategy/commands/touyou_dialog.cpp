@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
 #include "info/person_columns.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -10,7 +11,13 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/search_actions.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/face_cache.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_utils.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "world/city.h"
@@ -18,6 +25,8 @@
 #include "world/force.h"
 #include "world/house.h"
 #include "world/person.h"
+#include "world/person_tables.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -28,6 +37,16 @@ constexpr int kColumnText = 25;
 constexpr int kPanelColumns[CTouyouCmdDialog::kPanelCount] = {-1, 65, 59, -1, 27, 15, 16, 17, 18, 23, 25};
 
 constexpr char kNoPlace[] = "－";
+
+// The portrait at the left; the names, the figures and the marks beside it.
+constexpr Rect kFaceRect{24, 8, 150, 213};
+constexpr Rect kNameRects[2] = {{190, 12, 240, 22}, {440, 12, 240, 22}};
+constexpr int kPanelsX = 190;
+constexpr int kPanelsY = 40;
+constexpr int kPanelWidth = 236;
+constexpr int kMarkersY = 194;
+constexpr int kSkillTextColour = 8;
+constexpr int kNoSkillTextColour = 9;
 
 void CopyPlace(char (&out)[13], const char* text)
 {
@@ -83,11 +102,50 @@ void CTouyouCmdDialog::CreateButtons()
         return;
     }
     static const char* const kLabels[kPanelCount] = {"仕官先", "", "", "", "", "", "", "", "", "", ""};
-    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, 100);
-    for (int n = 1; n < kPanelCount; ++n) {
-        if (m_panels[n] != nullptr && kPanelColumns[n] >= 0) {
+    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, kPanelsY);
+    for (int n = 0; n < kPanelCount; ++n) {
+        if (m_panels[n] == nullptr) {
+            continue;
+        }
+        // Three to a row beside the portrait.
+        m_panels[n]->Place(Rect{kPanelsX + (n % 3) * (kPanelWidth + 4), kPanelsY + (n / 3) * 36, kPanelWidth, 36});
+        if (n > 0 && kPanelColumns[n] >= 0) {
             m_panels[n]->SetLabelFromRecord(GetPersonColumn(kPanelColumns[n]));
         }
+    }
+    CreateProfileViews();
+}
+
+void CTouyouCmdDialog::CreateProfileViews()
+{
+    for (int n = 0; n < kMarkerCount; ++n) {
+        CMarkerView* marker = MakeView<CMarkerView>(m_setup.allocator);
+        if (marker == nullptr) {
+            continue;
+        }
+        const int skill = n - 2;
+        const Rect rect = n < 2 ? Rect{kPanelsX + n * 130, kMarkersY, n == 0 ? 120 : 160, 28}
+                                : Rect{kPanelsX + (skill % 10) * 64, kMarkersY + 34 + (skill / 10) * 30, 60, 28};
+        const int style = n == 0 ? kHealthMarkStyle : n == 1 ? kTacticMarkStyle : kSkillMarkStyle;
+        marker->Create(rect, m_setup.allocator, m_setup.idBase + 0x300 + n, m_setup.priority + 4, style, m_contentView);
+        marker->m_parent = nullptr;
+        m_contentView->AddChild(marker);
+        if (skill >= 0) {
+            marker->SetText(GetSkillNameText(skill));
+            marker->SetBalloonSkill(skill);
+        }
+        m_markers[n] = marker;
+    }
+    for (int n = 0; n < 2; ++n) {
+        const Rect& r = kNameRects[n];
+        if (m_names[n].Create(m_setup.allocator, FieldPoint{r.x, r.y}, m_setup.priority + 4, Size{r.w, r.h},
+                              m_contentView, 1) != 0) {
+            AddSpriteToTopScreen(&m_names[n]);
+        }
+    }
+    if (m_face.Create(m_setup.allocator, FieldPoint{kFaceRect.x, kFaceRect.y}, m_setup.priority + 4,
+                      Size{kFaceRect.w, kFaceRect.h}, m_contentView, 1) != 0) {
+        AddSpriteToTopScreen(&m_face);
     }
 }
 
@@ -96,6 +154,13 @@ void CTouyouCmdDialog::DestroyButtons()
     for (CParamView2*& panel : m_panels) {
         FreeChild(m_contentView, panel, m_setup.allocator);
     }
+    for (CMarkerView*& marker : m_markers) {
+        FreeChild(m_contentView, marker, m_setup.allocator);
+    }
+    for (CImageSprite& name : m_names) {
+        name.Release();
+    }
+    m_face.Release();
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -140,6 +205,45 @@ void CTouyouCmdDialog::Fill()
     }
     if (m_panels[10] != nullptr) {
         m_panels[10]->SetValueFormatted(GetPersonColumn(kColumnText), p);
+    }
+    CopySjisBounded(m_nameTexts[0], sizeof(m_nameTexts[0]), GetPersonNameWithCourtesy(p->GetId()));
+    CopySjisBounded(m_nameTexts[1], sizeof(m_nameTexts[1]), GetPersonReadingWithCourtesy(p->GetId()));
+    for (int n = 0; n < 2; ++n) {
+        if (m_names[n].GetOwnSurface() != nullptr) {
+            m_names[n].GetOwnSurface()->Clear();
+            SpriteTextSpec spec;
+            spec.text = m_nameTexts[n];
+            DrawSpriteTextInRect(&m_names[n], spec, Rect{0, 0, kNameRects[n].w, kNameRects[n].h});
+        }
+    }
+    if (m_markers[0] != nullptr) {
+        m_markers[0]->SetText(GetHealthText(p->GetHealth()));
+    }
+    if (m_markers[1] != nullptr) {
+        const CTactics* tactic =
+            GetTacticsTable() != nullptr ? GetTacticsTable()->GetTactics(p->GetTacticsIndex()) : nullptr;
+        m_markers[1]->SetText(tactic != nullptr ? tactic->GetName() : "");
+    }
+    for (int skill = 0; skill < kMarkerCount - 2; ++skill) {
+        if (CMarkerView* marker = m_markers[2 + skill]) {
+            const bool has = p->HasSkill(skill);
+            // A skill he lacks stays on show, greyed.
+            marker->SetMarkStyle(has ? kSkillMarkStyle : kNoSkillMarkStyle);
+            marker->SetTextColor(has ? kSkillTextColour : kNoSkillTextColour);
+        }
+    }
+    if (CQorvuSurface* face = m_face.GetOwnSurface()) {
+        face->Clear();
+        if (p->GetFaceId() >= 0) {
+            CQorvuSurface* sheet = nullptr;
+            int32_t sheetNumber = 0;
+            FaceRect place;
+            // The small portrait enlarged where the data has no large one.
+            const bool large =
+                GetFaceImage(p->GetFaceId(), 0, GetFaceCache(), &sheet, &sheetNumber, &place) == kImageOk;
+            CopyFaceIntoRect(p->GetFaceId(), m_setup.allocator, face, large ? 0 : 1,
+                             Rect{0, 0, kFaceRect.w, kFaceRect.h});
+        }
     }
 }
 

@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "ui/sprite/image_sprite.h"
 
 namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CMarkerView;
 class CParamView2;
 
 // What an interview is about; the caller reads the answer back from it (person -1: declined).
@@ -23,6 +25,8 @@ struct TouyouRequest {
 class CTouyouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kPanelCount = 11;
+    static constexpr int kMarkerCount = 22; // health, tactic, then the twenty skills
+    static constexpr int kHealthMarkStyle = 39, kTacticMarkStyle = 37, kSkillMarkStyle = 38, kNoSkillMarkStyle = 42;
 
     ~CTouyouCmdDialog() override;
     void Init(const TouyouRequest& request);
@@ -36,6 +40,9 @@ public:
     void EndOk() override;
     void EndCancel() override;
     void Fill();
+    CMarkerView* GetMarker(int n) const { return n >= 0 && n < kMarkerCount ? m_markers[n] : nullptr; }
+    CImageSprite& GetFace() { return m_face; }
+    const char* GetNameText(int n) const { return n == 0 ? m_nameTexts[0] : n == 1 ? m_nameTexts[1] : ""; }
 
     TouyouRequest m_request;
     int32_t m_recruiterForce = -1;
@@ -44,6 +51,13 @@ public:
     int32_t m_salaryCheck = 0;
     int32_t m_ignoreRightClick = 0;
     CParamView2* m_panels[kPanelCount] = {};
+    CMarkerView* m_markers[kMarkerCount] = {};
+    CImageSprite m_names[2];
+    char m_nameTexts[2][96] = {};
+    CImageSprite m_face;
+
+private:
+    void CreateProfileViews();
 };
 
 // A willing person found by the player's ruler corps: 1 taken (the request keeps him).

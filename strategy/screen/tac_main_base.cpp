@@ -31,6 +31,7 @@
 #include "strategy/commands/kazou_dialog.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
+#include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/shinsetsu_command.h"
 #include "strategy/commands/shinsetsu_dialog.h"
 #include "strategy/commands/shobatsu.h"
@@ -44,7 +45,6 @@
 #include "strategy/screen/function_menu.h"
 #include "strategy/screen/hisaku_button_faces.h"
 #include "strategy/screen/main_panels.h"
-#include "strategy/screen/middle_map_overview.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
 #include "ui/sprite/effect_anime.h"
@@ -1075,7 +1075,7 @@ void CTacMainBase::RunCommand(int command)
     case kCmdHisakuStatus:
         ShowControls(0, 0, 0, 0, 0);
         GetUiHooks().pushDialogId(kHisakuStatusDialogId);
-        RunMiddleMapOverview(m_parentAllocator);
+        RunHisakuOverviewDialog(m_parentAllocator, nullptr);
         GetUiHooks().removeDialogId(kHisakuStatusDialogId);
         ShowControls(1, 1, 1, 1, 1);
         break;

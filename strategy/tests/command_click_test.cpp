@@ -20,6 +20,7 @@
 #include "strategy/commands/houbi_dialog.h"
 #include "strategy/commands/kanshaku_dialog.h"
 #include "strategy/commands/shinsetsu_dialog.h"
+#include "strategy/commands/touyou_dialog.h"
 #include "strategy/commands/travel_dialogs.h"
 #include "strategy/screen/main_screen_window.h"
 #include "strategy/screen/tac_main_base.h"
@@ -29,7 +30,9 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/message_window.h"
+#include "ui/widget/slider_view.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -40,6 +43,7 @@
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
+#include "world/value_text.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -323,7 +327,16 @@ TEST_F(CommandClickTest, CorpsSettingsChangeAPermission)
          kCorpsMenu,
          24,
          {},
-         [](CStrategyBaseCmdDialog2* d) { Click(d, CShinsetsuCmdDialog::kFirstPermissionId + 2); },
+         [](CStrategyBaseCmdDialog2* d) {
+             Click(d, CShinsetsuCmdDialog::kFirstPermissionId + 2);
+             // The split's sliders span both corps' gold and food and stand at the other corps' share.
+             CShinsetsuCmdDialog* corps = As<CShinsetsuCmdDialog>(d);
+             ASSERT_NE(corps->GetSlider(0), nullptr);
+             ASSERT_NE(corps->GetSlider(1), nullptr);
+             EXPECT_EQ(corps->GetSlider(0)->m_maximum, uint32_t(corps->m_totalGold));
+             EXPECT_EQ(corps->GetSlider(0)->m_value, uint32_t(corps->m_otherGold));
+             EXPECT_EQ(corps->GetSlider(1)->m_value, uint32_t(corps->m_otherFood));
+         },
          [&before] { before = GetDistrict(1)->GetSettingFlag(2); },
          [&before] { EXPECT_EQ(GetDistrict(1)->GetSettingFlag(2), 1 - before); }});
 }
@@ -352,7 +365,12 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
          kPersonnelMenu,
          27,
          {{0}, {0}},
-         [](CStrategyBaseCmdDialog2* d) { Click(d, CKanshakuCmdDialog::kAppointId); },
+         [](CStrategyBaseCmdDialog2* d) {
+             Click(d, CKanshakuCmdDialog::kAppointId);
+             CKanshakuCmdDialog* ranks = As<CKanshakuCmdDialog>(d);
+             ASSERT_NE(ranks->GetRowView(), nullptr);
+             EXPECT_EQ(ranks->GetRowView()->m_rowCount, 1u) << "the one appointment has its row";
+         },
          &MakeRanks,
          [] {
              int holders = 0;
@@ -361,6 +379,32 @@ TEST_F(CommandClickTest, RanksAreGivenOneByOne)
              }
              EXPECT_EQ(holders, 1);
          }});
+}
+
+TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
+{
+    CPerson* person = GetPerson(fixture::kFreePerson);
+    person->SetSkill(1, 3);
+    person->SetSkill(0, 4);
+    bool checked = false;
+    s_script = [&](CStrategyBaseCmdDialog2* d) {
+        CTouyouCmdDialog* interview = As<CTouyouCmdDialog>(d);
+        ASSERT_NE(interview, nullptr);
+        EXPECT_STREQ(interview->GetNameText(0), GetPersonNameWithCourtesy(fixture::kFreePerson));
+        ASSERT_NE(interview->GetMarker(2 + 3), nullptr);
+        EXPECT_STREQ(interview->GetMarker(2 + 3)->m_text, GetSkillNameText(3));
+        EXPECT_NE(interview->GetMarker(2 + 3)->m_textColor, interview->GetMarker(2 + 4)->m_textColor)
+            << "a skill he lacks is shown, greyed";
+        EXPECT_STREQ(interview->GetMarker(0)->m_text, GetHealthText(person->GetHealth()));
+        EXPECT_NE(interview->GetFace().GetOwnSurface(), nullptr);
+        checked = true;
+    };
+    TouyouRequest request;
+    request.recruiter = 0;
+    request.person = fixture::kFreePerson;
+    RunJoinNotice(nullptr, &request);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(s_dialogsSeen, 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // one hand the player's force to the computer first.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -466,6 +467,45 @@ TEST_F(RewardFixture, LoyaltyIsStoredUpTo255AndTheRulerGainsNone)
     PreviewHoubi(&ruler);
     EXPECT_EQ(ruler.loyaltyChange, 0);
     EXPECT_EQ(ruler.gain, 20);
+}
+
+TEST_F(RewardFixture, ThePreviewCountsOnlyTheBestBonusOfWhatHeWouldHold)
+{
+    // Person 2 holds a war item (+3); the store has a better one (+7) and an intelligence one (+4).
+    struct Bonus {
+        int item, kind, bonus, holder, force;
+    };
+    for (const Bonus& b : {Bonus{0, 1, 3, 2, -1}, Bonus{1, 1, 7, -1, kPlayer}, Bonus{2, 2, 4, -1, kPlayer}}) {
+        MakeItem(b.item, 1, b.holder, b.force);
+        GetItem(b.item)->SetAbilityKind(b.kind);
+        GetItem(b.item)->SetBonusValue(b.bonus);
+    }
+    const int war = GetPerson(2)->GetAbility(1);
+    const int intelligence = GetPerson(2)->GetAbility(2);
+    struct Case {
+        std::vector<int> granted, confiscated;
+        int war, intelligence;
+    };
+    const Case cases[] = {
+        {{}, {}, war, intelligence},
+        {{1}, {}, war + 4, intelligence},         // the better item replaces the bonus, not adds to it
+        {{}, {0}, war - 3, intelligence},         // taking his only war item leaves the base value
+        {{1, 2}, {0}, war + 4, intelligence + 4}, // both marked lists at once
+    };
+    for (const Case& c : cases) {
+        HoubiOrder order;
+        order.recipient = 2;
+        std::copy(c.granted.begin(), c.granted.end(), order.granted);
+        order.grantedCount = int(c.granted.size());
+        std::copy(c.confiscated.begin(), c.confiscated.end(), order.confiscated);
+        order.confiscatedCount = int(c.confiscated.size());
+        int before = -1;
+        EXPECT_EQ(PreviewHoubiAbility(order, 1, &before), c.war);
+        EXPECT_EQ(before, war);
+        EXPECT_EQ(PreviewHoubiAbility(order, 2, nullptr), c.intelligence);
+    }
+    HoubiOrder nobody;
+    EXPECT_EQ(PreviewHoubiAbility(nobody, 1, nullptr), -1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The reward, ranks, organisation and corps dialogs over the small world, their picks made by a
 // scripted selection that marks candidates by index.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,48 @@ TEST_F(RankDialogTest, ConfirmedChangesReachTheWorldOnlyThroughTheIssue)
     EXPECT_EQ(GetPerson(3)->GetLoyaltyField(), 60 - 3 * 2);
 }
 
+TEST_F(RankDialogTest, EachChangedOfficerHasARowOfHisValuesThenAndNow)
+{
+    GetRank(1)->SetName("将軍");
+    GetRank(2)->SetName("校尉");
+    auto dialog = std::make_unique<CKanshakuCmdDialog>();
+    dialog->Init(0);
+    const int troops2 = GetPerson(2)->GetMaxCommandTroops();
+    dialog->SetRankChange(2, 2); // raised from nothing, taking officer 3's rank
+    dialog->UpdateControls();
+    ASSERT_EQ(dialog->GetEntryCount(), 2);
+    // No rank orders first: the dismissed officer 3, then officer 2.
+    struct Expect {
+        int officer;
+        const char* opening;
+        const char* now;
+        int icon;
+        const char* loyalty;
+    };
+    const Expect expected[] = {{3, "校尉", "", kRankDismissedIcon, " 60→ 54"},
+                               {2, "", "校尉", kRankRaisedIcon, " 60→ 66"}};
+    for (int row = 0; row < 2; ++row) {
+        const RankChangeEntry* entry = dialog->GetEntry(row);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->officer, expected[row].officer);
+        RankRowTexts texts;
+        FormatRankChangeRow(*entry, &texts);
+        EXPECT_STREQ(texts.columns[0], GetPerson(entry->officer)->GetFullName());
+        EXPECT_STREQ(texts.columns[1], expected[row].opening);
+        EXPECT_STREQ(texts.columns[2], expected[row].now);
+        EXPECT_EQ(texts.icon, expected[row].icon) << "row " << row;
+        EXPECT_STREQ(texts.columns[4], expected[row].loyalty) << "row " << row;
+    }
+    RankRowTexts raised;
+    FormatRankChangeRow(*dialog->GetEntry(1), &raised);
+    const std::string troops = std::string(raised.columns[3]);
+    EXPECT_EQ(troops.substr(0, 5), (troops2 < 10000 ? " " : "") + std::to_string(troops2)) << troops;
+    dialog->SetRankChange(3, 2); // undone: no rows are left
+    dialog->UpdateControls();
+    EXPECT_EQ(dialog->GetEntryCount(), 0);
+    dialog->EndCancel();
+}
+
 TEST_F(RankDialogTest, TheIndividualAppointmentPicksARankThenItsHolder)
 {
     auto dialog = std::make_unique<CKanshakuCmdDialog>();
@@ -329,6 +372,49 @@ TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
     ASSERT_EQ(cancelled->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
     cancelled->SetOtherGold(0);
     EXPECT_EQ(GetDistrict(0)->GetGold(), 10'001);
+}
+
+TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    CDistrict* corps = GetDistrict(dialog->GetEditedCorps());
+    corps->SetAttackPolicy(1);
+    corps->SetAttackTarget(3);
+    corps->SetTransportPolicy(2);
+    dialog->SetOtherGold(1234);
+    CorpsRowTexts texts;
+    dialog->FillRowTexts(&texts);
+    const std::string other = std::string(corps->GetCommanderFullName()) + "軍団";
+    EXPECT_STREQ(texts.label[kCorpsRowSubject], "軍団");
+    EXPECT_EQ(std::string(texts.value[kCorpsRowSubject]), other);
+    EXPECT_EQ(std::string(texts.value[kCorpsRowAttack]), std::string(GetCity(3)->GetName()) + "を攻略");
+    EXPECT_STREQ(texts.value[kCorpsRowTransport], "輸送禁止");
+    EXPECT_STREQ(texts.value[kCorpsRowCommander], corps->GetCommanderFullName());
+    EXPECT_EQ(std::string(texts.label[kCorpsRowOtherGold]), other + " 金");
+    EXPECT_STREQ(texts.value[kCorpsRowOtherGold], "1234");
+    EXPECT_STREQ(texts.value[kCorpsRowRulerGold], std::to_string(10'001 - 1234).c_str());
+    dialog->EndOk(); // a cancel after a change would ask first
+
+    // A new corps of more than one city names the first and counts the rest.
+    BuildSmallWorld();
+    GetForce(kPlayer)->SetPlayer(false);
+    auto fresh = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(fresh->Prepare(kPlayer, CShinsetsuCmdDialog::kModeNewCorps), 1);
+    ASSERT_EQ(fresh->TakeScratch(), 1);
+    fresh->FillRowTexts(&texts);
+    EXPECT_STREQ(texts.label[kCorpsRowSubject], "都市");
+    EXPECT_STREQ(texts.value[kCorpsRowSubject], "") << "nothing chosen yet";
+    s_marks = {0};
+    fresh->ChooseCities();
+    fresh->m_chosenCount = 3; // as if two more had been chosen
+    fresh->FillRowTexts(&texts);
+    const std::string name = GetCity(fresh->m_items[0])->GetName();
+    EXPECT_EQ(std::string(texts.value[kCorpsRowSubject]),
+              std::string(4 > name.size() ? 4 - name.size() : 0, ' ') + name + "  他   2");
+    EXPECT_STREQ(texts.label[kCorpsRowOtherFood], "新軍団 兵糧");
+    fresh->m_chosenCount = 1;
+    fresh->EndCancel();
 }
 
 TEST_F(ForceDialogsTest, TheInterviewsSwitchesDecideWhatACancelMeans)

@@ -16,6 +16,7 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_hooks.h"
+#include "strategy/commands/hisaku_use.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -344,6 +345,73 @@ TEST_F(MiddleMapDialogTest, AStrategysAreaShowsItsNameAndItsColours)
     EXPECT_EQ(RunRegionMapDialog(ovgl::GetRootAllocator(), nullptr, setup), 1);
     EXPECT_TRUE(named);
     EXPECT_EQ(fill, 0x401E2939u);
+}
+
+TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesReach)
+{
+    GetHisakuTable()->SetCount(20);
+    GetHisakuTable()->GetHisaku(3)->SetName("離間策");
+    // Force B's strategy acts on its own cities; the others run nothing.
+    GetForce(fixture::kForceB)->SetActiveHisaku(3, 4, false);
+    bool citiesTab = false;
+    bool forcesTab = false;
+    bool legendFollows = false;
+    std::string months;
+    std::string name;
+    uint32_t base3 = 0;
+    uint32_t base0 = 0;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        citiesTab = dialog->GetOverviewTab() == 0 && dialog->GetRow(51) != nullptr && dialog->GetRow(62) == nullptr &&
+                    dialog->GetTab(0) != nullptr && dialog->GetTab(1) != nullptr;
+        EXPECT_EQ(dialog->GetSwitchButton(), nullptr) << "the overview has tabs instead";
+        const bool hiddenOnCities = dialog->GetLegend().IsVisible() == 0;
+        ClickId(dialog, kMapForcesTabId);
+        forcesTab = dialog->GetOverviewTab() == 1 && dialog->GetRow(62) != nullptr && dialog->GetRow(51) == nullptr;
+        legendFollows = hiddenOnCities && dialog->GetLegend().IsVisible() != 0;
+        base0 = dialog->GetBaseColours()[0];
+        base3 = dialog->GetBaseColours()[3];
+        HoverCity(dialog, 3);
+        name = dialog->GetPanel().rows[64].value;
+        months = dialog->GetPanel().rows[65].value;
+        EXPECT_EQ(GetRegionMapShownHisaku(), 3);
+        ClickId(dialog, kMapCitiesTabId);
+        EXPECT_EQ(dialog->GetOverviewTab(), 0);
+        EXPECT_NE(dialog->GetRow(51), nullptr);
+        dialog->EndCancel();
+    };
+    static uint32_t tables[kCityCount][kCityCount];
+    uint32_t* pointers[kCityCount];
+    for (int i = 0; i < kCityCount; ++i) {
+        pointers[i] = tables[i];
+    }
+    MiddleMapSetup setup;
+    InitMiddleMapSetup(&setup);
+    setup.mode = kRegionMapOverview;
+    setup.colourTables = pointers;
+    setup.count = kCityCount;
+    setup.buttonStyle = kMapStyleCancelOnly;
+    EXPECT_EQ(RunRegionMapDialog(ovgl::GetRootAllocator(), nullptr, setup), 0);
+    EXPECT_TRUE(citiesTab);
+    EXPECT_TRUE(forcesTab);
+    EXPECT_TRUE(legendFollows) << "the effect legend shows on the forces tab only";
+    EXPECT_EQ(name, "離間策");
+    EXPECT_EQ(months, "4");
+    EXPECT_EQ(base3, kOverviewReachedTint) << "a city of a force running a strategy";
+    EXPECT_EQ(base0, kRegionMapHiddenTint);
+    int marks[kCityCount];
+    for (int& m : marks) {
+        m = int(kRegionMapHiddenTint);
+    }
+    FillHisakuArea(3, fixture::kForceB, marks);
+    bool reachesSome = false;
+    for (int c = 0; c < kCityCount; ++c) {
+        reachesSome = reachesSome || uint32_t(marks[c]) != kRegionMapHiddenTint;
+        EXPECT_EQ(tables[3][c], uint32_t(marks[c])) << "city 3's table is its force's reach, city " << c;
+        const CForce* owner = GetCity(c)->GetForce();
+        const bool running = owner != nullptr && owner->GetIndex() == fixture::kForceB;
+        EXPECT_EQ(tables[0][c], running ? kOverviewReachedTint : kRegionMapHiddenTint) << "city " << c;
+    }
+    EXPECT_TRUE(reachesSome) << "the fixture's strategy reaches no city";
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // The region map's information panel and legends over the small world.
 #include "strategy/commands/region_map_info.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "strategy/commands/middle_map_dialog.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_links.h"
 
@@ -113,6 +117,81 @@ TEST_F(RegionMapInfoTest, ACitysCorpsIdClampsAsEverySevenBitIndexDoes)
         GetCity(2)->SetDistrict(c.given);
         EXPECT_EQ(CRecordView(GetCity(2)->GetRecord()).Bits(18, 0, 7), c.stored) << "given " << c.given;
     }
+}
+
+// Cities 0..n-1 each the ruler city of a force of its own with an active strategy named after it.
+void GiveEightForcesStrategies()
+{
+    GetHisakuTable()->SetCount(20);
+    for (int i = 0; i < 8; ++i) {
+        GetHisakuTable()->GetHisaku(i)->SetName((std::string("秘策") + char('A' + i)).c_str());
+        CForce* force = GetForce(i);
+        if (!force->IsValid()) {
+            force->SetIndex(i);
+            force->SetRuler(50 + i);
+        }
+        GetDistrict(10 + i)->SetForce(i);
+        GetCity(i)->SetDistrict(10 + i);
+        force->SetActiveHisaku(i, 3, false);
+    }
+}
+
+TEST_F(RegionMapInfoTest, TheOverviewListsSevenStrategiesAndCountsTheRestOnTheLastRow)
+{
+    GiveEightForcesStrategies();
+    struct Case {
+        int marked;
+        int named;        // rows with a strategy's name
+        const char* last; // row 61's value
+    };
+    for (const Case& c : {Case{0, 0, ""}, Case{3, 3, ""}, Case{7, 7, "秘策G"}, Case{8, 6, "他 2秘策"}}) {
+        RegionMapPanel panel;
+        InitRegionMapPanel(&panel, kRegionMapOverview, 0, -1);
+        FillRegionMapPanel(&panel, kRegionMapOverview, 0, 0, -1);
+        int32_t marks[kCityCount] = {};
+        for (int i = 0; i < c.marked; ++i) {
+            marks[i] = 1;
+        }
+        FillOverviewStrategyRows(&panel, marks);
+        for (int k = 0; k < kRegionMapOverviewIconCount; ++k) {
+            const bool named = k < c.named;
+            EXPECT_EQ(panel.iconForce[k], named ? k : -1) << c.marked << " marked, icon " << k;
+            EXPECT_STREQ(panel.rows[55 + k].label, named ? GetForce(k)->GetRulerFullName() : "");
+        }
+        EXPECT_STREQ(panel.rows[61].value, c.last) << c.marked << " marked";
+        EXPECT_STREQ(panel.rows[51].value, GetCity(0)->GetName());
+    }
+    // A marked city whose force has nothing running takes no row.
+    GetForce(1)->SetActiveHisaku(-1, 0, false);
+    RegionMapPanel panel;
+    int32_t marks[kCityCount] = {1, 1, 1};
+    FillOverviewStrategyRows(&panel, marks);
+    EXPECT_STREQ(panel.rows[55].value, "秘策A");
+    EXPECT_STREQ(panel.rows[56].value, "秘策C");
+    EXPECT_EQ(panel.iconForce[2], -1);
+}
+
+TEST_F(RegionMapInfoTest, ListConvertersStopAtTheFirstEntryWithoutAnAnswer)
+{
+    // Persons become their forces; the free person stops the walk and stays.
+    CObject* persons[] = {GetPerson(10), GetPerson(0), GetPerson(fixture::kFreePerson), GetPerson(20), nullptr};
+    ReplacePersonsByForces(persons, 4);
+    EXPECT_EQ(persons[0], GetForce(fixture::kForceB));
+    EXPECT_EQ(persons[1], GetForce(fixture::kPlayerForce));
+    EXPECT_EQ(persons[2], GetPerson(fixture::kFreePerson));
+    EXPECT_EQ(persons[3], GetPerson(20)) << "nothing after the stop is changed";
+
+    // Forces become their rulers; the count bounds the walk as the terminator does.
+    CObject* forces[] = {GetForce(fixture::kForceC), GetForce(fixture::kPlayerForce), GetForce(fixture::kForceB)};
+    ReplaceObjectsByRulers(forces, 2);
+    EXPECT_EQ(forces[0], GetPerson(20));
+    EXPECT_EQ(forces[1], GetPerson(0));
+    EXPECT_EQ(forces[2], GetForce(fixture::kForceB));
+
+    CObject* unused[] = {GetForce(5), GetForce(fixture::kForceB), nullptr};
+    ReplaceObjectsByRulers(unused, 3);
+    EXPECT_EQ(unused[0], GetForce(5)) << "a force without a ruler names nobody";
+    ReplacePersonsByForces(nullptr, 3);
 }
 
 } // namespace
