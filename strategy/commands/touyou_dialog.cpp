@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
 #include "info/person_columns.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -10,14 +11,21 @@
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/search_actions.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/house.h"
+#include "world/list_column_def.h"
 #include "world/person.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -25,6 +33,11 @@ constexpr int kMessageShortOfGold = 10106;
 constexpr int kMessageDecline = 10108;
 constexpr int kColumnSalary = 27;
 constexpr int kColumnText = 25;
+constexpr int kColumnTactic = 24;
+constexpr int kHealthMarkStyle = 39, kTacticMarkStyle = 37, kSkillMarkStyle = 38, kNoSkillMarkStyle = 42;
+constexpr int kSkillCount = 20;
+// The two name lines sit right of the portrait's place, above the panels.
+constexpr Rect kNameRects[2] = {{371, 63, 160, 22}, {551, 63, 200, 22}};
 constexpr int kPanelColumns[CTouyouCmdDialog::kPanelCount] = {-1, 65, 59, -1, 27, 15, 16, 17, 18, 23, 25};
 
 constexpr char kNoPlace[] = "－";
@@ -89,12 +102,46 @@ void CTouyouCmdDialog::CreateButtons()
             m_panels[n]->SetLabelFromRecord(GetPersonColumn(kPanelColumns[n]));
         }
     }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    for (int n = 0; n < kMarkerCount; ++n) {
+        CMarkerView* marker = MakeView<CMarkerView>(allocator);
+        if (marker == nullptr) {
+            continue;
+        }
+        const int skill = n - 2;
+        const Rect rect =
+            n < 2 ? Rect{24 + n * 124, 220, 120, 28} : Rect{24 + (skill % 10) * 64, 252 + (skill / 10) * 32, 60, 28};
+        const int style = n == 0 ? kHealthMarkStyle : n == 1 ? kTacticMarkStyle : kSkillMarkStyle;
+        marker->Create(rect, allocator, m_setup.idBase + 0x240 + n, m_setup.priority + 4, style, m_contentView);
+        marker->m_parent = nullptr;
+        m_contentView->AddChild(marker);
+        m_markers[n] = marker;
+    }
+    for (int line = 0; line < 2; ++line) {
+        const Rect& r = kNameRects[line];
+        m_nameSprites[line] = NewViewObject<CFontSprite>(allocator);
+        if (m_nameSprites[line] != nullptr &&
+            m_nameSprites[line]->Create(allocator, FieldPoint{r.x, r.y}, m_setup.priority + 4, Size{r.w, r.h},
+                                        m_contentView) == 0) {
+            DeleteViewObject(allocator, m_nameSprites[line]);
+        }
+    }
 }
 
 void CTouyouCmdDialog::DestroyButtons()
 {
     for (CParamView2*& panel : m_panels) {
         FreeChild(m_contentView, panel, m_setup.allocator);
+    }
+    for (CMarkerView*& marker : m_markers) {
+        FreeChild(m_contentView, marker, m_setup.allocator);
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator();
+    for (CFontSprite*& sprite : m_nameSprites) {
+        if (sprite != nullptr) {
+            sprite->Release();
+        }
+        DeleteViewObject(allocator, sprite);
     }
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
@@ -107,6 +154,12 @@ int CTouyouCmdDialog::AttachSprites()
         }
         AddChild(m_contentView);
     }
+    // The name lines are bare sprites: no view takes them to the screen.
+    for (CFontSprite* sprite : m_nameSprites) {
+        if (sprite != nullptr && sprite->GetManager() == nullptr) {
+            AddSpriteToTopScreen(sprite);
+        }
+    }
     return CStrategyBaseCmdDialog2::AttachSprites();
 }
 
@@ -116,31 +169,81 @@ int CTouyouCmdDialog::DetachSprites()
     return CStrategyBaseCmdDialog2::DetachSprites();
 }
 
+const char* CTouyouCmdDialog::GetPanelText(int panel) const
+{
+    const CPerson* p = GetPerson(m_request.person);
+    if (p == nullptr || panel < 0 || panel >= kPanelCount) {
+        return "";
+    }
+    switch (panel) {
+    case 0: {
+        const CForce* force = GetForce(m_recruiterForce);
+        const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+        return ruler != nullptr ? ruler->GetFullName() : "";
+    }
+    case 2:
+        return m_request.place;
+    case 3:
+        return m_request.secondPlace;
+    case 4:
+        if (m_salaryCheck != 0) {
+            int salary = 0;
+            p->CalcDeservedSalary(&salary, m_recruiterForce, false);
+            return salary > 0 ? NumberText(salary) : "－";
+        }
+        break;
+    default:
+        break;
+    }
+    // The rest, view 1 (the age) among them, show their column's value; the names have sprites of
+    // their own.
+    const ListColumnDef* column = GetPersonColumn(panel == 10 ? kColumnText : kPanelColumns[panel]);
+    const char* text = column != nullptr && column->getText != nullptr ? column->getText(p) : nullptr;
+    return text != nullptr ? text : "";
+}
+
 void CTouyouCmdDialog::Fill()
 {
     const CPerson* p = GetPerson(m_request.person);
     if (p == nullptr) {
         return;
     }
-    const CForce* force = GetForce(m_recruiterForce);
-    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
-    SetPanel(m_panels[0], ruler != nullptr ? ruler->GetFullName() : "");
-    for (int n = 1; n < kPanelCount; ++n) {
-        if (m_panels[n] != nullptr && kPanelColumns[n] >= 0) {
-            m_panels[n]->SetValueFormatted(GetPersonColumn(kPanelColumns[n]), p);
+    for (int n = 0; n < kPanelCount; ++n) {
+        SetPanel(m_panels[n], GetPanelText(n));
+    }
+    for (int line = 0; line < 2; ++line) {
+        CopySjisText(line == 0 ? GetPersonNameWithCourtesy(p->GetId()) : GetPersonReadingWithCourtesy(p->GetId()),
+                     m_names[line], int(sizeof(m_names[line])) - 1);
+        CQorvuSurface* surface = m_nameSprites[line] != nullptr ? m_nameSprites[line]->GetOwnSurface() : nullptr;
+        if (surface == nullptr) {
+            continue;
+        }
+        surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, 0);
+        CTextArea area(surface);
+        area.SetFontSize(0);
+        ApplyTextStyle(0, &area);
+        area.m_area = Rect{0, 0, surface->Width(), surface->Height()};
+        area.DrawFormatAnchored(0, 0, 0, "%s", m_names[line]);
+    }
+    if (m_markers[0] != nullptr) {
+        m_markers[0]->SetText(GetHealthText(p->GetHealth()));
+    }
+    if (m_markers[1] != nullptr) {
+        const ListColumnDef* tactic = GetPersonColumn(kColumnTactic);
+        m_markers[1]->SetText(tactic != nullptr && tactic->getText != nullptr ? tactic->getText(p) : "");
+    }
+    for (int skill = 0; skill < kSkillCount; ++skill) {
+        if (CMarkerView* marker = m_markers[2 + skill]) {
+            marker->SetMarkStyle(p->HasSkill(skill) ? kSkillMarkStyle : kNoSkillMarkStyle);
+            marker->SetText(GetSkillNameText(skill));
+            marker->SetBalloonSkill(skill);
         }
     }
-    SetPanel(m_panels[1], FormatScratchString(GetScratchRing(), "%s", p->GetFullName()));
-    SetPanel(m_panels[2], m_request.place);
-    SetPanel(m_panels[3], m_request.secondPlace);
-    if (m_salaryCheck != 0) {
-        int salary = 0;
-        p->CalcDeservedSalary(&salary, m_recruiterForce, false);
-        SetPanel(m_panels[4], salary > 0 ? NumberText(salary) : "－");
-    }
-    if (m_panels[10] != nullptr) {
-        m_panels[10]->SetValueFormatted(GetPersonColumn(kColumnText), p);
-    }
+}
+
+const char* CTouyouCmdDialog::GetNameText(int line) const
+{
+    return line == 0 || line == 1 ? m_names[line] : "";
 }
 
 void CTouyouCmdDialog::OnEvent(ViewEvent& event)

@@ -8,6 +8,8 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CFontSprite;
+class CMarkerView;
 class CParamView2;
 
 // What an interview is about; the caller reads the answer back from it (person -1: declined).
@@ -23,6 +25,7 @@ struct TouyouRequest {
 class CTouyouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kPanelCount = 11;
+    static constexpr int kMarkerCount = 22; // health, tactic, then the 20 skills
 
     ~CTouyouCmdDialog() override;
     void Init(const TouyouRequest& request);
@@ -36,6 +39,10 @@ public:
     void EndOk() override;
     void EndCancel() override;
     void Fill();
+    // What parameter view panel shows for the interviewed person ("" for none).
+    const char* GetPanelText(int panel) const;
+    // The two name lines: the name with the courtesy name, and the reading.
+    const char* GetNameText(int line) const;
 
     TouyouRequest m_request;
     int32_t m_recruiterForce = -1;
@@ -43,7 +50,10 @@ public:
     int32_t m_noCancelQuestion = 0;
     int32_t m_salaryCheck = 0;
     int32_t m_ignoreRightClick = 0;
+    CMarkerView* m_markers[kMarkerCount] = {};
     CParamView2* m_panels[kPanelCount] = {};
+    CFontSprite* m_nameSprites[2] = {};
+    char m_names[2][64] = {};
 };
 
 // A willing person found by the player's ruler corps: 1 taken (the request keeps him).
