@@ -440,6 +440,8 @@ void FillGameHooks()
     GetGameHooks().flow.pickPetitionOfficer = &PickPetitionOfficer;
     GetGameHooks().flow.getBgmVolume = &GetCurrentBgmVolume;
     GetGameHooks().flow.fadeBgmVolumeTo = [](int volume) { FadeBgmVolumeTo(volume); };
+    GetGameHooks().flow.playSoundOnChannel = &PlaySoundById; // kNoSoundChannel is -1
+    GetGameHooks().flow.stopSoundChannel = [](int channel, int fadeMs) { StopSoundChannel(channel, fadeMs); };
     GetGameHooks().flow.showSalaryRaiseDialog = [](const int* ids, int count, int* chosen) {
         return RunKazouReview(nullptr, nullptr, ids, count, chosen);
     };

@@ -22,6 +22,7 @@
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
+#include "world/rules/guide_faces.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
@@ -999,6 +1000,11 @@ void ShowGuidanceSequence(int sequence, int forceIndex, int envoy)
     }
     FlowHooks& flow = GetGameHooks().flow;
     const GuidanceSequence& s = kSequences[sequence - 1];
+    if (flow.showGuideNotice != nullptr) {
+        // The dim held for the whole sequence: each line only nests in it, so the screen stays dark
+        // between the lines instead of coming back after each one.
+        HideGuideImage();
+    }
     for (int i = 0; i < s.lineCount; ++i) {
         WorldNotice notice;
         notice.messageId = s.lines[i].message;

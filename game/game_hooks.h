@@ -128,6 +128,9 @@ struct FlowHooks {
     // Time-limit sound and music: the music's volume, its fade, and a sound's channel stop.
     int (*getBgmVolume)() = nullptr;
     void (*fadeBgmVolumeTo)(int volume) = nullptr;
+    // A sound played on a channel of its own (-1: none), and that channel's stop with a fade.
+    int (*playSoundOnChannel)(int id) = nullptr;
+    void (*stopSoundChannel)(int channel, int fadeMs) = nullptr;
     // ---- Commands and the strategy AI (strategy/).
     void (*executeForceCommands)(int force, MainScreenHolder* holder) = nullptr;
     void (*executeDistrictCommands)(int force, MainScreenHolder* holder) = nullptr;

@@ -51,6 +51,7 @@ constexpr int kSeGood = 15;
 constexpr int kSeDeath = 16;
 constexpr int kSeBad = 17;
 constexpr int kSeTimeLimit = 105;
+constexpr int kTimeLimitSoundFadeMs = 500;
 
 // Announcement pictures.
 constexpr int kPictureMaleDeath = 0;
@@ -267,8 +268,17 @@ void CheckGameTimeLimit()
     if (Flow().fadeBgmVolumeTo != nullptr) {
         Flow().fadeBgmVolumeTo(0);
     }
-    Sound(kSeTimeLimit);
+    int channel = -1;
+    if (Flow().playSoundOnChannel != nullptr) {
+        channel = Flow().playSoundOnChannel(kSeTimeLimit);
+    } else {
+        Sound(kSeTimeLimit);
+    }
     Plain(10000, {});
+    // The sound is long: it fades out with the notice instead of running on into the title.
+    if (channel >= 0 && Flow().stopSoundChannel != nullptr) {
+        Flow().stopSoundChannel(channel, kTimeLimitSoundFadeMs);
+    }
     if (Flow().fadeBgmVolumeTo != nullptr && volume >= 0) {
         Flow().fadeBgmVolumeTo(volume);
     }

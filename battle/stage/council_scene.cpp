@@ -227,6 +227,9 @@ int CCouncilPersonView::Create(int32_t id, uint32_t priority, ovgl::IMemoryAlloc
 {
     m_id = id;
     m_allocator = allocator;
+    // The pointer's search ranks a window's views by priority: a tile left at 0 loses to the
+    // council dialog itself, which then takes the hover and no balloon shows.
+    m_priority = priority;
     Place(rect);
     if (parent != nullptr) {
         parent->AddChild(this);

@@ -1,6 +1,7 @@
 // The advisor over the small world of the world fixture: force 0 is the player's, ruler 0.
 #include "game/advisor.h"
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/guide_faces.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -256,6 +258,25 @@ TEST_F(AdvisorTest, AGuidanceSequenceIsShownOnceAndOnlyWithTheOptionOn)
     EXPECT_TRUE(s_lines.empty());
     ShowGuidanceSequence(1, fixture::kForceB);
     EXPECT_TRUE(s_lines.empty()) << "only for the player's force";
+}
+
+TEST_F(AdvisorTest, AGuidanceSequenceDimsTheScreenOnceBeforeItsFirstLineAndEndsTheDimAfterItsLast)
+{
+    // "b": the dim begun (level 128, 1000 ms, under the guide picture), "w": the window opened,
+    // a number: a line, "e": the guide ended.
+    static std::vector<std::string> s_steps;
+    s_steps.clear();
+    GetWorldHooks().guide.hasTopScreen = [] { return true; };
+    GetWorldHooks().guide.beginScreenEffect = [](int kind, int level, uint32_t ms, uint32_t priority) {
+        s_steps.push_back(kind == 0 && level == 128 && ms == 1000 && priority == 0x10000ffeu ? "b" : "b?");
+    };
+    GetWorldHooks().guide.beginMessage = [](uint32_t) { s_steps.push_back("w"); };
+    GetGameHooks().flow.showGuideNotice = [](int, int, const WorldNotice& n) {
+        s_steps.push_back(std::to_string(n.messageId));
+    };
+    GetGameHooks().flow.endGuidance = [] { s_steps.push_back("e"); };
+    ShowGuidanceSequence(3, fixture::kPlayerForce);
+    EXPECT_EQ(s_steps, std::vector<std::string>({"b", "w", "10982", "10983", "10984", "e"}));
 }
 
 TEST_F(AdvisorTest, TheMarkersFollowTheFlagsAndTheOption)

@@ -495,6 +495,26 @@ TEST_F(MonthStartTest, TheTimeLimitEndsTheMonthBeforeAnyPhase)
     EXPECT_EQ(GetPerson(2)->GetHealth(), 1); // the health phase did not run
 }
 
+TEST_F(MonthStartTest, TheTimeLimitsSoundFadesOutWithItsNoticeAndTheMusicComesBack)
+{
+    static std::vector<std::string> s_steps;
+    s_steps.clear();
+    FlowHooks& flow = GetGameHooks().flow;
+    flow.getBgmVolume = [] { return 80; };
+    flow.fadeBgmVolumeTo = [](int v) { s_steps.push_back("bgm " + std::to_string(v)); };
+    flow.playSoundOnChannel = [](int id) {
+        s_steps.push_back("play " + std::to_string(id));
+        return 3;
+    };
+    flow.stopSoundChannel = [](int channel, int ms) {
+        s_steps.push_back("stop " + std::to_string(channel) + " " + std::to_string(ms));
+    };
+    SetMonths((350 - 190) * 12 - 1);
+    RunMonthStartSeries();
+    EXPECT_EQ(s_steps, std::vector<std::string>({"bgm 0", "play 105", "stop 3 500", "bgm 80"}));
+    EXPECT_TRUE(Shown(10000));
+}
+
 TEST_F(MonthStartTest, TwelveMonthStartsGiveTheSameWorldTwice)
 {
     auto run = [] {

@@ -24,6 +24,7 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/house.h"
+#include "world/list_column_def.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/value_text.h"
@@ -181,30 +182,47 @@ int CTouyouCmdDialog::DetachSprites()
     return CStrategyBaseCmdDialog2::DetachSprites();
 }
 
+const char* CTouyouCmdDialog::GetPanelText(int panel) const
+{
+    const CPerson* p = GetPerson(m_request.person);
+    if (p == nullptr || panel < 0 || panel >= kPanelCount) {
+        return "";
+    }
+    switch (panel) {
+    case 0: {
+        const CForce* force = GetForce(m_recruiterForce);
+        const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+        return ruler != nullptr ? ruler->GetFullName() : "";
+    }
+    case 2:
+        return m_request.place;
+    case 3:
+        return m_request.secondPlace;
+    case 4:
+        if (m_salaryCheck != 0) {
+            int salary = 0;
+            p->CalcDeservedSalary(&salary, m_recruiterForce, false);
+            return salary > 0 ? NumberText(salary) : "－";
+        }
+        break;
+    default:
+        break;
+    }
+    // The rest, view 1 (the age) among them, show their column's value; the names have sprites of
+    // their own.
+    const ListColumnDef* column = GetPersonColumn(panel == 10 ? kColumnText : kPanelColumns[panel]);
+    const char* text = column != nullptr && column->getText != nullptr ? column->getText(p) : nullptr;
+    return text != nullptr ? text : "";
+}
+
 void CTouyouCmdDialog::Fill()
 {
     const CPerson* p = GetPerson(m_request.person);
     if (p == nullptr) {
         return;
     }
-    const CForce* force = GetForce(m_recruiterForce);
-    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
-    SetPanel(m_panels[0], ruler != nullptr ? ruler->GetFullName() : "");
-    for (int n = 1; n < kPanelCount; ++n) {
-        if (m_panels[n] != nullptr && kPanelColumns[n] >= 0) {
-            m_panels[n]->SetValueFormatted(GetPersonColumn(kPanelColumns[n]), p);
-        }
-    }
-    SetPanel(m_panels[1], FormatScratchString(GetScratchRing(), "%s", p->GetFullName()));
-    SetPanel(m_panels[2], m_request.place);
-    SetPanel(m_panels[3], m_request.secondPlace);
-    if (m_salaryCheck != 0) {
-        int salary = 0;
-        p->CalcDeservedSalary(&salary, m_recruiterForce, false);
-        SetPanel(m_panels[4], salary > 0 ? NumberText(salary) : "－");
-    }
-    if (m_panels[10] != nullptr) {
-        m_panels[10]->SetValueFormatted(GetPersonColumn(kColumnText), p);
+    for (int n = 0; n < kPanelCount; ++n) {
+        SetPanel(m_panels[n], GetPanelText(n));
     }
     CopySjisBounded(m_nameTexts[0], sizeof(m_nameTexts[0]), GetPersonNameWithCourtesy(p->GetId()));
     CopySjisBounded(m_nameTexts[1], sizeof(m_nameTexts[1]), GetPersonReadingWithCourtesy(p->GetId()));

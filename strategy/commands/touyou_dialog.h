@@ -42,6 +42,8 @@ public:
     void Fill();
     CMarkerView* GetMarker(int n) const { return n >= 0 && n < kMarkerCount ? m_markers[n] : nullptr; }
     CImageSprite& GetFace() { return m_face; }
+    // What parameter view panel shows for the interviewed person ("" for none).
+    const char* GetPanelText(int panel) const;
     const char* GetNameText(int n) const { return n == 0 ? m_nameTexts[0] : n == 1 ? m_nameTexts[1] : ""; }
 
     TouyouRequest m_request;

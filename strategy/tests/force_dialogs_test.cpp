@@ -1,5 +1,6 @@
 // The reward, ranks, organisation and corps dialogs over the small world, their picks made by a
 // scripted selection that marks candidates by index.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "info/person_columns.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/hensei_dialog.h"
@@ -20,12 +22,14 @@
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
+#include "world/game_data.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
+#include "world/value_text.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -463,6 +467,31 @@ TEST_F(ForceDialogsTest, AVisitorsOfferIgnoresTheRightClickAndAFreeOfferIsTakenW
     offer.Init(request); // corps 0 is not the player's ruler corps here: no salary question
     offer.EndOk();
     EXPECT_EQ(offer.m_dialogResult, 1);
+}
+
+TEST_F(ForceDialogsTest, TheNewOfficersProfileShowsHisAgeUnderTheAgeTitleAndHisNamesOnTheirOwnLines)
+{
+    CPerson* p = GetPerson(30);
+    p->SetBirthYear(GetGameData()->GetYear() - 24);
+    TouyouRequest request;
+    request.recruiter = 2;
+    request.person = 30;
+    std::strcpy(request.place, "北平");
+    std::strcpy(request.secondPlace, "－");
+    CTouyouCmdDialog dialog;
+    dialog.Init(request);
+    dialog.Fill();
+
+    const ListColumnDef* age = GetPersonColumn(65);
+    ASSERT_STREQ(age->title, "年齢");
+    EXPECT_STREQ(dialog.GetPanelText(1), age->getText(p)) << "view 1 carries the age column's title";
+    EXPECT_STRNE(dialog.GetPanelText(1), p->GetFullName());
+    EXPECT_STREQ(dialog.GetPanelText(2), "北平");
+    EXPECT_STREQ(dialog.GetPanelText(3), "－");
+    EXPECT_STREQ(dialog.GetPanelText(4), GetPersonColumn(27)->getText(p)) << "no salary check: the column's value";
+    EXPECT_STREQ(dialog.GetPanelText(0), GetPerson(GetForce(kPlayer)->GetRulerId())->GetFullName());
+    EXPECT_STREQ(dialog.GetNameText(0), GetPersonNameWithCourtesy(30));
+    EXPECT_STREQ(dialog.GetNameText(1), GetPersonReadingWithCourtesy(30));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "world/force.h"
 #include "world/force_colors.h"
 #include "world/list_column_def.h"
+#include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
@@ -189,6 +190,37 @@ TEST_F(BalloonTest, ACardSkillLineIsBoundedAndCutBetweenCharacters)
         JoinBalloonSkillLine(line, int(sizeof(line)), c.name.c_str(), c.text.c_str());
         EXPECT_EQ(std::string(line), c.line) << c.name.size();
     }
+}
+
+TEST_F(BalloonTest, TheOnlineCardBalloonsShowACardsSkillsAndTacticAboveAndABadIndexShowsAnEmptyCard)
+{
+    std::vector<uint8_t> master(79, 0);
+    for (int slot = 0; slot < 5; ++slot) {
+        master[size_t(69 + slot)] = 0xFF; // no skill
+    }
+    master[69] = 10;
+    master[71] = 17;
+    ASSERT_TRUE(GetNetCardTable()->Load(master.data(), 1));
+    std::vector<uint8_t> card(24, 0);
+    ASSERT_TRUE(GetNetUserCardTable()->Load(card.data(), 1));
+
+    m_balloon->m_side = kBalloonRight;
+    m_balloon->ShowCardSkills(0);
+    EXPECT_EQ(m_balloon->GetShownKind(), kBalloonCardSkills);
+    EXPECT_EQ(m_balloon->m_data[0], static_cast<const void*>(GetNetUserCardTable()->GetNetUserCard(0)));
+    EXPECT_EQ(m_balloon->m_side, kBalloonAbove);
+    EXPECT_EQ(m_balloon->m_w, 508);
+
+    m_balloon->ShowCardTactic(0);
+    EXPECT_EQ(m_balloon->GetShownKind(), kBalloonCardTactic);
+    EXPECT_EQ(m_balloon->m_w, 360);
+
+    const int before = m_balloon->GetDrawCount();
+    m_balloon->ShowCardSkills(5000);
+    EXPECT_EQ(m_balloon->m_data[0], nullptr);
+    EXPECT_EQ(m_balloon->GetDrawCount(), before + 1) << "the empty card is drawn, nothing read";
+    GetNetUserCardTable()->Load(nullptr, 0);
+    GetNetCardTable()->Load(nullptr, 0);
 }
 
 // Every kind draws with its objects and with none (a card tests its object), at its table size.

@@ -2,12 +2,16 @@
 
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/sprite.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/widget/message_window.h"
 #include "world/person.h"
 #include "world/rules/guide_faces.h"
 
 namespace {
+
+constexpr uint32_t kGuideDimReturnMs = 500;
 
 CQorvuSprite s_guideSprite;
 
@@ -28,7 +32,10 @@ void EndGuideOverlay()
     if (s_guideSprite.GetManager() != nullptr) {
         GetUiHooks().fadeOutOverlaySprite(&s_guideSprite);
     }
-    EndMessageDim();
+    // Counted down even from 0: a dim left at its level by an uneven count still returns.
+    if (CQorvuSpriteScreen* top = GetTopScreen()) {
+        top->GetScreenEffect(0).End(kGuideDimReturnMs, 0);
+    }
     ResetGuideOverlay();
 }
 

@@ -43,6 +43,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/view/window_stack.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/str_button.h"
@@ -818,6 +819,21 @@ TEST_F(BattleMenusTest, TheBattleMakesItsBalloonAndAnOfficerTileShowsItsUnitCard
     EXPECT_FALSE(balloon->IsVisible()) << "an empty tile shows nothing";
     m_scene->RemoveChild(&tile);
     tile.ReleaseSprite();
+
+    // Under the pointer the tile, not the council dialog above its content view, takes the hover.
+    CView dialog;
+    dialog.Place(Rect{0, 0, 640, 480});
+    dialog.m_priority = 0x50000;
+    CView content;
+    content.Place(Rect{64, 40, 512, 400});
+    dialog.AddChild(&content);
+    CCouncilPersonView hovered;
+    ASSERT_EQ(hovered.Create(0x7001, 0x50005, ovgl::GetRootAllocator(), &content, Rect{44, 140, 90, 112}), 1);
+    hovered.SetUnit(unit, 1);
+    EXPECT_EQ(FindViewAt(&dialog, FieldPoint{64 + 60, 40 + 160}), &hovered);
+    content.RemoveChild(&hovered);
+    hovered.ReleaseSprite();
+    dialog.RemoveChild(&content);
 
     ReleaseBattleWindows();
     EXPECT_EQ(GetBalloonTooltip(), nullptr) << "freed with the windows, before the battle's heaps go";
