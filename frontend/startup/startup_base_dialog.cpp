@@ -4,6 +4,7 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_titles.h"
 #include "frontend/startup/title_backdrop_cache.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -325,10 +326,6 @@ void CStartupBaseDialog::DrawBackground()
         LoadRawPictureResource(picture, &holder, m_setup.allocator, kBackdropSize, src, Rect{dx, dy, w, h});
     }
     LoadImageSet(kPlateImageSet);
-    if (m_platesShown != 0) {
-        const Rect title = GetStartupFrameRect(0, &m_contentRect);
-        DrawImageAt(kTitlePlateImage, m_surface, title.x, title.y);
-    }
     if ((m_startupFlags & kWantsHelp) != 0) {
         DrawImageAt(kHelpPlateImage, m_surface, m_screenArea.w - 80, 15);
     }
@@ -351,8 +348,48 @@ void CStartupBaseDialog::DrawTitleText(const char* title)
     DrawSpriteTextStyled(spec, m_titleText, title != nullptr ? title : "");
 }
 
+void DrawStartupDialogTitle(CStartupBaseDialog* dialog, int title)
+{
+    CQorvuSurface* plate =
+        dialog != nullptr && dialog->m_titlePlate != nullptr ? dialog->m_titlePlate->GetOwnSurface() : nullptr;
+    if (plate == nullptr) {
+        return;
+    }
+    plate->Clear();
+    LoadImageSet(kPlateImageSet);
+    DrawImageAt(kTitlePlateImage, plate, 0, 0);
+    ReleaseImageSet(kPlateImageSet);
+    const int set = startup_title::ImageSetOf(title);
+    if (set < 0) {
+        return;
+    }
+    LoadImageSet(set);
+    Rect source{0, 0, 0, 0};
+    CQorvuSurface* sheet = FindImageRect(startup_title::PictureOf(title), &source);
+    if (sheet != nullptr) {
+        // Centred in the text rectangle, cut to it.
+        const int w = std::min(source.w, startup_title::kTextW), h = std::min(source.h, startup_title::kTextH);
+        const Rect to{startup_title::kTextX + (startup_title::kTextW - w) / 2,
+                      startup_title::kTextY + (startup_title::kTextH - h) / 2, w, h};
+        BlitRectAlpha(to, Rect{source.x, source.y, w, h}, plate, sheet, 255, BlitFilter::None, BlitOp::BlendMaxAlpha);
+    }
+    ReleaseImageSet(set);
+}
+
 void CStartupBaseDialog::CreateParts()
 {
+    if (m_titlePlate == nullptr) {
+        const Rect plate = GetStartupFrameRect(0, &m_contentRect);
+        m_titlePlate = NewFrom<CImageSprite>(m_setup.allocator);
+        if (m_titlePlate != nullptr &&
+            m_titlePlate->Create(m_setup.allocator, FieldPoint{plate.x, plate.y}, m_setup.priority + 0x10050,
+                                 Size{plate.w, plate.h}, this, 1) != 0) {
+            DrawStartupDialogTitle(this, -1);
+            m_titlePlate->SetVisible(m_platesShown);
+        } else {
+            DeleteInto(m_setup.allocator, m_titlePlate);
+        }
+    }
     SetButtons((m_startupFlags & kButton0) != 0 ? m_buttonKind[0] : -1,
                (m_startupFlags & kButton1) != 0 ? m_buttonKind[1] : -1,
                (m_startupFlags & kButton2) != 0 ? m_buttonKind[2] : -1);
@@ -465,8 +502,10 @@ void CStartupBaseDialog::SetVisible(int flag)
             }
         }
     }
-    if (m_titleText != nullptr) {
-        m_titleText->SetVisible(flag != 0 && m_platesShown != 0 ? 1 : 0);
+    for (CImageSprite* title : {static_cast<CImageSprite*>(m_titleText), m_titlePlate}) {
+        if (title != nullptr) {
+            title->SetVisible(flag != 0 && m_platesShown != 0 ? 1 : 0);
+        }
     }
 }
 
@@ -573,7 +612,7 @@ int CStartupBaseDialog::AttachSprites()
     int ok = 1;
     for (CQorvuSprite* sprite :
          {static_cast<CQorvuSprite*>(m_narrationBar), static_cast<CQorvuSprite*>(m_narrationText),
-          static_cast<CQorvuSprite*>(m_titleText)}) {
+          static_cast<CQorvuSprite*>(m_titleText), static_cast<CQorvuSprite*>(m_titlePlate)}) {
         if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
             ok = 0;
         }
@@ -638,9 +677,11 @@ void CStartupBaseDialog::Close()
             DeleteInto(m_setup.allocator, *text);
         }
     }
-    if (m_narrationBar != nullptr) {
-        m_narrationBar->Release();
-        DeleteInto(m_setup.allocator, m_narrationBar);
+    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate}) {
+        if (*sprite != nullptr) {
+            (*sprite)->Release();
+            DeleteInto(m_setup.allocator, *sprite);
+        }
     }
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->CloseWindow(this);
