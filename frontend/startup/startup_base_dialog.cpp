@@ -378,6 +378,17 @@ void DrawStartupDialogTitle(CStartupBaseDialog* dialog, int title)
 
 void CStartupBaseDialog::CreateParts()
 {
+    if (m_buttonPlate == nullptr) {
+        const Rect plate = GetStartupFrameRect(1, &m_contentRect);
+        m_buttonPlate = NewFrom<CImageSprite>(m_setup.allocator);
+        if (m_buttonPlate != nullptr &&
+            m_buttonPlate->Create(m_setup.allocator, FieldPoint{plate.x, plate.y}, m_setup.priority + 0x10050,
+                                  Size{plate.w, plate.h}, this, 1) != 0) {
+            m_buttonPlate->SetVisible(m_platesShown);
+        } else {
+            DeleteInto(m_setup.allocator, m_buttonPlate);
+        }
+    }
     if (m_titlePlate == nullptr) {
         const Rect plate = GetStartupFrameRect(0, &m_contentRect);
         m_titlePlate = NewFrom<CImageSprite>(m_setup.allocator);
@@ -418,17 +429,9 @@ void CStartupBaseDialog::SetButtons(int kind0, int kind1, int kind2)
         m_buttonKind[n] = kinds[n];
     }
     LoadImageSet(kPlateImageSet);
-    if (m_surface != nullptr && m_platesShown != 0) {
-        const Rect plate = GetStartupFrameRect(1, &m_contentRect);
-        m_surface->FillRect(plate, 0, 0);
-        const int w = std::min(m_screenArea.w, kBackdropSize.w), h = std::min(m_screenArea.h, kBackdropSize.h);
-        CQorvuSurface* holder = m_surface;
-        // The backdrop again under the plate, so a plate of fewer buttons leaves no remains.
-        const Rect src{(kBackdropSize.w - w) / 2 + plate.x, (kBackdropSize.h - h) / 2 + plate.y, plate.w, plate.h};
-        if (plate.x >= 0 && plate.y >= 0 && src.x >= 0 && src.y >= 0) {
-            DrawTitleBackdrop(&holder, m_setup.allocator, src, plate);
-        }
-        DrawImageAt(kButtonPlateImages[count], m_surface, plate.x, plate.y);
+    if (CQorvuSurface* plate = m_buttonPlate != nullptr ? m_buttonPlate->GetOwnSurface() : nullptr) {
+        plate->Clear(); // a plate of fewer buttons leaves no remains
+        DrawImageAt(kButtonPlateImages[count], plate, 0, 0);
     }
     ReleaseImageSet(kPlateImageSet);
     LayoutButtons();
@@ -455,8 +458,8 @@ void CStartupBaseDialog::LayoutButtons()
         }
         ApplyButtonImageSet(ButtonGroup(n, m_buttonKind[n]), button);
         if (here) {
-            if (m_surface != nullptr && m_platesShown != 0) {
-                DrawImageAt(kSocketImages[n], m_surface, rect.x, rect.y);
+            if (CQorvuSurface* surface = m_buttonPlate != nullptr ? m_buttonPlate->GetOwnSurface() : nullptr) {
+                DrawImageAt(kSocketImages[n], surface, rect.x - plate.x, rect.y - plate.y);
             }
             button->SetInputEnabled(1);
             button->SetVisible(1);
@@ -502,7 +505,7 @@ void CStartupBaseDialog::SetVisible(int flag)
             }
         }
     }
-    for (CImageSprite* title : {static_cast<CImageSprite*>(m_titleText), m_titlePlate}) {
+    for (CImageSprite* title : {static_cast<CImageSprite*>(m_titleText), m_titlePlate, m_buttonPlate}) {
         if (title != nullptr) {
             title->SetVisible(flag != 0 && m_platesShown != 0 ? 1 : 0);
         }
@@ -610,9 +613,9 @@ int CStartupBaseDialog::AttachSprites()
         AddChild(button);
     }
     int ok = 1;
-    for (CQorvuSprite* sprite :
-         {static_cast<CQorvuSprite*>(m_narrationBar), static_cast<CQorvuSprite*>(m_narrationText),
-          static_cast<CQorvuSprite*>(m_titleText), static_cast<CQorvuSprite*>(m_titlePlate)}) {
+    for (CQorvuSprite* sprite : {static_cast<CQorvuSprite*>(m_narrationBar),
+                                 static_cast<CQorvuSprite*>(m_narrationText), static_cast<CQorvuSprite*>(m_titleText),
+                                 static_cast<CQorvuSprite*>(m_titlePlate), static_cast<CQorvuSprite*>(m_buttonPlate)}) {
         if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
             ok = 0;
         }
@@ -677,7 +680,7 @@ void CStartupBaseDialog::Close()
             DeleteInto(m_setup.allocator, *text);
         }
     }
-    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate}) {
+    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate, &m_buttonPlate}) {
         if (*sprite != nullptr) {
             (*sprite)->Release();
             DeleteInto(m_setup.allocator, *sprite);

@@ -106,8 +106,9 @@ public:
     CFontSprite* m_narrationText = nullptr;
     CImageSprite* m_narrationBar = nullptr;
     CFontSprite* m_titleText = nullptr;
-    // Above the page views, so a page's panels never cover it.
+    // Above the page views, so a page's panels never cover them.
     CImageSprite* m_titlePlate = nullptr;
+    CImageSprite* m_buttonPlate = nullptr;
 
 protected:
     int m_platesShown = 1;

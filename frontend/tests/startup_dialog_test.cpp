@@ -207,7 +207,7 @@ TEST_F(StartupTest, ButtonsStandInTheirSocketsByPresence)
     dialog.ReleaseSurface();
 }
 
-TEST_F(StartupTest, TheTitlePlateIsASpriteAboveThePageViewsAndFollowsThePlates)
+TEST_F(StartupTest, BothPlatesAreSpritesAboveThePageViewsAndFollowThePlatesFlag)
 {
     m_display->SetScreenSize(1280, 720);
     CStartupBaseDialog dialog;
@@ -224,18 +224,26 @@ TEST_F(StartupTest, TheTitlePlateIsASpriteAboveThePageViewsAndFollowsThePlates)
     // texts and arrows up to + 0x2160 above it: the plate is above them all.
     EXPECT_EQ(dialog.m_titlePlate->GetPriority(), setup.priority + 0x10050);
     EXPECT_GT(dialog.m_titlePlate->GetPriority(), setup.priority + 1 + 0x2160);
+    ASSERT_NE(dialog.m_buttonPlate, nullptr);
+    EXPECT_EQ(dialog.m_buttonPlate->GetRect().y, GetStartupFrameRect(1, &dialog.m_contentRect).y);
+    EXPECT_EQ(dialog.m_buttonPlate->GetPriority(), dialog.m_titlePlate->GetPriority());
+    EXPECT_LT(dialog.m_buttonPlate->GetPriority(), dialog.m_button[0]->GetPriority()) << "the buttons on top";
     dialog.SetVisible(1);
     EXPECT_TRUE(dialog.m_titlePlate->IsVisible());
+    EXPECT_TRUE(dialog.m_buttonPlate->IsVisible());
     dialog.SetButtonsAndPlatesVisible(0);
     EXPECT_FALSE(dialog.m_titlePlate->IsVisible()) << "hidden with the plates (the title screen, the start menu)";
+    EXPECT_FALSE(dialog.m_buttonPlate->IsVisible());
     dialog.SetButtonsAndPlatesVisible(1);
     EXPECT_TRUE(dialog.m_titlePlate->IsVisible());
+    EXPECT_TRUE(dialog.m_buttonPlate->IsVisible());
     DrawStartupDialogTitle(&dialog, -1); // the plate only
     DrawStartupDialogTitle(&dialog, 97); // past the last picture: the plate only
     DrawStartupDialogTitle(nullptr, 39); // nothing to draw on
     dialog.Open();
     dialog.Close();
     EXPECT_EQ(dialog.m_titlePlate, nullptr) << "freed with the dialog's other parts";
+    EXPECT_EQ(dialog.m_buttonPlate, nullptr);
     dialog.DestroyButtons();
     dialog.DetachSprites();
 }
