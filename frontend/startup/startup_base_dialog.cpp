@@ -4,6 +4,7 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "frontend/startup/title_backdrop_cache.h"
 #include "ovgl/memory_allocator.h"
@@ -32,6 +33,9 @@ constexpr int kSocketImages[3] = {856, 857, 857};
 constexpr int kBackdropPicture = kTitleBackdropPicture;
 constexpr int kCancelSound = 3;
 constexpr Size kBackdropSize{1920, 1200};
+constexpr int kWideBackdropPicture = 300;
+constexpr Size kWideBackdropSize{1920, 968};
+constexpr int kBottomBandPicture = 328;
 constexpr Size kButtonSize{76, 56};
 
 template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
@@ -312,18 +316,30 @@ void CStartupBaseDialog::DrawBackground()
         return;
     }
     m_surface->FillRect(Rect{0, 0, m_surface->Width(), m_surface->Height()}, 0, 0);
-    // The design area's centre of the 1920 x 1200 backdrop; a larger screen shows it at its origin.
-    const Rect area = CalcStartupScreenArea(m_screenArea.w, m_screenArea.h);
-    const int w = std::min(m_screenArea.w, kBackdropSize.w), h = std::min(m_screenArea.h, kBackdropSize.h);
-    const int picture = (m_startupFlags & kBackground498) != 0 ? 498 : kBackdropPicture;
+    // The centre of the backdrop picture; a larger screen shows it centred.
+    const bool wide = (m_startupFlags & kBackground300) != 0;
+    const int picture = wide ? kWideBackdropPicture : (m_startupFlags & kBackground498) != 0 ? 498 : kBackdropPicture;
+    const Size size = wide ? kWideBackdropSize : kBackdropSize;
+    const int w = std::min(m_screenArea.w, size.w), h = std::min(m_screenArea.h, size.h);
     CQorvuSurface* holder = m_surface;
     const int dx = std::max(0, (m_screenArea.w - w) / 2), dy = std::max(0, (m_screenArea.h - h) / 2);
-    (void)area;
-    const Rect src{(kBackdropSize.w - w) / 2, (kBackdropSize.h - h) / 2, w, h};
+    const Rect src{(size.w - w) / 2, (size.h - h) / 2, w, h};
     if (picture == kBackdropPicture) {
         DrawTitleBackdrop(&holder, m_setup.allocator, src, Rect{dx, dy, w, h});
     } else {
-        LoadRawPictureResource(picture, &holder, m_setup.allocator, kBackdropSize, src, Rect{dx, dy, w, h});
+        LoadRawPictureResource(picture, &holder, m_setup.allocator, size, src, Rect{dx, dy, w, h});
+    }
+    const Rect band = PickStartupLayoutRow(kLayoutBottomBand, 1);
+    if ((m_startupFlags & kPaintBand) != 0) {
+        PaintStartupPictureAt(m_surface, m_setup.allocator, kBottomBandPicture, band,
+                              GetStartupLayoutPictureSize(kLayoutBottomBand), BlitFilter::Bilinear);
+    } else if ((m_startupFlags & kBandSprite) != 0 && m_bandSprite == nullptr) {
+        m_bandSprite = MakeStartupSprite(m_setup.allocator, band, m_setup.priority + 288, this);
+        if (m_bandSprite != nullptr) {
+            PaintStartupPictureAt(m_bandSprite->GetOwnSurface(), m_setup.allocator, kBottomBandPicture,
+                                  Rect{0, 0, band.w, band.h}, GetStartupLayoutPictureSize(kLayoutBottomBand),
+                                  BlitFilter::Bilinear);
+        }
     }
     LoadImageSet(kPlateImageSet);
     if ((m_startupFlags & kWantsHelp) != 0) {
@@ -505,6 +521,9 @@ void CStartupBaseDialog::SetVisible(int flag)
             }
         }
     }
+    if (m_bandSprite != nullptr) {
+        m_bandSprite->SetVisible(flag);
+    }
     for (CImageSprite* title : {static_cast<CImageSprite*>(m_titleText), m_titlePlate, m_buttonPlate}) {
         if (title != nullptr) {
             title->SetVisible(flag != 0 && m_platesShown != 0 ? 1 : 0);
@@ -613,9 +632,10 @@ int CStartupBaseDialog::AttachSprites()
         AddChild(button);
     }
     int ok = 1;
-    for (CQorvuSprite* sprite : {static_cast<CQorvuSprite*>(m_narrationBar),
-                                 static_cast<CQorvuSprite*>(m_narrationText), static_cast<CQorvuSprite*>(m_titleText),
-                                 static_cast<CQorvuSprite*>(m_titlePlate), static_cast<CQorvuSprite*>(m_buttonPlate)}) {
+    for (CQorvuSprite* sprite :
+         {static_cast<CQorvuSprite*>(m_narrationBar), static_cast<CQorvuSprite*>(m_narrationText),
+          static_cast<CQorvuSprite*>(m_titleText), static_cast<CQorvuSprite*>(m_titlePlate),
+          static_cast<CQorvuSprite*>(m_buttonPlate), static_cast<CQorvuSprite*>(m_bandSprite)}) {
         if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
             ok = 0;
         }
@@ -680,7 +700,7 @@ void CStartupBaseDialog::Close()
             DeleteInto(m_setup.allocator, *text);
         }
     }
-    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate, &m_buttonPlate}) {
+    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate, &m_buttonPlate, &m_bandSprite}) {
         if (*sprite != nullptr) {
             (*sprite)->Release();
             DeleteInto(m_setup.allocator, *sprite);

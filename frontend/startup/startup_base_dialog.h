@@ -109,6 +109,7 @@ public:
     // Above the page views, so a page's panels never cover them.
     CImageSprite* m_titlePlate = nullptr;
     CImageSprite* m_buttonPlate = nullptr;
+    CImageSprite* m_bandSprite = nullptr; // flag 0x20
 
 protected:
     int m_platesShown = 1;

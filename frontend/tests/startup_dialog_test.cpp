@@ -248,6 +248,34 @@ TEST_F(StartupTest, BothPlatesAreSpritesAboveThePageViewsAndFollowThePlatesFlag)
     dialog.DetachSprites();
 }
 
+TEST_F(StartupTest, TheBottomBandIsASpriteOnlyWhenAskedAndSitsAtTheBandRow)
+{
+    m_display->SetScreenSize(1280, 800);
+    for (const uint32_t flags : {0u, CStartupBaseDialog::kPaintBand, CStartupBaseDialog::kBandSprite}) {
+        CStartupBaseDialog dialog;
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        dialog.Setup(setup);
+        dialog.m_startupFlags |= flags;
+        dialog.BuildFrame();
+        if (flags != CStartupBaseDialog::kBandSprite) {
+            EXPECT_EQ(dialog.m_bandSprite, nullptr) << flags; // painted into the dialog's surface, or none
+        } else {
+            ASSERT_NE(dialog.m_bandSprite, nullptr);
+            const Rect band = PickStartupLayoutRow(kLayoutBottomBand, 1);
+            EXPECT_EQ(band.h, 216) << "the small layout's band row";
+            EXPECT_EQ(dialog.m_bandSprite->GetRect().y, band.y);
+            EXPECT_EQ(dialog.m_bandSprite->GetRect().h, band.h);
+            EXPECT_EQ(dialog.m_bandSprite->GetPriority(), setup.priority + 288);
+        }
+        dialog.Open();
+        dialog.Close();
+        EXPECT_EQ(dialog.m_bandSprite, nullptr);
+        dialog.DestroyButtons();
+        dialog.DetachSprites();
+    }
+}
+
 TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheResult)
 {
     CStartupBaseDialog dialog;
