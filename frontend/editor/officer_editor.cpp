@@ -11,6 +11,7 @@
 #include "frontend/editor/previous_installment_import.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
+#include "frontend/startup/startup_titles.h"
 #include "game/game.h"
 #include "info/list_source.h"
 #include "info/list_window.h"
@@ -237,7 +238,7 @@ void CNewBushouEditDlg::ReturnToMain(bool kinChanged)
 {
     SetPage(kMainPage);
     SetButtons(0, 0, -1);
-    DrawTitleText("新武将編集");
+    DrawStartupDialogTitle(this, startup_title::kNewOfficerEdit);
     if (kinChanged) { // a new sex or new years change who can be kin
         m_main.BuildCandidates();
     }
@@ -317,7 +318,7 @@ void CNewBushouEditDlg::Open()
     for (CView* page : std::initializer_list<CView*>{&m_main, &m_face, &m_personality, &m_ability, &m_birthDeath}) {
         AddChild(page);
     }
-    DrawTitleText("新武将編集");
+    DrawStartupDialogTitle(this, startup_title::kNewOfficerEdit);
     CStartupBaseDialog::Open();
     m_ability.SetRanges();
     m_birthDeath.SetRanges();
@@ -346,7 +347,7 @@ void CNewBushouEditDlg::EndCancel()
     m_main.KillTextFocus();
     if (m_page == 1) {
         SetPage(0);
-        DrawTitleText("新武将編集");
+        DrawStartupDialogTitle(this, startup_title::kNewOfficerEdit);
         m_main.Refresh();
         UpdateControls();
         return;
@@ -393,7 +394,7 @@ bool CNewBushouEditDlg::RunMainCommand(int32_t command)
     if (command == kEditFaceButton) {
         m_main.KillTextFocus();
         SetPage(1);
-        DrawTitleText("顔編集");
+        DrawStartupDialogTitle(this, startup_title::kFaceEdit);
         m_face.ResetToTarget();
         m_face.m_changed = 0;
         UpdateControls();
@@ -465,7 +466,7 @@ void CNewBushouEditDlg::OnEvent(ViewEvent& event)
         if (m_page == 1 && m_face.m_changed != 0) {
             m_face.m_changed = 0;
             SetPage(0);
-            DrawTitleText("新武将編集");
+            DrawStartupDialogTitle(this, startup_title::kNewOfficerEdit);
             m_main.Refresh();
             UpdateControls();
             return;
@@ -683,7 +684,7 @@ void CFaceEditDlg::Open()
     m_view.Create(m_setup.allocator, m_setup.idBase + 0x1100, m_setup.priority + 1, this,
                   Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
     AddChild(&m_view);
-    DrawTitleText("顔編集");
+    DrawStartupDialogTitle(this, startup_title::kFaceEdit);
     CStartupBaseDialog::Open();
     m_view.ResetToTarget();
 }

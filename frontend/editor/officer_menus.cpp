@@ -8,6 +8,7 @@
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "frontend/editor/previous_installment_import.h"
+#include "frontend/startup/startup_titles.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
@@ -146,7 +147,7 @@ void CPersonMenuDialog::Open()
     CStartupBaseDialog::CreateParts();
     CreatePlates();
     CreateChoiceButtons();
-    DrawTitleText(m_title);
+    DrawStartupDialogTitle(this, m_title);
     m_choice = kNoChoice;
     CStartupBaseDialog::Open();
     m_fade.Init(kFadeInMs, 255, 0);
@@ -227,7 +228,7 @@ int CPersonMenuDialog::DetachSprites()
 CFaceEditMenuDialog::CFaceEditMenuDialog()
 {
     m_helpTopic = 591;
-    m_title = "武将顔編集";
+    m_title = startup_title::kFaceEditMenu;
 }
 
 void CFaceEditMenuDialog::CreateChoiceButtons()
@@ -507,7 +508,7 @@ void CNewBushouMenuDialog::Open()
     CreateFrames();
     CreateActionButtons();
     CreateList();
-    DrawTitleText("新武将登録");
+    DrawStartupDialogTitle(this, startup_title::kNewOfficerMenu);
     m_action = kNoAction;
     CStartupBaseDialog::Open();
     // Counted on the first opening of a visit: an export within it does not change them.

@@ -4,6 +4,7 @@
 
 #include "frontend/startup/startup_anime.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/startup_titles.h"
 #include "info/details_base.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/scroll_view.h"
@@ -54,7 +55,7 @@ protected:
     void MakeChoices(const char* const captions[kChoiceCount]);
     Rect ChoiceRect(int index, bool plate) const;
     void ApplyFade(int alpha);
-    const char* m_title = "武将編集";
+    int m_title = startup_title::kOfficerMenu;
 };
 
 // The face-edit menu: edit faces, or reset them; reset stays disabled while no face was edited.

@@ -6,6 +6,7 @@
 #include "frontend/editor/family_rules.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/person_edit_manager.h"
+#include "frontend/startup/startup_titles.h"
 #include "platform/text_format.h"
 #include "sound/person_voice.h"
 #include "ui/draw/draw_utils.h"
@@ -617,7 +618,7 @@ void CBirthDeathEditDlg::Open()
     m_page.Create(m_setup.allocator, 1, m_setup.idBase + kBulkPageOffset, m_setup.priority + 1, this,
                   Rect{area.x + (area.w - 900) / 2, area.y + (area.h - 560) / 2, 900, 560});
     AddChild(&m_page);
-    DrawTitleText("生年一括編集");
+    DrawStartupDialogTitle(this, startup_title::kBirthYearEdit);
     CStartupBaseDialog::Open();
     if (m_narrationBar != nullptr) {
         m_narrationBar->SetVisible(0);

@@ -9,7 +9,7 @@ constexpr int kAchievementHelpTopic = 401;
 CAchievementMenuDlg::CAchievementMenuDlg()
 {
     m_helpTopic = kAchievementHelpTopic;
-    m_title = "実績";
+    m_title = startup_title::kAchievements;
 }
 
 void CAchievementMenuDlg::CreateChoiceButtons()

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "ui/draw/button_images.h"
@@ -285,7 +286,7 @@ void CTelOpeningMiddleMapSelectDialog::Open()
         }
     }
     m_itemCount = m_map != nullptr ? kForceCount : 0;
-    DrawTitleText("勢力選択");
+    DrawStartupDialogTitle(this, startup_title::kForce);
     m_fade.Init(kFadeMs, 255, 0);
     m_fade.Start();
     CStartupBaseDialog::Open();

@@ -9,6 +9,7 @@
 #include "frontend/editor/officer_menus.h"
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_map.h"
+#include "frontend/startup/startup_titles.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/button_images.h"
@@ -292,7 +293,7 @@ void CNewBushouManageDlg::Open()
             m_map->m_parent = nullptr;
         }
     }
-    DrawTitleText("新武将登録");
+    DrawStartupDialogTitle(this, startup_title::kNewOfficerPlacement);
     CStartupBaseDialog::Open();
     m_action = kNoAction;
     RefreshState();
@@ -612,7 +613,7 @@ void CNewForceManageDlg::Open()
             }
         }
     }
-    DrawTitleText("新勢力作成");
+    DrawStartupDialogTitle(this, startup_title::kNewForce);
     CStartupBaseDialog::Open();
     m_action = kNoAction;
     RefreshState();
@@ -896,7 +897,7 @@ void CNewForceColorDlg::Open()
         m_colourButtons[b] = button;
     }
     ReleaseImageSet(88);
-    DrawTitleText("勢力色選択");
+    DrawStartupDialogTitle(this, startup_title::kNewForce);
     CStartupBaseDialog::Open();
     SetButtonsAndPlatesVisible(0);
 }

@@ -6,6 +6,7 @@
 #include "frontend/editor/achievements_lists.h"
 #include "frontend/startup/screen_resolution.h"
 #include "frontend/startup/startup_layout.h"
+#include "frontend/startup/startup_titles.h"
 #include "frontend/startup/tie_in_pages.h"
 #include "platform/err_log_file.h"
 #include "platform/resources/frame_picture.h"
@@ -222,7 +223,7 @@ void CStartupOptionDialog::Open()
                              Rect{0, 0, ScreenWidth(), ScreenHeight()}, m_content);
         m_optionView->m_parent = nullptr;
     }
-    DrawTitleText("オプション");
+    DrawStartupDialogTitle(this, startup_title::kOptionMenu);
     CStartupBaseDialog::Open();
 }
 

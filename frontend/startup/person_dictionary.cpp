@@ -6,6 +6,7 @@
 #include "blit/surface.h"
 #include "frontend/editor/person_edit_manager.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
@@ -871,7 +872,7 @@ void CPersonDictionaryDialog::Open()
                        m_content, m_items, m_itemCount, m_personId, m_baseDataMode);
         m_view->m_parent = nullptr;
     }
-    DrawTitleText("武将事典");
+    DrawStartupDialogTitle(this, startup_title::kDictionary);
     CStartupBaseDialog::Open();
     SetHelpButtonVisible(0);
 }

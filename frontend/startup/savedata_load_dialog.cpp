@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_titles.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
 #include "host/events.h"
@@ -526,7 +527,7 @@ void CSavedataLoadDlg::Open()
                        Rect{0, 0, m_contentRect.w, m_contentRect.h}, m_content);
         m_view->m_parent = nullptr;
     }
-    DrawTitleText("ロード");
+    DrawStartupDialogTitle(this, startup_title::kLoad);
     CStartupBaseDialog::Open();
 }
 

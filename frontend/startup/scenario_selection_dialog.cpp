@@ -7,6 +7,7 @@
 #include "blit/surface.h"
 #include "frontend/editor/officer_menus.h"
 #include "frontend/startup/startup_map.h"
+#include "frontend/startup/startup_titles.h"
 #include "game/game_flow.h"
 #include "game/game_paths.h"
 #include "game/lnk_file.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int kHelpTopic = 402;
-constexpr char kTitle[] = "シナリオ選択";
 constexpr int kMaxScenarioNumber = 99;
 constexpr size_t kTitleAt = 4, kTitleBytes = 21, kDescriptionAt = 25, kDescriptionBytes = 467;
 constexpr size_t kCityColoursAt = 492;
@@ -535,7 +535,8 @@ void CStartupScenarioView::ReleaseSprite()
 
 // ---- The page --------------------------------------------------------------------------------------
 
-CTelOpeningScenarioSelectionDialog::CTelOpeningScenarioSelectionDialog() : CStartupTieInPageDialog(kHelpTopic, kTitle)
+CTelOpeningScenarioSelectionDialog::CTelOpeningScenarioSelectionDialog()
+    : CStartupTieInPageDialog(kHelpTopic, startup_title::kScenario)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontend/startup/config_edit_manager.h"
 #include "frontend/startup/screen_resolution.h"
+#include "frontend/startup/startup_titles.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/registry_settings.h"
 #include "platform/text_format.h"
@@ -786,7 +787,7 @@ void CStartupConfigurationDlg::Open()
                        m_openOnSystemTab != 0 ? kTabSystem : 0);
         m_view->m_parent = nullptr;
     }
-    DrawTitleText("環境設定");
+    DrawStartupDialogTitle(this, startup_title::kSettings);
     CStartupBaseDialog::Open();
 }
 
@@ -835,11 +836,8 @@ int CStartupConfigurationDlg::RunScreenModeList()
     setup.idBase = 0x10000;
     setup.dialogId = kScreenModeDialogId;
     list.Setup(setup);
-    list.SetButtons(-1, 0, -1);
-    SetButtonsAndPlatesVisible(0);
-    const int32_t result = list.RunPage();
-    SetButtonsAndPlatesVisible(1);
-    SetVisible(1);
+    list.m_startupFlags = (list.m_startupFlags & ~(kButton0 | kButton2)) | kButton1; // its own button only
+    const int32_t result = list.RunOver(this);
     int32_t mode[3] = {};
     if (result == 0 || list.GetPickedScreenMode(mode) == 0) {
         return 0;

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_layout.h"
+#include "frontend/startup/startup_titles.h"
 #include "frontend/startup/title_backdrop_cache.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -31,6 +33,9 @@ constexpr int kSocketImages[3] = {856, 857, 857};
 constexpr int kBackdropPicture = kTitleBackdropPicture;
 constexpr int kCancelSound = 3;
 constexpr Size kBackdropSize{1920, 1200};
+constexpr int kWideBackdropPicture = 300;
+constexpr Size kWideBackdropSize{1920, 968};
+constexpr int kBottomBandPicture = 328;
 constexpr Size kButtonSize{76, 56};
 
 template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
@@ -311,24 +316,32 @@ void CStartupBaseDialog::DrawBackground()
         return;
     }
     m_surface->FillRect(Rect{0, 0, m_surface->Width(), m_surface->Height()}, 0, 0);
-    // The design area's centre of the 1920 x 1200 backdrop; a larger screen shows it at its origin.
-    const Rect area = CalcStartupScreenArea(m_screenArea.w, m_screenArea.h);
-    const int w = std::min(m_screenArea.w, kBackdropSize.w), h = std::min(m_screenArea.h, kBackdropSize.h);
-    const int picture = (m_startupFlags & kBackground498) != 0 ? 498 : kBackdropPicture;
+    // The centre of the backdrop picture; a larger screen shows it centred.
+    const bool wide = (m_startupFlags & kBackground300) != 0;
+    const int picture = wide ? kWideBackdropPicture : (m_startupFlags & kBackground498) != 0 ? 498 : kBackdropPicture;
+    const Size size = wide ? kWideBackdropSize : kBackdropSize;
+    const int w = std::min(m_screenArea.w, size.w), h = std::min(m_screenArea.h, size.h);
     CQorvuSurface* holder = m_surface;
     const int dx = std::max(0, (m_screenArea.w - w) / 2), dy = std::max(0, (m_screenArea.h - h) / 2);
-    (void)area;
-    const Rect src{(kBackdropSize.w - w) / 2, (kBackdropSize.h - h) / 2, w, h};
+    const Rect src{(size.w - w) / 2, (size.h - h) / 2, w, h};
     if (picture == kBackdropPicture) {
         DrawTitleBackdrop(&holder, m_setup.allocator, src, Rect{dx, dy, w, h});
     } else {
-        LoadRawPictureResource(picture, &holder, m_setup.allocator, kBackdropSize, src, Rect{dx, dy, w, h});
+        LoadRawPictureResource(picture, &holder, m_setup.allocator, size, src, Rect{dx, dy, w, h});
+    }
+    const Rect band = PickStartupLayoutRow(kLayoutBottomBand, 1);
+    if ((m_startupFlags & kPaintBand) != 0) {
+        PaintStartupPictureAt(m_surface, m_setup.allocator, kBottomBandPicture, band,
+                              GetStartupLayoutPictureSize(kLayoutBottomBand), BlitFilter::Bilinear);
+    } else if ((m_startupFlags & kBandSprite) != 0 && m_bandSprite == nullptr) {
+        m_bandSprite = MakeStartupSprite(m_setup.allocator, band, m_setup.priority + 288, this);
+        if (m_bandSprite != nullptr) {
+            PaintStartupPictureAt(m_bandSprite->GetOwnSurface(), m_setup.allocator, kBottomBandPicture,
+                                  Rect{0, 0, band.w, band.h}, GetStartupLayoutPictureSize(kLayoutBottomBand),
+                                  BlitFilter::Bilinear);
+        }
     }
     LoadImageSet(kPlateImageSet);
-    if (m_platesShown != 0) {
-        const Rect title = GetStartupFrameRect(0, &m_contentRect);
-        DrawImageAt(kTitlePlateImage, m_surface, title.x, title.y);
-    }
     if ((m_startupFlags & kWantsHelp) != 0) {
         DrawImageAt(kHelpPlateImage, m_surface, m_screenArea.w - 80, 15);
     }
@@ -351,8 +364,59 @@ void CStartupBaseDialog::DrawTitleText(const char* title)
     DrawSpriteTextStyled(spec, m_titleText, title != nullptr ? title : "");
 }
 
+void DrawStartupDialogTitle(CStartupBaseDialog* dialog, int title)
+{
+    CQorvuSurface* plate =
+        dialog != nullptr && dialog->m_titlePlate != nullptr ? dialog->m_titlePlate->GetOwnSurface() : nullptr;
+    if (plate == nullptr) {
+        return;
+    }
+    plate->Clear();
+    LoadImageSet(kPlateImageSet);
+    DrawImageAt(kTitlePlateImage, plate, 0, 0);
+    ReleaseImageSet(kPlateImageSet);
+    const int set = startup_title::ImageSetOf(title);
+    if (set < 0) {
+        return;
+    }
+    LoadImageSet(set);
+    Rect source{0, 0, 0, 0};
+    CQorvuSurface* sheet = FindImageRect(startup_title::PictureOf(title), &source);
+    if (sheet != nullptr) {
+        // Centred in the text rectangle, cut to it.
+        const int w = std::min(source.w, startup_title::kTextW), h = std::min(source.h, startup_title::kTextH);
+        const Rect to{startup_title::kTextX + (startup_title::kTextW - w) / 2,
+                      startup_title::kTextY + (startup_title::kTextH - h) / 2, w, h};
+        BlitRectAlpha(to, Rect{source.x, source.y, w, h}, plate, sheet, 255, BlitFilter::None, BlitOp::BlendMaxAlpha);
+    }
+    ReleaseImageSet(set);
+}
+
 void CStartupBaseDialog::CreateParts()
 {
+    if (m_buttonPlate == nullptr) {
+        const Rect plate = GetStartupFrameRect(1, &m_contentRect);
+        m_buttonPlate = NewFrom<CImageSprite>(m_setup.allocator);
+        if (m_buttonPlate != nullptr &&
+            m_buttonPlate->Create(m_setup.allocator, FieldPoint{plate.x, plate.y}, m_setup.priority + 0x10050,
+                                  Size{plate.w, plate.h}, this, 1) != 0) {
+            m_buttonPlate->SetVisible(m_platesShown);
+        } else {
+            DeleteInto(m_setup.allocator, m_buttonPlate);
+        }
+    }
+    if (m_titlePlate == nullptr) {
+        const Rect plate = GetStartupFrameRect(0, &m_contentRect);
+        m_titlePlate = NewFrom<CImageSprite>(m_setup.allocator);
+        if (m_titlePlate != nullptr &&
+            m_titlePlate->Create(m_setup.allocator, FieldPoint{plate.x, plate.y}, m_setup.priority + 0x10050,
+                                 Size{plate.w, plate.h}, this, 1) != 0) {
+            DrawStartupDialogTitle(this, -1);
+            m_titlePlate->SetVisible(m_platesShown);
+        } else {
+            DeleteInto(m_setup.allocator, m_titlePlate);
+        }
+    }
     SetButtons((m_startupFlags & kButton0) != 0 ? m_buttonKind[0] : -1,
                (m_startupFlags & kButton1) != 0 ? m_buttonKind[1] : -1,
                (m_startupFlags & kButton2) != 0 ? m_buttonKind[2] : -1);
@@ -381,17 +445,9 @@ void CStartupBaseDialog::SetButtons(int kind0, int kind1, int kind2)
         m_buttonKind[n] = kinds[n];
     }
     LoadImageSet(kPlateImageSet);
-    if (m_surface != nullptr && m_platesShown != 0) {
-        const Rect plate = GetStartupFrameRect(1, &m_contentRect);
-        m_surface->FillRect(plate, 0, 0);
-        const int w = std::min(m_screenArea.w, kBackdropSize.w), h = std::min(m_screenArea.h, kBackdropSize.h);
-        CQorvuSurface* holder = m_surface;
-        // The backdrop again under the plate, so a plate of fewer buttons leaves no remains.
-        const Rect src{(kBackdropSize.w - w) / 2 + plate.x, (kBackdropSize.h - h) / 2 + plate.y, plate.w, plate.h};
-        if (plate.x >= 0 && plate.y >= 0 && src.x >= 0 && src.y >= 0) {
-            DrawTitleBackdrop(&holder, m_setup.allocator, src, plate);
-        }
-        DrawImageAt(kButtonPlateImages[count], m_surface, plate.x, plate.y);
+    if (CQorvuSurface* plate = m_buttonPlate != nullptr ? m_buttonPlate->GetOwnSurface() : nullptr) {
+        plate->Clear(); // a plate of fewer buttons leaves no remains
+        DrawImageAt(kButtonPlateImages[count], plate, 0, 0);
     }
     ReleaseImageSet(kPlateImageSet);
     LayoutButtons();
@@ -418,8 +474,8 @@ void CStartupBaseDialog::LayoutButtons()
         }
         ApplyButtonImageSet(ButtonGroup(n, m_buttonKind[n]), button);
         if (here) {
-            if (m_surface != nullptr && m_platesShown != 0) {
-                DrawImageAt(kSocketImages[n], m_surface, rect.x, rect.y);
+            if (CQorvuSurface* surface = m_buttonPlate != nullptr ? m_buttonPlate->GetOwnSurface() : nullptr) {
+                DrawImageAt(kSocketImages[n], surface, rect.x - plate.x, rect.y - plate.y);
             }
             button->SetInputEnabled(1);
             button->SetVisible(1);
@@ -465,8 +521,13 @@ void CStartupBaseDialog::SetVisible(int flag)
             }
         }
     }
-    if (m_titleText != nullptr) {
-        m_titleText->SetVisible(flag != 0 && m_platesShown != 0 ? 1 : 0);
+    if (m_bandSprite != nullptr) {
+        m_bandSprite->SetVisible(flag);
+    }
+    for (CImageSprite* title : {static_cast<CImageSprite*>(m_titleText), m_titlePlate, m_buttonPlate}) {
+        if (title != nullptr) {
+            title->SetVisible(flag != 0 && m_platesShown != 0 ? 1 : 0);
+        }
     }
 }
 
@@ -573,7 +634,8 @@ int CStartupBaseDialog::AttachSprites()
     int ok = 1;
     for (CQorvuSprite* sprite :
          {static_cast<CQorvuSprite*>(m_narrationBar), static_cast<CQorvuSprite*>(m_narrationText),
-          static_cast<CQorvuSprite*>(m_titleText)}) {
+          static_cast<CQorvuSprite*>(m_titleText), static_cast<CQorvuSprite*>(m_titlePlate),
+          static_cast<CQorvuSprite*>(m_buttonPlate), static_cast<CQorvuSprite*>(m_bandSprite)}) {
         if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
             ok = 0;
         }
@@ -638,9 +700,11 @@ void CStartupBaseDialog::Close()
             DeleteInto(m_setup.allocator, *text);
         }
     }
-    if (m_narrationBar != nullptr) {
-        m_narrationBar->Release();
-        DeleteInto(m_setup.allocator, m_narrationBar);
+    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate, &m_buttonPlate, &m_bandSprite}) {
+        if (*sprite != nullptr) {
+            (*sprite)->Release();
+            DeleteInto(m_setup.allocator, *sprite);
+        }
     }
     if (CQorvuDisplayManager* display = GetDisplayManager()) {
         display->CloseWindow(this);

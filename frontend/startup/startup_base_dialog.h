@@ -35,6 +35,11 @@ int GetButtonPlateTop(int screenHeight);
 CImageSprite* MakeStartupPanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent);
 void FreeStartupPanel(ovgl::IMemoryAllocator* allocator, CImageSprite*& panel);
 
+class CStartupBaseDialog;
+// Clears the title plate, draws picture 1003 and then the title's picture into it (startup_titles.h);
+// a negative title, or one without a picture, leaves the plate empty.
+void DrawStartupDialogTitle(CStartupBaseDialog* dialog, int title);
+
 // The plain content view of a start-up page.
 class CStartupBaseView : public CView {
 public:
@@ -82,7 +87,7 @@ public:
     void AttachContent(CView* inner);
     void SetButtonsAndPlatesVisible(int flag);
     void SetHelpButtonVisible(int flag);
-    // Clears the title plate's place and draws a title text into it (empty: the plate only).
+    // A title as text over the title plate, for pages that have no title picture (empty: none).
     void DrawTitleText(const char* title);
 
     DialogSetup m_setup;
@@ -101,6 +106,10 @@ public:
     CFontSprite* m_narrationText = nullptr;
     CImageSprite* m_narrationBar = nullptr;
     CFontSprite* m_titleText = nullptr;
+    // Above the page views, so a page's panels never cover them.
+    CImageSprite* m_titlePlate = nullptr;
+    CImageSprite* m_buttonPlate = nullptr;
+    CImageSprite* m_bandSprite = nullptr; // flag 0x20
 
 protected:
     int m_platesShown = 1;

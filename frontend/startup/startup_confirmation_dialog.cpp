@@ -1,6 +1,7 @@
 #include "frontend/startup/startup_confirmation_dialog.h"
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_titles.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/bytes.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kHelpTopic = 464;
-constexpr char kTitle[] = "ゲーム開始";
 constexpr int kPanelSet = 44, kPanelFirst = 596, kPanelLast = 604;
 constexpr int kTitleBarImage = 1270;
 constexpr int kForceBoxFirst = 1380, kForceBoxLast = 1388;
@@ -203,7 +203,8 @@ void CStartupConfirmationView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
-CStartupConfirmationDialog::CStartupConfirmationDialog() : CStartupTieInPageDialog(kHelpTopic, kTitle)
+CStartupConfirmationDialog::CStartupConfirmationDialog()
+    : CStartupTieInPageDialog(kHelpTopic, startup_title::kConfirmation)
 {
     m_startupFlags |= kButton0 | kButton1;
     m_buttonKind[0] = 0;

@@ -1,5 +1,6 @@
 #include "frontend/startup/tie_in_pages.h"
 
+#include "frontend/startup/startup_titles.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "game/system_data.h"
@@ -218,7 +219,10 @@ void CStartupPocketlarkView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
-CStartupPocketlarkDialog::CStartupPocketlarkDialog() : CStartupTieInPageDialog(kPocketlarkHelpTopic, "モバイル連動") {}
+CStartupPocketlarkDialog::CStartupPocketlarkDialog()
+    : CStartupTieInPageDialog(kPocketlarkHelpTopic, startup_title::kMobileTieIn)
+{
+}
 
 CView* CStartupPocketlarkDialog::MakePageView()
 {
@@ -326,7 +330,7 @@ void CStartupHarrowdeepDialog::Open()
         m_view->Create(m_setup.allocator, m_setup.idBase + 1, m_setup.priority + 1, Rect{0, 0, 1024, 464}, m_content);
         m_view->m_parent = nullptr;
     }
-    DrawTitleText("書籍のご案内");
+    DrawStartupDialogTitle(this, startup_title::kBookTieIn);
     CStartupBaseDialog::Open();
 }
 
@@ -413,7 +417,6 @@ constexpr int kPellagonColumnPictures[2] = {2499, 2500};
 constexpr int kPellagonLabel = 5221, kPellagonIntro = 5222, kPellagonColumnTexts[2] = {5223, 5224};
 constexpr int kPellagonBonusLabel = 5225, kPellagonClosing = 5226;
 constexpr int kBonusLabels[2] = {5227, 5229}, kBonusHeaders[2] = {5228, 5230};
-constexpr char kPellagonTitle[] = "コラボ企画";
 constexpr const char* kBonusButtonCaptions[2] = {"『Pellagon』を遊んで得られる特典",
                                                  "『Teldravine12』を遊んで得られる特典"};
 constexpr const char* kFullWidthDigits[kPellagonBonusCount] = {"１", "２", "３", "４", "５", "６", "７"};
@@ -568,7 +571,7 @@ void CStartupPellagonSpView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
-CStartupTieInPageDialog::CStartupTieInPageDialog(int32_t helpTopic, const char* title) : m_title(title)
+CStartupTieInPageDialog::CStartupTieInPageDialog(int32_t helpTopic, int title) : m_title(title)
 {
     m_helpTopic = helpTopic;
 }
@@ -584,7 +587,7 @@ void CStartupTieInPageDialog::Open()
             m_view->m_parent = nullptr;
         }
     }
-    DrawTitleText(m_title);
+    DrawStartupDialogTitle(this, m_title);
     CStartupBaseDialog::Open();
 }
 
@@ -629,9 +632,18 @@ int CStartupTieInPageDialog::DetachSprites()
     return CStartupBaseDialog::DetachSprites();
 }
 
-CStartupPellagonDialog::CStartupPellagonDialog() : CStartupTieInPageDialog(kPellagonHelpTopic, kPellagonTitle) {}
-CStartupPellagonSp1Dialog::CStartupPellagonSp1Dialog() : CStartupTieInPageDialog(kPellagonHelpTopic, kPellagonTitle) {}
-CStartupPellagonSp2Dialog::CStartupPellagonSp2Dialog() : CStartupTieInPageDialog(kPellagonHelpTopic, kPellagonTitle) {}
+CStartupPellagonDialog::CStartupPellagonDialog()
+    : CStartupTieInPageDialog(kPellagonHelpTopic, startup_title::kSiblingTieIn)
+{
+}
+CStartupPellagonSp1Dialog::CStartupPellagonSp1Dialog()
+    : CStartupTieInPageDialog(kPellagonHelpTopic, startup_title::kSiblingTieIn)
+{
+}
+CStartupPellagonSp2Dialog::CStartupPellagonSp2Dialog()
+    : CStartupTieInPageDialog(kPellagonHelpTopic, startup_title::kSiblingTieIn)
+{
+}
 
 CView* CStartupPellagonDialog::MakePageView()
 {

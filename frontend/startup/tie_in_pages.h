@@ -15,7 +15,7 @@ class CQorvuStrNarButton;
 // The shared body of the tie-in pages: one page view in the content view, under its title.
 class CStartupTieInPageDialog : public CStartupBaseDialog {
 public:
-    CStartupTieInPageDialog(int32_t helpTopic, const char* title);
+    CStartupTieInPageDialog(int32_t helpTopic, int title);
 
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
@@ -30,7 +30,7 @@ protected:
     virtual CView* MakePageView() = 0;
 
 private:
-    const char* m_title;
+    int m_title;
 };
 
 // ---- The mobile service's page ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_titles.h"
 #include "host/clock.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -342,6 +343,7 @@ void CStartupTitleDialog::Open()
                                 Rect{0, 0, ScreenWidth(), ScreenHeight()}, m_content);
         }
     }
+    DrawStartupDialogTitle(this, startup_title::kConfirmation); // the plates stay hidden here
     CStartupBaseDialog::Open();
     CStartupBaseDialog::SetVisible(1);
     SetHelpButtonVisible(0);

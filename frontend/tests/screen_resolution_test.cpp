@@ -9,6 +9,7 @@
 
 #include "frontend/tests/startup_game_fixture.h"
 #include "platform/registry_settings.h"
+#include "ui/widget/scroll_view.h"
 
 namespace {
 
@@ -21,6 +22,17 @@ protected:
         monitor.modes = modes;
         host::headless::SetMonitors({monitor});
         SelectMonitor();
+    }
+    static DialogSetup ListSetup()
+    {
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = 0x51000;
+        setup.width = 1024;
+        setup.height = 388;
+        setup.idBase = 0x10000;
+        setup.dialogId = 26;
+        return setup;
     }
     static std::string Listed(int kind)
     {
@@ -100,6 +112,73 @@ TEST_F(ScreenResolutionTest, AModeTheDisplayRefusesIsNotStored)
     ASSERT_EQ(GetRegistryDword("WindowSizeY", &v), 1);
     EXPECT_EQ(v, 576u);
     EXPECT_EQ(ScreenWidth(), 1024);
+}
+
+TEST_F(ScreenResolutionTest, TheListScrollsAndARowOfTheScrolledListIsThePick)
+{
+    // Thirteen full-screen modes and their windows: more rows than the ten the list shows.
+    UseModes({{1024, 768, 32, 60},
+              {1152, 864, 32, 60},
+              {1280, 720, 32, 60},
+              {1280, 768, 32, 60},
+              {1280, 800, 32, 60},
+              {1280, 960, 32, 60},
+              {1280, 1024, 32, 60},
+              {1360, 768, 32, 60},
+              {1366, 768, 32, 60},
+              {1440, 900, 32, 60},
+              {1600, 900, 32, 60},
+              {1680, 1050, 32, 60},
+              {1920, 1080, 32, 60}});
+    CScreenResolution probe;
+    probe.Setup(ListSetup());
+    probe.Open();
+    ASSERT_NE(probe.m_list, nullptr);
+    EXPECT_EQ(probe.m_fullCount, 13);
+    EXPECT_GT(probe.m_total, 20);
+    EXPECT_EQ(probe.m_list->m_rowCount, uint32_t(probe.m_total));
+    EXPECT_EQ(probe.m_list->m_visibleRows, 10u) << "342 rows of 34";
+    EXPECT_EQ(probe.GetRowEntry(0)->fullScreen, 1);
+    EXPECT_EQ(probe.GetRowEntry(13)->fullScreen, 0) << "the windows after every full-screen row";
+    EXPECT_EQ(probe.GetRowEntry(13)->width, 1024);
+    EXPECT_EQ(probe.GetRowEntry(probe.m_total), nullptr);
+    EXPECT_EQ(probe.GetRowEntry(-1), nullptr);
+    const Rect firstRow = probe.GetRowScreenRect(0);
+    probe.Close();
+
+    uint32_t t = host::TimeGetTime();
+    host::headless::PushMouse(WM_MOUSEMOVE, firstRow.x + 50, firstRow.y + 17, 0, t + 100);
+    host::headless::PushWheel(-3, t + 200); // three rows down
+    ClickCentre(firstRow, t + 600);
+    CScreenResolution list;
+    list.Setup(ListSetup());
+    list.m_startupFlags |= CStartupBaseDialog::kButton1;
+    ASSERT_EQ(list.RunOver(nullptr), 1);
+    int32_t mode[3] = {};
+    ASSERT_EQ(list.GetPickedScreenMode(mode), 1);
+    EXPECT_EQ(mode[0], 1);
+    EXPECT_EQ(mode[1], 1280) << "the fourth mode, 1280 x 768, stands in the first slot after the scroll";
+    EXPECT_EQ(mode[2], 768);
+}
+
+TEST_F(ScreenResolutionTest, TouchesTurnToGesturesOnlyWhileTheListIsOpenAndRightClickCancels)
+{
+    m_display->InputFlags() |= InputFlagBits::kTouchWindow;
+    CScreenResolution list;
+    list.Setup(ListSetup());
+    list.m_startupFlags |= CStartupBaseDialog::kButton1;
+    list.Open();
+    EXPECT_EQ(m_display->InputFlags() & InputFlagBits::kTouchWindow, 0u) << "raw touches off while open";
+    list.Close();
+    EXPECT_NE(m_display->InputFlags() & InputFlagBits::kTouchWindow, 0u) << "put back as it was";
+
+    RightClick(host::TimeGetTime() + 200);
+    CScreenResolution again;
+    again.Setup(ListSetup());
+    again.m_startupFlags |= CStartupBaseDialog::kButton1;
+    EXPECT_EQ(again.RunOver(nullptr), 0);
+    int32_t mode[3] = {};
+    EXPECT_EQ(again.GetPickedScreenMode(mode), 0);
 }
 
 } // namespace

@@ -217,8 +217,8 @@ TEST_F(SettingsDialogTest, ASwipeTurnsToTheNeighbouringShownTabOncePerGesture)
     struct SnapCase {
         int32_t dx, dy, x, y;
     };
-    for (const SnapCase& c : {SnapCase{100, 9, 100, 0}, SnapCase{100, 10, 100, 10}, SnapCase{-3, -40, 0, -40},
-                              SnapCase{0, 0, 0, 0}}) {
+    for (const SnapCase& c :
+         {SnapCase{100, 9, 100, 0}, SnapCase{100, 10, 100, 10}, SnapCase{-3, -40, 0, -40}, SnapCase{0, 0, 0, 0}}) {
         int32_t x = c.dx, y = c.dy;
         SnapPanToAxis(&x, &y);
         EXPECT_EQ(x, c.x) << c.dx << "," << c.dy;
@@ -302,7 +302,7 @@ TEST_F(SettingsDialogTest, APickedScreenModeIsAppliedStoredAndTheNextOpeningKeep
     DialogSetup listSetup = SettingsSetup();
     listSetup.height = 388;
     listProbe.Setup(listSetup);
-    const Rect window1024 = CStartupListPage::GetRowRect(listProbe.m_contentRect, ScreenWidth(), 8, 0, 4);
+    const Rect window1024 = listProbe.GetRowScreenRect(4);
     uint32_t t = host::TimeGetTime();
     ClickCentre(p.tabs[kTabSystem], t + 200);
     ClickCentre(p.choices[kRowMessageSpeed][3], t + 1200); // after the slide
@@ -329,6 +329,29 @@ TEST_F(SettingsDialogTest, APickedScreenModeIsAppliedStoredAndTheNextOpeningKeep
     again.EndOk();
     EXPECT_EQ(GetGameOptions().GetMessageSpeedSetting(), 3);
     again.Close();
+}
+
+TEST_F(SettingsDialogTest, TheModeListsButtonLiesOverTheSecondButtonAndReturnsToTheSettingsUnchanged)
+{
+    const Places p = PlacesOf(2);
+    CStartupConfigurationDlg probe;
+    OpenProbe(probe, 2);
+    probe.SetButtons(-1, 0, -1); // as the list leaves the settings' plate while it runs
+    ASSERT_NE(probe.m_button[1], nullptr);
+    const Rect second = probe.m_button[1]->GetAbsoluteRect();
+    EXPECT_NE(second.x, p.ok.x);
+    probe.Close();
+    ResetConfigEditManager();
+
+    uint32_t t = host::TimeGetTime();
+    ClickCentre(p.tabs[kTabSystem], t + 200);
+    ClickCentre(p.change, t + 1200);
+    ClickCentre(second, t + 2000); // the list's own button, over the settings' second one
+    ClickCentre(p.ok, t + 2800);   // the settings page is back with OK in its place
+    RightClick(t + 6000);
+    EXPECT_EQ(RunSettingsDialog(2), 7) << "closed with OK and no screen change";
+    EXPECT_EQ(ScreenWidth(), 1280);
+    EXPECT_EQ(GetConfigEditManager().m_screenChangePending, 0);
 }
 
 } // namespace

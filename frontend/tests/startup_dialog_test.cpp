@@ -9,8 +9,8 @@
 #include "blit/surface.h"
 #include "frontend/startup/menu_background.h"
 #include "frontend/startup/start_menu_dialog.h"
-#include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/startup_confirmation_dialog.h"
 #include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_list_page.h"
 #include "frontend/startup/title_dialog.h"
@@ -205,6 +205,75 @@ TEST_F(StartupTest, ButtonsStandInTheirSocketsByPresence)
     dialog.DestroyButtons();
     dialog.DetachSprites();
     dialog.ReleaseSurface();
+}
+
+TEST_F(StartupTest, BothPlatesAreSpritesAboveThePageViewsAndFollowThePlatesFlag)
+{
+    m_display->SetScreenSize(1280, 720);
+    CStartupBaseDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    dialog.Setup(setup);
+    dialog.BuildFrame();
+    dialog.CreateParts();
+    ASSERT_NE(dialog.m_titlePlate, nullptr);
+    const Rect plate = GetStartupFrameRect(0, &dialog.m_contentRect);
+    EXPECT_EQ(dialog.m_titlePlate->GetRect().x, plate.x);
+    EXPECT_EQ(dialog.m_titlePlate->GetRect().y, plate.y);
+    // A page view stands at dialog priority + 1 and puts its panels at its own priority and its
+    // texts and arrows up to + 0x2160 above it: the plate is above them all.
+    EXPECT_EQ(dialog.m_titlePlate->GetPriority(), setup.priority + 0x10050);
+    EXPECT_GT(dialog.m_titlePlate->GetPriority(), setup.priority + 1 + 0x2160);
+    ASSERT_NE(dialog.m_buttonPlate, nullptr);
+    EXPECT_EQ(dialog.m_buttonPlate->GetRect().y, GetStartupFrameRect(1, &dialog.m_contentRect).y);
+    EXPECT_EQ(dialog.m_buttonPlate->GetPriority(), dialog.m_titlePlate->GetPriority());
+    EXPECT_LT(dialog.m_buttonPlate->GetPriority(), dialog.m_button[0]->GetPriority()) << "the buttons on top";
+    dialog.SetVisible(1);
+    EXPECT_TRUE(dialog.m_titlePlate->IsVisible());
+    EXPECT_TRUE(dialog.m_buttonPlate->IsVisible());
+    dialog.SetButtonsAndPlatesVisible(0);
+    EXPECT_FALSE(dialog.m_titlePlate->IsVisible()) << "hidden with the plates (the title screen, the start menu)";
+    EXPECT_FALSE(dialog.m_buttonPlate->IsVisible());
+    dialog.SetButtonsAndPlatesVisible(1);
+    EXPECT_TRUE(dialog.m_titlePlate->IsVisible());
+    EXPECT_TRUE(dialog.m_buttonPlate->IsVisible());
+    DrawStartupDialogTitle(&dialog, -1); // the plate only
+    DrawStartupDialogTitle(&dialog, 97); // past the last picture: the plate only
+    DrawStartupDialogTitle(nullptr, 39); // nothing to draw on
+    dialog.Open();
+    dialog.Close();
+    EXPECT_EQ(dialog.m_titlePlate, nullptr) << "freed with the dialog's other parts";
+    EXPECT_EQ(dialog.m_buttonPlate, nullptr);
+    dialog.DestroyButtons();
+    dialog.DetachSprites();
+}
+
+TEST_F(StartupTest, TheBottomBandIsASpriteOnlyWhenAskedAndSitsAtTheBandRow)
+{
+    m_display->SetScreenSize(1280, 800);
+    for (const uint32_t flags : {0u, CStartupBaseDialog::kPaintBand, CStartupBaseDialog::kBandSprite}) {
+        CStartupBaseDialog dialog;
+        DialogSetup setup;
+        setup.allocator = ovgl::GetRootAllocator();
+        dialog.Setup(setup);
+        dialog.m_startupFlags |= flags;
+        dialog.BuildFrame();
+        if (flags != CStartupBaseDialog::kBandSprite) {
+            EXPECT_EQ(dialog.m_bandSprite, nullptr) << flags; // painted into the dialog's surface, or none
+        } else {
+            ASSERT_NE(dialog.m_bandSprite, nullptr);
+            const Rect band = PickStartupLayoutRow(kLayoutBottomBand, 1);
+            EXPECT_EQ(band.h, 216) << "the small layout's band row";
+            EXPECT_EQ(dialog.m_bandSprite->GetRect().y, band.y);
+            EXPECT_EQ(dialog.m_bandSprite->GetRect().h, band.h);
+            EXPECT_EQ(dialog.m_bandSprite->GetPriority(), setup.priority + 288);
+        }
+        dialog.Open();
+        dialog.Close();
+        EXPECT_EQ(dialog.m_bandSprite, nullptr);
+        dialog.DestroyButtons();
+        dialog.DetachSprites();
+    }
 }
 
 TEST_F(StartupTest, ARightClickCancelsWhileButtonOneIsEnabledAndAQuitLeavesTheResult)
@@ -487,9 +556,9 @@ TEST(StartupConfirmationTest, SettingValuesShowTheirTextsAndValuesOutsideTheTabl
         int row, value;
         const char* text;
     };
-    for (const Case& c : {Case{0, 2, "上級"}, Case{1, 2, "なし"}, Case{7, 1, "自勢力のみ多め"}, Case{2, 1, "イベントのみ"},
-                          Case{9, 3, "多め"}, Case{6, 0, "なし"}, Case{0, 3, ""}, Case{2, 2, ""}, Case{0, -1, ""},
-                          Case{10, 0, ""}, Case{-1, 0, ""}}) {
+    for (const Case& c : {Case{0, 2, "上級"}, Case{1, 2, "なし"}, Case{7, 1, "自勢力のみ多め"},
+                          Case{2, 1, "イベントのみ"}, Case{9, 3, "多め"}, Case{6, 0, "なし"}, Case{0, 3, ""},
+                          Case{2, 2, ""}, Case{0, -1, ""}, Case{10, 0, ""}, Case{-1, 0, ""}}) {
         EXPECT_STREQ(GetConfirmationValueText(c.row, c.value), c.text) << c.row << " " << c.value;
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "event/ev_map_view.h"
+#include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -1779,6 +1780,39 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     drawn.emplace(kImageStartupHelpPlate, DrawPlate(80, 60, 0xE0281C12, 0xFF9C7A48, 0xFF120A04));
     drawn.emplace(kImageStartupNarrationBar, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
     drawn.emplace(kImageStartupNarrationBarWide, DrawPlate(484, 40, 0xC0100C08, 0xFF6A5232, 0xFF080604));
+    // The start-up pages' title pictures (image sets 84 and 90), lettered on clear ground: the title
+    // plate under them is drawn by the pages.
+    struct TitleText {
+        int title;
+        const char32_t* text;
+    };
+    constexpr TitleText kTitleTexts[] = {
+        {startup_title::kLoad, U"ロード"},
+        {startup_title::kSettings, U"環境設定"},
+        {startup_title::kScenario, U"シナリオ選択"},
+        {startup_title::kForce, U"勢力選択"},
+        {startup_title::kConfirmation, U"ゲーム開始"},
+        {startup_title::kNewOfficerPlacement, U"新武将登場"},
+        {startup_title::kNewForce, U"新勢力作成"},
+        {startup_title::kNewOfficerMenu, U"新武将登録"},
+        {startup_title::kNewOfficerEdit, U"新武将編集"},
+        {startup_title::kFaceEdit, U"顔編集"},
+        {startup_title::kBirthYearEdit, U"生年一括編集"},
+        {startup_title::kMobileTieIn, U"モバイル連動"},
+        {startup_title::kOfficerMenu, U"武将編集"},
+        {startup_title::kOptionMenu, U"オプション"},
+        {startup_title::kFaceEditMenu, U"武将顔編集"},
+        {startup_title::kAchievements, U"実績"},
+        {startup_title::kDictionary, U"武将事典"},
+        {startup_title::kSiblingTieIn, U"コラボ企画"},
+        {startup_title::kBookTieIn, U"書籍のご案内"},
+    };
+    for (const TitleText& t : kTitleTexts) {
+        Gt4vImage picture(startup_title::kTextW, startup_title::kTextH);
+        const int length = int(std::char_traits<char32_t>::length(t.text));
+        DrawCentredLettering(picture, fontPath, t.text, std::min(36, (startup_title::kTextW - 8) / length), 0xFFE8B0);
+        drawn.emplace(startup_title::PictureOf(t.title), std::move(picture));
+    }
     // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker
     // styles; the number and text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
     DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/startup_titles.h"
 #include "host/bytes.h"
 #include "strategy/screen/force_map_geometry.h"
 #include "tools/qvdata/force_map_pictures.h"
@@ -173,6 +174,35 @@ TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
             EXPECT_EQ(r[3], uint32_t(want.h)) << index;
         }
     }
+}
+
+TEST_F(ImageSetsTest, EveryStartupTitleHasItsPictureInTheSetItsNumberNames)
+{
+    namespace t = startup_title;
+    const int titles[] = {t::kLoad,         t::kSettings,       t::kScenario,
+                          t::kForce,        t::kConfirmation,   t::kNewOfficerPlacement,
+                          t::kNewForce,     t::kNewOfficerMenu, t::kNewOfficerEdit,
+                          t::kFaceEdit,     t::kBirthYearEdit,  t::kMobileTieIn,
+                          t::kOfficerMenu,  t::kOptionMenu,     t::kFaceEditMenu,
+                          t::kAchievements, t::kDictionary,     t::kSiblingTieIn,
+                          t::kBookTieIn};
+    for (const int title : titles) {
+        const int setIndex = t::ImageSetOf(title);
+        ASSERT_GE(setIndex, 0) << title;
+        const ImageSetRow& set = kImageSets[setIndex];
+        const int picture = t::PictureOf(title);
+        ASSERT_TRUE(picture >= set.first && picture <= set.last) << "title " << title << " outside set " << setIndex;
+        const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+        ASSERT_TRUE(v.ok) << title;
+        const auto& r = RectOf(v, set, picture);
+        EXPECT_EQ(r[2], uint32_t(t::kTextW)) << title;
+        EXPECT_EQ(r[3], uint32_t(t::kTextH)) << title;
+    }
+    // 53 is the last of set 84, 96 the last of set 90; past them no picture is read.
+    EXPECT_EQ(t::PictureOf(53), kImageSets[t::kLowSet].last);
+    EXPECT_EQ(t::PictureOf(t::kLast), kImageSets[t::kHighSet].last);
+    EXPECT_EQ(t::PictureOf(t::kLast + 1), -1);
+    EXPECT_EQ(t::PictureOf(-1), -1);
 }
 
 TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorners)
