@@ -735,7 +735,6 @@ void CSoundManager::StopBgmSlotNow()
         m_bgm.streamData->ReleaseRef(); // a stream still reading holds it through its file
         m_bgm.streamData = nullptr;
     }
-    m_bgm.atData.reset();
     m_bgm.stopping = false;
 }
 
@@ -754,31 +753,17 @@ void CSoundManager::StartPendingBgm()
 {
     m_bgm.currentPath = m_bgm.pendingPath;
     m_bgm.pendingPath.clear();
-    if (IsInteractiveBgmPath(m_bgm.currentPath.c_str())) {
-        std::vector<uint8_t> bytes;
-        if (m_bgm.atPlayer == nullptr || !ReadSoundFile(m_bgm.currentPath.c_str(), bytes) || bytes.empty()) {
-            return;
-        }
-        m_bgm.atData = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-        OvslStreamPlayParams params;
-        params.flags = kStreamUseVolume | kStreamDuckable;
-        params.volume = m_bgm.volume;
-        params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
-        const int key = IsBranchingBgmTrack(m_currentBgm) ? GetBgmStartKey(m_currentBgm) : 0;
-        if (!m_bgm.atPlayer->Start(params, key, m_bgm.atData)) {
-            m_bgm.atData.reset();
-            return;
-        }
-        m_bgm.atPlayer->SetLoop(m_bgm.loopCount > 0);
-        return;
-    }
     if (m_bgm.streamData != nullptr) {
         // The last track played out without a stop: its data goes, and the new one still starts.
         m_bgm.streamData->ReleaseRef();
         m_bgm.streamData = nullptr;
     }
-    // A voice container head of its own, kept in memory, over the track's file streamed from disk:
-    // its one entry is the whole file from offset 0.
+    const bool interactive = IsInteractiveBgmPath(m_bgm.currentPath.c_str());
+    if (interactive && m_bgm.atPlayer == nullptr) {
+        return;
+    }
+    // A voice container head of its own, kept in memory, over the track's file streamed through
+    // the engine's files: its one entry is the whole file from offset 0.
     uint8_t head[28] = {'_', 'L', '4', 'V', '0', '0', '0', '0'};
     host::WriteLE32(head + 8, 28);
     host::WriteLE32(head + 12, 28);
@@ -794,7 +779,18 @@ void CSoundManager::StartPendingBgm()
     params.flags = kStreamUseVolume | kStreamDuckable;
     params.volume = m_bgm.volume;
     params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
-    if (m_bgm.player->GetPlayer()->Play(m_bgm.streamData->GetStreamFile(), 0, params) != kOvslOk) {
+    bool started = false;
+    if (interactive) {
+        // The player reads the program and its segments from the file as the piece plays.
+        const int key = IsBranchingBgmTrack(m_currentBgm) ? GetBgmStartKey(m_currentBgm) : 0;
+        started = m_bgm.atPlayer->Start(params, key, m_bgm.streamData);
+        if (started) {
+            m_bgm.atPlayer->SetLoop(m_bgm.loopCount > 0);
+        }
+    } else {
+        started = m_bgm.player->GetPlayer()->Play(m_bgm.streamData->GetStreamFile(), 0, params) == kOvslOk;
+    }
+    if (!started) {
         m_bgm.streamData->ReleaseRef();
         m_bgm.streamData = nullptr;
     }

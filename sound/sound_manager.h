@@ -20,9 +20,8 @@ constexpr int kVoiceStreamCount = ovgl::kInMemoryStreamChannels; // the voice-fi
 struct BgmSlot {
     ovgl::CSoundStreamPlayer* player = nullptr;
     ovgl::CSoundATStreamPlayer* atPlayer = nullptr;
-    ovgl::SoundBytes atData; // the interactive piece playing
     bool ready = false;
-    ovgl::CSoundStreamset* streamData = nullptr; // the plain track playing, streamed from its file
+    ovgl::CSoundStreamset* streamData = nullptr; // the track playing, streamed from its file
     std::string currentPath;
     std::string pendingPath;
     bool stopping = false;

@@ -21,6 +21,8 @@ namespace {
 // The manager over the default data set (build/data), on the loopback device.
 class SoundManagerTest : public ::testing::Test {
 protected:
+    soundtest::EngineSystem m_system; // the music streams from its files through the engine's files
+
     void SetUp() override
     {
         SetSoundDataFolder(QV_DATA_DIR); // the default data set: `make data` first
