@@ -88,29 +88,16 @@ std::string MakeSoundFilePath(const char* relativePath)
     return s_dataFolder.empty() ? std::string(MakeModulePath(relativePath)) : s_dataFolder + "\\" + relativePath;
 }
 
-bool ReadSoundFile(const char* relativePath, std::vector<uint8_t>& out)
+bool OpenSoundFileStream(const char* relativePath, ovgl::CSimpleFileInputStream& stream)
 {
     const std::string path = MakeSoundFilePath(relativePath);
-    const int file = host::OpenFile(path.c_str(), host::kFileRead, host::kOpenExisting);
-    if (file == host::kInvalidFile) {
+    if (stream.Open(path.c_str(), ovgl::kFileModeNativeOnly, 2, 0) == 0) {
         char line[320];
-        std::snprintf(line, sizeof(line), "failed(err [%d]) to open %s to read\n", int(host::GetLastError()),
-                      path.c_str());
+        std::snprintf(line, sizeof(line), "failed(err [%d]) to open %s to read\n", 2, path.c_str());
         LogLine(line);
         return false;
     }
-    int64_t size = 0;
-    bool ok = host::GetFileSize(file, &size) && size >= 0 && size < (int64_t(1) << 30);
-    if (ok) {
-        out.resize(size_t(size));
-        uint32_t got = 0;
-        ok = size == 0 || (host::ReadFile(file, out.data(), uint32_t(size), &got) && got == uint32_t(size));
-    }
-    host::CloseFile(file);
-    if (!ok) {
-        out.clear();
-    }
-    return ok;
+    return true;
 }
 
 CSoundManager::CSoundManager()
@@ -260,17 +247,12 @@ bool CSoundManager::LoadBank(int bank)
         return true;
     }
     const std::string base = GetSoundBankPath(bank);
-    std::vector<uint8_t> header, data;
-    if (!ReadSoundFile((base + ".whd").c_str(), header) || !ReadSoundFile((base + ".wbd").c_str(), data)) {
+    ovgl::CSimpleFileInputStream headerStream, dataStream;
+    if (!OpenSoundFileStream((base + ".whd").c_str(), headerStream) ||
+        !OpenSoundFileStream((base + ".wbd").c_str(), dataStream)) {
         return false;
     }
-    if (GetBankFileBody(header, "_HBW").empty() || GetBankFileBody(data, "_DBW").empty()) {
-        LogLine(("sound: bank " + base + " has a bad head\n").c_str());
-        return false;
-    }
-    ovgl::CByteArrayInputStream headerStream, dataStream;
-    headerStream.Attach(header.data(), 0, uint32_t(header.size()));
-    dataStream.Attach(data.data(), 0, uint32_t(data.size()));
+    // Each reader checks its head and reads the body the head gives.
     ovgl::CSoundBankHeaderData* headerData = ovgl::LoadSoundBankHeader(m_soundDevice, headerStream);
     ovgl::CSoundBankData* bankData = ovgl::LoadSoundBankData(m_soundDevice, dataStream);
     const bool set = m_effects->SetBank(headerData, bankData, bank);
@@ -301,13 +283,12 @@ bool CSoundManager::LoadChannelSound(int channel, int id)
         m_channelSound[channel] = id;
         return true;
     }
-    std::vector<uint8_t> file;
-    if (!ReadSoundFile(GetVoiceFilePath(id), file)) {
+    ovgl::CSimpleFileInputStream stream;
+    if (!OpenSoundFileStream(GetVoiceFilePath(id), stream)) {
         return false;
     }
-    ovgl::CByteArrayInputStream stream;
-    stream.Attach(file.data(), 0, uint32_t(file.size()));
-    ovgl::CSoundStreamset* data = ovgl::LoadSoundStreamset(m_soundDevice, stream);
+    ovgl::CSoundStreamset* data = ovgl::LoadSoundStreamset(m_soundDevice, stream); // read whole
+    stream.Close();
     if (data == nullptr) {
         return false;
     }
