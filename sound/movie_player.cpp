@@ -15,6 +15,7 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "platform/shell_hooks.h"
+#include "sound/engine/sound_stream_file.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
@@ -409,15 +410,17 @@ bool CMoviePlayer::Play()
     }
     const char* relative = GetMoviePath(m_params.index, m_params.low);
     const std::string path = relative != nullptr ? MakeSoundFilePath(relative) : std::string();
-    const int file = host::OpenFile(path.c_str(), host::kFileRead, host::kOpenExisting);
-    if (file == host::kInvalidFile) {
+    // Only a test that the file opens through the engine's files; the decoder opens it itself.
+    ovgl::CFileSystem* fs = ovgl::GetSoundFileSystem();
+    ovgl::FileHandle handle = 0;
+    const int r = fs != nullptr ? fs->Open(path.c_str(), ovgl::kFileModeRead, 5, &handle, 0, 0) : ovgl::kFsNotRunning;
+    if (r != ovgl::kFsOk) {
         char line[320];
-        std::snprintf(line, sizeof(line), "failed(err [%d]) to open %s to read\n", int(host::GetLastError()),
-                      path.c_str());
+        std::snprintf(line, sizeof(line), "failed(err [%d]) to open %s to read\n", r, path.c_str());
         LogLine(line);
         return false;
     }
-    host::CloseFile(file);
+    fs->Close(&handle, 0);
     Start();
     return true;
 }

@@ -186,11 +186,25 @@ int PlayStrategyVoiceForType(int voiceType, int column)
     return PlayStrategyVoiceLine(GetStrategyVoiceRow(voiceType), column);
 }
 
+int PlayCommonVoiceDN(int code)
+{
+    static const int kLines[] = {1510, 1512, 1515}; // "S_DN_01" .. "S_DN_03"
+    return code >= 0 && code < 3 ? Play(PickSoundVariant(kLines[code])) : -1;
+}
+
+int PlayCommonVoiceBK(int code)
+{
+    static const int kLines[] = {1496, 1498, 1500, 1502, 1504, 1506, 1508}; // "S_BK_01" .. "S_BK_07"
+    return code >= 0 && code < 7 ? Play(PickSoundVariant(kLines[code])) : -1;
+}
+
 int PlayStrategyVoiceForSituation(bool familiar, bool ruler, int situation, int voiceType)
 {
-    static const int kShared[] = {1510, 1512, 1515, 1496, 1498, 1500, 1502, 1504, 1506, 1508};
-    if (situation >= 16 && situation <= 25) {
-        return Play(PickSoundVariant(kShared[situation - 16]));
+    if (situation >= 16 && situation <= 18) {
+        return PlayCommonVoiceDN(situation - 16);
+    }
+    if (situation >= 19 && situation <= 25) {
+        return PlayCommonVoiceBK(situation - 19);
     }
     int column = -1;
     if ((situation >= 0 && situation <= 10) || situation == 12 || situation == 13) {

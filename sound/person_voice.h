@@ -15,6 +15,9 @@ int PlayPersonDuelVoice(const CPerson* officer, int situation);
 int PlayStrategyVoiceForSituation(bool familiar, bool ruler, int situation, int voiceType);
 int PlayStrategyVoiceForType(int voiceType, int column);
 int PlayStrategyVoiceLine(int row, int column);
+// The lines every officer shares, by number: "S_DN_01".."S_DN_03" (0..2), "S_BK_01".."S_BK_07" (0..6).
+int PlayCommonVoiceDN(int code);
+int PlayCommonVoiceBK(int code);
 int PlayBattleVoiceLine(int voiceType, int column);
 int PlayDuelVoiceLine(int voiceType, int column);
 // A tactic's shout: the officer's own tactic when none is given; always the same line of his for

@@ -88,29 +88,16 @@ std::string MakeSoundFilePath(const char* relativePath)
     return s_dataFolder.empty() ? std::string(MakeModulePath(relativePath)) : s_dataFolder + "\\" + relativePath;
 }
 
-bool ReadSoundFile(const char* relativePath, std::vector<uint8_t>& out)
+bool OpenSoundFileStream(const char* relativePath, ovgl::CSimpleFileInputStream& stream)
 {
     const std::string path = MakeSoundFilePath(relativePath);
-    const int file = host::OpenFile(path.c_str(), host::kFileRead, host::kOpenExisting);
-    if (file == host::kInvalidFile) {
+    if (stream.Open(path.c_str(), ovgl::kFileModeNativeOnly, 2, 0) == 0) {
         char line[320];
-        std::snprintf(line, sizeof(line), "failed(err [%d]) to open %s to read\n", int(host::GetLastError()),
-                      path.c_str());
+        std::snprintf(line, sizeof(line), "failed(err [%d]) to open %s to read\n", 2, path.c_str());
         LogLine(line);
         return false;
     }
-    int64_t size = 0;
-    bool ok = host::GetFileSize(file, &size) && size >= 0 && size < (int64_t(1) << 30);
-    if (ok) {
-        out.resize(size_t(size));
-        uint32_t got = 0;
-        ok = size == 0 || (host::ReadFile(file, out.data(), uint32_t(size), &got) && got == uint32_t(size));
-    }
-    host::CloseFile(file);
-    if (!ok) {
-        out.clear();
-    }
-    return ok;
+    return true;
 }
 
 CSoundManager::CSoundManager()
@@ -260,17 +247,12 @@ bool CSoundManager::LoadBank(int bank)
         return true;
     }
     const std::string base = GetSoundBankPath(bank);
-    std::vector<uint8_t> header, data;
-    if (!ReadSoundFile((base + ".whd").c_str(), header) || !ReadSoundFile((base + ".wbd").c_str(), data)) {
+    ovgl::CSimpleFileInputStream headerStream, dataStream;
+    if (!OpenSoundFileStream((base + ".whd").c_str(), headerStream) ||
+        !OpenSoundFileStream((base + ".wbd").c_str(), dataStream)) {
         return false;
     }
-    if (GetBankFileBody(header, "_HBW").empty() || GetBankFileBody(data, "_DBW").empty()) {
-        LogLine(("sound: bank " + base + " has a bad head\n").c_str());
-        return false;
-    }
-    ovgl::CByteArrayInputStream headerStream, dataStream;
-    headerStream.Attach(header.data(), 0, uint32_t(header.size()));
-    dataStream.Attach(data.data(), 0, uint32_t(data.size()));
+    // Each reader checks its head and reads the body the head gives.
     ovgl::CSoundBankHeaderData* headerData = ovgl::LoadSoundBankHeader(m_soundDevice, headerStream);
     ovgl::CSoundBankData* bankData = ovgl::LoadSoundBankData(m_soundDevice, dataStream);
     const bool set = m_effects->SetBank(headerData, bankData, bank);
@@ -301,13 +283,12 @@ bool CSoundManager::LoadChannelSound(int channel, int id)
         m_channelSound[channel] = id;
         return true;
     }
-    std::vector<uint8_t> file;
-    if (!ReadSoundFile(GetVoiceFilePath(id), file)) {
+    ovgl::CSimpleFileInputStream stream;
+    if (!OpenSoundFileStream(GetVoiceFilePath(id), stream)) {
         return false;
     }
-    ovgl::CByteArrayInputStream stream;
-    stream.Attach(file.data(), 0, uint32_t(file.size()));
-    ovgl::CSoundStreamset* data = ovgl::LoadSoundStreamset(m_soundDevice, stream);
+    ovgl::CSoundStreamset* data = ovgl::LoadSoundStreamset(m_soundDevice, stream); // read whole
+    stream.Close();
     if (data == nullptr) {
         return false;
     }
@@ -735,7 +716,6 @@ void CSoundManager::StopBgmSlotNow()
         m_bgm.streamData->ReleaseRef(); // a stream still reading holds it through its file
         m_bgm.streamData = nullptr;
     }
-    m_bgm.atData.reset();
     m_bgm.stopping = false;
 }
 
@@ -754,31 +734,17 @@ void CSoundManager::StartPendingBgm()
 {
     m_bgm.currentPath = m_bgm.pendingPath;
     m_bgm.pendingPath.clear();
-    if (IsInteractiveBgmPath(m_bgm.currentPath.c_str())) {
-        std::vector<uint8_t> bytes;
-        if (m_bgm.atPlayer == nullptr || !ReadSoundFile(m_bgm.currentPath.c_str(), bytes) || bytes.empty()) {
-            return;
-        }
-        m_bgm.atData = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-        OvslStreamPlayParams params;
-        params.flags = kStreamUseVolume | kStreamDuckable;
-        params.volume = m_bgm.volume;
-        params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
-        const int key = IsBranchingBgmTrack(m_currentBgm) ? GetBgmStartKey(m_currentBgm) : 0;
-        if (!m_bgm.atPlayer->Start(params, key, m_bgm.atData)) {
-            m_bgm.atData.reset();
-            return;
-        }
-        m_bgm.atPlayer->SetLoop(m_bgm.loopCount > 0);
-        return;
-    }
     if (m_bgm.streamData != nullptr) {
         // The last track played out without a stop: its data goes, and the new one still starts.
         m_bgm.streamData->ReleaseRef();
         m_bgm.streamData = nullptr;
     }
-    // A voice container head of its own, kept in memory, over the track's file streamed from disk:
-    // its one entry is the whole file from offset 0.
+    const bool interactive = IsInteractiveBgmPath(m_bgm.currentPath.c_str());
+    if (interactive && m_bgm.atPlayer == nullptr) {
+        return;
+    }
+    // A voice container head of its own, kept in memory, over the track's file streamed through
+    // the engine's files: its one entry is the whole file from offset 0.
     uint8_t head[28] = {'_', 'L', '4', 'V', '0', '0', '0', '0'};
     host::WriteLE32(head + 8, 28);
     host::WriteLE32(head + 12, 28);
@@ -794,7 +760,18 @@ void CSoundManager::StartPendingBgm()
     params.flags = kStreamUseVolume | kStreamDuckable;
     params.volume = m_bgm.volume;
     params.loopCount = m_bgm.loopCount > 0 ? -1 : 0;
-    if (m_bgm.player->GetPlayer()->Play(m_bgm.streamData->GetStreamFile(), 0, params) != kOvslOk) {
+    bool started = false;
+    if (interactive) {
+        // The player reads the program and its segments from the file as the piece plays.
+        const int key = IsBranchingBgmTrack(m_currentBgm) ? GetBgmStartKey(m_currentBgm) : 0;
+        started = m_bgm.atPlayer->Start(params, key, m_bgm.streamData);
+        if (started) {
+            m_bgm.atPlayer->SetLoop(m_bgm.loopCount > 0);
+        }
+    } else {
+        started = m_bgm.player->GetPlayer()->Play(m_bgm.streamData->GetStreamFile(), 0, params) == kOvslOk;
+    }
+    if (!started) {
         m_bgm.streamData->ReleaseRef();
         m_bgm.streamData = nullptr;
     }

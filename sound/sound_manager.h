@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ovgl/input_stream.h"
 #include "sound/engine/at_stream_player.h"
 #include "sound/engine/sound_objects.h"
 #include "sound/library/ovsl_device.h"
@@ -20,9 +21,8 @@ constexpr int kVoiceStreamCount = ovgl::kInMemoryStreamChannels; // the voice-fi
 struct BgmSlot {
     ovgl::CSoundStreamPlayer* player = nullptr;
     ovgl::CSoundATStreamPlayer* atPlayer = nullptr;
-    ovgl::SoundBytes atData; // the interactive piece playing
     bool ready = false;
-    ovgl::CSoundStreamset* streamData = nullptr; // the plain track playing, streamed from its file
+    ovgl::CSoundStreamset* streamData = nullptr; // the track playing, streamed from its file
     std::string currentPath;
     std::string pendingPath;
     bool stopping = false;
@@ -146,5 +146,6 @@ private:
 void SetSoundDataFolder(const char* folder);
 // The full path of a file of the program folder (or of that folder).
 std::string MakeSoundFilePath(const char* relativePath);
-// Reads a file of the program folder whole; false when it cannot be opened or read.
-bool ReadSoundFile(const char* relativePath, std::vector<uint8_t>& out);
+// Opens a file of the program folder as an input stream of the engine's files; false (with a log
+// line) when it cannot be opened.
+bool OpenSoundFileStream(const char* relativePath, ovgl::CSimpleFileInputStream& stream);

@@ -9,6 +9,7 @@
 #include "battle/sim/battle_state.h"
 #include "host/audio_device.h"
 #include "host/headless/headless.h"
+#include "ovgl/system.h"
 #include "sound/sound_front.h"
 #include "sound/sound_manager.h"
 
@@ -17,10 +18,16 @@ namespace {
 constexpr int kHit = 112;   // throttled
 constexpr int kShout = 120; // not throttled
 
+// Never destroyed: the banks open through the engine's files, which live in it.
+alignas(64) uint8_t s_systemBlock[96u << 20];
+
 class BattleSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (ovgl::GetSystem() == nullptr) {
+            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+        }
         SetSoundDataFolder(QV_DATA_DIR);
         ShutdownSoundManager();
         ASSERT_NE(InitSoundManager(), nullptr);

@@ -1,6 +1,7 @@
 #include "sound/engine/at_stream_engine.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "host/clock.h"
 #include "platform/err_log_file.h"
@@ -109,11 +110,12 @@ void CSoundATStreamEngine::Shutdown()
     m_lock.Enter();
     for (int i = 0; i < m_slotCount; ++i) {
         m_players[i].Destroy(); // stops at once
-        m_slotData[i].reset();
+        m_slotData[i].Reset();
         m_slotUse[i] = SlotUse::Free;
     }
-    for (Segment& s : m_nodes) {
-        s = Segment();
+    for (int i = 0; i < kATMaxSlots; ++i) {
+        m_nodes[i] = Segment();
+        m_files[i].Close();
     }
     m_queueCount = 0;
     m_stoppingCount = 0;
@@ -126,7 +128,8 @@ void CSoundATStreamEngine::Shutdown()
 int CSoundATStreamEngine::TakeNode()
 {
     for (int i = 0; i < m_slotCount; ++i) {
-        if (m_nodes[i].id == 0) {
+        // A stream core that has just ended may still hold the node's file for a moment.
+        if (m_nodes[i].id == 0 && !m_files[i].IsInUse()) {
             m_nodes[i] = Segment();
             m_nodes[i].id = m_nextId;
             m_nextId = m_nextId == 0xFFFFFFFFu ? 1 : m_nextId + 1; // never 0
@@ -139,6 +142,7 @@ int CSoundATStreamEngine::TakeNode()
 void CSoundATStreamEngine::FreeNode(int n)
 {
     m_nodes[n] = Segment();
+    m_files[n].Close();
 }
 
 int CSoundATStreamEngine::TakeFreeSlot()
@@ -154,15 +158,29 @@ int CSoundATStreamEngine::TakeFreeSlot()
 void CSoundATStreamEngine::FreeSlot(int slot)
 {
     m_slotUse[slot] = SlotUse::Free;
-    m_slotData[slot].reset();
+    m_slotData[slot].Reset();
 }
 
-bool CSoundATStreamEngine::OpenPart(Segment& s, const SoundBytes& file, uint64_t offset, uint64_t size)
+bool CSoundATStreamEngine::OpenPart(int node, Segment& s, COvslStrFile* parent, uint64_t offset, uint64_t size)
 {
-    if (file == nullptr || size == 0 || offset > file->size() || size > file->size() - offset) {
+    if (parent == nullptr || !parent->IsOpen() || size == 0 || offset > parent->GetSize() ||
+        size > parent->GetSize() - offset) {
         return false;
     }
-    s.file = file;
+    CCachedSoundStreamFile& file = m_files[node];
+    file.Close();
+    int32_t r = kOvslBadArgument;
+    if (parent->IsMemory()) {
+        r = file.OpenMemory(parent->GetPointer(offset), size);
+    } else if (auto* engineFile = dynamic_cast<CSoundStreamFile*>(parent); engineFile != nullptr) {
+        r = file.OpenPart(engineFile->GetHandle(), offset, size);
+    } else {
+        LogLine("sound: a music segment needs a file of the engine's files\n");
+    }
+    if (r != kOvslOk) {
+        return false;
+    }
+    s.parent = COvslStrFileRef(parent);
     s.offset = offset;
     s.size = size;
     s.open = true;
@@ -196,7 +214,7 @@ uint32_t CSoundATStreamEngine::ClockStep(uint32_t elapsed) const
     return uint32_t(double(elapsed) * std::exp2(double(m_pitch)));
 }
 
-uint32_t CSoundATStreamEngine::QueueSegment(const SoundBytes& file, uint64_t offset, uint64_t size, uint32_t startLead,
+uint32_t CSoundATStreamEngine::QueueSegment(COvslStrFile* file, uint64_t offset, uint64_t size, uint32_t startLead,
                                             uint32_t length, uint32_t playFlags, uint32_t tag)
 {
     Hold hold(m_lock);
@@ -208,7 +226,7 @@ uint32_t CSoundATStreamEngine::QueueSegment(const SoundBytes& file, uint64_t off
         return 0;
     }
     Segment& s = m_nodes[n];
-    if (!OpenPart(s, file, offset, size)) {
+    if (!OpenPart(n, s, file, offset, size)) {
         FreeNode(n);
         return 0;
     }
@@ -220,7 +238,7 @@ uint32_t CSoundATStreamEngine::QueueSegment(const SoundBytes& file, uint64_t off
     return s.id;
 }
 
-uint32_t CSoundATStreamEngine::QueueLinkedSegment(int32_t start, uint32_t linkFlags, const SoundBytes& file,
+uint32_t CSoundATStreamEngine::QueueLinkedSegment(int32_t start, uint32_t linkFlags, COvslStrFile* file,
                                                   uint64_t offset, uint64_t size, uint32_t rate, uint32_t loopStart,
                                                   uint32_t loopLength, uint32_t fadeIn, uint32_t fadeOut,
                                                   uint32_t predecessorEnd, uint32_t playFlags, uint32_t tag)
@@ -234,7 +252,7 @@ uint32_t CSoundATStreamEngine::QueueLinkedSegment(int32_t start, uint32_t linkFl
         return 0;
     }
     Segment& s = m_nodes[n];
-    if (!OpenPart(s, file, offset, size)) {
+    if (!OpenPart(n, s, file, offset, size)) {
         FreeNode(n);
         return 0;
     }
@@ -290,7 +308,7 @@ uint32_t CSoundATStreamEngine::QueueLinkedSegment(int32_t start, uint32_t linkFl
     return s.id;
 }
 
-bool CSoundATStreamEngine::ReplaceSegment(uint32_t id, const SoundBytes& file, uint64_t offset, uint64_t size,
+bool CSoundATStreamEngine::ReplaceSegment(uint32_t id, COvslStrFile* file, uint64_t offset, uint64_t size,
                                           uint32_t startLead, uint32_t length, uint32_t playFlags, uint32_t tag)
 {
     Hold hold(m_lock);
@@ -326,8 +344,10 @@ bool CSoundATStreamEngine::ReplaceSegment(uint32_t id, const SoundBytes& file, u
     Segment& s = m_nodes[m_queue[at]];
     Segment fresh;
     fresh.id = s.id;
-    if (!OpenPart(fresh, file, offset, size)) {
-        return false; // the queued one stays as it was
+    // A part outside the file leaves the queued one as it was; one the file system refuses after
+    // the node's file was closed leaves it silent (its play fails).
+    if (!OpenPart(m_queue[at], fresh, file, offset, size)) {
+        return false;
     }
     fresh.startLead = startLead;
     fresh.end = startLead + length;
@@ -405,13 +425,13 @@ OvslStreamPlayer* CSoundATStreamEngine::AcquireDirectSlot()
     return &m_players[slot];
 }
 
-void CSoundATStreamEngine::ReleaseDirectSlot(bool keepSounding, const SoundBytes& data)
+void CSoundATStreamEngine::ReleaseDirectSlot(bool keepSounding, COvslStrFile* data)
 {
     Hold hold(m_lock);
     if (m_directSlot < 0) {
         return;
     }
-    m_slotData[m_directSlot] = keepSounding ? data : nullptr;
+    m_slotData[m_directSlot] = COvslStrFileRef(keepSounding ? data : nullptr);
     m_slotUse[m_directSlot] = keepSounding ? SlotUse::Busy : SlotUse::Free;
     m_directSlot = -1;
 }
@@ -672,14 +692,13 @@ void CSoundATStreamEngine::Pass(uint32_t now)
                 params.flags = (params.flags & ~0xC000u) | kStreamStartKindMs;
                 params.startValue = s.startPosition;
             }
-            const std::span<const uint8_t> bytes(s.file->data() + s.offset, size_t(s.size));
-            if (m_players[slot].Play(bytes, 0, params) != kOvslOk) {
+            if (m_players[slot].Play(&m_files[m_queue[q]], 0, params) != kOvslOk) {
                 s.open = false; // silent until its end passes
                 s.lastTick = now;
                 continue;
             }
             m_slotUse[slot] = SlotUse::Segment;
-            m_slotData[slot] = s.file;
+            m_slotData[slot] = s.parent;
             s.slot = slot;
             s.lastTick = now;
             Pump(SlotMask(slot));
@@ -691,7 +710,8 @@ void CSoundATStreamEngine::Pass(uint32_t now)
             FreeSlot(s.slot);
             s.slot = -1;
             s.open = false;
-            s.file.reset();
+            s.parent.Reset();
+            m_files[m_queue[q]].Close();
             s.started = true;
             s.lastTick = now;
             if (!(s.flags & kSegmentEndless) && s.position >= s.end) {
@@ -742,6 +762,45 @@ void CSoundATStreamEngine::Pass(uint32_t now)
             break;
         }
     }
+}
+
+void CCachedSoundStreamFile::Close()
+{
+    GetLock().Enter();
+    ResetCache();
+    CSoundStreamFile::Close();
+    GetLock().Leave();
+}
+
+int32_t CCachedSoundStreamFile::Read(void* out, uint32_t size, uint64_t offset)
+{
+    GetLock().Enter();
+    int32_t r = kOvslOk;
+    if (m_cache != nullptr && out != nullptr && offset < m_cacheSize && IsOpen()) {
+        const uint64_t inCache = m_cacheSize - offset < size ? m_cacheSize - offset : size;
+        std::memcpy(out, m_cache + offset, size_t(inCache));
+        if (inCache < size) {
+            r = CSoundStreamFile::Read(static_cast<uint8_t*>(out) + inCache, size - uint32_t(inCache),
+                                       offset + inCache);
+        }
+    } else {
+        r = CSoundStreamFile::Read(out, size, offset);
+    }
+    GetLock().Leave();
+    return r;
+}
+
+void CCachedSoundStreamFile::SetCache(const uint8_t* data, uint64_t size)
+{
+    GetLock().Enter();
+    m_cache = data;
+    m_cacheSize = data != nullptr ? size : 0;
+    GetLock().Leave();
+}
+
+void CCachedSoundStreamFile::ResetCache()
+{
+    SetCache(nullptr, 0);
 }
 
 } // namespace ovgl

@@ -5,15 +5,30 @@
 #include <vector>
 
 #include "host/thread.h"
+#include "sound/engine/sound_stream_file.h"
 #include "sound/engine/sound_thread.h"
+#include "sound/library/ovsl_str_file.h"
 #include "sound/library/ovsl_stream_player.h"
 
 class OvslDevice;
 
 namespace ovgl {
 
-// The bytes of a music file, shared by the player that read it and the segments that play from it.
-using SoundBytes = std::shared_ptr<const std::vector<uint8_t>>;
+// A segment's own file: a part of the music file, read through the engine's files. Reads take
+// what lies in the cache first; nothing fills the cache in this program, so every read goes to
+// the file.
+class CCachedSoundStreamFile : public CSoundStreamFile {
+public:
+    void Close() override;
+    int32_t Read(void* out, uint32_t size, uint64_t offset) override;
+    // The bytes at the part's offsets 0..size-1, kept by the caller; ResetCache forgets them.
+    void SetCache(const uint8_t* data, uint64_t size);
+    void ResetCache();
+
+private:
+    const uint8_t* m_cache = nullptr;
+    uint64_t m_cacheSize = 0;
+};
 
 constexpr int kATMaxSlots = 4;
 
@@ -43,12 +58,12 @@ public:
     static CSoundATStreamEngine* Create(const ATStreamEngineParams& params);
     void Release(); // shuts down and frees
 
-    uint32_t QueueSegment(const SoundBytes& file, uint64_t offset, uint64_t size, uint32_t startLead, uint32_t length,
+    uint32_t QueueSegment(COvslStrFile* file, uint64_t offset, uint64_t size, uint32_t startLead, uint32_t length,
                           uint32_t playFlags, uint32_t tag);
-    uint32_t QueueLinkedSegment(int32_t start, uint32_t linkFlags, const SoundBytes& file, uint64_t offset,
-                                uint64_t size, uint32_t rate, uint32_t loopStart, uint32_t loopLength, uint32_t fadeIn,
+    uint32_t QueueLinkedSegment(int32_t start, uint32_t linkFlags, COvslStrFile* file, uint64_t offset, uint64_t size,
+                                uint32_t rate, uint32_t loopStart, uint32_t loopLength, uint32_t fadeIn,
                                 uint32_t fadeOut, uint32_t predecessorEnd, uint32_t playFlags, uint32_t tag);
-    bool ReplaceSegment(uint32_t id, const SoundBytes& file, uint64_t offset, uint64_t size, uint32_t startLead,
+    bool ReplaceSegment(uint32_t id, COvslStrFile* file, uint64_t offset, uint64_t size, uint32_t startLead,
                         uint32_t length, uint32_t playFlags, uint32_t tag);
     bool HasFreeNode();
     bool IsQueueEmpty();
@@ -57,7 +72,7 @@ public:
     int64_t GetSegmentPosition(uint32_t id); // ms, -1 when stopped or unknown
 
     OvslStreamPlayer* AcquireDirectSlot();
-    void ReleaseDirectSlot(bool keepSounding, const SoundBytes& data);
+    void ReleaseDirectSlot(bool keepSounding, COvslStrFile* data);
     void StopAll();
     bool RemoveSegment(uint32_t id, uint32_t fadeMs);
     void PauseAll();
@@ -74,8 +89,8 @@ public:
 
 private:
     struct Segment {
-        uint32_t id = 0; // 0 free
-        SoundBytes file;
+        uint32_t id = 0;        // 0 free
+        COvslStrFileRef parent; // the music file the part was cut from, held while it plays
         uint64_t offset = 0, size = 0;
         bool open = false;
         int slot = -1;
@@ -105,7 +120,8 @@ private:
     void FreeNode(int n);
     int TakeFreeSlot();
     void FreeSlot(int slot);
-    bool OpenPart(Segment& s, const SoundBytes& file, uint64_t offset, uint64_t size);
+    // Opens the node's file on that part of the parent (an engine file, or one in memory).
+    bool OpenPart(int node, Segment& s, COvslStrFile* parent, uint64_t offset, uint64_t size);
     void RemoveFromQueue(int at);
     void Remaining(const Segment& s, bool* hasEnd, uint32_t* remaining) const;
     void UpdatePosition(Segment& s, uint32_t now);
@@ -122,10 +138,11 @@ private:
     uint32_t m_now = 0;
     OvslStreamPlayer m_players[kATMaxSlots];
     SlotUse m_slotUse[kATMaxSlots] = {};
-    SoundBytes m_slotData[kATMaxSlots];
+    COvslStrFileRef m_slotData[kATMaxSlots];
     int m_directSlot = -1;
     Segment m_nodes[kATMaxSlots];
-    int m_queue[kATMaxSlots] = {}; // node indexes in playing order
+    CCachedSoundStreamFile m_files[kATMaxSlots]; // each node's part
+    int m_queue[kATMaxSlots] = {};               // node indexes in playing order
     int m_queueCount = 0;
     int m_stopping[kATMaxSlots] = {};
     int m_stoppingCount = 0;

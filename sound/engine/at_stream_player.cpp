@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/clock.h"
 #include "platform/err_log_file.h"
 #include "sound/library/ovsl_device.h"
@@ -165,8 +166,8 @@ void CSoundATStreamPlayer::Close()
     }
     m_engine->Release();
     m_engine = nullptr;
-    m_data.reset();
-    m_startData.reset();
+    m_data.Reset();
+    m_startData.Reset();
     m_lock.Delete();
 }
 
@@ -198,14 +199,24 @@ uint32_t CSoundATStreamPlayer::GetPassInterval()
     return fading ? kFadePassMs : kPassMs;
 }
 
-bool CSoundATStreamPlayer::Start(const OvslStreamPlayParams& params, int startKey, const SoundBytes& data,
+bool CSoundATStreamPlayer::Start(const OvslStreamPlayParams& params, int startKey, CSoundStreamset* data)
+{
+    const std::span<const uint8_t> kept = data != nullptr ? data->GetData() : std::span<const uint8_t>();
+    if (kept.size() < kStreamsetHeadSize + 4) {
+        LogLine("sound: music data without an entry table\n");
+        return false;
+    }
+    return Start(params, startKey, data->GetStreamFile(), host::ReadLE32(kept.data() + kStreamsetHeadSize));
+}
+
+bool CSoundATStreamPlayer::Start(const OvslStreamPlayParams& params, int startKey, COvslStrFile* file,
                                  uint32_t entryBase)
 {
     Hold hold(m_lock);
-    if (m_state.load() == kATClosed || data == nullptr || entryBase >= data->size()) {
+    if (m_state.load() == kATClosed || file == nullptr || !file->IsOpen() || entryBase >= file->GetSize()) {
         return false;
     }
-    m_startData = data;
+    m_startData = COvslStrFileRef(file);
     m_startBase = entryBase;
     m_startParams = params;
     m_startKey = startKey;
@@ -232,7 +243,7 @@ bool CSoundATStreamPlayer::Stop(uint32_t fadeMs)
         return false;
     }
     m_hasStart = false; // a start not yet taken is dropped
-    m_startData.reset();
+    m_startData.Reset();
     m_commands = (m_commands & ~kCmdStart) | kCmdStop;
     m_stopTime = fadeMs;
     Wake();
@@ -348,24 +359,38 @@ int CSoundATStreamPlayer::GetMode()
 bool CSoundATStreamPlayer::TakeStart(uint32_t now)
 {
     m_data = m_startData;
-    m_startData.reset();
+    m_startData.Reset();
     m_hasStart = false;
     m_commands &= ~kCmdStart;
     m_entryBase = m_startBase;
     m_branchKey = m_startKey;
     m_state = kATStarting;
     OvslStreamPlayParams params = m_startParams;
-    const std::span<const uint8_t> entry(m_data->data() + m_entryBase, m_data->size() - m_entryBase);
-    AtProgramKind kind = CAtProgram::Sniff(entry);
+    // The header, and for a program the rest of it, read from the file into the program buffer.
+    COvslStrFile* file = m_data.Get();
+    const uint64_t entryBytes = file->GetSize() > m_entryBase ? file->GetSize() - m_entryBase : 0;
+    const uint32_t headBytes = uint32_t(entryBytes < kAtHeaderSize ? entryBytes : kAtHeaderSize);
+    if (headBytes == 0 || file->Read(m_program.data(), headBytes, m_entryBase) != kOvslOk) {
+        LogLine("sound: a music file cannot be read\n");
+        EndPiece(false);
+        return false;
+    }
+    const std::span<const uint8_t> head(m_program.data(), headBytes);
+    AtProgramKind kind = CAtProgram::Sniff(head);
     if (kind != AtProgramKind::Plain) {
-        const uint32_t total = CAtProgram::GetProgramSize(entry);
-        if (total == 0 || total > m_programCapacity || total > entry.size()) {
+        const uint32_t total = CAtProgram::GetProgramSize(head);
+        if (total < kAtHeaderSize || total > m_programCapacity || total > entryBytes) {
             LogLine("sound: a music program does not fit its buffer\n");
             EndPiece(false);
             return false;
         }
-        std::memcpy(m_program.data(), entry.data(), total);
-        if (!m_at.Check(std::span<const uint8_t>(m_program.data(), total), entry.size())) {
+        if (file->Read(m_program.data() + kAtHeaderSize, total - uint32_t(kAtHeaderSize),
+                       m_entryBase + kAtHeaderSize) != kOvslOk) {
+            LogLine("sound: a music program cannot be read\n");
+            EndPiece(false);
+            return false;
+        }
+        if (!m_at.Check(std::span<const uint8_t>(m_program.data(), total), entryBytes)) {
             EndPiece(false);
             return false;
         }
@@ -408,14 +433,14 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
             m_startKey = m_branchKey;
             m_hasStart = true;
             m_commands |= kCmdStart;
-            m_data.reset();
+            m_data.Reset();
             m_state = kATIdle;
             m_engine->PumpDevice();
             return false;
         }
         params.flags |= kStreamUseVolume;
         params.volume = m_volume.current * m_pauseLevel.current;
-        if (m_direct->Play(entry, 0, params) != kOvslOk) {
+        if (m_direct->Play(file, m_entryBase, params) != kOvslOk) {
             m_engine->ReleaseDirectSlot(false, nullptr);
             m_direct = nullptr;
             EndPiece(false);
@@ -444,12 +469,12 @@ bool CSoundATStreamPlayer::TakeStart(uint32_t now)
 void CSoundATStreamPlayer::EndPiece(bool keepSounding)
 {
     if (m_mode == 0 && m_direct != nullptr) {
-        m_engine->ReleaseDirectSlot(keepSounding, m_data);
+        m_engine->ReleaseDirectSlot(keepSounding, m_data.Get());
     }
     m_direct = nullptr;
     m_mode = -1;
     m_ending = false;
-    m_data.reset();
+    m_data.Reset();
     m_status = 0;
     if (m_state.load() != kATClosed) {
         m_state = kATIdle;
@@ -596,7 +621,7 @@ void CSoundATStreamPlayer::PassAtsp()
             continue;
         }
         const AtspSegment seg = m_at.GetSegment(m_at.GetNode(s).segment);
-        if (m_engine->ReplaceSegment(t.segment, m_data, m_entryBase + uint64_t(seg.offset), uint64_t(seg.size),
+        if (m_engine->ReplaceSegment(t.segment, m_data.Get(), m_entryBase + uint64_t(seg.offset), uint64_t(seg.size),
                                      uint32_t(seg.startLead), uint32_t(seg.length),
                                      m_startParams.flags & ~kPreparedFlags, uint32_t(order[i] + 1))) {
             t.node = s;
@@ -630,9 +655,9 @@ void CSoundATStreamPlayer::PassAtsp()
         return;
     }
     const AtspSegment seg = m_at.GetSegment(m_at.GetNode(s).segment);
-    const uint32_t id =
-        m_engine->QueueSegment(m_data, m_entryBase + uint64_t(seg.offset), uint64_t(seg.size), uint32_t(seg.startLead),
-                               uint32_t(seg.length), m_startParams.flags & ~kPreparedFlags, uint32_t(free + 1));
+    const uint32_t id = m_engine->QueueSegment(m_data.Get(), m_entryBase + uint64_t(seg.offset), uint64_t(seg.size),
+                                               uint32_t(seg.startLead), uint32_t(seg.length),
+                                               m_startParams.flags & ~kPreparedFlags, uint32_t(free + 1));
     if (id == 0) {
         return;
     }
@@ -673,9 +698,9 @@ void CSoundATStreamPlayer::PassAtsl()
         if (free < 0 || !m_engine->HasFreeNode()) {
             return;
         }
-        const uint32_t id =
-            m_engine->QueueLinkedSegment(-t.startLead, 0, m_data, m_entryBase + uint64_t(t.offset), uint64_t(t.size),
-                                         t.rate, t.loopStart, t.loopLength, 0, 0, 0, flags, uint32_t(target));
+        const uint32_t id = m_engine->QueueLinkedSegment(-t.startLead, 0, m_data.Get(),
+                                                         m_entryBase + uint64_t(t.offset), uint64_t(t.size), t.rate,
+                                                         t.loopStart, t.loopLength, 0, 0, 0, flags, uint32_t(target));
         if (id != 0) {
             m_tracks[free] = {id, m_lastNode, target, ++m_trackSerial};
             m_lastNode = target;
@@ -743,7 +768,7 @@ void CSoundATStreamPlayer::PassAtsl()
             }
             const int32_t start = r.c != 0 ? int32_t(r.c) : -t.startLead;
             const uint32_t id = m_engine->QueueLinkedSegment(
-                start, LinkFlagsOf(r.flags), m_data, m_entryBase + uint64_t(t.offset), uint64_t(t.size), t.rate,
+                start, LinkFlagsOf(r.flags), m_data.Get(), m_entryBase + uint64_t(t.offset), uint64_t(t.size), t.rate,
                 t.loopStart, t.loopLength, r.e, r.d, end, flags, uint32_t(target));
             if (id != 0) {
                 m_tracks[free] = {id, m_lastNode, target, ++m_trackSerial};

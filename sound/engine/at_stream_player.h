@@ -7,6 +7,7 @@
 #include "host/thread.h"
 #include "sound/engine/at_stream_engine.h"
 #include "sound/engine/atslw_format.h"
+#include "sound/engine/sound_objects.h"
 #include "sound/engine/sound_thread.h"
 #include "sound/library/ovsl_types.h"
 
@@ -37,8 +38,11 @@ public:
     static CSoundATStreamPlayer* Create(const ATStreamPlayerParams& params);
     void Release();
 
-    // data: the file, entryBase: where the entry starts in it.
-    bool Start(const OvslStreamPlayParams& params, int startKey, const SoundBytes& data, uint32_t entryBase = 0);
+    // Entry 0 of a voice container: its offset is the first word after the container's head.
+    bool Start(const OvslStreamPlayParams& params, int startKey, CSoundStreamset* data);
+    // The piece that starts at entryBase in the file; the player reads it from the file as it
+    // plays and holds the file meanwhile.
+    bool Start(const OvslStreamPlayParams& params, int startKey, COvslStrFile* file, uint32_t entryBase = 0);
     bool Stop(uint32_t fadeMs);
     bool SetVolume(uint32_t fadeMs, float volume);
     bool SetPitch(uint32_t fadeMs, float octaves);
@@ -99,7 +103,7 @@ private:
     std::vector<uint8_t> m_program; // the program buffer, sized at creation
     uint32_t m_programCapacity = 0;
     CAtProgram m_at;
-    SoundBytes m_data; // the piece playing
+    COvslStrFileRef m_data; // the file of the piece playing
     uint32_t m_entryBase = 0;
     OvslStreamPlayer* m_direct = nullptr;
     int m_branchKey = 0;
@@ -108,7 +112,7 @@ private:
     // Commands.
     uint32_t m_commands = 0;
     bool m_hasStart = false;
-    SoundBytes m_startData;
+    COvslStrFileRef m_startData;
     uint32_t m_startBase = 0;
     OvslStreamPlayParams m_startParams;
     int m_startKey = 0;

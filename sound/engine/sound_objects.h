@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ovgl/system.h"
+#include "sound/engine/sound_stream_file.h"
 #include "sound/library/ovsl_device.h"
 #include "sound/library/ovsl_effect_pool.h"
 #include "sound/library/ovsl_stream_player.h"
@@ -129,20 +130,21 @@ private:
 
 CSoundStreamPlayer* CreateSoundStreamPlayer(CSoundDevice* device);
 
-// A voice container ("_L4V"), held wholly in memory or streamed from its file: then only its kept
-// part (head and entry table) is in memory and streams read the rest from the file in pieces. Its
+// A voice container ("_L4V"), held wholly in memory or streamed from its file through the engine's
+// file system: then only its kept part (head and entry table) is in memory and streams read the
+// rest from the file in pieces. Its
 // stream file holds the container while any stream reads from it.
 class CSoundStreamset : public CSafeResource {
 public:
     void Release() override;
     // The part in memory: the whole container, or the kept part of a streamed one.
     std::span<const uint8_t> GetData() const { return {m_data, m_size}; }
-    COvslStrFile* GetStreamFile() { return &m_file; }
+    CSoundStreamFile* GetStreamFile() { return &m_file; }
     bool IsStreamed() const { return !m_file.IsMemory(); }
 
 private:
     friend CSoundStreamset* ReadSoundStreamset(CSoundDevice* device, const char* path, IInputStream& stream);
-    class CMySoundStreamFile : public COvslStrFile {
+    class CMySoundStreamFile : public CSoundStreamFile {
     public:
         CSoundStreamset* m_owner = nullptr;
 

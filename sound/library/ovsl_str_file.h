@@ -48,6 +48,15 @@ public:
 protected:
     virtual void OnFirstReference() {}
     virtual void OnLastRelease() {}
+    // For a derived file that reads through another layer: its open state and size, and the lock
+    // every reader takes.
+    void SetOpenKind(int kind, uint64_t size)
+    {
+        m_kind = kind;
+        m_size = size;
+    }
+    host::CriticalSection& GetLock() const { return m_lock; }
+    void SetLastError(int error) { m_lastError = error; }
 
 private:
     mutable host::CriticalSection m_lock; // one file position for every reader

@@ -1,7 +1,9 @@
 #include "sound/library/ovsl_stream_player.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "host/audio_device.h"
 #include "platform/err_log_file.h"
@@ -420,7 +422,7 @@ uint32_t OvslStreamPlayer::GetStatus() const
     return m_state | m_pendingStatus | (m_hasPending && m_pending.play ? kStreamPendingPlay : 0);
 }
 
-void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
+void OvslStreamPlayer::GetStatus(OvslStreamStatus* out, bool withLevel) const
 {
     if (out == nullptr) {
         return;
@@ -443,6 +445,21 @@ void OvslStreamPlayer::GetStatus(OvslStreamStatus* out) const
         }
     }
     out->playedFrames = played;
+    if (withLevel && (m_state & kStreamStarted) && !(m_state & kStreamPaused) && !m_opening && m_source != 0) {
+        // The source's offset counts from the head of its queue.
+        const int offset = host::audio::GetSampleOffset(m_source);
+        uint64_t at = uint64_t(offset > 0 ? offset : 0);
+        for (size_t i = 0; i < m_queuedFrames.size() && i < m_queuedLevels.size(); ++i) {
+            if (at < m_queuedFrames[i]) {
+                const size_t block = size_t(at / kLevelMeterFrames);
+                if (block < m_queuedLevels[i].size()) {
+                    out->level = float(m_queuedLevels[i][block]) / 32768.0f;
+                }
+                break;
+            }
+            at -= m_queuedFrames[i];
+        }
+    }
 }
 
 void OvslStreamPlayer::StartBufferThread()
@@ -512,6 +529,7 @@ void OvslStreamPlayer::StopNow()
     m_ducking = false;
     m_paused = false;
     m_queuedFrames.clear();
+    m_queuedLevels.clear();
     m_spooler.Stop(); // before the loader it decodes from
     m_loader.Close();
     m_state &= kStreamFailed;
@@ -607,6 +625,9 @@ bool OvslStreamPlayer::FillQueue()
             m_playedFrames += m_queuedFrames.front();
             m_queuedFrames.erase(m_queuedFrames.begin());
         }
+        if (!m_queuedLevels.empty()) {
+            m_queuedLevels.erase(m_queuedLevels.begin());
+        }
     }
     const size_t frames = size_t(info.rate) * kBufferMs / 1000;
     m_scratch.resize(frames * size_t(info.channels));
@@ -654,7 +675,20 @@ bool OvslStreamPlayer::FillQueue()
             m_state |= kStreamFailed;
             return false;
         }
-        m_queuedFrames.push_back(uint32_t(have / info.channels / 2));
+        const uint32_t queuedFrames = uint32_t(have / info.channels / 2);
+        m_queuedFrames.push_back(queuedFrames);
+        m_queuedLevels.emplace_back();
+        std::vector<uint16_t>& levels = m_queuedLevels.back();
+        levels.resize((queuedFrames + kLevelMeterFrames - 1) / kLevelMeterFrames);
+        for (size_t b = 0; b < levels.size(); ++b) {
+            const size_t first = b * kLevelMeterFrames * info.channels;
+            const size_t last = std::min(first + size_t(kLevelMeterFrames) * info.channels, have / 2);
+            uint64_t sum = 0;
+            for (size_t i = first; i < last; ++i) {
+                sum += uint64_t(std::abs(int32_t(m_scratch[i])));
+            }
+            levels[b] = last > first ? uint16_t(sum / (last - first)) : 0;
+        }
     }
     if (m_loopsLeft == 0) {
         m_state &= ~kStreamLooping;

@@ -57,7 +57,10 @@ struct OvslStreamStatus {
     float progress = 0.0f;    // 0..1 of the stream's length
     OvslStreamInfo info;
     uint64_t playedFrames = 0;
+    float level = 0.0f; // the level meter, 0..1: only when asked for, and while the stream plays
 };
+
+constexpr uint32_t kLevelMeterFrames = 256; // the meter's block
 
 // The curve of fade-ins and stops: 1 linear, 2 sine quarter, 3 square, 4 sine half.
 float OvslCurveValue(uint32_t curve, float x);
@@ -96,7 +99,8 @@ public:
     int32_t Pause(uint32_t ms = 0);
     int32_t Resume(uint32_t ms = 0);
     uint32_t GetStatus() const;
-    void GetStatus(OvslStreamStatus* out) const;
+    // withLevel: also the level meter, the mean absolute sample of the block at the play position.
+    void GetStatus(OvslStreamStatus* out, bool withLevel = false) const;
     float GetVolume() const;
     // Sample frames played since the start (loops included), and the stream's rate (0 closed).
     uint64_t GetPlayedFrames() const;
@@ -192,6 +196,8 @@ private:
     bool m_paused = false;
     uint64_t m_playedFrames = 0;          // of the buffers taken off the queue
     std::vector<uint32_t> m_queuedFrames; // frames of each buffer in the queue, oldest first
+    // For the level meter: each queued buffer's mean absolute sample per block, oldest first.
+    std::vector<std::vector<uint16_t>> m_queuedLevels;
     bool m_ducking = false, m_duckable = false;
     OvslFade m_volume, m_outer;
     OvslFade m_pitch;     // octaves

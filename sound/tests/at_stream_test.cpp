@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@ namespace {
 
 using ovgl::CSoundATStreamEngine;
 using ovgl::CSoundATStreamPlayer;
-using ovgl::SoundBytes;
 using soundtest::Rms;
 using soundtest::ToneLevel;
 
@@ -33,10 +34,12 @@ std::vector<uint8_t> Tone(double hz, uint32_t ms, int64_t loopStart = -1)
     return qvsound::EncodeVorbis(soundtest::Sine(kRate, hz, ms, 0.4), 1, kRate, comments, 0.5f);
 }
 
-SoundBytes Share(std::vector<uint8_t> bytes)
-{
-    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-}
+// A music file in memory, as the player and the engine read it.
+struct Piece : ovgl::CSoundStreamFile {
+    std::vector<uint8_t> bytes;
+    size_t size() const { return bytes.size(); }
+};
+using SoundBytes = Piece*;
 
 // A program of two phrases, 440 Hz for key 0 and 880 Hz for key 1, each leading back to a hub
 // that chooses by the key: the form of the default battle piece.
@@ -90,6 +93,15 @@ protected:
         m_engine = CSoundATStreamEngine::Create(params);
         ASSERT_NE(m_engine, nullptr);
     }
+    // Lives as long as the test: the player and the engine hold only references to its file.
+    Piece* Share(std::vector<uint8_t> bytes)
+    {
+        m_pieces.push_back(std::make_unique<Piece>());
+        Piece* piece = m_pieces.back().get();
+        piece->bytes = std::move(bytes);
+        EXPECT_EQ(piece->OpenMemory(piece->bytes.data(), piece->bytes.size()), kOvslOk);
+        return piece;
+    }
     soundtest::Mix Run(uint32_t ms)
     {
         soundtest::Mix mix;
@@ -112,6 +124,7 @@ protected:
         return mix;
     }
 
+    std::vector<std::unique_ptr<Piece>> m_pieces;
     OvslDevice m_device;
     CSoundATStreamPlayer* m_player = nullptr;
     CSoundATStreamEngine* m_engine = nullptr;
@@ -387,6 +400,78 @@ TEST_F(ATStreamTest, ASyncRuleEndsTheCurrentEntryAtItsSyncPoint)
     EXPECT_LT(ToneLevel(mix, 880.0, 200, 1300), 0.02) << "not before the sync point";
     EXPECT_GT(ToneLevel(mix, 880.0, 1600, 2300), 0.1);
     EXPECT_LT(ToneLevel(mix, 440.0, 1600, 2300), 0.02) << "stopped as the target was released";
+}
+
+} // namespace
+
+namespace {
+
+// The piece read as the game reads it: from a music file through the engine's files, each
+// segment a part of the file opened as its own handle.
+class ATStreamFileTest : public ATStreamTest {
+protected:
+    std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = ::testing::TempDir() + name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    soundtest::EngineSystem m_system;
+};
+
+TEST_F(ATStreamFileTest, AProgramPlaysItsSegmentsAsPartsOfItsFile)
+{
+    ASSERT_TRUE(m_system.IsReady());
+    MakePlayer();
+    std::vector<uint8_t> bytes(100, 0x55); // the entry starts inside the file
+    const std::vector<uint8_t> program = TwoPhraseProgram(800);
+    bytes.insert(bytes.end(), program.begin(), program.end());
+    ovgl::CSoundStreamFile file;
+    ASSERT_EQ(file.OpenFile(WriteFile("at_program.atslw", bytes).c_str()), kOvslOk);
+    OvslStreamPlayParams params;
+    ASSERT_TRUE(m_player->Start(params, 0, &file, 100));
+    const soundtest::Mix first = Run(1000);
+    EXPECT_EQ(m_player->GetMode(), 1);
+    EXPECT_GT(ToneLevel(first, 440.0, 200, 700), 0.1);
+    m_player->SetBranchKey(1);
+    const soundtest::Mix later = Run(2400);
+    EXPECT_GT(ToneLevel(later, 880.0, 1500, 2200), 0.1);
+    ASSERT_TRUE(m_player->Stop(0));
+    Run(300);
+    file.Close();
+    EXPECT_EQ(file.GetRefCount(), 0) << "the player and its segments let the file go";
+}
+
+TEST_F(ATStreamFileTest, ACutOrBrokenProgramFileFailsWithoutACrash)
+{
+    ASSERT_TRUE(m_system.IsReady());
+    MakePlayer();
+    const std::vector<uint8_t> program = TwoPhraseProgram(800);
+    std::vector<uint8_t> badNode = program;
+    host::WriteLE32(badNode.data() + host::ReadLE32(badNode.data() + 32) + 4, 0x7FFF); // node 0's next
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"cut inside the header", std::vector<uint8_t>(program.begin(), program.begin() + 40)},
+        {"cut inside the tables", std::vector<uint8_t>(program.begin(), program.begin() + 80)},
+        {"cut inside the first segment", std::vector<uint8_t>(program.begin(), program.end() - 3000)},
+        {"a node outside the table", badNode},
+    };
+    for (const Case& c : cases) {
+        ovgl::CSoundStreamFile file;
+        ASSERT_EQ(file.OpenFile(WriteFile("at_bad.atslw", c.bytes).c_str()), kOvslOk) << c.what;
+        OvslStreamPlayParams params;
+        ASSERT_TRUE(m_player->Start(params, 0, &file)) << c.what;
+        Run(2000);
+        m_player->Stop(0);
+        Run(100);
+        EXPECT_EQ(m_player->GetState(), 0u) << c.what;
+        EXPECT_EQ(file.GetRefCount(), 0) << c.what;
+    }
 }
 
 } // namespace

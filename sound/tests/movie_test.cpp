@@ -11,6 +11,7 @@
 #include "sound/movie_player.h"
 #include "sound/movie_window.h"
 #include "sound/sound_manager.h"
+#include "sound/tests/sound_fixtures.h"
 #include "world/reference_tables.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST(MovieTest, BadFilesDoNotOpen)
 
 TEST(MovieTest, AMoviePlaysOnItsClockAndAClickSkipsIt)
 {
+    const soundtest::EngineSystem system; // the movie files open through the engine's files
     SetSoundDataFolder("/nonexistent");
     MoviePlayParams params;
     params.index = 0;
@@ -123,6 +125,7 @@ TEST(MovieTest, AMoviePlaysOnItsClockAndAClickSkipsIt)
 
 TEST(MovieTest, AMovieNotSkippedEndsAtItsLength)
 {
+    const soundtest::EngineSystem system; // the movie files open through the engine's files
     SetSoundDataFolder(QV_DATA_DIR);
     MoviePlayParams params;
     params.index = 1;
@@ -193,6 +196,7 @@ TEST(MovieTest, SingleCombatChaptersEndBeforeTheirNextTime)
 
 TEST(MovieTest, AClickInAStratagemMovieJumpsToItsSegmentThenEndsIt)
 {
+    const soundtest::EngineSystem system; // the movie files open through the engine's files
     SetSoundDataFolder(QV_DATA_DIR);
     MoviePlayParams params;
     params.index = 5;

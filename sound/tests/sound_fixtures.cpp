@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/audio_device.h"
+#include "ovgl/system.h"
 #include "sound/library/ovsl_interface.h"
 
 namespace soundtest {
@@ -72,6 +73,23 @@ double ToneLevel(const Mix& mix, double hz, uint32_t fromMs, uint32_t toMs)
     }
     const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
     return 2.0 * std::sqrt(power) / double(n); // the amplitude of that tone
+}
+
+namespace {
+// Never destroyed, as in the game: what was allocated through the system lives on with it.
+alignas(64) uint8_t s_engineBlock[96u << 20];
+} // namespace
+
+EngineSystem::EngineSystem()
+{
+    if (ovgl::GetSystem() == nullptr) {
+        ovgl::CreateSystem(s_engineBlock, sizeof(s_engineBlock), &ovgl::kEngineSystemConfig);
+    }
+}
+
+bool EngineSystem::IsReady() const
+{
+    return ovgl::GetSystem() != nullptr && ovgl::GetSystem()->GetFileSystem() != nullptr;
 }
 
 std::vector<int16_t> Sine(uint32_t rate, double hz, uint32_t ms, double amplitude)

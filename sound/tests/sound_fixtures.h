@@ -37,6 +37,14 @@ private:
     OvslEffectPool* m_pool = nullptr;
 };
 
+// Makes sure the engine's system object with its file system exists, as the game makes it at
+// start-up: stream files read through it. It stays for the rest of the process.
+class EngineSystem {
+public:
+    EngineSystem();
+    bool IsReady() const;
+};
+
 // A sine, mono, 16-bit.
 std::vector<int16_t> Sine(uint32_t rate, double hz, uint32_t ms, double amplitude);
 

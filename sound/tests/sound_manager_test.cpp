@@ -21,6 +21,8 @@ namespace {
 // The manager over the default data set (build/data), on the loopback device.
 class SoundManagerTest : public ::testing::Test {
 protected:
+    soundtest::EngineSystem m_system; // the music streams from its files through the engine's files
+
     void SetUp() override
     {
         SetSoundDataFolder(QV_DATA_DIR); // the default data set: `make data` first
@@ -327,6 +329,35 @@ TEST_F(SoundManagerTest, AMovieGetsItsOwnVolumeBackWhenSoundOutputReturns)
     GetSoundManager()->SetOutputEnabled(true);
     const double after = soundtest::Rms(run(600), 2, 200, 600);
     EXPECT_NEAR(after / before, 1.0, 0.35) << "the level of the option, as at the start";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundManagerTest, TheSharedLinesPlayByTheirNumberOnAVoiceChannel)
+{
+    struct Case {
+        int (*play)(int);
+        int code;
+        int first, next; // the line's variants are first..next-1
+    };
+    const Case cases[] = {
+        {&PlayCommonVoiceDN, 0, 1510, 1512},
+        {&PlayCommonVoiceDN, 2, 1515, 1518},
+        {&PlayCommonVoiceBK, 0, 1496, 1498},
+        {&PlayCommonVoiceBK, 6, 1508, 1510},
+    };
+    for (const Case& c : cases) {
+        const int channel = c.play(c.code);
+        ASSERT_TRUE(channel == 10 || channel == 11) << c.first;
+        const int id = GetSoundManager()->GetChannelSoundId(channel);
+        EXPECT_GE(id, c.first);
+        EXPECT_LT(id, c.next);
+    }
+    EXPECT_EQ(PlayCommonVoiceDN(3), -1);
+    EXPECT_EQ(PlayCommonVoiceDN(-1), -1);
+    EXPECT_EQ(PlayCommonVoiceBK(7), -1);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ protected:
     }
 
     static constexpr size_t kHeapSize = 4u << 20;
+    soundtest::EngineSystem m_system; // streamed containers read through the engine's files
     void* m_block = nullptr;
     ovgl::CSafeMemoryAllocator m_heap;
     ovgl::CSoundDevice* m_device = nullptr;

@@ -622,3 +622,37 @@ TEST_F(StreamChannelTest, AChannelWaitsThenSoundsThenEndsIdle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StreamSetTest, TheLevelMeterReadsTheBlockAtThePlayPosition)
+{
+    MakePlayer();
+    // Half a second of silence, then a sine of amplitude 0.4 (mean absolute value 0.4 x 2 / pi).
+    std::vector<int16_t> pcm(24000, 0);
+    const std::vector<int16_t> sine = soundtest::Sine(48000, 440.0, 1500, 0.4);
+    pcm.insert(pcm.end(), sine.begin(), sine.end());
+    const std::vector<uint8_t> file = qvsound::BuildZvs(qvsound::EncodeVorbis(pcm, 1, 48000, {}, 0.5f), 0, true);
+    OvslStreamPlayParams params;
+    ASSERT_EQ(OvslPlayStream(m_player, file, 0, &params), kOvslOk);
+    OvslStreamStatus status;
+    m_player->GetStatus(&status, true);
+    EXPECT_EQ(status.level, 0.0f) << "nothing plays yet";
+
+    const auto levelAt = [&](uint32_t ms) {
+        Render(*m_device, m_now, ms);
+        OvslStreamStatus s;
+        m_player->GetStatus(&s, true);
+        return s;
+    };
+    EXPECT_LT(levelAt(200).level, 0.01f) << "in the silence";
+    const OvslStreamStatus loud = levelAt(700);
+    EXPECT_NEAR(loud.level, 0.4 * 2.0 / 3.14159265358979, 0.03) << "in the tone";
+    OvslStreamStatus plain;
+    m_player->GetStatus(&plain);
+    EXPECT_EQ(plain.level, 0.0f) << "only when asked for";
+    ASSERT_EQ(m_player->Pause(), kOvslOk);
+    EXPECT_EQ(levelAt(50).level, 0.0f) << "a paused stream has no level";
+}
+
+} // namespace
