@@ -1,11 +1,13 @@
 #include "info/list_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/settings_dialog.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "info/image_list_types.h"
@@ -57,8 +59,9 @@ constexpr int kImageNameFrameFirst = 605;
 constexpr int kImageSeparatorFirst = 666;
 constexpr int kImageHoverFirst = 455;
 constexpr int kImagePressedFirst = 473;
+constexpr int kImageMarkedFirst = 464;
 constexpr int kImagePageStrip = 669;
-constexpr int kFrameImageSets[] = {27, 29, 44, 45, 56, 57};
+constexpr int kFrameImageSets[] = {27, 28, 29, 44, 45, 56, 57};
 constexpr int32_t kBannerWidth = 1184;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
@@ -492,25 +495,102 @@ void CListWindow::FollowImagePanel()
 
 // ---- CListCtrlWin
 
-void CListCtrlWin::Redraw(int)
+void CListCtrlWin::DrawSlot(int slot, int row)
+{
+    CQorvuSurface* s = m_ringSurfaces[slot];
+    if (s == nullptr) {
+        return;
+    }
+    s->Clear();
+    if (row < 0 || uint32_t(row) >= m_rowCount) {
+        return; // the slot above the first row, or below the last
+    }
+    ++m_ringDrawCount;
+    const int32_t L = LeftBlockWidth(m_drawer);
+    const int32_t w = s->Width();
+    const int columns = int(m_drawer->GetColumnCount(0));
+    if (m_drawer->IsRowSelected(row) != 0) {
+        s->FillRect(Rect{0, 0, w, m_rowHeight}, 0, kSelectedColour);
+    }
+    const bool highlighted = m_selectionEnabled != 0 && m_hover >= 0 && uint32_t(row) == m_topRow + uint32_t(m_hover);
+    m_drawer->SetRowColour(row, highlighted ? 1 : 0, 0);
+    m_drawer->DrawRow(row, 0, columns, s, nullptr, Rect{0, 0, L, m_rowHeight}, 0);
+    m_drawer->DrawRow(row, 0, columns, nullptr, s, Rect{L, 0, w - L, m_rowHeight}, 0);
+    if (m_drawer->HasCheckColumn() != 0) {
+        // Over the drawn row: the row drawer clears its blocks first.
+        const int mark = m_drawer->IsRowSelected(row) != 0
+                             ? kImageCheckSelected
+                             : (m_drawer->IsRowEnabled(row) != 0 ? kImageCheckEnabled : kImageCheckDisabled);
+        CQorvuSurface* holder = s;
+        DrawImageFrame(mark, mark, &holder, Rect{4, (m_rowHeight - 20) / 2, 20, 20}, 0, nullptr, BlitOp::Blend);
+    }
+}
+
+void CListCtrlWin::DrawRows(int force)
+{
+    const int size = std::min(m_visibleRows + 2, kRingSlots);
+    if (size <= 0) {
+        return;
+    }
+    if (m_ringSurfaces[0] == nullptr) {
+        for (int k = 0; k < size; ++k) {
+            m_ringSurfaces[k] = NewCleared(m_listAllocator, m_rowSurface->Width(), m_rowHeight);
+        }
+    }
+    const int threshold = std::max(std::min(size, int(m_rowCount)), 1);
+    const int top = int(m_topRow);
+    const int hoverRow = m_selectionEnabled != 0 && m_hover >= 0 ? top + m_hover : -1;
+    const bool hoverChanged = hoverRow != m_ringHoverRow;
+    if (m_ringStart < 0 || force != 0 || std::abs(top - m_ringTop) >= threshold) {
+        m_ringTop = top;
+        m_ringStart = 0;
+        for (int d = 0; d < size; ++d) {
+            DrawSlot(d, top - 1 + d);
+        }
+    } else if (top != m_ringTop) {
+        // Only the rows that come into view are drawn; the others keep their slots.
+        const int delta = top - m_ringTop;
+        const int oldFirst = m_ringTop - 1, oldEnd = m_ringTop - 1 + size;
+        m_ringStart = ((m_ringStart + delta) % size + size) % size;
+        m_ringTop = top;
+        for (int d = 0; d < size; ++d) {
+            const int row = top - 1 + d;
+            if (row < oldFirst || row >= oldEnd) {
+                DrawSlot((m_ringStart + d) % size, row);
+            }
+        }
+    }
+    if (hoverChanged) {
+        // The row leaving the highlight and the one entering it change their text colours.
+        for (int row : {m_ringHoverRow, hoverRow}) {
+            const int d = row - (m_ringTop - 1);
+            if (row >= 0 && d >= 0 && d < size) {
+                DrawSlot((m_ringStart + d) % size, row);
+            }
+        }
+        m_ringHoverRow = hoverRow;
+    }
+}
+
+void CListCtrlWin::Redraw(int force)
 {
     if (m_rowSurface == nullptr || m_drawer == nullptr) {
         return;
     }
+    DrawRows(force);
     m_rowSurface->Clear();
     const int32_t L = LeftBlockWidth(m_drawer);
     const int32_t w = m_rowSurface->Width();
-    const int columns = int(m_drawer->GetColumnCount(0));
-    for (int v = 0; v < m_visibleRows; ++v) {
-        const uint32_t row = m_topRow + uint32_t(v);
-        if (row >= m_rowCount) {
-            break;
+    const int size = std::min(m_visibleRows + 2, kRingSlots);
+    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+        // The slot of visible row v: the ring begins one row above the top row.
+        if (CQorvuSurface* slot = m_ringSurfaces[(m_ringStart + v + 1) % size]) {
+            BlitCopy(Rect{0, 0, slot->Width(), slot->Height()}, slot, m_rowSurface, 0, v * m_rowHeight);
         }
+    }
+    // The line under every row reaches into the next one, so it goes over the copied rows.
+    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
         const int32_t y = v * m_rowHeight;
-        const bool highlighted = v == m_hover && m_selectionEnabled != 0;
-        if (m_drawer->IsRowSelected(int(row)) != 0) {
-            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kSelectedColour);
-        }
         if (m_separator != nullptr) {
             BlitSurface(Rect{0, y + m_rowHeight - 4, m_separator->Width(), m_separator->Height()},
                         Rect{0, 0, m_separator->Width(), m_separator->Height()}, m_rowSurface, m_separator, 255,
@@ -518,16 +598,16 @@ void CListCtrlWin::Redraw(int)
         } else {
             m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
         }
-        m_drawer->SetRowColour(int(row), highlighted ? 1 : 0, 0);
-        m_drawer->DrawRow(int(row), 0, columns, m_rowSurface, nullptr, Rect{0, y, L, m_rowHeight}, 0);
-        m_drawer->DrawRow(int(row), 0, columns, nullptr, m_rowSurface, Rect{L, y, w - L, m_rowHeight}, 0);
-        if (m_drawer->HasCheckColumn() != 0) {
-            // Over the drawn row: the row drawer clears its blocks first.
-            const int mark = m_drawer->IsRowSelected(int(row)) != 0
-                                 ? kImageCheckSelected
-                                 : (m_drawer->IsRowEnabled(int(row)) != 0 ? kImageCheckEnabled : kImageCheckDisabled);
-            CQorvuSurface* holder = m_rowSurface;
-            DrawImageFrame(mark, mark, &holder, Rect{4, y + (m_rowHeight - 20) / 2, 20, 20}, 0, nullptr, BlitOp::Blend);
+    }
+    // A marked row shows the marked frame while the hover's frame is elsewhere.
+    if (m_selectionEnabled != 0 && m_highlights[2] != nullptr) {
+        CQorvuSurface* frame = m_highlights[2];
+        for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+            if (v != m_hover && IsRowMarked(int(m_topRow) + v) != 0) {
+                BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
+                            Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
+                            BlitFilter::None, BlitOp::Blend);
+            }
         }
     }
     // The hovered row's frame over its texts: the pressed look while the button is held on it.
@@ -606,6 +686,11 @@ int32_t CListCtrlWin::GetSlideOffset() const
 
 void CListCtrlWin::ReleaseSprite()
 {
+    for (CQorvuSurface*& slot : m_ringSurfaces) {
+        DeleteSurface(slot);
+        slot = nullptr;
+    }
+    m_ringStart = m_ringTop = m_ringHoverRow = -1;
     for (int k = 0; k < 4; ++k) {
         if (CView*& strip = m_pageStrips[k]) {
             if (strip->m_sprite != nullptr) {
@@ -1153,8 +1238,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     m_separator = nullptr;
     DrawImageFrame(kImageSeparatorFirst, kImageSeparatorFirst + 2, &m_separator, Rect{0, 0, areaW, 8}, 0,
                    m_listAllocator, BlitOp::Blend);
-    const int firsts[2] = {kImageHoverFirst, kImagePressedFirst};
-    for (int k = 0; k < 2; ++k) {
+    const int firsts[3] = {kImageHoverFirst, kImagePressedFirst, kImageMarkedFirst};
+    for (int k = 0; k < 3; ++k) {
         m_highlights[k] = nullptr;
         DrawImageFrame(firsts[k], firsts[k] + 8, &m_highlights[k],
                        Rect{0, 0, areaW, m_rowHeight + 2 * kHighlightMargin}, 0, m_listAllocator, BlitOp::Blend);
@@ -1264,7 +1349,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1, Rect{bx, by, kButtonW, kButtonH},
                                "地図", kTextButtonGroup);
     }
-    if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1) {
+    if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1 && IsPickSelectAllHidden() == 0) {
         m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
                                      Rect{list.x, by, kButtonW, kButtonH}, "全選択", kTextButtonGroup);
         m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
@@ -1359,7 +1444,59 @@ void CListBase::OnEvent(ViewEvent& event)
         }
         return;
     }
-    CListBox::OnEvent(event);
+    if (event.code == kEventPan && m_pageCount >= 2) {
+        HandleSwipe(event);
+    }
+    CListBox::OnEvent(event); // the rows scroll with the pan, a swipe included
+}
+
+namespace {
+// One latch for every list: a swipe turns one page however long the finger keeps moving.
+int s_swipeLatched = 0;
+constexpr int32_t kSwipeFlag = 2;      // the pan's flag that asks for a swipe
+constexpr int32_t kSwipeDeadZone = 10; // both deltas within it: an ordinary pan
+} // namespace
+
+void ResetListSwipeLatch()
+{
+    s_swipeLatched = 0;
+}
+
+int IsListSwipeLatched()
+{
+    return s_swipeLatched;
+}
+
+void CListBase::HandleSwipe(const ViewEvent& event)
+{
+    if ((event.id & kSwipeFlag) == 0) {
+        if ((event.id & kGestureEnd) != 0) {
+            s_swipeLatched = 0;
+        }
+        return;
+    }
+    if (s_swipeLatched != 0 || m_source == nullptr) {
+        return;
+    }
+    int32_t dx = event.x, dy = event.y;
+    if (dx >= -kSwipeDeadZone && dx <= kSwipeDeadZone && dy >= -kSwipeDeadZone && dy <= kSwipeDeadZone) {
+        return;
+    }
+    SnapPanToAxis(&dx, &dy);
+    if (dx == 0) {
+        return;
+    }
+    s_swipeLatched = 1;
+    // Leftward brings the next page; the shown page (or the one sliding in) is the start.
+    const int shown = m_slide.m_kind != CListCallback::kNone ? m_slide.m_target : m_source->page[0];
+    const int target = shown + (dx < 0 ? 1 : -1);
+    if (target < 0 || target >= m_pageCount) {
+        s_swipeLatched = 0;
+        return;
+    }
+    GoToPage(target);
+    ShowPageTab(target);
+    PlayListSound(2);
 }
 
 void CListBase::GoToPage(int target)

@@ -34,6 +34,7 @@ void ResetPickState(PickState& state)
     state.optionReserved = state.overOwner = state.frameButtonsOff = state.tabButtonOff = 0;
     state.typeDialogIds = state.mask = state.detailsArgument = state.presetFlag = 0;
     state.alternateHisakuList = state.bestAchievements = state.positionalCopyBack = state.tabRestored = 0;
+    state.selectAllHidden = 0;
     for (int32_t& word : state.optionsReserved) {
         word = 0;
     }
@@ -195,6 +196,16 @@ int IsPickFrameButtonsOff()
 int IsPickTabButtonOff()
 {
     return s_context.active != nullptr ? s_context.active->tabButtonOff : 0;
+}
+
+int IsPickSelectAllHidden()
+{
+    return s_context.active != nullptr ? s_context.active->selectAllHidden : 0;
+}
+
+int IsPickBareFrame()
+{
+    return s_context.active != nullptr ? s_context.active->frameButtonsOff : 0;
 }
 
 int IsPickMaskActive()

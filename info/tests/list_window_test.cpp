@@ -203,8 +203,8 @@ TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
     PickState state;
     ResetPickState(state);
     const int32_t index =
-        RunSelectionFlow(nullptr, state, kPickModeList, kPetitionListType, petitions.data(),
-                         uint32_t(petitions.size()), 1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
+        RunSelectionFlow(nullptr, state, kPickModeList, kPetitionListType, petitions.data(), uint32_t(petitions.size()),
+                         1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
     EXPECT_EQ(index, 1) << "the second row";
     EXPECT_EQ(petitions[1].selected, 1);
     ResetSelectionPresenters();
@@ -238,6 +238,134 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
     }
     list.SelectAll();
     EXPECT_EQ(source.selectedCount, 0);
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, TheRowRingDrawsOnlyTheRowsThatChange)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const int visible = list.m_visibleRows;
+    ASSERT_GT(int(m_items.size()), 3 * (visible + 2)) << "room to scroll past the ring";
+    const auto drawn = [&](auto&& step) {
+        const uint32_t before = list.m_ringDrawCount;
+        step();
+        return int(list.m_ringDrawCount - before);
+    };
+    // The ring begins one row above the top row: visible + 2 slots, the first empty at the top.
+    EXPECT_EQ(drawn([&] { list.Redraw(1); }), visible + 1);
+    EXPECT_EQ(drawn([&] { list.Redraw(0); }), 0) << "nothing moved";
+    struct StepCase {
+        int top, hover, rows;
+    };
+    const StepCase kSteps[] = {
+        {1, -1, 1},                         // one row down: one row comes into view
+        {4, -1, 3},                         // three more
+        {2, -1, 2},                         // back up two
+        {2 + visible + 2, -1, visible + 2}, // a jump of the whole ring refills it
+        {2 + visible + 2, 3, 1},            // the hover enters a row
+        {2 + visible + 2, 4, 2},            // and moves: the row it leaves and the one it enters
+        {2 + visible + 2, -1, 1},           // and leaves the rows
+    };
+    for (const StepCase& c : kSteps) {
+        EXPECT_EQ(drawn([&] {
+                      list.m_topRow = uint32_t(c.top);
+                      list.m_hover = c.hover;
+                      list.Redraw(0);
+                  }),
+                  c.rows)
+            << "top " << c.top << " hover " << c.hover;
+    }
+    // The rows on screen are those the ring holds: a scrolled ring matches a fresh full drawing.
+    list.m_topRow = 5;
+    list.Redraw(0);
+    const CQorvuSurface* rows = list.m_rowSurface;
+    std::vector<uint32_t> scrolled(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
+    list.Redraw(1);
+    EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), rows->Pixels()));
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, SelectAllIsOfferedUnlessThePickStateHidesIt)
+{
+    PickState state;
+    ResetPickState(state);
+    state.depth = 1;
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    for (int hidden : {0, 1}) {
+        state.selectAllHidden = hidden;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+        EXPECT_EQ(list.m_selectAll != nullptr, hidden == 0) << hidden;
+        EXPECT_EQ(list.m_selectNone != nullptr, hidden == 0) << hidden;
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+}
+
+TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
+{
+    struct SwipeCase {
+        int32_t dx, dy;
+        int pageAfter; // from page 1 of three
+    };
+    constexpr SwipeCase kCases[] = {
+        {5, 5, 1},   // within the dead zone: an ordinary pan
+        {-12, 2, 2}, // leftward: the next page
+        {12, 2, 0},  // rightward: the previous page
+        {2, 12, 0},  // x is not under a tenth of y: it stays and turns the page
+        {1, 12, 1},  // x dropped: an ordinary pan
+        {-40, 0, 2},
+    };
+    for (const SwipeCase& c : kCases) {
+        ResetListSwipeLatch();
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        list.SetPage(1);
+        ViewEvent pan{kEventPan, 2};
+        pan.x = c.dx;
+        pan.y = c.dy;
+        list.OnEvent(pan); // without a frame callback the page turns at once
+        EXPECT_EQ(source.page[0], c.pageAfter) << c.dx << "," << c.dy;
+        list.ReleaseSprite();
+    }
+    // Latched: the same swipe goes on without turning again until the pan ends; at the last page
+    // the latch lets go at once.
+    ResetListSwipeLatch();
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ViewEvent pan{kEventPan, 2};
+    pan.x = -30;
+    list.OnEvent(pan);
+    list.OnEvent(pan);
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(IsListSwipeLatched(), 1);
+    ViewEvent end{kEventPan, kGestureEnd};
+    list.OnEvent(end);
+    EXPECT_EQ(IsListSwipeLatched(), 0);
+    list.OnEvent(pan);
+    EXPECT_EQ(source.page[0], 2);
+    list.OnEvent(end);
+    list.OnEvent(pan); // no page after the last
+    EXPECT_EQ(source.page[0], 2);
+    EXPECT_EQ(IsListSwipeLatched(), 0);
     list.ReleaseSprite();
 }
 
@@ -647,6 +775,35 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     list.m_header->Draw();
     EXPECT_TRUE(NearColour(headerPixel(markX + 1, 13 + 1), 0xFFF0D080u)) << "the wide end of the downward mark";
     EXPECT_FALSE(NearColour(headerPixel(markX + 1, 13 + 10), 0xFFF0D080u)) << "its point";
+    list.ReleaseSprite();
+}
+
+class CMarkingList : public CListBase {
+public:
+    using CListBase::CListBase;
+    int IsRowMarked(int row) const override { return row == 1 ? 1 : 0; }
+};
+
+TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CMarkingList list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_highlights[2], nullptr) << "pictures 464-472";
+    const CQorvuSurface* rows = list.m_rowSurface;
+    // The frame's top line runs one pixel above the row's top to one below it.
+    // The marked frame is pale blue, the hover's pale gold.
+    const auto topLine = [&](int row) { return rows->Pixels()[(32 * row) * rows->Pitch() + rows->Width() / 2]; };
+    const auto blue = [](uint32_t p) { return (p >> 24) > 0xF0 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
+    const auto gold = [](uint32_t p) { return (p >> 24) > 0xF0 && ((p >> 16) & 0xFF) > (p & 0xFF) + 0x40; };
+    EXPECT_TRUE(blue(topLine(1))) << std::hex << topLine(1);
+    EXPECT_FALSE(blue(topLine(3))) << "an unmarked row";
+    list.m_hover = 1;
+    list.Redraw(0);
+    EXPECT_TRUE(gold(topLine(1))) << "the hover's frame " << std::hex << topLine(1);
     list.ReleaseSprite();
 }
 

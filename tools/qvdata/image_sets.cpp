@@ -1670,6 +1670,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
+    DrawHighlightPieces(drawn, kImageRowHighlightMarked, 0xFF88D0F0);
     DrawListMarks(drawn);
     // The main screen's command buttons in four looks (normal, hover, down, disabled) and its
     // sub-menu frame.

@@ -89,6 +89,7 @@ constexpr int kImageSliderThumb = 904;
 constexpr int kImageSliderTrack = 756;         // three pieces in a row
 constexpr int kImageRowHighlight = 455;        // nine frame pieces
 constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
+constexpr int kImageRowHighlightMarked = 464;  // nine frame pieces: a row its list marks
 // The lists' check marks (enabled, selected, disabled), the check column's title picture and the
 // header's sort marks (direction 0 and 1).
 constexpr int kImageListCheckFirst = 820;
