@@ -69,8 +69,6 @@ constexpr int32_t kAreaMargin = 32;
 constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
-constexpr int32_t kButtonW = 110;
-constexpr int32_t kButtonH = 36;
 constexpr int32_t kTabStep = 94;
 constexpr uint32_t kPanelColour = 0xF0302418u; // the rows' light texts read on a dark plate
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
@@ -144,7 +142,20 @@ const char* ExtraCaption(int kind)
 }
 
 constexpr int32_t kNarrationW = 484;
-constexpr int32_t kNarrationH = 24;
+constexpr int32_t kNarrationH = 40;
+// The plates (image set 83): title, command plate for one button, two, or with the extra command,
+// and the narration line's plate; the kind whose title is its own picture (dialog title 26).
+constexpr int kPlateImageSet = 83;
+constexpr int kImageTitlePlate = 1003;
+constexpr int kImageCommandPlateOne = 1000;
+constexpr int kImageCommandPlateTwo = 1001;
+constexpr int kImageCommandPlateExtra = 1002;
+constexpr int kImageNarrationPlate = 861;
+constexpr int kPickTypeWithOwnTitle = 82;
+constexpr int kOwnTitleNumber = 26; // picture 1031
+constexpr int32_t kCommandW = 76, kCommandH = 56;
+constexpr int32_t kPlateW = 360, kPlateH = 88;
+constexpr int32_t kSmallButtonW = 64, kSmallButtonH = 36;
 
 int LeftBlockWidth(const CDrawListLine* drawer)
 {
@@ -1016,10 +1027,14 @@ void CListBox::ShowNarration(const char* text)
     }
     m_narrationSurface->Clear();
     if (m_narrationText[0] != '\0') {
+        if (m_narrationPlate != nullptr) {
+            BlitCopy(Rect{0, 0, m_narrationPlate->Width(), m_narrationPlate->Height()}, m_narrationPlate,
+                     m_narrationSurface, 0, 0);
+        }
         CTextArea area(m_narrationSurface);
         ApplyTextStyle(0, &area);
         area.SetColors(0xFFF8F0E0u, 0xFFF8F0E0u);
-        area.m_pen = TextPoint{4, 2};
+        area.m_pen = TextPoint{42, 10};
         area.DrawString(m_narrationText);
     }
     m_narrationLine->SetVisible(m_narrationText[0] != '\0' ? 1 : 0);
@@ -1320,49 +1335,76 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         AddChild(m_imagePanel);
     }
 
-    // Buttons under the rows.
-    HoldImageSets6To9(1);
+    // The plates above and below the rows, and the buttons on the command plate.
     const bool nested = GetPickDepth() >= 2;
-    const int32_t by = list.y + areaH + 12;
     const int extraKind = GetPickExtraConfirmKind();
-    int32_t bx = list.x + list.w / 2 + 40 - (extraKind != -1 ? kButtonW + 10 : 0);
+    const bool hasDecide = mode == 1 || mode == 2 || nested;
+    const bool hasClose = closeStyle != 3;
+    const Rect rows{list.x, list.y, list.w, areaH};
+    const int variant = m_bandLowering != 0 ? 2 : 1;
+    const Rect titlePlate = GetListTitlePlateRect(rows, variant, window.w, ScreenHeight());
+    const Rect commandPlate = GetListCommandPlateRect(rows, variant, window.w, ScreenHeight());
+    if (m_frame != nullptr && !(IsPickOverOwner() != 0 && IsPickBareFrame() != 0)) {
+        LoadImageSet(kPlateImageSet);
+        CQorvuSurface* holder = m_frame;
+        DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::Blend);
+        const int command = extraKind != -1         ? kImageCommandPlateExtra
+                            : hasDecide && hasClose ? kImageCommandPlateTwo
+                            : hasDecide || hasClose ? kImageCommandPlateOne
+                                                    : -1;
+        if (command != -1) {
+            DrawImageFrame(command, command, &holder, commandPlate, 0, nullptr, BlitOp::Blend);
+        }
+        ReleaseImageSet(kPlateImageSet);
+        // The title on the plate: the picked kind's own, else the open dialog's.
+        const int title = GetPickTypeCode() == kPickTypeWithOwnTitle ? kOwnTitleNumber : GetTopDialogId();
+        DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2, titlePlate.y + 17);
+    }
+    HoldImageSets6To9(1);
+    const int32_t by = commandPlate.y + 7;
     if (extraKind != -1) {
         m_extra = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, kListExtraId, priority + 1,
-                                                     Rect{bx, by, kButtonW, kButtonH}, ExtraCaption(extraKind),
-                                                     kTextButtonGroup);
-        bx += kButtonW + 10;
+                                                     Rect{commandPlate.x + 72, by, kCommandW, kCommandH},
+                                                     ExtraCaption(extraKind), kTextButtonGroup);
     }
-    if (mode == 1 || mode == 2 || nested) {
+    if (hasDecide) {
+        const int32_t x = commandPlate.x + (extraKind == -1 && hasClose ? 107 : 142);
         m_decide = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this,
                                                       nested ? kListNestedDecideId : kListDecideId, priority + 1,
-                                                      Rect{bx, by, kButtonW, kButtonH}, "決定", kTextButtonGroup);
-        bx += kButtonW + 10;
+                                                      Rect{x, by, kCommandW, kCommandH}, "決定", kTextButtonGroup);
     }
-    if (closeStyle != 3) {
+    if (hasClose) {
+        const int32_t x = commandPlate.x + (extraKind != -1 ? 212 : mode == 1 || mode == 2 || nested ? 177 : 142);
         m_close = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId,
-                                                     priority + 1, Rect{bx, by, kButtonW, kButtonH}, "戻る",
+                                                     priority + 1, Rect{x, by, kCommandW, kCommandH}, "戻る",
                                                      kTextButtonGroup);
-        bx += kButtonW + 10;
     }
+    const int32_t sy = list.y + areaH + 12;
     // The kinds with a map picker offer it beside the list.
     if (IsMapPickAvailable() != 0) {
-        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1, Rect{bx, by, kButtonW, kButtonH},
-                               "地図", kTextButtonGroup);
+        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1,
+                               Rect{list.x + 762, sy, kSmallButtonW, kSmallButtonH}, "地図", kTextButtonGroup);
     }
     if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1 && IsPickSelectAllHidden() == 0) {
         m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
-                                     Rect{list.x, by, kButtonW, kButtonH}, "全選択", kTextButtonGroup);
+                                     Rect{list.x, sy, kSmallButtonW, kSmallButtonH}, "全選択", kTextButtonGroup);
         m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
-                                      Rect{list.x + kButtonW + 10, by, kButtonW, kButtonH}, "全解除", kTextButtonGroup);
+                                      Rect{list.x + 70, sy, kSmallButtonW, kSmallButtonH}, "全解除", kTextButtonGroup);
     }
     HoldImageSets6To9(0);
 
-    // The narration line below the buttons; hidden until there is something to say.
-    const Rect narration{list.x + (list.w - kNarrationW) / 2, by + kButtonH + 6, kNarrationW, kNarrationH};
+    // The narration line right of the command plate, on its own plate; hidden until there is
+    // something to say.
+    const Rect narration{commandPlate.x + 242, commandPlate.y + 15, kNarrationW, kNarrationH};
     m_narrationLine = NewViewObject<CView>(m_listAllocator);
     if (m_narrationLine != nullptr) {
         PlaceView(m_narrationLine, m_listAllocator, 0, priority + 1, this, narration);
         m_narrationSurface = NewCleared(m_listAllocator, narration.w, narration.h);
+        m_narrationPlate = nullptr;
+        LoadImageSet(kPlateImageSet);
+        DrawImageFrame(kImageNarrationPlate, kImageNarrationPlate, &m_narrationPlate,
+                       Rect{0, 0, narration.w, narration.h}, 0, m_listAllocator, BlitOp::Blend);
+        ReleaseImageSet(kPlateImageSet);
         ShowSurface(m_narrationLine, m_narrationSurface, narration);
         AddChild(m_narrationLine);
         m_narrationLine->SetVisible(0);
@@ -1407,6 +1449,8 @@ void CListBase::ReleaseSprite()
     }
     DeleteSurface(m_narrationSurface);
     m_narrationSurface = nullptr;
+    DeleteSurface(m_narrationPlate);
+    m_narrationPlate = nullptr;
     if (m_header != nullptr) {
         RemoveChild(m_header);
         DeleteViewObject(m_listAllocator, m_header);
@@ -1579,4 +1623,17 @@ int CListBase::CanDecideRow(int row) const
         return 0;
     }
     return m_source == nullptr || m_source->rows[row].enabled != 0 ? 1 : 0;
+}
+
+Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight)
+{
+    const int32_t shift = variant == 0 ? 5 : variant == 1 ? -16 : -66;
+    const int32_t y = list.y - (screenHeight < 720 ? 90 : 102) + shift;
+    return Rect{(width - kPlateW) / 2, std::max(y, 0), kPlateW, kPlateH};
+}
+
+Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight)
+{
+    const int32_t y = list.y + list.h + (screenHeight < 720 ? 2 : 14) - (variant == 2 ? 6 : 0);
+    return Rect{(width - kPlateW) / 2, y, kPlateW, kPlateH};
 }

@@ -241,6 +241,7 @@ public:
     CQorvuStrButton* m_map = nullptr;
     CView* m_narrationLine = nullptr;
     CQorvuSurface* m_narrationSurface = nullptr;
+    CQorvuSurface* m_narrationPlate = nullptr; // drawn once, under every text
     char m_narrationText[kNarrationBytes] = {};
     int32_t m_mode = 0;
 };
@@ -297,3 +298,8 @@ struct ListLayout {
     Rect list;
 };
 ListLayout ComputeListLayout(int32_t screenWidth, int32_t screenHeight, int32_t rowHeight, int32_t panelWidth);
+// The plates above and below a list's rows (the rows' rectangle, variant 2 for a list with an
+// information band, 1 otherwise; the window's width and the screen's height), 360 x 88 each,
+// centred across.
+Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);
+Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);

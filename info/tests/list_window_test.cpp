@@ -61,6 +61,14 @@ protected:
     int RowY(int visibleRow) const { return m_layout.window.y + m_layout.list.y + 32 * visibleRow + 16; }
     int RowX() const { return m_layout.list.x + 60; }
     const CPerson* At(size_t i) const { return static_cast<const CPerson*>(m_items[i].object); }
+    // 決定 of a multi-selection list with 戻る: on the command plate under the rows.
+    void ClickDecide(uint32_t time) const
+    {
+        const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
+        const Rect plate = GetListCommandPlateRect(Rect{m_layout.list.x, m_layout.list.y, m_layout.list.w, areaH}, 1,
+                                                   m_layout.window.w, 800);
+        ClickAt(plate.x + 107 + 38, m_layout.window.y + plate.y + 7 + 28, time);
+    }
 
     ListLayout m_layout;
 };
@@ -99,9 +107,7 @@ TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
     ClickAt(RowX(), RowY(1), t + 300);
     ClickAt(RowX(), RowY(2), t + 400);
     ClickAt(RowX(), RowY(3), t + 500); // the fourth: refused
-    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
-    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
-            t + 600); // 決定
+    ClickDecide(t + 600);
     const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1,
                                               nullptr, 0x60000, 1, nullptr, nullptr);
     ASSERT_EQ(result, 0);
@@ -645,9 +651,7 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(1), MK_LBUTTON, t + 120);
     host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(4), MK_LBUTTON, t + 140); // a fast move: 1, 2 and 3 left
     host::headless::PushMouse(WM_LBUTTONUP, x, RowY(4), 0, t + 160);          // the release ticks row 4
-    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
-    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
-            t + 600); // 決定
+    ClickDecide(t + 600);
     const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 10, 1,
                                               nullptr, 0x60000, 1, nullptr, nullptr);
     EXPECT_EQ(result, 0);
@@ -805,6 +809,73 @@ TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
     list.Redraw(0);
     EXPECT_TRUE(gold(topLine(1))) << "the hover's frame " << std::hex << topLine(1);
     list.ReleaseSprite();
+}
+
+TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
+{
+    struct PlateCase {
+        int variant;
+        int32_t screenHeight, titleY, commandY;
+    };
+    constexpr PlateCase kCases[] = {
+        {1, 800, 163 - 102 - 16, 163 + 448 + 14},
+        {2, 800, 0, 163 + 448 + 14 - 6}, // 163 - 102 - 66 is above the screen: held at 0
+        {0, 600, 163 - 90 + 5, 163 + 448 + 2},
+        {2, 600, 163 - 90 - 66, 163 + 448 + 2 - 6},
+    };
+    const Rect rows{170, 163, 982, 448};
+    for (const PlateCase& c : kCases) {
+        const Rect title = GetListTitlePlateRect(rows, c.variant, 1280, c.screenHeight);
+        const Rect command = GetListCommandPlateRect(rows, c.variant, 1280, c.screenHeight);
+        EXPECT_EQ(title.x, 460);
+        EXPECT_EQ(title.y, c.titleY) << c.variant << " " << c.screenHeight;
+        EXPECT_EQ(command.y, c.commandY) << c.variant << " " << c.screenHeight;
+        EXPECT_EQ(command.w, 360);
+        EXPECT_EQ(command.h, 88);
+    }
+}
+
+TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
+{
+    struct ButtonCase {
+        int mode, closeStyle, extraKind;
+        int32_t decideX, closeX, extraX; // from the plate's left, -1 none
+    };
+    constexpr ButtonCase kCases[] = {
+        {1, 1, -1, 107, 177, -1},
+        {0, 1, -1, -1, 142, -1},
+        {2, 3, -1, 142, -1, -1},
+        {1, 1, 0, 142, 212, 72},
+    };
+    PickState state;
+    PickState* previous = GetSelectionContext().active;
+    for (const ButtonCase& c : kCases) {
+        ResetPickState(state);
+        state.depth = 1;
+        state.extraConfirmKind = c.extraKind;
+        GetSelectionContext().active = &state;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 3, c.mode, 0x60000, c.closeStyle, 32, 0), 1);
+        const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
+        const Rect plate = GetListCommandPlateRect(rows, 1, list.GetRect().w, ScreenHeight());
+        const auto at = [&](const CView* button) { return button != nullptr ? button->GetRect().x - plate.x : -1; };
+        EXPECT_EQ(at(list.m_decide), c.decideX) << c.mode << " " << c.closeStyle << " " << c.extraKind;
+        EXPECT_EQ(at(list.m_close), c.closeX) << c.mode << " " << c.closeStyle << " " << c.extraKind;
+        EXPECT_EQ(at(list.m_extra), c.extraX) << c.mode << " " << c.closeStyle << " " << c.extraKind;
+        if (list.m_close != nullptr) {
+            EXPECT_EQ(list.m_close->GetRect().y, plate.y + 7);
+        }
+        // The command plate's picture lies behind the buttons, in the window's background.
+        const CQorvuSurface* frame = list.m_frame;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NE(frame->Pixels()[(plate.y + 2) * frame->Pitch() + plate.x + plate.w / 2] >> 24, 0u);
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
 }
 
 TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
