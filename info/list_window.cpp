@@ -39,6 +39,8 @@ void PlayListSound(int id)
 
 constexpr int kImagePanelPersons = 0;
 constexpr int kImagePanelItems = 2;
+constexpr int kImagePanelHisaku = 3;
+constexpr int kImagePanelForces = 4;
 constexpr int kSoundDecide = 1;
 constexpr int kSoundCancel = 3;
 constexpr int kSoundRefused = 5;
@@ -1317,9 +1319,11 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         const Rect at{list.x - panel.w, list.y + list.h / 2 - panel.h / 2, panel.w, panel.h};
         PickItem* rows = m_source != nullptr ? m_source->rows : nullptr;
         const int selection = m_source != nullptr && m_source->checkColumn != 0 ? int(m_rowCount) : 1;
-        void* block = m_listAllocator->Alloc(imageKind == kImagePanelItems ? sizeof(CLappedImageItemList)
-                                                                           : sizeof(CLappedImagePersonList),
-                                             &ovgl::kProgramRecord);
+        const size_t bytes = imageKind == kImagePanelItems    ? sizeof(CLappedImageItemList)
+                             : imageKind == kImagePanelForces ? sizeof(CLappedImageForceList)
+                             : imageKind == kImagePanelHisaku ? sizeof(CLappedImageHisakuList)
+                                                              : sizeof(CLappedImagePersonList);
+        void* block = m_listAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (block == nullptr) {
             LogLine("list: no room for the image panel\n");
             return 0;
@@ -1327,6 +1331,12 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         if (imageKind == kImagePanelItems) {
             m_imagePanel = new (block)
                 CLappedImageItemList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelHisaku) {
+            m_imagePanel = new (block)
+                CLappedImageHisakuList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelForces) {
+            m_imagePanel = new (block)
+                CLappedImageForceList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
         } else {
             m_imagePanel = new (block)
                 CLappedImagePersonList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
@@ -1467,8 +1477,10 @@ void CListBase::ReleaseSprite()
 
 Size CListBase::ImagePanelSize(int kind)
 {
-    // The stacks of units, secret strategies and forces have no cards of their own yet.
-    return kind == kImagePanelPersons || kind == kImagePanelItems ? Size{150, 600} : Size{0, 0};
+    // Not offered yet: the units' stack, and the secret strategies' (252 wide), whose card set does
+    // not load yet.
+    return kind == kImagePanelPersons || kind == kImagePanelItems || kind == kImagePanelForces ? Size{150, 600}
+                                                                                               : Size{0, 0};
 }
 
 void CListBase::OnEvent(ViewEvent& event)

@@ -103,9 +103,16 @@ SelectionContext& GetSelectionContext()
     return s_context;
 }
 
+int32_t& LastPickedIndex()
+{
+    static int32_t s_lastPicked = -1;
+    return s_lastPicked;
+}
+
 void InitSelectionContext()
 {
     s_context = SelectionContext();
+    LastPickedIndex() = -1;
     for (int32_t& id : s_context.dialogIds) {
         id = -1;
     }

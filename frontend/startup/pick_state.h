@@ -115,6 +115,9 @@ struct SelectionContext {
     int32_t lastTab = 0;
 };
 SelectionContext& GetSelectionContext();
+// The row a card stack's middle card picked last; the dialogs that read it set it back (-1 after
+// InitSelectionContext).
+int32_t& LastPickedIndex();
 // Start-up (and tests): no active state, an empty stack with every id -1, no context object.
 void InitSelectionContext();
 

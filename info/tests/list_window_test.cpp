@@ -18,6 +18,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "info/hisaku_columns.h"
 #include "info/image_list_types.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
@@ -32,12 +33,14 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -576,9 +579,13 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 {
     struct PanelCase {
         int kind;
-        bool panel, items;
+        bool panel, items, forces;
     };
-    constexpr PanelCase kCases[] = {{0, true, false}, {2, true, true}, {1, false, false}, {8, false, false}};
+    constexpr PanelCase kCases[] = {{0, true, false, false},
+                                    {2, true, true, false},
+                                    {4, true, false, true},
+                                    {1, false, false, false},
+                                    {8, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
         InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
@@ -587,12 +594,15 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, c.kind), 1) << c.kind;
         ASSERT_EQ(list.m_imagePanel != nullptr, c.panel) << c.kind;
-        EXPECT_EQ(list.m_listRect.x, ComputeListLayout(1280, 800, 32, c.panel ? 150 : 0).list.x) << c.kind;
+        const int32_t panelW = c.kind == 3 ? 252 : 150; // the secret strategies' cards are wider
+        EXPECT_EQ(list.m_listRect.x, ComputeListLayout(1280, 800, 32, c.panel ? panelW : 0).list.x) << c.kind;
         if (c.panel) {
             EXPECT_EQ(dynamic_cast<CLappedImageItemList*>(list.m_imagePanel) != nullptr, c.items) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageForceList*>(list.m_imagePanel) != nullptr, c.forces) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageHisakuList*>(list.m_imagePanel) != nullptr, c.kind == 3) << c.kind;
             const Rect at = list.m_imagePanel->GetRect();
-            EXPECT_EQ(at.x, list.m_listRect.x - 150);
-            EXPECT_EQ(at.w, 150);
+            EXPECT_EQ(at.x, list.m_listRect.x - panelW);
+            EXPECT_EQ(at.w, panelW);
             EXPECT_EQ(at.h, 600);
             EXPECT_EQ(list.m_imagePanel->m_itemCount, int(m_items.size()));
             EXPECT_EQ(list.m_imagePanel->m_linkedList, &list);
@@ -640,6 +650,63 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 0);
     list.ReleaseSprite();
     ReleaseListSource(&source);
+}
+
+TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
+{
+    struct CardCase {
+        int mode;
+        int enabled;
+        int32_t closed, pickResult, lastPicked; // lastPicked: 1 the card's row, -1 none
+    };
+    constexpr CardCase kCases[] = {
+        {0, 1, 1, kPickResultConfirm, 1}, {3, 1, 1, kPickResultShowDetails, 1},
+        {1, 1, 0, kPickResultNone, -1}, // a multi-selection only ticks
+        {2, 1, 0, kPickResultNone, -1}, // decided by its button
+        {0, 0, 0, kPickResultNone, 1},  // a disabled row is not decided
+    };
+    PickState state;
+    PickState* previous = GetSelectionContext().active;
+    for (const CardCase& c : kCases) {
+        ResetPickState(state);
+        state.depth = 1;
+        state.resultCode = kPickResultNone;
+        GetSelectionContext().active = &state;
+        LastPickedIndex() = -1;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, c.mode, 0x60000, 1, 32, 0), 1);
+        CImageListBase* stack = list.m_imagePanel;
+        ASSERT_NE(stack, nullptr);
+        int middle = -1;
+        for (int i = 0; i < stack->m_buttonCount; ++i) {
+            if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+                middle = i;
+            }
+        }
+        ASSERT_GE(middle, 0);
+        const int row = stack->ItemOfButton(middle);
+        ASSERT_GE(row, 0);
+        m_items[size_t(row)].enabled = c.enabled;
+        stack->OnItemClicked(middle);
+        EXPECT_EQ(list.m_closed, c.closed) << "mode " << c.mode;
+        EXPECT_EQ(state.resultCode, c.pickResult) << "mode " << c.mode;
+        EXPECT_EQ(LastPickedIndex(), c.lastPicked == -1 ? -1 : row) << "mode " << c.mode;
+        if (c.closed != 0) {
+            EXPECT_EQ(GetModalLoopState().modalResult, row);
+        }
+        if (c.mode == 3) {
+            EXPECT_EQ(GetPickPresetIndex(), row) << "the pick state remembers the row";
+        }
+        m_items[size_t(row)].enabled = 1;
+        GetModalLoopState().modalEndFlag = 0;
+        list.ReleaseSprite();
+        ReleaseListSource(&source);
+    }
+    GetSelectionContext().active = previous;
 }
 
 TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)

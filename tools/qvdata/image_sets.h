@@ -139,6 +139,7 @@ constexpr int kImageImageListFrame = 699;
 constexpr int kImageForceColourMark = 1096;
 constexpr int kImageForceMarkFrame = 1097;
 constexpr int kImageTechnologyPlates = 1065; // military, political, own
+constexpr int kImageHisakuCards = 1535;      // 20 cards, 246 x 330: one per strategy kind, the last spare
 constexpr int kImageTechnologyPipReachable = 1510;
 constexpr int kImageTechnologyPipReached = 1511;
 constexpr int kImageNumberInputMarker = 892;
