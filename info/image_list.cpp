@@ -1156,4 +1156,18 @@ void CLappedImageList::OnItemClicked(int buttonIndex)
     list->Redraw(1);
     list->ResetCursor();
     list->UpdateButtons();
+    // In the lists whose row click decides, the middle card decides the same way: the list ends
+    // with its row (a row that cannot be decided only ticks).
+    if (list->m_mode != 0 && list->m_mode != 3) {
+        return;
+    }
+    LastPickedIndex() = row;
+    if (list->m_closed != 0 || list->CanDecideRow(row) == 0) {
+        return;
+    }
+    list->m_cursor = row;
+    if (list->m_mode == 3) {
+        SetPickPresetIndex(row);
+    }
+    list->EndWith(row, list->m_mode == 0 ? kPickResultConfirm : kPickResultShowDetails, -1);
 }

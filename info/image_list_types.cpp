@@ -6,8 +6,10 @@
 #include "frontend/startup/pick_state.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
+#include "platform/ring_string_buffer.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/face_cache.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "ui/widget/balloon_info.h"
@@ -25,6 +27,14 @@ constexpr int kCityPictures[5] = {1398, 1400, 1399, 1401, 1402};
 constexpr int kItemFaceKind = 4;
 constexpr int kStyleDesign = 82;
 constexpr int kStyleDisabled = 4;
+constexpr int kStyleCard = 6;
+// The secret strategies' cards (image set 98): one per kind, the last for a kind beyond them.
+constexpr int kHisakuPictureFirst = 1535;
+constexpr int kHisakuLastKind = 19;
+constexpr int kHisakuSparePicture = 1554;
+constexpr int kHisakuCardSet = 98;
+constexpr int kSeparatorSet = 50;
+constexpr int kSeparatorFirst = 636;
 
 CQorvuSurface* PictureSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
 {
@@ -184,6 +194,63 @@ CQorvuSurface* CImageListPersonBtn::GetPicture()
     }
     const int face = m_faceOverride >= 0 ? m_faceOverride : person->GetFaceId();
     return FacePicture(m_buttonAllocator, face, ScrollsFar() ? m_farFaceKind : m_faceKind);
+}
+
+CImageListForceBtn::CImageListForceBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
+                                       const ImageListColumnSpec* second, int width, int height, int contentWidth,
+                                       int contentHeight, Size farContent)
+    : CImageListBtn(allocator, first, second, width, height, contentWidth, contentHeight), m_farContent(farContent)
+{
+}
+
+Size CImageListForceBtn::GetContentSize() const
+{
+    return ScrollsFar() ? m_farContent : CImageListBtn::GetContentSize();
+}
+
+CQorvuSurface* CImageListForceBtn::GetPicture()
+{
+    const auto* force = dynamic_cast<const CForce*>(m_item->object);
+    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+    if (ruler == nullptr) {
+        return nullptr; // a force without a ruler shows an empty card
+    }
+    return FacePicture(m_buttonAllocator, ruler->GetFaceId(), ScrollsFar() ? 1 : 0);
+}
+
+CQorvuSurface* CImageListHisakuBtn::GetPicture()
+{
+    const auto* hisaku = dynamic_cast<const CHisaku*>(m_item->object);
+    if (hisaku == nullptr) {
+        return nullptr;
+    }
+    const int kind = hisaku->GetIndex();
+    return ImagePicture(m_buttonAllocator, kind > kHisakuLastKind ? kHisakuSparePicture : kHisakuPictureFirst + kind,
+                        246, 330);
+}
+
+void CImageListHisakuBtn::DrawOverlay(CQorvuSurface* surface)
+{
+    const auto* hisaku = m_item != nullptr ? dynamic_cast<const CHisaku*>(m_item->object) : nullptr;
+    if (hisaku == nullptr) {
+        return;
+    }
+    const bool enabled = m_item->enabled != 0;
+    const int style = enabled ? kStyleCard : kStyleDisabled;
+    DrawCentred(surface, Rect{13, 242, 96, 24}, style, hisaku->GetName());
+    if (hisaku->IsFlagged()) {
+        DrawCentred(surface, Rect{153, 246, 40, 20}, style, "期間");
+        DrawCentred(surface, Rect{213, 246, 20, 20}, enabled ? 0 : kStyleDisabled,
+                    FormatScratchString(GetScratchRing(), "%d", hisaku->GetEffectMonths()));
+    }
+    DrawImageFrame(kSeparatorFirst, kSeparatorFirst + 2, &surface, Rect{13, 266, 220, 10}, 3, m_buttonAllocator,
+                   BlitOp::Blend);
+    CTextArea area(surface);
+    area.SetFontSize(0);
+    ApplyTextStyle(enabled ? 0 : kStyleDisabled, &area);
+    area.m_area = Rect{13, 276, 220, 40};
+    area.m_pen = TextPoint{13, 276};
+    area.DrawString(hisaku->GetDescription());
 }
 
 void CImageListPersonBtn::DrawOverlay(CQorvuSurface* surface)
@@ -413,4 +480,51 @@ void CLappedImageItemList::CreateButton(int i)
 {
     const Size s = StackCentreSize(*this);
     MakeTypedButton<CImageListItemBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 240, 240);
+}
+
+CLappedImageForceList::CLappedImageForceList(uint32_t priority, const Rect& rect, int count, PickItem* items,
+                                             int selectionMode, CView* parent, ovgl::IMemoryAllocator* allocator)
+    : CLappedImageList(priority, rect, count, 40, items, selectionMode, 7, parent, allocator, 180, 210, Size{72, 100},
+                       Size{144, 200})
+{
+    Build();
+}
+
+CLappedImageForceList::~CLappedImageForceList()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CLappedImageForceList::CreateButton(int i)
+{
+    const Size s = StackCentreSize(*this);
+    MakeTypedButton<CImageListForceBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 360, 512,
+                                        Size{90, 128});
+}
+
+CLappedImageHisakuList::CLappedImageHisakuList(uint32_t priority, const Rect& rect, int count, PickItem* items,
+                                               int selectionMode, CView* parent, ovgl::IMemoryAllocator* allocator)
+    : CLappedImageList(priority, rect, count, 20, items, selectionMode, 5, parent, allocator, 240, 324, Size{123, 165},
+                       Size{246, 330})
+{
+    LoadImageSet(kHisakuCardSet);
+    LoadImageSet(kSeparatorSet);
+    m_heldSets = 1;
+    Build();
+}
+
+CLappedImageHisakuList::~CLappedImageHisakuList()
+{
+    CImageListBase::ReleaseSprite();
+    if (m_heldSets != 0) {
+        ReleaseImageSet(kSeparatorSet);
+        ReleaseImageSet(kHisakuCardSet);
+        m_heldSets = 0;
+    }
+}
+
+void CLappedImageHisakuList::CreateButton(int i)
+{
+    const Size s = StackCentreSize(*this);
+    MakeTypedButton<CImageListHisakuBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 240, 324);
 }

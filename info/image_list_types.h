@@ -48,6 +48,28 @@ public:
     int32_t m_farFaceKind = 1;
 };
 
+// A force shown by its ruler's face; nothing drawn over it.
+class CImageListForceBtn : public CImageListBtn {
+public:
+    CImageListForceBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
+                       const ImageListColumnSpec* second, int width, int height, int contentWidth, int contentHeight,
+                       Size farContent);
+    CQorvuSurface* GetPicture() override;
+    Size GetContentSize() const override;
+    int InsetsPicture() const override { return 1; }
+
+    Size m_farContent;
+};
+
+// A secret strategy's card: its picture by kind, its name, period and description over it.
+class CImageListHisakuBtn : public CImageListBtn {
+public:
+    using CImageListBtn::CImageListBtn;
+    CQorvuSurface* GetPicture() override;
+    int InsetsPicture() const override { return 1; }
+    void DrawOverlay(CQorvuSurface* surface) override;
+};
+
 // Ready-made horizontal controls; each is built when its constructor returns.
 class CPersonImageListCtrl : public CImageListCtrl {
 public:
@@ -102,4 +124,23 @@ public:
                          CView* parent, ovgl::IMemoryAllocator* allocator);
     ~CLappedImageItemList() override;
     void CreateButton(int i) override;
+};
+
+class CLappedImageForceList : public CLappedImageList {
+public:
+    CLappedImageForceList(uint32_t priority, const Rect& rect, int count, PickItem* items, int selectionMode,
+                          CView* parent, ovgl::IMemoryAllocator* allocator);
+    ~CLappedImageForceList() override;
+    void CreateButton(int i) override;
+};
+
+// Holds image sets 98 (the cards) and 50 (the separator) while it exists.
+class CLappedImageHisakuList : public CLappedImageList {
+public:
+    CLappedImageHisakuList(uint32_t priority, const Rect& rect, int count, PickItem* items, int selectionMode,
+                           CView* parent, ovgl::IMemoryAllocator* allocator);
+    ~CLappedImageHisakuList() override;
+    void CreateButton(int i) override;
+
+    int m_heldSets = 0;
 };

@@ -1,11 +1,13 @@
 #include "info/list_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "frontend/startup/settings_dialog.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "info/image_list_types.h"
@@ -37,6 +39,8 @@ void PlayListSound(int id)
 
 constexpr int kImagePanelPersons = 0;
 constexpr int kImagePanelItems = 2;
+constexpr int kImagePanelHisaku = 3;
+constexpr int kImagePanelForces = 4;
 constexpr int kSoundDecide = 1;
 constexpr int kSoundCancel = 3;
 constexpr int kSoundRefused = 5;
@@ -57,8 +61,9 @@ constexpr int kImageNameFrameFirst = 605;
 constexpr int kImageSeparatorFirst = 666;
 constexpr int kImageHoverFirst = 455;
 constexpr int kImagePressedFirst = 473;
+constexpr int kImageMarkedFirst = 464;
 constexpr int kImagePageStrip = 669;
-constexpr int kFrameImageSets[] = {27, 29, 44, 45, 56, 57};
+constexpr int kFrameImageSets[] = {27, 28, 29, 44, 45, 56, 57};
 constexpr int32_t kBannerWidth = 1184;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
@@ -66,8 +71,6 @@ constexpr int32_t kAreaMargin = 32;
 constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
-constexpr int32_t kButtonW = 110;
-constexpr int32_t kButtonH = 36;
 constexpr int32_t kTabStep = 94;
 constexpr uint32_t kPanelColour = 0xF0302418u; // the rows' light texts read on a dark plate
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
@@ -141,7 +144,20 @@ const char* ExtraCaption(int kind)
 }
 
 constexpr int32_t kNarrationW = 484;
-constexpr int32_t kNarrationH = 24;
+constexpr int32_t kNarrationH = 40;
+// The plates (image set 83): title, command plate for one button, two, or with the extra command,
+// and the narration line's plate; the kind whose title is its own picture (dialog title 26).
+constexpr int kPlateImageSet = 83;
+constexpr int kImageTitlePlate = 1003;
+constexpr int kImageCommandPlateOne = 1000;
+constexpr int kImageCommandPlateTwo = 1001;
+constexpr int kImageCommandPlateExtra = 1002;
+constexpr int kImageNarrationPlate = 861;
+constexpr int kPickTypeWithOwnTitle = 82;
+constexpr int kOwnTitleNumber = 26; // picture 1031
+constexpr int32_t kCommandW = 76, kCommandH = 56;
+constexpr int32_t kPlateW = 360, kPlateH = 88;
+constexpr int32_t kSmallButtonW = 64, kSmallButtonH = 36;
 
 int LeftBlockWidth(const CDrawListLine* drawer)
 {
@@ -492,25 +508,102 @@ void CListWindow::FollowImagePanel()
 
 // ---- CListCtrlWin
 
-void CListCtrlWin::Redraw(int)
+void CListCtrlWin::DrawSlot(int slot, int row)
+{
+    CQorvuSurface* s = m_ringSurfaces[slot];
+    if (s == nullptr) {
+        return;
+    }
+    s->Clear();
+    if (row < 0 || uint32_t(row) >= m_rowCount) {
+        return; // the slot above the first row, or below the last
+    }
+    ++m_ringDrawCount;
+    const int32_t L = LeftBlockWidth(m_drawer);
+    const int32_t w = s->Width();
+    const int columns = int(m_drawer->GetColumnCount(0));
+    if (m_drawer->IsRowSelected(row) != 0) {
+        s->FillRect(Rect{0, 0, w, m_rowHeight}, 0, kSelectedColour);
+    }
+    const bool highlighted = m_selectionEnabled != 0 && m_hover >= 0 && uint32_t(row) == m_topRow + uint32_t(m_hover);
+    m_drawer->SetRowColour(row, highlighted ? 1 : 0, 0);
+    m_drawer->DrawRow(row, 0, columns, s, nullptr, Rect{0, 0, L, m_rowHeight}, 0);
+    m_drawer->DrawRow(row, 0, columns, nullptr, s, Rect{L, 0, w - L, m_rowHeight}, 0);
+    if (m_drawer->HasCheckColumn() != 0) {
+        // Over the drawn row: the row drawer clears its blocks first.
+        const int mark = m_drawer->IsRowSelected(row) != 0
+                             ? kImageCheckSelected
+                             : (m_drawer->IsRowEnabled(row) != 0 ? kImageCheckEnabled : kImageCheckDisabled);
+        CQorvuSurface* holder = s;
+        DrawImageFrame(mark, mark, &holder, Rect{4, (m_rowHeight - 20) / 2, 20, 20}, 0, nullptr, BlitOp::Blend);
+    }
+}
+
+void CListCtrlWin::DrawRows(int force)
+{
+    const int size = std::min(m_visibleRows + 2, kRingSlots);
+    if (size <= 0) {
+        return;
+    }
+    if (m_ringSurfaces[0] == nullptr) {
+        for (int k = 0; k < size; ++k) {
+            m_ringSurfaces[k] = NewCleared(m_listAllocator, m_rowSurface->Width(), m_rowHeight);
+        }
+    }
+    const int threshold = std::max(std::min(size, int(m_rowCount)), 1);
+    const int top = int(m_topRow);
+    const int hoverRow = m_selectionEnabled != 0 && m_hover >= 0 ? top + m_hover : -1;
+    const bool hoverChanged = hoverRow != m_ringHoverRow;
+    if (m_ringStart < 0 || force != 0 || std::abs(top - m_ringTop) >= threshold) {
+        m_ringTop = top;
+        m_ringStart = 0;
+        for (int d = 0; d < size; ++d) {
+            DrawSlot(d, top - 1 + d);
+        }
+    } else if (top != m_ringTop) {
+        // Only the rows that come into view are drawn; the others keep their slots.
+        const int delta = top - m_ringTop;
+        const int oldFirst = m_ringTop - 1, oldEnd = m_ringTop - 1 + size;
+        m_ringStart = ((m_ringStart + delta) % size + size) % size;
+        m_ringTop = top;
+        for (int d = 0; d < size; ++d) {
+            const int row = top - 1 + d;
+            if (row < oldFirst || row >= oldEnd) {
+                DrawSlot((m_ringStart + d) % size, row);
+            }
+        }
+    }
+    if (hoverChanged) {
+        // The row leaving the highlight and the one entering it change their text colours.
+        for (int row : {m_ringHoverRow, hoverRow}) {
+            const int d = row - (m_ringTop - 1);
+            if (row >= 0 && d >= 0 && d < size) {
+                DrawSlot((m_ringStart + d) % size, row);
+            }
+        }
+        m_ringHoverRow = hoverRow;
+    }
+}
+
+void CListCtrlWin::Redraw(int force)
 {
     if (m_rowSurface == nullptr || m_drawer == nullptr) {
         return;
     }
+    DrawRows(force);
     m_rowSurface->Clear();
     const int32_t L = LeftBlockWidth(m_drawer);
     const int32_t w = m_rowSurface->Width();
-    const int columns = int(m_drawer->GetColumnCount(0));
-    for (int v = 0; v < m_visibleRows; ++v) {
-        const uint32_t row = m_topRow + uint32_t(v);
-        if (row >= m_rowCount) {
-            break;
+    const int size = std::min(m_visibleRows + 2, kRingSlots);
+    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+        // The slot of visible row v: the ring begins one row above the top row.
+        if (CQorvuSurface* slot = m_ringSurfaces[(m_ringStart + v + 1) % size]) {
+            BlitCopy(Rect{0, 0, slot->Width(), slot->Height()}, slot, m_rowSurface, 0, v * m_rowHeight);
         }
+    }
+    // The line under every row reaches into the next one, so it goes over the copied rows.
+    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
         const int32_t y = v * m_rowHeight;
-        const bool highlighted = v == m_hover && m_selectionEnabled != 0;
-        if (m_drawer->IsRowSelected(int(row)) != 0) {
-            m_rowSurface->FillRect(Rect{0, y, w, m_rowHeight}, 0, kSelectedColour);
-        }
         if (m_separator != nullptr) {
             BlitSurface(Rect{0, y + m_rowHeight - 4, m_separator->Width(), m_separator->Height()},
                         Rect{0, 0, m_separator->Width(), m_separator->Height()}, m_rowSurface, m_separator, 255,
@@ -518,16 +611,16 @@ void CListCtrlWin::Redraw(int)
         } else {
             m_rowSurface->FillRect(Rect{0, y + m_rowHeight - 2, w, 1}, 0, kLineColour);
         }
-        m_drawer->SetRowColour(int(row), highlighted ? 1 : 0, 0);
-        m_drawer->DrawRow(int(row), 0, columns, m_rowSurface, nullptr, Rect{0, y, L, m_rowHeight}, 0);
-        m_drawer->DrawRow(int(row), 0, columns, nullptr, m_rowSurface, Rect{L, y, w - L, m_rowHeight}, 0);
-        if (m_drawer->HasCheckColumn() != 0) {
-            // Over the drawn row: the row drawer clears its blocks first.
-            const int mark = m_drawer->IsRowSelected(int(row)) != 0
-                                 ? kImageCheckSelected
-                                 : (m_drawer->IsRowEnabled(int(row)) != 0 ? kImageCheckEnabled : kImageCheckDisabled);
-            CQorvuSurface* holder = m_rowSurface;
-            DrawImageFrame(mark, mark, &holder, Rect{4, y + (m_rowHeight - 20) / 2, 20, 20}, 0, nullptr, BlitOp::Blend);
+    }
+    // A marked row shows the marked frame while the hover's frame is elsewhere.
+    if (m_selectionEnabled != 0 && m_highlights[2] != nullptr) {
+        CQorvuSurface* frame = m_highlights[2];
+        for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+            if (v != m_hover && IsRowMarked(int(m_topRow) + v) != 0) {
+                BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
+                            Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
+                            BlitFilter::None, BlitOp::Blend);
+            }
         }
     }
     // The hovered row's frame over its texts: the pressed look while the button is held on it.
@@ -606,6 +699,11 @@ int32_t CListCtrlWin::GetSlideOffset() const
 
 void CListCtrlWin::ReleaseSprite()
 {
+    for (CQorvuSurface*& slot : m_ringSurfaces) {
+        DeleteSurface(slot);
+        slot = nullptr;
+    }
+    m_ringStart = m_ringTop = m_ringHoverRow = -1;
     for (int k = 0; k < 4; ++k) {
         if (CView*& strip = m_pageStrips[k]) {
             if (strip->m_sprite != nullptr) {
@@ -931,10 +1029,14 @@ void CListBox::ShowNarration(const char* text)
     }
     m_narrationSurface->Clear();
     if (m_narrationText[0] != '\0') {
+        if (m_narrationPlate != nullptr) {
+            BlitCopy(Rect{0, 0, m_narrationPlate->Width(), m_narrationPlate->Height()}, m_narrationPlate,
+                     m_narrationSurface, 0, 0);
+        }
         CTextArea area(m_narrationSurface);
         ApplyTextStyle(0, &area);
         area.SetColors(0xFFF8F0E0u, 0xFFF8F0E0u);
-        area.m_pen = TextPoint{4, 2};
+        area.m_pen = TextPoint{42, 10};
         area.DrawString(m_narrationText);
     }
     m_narrationLine->SetVisible(m_narrationText[0] != '\0' ? 1 : 0);
@@ -1153,8 +1255,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     m_separator = nullptr;
     DrawImageFrame(kImageSeparatorFirst, kImageSeparatorFirst + 2, &m_separator, Rect{0, 0, areaW, 8}, 0,
                    m_listAllocator, BlitOp::Blend);
-    const int firsts[2] = {kImageHoverFirst, kImagePressedFirst};
-    for (int k = 0; k < 2; ++k) {
+    const int firsts[3] = {kImageHoverFirst, kImagePressedFirst, kImageMarkedFirst};
+    for (int k = 0; k < 3; ++k) {
         m_highlights[k] = nullptr;
         DrawImageFrame(firsts[k], firsts[k] + 8, &m_highlights[k],
                        Rect{0, 0, areaW, m_rowHeight + 2 * kHighlightMargin}, 0, m_listAllocator, BlitOp::Blend);
@@ -1217,9 +1319,11 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         const Rect at{list.x - panel.w, list.y + list.h / 2 - panel.h / 2, panel.w, panel.h};
         PickItem* rows = m_source != nullptr ? m_source->rows : nullptr;
         const int selection = m_source != nullptr && m_source->checkColumn != 0 ? int(m_rowCount) : 1;
-        void* block = m_listAllocator->Alloc(imageKind == kImagePanelItems ? sizeof(CLappedImageItemList)
-                                                                           : sizeof(CLappedImagePersonList),
-                                             &ovgl::kProgramRecord);
+        const size_t bytes = imageKind == kImagePanelItems    ? sizeof(CLappedImageItemList)
+                             : imageKind == kImagePanelForces ? sizeof(CLappedImageForceList)
+                             : imageKind == kImagePanelHisaku ? sizeof(CLappedImageHisakuList)
+                                                              : sizeof(CLappedImagePersonList);
+        void* block = m_listAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (block == nullptr) {
             LogLine("list: no room for the image panel\n");
             return 0;
@@ -1227,6 +1331,12 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         if (imageKind == kImagePanelItems) {
             m_imagePanel = new (block)
                 CLappedImageItemList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelHisaku) {
+            m_imagePanel = new (block)
+                CLappedImageHisakuList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelForces) {
+            m_imagePanel = new (block)
+                CLappedImageForceList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
         } else {
             m_imagePanel = new (block)
                 CLappedImagePersonList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
@@ -1235,49 +1345,76 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         AddChild(m_imagePanel);
     }
 
-    // Buttons under the rows.
-    HoldImageSets6To9(1);
+    // The plates above and below the rows, and the buttons on the command plate.
     const bool nested = GetPickDepth() >= 2;
-    const int32_t by = list.y + areaH + 12;
     const int extraKind = GetPickExtraConfirmKind();
-    int32_t bx = list.x + list.w / 2 + 40 - (extraKind != -1 ? kButtonW + 10 : 0);
+    const bool hasDecide = mode == 1 || mode == 2 || nested;
+    const bool hasClose = closeStyle != 3;
+    const Rect rows{list.x, list.y, list.w, areaH};
+    const int variant = m_bandLowering != 0 ? 2 : 1;
+    const Rect titlePlate = GetListTitlePlateRect(rows, variant, window.w, ScreenHeight());
+    const Rect commandPlate = GetListCommandPlateRect(rows, variant, window.w, ScreenHeight());
+    if (m_frame != nullptr && !(IsPickOverOwner() != 0 && IsPickBareFrame() != 0)) {
+        LoadImageSet(kPlateImageSet);
+        CQorvuSurface* holder = m_frame;
+        DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::Blend);
+        const int command = extraKind != -1         ? kImageCommandPlateExtra
+                            : hasDecide && hasClose ? kImageCommandPlateTwo
+                            : hasDecide || hasClose ? kImageCommandPlateOne
+                                                    : -1;
+        if (command != -1) {
+            DrawImageFrame(command, command, &holder, commandPlate, 0, nullptr, BlitOp::Blend);
+        }
+        ReleaseImageSet(kPlateImageSet);
+        // The title on the plate: the picked kind's own, else the open dialog's.
+        const int title = GetPickTypeCode() == kPickTypeWithOwnTitle ? kOwnTitleNumber : GetTopDialogId();
+        DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2, titlePlate.y + 17);
+    }
+    HoldImageSets6To9(1);
+    const int32_t by = commandPlate.y + 7;
     if (extraKind != -1) {
         m_extra = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, kListExtraId, priority + 1,
-                                                     Rect{bx, by, kButtonW, kButtonH}, ExtraCaption(extraKind),
-                                                     kTextButtonGroup);
-        bx += kButtonW + 10;
+                                                     Rect{commandPlate.x + 72, by, kCommandW, kCommandH},
+                                                     ExtraCaption(extraKind), kTextButtonGroup);
     }
-    if (mode == 1 || mode == 2 || nested) {
+    if (hasDecide) {
+        const int32_t x = commandPlate.x + (extraKind == -1 && hasClose ? 107 : 142);
         m_decide = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this,
                                                       nested ? kListNestedDecideId : kListDecideId, priority + 1,
-                                                      Rect{bx, by, kButtonW, kButtonH}, "決定", kTextButtonGroup);
-        bx += kButtonW + 10;
+                                                      Rect{x, by, kCommandW, kCommandH}, "決定", kTextButtonGroup);
     }
-    if (closeStyle != 3) {
+    if (hasClose) {
+        const int32_t x = commandPlate.x + (extraKind != -1 ? 212 : mode == 1 || mode == 2 || nested ? 177 : 142);
         m_close = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId,
-                                                     priority + 1, Rect{bx, by, kButtonW, kButtonH}, "戻る",
+                                                     priority + 1, Rect{x, by, kCommandW, kCommandH}, "戻る",
                                                      kTextButtonGroup);
-        bx += kButtonW + 10;
     }
+    const int32_t sy = list.y + areaH + 12;
     // The kinds with a map picker offer it beside the list.
     if (IsMapPickAvailable() != 0) {
-        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1, Rect{bx, by, kButtonW, kButtonH},
-                               "地図", kTextButtonGroup);
+        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1,
+                               Rect{list.x + 762, sy, kSmallButtonW, kSmallButtonH}, "地図", kTextButtonGroup);
     }
-    if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1) {
+    if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1 && IsPickSelectAllHidden() == 0) {
         m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
-                                     Rect{list.x, by, kButtonW, kButtonH}, "全選択", kTextButtonGroup);
+                                     Rect{list.x, sy, kSmallButtonW, kSmallButtonH}, "全選択", kTextButtonGroup);
         m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
-                                      Rect{list.x + kButtonW + 10, by, kButtonW, kButtonH}, "全解除", kTextButtonGroup);
+                                      Rect{list.x + 70, sy, kSmallButtonW, kSmallButtonH}, "全解除", kTextButtonGroup);
     }
     HoldImageSets6To9(0);
 
-    // The narration line below the buttons; hidden until there is something to say.
-    const Rect narration{list.x + (list.w - kNarrationW) / 2, by + kButtonH + 6, kNarrationW, kNarrationH};
+    // The narration line right of the command plate, on its own plate; hidden until there is
+    // something to say.
+    const Rect narration{commandPlate.x + 242, commandPlate.y + 15, kNarrationW, kNarrationH};
     m_narrationLine = NewViewObject<CView>(m_listAllocator);
     if (m_narrationLine != nullptr) {
         PlaceView(m_narrationLine, m_listAllocator, 0, priority + 1, this, narration);
         m_narrationSurface = NewCleared(m_listAllocator, narration.w, narration.h);
+        m_narrationPlate = nullptr;
+        LoadImageSet(kPlateImageSet);
+        DrawImageFrame(kImageNarrationPlate, kImageNarrationPlate, &m_narrationPlate,
+                       Rect{0, 0, narration.w, narration.h}, 0, m_listAllocator, BlitOp::Blend);
+        ReleaseImageSet(kPlateImageSet);
         ShowSurface(m_narrationLine, m_narrationSurface, narration);
         AddChild(m_narrationLine);
         m_narrationLine->SetVisible(0);
@@ -1322,6 +1459,8 @@ void CListBase::ReleaseSprite()
     }
     DeleteSurface(m_narrationSurface);
     m_narrationSurface = nullptr;
+    DeleteSurface(m_narrationPlate);
+    m_narrationPlate = nullptr;
     if (m_header != nullptr) {
         RemoveChild(m_header);
         DeleteViewObject(m_listAllocator, m_header);
@@ -1338,8 +1477,10 @@ void CListBase::ReleaseSprite()
 
 Size CListBase::ImagePanelSize(int kind)
 {
-    // The stacks of units, secret strategies and forces have no cards of their own yet.
-    return kind == kImagePanelPersons || kind == kImagePanelItems ? Size{150, 600} : Size{0, 0};
+    // Not offered yet: the units' stack, and the secret strategies' (252 wide), whose card set does
+    // not load yet.
+    return kind == kImagePanelPersons || kind == kImagePanelItems || kind == kImagePanelForces ? Size{150, 600}
+                                                                                               : Size{0, 0};
 }
 
 void CListBase::OnEvent(ViewEvent& event)
@@ -1359,7 +1500,59 @@ void CListBase::OnEvent(ViewEvent& event)
         }
         return;
     }
-    CListBox::OnEvent(event);
+    if (event.code == kEventPan && m_pageCount >= 2) {
+        HandleSwipe(event);
+    }
+    CListBox::OnEvent(event); // the rows scroll with the pan, a swipe included
+}
+
+namespace {
+// One latch for every list: a swipe turns one page however long the finger keeps moving.
+int s_swipeLatched = 0;
+constexpr int32_t kSwipeFlag = 2;      // the pan's flag that asks for a swipe
+constexpr int32_t kSwipeDeadZone = 10; // both deltas within it: an ordinary pan
+} // namespace
+
+void ResetListSwipeLatch()
+{
+    s_swipeLatched = 0;
+}
+
+int IsListSwipeLatched()
+{
+    return s_swipeLatched;
+}
+
+void CListBase::HandleSwipe(const ViewEvent& event)
+{
+    if ((event.id & kSwipeFlag) == 0) {
+        if ((event.id & kGestureEnd) != 0) {
+            s_swipeLatched = 0;
+        }
+        return;
+    }
+    if (s_swipeLatched != 0 || m_source == nullptr) {
+        return;
+    }
+    int32_t dx = event.x, dy = event.y;
+    if (dx >= -kSwipeDeadZone && dx <= kSwipeDeadZone && dy >= -kSwipeDeadZone && dy <= kSwipeDeadZone) {
+        return;
+    }
+    SnapPanToAxis(&dx, &dy);
+    if (dx == 0) {
+        return;
+    }
+    s_swipeLatched = 1;
+    // Leftward brings the next page; the shown page (or the one sliding in) is the start.
+    const int shown = m_slide.m_kind != CListCallback::kNone ? m_slide.m_target : m_source->page[0];
+    const int target = shown + (dx < 0 ? 1 : -1);
+    if (target < 0 || target >= m_pageCount) {
+        s_swipeLatched = 0;
+        return;
+    }
+    GoToPage(target);
+    ShowPageTab(target);
+    PlayListSound(2);
 }
 
 void CListBase::GoToPage(int target)
@@ -1442,4 +1635,17 @@ int CListBase::CanDecideRow(int row) const
         return 0;
     }
     return m_source == nullptr || m_source->rows[row].enabled != 0 ? 1 : 0;
+}
+
+Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight)
+{
+    const int32_t shift = variant == 0 ? 5 : variant == 1 ? -16 : -66;
+    const int32_t y = list.y - (screenHeight < 720 ? 90 : 102) + shift;
+    return Rect{(width - kPlateW) / 2, std::max(y, 0), kPlateW, kPlateH};
+}
+
+Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight)
+{
+    const int32_t y = list.y + list.h + (screenHeight < 720 ? 2 : 14) - (variant == 2 ? 6 : 0);
+    return Rect{(width - kPlateW) / 2, y, kPlateW, kPlateH};
 }

@@ -101,9 +101,9 @@ public:
     int32_t m_backgroundSlot = -1; // the shared background held, -1 none
     uint16_t m_backgroundFlags = 0;
     CQorvuSurface* m_rowSurface = nullptr;
-    // Drawn once: the line under every row, and the hover and pressed frames of a row.
+    // Drawn once: the line under every row, and the hover, pressed and marked frames of a row.
     CQorvuSurface* m_separator = nullptr;
-    CQorvuSurface* m_highlights[2] = {};
+    CQorvuSurface* m_highlights[3] = {};
     int m_heldFrameSets = 0;
     ovgl::IMemoryAllocator* m_listAllocator = nullptr;
     Rect m_listRect; // in the window
@@ -171,6 +171,12 @@ public:
     int HandleRowClick(const ViewEvent& event);
     virtual void UpdateButtons() {}
     virtual void ResetCursor() {}
+    // A list that singles rows out gives them the marked frame; none does here.
+    virtual int IsRowMarked(int row) const
+    {
+        (void)row;
+        return 0;
+    }
     // Ends the list with a result code for the flow.
     void EndWith(int32_t result, int pickResult, int sound);
     void ComposeSlide(int32_t leftWidth);
@@ -188,6 +194,20 @@ public:
     int32_t m_pageBPart = 0;
     // The slide's work surfaces: the shown page's right block and the incoming page's.
     CQorvuSurface* m_slideSurfaces[2] = {};
+    // The ring of pre-drawn rows: slot (ring start + d) mod size holds row ring top - 1 + d, so a
+    // scroll draws only the rows that come into view and a hover change only the two rows involved.
+    static constexpr int kRingSlots = 16;
+    CQorvuSurface* m_ringSurfaces[kRingSlots] = {};
+    int32_t m_ringStart = -1; // -1 while the ring is empty
+    int32_t m_ringTop = -1;
+    int32_t m_ringHoverRow = -1;  // the row drawn highlighted
+    uint32_t m_ringDrawCount = 0; // rows drawn into the ring so far (tests)
+
+protected:
+    void DrawRows(int force);
+    void DrawSlot(int slot, int row);
+
+public:
     // Left inner, left outer, right inner, right outer.
     CView* m_pageStrips[4] = {};
     CQorvuSurface* m_pageStripSurfaces[4] = {};
@@ -221,6 +241,7 @@ public:
     CQorvuStrButton* m_map = nullptr;
     CView* m_narrationLine = nullptr;
     CQorvuSurface* m_narrationSurface = nullptr;
+    CQorvuSurface* m_narrationPlate = nullptr; // drawn once, under every text
     char m_narrationText[kNarrationBytes] = {};
     int32_t m_mode = 0;
 };
@@ -244,6 +265,9 @@ public:
     // A tab click or a swipe: the slide to the page starts (or, without a frame callback, the page
     // is shown at once). Nothing for the shown page or the one already sliding in.
     void GoToPage(int target);
+    // A pan with the swipe flag turns one page (leftward the next); the end of the pan frees the
+    // latch for the next swipe.
+    void HandleSwipe(const ViewEvent& event);
     // The shown page's tab latched, the others plain.
     void ShowPageTab(int page);
     // The page strips for the shown page: how many pages lie before and after it.
@@ -263,6 +287,10 @@ public:
     int32_t m_tabsOff = 0;
 };
 
+// The swipe latch that all lists share (tests).
+void ResetListSwipeLatch();
+int IsListSwipeLatched();
+
 // The screen layout of a list base (screen w x h, row height, image panel width or 0): the window
 // and the list rectangles.
 struct ListLayout {
@@ -270,3 +298,8 @@ struct ListLayout {
     Rect list;
 };
 ListLayout ComputeListLayout(int32_t screenWidth, int32_t screenHeight, int32_t rowHeight, int32_t panelWidth);
+// The plates above and below a list's rows (the rows' rectangle, variant 2 for a list with an
+// information band, 1 otherwise; the window's width and the screen's height), 360 x 88 each,
+// centred across.
+Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);
+Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);

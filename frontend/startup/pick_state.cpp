@@ -34,6 +34,7 @@ void ResetPickState(PickState& state)
     state.optionReserved = state.overOwner = state.frameButtonsOff = state.tabButtonOff = 0;
     state.typeDialogIds = state.mask = state.detailsArgument = state.presetFlag = 0;
     state.alternateHisakuList = state.bestAchievements = state.positionalCopyBack = state.tabRestored = 0;
+    state.selectAllHidden = 0;
     for (int32_t& word : state.optionsReserved) {
         word = 0;
     }
@@ -102,9 +103,16 @@ SelectionContext& GetSelectionContext()
     return s_context;
 }
 
+int32_t& LastPickedIndex()
+{
+    static int32_t s_lastPicked = -1;
+    return s_lastPicked;
+}
+
 void InitSelectionContext()
 {
     s_context = SelectionContext();
+    LastPickedIndex() = -1;
     for (int32_t& id : s_context.dialogIds) {
         id = -1;
     }
@@ -195,6 +203,16 @@ int IsPickFrameButtonsOff()
 int IsPickTabButtonOff()
 {
     return s_context.active != nullptr ? s_context.active->tabButtonOff : 0;
+}
+
+int IsPickSelectAllHidden()
+{
+    return s_context.active != nullptr ? s_context.active->selectAllHidden : 0;
+}
+
+int IsPickBareFrame()
+{
+    return s_context.active != nullptr ? s_context.active->frameButtonsOff : 0;
 }
 
 int IsPickMaskActive()

@@ -76,7 +76,9 @@ struct PickState {
     int32_t bestAchievements = 0;
     int32_t positionalCopyBack = 0;
     int32_t tabRestored = 0;
-    int32_t optionsReserved[4] = {};
+    // (m): the list leaves out its select-all and select-none buttons; (n) to (p) reserved.
+    int32_t selectAllHidden = 0;
+    int32_t optionsReserved[3] = {};
     // Numbers (a) to (g).
     int32_t subjectCorps = -1;
     int32_t numberReserved = 0;
@@ -113,6 +115,9 @@ struct SelectionContext {
     int32_t lastTab = 0;
 };
 SelectionContext& GetSelectionContext();
+// The row a card stack's middle card picked last; the dialogs that read it set it back (-1 after
+// InitSelectionContext).
+int32_t& LastPickedIndex();
 // Start-up (and tests): no active state, an empty stack with every id -1, no context object.
 void InitSelectionContext();
 
@@ -131,6 +136,8 @@ int IsMapPickAvailable();          // map allowed and the level's type 28, 35 or
 int IsPickOverOwner();             // 0
 int IsPickFrameButtonsOff();       // 0
 int IsPickTabButtonOff();          // 0
+int IsPickSelectAllHidden();       // 0
+int IsPickBareFrame();             // 0: over the owner with the frame buttons off, no plates
 int IsPickMaskActive();            // 0
 int IsPickBestAchievements();      // 0
 int IsPickTabRestored();           // 0

@@ -18,6 +18,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "info/hisaku_columns.h"
 #include "info/image_list_types.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
@@ -32,12 +33,14 @@
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
 #include "world/person_tables.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -61,6 +64,14 @@ protected:
     int RowY(int visibleRow) const { return m_layout.window.y + m_layout.list.y + 32 * visibleRow + 16; }
     int RowX() const { return m_layout.list.x + 60; }
     const CPerson* At(size_t i) const { return static_cast<const CPerson*>(m_items[i].object); }
+    // 決定 of a multi-selection list with 戻る: on the command plate under the rows.
+    void ClickDecide(uint32_t time) const
+    {
+        const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
+        const Rect plate = GetListCommandPlateRect(Rect{m_layout.list.x, m_layout.list.y, m_layout.list.w, areaH}, 1,
+                                                   m_layout.window.w, 800);
+        ClickAt(plate.x + 107 + 38, m_layout.window.y + plate.y + 7 + 28, time);
+    }
 
     ListLayout m_layout;
 };
@@ -99,9 +110,7 @@ TEST_F(ListWindowTest, TicksRowsByMouseAfterSortingAndReturnsTheFirstSelected)
     ClickAt(RowX(), RowY(1), t + 300);
     ClickAt(RowX(), RowY(2), t + 400);
     ClickAt(RowX(), RowY(3), t + 500); // the fourth: refused
-    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
-    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
-            t + 600); // 決定
+    ClickDecide(t + 600);
     const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1,
                                               nullptr, 0x60000, 1, nullptr, nullptr);
     ASSERT_EQ(result, 0);
@@ -203,8 +212,8 @@ TEST_F(ListWindowTest, ThePetitionListPicksTheClickedPetition)
     PickState state;
     ResetPickState(state);
     const int32_t index =
-        RunSelectionFlow(nullptr, state, kPickModeList, kPetitionListType, petitions.data(),
-                         uint32_t(petitions.size()), 1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
+        RunSelectionFlow(nullptr, state, kPickModeList, kPetitionListType, petitions.data(), uint32_t(petitions.size()),
+                         1, 1, 0, nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0);
     EXPECT_EQ(index, 1) << "the second row";
     EXPECT_EQ(petitions[1].selected, 1);
     ResetSelectionPresenters();
@@ -238,6 +247,134 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
     }
     list.SelectAll();
     EXPECT_EQ(source.selectedCount, 0);
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, TheRowRingDrawsOnlyTheRowsThatChange)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const int visible = list.m_visibleRows;
+    ASSERT_GT(int(m_items.size()), 3 * (visible + 2)) << "room to scroll past the ring";
+    const auto drawn = [&](auto&& step) {
+        const uint32_t before = list.m_ringDrawCount;
+        step();
+        return int(list.m_ringDrawCount - before);
+    };
+    // The ring begins one row above the top row: visible + 2 slots, the first empty at the top.
+    EXPECT_EQ(drawn([&] { list.Redraw(1); }), visible + 1);
+    EXPECT_EQ(drawn([&] { list.Redraw(0); }), 0) << "nothing moved";
+    struct StepCase {
+        int top, hover, rows;
+    };
+    const StepCase kSteps[] = {
+        {1, -1, 1},                         // one row down: one row comes into view
+        {4, -1, 3},                         // three more
+        {2, -1, 2},                         // back up two
+        {2 + visible + 2, -1, visible + 2}, // a jump of the whole ring refills it
+        {2 + visible + 2, 3, 1},            // the hover enters a row
+        {2 + visible + 2, 4, 2},            // and moves: the row it leaves and the one it enters
+        {2 + visible + 2, -1, 1},           // and leaves the rows
+    };
+    for (const StepCase& c : kSteps) {
+        EXPECT_EQ(drawn([&] {
+                      list.m_topRow = uint32_t(c.top);
+                      list.m_hover = c.hover;
+                      list.Redraw(0);
+                  }),
+                  c.rows)
+            << "top " << c.top << " hover " << c.hover;
+    }
+    // The rows on screen are those the ring holds: a scrolled ring matches a fresh full drawing.
+    list.m_topRow = 5;
+    list.Redraw(0);
+    const CQorvuSurface* rows = list.m_rowSurface;
+    std::vector<uint32_t> scrolled(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
+    list.Redraw(1);
+    EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), rows->Pixels()));
+    list.ReleaseSprite();
+}
+
+TEST_F(ListWindowTest, SelectAllIsOfferedUnlessThePickStateHidesIt)
+{
+    PickState state;
+    ResetPickState(state);
+    state.depth = 1;
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    for (int hidden : {0, 1}) {
+        state.selectAllHidden = hidden;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+        EXPECT_EQ(list.m_selectAll != nullptr, hidden == 0) << hidden;
+        EXPECT_EQ(list.m_selectNone != nullptr, hidden == 0) << hidden;
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+}
+
+TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
+{
+    struct SwipeCase {
+        int32_t dx, dy;
+        int pageAfter; // from page 1 of three
+    };
+    constexpr SwipeCase kCases[] = {
+        {5, 5, 1},   // within the dead zone: an ordinary pan
+        {-12, 2, 2}, // leftward: the next page
+        {12, 2, 0},  // rightward: the previous page
+        {2, 12, 0},  // x is not under a tenth of y: it stays and turns the page
+        {1, 12, 1},  // x dropped: an ordinary pan
+        {-40, 0, 2},
+    };
+    for (const SwipeCase& c : kCases) {
+        ResetListSwipeLatch();
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        list.SetPage(1);
+        ViewEvent pan{kEventPan, 2};
+        pan.x = c.dx;
+        pan.y = c.dy;
+        list.OnEvent(pan); // without a frame callback the page turns at once
+        EXPECT_EQ(source.page[0], c.pageAfter) << c.dx << "," << c.dy;
+        list.ReleaseSprite();
+    }
+    // Latched: the same swipe goes on without turning again until the pan ends; at the last page
+    // the latch lets go at once.
+    ResetListSwipeLatch();
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ViewEvent pan{kEventPan, 2};
+    pan.x = -30;
+    list.OnEvent(pan);
+    list.OnEvent(pan);
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(IsListSwipeLatched(), 1);
+    ViewEvent end{kEventPan, kGestureEnd};
+    list.OnEvent(end);
+    EXPECT_EQ(IsListSwipeLatched(), 0);
+    list.OnEvent(pan);
+    EXPECT_EQ(source.page[0], 2);
+    list.OnEvent(end);
+    list.OnEvent(pan); // no page after the last
+    EXPECT_EQ(source.page[0], 2);
+    EXPECT_EQ(IsListSwipeLatched(), 0);
     list.ReleaseSprite();
 }
 
@@ -442,9 +579,13 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 {
     struct PanelCase {
         int kind;
-        bool panel, items;
+        bool panel, items, forces;
     };
-    constexpr PanelCase kCases[] = {{0, true, false}, {2, true, true}, {1, false, false}, {8, false, false}};
+    constexpr PanelCase kCases[] = {{0, true, false, false},
+                                    {2, true, true, false},
+                                    {4, true, false, true},
+                                    {1, false, false, false},
+                                    {8, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
         InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
@@ -453,12 +594,15 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, c.kind), 1) << c.kind;
         ASSERT_EQ(list.m_imagePanel != nullptr, c.panel) << c.kind;
-        EXPECT_EQ(list.m_listRect.x, ComputeListLayout(1280, 800, 32, c.panel ? 150 : 0).list.x) << c.kind;
+        const int32_t panelW = c.kind == 3 ? 252 : 150; // the secret strategies' cards are wider
+        EXPECT_EQ(list.m_listRect.x, ComputeListLayout(1280, 800, 32, c.panel ? panelW : 0).list.x) << c.kind;
         if (c.panel) {
             EXPECT_EQ(dynamic_cast<CLappedImageItemList*>(list.m_imagePanel) != nullptr, c.items) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageForceList*>(list.m_imagePanel) != nullptr, c.forces) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageHisakuList*>(list.m_imagePanel) != nullptr, c.kind == 3) << c.kind;
             const Rect at = list.m_imagePanel->GetRect();
-            EXPECT_EQ(at.x, list.m_listRect.x - 150);
-            EXPECT_EQ(at.w, 150);
+            EXPECT_EQ(at.x, list.m_listRect.x - panelW);
+            EXPECT_EQ(at.w, panelW);
             EXPECT_EQ(at.h, 600);
             EXPECT_EQ(list.m_imagePanel->m_itemCount, int(m_items.size()));
             EXPECT_EQ(list.m_imagePanel->m_linkedList, &list);
@@ -508,6 +652,63 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
     ReleaseListSource(&source);
 }
 
+TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
+{
+    struct CardCase {
+        int mode;
+        int enabled;
+        int32_t closed, pickResult, lastPicked; // lastPicked: 1 the card's row, -1 none
+    };
+    constexpr CardCase kCases[] = {
+        {0, 1, 1, kPickResultConfirm, 1}, {3, 1, 1, kPickResultShowDetails, 1},
+        {1, 1, 0, kPickResultNone, -1}, // a multi-selection only ticks
+        {2, 1, 0, kPickResultNone, -1}, // decided by its button
+        {0, 0, 0, kPickResultNone, 1},  // a disabled row is not decided
+    };
+    PickState state;
+    PickState* previous = GetSelectionContext().active;
+    for (const CardCase& c : kCases) {
+        ResetPickState(state);
+        state.depth = 1;
+        state.resultCode = kPickResultNone;
+        GetSelectionContext().active = &state;
+        LastPickedIndex() = -1;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, c.mode, 0x60000, 1, 32, 0), 1);
+        CImageListBase* stack = list.m_imagePanel;
+        ASSERT_NE(stack, nullptr);
+        int middle = -1;
+        for (int i = 0; i < stack->m_buttonCount; ++i) {
+            if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+                middle = i;
+            }
+        }
+        ASSERT_GE(middle, 0);
+        const int row = stack->ItemOfButton(middle);
+        ASSERT_GE(row, 0);
+        m_items[size_t(row)].enabled = c.enabled;
+        stack->OnItemClicked(middle);
+        EXPECT_EQ(list.m_closed, c.closed) << "mode " << c.mode;
+        EXPECT_EQ(state.resultCode, c.pickResult) << "mode " << c.mode;
+        EXPECT_EQ(LastPickedIndex(), c.lastPicked == -1 ? -1 : row) << "mode " << c.mode;
+        if (c.closed != 0) {
+            EXPECT_EQ(GetModalLoopState().modalResult, row);
+        }
+        if (c.mode == 3) {
+            EXPECT_EQ(GetPickPresetIndex(), row) << "the pick state remembers the row";
+        }
+        m_items[size_t(row)].enabled = 1;
+        GetModalLoopState().modalEndFlag = 0;
+        list.ReleaseSprite();
+        ReleaseListSource(&source);
+    }
+    GetSelectionContext().active = previous;
+}
+
 TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
 {
     const uint32_t t = host::TimeGetTime();
@@ -517,9 +718,7 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(1), MK_LBUTTON, t + 120);
     host::headless::PushMouse(WM_MOUSEMOVE, x, RowY(4), MK_LBUTTON, t + 140); // a fast move: 1, 2 and 3 left
     host::headless::PushMouse(WM_LBUTTONUP, x, RowY(4), 0, t + 160);          // the release ticks row 4
-    const int areaH = std::min(m_layout.list.h / 32, 14) * 32;
-    ClickAt(m_layout.list.x + m_layout.list.w / 2 + 40 + 55, m_layout.window.y + m_layout.list.y + areaH + 12 + 18,
-            t + 600); // 決定
+    ClickDecide(t + 600);
     const int result = CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 10, 1,
                                               nullptr, 0x60000, 1, nullptr, nullptr);
     EXPECT_EQ(result, 0);
@@ -648,6 +847,102 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     EXPECT_TRUE(NearColour(headerPixel(markX + 1, 13 + 1), 0xFFF0D080u)) << "the wide end of the downward mark";
     EXPECT_FALSE(NearColour(headerPixel(markX + 1, 13 + 10), 0xFFF0D080u)) << "its point";
     list.ReleaseSprite();
+}
+
+class CMarkingList : public CListBase {
+public:
+    using CListBase::CListBase;
+    int IsRowMarked(int row) const override { return row == 1 ? 1 : 0; }
+};
+
+TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CMarkingList list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_NE(list.m_highlights[2], nullptr) << "pictures 464-472";
+    const CQorvuSurface* rows = list.m_rowSurface;
+    // The frame's top line runs one pixel above the row's top to one below it.
+    // The marked frame is pale blue, the hover's pale gold.
+    const auto topLine = [&](int row) { return rows->Pixels()[(32 * row) * rows->Pitch() + rows->Width() / 2]; };
+    const auto blue = [](uint32_t p) { return (p >> 24) > 0xF0 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
+    const auto gold = [](uint32_t p) { return (p >> 24) > 0xF0 && ((p >> 16) & 0xFF) > (p & 0xFF) + 0x40; };
+    EXPECT_TRUE(blue(topLine(1))) << std::hex << topLine(1);
+    EXPECT_FALSE(blue(topLine(3))) << "an unmarked row";
+    list.m_hover = 1;
+    list.Redraw(0);
+    EXPECT_TRUE(gold(topLine(1))) << "the hover's frame " << std::hex << topLine(1);
+    list.ReleaseSprite();
+}
+
+TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
+{
+    struct PlateCase {
+        int variant;
+        int32_t screenHeight, titleY, commandY;
+    };
+    constexpr PlateCase kCases[] = {
+        {1, 800, 163 - 102 - 16, 163 + 448 + 14},
+        {2, 800, 0, 163 + 448 + 14 - 6}, // 163 - 102 - 66 is above the screen: held at 0
+        {0, 600, 163 - 90 + 5, 163 + 448 + 2},
+        {2, 600, 163 - 90 - 66, 163 + 448 + 2 - 6},
+    };
+    const Rect rows{170, 163, 982, 448};
+    for (const PlateCase& c : kCases) {
+        const Rect title = GetListTitlePlateRect(rows, c.variant, 1280, c.screenHeight);
+        const Rect command = GetListCommandPlateRect(rows, c.variant, 1280, c.screenHeight);
+        EXPECT_EQ(title.x, 460);
+        EXPECT_EQ(title.y, c.titleY) << c.variant << " " << c.screenHeight;
+        EXPECT_EQ(command.y, c.commandY) << c.variant << " " << c.screenHeight;
+        EXPECT_EQ(command.w, 360);
+        EXPECT_EQ(command.h, 88);
+    }
+}
+
+TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
+{
+    struct ButtonCase {
+        int mode, closeStyle, extraKind;
+        int32_t decideX, closeX, extraX; // from the plate's left, -1 none
+    };
+    constexpr ButtonCase kCases[] = {
+        {1, 1, -1, 107, 177, -1},
+        {0, 1, -1, -1, 142, -1},
+        {2, 3, -1, 142, -1, -1},
+        {1, 1, 0, 142, 212, 72},
+    };
+    PickState state;
+    PickState* previous = GetSelectionContext().active;
+    for (const ButtonCase& c : kCases) {
+        ResetPickState(state);
+        state.depth = 1;
+        state.extraConfirmKind = c.extraKind;
+        GetSelectionContext().active = &state;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 3, c.mode, 0x60000, c.closeStyle, 32, 0), 1);
+        const Rect rows{list.m_listRect.x, list.m_listRect.y, list.m_listRect.w, list.m_visibleRows * 32};
+        const Rect plate = GetListCommandPlateRect(rows, 1, list.GetRect().w, ScreenHeight());
+        const auto at = [&](const CView* button) { return button != nullptr ? button->GetRect().x - plate.x : -1; };
+        EXPECT_EQ(at(list.m_decide), c.decideX) << c.mode << " " << c.closeStyle << " " << c.extraKind;
+        EXPECT_EQ(at(list.m_close), c.closeX) << c.mode << " " << c.closeStyle << " " << c.extraKind;
+        EXPECT_EQ(at(list.m_extra), c.extraX) << c.mode << " " << c.closeStyle << " " << c.extraKind;
+        if (list.m_close != nullptr) {
+            EXPECT_EQ(list.m_close->GetRect().y, plate.y + 7);
+        }
+        // The command plate's picture lies behind the buttons, in the window's background.
+        const CQorvuSurface* frame = list.m_frame;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NE(frame->Pixels()[(plate.y + 2) * frame->Pitch() + plate.x + plate.w / 2] >> 24, 0u);
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
 }
 
 TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "event/ev_map_view.h"
 #include "frontend/startup/startup_titles.h"
@@ -289,6 +290,35 @@ Gt4vImage DrawPlate(int w, int h, uint32_t face, uint32_t light, uint32_t dark)
             } else if (x == w - 2 || y == h - 2) {
                 image.At(x, y) = dark;
             }
+        }
+    }
+    return image;
+}
+
+// A secret strategy's card: a bevelled board tinted by the kind, an emblem of nested diamonds
+// (as many rings as the kind's group) in its picture window, and a dark band for the texts.
+Gt4vImage DrawHisakuCard(int kind)
+{
+    constexpr uint32_t kBoards[5] = {0xFF5A2A1C, 0xFF1C3A4A, 0xFF3A3418, 0xFF2E1C44, 0xFF1E3A22};
+    const uint32_t board = kBoards[kind % 5];
+    Gt4vImage image = DrawPlate(246, 330, board, 0xFFC8A870, 0xFF120A04);
+    const int rings = 1 + kind / 5;
+    for (int y = 13; y < 230; ++y) {
+        for (int x = 13; x < 233; ++x) {
+            const int d = std::abs(x - 123) + std::abs(y - 121);
+            const int band = d / 18;
+            uint32_t c = 0xFFE8D8B0; // parchment
+            if (band < 2 * rings && band % 2 == 0) {
+                c = board | 0xFF000000u;
+            } else if (band < 2 * rings) {
+                c = 0xFFC0A060;
+            }
+            image.At(x, y) = c;
+        }
+    }
+    for (int y = 236; y < 326; ++y) {
+        for (int x = 6; x < 240; ++x) {
+            image.At(x, y) = 0xFF1A140E;
         }
     }
     return image;
@@ -603,6 +633,9 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     drawn.emplace(kImageTechnologyPlates, DrawPlate(140, 44, 0xFF5A2A1C, 0xFFC08060, 0xFF200C06));
     drawn.emplace(kImageTechnologyPlates + 1, DrawPlate(140, 44, 0xFF1C3A4A, 0xFF70A0C0, 0xFF06141C));
     drawn.emplace(kImageTechnologyPlates + 2, DrawPlate(140, 44, 0xFF3A3418, 0xFFC0B070, 0xFF141006));
+    for (int kind = 0; kind < 20; ++kind) {
+        drawn.emplace(kImageHisakuCards + kind, DrawHisakuCard(kind));
+    }
     drawn.emplace(kImageTechnologyPipReachable, DrawOval(24, 16, 0x807060, 160));
     drawn.emplace(kImageTechnologyPipReached, DrawOval(24, 16, 0xFFD060, 255));
 }
@@ -1671,6 +1704,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     }
     DrawHighlightPieces(drawn, kImageRowHighlight, 0xFFFFE8A0);
     DrawHighlightPieces(drawn, kImageRowHighlightPressed, 0xFFFFB040);
+    DrawHighlightPieces(drawn, kImageRowHighlightMarked, 0xFF88D0F0);
     DrawListMarks(drawn);
     // The main screen's command buttons in four looks (normal, hover, down, disabled) and its
     // sub-menu frame.

@@ -89,6 +89,7 @@ constexpr int kImageSliderThumb = 904;
 constexpr int kImageSliderTrack = 756;         // three pieces in a row
 constexpr int kImageRowHighlight = 455;        // nine frame pieces
 constexpr int kImageRowHighlightPressed = 473; // nine frame pieces
+constexpr int kImageRowHighlightMarked = 464;  // nine frame pieces: a row its list marks
 // The lists' check marks (enabled, selected, disabled), the check column's title picture and the
 // header's sort marks (direction 0 and 1).
 constexpr int kImageListCheckFirst = 820;
@@ -138,6 +139,7 @@ constexpr int kImageImageListFrame = 699;
 constexpr int kImageForceColourMark = 1096;
 constexpr int kImageForceMarkFrame = 1097;
 constexpr int kImageTechnologyPlates = 1065; // military, political, own
+constexpr int kImageHisakuCards = 1535;      // 20 cards, 246 x 330: one per strategy kind, the last spare
 constexpr int kImageTechnologyPipReachable = 1510;
 constexpr int kImageTechnologyPipReached = 1511;
 constexpr int kImageNumberInputMarker = 892;
