@@ -24,6 +24,9 @@ using host::ReadLE32;
 
 CBtlObjManager* s_manager = nullptr;
 
+// The depth of a record pixel that shows nothing: behind everything.
+constexpr uint32_t kEmptyRecordDepth = 0x00FFFFFFu;
+
 template <class T> T* NewObject(ovgl::IMemoryAllocator* allocator)
 {
     void* block = allocator != nullptr ? allocator->Alloc(sizeof(T), &ovgl::kProgramRecord) : nullptr;
@@ -357,11 +360,33 @@ int CBtlObjManager::BuildImages(ovgl::IMemoryAllocator* allocator)
             m_recordSurfaces[p][k] = surface;
         }
     }
+    // City maps: the second block holds the town buildings' pictures.
+    for (int b = 0; m_cityFlag && b < kTownBuildingCount && size_t(b) < second.size(); ++b) {
+        const BankImage& image = second[size_t(b)];
+        if (image.width <= 0 || image.height <= 0) {
+            continue;
+        }
+        CQorvuSurface* surface = NewSurface(allocator);
+        if (surface == nullptr || !surface->AllocPlanes(image.width, image.height, false, allocator)) {
+            DeleteSurface(surface);
+            continue;
+        }
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                surface->Pixels()[y * surface->Pitch() + x] = ImagePixel(image, x, y);
+            }
+        }
+        m_buildingSurfaces[b] = surface;
+    }
     return 1;
 }
 
 void CBtlObjManager::FreeImages()
 {
+    for (CQorvuSurface*& surface : m_buildingSurfaces) {
+        DeleteSurface(surface);
+        surface = nullptr;
+    }
     for (auto& set : m_recordSurfaces) {
         for (CQorvuSurface*& surface : set) {
             DeleteSurface(surface);
@@ -861,13 +886,44 @@ BattlePoint GetRecordSpriteSize(int record)
 
 void PlaceTownBuildingImage(int building, int record)
 {
-    (void)building;
-    (void)record; // the city screen's building sprites: not yet drawn here
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr || building < 0 || building >= kTownBuildingCount || record < 0 || record >= m->m_recordCount ||
+        m->m_recordSprites[record] == nullptr) {
+        return;
+    }
+    CQorvuSurface* source = m->m_buildingSurfaces[building];
+    CQorvuSprite& sprite = *m->m_recordSprites[record];
+    CQorvuSurface* target = sprite.m_desc.source;
+    if (source == nullptr || target == nullptr || source->Pixels() == nullptr || target->Pixels() == nullptr) {
+        return;
+    }
+    const Rect whole{0, 0, target->Width(), target->Height()};
+    BlitSurface(whole, Rect{0, 0, source->Width(), source->Height()}, target, source, 255, 0x40404040u,
+                BlitFilter::None, BlitOp::Copy);
+    sprite.SetSourceRect(whole);
+    ShiftRecordDepth(record);
 }
 
 void ShiftRecordDepth(int record)
 {
-    (void)record;
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr || record < 0 || record >= m->m_recordCount || m->m_recordSprites[record] == nullptr) {
+        return;
+    }
+    CQorvuSurface* surface = m->m_recordSprites[record]->m_desc.source;
+    if (surface == nullptr || surface->DepthPlane() == nullptr) {
+        return;
+    }
+    const MapObjectRecord& r = m->m_records[record];
+    const int32_t d = GetDepthCell(r.cellY, r.cellX) - m->m_baseDepth;
+    uint32_t* depth = surface->DepthPlane();
+    for (int y = 0; y < surface->Height(); ++y) {
+        for (int x = 0; x < surface->Width(); ++x) {
+            uint32_t& v = depth[y * surface->Pitch() + x];
+            const uint32_t low = v & 0x00FFFFFFu;
+            v = low == 0 ? kEmptyRecordDepth : (v & 0xFF000000u) | ((low + uint32_t(d)) & 0x00FFFFFFu);
+        }
+    }
 }
 
 int CreateBattleMapManagers(ovgl::IMemoryAllocator* allocator)
