@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/soldier_figures.h"
+#include "battle/sim/unit_formation.h"
 #include "host/clock.h"
 #include "sound/sound_front.h"
 #include "world/random.h"
@@ -12,6 +15,7 @@ namespace {
 constexpr int32_t kLoopCrowdRadius = 256000; // 250 units
 constexpr int kLoopCrowdLimit = 2;
 constexpr int kStopFadeMs = 1000;
+constexpr int32_t kOnScreenMargin = 64;
 
 bool Unattended()
 {
@@ -258,4 +262,25 @@ void StopBattleSounds(CBtlSoundManager* m)
             o.Stop();
         }
     }
+}
+
+CBtlSoundManager* GetBattleSoundManager()
+{
+    static CBtlSoundManager manager;
+    return &manager;
+}
+
+CBtlSEObject* PlayUnitSound(const CUnitFormation& unit, int id, int onlyOnScreen)
+{
+    const CUnitSoldier* leader = unit.GetLeaderSoldier();
+    const BattlePoint at = leader != nullptr ? leader->previousPosition : unit.position;
+    if (onlyOnScreen != 0) {
+        const BattleMapView& view = GetBattleMapView();
+        const FieldPoint p = BattlePosToScreen(at).point;
+        if (p.x < -kOnScreenMargin || p.y < -kOnScreenMargin || p.x > view.viewWidth + kOnScreenMargin ||
+            p.y > view.viewHeight + kOnScreenMargin) {
+            return nullptr;
+        }
+    }
+    return PlayBattleSoundAt(GetBattleSoundManager(), id, at, 0);
 }

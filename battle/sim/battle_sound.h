@@ -12,6 +12,7 @@ constexpr int kBattleSoundVoices = 52;
 constexpr int kBattleSoundFirstChannel = 14;
 constexpr int kBattleSoundThrottled = 41;
 constexpr uint32_t kBattleSoundSlotMs = 200;
+constexpr int kSoundAmbush = 130;
 
 enum BattleSoundFlag : uint32_t {
     kBtlSePlaying = 0x1,
@@ -57,3 +58,10 @@ void SetBattleSoundPosition(CBtlSEObject* o, BattlePoint at);
 void UpdateBattleSounds(CBtlSoundManager* m, int ms);
 // Looping sounds finish their pass; every other one stops now.
 void StopBattleSounds(CBtlSoundManager* m);
+
+class CUnitFormation;
+// The battle's own manager (one for the battle scene).
+CBtlSoundManager* GetBattleSoundManager();
+// Once at the unit's leader; with onlyOnScreen nothing plays when the leader stands more than
+// 64 pixels outside the view.
+CBtlSEObject* PlayUnitSound(const CUnitFormation& unit, int id, int onlyOnScreen);

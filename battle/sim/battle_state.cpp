@@ -6,6 +6,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_online.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
@@ -453,6 +454,7 @@ int BattleFrameStep(int skipTime)
     StepBattleCamera(s->frameTime);
     if (s->unattendedNow == 0) {
         UpdateBattleMusic(s);
+        UpdateBattleSounds(GetBattleSoundManager(), MaxInt(s->frameTime, 0));
         UpdateTacticBanners(uint32_t(MaxInt(s->frameTime, 0)));
         RefreshBattleWindows(s->frameTime);
     }

@@ -4,16 +4,33 @@
 
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/duel_rules.h"
+#include "sound/person_voice.h"
+#include "ui/sprite/effect_anime.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/record_bits.h"
 
 namespace {
+
+// The ambush's looks.
+constexpr int kEffectAmbushed = 6;
+constexpr int kEffectAmbushFlag = 54;
+constexpr uint32_t kEffectDepthBase = 4096;
+constexpr int kVoiceAmbush = 10;
+
+FieldPoint LeaderScreenPoint(const CUnitFormation& u)
+{
+    const CUnitSoldier* leader = u.GetLeaderSoldier();
+    return BattlePosToScreen(leader != nullptr ? leader->previousPosition : u.position).point;
+}
 
 // Balance parameters the figures read.
 enum : int {
@@ -567,6 +584,10 @@ void StrikeTarget(CUnitFormation& p)
         target.flags &= ~uint32_t(kUnitHidden);
     }
     if ((p.flags & kUnitHidden) != 0) {
+        ShowAmbush(p, target, SideColour(target.side) != 0 ? p : target);
+        if ((p.interfaceFlags & kUiPlayerControlled) != 0) {
+            PlayUnitSound(p, kSoundAmbush, 0);
+        }
         ConfuseByAmbush(p, target);
     }
 }
@@ -607,6 +628,27 @@ void ApplyPendingStrike(CUnitFormation& p)
         }
     }
     r.targetSlot = -1;
+}
+
+int SideColour(int side)
+{
+    const BattleState* state = GetBattleState();
+    return state != nullptr ? MinInt(MaxInt(int(state->armyCategories[(side & 1) * 2]), 0), 3) : 0;
+}
+
+void ShowAmbush(CUnitFormation& ambusher, CUnitFormation& victim, const CUnitFormation& flagAt)
+{
+    StartEffectAnime(kEffectAmbushed, LeaderScreenPoint(victim), 0, 0, kEffectDepthBase);
+    ambusher.pulseValue = MaxInt(ambusher.pulseValue, 1);
+    if (CEffectAnime* e = StartEffectAnime(kEffectAmbushFlag, LeaderScreenPoint(flagAt), 0, 0, 0)) {
+        e->SetTintPreset(SideColour(ambusher.side));
+    }
+    const BattleState* state = GetBattleState();
+    if ((state == nullptr || state->unattendedNow == 0) && ambusher.entry.IsBound()) {
+        if (const CPerson* leader = GetPerson(ambusher.entry.GetLeaderId())) {
+            PlayPersonVoiceLine(kVoiceAmbush, leader);
+        }
+    }
 }
 
 int ConfuseByAmbush(CUnitFormation& p, CUnitFormation& q)

@@ -50,5 +50,10 @@ int ComputeGateDamage(const CUnitFormation& unit);
 void CheckCharge(CUnitFormation& unit);
 void ApplyPendingStrike(CUnitFormation& unit);
 int ConfuseByAmbush(CUnitFormation& attacker, CUnitFormation& target);
+// How an ambush shows: the confusion mark at the victim, the ambusher's label pulse, the
+// ambusher's colour mark (at flagAt) and his shout (not while the battle runs unattended).
+void ShowAmbush(CUnitFormation& ambusher, CUnitFormation& victim, const CUnitFormation& flagAt);
+// The colour of a side's main group (0..3).
+int SideColour(int side);
 // Percent of a strike of one type on another.
 int GetTypeDamagePercent(int attackerType, int targetType);

@@ -87,11 +87,18 @@ int DeepestTemplateRow(int mode, int type, int bracket)
     return deepest;
 }
 
+// A gate lets one side pass and not the other, so each side's soldiers share a cache group
+// of their own.
+uint32_t SoldierRouteGroupFlag(const CUnitFormation& u)
+{
+    return u.side == 1 ? uint32_t(kSoldierRouteGroup1) : 0u;
+}
+
 void AddSoldier(CUnitFormation& u, int index, int row, int column, uint32_t flags, int* order)
 {
     CUnitSoldier& s = u.soldiers[index];
     s.unit = &u;
-    s.flags = flags;
+    s.flags = flags | SoldierRouteGroupFlag(u);
     s.row = row;
     s.column = column - 8;
     s.order = (*order)++;
@@ -352,7 +359,7 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     for (; used < capacity; ++used) {
         CUnitSoldier& s = u.soldiers[used];
         s.unit = &u;
-        s.flags = kSoldierSpare | kSoldierHidden;
+        s.flags = kSoldierSpare | kSoldierHidden | SoldierRouteGroupFlag(u);
         u.spareSoldiers.Add(&s, used, true);
     }
     int deepest = 0;
@@ -396,6 +403,13 @@ void ReleaseUnit(CUnitFormation& u)
     u.attackers.Clear();
     u.routedUnits.Clear();
     u.tacticTargets.Clear();
+    BattleGrid* grid = GetBattleGrid();
+    for (int i = 0; i < u.soldierCapacity; ++i) {
+        if (grid != nullptr) {
+            ForgetCachedRoute(*grid, u.soldiers[i].route);
+        }
+        ClearUnitRoute(u.soldiers[i].route);
+    }
     FreeObjects(u.heap, u.soldiers, u.soldierCapacity);
     u.soldiers = nullptr;
     for (PathList** list : {&u.pendingWaypoints, &u.playerRoute}) {
@@ -406,7 +420,7 @@ void ReleaseUnit(CUnitFormation& u)
         }
     }
     if (u.route != nullptr) {
-        if (BattleGrid* grid = GetBattleGrid()) {
+        if (grid != nullptr) {
             ForgetCachedRoute(*grid, *u.route);
         }
         ClearUnitRoute(*u.route);

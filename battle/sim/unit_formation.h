@@ -7,6 +7,7 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/map/grid_unit.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/unit_route.h"
 #include "battle/sim/pooled_list.h"
 
 constexpr int kUnitRouteRings = 2;
@@ -121,6 +122,8 @@ enum SoldierFlag : uint32_t {
     kSoldierSiege = 0x20,
     kSoldierPushed = 0x40,
     kSoldierAttacked = 0x80,
+    kSoldierOnRoute = 0x100,     // follows its own searched route
+    kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
 };
 
 class CUnitFormation;
@@ -144,6 +147,9 @@ public:
     BattlePoint previousPosition;
     BattlePoint goal;
     CUnitSoldier* target = nullptr;
+    // Its own way round what stands between it and its slot; the formation's route search
+    // stores it in the unit's and the grid's caches, so the soldiers of one unit share searches.
+    UnitRoute route;
 };
 
 // The unit: an officer with his troops, drawn as a formation of soldiers. The grid's

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
@@ -53,15 +54,128 @@ BattlePoint StepToward(BattlePoint from, BattlePoint to, int32_t step)
     return to;
 }
 
-// Soldiers walk straight to their goals, at most one step a tick; no limit for an unlimited step.
+constexpr uint32_t kSoldierObstacleCells = kCellGroup10000 | kCellWall | kCellCostly;
+constexpr int32_t kSoldierProbeLength = 51'200;
+
+bool IsLineFree(BattleGrid& grid, const CUnitFormation& u, BattlePoint from, BattlePoint to)
+{
+    BattlePoint out;
+    return WalkLine(from, grid, to, out, &u, kRouteUnitMove) == 0;
+}
+
+void LeaveSoldierRoute(CUnitSoldier& s)
+{
+    s.flags &= ~uint32_t(kSoldierOnRoute);
+    ClearUnitRoute(s.route);
+}
+
+// Near an obstacle a soldier whose straight way to its slot is blocked searches its own route
+// to the unit's position (the cached searches of its side and unit answer most of these).
+void SearchSoldierRoute(BattleGrid& grid, CUnitFormation& u, CUnitSoldier& s, const GridCell& cell)
+{
+    if ((cell.flags & kCellCheckZone) == 0) {
+        return;
+    }
+    bool probeBlocked = false;
+    const BattlePoint toGoal = s.goal - s.position;
+    if (toGoal != BattlePoint{0, 0}) {
+        BattlePoint probe;
+        SetVectorLength(toGoal, &probe, kSoldierProbeLength);
+        probeBlocked = IsCellBlockedFrom(s.position + probe, PosToWorldCell(s.position), &u, kRouteUnitMove) != 0;
+    }
+    if (((cell.flags & kSoldierObstacleCells) == 0 && !probeBlocked) || IsLineFree(grid, u, s.position, s.goal)) {
+        return;
+    }
+    ClearUnitRoute(s.route);
+    const int group = (s.flags & kSoldierRouteGroup1) != 0 ? 1 : 0;
+    if (FindRoute(s.position, grid, s.route, u.position, &u, kRouteSoldierMove, 0, group) == 0 ||
+        s.route.cells.count == 0) {
+        ClearUnitRoute(s.route); // nothing found: it steers straight
+        return;
+    }
+    s.flags |= kSoldierOnRoute;
+    s.route.current = FirstPathNode(s.route.cells);
+}
+
+bool IsNearCell(const GridCell& a, const GridCell& b)
+{
+    const int dx = a.x - b.x;
+    const int dy = a.y - b.y;
+    return dx * dx + dy * dy <= 4;
+}
+
+// Where the soldier steers this tick: its slot, or the next cell of its own route.
+BattlePoint SoldierStepTarget(CUnitFormation& u, CUnitSoldier& s)
+{
+    BattleGrid* grid = GetBattleGrid();
+    const GridCell* cell = GetGridCell(PosToWorldCell(s.position));
+    if (grid == nullptr || cell == nullptr) {
+        return s.goal;
+    }
+    if ((s.flags & kSoldierOnRoute) != 0 && IsLineFree(*grid, u, s.position, s.goal)) {
+        LeaveSoldierRoute(s);
+    }
+    if ((s.flags & kSoldierOnRoute) == 0) {
+        SearchSoldierRoute(*grid, u, s, *cell);
+    }
+    if ((s.flags & kSoldierOnRoute) == 0 || s.route.current == nullptr) {
+        s.flags &= ~uint32_t(kSoldierOnRoute);
+        return s.goal;
+    }
+    UnitRoute& route = s.route;
+    for (PathNode* n = FirstPathNode(route.cells); n != nullptr; n = n->next) {
+        if (n->cell == cell) {
+            route.current = n;
+            break;
+        }
+    }
+    const bool nearObstacle = (route.current->cell->flags & kCellCheckZone) != 0;
+    for (int moved = 0; route.current->next != nullptr && (!nearObstacle || moved < 1); ++moved) {
+        const PathNode* next = route.current->next;
+        if (!IsNearCell(*next->cell, *cell) ||
+            (!nearObstacle && !IsLineFree(*grid, u, s.position, CellCentrePosition(*next->cell)))) {
+            break;
+        }
+        route.current = route.current->next;
+    }
+    const BattlePoint target = CellCentrePosition(*route.current->cell);
+    if (route.current->next == nullptr && route.current->cell == cell) {
+        LeaveSoldierRoute(s);
+    }
+    return target;
+}
+
+// Beside an obstacle a soldier's step is tried axis by axis: a blocked axis keeps its coordinate,
+// and a blocked combined step keeps him where he was.
+BattlePoint StepSoldierByAxes(const CUnitFormation& u, BattlePoint from, BattlePoint next)
+{
+    const CellPoint here = PosToWorldCell(from);
+    const GridCell* cell = GetGridCell(here);
+    if (cell == nullptr || (cell->flags & kCellCheckZone) == 0) {
+        return next;
+    }
+    BattlePoint p = next;
+    if (IsCellBlockedFrom({next.x, from.y}, here, &u, kRouteUnitMove) != 0) {
+        p.x = from.x;
+    }
+    if (IsCellBlockedFrom({from.x, next.y}, here, &u, kRouteUnitMove) != 0) {
+        p.y = from.y;
+    }
+    return IsCellBlockedFrom(p, here, &u, kRouteUnitMove) != 0 ? from : p;
+}
+
+// Soldiers walk to their slots, round obstacles by their own routes, at most one step a tick;
+// no limit for an unlimited step.
 void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
 {
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
         s.previousPosition = s.position;
         s.goal = GetRowSlotGoal(u, s.column, s.row);
-        s.position =
-            unlimited ? StepToward(s.position, s.goal, MaxInt(step, 1) * 2) : StepToward(s.position, s.goal, step);
+        const BattlePoint target = SoldierStepTarget(u, s);
+        const BattlePoint next =
+            unlimited ? StepToward(s.position, target, MaxInt(step, 1) * 2) : StepToward(s.position, target, step);
+        s.position = StepSoldierByAxes(u, s.position, next);
     }
 }
 
@@ -119,6 +233,10 @@ bool MeetsEnemyAt(CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
         CUnitFormation* e = (enemies >> slot) & 1u ? FindActiveBattleUnit(slot, m) : nullptr;
         if (e != nullptr && (e->flags & kUnitHidden) != 0) {
+            if (IsUnitShownToPlayer(u.slot)) {
+                PlayUnitSound(u, kSoundAmbush, 1);
+            }
+            ShowAmbush(*e, u, SideColour(e->side) != 0 ? u : *e);
             ConfuseByAmbush(*e, u);
             EndHidden(*e);
             break;
@@ -241,7 +359,10 @@ LookAhead LookAlongRoute(CUnitFormation& u, UnitRoute& route, PathNode* reached,
         BattlePoint heading;
         SetVectorLength(h, &heading, kHeadingLength);
         IBtlFocusableObj* blocking = FindBlockingObject(u, centre, heading);
-        if (MeetsEnemyAt(u, centre, heading)) {
+        // A leader without troops never fights what stands in his way, and enemies holding still
+        // there would keep him standing for good (say before his own camp, which they hold): he
+        // walks on into them.
+        if (MeetsEnemyAt(u, centre, heading) && !u.IsLeaderOnly()) {
             break;
         }
         if (blocking != nullptr) {
@@ -741,6 +862,7 @@ void SendOutSoldiers(CUnitFormation& u, int n)
             continue;
         }
         u.activeSoldiers.Remove(kPooledKeyAny, &s);
+        LeaveSoldierRoute(s);
         s.flags |= kSoldierSpare | kSoldierHidden;
         u.spareSoldiers.Add(&s, s.order, true);
         --u.activeSoldierCount;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/sim/battle_state.h"
+#include "battle/sim/map/battle_map_layers.h"
+#include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/unit_formation.h"
 #include "host/audio_device.h"
 #include "host/headless/headless.h"
 #include "ovgl/system.h"
@@ -129,4 +132,42 @@ TEST_F(BattleSoundTest, StopAllLetsLoopsFinishTheirPass)
     }
     EXPECT_TRUE(loop->IsFree()) << loop->flags << " " << loop->elapsed << " " << loop->channel;
     EXPECT_EQ(Voices(), 0);
+}
+
+// A unit's sound plays at its leader; asked for on screen only, not when the leader stands more
+// than 64 pixels outside the view.
+TEST_F(BattleSoundTest, AUnitsOnScreenSoundNeedsItsLeaderNearTheView)
+{
+    BattleMapView& view = GetBattleMapView();
+    const int32_t width = view.viewWidth;
+    const int32_t height = view.viewHeight;
+    view.viewWidth = 1920;
+    view.viewHeight = 1080;
+    const PicturePoint origin = GetViewOrigin();
+    CUnitFormation u;
+    u.position = {5025 * 1024, 5025 * 1024}; // world cell (100, 100)
+    struct Case {
+        PicturePoint at;
+        int onlyOnScreen;
+        bool plays;
+    };
+    const Case cases[] = {
+        {{500, 400}, 1, true},   {{-64, 400}, 1, true},   {{-65, 400}, 1, false},  {{1984, 400}, 1, true},
+        {{1985, 400}, 1, false}, {{500, 1145}, 1, false}, {{-900, -900}, 0, true}, // anywhere when not asked for on
+                                                                                   // screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        for (int x = 100; x <= 101; ++x) {
+            for (int y = 100; y <= 101; ++y) {
+                SetProjectionPoint(0, 0, x, y, {c.at.x - origin.x, c.at.y - origin.y});
+            }
+        }
+        host::headless::AdvanceClock(kBattleSoundSlotMs); // the ambush sound is throttled
+        EXPECT_EQ(PlayUnitSound(u, kSoundAmbush, c.onlyOnScreen) != nullptr, c.plays);
+    }
+    StopBattleSounds(GetBattleSoundManager());
+    ResetMapLayers();
+    view.viewWidth = width;
+    view.viewHeight = height;
 }

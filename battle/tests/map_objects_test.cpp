@@ -11,6 +11,9 @@
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/tests/map_fixture.h"
+#include "blit/surface.h"
+#include "ovgl/memory_allocator.h"
+#include "ui/sprite/sprite.h"
 
 namespace {
 
@@ -302,3 +305,51 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
 }
 
 } // namespace
+
+// A town building's picture goes into its record's sprite surface, and the record's depth is moved
+// by the map depth under the record less the base depth; empty depth pixels stay behind all.
+TEST(TownBuildingImageTest, ThePictureIsCopiedAndItsDepthShiftedByTheMapDepth)
+{
+    ovgl::CMemoryAllocator heap;
+    auto manager = std::make_unique<CBtlObjManager>();
+    InstallBtlObjManager(manager.get());
+    manager->m_recordCount = 1;
+    manager->m_records[0].cellX = 70;
+    manager->m_records[0].cellY = 80;
+    manager->m_baseDepth = 1000;
+    SetDepthCell(80, 70, 1250);
+    CQorvuSurface* building = NewSurface(&heap);
+    CQorvuSurface* target = NewSurface(&heap);
+    ASSERT_TRUE(building->AllocPlanes(2, 2, false, &heap));
+    ASSERT_TRUE(target->AllocPlanes(2, 2, true, &heap));
+    for (int i = 0; i < 2 * building->Pitch(); ++i) {
+        building->Pixels()[i] = 0xFF102030u;
+        target->Pixels()[i] = 0;
+    }
+    const uint32_t depths[4] = {0x80000010u, 0x00000000u, 0x7F000000u, 0x00FFFFF0u};
+    target->DepthPlane()[0] = depths[0];
+    target->DepthPlane()[1] = depths[1];
+    target->DepthPlane()[target->Pitch()] = depths[2];
+    target->DepthPlane()[target->Pitch() + 1] = depths[3];
+    CQorvuSprite sprite;
+    sprite.SetSurface(target, 32);
+    manager->m_recordSprites[0] = &sprite;
+    manager->m_buildingSurfaces[5] = building;
+
+    PlaceTownBuildingImage(kTownBuildingCount, 0); // no such building: nothing
+    EXPECT_EQ(target->Pixels()[0], 0u);
+    EXPECT_EQ(target->DepthPlane()[0], depths[0]);
+    PlaceTownBuildingImage(5, 0);
+    EXPECT_EQ(target->Pixels()[0], 0xFF102030u);
+    EXPECT_EQ(target->Pixels()[target->Pitch() + 1], 0xFF102030u);
+    EXPECT_EQ(target->DepthPlane()[0], 0x80000010u + 250u) << "shifted, top byte kept";
+    EXPECT_EQ(target->DepthPlane()[1], 0x00FFFFFFu) << "empty";
+    EXPECT_EQ(target->DepthPlane()[target->Pitch()], 0x00FFFFFFu) << "zero low bits count as empty";
+    EXPECT_EQ(target->DepthPlane()[target->Pitch() + 1], 0x000000EAu) << "wraps in the low 24 bits";
+
+    manager->m_recordSprites[0] = nullptr;
+    manager->m_buildingSurfaces[5] = nullptr;
+    InstallBtlObjManager(nullptr);
+    DeleteSurface(building);
+    DeleteSurface(target);
+}

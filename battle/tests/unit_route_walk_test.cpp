@@ -304,3 +304,156 @@ TEST_F(UnitRouteWalkTest, TheEnemyCampOnTheWayStopsTheUnitBeforeIt)
         ReleaseBattleScene();
     }
 }
+
+// The way round a wall's end runs through the unit's own camp, whose corner touches the wall's
+// end: the unit walks through its camp round the corner and on to its goal, never stalling.
+TEST_F(UnitRouteWalkTest, AUnitRoundAWallCornerThroughItsOwnCampReachesItsGoal)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    map.PaintRect(41, 101, 48, 108, 1);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    // The bare field has no objects: the camp is the only one, its cells marked by a new grid.
+    auto manager = std::make_unique<CBtlObjManager>();
+    InstallBtlObjManager(manager.get());
+    CBtlObjHeadQuarters camp;
+    camp.Place({64 + 41, 64 + 101}); // cells 41..48 x 101..108, its corner at the wall's end
+    camp.SetSide(0);
+    manager->m_headquarters[0] = &camp;
+    ASSERT_TRUE(map.Build());
+    ASSERT_NE(map.Cell(41, 101).flags & kCellHeadquarters0, 0u);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled;
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 95), {32768, 0});
+    const BattlePoint goal = MapFixture::Centre(50, 95);
+    ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
+    bool throughCamp = false;
+    int still = 0;
+    int longestStill = 0;
+    for (int tick = 0; tick < 600 && !(u.position == goal); ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        throughCamp = throughCamp || camp.ContainsCell(PosToWorldCell(u.position)) != 0;
+        still = u.position == u.previousPosition ? still + 1 : 0;
+        longestStill = std::max(longestStill, still);
+    }
+    EXPECT_TRUE(throughCamp);
+    EXPECT_EQ(u.position, goal);
+    EXPECT_LT(longestStill, 10) << "never stands for a second on the way";
+    InstallBtlObjManager(nullptr);
+}
+
+// Beside an obstacle (the side's deployment zone) a step is tried axis by axis: at a wall's end
+// the axis that would enter the wall keeps its coordinate, and the unit slides along the wall;
+// on open ground the same diagonal step moves both coordinates.
+TEST_F(UnitRouteWalkTest, TheDeploymentZoneStepKeepsTheBlockedAxis)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    struct Case {
+        const char* name;
+        int x, y; // the unit's cell; it stands near its lower right corner
+        bool zone;
+        bool xMoves;
+    };
+    const Case cases[] = {
+        {"beside the wall's end", 39, 100, true, false},
+        {"open ground", 20, 50, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((map.Cell(c.x, c.y).flags & kCellCheckZoneA) != 0, c.zone);
+        const BattlePoint start = MapFixture::Centre(c.x, c.y) + BattlePoint{23 * 1024, 23 * 1024};
+        PlaceUnit(u, start, {32768, 0});
+        u.marchSpeed = 4 * 1024;
+        u.flags |= kUnitMovePending;
+        u.movePoint = MapFixture::Centre(c.x + 1, c.y + 1);
+        UnitRoute& route = *u.route;
+        ClearUnitRoute(route);
+        PushPathBack(route.cells, &map.Cell(c.x, c.y), u.movePoint);
+        PushPathBack(route.cells, &map.Cell(c.x + 1, c.y + 1), u.movePoint);
+        route.legEnds[0] = route.cells.last;
+        route.current = FirstPathNode(route.cells);
+        MarkCellOccupancy(map.Cell(c.x, c.y), 0, u.slot);
+        FollowRoute(u);
+        EXPECT_GT(u.destination.y, start.y);
+        EXPECT_EQ(u.destination.x != start.x, c.xMoves);
+        EXPECT_EQ(map.Cell(PosToWorldCell(u.destination).x - 64, PosToWorldCell(u.destination).y - 64).flags &
+                      kCellImpassable,
+                  0u);
+        ClearUnitRoute(route);
+        map.Cell(c.x, c.y).occupancy->words[0] = 0;
+    }
+}
+
+// Soldiers whose straight way to their slots runs into the wall take their own routes round it
+// (searched through the unit's and the side's caches), and none ever stands in the wall.
+TEST_F(UnitRouteWalkTest, SoldiersTakeTheirOwnRoutesRoundAWall)
+{
+    map.PaintRect(40, 20, 40, 100, 8);
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiPlayerControlled;
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 90), {32768, 0});
+    const BattlePoint goal = MapFixture::Centre(50, 90);
+    ASSERT_EQ(OrderMoveTo(&u, 0, goal), 1);
+    int onRoute = 0;
+    int inWall = 0;
+    for (int tick = 0; tick < 600; ++tick) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+            onRoute += (s.flags & kSoldierOnRoute) != 0 ? 1 : 0;
+            const CellPoint c = PosToWorldCell(s.position);
+            inWall += (map.Cell(c.x - 64, c.y - 64).flags & kCellImpassable) != 0 ? 1 : 0;
+            EXPECT_EQ(s.flags & kSoldierRouteGroup1, 0u) << "side 0 searches in group 0";
+        }
+    }
+    EXPECT_GT(onRoute, 0) << "some soldier went round by its own route";
+    EXPECT_EQ(inWall, 0);
+    EXPECT_NE(u.recentRoutes[0][0], nullptr) << "the unit remembers its soldiers' searches";
+    EXPECT_EQ(u.recentRoutes[1][0], nullptr);
+    EXPECT_EQ(u.position, goal);
+}
+
+// Enemies holding still in the way stop a unit before them, to fight them; a leader without
+// troops never would, and walks on.
+TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    for (const bool leaderOnly : {false, true}) {
+        SCOPED_TRACE(leaderOnly ? "leader only" : "with troops");
+        PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+        u.marchSpeed = 4 * 1024;
+        u.flags = (u.flags & ~uint32_t(kUnitLeaderOnly)) | (leaderOnly ? uint32_t(kUnitLeaderOnly) : 0u);
+        ASSERT_EQ(OrderMoveTo(&u, 0, MapFixture::Centre(40, 60)), 1);
+        ASSERT_EQ(FindRouteVia(u.position, *u.route, u.movePoint, &u, 0, nullptr), 1);
+        u.route->current = FirstPathNode(u.route->cells);
+        // Enemy unit 16 stands across the way a cell ahead.
+        for (int x = 31; x <= 33; ++x) {
+            for (int y = 55; y <= 65; ++y) {
+                map.Cell(x, y).occupancy->words[3] = 1u << 16;
+            }
+        }
+        MarkCellOccupancy(map.Cell(30, 60), 0, u.slot);
+        FollowRoute(u);
+        EXPECT_EQ(u.destination == u.position, !leaderOnly) << "only the leader walks on";
+        EXPECT_NE(u.contactMask & (1u << 16), 0u) << "both touch the enemy";
+        for (GridCell& c : map.Grid().cells) {
+            c.occupancy->words[0] = c.occupancy->words[3] = 0;
+        }
+        ClearUnitRoute(*u.route);
+    }
+}

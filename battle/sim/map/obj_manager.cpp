@@ -24,6 +24,9 @@ using host::ReadLE32;
 
 CBtlObjManager* s_manager = nullptr;
 
+// The depth of a record pixel that shows nothing: behind everything.
+constexpr uint32_t kEmptyRecordDepth = 0x00FFFFFFu;
+
 template <class T> T* NewObject(ovgl::IMemoryAllocator* allocator)
 {
     void* block = allocator != nullptr ? allocator->Alloc(sizeof(T), &ovgl::kProgramRecord) : nullptr;
@@ -424,6 +427,7 @@ void CBtlObjManager::FreeTownBuildingImages()
 
 void CBtlObjManager::FreeImages()
 {
+    FreeTownBuildingImages();
     for (auto& set : m_recordSurfaces) {
         for (CQorvuSurface*& surface : set) {
             DeleteSurface(surface);
@@ -935,11 +939,25 @@ void PlaceTownBuildingImage(int building, int record)
         return;
     }
     CQorvuSurface* picture = m->m_buildingSurfaces[building];
-    CQorvuSprite* sprite = EnsureRecordSprite(*m, record);
-    if (picture == nullptr || sprite == nullptr) {
+    if (picture == nullptr || picture->Pixels() == nullptr) {
         return;
     }
-    // The sprite shows the shared picture itself: twelve lots never need copies of their own.
+    // A record with a picture and depth of its own takes a copy of the building, its depth moved to
+    // the lot's place on the map.
+    CQorvuSurface* own = m->m_recordSprites[record] != nullptr ? m->m_recordSprites[record]->m_desc.source : nullptr;
+    if (own != nullptr && own != picture && own->Pixels() != nullptr && own->DepthPlane() != nullptr) {
+        const Rect whole{0, 0, own->Width(), own->Height()};
+        BlitSurface(whole, Rect{0, 0, picture->Width(), picture->Height()}, own, picture, 255, 0x40404040u,
+                    BlitFilter::None, BlitOp::Copy);
+        m->m_recordSprites[record]->SetSourceRect(whole);
+        ShiftRecordDepth(record);
+        return;
+    }
+    CQorvuSprite* sprite = EnsureRecordSprite(*m, record);
+    if (sprite == nullptr) {
+        return;
+    }
+    // Otherwise the sprite shows the shared picture itself: twelve lots never need copies of their own.
     if (sprite->m_desc.source != picture) {
         const bool visible = sprite->IsVisible();
         sprite->SetSurface(picture, uint32_t(m->m_spritePriority), nullptr, int32_t(BlitOp::Blend));
@@ -949,12 +967,28 @@ void PlaceTownBuildingImage(int building, int record)
     sprite->SetSourceRect(Rect{0, 0, picture->Width(), picture->Height()});
     const BattlePoint p = GetRecordSpritePos(record);
     sprite->PlaceIfChanged(Rect{p.x, p.y, picture->Width(), picture->Height()});
-    ShiftRecordDepth(record);
 }
 
 void ShiftRecordDepth(int record)
 {
-    (void)record;
+    CBtlObjManager* m = s_manager;
+    if (m == nullptr || record < 0 || record >= m->m_recordCount || m->m_recordSprites[record] == nullptr) {
+        return;
+    }
+    CQorvuSurface* surface = m->m_recordSprites[record]->m_desc.source;
+    if (surface == nullptr || surface->DepthPlane() == nullptr) {
+        return;
+    }
+    const MapObjectRecord& r = m->m_records[record];
+    const int32_t d = GetDepthCell(r.cellY, r.cellX) - m->m_baseDepth;
+    uint32_t* depth = surface->DepthPlane();
+    for (int y = 0; y < surface->Height(); ++y) {
+        for (int x = 0; x < surface->Width(); ++x) {
+            uint32_t& v = depth[y * surface->Pitch() + x];
+            const uint32_t low = v & 0x00FFFFFFu;
+            v = low == 0 ? kEmptyRecordDepth : (v & 0xFF000000u) | ((low + uint32_t(d)) & 0x00FFFFFFu);
+        }
+    }
 }
 
 int LoadMapObjects(int terrain, ovgl::IMemoryAllocator* allocator)
