@@ -258,16 +258,7 @@ void CScreenResolution::BuildFrame()
     SetParent(nullptr);
     Place(m_screenArea);
     CreateSprite(Rect{0, 0, m_screenArea.w, m_screenArea.h});
-    m_content = NewViewObject<CStartupBaseView>(allocator);
-    if (m_content != nullptr) {
-        m_content->m_priority = m_setup.priority;
-        m_content->m_allocator = allocator;
-        m_content->m_id = m_setup.idBase;
-        m_content->SetParent(this);
-        m_content->Place(m_contentRect);
-        m_content->SetVisible(1);
-        m_content->m_flags |= ViewFlags::kPassEvents;
-    }
+    CreateContentView(allocator);
     DrawBackground();
     SetVisible(1);
     m_flags |= ViewFlags::kCatchesInput;

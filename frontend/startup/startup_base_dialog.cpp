@@ -266,16 +266,7 @@ void CStartupBaseDialog::BuildFrame()
         SetSpriteSourceRect(Rect{0, 0, m_surface->Width(), m_surface->Height()});
     }
 
-    m_content = NewFrom<CStartupBaseView>(allocator);
-    if (m_content != nullptr) {
-        m_content->m_priority = m_setup.priority;
-        m_content->m_allocator = allocator;
-        m_content->m_id = m_setup.idBase;
-        m_content->SetParent(this);
-        m_content->Place(m_contentRect);
-        m_content->SetVisible(1);
-        m_content->m_flags |= ViewFlags::kPassEvents;
-    }
+    CreateContentView(allocator);
 
     LoadImageSet(kPlateImageSet);
     const Rect plate = GetStartupFrameRect(1, &m_contentRect);
@@ -346,6 +337,21 @@ void CStartupBaseDialog::DrawBackground()
         DrawImageAt(kHelpPlateImage, m_surface, m_screenArea.w - 80, 15);
     }
     ReleaseImageSet(kPlateImageSet);
+}
+
+// The page's content view: the dialog's children sit in it and pass their events through.
+void CStartupBaseDialog::CreateContentView(ovgl::IMemoryAllocator* allocator)
+{
+    m_content = NewFrom<CStartupBaseView>(allocator);
+    if (m_content != nullptr) {
+        m_content->m_priority = m_setup.priority;
+        m_content->m_allocator = allocator;
+        m_content->m_id = m_setup.idBase;
+        m_content->SetParent(this);
+        m_content->Place(m_contentRect);
+        m_content->SetVisible(1);
+        m_content->m_flags |= ViewFlags::kPassEvents;
+    }
 }
 
 void CStartupBaseDialog::DrawTitleText(const char* title)

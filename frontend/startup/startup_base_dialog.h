@@ -90,6 +90,7 @@ public:
     // A title as text over the title plate, for pages that have no title picture (empty: none).
     void DrawTitleText(const char* title);
 
+    void CreateContentView(ovgl::IMemoryAllocator* allocator);
     DialogSetup m_setup;
     uint32_t m_startupFlags = kWantsHelp;
     int32_t m_buttonKind[3] = {};
