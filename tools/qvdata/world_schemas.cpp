@@ -139,7 +139,7 @@ TableSchema TroopTypesSchema()
     return {"troop_types",
             {Int("id", 0, 4), Text("name", 4), Text("reading", 14, false), Opt(Int("attack", 0, 2'047), 0),
              Opt(Int("indirect", 0, 2'047), 0), Opt(Int("destruction", 0, 2'047), 0), Opt(Int("defence", 0, 2'047), 0),
-             Opt(Int("mobility", 0, 255), 0), Opt(Int("range", 0, 255), 0), Opt(Int("first_strike", 0, 262'143), 0),
+             Opt(Int("mobility", 0, 127), 0), Opt(Int("range", 0, 255), 0), Opt(Int("first_strike", 0, 262'143), 0),
              Opt(Int("interval", 0, 262'143), 0), Opt(Int("volley", 0, 262'143), 0), Text("description", 51, false)},
             4,
             true};
