@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <typeinfo>
 
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/single_combat_ui.h"
 #include "event/event_manager.h"
 #include "frontend/startup/startup_flow.h"
 #include "game/game.h"
@@ -65,6 +70,8 @@ bool s_inGame = false;
 bool s_savedThisGame = false;
 bool s_inBattle = false;
 bool s_battleDelegated = false;
+bool s_duelSeen = false;
+bool s_timeLimitArmed = false;
 int s_lastBattleTick = -1;
 int s_standInWindow = 0;
 int s_framesSinceProgress = 0;
@@ -456,6 +463,12 @@ void LeaveMainScreenRecorded()
         char tag[32];
         std::snprintf(tag, sizeof(tag), " end %d", GetGame()->GetEndCode());
         RecordMonth(tag);
+    } else if (s_inGame && s_timeLimitArmed && GetGame()->GetLeaveRequest() == kLeaveReturnToTitle &&
+               GetGameData()->GetYear() >= kGameTimeLimitYear) {
+        s_inGame = false;
+        ++s_record->gamesEnded;
+        ++s_record->timeLimitEnds;
+        RecordMonth(" end time limit");
     }
 }
 
@@ -476,6 +489,7 @@ int StartDialog(int* scenario, int* force)
     s_monthsThisGame = 0;
     s_lastScriptedMonth = -1;
     s_savedThisGame = false;
+    s_timeLimitArmed = false;
     s_inGame = true;
     ++s_record->gamesStarted;
     std::printf("scenario %d: a new game as force %d\n", s_scenario, *force);
@@ -483,12 +497,27 @@ int StartDialog(int* scenario, int* force)
     return kStartNewGame;
 }
 
+// The run cannot play the 150 years to the rules' time limit: at the month bound the last game's
+// calendar moves to the last month before it, and the real month start ends that game.
+void MoveCalendarToTimeLimit()
+{
+    CGameData* world = GetGameData();
+    const int lastMonth = (kGameTimeLimitYear - world->GetStartYear()) * 12 - world->GetStartMonthIndex() - 1;
+    world->SetElapsedMonths(lastMonth);
+    s_timeLimitArmed = true;
+    std::printf("scenario %d: the calendar moved to the month before the time limit\n", s_scenario);
+    std::fflush(stdout);
+}
+
 void CountedMonthStart()
 {
     RecordMonth("");
     if (++s_monthsThisGame >= s_options.monthLimit) {
-        RequestReturnToTitle();
-        return;
+        if (!s_options.endByTimeLimit || s_nextScenario != s_scenarios.size()) {
+            RequestReturnToTitle();
+            return;
+        }
+        MoveCalendarToTimeLimit();
     }
     if (s_realHooks.flow.runMonthStart != nullptr) {
         s_realHooks.flow.runMonthStart();
@@ -513,6 +542,7 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
     Progress();
     s_inBattle = true;
     s_battleDelegated = false;
+    s_duelSeen = false;
     s_lastBattleTick = -1;
     const int result = s_realHooks.flow.startArmyBattle != nullptr
                            ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
@@ -604,12 +634,83 @@ void DelegateBattle()
     ++s_record->battlesDelegated;
 }
 
+// With QORVU_PLAY_SHOTS naming a folder, the first frame of every kind of window met on the way
+// (and of the battle) is written there as a BMP picture, to be looked at by hand.
+void WriteShot(host::WindowHandle window, const std::string& name)
+{
+    static int s_shotNumber = 0;
+    const int w = GetDisplayManager()->GetScreenWidth();
+    const int h = GetDisplayManager()->GetScreenHeight();
+    const int rowBytes = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> file(size_t(54 + rowBytes * h));
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    put32(26, 1 | (24 << 16));
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = &file[size_t(54 + (h - 1 - y) * rowBytes)];
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = host::headless::FramePixel(window, x, y);
+            row[x * 3] = uint8_t(c);
+            row[x * 3 + 1] = uint8_t(c >> 8);
+            row[x * 3 + 2] = uint8_t(c >> 16);
+        }
+    }
+    char prefix[8];
+    std::snprintf(prefix, sizeof(prefix), "%03d_", s_shotNumber++);
+    std::ofstream out(std::filesystem::path(s_options.shotFolder) / (prefix + name + ".bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+void TakeShotOfNewWindow(host::WindowHandle window)
+{
+    static std::set<std::string> s_seen;
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* active = display != nullptr ? display->GetActiveWindow() : nullptr;
+    std::string name = active != nullptr ? typeid(*active).name() : "screen";
+    if (s_inBattle) {
+        name = "battle_" + name;
+    }
+    std::string kept;
+    for (const char c : name) {
+        kept += std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? c : '_';
+    }
+    // A window's first frames are often still fading in: the shot waits a second of frames.
+    static std::string s_pending;
+    static int s_pendingFrames = 0;
+    if (s_seen.count(kept) != 0) {
+        return;
+    }
+    if (kept != s_pending) {
+        s_pending = kept;
+        s_pendingFrames = 0;
+        return;
+    }
+    if (++s_pendingFrames < 60) {
+        return;
+    }
+    s_seen.insert(kept);
+    WriteShot(window, kept);
+}
+
 // A modal wait nobody scripted (a message waiting for a click, a question, a result window, a
 // battle's windows) is answered in turn by Enter, a button of the active window, Y, Escape and a
 // right click, as a player who agrees to everything and backs out of every list; a wait that
 // outlasts the limit fails the run rather than hang it.
-void WatchFrames(host::WindowHandle)
+void WatchFrames(host::WindowHandle window)
 {
+    if (!s_options.shotFolder.empty()) {
+        TakeShotOfNewWindow(window);
+    }
     if (s_inBattle) {
         // The war council before the battle: the player goes ahead with the plan it shows.
         CQorvuDisplayManager* display = GetDisplayManager();
@@ -620,14 +721,14 @@ void WatchFrames(host::WindowHandle)
             Progress();
             return;
         }
-        DelegateBattle();
-        // A battle that ticks needs no answer: a nudge would only pause it or open its menus.
-        const BattleState* state = GetBattleState();
-        if (state != nullptr && state->tickCount != s_lastBattleTick) {
-            s_lastBattleTick = state->tickCount;
+        // A single combat met on the way: its window plays itself out (the computer picks the
+        // player's cards once his armies are handed over).
+        if (GetRunningSingleCombat() != nullptr && !s_duelSeen) {
+            s_duelSeen = true;
+            ++s_record->duels;
             Progress();
-            return;
         }
+        DelegateBattle();
     }
     if (++s_framesSinceProgress > s_options.stuckFrameLimit && !s_inBattle) {
         Fail("the game stopped in a wait nothing answers");

@@ -11,12 +11,16 @@
 struct PlayThroughOptions {
     // Real main-screen windows drawn on every turn; without, stand-ins and no drawing.
     bool drawScreens = true;
-    // The time limit of the rules lies at year 350, 150 years away: every game stops here instead.
+    // The time limit of the rules lies at year 350, 150 years away: every game stops here instead,
+    // the last one (with endByTimeLimit) by the time limit itself, its calendar moved up to it.
     int monthLimit = 12;
+    bool endByTimeLimit = true;
     // The player's turn of this month of each game saves and loads the game again.
     int saveLoadMonth = 3;
     // A stuck modal wait is nudged with keys; after this many frames without progress the run fails.
     int stuckFrameLimit = 30'000; // battles excepted
+    // A folder for a picture of the first frame of every kind of window met; empty: none.
+    std::string shotFolder;
 };
 
 // What the script did, counted over the run.
@@ -37,13 +41,15 @@ struct PlayThroughRecord {
     int battles = 0;
     int battlesWatched = 0;
     int battlesDelegated = 0;
+    int duels = 0; // single combats fought in watched battles
     int councils = 0; // war councils gone through before a battle // attended battles handed to the computer
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;
     int saveLoadMismatches = 0;
     int gamesStarted = 0;
-    int gamesEnded = 0; // by conquest or loss rather than by the month bound
+    int gamesEnded = 0; // by conquest, loss or the time limit rather than by the month bound
+    int timeLimitEnds = 0;
     int titleShown = 0;
     int nudges = 0;
     std::vector<std::string> failures;

@@ -106,6 +106,9 @@ void RunCheck()
 {
     s_ran = true;
     PlayThroughOptions options;
+    if (const char* shots = std::getenv("QORVU_PLAY_SHOTS")) {
+        options.shotFolder = shots;
+    }
     PlayThroughRecord record;
     const int finished = RunPlayThrough(options, &record);
     Check(finished == 1, "the game ran from the title to the start menu's quit");
@@ -122,10 +125,12 @@ void RunCheck()
     Check(record.battles > 0, std::to_string(record.battles) + " battle(s) begun from arrivals");
     std::printf("%d battle(s) watched, %d of them with the player's own armies handed to the computer\n",
                 record.battlesWatched, record.battlesDelegated);
-    std::printf("%d war council(s) held\n", record.councils);
+    std::printf("%d war council(s) held, %d single combat(s) fought\n", record.councils, record.duels);
     Check(record.eventsRun > 0, std::to_string(record.eventsRun) + " event(s) ran");
     Check(record.saves > 0 && record.loads == record.saves && record.saveLoadMismatches == 0,
           std::to_string(record.saves) + " save(s), each loaded back to the same world");
+    Check(record.timeLimitEnds == (options.endByTimeLimit ? 1 : 0),
+          std::to_string(record.timeLimitEnds) + " game(s) ended by the time limit");
     std::printf("%d game(s) ended before the month bound; %d wait(s) answered by keys\n", record.gamesEnded,
                 record.nudges);
     CompareWithGolden(record.monthLines);

@@ -42,7 +42,6 @@ constexpr int kSalaryCap = 5000;
 constexpr int kLoyaltyCap = 255;
 constexpr int kMonthsCap = 60;
 constexpr int kCoalitionMonthsCap = 100;
-constexpr int kTimeLimitYear = 350;
 constexpr int kNoDeathLifespan = 2;
 
 // Sounds of the notices.
@@ -261,7 +260,7 @@ void RunMonthStartSeries()
 
 void CheckGameTimeLimit()
 {
-    if (GetGameData()->GetYear() < kTimeLimitYear) {
+    if (GetGameData()->GetYear() < kGameTimeLimitYear) {
         return;
     }
     const int volume = Flow().getBgmVolume != nullptr ? Flow().getBgmVolume() : -1;

@@ -11,6 +11,8 @@ void RunMonthStartSeries();
 int& GetCityTalkCounter(int city);
 void ResetCityTalkCounters();
 
+// The year whose first month start ends every game: its notice, then back to the title.
+constexpr int kGameTimeLimitYear = 350;
 void CheckGameTimeLimit();
 void ReleaseLostSpecialItem();
 
