@@ -12,6 +12,7 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
 #include "battle/stage/single_combat_ui.h"
@@ -548,6 +549,14 @@ int CountedBattle(const int* setup, const int* strategies, int resultOnly)
                            ? s_realHooks.flow.startArmyBattle(setup, strategies, resultOnly)
                            : 0;
     s_inBattle = false;
+    // Blows struck: a battle whose armies never met (units that cannot move) runs out its time.
+    int losses = 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int row = 0; row < 16; ++row) {
+            losses += GetTallyDamage(side, row);
+        }
+    }
+    s_record->battlesWithLosses += losses > 0 ? 1 : 0;
     Progress();
     return result;
 }

@@ -41,6 +41,7 @@ struct PlayThroughRecord {
     int battles = 0;
     int battlesWatched = 0;
     int battlesDelegated = 0;
+    int battlesWithLosses = 0; // battles in which troops were lost on either side
     int duels = 0; // single combats fought in watched battles
     int councils = 0; // war councils gone through before a battle // attended battles handed to the computer
     int eventsRun = 0;

@@ -123,6 +123,7 @@ void RunCheck()
         Check(record.commands[k] > 0, std::to_string(record.commands[k]) + " " + kKinds[k]);
     }
     Check(record.battles > 0, std::to_string(record.battles) + " battle(s) begun from arrivals");
+    Check(record.battlesWithLosses > 0, std::to_string(record.battlesWithLosses) + " battle(s) in which the armies met");
     std::printf("%d battle(s) watched, %d of them with the player's own armies handed to the computer\n",
                 record.battlesWatched, record.battlesDelegated);
     std::printf("%d war council(s) held, %d single combat(s) fought\n", record.councils, record.duels);
