@@ -192,8 +192,10 @@ void CMovieHisakuGateWindow::Open()
         ReleaseImageSet(kFrameImageSet);
         m_frame->SetVisible(0);
     }
-    const Rect caption = LayoutFor(m_low).caption;
-    // One line, centred on the caption rectangle.
+    // One line, centred on the caption rectangle; the line may run as wide as the movie above it,
+    // since a four-character force name makes it wider than the caption (19 half-width cells).
+    const Rect caption{layout.caption.x + layout.caption.w / 2 - layout.movie.w / 2, layout.caption.y, layout.movie.w,
+                       layout.caption.h};
     m_caption =
         MakeSprite(m_x + caption.x, m_y + caption.y + (caption.h - kCaptionLine) / 2, caption.w, kCaptionLine, true);
     if (m_caption != nullptr) {

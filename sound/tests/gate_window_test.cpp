@@ -1,5 +1,6 @@
 // The stratagem window over the default data: its frame from image set 81 and the darkening of
 // the game under it.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,33 @@ TEST_F(GateWindowTest, OpeningDarkensTheGameAndDrawsTheFrameClosingLiftsIt)
     }
     EXPECT_EQ(effect.m_nesting, 0);
     EXPECT_TRUE(told) << "long timings: the battle restarts its timer";
+}
+
+TEST_F(GateWindowTest, AForceCaptionOfAFourCharacterNameIsWrittenWhole)
+{
+    // 南岡清時軍 秘策発動: nineteen half-width cells of 32 pixels, wider than the caption box.
+    HisakuGateParams params;
+    params.forceName = "\x93\xec\x89\xaa\x90\xb4\x8e\x9e"; // 南岡清時
+    CMovieHisakuGateWindow window;
+    window.Setup(MovieWindowSetup());
+    window.SetGate(params);
+    window.Open();
+    ASSERT_NE(window.GetCaptionSprite(), nullptr);
+    CQorvuSurface* caption = window.GetCaptionSprite()->GetOwnSurface();
+    int left = caption->Width(), right = -1;
+    for (int y = 0; y < caption->Height(); ++y) {
+        for (int x = 0; x < caption->Width(); ++x) {
+            if (caption->Pixels()[y * caption->Pitch() + x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, 0) << "the caption is written";
+    EXPECT_GT(left, 0) << "the first character is not cut off";
+    EXPECT_LT(right, caption->Width() - 1) << "the last character is not cut off";
+    EXPECT_GT(right - left, 500) << "all nineteen cells";
+    window.Close();
 }
 
 // A window that looks at the screen from inside its play loop.
