@@ -6,6 +6,7 @@
 
 #include "event/ev_map_view.h"
 #include "frontend/startup/startup_titles.h"
+#include "ui/draw/draw_utils.h"
 #include "host/bytes.h"
 #include "tools/qvdata/force_map_pictures.h"
 #include "tools/qvdata/gt4v_writer.h"
@@ -1846,6 +1847,34 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         const int length = int(std::char_traits<char32_t>::length(t.text));
         DrawCentredLettering(picture, fontPath, t.text, std::min(36, (startup_title::kTextW - 8) / length), 0xFFE8B0);
         drawn.emplace(startup_title::PictureOf(t.title), std::move(picture));
+    }
+    // The other dialogs' title pictures, by dialog id (232 x 40, drawn scaled into the plate of
+    // the dialog's painted background).
+    constexpr TitleText kDialogTitleTexts[] = {
+        {0, U"製造"},        {1, U"人材探索"},    {2, U"献策"},        {3, U"登用"},
+        {4, U"出陣"},        {5, U"出陣"},        {6, U"援軍"},        {7, U"輸送"},
+        {9, U"移動"},        {10, U"召集"},       {11, U"秘策開発"},   {12, U"秘策"},
+        {13, U"研究"},       {14, U"外交"},       {15, U"秘策"},       {16, U"交渉"},
+        {17, U"加増"},       {19, U"官職"},       {20, U"官職任命"},   {21, U"解任"},
+        {22, U"捕虜処遇"},   {23, U"軍団新設"},   {24, U"軍団設定"},   {25, U"秘策状況"},
+        {26, U"施設実績"},   {28, U"勢力一覧"},   {29, U"軍団"},       {30, U"都市"},
+        {31, U"武将一覧"},   {32, U"宝物"},       {37, U"セーブ"},     {40, U"ヘルプ"},
+        {43, U"後継者"},     {45, U"軍議"},       {46, U"秘策"},       {47, U"戦果"},
+        {48, U"部隊編成"},   {49, U"捕縛武将"},   {50, U"討死武将"},   {53, U"嘆願"},
+        {59, U"登場武将"},   {61, U"君主選択"},   {62, U"本拠選択"},   {63, U"所領選択"},
+        {64, U"武将配置"},   {65, U"配置済み武将"}, {83, U"インポート"}, {84, U"前作インポート"},
+        {93, U"秘策一覧"},
+    };
+    constexpr int kDialogTitleW = 232, kDialogTitleH = 40;
+    for (const TitleText& t : kDialogTitleTexts) {
+        const int index = GetTitleImageIndex(t.title);
+        if (index < 0 || drawn.count(index) != 0) {
+            continue; // a start-up page's own picture stands
+        }
+        Gt4vImage picture(kDialogTitleW, kDialogTitleH);
+        const int length = int(std::char_traits<char32_t>::length(t.text));
+        DrawCentredLettering(picture, fontPath, t.text, std::min(30, (kDialogTitleW - 8) / length), 0xFFE8B0);
+        drawn.emplace(index, std::move(picture));
     }
     // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker
     // styles; the number and text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
