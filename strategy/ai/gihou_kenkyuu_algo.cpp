@@ -206,9 +206,7 @@ int ChooseResearchPair(ResearchWork& w, int technology, const CForce* force)
             if (home == r) {
                 candidates[size_t(n++)] = {p->GetId(), 0};
             } else if (research->GetOwnForceHops(home) >= 0 && city->CanSpareOfficer()) {
-                const CActionUnit* unit = p->GetActionUnit();
-                const int busy = unit == nullptr ? 0 : unit->GetMonthsRemaining() + unit->GetMonthsTotal();
-                candidates[size_t(n++)] = {p->GetId(), busy + GetCommandTurns(home, r)};
+                candidates[size_t(n++)] = {p->GetId(), GetRemainingCommandTurns(p) + GetCommandTurns(home, r)};
             }
         }
         if (n < 2) {

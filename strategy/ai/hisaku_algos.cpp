@@ -143,9 +143,7 @@ struct DevelopmentPlan {
 
 int RemainingTurns(int person)
 {
-    const CPerson* p = GetPerson(person);
-    const CActionUnit* unit = p == nullptr ? nullptr : p->GetActionUnit();
-    return unit == nullptr ? 0 : unit->GetMonthsTotal() + unit->GetMonthsRemaining();
+    return GetRemainingCommandTurns(GetPerson(person));
 }
 
 bool CanDevelopHisaku(const CStrategyBaseAlgo* algo, DevelopmentPlan& plan)

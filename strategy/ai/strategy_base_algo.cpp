@@ -441,6 +441,12 @@ int AnyPersonHasSkill(int skill, const int* persons, int count)
     return 0;
 }
 
+int GetRemainingCommandTurns(const CPerson* person)
+{
+    const CActionUnit* unit = person == nullptr ? nullptr : person->GetActionUnit();
+    return unit == nullptr ? 0 : std::max(0, unit->GetMonthsRemaining());
+}
+
 void CollectNeighbourForces(const CForce* force, int* list, int* count, int hostileOnly)
 {
     *count = 0;

@@ -4,6 +4,7 @@ class CCity;
 class CDistrict;
 class CForce;
 class CHouse;
+class CPerson;
 class CStrategyAlgoManager;
 struct MainScreenHolder;
 
@@ -91,6 +92,9 @@ int IssueEnvoy(int envoy, const CForce* target, int intent, int turns);
 int GetTurnsFromRulerCity(const CForce* force, int targetCity);
 int HasDiplomacyUnderWay(const CForce* force, const CForce* target);
 int AnyPersonHasSkill(int skill, const int* persons, int count);
+// The turns until a person's current command is done: its turns left (0 when he is in none). The
+// record's turns at creation are not added: they say nothing of when he will be free.
+int GetRemainingCommandTurns(const CPerson* person);
 void CollectNeighbourForces(const CForce* force, int* list, int* count, int hostileOnly);
 
 // Story and date tests.

@@ -1,10 +1,12 @@
 #include "strategy/commands/diplomacy_exec.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/main_screen_control.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
+#include "strategy/ai/negotiation_proposal.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/gaikou.h"
 #include "ui/message/message_request.h"
@@ -474,64 +476,84 @@ int ChooseAiDemand(int source, int target, const NegotiationTermList& refused, N
     return 0;
 }
 
-int ChooseAiNegotiationTerms(const NegotiationTermList&, int source, CActionUnit* record, int target,
+// The request the record's intent asks for, with its candidate values; 0 when nothing is asked.
+int ChooseAiRequest(int intent, int source, CActionUnit* record, int target,
+                    const NegotiationTermList& refusedRequests, NegotiationTermList* candidates)
+{
+    int reason = 0;
+    switch (intent) {
+    case kIntentAlliance:
+        return CanConcludeAllianceWith(target, source, &reason) != 0 ? kNegoAlliance : -1;
+    case kIntentCeaseFire:
+        return CanConcludeCeaseFireWith(target, source, &reason) != 0 ? kNegoCeaseFire : -1;
+    case kIntentAttackRequest:
+        if (CanRequestAttackSupport(target, &reason, source, record->GetExtraIndex()) == 0) {
+            return -1;
+        }
+        candidates->Add(kNegoAttackRequest, record->GetExtraIndex());
+        return kNegoAttackRequest;
+    case kIntentGoods:
+        return ChooseAiDemand(source, target, refusedRequests, candidates);
+    default:
+        return kNegoNone; // no intent: nothing to ask for
+    }
+}
+
+int ChooseAiNegotiationTerms(const NegotiationTermList& refusedOffers, int source, CActionUnit* record, int target,
                              const NegotiationTermList& refusedRequests, NegotiationProposal* out)
 {
     *out = NegotiationProposal();
     if (record == nullptr) {
         return 0;
     }
-    int reason = 0;
+    switch (record->GetCount()) {
+    case kIntentSurrenderOffered:
+        out->offerKind = kNegoSurrender;
+        return 1;
+    case kIntentSurrender:
+        out->requestKind = kNegoSurrender;
+        return 1;
+    default:
+        break;
+    }
+    const CPerson* envoy = record->GetFirstMember();
+    bool asGoods = false;
     for (int pass = 0; pass < 3; ++pass) {
-        const int intent = record->GetCount();
-        switch (intent) {
-        case kIntentSurrenderOffered:
-            out->offerKind = kNegoSurrender;
-            return 1;
-        case kIntentSurrender:
-            out->requestKind = kNegoSurrender;
-            return 1;
-        case kIntentAlliance:
-        case kIntentCeaseFire: {
-            const bool alliance = intent == kIntentAlliance;
-            if ((alliance ? CanConcludeAllianceWith(target, source, &reason)
-                          : CanConcludeCeaseFireWith(target, source, &reason)) != 0) {
-                out->requestKind = alliance ? kNegoAlliance : kNegoCeaseFire;
-                return 1;
-            }
+        const int intent = asGoods ? kIntentGoods : record->GetCount();
+        NegotiationTermList candidates;
+        const int kind = ChooseAiRequest(intent, source, record, target, refusedRequests, &candidates);
+        if (kind == -1) {
+            // The treaty or the attack cannot be asked for: the envoy trades goods instead.
             record->SetCount(kIntentGoods);
+            continue;
+        }
+        if (kind == 0 && intent == kIntentGoods) {
+            return 0;
+        }
+        // Goods amounts are priced by the builder; items, captives, techniques, strategies and a
+        // city are asked for from the candidates (at most 30 of them).
+        const bool listed = kind == kNegoTreasure || kind == kNegoCaptive || kind == kNegoTechnique ||
+                            kind == kNegoHisaku || kind == kNegoAttackRequest;
+        std::array<int, 30> values{};
+        int count = 0;
+        for (int i = 0; listed && i < candidates.count && count < int(values.size()); ++i) {
+            if (candidates.kinds[i] == kind) {
+                values[size_t(count++)] = candidates.values[i];
+            }
+        }
+        int to = target;
+        NegotiationBid bid;
+        if (envoy != nullptr && (!listed || count > 0) &&
+            BuildNegotiationProposal(refusedOffers.values, count > 0 ? values.data() : nullptr, source,
+                                     envoy->GetId(), kind, count, &to, refusedOffers.kinds, refusedOffers.count,
+                                     &bid) != 0) {
+            *out = NegotiationProposal{bid.requestKind, bid.requestValue, bid.offerKind, bid.offerValue};
+            return 1;
+        }
+        if (intent == kIntentGoods) {
             break;
         }
-        case kIntentAttackRequest:
-            if (CanRequestAttackSupport(target, &reason, source, record->GetExtraIndex()) != 0) {
-                out->requestKind = kNegoAttackRequest;
-                out->requestValue = record->GetExtraIndex();
-                return 1;
-            }
-            record->SetCount(kIntentGoods);
-            break;
-        case kIntentGoods: {
-            NegotiationTermList candidates;
-            const int kind = ChooseAiDemand(source, target, refusedRequests, &candidates);
-            if (kind == 0) {
-                return 0;
-            }
-            out->requestKind = kind;
-            out->requestValue = candidates.values[0];
-            if ((kind == kNegoGold || kind == kNegoFood) && out->requestValue == 0) {
-                out->requestValue =
-                    kind == kNegoGold ? CollectDemandableGold(target, source) : CollectDemandableFood(target, source);
-            } else if (kind == kNegoTroops) {
-                out->requestValue = CollectDemandableTroops(source, target);
-            }
-            return out->requestValue > 0 || kind == kNegoTreasure || kind == kNegoCaptive || kind == kNegoTechnique ||
-                           kind == kNegoHisaku
-                       ? 1
-                       : (*out = NegotiationProposal(), 0);
-        }
-        default:
-            return 0; // no intent: nothing to ask for
-        }
+        asGoods = true; // the record keeps its intent
     }
     *out = NegotiationProposal();
     return 0;

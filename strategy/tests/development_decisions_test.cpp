@@ -9,6 +9,7 @@
 #include "strategy/ai/decision_algos.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/travel_orders.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -203,6 +204,26 @@ TEST_F(DevelopmentDecisionTest, AnAblePairWinsOverAPairThatMeetsAsSoon)
     EXPECT_EQ(RecordTypeOf(12), kActionResearch);
     EXPECT_EQ(RecordTypeOf(13), kActionResearch);
     EXPECT_EQ(RecordTypeOf(10), -1);
+}
+
+// A researcher's and a developer's time to be free is what is left of his command: the record's
+// turns at its start say nothing of it (a journey of 6 turns with 1 to go is nearly over).
+TEST_F(DevelopmentDecisionTest, RemainingCommandTurnsAreTheTurnsLeftOnly)
+{
+    AddSecondCity();
+    EXPECT_EQ(GetRemainingCommandTurns(GetPerson(11)), 0) << "in no command";
+    YobiyoseRequest call;
+    call.officers[0] = 11;
+    call.count = 1;
+    call.reserved = 6;
+    call.targetCity = 5;
+    IssueYobiyose(call);
+    CActionUnit* unit = GetPerson(11)->GetActionUnit();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(GetRemainingCommandTurns(GetPerson(11)), unit->GetMonthsRemaining());
+    unit->SetMonthsRemaining(1);
+    EXPECT_EQ(GetRemainingCommandTurns(GetPerson(11)), 1);
+    EXPECT_EQ(GetRemainingCommandTurns(nullptr), 0);
 }
 
 // ---- Rewards.

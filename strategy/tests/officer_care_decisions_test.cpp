@@ -372,7 +372,7 @@ TEST_F(OfficerCareDecisionTest, AComputerForceGetsItsCapturedOfficerBackThroughA
         GetForce(f)->SetRequestAddressee(-1);
     }
     // What the default data gives the worth of terms and the gold a force can spare or take in.
-    constexpr int kDefaults[][2] = {{345, 10}, {355, 50}, {362, 2000}, {363, 100'000}, {365, 30}, {366, 50}, {457, 10}};
+    constexpr int kDefaults[][2] = {{345, 10}, {355, 100}, {362, 2000}, {363, 100'000}, {365, 30}, {366, 50}, {457, 10}};
     for (const auto& p : kDefaults) {
         SetParam(p[0], p[1]);
     }
@@ -397,6 +397,22 @@ TEST_F(OfficerCareDecisionTest, AComputerForceGetsItsCapturedOfficerBackThroughA
     ASSERT_NE(envoy, nullptr) << "force 1 sends an envoy for its captive";
     EXPECT_EQ(envoy->GetTarget(), 2) << "to the force that holds him";
     EXPECT_EQ(envoy->GetCount(), kIntentGoods);
+
+    // On arrival the envoy asks for him with something in return, as his force's proposal builder
+    // priced it (he used to ask with empty hands, which no one can accept).
+    NegotiationProposal first;
+    ASSERT_EQ(ChooseAiNegotiationTerms(NegotiationTermList(), 1, envoy, 2, NegotiationTermList(), &first), 1);
+    EXPECT_EQ(first.requestKind, kNegoCaptive);
+    EXPECT_EQ(first.requestValue, 11);
+    EXPECT_EQ(first.offerKind, kNegoGold) << "force 1 pays in gold";
+    EXPECT_GT(first.offerValue, 0);
+    NegotiationTermList refused;
+    refused.Add(first.offerKind, first.offerValue);
+    NegotiationProposal next;
+    if (ChooseAiNegotiationTerms(refused, 1, envoy, 2, NegotiationTermList(), &next) != 0) {
+        EXPECT_FALSE(next.offerKind == first.offerKind && next.offerValue == first.offerValue)
+            << "a refused offer is not made again";
+    }
 
     ExecuteDiplomacy(envoy, GetForce(1), GetForce(2), nullptr);
     EXPECT_FALSE(captive->IsCaptive()) << "the request was granted";
@@ -492,7 +508,7 @@ TEST_F(OfficerCareDecisionTest, AGiftEarnsImpressionUnderTheDefaultData)
     gift.requestKind = kNegoNone;
     gift.offerKind = kNegoGold;
     gift.offerValue = 1'000;
-    // The offer scales to 400 and is priced at 200 as a gift: (400 - 200) x 50 / 401.
+    // The offer scales to 800 and is priced at 400 as a gift: (800 - 400) x 50 / 801.
     EXPECT_EQ(RateProposalBalance(1, 2, gift, false), 24);
     struct BalanceCase {
         int request, offer;
@@ -500,8 +516,8 @@ TEST_F(OfficerCareDecisionTest, AGiftEarnsImpressionUnderTheDefaultData)
         const char* what;
     };
     constexpr BalanceCase kCases[] = {
-        {200, 1'000, 24, "an offer worth more than its price"},
-        {400, 1'000, 1, "an offer worth its price: the floor"},
+        {400, 1'000, 24, "an offer worth more than its price"},
+        {800, 1'000, 1, "an offer worth its price: the floor"},
         {5'000, 1'000, 1, "an offer worth less than its price: the floor, never a loss"},
     };
     for (const BalanceCase& c : kCases) {

@@ -434,6 +434,15 @@ TEST_F(StatecraftTest, AComputerAllianceProposalAcceptedRefusedOrNotReceived)
             GetForce(f)->SetRequestTarget(-1); // no open request for a city
         }
         GetForce(1)->SetRefusalMonths(10);
+        // Force 1 brings gold for the alliance; a ceasefire's goodwill makes any fair offer heard.
+        constexpr int kWorths[][2] = {{349, 3000}, {355, 100}, {362, 2000}, {363, 100'000}, {365, 30}, {457, 10},
+                                      {357, 200}};
+        for (const auto& w : kWorths) {
+            SetParam(w[0], w[1]);
+        }
+        GetDistrict(2)->SetGold(100'000);
+        GetForce(1)->SetCeasefireMonths(0, 12);
+        GetForce(0)->SetCeasefireMonths(1, 12);
         GetDiplomacyPlayerSide().receiveEnvoy =
             c.receive != 0 ? [](CPerson*) { return 1; } : [](CPerson*) { return 0; };
         s_answers = 0;

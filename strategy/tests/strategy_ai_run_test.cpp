@@ -17,6 +17,8 @@
 #include "host/process.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/diplomacy_exec.h"
+#include "strategy/commands/travel_actions.h"
 #include "strategy/commands/gaikou.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -73,8 +75,55 @@ struct StatecraftOutcomes {
     int allianceMonthsSeen = 0;
     int strategiesSwitchedOn = 0;
     int developmentsStarted = 0;
+    int treatiesMade = 0;  // pairs of forces that came to an alliance or a ceasefire
+    int treatiesEnded = 0; // pairs whose treaty ended or was cancelled
+    int officersRecruited = 0;
 };
 StatecraftOutcomes s_outcomes;
+
+// What the world held at the last look: the treaty months of every pair and every person's status.
+// Records are carried out between two forces' turns, so each look sees what the last turns did.
+struct WorldLook {
+    bool taken = false;
+    std::array<std::array<int, kForceCount>, kForceCount> treaty{};
+    std::array<int, kPersonCount> status{};
+};
+WorldLook s_look;
+
+void LookAtWorld()
+{
+    WorldLook now;
+    now.taken = true;
+    for (int a = 0; a < kForceCount; ++a) {
+        for (int b = 0; b < kForceCount; ++b) {
+            const CForce* f = GetForce(a);
+            now.treaty[size_t(a)][size_t(b)] =
+                a != b && f->IsValid() ? std::max(f->GetAllianceMonths(b), f->GetCeasefireMonths(b)) : 0;
+        }
+    }
+    for (int id = 0; id < kPersonCount; ++id) {
+        const CPerson* p = GetPerson(id);
+        now.status[size_t(id)] = p == nullptr ? -1 : p->GetStatus();
+    }
+    if (s_look.taken) {
+        for (int a = 0; a < kForceCount; ++a) {
+            for (int b = a + 1; b < kForceCount; ++b) {
+                const int before = s_look.treaty[size_t(a)][size_t(b)];
+                const int after = now.treaty[size_t(a)][size_t(b)];
+                s_outcomes.treatiesMade += before == 0 && after > 0 ? 1 : 0;
+                s_outcomes.treatiesEnded += before > 0 && after == 0 ? 1 : 0;
+            }
+        }
+        for (int id = 0; id < kPersonCount; ++id) {
+            const int before = s_look.status[size_t(id)];
+            s_outcomes.officersRecruited +=
+                (before == kStatusUndiscovered || before == kStatusFree) && now.status[size_t(id)] == kStatusServing
+                    ? 1
+                    : 0;
+        }
+    }
+    s_look = now;
+}
 
 struct ForceFigures {
     int envoys = 0;
@@ -104,6 +153,7 @@ ForceFigures FiguresOf(int force)
 
 void CountedStrategyAi(int force, MainScreenHolder* holder)
 {
+    LookAtWorld();
     const uint32_t before = ForceActivity(force);
     const ForceFigures figures = FiguresOf(force);
     const int activeBefore = GetForce(force)->GetActiveHisaku();
@@ -169,6 +219,7 @@ protected:
     }
     void TearDown() override
     {
+        SetGaikouNegotiation(nullptr);
         DestroyStrategyAlgoManager();
         ResetWorldHooks();
         ResetFlowState();
@@ -188,8 +239,8 @@ protected:
         ASSERT_EQ(LoadScenarioIntoWorld(1), 1);
     }
 
-    // A new game over the default data whose forces are all the computer's, run for kMonths.
-    std::vector<uint8_t> RunComputerGame(std::array<int, kCityCount>* ownersBefore)
+    // A new game over the default data whose forces are all the computer's, run for some months.
+    std::vector<uint8_t> RunComputerGame(std::array<int, kCityCount>* ownersBefore, int months = kMonths)
     {
         UseDefaultData();
         GetGameHooks().newGame.autoHaizokuForCity = &AutoHaizokuCityWithManager;
@@ -201,14 +252,22 @@ protected:
         HeadlessRunScript script;
         script.scenario = 1;
         script.force = 2;
-        script.monthLimit = kMonths;
+        script.monthLimit = months;
         InstallHeadlessRun(script);
         GetGameHooks().flow.hasStrategyAi = &HasStrategyAlgoManager;
         GetGameHooks().flow.runStrategyAi = &CountedStrategyAi;
         // The month start's money pass: posted officers yield gold, so corps can pay for developments.
         GetGameHooks().flow.runCollectMoneyAction = &RunCollectMoneyAction;
+        // The records the corps issue are carried out and arriving envoys negotiate, as the game
+        // installs them.
+        GetGameHooks().flow.executeForceCommands = &ExecuteForceCommands;
+        GetGameHooks().flow.executeDistrictCommands = &ExecuteDistrictCommands;
+        SetGaikouNegotiation([](CActionUnit* record, CForce* own, CForce* target, MainScreenHolder*) {
+            ExecuteDiplomacy(record, own, target, nullptr);
+        });
         s_acted.fill(0);
         s_outcomes = StatecraftOutcomes();
+        s_look = WorldLook();
         RunStrategyLoop(1);
         return GetGameData()->WriteSaveBuffer();
     }
@@ -240,9 +299,16 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
 
     EXPECT_GT(s_outcomes.captivesDisposed, 0) << "captives were executed or released";
     EXPECT_GT(s_outcomes.salaryRaises, 0) << "corps earn more than they pay and raise salaries";
-    // With every force the computer's and every ruler of grade 3, alliances need a player
-    // neighbour: only noted.
+    // Rulers who like a neighbour's ruler seek alliances with him; gifts of treasures win them.
+    EXPECT_GT(s_outcomes.envoysSent, 0) << "envoys were sent";
+    EXPECT_GT(s_outcomes.treatiesMade, 0) << "treaties were made";
+    EXPECT_GT(s_outcomes.allianceMonthsSeen, 0);
+    EXPECT_GT(s_outcomes.strategiesSwitchedOn, 0) << "secret strategies were used";
+    EXPECT_GT(s_outcomes.officersRecruited, 0) << "officers were recruited";
     RecordProperty("envoysSent", s_outcomes.envoysSent);
+    RecordProperty("treatiesMade", s_outcomes.treatiesMade);
+    RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
+    RecordProperty("officersRecruited", s_outcomes.officersRecruited);
     RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
     // Development wants 2,000 gold beyond the strategy's cost at the corps' turn: the money pass
     // gives it, and the rumour of it (message 10244) goes on by itself in this unattended run.
@@ -258,6 +324,18 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     SetUp();
     std::array<int, kCityCount> again{};
     EXPECT_EQ(RunComputerGame(&again), first) << "two runs give the same world";
+}
+
+// An alliance holds for its 24 months and then ends; no force in the default world ends one
+// sooner (only a fall would), so a third year shows the first ones run out.
+TEST_F(StrategyAiRunTest, AlliancesMadeInTheFirstYearRunOutInTheThird)
+{
+    std::array<int, kCityCount> before{};
+    RunComputerGame(&before, 36);
+    EXPECT_GT(s_outcomes.treatiesMade, 0);
+    EXPECT_GT(s_outcomes.treatiesEnded, 0) << "treaties ended";
+    RecordProperty("treatiesMade", s_outcomes.treatiesMade);
+    RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
 }
 
 } // namespace

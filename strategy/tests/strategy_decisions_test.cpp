@@ -277,7 +277,7 @@ TEST_F(StrategyDecisionTest, AnAllyAgreesToAJointAttackAndTheNextSortieTakesItsC
     SetParam(87, 1000); // a lone attack needs ten times the defence: the corps asks for help first
     SetParam(359, 200); // allies hear each other out: the negotiation's chance is 100 percent
     // The default data's worth of a request and of the gold the corps offers for it.
-    constexpr int kDefaults[][2] = {{351, 3000}, {355, 50}, {362, 2000}, {363, 100'000},
+    constexpr int kDefaults[][2] = {{351, 3000}, {355, 100}, {362, 2000}, {363, 100'000},
                                     {365, 30},   {366, 50}, {457, 10}};
     for (const auto& p : kDefaults) {
         SetParam(p[0], p[1]);

@@ -254,6 +254,16 @@ void FillForces(CGameData& g, const WorldSources& w, CStoreCheck& check)
             f.SetTechnologyCap(k, I(t, row, "tech_cap"));
         }
     }
+    // Every force starts with its own impression of each other force of the scenario (a free slot
+    // keeps "none"): without one, envoys would be met as by strangers.
+    for (const SourceRow& row : t.rows) {
+        CForce& f = *g.GetForce(I(t, row, "id"));
+        for (const SourceRow& other : t.rows) {
+            if (&other != &row) {
+                f.SetImpression(I(t, other, "id"), I(t, row, "impression"));
+            }
+        }
+    }
 }
 
 void FillSkills(CGameData& g, const WorldSources& w)

@@ -114,7 +114,8 @@ TableSchema ForcesSchema()
 {
     return {"forces",
             {Int("id", 0, 39), Int("ruler", 0, 999, "persons"), Int("kingdom", -1, 36, "kingdoms"),
-             Int("fame", 0, 9'999), Int("colour", 0, 127), Opt(Int("tech_cap", 0, 100), 5)},
+             Int("fame", 0, 9'999), Int("colour", 0, 127), Opt(Int("tech_cap", 0, 100), 5),
+             Opt(Int("impression", 0, 100), 50)},
             39,
             false};
 }

@@ -140,6 +140,12 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
         EXPECT_TRUE(force->IsValid());
         EXPECT_EQ(force->GetRulerId(), s_world.forces.Int(row, "ruler"));
         EXPECT_EQ(force->GetColorIndex(), s_world.forces.Int(row, "colour"));
+        // Its impression of every other force of the scenario, and none of the free slots.
+        for (const SourceRow& other : s_world.forces.rows) {
+            const int id = int(s_world.forces.Int(other, "id"));
+            EXPECT_EQ(force->GetImpression(id), id == force->GetIndex() ? -1 : s_world.forces.Int(row, "impression"));
+        }
+        EXPECT_EQ(force->GetImpression(39), -1);
     }
     EXPECT_FALSE(GetForce(39)->IsValid()); // unused slots stay free
     for (const SourceRow& row : s_world.districts.rows) {
