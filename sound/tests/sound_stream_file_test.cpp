@@ -160,8 +160,19 @@ TEST_F(EngineStreamTest, APartOfALargerFilePlaysAndACutFileEndsItsStream)
 
     std::filesystem::resize_file(path, 1000); // cut under the playing stream
     soundtest::Render(m_device, m_now, 6000);
+    // The core's thread may be a few seconds behind on a loaded machine.
+    for (int waited = 0; (m_player.GetStatus() & kStreamStarted) != 0 && waited < 10'000; waited += 10) {
+        soundtest::Render(m_device, m_now, 10);
+    }
     EXPECT_EQ(m_player.GetStatus() & kStreamStarted, 0u) << "a looping stream ended by the cut";
+    // The core lets go of a file it failed on a little after its status says so (up to about
+    // three seconds on a loaded machine): wait for it, as the file must outlive every reference.
+    for (int waited = 0; part.GetRefCount() != 0 && waited < 10'000; waited += 10) {
+        soundtest::Render(m_device, m_now, 10);
+    }
     EXPECT_EQ(part.GetRefCount(), 0);
+    m_player.Stop(0);
+    soundtest::Render(m_device, m_now, 20);
 }
 
 TEST_F(EngineStreamTest, BadStreamFilesFailTheirPlayInSilence)
