@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -1107,8 +1108,28 @@ void CGaikouKousyouCmdDialog::CreateButtons()
     if (m_views[2] != nullptr) {
         m_views[2]->SetVisible(0); // the evaluation belongs to the answer
     }
+    m_infoButton = MakeTextButton(allocator, kInfoId, priority, m_contentView, Rect{740, 281, 120, 36}, "情報");
     CreateTermTexts();
     CreateHeader();
+}
+
+int CGaikouKousyouCmdDialog::ShowForcesInfo()
+{
+    if (m_sourceForce == nullptr || m_targetForce == nullptr) {
+        return -1;
+    }
+    // The two forces side by side, the player's chosen; nothing is picked.
+    CObject* forces[2] = {m_sourceForce, m_targetForce};
+    const int32_t enabled[2] = {1, 1};
+    int32_t selected[2] = {m_sourceForce->IsPlayer() ? 1 : 0, m_targetForce->IsPlayer() ? 1 : 0};
+    constexpr int32_t kForceListDialog = 28;
+    constexpr int kViewOnly = 4;
+    SetVisible(0);
+    PushDialogId(kForceListDialog);
+    const int result = PickObjects(this, kViewOnly, kPickTypeForces, forces, enabled, selected, 2, 0);
+    RemoveDialogId(kForceListDialog);
+    SetVisible(1);
+    return result;
 }
 
 void CGaikouKousyouCmdDialog::CreateTermTexts()
@@ -1127,6 +1148,7 @@ void CGaikouKousyouCmdDialog::DestroyButtons()
     for (CQorvuStrNarButton*& button : m_terms) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_infoButton, m_setup.allocator);
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
@@ -1329,6 +1351,10 @@ void CGaikouKousyouCmdDialog::OnEvent(ViewEvent& event)
         if (ChooseTerm(event.id - kFirstTermId)) {
             UpdateControls();
         }
+        return;
+    }
+    if (event.code == kEventClick && event.id == kInfoId && m_infoButton != nullptr) {
+        ShowForcesInfo();
         return;
     }
     CStrategyBaseCmdDialog2::OnEvent(event);

@@ -116,7 +116,7 @@ public:
     static constexpr int kTermCount = 20;
     static constexpr int kViewCount = 5;
     static constexpr int kTermTextCount = 2;
-    enum : int32_t { kFirstTermId = 0x100 };
+    enum : int32_t { kFirstTermId = 0x100, kInfoId = 0x180 };
     enum : int { kModePropose = 0, kModeAnswer = 1 };
 
     CGaikouKousyouCmdDialog() = default;
@@ -174,6 +174,8 @@ public:
     const char* GetPlateText(int plate) const;
     CGaikouKousyouContentsView* GetContents(int n) const { return n >= 0 && n < 2 ? m_contents[n] : nullptr; }
     const CImageSprite& GetFace(int n) const { return m_faces[n]; }
+    // The information button: both forces in the force list; the list's result.
+    int ShowForcesInfo();
 
     // Answer mode: kAnswerRefuseOffer, kAnswerRefuseRequest, or kAnswerAccept (the start value,
     // which counts only with a result of 1).
@@ -185,6 +187,7 @@ public:
     CForce* m_sourceForce = nullptr;
     CPerson* m_envoy = nullptr;
     CQorvuStrNarButton* m_terms[kTermCount] = {};
+    CQorvuStrNarButton* m_infoButton = nullptr; // proposal mode only
     CParamView2* m_views[kViewCount] = {};
     CParamView2* m_sideViews[kSideViewCount] = {};
     CGaikouKousyouContentsView* m_contents[2] = {};

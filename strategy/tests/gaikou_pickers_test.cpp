@@ -508,6 +508,14 @@ TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
     EXPECT_STREQ(dialog.GetPlateText(7), "同盟");
     EXPECT_STREQ(dialog.GetPlateText(0), GetForce(kTarget)->GetRulerFullName());
     EXPECT_STREQ(dialog.GetPlateText(1), GetPerson(kEnvoy)->GetFullName());
+
+    // The information button lists both forces, the player's chosen.
+    dialog.ShowForcesInfo();
+    EXPECT_EQ(s_listPick.typeCode, kPickTypeForces);
+    ASSERT_EQ(s_listPick.objects.size(), 2u);
+    EXPECT_EQ(s_listPick.objects[0], GetForce(0));
+    EXPECT_EQ(s_listPick.objects[1], GetForce(kTarget));
+    EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{1, 0}));
 }
 
 } // namespace
