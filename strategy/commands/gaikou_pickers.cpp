@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "frontend/startup/pick_state.h"
-#include "info/image_list_types.h"
+#include "info/image_list.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -345,27 +345,12 @@ void CGaikouListPickDialog::CreateButtons()
         m_items[i].selected = m_candidates[i] == m_request.selection ? 1 : 0;
     }
     // The items' pictures or the captives' faces, one chosen at a time.
-    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
-    const size_t size = items ? sizeof(CItemImageListCtrl) : sizeof(CPersonImageListCtrl);
-    const size_t align = items ? alignof(CItemImageListCtrl) : alignof(CPersonImageListCtrl);
-    void* block = allocator != nullptr ? allocator->AllocAligned(size, align, &ovgl::kProgramRecord) : nullptr;
-    if (block == nullptr) {
-        return;
+    m_list = items ? MakeItemImageList(*this, FieldPoint{24, 148}, m_candidateCount, m_items, 1, 7, kItemBalloon)
+                   : MakeOfficerImageList(*this, FieldPoint{24, 112}, m_candidateCount, kCandidateCap, m_items, 1, 9,
+                                          kCaptiveBalloon);
+    if (m_list != nullptr) {
+        m_list->SetButtonsRefObject(GetForce(m_request.source));
     }
-    constexpr ImageListColumnSpec kNameColumn{0, -1};
-    const uint32_t priority = m_setup.priority + 4;
-    if (items) {
-        m_list = new (block) CItemImageListCtrl(priority, FieldPoint{24, 148}, m_candidateCount, m_items, 1,
-                                                kNameColumn, ImageListColumnSpec{}, 7, m_contentView, allocator);
-    } else {
-        m_list = new (block) CPersonImageListCtrl(priority, FieldPoint{24, 112}, m_candidateCount, kCandidateCap,
-                                                  m_items, 1, kNameColumn, 9, 0, m_contentView, allocator, nullptr);
-    }
-    m_list->m_parent = nullptr;
-    m_contentView->AddChild(m_list);
-    m_list->SetButtonsRefObject(GetForce(m_request.source));
-    m_list->SetButtonsBalloonKind(items ? kItemBalloon : kCaptiveBalloon);
-    m_list->RefreshButtons();
 }
 
 void CGaikouListPickDialog::DestroyButtons()

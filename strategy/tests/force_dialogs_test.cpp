@@ -282,9 +282,32 @@ TEST_F(RankDialogTest, TheIndividualAppointmentPicksARankThenItsHolder)
         best = best < 0 ? static_cast<CPerson*>(o)->GetId() : best;
     }
     EXPECT_EQ(GetPerson(best)->GetRankIndex(), 1);
+}
+
+TEST_F(RankDialogTest, TheDismissalDialogChoosesSeveralFacesOrThemAllFromTheList)
+{
+    const int32_t holders[] = {3, 0};
+    auto kainin = std::make_unique<CKanshakuKaininDialog>();
+    kainin->SetCandidates(holders, 2);
+    ASSERT_EQ(kainin->GetCandidateCount(), 2);
     s_marks = {};
-    dialog->Dismiss();
-    EXPECT_EQ(dialog->CountHolders(), 2) << "a pick that chose nobody dismisses nobody";
+    kainin->PickFromList();
+    EXPECT_EQ(s_lastType, kCommandPickOfficers);
+    EXPECT_EQ(kainin->GetChosenCount(), 0) << "a pick that chose nobody dismisses nobody";
+    kainin->EndOk();
+    EXPECT_EQ(kainin->m_dialogResult, 0) << "nobody chosen: no confirmation";
+    s_marks = {1};
+    kainin->PickFromList();
+    ASSERT_EQ(kainin->GetChosenCount(), 1);
+    EXPECT_EQ(kainin->GetChosen()[0], 0);
+    kainin->Select(0, true); // a click on the first face adds him
+    ASSERT_EQ(kainin->GetChosenCount(), 2);
+    EXPECT_EQ(kainin->GetChosen()[0], 3) << "in the list's order";
+    kainin->Select(1, false);
+    EXPECT_EQ(kainin->GetChosenCount(), 1);
+    kainin->EndOk();
+    EXPECT_EQ(kainin->m_dialogResult, 1);
+    EXPECT_EQ(RunKaininDialog(*kainin, holders, 0, nullptr), 0) << "nobody to dismiss";
 }
 
 TEST_F(ForceDialogsTest, TheOrganisationMovesClickedCitiesIntoTheSelectedCorpsOnly)
