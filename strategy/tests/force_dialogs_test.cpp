@@ -401,6 +401,37 @@ TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
     EXPECT_EQ(GetDistrict(0)->GetGold(), 10'001);
 }
 
+TEST_F(ForceDialogsTest, ANumberInputTakesItsAmountAndItsPartnerTheRest)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    const int total = dialog->m_totalGold;
+    int low = -1;
+    int high = -1;
+    dialog->AmountRange(0, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, total);
+    dialog->EditAmount(0, 3000); // the ruler corps keeps 3,000 gold
+    EXPECT_EQ(dialog->m_rulerGold, 3000);
+    EXPECT_EQ(dialog->m_otherGold, total - 3000);
+    EXPECT_EQ(GetDistrict(1)->GetGold(), total - 3000) << "settings are written at once";
+    dialog->EditAmount(1, total + 50); // beyond the total: held to it
+    EXPECT_EQ(dialog->m_otherGold, total);
+    EXPECT_EQ(dialog->m_rulerGold, 0);
+    dialog->EditAmount(3, 7);
+    EXPECT_EQ(dialog->m_otherFood, 7);
+    EXPECT_EQ(dialog->m_rulerFood, dialog->m_totalFood - 7);
+
+    // A total above the cap leaves neither corps more than it may hold.
+    dialog->m_totalFood = 15'000'000;
+    dialog->AmountRange(2, &low, &high);
+    EXPECT_EQ(low, 5'000'000);
+    EXPECT_EQ(high, 10'000'000);
+    dialog->EditAmount(2, 0);
+    EXPECT_EQ(dialog->m_rulerFood, 5'000'000);
+    EXPECT_EQ(dialog->m_otherFood, 10'000'000);
+}
+
 TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
 {
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();

@@ -518,4 +518,24 @@ TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
     EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{1, 0}));
 }
 
+TEST_F(NegotiationTermsTest, TheBackgroundShowsTheRulersHallAndGoesWithTheNegotiation)
+{
+    CPerson* ruler = GetPerson(GetForce(kTarget)->GetRulerId());
+    ruler->SetRankField(0);
+    EXPECT_EQ(NegotiationBackgroundPicture(ruler), NegotiationBackground::kPlainRulerPicture);
+    ruler->SetRankField(5);
+    EXPECT_EQ(NegotiationBackgroundPicture(ruler), NegotiationBackground::kRankedRulerPicture);
+    {
+        NegotiationBackground background;
+        ASSERT_EQ(background.Show(NegotiationBackground::kRankedRulerPicture), 1);
+        EXPECT_TRUE(background.IsShown());
+        EXPECT_EQ(background.GetPicture(), NegotiationBackground::kRankedRulerPicture);
+        background.Show(NegotiationBackground::kPlainRulerPicture); // one picture at a time
+        EXPECT_EQ(background.GetPicture(), NegotiationBackground::kPlainRulerPicture);
+        background.Hide();
+        EXPECT_FALSE(background.IsShown());
+        background.Show(NegotiationBackground::kPlainRulerPicture);
+    } // and gone with its negotiation
+}
+
 } // namespace
