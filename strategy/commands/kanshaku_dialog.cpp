@@ -758,6 +758,7 @@ int RunKaininDialog(const CQorvuDialog& parent, const int32_t* candidates, int c
     auto* dialog = new CKanshakuKaininDialog;
     DialogSetup setup = parent.m_setup;
     setup.priority += 4096;
+    setup.idBase += 8192; // its controls apart from those of the dialog beneath
     setup.width = 976;
     setup.height = 182;
     setup.dialogId = 21;
