@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "info/list_column.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
 #include "strategy/commands/command_hooks.h"
@@ -62,8 +63,13 @@ constexpr int kRowWidth = 420;
 constexpr int kRowPitch = 36;
 constexpr int kSliderY = 160;
 constexpr Rect kHintRect{134, 198, 520, 20};
-constexpr int kInputsY = 316;
+constexpr int kInputsY = 312;
 constexpr int kAbacusImageSet = 47;
+
+constexpr int kFigureRowsX = 500;
+constexpr int kFigureRowWidth = 160;
+const char* const kFigureTitles[CShinsetsuCmdDialog::kFigureRowCount] = {"現役", "前線", "募兵", "金収支",
+                                                                          "兵糧収入", "兵力", "衝車", "投石"};
 
 const char* CityNameOf(int city)
 {
@@ -538,6 +544,22 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
     }
 }
 
+const char* CShinsetsuCmdDialog::GetFigureTitle(int n)
+{
+    return n >= 0 && n < kFigureRowCount ? kFigureTitles[n] : "";
+}
+
+const char* CShinsetsuCmdDialog::GetFigureText(int n) const
+{
+    const ListColumnDef* column = FindListColumn(kListTableCorps, GetFigureTitle(n));
+    const CDistrict* corps = GetDistrict(m_editedCorps);
+    if (column == nullptr || column->getText == nullptr || corps == nullptr) {
+        return "";
+    }
+    const char* text = column->getText(corps);
+    return text != nullptr ? text : "";
+}
+
 void CShinsetsuCmdDialog::CreateSupplyControls()
 {
     if (m_contentView == nullptr || m_rows[0] != nullptr) {
@@ -575,6 +597,20 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
                           Size{kPortraitRect.w, kPortraitRect.h}, m_contentView, 1) != 0) {
         AddSpriteToTopScreen(&m_portrait);
     }
+    for (int n = 0; n < kFigureRowCount; ++n) {
+        CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
+        if (row == nullptr) {
+            continue;
+        }
+        const Rect at{kFigureRowsX + (n % 3) * (kFigureRowWidth + 4), kInputsY + (n / 3) * kRowPitch, kFigureRowWidth,
+                      34};
+        row->Create(at, m_setup.allocator, m_setup.idBase + 0x340 + n, m_setup.priority + 4,
+                    ParamViewStyle{6, 70, 0, 76, kFigureRowWidth - 82, 1, 0}, m_contentView);
+        row->SetLabelText(kFigureTitles[n]);
+        row->m_parent = nullptr;
+        m_contentView->AddChild(row);
+        m_figureRows[n] = row;
+    }
     if (m_hint.Create(m_setup.allocator, FieldPoint{kHintRect.x, kHintRect.y}, m_setup.priority + 4,
                       Size{kHintRect.w, kHintRect.h}, m_contentView, 1) != 0) {
         DrawPlainTextInRect("※許可する項目にチェックを入れてください", &m_hint, Rect{0, 0, kHintRect.w, kHintRect.h});
@@ -583,17 +619,19 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
     // The four amounts typed in, each under its row's name.
     HoldImageSet(kAbacusImageSet, 1);
     for (int k = 0; k < kAmountInputCount; ++k) {
-        const int x = 24 + k * 248;
+        const int x = 24 + (k % 2) * 236;
+        const int y = kInputsY + (k / 2) * kRowPitch;
         m_inputLabels[k] = MakeView<CParamView2>(m_setup.allocator);
         if (m_inputLabels[k] != nullptr) {
-            m_inputLabels[k]->Create(Rect{x, kInputsY, 240, 34}, m_setup.allocator, m_setup.idBase + 0x320 + k,
-                                     m_setup.priority + 4, ViewStyleForWidth(240, false), m_contentView);
+            // The label alone: the input beside it shows the value.
+            m_inputLabels[k]->Create(Rect{x, y, 130, 34}, m_setup.allocator, m_setup.idBase + 0x320 + k,
+                                     m_setup.priority + 4, ParamViewStyle{6, 124, 0, 0, 0, 0, 0}, m_contentView);
             m_inputLabels[k]->m_parent = nullptr;
             m_contentView->AddChild(m_inputLabels[k]);
         }
         m_inputs[k] = MakeView<CAbacusInput>(m_setup.allocator);
         if (m_inputs[k] != nullptr) {
-            m_inputs[k]->Create(kFirstAmountInputId + k, m_setup.priority + 5, Rect{x, kInputsY + 36, 240, 36},
+            m_inputs[k]->Create(kFirstAmountInputId + k, m_setup.priority + 5, Rect{x + 132, y, 100, 34},
                                 m_contentView, m_setup.allocator);
             m_inputs[k]->m_parent = nullptr;
             m_contentView->AddChild(m_inputs[k]);
@@ -646,6 +684,9 @@ void CShinsetsuCmdDialog::UpdateSupplyControls()
         if (m_inputLabels[k] != nullptr) {
             m_inputLabels[k]->SetLabelText(texts.label[kAmountRows[k]]);
         }
+    }
+    for (int n = 0; n < kFigureRowCount; ++n) {
+        SetPanel(m_figureRows[n], GetFigureText(n));
     }
     // A slider reports every change of its value as a click: set only when it differs.
     const int32_t totals[2] = {m_totalGold, m_totalFood};
@@ -702,6 +743,9 @@ void CShinsetsuCmdDialog::DestroyButtons()
     }
     FreeChild(m_contentView, m_goldSlider, m_setup.allocator);
     FreeChild(m_contentView, m_foodSlider, m_setup.allocator);
+    for (CParamView2*& row : m_figureRows) {
+        FreeChild(m_contentView, row, m_setup.allocator);
+    }
     const bool inputsMade = m_inputs[0] != nullptr;
     for (int k = 0; k < kAmountInputCount; ++k) {
         FreeChild(m_contentView, m_inputs[k], m_setup.allocator);

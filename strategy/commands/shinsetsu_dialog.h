@@ -113,6 +113,10 @@ public:
     // The rows' labels and values as they stand.
     void FillRowTexts(CorpsRowTexts* out) const;
     CSliderView* GetSlider(int food) const { return food != 0 ? m_foodSlider : m_goldSlider; }
+    // The title of figure row n (現役, 前線, 募兵, 金収支, 兵糧収入, 兵力, 衝車, 投石) and its text for the
+    // edited corps ("" without one).
+    static const char* GetFigureTitle(int n);
+    const char* GetFigureText(int n) const;
     // Input k (0 ruler gold, 1 other gold, 2 ruler food, 3 other food) takes the value; its partner
     // of the same kind gets the rest of the total. The keypad's range is that of AmountRange.
     void EditAmount(int k, int value);
@@ -153,6 +157,9 @@ public:
     CImageSprite m_hint;
     CParamView2* m_inputLabels[kAmountInputCount] = {};
     CAbacusInput* m_inputs[kAmountInputCount] = {};
+    // The edited corps' figures as the corps list shows them.
+    static constexpr int kFigureRowCount = 8;
+    CParamView2* m_figureRows[kFigureRowCount] = {};
     int32_t m_shownFace = -2;
     bool m_updatingSliders = false;
 

@@ -432,6 +432,20 @@ TEST_F(ForceDialogsTest, ANumberInputTakesItsAmountAndItsPartnerTheRest)
     EXPECT_EQ(dialog->m_otherFood, 10'000'000);
 }
 
+TEST_F(ForceDialogsTest, TheFigureRowsShowTheEditedCorpsAsTheCorpsListDoes)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    ASSERT_EQ(dialog->GetEditedCorps(), 1); // city 2
+    GetCity(2)->SetCatapults(7);
+    EXPECT_STREQ(CShinsetsuCmdDialog::GetFigureTitle(7), "投石");
+    EXPECT_NE(std::string(dialog->GetFigureText(7)).find('7'), std::string::npos) << dialog->GetFigureText(7);
+    for (int n = 0; n < CShinsetsuCmdDialog::kFigureRowCount; ++n) {
+        EXPECT_STRNE(dialog->GetFigureText(n), "") << "row " << n << " has a column of the corps list";
+    }
+    EXPECT_STREQ(dialog->GetFigureText(8), "");
+}
+
 TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
 {
     auto dialog = std::make_unique<CShinsetsuCmdDialog>();
