@@ -8,6 +8,7 @@
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/draw/hisaku_card.h"
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -27,14 +28,9 @@ constexpr int kCityPictures[5] = {1398, 1400, 1399, 1401, 1402};
 constexpr int kItemFaceKind = 4;
 constexpr int kStyleDesign = 82;
 constexpr int kStyleDisabled = 4;
-constexpr int kStyleCard = 6;
-// The secret strategies' cards (image set 98): one per kind, the last for a kind beyond them.
-constexpr int kHisakuPictureFirst = 1535;
-constexpr int kHisakuLastKind = 19;
-constexpr int kHisakuSparePicture = 1554;
+// The secret strategies' cards come from image set 98, their separator from set 50.
 constexpr int kHisakuCardSet = 98;
 constexpr int kSeparatorSet = 50;
-constexpr int kSeparatorFirst = 636;
 
 CQorvuSurface* PictureSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
 {
@@ -221,36 +217,15 @@ CQorvuSurface* CImageListForceBtn::GetPicture()
 CQorvuSurface* CImageListHisakuBtn::GetPicture()
 {
     const auto* hisaku = dynamic_cast<const CHisaku*>(m_item->object);
-    if (hisaku == nullptr) {
-        return nullptr;
-    }
-    const int kind = hisaku->GetIndex();
-    return ImagePicture(m_buttonAllocator, kind > kHisakuLastKind ? kHisakuSparePicture : kHisakuPictureFirst + kind,
-                        246, 330);
+    return hisaku != nullptr
+               ? ImagePicture(m_buttonAllocator, GetHisakuCardPicture(hisaku), kHisakuCardWidth, kHisakuCardHeight)
+               : nullptr;
 }
 
 void CImageListHisakuBtn::DrawOverlay(CQorvuSurface* surface)
 {
     const auto* hisaku = m_item != nullptr ? dynamic_cast<const CHisaku*>(m_item->object) : nullptr;
-    if (hisaku == nullptr) {
-        return;
-    }
-    const bool enabled = m_item->enabled != 0;
-    const int style = enabled ? kStyleCard : kStyleDisabled;
-    DrawCentred(surface, Rect{13, 242, 96, 24}, style, hisaku->GetName());
-    if (hisaku->IsFlagged()) {
-        DrawCentred(surface, Rect{153, 246, 40, 20}, style, "期間");
-        DrawCentred(surface, Rect{213, 246, 20, 20}, enabled ? 0 : kStyleDisabled,
-                    FormatScratchString(GetScratchRing(), "%d", hisaku->GetEffectMonths()));
-    }
-    DrawImageFrame(kSeparatorFirst, kSeparatorFirst + 2, &surface, Rect{13, 266, 220, 10}, 3, m_buttonAllocator,
-                   BlitOp::Blend);
-    CTextArea area(surface);
-    area.SetFontSize(0);
-    ApplyTextStyle(enabled ? 0 : kStyleDisabled, &area);
-    area.m_area = Rect{13, 276, 220, 40};
-    area.m_pen = TextPoint{13, 276};
-    area.DrawString(hisaku->GetDescription());
+    DrawHisakuCardTexts(surface, hisaku, m_item != nullptr && m_item->enabled != 0, m_buttonAllocator);
 }
 
 void CImageListPersonBtn::DrawOverlay(CQorvuSurface* surface)

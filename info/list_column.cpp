@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "info/city_columns.h"
+#include "info/corps_columns.h"
 #include "info/force_columns.h"
 #include "info/item_columns.h"
 #include "info/person_columns.h"
@@ -208,6 +209,10 @@ const ListColumnDef* FindListColumn(int table, const char* title)
     case kListTableItems:
         getter = GetItemColumn;
         count = kItemColumnCount;
+        break;
+    case kListTableCorps:
+        getter = GetCorpsColumn;
+        count = kCorpsColumnCount;
         break;
     default:
         break;

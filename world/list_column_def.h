@@ -31,4 +31,5 @@ enum ListColumnTable : int {
     kListTableCities = 1,
     kListTableForces = 2,
     kListTableItems = 3,
+    kListTableCorps = 4,
 };

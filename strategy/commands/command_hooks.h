@@ -21,3 +21,4 @@ void ResetCommandPickHooks();
 
 constexpr int32_t kCommandPickCities = 28, kCommandPickOfficers = 78;
 constexpr int32_t kCommandPickCorps = 35, kCommandPickItems = 61, kCommandPickRanks = 81;
+constexpr int32_t kCommandPickTechnologies = 98;

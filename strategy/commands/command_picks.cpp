@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "info/image_list_types.h"
 #include "info/person_columns.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -20,6 +21,53 @@ constexpr int kPanelStyleWidth = 236;
 int s_officerPickPage = kOfficerPageMain;
 
 } // namespace
+
+namespace {
+
+constexpr ImageListColumnSpec kNameColumn{0, -1};
+
+// Makes the list of type List in a block of the dialog's allocator (make builds it there), puts it
+// in the content view and gives its buttons the balloon kind.
+template <class List, class Make> CImageListCtrl* PlaceImageList(CQorvuDialog& dialog, int balloonKind, Make make)
+{
+    ovgl::IMemoryAllocator* allocator = dialog.m_setup.allocator;
+    CView* parent = dialog.m_contentView;
+    if (parent == nullptr || allocator == nullptr) {
+        return nullptr;
+    }
+    void* block = allocator->AllocAligned(sizeof(List), alignof(List), &ovgl::kProgramRecord);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    CImageListCtrl* list = make(block, dialog.m_setup.priority + 4, parent, allocator);
+    list->m_parent = nullptr;
+    parent->AddChild(list);
+    list->SetButtonsBalloonKind(balloonKind);
+    list->RefreshButtons();
+    return list;
+}
+
+} // namespace
+
+CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
+                                     PickItem* items, int selectionMode, int visibleCount, int balloonKind)
+{
+    return PlaceImageList<CPersonImageListCtrl>(
+        dialog, balloonKind, [&](void* block, uint32_t priority, CView* parent, ovgl::IMemoryAllocator* allocator) {
+            return new (block) CPersonImageListCtrl(priority, at, count, capacity, items, selectionMode, kNameColumn,
+                                                    visibleCount, 0, parent, allocator, nullptr);
+        });
+}
+
+CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
+                                  int selectionMode, int visibleCount, int balloonKind)
+{
+    return PlaceImageList<CItemImageListCtrl>(
+        dialog, balloonKind, [&](void* block, uint32_t priority, CView* parent, ovgl::IMemoryAllocator* allocator) {
+            return new (block) CItemImageListCtrl(priority, at, count, items, selectionMode, kNameColumn,
+                                                  ImageListColumnSpec{}, visibleCount, parent, allocator);
+        });
+}
 
 int GetOfficerPageForAbility(int abilityKind)
 {

@@ -56,6 +56,17 @@ int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objec
 int CopySelected(const int32_t* ids, const int32_t* selected, int count, int32_t* out, int capacity);
 void SortOfficers(int count, int32_t* ids, std::initializer_list<int> keys, std::initializer_list<int> orders);
 
+// A horizontal picture list in the dialog's content view over the caller's items (which must
+// outlive it): officers' faces or items' pictures, each with its name; selection mode 1 picks one,
+// 2 several. Null without a content view or memory. Freed with FreeChild from the content view.
+class CImageListCtrl;
+struct PickItem;
+struct FieldPoint;
+CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, int capacity,
+                                     PickItem* items, int selectionMode, int visibleCount, int balloonKind);
+CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
+                                  int selectionMode, int visibleCount, int balloonKind);
+
 // Panels in rows of four from top; labels byte for byte.
 void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const char* const* labels, int count,
                 int top);

@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <array>
 
+#include "blit/surface.h"
 #include "game/main_screen_control.h"
 #include "sound/person_voice.h"
 #include "sound/sound_front.h"
 #include "strategy/ai/negotiation_proposal.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/gaikou.h"
+#include "ovgl/system.h"
+#include "platform/err_log_file.h"
+#include "platform/ring_string_buffer.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/view/view_objects.h"
 #include "ui/widget/message_window.h"
 #include "world/action_unit.h"
 #include "world/adjust_param.h"
@@ -572,6 +579,47 @@ void RewardEnvoy(CPerson* envoy, int source, int agreements)
     }
 }
 
+int NegotiationBackground::Show(int picture)
+{
+    Hide();
+    const int w = ScreenWidth();
+    const int h = ScreenHeight();
+    if (w <= 0 || h <= 0 ||
+        m_sprite.Create(ovgl::GetRootAllocator(), FieldPoint{0, 0}, kPriority, Size{w, h}, nullptr, 0) == 0) {
+        return 0;
+    }
+    // The picture's middle; a screen larger than it keeps the rest dark.
+    const int cw = std::min(w, kPictureWidth);
+    const int ch = std::min(h, kPictureHeight);
+    CQorvuSurface* holder = m_sprite.GetOwnSurface();
+    holder->FillRect(Rect{0, 0, w, h}, 0, 0xFF000000u);
+    if (LoadRawPictureResource(picture, &holder, nullptr, Size{kPictureWidth, kPictureHeight},
+                               Rect{(kPictureWidth - cw) / 2, (kPictureHeight - ch) / 2, cw, ch},
+                               Rect{(w - cw) / 2, (h - ch) / 2, cw, ch}) == 0) {
+        LogLine(FormatScratchString(GetScratchRing(), "diplomacy: negotiation background %d missing\n", picture));
+    }
+    AddSpriteToTopScreen(&m_sprite);
+    m_shown = 1;
+    m_picture = picture;
+    return 1;
+}
+
+void NegotiationBackground::Hide()
+{
+    if (m_shown != 0) {
+        m_sprite.Release();
+    }
+    m_shown = 0;
+    m_picture = -1;
+}
+
+int NegotiationBackgroundPicture(const CPerson* targetRuler)
+{
+    // A ruler's rank field other than 0 receives the envoy in the great hall.
+    return targetRuler != nullptr && targetRuler->GetRankIndex() != 0 ? NegotiationBackground::kRankedRulerPicture
+                                                                      : NegotiationBackground::kPlainRulerPicture;
+}
+
 void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForceMap*)
 {
     if (record == nullptr || source == nullptr || target == nullptr) {
@@ -637,7 +685,9 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
         PlayPersonVoice(envoy, 6);
         speak(envoy, 10608, envoy, targetRuler, 0);
     }
+    NegotiationBackground background; // hidden on every way out
     if (withPlayer) {
+        background.Show(NegotiationBackgroundPicture(targetRuler));
         PlayBgm(13);
         speak(envoy, 10609, envoy, targetRuler, 0);
         speak(targetRuler, 10610, targetRuler, envoy, 0);
@@ -657,6 +707,7 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
                 source->SetRefusalMonths(GetAdjustParamValue(kParamRefusalMonths));
             }
             RewardEnvoy(envoy, s, agreements);
+            background.Hide();
             PlayStrategyBgm();
             return;
         }
@@ -726,6 +777,7 @@ void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForc
             speak(targetRuler, 10700, targetRuler, envoy, 0);
             speak(envoy, 10701, envoy, targetRuler, agreements > 0 ? 1 : 0);
         }
+        background.Hide();
         PlayStrategyBgm();
     }
     if (surrendered) {

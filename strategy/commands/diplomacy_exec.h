@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sprite/image_sprite.h"
+
 class CActionUnit;
 class CForce;
 class CForceMap;
@@ -63,6 +65,35 @@ int ChooseAiDemand(int source, int target, const NegotiationTermList& refused, N
 int ChooseAiNegotiationTerms(const NegotiationTermList& refusedOffers, int source, CActionUnit* record, int target,
                              const NegotiationTermList& refusedRequests, NegotiationProposal* out);
 void RewardEnvoy(CPerson* envoy, int source, int agreements);
+
+// The full-screen picture behind a negotiation with the player, under the dialogs and messages.
+class NegotiationBackground {
+public:
+    static constexpr int kRankedRulerPicture = 302;
+    static constexpr int kPlainRulerPicture = 303;
+    static constexpr int kPictureWidth = 1920;
+    static constexpr int kPictureHeight = 1440;
+    static constexpr uint32_t kPriority = 0x4F000;
+
+    NegotiationBackground() = default;
+    ~NegotiationBackground() { Hide(); }
+    NegotiationBackground(const NegotiationBackground&) = delete;
+    NegotiationBackground& operator=(const NegotiationBackground&) = delete;
+
+    void Reset() { Hide(); }
+    // The picture's middle over the screen; 0 when it could not be shown.
+    int Show(int picture);
+    void Hide();
+    bool IsShown() const { return m_shown != 0; }
+    int GetPicture() const { return m_picture; }
+
+private:
+    CImageSprite m_sprite;
+    int32_t m_shown = 0;
+    int32_t m_picture = -1;
+};
+// The picture for a negotiation held before the ruler.
+int NegotiationBackgroundPicture(const CPerson* targetRuler);
 
 // The whole negotiation of an arrived envoy. The record is left to the caller, which turns it back.
 void ExecuteDiplomacy(CActionUnit* record, CForce* source, CForce* target, CForceMap* map);

@@ -2,13 +2,23 @@
 
 #include <algorithm>
 
+#include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/gaikou_pickers.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/text/text_utils.h"
+#include "ui/widget/image_button.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -18,6 +28,9 @@
 #include "world/district.h"
 #include "world/force.h"
 #include "world/person.h"
+#include "world/person_tables.h"
+#include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/city_distance.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
@@ -67,10 +80,12 @@ void Enable(CQorvuStrNarButton* button, bool enabled, int narration)
     button->SetDisabledNarration(enabled || narration < 0 ? "" : Text(narration));
 }
 
+// fitted: the label and value shared out by the view's width (the narrow views of the contents).
 CParamView2* MakeParamView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
-                           const Rect& rect, const char* label)
+                           const Rect& rect, const char* label, bool fitted = false)
 {
-    const ParamViewStyle style{8, label[0] != '\0' ? 100 : 0, 0, 100, 140, 1, 0};
+    const ParamViewStyle style =
+        fitted ? ViewStyleForWidth(rect.w, true) : ParamViewStyle{8, label[0] != '\0' ? 100 : 0, 0, 100, 140, 1, 0};
     CParamView2* view = MakeView<CParamView2>(allocator);
     if (view == nullptr) {
         return nullptr;
@@ -392,6 +407,341 @@ const char* ChanceWord(int chance)
 
 } // namespace
 
+// ---- The answer's term contents ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSkillOfSpeech = 9;
+constexpr int kItemPictureKind = 4;
+constexpr Rect kContentsPicture{0, 0, 96, 96};
+// clang-format off
+constexpr Rect kContentsRects[CGaikouKousyouContentsView::kViewCount] = {
+    {104, 0, 120, 36}, {224, 0, 120, 36}, {104, 30, 120, 36}, {224, 30, 120, 36}, {104, 60, 120, 36},
+    {224, 60, 120, 36}, {130, 0, 190, 36}, {130, 30, 190, 36}, {130, 60, 190, 36}, {29, 13, 270, 36},
+    {29, 43, 270, 36},
+};
+// clang-format on
+const char* const kContentsLabels[CGaikouKousyouContentsView::kViewCount] = {
+    "統率", "武力", "知力", "政治", "忠誠", "年齢", "価値", "効果", "修得特技", "金", "金収支"};
+
+void CopyText(char* out, size_t size, const char* text)
+{
+    CopySjisBounded(out, size, text);
+}
+
+} // namespace
+
+CGaikouKousyouContentsView::~CGaikouKousyouContentsView()
+{
+    CGaikouKousyouContentsView::ReleaseSprite();
+}
+
+void CGaikouKousyouContentsView::Create(int32_t id, uint32_t priority, CView* parent, const Rect& rect,
+                                        ovgl::IMemoryAllocator* allocator)
+{
+    m_viewAllocator = allocator != nullptr ? allocator : ovgl::GetRootAllocator();
+    PlaceView(this, m_viewAllocator, id, priority, parent, rect);
+    for (int n = 0; n < kViewCount; ++n) {
+        m_views[n] = MakeParamView(this, m_viewAllocator, id * 16 + n, priority + 1, kContentsRects[n],
+                                   kContentsLabels[n], true);
+    }
+    if (m_picture.Create(m_viewAllocator, FieldPoint{kContentsPicture.x, kContentsPicture.y}, priority + 1,
+                         Size{kContentsPicture.w, kContentsPicture.h}, this, 1) != 0) {
+        AddSpriteToTopScreen(&m_picture);
+    }
+}
+
+void CGaikouKousyouContentsView::ReleaseSprite()
+{
+    for (CParamView2*& view : m_views) {
+        FreeChild(this, view, m_viewAllocator);
+    }
+    m_picture.Release();
+    CView::ReleaseSprite();
+}
+
+void CGaikouKousyouContentsView::SetVisible(int flag)
+{
+    CView::SetVisible(flag);
+    if (flag != 0) {
+        Redraw();
+    } else {
+        m_picture.SetVisible(0);
+    }
+}
+
+int CGaikouKousyouContentsView::SetTerm(int kind, int value, int force, int side)
+{
+    if (kind == m_kind && value == m_value && force == m_force && side == m_side) {
+        return 0;
+    }
+    m_kind = kind;
+    m_value = value;
+    m_force = force;
+    m_side = side;
+    Fill();
+    Redraw();
+    return 1;
+}
+
+void CGaikouKousyouContentsView::Fill()
+{
+    for (int n = 0; n < kViewCount; ++n) {
+        CopyText(m_labels[n], sizeof(m_labels[n]), kContentsLabels[n]);
+        m_texts[n][0] = '\0';
+        m_shown[n] = false;
+    }
+    m_pictureId = -1;
+    m_itemPicture = false;
+    auto show = [this](int n, const char* text) {
+        CopyText(m_texts[n], sizeof(m_texts[n]), text);
+        m_shown[n] = true;
+    };
+    const CForce* force = GetForce(m_force);
+    const CDistrict* corps = force != nullptr ? GetDistrict(force->GetRulerDistrictIndex()) : nullptr;
+    const CPerson* ruler = force != nullptr ? GetPerson(force->GetRulerId()) : nullptr;
+    const CCity* city = ruler != nullptr ? GetCity(GetLivingPersonCityIndex(ruler->GetId())) : nullptr;
+    // Side 0: the force gives the amount; side 1: it receives it.
+    auto after = [this](int stock, int cap) {
+        return std::clamp(m_side == kSideGives ? stock - m_value : stock + m_value, 0, cap);
+    };
+    switch (m_kind) {
+    case kNegoGold:
+    case kNegoFood: {
+        const bool gold = m_kind == kNegoGold;
+        CopyText(m_labels[9], sizeof(m_labels[9]), gold ? "金" : "兵糧");
+        CopyText(m_labels[10], sizeof(m_labels[10]), gold ? "金収支" : "兵糧収入");
+        if (corps != nullptr) {
+            const int stock = gold ? corps->GetGold() : corps->GetFood();
+            show(9, Number(after(stock, 10'000'000)));
+            show(10, Number(gold ? corps->GetGoldBalance() : corps->GetFoodIncome()));
+        }
+        break;
+    }
+    case kNegoTroops:
+        CopyText(m_labels[9], sizeof(m_labels[9]), "兵力");
+        CopyText(m_labels[10], sizeof(m_labels[10]), "募兵量");
+        if (city != nullptr) {
+            show(9, Number(after(city->GetTroops(), 1'000'000)));
+            show(10, Number(city->GetIncome(2)));
+        }
+        break;
+    case kNegoTreasure: {
+        const CItem* item = m_value >= 0 ? GetItem(m_value) : nullptr;
+        const CSkill* skill =
+            item != nullptr && GetSkillTable() != nullptr ? GetSkillTable()->GetSkill(item->GetSkill()) : nullptr;
+        if (item != nullptr) {
+            m_pictureId = item->GetPictureId();
+            m_itemPicture = true;
+            show(6, Number(item->GetValue()));
+            show(7, FormatItemEffectText(item->GetAbilityKind(), item->GetBonusValue()));
+            show(8, skill != nullptr ? skill->GetName() : "－");
+        }
+        break;
+    }
+    case kNegoCaptive: {
+        const CPerson* p = GetPerson(m_value);
+        if (p != nullptr) {
+            m_pictureId = p->GetFaceId();
+            const int values[6] = {p->GetLeadership(),  p->GetWarPower(), p->GetIntelligence(),
+                                   p->GetPolitics(),    p->GetLoyalty(),  p->GetAge()};
+            for (int n = 0; n < 6; ++n) {
+                show(n, Number(values[n]));
+            }
+        }
+        break;
+    }
+    case kNegoTechnique: {
+        const CTechnology* tech = GetTechnologyTable()->GetTechnology(m_value);
+        CopyText(m_labels[9], sizeof(m_labels[9]), "技法");
+        show(9, tech != nullptr ? tech->GetName() : "－");
+        break;
+    }
+    case kNegoHisaku: {
+        const CHisaku* plan = GetHisakuTable() != nullptr ? GetHisakuTable()->GetHisaku(m_value) : nullptr;
+        CopyText(m_labels[9], sizeof(m_labels[9]), "秘策");
+        show(9, plan != nullptr ? plan->GetName() : "－");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CGaikouKousyouContentsView::Redraw()
+{
+    for (int n = 0; n < kViewCount; ++n) {
+        if (CParamView2* view = m_views[n]) {
+            view->SetLabelText(m_labels[n]);
+            view->SetValueText(m_texts[n]);
+            view->SetVisible(m_shown[n] && IsVisible() ? 1 : 0);
+        }
+    }
+    CQorvuSurface* surface = m_picture.GetOwnSurface();
+    if (surface == nullptr) {
+        return;
+    }
+    surface->Clear();
+    if (m_pictureId >= 0) {
+        if (m_itemPicture) {
+            CopyFaceIntoRect(m_pictureId, m_viewAllocator, surface, kItemPictureKind, Rect{3, 3, 90, 90});
+        } else {
+            BlendFaceIntoRect(surface, m_pictureId, Rect{14, 3, 68, 90});
+        }
+        DrawPlateFrame(surface, 1, Rect{0, 0, kContentsPicture.w, kContentsPicture.h});
+    }
+    m_picture.SetVisible(m_pictureId >= 0 && IsVisible() ? 1 : 0);
+}
+
+// ---- The negotiation dialog's header -------------------------------------------------------------
+
+namespace {
+
+struct PlateLook {
+    int first, last;         // plain
+    int litFirst, litLast;   // lit (-1: never lit)
+};
+constexpr PlateLook kNamePlate{1566, 1568, -1, -1};
+constexpr PlateLook kHeadingPlate{1569, 1571, -1, -1};
+constexpr PlateLook kFacePlate{726, 734, -1, -1};
+constexpr PlateLook kMarkPlate{578, 586, 542, 550};
+constexpr PlateLook kPlateLooks[CGaikouKousyouCmdDialog::kPlateCount] = {
+    kNamePlate, kNamePlate, kHeadingPlate, kHeadingPlate, kFacePlate, kFacePlate, kMarkPlate, kMarkPlate};
+// The target's name and the envoy's, the headings of the request and the offer, the two face
+// frames, the skill of speech and the alliance.
+constexpr Rect kPlateRects[CGaikouKousyouCmdDialog::kPlateCount] = {
+    {132, 73, 160, 36}, {132, 240, 160, 36}, {302, 37, 120, 32}, {302, 245, 120, 32},
+    {24, 73, 102, 140}, {24, 240, 102, 140}, {132, 340, 76, 36}, {214, 340, 76, 36},
+};
+constexpr Rect kFaceInner{6, 6, 90, 128};
+constexpr int kHeaderImageSets[] = {38, 42, 100, 101, 69};
+
+// The answer has no term buttons: its offer heading and texts sit higher.
+Rect PlateRect(int plate, bool answer)
+{
+    Rect r = kPlateRects[plate];
+    if (answer && plate == 3) {
+        r.y = 229;
+    }
+    return r;
+}
+
+} // namespace
+
+bool CGaikouKousyouCmdDialog::IsPlateLit(int plate) const
+{
+    if (plate == 6) {
+        return m_envoy != nullptr && m_envoy->HasSkill(kSkillOfSpeech);
+    }
+    if (plate == 7) {
+        return m_targetForce != nullptr && m_sourceForce != nullptr &&
+               m_targetForce->GetAllianceMonths(m_sourceForce->GetIndex()) > 0;
+    }
+    return false;
+}
+
+const char* CGaikouKousyouCmdDialog::GetPlateText(int plate) const
+{
+    switch (plate) {
+    case 0:
+        return m_targetForce != nullptr ? m_targetForce->GetRulerFullName() : "";
+    case 1:
+        return m_envoy != nullptr ? m_envoy->GetFullName() : "";
+    case 2:
+        return "約定";
+    case 3:
+        return "提示";
+    case 6: {
+        const CSkill* skill = GetSkillTable() != nullptr ? GetSkillTable()->GetSkill(kSkillOfSpeech) : nullptr;
+        return skill != nullptr ? skill->GetName() : "";
+    }
+    case 7:
+        return "同盟";
+    default:
+        return "";
+    }
+}
+
+void CGaikouKousyouCmdDialog::CreateHeader()
+{
+    if (m_contentView == nullptr || m_plates[0].GetOwnSurface() != nullptr) {
+        return;
+    }
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    const uint32_t priority = m_setup.priority + 4;
+    const bool answer = m_mode == kModeAnswer;
+    for (int set : kHeaderImageSets) {
+        LoadImageSet(set);
+    }
+    for (int n = 0; n < kPlateCount; ++n) {
+        const Rect r = PlateRect(n, answer);
+        if (m_plates[n].Create(allocator, FieldPoint{r.x, r.y}, priority, Size{r.w, r.h}, m_contentView, 1) == 0) {
+            continue;
+        }
+        CQorvuSurface* surface = m_plates[n].GetOwnSurface();
+        const PlateLook& look = kPlateLooks[n];
+        const bool lit = IsPlateLit(n) && look.litFirst >= 0;
+        DrawImageFrame(lit ? look.litFirst : look.first, lit ? look.litLast : look.last, &surface,
+                       Rect{0, 0, r.w, r.h}, 0, allocator, BlitOp::Blend);
+        if (n == 4 || n == 5) {
+            // The target ruler's face and the envoy's, inside their frames.
+            const CPerson* person = n == 4 ? (m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr)
+                                           : m_envoy;
+            if (person != nullptr && person->GetFaceId() >= 0 &&
+                m_faces[n - 4].Create(allocator, FieldPoint{r.x + kFaceInner.x, r.y + kFaceInner.y}, priority + 1,
+                                      Size{kFaceInner.w, kFaceInner.h}, m_contentView, 1) != 0) {
+                BlendFaceIntoRect(m_faces[n - 4].GetOwnSurface(), person->GetFaceId(),
+                                  Rect{0, 0, kFaceInner.w, kFaceInner.h});
+                AddSpriteToTopScreen(&m_faces[n - 4]);
+            }
+        } else if (GetPlateText(n)[0] != '\0') {
+            CImageSprite label;
+            if (label.Create(allocator, FieldPoint{0, 0}, priority, Size{r.w, r.h}, nullptr, 1) != 0) {
+                SpriteTextSpec spec;
+                spec.text = GetPlateText(n);
+                spec.alignment = 2;
+                DrawSpriteTextInRect(&label, spec, Rect{4, (r.h - 20) / 2, r.w - 8, 22});
+                BlitRectAlpha(Rect{0, 0, r.w, r.h}, Rect{0, 0, r.w, r.h}, surface, label.GetOwnSurface(), 255,
+                              BlitFilter::None, BlitOp::Blend);
+                label.Release();
+            }
+        }
+        AddSpriteToTopScreen(&m_plates[n]);
+    }
+    for (int set : kHeaderImageSets) {
+        ReleaseImageSet(set);
+    }
+    // "相性" under the target's name, "政治" under the envoy's.
+    m_sideViews[0] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36},
+                                   "相性");
+    m_sideViews[1] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36},
+                                   "政治");
+    const CPerson* sourceRuler = m_sourceForce != nullptr ? GetPerson(m_sourceForce->GetRulerId()) : nullptr;
+    const CPerson* targetRuler = m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr;
+    if (m_sideViews[0] != nullptr) {
+        m_sideViews[0]->SetValueText(
+            sourceRuler != nullptr && targetRuler != nullptr
+                ? GetCompatibilityText(GetCompatibilityClass(sourceRuler->GetId(), targetRuler->GetId()))
+                : "");
+    }
+    if (m_sideViews[1] != nullptr) {
+        m_sideViews[1]->SetValueText(m_envoy != nullptr ? Number(m_envoy->GetPolitics()) : "");
+    }
+}
+
+void CGaikouKousyouCmdDialog::DestroyHeader()
+{
+    for (CImageSprite& plate : m_plates) {
+        plate.Release();
+    }
+    for (CImageSprite& face : m_faces) {
+        face.Release();
+    }
+    for (CParamView2*& view : m_sideViews) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+}
+
 CGaikouKousyouCmdDialog::~CGaikouKousyouCmdDialog()
 {
     CGaikouKousyouCmdDialog::DestroyButtons();
@@ -444,6 +794,8 @@ bool CGaikouKousyouCmdDialog::IsPickerTerm(int n)
     case kNegoCaptive:
     case kNegoTroops:
     case kNegoHisaku:
+    case kNegoTechnique:
+    case kNegoAttackRequest:
         return true;
     default:
         return false;
@@ -453,7 +805,7 @@ bool CGaikouKousyouCmdDialog::IsPickerTerm(int n)
 int CGaikouKousyouCmdDialog::PickerNarration(int n) const
 {
     if (!IsPickerTerm(n) || m_targetForce == nullptr || m_sourceForce == nullptr) {
-        return -1; // the technology pick is not offered: closed without a reason
+        return -1;
     }
     const TermButton& term = kTermButtons[n];
     const int source = m_sourceForce->GetIndex();
@@ -502,6 +854,20 @@ int CGaikouKousyouCmdDialog::PickerNarration(int n) const
         const CCity* city = ruler != nullptr ? GetCity(ruler->GetCityIndex()) : nullptr;
         return city != nullptr && city->GetTroops() > 0 ? 10724 : 10723;
     }
+    case kNegoTechnique:
+        if (!strategy7) {
+            return kMessageNeedsStrategy;
+        }
+        return CollectTermTechnologies(request, s_found) > 0 ? 0 : (request ? 10722 : 10748);
+    case kNegoAttackRequest:
+        if (m_sourceForce->GetAllianceMonths(target) <= 0) {
+            return 10730;
+        }
+        if (CollectRequestCities(source, target, s_found) == 0) {
+            return 10731;
+        }
+        // The target's own request to us is still running.
+        return m_targetForce->GetRequestAddressee() == source && m_targetForce->GetRequestMonths() > 0 ? 10732 : 0;
     case kNegoHisaku:
         if (!strategy7) {
             return kMessageNeedsStrategy;
@@ -527,7 +893,9 @@ bool CGaikouKousyouCmdDialog::RunTermPicker(int n)
     const int current = ownKind == term.kind ? ownValue : 0;
     int value = 0;
     int picked = 0;
-    if (term.kind == kNegoGold || term.kind == kNegoFood || term.kind == kNegoTroops) {
+    if (term.kind == kNegoTechnique || term.kind == kNegoAttackRequest) {
+        picked = RunListTerm(term.kind, request, ownKind == term.kind ? ownValue : -1, &value);
+    } else if (term.kind == kNegoGold || term.kind == kNegoFood || term.kind == kNegoTroops) {
         AmountPickRequest amount;
         amount.resource = term.kind == kNegoGold ? kAmountGold : term.kind == kNegoFood ? kAmountFood : kAmountTroops;
         amount.side = request ? kPickSideRequest : kPickSideOffer;
@@ -561,6 +929,43 @@ bool CGaikouKousyouCmdDialog::RunTermPicker(int n)
     (request ? m_proposal.requestKind : m_proposal.offerKind) = term.kind;
     (request ? m_proposal.requestValue : m_proposal.offerValue) = value;
     return true;
+}
+
+int CGaikouKousyouCmdDialog::CollectTermTechnologies(bool request, int32_t* out) const
+{
+    if (m_targetForce == nullptr || m_sourceForce == nullptr) {
+        return 0;
+    }
+    // Flag 1: the target teaches the source.
+    return CollectTeachableTechnologies(request ? 1 : 0, m_targetForce->GetIndex(), m_sourceForce->GetIndex(), out);
+}
+
+int CGaikouKousyouCmdDialog::RunListTerm(int kind, bool request, int current, int* value)
+{
+    static int32_t s_candidates[kCityCount];
+    const int count = kind == kNegoTechnique
+                          ? CollectTermTechnologies(request, s_candidates)
+                          : CollectRequestCities(m_sourceForce->GetIndex(), m_targetForce->GetIndex(), s_candidates);
+    if (count <= 0) {
+        return 0;
+    }
+    CObject* objects[kCityCount] = {};
+    int32_t enabled[kCityCount] = {};
+    int32_t selected[kCityCount] = {};
+    for (int i = 0; i < count; ++i) {
+        objects[i] = kind == kNegoTechnique ? static_cast<CObject*>(GetTechnologyTable()->GetTechnology(s_candidates[i]))
+                                            : static_cast<CObject*>(GetCity(s_candidates[i]));
+        enabled[i] = objects[i] != nullptr ? 1 : 0;
+        // The city pick starts with nothing chosen; the technology pick with the term's own.
+        selected[i] = kind == kNegoTechnique && s_candidates[i] == current ? 1 : 0;
+    }
+    const int chosen = PickObjects(this, 0, kind == kNegoTechnique ? kCommandPickTechnologies : kCommandPickCities,
+                                   objects, enabled, selected, count, 1);
+    if (chosen < 0 || objects[chosen] == nullptr) {
+        return 0;
+    }
+    *value = s_candidates[chosen];
+    return 1;
 }
 
 bool CGaikouKousyouCmdDialog::ConfirmHisakuRoom() const
@@ -675,11 +1080,20 @@ void CGaikouKousyouCmdDialog::CreateButtons()
         if (m_views[1] != nullptr) {
             m_views[1]->SetVisible(0);
         }
-        static const char* const kTermLabels[kTermTextCount] = {"要求", "見返り"};
-        for (int n = 0; n < kTermTextCount; ++n) {
-            m_termTexts[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x410 + n, priority,
-                                           Rect{24, 73 + n * 160, 700, 36}, kTermLabels[n]);
+        CreateTermTexts();
+        for (int n = 0; n < 2; ++n) {
+            m_contents[n] = MakeView<CGaikouKousyouContentsView>(allocator);
+            if (m_contents[n] != nullptr) {
+                m_contents[n]->Create(m_setup.idBase + 0x430 + n, priority, m_contentView,
+                                      Rect{302, n == 0 ? 109 : 301, CGaikouKousyouContentsView::kWidth,
+                                           CGaikouKousyouContentsView::kHeight},
+                                      allocator);
+                m_contents[n]->m_parent = nullptr;
+                m_contentView->AddChild(m_contents[n]);
+                m_contents[n]->SetVisible(0); // shown once a term is set
+            }
         }
+        CreateHeader();
         return;
     }
     const CHeldButtonImageSets held; // the term buttons' plates
@@ -694,6 +1108,39 @@ void CGaikouKousyouCmdDialog::CreateButtons()
     if (m_views[2] != nullptr) {
         m_views[2]->SetVisible(0); // the evaluation belongs to the answer
     }
+    m_infoButton = MakeTextButton(allocator, kInfoId, priority, m_contentView, Rect{740, 281, 120, 36}, "情報");
+    CreateTermTexts();
+    CreateHeader();
+}
+
+int CGaikouKousyouCmdDialog::ShowForcesInfo()
+{
+    if (m_sourceForce == nullptr || m_targetForce == nullptr) {
+        return -1;
+    }
+    // The two forces side by side, the player's chosen; nothing is picked.
+    CObject* forces[2] = {m_sourceForce, m_targetForce};
+    const int32_t enabled[2] = {1, 1};
+    int32_t selected[2] = {m_sourceForce->IsPlayer() ? 1 : 0, m_targetForce->IsPlayer() ? 1 : 0};
+    constexpr int32_t kForceListDialog = 28;
+    constexpr int kViewOnly = 4;
+    SetVisible(0);
+    PushDialogId(kForceListDialog);
+    const int result = PickObjects(this, kViewOnly, kPickTypeForces, forces, enabled, selected, 2, 0);
+    RemoveDialogId(kForceListDialog);
+    SetVisible(1);
+    return result;
+}
+
+void CGaikouKousyouCmdDialog::CreateTermTexts()
+{
+    // The request's text under its heading (and buttons), the offer's under its own.
+    const bool answer = m_mode == kModeAnswer;
+    const int top[kTermTextCount] = {answer ? 73 : 153, answer ? 265 : 281};
+    for (int n = 0; n < kTermTextCount; ++n) {
+        m_termTexts[n] = MakeParamView(m_contentView, m_setup.allocator, m_setup.idBase + 0x410 + n,
+                                       m_setup.priority + 4, Rect{302, top[n], 420, 36}, "");
+    }
 }
 
 void CGaikouKousyouCmdDialog::DestroyButtons()
@@ -701,12 +1148,17 @@ void CGaikouKousyouCmdDialog::DestroyButtons()
     for (CQorvuStrNarButton*& button : m_terms) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_infoButton, m_setup.allocator);
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
     for (CParamView2*& view : m_termTexts) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
+    for (CGaikouKousyouContentsView*& view : m_contents) {
+        FreeChild(m_contentView, view, m_setup.allocator);
+    }
+    DestroyHeader();
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -724,16 +1176,28 @@ int CGaikouKousyouCmdDialog::DetachSprites()
 
 const char* CGaikouKousyouCmdDialog::MakeAnswerTermText(bool offer) const
 {
+    return MakeTermText(offer);
+}
+
+const char* CGaikouKousyouCmdDialog::MakeTermText(bool offer) const
+{
     // By term kind 0-11; 0 where the side has no such term.
-    static constexpr int kRequestTexts[12] = {10773, 10759, 10760, 10762, 10763, 10765,
-                                              10766, 10768, 10769, 10770, 10771, 10772};
-    static constexpr int kOfferTexts[12] = {10784, 10774, 10775, 10777, 10778, 10780, 10781, 10783, 0, 0, 0, 0};
+    static constexpr int kAnswerRequests[12] = {10773, 10759, 10760, 10762, 10763, 10765,
+                                                10766, 10768, 10769, 10770, 10771, 10772};
+    static constexpr int kAnswerOffers[12] = {10784, 10774, 10775, 10777, 10778, 10780, 10781, 10783, 0, 0, 0, 0};
+    static constexpr int kProposalRequests[12] = {10715, 10704, 10705, 10706, 10707, 10708,
+                                                  10709, 10710, 10711, 10712, 10713, 10714};
+    static constexpr int kProposalOffers[12] = {10741, 10734, 10735, 10736, 10737, 10738, 10739, 10740, 0, 0, 0, 0};
+    const bool answer = m_mode == kModeAnswer;
+    const int* ids = answer ? (offer ? kAnswerOffers : kAnswerRequests) : (offer ? kProposalOffers : kProposalRequests);
     const int kind = offer ? m_proposal.offerKind : m_proposal.requestKind;
     const int value = offer ? m_proposal.offerValue : m_proposal.requestValue;
-    if (kind < 0 || kind > 11 || (offer ? kOfferTexts[kind] : kRequestTexts[kind]) == 0) {
+    if (kind < 0 || kind > 11 || ids[kind] == 0) {
         return "";
     }
-    CCommandMessage text(offer ? kOfferTexts[kind] : kRequestTexts[kind]);
+    CCommandMessage text(ids[kind]);
+    // The proposal names its objects as strings; the answer binds the objects themselves.
+    auto name = [&](const char* n) { text.Text(0, n != nullptr ? n : ""); };
     switch (kind) {
     case kNegoGold:
     case kNegoFood:
@@ -741,16 +1205,31 @@ const char* CGaikouKousyouCmdDialog::MakeAnswerTermText(bool offer) const
         text.Number(0, value);
         break;
     case kNegoTreasure:
-        text.Item(0, value);
+        if (answer) {
+            text.Item(0, value);
+        } else {
+            const CItem* item = value >= 0 ? GetItem(value) : nullptr;
+            name(item != nullptr ? item->GetName() : "");
+        }
         break;
     case kNegoCaptive:
         text.PersonId(0, value);
         break;
     case kNegoTechnique:
-        text.Technology(0, value);
+        if (answer) {
+            text.Technology(0, value);
+        } else {
+            const CTechnology* tech = GetTechnologyTable()->GetTechnology(value);
+            name(tech != nullptr ? tech->GetName() : "");
+        }
         break;
     case kNegoHisaku:
-        text.Hisaku(0, value);
+        if (answer) {
+            text.Hisaku(0, value);
+        } else {
+            const CHisaku* plan = GetHisakuTable() != nullptr ? GetHisakuTable()->GetHisaku(value) : nullptr;
+            name(plan != nullptr ? plan->GetName() : "");
+        }
         break;
     case kNegoAttackRequest:
         text.City(0, value);
@@ -782,15 +1261,26 @@ void CGaikouKousyouCmdDialog::UpdateControls()
         }
     };
     set(0, FormatScratchString(GetScratchRing(), "%u回", unsigned(std::max(m_attemptsLeft, 0))));
+    for (int n = 0; n < kTermTextCount; ++n) {
+        if (m_termTexts[n] != nullptr) {
+            m_termTexts[n]->SetValueText(MakeTermText(n == 1));
+        }
+    }
     if (m_mode == kModeAnswer) {
-        if (m_termTexts[0] != nullptr) {
-            m_termTexts[0]->SetValueText(MakeAnswerTermText(false));
-        }
-        if (m_termTexts[1] != nullptr) {
-            m_termTexts[1]->SetValueText(MakeAnswerTermText(true));
-        }
         if (m_sourceForce == nullptr || m_targetForce == nullptr) {
             return;
+        }
+        // What the player's force (the target) gives and what it receives.
+        const int player = m_targetForce->GetIndex();
+        const NegotiationProposal& p = m_proposal;
+        const int kinds[2] = {p.requestKind, p.offerKind};
+        const int values[2] = {p.requestValue, p.offerValue};
+        for (int n = 0; n < 2; ++n) {
+            if (CGaikouKousyouContentsView* view = m_contents[n]) {
+                view->SetTerm(kinds[n], values[n], player, n == 0 ? CGaikouKousyouContentsView::kSideGives
+                                                                  : CGaikouKousyouContentsView::kSideReceives);
+                view->SetVisible(kinds[n] >= kNegoGold && kinds[n] <= kNegoHisaku ? 1 : 0);
+            }
         }
         const int k = RateProposalBalance(m_sourceForce->GetIndex(), m_targetForce->GetIndex(), m_proposal, false);
         set(2, FormatScratchString(GetScratchRing(), k < 0 ? "%s側が有利" : "%s側が不利",
@@ -861,6 +1351,10 @@ void CGaikouKousyouCmdDialog::OnEvent(ViewEvent& event)
         if (ChooseTerm(event.id - kFirstTermId)) {
             UpdateControls();
         }
+        return;
+    }
+    if (event.code == kEventClick && event.id == kInfoId && m_infoButton != nullptr) {
+        ShowForcesInfo();
         return;
     }
     CStrategyBaseCmdDialog2::OnEvent(event);

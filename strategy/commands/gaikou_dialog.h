@@ -5,6 +5,7 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
+#include "ui/sprite/image_sprite.h"
 
 class CCity;
 class CForce;
@@ -64,16 +65,58 @@ public:
 // The main screen's diplomacy from the city: the dialog, then the envoy sets out. 1 when sent.
 int RunGaikou(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 
+// One term of the answer: what the player's force would have after giving (side 0) or receiving
+// (side 1) it, or the object itself (the item's picture, the captive's face and abilities).
+class CGaikouKousyouContentsView : public CView {
+public:
+    static constexpr int kViewCount = 11;
+    static constexpr int kWidth = 420;
+    static constexpr int kHeight = 96;
+    enum : int { kSideGives = 0, kSideReceives = 1 };
+
+    CGaikouKousyouContentsView() = default;
+    ~CGaikouKousyouContentsView() override;
+
+    void Create(int32_t id, uint32_t priority, CView* parent, const Rect& rect, ovgl::IMemoryAllocator* allocator);
+    // Redraws only when the kind or the value changed; 1 when it redrew.
+    int SetTerm(int kind, int value, int force, int side);
+    // The view's label and text ("" for a view the kind does not show).
+    const char* GetLabel(int n) const { return n >= 0 && n < kViewCount ? m_labels[n] : ""; }
+    const char* GetText(int n) const { return n >= 0 && n < kViewCount ? m_texts[n] : ""; }
+    bool IsShown(int n) const { return n >= 0 && n < kViewCount && m_shown[n]; }
+    int GetPictureId() const { return m_pictureId; }
+
+    void ReleaseSprite() override;
+    void SetVisible(int flag) override;
+
+private:
+    void Fill();
+    void Redraw();
+
+    int32_t m_kind = -1;
+    int32_t m_value = -1;
+    int32_t m_force = -1;
+    int32_t m_side = kSideGives;
+    char m_labels[kViewCount][24] = {};
+    char m_texts[kViewCount][64] = {};
+    bool m_shown[kViewCount] = {};
+    int32_t m_pictureId = -1; // a face id, or an item's picture
+    bool m_itemPicture = false;
+    ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
+    CParamView2* m_views[kViewCount] = {};
+    CImageSprite m_picture;
+};
+
 // The player's side of one negotiation attempt. Proposal mode (0): his envoy before a computer
-// force's ruler, one request and one offer from the term buttons; the terms that need an amount or
-// an object stay closed until their pickers are built. Answer mode (1): a computer force's envoy
+// force's ruler, one request and one offer from the term buttons; an amount, an object, a
+// technology or a city is chosen in the term's picker. Answer mode (1): a computer force's envoy
 // before him; he refuses the offer, refuses the request or accepts, each after a question.
 class CGaikouKousyouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kTermCount = 20;
     static constexpr int kViewCount = 5;
     static constexpr int kTermTextCount = 2;
-    enum : int32_t { kFirstTermId = 0x100 };
+    enum : int32_t { kFirstTermId = 0x100, kInfoId = 0x180 };
     enum : int { kModePropose = 0, kModeAnswer = 1 };
 
     CGaikouKousyouCmdDialog() = default;
@@ -83,6 +126,8 @@ public:
     void SetMode(int mode) { m_mode = mode == kModeAnswer ? kModeAnswer : kModePropose; }
     // The answer mode's texts of the request (what the player's force gives) and the offer.
     const char* MakeAnswerTermText(bool offer) const;
+    // The term's text in the dialog's mode.
+    const char* MakeTermText(bool offer) const;
     // The answer mode's evaluation: the impression of the player's force the envoy's force keeps.
     int ImpressionAfterAnswer() const;
     // Term button n (0-19) as a click would set it; false when it is not open now.
@@ -110,12 +155,28 @@ public:
 
     int32_t m_mode = kModePropose;
 
+    // The technologies the term's giver can teach its taker (request: the target teaches).
+    int CollectTermTechnologies(bool request, int32_t* out) const;
+
 private:
     bool RunTermPicker(int n);
+    // The technology or city of a term through the list selection; 1 with *value chosen.
+    int RunListTerm(int kind, bool request, int current, int* value);
     // Asking for a strategy with no free slot warns first (10757, 10758); false when he declines.
     bool ConfirmHisakuRoom() const;
 
 public:
+    static constexpr int kPlateCount = 8;
+    static constexpr int kFaceCount = 2; // the target ruler's, the envoy's
+    static constexpr int kSideViewCount = 2; // "相性" under the ruler, "政治" under the envoy
+    // Plate 6 is lit when the envoy has the skill of speech, plate 7 when the forces are allied.
+    bool IsPlateLit(int plate) const;
+    const char* GetPlateText(int plate) const;
+    CGaikouKousyouContentsView* GetContents(int n) const { return n >= 0 && n < 2 ? m_contents[n] : nullptr; }
+    const CImageSprite& GetFace(int n) const { return m_faces[n]; }
+    // The information button: both forces in the force list; the list's result.
+    int ShowForcesInfo();
+
     // Answer mode: kAnswerRefuseOffer, kAnswerRefuseRequest, or kAnswerAccept (the start value,
     // which counts only with a result of 1).
     int32_t m_answer = kAnswerAccept;
@@ -126,7 +187,17 @@ public:
     CForce* m_sourceForce = nullptr;
     CPerson* m_envoy = nullptr;
     CQorvuStrNarButton* m_terms[kTermCount] = {};
+    CQorvuStrNarButton* m_infoButton = nullptr; // proposal mode only
     CParamView2* m_views[kViewCount] = {};
+    CParamView2* m_sideViews[kSideViewCount] = {};
+    CGaikouKousyouContentsView* m_contents[2] = {};
+    CImageSprite m_plates[kPlateCount];
+    CImageSprite m_faces[kFaceCount];
+
+private:
+    void CreateTermTexts();
+    void CreateHeader();
+    void DestroyHeader();
 };
 
 // Runs the proposal dialog; the proposal made, or an empty one when the player breaks off.

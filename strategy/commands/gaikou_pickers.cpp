@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/startup/pick_state.h"
+#include "info/image_list.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -34,6 +35,8 @@ constexpr int kRequestDialogId = 15;
 constexpr int kOfferDialogId = 16;
 constexpr int kHisakuDialogId = 46;
 constexpr int kIdBaseStep = 8192;
+constexpr int kItemBalloon = 13;
+constexpr int kCaptiveBalloon = 0;
 
 const char* const kItemLabels[] = {"心証", "名品", "種類", "特技", "効果"};
 const char* const kCaptiveLabels[] = {"心証", "捕虜武将", "統率", "武力", "知力", "政治", "忠誠"};
@@ -251,20 +254,28 @@ void CGaikouListPickDialog::CollectCandidates()
     std::copy_n(s_found, m_candidateCount, m_candidates);
 }
 
-const char* CGaikouListPickDialog::CandidateName(int n) const
-{
-    const int id = GetCandidate(n);
-    if (m_kind == kNegoTreasure) {
-        const CItem* item = id >= 0 ? GetItem(id) : nullptr;
-        return item != nullptr ? item->GetName() : "";
-    }
-    const CPerson* person = GetPerson(id);
-    return person != nullptr ? person->GetFullName() : "";
-}
-
 void CGaikouListPickDialog::Choose(int n)
 {
     m_request.selection = GetCandidate(n);
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_items[i].selected = i == n ? 1 : 0;
+    }
+    if (m_list != nullptr) {
+        m_list->RefreshButtons();
+    }
+    FillViews();
+    UpdateControls();
+}
+
+void CGaikouListPickDialog::TakeListSelection()
+{
+    m_request.selection = -1;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        if (m_items[i].selected != 0) {
+            m_request.selection = m_candidates[i];
+            break;
+        }
+    }
     FillViews();
     UpdateControls();
 }
@@ -318,26 +329,33 @@ void CGaikouListPickDialog::CreateButtons()
     if (m_contentView == nullptr || m_listButton != nullptr) {
         return;
     }
-    const char* const* labels = m_kind == kNegoTreasure ? kItemLabels : kCaptiveLabels;
-    const int viewCount = m_kind == kNegoTreasure ? 5 : 7;
+    const bool items = m_kind == kNegoTreasure;
+    const char* const* labels = items ? kItemLabels : kCaptiveLabels;
+    const int viewCount = items ? 5 : 7;
     for (int n = 0; n < viewCount; ++n) {
         m_views[n] = MakeLabelledView(*this, m_setup.idBase + 0x400 + n,
                                       Rect{24 + (n % 4) * 244, 24 + (n / 4) * 40, 240, 36}, labels[n]);
     }
-    const int rowsTop = m_kind == kNegoTreasure ? 148 : 120;
-    for (int r = 0; r < kPageRows && r < m_candidateCount; ++r) {
-        m_rows[r] = MakeTextButton(m_setup.allocator, kFirstCandidateId + r, m_setup.priority + 4, m_contentView,
-                                   Rect{24 + (r % 4) * 244, rowsTop + (r / 4) * 44, 240, 40}, CandidateName(r));
-    }
     m_listButton = MakeTextButton(m_setup.allocator, kListId, m_setup.priority + 4, m_contentView,
-                                  Rect{24, rowsTop + 96, 160, 40}, "一覧");
+                                  Rect{756, 64, 160, 36}, "一覧");
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_items[i].object = items ? static_cast<CObject*>(GetItem(m_candidates[i]))
+                                  : static_cast<CObject*>(GetPerson(m_candidates[i]));
+        m_items[i].enabled = m_items[i].object != nullptr ? 1 : 0;
+        m_items[i].selected = m_candidates[i] == m_request.selection ? 1 : 0;
+    }
+    // The items' pictures or the captives' faces, one chosen at a time.
+    m_list = items ? MakeItemImageList(*this, FieldPoint{24, 148}, m_candidateCount, m_items, 1, 7, kItemBalloon)
+                   : MakeOfficerImageList(*this, FieldPoint{24, 112}, m_candidateCount, kCandidateCap, m_items, 1, 9,
+                                          kCaptiveBalloon);
+    if (m_list != nullptr) {
+        m_list->SetButtonsRefObject(GetForce(m_request.source));
+    }
 }
 
 void CGaikouListPickDialog::DestroyButtons()
 {
-    for (CQorvuStrNarButton*& row : m_rows) {
-        FreeChild(m_contentView, row, m_setup.allocator);
-    }
+    FreeChild(m_contentView, m_list, m_setup.allocator);
     FreeChild(m_contentView, m_listButton, m_setup.allocator);
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
@@ -361,13 +379,6 @@ void CGaikouListPickDialog::UpdateControls()
 {
     for (int n = 0; n < kMaxViews; ++n) {
         SetPanel(m_views[n], m_viewTexts[n]);
-    }
-    for (int r = 0; r < kPageRows; ++r) {
-        if (m_rows[r] != nullptr) {
-            const bool on = GetCandidate(r) == m_request.selection;
-            m_rows[r]->SetText(FormatScratchString(GetScratchRing(), "%s%s", on ? "●" : "", CandidateName(r)), nullptr,
-                               2);
-        }
     }
     EnableWithNarration(m_buttons[kButtonFirst], CanConfirm(), MessageNarration(kMessageNothingChosen));
 }
@@ -401,12 +412,12 @@ void CGaikouListPickDialog::PickFromList()
 
 void CGaikouListPickDialog::OnEvent(ViewEvent& event)
 {
-    if (event.code == kEventClick && event.id >= kFirstCandidateId && event.id < kFirstCandidateId + kPageRows) {
-        Choose(event.id - kFirstCandidateId);
-        return;
-    }
     if (event.code == kEventClick && event.id == kListId) {
         PickFromList();
+        return;
+    }
+    if (event.code == kEventClick && event.id >= kImageListButtonId && event.id < kImageListButtonId + kImageListMaxButtons) {
+        TakeListSelection(); // the list has turned the clicked card on or off
         return;
     }
     CStrategyBaseCmdDialog2::OnEvent(event);

@@ -5,12 +5,14 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/hisaku_dialog.h"
+#include "frontend/startup/pick_state.h"
 
 namespace ovgl {
 class IMemoryAllocator;
 }
 
 class CAbacusInput;
+class CImageListCtrl;
 class CParamView2;
 class CPerson;
 class CQorvuStrNarButton;
@@ -67,14 +69,13 @@ int CalcAmountPickMaximum(int resource, int side, int source, int target, const 
 const char* FormatPickImpression(int source, int target, int envoy, int side, int kind, int value, bool chosen,
                                  const NegotiationProposal& proposal);
 
-// The stored-item and captive pickers: the candidates as a page of buttons, and the whole list
-// through the selection (the extra button).
+// The stored-item and captive pickers: the candidates as a picture list (the items' pictures, the
+// captives' faces), and the whole list through the selection (the extra button).
 class CGaikouListPickDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kCandidateCap = 1300;
-    static constexpr int kPageRows = 8;
     static constexpr int kMaxViews = 7;
-    enum : int32_t { kFirstCandidateId = 0x100, kListId = 0x180 };
+    enum : int32_t { kListId = 0x180 };
 
     explicit CGaikouListPickDialog(int kind) : m_kind(kind) {}
     ~CGaikouListPickDialog() override;
@@ -87,6 +88,9 @@ public:
     int GetCandidate(int n) const { return n >= 0 && n < m_candidateCount ? m_candidates[n] : -1; }
     bool CanConfirm() const { return m_request.selection != -1; }
     const char* GetViewText(int n) const;
+    CImageListCtrl* GetList() const { return m_list; }
+    // The list's selection taken as the picker's (none when nothing is selected).
+    void TakeListSelection();
 
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
@@ -101,14 +105,14 @@ protected:
     void CollectCandidates();
     void FillViews();
     void PickFromList();
-    const char* CandidateName(int n) const;
 
     int32_t m_kind; // kNegoTreasure or kNegoCaptive
     DiplomacyPickRequest m_request;
     int32_t m_candidates[kCandidateCap] = {};
     int32_t m_candidateCount = 0;
+    PickItem m_items[kCandidateCap] = {};
     char m_viewTexts[kMaxViews][96] = {};
-    CQorvuStrNarButton* m_rows[kPageRows] = {};
+    CImageListCtrl* m_list = nullptr;
     CQorvuStrNarButton* m_listButton = nullptr;
     CParamView2* m_views[kMaxViews] = {};
 };

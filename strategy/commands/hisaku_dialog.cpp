@@ -8,6 +8,9 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/middle_map_dialog.h"
+#include "blit/surface.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/draw/hisaku_card.h"
 #include "ui/message/message_request.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/message_window.h"
@@ -23,9 +26,10 @@ namespace {
 constexpr int kMessageBattleOnly = 10413;
 constexpr int kMessageNoneInReach = 10414;
 constexpr int kMessageNoneChosen = 10248;
-constexpr int kCardWidth = 300;
-constexpr int kCardHeight = 240;
+constexpr int kCardWidth = kHisakuCardWidth;
+constexpr int kCardHeight = kHisakuCardHeight;
 constexpr int kCardSpacing = 16;
+constexpr Rect kCardMarkRect{8, 6, 32, 24};
 
 const char* Text(int messageId)
 {
@@ -134,14 +138,15 @@ void CHisakuCmdDialog::CreateButtons()
     }
     const int rowWidth = m_cardCount * kCardWidth + (m_cardCount - 1) * kCardSpacing;
     int x = (m_dialogRect.w - rowWidth) / 2;
-    const int y = 60 + (m_mode == 2 ? 32 : 0) - 5;
+    const int y = 30 + (m_mode == 2 ? 32 : 0);
     for (int s = 0; s < kSlots; ++s) {
         const CHisaku* hisaku = Hisaku(m_slots[s]);
         if (hisaku == nullptr) {
             continue;
         }
         m_cards[s] = MakeTextButton(m_setup.allocator, kFirstCardId + s, m_setup.priority + 4, m_contentView,
-                                    Rect{x, y, kCardWidth, kCardHeight}, hisaku->GetName());
+                                    Rect{x, y, kCardWidth, kCardHeight}, "");
+        MakeCardStates(m_cards[s], m_slots[s], m_setup.allocator);
         x += kCardWidth + kCardSpacing;
         if (m_cards[s] != nullptr && m_mode == 0 && !hisaku->IsFlagged()) {
             m_cards[s]->SetEnabled(0);
@@ -175,15 +180,35 @@ int CHisakuCmdDialog::DetachSprites()
     return CStrategyBaseCmdDialog2::DetachSprites();
 }
 
+void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocator* allocator)
+{
+    if (button == nullptr) {
+        return;
+    }
+    const Rect whole{0, 0, kCardWidth, kCardHeight};
+    for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+        CQorvuSurface* base = button->m_baseSurfaces[state];
+        if (base == nullptr || base->Width() < kCardWidth || base->Height() < kCardHeight) {
+            continue;
+        }
+        base->FillRect(whole, 0, 0);
+        DrawHisakuCard(hisaku, base, kCardWidth, kCardHeight);
+        if (state == 1 || state == 3) {
+            BlitRectAlpha(whole, whole, base, base, 204, BlitFilter::None, BlitOp::AddBlend); // hover: brighter
+        } else if (state >= 4) {
+            BlitRectAlpha(whole, whole, base, base, 128, BlitFilter::None, BlitOp::SubBlend); // disabled: darker
+        }
+        DrawButtonStateFrame(base, allocator != nullptr ? allocator : ovgl::GetRootAllocator(), state, 1, whole);
+    }
+}
+
 void CHisakuCmdDialog::RefreshCards()
 {
     for (int s = 0; s < kSlots; ++s) {
         const CHisaku* hisaku = Hisaku(m_slots[s]);
         if (m_cards[s] != nullptr && hisaku != nullptr) {
-            // The chosen card carries a mark; the pictures of the cards are drawn by the caption.
-            m_cards[s]->SetText(
-                FormatScratchString(GetScratchRing(), "%s%s", s == m_selectedCard ? "●" : "", hisaku->GetName()),
-                nullptr, 2);
+            // The card's picture carries its name; the chosen one also a mark.
+            m_cards[s]->SetText(s == m_selectedCard ? "●" : "", &kCardMarkRect, 0);
         }
     }
 }

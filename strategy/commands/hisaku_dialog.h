@@ -59,6 +59,10 @@ private:
     void RefreshCards();
 };
 
+// The six state pictures of a strategy's card button: the card, brighter under the pointer and
+// darker when disabled, each in the frame of its state.
+void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocator* allocator);
+
 // The main screen's use of a secret strategy by the city's force. 1 when one was used.
 int RunHisakuCommand(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 // The reach of the strategy for the city's force on the region map: 1 confirmed, 0 backed out (or

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "info/image_list.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
@@ -591,20 +592,186 @@ void CKanshakuCmdDialog::Dismiss()
         }
     }
     SortOfficers(n, holders, {kPersonKeyAbilityTotal, kPersonKeyId}, {1, 1});
-    auto* selected = new int32_t[kRankChangeCapacity]();
-    auto* enabled = new int32_t[kRankChangeCapacity];
-    std::fill_n(enabled, kRankChangeCapacity, 1);
-    SetOfficerPickPage(kOfficerPageRankHolders);
-    if (PickPersons(this, 0, holders, enabled, selected, n, n) == 1) {
-        for (int i = 0; i < n; ++i) {
-            if (selected[i] != 0) {
-                SetRankChange(holders[i], -1);
-            }
+    auto* chosen = new int32_t[CKanshakuKaininDialog::kCandidateCap];
+    const int count = RunKaininDialog(*this, holders, n, chosen);
+    for (int i = 0; i < count; ++i) {
+        SetRankChange(chosen[i], -1);
+    }
+    delete[] chosen;
+    UpdateControls();
+}
+
+// ---- The dismissal sub-dialog --------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMessageNobodyChosen = 5005;
+constexpr int kDismissBalloon = 3;
+
+} // namespace
+
+CKanshakuKaininDialog::~CKanshakuKaininDialog()
+{
+    CKanshakuKaininDialog::DestroyButtons();
+}
+
+void CKanshakuKaininDialog::SetCandidates(const int32_t* ids, int count)
+{
+    m_candidateCount = ids != nullptr ? std::clamp(count, 0, kItemCap) : 0;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        m_candidates[i] = ids[i];
+        m_items[i] = PickItem{GetPerson(ids[i]), GetPerson(ids[i]) != nullptr ? 1 : 0, 0};
+    }
+    m_chosenCount = 0;
+}
+
+void CKanshakuKaininDialog::Select(int candidate, bool on)
+{
+    if (candidate >= 0 && candidate < m_candidateCount && m_items[candidate].enabled != 0) {
+        m_items[candidate].selected = on ? 1 : 0;
+    }
+    TakeSelection();
+}
+
+void CKanshakuKaininDialog::TakeSelection()
+{
+    m_chosenCount = 0;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        if (m_items[i].selected != 0) {
+            m_chosen[m_chosenCount++] = m_candidates[i];
         }
     }
-    delete[] selected;
-    delete[] enabled;
+    if (m_list != nullptr) {
+        m_list->RefreshButtons();
+    }
     UpdateControls();
+}
+
+void CKanshakuKaininDialog::PickFromList()
+{
+    if (m_candidateCount <= 0) {
+        return;
+    }
+    auto* enabled = new int32_t[size_t(m_candidateCount)];
+    auto* selected = new int32_t[size_t(m_candidateCount)];
+    for (int i = 0; i < m_candidateCount; ++i) {
+        enabled[i] = m_items[i].enabled;
+        selected[i] = m_items[i].selected;
+    }
+    SetOfficerPickPage(kOfficerPageRankHolders);
+    if (PickPersons(this, 0, m_candidates, enabled, selected, m_candidateCount, m_candidateCount) == 1) {
+        for (int i = 0; i < m_candidateCount; ++i) {
+            m_items[i].selected = selected[i] != 0 && m_items[i].enabled != 0 ? 1 : 0;
+        }
+    }
+    delete[] enabled;
+    delete[] selected;
+    TakeSelection();
+}
+
+void CKanshakuKaininDialog::Open()
+{
+    BuildFrame();
+    CreateButtons();
+    CStrategyBaseCmdDialog2::Open();
+    UpdateControls();
+}
+
+void CKanshakuKaininDialog::CreateButtons()
+{
+    CStrategyBaseCmdDialog2::CreateButtons();
+    if (m_contentView == nullptr || m_listButton != nullptr) {
+        return;
+    }
+    m_listButton = MakeTextButton(m_setup.allocator, kListButtonId, m_setup.priority + 4, m_contentView,
+                                  Rect{24, 80, 120, 40}, "武将一覧");
+    m_panel = MakeView<CParamView2>(m_setup.allocator);
+    if (m_panel != nullptr) {
+        const Rect rect{24, 20, 120, 36};
+        m_panel->Create(rect, m_setup.allocator, m_setup.idBase + 0x400, m_setup.priority + 4,
+                        ViewStyleForWidth(rect.w, true), m_contentView);
+        m_panel->SetLabelText("対象武将");
+        m_panel->m_parent = nullptr;
+        m_contentView->AddChild(m_panel);
+    }
+    m_list = MakeOfficerImageList(*this, FieldPoint{156, 8}, m_candidateCount, kCandidateCap, m_items, 2, 7,
+                                  kDismissBalloon);
+}
+
+void CKanshakuKaininDialog::DestroyButtons()
+{
+    FreeChild(m_contentView, m_list, m_setup.allocator);
+    FreeChild(m_contentView, m_listButton, m_setup.allocator);
+    FreeChild(m_contentView, m_panel, m_setup.allocator);
+    CStrategyBaseCmdDialog2::DestroyButtons();
+}
+
+int CKanshakuKaininDialog::AttachSprites()
+{
+    if (m_contentView != nullptr) {
+        if (m_contentView->m_parent == this) {
+            RemoveChild(m_contentView);
+        }
+        AddChild(m_contentView);
+    }
+    return CStrategyBaseCmdDialog2::AttachSprites();
+}
+
+int CKanshakuKaininDialog::DetachSprites()
+{
+    DestroyButtons();
+    return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+void CKanshakuKaininDialog::UpdateControls()
+{
+    SetPanel(m_panel, NumberText(m_chosenCount));
+    EnableWithNarration(m_buttons[kButtonFirst], CanConfirm(), MessageNarration(kMessageNobodyChosen));
+}
+
+void CKanshakuKaininDialog::OnEvent(ViewEvent& event)
+{
+    if (event.code == kEventClick && event.id == kListButtonId) {
+        PickFromList();
+        return;
+    }
+    if (event.code == kEventClick && event.id >= kImageListButtonId &&
+        event.id < kImageListButtonId + kImageListMaxButtons) {
+        TakeSelection(); // the list has turned the clicked face on or off
+        return;
+    }
+    CStrategyBaseCmdDialog2::OnEvent(event);
+}
+
+void CKanshakuKaininDialog::EndOk()
+{
+    if (CanConfirm()) {
+        CStrategyBaseCmdDialog2::EndOk();
+    }
+}
+
+int RunKaininDialog(const CQorvuDialog& parent, const int32_t* candidates, int count, int32_t* chosen)
+{
+    if (candidates == nullptr || chosen == nullptr || count <= 0) {
+        return 0;
+    }
+    auto* dialog = new CKanshakuKaininDialog;
+    DialogSetup setup = parent.m_setup;
+    setup.priority += 4096;
+    setup.idBase += 8192; // its controls apart from those of the dialog beneath
+    setup.width = 976;
+    setup.height = 182;
+    setup.dialogId = 21;
+    dialog->Setup(setup);
+    dialog->m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
+    dialog->SetCandidates(candidates, count);
+    int n = 0;
+    if (dialog->DoModalOver(nullptr) == 1) {
+        n = dialog->GetChosenCount();
+        std::copy_n(dialog->GetChosen(), n, chosen);
+    }
+    delete dialog;
+    return n;
 }
 
 void CKanshakuCmdDialog::DismissAll()

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/kanshaku_command.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/widget/scroll_view.h"
@@ -11,6 +12,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CImageListCtrl;
 class CParamView2;
 class CQorvuStrNarButton;
 
@@ -112,5 +114,49 @@ public:
     CScrollView* m_rowView = nullptr;
     CRenderKanshaku* m_renderer = nullptr;
 };
+
+// The officers to dismiss: the rank holders' faces, several chosen at once, or all through the
+// officer list (the narrow button). The caller reads the chosen ids.
+class CKanshakuKaininDialog : public CStrategyBaseCmdDialog2 {
+public:
+    static constexpr int kCandidateCap = 1500;
+    static constexpr int kItemCap = 1300;
+    enum : int32_t { kListButtonId = 6 };
+
+    ~CKanshakuKaininDialog() override;
+    void SetCandidates(const int32_t* ids, int count);
+    // The officer list over the candidates, as many chosen as there are; the faces follow.
+    void PickFromList();
+    // The chosen officers are the selected faces, in order.
+    void TakeSelection();
+    int GetChosenCount() const { return m_chosenCount; }
+    const int32_t* GetChosen() const { return m_chosen; }
+    int GetCandidateCount() const { return m_candidateCount; }
+    bool CanConfirm() const { return m_chosenCount > 0; }
+    void Select(int candidate, bool on);
+    CImageListCtrl* GetList() const { return m_list; }
+
+    void OnEvent(ViewEvent& event) override;
+    int AttachSprites() override;
+    int DetachSprites() override;
+    void Open() override;
+    void CreateButtons() override;
+    void DestroyButtons() override;
+    void UpdateControls();
+    void EndOk() override;
+
+private:
+    CQorvuStrNarButton* m_listButton = nullptr;
+    CParamView2* m_panel = nullptr;
+    CImageListCtrl* m_list = nullptr;
+    PickItem m_items[kItemCap] = {};
+    int32_t m_candidates[kCandidateCap] = {};
+    int32_t m_candidateCount = 0;
+    int32_t m_chosen[kCandidateCap] = {};
+    int32_t m_chosenCount = 0;
+};
+
+// The dismissal sub-dialog over the ranks dialog: the number chosen into chosen (0 when cancelled).
+int RunKaininDialog(const CQorvuDialog& parent, const int32_t* candidates, int count, int32_t* chosen);
 
 void RunKanshaku(ovgl::IMemoryAllocator* allocator, CView* owner, int district);

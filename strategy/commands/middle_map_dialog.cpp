@@ -11,6 +11,7 @@
 #include "strategy/screen/main_panels.h"
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
+#include "ui/draw/hisaku_card.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
@@ -40,6 +41,8 @@ constexpr int kWidePanelWidth = 328;
 constexpr int kNarrowPanelWidth = 164;
 constexpr int kLegendX = 856;
 constexpr int kEffectLegendY = 300;
+// The strategy's card above the effect legend, at the card's proportions.
+constexpr Rect kCardRect{852, 70, 164, 220};
 constexpr Rect kSwitchButtonRect{kPanelX, 372, 160, 44};
 constexpr int kSwitchButtonGroup = 832;
 constexpr int kDialogHeight = 422;
@@ -329,6 +332,8 @@ void CMiddleMapDialog::ReleaseRows()
 
 int CMiddleMapDialog::DetachSprites()
 {
+    m_card.Release();
+    m_cardHisaku = -1;
     m_legend.Release();
     m_legendText.Release();
     FreeChild(m_contentView, m_legendLabel, m_setup.allocator);
@@ -364,12 +369,50 @@ void CMiddleMapDialog::Open()
     } else if (m_mapSetup.mode != kRegionMapOrganisation) {
         CreateSwitchButton();
     }
+    if (m_mapSetup.mode == kRegionMapHisakuArea || m_mapSetup.mode == kRegionMapOverview) {
+        CreateCardSprite();
+    }
     CreateMapView();
     CStrategyBaseCmdDialog2::Open();
     if (m_mapSetup.mode == kRegionMapOverview) {
         SwitchOverviewTab(kMapCitiesTabId);
     }
     UpdateControls();
+}
+
+void CMiddleMapDialog::CreateCardSprite()
+{
+    if (m_contentView == nullptr || m_card.GetOwnSurface() != nullptr) {
+        return;
+    }
+    if (m_card.Create(m_setup.allocator, FieldPoint{kCardRect.x, kCardRect.y}, m_setup.priority + 256,
+                      Size{kCardRect.w, kCardRect.h}, m_contentView, 1) != 0) {
+        AddSpriteToTopScreen(&m_card);
+        m_card.SetVisible(0);
+    }
+}
+
+void CMiddleMapDialog::DrawCard()
+{
+    CQorvuSurface* surface = m_card.GetOwnSurface();
+    if (surface == nullptr) {
+        return;
+    }
+    const int hisaku = GetRegionMapShownHisaku();
+    const bool overviewCities = m_mapSetup.mode == kRegionMapOverview && m_tab == 0;
+    if (hisaku < 0 || overviewCities) {
+        m_card.SetVisible(0);
+        return;
+    }
+    if (hisaku != m_cardHisaku) {
+        const Rect whole{0, 0, kCardRect.w, kCardRect.h};
+        surface->FillRect(whole, 0, 0);
+        DrawHisakuCard(hisaku, surface, kCardRect.w, kCardRect.h);
+        DrawButtonStateFrame(surface, m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), 0,
+                             1, whole);
+        m_cardHisaku = hisaku;
+    }
+    m_card.SetVisible(1);
 }
 
 void CMiddleMapDialog::CreateInfoRows()
@@ -528,6 +571,7 @@ void CMiddleMapDialog::SwitchOverviewTab(int32_t buttonId)
     if (m_legendLabel != nullptr) {
         m_legendLabel->SetVisible(shown);
     }
+    DrawCard(); // the card goes with the legend
 }
 
 void CMiddleMapDialog::ShowForceStrategy(int city)
@@ -540,6 +584,7 @@ void CMiddleMapDialog::ShowForceStrategy(int city)
     } else {
         m_map.ApplyCityColours(m_baseColours);
     }
+    DrawCard();
 }
 
 void CMiddleMapDialog::CreateBadges()
@@ -696,6 +741,9 @@ void CMiddleMapDialog::UpdateControls()
 {
     UpdateOkButton();
     UpdateInfoValues(m_currentCity);
+    if (m_mapSetup.mode == kRegionMapHisakuArea) {
+        DrawCard();
+    }
 }
 
 void CMiddleMapDialog::UpdateOkButton()

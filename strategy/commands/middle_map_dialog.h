@@ -100,6 +100,10 @@ public:
     void SwitchOverviewTab(int32_t buttonId);
     // Mode 7: the reach of the city's force's strategy on the map, or for -1 every city reached.
     void ShowForceStrategy(int city);
+    // Modes 6 and 7: the shown strategy's card beside the panel; hidden without one.
+    void DrawCard();
+    CImageSprite& GetCard() { return m_card; }
+    int GetCardHisaku() const { return m_cardHisaku; }
 
 protected:
     void CreateInfoRows();
@@ -111,6 +115,7 @@ protected:
     void CreateOverviewTabs();
     void BuildEffectTables();
     void CreateOverviewIcons();
+    void CreateCardSprite();
     void ReleaseRows();
     int PanelX() const;
     int PanelWidth() const;
@@ -130,6 +135,8 @@ protected:
     CQorvuStrNarButton* m_tabs[2] = {};
     CImageSprite m_tabFrame;
     CImageSprite m_icons[kRegionMapOverviewIconCount];
+    CImageSprite m_card;
+    int32_t m_cardHisaku = -1; // the strategy drawn on the card
     uint32_t m_baseColours[kCityCount] = {};
     int32_t m_tab = 0;
     int32_t m_currentCity = -1;

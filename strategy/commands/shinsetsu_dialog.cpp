@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blit/surface.h"
+#include "info/list_column.h"
 #include "platform/ring_string_buffer.h"
 #include "sound/person_voice.h"
 #include "strategy/commands/command_hooks.h"
@@ -16,6 +17,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
+#include "ui/widget/abacus_input.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
@@ -60,6 +62,14 @@ constexpr int kRowsX = 132;
 constexpr int kRowWidth = 420;
 constexpr int kRowPitch = 36;
 constexpr int kSliderY = 160;
+constexpr Rect kHintRect{134, 198, 520, 20};
+constexpr int kInputsY = 312;
+constexpr int kAbacusImageSet = 47;
+
+constexpr int kFigureRowsX = 500;
+constexpr int kFigureRowWidth = 160;
+const char* const kFigureTitles[CShinsetsuCmdDialog::kFigureRowCount] = {"現役", "前線", "募兵", "金収支",
+                                                                          "兵糧収入", "兵力", "衝車", "投石"};
 
 const char* CityNameOf(int city)
 {
@@ -329,6 +339,28 @@ void CShinsetsuCmdDialog::SetOtherGold(int gold)
     UpdateControls();
 }
 
+void CShinsetsuCmdDialog::AmountRange(int k, int* minimum, int* maximum) const
+{
+    const int total = k < 2 ? m_totalGold : m_totalFood;
+    *minimum = std::max(0, total - kResourceCap);
+    *maximum = std::max(*minimum, std::min(total, kResourceCap));
+}
+
+void CShinsetsuCmdDialog::EditAmount(int k, int value)
+{
+    if (k < 0 || k >= kAmountInputCount) {
+        return;
+    }
+    int low = 0;
+    int high = 0;
+    AmountRange(k, &low, &high);
+    value = std::clamp(value, low, high);
+    // The ruler's own inputs (0, 2) leave the rest to the other corps.
+    const int total = k < 2 ? m_totalGold : m_totalFood;
+    const int other = k % 2 == 0 ? total - value : value;
+    k < 2 ? SetOtherGold(other) : SetOtherFood(other);
+}
+
 void CShinsetsuCmdDialog::SetOtherFood(int food)
 {
     m_otherFood = std::clamp(food, std::max(0, m_totalFood - kResourceCap), std::min(m_totalFood, kResourceCap));
@@ -381,7 +413,7 @@ void CShinsetsuCmdDialog::PickTransportTarget()
     UpdateControls();
 }
 
-void CShinsetsuCmdDialog::ChooseCities()
+void CShinsetsuCmdDialog::ChooseCities(int startMode)
 {
     if (m_mode != kModeNewCorps || m_itemCount == 0) {
         return;
@@ -394,7 +426,7 @@ void CShinsetsuCmdDialog::ChooseCities()
         enabled[i] = 1;
         selected[i] = m_itemSelected[i];
     }
-    if (PickObjects(this, 1, kCommandPickCities, objects, enabled, selected, m_itemCount, m_itemCount) >= 0) {
+    if (PickObjects(this, startMode, kCommandPickCities, objects, enabled, selected, m_itemCount, m_itemCount) >= 0) {
         std::copy_n(selected, m_itemCount, m_itemSelected);
         ComputeCandidates();
         SplitSupplies();
@@ -402,7 +434,7 @@ void CShinsetsuCmdDialog::ChooseCities()
     UpdateControls();
 }
 
-void CShinsetsuCmdDialog::ChooseCorps()
+void CShinsetsuCmdDialog::ChooseCorps(int startMode)
 {
     if (m_mode != kModeSettings || m_itemCount == 0) {
         return;
@@ -415,7 +447,7 @@ void CShinsetsuCmdDialog::ChooseCorps()
         enabled[i] = 1;
         selected[i] = m_items[i] == m_editedCorps ? 1 : 0;
     }
-    const int chosen = PickObjects(this, 0, kCommandPickCorps, objects, enabled, selected, m_itemCount, 1);
+    const int chosen = PickObjects(this, startMode, kCommandPickCorps, objects, enabled, selected, m_itemCount, 1);
     if (chosen >= 0 && m_items[chosen] != m_editedCorps) {
         WriteAmounts();
         m_editedCorps = m_items[chosen];
@@ -512,6 +544,22 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
     }
 }
 
+const char* CShinsetsuCmdDialog::GetFigureTitle(int n)
+{
+    return n >= 0 && n < kFigureRowCount ? kFigureTitles[n] : "";
+}
+
+const char* CShinsetsuCmdDialog::GetFigureText(int n) const
+{
+    const ListColumnDef* column = FindListColumn(kListTableCorps, GetFigureTitle(n));
+    const CDistrict* corps = GetDistrict(m_editedCorps);
+    if (column == nullptr || column->getText == nullptr || corps == nullptr) {
+        return "";
+    }
+    const char* text = column->getText(corps);
+    return text != nullptr ? text : "";
+}
+
 void CShinsetsuCmdDialog::CreateSupplyControls()
 {
     if (m_contentView == nullptr || m_rows[0] != nullptr) {
@@ -549,6 +597,46 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
                           Size{kPortraitRect.w, kPortraitRect.h}, m_contentView, 1) != 0) {
         AddSpriteToTopScreen(&m_portrait);
     }
+    for (int n = 0; n < kFigureRowCount; ++n) {
+        CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
+        if (row == nullptr) {
+            continue;
+        }
+        const Rect at{kFigureRowsX + (n % 3) * (kFigureRowWidth + 4), kInputsY + (n / 3) * kRowPitch, kFigureRowWidth,
+                      34};
+        row->Create(at, m_setup.allocator, m_setup.idBase + 0x340 + n, m_setup.priority + 4,
+                    ParamViewStyle{6, 70, 0, 76, kFigureRowWidth - 82, 1, 0}, m_contentView);
+        row->SetLabelText(kFigureTitles[n]);
+        row->m_parent = nullptr;
+        m_contentView->AddChild(row);
+        m_figureRows[n] = row;
+    }
+    if (m_hint.Create(m_setup.allocator, FieldPoint{kHintRect.x, kHintRect.y}, m_setup.priority + 4,
+                      Size{kHintRect.w, kHintRect.h}, m_contentView, 1) != 0) {
+        DrawPlainTextInRect("※許可する項目にチェックを入れてください", &m_hint, Rect{0, 0, kHintRect.w, kHintRect.h});
+        AddSpriteToTopScreen(&m_hint);
+    }
+    // The four amounts typed in, each under its row's name.
+    HoldImageSet(kAbacusImageSet, 1);
+    for (int k = 0; k < kAmountInputCount; ++k) {
+        const int x = 24 + (k % 2) * 236;
+        const int y = kInputsY + (k / 2) * kRowPitch;
+        m_inputLabels[k] = MakeView<CParamView2>(m_setup.allocator);
+        if (m_inputLabels[k] != nullptr) {
+            // The label alone: the input beside it shows the value.
+            m_inputLabels[k]->Create(Rect{x, y, 130, 34}, m_setup.allocator, m_setup.idBase + 0x320 + k,
+                                     m_setup.priority + 4, ParamViewStyle{6, 124, 0, 0, 0, 0, 0}, m_contentView);
+            m_inputLabels[k]->m_parent = nullptr;
+            m_contentView->AddChild(m_inputLabels[k]);
+        }
+        m_inputs[k] = MakeView<CAbacusInput>(m_setup.allocator);
+        if (m_inputs[k] != nullptr) {
+            m_inputs[k]->Create(kFirstAmountInputId + k, m_setup.priority + 5, Rect{x + 132, y, 100, 34},
+                                m_contentView, m_setup.allocator);
+            m_inputs[k]->m_parent = nullptr;
+            m_contentView->AddChild(m_inputs[k]);
+        }
+    }
 }
 
 void CShinsetsuCmdDialog::ShowPortrait()
@@ -585,6 +673,20 @@ void CShinsetsuCmdDialog::UpdateSupplyControls()
             m_rows[r]->SetLabelText(texts.label[r]);
             m_rows[r]->SetValueText(texts.value[r]);
         }
+    }
+    const int amounts[kAmountInputCount] = {m_rulerGold, m_otherGold, m_rulerFood, m_otherFood};
+    static constexpr int kAmountRows[kAmountInputCount] = {kCorpsRowRulerGold, kCorpsRowOtherGold, kCorpsRowRulerFood,
+                                                          kCorpsRowOtherFood};
+    for (int k = 0; k < kAmountInputCount; ++k) {
+        if (m_inputs[k] != nullptr) {
+            m_inputs[k]->ShowValue(amounts[k]);
+        }
+        if (m_inputLabels[k] != nullptr) {
+            m_inputLabels[k]->SetLabelText(texts.label[kAmountRows[k]]);
+        }
+    }
+    for (int n = 0; n < kFigureRowCount; ++n) {
+        SetPanel(m_figureRows[n], GetFigureText(n));
     }
     // A slider reports every change of its value as a click: set only when it differs.
     const int32_t totals[2] = {m_totalGold, m_totalFood};
@@ -625,6 +727,9 @@ void CShinsetsuCmdDialog::CreateButtons()
         m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView,
                                          Rect{24 + 124 * (n % 8), 220 + 44 * (n / 8), 120, 36}, caption);
     }
+    // The first button picks on the map, this one from the list.
+    m_chooseOnList = MakeTextButton(m_setup.allocator, kChooseOnListId, m_setup.priority + 4, m_contentView,
+                                    Rect{24 + 124 * 7, 264, 120, 36}, "一覧から");
 }
 
 void CShinsetsuCmdDialog::DestroyButtons()
@@ -632,11 +737,24 @@ void CShinsetsuCmdDialog::DestroyButtons()
     for (CQorvuStrNarButton*& button : m_ownButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_chooseOnList, m_setup.allocator);
     for (CParamView2*& row : m_rows) {
         FreeChild(m_contentView, row, m_setup.allocator);
     }
     FreeChild(m_contentView, m_goldSlider, m_setup.allocator);
     FreeChild(m_contentView, m_foodSlider, m_setup.allocator);
+    for (CParamView2*& row : m_figureRows) {
+        FreeChild(m_contentView, row, m_setup.allocator);
+    }
+    const bool inputsMade = m_inputs[0] != nullptr;
+    for (int k = 0; k < kAmountInputCount; ++k) {
+        FreeChild(m_contentView, m_inputs[k], m_setup.allocator);
+        FreeChild(m_contentView, m_inputLabels[k], m_setup.allocator);
+    }
+    if (inputsMade) {
+        HoldImageSet(kAbacusImageSet, 0);
+    }
+    m_hint.Release();
     m_portrait.Release();
     m_shownFace = -2;
     CStrategyBaseCmdDialog2::DestroyButtons();
@@ -689,6 +807,26 @@ void CShinsetsuCmdDialog::OnEvent(ViewEvent& event)
         CSliderView* slider = event.id == kGoldSliderId ? m_goldSlider : m_foodSlider;
         if (slider != nullptr && !m_updatingSliders) {
             event.id == kGoldSliderId ? SetOtherGold(int(slider->m_value)) : SetOtherFood(int(slider->m_value));
+        }
+        return;
+    }
+    if (event.code == kEventClick && event.id == kChooseOnListId) {
+        m_mode == kModeNewCorps ? ChooseCities(0) : ChooseCorps(0);
+        return;
+    }
+    if (event.code == kEventClick && event.id >= kFirstAmountInputId &&
+        event.id < kFirstAmountInputId + kAmountInputCount) {
+        const int k = event.id - kFirstAmountInputId;
+        if (CAbacusInput* input = m_inputs[k]) {
+            const int amounts[kAmountInputCount] = {m_rulerGold, m_otherGold, m_rulerFood, m_otherFood};
+            int low = 0;
+            int high = 0;
+            AmountRange(k, &low, &high);
+            input->SetRange(low, amounts[k], high);
+            int32_t value = amounts[k];
+            if (input->Open(&value, m_setup.allocator) == 1) { // a cancelled keypad changes nothing
+                EditAmount(k, value);
+            }
         }
         return;
     }

@@ -10,6 +10,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
+class CAbacusInput;
 class CParamView2;
 class CQorvuStrNarButton;
 class CSliderView;
@@ -68,7 +69,10 @@ public:
         kButtonIdEnd,
         kGoldSliderId = kButtonIdEnd,
         kFoodSliderId,
+        kFirstAmountInputId, // the ruler corps' gold, the other's gold, the ruler's food, the other's food
+        kChooseOnListId = kFirstAmountInputId + 4,
     };
+    static constexpr int kAmountInputCount = 4;
     static constexpr int kOwnButtonCount = kButtonIdEnd - kChooseId;
 
     ~CShinsetsuCmdDialog() override;
@@ -89,8 +93,9 @@ public:
     int TakeScratch();
     // The scratch corps freed and the cities back where they came from.
     void ReleaseScratch();
-    void ChooseCities();
-    void ChooseCorps();
+    // Started on the map (kPickModeMap) or on the list (0): the choose buttons.
+    void ChooseCities(int startMode = 1);
+    void ChooseCorps(int startMode = 1);
     // The chosen cities into the scratch corps, its commander, the conquest and transport
     // candidates and the policies that no longer fit.
     void ComputeCandidates();
@@ -108,6 +113,15 @@ public:
     // The rows' labels and values as they stand.
     void FillRowTexts(CorpsRowTexts* out) const;
     CSliderView* GetSlider(int food) const { return food != 0 ? m_foodSlider : m_goldSlider; }
+    // The title of figure row n (現役, 前線, 募兵, 金収支, 兵糧収入, 兵力, 衝車, 投石) and its text for the
+    // edited corps ("" without one).
+    static const char* GetFigureTitle(int n);
+    const char* GetFigureText(int n) const;
+    // Input k (0 ruler gold, 1 other gold, 2 ruler food, 3 other food) takes the value; its partner
+    // of the same kind gets the rest of the total. The keypad's range is that of AmountRange.
+    void EditAmount(int k, int value);
+    void AmountRange(int k, int* minimum, int* maximum) const;
+    CAbacusInput* GetAmountInput(int k) const { return k >= 0 && k < kAmountInputCount ? m_inputs[k] : nullptr; }
 
     int32_t m_mode = kModeSettings;
     int32_t m_force = -1;
@@ -135,10 +149,17 @@ public:
     NewCorpsResult m_result;
     int32_t m_confirmed = 0;
     CQorvuStrNarButton* m_ownButtons[kOwnButtonCount] = {};
+    CQorvuStrNarButton* m_chooseOnList = nullptr;
     CParamView2* m_rows[kCorpsRowCount] = {};
     CSliderView* m_goldSlider = nullptr;
     CSliderView* m_foodSlider = nullptr;
     CImageSprite m_portrait;
+    CImageSprite m_hint;
+    CParamView2* m_inputLabels[kAmountInputCount] = {};
+    CAbacusInput* m_inputs[kAmountInputCount] = {};
+    // The edited corps' figures as the corps list shows them.
+    static constexpr int kFigureRowCount = 8;
+    CParamView2* m_figureRows[kFigureRowCount] = {};
     int32_t m_shownFace = -2;
     bool m_updatingSliders = false;
 

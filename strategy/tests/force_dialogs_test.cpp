@@ -282,9 +282,32 @@ TEST_F(RankDialogTest, TheIndividualAppointmentPicksARankThenItsHolder)
         best = best < 0 ? static_cast<CPerson*>(o)->GetId() : best;
     }
     EXPECT_EQ(GetPerson(best)->GetRankIndex(), 1);
+}
+
+TEST_F(RankDialogTest, TheDismissalDialogChoosesSeveralFacesOrThemAllFromTheList)
+{
+    const int32_t holders[] = {3, 0};
+    auto kainin = std::make_unique<CKanshakuKaininDialog>();
+    kainin->SetCandidates(holders, 2);
+    ASSERT_EQ(kainin->GetCandidateCount(), 2);
     s_marks = {};
-    dialog->Dismiss();
-    EXPECT_EQ(dialog->CountHolders(), 2) << "a pick that chose nobody dismisses nobody";
+    kainin->PickFromList();
+    EXPECT_EQ(s_lastType, kCommandPickOfficers);
+    EXPECT_EQ(kainin->GetChosenCount(), 0) << "a pick that chose nobody dismisses nobody";
+    kainin->EndOk();
+    EXPECT_EQ(kainin->m_dialogResult, 0) << "nobody chosen: no confirmation";
+    s_marks = {1};
+    kainin->PickFromList();
+    ASSERT_EQ(kainin->GetChosenCount(), 1);
+    EXPECT_EQ(kainin->GetChosen()[0], 0);
+    kainin->Select(0, true); // a click on the first face adds him
+    ASSERT_EQ(kainin->GetChosenCount(), 2);
+    EXPECT_EQ(kainin->GetChosen()[0], 3) << "in the list's order";
+    kainin->Select(1, false);
+    EXPECT_EQ(kainin->GetChosenCount(), 1);
+    kainin->EndOk();
+    EXPECT_EQ(kainin->m_dialogResult, 1);
+    EXPECT_EQ(RunKaininDialog(*kainin, holders, 0, nullptr), 0) << "nobody to dismiss";
 }
 
 TEST_F(ForceDialogsTest, TheOrganisationMovesClickedCitiesIntoTheSelectedCorpsOnly)
@@ -376,6 +399,51 @@ TEST_F(ForceDialogsTest, SettingsAreEditedInPlaceAndTheSplitAlwaysAddsUp)
     ASSERT_EQ(cancelled->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
     cancelled->SetOtherGold(0);
     EXPECT_EQ(GetDistrict(0)->GetGold(), 10'001);
+}
+
+TEST_F(ForceDialogsTest, ANumberInputTakesItsAmountAndItsPartnerTheRest)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    const int total = dialog->m_totalGold;
+    int low = -1;
+    int high = -1;
+    dialog->AmountRange(0, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, total);
+    dialog->EditAmount(0, 3000); // the ruler corps keeps 3,000 gold
+    EXPECT_EQ(dialog->m_rulerGold, 3000);
+    EXPECT_EQ(dialog->m_otherGold, total - 3000);
+    EXPECT_EQ(GetDistrict(1)->GetGold(), total - 3000) << "settings are written at once";
+    dialog->EditAmount(1, total + 50); // beyond the total: held to it
+    EXPECT_EQ(dialog->m_otherGold, total);
+    EXPECT_EQ(dialog->m_rulerGold, 0);
+    dialog->EditAmount(3, 7);
+    EXPECT_EQ(dialog->m_otherFood, 7);
+    EXPECT_EQ(dialog->m_rulerFood, dialog->m_totalFood - 7);
+
+    // A total above the cap leaves neither corps more than it may hold.
+    dialog->m_totalFood = 15'000'000;
+    dialog->AmountRange(2, &low, &high);
+    EXPECT_EQ(low, 5'000'000);
+    EXPECT_EQ(high, 10'000'000);
+    dialog->EditAmount(2, 0);
+    EXPECT_EQ(dialog->m_rulerFood, 5'000'000);
+    EXPECT_EQ(dialog->m_otherFood, 10'000'000);
+}
+
+TEST_F(ForceDialogsTest, TheFigureRowsShowTheEditedCorpsAsTheCorpsListDoes)
+{
+    auto dialog = std::make_unique<CShinsetsuCmdDialog>();
+    ASSERT_EQ(dialog->Prepare(kPlayer, CShinsetsuCmdDialog::kModeSettings), 1);
+    ASSERT_EQ(dialog->GetEditedCorps(), 1); // city 2
+    GetCity(2)->SetCatapults(7);
+    EXPECT_STREQ(CShinsetsuCmdDialog::GetFigureTitle(7), "投石");
+    EXPECT_NE(std::string(dialog->GetFigureText(7)).find('7'), std::string::npos) << dialog->GetFigureText(7);
+    for (int n = 0; n < CShinsetsuCmdDialog::kFigureRowCount; ++n) {
+        EXPECT_STRNE(dialog->GetFigureText(n), "") << "row " << n << " has a column of the corps list";
+    }
+    EXPECT_STREQ(dialog->GetFigureText(8), "");
 }
 
 TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)

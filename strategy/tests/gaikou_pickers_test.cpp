@@ -14,13 +14,17 @@
 #include "ovgl/system.h"
 #include "platform/shell_hooks.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_messages.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/widget/image_button.h"
+#include "info/image_list.h"
 #include "ui/widget/param_view.h"
+#include "world/person_tables.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -31,6 +35,7 @@
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
+#include "world/world_links.h"
 
 namespace {
 
@@ -86,6 +91,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetCommandPickHooks();
         InstallShellHooks(ShellHooks());
         s_script = nullptr;
         ClearWorld(); // later programs' tests expect no world of ours
@@ -245,7 +251,7 @@ TEST_F(GaikouPickersTest, ProposalGoldTermRunsThePickerAndACancelChangesNothing)
     // Offers close while surrender advice is asked for.
     dialog.m_proposal.requestKind = kNegoSurrender;
     EXPECT_EQ(dialog.PickerNarration(12), 10742);
-    EXPECT_EQ(dialog.PickerNarration(8), -1) << "the technology pick is not offered";
+    EXPECT_EQ(dialog.PickerNarration(16), 10742) << "nor a technology";
 }
 
 } // namespace
@@ -282,6 +288,254 @@ TEST_F(GaikouPickersTest, ThePickersOverTheProposalDialogDrawOnTheGeneralArena)
     EXPECT_EQ(dialog.m_proposal.requestValue, 100);
     general->DetachBlock();
     EXPECT_EQ(GetNegotiationAllocator(), ovgl::GetRootAllocator()) << "before the arenas exist";
+}
+
+} // namespace
+
+namespace {
+
+// The list selection the dialog asked for: what it offered and preset, and the line to choose.
+struct ListPick {
+    int32_t typeCode = -1;
+    std::vector<CObject*> objects;
+    std::vector<int32_t> preset;
+    int32_t choose = -1;
+} s_listPick;
+
+int32_t RecordListPick(CView*, int32_t, int32_t typeCode, CObject* const* objects, const int32_t*,
+                       int32_t* selected, int32_t count, int32_t)
+{
+    s_listPick.typeCode = typeCode;
+    s_listPick.objects.assign(objects, objects + count);
+    s_listPick.preset.assign(selected, selected + count);
+    return s_listPick.choose;
+}
+
+class NegotiationTermsTest : public GaikouPickersTest {
+protected:
+    void SetUp() override
+    {
+        GaikouPickersTest::SetUp();
+        s_listPick = ListPick();
+        GetCommandPickHooks().pick = &RecordListPick;
+        // Technologies 3 and 4: the target is ahead in 3, the source in 4; both may still learn.
+        CForce* source = GetForce(0);
+        CForce* target = GetForce(kTarget);
+        for (CForce* f : {source, target}) {
+            for (int k = 0; k < 22; ++k) {
+                f->SetTechnologyLevel(k, 1);
+                f->SetTechnologyCap(k, 5);
+            }
+        }
+        target->SetTechnologyLevel(3, 3);
+        source->SetTechnologyLevel(4, 3);
+    }
+};
+
+constexpr int kTechRequest = 8;
+constexpr int kTechOffer = 16;
+constexpr int kAttackRequest = 1;
+
+TEST_F(NegotiationTermsTest, TechnologyTermsNeedTheTradeStrategyAndATechnologyToTeach)
+{
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+    EXPECT_EQ(dialog.PickerNarration(kTechRequest), 10726) << "the trade strategy is not active";
+    EXPECT_EQ(dialog.PickerNarration(kTechOffer), 10726);
+    GetForce(0)->SetActiveHisaku(7, 12, false);
+    ASSERT_TRUE(dialog.IsTermOpen(kTechRequest));
+    ASSERT_TRUE(dialog.IsTermOpen(kTechOffer));
+
+    int32_t taught[40] = {};
+    ASSERT_EQ(dialog.CollectTermTechnologies(true, taught), 1);
+    EXPECT_EQ(taught[0], 3) << "the target teaches where it is ahead";
+    ASSERT_EQ(dialog.CollectTermTechnologies(false, taught), 1);
+    EXPECT_EQ(taught[0], 4);
+
+    // Picked from the technology list; a second pick presets the term's own.
+    s_listPick.choose = 0;
+    EXPECT_TRUE(dialog.ChooseTerm(kTechRequest));
+    EXPECT_EQ(s_listPick.typeCode, kCommandPickTechnologies);
+    ASSERT_EQ(s_listPick.objects.size(), 1u);
+    EXPECT_EQ(s_listPick.objects[0], GetTechnologyTable()->GetTechnology(3));
+    EXPECT_EQ(s_listPick.preset[0], 0);
+    EXPECT_EQ(dialog.m_proposal.requestKind, kNegoTechnique);
+    EXPECT_EQ(dialog.m_proposal.requestValue, 3);
+    s_listPick.choose = -1; // cancelled: nothing changes
+    EXPECT_FALSE(dialog.ChooseTerm(kTechRequest));
+    EXPECT_EQ(s_listPick.preset[0], 1) << "the requested technology preselected";
+    EXPECT_EQ(dialog.m_proposal.requestValue, 3);
+    s_listPick.choose = 0;
+    EXPECT_TRUE(dialog.ChooseTerm(kTechOffer));
+    EXPECT_EQ(dialog.m_proposal.offerKind, kNegoTechnique);
+    EXPECT_EQ(dialog.m_proposal.offerValue, 4);
+    EXPECT_EQ(dialog.ConfirmRefusal(), 0) << "two technologies may change hands";
+
+    CCommandMessage asked(10708);
+    asked.Text(0, GetTechnologyTable()->GetTechnology(3)->GetName());
+    EXPECT_EQ(std::string(dialog.MakeTermText(false)), asked.GetText());
+
+    // Nothing left to teach either way.
+    GetForce(0)->SetTechnologyLevel(3, 3);
+    GetForce(kTarget)->SetTechnologyLevel(4, 3);
+    EXPECT_EQ(dialog.PickerNarration(kTechRequest), 10722);
+    EXPECT_EQ(dialog.PickerNarration(kTechOffer), 10748);
+}
+
+TEST_F(NegotiationTermsTest, AnAttackRequestNeedsAnAllyACityNextToBothAndNoRequestOfTheirsRunning)
+{
+    // City 4 (force 2) borders the source's city 2 and the target's city 3.
+    FixtureLink(2, 4);
+    RebuildWorldLinks();
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+    EXPECT_EQ(dialog.PickerNarration(kAttackRequest), 10730) << "not allied";
+    GetForce(0)->SetAllianceMonths(kTarget, 12);
+    GetForce(kTarget)->SetAllianceMonths(0, 12);
+
+    int32_t cities[40] = {};
+    ASSERT_EQ(CollectRequestCities(0, kTarget, cities), 1);
+    EXPECT_EQ(cities[0], 4);
+    GetForce(0)->SetRequestTarget(4);
+    GetForce(0)->SetRequestMonths(3);
+    EXPECT_EQ(CollectRequestCities(0, kTarget, cities), 0) << "the city of our own running request";
+    EXPECT_EQ(dialog.PickerNarration(kAttackRequest), 10731);
+    GetForce(0)->SetRequestMonths(0);
+
+    GetForce(kTarget)->SetRequestAddressee(0);
+    GetForce(kTarget)->SetRequestMonths(2);
+    EXPECT_EQ(dialog.PickerNarration(kAttackRequest), 10732) << "their request to us is running";
+    GetForce(kTarget)->SetRequestMonths(0);
+    ASSERT_TRUE(dialog.IsTermOpen(kAttackRequest));
+
+    s_listPick.choose = 0;
+    EXPECT_TRUE(dialog.ChooseTerm(kAttackRequest));
+    EXPECT_EQ(s_listPick.typeCode, kCommandPickCities);
+    EXPECT_EQ(dialog.m_proposal.requestKind, kNegoAttackRequest);
+    EXPECT_EQ(dialog.m_proposal.requestValue, 4);
+    s_listPick.choose = -1;
+    EXPECT_FALSE(dialog.ChooseTerm(kAttackRequest)) << "cancelled";
+    EXPECT_EQ(s_listPick.preset[0], 0) << "the city pick starts with nothing chosen";
+    EXPECT_EQ(dialog.m_proposal.requestValue, 4);
+    CCommandMessage asked(10712);
+    asked.City(0, 4);
+    EXPECT_EQ(std::string(dialog.MakeTermText(false)), asked.GetText());
+}
+
+TEST_F(NegotiationTermsTest, TheCaptivePickerChoosesFromTheFacesOfItsList)
+{
+    // Persons 1 and 3 (force 0) held in the target's city 3.
+    for (int person : {1, 3}) {
+        GetPerson(person)->SetStatusField(kStatusCaptive);
+        GetPerson(person)->SetLocation(3);
+    }
+    RebuildWorldLinks();
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+    constexpr int kCaptiveRequest = 5;
+    ASSERT_TRUE(dialog.IsTermOpen(kCaptiveRequest));
+    int listed = 0;
+    int chosen = -1;
+    s_script = [&](CStrategyBaseCmdDialog2* picker) {
+        auto* captives = dynamic_cast<CGaikouListPickDialog*>(picker);
+        ASSERT_NE(captives, nullptr);
+        CImageListCtrl* list = captives->GetList();
+        ASSERT_NE(list, nullptr) << "the captives as a picture list";
+        listed = list->m_itemCount;
+        // A click on the card of the second captive: the list selects it, the picker takes it.
+        for (int i = 0; i < list->m_buttonCount; ++i) {
+            CImageListBtn* button = list->GetButton(i);
+            if (button != nullptr && list->ItemOfButton(i) == 1) {
+                ViewEvent click{};
+                click.code = kEventClick;
+                click.id = button->m_id;
+                button->OnEvent(click);   // the card turns its item on
+                captives->OnEvent(click); // and the dialog hears of the click
+                break;
+            }
+        }
+        chosen = captives->CanConfirm() ? 1 : 0;
+        captives->EndOk();
+    };
+    EXPECT_TRUE(dialog.ChooseTerm(kCaptiveRequest));
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(chosen, 1) << "the card's click chose its captive";
+    EXPECT_EQ(dialog.m_proposal.requestKind, kNegoCaptive);
+    EXPECT_TRUE(dialog.m_proposal.requestValue == 1 || dialog.m_proposal.requestValue == 3);
+}
+
+TEST_F(NegotiationTermsTest, TheAnswersContentsShowWhatThePlayersForceWouldHave)
+{
+    GetDistrict(0)->SetGold(900);
+    CGaikouKousyouContentsView view;
+    // Asked for 1,000 gold of 900: never below 0.
+    EXPECT_EQ(view.SetTerm(kNegoGold, 1000, 0, CGaikouKousyouContentsView::kSideGives), 1);
+    EXPECT_STREQ(view.GetLabel(9), "金");
+    EXPECT_STREQ(view.GetText(9), "0");
+    EXPECT_TRUE(view.IsShown(10));
+    EXPECT_FALSE(view.IsShown(0));
+    EXPECT_EQ(view.SetTerm(kNegoGold, 1000, 0, CGaikouKousyouContentsView::kSideGives), 0) << "unchanged: no redraw";
+    view.SetTerm(kNegoFood, 300, 0, CGaikouKousyouContentsView::kSideReceives);
+    EXPECT_STREQ(view.GetLabel(10), "兵糧収入");
+    EXPECT_EQ(std::string(view.GetText(9)), std::to_string(std::min(GetDistrict(0)->GetFood() + 300, 10'000'000)));
+
+    CPerson* captive = GetPerson(31);
+    view.SetTerm(kNegoCaptive, 31, 0, CGaikouKousyouContentsView::kSideReceives);
+    EXPECT_EQ(view.GetPictureId(), captive->GetFaceId());
+    EXPECT_EQ(std::string(view.GetText(2)), std::to_string(captive->GetIntelligence()));
+    EXPECT_EQ(std::string(view.GetText(5)), std::to_string(captive->GetAge()));
+    EXPECT_FALSE(view.IsShown(9));
+
+    view.SetTerm(kNegoTechnique, 3, 0, CGaikouKousyouContentsView::kSideReceives);
+    EXPECT_STREQ(view.GetText(9), GetTechnologyTable()->GetTechnology(3)->GetName());
+    view.SetTerm(kNegoAlliance, 0, 0, CGaikouKousyouContentsView::kSideGives);
+    for (int n = 0; n < CGaikouKousyouContentsView::kViewCount; ++n) {
+        EXPECT_FALSE(view.IsShown(n)) << "an alliance has no contents";
+    }
+}
+
+TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
+{
+    CGaikouKousyouCmdDialog dialog;
+    dialog.SetState(kTarget, GetPerson(kEnvoy), 3, NegotiationProposal());
+    GetPerson(kEnvoy)->SetSkill(0, 9);
+    EXPECT_FALSE(dialog.IsPlateLit(6));
+    EXPECT_FALSE(dialog.IsPlateLit(7));
+    GetPerson(kEnvoy)->SetSkill(1, 9);
+    GetForce(kTarget)->SetAllianceMonths(0, 6);
+    EXPECT_TRUE(dialog.IsPlateLit(6));
+    EXPECT_TRUE(dialog.IsPlateLit(7));
+    EXPECT_STREQ(dialog.GetPlateText(7), "同盟");
+    EXPECT_STREQ(dialog.GetPlateText(0), GetForce(kTarget)->GetRulerFullName());
+    EXPECT_STREQ(dialog.GetPlateText(1), GetPerson(kEnvoy)->GetFullName());
+
+    // The information button lists both forces, the player's chosen.
+    dialog.ShowForcesInfo();
+    EXPECT_EQ(s_listPick.typeCode, kPickTypeForces);
+    ASSERT_EQ(s_listPick.objects.size(), 2u);
+    EXPECT_EQ(s_listPick.objects[0], GetForce(0));
+    EXPECT_EQ(s_listPick.objects[1], GetForce(kTarget));
+    EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{1, 0}));
+}
+
+TEST_F(NegotiationTermsTest, TheBackgroundShowsTheRulersHallAndGoesWithTheNegotiation)
+{
+    CPerson* ruler = GetPerson(GetForce(kTarget)->GetRulerId());
+    ruler->SetRankField(0);
+    EXPECT_EQ(NegotiationBackgroundPicture(ruler), NegotiationBackground::kPlainRulerPicture);
+    ruler->SetRankField(5);
+    EXPECT_EQ(NegotiationBackgroundPicture(ruler), NegotiationBackground::kRankedRulerPicture);
+    {
+        NegotiationBackground background;
+        ASSERT_EQ(background.Show(NegotiationBackground::kRankedRulerPicture), 1);
+        EXPECT_TRUE(background.IsShown());
+        EXPECT_EQ(background.GetPicture(), NegotiationBackground::kRankedRulerPicture);
+        background.Show(NegotiationBackground::kPlainRulerPicture); // one picture at a time
+        EXPECT_EQ(background.GetPicture(), NegotiationBackground::kPlainRulerPicture);
+        background.Hide();
+        EXPECT_FALSE(background.IsShown());
+        background.Show(NegotiationBackground::kPlainRulerPicture);
+    } // and gone with its negotiation
 }
 
 } // namespace

@@ -339,6 +339,8 @@ TEST_F(MiddleMapDialogTest, AStrategysAreaShowsItsNameAndItsColours)
         named = dialog->GetHeading() != nullptr && dialog->GetRow(42) != nullptr;
         EXPECT_EQ(dialog->GetRow(0), nullptr);
         fill = dialog->GetMap().GetCityFillTint(3);
+        EXPECT_NE(dialog->GetCard().IsVisible(), 0) << "the strategy's card beside its area";
+        EXPECT_EQ(dialog->GetCardHisaku(), 0);
         EXPECT_TRUE(OkEnabled(dialog)) << "minimum and maximum 0: nothing to pick";
         dialog->EndOk();
     };
@@ -356,6 +358,7 @@ TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesRea
     bool citiesTab = false;
     bool forcesTab = false;
     bool legendFollows = false;
+    bool cardShown = false;
     std::string months;
     std::string name;
     uint32_t base3 = 0;
@@ -364,7 +367,7 @@ TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesRea
         citiesTab = dialog->GetOverviewTab() == 0 && dialog->GetRow(51) != nullptr && dialog->GetRow(62) == nullptr &&
                     dialog->GetTab(0) != nullptr && dialog->GetTab(1) != nullptr;
         EXPECT_EQ(dialog->GetSwitchButton(), nullptr) << "the overview has tabs instead";
-        const bool hiddenOnCities = dialog->GetLegend().IsVisible() == 0;
+        const bool hiddenOnCities = dialog->GetLegend().IsVisible() == 0 && dialog->GetCard().IsVisible() == 0;
         ClickId(dialog, kMapForcesTabId);
         forcesTab = dialog->GetOverviewTab() == 1 && dialog->GetRow(62) != nullptr && dialog->GetRow(51) == nullptr;
         legendFollows = hiddenOnCities && dialog->GetLegend().IsVisible() != 0;
@@ -374,8 +377,11 @@ TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesRea
         name = dialog->GetPanel().rows[64].value;
         months = dialog->GetPanel().rows[65].value;
         EXPECT_EQ(GetRegionMapShownHisaku(), 3);
+        cardShown = dialog->GetCard().GetOwnSurface() != nullptr && dialog->GetCard().IsVisible() != 0 &&
+                    dialog->GetCardHisaku() == 3;
         ClickId(dialog, kMapCitiesTabId);
         EXPECT_EQ(dialog->GetOverviewTab(), 0);
+        EXPECT_EQ(dialog->GetCard().IsVisible(), 0) << "the card goes with the legend";
         EXPECT_NE(dialog->GetRow(51), nullptr);
         dialog->EndCancel();
     };
@@ -394,6 +400,7 @@ TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesRea
     EXPECT_TRUE(citiesTab);
     EXPECT_TRUE(forcesTab);
     EXPECT_TRUE(legendFollows) << "the effect legend shows on the forces tab only";
+    EXPECT_TRUE(cardShown) << "the card of the strategy of the city's force";
     EXPECT_EQ(name, "離間策");
     EXPECT_EQ(months, "4");
     EXPECT_EQ(base3, kOverviewReachedTint) << "a city of a force running a strategy";

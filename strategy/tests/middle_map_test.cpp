@@ -16,7 +16,6 @@
 #include "frontend/startup/pick_state.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/main_panels.h"
-#include "strategy/screen/middle_map_overview.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -325,26 +324,6 @@ TEST_F(MiddleMapTest, StrategiesPageEnablesTheCitiesSomeStrategyReaches)
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ((m_map.GetCityButton(c)->m_flags & ViewFlags::kEnabled) != 0, c < 5) << c;
     }
-}
-
-TEST_F(MiddleMapTest, OverviewOpensOnTheStrategiesPageAndClosesOnTheRightButton)
-{
-    CMiddleMapOverview overview;
-    ASSERT_EQ(overview.Open(ovgl::GetRootAllocator()), 1);
-    EXPECT_EQ(m_display->GetInputRoot(), &overview);
-    EXPECT_EQ(overview.m_map.m_page, 0);
-    // A click beside the cities turns the page; a city click picks the single city on page 0.
-    ViewEvent edge;
-    edge.code = kEventClick;
-    edge.id = overview.m_id;
-    overview.OnEvent(edge);
-    EXPECT_EQ(overview.m_map.m_page, 1);
-    overview.OnEvent(edge);
-    EXPECT_EQ(overview.m_map.m_page, 0);
-    overview.Close();
-    EXPECT_EQ(overview.m_map.GetCityButton(0), nullptr);
-    EXPECT_EQ(m_display->FindViewTimer(&overview.m_map, kRegionMapPagedTimerId), nullptr);
-    EXPECT_FALSE(IsImageSetLoaded(kRegionMapImageSet));
 }
 
 // Organisation: slot 0 is corps 0 (cities 0 and 1, head 0) being edited, slot 1 is corps 1 with its

@@ -1,6 +1,7 @@
 #include "tools/qvdata/pictures.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include "event/ev_map_view.h"
@@ -172,12 +173,11 @@ struct RawPictureLayout {
     uint32_t top, bottom; // vertical gradient, 0xAARRGGBB
 };
 
-// Fictional backdrops: dusk over a plain, a night sky, a tall parchment, two bands of a town wall,
-// the title's two skies and the plain backdrop of the start-up pages.
+// Fictional backdrops: dusk over a plain, a night sky, two bands of a town wall, the title's two
+// skies and the plain backdrop of the start-up pages.
 constexpr RawPictureLayout kRawPictures[] = {
     {300, 1920, 968, 0xFF2A3550, 0xFF6B5A3A},
     {301, 1920, 968, 0xFF101828, 0xFF30283A},
-    {302, 1920, 1440, 0xFF6E6048, 0xFFB8A47C},
     {1085, 4, 128, 0xFF5A6470, 0xFF8A8678},
     // The title: a tall sky over the plain, and the start menu's dawn backdrop that rises into place.
     {359, 1920, 1924, 0xFF0C1430, 0xFF8A6A40},
@@ -185,6 +185,44 @@ constexpr RawPictureLayout kRawPictures[] = {
     {498, 1920, 1200, 0xFF202C40, 0xFF5A4A30},
     {1086, 4, 128, 0xFF8A8678, 0xFF4A4236},
 };
+
+struct HallLook {
+    uint32_t wallTop, wallBottom, pillar, floor, trim;
+};
+
+// A hall 1920 x 1440 seen from its door: the back wall, a row of pillars, the dais with its
+// screen in the middle, the floor boards running toward the viewer.
+std::vector<uint8_t> MakeNegotiationHall(const HallLook& look)
+{
+    constexpr int kW = 1920;
+    constexpr int kH = 1440;
+    constexpr int kFloorTop = 1000;
+    std::vector<uint8_t> bytes(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        uint8_t* row = bytes.data() + size_t(y) * kW * 4;
+        for (int x = 0; x < kW; ++x) {
+            uint32_t c = Lerp(look.wallTop, look.wallBottom, std::min(y, kFloorTop), kFloorTop);
+            if (y >= kFloorTop) {
+                c = Lerp(look.floor, look.wallBottom, y - kFloorTop, kH - kFloorTop);
+                if ((y - kFloorTop) % 56 < 3) {
+                    c = Lerp(c, 0xFF000000u, 1, 4); // the gaps between the boards
+                }
+            } else if (y > 120 && y < 150) {
+                c = look.trim; // the lintel
+            } else if (x % 320 >= 40 && x % 320 < 100) {
+                c = Lerp(look.pillar, look.wallTop, std::abs(x % 320 - 70), 60); // a round pillar
+            } else if (x > 700 && x < 1220 && y > 420 && y < 900) {
+                // The folding screen behind the dais, its panels edged in the trim colour.
+                c = (x - 700) % 104 < 6 || y < 432 || y > 888 ? look.trim : Lerp(look.wallBottom, look.trim, 1, 3);
+            }
+            if (y >= 900 && y < kFloorTop && x > 560 && x < 1360) {
+                c = Lerp(look.pillar, look.floor, y - 900, 100); // the dais
+            }
+            host::WriteLE32(row + x * 4, c);
+        }
+    }
+    return bytes;
+}
 
 std::vector<uint8_t> MakeRawGradient(const RawPictureLayout& layout)
 {
@@ -618,6 +656,9 @@ void MakeRawPictureResources(std::map<int, std::vector<uint8_t>>& stored)
         stored[layout.id] = MakeRawGradient(layout);
     }
     stored[kEventMapResourceId] = MakeEventMapPicture();
+    // The negotiation's halls: a ranked ruler's great hall (302) and a plain audience room (303).
+    stored[302] = MakeNegotiationHall(HallLook{0xFF3A1E18, 0xFF7A4A30, 0xFF9A2A20, 0xFF5A3A22, 0xFFD0A040});
+    stored[303] = MakeNegotiationHall(HallLook{0xFF2E2A22, 0xFF6A5A40, 0xFF6A4A2A, 0xFF4A3A26, 0xFFB0A080});
 }
 
 } // namespace qvtool

@@ -588,6 +588,27 @@ int CollectResearchableTechniqueKinds(int* out, int force)
     return n;
 }
 
+int CollectRequestCities(int source, int target, int* out)
+{
+    const CForce* s = ValidForce(source);
+    if (s == nullptr || ValidForce(target) == nullptr || out == nullptr) {
+        return 0;
+    }
+    const int running = s->GetRequestMonths() > 0 ? s->GetRequestTarget() : -1;
+    int n = 0;
+    for (int c = 0; c < kCityCount && n < 40; ++c) {
+        const CCity* city = GetCity(c);
+        if (city == nullptr || city->GetDistrict() == nullptr || c == running) {
+            continue;
+        }
+        const int owner = city->GetForceIndex();
+        if (owner != source && owner != target && city->IsNeighborOfForce(source) && city->IsNeighborOfForce(target)) {
+            out[n++] = c;
+        }
+    }
+    return n;
+}
+
 int CollectCommonAttackTargets(int a, int b, int* out)
 {
     std::array<int, kCityCount> ta{};

@@ -53,6 +53,9 @@ int CollectGiftableItems(int giver, int* out);
 int CollectTeachableTechniqueKinds(int receiver, int giver, int* out);
 int CollectGiftableHisaku(int receiver, int giver, int* out);
 int CanRequestAttackSupport(int asked, int* reason, int requester, int city);
+// The cities an attack may be asked on: owned, next to both forces (neither's own), other than the
+// target of the source's own running request. At most 40.
+int CollectRequestCities(int source, int target, int* out);
 int CollectDevelopableHisakuOfForce(int force, int* out);
 int CollectResearchableTechniqueKinds(int* out, int force);
 int CollectCommonAttackTargets(int a, int b, int* out);

@@ -93,6 +93,25 @@ TEST_F(WorldSourcesTest, DefaultWorldHasFortyCitiesForcesAndSeveralHundredPerson
     EXPECT_EQ(s_world.balance.rows.size(), 518u);
 }
 
+// Every facility kind can be built: one series of five levels each, and the computer's talent
+// search builds design 30 as its talent office (kind 6).
+TEST_F(WorldSourcesTest, EveryFacilityKindHasItsSeriesOfDesigns)
+{
+    const CSourceTable& t = s_world.designs;
+    std::map<int64_t, int> levels;
+    int64_t kindOf30 = -1;
+    for (const SourceRow& row : t.rows) {
+        ++levels[t.Int(row, "kind")];
+        if (t.Int(row, "id") == 30) {
+            kindOf30 = t.Int(row, "kind");
+        }
+    }
+    for (int kind = 0; kind <= 7; ++kind) {
+        EXPECT_EQ(levels[kind], 5) << "kind " << kind;
+    }
+    EXPECT_EQ(kindOf30, 6);
+}
+
 TEST_F(WorldSourcesTest, ScenarioChunksHaveTheSizesTheWorldReads)
 {
     const auto chunks = MakeScenarioChunks(s_world, 0);
