@@ -158,3 +158,10 @@ int GetOnlineRankingCount()
     CGameData* data = GetGameData();
     return data != nullptr ? static_cast<CNetRankingElement&>(*data).GetCount() : 0;
 }
+
+void SetOnlineGameSeed(int seed)
+{
+    if (GetGameData() != nullptr) {
+        SetGameRandomSeed(seed);
+    }
+}
