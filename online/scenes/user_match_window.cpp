@@ -704,9 +704,12 @@ int COnlineBtlMatchingUI::ProbeOwnAddress(const OvolNetAddress& server, uint16_t
         return 0;
     }
     std::memcpy(m_report.bytes + kReportOwnPortBeforeProbe, &self.publicPort, 2);
-    if (PollConnect() != 0) {
-        return 0;
-    }
+    // The datagram object takes sends once its worker has started.
+    do {
+        if (PollConnect() != 0) {
+            return 0;
+        }
+    } while (!ovolNetIsConnected(m_datagram));
     const uint32_t nonce = DrawNonce();
     uint8_t probe[kProbeBytes] = {kProbeTag};
     host::WriteLE32(probe + 8, nonce);

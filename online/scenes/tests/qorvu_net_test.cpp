@@ -564,6 +564,13 @@ class UserMatchServiceTest : public OnlineDriverServiceTest {
 protected:
     void SetUp() override
     {
+        // Which program runs which test: the other player only runs the guest's.
+        const bool guestTest = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "Guest";
+        if (guestTest != (std::getenv(kGuestRole) != nullptr)) {
+            m_skipped = true;
+            GTEST_SKIP() << (guestTest ? "run by the user-match test as the other player"
+                                       : "the guest runs its own test");
+        }
         OnlineDriverServiceTest::SetUp();
         // The match's limits (ms), its resend interval, two attempts and the reserve troops.
         const int params[][2] = {{412, 20000}, {413, 200},   {414, 5000}, {415, 40000}, {416, 10000}, {417, 10000},
@@ -572,6 +579,7 @@ protected:
             SetParam(p[0], p[1]);
         }
         ShellHooks shell = GetShellHooks();
+        shell.onlineManagerExists = [] { return true; };
         shell.isOnlineNetworkStarted = &IsOnlineNetworkStarted;
         shell.onlineManagerUpdate = &UpdateOnlineManager;
         InstallShellHooks(shell);
@@ -582,6 +590,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_skipped) {
+            return;
+        }
         GetUserMatchBattleHooks() = UserMatchBattleHooks();
         ResetOnlineManager();
         P2PSetLocalUdpPort(kP2PUdpPort);
@@ -613,13 +624,11 @@ protected:
     static constexpr int kOnlineArena = 13;
     std::vector<uint8_t> m_block;
     int m_matchPid = 0;
+    bool m_skipped = false;
 };
 
 TEST_F(UserMatchServiceTest, TwoProgramsAreMatchedConnectExchangeOverTheMatchSocketAndComeBackHome)
 {
-    if (std::getenv(kGuestRole) != nullptr) {
-        GTEST_SKIP() << "the guest runs its own test";
-    }
     StartService();
     const int matchPort = StartMatchServer();
     ASSERT_GT(matchPort, 0);
@@ -678,11 +687,7 @@ TEST_F(UserMatchServiceTest, TwoProgramsAreMatchedConnectExchangeOverTheMatchSoc
 // The second player of the test above.
 TEST_F(UserMatchServiceTest, Guest)
 {
-    const char* role = std::getenv(kGuestRole);
-    if (role == nullptr) {
-        GTEST_SKIP() << "run by the user-match test as the other player";
-    }
-    const std::string text = role;
+    const std::string text = std::getenv(kGuestRole);
     const size_t a = text.find(':'), b = text.find(':', a + 1);
     ASSERT_NE(b, std::string::npos);
     PointAt(std::atoi(text.substr(0, a).c_str()));
