@@ -29,7 +29,7 @@ def frame(src_port_id, dst_port_id, payload):
     return HEADER.pack(2, 8, 0, 0, src_port_id, dst_port_id) + payload
 
 
-def serve(sock, log):
+def serve(sock, log, noise=False):
     registered = {}  # token -> {host flag: (source, reply port id, nonce, own address bytes)}
     while True:
         data, source = sock.recvfrom(65536)
@@ -47,6 +47,11 @@ def serve(sock, log):
         observed_port = struct.pack(">H", source[1])
         if len(body) == 16 and body[0] == PROBE:
             reply = body[8:12] + observed_ip + observed_port + bytes(6)
+            if noise:
+                # Tests: a stale answer (another nonce) and one of the wrong size come first.
+                stale = bytes([body[8] ^ 0x55]) + reply[1:]
+                sock.sendto(frame(0, src_port_id, wrap(stale)), source)
+                sock.sendto(frame(0, src_port_id, wrap(reply + b"\0")), source)
             sock.sendto(frame(0, src_port_id, wrap(reply)), source)
             log("probe from %s:%d" % source)
         elif len(body) == 60 and body[0] == REGISTER and body[1] in (0, 1):
@@ -70,6 +75,7 @@ def main():
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--port-file")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--noise", action="store_true", help="tests: wrong answers before each probe's answer")
     args = ap.parse_args()
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind((args.host, args.port))
@@ -81,7 +87,7 @@ def main():
     log = (lambda text: print(time.strftime("%H:%M:%S"), text, file=sys.stderr, flush=True)) if args.verbose \
         else (lambda text: None)
     try:
-        serve(sock, log)
+        serve(sock, log, args.noise)
     except KeyboardInterrupt:
         pass
 

@@ -34,7 +34,9 @@
 #include "platform/shell_hooks.h"
 #include "platform/startup.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/yes_no_window.h"
 #include "world/adjust_param.h"
 
 namespace fs = std::filesystem;
@@ -612,7 +614,7 @@ protected:
     {
         std::string script = std::string(QV_SOURCE_DIR) + "/tools/refservice/match_server.py";
         std::string portFile = m_dir + "/match.port";
-        const char* argv[] = {"python3", script.c_str(), "--port-file", portFile.c_str(), nullptr};
+        const char* argv[] = {"python3", script.c_str(), "--port-file", portFile.c_str(), "--noise", nullptr};
         m_matchPid = host::StartProcess(argv);
         int port = 0;
         for (int i = 0; i < 1000 && port == 0; ++i) {
@@ -702,6 +704,40 @@ TEST_F(UserMatchServiceTest, Guest)
     OnlineBattleResult result;
     EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result), kEnterAfterUserMatch);
     EXPECT_EQ(ShownIds(), std::vector<int>{}) << "no message but the connected one";
+}
+
+// The player presses the notice window's button while the service looks for an opponent.
+int s_presentsBeforeCancel = 0;
+void PressTheNoticeButton(host::WindowHandle)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* notice = display != nullptr ? dynamic_cast<CNoticeWindow*>(display->GetInputRoot()) : nullptr;
+    if (notice != nullptr && notice->IsVisible() && --s_presentsBeforeCancel == 0) {
+        notice->m_accepted = 1; // as its button's click does
+        SetModalResult(1);
+    }
+}
+
+TEST_F(UserMatchServiceTest, ACancelWhileTheServiceLooksForAnOpponentEndsTheMatchMakingWithItsMessage)
+{
+    StartService();
+    const int matchPort = StartMatchServer();
+    ASSERT_GT(matchPort, 0);
+    PointAtMatchServer(matchPort);
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    // Nobody else asks: the window polls the service until the player gives up.
+    s_presentsBeforeCancel = 200;
+    host::headless::SetPresentObserver(&PressTheNoticeButton);
+    OnlineBattleResult result;
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    host::headless::SetPresentObserver(nullptr);
+    EXPECT_EQ(s_presentsBeforeCancel, 0) << "the notice window was up while the service was asked";
+    EXPECT_EQ(mode, kEnterAfterOtherMatch);
+    EXPECT_EQ(ShownIds(), std::vector<int>{6292}) << "the cancel's message, not the failure's";
+    EXPECT_FALSE(IsOnlineNetworkStarted());
 }
 
 TEST_F(UserMatchServiceTest, NoAttemptWithoutMatchMakingAttemptsShowsTheFailure)
