@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "world/game_data.h"
 
 namespace {
@@ -164,4 +165,10 @@ void SetOnlineGameSeed(int seed)
     if (GetGameData() != nullptr) {
         SetGameRandomSeed(seed);
     }
+}
+
+uint32_t GetOwnNetUserId()
+{
+    const uint8_t* user = GetNetUserBytes();
+    return user != nullptr ? host::ReadLE32(user + kUserIdOffset) : 0;
 }

@@ -24,7 +24,6 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
-#include "platform/resources/frame_picture.h"
 #include "platform/text_format.h"
 #include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
@@ -40,6 +39,9 @@ namespace {
 
 constexpr int kWindowArena = 7;
 constexpr int kBackdropPicture = 498;
+constexpr Size kBackdropSize{1920, 1200};
+// Where a notice goes beside the message window.
+constexpr int32_t kNoticeOffsetX = 306, kNoticeOffsetY = 146;
 constexpr int kNoticeButtonGroup = 921;
 constexpr uint32_t kConnectAnimePriority = 0x100000;
 constexpr int kMsgConnected = 6133, kMsgSearching = 6131, kMsgFailed = 6122, kMsgCancelled = 6292;
@@ -54,7 +56,7 @@ constexpr int kPhaseCount = 6;
 constexpr int kMatchTokenOffset = 160, kMatchNameOffset = 240, kMatchNameBytes = 127;
 constexpr int kMatchHostOffset = 369, kMatchStageOffset = 370, kMatchOpponentOffset = 388;
 constexpr int kMatchOwnCards = 408, kMatchOwnLevels = 420, kMatchOtherCards = 448, kMatchOtherLevels = 460;
-constexpr int kUserIdOffset = 160, kUserNameOffset = 0;
+constexpr int kUserNameOffset = 0;
 constexpr int kSideNameChars = 20;
 constexpr int kCardLimit = 1000;
 constexpr int kFirstMatchMap = 45;
@@ -127,8 +129,7 @@ const uint8_t* OwnUserRecord()
 
 uint32_t OwnUserId()
 {
-    const uint8_t* user = OwnUserRecord();
-    return user != nullptr ? host::ReadLE32(user + kUserIdOffset) : 0;
+    return GetOwnNetUserId();
 }
 
 const uint8_t* MatchBlock()
@@ -370,9 +371,7 @@ void COnlineBtlMatchingUI::Open()
         m_notice->m_buttonImageGroup = kNoticeButtonGroup;
         m_notice->m_enterAccepts = 0;
         const FieldPoint at = messages->GetAbsolutePosition();
-        const Rect mr = messages->GetRect();
-        // Beside the message window, on its right.
-        m_notice->Create(PopupPosition{at.x + mr.w, at.y}, nullptr);
+        m_notice->Create(PopupPosition{at.x + kNoticeOffsetX, at.y + kNoticeOffsetY}, nullptr);
         m_notice->SetVisible(0);
     }
     if (s_anime.show != nullptr) {
@@ -392,13 +391,12 @@ void COnlineBtlMatchingUI::Open()
     }
     if (m_backdrop != nullptr) {
         m_backdrop->FillRect(Rect{0, 0, w, h}, 0, 0);
-        CQorvuSurface* picture = nullptr;
-        if (LoadPictureResource(kBackdropPicture, &picture, m_allocator) != 0 && picture != nullptr) {
-            const Rect source{0, 0, picture->Width(), picture->Height()};
-            BlitRectAlpha(Rect{(w - source.w) / 2, (h - source.h) / 2, source.w, source.h}, source, m_backdrop, picture,
-                          255, BlitFilter::None, BlitOp::Copy);
-            ReleasePicture(&picture);
-        }
+        // The backdrop picture's centre, centred on a larger screen.
+        const int32_t pw = std::min(w, kBackdropSize.w), ph = std::min(h, kBackdropSize.h);
+        const Rect source{(kBackdropSize.w - pw) / 2, (kBackdropSize.h - ph) / 2, pw, ph};
+        CQorvuSurface* holder = m_backdrop;
+        LoadRawPictureResource(kBackdropPicture, &holder, m_allocator, kBackdropSize, source,
+                               Rect{(w - pw) / 2, (h - ph) / 2, pw, ph});
         if (m_sprite != nullptr) {
             m_sprite->m_desc.source = m_backdrop;
             SetSpriteSourceRect(Rect{0, 0, w, h});
@@ -501,7 +499,11 @@ int COnlineBtlMatchingUI::MatchFlow()
         return 0;
     }
     ShowPassingMessage(kMsgSearching, 0);
+    // Beside the message window, now that it shows a message and has its place.
     if (m_notice != nullptr) {
+        const FieldPoint at = GetMessageWindow()->GetAbsolutePosition();
+        const Rect r = m_notice->GetRect();
+        m_notice->Place(Rect{at.x + kNoticeOffsetX, at.y + kNoticeOffsetY, r.w, r.h});
         m_notice->SetVisible(1);
     }
     const int attempts = GetAdjustParamValue(kParamAttempts);
@@ -713,7 +715,25 @@ int COnlineBtlMatchingUI::ProbeOwnAddress(const OvolNetAddress& server, uint16_t
     const uint32_t nonce = DrawNonce();
     uint8_t probe[kProbeBytes] = {kProbeTag};
     host::WriteLE32(probe + 8, nonce);
-    SendDatagram(m_datagram, probe, sizeof(probe), server, serverPortId);
+    uint8_t reply[kProbeBytes];
+    if (AskMatchServer(probe, sizeof(probe), nonce, server, serverPortId, reply, sizeof(reply)) == 0) {
+        return 0;
+    }
+    m_self = self;
+    std::memcpy(&m_self.publicAddress, reply + 4, 4);
+    std::memcpy(&m_self.publicPort, reply + 8, 2);
+    std::memcpy(m_report.bytes + kReportOwnPublicIp, &m_self.publicAddress, 4);
+    std::memcpy(m_report.bytes + kReportOwnPrivateIp, &m_self.privateAddress, 4);
+    std::memcpy(m_report.bytes + kReportOwnPublicPort, &m_self.publicPort, 2);
+    std::memcpy(m_report.bytes + kReportOwnPrivatePort, &m_self.privatePort, 2);
+    return 1;
+}
+
+int COnlineBtlMatchingUI::AskMatchServer(const uint8_t* packet, uint32_t size, uint32_t nonce,
+                                         const OvolNetAddress& server, uint16_t serverPortId, uint8_t* answer,
+                                         uint32_t answerSize)
+{
+    SendDatagram(m_datagram, packet, size, server, serverPortId);
     uint32_t sentAt = Now();
     for (;;) {
         if (PollConnect() != 0) {
@@ -723,19 +743,13 @@ int COnlineBtlMatchingUI::ProbeOwnAddress(const OvolNetAddress& server, uint16_t
         OvolNetAddress from;
         uint16_t fromPort = 0;
         const int n = ReceiveDatagram(m_datagram, reply, sizeof(reply), &from, &fromPort);
-        // Only the server's answer to this probe counts.
-        if (n == kProbeBytes && host::ReadLE32(reply) == nonce && IsFrom(from, server)) {
-            m_self = self;
-            std::memcpy(&m_self.publicAddress, reply + 4, 4);
-            std::memcpy(&m_self.publicPort, reply + 8, 2);
-            std::memcpy(m_report.bytes + kReportOwnPublicIp, &m_self.publicAddress, 4);
-            std::memcpy(m_report.bytes + kReportOwnPrivateIp, &m_self.privateAddress, 4);
-            std::memcpy(m_report.bytes + kReportOwnPublicPort, &m_self.publicPort, 2);
-            std::memcpy(m_report.bytes + kReportOwnPrivatePort, &m_self.privatePort, 2);
+        // Only the server's answer to this packet counts: its size, its nonce, its address.
+        if (n == int(answerSize) && host::ReadLE32(reply) == nonce && IsFrom(from, server)) {
+            std::memcpy(answer, reply, answerSize);
             return 1;
         }
         if (Now() - sentAt > Param(kParamResend)) {
-            SendDatagram(m_datagram, probe, sizeof(probe), server, serverPortId);
+            SendDatagram(m_datagram, packet, size, server, serverPortId);
             sentAt = Now();
         }
     }
@@ -766,40 +780,27 @@ int COnlineBtlMatchingUI::ExchangeKeys(const OvolNetAddress& server, uint16_t se
     host::WriteLE32(reg + 4, nonce);
     std::memcpy(reg + 8, &m_self, sizeof(OvolNetAddress));
     std::memcpy(reg + 20, data.token, sizeof(data.token));
-    SendDatagram(m_datagram, reg, sizeof(reg), server, serverPortId);
-    uint32_t sentAt = Now();
-    for (;;) {
-        if (PollConnect() != 0) {
-            return 0;
-        }
-        uint8_t reply[kDatagramBuffer];
-        OvolNetAddress from;
-        uint16_t fromPort = 0;
-        const int n = ReceiveDatagram(m_datagram, reply, sizeof(reply), &from, &fromPort);
-        if (n == kRegisterReplyBytes && host::ReadLE32(reply) == nonce && IsFrom(from, server)) {
-            OvolNetAddress peer;
-            std::memcpy(&peer, reply + 4, sizeof(OvolNetAddress));
-            // A zero address is no peer.
-            if (peer.publicAddress == 0 && peer.privateAddress == 0) {
-                m_error = 1;
-                Log("net regist error\n");
-                return 0;
-            }
-            Log("net regist b\n");
-            m_peer = peer;
-            Log("net regist e\n");
-            std::memcpy(m_report.bytes + kReportPeerPublicIp, &m_peer.publicAddress, 4);
-            std::memcpy(m_report.bytes + kReportPeerPrivateIp, &m_peer.privateAddress, 4);
-            std::memcpy(m_report.bytes + kReportPeerPublicPort, &m_peer.publicPort, 2);
-            std::memcpy(m_report.bytes + kReportPeerPrivatePort, &m_peer.privatePort, 2);
-            std::memcpy(m_report.bytes + kReportPeerPortFromServer, &m_peer.publicPort, 2);
-            return 1;
-        }
-        if (Now() - sentAt > Param(kParamResend)) {
-            SendDatagram(m_datagram, reg, sizeof(reg), server, serverPortId);
-            sentAt = Now();
-        }
+    uint8_t reply[kRegisterReplyBytes];
+    if (AskMatchServer(reg, sizeof(reg), nonce, server, serverPortId, reply, sizeof(reply)) == 0) {
+        return 0;
     }
+    OvolNetAddress peer;
+    std::memcpy(&peer, reply + 4, sizeof(OvolNetAddress));
+    // A zero address is no peer.
+    if (peer.publicAddress == 0 && peer.privateAddress == 0) {
+        m_error = 1;
+        Log("net regist error\n");
+        return 0;
+    }
+    Log("net regist b\n");
+    m_peer = peer;
+    Log("net regist e\n");
+    std::memcpy(m_report.bytes + kReportPeerPublicIp, &m_peer.publicAddress, 4);
+    std::memcpy(m_report.bytes + kReportPeerPrivateIp, &m_peer.privateAddress, 4);
+    std::memcpy(m_report.bytes + kReportPeerPublicPort, &m_peer.publicPort, 2);
+    std::memcpy(m_report.bytes + kReportPeerPrivatePort, &m_peer.privatePort, 2);
+    std::memcpy(m_report.bytes + kReportPeerPortFromServer, &m_peer.publicPort, 2);
+    return 1;
 }
 
 int COnlineBtlMatchingUI::PunchAndConnect()
@@ -984,4 +985,10 @@ int RunUserMatchRound(OnlineBattleResult* result)
     manager.Stop();
     ovolNetClearKeys();
     return fought;
+}
+
+int RunUserMatchRoundForCheck()
+{
+    OnlineBattleResult result;
+    return RunUserMatchRound(&result);
 }

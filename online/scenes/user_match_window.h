@@ -129,6 +129,10 @@ public:
     void OnExistTimer();
     int ProbeOwnAddress(const OvolNetAddress& server, uint16_t serverPortId);
     int ExchangeKeys(const OvolNetAddress& server, uint16_t serverPortId);
+    // Sends the packet to the match server until its answer of answerSize bytes beginning with the
+    // nonce arrives (copied to answer): 1, or 0 when the window stops.
+    int AskMatchServer(const uint8_t* packet, uint32_t size, uint32_t nonce, const OvolNetAddress& server,
+                       uint16_t serverPortId, uint8_t* answer, uint32_t answerSize);
     int PunchAndConnect();
     void SetPunchingPhase(int phase);
     // One step of the connecting animation with a frame step; 1 when the window should stop.
@@ -136,7 +140,7 @@ public:
     int IsStopping() const;
     int IsCancelled() const;
 
-    ovgl::IMemoryAllocator* m_allocator = nullptr;
+    // The view's own allocator (CView::m_allocator) is the set-up's.
     int32_t m_setupViewId = kViewId;
     uint32_t m_setupPriority = kPriority;
     CNoticeWindow* m_notice = nullptr;
@@ -167,3 +171,5 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
 // the window, the battle through the hooks, the match socket closed and the library stopped.
 // 1 when a match was fought and the result record holds it.
 int RunUserMatchRound(OnlineBattleResult* result);
+// The same with the result record dropped (the window check).
+int RunUserMatchRoundForCheck();
