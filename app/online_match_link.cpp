@@ -69,6 +69,10 @@ int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlo
     s_setup.SetMode(kBattleModeOnline1);
     s_setup.SetMapId(plan.mapId);
     for (int side = 0; side < 2; ++side) {
+        // A user match is fought at technology level 2 on both sides.
+        for (int kind = 0; kind < kBattleTechnologyKinds; ++kind) {
+            s_setup.SetTechnologyLevel(side, kind, 2);
+        }
         const UserMatchSide& s = plan.sides[side];
         for (int slot = 0; slot < kMatchDeckSlots; ++slot) {
             BattleUnitEntry entry = s_setup.Entry(kEntriesPerSide * side + slot);
