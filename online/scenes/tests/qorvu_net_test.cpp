@@ -740,6 +740,26 @@ TEST_F(UserMatchServiceTest, ACancelWhileTheServiceLooksForAnOpponentEndsTheMatc
     EXPECT_FALSE(IsOnlineNetworkStarted());
 }
 
+TEST_F(UserMatchServiceTest, APhaseThatRunsOutWhileTheServiceIsPolledEndsTheWaitAndTheAttempt)
+{
+    StartService();
+    const int matchPort = StartMatchServer();
+    ASSERT_GT(matchPort, 0);
+    PointAtMatchServer(matchPort);
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    // Nobody else asks; the first poll would come long after the phase's limit. The poll's own
+    // timer does nothing once timed out, so only the limit can end the wait.
+    SetParam(413, 1000000);
+    SetParam(415, 300);
+    SetParam(421, 1);
+    OnlineBattleResult result;
+    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result), kEnterAfterOtherMatch);
+    EXPECT_EQ(ShownIds(), std::vector<int>{6122});
+}
+
 TEST_F(UserMatchServiceTest, NoAttemptWithoutMatchMakingAttemptsShowsTheFailure)
 {
     StartService();
