@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/online_match_link.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_tallies.h"
@@ -473,6 +474,8 @@ void FillGameHooks()
     GetGameHooks().flow.hideMenuBackground = &HideMenuBackground;
     // online/: the start menu's online entry.
     GetGameHooks().flow.runOnlineLoop = &RunOnlineModeEntry;
+    // online/ and battle/: the user match's set-up and battle.
+    InstallOnlineMatchLink();
     GetGameHooks().flow.isSpectatorMode = [] { return IsSpectatorMode() != 0; };
     // The opening: the two logo movies, then the title over its music (frontend/ and sound/).
     GetGameHooks().flow.playOpening = [] {

@@ -38,6 +38,10 @@
 // "./ui_window_check load" saves the base scenario into slots 0 and 6 and opens the start menu's
 // load dialog (move over a slot to see its details); a click on a slot loads it, a right click
 // leaves. "./ui_window_check settings" opens the settings dialog of the option menu (context 2).
+//
+// "./ui_window_check usermatch" runs a user match's window against the match server of the
+// settings (none running: it probes until phase 1 runs out, then shows the failure); its notice
+// button cancels. It prints whether a match was fought.
 // "./ui_window_check dictionary" opens the officer dictionary over the first 40 officers; every one
 // counts as met. A right click leaves it and prints the row last chosen.
 //
@@ -118,6 +122,7 @@
 #include "info/details_force.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
+#include "online/scenes/user_match_window.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/engine_startup.h"
@@ -582,10 +587,10 @@ void RunDetailsCheck()
             }
         }
         int32_t cancelled = 0, action = 0;
-        const int row = count > 0 ? OpenPersonDetails(nullptr, items, count, nullptr,
-                                                      static_cast<CPerson*>(items[0].object)->GetId(), 0, &cancelled,
-                                                      &action)
-                                  : -1;
+        const int row = count > 0
+                            ? OpenPersonDetails(nullptr, items, count, nullptr,
+                                                static_cast<CPerson*>(items[0].object)->GetId(), 0, &cancelled, &action)
+                            : -1;
         std::printf("officer details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
     } else if (kind == "results") {
         int city = -1;
@@ -629,8 +634,8 @@ void RunDuelCheck(BattleSetup* setup, BattleHeaps* heaps)
     CUnitFormation* pair[2] = {};
     for (int side = 0; side < 2; ++side) {
         PooledList* list = GetSideUnitList(side);
-        pair[side] = list != nullptr && list->First() != nullptr ? static_cast<CUnitFormation*>(list->First()->object)
-                                                                 : nullptr;
+        pair[side] =
+            list != nullptr && list->First() != nullptr ? static_cast<CUnitFormation*>(list->First()->object) : nullptr;
     }
     if (pair[0] != nullptr && pair[1] != nullptr) {
         state->delegation[size_t(pair[0]->armyNumber)][3] = 1;
@@ -952,6 +957,7 @@ void RunMainScreenCheck()
 }
 
 bool s_eventMode = false;
+bool s_userMatchMode = false;
 
 // A new game's opening event played for real: the event map, the portraits, the effects, the
 // skip button and the result window.
@@ -993,6 +999,22 @@ public:
         }
         if (s_eventMode) {
             RunEventCheck();
+            return;
+        }
+        if (s_userMatchMode) {
+            // The balance parameters hold the match's limits.
+            if (InitGame() == 0) {
+                std::printf("no game data\n");
+                return;
+            }
+            // As after the start menu: the screen faded in.
+            if (CQorvuSpriteScreen* top = GetTopScreen()) {
+                for (int i = 0; i < 3; ++i) {
+                    top->GetScreenEffect(i).End(0, 1);
+                }
+            }
+            std::printf("user match fought: %d\n", RunUserMatchRoundForCheck());
+            std::fflush(stdout);
             return;
         }
         host::Rect client;
@@ -1043,12 +1065,13 @@ int main(int argc, char** argv)
         }
     }
     s_mainScreenMode = !s_startupPage.empty() || s_infoMode || s_saveMode || s_loadMode || s_settingsMode ||
-                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_marchMode || s_battleMode ||
-                       s_commandName != nullptr || s_monthStartMode ||
+                       s_dictionaryMode || s_cityMode || s_detailsKind != nullptr || s_regionMapMode || s_marchMode ||
+                       s_battleMode || s_commandName != nullptr || s_monthStartMode ||
                        (argc > 1 && std::string_view(argv[1]) == "mainscreen");
     s_editorFaceMode = argc > 1 && std::string_view(argv[1]) == "editorface";
     s_editorMenuMode = argc > 1 && std::string_view(argv[1]) == "editormenu";
     s_eventMode = argc > 1 && std::string_view(argv[1]) == "event";
+    s_userMatchMode = argc > 1 && std::string_view(argv[1]) == "usermatch";
     s_editorMode = s_editorFaceMode || s_editorMenuMode || (argc > 1 && std::string_view(argv[1]) == "editor");
     static int s_instance; // the program's instance: any address of ours
     WireEngine();

@@ -129,6 +129,11 @@ int SetSocketReuseAddress(OsSocket s)
     return SetOption(s, SOL_SOCKET, SO_REUSEADDR);
 }
 
+int SetSocketBroadcast(OsSocket s)
+{
+    return SetOption(s, SOL_SOCKET, SO_BROADCAST);
+}
+
 int SetSocketNonBlocking(OsSocket s)
 {
     int flags = fcntl(s, F_GETFL, 0);

@@ -47,6 +47,8 @@ int LastSocketErrorCode();
 OsSocket OpenSocket(SocketKind kind);
 int CloseSocket(OsSocket s);
 int SetSocketReuseAddress(OsSocket s);
+// Sends to a broadcast address allowed (UDP).
+int SetSocketBroadcast(OsSocket s);
 int SetSocketNonBlocking(OsSocket s);
 int SetSocketNoDelay(OsSocket s);
 int BindSocket(OsSocket s, uint32_t address, uint16_t port);

@@ -188,6 +188,12 @@ int SocketCreate(int type)
         RecordWinsock();
         return -1;
     }
+    // An object without an address sends to 255.255.255.255, which the system refuses otherwise.
+    if (type == kSocketTypeUdp && host::SetSocketBroadcast(s) != 0) {
+        RecordWinsock();
+        host::CloseSocket(s);
+        return -1;
+    }
     int index = RegisterOsSocket(s, uint8_t(type));
     if (index < 0) {
         host::CloseSocket(s);

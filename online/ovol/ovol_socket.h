@@ -62,3 +62,5 @@ void SocketSetLastError(int code);
 uint32_t ovolNetGenerateKeys(uint8_t macKey[8], uint8_t cipherKey[16]);
 uint32_t ovolNetSetKeys(const uint8_t macKey[8], const uint8_t cipherKey[16]);
 uint32_t ovolNetClearKeys();
+// Whether keys are installed (any byte of the cipher key set).
+bool ovolNetHasKeys();

@@ -103,6 +103,15 @@ uint32_t ovolNetSetKeys(const uint8_t macKey[8], const uint8_t cipherKey[16])
     return 0;
 }
 
+bool ovolNetHasKeys()
+{
+    uint8_t any = 0;
+    for (int i = 0; i < kCipherKeyBytes; ++i) {
+        any |= s_crypto.cipherKey[i];
+    }
+    return any != 0;
+}
+
 uint32_t ovolNetClearKeys()
 {
     std::memset(s_crypto.macKey, 0, kMacKeyBytes);

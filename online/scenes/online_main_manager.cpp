@@ -64,7 +64,7 @@ constexpr int kMatchEndFameAfter = 344, kMatchEndFameBefore = 348;
 constexpr int kMatchEndNoticeFirst = 352, kMatchEndNoticeSecond = 356;
 constexpr int kMatchEndCardsHeld = 360, kMatchEndMessageIndex = 362, kMatchEndMessageCount = 364;
 constexpr int kMatchEndFlags = 366, kMatchEndAnniversary = 370, kMatchEndSecondCard = 372;
-constexpr int kUserIdOffset = 160, kCardsHeldOffset = 164, kCardBoxOffset = 166;
+constexpr int kCardsHeldOffset = 164, kCardBoxOffset = 166;
 // Flags and counters of the own user record in the bytes the plate and deck leave free (the
 // service's own layout).
 constexpr int kUserFirstCardFlag = 168;
@@ -112,8 +112,7 @@ void ShowDriverMessage(int messageId, const char* argument = nullptr)
 
 uint32_t OwnUserId()
 {
-    const uint8_t* user = GetNetUserBytes();
-    return user != nullptr ? host::ReadLE32(user + kUserIdOffset) : 0;
+    return GetOwnNetUserId();
 }
 
 const uint8_t* MatchEnd()

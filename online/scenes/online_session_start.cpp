@@ -7,6 +7,7 @@
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/qorvu_net.h"
+#include "online/scenes/user_match_window.h"
 #include "platform/err_log_file.h"
 #include "platform/system_probe.h"
 
@@ -68,23 +69,40 @@ int StartOnlineSession()
 void RunOnlineModeEntry()
 {
     int32_t mode = kEnterFirst;
+    OnlineBattleResult result;
     for (;;) {
         COnlineMainManager driver;
         driver.Setup(MakeOnlineDriverSetup());
         driver.SetMode(mode);
+        driver.SetUserMatchResult(&result);
         driver.RunOnlineScenes();
-        const int32_t result = driver.GetResult();
-        if (result == kStartPractice) {
-            mode = kEnterAfterPractice;
-            continue;
+        mode = NextOnlineEntryMode(driver.GetResult(), mode, &result);
+        if (mode < 0) {
+            break;
         }
-        if ((result == kStartUserMatch || result == kStartCpuMatch) && mode != kEnterAfterOtherMatch) {
-            // The matches themselves are not part of the program yet: back to the menu once.
-            LogLine("online: the match cannot be fought yet\n");
-            mode = kEnterAfterOtherMatch;
-            continue;
-        }
-        break;
     }
     DisconnectOnlineService();
+}
+
+int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result)
+{
+    switch (loopResult) {
+    case kStartPractice:
+        return kEnterAfterPractice;
+    case kStartUserMatch:
+        if (RunUserMatchRound(result) != 0) {
+            return kEnterAfterUserMatch;
+        }
+        // Not fought (cancelled, no opponent, no connection): back to the match menu.
+        return kEnterAfterOtherMatch;
+    case kStartCpuMatch:
+        if (mode != kEnterAfterOtherMatch) {
+            // The match against the computer is not part of the online mode yet: back to the menu once.
+            LogLine("online: the match against the computer cannot be fought yet\n");
+            return kEnterAfterOtherMatch;
+        }
+        return -1;
+    default:
+        return -1;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The first entry into the online mode: connect and log in, take the init data, and make sure
 // the user has online data. 1 when the session is ready for the scenes.
 int StartOnlineSession();
@@ -10,3 +12,7 @@ void BuildCreateUserDataBlock(unsigned char* block272);
 // The online mode's loop as the start menu runs it: the scene driver, entered again after what it
 // asked for, until it leaves; then the session is closed. Installed as the game flow's online loop.
 void RunOnlineModeEntry();
+// What the loop does after the driver asked for loopResult: the next entry mode, or -1 to leave.
+// A user match is fought here (its record lands in result).
+struct OnlineBattleResult;
+int32_t NextOnlineEntryMode(int32_t loopResult, int32_t mode, OnlineBattleResult* result);

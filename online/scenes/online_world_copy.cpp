@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "world/game_data.h"
 
 namespace {
@@ -157,4 +158,17 @@ int GetOnlineRankingCount()
 {
     CGameData* data = GetGameData();
     return data != nullptr ? static_cast<CNetRankingElement&>(*data).GetCount() : 0;
+}
+
+void SetOnlineGameSeed(int seed)
+{
+    if (GetGameData() != nullptr) {
+        SetGameRandomSeed(seed);
+    }
+}
+
+uint32_t GetOwnNetUserId()
+{
+    const uint8_t* user = GetNetUserBytes();
+    return user != nullptr ? host::ReadLE32(user + kUserIdOffset) : 0;
 }

@@ -31,6 +31,10 @@ bool LoadUserSecretPlans(const uint8_t* entries, int count, uint32_t value);
 bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries);
 // Readers for the online views: the user record's bytes (null without a world), a table's count.
 const uint8_t* GetNetUserBytes();
+// The own user id of the user record; 0 without a world.
+uint32_t GetOwnNetUserId();
+// The game's random seed (a user match's sides agree on it); nothing without a world.
+void SetOnlineGameSeed(int seed);
 const uint8_t* GetNetUser2Bytes();
 // The name of a secret plan of the world's table; null when it has none by that number.
 const char* GetSecretPlanName(int plan);

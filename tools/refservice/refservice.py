@@ -379,7 +379,7 @@ class Service:
                     self.waiting = None
                     token = secrets.token_bytes(16)
                     keys = secrets.token_bytes(MATCH_KEY_BYTES)
-                    stage = secrets.randbelow(8)
+                    stage = secrets.randbelow(3)  # the three special fields
                     self.matches[waiting] = {"peer": uid, "host": True, "token": token, "keys": keys, "stage": stage}
                     self.matches[uid] = {"peer": waiting, "host": False, "token": token, "keys": keys, "stage": stage}
             return self.match_answer(uid)

@@ -22,6 +22,17 @@ trap cleanup EXIT
 
 command -v ip >/dev/null || skip "the ip tool is not installed"
 command -v nft >/dev/null || skip "nft is not installed, so no NAT can be built"
+# Without the rights to name namespaces here, the test runs again inside a user namespace of its
+# own with a mount namespace, where the namespaces' names live on a private tmpfs.
+if [ -z "${QV_NAT_IN_USERNS:-}" ] && ! ip netns add "${tag}probe" 2>/dev/null; then
+    if command -v unshare >/dev/null && unshare -rm true 2>/dev/null; then
+        trap - EXIT
+        exec unshare -rm env QV_NAT_IN_USERNS=1 bash -c 'mkdir -p /run/netns && mount -t tmpfs none /run/netns &&
+            exec bash "$0" "$@"' "$0" "$@"
+    fi
+    skip "this machine does not allow network namespaces"
+fi
+ip netns del "${tag}probe" 2>/dev/null
 ip netns add "${ns[0]}" 2>/dev/null || skip "this machine does not allow network namespaces"
 for n in "${ns[@]:1}"; do ip netns add "$n" || skip "this machine does not allow network namespaces"; done
 ip netns exec "${ns[1]}" nft add table ip nat 2>/dev/null || skip "this machine does not allow NAT rules in a namespace"

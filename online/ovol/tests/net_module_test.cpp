@@ -574,3 +574,36 @@ TEST_F(NetModuleTest, TimerEventsFollowTheirIntervals)
 }
 
 } // namespace
+
+namespace {
+
+// A UDP object without an address sends to 255.255.255.255 at its port; on this machine the
+// broadcast goes out on the local network and comes back to the object itself. Run by
+// net_broadcast_test.sh inside a network namespace of its own (the machine's own loopback does
+// not carry broadcasts reliably).
+TEST_F(NetModuleTest, ASendWithoutAnAddressIsABroadcastThatComesBackToTheObject)
+{
+    if (std::getenv("QV_BROADCAST_NET") == nullptr) {
+        GTEST_SKIP() << "run by net_broadcast_test.sh in a network namespace of its own";
+    }
+    OvolNetOpenParams p = UdpParams(kSocketTypeUdp, Net16(45123), false);
+    OvolNetHandle udp;
+    ASSERT_EQ(Open(p, &udp), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ovolNetIsConnected(udp); }));
+    ASSERT_EQ(ovolNetSend(udp, "to everyone", 11, kNetMessageOrdinary), 11);
+    char buffer[64] = {};
+    OvolNetAddress from;
+    uint16_t port = 0;
+    int n = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        n = ovolNetRecvFrom(udp, buffer, sizeof(buffer), kNetMessageOrdinary, &from, &port);
+        return n != 0;
+    })) << "the broadcast never came back";
+    ASSERT_EQ(n, 11);
+    EXPECT_EQ(std::string(buffer, 11), "to everyone");
+    EXPECT_EQ(port, Net16(45123));
+    EXPECT_TRUE(Events(kNetEventEnded).empty()) << "the worker ended on the send";
+    EXPECT_EQ(ovolNetClose(udp), 0u);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,18 +18,26 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "host/system_info.h"
 #include "host/thread.h"
+#include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
+#include "online/scenes/user_match_window.h"
 #include "online/service/net_records.h"
 #include "online/service/settings_profile.h"
+#include "ovgl/memory_allocator.h"
 #include "platform/shell_hooks.h"
 #include "platform/startup.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/yes_no_window.h"
+#include "world/adjust_param.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +45,9 @@ namespace {
 
 constexpr char kCitizenId[] = "QV-0042";
 constexpr char kPassword[] = "hidden-Pass-77";
+// The second player of the user-match test.
+constexpr char kGuestId[] = "QV-0043";
+constexpr char kGuestPassword[] = "other-Pass-78";
 
 struct Shown {
     int id;
@@ -193,7 +205,8 @@ protected:
                                          "--db",        m_dir + "/service.db",
                                          "--port-file", portFile,
                                          "--add-user",  kCitizenId,
-                                         kPassword};
+                                         kPassword,     "--add-user",
+                                         kGuestId,      kGuestPassword};
         std::vector<const char*> argv;
         for (const std::string& a : args) {
             argv.push_back(a.c_str());
@@ -495,6 +508,273 @@ TEST_F(OnlineDriverServiceTest, AFailedCallInAFlowShowsTheAbortMessageOnceAndLea
     EXPECT_EQ(shown.back(), 6135);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 6135), 1);
     EXPECT_EQ(driver.homeVisits, 0);
+}
+
+// ---- a user match between two programs ----
+
+constexpr char kGuestRole[] = "QV_USER_MATCH_GUEST"; // service port:match server port:certificate
+constexpr int kBattleMessages = 40;
+
+// The battle of the test: the host sends numbered messages over the match socket, the guest sends
+// each back; both wait for the whole exchange, then the host's side is the winner.
+int ExchangeOverTheMatchSocket(int ownSide, OnlineBattleResult* result)
+{
+    COnlineManager& manager = GetOnlineManager();
+    int sent = 0, received = 0;
+    const uint32_t start = host::GetTickCountMs();
+    while (received < kBattleMessages && host::GetTickCountMs() - start < 30000) {
+        UpdateOnlineManager();
+        if (ownSide == 0 && sent < kBattleMessages) {
+            uint8_t m[8];
+            host::WriteLE32(m, 0x5155u);
+            host::WriteLE32(m + 4, uint32_t(sent));
+            if (manager.NetSend(m, sizeof(m)) == int(sizeof(m))) {
+                ++sent;
+            }
+        }
+        uint8_t in[8];
+        const int n = manager.NetReceive(in, sizeof(in));
+        if (n == int(sizeof(in))) {
+            if (host::ReadLE32(in + 4) != uint32_t(received)) {
+                ADD_FAILURE() << "message " << received << " came as " << host::ReadLE32(in + 4);
+                return 0;
+            }
+            ++received;
+            if (ownSide == 1) {
+                manager.NetSend(in, sizeof(in));
+            }
+        }
+        host::Sleep(1);
+    }
+    // Long enough for the last echo to leave before the socket closes.
+    for (uint32_t wait = host::GetTickCountMs(); host::GetTickCountMs() - wait < 300;) {
+        UpdateOnlineManager();
+        host::Sleep(5);
+    }
+    host::WriteLE32(result->bytes + 256, host::ReadLE32(result->bytes + 96)); // side 0 won
+    return received == kBattleMessages ? 1 : 0;
+}
+
+void SetParam(int index, int value)
+{
+    if (CAdjustParam* p = GetAdjustParamTable()->GetAdjustParam(index)) {
+        p->SetValue(value);
+    }
+}
+
+class UserMatchServiceTest : public OnlineDriverServiceTest {
+protected:
+    void SetUp() override
+    {
+        // Which program runs which test: the other player only runs the guest's.
+        const bool guestTest = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "Guest";
+        if (guestTest != (std::getenv(kGuestRole) != nullptr)) {
+            m_skipped = true;
+            GTEST_SKIP() << (guestTest ? "run by the user-match test as the other player"
+                                       : "the guest runs its own test");
+        }
+        OnlineDriverServiceTest::SetUp();
+        // The match's limits (ms), its resend interval, two attempts and the reserve troops.
+        const int params[][2] = {{412, 20000}, {413, 200},   {414, 5000}, {415, 40000}, {416, 10000}, {417, 10000},
+                                 {418, 10000}, {419, 15000}, {420, 100},  {421, 2},     {483, 100}};
+        for (const auto& p : params) {
+            SetParam(p[0], p[1]);
+        }
+        ShellHooks shell = GetShellHooks();
+        shell.onlineManagerExists = [] { return true; };
+        shell.isOnlineNetworkStarted = &IsOnlineNetworkStarted;
+        shell.onlineManagerUpdate = &UpdateOnlineManager;
+        InstallShellHooks(shell);
+        GetUserMatchBattleHooks().runBattle = &ExchangeOverTheMatchSocket;
+        // The network library's memory: the online arena, as the program makes it.
+        m_block.resize(2u << 20);
+        ovgl::GetMemoryArena(kOnlineArena)->Initialize(m_block.data(), m_block.size(), 4, 4, 16);
+    }
+    void TearDown() override
+    {
+        if (m_skipped) {
+            return;
+        }
+        GetUserMatchBattleHooks() = UserMatchBattleHooks();
+        ResetOnlineManager();
+        P2PSetLocalUdpPort(kP2PUdpPort);
+        if (m_matchPid > 0) {
+            host::StopProcess(m_matchPid);
+        }
+        ovgl::GetMemoryArena(kOnlineArena)->DetachBlock();
+        OnlineDriverServiceTest::TearDown();
+    }
+    void PointAtMatchServer(int port)
+    {
+        m_profile.SetString("Configs", "MatchServer", "127.0.0.1");
+        m_profile.SetInt("Configs", "MatchServerPort", port);
+        m_profile.SetInt("Configs", "P2PPort", 0); // two programs on one machine
+    }
+    int StartMatchServer()
+    {
+        std::string script = std::string(QV_SOURCE_DIR) + "/tools/refservice/match_server.py";
+        std::string portFile = m_dir + "/match.port";
+        const char* argv[] = {"python3", script.c_str(), "--port-file", portFile.c_str(), "--noise", nullptr};
+        m_matchPid = host::StartProcess(argv);
+        int port = 0;
+        for (int i = 0; i < 1000 && port == 0; ++i) {
+            port = std::atoi(ReadFile(portFile).c_str());
+            host::Sleep(10);
+        }
+        return port;
+    }
+    static constexpr int kOnlineArena = 13;
+    std::vector<uint8_t> m_block;
+    int m_matchPid = 0;
+    bool m_skipped = false;
+};
+
+TEST_F(UserMatchServiceTest, TwoProgramsAreMatchedConnectExchangeOverTheMatchSocketAndComeBackHome)
+{
+    StartService();
+    const int matchPort = StartMatchServer();
+    ASSERT_GT(matchPort, 0);
+    PointAtMatchServer(matchPort);
+    const int servicePort = m_profile.GetInt("Configs", kServicePortName, 0);
+
+    // The other player: this program again, logged in as the second user.
+    const std::string role = std::string(kGuestRole) + "=" + std::to_string(servicePort) + ":" +
+                             std::to_string(matchPort) + ":" + s_dir + "/cert.pem";
+    const std::string self = host::ExecutablePath();
+    const char* guestArgv[] = {self.c_str(), "--gtest_filter=UserMatchServiceTest.Guest", nullptr};
+    const char* guestEnv[] = {role.c_str(), "QORVU_HOST=headless", nullptr};
+    int guestExit = -2;
+    std::string guestErr;
+    std::thread guest([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
+
+    m_rec.logins = {{kCitizenId, kPassword}};
+    OnlineBattleResult result;
+    int32_t mode = kEnterFirst;
+    {
+        ScriptedDriver driver;
+        s_driver = &driver;
+        driver.menuChoices = {0};
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.SetMode(mode);
+        driver.RunOnlineScenes();
+        EXPECT_EQ(driver.GetResult(), kStartUserMatch);
+        ASSERT_FALSE(m_rec.notices.empty()) << "the notices were read";
+        s_driver = nullptr;
+    }
+    mode = NextOnlineEntryMode(kStartUserMatch, mode, &result);
+    EXPECT_EQ(mode, kEnterAfterUserMatch) << "the match was made, connected and fought";
+    EXPECT_FALSE(IsOnlineNetworkStarted()) << "the library stops after the match";
+    const uint32_t ownId = host::ReadLE32(GetNetUserBytes() + 160);
+    EXPECT_TRUE(host::ReadLE32(result.bytes + 96) == ownId || host::ReadLE32(result.bytes + 128 + 96) == ownId)
+        << "the result record names the own user on one side";
+    {
+        ScriptedDriver driver;
+        s_driver = &driver;
+        driver.menuChoices = {2};
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.SetMode(mode);
+        driver.SetUserMatchResult(&result);
+        driver.RunOnlineScenes();
+        EXPECT_TRUE(driver.sawAfterBattle) << "the match's result came first";
+        EXPECT_EQ(driver.homeVisits, 1) << "back at home";
+        EXPECT_EQ(driver.IsAborted(), 0);
+        s_driver = nullptr;
+    }
+    guest.join();
+    EXPECT_EQ(guestExit, 0) << guestErr;
+    const std::vector<int> shown = ShownIds();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 6122), 0) << "no failed match";
+}
+
+// The second player of the test above.
+TEST_F(UserMatchServiceTest, Guest)
+{
+    const std::string text = std::getenv(kGuestRole);
+    const size_t a = text.find(':'), b = text.find(':', a + 1);
+    ASSERT_NE(b, std::string::npos);
+    PointAt(std::atoi(text.substr(0, a).c_str()));
+    m_profile.SetString("Configs", kServiceCertificateName, text.substr(b + 1).c_str());
+    PointAtMatchServer(std::atoi(text.substr(a + 1, b - a - 1).c_str()));
+    CopyUserIdText(GetQorvuNet().Store(), kGuestId);
+    CopyPasswordText(GetQorvuNet().Store(), kGuestPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetInitData(), 1);
+    ASSERT_EQ(EnsureOnlineUserData(), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    OnlineBattleResult result;
+    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result), kEnterAfterUserMatch);
+    EXPECT_EQ(ShownIds(), std::vector<int>{}) << "no message but the connected one";
+}
+
+// The player presses the notice window's button while the service looks for an opponent.
+int s_presentsBeforeCancel = 0;
+void PressTheNoticeButton(host::WindowHandle)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    auto* notice = display != nullptr ? dynamic_cast<CNoticeWindow*>(display->GetInputRoot()) : nullptr;
+    if (notice != nullptr && notice->IsVisible() && --s_presentsBeforeCancel == 0) {
+        notice->m_accepted = 1; // as its button's click does
+        SetModalResult(1);
+    }
+}
+
+TEST_F(UserMatchServiceTest, ACancelWhileTheServiceLooksForAnOpponentEndsTheMatchMakingWithItsMessage)
+{
+    StartService();
+    const int matchPort = StartMatchServer();
+    ASSERT_GT(matchPort, 0);
+    PointAtMatchServer(matchPort);
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    // Nobody else asks: the window polls the service until the player gives up.
+    s_presentsBeforeCancel = 200;
+    host::headless::SetPresentObserver(&PressTheNoticeButton);
+    OnlineBattleResult result;
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    host::headless::SetPresentObserver(nullptr);
+    EXPECT_EQ(s_presentsBeforeCancel, 0) << "the notice window was up while the service was asked";
+    EXPECT_EQ(mode, kEnterAfterOtherMatch);
+    EXPECT_EQ(ShownIds(), std::vector<int>{6292}) << "the cancel's message, not the failure's";
+    EXPECT_FALSE(IsOnlineNetworkStarted());
+}
+
+TEST_F(UserMatchServiceTest, APhaseThatRunsOutWhileTheServiceIsPolledEndsTheWaitAndTheAttempt)
+{
+    StartService();
+    const int matchPort = StartMatchServer();
+    ASSERT_GT(matchPort, 0);
+    PointAtMatchServer(matchPort);
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    // Nobody else asks; the first poll would come long after the phase's limit. The poll's own
+    // timer does nothing once timed out, so only the limit can end the wait.
+    SetParam(413, 1000000);
+    SetParam(415, 300);
+    SetParam(421, 1);
+    OnlineBattleResult result;
+    EXPECT_EQ(NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result), kEnterAfterOtherMatch);
+    EXPECT_EQ(ShownIds(), std::vector<int>{6122});
+}
+
+TEST_F(UserMatchServiceTest, NoAttemptWithoutMatchMakingAttemptsShowsTheFailure)
+{
+    StartService();
+    PointAtMatchServer(1);
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    const int attempts = GetAdjustParamValue(421);
+    SetParam(421, 0);
+    OnlineBattleResult result;
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    SetParam(421, attempts);
+    EXPECT_EQ(mode, kEnterAfterOtherMatch) << "back to the match menu";
+    EXPECT_EQ(ShownIds(), std::vector<int>{6122});
 }
 
 // ---- the handlers and error messages, without a service ----

@@ -1,0 +1,114 @@
+// The user match between the online mode and the battle: the set-up built from the match's plan,
+// and the battle's peer and result going over the online manager's match socket and the service.
+#include "app/online_match_link.h"
+
+#include <cstring>
+
+#include "battle/sim/battle_online.h"
+#include "battle/sim/battle_run.h"
+#include "battle/sim/battle_setup.h"
+#include "host/bytes.h"
+#include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_manager.h"
+#include "online/scenes/online_world_copy.h"
+#include "online/scenes/qorvu_net.h"
+#include "online/scenes/user_match_window.h"
+#include "platform/err_log_file.h"
+
+namespace {
+
+constexpr int kEntriesPerSide = 60;
+constexpr int kEndMatchBytes = 296;
+constexpr int kUserIdOffset = 160, kUserNameBytes = 20;
+
+BattleSetup s_setup;
+
+// The battle's online side while a user match is fought.
+class CUserMatchOnline : public IBattleOnline {
+public:
+    int NetSend(const uint8_t* data, int size) override
+    {
+        return size < 0 ? -1 : GetOnlineManager().NetSend(data, uint32_t(size));
+    }
+    int NetReceive(uint8_t* buffer, int size) override
+    {
+        const int n = size < 0 ? -1 : GetOnlineManager().NetReceive(buffer, uint32_t(size));
+        return n;
+    }
+    int IsUserDataLoaded() override
+    {
+        const uint8_t* user = GetNetUserBytes();
+        return user != nullptr && host::ReadLE32(user + kUserIdOffset) != 0 ? 1 : 0;
+    }
+    const char* GetPlayerName() override
+    {
+        const uint8_t* user = GetNetUserBytes();
+        std::memset(m_name, 0, sizeof(m_name));
+        if (user != nullptr) {
+            std::memcpy(m_name, user, kUserNameBytes);
+        }
+        return m_name;
+    }
+    int SendBattleResult(const uint8_t* message, int size) override
+    {
+        if (size != kEndMatchBytes) {
+            return 0;
+        }
+        return RpcEndUserMatch(message);
+    }
+
+private:
+    char m_name[kUserNameBytes + 1] = {};
+};
+
+int FillSetupFromPlan(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
+{
+    s_setup.Clear();
+    ResetBattleSetup(&s_setup);
+    s_setup.SetStamp(kBattleSetupStamp);
+    s_setup.SetMode(kBattleModeOnline1);
+    s_setup.SetMapId(plan.mapId);
+    for (int side = 0; side < 2; ++side) {
+        // A user match is fought at technology level 2 on both sides.
+        for (int kind = 0; kind < kBattleTechnologyKinds; ++kind) {
+            s_setup.SetTechnologyLevel(side, kind, 2);
+        }
+        const UserMatchSide& s = plan.sides[side];
+        for (int slot = 0; slot < kMatchDeckSlots; ++slot) {
+            BattleUnitEntry entry = s_setup.Entry(kEntriesPerSide * side + slot);
+            troops[side][slot] = 0;
+            // The service sends each card with its experience.
+            if (s.cards[slot] >= 0 &&
+                FillBattleUnitEntryFromCard(uint32_t(s.levels[slot]), entry, s.cards[slot]) != 0) {
+                troops[side][slot] = entry.GetTroops();
+            }
+        }
+        BattleUnitEntry first = s_setup.Entry(kEntriesPerSide * side);
+        s_setup.SetCommander(side, first.IsInUse() ? first.GetLeaderId() : -1);
+        s_setup.SetReserveTroops(side, plan.reserveTroops);
+        s_setup.SetArmyName(side * 10, s.name);
+    }
+    s_setup.SetSeed(plan.seedSum);
+    return 1;
+}
+
+int RunUserMatchBattle(int ownSide, OnlineBattleResult* result)
+{
+    CUserMatchOnline online;
+    InstallBattleOnline(&online);
+    const int fought = RunOnlineMatchBattle(&s_setup, ownSide, result->bytes);
+    InstallBattleOnline(nullptr);
+    if (fought == 0) {
+        LogLine("online: the user match's battle did not end normally\n");
+    }
+    return fought;
+}
+
+} // namespace
+
+void InstallOnlineMatchLink()
+{
+    UserMatchBattleHooks& hooks = GetUserMatchBattleHooks();
+    hooks.fillSetup = &FillSetupFromPlan;
+    hooks.runBattle = &RunUserMatchBattle;
+}

@@ -1,0 +1,136 @@
+// The user match's set-up from the service's match data: sides, decks, names, seed and map.
+#include "online/scenes/user_match_window.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/bytes.h"
+#include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
+#include "online/scenes/qorvu_net.h"
+
+namespace {
+
+struct MatchCase {
+    const char* what;
+    int host;
+    uint32_t ownId, otherId;
+    int16_t otherCard0; // the opponent's first card (1000 and above: no card)
+    int ownSide;
+    int gameSeed;
+};
+
+class UserMatchSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetQorvuNet().SetUp(nullptr);
+        InitUserDataStore(GetQorvuNet().Store());
+        m_saved = GetUserMatchBattleHooks();
+        GetUserMatchBattleHooks() = UserMatchBattleHooks();
+    }
+    void TearDown() override { GetUserMatchBattleHooks() = m_saved; }
+
+    static void SetOwnUser(uint32_t id, const char* name)
+    {
+        std::vector<uint8_t> user(1024, 0);
+        std::memcpy(user.data(), name, std::strlen(name));
+        host::WriteLE32(user.data() + 160, id);
+        CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+    }
+    static uint8_t* Match() { return GetQorvuNet().Store()->matchResult; }
+    static void WriteMatch(int host, uint32_t otherId, int16_t otherCard0, int stage)
+    {
+        uint8_t* m = Match();
+        std::memset(m, 0, kMatchResultBytes);
+        host::WriteLE32(m + 388, otherId);
+        m[369] = uint8_t(host);
+        m[370] = uint8_t(stage);
+        std::memset(m + 160, 0xAB, 16);
+        std::memset(m + 240, 'N', 127); // a name without its terminator inside the field
+        for (int slot = 0; slot < 6; ++slot) {
+            host::WriteLE16(m + 408 + 2 * slot, uint16_t(slot < 3 ? 10 + slot : -1));
+            host::WriteLE32(m + 420 + 4 * slot, 7);
+            host::WriteLE16(m + 448 + 2 * slot, uint16_t(slot == 0 ? otherCard0 : slot < 2 ? 20 : -1));
+            host::WriteLE32(m + 460 + 4 * slot, 9);
+        }
+    }
+    UserMatchBattleHooks m_saved;
+};
+
+TEST_F(UserMatchSetupTest, TheHostPlaysSideZeroAndTheSeedIsTheClampedSumOfBothIds)
+{
+    // clang-format off
+    const MatchCase cases[] = {
+        {"host",                      1, 0x00010005, 0x00020007, 30,   0, 12},
+        {"guest",                     0, 0x00010005, 0x00020007, 30,   1, 12},
+        {"a sum above 0x7FFF is negative as signed: 0", 1, 0x4000, 0x4001, 30, 0, 0},
+        {"the low halves only",       0, 0x7FFF0001, 0x00010002, 30,   1, 3},
+        {"an opponent card of 1000 is no card", 1, 5, 6, 1000, 0, 11},
+    };
+    // clang-format on
+    for (const MatchCase& c : cases) {
+        SetOwnUser(c.ownId, "OWNNAME");
+        WriteMatch(c.host, c.otherId, c.otherCard0, 2);
+        UserMatchPlan plan;
+        int32_t side = -1;
+        OnlineBattleResult result;
+        ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result), 1) << c.what;
+        EXPECT_EQ(side, c.ownSide) << c.what;
+        EXPECT_EQ(plan.gameSeed, c.gameSeed) << c.what;
+        EXPECT_EQ(plan.seedSum, uint16_t((c.ownId & 0xFFFF) + (c.otherId & 0xFFFF))) << c.what;
+        EXPECT_EQ(plan.mapId, 47) << c.what << ": stage 2 is the third special field";
+        const UserMatchSide& own = plan.sides[c.ownSide];
+        const UserMatchSide& other = plan.sides[1 - c.ownSide];
+        EXPECT_EQ(own.userId, c.ownId);
+        EXPECT_STREQ(own.name, "OWNNAME");
+        EXPECT_EQ(own.cards[0], 10);
+        EXPECT_EQ(own.cards[3], -1);
+        EXPECT_EQ(own.levels[0], 7);
+        EXPECT_EQ(other.userId, c.otherId);
+        EXPECT_EQ(other.cards[0], c.otherCard0 < 1000 ? c.otherCard0 : -1) << c.what;
+        EXPECT_EQ(std::strlen(other.name), 20u) << "the opponent's name is cut to 20 characters";
+        // The result record: each side's user id and its units' card ids (empty: 0xFFFF).
+        const uint8_t* ownBytes = result.bytes + kBattleSideBytes * c.ownSide;
+        const uint8_t* otherBytes = result.bytes + kBattleSideBytes * (1 - c.ownSide);
+        EXPECT_EQ(host::ReadLE32(ownBytes + 96), c.ownId);
+        EXPECT_EQ(host::ReadLE32(otherBytes + 96), c.otherId);
+        EXPECT_EQ(host::ReadLE16(ownBytes), 10);
+        EXPECT_EQ(host::ReadLE16(ownBytes + kBattleUnitBytes * 3), kEmptyUnitId);
+        EXPECT_EQ(host::ReadLE16(otherBytes), c.otherCard0 < 1000 ? uint16_t(c.otherCard0) : kEmptyUnitId);
+    }
+}
+
+TEST_F(UserMatchSetupTest, WithoutAMadeMatchNothingIsFilled)
+{
+    std::memset(Match(), 0, kMatchResultBytes);
+    UserMatchPlan plan;
+    int32_t side = -1;
+    OnlineBattleResult result;
+    EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result), 0);
+    EXPECT_EQ(side, -1);
+}
+
+TEST_F(UserMatchSetupTest, TheBattlesTroopsGoIntoTheResultRecordAndARefusedSetupFails)
+{
+    SetOwnUser(5, "A");
+    WriteMatch(1, 6, 30, 0);
+    GetUserMatchBattleHooks().fillSetup = [](const UserMatchPlan&, int32_t troops[2][kMatchDeckSlots]) {
+        troops[0][0] = 1200;
+        troops[1][1] = 900;
+        return 1;
+    };
+    UserMatchPlan plan;
+    int32_t side = -1;
+    OnlineBattleResult result;
+    ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result), 1);
+    EXPECT_EQ(host::ReadLE16(result.bytes + 2), 1200);
+    EXPECT_EQ(host::ReadLE16(result.bytes + kBattleSideBytes + kBattleUnitBytes + 2), 900);
+    GetUserMatchBattleHooks().fillSetup = [](const UserMatchPlan&, int32_t[2][kMatchDeckSlots]) { return 0; };
+    EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result), 0);
+}
+
+} // namespace
