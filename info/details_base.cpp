@@ -28,6 +28,7 @@
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -317,6 +318,75 @@ void CDetailsInfoBase::FreePageTabs()
     for (CQorvuStrNarButton*& tab : m_tabs) {
         FreeChild(this, tab, m_setup.allocator);
     }
+}
+
+CImageSprite* CDetailsInfoBase::MakeContentSprite(const Rect& rect, uint32_t priorityOffset)
+{
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);
+    if (sprite == nullptr || sprite->Create(allocator, FieldPoint{rect.x, rect.y}, m_setup.priority + priorityOffset,
+                                            Size{rect.w, rect.h}, m_contentView, 1) == 0) {
+        DeleteViewObject(allocator, sprite);
+        LogLine("details: a picture could not be made\n");
+        return nullptr;
+    }
+    return sprite;
+}
+
+void CDetailsInfoBase::FreeContentSprite(CImageSprite*& sprite)
+{
+    if (sprite != nullptr) {
+        sprite->Release();
+        DeleteViewObject(m_setup.allocator, sprite);
+    }
+    sprite = nullptr;
+}
+
+CMarkerView* CDetailsInfoBase::MakeContentMarker(const Rect& rect, int idOffset, uint32_t priorityOffset, int style)
+{
+    CMarkerView* marker = MakeView<CMarkerView>(m_setup.allocator);
+    if (marker == nullptr || m_contentView == nullptr) {
+        DeleteViewObject(m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), marker);
+        return nullptr;
+    }
+    // The marker's own priority ranks it in the pointer's search: below the dialog's it would lose
+    // the hover to the dialog and show no balloon.
+    marker->Create(rect, m_setup.allocator, m_setup.idBase + idOffset, m_setup.priority + priorityOffset, style,
+                   m_contentView);
+    m_contentView->AddChild(marker);
+    return marker;
+}
+
+void CDetailsInfoBase::FreeContentMarker(CMarkerView*& marker)
+{
+    FreeChild(m_contentView, marker, m_setup.allocator);
+    marker = nullptr;
+}
+
+CFontSprite* CDetailsInfoBase::MakeTitleSprite(const char* text)
+{
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    CFontSprite* title = NewViewObject<CFontSprite>(allocator);
+    if (title == nullptr ||
+        title->Create(allocator, FieldPoint{42, 16}, m_setup.priority + 4, Size{80, 20}, m_contentView) == 0) {
+        DeleteViewObject(allocator, title);
+        return nullptr;
+    }
+    SpriteTextSpec spec;
+    spec.text = text;
+    spec.alignment = 2;
+    spec.style = 7;
+    DrawSpriteText(spec, title);
+    return title;
+}
+
+void CDetailsInfoBase::FreeTitleSprite(CFontSprite*& title)
+{
+    if (title != nullptr) {
+        title->Release();
+        DeleteViewObject(m_setup.allocator, title);
+    }
+    title = nullptr;
 }
 
 void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IMemoryAllocator* allocator)
