@@ -1477,8 +1477,10 @@ void CListBase::ReleaseSprite()
 
 Size CListBase::ImagePanelSize(int kind)
 {
-    // Not offered yet: the units' stack, and the secret strategies' (252 wide), whose card set does
-    // not load yet.
+    // Not offered yet: the units' stack and the online cards'.
+    if (kind == kImagePanelHisaku) {
+        return Size{252, 600};
+    }
     return kind == kImagePanelPersons || kind == kImagePanelItems || kind == kImagePanelForces ? Size{150, 600}
                                                                                                : Size{0, 0};
 }

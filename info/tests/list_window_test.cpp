@@ -574,7 +574,8 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
 }
 
-// The officer and item lists show their rows as a card stack left of the rows; the others keep the margin.
+// The officer, item, force and secret-strategy lists show their rows as a card stack left of the
+// rows; the others keep the margin.
 TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 {
     struct PanelCase {
@@ -584,6 +585,7 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
     constexpr PanelCase kCases[] = {{0, true, false, false},
                                     {2, true, true, false},
                                     {4, true, false, true},
+                                    {3, true, false, false},
                                     {1, false, false, false},
                                     {8, false, false, false}};
     for (const PanelCase& c : kCases) {
@@ -787,7 +789,9 @@ protected:
     }
 
     static constexpr int kArenas[] = {0, 1, 2, 3};
-    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20};
+    // The work arena takes a whole archive before its sheets are read, as the game's does: the
+    // secret strategies' cards are one 8 MB sheet, which an 8 MB arena could never take.
+    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 28u << 20, 32u << 20};
     std::vector<uint8_t> m_blocks[std::size(kArenas)];
     std::string m_folder;
     ImageSetCache m_cache;
@@ -985,6 +989,53 @@ TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
     EXPECT_EQ(list.GetAbsolutePosition().x, start.x + 30) << "a fixed list stays put";
     list.OnLButtonUp(up);
     list.ReleaseSprite();
+}
+
+
+// The secret strategies' stack holds the card set while it lives: the middle card shows the card of
+// its strategy's kind, and the set goes with the list.
+TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
+{
+    std::vector<PickItem> rows;
+    for (int h = 0; h < 20; ++h) {
+        if (CHisaku* hisaku = GetHisakuTable()->GetHisaku(h)) {
+            rows.push_back(PickItem{hisaku, 1, 0});
+        }
+    }
+    ASSERT_GE(rows.size(), 5u);
+    ListSource source;
+    InitListSource(&source, rows.data(), uint32_t(rows.size()), 0, 1, 0, 0, GetHisakuListColumn,
+                   GetHisakuInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 3), 1);
+    ASSERT_TRUE(IsImageSetLoaded(98)) << "the cards' set loads in the work arena";
+    auto* stack = dynamic_cast<CLappedImageHisakuList*>(list.m_imagePanel);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->GetRect().w, 252);
+    int middle = -1;
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+            middle = i;
+        }
+    }
+    ASSERT_GE(middle, 0);
+    CImageListBtn* card = stack->m_buttons[middle];
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->m_item, nullptr);
+    CQorvuSurface* picture = card->GetPicture();
+    ASSERT_NE(picture, nullptr);
+    int opaque = 0;
+    for (int y = 0; y < picture->Height(); y += 8) {
+        for (int x = 0; x < picture->Width(); x += 8) {
+            opaque += (picture->Pixels()[y * picture->Pitch() + x] >> 24) > 0x80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(opaque, 100) << "the card is drawn, not left clear";
+    DeleteSurface(picture);
+    list.ReleaseSprite();
+    EXPECT_FALSE(IsImageSetLoaded(98)) << "given back with the stack";
+    ReleaseListSource(&source);
 }
 
 } // namespace
