@@ -623,6 +623,16 @@ void CListCtrlWin::Redraw(int force)
             }
         }
     }
+    // The rows between two resting fingers wear the hover's frame.
+    if (m_rangeMode != 0 && m_rangeFirst >= 0 && m_selectionEnabled != 0 && m_highlights[0] != nullptr) {
+        CQorvuSurface* frame = m_highlights[0];
+        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount;
+             ++v) {
+            BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
+                        Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
+                        BlitFilter::None, BlitOp::Blend);
+        }
+    }
     // The hovered row's frame over its texts: the pressed look while the button is held on it.
     if (m_hover >= 0 && m_selectionEnabled != 0 && m_topRow + uint32_t(m_hover) < m_rowCount) {
         CQorvuSurface* frame = m_highlights[m_pressed != 0 ? 1 : 0];
@@ -1085,26 +1095,72 @@ void CListBox::DragSelect(int previous, int hover)
     bool toggled = false;
     for (int k = 0; k < n; ++k) {
         const int row = int(m_topRow) + previous + step * k;
-        if (row < 0 || uint32_t(row) >= m_rowCount || CanDecideRow(row) == 0) {
-            continue;
+        if (ToggleRowByHand(row) != 0) {
+            m_cursor = row;
+            toggled = true;
         }
-        if (m_drawer->IsRowSelected(row) != 0) {
-            if (m_drawer->IsExactlyOne() != 0) {
-                continue;
-            }
-            m_drawer->SetRowSelected(row, 0);
-        } else if (m_drawer->IsRowEnabled(row) != 0) {
-            m_drawer->SetRowSelected(row, 1);
-        } else {
-            continue;
-        }
-        m_cursor = row;
-        toggled = true;
     }
     if (toggled) {
         ResetCursor();
         UpdateButtons();
     }
+}
+
+int CListBox::ToggleRowByHand(int row)
+{
+    if (m_drawer == nullptr || row < 0 || uint32_t(row) >= m_rowCount || CanDecideRow(row) == 0) {
+        return 0;
+    }
+    if (m_drawer->IsRowSelected(row) != 0) {
+        if (m_drawer->IsExactlyOne() != 0) {
+            return 0;
+        }
+        m_drawer->SetRowSelected(row, 0);
+        return 1;
+    }
+    if (m_drawer->IsRowEnabled(row) == 0) {
+        return 0;
+    }
+    m_drawer->SetRowSelected(row, 1);
+    return 1;
+}
+
+void CListBox::TwoFingerRange(const ViewEvent& event)
+{
+    if (!IsVisible() || m_closed != 0 || (m_drawer != nullptr && m_drawer->GetMaxSelect() <= 1)) {
+        return;
+    }
+    const bool lifted = (event.id & kGestureEnd) != 0;
+    m_rangeMode = lifted ? 0 : 1;
+    m_suppressClick = lifted ? 0 : 1;
+    int first = m_rangeFirst;
+    int last = m_rangeLast;
+    const int a = HitRow(FieldPoint{event.x, event.y});
+    const int b = HitRow(FieldPoint{event.x2, event.y2});
+    if (a >= 0 && b >= 0) {
+        first = std::min(a, b);
+        last = std::max(a, b);
+    }
+    if (first != m_rangeFirst || last != m_rangeLast || lifted) {
+        m_rangeFirst = first;
+        m_rangeLast = last;
+        if (m_rangeMode != 0) {
+            Redraw(0);
+        }
+    }
+    if (!lifted) {
+        return;
+    }
+    if (first >= 0) {
+        for (int v = first; v <= last; ++v) {
+            ToggleRowByHand(int(m_topRow) + v);
+        }
+    }
+    m_rangeFirst = m_rangeLast = -1;
+    Redraw(1);
+    ResetCursor();
+    UpdateButtons();
+    Redraw(0);
 }
 
 void CListBox::OnEvent(ViewEvent& event)
@@ -1119,6 +1175,13 @@ void CListBox::OnEvent(ViewEvent& event)
     if (event.code == kEventClick && event.id == kListSelectNoneId) {
         SelectNone();
         return;
+    }
+    if (event.code == kEventClick && m_suppressClick != 0) {
+        m_suppressClick = 0; // the click the resting fingers made
+        return;
+    }
+    if (event.code == kEventTwoFingerTouch) {
+        TwoFingerRange(event);
     }
     if (event.code == kEventClick && event.id == kListRowAreaId) {
         if (HandleRowClick(event) == 0) {

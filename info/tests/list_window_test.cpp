@@ -729,6 +729,70 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     }
 }
 
+// Two fingers resting on rows 1 and 3 light the rows between them and drop the click their touch
+// makes; lifting them turns every tick of the range once (row 2 was ticked, so it loses its tick).
+TEST_F(ListWindowTest, TwoFingersTickTheRangeBetweenThemWhenLifted)
+{
+    m_items[2].selected = 1;
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 10, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 10, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_EQ(list.m_topRow, 0u);
+    ViewEvent touch;
+    touch.code = kEventTwoFingerTouch;
+    touch.id = kGestureBegin;
+    touch.x = touch.x2 = RowX();
+    touch.y = RowY(3);
+    touch.y2 = RowY(1);
+    list.OnEvent(touch);
+    EXPECT_EQ(list.m_rangeMode, 1);
+    EXPECT_EQ(list.m_rangeFirst, 1);
+    EXPECT_EQ(list.m_rangeLast, 3);
+    EXPECT_EQ(m_items[1].selected, 0) << "nothing turns while the fingers rest";
+
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = kListRowAreaId;
+    click.x = RowX();
+    click.y = RowY(5);
+    list.OnEvent(click);
+    EXPECT_EQ(m_items[5].selected, 0) << "the touch's own click is dropped";
+
+    touch.id = kGestureEnd; // lifted where no row is: the range kept is used
+    touch.x = touch.x2 = 2;
+    touch.y = touch.y2 = 2;
+    list.OnEvent(touch);
+    EXPECT_EQ(list.m_rangeMode, 0);
+    EXPECT_EQ(list.m_rangeFirst, -1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m_items[size_t(i)].selected, i == 1 || i == 3 ? 1 : 0) << i;
+    }
+    list.OnEvent(click);
+    EXPECT_EQ(m_items[5].selected, 1) << "a click after the lift is handled";
+
+    // A single-choice list takes no range.
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+    ListSource single;
+    InitListSource(&single, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&single, nullptr);
+    CListBase one(&single);
+    ASSERT_EQ(one.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
+    touch.id = kGestureBegin;
+    touch.x = touch.x2 = RowX();
+    touch.y = RowY(3);
+    touch.y2 = RowY(1);
+    one.OnEvent(touch);
+    EXPECT_EQ(one.m_rangeMode, 0);
+    EXPECT_EQ(one.m_suppressClick, 0);
+    one.ReleaseSprite();
+    ReleaseListSource(&single);
+}
+
 TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
 {
     ListSource source;
