@@ -115,6 +115,7 @@
 #include "game/save_file.h"
 #include "host/clock.h"
 #include "host/window.h"
+#include "info/details_city.h"
 #include "info/details_force.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
@@ -587,6 +588,18 @@ void RunDetailsCheck()
                                                       &action)
                                   : -1;
         std::printf("officer details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+    } else if (kind == "city") {
+        for (int i = 0; i < kCityCount && count < kForceCount; ++i) {
+            if (GetCity(i) != nullptr) {
+                items[count++] = PickItem{GetCity(i), 1, 0};
+            }
+        }
+        int32_t cancelled = 0, action = 0;
+        const int row = count > 0 ? OpenCityDetails(nullptr, items, count, nullptr,
+                                                    static_cast<CCity*>(items[0].object)->GetIndex(), 0, &cancelled,
+                                                    &action)
+                                  : -1;
+        std::printf("city details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
     } else if (kind == "results") {
         int city = -1;
         for (int i = 0; i < kCityCount && city < 0; ++i) {

@@ -401,10 +401,17 @@ void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IM
     if (person == nullptr || GetPersonFaceImage(kPortraitFaceSize, &sheet, &place, person) == 0 || sheet == nullptr) {
         return;
     }
-    BlitRectAlpha(Rect{kPortraitInset, kPortraitInset, place.width, place.height},
-                  Rect{place.x, place.y, place.width, place.height}, surface, sheet, kNoGlobalAlpha, BlitFilter::None,
-                  BlitOp::Blend);
+    // The plate first and the face inside it: the plate's composition takes its picture's alpha from
+    // the plate, whose inside is clear, so a face drawn before it vanished. The face is cut to the
+    // inside too: a rectangle running past the surface is not drawn at all, and the data's faces of
+    // this kind are taller than the portrait.
     DrawButtonStateFrame(surface, allocator, 0, 1, Rect{0, 0, surface->Width(), surface->Height()});
+    const int32_t w = std::min(place.width, surface->Width() - 2 * kPortraitInset);
+    const int32_t h = std::min(place.height, surface->Height() - 2 * kPortraitInset);
+    if (w > 0 && h > 0) {
+        BlitRectAlpha(Rect{kPortraitInset, kPortraitInset, w, h}, Rect{place.x, place.y, w, h}, surface, sheet,
+                      kNoGlobalAlpha, BlitFilter::None, BlitOp::Blend);
+    }
 }
 
 void CDetailsInfoBase::BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns)

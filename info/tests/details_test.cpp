@@ -240,6 +240,9 @@ TEST_F(DetailsTest, TheCityMarksAndTheEmperorsBadge)
     EXPECT_STREQ(dialog.GetMarker(1)->m_text, "州都");
     EXPECT_TRUE(dialog.GetMarker(3)->IsVisible());
     EXPECT_NE(dialog.GetMarker(0)->m_id, dialog.GetMinimap()->m_id) << "the minimap has an id of its own";
+    CImageSprite* portrait = dialog.GetSprite(CDetailsInfoCity::kPortrait);
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->IsVisible(), GetPerson(city->GetGovernorId()) != nullptr);
     const Rect at = dialog.GetMarker(0)->GetAbsoluteRect();
     EXPECT_EQ(FindViewAt(&dialog, FieldPoint{at.x + at.w / 2, at.y + at.h / 2}), dialog.GetMarker(0));
     dialog.ChooseRow(1);

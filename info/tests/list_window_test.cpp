@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "info/details_base.h"
 #include "info/hisaku_columns.h"
 #include "info/image_list_types.h"
 #include "info/list_window_create.h"
@@ -29,6 +31,7 @@
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
@@ -39,8 +42,10 @@
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
+#include "world/rules/city_distance.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -1100,6 +1105,34 @@ TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
     list.ReleaseSprite();
     EXPECT_FALSE(IsImageSetLoaded(98)) << "given back with the stack";
     ReleaseListSource(&source);
+}
+
+// The governor's or ruler's portrait: a face of the data's kind (taller than the portrait) shows
+// inside the plate. Drawn before the plate, it was lost in the plate's composition.
+TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
+{
+    static CQorvuSurface* s_face = nullptr;
+    s_face = NewSurface(ovgl::GetRootAllocator());
+    ASSERT_TRUE(s_face->Create(90, 128, ovgl::GetRootAllocator()));
+    s_face->FillRect(Rect{0, 0, 90, 128}, 0, 0xFF336699u);
+    GetWorldHooks().faces.getFace = [](int, int, void* target, QvRect* rect) {
+        *static_cast<CQorvuSurface**>(target) = s_face;
+        *rect = QvRect{0, 0, 90, 128};
+        return true;
+    };
+    CImageSprite portrait;
+    ASSERT_NE(portrait.Create(ovgl::GetRootAllocator(), FieldPoint{0, 0}, 1, Size{96, 122}, nullptr, 1), 0);
+    DrawDetailsPortrait(&portrait, static_cast<CPerson*>(m_items[0].object), ovgl::GetRootAllocator());
+    const CQorvuSurface* shown = portrait.GetOwnSurface();
+    const uint32_t middle = shown->Pixels()[61 * shown->Pitch() + 48];
+    EXPECT_GE(middle >> 24, 0xF0u) << std::hex << middle;
+    EXPECT_NEAR(int(middle & 0xFF), 0x99, 2) << "the face in the middle, to the blend's rounding";
+    EXPECT_NEAR(int((middle >> 8) & 0xFF), 0x66, 2);
+    DrawDetailsPortrait(&portrait, nullptr, ovgl::GetRootAllocator());
+    EXPECT_EQ(shown->Pixels()[61 * shown->Pitch() + 48] >> 24, 0u) << "no person: a clear portrait";
+    portrait.Release();
+    GetWorldHooks().faces.getFace = nullptr;
+    DeleteSurface(s_face);
 }
 
 } // namespace
