@@ -38,6 +38,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
+#include "ui/view/window_stack.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
@@ -580,6 +581,36 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 }
 
 // The officer, item, force and secret-strategy lists show their rows as a card stack left of the
+
+// The pointer's search over the list finds the middle card where the cards overlap it: the card on
+// top takes the hover, and so its balloon is the one shown.
+TEST_F(ListWindowTest, ThePointersSearchFindsTheMiddleCardOverItsNeighbours)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        CImageListBtn* card = stack->m_buttons[i];
+        if (card == nullptr || !card->IsVisible()) {
+            continue;
+        }
+        const Rect at = card->GetAbsoluteRect();
+        CView* found = FindViewAt(&list, FieldPoint{at.x + at.w / 2, at.y + at.h / 2});
+        if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+            EXPECT_EQ(found, card) << "the middle card";
+        } else {
+            EXPECT_NE(found, static_cast<CView*>(&list)) << "a card, not the list under it: " << i;
+        }
+    }
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+}
+
 // rows; the others keep the margin.
 TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 {
