@@ -116,6 +116,7 @@
 #include "host/clock.h"
 #include "host/window.h"
 #include "info/details_city.h"
+#include "info/help_dialog.h"
 #include "info/details_force.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
@@ -600,6 +601,10 @@ void RunDetailsCheck()
                                                     &action)
                                   : -1;
         std::printf("city details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+    } else if (kind == "help") {
+        // The help browser on the index's topic of provincial capitals, whose text links on.
+        OpenHelpDialog(nullptr, 409, nullptr, 0);
+        std::printf("help closed\n");
     } else if (kind == "results") {
         int city = -1;
         for (int i = 0; i < kCityCount && city < 0; ++i) {
