@@ -128,6 +128,24 @@ Button* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t
     return button;
 }
 
+// A command button drawn by its pictures (normal, hover, down, down with hover, disabled); it
+// takes the pointer only where its picture is drawn, and the list plays the command sounds.
+CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
+                                   const Rect& rect, const int (&looks)[5])
+{
+    CQorvuNarButton* button = NewViewObject<CQorvuNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    PlaceView(button, allocator, id, priority, parent, rect);
+    button->m_flags |= ViewFlags::kAlphaHitTest;
+    button->m_pressSound = -1;
+    SetButtonStateImages(button, looks[0], looks[1], looks[2], looks[3], looks[4], looks[4]);
+    button->Refresh();
+    parent->AddChild(button);
+    return button;
+}
+
 template <class Button> void FreeButton(CView* parent, ovgl::IMemoryAllocator* allocator, Button*& button)
 {
     if (button != nullptr) {
@@ -1440,17 +1458,26 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
                                                      Rect{commandPlate.x + 72, by, kCommandW, kCommandH},
                                                      ExtraCaption(extraKind), kTextButtonGroup);
     }
+    if (m_commandSetHeld == 0 && (hasDecide || hasClose)) {
+        m_commandSetHeld = LoadImageSet(kPlateImageSet);
+    }
     if (hasDecide) {
+        static constexpr int kDecideLooks[5] = {828, 829, 830, 830, 831};
+        static constexpr int kNestedDecideLooks[5] = {965, 966, 967, 967, 968};
         const int32_t x = commandPlate.x + (extraKind == -1 && hasClose ? 107 : 142);
-        m_decide = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this,
-                                                      nested ? kListNestedDecideId : kListDecideId, priority + 1,
-                                                      Rect{x, by, kCommandW, kCommandH}, "決定", kTextButtonGroup);
+        m_decide = MakePictureButton(m_listAllocator, this, nested ? kListNestedDecideId : kListDecideId, priority + 1,
+                                     Rect{x, by, kCommandW, kCommandH}, nested ? kNestedDecideLooks : kDecideLooks);
     }
     if (hasClose) {
+        static constexpr int kBackLooks[5] = {953, 954, 955, 955, 956};
+        static constexpr int kCrossLooks[5] = {921, 922, 923, 923, 921};
+        static constexpr int kCancelLooks[5] = {843, 844, 845, 845, 846};
         const int32_t x = commandPlate.x + (extraKind != -1 ? 212 : mode == 1 || mode == 2 || nested ? 177 : 142);
-        m_close = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId,
-                                                     priority + 1, Rect{x, by, kCommandW, kCommandH}, "戻る",
-                                                     kTextButtonGroup);
+        m_close = MakePictureButton(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId, priority + 1,
+                                    Rect{x, by, kCommandW, kCommandH},
+                                    nested || closeStyle == 1 ? kBackLooks
+                                    : closeStyle == 0         ? kCrossLooks
+                                                              : kCancelLooks);
     }
     const int32_t sy = list.y + areaH + 12;
     // The kinds with a map picker offer it beside the list.
@@ -1512,6 +1539,10 @@ void CListBase::ReleaseSprite()
     FreeButton(this, m_listAllocator, m_selectAll);
     FreeButton(this, m_listAllocator, m_selectNone);
     FreeButton(this, m_listAllocator, m_map);
+    if (m_commandSetHeld != 0) {
+        ReleaseImageSet(kPlateImageSet);
+        m_commandSetHeld = 0;
+    }
     if (m_narrationLine != nullptr) {
         if (m_narrationLine->m_sprite != nullptr) {
             m_narrationLine->m_sprite->m_desc.source = nullptr;

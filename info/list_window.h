@@ -244,8 +244,10 @@ public:
     const char* GetNarration() const { return m_narrationText; }
 
     static constexpr int kNarrationBytes = 81;
-    CQorvuStrNarButton* m_decide = nullptr;
-    CQorvuStrNarButton* m_close = nullptr;
+    // Picture buttons on the command plate; their looks come from set 83, held while they live.
+    CQorvuNarButton* m_decide = nullptr;
+    CQorvuNarButton* m_close = nullptr;
+    int32_t m_commandSetHeld = 0;
     CQorvuStrNarButton* m_extra = nullptr;
     CQorvuStrButton* m_selectAll = nullptr;
     CQorvuStrButton* m_selectNone = nullptr;

@@ -1040,6 +1040,15 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
         if (list.m_close != nullptr) {
             EXPECT_EQ(list.m_close->GetRect().y, plate.y + 7);
         }
+        // Decide and close are their pictures, taking the pointer where they are drawn.
+        for (const CQorvuNarButton* button : {list.m_decide, list.m_close}) {
+            if (button != nullptr) {
+                EXPECT_NE(button->m_stateSurfaces[0], nullptr);
+                EXPECT_EQ(button->m_stateRects[0].w, 76);
+                EXPECT_NE(button->m_stateSurfaces[4], nullptr) << "a disabled look";
+                EXPECT_TRUE(button->HasFlags(ViewFlags::kAlphaHitTest));
+            }
+        }
         // The command plate's picture lies behind the buttons, in the window's background.
         const CQorvuSurface* frame = list.m_frame;
         ASSERT_NE(frame, nullptr);
