@@ -21,6 +21,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
@@ -387,6 +388,32 @@ void CDetailsInfoBase::FreeTitleSprite(CFontSprite*& title)
         DeleteViewObject(m_setup.allocator, title);
     }
     title = nullptr;
+}
+
+void CDetailsInfoBase::ShowContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title, int flag)
+{
+    for (int i = 0; i < count; ++i) {
+        if (sprites[i] != nullptr) {
+            sprites[i]->SetVisible(flag);
+        }
+    }
+    if (title != nullptr) {
+        title->SetVisible(flag);
+    }
+}
+
+int CDetailsInfoBase::LinkContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title)
+{
+    int ok = 1;
+    for (int i = 0; i < count; ++i) {
+        if (sprites[i] != nullptr && sprites[i]->GetManager() == nullptr && AddSpriteToTopScreen(sprites[i]) == 0) {
+            ok = 0;
+        }
+    }
+    if (title != nullptr && title->GetManager() == nullptr && AddSpriteToTopScreen(title) == 0) {
+        ok = 0;
+    }
+    return ok;
 }
 
 void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IMemoryAllocator* allocator)

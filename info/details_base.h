@@ -130,6 +130,10 @@ public:
     // The dialog's title word at 42, 16 (80 x 20), centred in colour 7, above the title plate.
     CFontSprite* MakeTitleSprite(const char* text);
     void FreeTitleSprite(CFontSprite*& title);
+    // A kind's pictures and title shown or hidden with the dialog, and linked again into the top
+    // screen; 0 when one could not be linked.
+    static void ShowContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title, int flag);
+    static int LinkContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title);
     CQorvuStrNarButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
 
     int GetSelectedRow() const { return m_selectedRow; }

@@ -313,27 +313,13 @@ void CDetailsInfoCity::FreeParts()
 void CDetailsInfoCity::SetVisible(int flag)
 {
     CDetailsInfoBase::SetVisible(flag);
-    for (CImageSprite* sprite : m_sprites) {
-        if (sprite != nullptr) {
-            sprite->SetVisible(flag);
-        }
-    }
-    if (m_title != nullptr) {
-        m_title->SetVisible(flag);
-    }
+    ShowContentSprites(m_sprites, kSpriteCount, m_title, flag);
     ShowCurrentPage();
 }
 
 int CDetailsInfoCity::AttachSprites()
 {
-    int ok = 1;
-    for (CQorvuSprite* sprite : {static_cast<CQorvuSprite*>(m_sprites[kTitlePlate]),
-                                 static_cast<CQorvuSprite*>(m_sprites[kPortrait]),
-                                 static_cast<CQorvuSprite*>(m_sprites[kEmperorBadge]), static_cast<CQorvuSprite*>(m_title)}) {
-        if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
-            ok = 0;
-        }
-    }
+    const int ok = LinkContentSprites(m_sprites, kSpriteCount, m_title);
     return CDetailsInfoBase::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 

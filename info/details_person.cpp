@@ -453,14 +453,7 @@ CDetailsInfoPerson::~CDetailsInfoPerson()
 void CDetailsInfoPerson::SetVisible(int flag)
 {
     CDetailsInfoBase::SetVisible(flag);
-    for (CImageSprite* sprite : m_sprites) {
-        if (sprite != nullptr) {
-            sprite->SetVisible(flag);
-        }
-    }
-    if (m_title != nullptr) {
-        m_title->SetVisible(flag);
-    }
+    ShowContentSprites(m_sprites, kSpriteCount, m_title, flag);
     if (flag != 0) {
         ShowCurrentPage();
     }
@@ -468,15 +461,7 @@ void CDetailsInfoPerson::SetVisible(int flag)
 
 int CDetailsInfoPerson::AttachSprites()
 {
-    int ok = 1;
-    for (CImageSprite* sprite : m_sprites) {
-        if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
-            ok = 0;
-        }
-    }
-    if (m_title != nullptr && m_title->GetManager() == nullptr && AddSpriteToTopScreen(m_title) == 0) {
-        ok = 0;
-    }
+    const int ok = LinkContentSprites(m_sprites, kSpriteCount, m_title);
     return CDetailsInfoBase::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 

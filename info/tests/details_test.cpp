@@ -77,6 +77,21 @@ protected:
         dialog.SetCurrentCity(static_cast<CCity*>(m_cities[size_t(row)].object)->GetIndex());
         dialog.Open();
     }
+    void OpenOn(CDetailsInfoPerson& dialog, const CPerson& person, uint32_t priority)
+    {
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = priority;
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        dialog.Setup(setup);
+        dialog.SetPickItems(m_items.data());
+        dialog.SetPickCount(int(m_items.size()));
+        dialog.SetCurrentPerson(person.GetId());
+        dialog.Open();
+    }
     static void Send(CDetailsInfoBase& dialog, int code, int id)
     {
         ViewEvent event;
@@ -456,17 +471,7 @@ TEST_F(DetailsTest, TheOfficerPagesAndTheTreasureButton)
         }
     }
     CDetailsInfoPerson dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = 372;
-    setup.idBase = 0x10000;
-    dialog.Setup(setup);
-    dialog.SetPickItems(m_items.data());
-    dialog.SetPickCount(int(m_items.size()));
-    dialog.SetCurrentPerson(person->GetId());
-    dialog.Open();
+    OpenOn(dialog, *person, 0);
     EXPECT_EQ(dialog.GetSelectedRow(), 0);
     EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0), "勢力");
     EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0 + 3), "統率");
@@ -526,18 +531,7 @@ TEST_F(DetailsTest, TheOfficerMarksKinAndBiography)
         person->SetSkill(k == 3 ? 1 : 0, k);
     }
     CDetailsInfoPerson dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.priority = 0x58000;
-    setup.width = 1024;
-    setup.height = 372;
-    setup.idBase = 0x10000;
-    dialog.Setup(setup);
-    dialog.SetPickItems(m_items.data());
-    dialog.SetPickCount(int(m_items.size()));
-    dialog.SetCurrentPerson(person->GetId());
-    dialog.Open();
+    OpenOn(dialog, *person, 0x58000);
 
     EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kSpouses), "配偶者");
     EXPECT_STREQ(dialog.GetColumnValue(CDetailsInfoPerson::kSpouses, 0), wife->GetFullName());
