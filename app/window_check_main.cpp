@@ -119,6 +119,8 @@
 #include "game/save_file.h"
 #include "host/clock.h"
 #include "host/window.h"
+#include "info/details_city.h"
+#include "info/help_dialog.h"
 #include "info/details_force.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
@@ -592,6 +594,22 @@ void RunDetailsCheck()
                                                 static_cast<CPerson*>(items[0].object)->GetId(), 0, &cancelled, &action)
                             : -1;
         std::printf("officer details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+    } else if (kind == "city") {
+        for (int i = 0; i < kCityCount && count < kForceCount; ++i) {
+            if (GetCity(i) != nullptr) {
+                items[count++] = PickItem{GetCity(i), 1, 0};
+            }
+        }
+        int32_t cancelled = 0, action = 0;
+        const int row = count > 0 ? OpenCityDetails(nullptr, items, count, nullptr,
+                                                    static_cast<CCity*>(items[0].object)->GetIndex(), 0, &cancelled,
+                                                    &action)
+                                  : -1;
+        std::printf("city details: row %d cancelled %d action %d\n", row, int(cancelled), int(action));
+    } else if (kind == "help") {
+        // The help browser on the index's topic of provincial capitals, whose text links on.
+        OpenHelpDialog(nullptr, 409, nullptr, 0);
+        std::printf("help closed\n");
     } else if (kind == "results") {
         int city = -1;
         for (int i = 0; i < kCityCount && city < 0; ++i) {

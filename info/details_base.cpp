@@ -21,6 +21,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
@@ -28,6 +29,7 @@
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -319,6 +321,101 @@ void CDetailsInfoBase::FreePageTabs()
     }
 }
 
+CImageSprite* CDetailsInfoBase::MakeContentSprite(const Rect& rect, uint32_t priorityOffset)
+{
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);
+    if (sprite == nullptr || sprite->Create(allocator, FieldPoint{rect.x, rect.y}, m_setup.priority + priorityOffset,
+                                            Size{rect.w, rect.h}, m_contentView, 1) == 0) {
+        DeleteViewObject(allocator, sprite);
+        LogLine("details: a picture could not be made\n");
+        return nullptr;
+    }
+    return sprite;
+}
+
+void CDetailsInfoBase::FreeContentSprite(CImageSprite*& sprite)
+{
+    if (sprite != nullptr) {
+        sprite->Release();
+        DeleteViewObject(m_setup.allocator, sprite);
+    }
+    sprite = nullptr;
+}
+
+CMarkerView* CDetailsInfoBase::MakeContentMarker(const Rect& rect, int idOffset, uint32_t priorityOffset, int style)
+{
+    CMarkerView* marker = MakeView<CMarkerView>(m_setup.allocator);
+    if (marker == nullptr || m_contentView == nullptr) {
+        DeleteViewObject(m_setup.allocator != nullptr ? m_setup.allocator : ovgl::GetRootAllocator(), marker);
+        return nullptr;
+    }
+    // The marker's own priority ranks it in the pointer's search: below the dialog's it would lose
+    // the hover to the dialog and show no balloon.
+    marker->Create(rect, m_setup.allocator, m_setup.idBase + idOffset, m_setup.priority + priorityOffset, style,
+                   m_contentView);
+    m_contentView->AddChild(marker);
+    return marker;
+}
+
+void CDetailsInfoBase::FreeContentMarker(CMarkerView*& marker)
+{
+    FreeChild(m_contentView, marker, m_setup.allocator);
+    marker = nullptr;
+}
+
+CFontSprite* CDetailsInfoBase::MakeTitleSprite(const char* text)
+{
+    ovgl::IMemoryAllocator* allocator = m_setup.allocator;
+    CFontSprite* title = NewViewObject<CFontSprite>(allocator);
+    if (title == nullptr ||
+        title->Create(allocator, FieldPoint{42, 16}, m_setup.priority + 4, Size{80, 20}, m_contentView) == 0) {
+        DeleteViewObject(allocator, title);
+        return nullptr;
+    }
+    SpriteTextSpec spec;
+    spec.text = text;
+    spec.alignment = 2;
+    spec.style = 7;
+    DrawSpriteText(spec, title);
+    return title;
+}
+
+void CDetailsInfoBase::FreeTitleSprite(CFontSprite*& title)
+{
+    if (title != nullptr) {
+        title->Release();
+        DeleteViewObject(m_setup.allocator, title);
+    }
+    title = nullptr;
+}
+
+void CDetailsInfoBase::ShowContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title, int flag)
+{
+    for (int i = 0; i < count; ++i) {
+        if (sprites[i] != nullptr) {
+            sprites[i]->SetVisible(flag);
+        }
+    }
+    if (title != nullptr) {
+        title->SetVisible(flag);
+    }
+}
+
+int CDetailsInfoBase::LinkContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title)
+{
+    int ok = 1;
+    for (int i = 0; i < count; ++i) {
+        if (sprites[i] != nullptr && sprites[i]->GetManager() == nullptr && AddSpriteToTopScreen(sprites[i]) == 0) {
+            ok = 0;
+        }
+    }
+    if (title != nullptr && title->GetManager() == nullptr && AddSpriteToTopScreen(title) == 0) {
+        ok = 0;
+    }
+    return ok;
+}
+
 void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IMemoryAllocator* allocator)
 {
     CQorvuSurface* surface = portrait != nullptr ? portrait->GetOwnSurface() : nullptr;
@@ -331,10 +428,17 @@ void DrawDetailsPortrait(CImageSprite* portrait, const CPerson* person, ovgl::IM
     if (person == nullptr || GetPersonFaceImage(kPortraitFaceSize, &sheet, &place, person) == 0 || sheet == nullptr) {
         return;
     }
-    BlitRectAlpha(Rect{kPortraitInset, kPortraitInset, place.width, place.height},
-                  Rect{place.x, place.y, place.width, place.height}, surface, sheet, kNoGlobalAlpha, BlitFilter::None,
-                  BlitOp::Blend);
+    // The plate first and the face inside it: the plate's composition takes its picture's alpha from
+    // the plate, whose inside is clear, so a face drawn before it vanished. The face is cut to the
+    // inside too: a rectangle running past the surface is not drawn at all, and the data's faces of
+    // this kind are taller than the portrait.
     DrawButtonStateFrame(surface, allocator, 0, 1, Rect{0, 0, surface->Width(), surface->Height()});
+    const int32_t w = std::min(place.width, surface->Width() - 2 * kPortraitInset);
+    const int32_t h = std::min(place.height, surface->Height() - 2 * kPortraitInset);
+    if (w > 0 && h > 0) {
+        BlitRectAlpha(Rect{kPortraitInset, kPortraitInset, w, h}, Rect{place.x, place.y, w, h}, surface, sheet,
+                      kNoGlobalAlpha, BlitFilter::None, BlitOp::Blend);
+    }
 }
 
 void CDetailsInfoBase::BuildValueViews(const DetailsValueSpec* specs, int count, ListColumnGetter columns)

@@ -12,7 +12,9 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 class CDIMinimapView;
+class CFontSprite;
 class CImageSprite;
+class CMarkerView;
 class CPerson;
 class CQorvuStrNarButton;
 struct InputMessage;
@@ -119,6 +121,19 @@ public:
     void FreeMinimap();
     const CDIMinimapView* GetMinimap() const { return m_minimap; }
     void FreePageTabs();
+    // The parts the kinds place over the content view, at the dialog's priority + offset; each is
+    // null (and logged) when it cannot be made, and the free functions take a null too.
+    CImageSprite* MakeContentSprite(const Rect& rect, uint32_t priorityOffset);
+    void FreeContentSprite(CImageSprite*& sprite);
+    CMarkerView* MakeContentMarker(const Rect& rect, int idOffset, uint32_t priorityOffset, int style);
+    void FreeContentMarker(CMarkerView*& marker);
+    // The dialog's title word at 42, 16 (80 x 20), centred in colour 7, above the title plate.
+    CFontSprite* MakeTitleSprite(const char* text);
+    void FreeTitleSprite(CFontSprite*& title);
+    // A kind's pictures and title shown or hidden with the dialog, and linked again into the top
+    // screen; 0 when one could not be linked.
+    static void ShowContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title, int flag);
+    static int LinkContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title);
     CQorvuStrNarButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
 
     int GetSelectedRow() const { return m_selectedRow; }

@@ -8,14 +8,23 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/sprite/sprite_manager.h"
+#include "ui/view/field.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
+#include "world/game_data.h"
 #include "world/house.h"
 #include "world/person.h"
 #include "world/rules/command_rules.h"
+#include "world/rules/person_status.h"
 
 namespace {
 
@@ -39,6 +48,33 @@ enum CityColumn {
     kColBaseGold = 41,
     kColBaseFood = 42,
 };
+
+constexpr int kColFeature = 10;
+
+struct MarkerSpec {
+    Rect rect;
+    int style;
+};
+constexpr MarkerSpec kMarkers[CDetailsInfoCity::kMarkerCount] = {
+    {{501, 14, 88, 28}, 34}, {{591, 14, 48, 28}, 36}, {{641, 14, 48, 28}, 35}, {{691, 14, 48, 28}, 37}};
+constexpr Rect kPictures[CDetailsInfoCity::kSpriteCount] = {{0, 10, 162, 32}, {206, 51, 96, 122}, {750, 13, 48, 28}};
+constexpr uint32_t kPicturePriority[CDetailsInfoCity::kSpriteCount] = {3, 1, 3};
+constexpr int kPlateSet = 74, kPlateFirst = 753, kPlateLast = 755;
+constexpr int kBadgeSet = 85, kBadgeImage = 1086;
+
+int EmperorCityMatches(const CCity* city)
+{
+    const CPerson* emperor = GetPerson(GetGameData()->GetEmperorId());
+    return city != nullptr && emperor != nullptr && GetEmperorCityIndex() == city->GetIndex() ? 1 : 0;
+}
+
+int FrontLine(const CCity* city)
+{
+    int front = 0;
+    int effective = 0;
+    city->GetFrontLineState(&front, &effective);
+    return front;
+}
 
 constexpr ParamViewStyle kNameStyle{10, 120, 0, 0, 0, 0, 2};
 constexpr ParamViewStyle kText{10, 40, 2, 70, 80, 0, 0};
@@ -194,7 +230,97 @@ void CDetailsInfoCity::DrawCurrentObject()
     if (m_minimap != nullptr) {
         m_minimap->SetFocusCity(m_city);
     }
+    const ListColumnDef* feature = GetCityColumn(kColFeature);
+    if (m_markers[0] != nullptr) {
+        m_markers[0]->SetText(feature != nullptr && feature->getText != nullptr ? feature->getText(city) : "");
+        m_markers[0]->SetBalloonCity(city->GetIndex());
+    }
+    const char* const words[kMarkerCount] = {nullptr, "州都", "前線", "分断"};
+    for (int i = 1; i < kMarkerCount; ++i) {
+        if (m_markers[i] != nullptr) {
+            m_markers[i]->SetText(words[i]);
+        }
+    }
+    DrawDetailsPortrait(m_sprites[kPortrait], GetPerson(city->GetGovernorId()), m_setup.allocator);
     ShowCurrentPage();
+}
+
+void CDetailsInfoCity::ShowCurrentPage()
+{
+    if (!IsVisible()) {
+        return;
+    }
+    CDetailsInfoBase::ShowCurrentPage();
+    const CCity* city = m_city;
+    const int shown[kMarkerCount] = {1, city != nullptr && city->GetCityFlag() != 0 ? 1 : 0,
+                                     city != nullptr && FrontLine(city) != 0 ? 1 : 0,
+                                     city != nullptr && city->IsIsolated() ? 1 : 0};
+    for (int i = 0; i < kMarkerCount; ++i) {
+        if (m_markers[i] != nullptr) {
+            m_markers[i]->SetVisible(shown[i]);
+            m_markers[i]->SetInputEnabled(shown[i]);
+        }
+    }
+    if (m_sprites[kEmperorBadge] != nullptr) {
+        m_sprites[kEmperorBadge]->SetVisible(EmperorCityMatches(city));
+    }
+    if (m_sprites[kPortrait] != nullptr) {
+        m_sprites[kPortrait]->SetVisible(city != nullptr && GetPerson(city->GetGovernorId()) != nullptr ? 1 : 0);
+    }
+}
+
+void CDetailsInfoCity::UpdateEmperorBalloon(const FieldPoint& point)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    if (balloon == nullptr) {
+        return;
+    }
+    CImageSprite* badge = m_sprites[kEmperorBadge];
+    if (badge == nullptr || !badge->IsVisible()) {
+        HideBalloonTooltip();
+        return;
+    }
+    const FieldPoint at = ::GetAbsolutePosition(badge);
+    const Rect rect{at.x, at.y, kPictures[kEmperorBadge].w, kPictures[kEmperorBadge].h};
+    if (point.x < rect.x || point.y < rect.y || point.x >= rect.x + rect.w || point.y >= rect.y + rect.h) {
+        HideBalloonTooltip();
+        return;
+    }
+    const CPerson* emperor = GetPerson(GetGameData()->GetEmperorId());
+    balloon->m_anchor = rect;
+    balloon->SetKind(kBalloonText);
+    balloon->ShowText(emperor != nullptr ? emperor->GetFullName() : "");
+    balloon->Refresh();
+    balloon->SetVisible(1);
+}
+
+CDetailsInfoCity::~CDetailsInfoCity()
+{
+    FreeParts();
+}
+
+void CDetailsInfoCity::FreeParts()
+{
+    for (CMarkerView*& marker : m_markers) {
+        FreeContentMarker(marker);
+    }
+    for (CImageSprite*& sprite : m_sprites) {
+        FreeContentSprite(sprite);
+    }
+    FreeTitleSprite(m_title);
+}
+
+void CDetailsInfoCity::SetVisible(int flag)
+{
+    CDetailsInfoBase::SetVisible(flag);
+    ShowContentSprites(m_sprites, kSpriteCount, m_title, flag);
+    ShowCurrentPage();
+}
+
+int CDetailsInfoCity::AttachSprites()
+{
+    const int ok = LinkContentSprites(m_sprites, kSpriteCount, m_title);
+    return CDetailsInfoBase::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 
 void CDetailsInfoCity::Open()
@@ -203,6 +329,28 @@ void CDetailsInfoCity::Open()
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &GetCityColumn);
     BuildMinimap(kMinimapId);
+    for (int i = 0; i < kMarkerCount; ++i) {
+        m_markers[i] = MakeContentMarker(kMarkers[i].rect, kFirstMarkerId + i, 2, kMarkers[i].style);
+    }
+    for (int i = 0; i < kSpriteCount; ++i) {
+        m_sprites[i] = MakeContentSprite(kPictures[i], kPicturePriority[i]);
+    }
+    const auto frame = [&](int n, int first, int last) {
+        CQorvuSurface* surface = m_sprites[n] != nullptr ? m_sprites[n]->GetOwnSurface() : nullptr;
+        if (surface != nullptr) {
+            DrawImageFrame(first, last, &surface, Rect{0, 0, kPictures[n].w, kPictures[n].h}, 0, m_setup.allocator,
+                           BlitOp::Blend);
+        }
+    };
+    if (LoadImageSet(kPlateSet) != 0) {
+        frame(kTitlePlate, kPlateFirst, kPlateLast);
+        ReleaseImageSet(kPlateSet);
+    }
+    if (LoadImageSet(kBadgeSet) != 0) {
+        frame(kEmperorBadge, kBadgeImage, kBadgeImage);
+        ReleaseImageSet(kBadgeSet);
+    }
+    m_title = MakeTitleSprite("都市");
     MakeActionButton(kOfficersAction, "武将");
     BuildObjectList(kListRect, kRow, m_city);
     CDetailsInfoBase::Open();
@@ -214,6 +362,7 @@ int CDetailsInfoCity::DetachSprites()
     DestroyObjectList();
     FreeActionButtons();
     FreeMinimap();
+    FreeParts();
     FreeValueViews();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();
@@ -221,6 +370,9 @@ int CDetailsInfoCity::DetachSprites()
 
 void CDetailsInfoCity::OnEvent(ViewEvent& event)
 {
+    if (event.code == kEventMouseMove) {
+        UpdateEmperorBalloon(FieldPoint{event.x, event.y});
+    }
     CDetailsInfoBase::OnEvent(event);
 }
 

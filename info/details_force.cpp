@@ -512,14 +512,7 @@ void CDetailsInfoForce::OnEvent(ViewEvent& event)
 void CDetailsInfoForce::SetVisible(int flag)
 {
     CDetailsInfoBase::SetVisible(flag);
-    for (CImageSprite* sprite : m_sprites) {
-        if (sprite != nullptr) {
-            sprite->SetVisible(flag);
-        }
-    }
-    if (m_title != nullptr) {
-        m_title->SetVisible(flag);
-    }
+    ShowContentSprites(m_sprites, kSpriteCount, m_title, flag);
     if (flag != 0) {
         ShowCurrentPage();
     }
@@ -527,15 +520,7 @@ void CDetailsInfoForce::SetVisible(int flag)
 
 int CDetailsInfoForce::AttachSprites()
 {
-    int ok = 1;
-    for (CImageSprite* sprite : m_sprites) {
-        if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
-            ok = 0;
-        }
-    }
-    if (m_title != nullptr && m_title->GetManager() == nullptr && AddSpriteToTopScreen(m_title) == 0) {
-        ok = 0;
-    }
+    const int ok = LinkContentSprites(m_sprites, kSpriteCount, m_title);
     return CDetailsInfoBase::AttachSprites() != 0 && ok != 0 ? 1 : 0;
 }
 

@@ -482,20 +482,22 @@ CLappedImageHisakuList::CLappedImageHisakuList(uint32_t priority, const Rect& re
     : CLappedImageList(priority, rect, count, 20, items, selectionMode, 5, parent, allocator, 240, 324, Size{123, 165},
                        Size{246, 330})
 {
-    LoadImageSet(kHisakuCardSet);
-    LoadImageSet(kSeparatorSet);
-    m_heldSets = 1;
+    // Only the sets that loaded are given back: a release of one that failed would take another
+    // holder's reference.
+    m_heldSets = (LoadImageSet(kHisakuCardSet) != 0 ? 1 : 0) | (LoadImageSet(kSeparatorSet) != 0 ? 2 : 0);
     Build();
 }
 
 CLappedImageHisakuList::~CLappedImageHisakuList()
 {
     CImageListBase::ReleaseSprite();
-    if (m_heldSets != 0) {
+    if ((m_heldSets & 2) != 0) {
         ReleaseImageSet(kSeparatorSet);
-        ReleaseImageSet(kHisakuCardSet);
-        m_heldSets = 0;
     }
+    if ((m_heldSets & 1) != 0) {
+        ReleaseImageSet(kHisakuCardSet);
+    }
+    m_heldSets = 0;
 }
 
 void CLappedImageHisakuList::CreateButton(int i)

@@ -142,5 +142,5 @@ public:
     ~CLappedImageHisakuList() override;
     void CreateButton(int i) override;
 
-    int m_heldSets = 0;
+    int m_heldSets = 0; // bit 0 the card set, bit 1 the separators
 };

@@ -128,6 +128,24 @@ Button* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t
     return button;
 }
 
+// A command button drawn by its pictures (normal, hover, down, down with hover, disabled); it
+// takes the pointer only where its picture is drawn, and the list plays the command sounds.
+CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
+                                   const Rect& rect, const int (&looks)[5])
+{
+    CQorvuNarButton* button = NewViewObject<CQorvuNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    PlaceView(button, allocator, id, priority, parent, rect);
+    button->m_flags |= ViewFlags::kAlphaHitTest;
+    button->m_pressSound = -1;
+    SetButtonStateImages(button, looks[0], looks[1], looks[2], looks[3], looks[4], looks[4]);
+    button->Refresh();
+    parent->AddChild(button);
+    return button;
+}
+
 template <class Button> void FreeButton(CView* parent, ovgl::IMemoryAllocator* allocator, Button*& button)
 {
     if (button != nullptr) {
@@ -623,6 +641,16 @@ void CListCtrlWin::Redraw(int force)
             }
         }
     }
+    // The rows between two resting fingers wear the hover's frame.
+    if (m_rangeMode != 0 && m_rangeFirst >= 0 && m_selectionEnabled != 0 && m_highlights[0] != nullptr) {
+        CQorvuSurface* frame = m_highlights[0];
+        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount;
+             ++v) {
+            BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
+                        Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
+                        BlitFilter::None, BlitOp::Blend);
+        }
+    }
     // The hovered row's frame over its texts: the pressed look while the button is held on it.
     if (m_hover >= 0 && m_selectionEnabled != 0 && m_topRow + uint32_t(m_hover) < m_rowCount) {
         CQorvuSurface* frame = m_highlights[m_pressed != 0 ? 1 : 0];
@@ -1085,26 +1113,72 @@ void CListBox::DragSelect(int previous, int hover)
     bool toggled = false;
     for (int k = 0; k < n; ++k) {
         const int row = int(m_topRow) + previous + step * k;
-        if (row < 0 || uint32_t(row) >= m_rowCount || CanDecideRow(row) == 0) {
-            continue;
+        if (ToggleRowByHand(row) != 0) {
+            m_cursor = row;
+            toggled = true;
         }
-        if (m_drawer->IsRowSelected(row) != 0) {
-            if (m_drawer->IsExactlyOne() != 0) {
-                continue;
-            }
-            m_drawer->SetRowSelected(row, 0);
-        } else if (m_drawer->IsRowEnabled(row) != 0) {
-            m_drawer->SetRowSelected(row, 1);
-        } else {
-            continue;
-        }
-        m_cursor = row;
-        toggled = true;
     }
     if (toggled) {
         ResetCursor();
         UpdateButtons();
     }
+}
+
+int CListBox::ToggleRowByHand(int row)
+{
+    if (m_drawer == nullptr || row < 0 || uint32_t(row) >= m_rowCount || CanDecideRow(row) == 0) {
+        return 0;
+    }
+    if (m_drawer->IsRowSelected(row) != 0) {
+        if (m_drawer->IsExactlyOne() != 0) {
+            return 0;
+        }
+        m_drawer->SetRowSelected(row, 0);
+        return 1;
+    }
+    if (m_drawer->IsRowEnabled(row) == 0) {
+        return 0;
+    }
+    m_drawer->SetRowSelected(row, 1);
+    return 1;
+}
+
+void CListBox::TwoFingerRange(const ViewEvent& event)
+{
+    if (!IsVisible() || m_closed != 0 || (m_drawer != nullptr && m_drawer->GetMaxSelect() <= 1)) {
+        return;
+    }
+    const bool lifted = (event.id & kGestureEnd) != 0;
+    m_rangeMode = lifted ? 0 : 1;
+    m_suppressClick = lifted ? 0 : 1;
+    int first = m_rangeFirst;
+    int last = m_rangeLast;
+    const int a = HitRow(FieldPoint{event.x, event.y});
+    const int b = HitRow(FieldPoint{event.x2, event.y2});
+    if (a >= 0 && b >= 0) {
+        first = std::min(a, b);
+        last = std::max(a, b);
+    }
+    if (first != m_rangeFirst || last != m_rangeLast || lifted) {
+        m_rangeFirst = first;
+        m_rangeLast = last;
+        if (m_rangeMode != 0) {
+            Redraw(0);
+        }
+    }
+    if (!lifted) {
+        return;
+    }
+    if (first >= 0) {
+        for (int v = first; v <= last; ++v) {
+            ToggleRowByHand(int(m_topRow) + v);
+        }
+    }
+    m_rangeFirst = m_rangeLast = -1;
+    Redraw(1);
+    ResetCursor();
+    UpdateButtons();
+    Redraw(0);
 }
 
 void CListBox::OnEvent(ViewEvent& event)
@@ -1119,6 +1193,13 @@ void CListBox::OnEvent(ViewEvent& event)
     if (event.code == kEventClick && event.id == kListSelectNoneId) {
         SelectNone();
         return;
+    }
+    if (event.code == kEventClick && m_suppressClick != 0) {
+        m_suppressClick = 0; // the click the resting fingers made
+        return;
+    }
+    if (event.code == kEventTwoFingerTouch) {
+        TwoFingerRange(event);
     }
     if (event.code == kEventClick && event.id == kListRowAreaId) {
         if (HandleRowClick(event) == 0) {
@@ -1377,17 +1458,26 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
                                                      Rect{commandPlate.x + 72, by, kCommandW, kCommandH},
                                                      ExtraCaption(extraKind), kTextButtonGroup);
     }
+    if (m_commandSetHeld == 0 && (hasDecide || hasClose)) {
+        m_commandSetHeld = LoadImageSet(kPlateImageSet);
+    }
     if (hasDecide) {
+        static constexpr int kDecideLooks[5] = {828, 829, 830, 830, 831};
+        static constexpr int kNestedDecideLooks[5] = {965, 966, 967, 967, 968};
         const int32_t x = commandPlate.x + (extraKind == -1 && hasClose ? 107 : 142);
-        m_decide = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this,
-                                                      nested ? kListNestedDecideId : kListDecideId, priority + 1,
-                                                      Rect{x, by, kCommandW, kCommandH}, "決定", kTextButtonGroup);
+        m_decide = MakePictureButton(m_listAllocator, this, nested ? kListNestedDecideId : kListDecideId, priority + 1,
+                                     Rect{x, by, kCommandW, kCommandH}, nested ? kNestedDecideLooks : kDecideLooks);
     }
     if (hasClose) {
+        static constexpr int kBackLooks[5] = {953, 954, 955, 955, 956};
+        static constexpr int kCrossLooks[5] = {921, 922, 923, 923, 921};
+        static constexpr int kCancelLooks[5] = {843, 844, 845, 845, 846};
         const int32_t x = commandPlate.x + (extraKind != -1 ? 212 : mode == 1 || mode == 2 || nested ? 177 : 142);
-        m_close = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId,
-                                                     priority + 1, Rect{x, by, kCommandW, kCommandH}, "戻る",
-                                                     kTextButtonGroup);
+        m_close = MakePictureButton(m_listAllocator, this, nested ? kListNestedCloseId : kListCloseId, priority + 1,
+                                    Rect{x, by, kCommandW, kCommandH},
+                                    nested || closeStyle == 1 ? kBackLooks
+                                    : closeStyle == 0         ? kCrossLooks
+                                                              : kCancelLooks);
     }
     const int32_t sy = list.y + areaH + 12;
     // The kinds with a map picker offer it beside the list.
@@ -1449,6 +1539,10 @@ void CListBase::ReleaseSprite()
     FreeButton(this, m_listAllocator, m_selectAll);
     FreeButton(this, m_listAllocator, m_selectNone);
     FreeButton(this, m_listAllocator, m_map);
+    if (m_commandSetHeld != 0) {
+        ReleaseImageSet(kPlateImageSet);
+        m_commandSetHeld = 0;
+    }
     if (m_narrationLine != nullptr) {
         if (m_narrationLine->m_sprite != nullptr) {
             m_narrationLine->m_sprite->m_desc.source = nullptr;
@@ -1477,8 +1571,10 @@ void CListBase::ReleaseSprite()
 
 Size CListBase::ImagePanelSize(int kind)
 {
-    // Not offered yet: the units' stack, and the secret strategies' (252 wide), whose card set does
-    // not load yet.
+    // Not offered yet: the units' stack and the online cards'.
+    if (kind == kImagePanelHisaku) {
+        return Size{252, 600};
+    }
     return kind == kImagePanelPersons || kind == kImagePanelItems || kind == kImagePanelForces ? Size{150, 600}
                                                                                                : Size{0, 0};
 }

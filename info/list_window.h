@@ -117,6 +117,12 @@ public:
     int32_t m_closed = 0;
     int32_t m_movable = 1;
     int32_t m_pressed = 0; // the left button is held on the rows
+    // Two fingers resting on the rows: the visible rows between them are drawn highlighted, and the
+    // click the touch makes is dropped once.
+    int32_t m_rangeMode = 0;
+    int32_t m_rangeFirst = -1;
+    int32_t m_rangeLast = -1;
+    int32_t m_suppressClick = 0;
     CView* m_savedInputRoot = nullptr;
     // The card stack beside the rows (the list base's image panel), or none.
     CImageListBase* m_imagePanel = nullptr;
@@ -222,8 +228,13 @@ public:
     void ResetCursor() override;
     // Multi-selection (mode 1, maximum above 1): the rows the held cursor leaves are toggled.
     void DragSelect(int previous, int hover) override;
+    // Two fingers on the rows: the range between them is shown while they rest and its rows
+    // toggled when they are lifted (kGestureEnd in the event's flags).
+    void TwoFingerRange(const ViewEvent& event);
     virtual int CanDecideRow(int row) const;
     void InitCursor();
+    // A row's tick turned as a drag or a range does it: 1 when it changed.
+    int ToggleRowByHand(int row);
     void SelectAll();
     void SelectNone();
     // The narration line under the buttons: a hovered button's text, or with none the pick
@@ -233,8 +244,10 @@ public:
     const char* GetNarration() const { return m_narrationText; }
 
     static constexpr int kNarrationBytes = 81;
-    CQorvuStrNarButton* m_decide = nullptr;
-    CQorvuStrNarButton* m_close = nullptr;
+    // Picture buttons on the command plate; their looks come from set 83, held while they live.
+    CQorvuNarButton* m_decide = nullptr;
+    CQorvuNarButton* m_close = nullptr;
+    int32_t m_commandSetHeld = 0;
     CQorvuStrNarButton* m_extra = nullptr;
     CQorvuStrButton* m_selectAll = nullptr;
     CQorvuStrButton* m_selectNone = nullptr;

@@ -1,6 +1,7 @@
 #include "info/list_window_create.h"
 
 #include "frontend/startup/pick_state.h"
+#include "info/battle_unit_columns.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
@@ -10,6 +11,7 @@
 #include "info/person_columns.h"
 #include "info/rank_columns.h"
 #include "info/tactics_columns.h"
+#include "info/technique_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "ui/sprite/screen_effect.h"
@@ -170,6 +172,28 @@ int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t
 {
     return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetCorpsColumn, kNoImagePanel,
                             layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateUnitListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetBattleUnitColumn,
+                            kNoImagePanel, layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateTechniqueListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                              int buttonMode, CView* parent, int layer, int closeStyle,
+                              ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetTechniqueColumn,
+                            kNoImagePanel, layer, closeStyle, allocator, kRowHeight, nullptr);
+}
+
+int CreateHisakuListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator)
+{
+    return CreateListWindow(pages, items, count, minimum, maximum, buttonMode, parent, GetHisakuListColumn,
+                            kHisakuImageKind, layer, closeStyle, allocator, kRowHeight, nullptr);
 }
 
 int CreateHisakuStatusListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,

@@ -46,6 +46,15 @@ int CreateTacticsListWindow(const ListColumnPage* pages, PickItem* items, uint32
                             ovgl::IMemoryAllocator* allocator);
 int CreateCorpsListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+// The units, techniques and secret strategies: their own columns, 32-pixel rows; the secret
+// strategies with their card stack.
+int CreateUnitListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                         int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
+int CreateTechniqueListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                              int buttonMode, CView* parent, int layer, int closeStyle,
+                              ovgl::IMemoryAllocator* allocator);
+int CreateHisakuListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,
+                           int buttonMode, CView* parent, int layer, int closeStyle, ovgl::IMemoryAllocator* allocator);
 // The secret strategies with their development rows: two-line 64-pixel rows, 32 for the pickers'
 // single 効果 page.
 int CreateHisakuStatusListWindow(const ListColumnPage* pages, PickItem* items, uint32_t count, int minimum, int maximum,

@@ -1,5 +1,6 @@
 #include "info/pick_list.h"
 
+#include "info/battle_unit_columns.h"
 #include "info/city_columns.h"
 #include "info/corps_columns.h"
 #include "info/force_columns.h"
@@ -26,6 +27,7 @@ enum PickType : int32_t {
     kTypeCities = kPickTypeCities,
     kTypeCorps = kPickTypeCorps,
     kTypeForces = kPickTypeForces,
+    kTypeUnits = 24,
     kTypeTroopTypes = 52,
     kTypeHisaku = 58,
     kTypeItems = 61,
@@ -50,8 +52,8 @@ struct PlainList {
 };
 constexpr PlainList kPlainLists[] = {
     {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
-    {kTypeSkills, GetSkillColumn, GetSkillPages},           {kTypeTechniques, GetTechniqueColumn, GetTechniquePages},
-    {kTypeHisaku, GetHisakuListColumn, GetHisakuInfoPages}, {kTypePetitions, GetPetitionColumn, GetPetitionPages},
+    {kTypeSkills, GetSkillColumn, GetSkillPages},
+    {kTypePetitions, GetPetitionColumn, GetPetitionPages},
 };
 
 } // namespace
@@ -105,7 +107,14 @@ int32_t RunListPick(PickState& state, int32_t typeCode, PickItem* items, uint32_
             return CreateHisakuJissekiListBaseWindow(pages != nullptr ? pages : GetHisakuRecordPages(), items, count,
                                                      minimum, maximum, listStyle, owner, layer, frameKind, allocator);
         }
-        break; // the plain list below
+        return CreateHisakuListWindow(pages != nullptr ? pages : GetHisakuInfoPages(), items, count, minimum, maximum,
+                                      listStyle, owner, layer, frameKind, allocator);
+    case kTypeUnits:
+        return CreateUnitListWindow(pages != nullptr ? pages : GetBattleUnitPages(), items, count, minimum, maximum,
+                                    listStyle, owner, layer, frameKind, allocator);
+    case kTypeTechniques:
+        return CreateTechniqueListWindow(pages != nullptr ? pages : GetTechniquePages(), items, count, minimum,
+                                         maximum, listStyle, owner, layer, frameKind, allocator);
     case kTypeResults:
         return CreateResultListBaseWindow(pages != nullptr ? pages : GetResultPages(), items, count, minimum, maximum,
                                           listStyle, owner, layer, frameKind, allocator);

@@ -172,7 +172,7 @@ TEST_F(RegistrationTest, TheListsConfirmChecksAskForAChangeOrASelection)
     source.count = 2;
     CListBaseDL drawer(&source);
     CListBox list;
-    CQorvuStrNarButton decide;
+    CQorvuNarButton decide; // the list's decide is a picture button
     list.m_drawer = &drawer;
     list.m_decide = &decide;
     const struct {

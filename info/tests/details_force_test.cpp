@@ -21,6 +21,7 @@
 #include "info/force_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
+#include "ui/view/window_stack.h"
 #include "ui/message/message_file.h"
 #include "ui/message/message_file_access.h"
 #include "ui/message/message_interpreter.h"
@@ -239,6 +240,11 @@ TEST_F(DetailsForceTest, TheTechniquesViewOpensOnItsPageWithoutButtons)
         const CDITechnologyView* tile = dialog.GetTile(t);
         ASSERT_NE(tile, nullptr);
         shownTiles += tile->IsVisible() ? 1 : 0;
+        if (tile->IsVisible()) {
+            // The tile, not the dialog, takes the hover: its balloon shows under a real window.
+            const Rect at = tile->GetAbsoluteRect();
+            EXPECT_EQ(FindViewAt(&dialog, FieldPoint{at.x + at.w / 2, at.y + at.h / 2}), tile) << t;
+        }
     }
     EXPECT_EQ(dialog.GetTile(17)->GetTechnology(), nullptr) << "no own technology within reach";
     EXPECT_FALSE(dialog.GetTile(17)->IsVisible());

@@ -16,16 +16,23 @@
 #include "info/details_city.h"
 #include "info/details_corps.h"
 #include "info/details_item.h"
+#include "info/details_minimap_view.h"
 #include "info/details_net_card.h"
 #include "info/details_person.h"
 #include "info/item_columns.h"
+#include "info/person_columns.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/view/window_stack.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/marker_view.h"
+#include "world/game_data.h"
+#include "world/rules/person_status.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -35,6 +42,7 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/short_texts.h"
+#include "world/value_text.h"
 
 namespace {
 
@@ -67,6 +75,21 @@ protected:
         dialog.SetPickItems(m_cities.data());
         dialog.SetPickCount(count);
         dialog.SetCurrentCity(static_cast<CCity*>(m_cities[size_t(row)].object)->GetIndex());
+        dialog.Open();
+    }
+    void OpenOn(CDetailsInfoPerson& dialog, const CPerson& person, uint32_t priority)
+    {
+        DialogSetup setup;
+        InitDialogSetup(&setup);
+        setup.allocator = ovgl::GetRootAllocator();
+        setup.priority = priority;
+        setup.width = 1024;
+        setup.height = 372;
+        setup.idBase = 0x10000;
+        dialog.Setup(setup);
+        dialog.SetPickItems(m_items.data());
+        dialog.SetPickCount(int(m_items.size()));
+        dialog.SetCurrentPerson(person.GetId());
         dialog.Open();
     }
     static void Send(CDetailsInfoBase& dialog, int code, int id)
@@ -210,6 +233,74 @@ TEST_F(DetailsTest, TheCityPageShowsItsValuesAndFacilitySlots)
     }
     const int gold = GetCityColumn(15)->getValue(city) - GetCityColumn(41)->getValue(city);
     EXPECT_EQ(dialog.GetValue(27), std::to_string(gold));
+    dialog.DetachSprites();
+}
+
+// The feature and state marks follow the city; the feature mark wins the pointer's search over the
+// dialog for its balloon; the emperor's badge shows in his city only, his name in its balloon.
+TEST_F(DetailsTest, TheCityMarksAndTheEmperorsBadge)
+{
+    CCity* city = static_cast<CCity*>(m_cities[0].object);
+    CCity* other = static_cast<CCity*>(m_cities[1].object);
+    city->SetCityFlag(true);
+    city->SetIsolated(true);
+    other->SetCityFlag(false);
+    other->SetIsolated(false);
+    CDetailsInfoCity dialog;
+    OpenOn(dialog, int(m_cities.size()), 0);
+    ASSERT_NE(dialog.GetMarker(0), nullptr);
+    EXPECT_EQ(dialog.GetMarker(0)->m_text, std::string(GetCityColumn(10)->getText(city)));
+    EXPECT_EQ(dialog.GetMarker(0)->m_balloonCityId, city->GetIndex());
+    EXPECT_TRUE(dialog.GetMarker(1)->IsVisible());
+    EXPECT_STREQ(dialog.GetMarker(1)->m_text, "州都");
+    EXPECT_TRUE(dialog.GetMarker(3)->IsVisible());
+    EXPECT_NE(dialog.GetMarker(0)->m_id, dialog.GetMinimap()->m_id) << "the minimap has an id of its own";
+    CImageSprite* portrait = dialog.GetSprite(CDetailsInfoCity::kPortrait);
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->IsVisible(), GetPerson(city->GetGovernorId()) != nullptr);
+    const Rect at = dialog.GetMarker(0)->GetAbsoluteRect();
+    EXPECT_EQ(FindViewAt(&dialog, FieldPoint{at.x + at.w / 2, at.y + at.h / 2}), dialog.GetMarker(0));
+    dialog.ChooseRow(1);
+    EXPECT_FALSE(dialog.GetMarker(1)->IsVisible());
+    EXPECT_FALSE(dialog.GetMarker(3)->IsVisible());
+    EXPECT_TRUE(dialog.GetMarker(0)->IsVisible());
+
+    // An officer of some listed city stands in as the emperor.
+    const CPerson* emperor = nullptr;
+    for (const PickItem& item : m_items) {
+        const auto* p = static_cast<const CPerson*>(item.object);
+        if (emperor == nullptr && p->GetCityIndex() >= 0 && p->GetCityIndex() < int(m_cities.size())) {
+            emperor = p;
+        }
+    }
+    ASSERT_NE(emperor, nullptr);
+    GetGameData()->SetEmperorId(emperor->GetId());
+    const int emperorCity = GetEmperorCityIndex();
+    ASSERT_EQ(emperorCity, emperor->GetCityIndex());
+    int emperorRow = -1;
+    for (size_t row = 0; row < m_cities.size(); ++row) {
+        dialog.ChooseRow(int(row));
+        const CCity* shown = dialog.GetCurrentCity();
+        ASSERT_NE(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge), nullptr);
+        EXPECT_EQ(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge)->IsVisible(),
+                  shown->GetIndex() == emperorCity)
+            << row;
+        emperorRow = shown->GetIndex() == emperorCity ? int(row) : emperorRow;
+    }
+    ASSERT_GE(emperorRow, 0);
+    {
+        CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+        dialog.ChooseRow(emperorRow);
+        const FieldPoint badge = ::GetAbsolutePosition(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge));
+        dialog.UpdateEmperorBalloon(FieldPoint{badge.x + 4, badge.y + 4});
+        ASSERT_NE(GetBalloonTooltip(), nullptr);
+        EXPECT_TRUE(GetBalloonTooltip()->IsVisible());
+        EXPECT_EQ(GetBalloonTooltip()->m_kind, kBalloonText);
+        EXPECT_STREQ(GetBalloonTooltip()->m_text, emperor->GetFullName());
+        dialog.UpdateEmperorBalloon(FieldPoint{badge.x - 40, badge.y + 4});
+        EXPECT_FALSE(GetBalloonTooltip()->IsVisible());
+        FreeBalloonTooltip(GetBalloonHolder());
+    }
     dialog.DetachSprites();
 }
 
@@ -380,17 +471,7 @@ TEST_F(DetailsTest, TheOfficerPagesAndTheTreasureButton)
         }
     }
     CDetailsInfoPerson dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 1024;
-    setup.height = 372;
-    setup.idBase = 0x10000;
-    dialog.Setup(setup);
-    dialog.SetPickItems(m_items.data());
-    dialog.SetPickCount(int(m_items.size()));
-    dialog.SetCurrentPerson(person->GetId());
-    dialog.Open();
+    OpenOn(dialog, *person, 0);
     EXPECT_EQ(dialog.GetSelectedRow(), 0);
     EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0), "勢力");
     EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kFirstPage0 + 3), "統率");
@@ -431,6 +512,63 @@ TEST_F(DetailsTest, TheOfficerPagesAndTheTreasureButton)
     EXPECT_EQ(dialog.GetExitAction(), CDetailsInfoPerson::kItemsAction);
     dialog.Close();
     dialog.DetachSprites();
+}
+
+// The marks, kin and biography of the officer pages; the skill marks win the pointer's search over
+// the dialog (a mark below the dialog's priority would lose the hover, and no balloon would show).
+TEST_F(DetailsTest, TheOfficerMarksKinAndBiography)
+{
+    CPerson* person = static_cast<CPerson*>(m_items[0].object);
+    CPerson* wife = static_cast<CPerson*>(m_items[1].object);
+    CPerson* other = static_cast<CPerson*>(m_items[2].object);
+    for (int slot = 0; slot < 3; ++slot) {
+        person->SetSpouseId(slot, -1);
+    }
+    person->SetSpouseId(1, wife->GetId());
+    person->SetSpouseId(2, other->GetId()); // the first free column, whichever word holds him
+    person->SetHealth(1);
+    for (int k = 0; k < 20; ++k) {
+        person->SetSkill(k == 3 ? 1 : 0, k);
+    }
+    CDetailsInfoPerson dialog;
+    OpenOn(dialog, *person, 0x58000);
+
+    EXPECT_STREQ(dialog.GetLabel(CDetailsInfoPerson::kSpouses), "配偶者");
+    EXPECT_STREQ(dialog.GetColumnValue(CDetailsInfoPerson::kSpouses, 0), wife->GetFullName());
+    EXPECT_STREQ(dialog.GetColumnValue(CDetailsInfoPerson::kSpouses, 1), other->GetFullName());
+    EXPECT_STREQ(dialog.GetColumnValue(CDetailsInfoPerson::kSpouses, 2), "");
+    char biography[1024];
+    WrapTextLines(biography, sizeof biography, GetPersonBiographyText(person), 50, 10);
+    EXPECT_STREQ(dialog.GetBiography(), biography);
+
+    // Unwell: the health mark in style 43 and the abilities in style 3.
+    ASSERT_NE(dialog.GetStatusMarker(CDetailsInfoPerson::kHealthMark), nullptr);
+    EXPECT_STREQ(dialog.GetStatusMarker(CDetailsInfoPerson::kHealthMark)->m_text, GetHealthText(1));
+    EXPECT_EQ(dialog.GetStatusMarker(CDetailsInfoPerson::kSexMark)->m_text,
+              std::string(GetPersonColumn(10)->getText(person)));
+    ASSERT_NE(dialog.GetTacticMarker(), nullptr);
+    EXPECT_EQ(dialog.GetTacticMarker()->m_text, std::string(GetPersonColumn(24)->getText(person)));
+    EXPECT_NE(dialog.GetTacticMarker()->m_id, dialog.GetStatusMarker(CDetailsInfoPerson::kStatusMark)->m_id);
+    ASSERT_NE(dialog.GetSkillMarker(3), nullptr);
+    EXPECT_EQ(dialog.GetSkillMarker(3)->m_textColor, 8) << "a skill he has";
+    EXPECT_EQ(dialog.GetSkillMarker(4)->m_textColor, 9) << "one he lacks";
+    EXPECT_EQ(dialog.GetSkillMarker(4)->m_balloonSkillId, 4);
+    EXPECT_STREQ(dialog.GetSkillMarker(4)->m_text, GetSkillNameText(4));
+
+    CMarkerView* skill = dialog.GetSkillMarker(5);
+    const Rect at = skill->GetAbsoluteRect();
+    EXPECT_EQ(FindViewAt(&dialog, FieldPoint{at.x + at.w / 2, at.y + at.h / 2}), skill);
+
+    // 列伝: the marks of page 0 step aside, the biography shows, the status marks stay.
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstTab + 1);
+    dialog.Animate(0.5f);
+    EXPECT_FALSE(skill->IsVisible());
+    EXPECT_TRUE(dialog.GetStatusMarker(CDetailsInfoPerson::kSexMark)->IsVisible());
+    ASSERT_NE(dialog.GetSprite(CDetailsInfoPerson::kBiographyText), nullptr);
+    EXPECT_TRUE(dialog.GetSprite(CDetailsInfoPerson::kBiographyText)->IsVisible());
+    dialog.Close();
+    dialog.DetachSprites();
+    EXPECT_EQ(dialog.GetSkillMarker(5), nullptr);
 }
 
 TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)

@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "info/details_base.h"
 #include "info/hisaku_columns.h"
 #include "info/image_list_types.h"
 #include "info/list_window_create.h"
@@ -29,18 +31,22 @@
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
+#include "ui/view/window_stack.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
+#include "world/rules/city_distance.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -574,7 +580,38 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
     EXPECT_EQ(GetTopScreen()->GetScreenEffect(0).m_nesting, 0);
 }
 
-// The officer and item lists show their rows as a card stack left of the rows; the others keep the margin.
+// The officer, item, force and secret-strategy lists show their rows as a card stack left of the
+
+// The pointer's search over the list finds the middle card where the cards overlap it: the card on
+// top takes the hover, and so its balloon is the one shown.
+TEST_F(ListWindowTest, ThePointersSearchFindsTheMiddleCardOverItsNeighbours)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        CImageListBtn* card = stack->m_buttons[i];
+        if (card == nullptr || !card->IsVisible()) {
+            continue;
+        }
+        const Rect at = card->GetAbsoluteRect();
+        CView* found = FindViewAt(&list, FieldPoint{at.x + at.w / 2, at.y + at.h / 2});
+        if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+            EXPECT_EQ(found, card) << "the middle card";
+        } else {
+            EXPECT_NE(found, static_cast<CView*>(&list)) << "a card, not the list under it: " << i;
+        }
+    }
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+}
+
+// rows; the others keep the margin.
 TEST_F(ListWindowTest, TheImagePanelOfEachKind)
 {
     struct PanelCase {
@@ -584,6 +621,7 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
     constexpr PanelCase kCases[] = {{0, true, false, false},
                                     {2, true, true, false},
                                     {4, true, false, true},
+                                    {3, true, false, false},
                                     {1, false, false, false},
                                     {8, false, false, false}};
     for (const PanelCase& c : kCases) {
@@ -727,6 +765,70 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     }
 }
 
+// Two fingers resting on rows 1 and 3 light the rows between them and drop the click their touch
+// makes; lifting them turns every tick of the range once (row 2 was ticked, so it loses its tick).
+TEST_F(ListWindowTest, TwoFingersTickTheRangeBetweenThemWhenLifted)
+{
+    m_items[2].selected = 1;
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 10, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 10, 1, 0x60000, 1, 32, 0), 1);
+    ASSERT_EQ(list.m_topRow, 0u);
+    ViewEvent touch;
+    touch.code = kEventTwoFingerTouch;
+    touch.id = kGestureBegin;
+    touch.x = touch.x2 = RowX();
+    touch.y = RowY(3);
+    touch.y2 = RowY(1);
+    list.OnEvent(touch);
+    EXPECT_EQ(list.m_rangeMode, 1);
+    EXPECT_EQ(list.m_rangeFirst, 1);
+    EXPECT_EQ(list.m_rangeLast, 3);
+    EXPECT_EQ(m_items[1].selected, 0) << "nothing turns while the fingers rest";
+
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = kListRowAreaId;
+    click.x = RowX();
+    click.y = RowY(5);
+    list.OnEvent(click);
+    EXPECT_EQ(m_items[5].selected, 0) << "the touch's own click is dropped";
+
+    touch.id = kGestureEnd; // lifted where no row is: the range kept is used
+    touch.x = touch.x2 = 2;
+    touch.y = touch.y2 = 2;
+    list.OnEvent(touch);
+    EXPECT_EQ(list.m_rangeMode, 0);
+    EXPECT_EQ(list.m_rangeFirst, -1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m_items[size_t(i)].selected, i == 1 || i == 3 ? 1 : 0) << i;
+    }
+    list.OnEvent(click);
+    EXPECT_EQ(m_items[5].selected, 1) << "a click after the lift is handled";
+
+    // A single-choice list takes no range.
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+    ListSource single;
+    InitListSource(&single, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&single, nullptr);
+    CListBase one(&single);
+    ASSERT_EQ(one.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
+    touch.id = kGestureBegin;
+    touch.x = touch.x2 = RowX();
+    touch.y = RowY(3);
+    touch.y2 = RowY(1);
+    one.OnEvent(touch);
+    EXPECT_EQ(one.m_rangeMode, 0);
+    EXPECT_EQ(one.m_suppressClick, 0);
+    one.ReleaseSprite();
+    ReleaseListSource(&single);
+}
+
 TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
 {
     ListSource source;
@@ -787,7 +889,9 @@ protected:
     }
 
     static constexpr int kArenas[] = {0, 1, 2, 3};
-    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20};
+    // The work arena takes a whole archive before its sheets are read, as the game's does: the
+    // secret strategies' cards are one 8 MB sheet, which an 8 MB arena could never take.
+    static constexpr size_t kArenaSizes[] = {1u << 20, 8u << 20, 28u << 20, 32u << 20};
     std::vector<uint8_t> m_blocks[std::size(kArenas)];
     std::string m_folder;
     ImageSetCache m_cache;
@@ -936,6 +1040,15 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
         if (list.m_close != nullptr) {
             EXPECT_EQ(list.m_close->GetRect().y, plate.y + 7);
         }
+        // Decide and close are their pictures, taking the pointer where they are drawn.
+        for (const CQorvuNarButton* button : {list.m_decide, list.m_close}) {
+            if (button != nullptr) {
+                EXPECT_NE(button->m_stateSurfaces[0], nullptr);
+                EXPECT_EQ(button->m_stateRects[0].w, 76);
+                EXPECT_NE(button->m_stateSurfaces[4], nullptr) << "a disabled look";
+                EXPECT_TRUE(button->HasFlags(ViewFlags::kAlphaHitTest));
+            }
+        }
         // The command plate's picture lies behind the buttons, in the window's background.
         const CQorvuSurface* frame = list.m_frame;
         ASSERT_NE(frame, nullptr);
@@ -985,6 +1098,81 @@ TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
     EXPECT_EQ(list.GetAbsolutePosition().x, start.x + 30) << "a fixed list stays put";
     list.OnLButtonUp(up);
     list.ReleaseSprite();
+}
+
+
+// The secret strategies' stack holds the card set while it lives: the middle card shows the card of
+// its strategy's kind, and the set goes with the list.
+TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
+{
+    std::vector<PickItem> rows;
+    for (int h = 0; h < 20; ++h) {
+        if (CHisaku* hisaku = GetHisakuTable()->GetHisaku(h)) {
+            rows.push_back(PickItem{hisaku, 1, 0});
+        }
+    }
+    ASSERT_GE(rows.size(), 5u);
+    ListSource source;
+    InitListSource(&source, rows.data(), uint32_t(rows.size()), 0, 1, 0, 0, GetHisakuListColumn,
+                   GetHisakuInfoPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 3), 1);
+    ASSERT_TRUE(IsImageSetLoaded(98)) << "the cards' set loads in the work arena";
+    auto* stack = dynamic_cast<CLappedImageHisakuList*>(list.m_imagePanel);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->GetRect().w, 252);
+    int middle = -1;
+    for (int i = 0; i < stack->m_buttonCount; ++i) {
+        if (stack->SlotOfButton(i) == stack->m_buttonCount / 2) {
+            middle = i;
+        }
+    }
+    ASSERT_GE(middle, 0);
+    CImageListBtn* card = stack->m_buttons[middle];
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->m_item, nullptr);
+    CQorvuSurface* picture = card->GetPicture();
+    ASSERT_NE(picture, nullptr);
+    int opaque = 0;
+    for (int y = 0; y < picture->Height(); y += 8) {
+        for (int x = 0; x < picture->Width(); x += 8) {
+            opaque += (picture->Pixels()[y * picture->Pitch() + x] >> 24) > 0x80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(opaque, 100) << "the card is drawn, not left clear";
+    DeleteSurface(picture);
+    list.ReleaseSprite();
+    EXPECT_FALSE(IsImageSetLoaded(98)) << "given back with the stack";
+    ReleaseListSource(&source);
+}
+
+// The governor's or ruler's portrait: a face of the data's kind (taller than the portrait) shows
+// inside the plate. Drawn before the plate, it was lost in the plate's composition.
+TEST_F(ListPictureTest, TheDetailsPortraitShowsAFaceInsideItsPlate)
+{
+    static CQorvuSurface* s_face = nullptr;
+    s_face = NewSurface(ovgl::GetRootAllocator());
+    ASSERT_TRUE(s_face->Create(90, 128, ovgl::GetRootAllocator()));
+    s_face->FillRect(Rect{0, 0, 90, 128}, 0, 0xFF336699u);
+    GetWorldHooks().faces.getFace = [](int, int, void* target, QvRect* rect) {
+        *static_cast<CQorvuSurface**>(target) = s_face;
+        *rect = QvRect{0, 0, 90, 128};
+        return true;
+    };
+    CImageSprite portrait;
+    ASSERT_NE(portrait.Create(ovgl::GetRootAllocator(), FieldPoint{0, 0}, 1, Size{96, 122}, nullptr, 1), 0);
+    DrawDetailsPortrait(&portrait, static_cast<CPerson*>(m_items[0].object), ovgl::GetRootAllocator());
+    const CQorvuSurface* shown = portrait.GetOwnSurface();
+    const uint32_t middle = shown->Pixels()[61 * shown->Pitch() + 48];
+    EXPECT_GE(middle >> 24, 0xF0u) << std::hex << middle;
+    EXPECT_NEAR(int(middle & 0xFF), 0x99, 2) << "the face in the middle, to the blend's rounding";
+    EXPECT_NEAR(int((middle >> 8) & 0xFF), 0x66, 2);
+    DrawDetailsPortrait(&portrait, nullptr, ovgl::GetRootAllocator());
+    EXPECT_EQ(shown->Pixels()[61 * shown->Pitch() + 48] >> 24, 0u) << "no person: a clear portrait";
+    portrait.Release();
+    GetWorldHooks().faces.getFace = nullptr;
+    DeleteSurface(s_face);
 }
 
 } // namespace

@@ -1600,6 +1600,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         DrawTextButtonFrame(drawn, kImageTextButtonFrames + 3 * k, frameColours[k]);
         const int shift = k == 2 ? 1 : 0;
         drawn.emplace(kImageOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
+        drawn.emplace(kImageNestedOkButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Ring, shift));
         drawn.emplace(kImageCancelButton + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         drawn.emplace(kImageCloseButtonLook1 + k, DrawMarkedButton(76, 56, kButtonLooks[k], ButtonMark::Cross, shift));
         struct Lettered {

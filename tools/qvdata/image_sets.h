@@ -47,6 +47,7 @@ constexpr int kImageMenuRowFrames =
     362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
+constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside another pick (four looks)
 constexpr int kImageCancelButton = 843;
 // The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
 // refuse the request, refuse the offer.
