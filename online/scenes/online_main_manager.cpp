@@ -5,7 +5,10 @@
 #include "blit/surface.h"
 #include "host/bytes.h"
 #include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_frame_buffer.h"
+#include "online/scenes/online_get_card.h"
+#include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -817,14 +820,24 @@ void COnlineMainManager::RunHomeScene()
 
 int COnlineMainManager::RunMatchMenuScene()
 {
-    LogLine("online: the match menu is not built\n");
-    PopScene();
-    return -1;
+    COnlineMatchMenu menu;
+    RunSceneView(menu);
+    return menu.GetChoice();
 }
 
-void COnlineMainManager::RunGetCardScene(int) {}
+void COnlineMainManager::RunGetCardScene(int kind)
+{
+    COnlineGetCardView view;
+    view.SetMode(kind);
+    RunSceneView(view);
+}
 
-void COnlineMainManager::RunChangeBraveScene(const FameChange&) {}
+void COnlineMainManager::RunChangeBraveScene(const FameChange& change)
+{
+    COnlineChangeBrave view;
+    view.Setup(change);
+    RunSceneView(view);
+}
 
 int COnlineMainManager::DiscardCardForNewCard()
 {

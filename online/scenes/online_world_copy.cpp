@@ -111,6 +111,26 @@ const uint8_t* GetNetUserBytes()
     return data != nullptr ? data->NetUser().Data() : nullptr;
 }
 
+const uint8_t* GetNetConfigBytes()
+{
+    CGameData* data = GetGameData();
+    return data != nullptr ? data->NetConfig().Data() : nullptr;
+}
+
+const uint8_t* GetNetItemBytes(int number)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return nullptr;
+    }
+    CNetItemElement& items = static_cast<CNetItemElement&>(*data);
+    if (number < 0 || number >= items.GetCount()) {
+        return nullptr;
+    }
+    CNetItem* item = items.GetNetItem(number);
+    return item != nullptr ? item->GetRecord() : nullptr;
+}
+
 const uint8_t* GetNetUser2Bytes()
 {
     CGameData* data = GetGameData();

@@ -32,6 +32,9 @@ bool LoadOnlineRanking(const uint8_t* head, const uint8_t* entries);
 // Readers for the online views: the user record's bytes (null without a world), a table's count.
 const uint8_t* GetNetUserBytes();
 const uint8_t* GetNetUser2Bytes();
+const uint8_t* GetNetConfigBytes();
+// The record of item number n of the online item table; null outside the table.
+const uint8_t* GetNetItemBytes(int number);
 // The name of a secret plan of the world's table; null when it has none by that number.
 const char* GetSecretPlanName(int plan);
 int GetOnlineWorldTableCount(OnlineWorldTable table);
