@@ -476,6 +476,17 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
         pictures[2513 + k] = DrawLettered(252, 72, Mix(0x3A2A18, 0x8A1A10, t), Mix(0x906A40, 0xF0D070, t), kTitles[k],
                                           cell, 0xFFF0D0, fontPath);
     }
+    // The frame left where the materials lay while they fly onto the card.
+    {
+        Gt4vImage frame(144, 220);
+        for (int y = 0; y < 220; ++y) {
+            for (int x = 0; x < 144; ++x) {
+                const int d = std::min({x, y, 143 - x, 219 - y});
+                frame.At(x, y) = d < 3 ? Argb(255, 0xC8A060) : d < 6 ? Argb(200, 0x5A3A10) : Argb(90, 0x100804);
+            }
+        }
+        pictures[1612] = frame;
+    }
     pictures[2509] = DrawLettered(240, 120, 0x7A1A10, 0xF0D070, U"新カード獲得", 34, 0xFFF8D0, fontPath);
     pictures[2543] = DrawSoftLight(184, 260, 0xFFF8E0);
     pictures[2544] = DrawLettered(184, 64, 0x8A1A10, 0xF0D070, U"レベルアップ", 28, 0xFFF8D0, fontPath);
