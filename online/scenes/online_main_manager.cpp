@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
+#include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
 #include "online/scenes/online_match_menu.h"
@@ -697,8 +698,11 @@ int COnlineMainManager::RunOnlineScenes()
         case kSceneDeckEdit:
         case kSceneUserCardList:
         case kSceneSecretPlanList:
-        case kSceneCompose:
         case kSceneCollection:
+            PlayBgm(kBgmHome);
+            RunCollectionScene();
+            break;
+        case kSceneCompose:
         case kSceneRanking:
             PlayBgm(kBgmHome);
             RunUnbuiltScene(id);
@@ -823,6 +827,16 @@ int COnlineMainManager::RunMatchMenuScene()
     COnlineMatchMenu menu;
     RunSceneView(menu);
     return menu.GetChoice();
+}
+
+void COnlineMainManager::RunCollectionScene()
+{
+    COnlineSceneCollectionView view;
+    m_currentScene = &view;
+    view.Attach(m_setup.allocator, this, TopScene());
+    view.SetTotal(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster));
+    view.Run();
+    m_currentScene = nullptr;
 }
 
 void COnlineMainManager::RunGetCardScene(int kind)

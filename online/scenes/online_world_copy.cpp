@@ -117,6 +117,31 @@ const uint8_t* GetNetConfigBytes()
     return data != nullptr ? data->NetConfig().Data() : nullptr;
 }
 
+int HasObtainedNetCard(int cardId)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr || cardId < 0 || cardId > 999) {
+        return 0;
+    }
+    return static_cast<CNetUserCardGetElement&>(*data).HasCard(cardId) ? 1 : 0;
+}
+
+CObject* GetNetCardObject(int cardId)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return nullptr;
+    }
+    CNetCardElement& cards = static_cast<CNetCardElement&>(*data);
+    return cardId >= 0 && cardId < cards.GetCount() ? cards.GetNetCard(cardId) : nullptr;
+}
+
+const char* GetNetCardFullName(int cardId)
+{
+    const CObject* card = GetNetCardObject(cardId);
+    return card != nullptr ? static_cast<const CNetCard*>(card)->GetFullName() : "";
+}
+
 const uint8_t* GetNetItemBytes(int number)
 {
     CGameData* data = GetGameData();

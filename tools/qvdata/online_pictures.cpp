@@ -331,6 +331,49 @@ Gt4vImage DrawFameArrow(int w, int h, bool up, uint32_t colour)
     return image;
 }
 
+
+// The pieces of a bar that grows from both ends (left end, filler, cap, middle, right cap, filler,
+// right end), h rows with the bar in the middle rows: the left side's colour and the right side's.
+void DrawTwoSidedBar(std::map<int, Gt4vImage>& pictures, int first, int h, uint32_t left, uint32_t right)
+{
+    const int widths[7] = {8, 8, 8, 16, 8, 8, 8};
+    const int top = h / 6, bottom = h - h / 6;
+    for (int k = 0; k < 7; ++k) {
+        Gt4vImage piece(widths[k], h);
+        const uint32_t colour = k < 3 ? left : k > 3 ? right : 0x201810;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < widths[k]; ++x) {
+                const bool rim = y < top + 2 || y >= bottom - 2 || (k == 0 && x < 2) || (k == 6 && x >= widths[k] - 2);
+                const bool capEdge = (k == 2 && x >= widths[k] - 2) || (k == 4 && x < 2);
+                const double shade = double(y - top) / (bottom - top);
+                piece.At(x, y) = rim ? Argb(255, 0xC8A060)
+                                 : capEdge ? Argb(255, Mix(colour, 0xFFFFFF, 0.5))
+                                           : Argb(k == 3 ? 200 : 240, Mix(colour, 0x000000, shade * 0.5));
+            }
+        }
+        pictures[first + k] = piece;
+    }
+}
+
+// The centre emblem of the match presentation: a ring of gold around the word of battle.
+Gt4vImage DrawEmblem(int w, int h, const std::string& fontPath)
+{
+    Gt4vImage image(w, h);
+    const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 4;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            if (d < r) {
+                const bool ring = d > r - 14;
+                image.At(x, y) = ring ? Argb(255, Mix(0xF0D070, 0x8A5A18, (d - (r - 14)) / 14))
+                                      : Argb(220, Mix(0x6A1A10, 0x200806, d / r));
+            }
+        }
+    }
+    DrawCentredLettering(image, fontPath, U"戦", 120, 0xFFF0C0);
+    return image;
+}
+
 // One frame of the connecting picture: twelve beads round a ring, the lit one moving on by one a
 // frame with a fading tail, and the words in the middle.
 Gt4vImage DrawConnectFrame(int frame, const std::string& fontPath)
@@ -490,6 +533,13 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     pictures[2509] = DrawLettered(240, 120, 0x7A1A10, 0xF0D070, U"新カード獲得", 34, 0xFFF8D0, fontPath);
     pictures[2543] = DrawSoftLight(184, 260, 0xFFF8E0);
     pictures[2544] = DrawLettered(184, 64, 0x8A1A10, 0xF0D070, U"レベルアップ", 28, 0xFFF8D0, fontPath);
+    // The match presentation and the after-battle rows: the two-sided bars (2471-2477 the result
+    // rows, 2478-2484 the fame row), the title plates that may rise or fall and the centre emblem.
+    DrawTwoSidedBar(pictures, 2471, 36, 0xB03A20, 0x2A5AB0);
+    DrawTwoSidedBar(pictures, 2478, 36, 0xD89A30, 0xD89A30);
+    pictures[2507] = DrawLettered(228, 80, 0x8A1A10, 0xF0D070, U"称号昇格の好機", 28, 0xFFF0C0, fontPath);
+    pictures[2508] = DrawLettered(228, 80, 0x1A2A5A, 0x8090C0, U"称号降格の危機", 28, 0xE0E8FF, fontPath);
+    pictures[2510] = DrawEmblem(256, 248, fontPath);
     // The connecting picture's twelve frames.
     for (int frame = 0; frame < 12; ++frame) {
         pictures[1742 + frame] = DrawConnectFrame(frame, fontPath);
