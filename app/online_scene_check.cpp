@@ -33,10 +33,12 @@
 #include "platform/engine_startup.h"
 #include "platform/frame_step.h"
 #include "platform/startup.h"
+#include "ui/image/image_set_cache.h"
 
 namespace {
 
 std::string s_scene;
+constexpr int kDriverPlateSet = 83;
 
 const char* const kSurnames[] = {"荒木", "霧島", "黒川", "白峰", "朝霧", "鷹野", "風間", "氷室", "桐生", "水瀬"};
 const char* const kGivenNames[] = {"凛太郎", "千早", "隼人", "玄斎", "灯", "宗介", "八雲", "静馬", "楓", "蒼真"};
@@ -101,6 +103,25 @@ void FillOnlineRecords()
         host::WriteLE16(got.data() + 8 * k + 4, uint16_t(obtained[k]));
     }
     LoadOnlineWorldTable(OnlineWorldTable::kUserCardGet, got.data(), int(std::size(obtained)));
+    // Items 8, 9, 11 and 12 draw a card; their pictures are the online medals.
+    const char* const itemNames[4] = {"銅の招き札", "銀の招き札", "記念の招き札", "金の招き札"};
+    const char* const itemTexts[4] = {"武将カードを一枚引きます。よく見かける武将が多く出ます。",
+                                      "武将カードを一枚引きます。腕の立つ武将が出やすくなります。",
+                                      "記念の対戦で贈られた札です。特別な武将カードを一枚引きます。",
+                                      "武将カードを一枚引きます。名高い武将が出ることもあります。"};
+    std::vector<uint8_t> items(13 * 152, 0);
+    for (int i = 0; i < 13; ++i) {
+        uint8_t* r = items.data() + 152 * i;
+        host::WriteLE32(r, uint32_t(500 + i));
+        const int k = i == 8 ? 0 : i == 9 ? 1 : i == 11 ? 2 : i == 12 ? 3 : -1;
+        if (k >= 0) {
+            std::memcpy(r + 4, itemNames[k], std::min<size_t>(std::strlen(itemNames[k]), 16));
+            std::memcpy(r + 21, itemTexts[k], std::min<size_t>(std::strlen(itemTexts[k]), 120));
+            host::WriteLE16(r + 142, uint16_t(100 * (k + 1)));
+            host::WriteLE16(r + 146, uint16_t(k == 3 ? 0 : 2 - k));
+        }
+    }
+    LoadOnlineWorldTable(OnlineWorldTable::kItemMaster, items.data(), 13);
     OnlineUserStore* store = GetQorvuNet().Store();
     if (store != nullptr) {
         uint8_t* menu = store->matchMenu;
@@ -124,6 +145,12 @@ void FillOnlineRecords()
         }
     }
 }
+
+// The album over the records filled here, not the service's.
+class CCheckCollection : public COnlineSceneCollectionView {
+public:
+    int LoadObtainedCards() override { return 1; }
+};
 
 // The driver frame with one scene in it.
 class CCheckDriver : public COnlineMainManager {
@@ -173,6 +200,7 @@ public:
             return;
         }
         CreateOnlineFrameBuffer();
+        LoadImageSet(kDriverPlateSet); // held by the scene loop while it runs
         CCheckDriver driver;
         driver.Setup(MakeOnlineDriverSetup());
         driver.Open();
@@ -194,7 +222,7 @@ public:
             driver.Run(view);
         } else if (s_scene == "collection") {
             driver.PushScene(MakeSceneEntry(kSceneCollection));
-            COnlineSceneCollectionView view;
+            CCheckCollection view;
             view.SetTotal(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster));
             driver.Run(view);
         } else {
@@ -204,6 +232,7 @@ public:
             std::printf("choice %d\n", view.GetChoice());
         }
         driver.Close();
+        ReleaseImageSet(kDriverPlateSet);
         DestroyOnlineFrameBuffer();
         std::fflush(stdout);
     }

@@ -221,6 +221,7 @@ void CPatchDialogView::Refresh()
     // The number alone: the formatter prints nothing for a closing percent sign.
     FormatTextBounded(text, int(sizeof(text)), "%d", Percentage());
     DrawPartText(m_sprites[kPercent], 2, text);
+    CWindow::Refresh(); // the button and the panel redraw their looks too
 }
 
 void CPatchDialogView::OnEvent(ViewEvent& event)

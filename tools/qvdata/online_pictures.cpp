@@ -239,21 +239,28 @@ void DrawMenuButton(std::map<int, Gt4vImage>& pictures, int first, int w, int h,
                            {0.25, 0xF0D080, 0xFFFFF0, 0},
                            {-0.2, 0xA08048, 0xF0E0C0, 1},
                            {-0.55, 0x606060, 0x909090, 0}};
+    const int plateH = h - 18;
     for (int k = 0; k < 4; ++k) {
         const Look& look = looks[k];
         Gt4vImage image(w, h);
         const uint32_t ground = look.light >= 0 ? Mix(lacquer, 0xFFFFFF, look.light) : Mix(lacquer, 0x202020, -look.light);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const int d = std::min({x, y, w - 1 - x, h - 1 - y});
-                const double shade = 0.45 * y / h;
+                if (y >= plateH) {
+                    continue; // the lower rows stay clear over the cost box below the button
+                }
+                const int d = std::min({x, y, w - 1 - x, plateH - 1 - y});
+                const double shade = 0.45 * y / plateH;
                 image.At(x, y) = d < 3 ? Argb(255, k == 3 ? 0x606060 : look.rim)
                                  : d < 5 ? Argb(255, Mix(look.rim, 0x000000, 0.5))
                                          : Argb(245, Mix(ground, 0x000000, shade));
             }
         }
         const int cell = text.size() > 5 ? 24 : 28;
-        DrawCentredLettering(image, fontPath, text, cell, look.letters, look.shift);
+        Gt4vImage plate(w, plateH);
+        std::copy_n(image.pixels.begin(), plate.pixels.size(), plate.pixels.begin());
+        DrawCentredLettering(plate, fontPath, text, cell, look.letters, look.shift);
+        std::copy(plate.pixels.begin(), plate.pixels.end(), image.pixels.begin());
         pictures[first + k] = image;
     }
 }
@@ -505,6 +512,8 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     DrawMenuButton(pictures, 1606, 184, 80, 0x1E3A6A, U"練習対戦", fontPath);
     DrawBarPieces(pictures, 1802, 24, 0xF0C050, 0xB06A18, 0x5A3A10, 250);
     DrawBarPieces(pictures, 1805, 24, 0x281C10, 0x140C06, 0x806040, 230);
+    // The update download's progress bar (set 115).
+    DrawBarPieces(pictures, 1808, 24, 0x70C8F0, 0x1A5AA0, 0x103050, 250);
     // The fame change: the fame gauge's bar (set 118), its end marker, the falling and rising arrows
     // and the title of each thousand points at the screen's size; the lights and the level-up banner
     // of the card animations.

@@ -110,7 +110,8 @@ TEST_F(CollectionTest, ObtainedCardsShowTheirPlateAndOthersAreBlankAndCannotBeCl
     Click(view, COnlineSceneCollectionView::kPageTabId + 1);
     EXPECT_EQ(view.m_page, 1);
     EXPECT_TRUE(view.m_plates[12]->IsVisible());
-    EXPECT_FALSE(view.m_cards[4]->IsVisible()) << "card 22 is in range";
+    EXPECT_TRUE(view.m_cards[4]->IsVisible()) << "card 22 is in range";
+    EXPECT_FALSE(view.m_cards[4]->HasFlags(ViewFlags::kEnabled)) << "and not obtained";
     Click(view, COnlineSceneCollectionView::kCardButtonId + 12);
     EXPECT_EQ(view.shownCard, 30);
     EXPECT_EQ(view.listed.size(), 3u) << "only the obtained cards, in card-id order";
