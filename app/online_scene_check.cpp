@@ -9,7 +9,7 @@
 //   export QORVU_DOCUMENTS=$(mktemp -d)
 //   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
-// Scenes: matchmenu, fame, getcard, collection, matching, download.
+// Scenes: matchmenu, fame, getcard, collection, record, matching, download.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +21,7 @@
 #include "host/bytes.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
 #include "online/scenes/online_main_manager.h"
@@ -152,6 +153,27 @@ public:
     int LoadObtainedCards() override { return 1; }
 };
 
+// The record of the user filled here, not the service's.
+class CCheckRecord : public COnlineSceneDetailRecordView {
+public:
+    int LoadUserDetail(int32_t) override
+    {
+        OnlineUserStore* store = GetQorvuNet().Store();
+        const std::vector<uint8_t> plate = MakePlate("蒼天の軍師", 4620, 128);
+        std::memcpy(store->userDetail, plate.data(), 160);
+        host::WriteLE16(store->userDetail + 164, 41);
+        host::WriteLE16(store->userDetail + 166, 100);
+        host::WriteLE32(store->userDetail + 148, 64);
+        host::WriteLE32(store->userDetail + 176, 3);
+        host::WriteLE32(store->userDetail + 184, 7);
+        host::WriteLE32(store->userDetail + 188, 15);
+        const uint8_t results[10] = {1, 1, 0, 2, 1, 0, 1, 1, 1, 0};
+        std::memcpy(store->userDetail + 220, results, 10);
+        store->userDetail[230] = 8;
+        return 1;
+    }
+};
+
 // The driver frame with one scene in it.
 class CCheckDriver : public COnlineMainManager {
 public:
@@ -219,6 +241,12 @@ public:
             driver.PushScene(MakeSceneEntry(kSceneNewCard));
             COnlineGetCardView view;
             view.SetMode(4);
+            driver.Run(view);
+        } else if (s_scene == "record") {
+            OnlineSceneEntry entry = MakeSceneEntry(kSceneDetailRecord);
+            entry.words[kSceneEntryUserWord] = 77;
+            driver.PushScene(entry);
+            CCheckRecord view;
             driver.Run(view);
         } else if (s_scene == "collection") {
             driver.PushScene(MakeSceneEntry(kSceneCollection));

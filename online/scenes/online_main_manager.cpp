@@ -7,6 +7,7 @@
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
 #include "online/scenes/online_match_menu.h"
@@ -693,6 +694,9 @@ int COnlineMainManager::RunOnlineScenes()
             RunChangeBrave();
             break;
         case kSceneDetailRecord:
+            PlayBgm(kBgmHome);
+            RunDetailRecordScene();
+            break;
         case kSceneCustomize:
         case kSceneMatchHistory:
         case kSceneDeckEdit:
@@ -827,6 +831,12 @@ int COnlineMainManager::RunMatchMenuScene()
     COnlineMatchMenu menu;
     RunSceneView(menu);
     return menu.GetChoice();
+}
+
+void COnlineMainManager::RunDetailRecordScene()
+{
+    COnlineSceneDetailRecordView view;
+    RunSceneView(view);
 }
 
 void COnlineMainManager::RunCollectionScene()

@@ -143,6 +143,7 @@ protected:
     virtual int RunMatchMenuScene();
     virtual void RunGetCardScene(int kind);
     virtual void RunCollectionScene();
+    virtual void RunDetailRecordScene();
     virtual void RunChangeBraveScene(const FameChange& change);
     // 1 when a card was thrown away to make room.
     virtual int DiscardCardForNewCard();

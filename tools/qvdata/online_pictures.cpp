@@ -549,6 +549,12 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     pictures[2507] = DrawLettered(228, 80, 0x8A1A10, 0xF0D070, U"称号昇格の好機", 28, 0xFFF0C0, fontPath);
     pictures[2508] = DrawLettered(228, 80, 0x1A2A5A, 0x8090C0, U"称号降格の危機", 28, 0xE0E8FF, fontPath);
     pictures[2510] = DrawEmblem(256, 248, fontPath);
+    // The detailed record: the bar behind the last ten battles and the number of each battle slot.
+    DrawBarPieces(pictures, 1831, 52, 0x3A2A18, 0x1A120A, 0xB08A50, 230);
+    for (int k = 0; k < 10; ++k) {
+        const std::u32string digits = k < 9 ? std::u32string(1, char32_t(U'1' + k)) : std::u32string(U"10");
+        pictures[1834 + k] = DrawLettered(40, 20, 0x2A1A0C, 0x806040, digits, 16, 0xEFDFCE, fontPath);
+    }
     // The connecting picture's twelve frames.
     for (int frame = 0; frame < 12; ++frame) {
         pictures[1742 + frame] = DrawConnectFrame(frame, fontPath);
