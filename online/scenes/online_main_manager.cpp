@@ -5,7 +5,12 @@
 #include "blit/surface.h"
 #include "host/bytes.h"
 #include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_change_brave.h"
+#include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
+#include "online/scenes/online_get_card.h"
+#include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -688,13 +693,19 @@ int COnlineMainManager::RunOnlineScenes()
             RunChangeBrave();
             break;
         case kSceneDetailRecord:
+            PlayBgm(kBgmHome);
+            RunDetailRecordScene();
+            break;
         case kSceneCustomize:
         case kSceneMatchHistory:
         case kSceneDeckEdit:
         case kSceneUserCardList:
         case kSceneSecretPlanList:
-        case kSceneCompose:
         case kSceneCollection:
+            PlayBgm(kBgmHome);
+            RunCollectionScene();
+            break;
+        case kSceneCompose:
         case kSceneRanking:
             PlayBgm(kBgmHome);
             RunUnbuiltScene(id);
@@ -816,14 +827,40 @@ void COnlineMainManager::RunHomeScene()
 
 int COnlineMainManager::RunMatchMenuScene()
 {
-    LogLine("online: the match menu is not built\n");
-    PopScene();
-    return -1;
+    COnlineMatchMenu menu;
+    RunSceneView(menu);
+    return menu.GetChoice();
 }
 
-void COnlineMainManager::RunGetCardScene(int) {}
+void COnlineMainManager::RunDetailRecordScene()
+{
+    COnlineSceneDetailRecordView view;
+    RunSceneView(view);
+}
 
-void COnlineMainManager::RunChangeBraveScene(const FameChange&) {}
+void COnlineMainManager::RunCollectionScene()
+{
+    COnlineSceneCollectionView view;
+    m_currentScene = &view;
+    view.Attach(m_setup.allocator, this, TopScene());
+    view.SetTotal(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster));
+    view.Run();
+    m_currentScene = nullptr;
+}
+
+void COnlineMainManager::RunGetCardScene(int kind)
+{
+    COnlineGetCardView view;
+    view.SetMode(kind);
+    RunSceneView(view);
+}
+
+void COnlineMainManager::RunChangeBraveScene(const FameChange& change)
+{
+    COnlineChangeBrave view;
+    view.Setup(change);
+    RunSceneView(view);
+}
 
 int COnlineMainManager::DiscardCardForNewCard()
 {

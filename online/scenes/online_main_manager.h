@@ -142,6 +142,8 @@ protected:
     // The match menu's choice: 0 user match, 1 computer match, 2 home, other values back.
     virtual int RunMatchMenuScene();
     virtual void RunGetCardScene(int kind);
+    virtual void RunCollectionScene();
+    virtual void RunDetailRecordScene();
     virtual void RunChangeBraveScene(const FameChange& change);
     // 1 when a card was thrown away to make room.
     virtual int DiscardCardForNewCard();

@@ -112,6 +112,51 @@ const uint8_t* GetNetUserBytes()
     return data != nullptr ? data->NetUser().Data() : nullptr;
 }
 
+const uint8_t* GetNetConfigBytes()
+{
+    CGameData* data = GetGameData();
+    return data != nullptr ? data->NetConfig().Data() : nullptr;
+}
+
+int HasObtainedNetCard(int cardId)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr || cardId < 0 || cardId > 999) {
+        return 0;
+    }
+    return static_cast<CNetUserCardGetElement&>(*data).HasCard(cardId) ? 1 : 0;
+}
+
+CObject* GetNetCardObject(int cardId)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return nullptr;
+    }
+    CNetCardElement& cards = static_cast<CNetCardElement&>(*data);
+    return cardId >= 0 && cardId < cards.GetCount() ? cards.GetNetCard(cardId) : nullptr;
+}
+
+const char* GetNetCardFullName(int cardId)
+{
+    const CObject* card = GetNetCardObject(cardId);
+    return card != nullptr ? static_cast<const CNetCard*>(card)->GetFullName() : "";
+}
+
+const uint8_t* GetNetItemBytes(int number)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return nullptr;
+    }
+    CNetItemElement& items = static_cast<CNetItemElement&>(*data);
+    if (number < 0 || number >= items.GetCount()) {
+        return nullptr;
+    }
+    CNetItem* item = items.GetNetItem(number);
+    return item != nullptr ? item->GetRecord() : nullptr;
+}
+
 const uint8_t* GetNetUser2Bytes()
 {
     CGameData* data = GetGameData();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CObject;
+
 // The online answers that land in the world model's online records and tables. Kept apart from
 // the answer records: both sides have a class named CNetRecord. Every operation does nothing
 // without a world.
@@ -36,6 +38,14 @@ uint32_t GetOwnNetUserId();
 // The game's random seed (a user match's sides agree on it); nothing without a world.
 void SetOnlineGameSeed(int seed);
 const uint8_t* GetNetUser2Bytes();
+const uint8_t* GetNetConfigBytes();
+// The card album: whether the player has obtained card id (0..999) at least once, the card master
+// entity of an id (null outside the table) and its full name (empty when none).
+int HasObtainedNetCard(int cardId);
+CObject* GetNetCardObject(int cardId);
+const char* GetNetCardFullName(int cardId);
+// The record of item number n of the online item table; null outside the table.
+const uint8_t* GetNetItemBytes(int number);
 // The name of a secret plan of the world's table; null when it has none by that number.
 const char* GetSecretPlanName(int plan);
 int GetOnlineWorldTableCount(OnlineWorldTable table);

@@ -6,6 +6,7 @@
 #include "host/events.h"
 #include "online/scenes/net_announce_dialog.h"
 #include "online/scenes/net_certify_dialog.h"
+#include "online/scenes/online_connect_anime.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/service/net_records.h"
@@ -126,6 +127,7 @@ int CQorvuNet::WaitReply()
         if (s_ui.waitStep != nullptr) {
             s_ui.waitStep();
         }
+        StepConnectAnime(1);
     }
     return (m_callState & kCallSuccess) != 0 ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "host/events.h"
 #include "host/thread.h"
 #include "host/window.h"
+#include "online/scenes/patch_dialog_view.h"
 #include "online/scenes/qorvu_net.h"
 #include "platform/err_log_file.h"
 #include "platform/main_window.h"
@@ -87,9 +88,11 @@ void CQorvuNet::OnUpdateProgress(int status, int value)
 {
     if (status == kPatchTotal) {
         m_downloadTotal = int64_t(value);
+        BeginPatchDownloadDialog(uint32_t(value));
         return;
     }
     if (status == kPatchProgress) {
+        UpdatePatchDownloadDialog(uint32_t(value));
         if (uint64_t(int64_t(value)) >= uint64_t(m_downloadTotal)) {
             // Complete: the installer will take the screen.
             host::ShowWindow(GetMainWindow(), SW_MINIMIZE);
@@ -100,6 +103,7 @@ void CQorvuNet::OnUpdateProgress(int status, int value)
         return;
     }
     if (status == kPatchProgramStarted) {
+        EndPatchDownloadDialog();
         if (value == 0) {
             EndProgram();
         }
@@ -119,6 +123,7 @@ void CQorvuNet::OnUpdateProgress(int status, int value)
             ShowTransportError(value);
         }
     }
+    EndPatchDownloadDialog();
     m_document.ReleaseUpdateScript();
     if (textId >= 0) {
         Show(textId, code);

@@ -220,9 +220,205 @@ const std::u32string kTitles[30] = {
 
 // The driver's titles 0-17: the scene each one heads.
 const std::u32string kSceneTitles[18] = {
-    U"本拠", U"戦績",     U"部隊編成", U"カード",   U"合成", U"図鑑",     U"装飾",       U"対戦履歴", U"ランキング",
-    U"対戦", U"対戦相手", U"秘策",     U"新カード", U"名声", U"お知らせ", U"カード整理", U"対戦結果", U"練習",
+    U"本拠",     U"相手の本拠", U"部隊編成", U"所持カード", U"合成",     U"秘策",
+    U"対戦履歴", U"戦績詳細",   U"装飾",     U"対戦相手",   U"カード整理", U"練習",
+    U"ランキング", U"図鑑",     U"対戦",     U"名声",       U"対戦結果", U"カード獲得",
 };
+
+// A wide menu button in its four looks (normal, hover, down, disabled): a lacquered plate with a
+// gold rim and its words.
+void DrawMenuButton(std::map<int, Gt4vImage>& pictures, int first, int w, int h, uint32_t lacquer,
+                    const std::u32string& text, const std::string& fontPath)
+{
+    struct Look {
+        double light;
+        uint32_t rim, letters;
+        int shift;
+    };
+    const Look looks[4] = {{0.0, 0xC8A060, 0xFFF0D0, 0},
+                           {0.25, 0xF0D080, 0xFFFFF0, 0},
+                           {-0.2, 0xA08048, 0xF0E0C0, 1},
+                           {-0.55, 0x606060, 0x909090, 0}};
+    const int plateH = h - 18;
+    for (int k = 0; k < 4; ++k) {
+        const Look& look = looks[k];
+        Gt4vImage image(w, h);
+        const uint32_t ground = look.light >= 0 ? Mix(lacquer, 0xFFFFFF, look.light) : Mix(lacquer, 0x202020, -look.light);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (y >= plateH) {
+                    continue; // the lower rows stay clear over the cost box below the button
+                }
+                const int d = std::min({x, y, w - 1 - x, plateH - 1 - y});
+                const double shade = 0.45 * y / plateH;
+                image.At(x, y) = d < 3 ? Argb(255, k == 3 ? 0x606060 : look.rim)
+                                 : d < 5 ? Argb(255, Mix(look.rim, 0x000000, 0.5))
+                                         : Argb(245, Mix(ground, 0x000000, shade));
+            }
+        }
+        const int cell = text.size() > 5 ? 24 : 28;
+        Gt4vImage plate(w, plateH);
+        std::copy_n(image.pixels.begin(), plate.pixels.size(), plate.pixels.begin());
+        DrawCentredLettering(plate, fontPath, text, cell, look.letters, look.shift);
+        std::copy(plate.pixels.begin(), plate.pixels.end(), image.pixels.begin());
+        pictures[first + k] = image;
+    }
+}
+
+// A bar of three pieces (left end, middle, right end), h rows: the middle repeats.
+void DrawBarPieces(std::map<int, Gt4vImage>& pictures, int first, int h, uint32_t top, uint32_t bottom, uint32_t rim,
+                   int alpha)
+{
+    const int widths[3] = {8, 16, 8};
+    for (int k = 0; k < 3; ++k) {
+        Gt4vImage piece(widths[k], h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < widths[k]; ++x) {
+                const bool edge = y < 2 || y >= h - 2 || (k == 0 && x < 2) || (k == 2 && x >= widths[k] - 2);
+                piece.At(x, y) = edge ? Argb(255, rim) : Argb(alpha, Mix(top, bottom, double(y) / h));
+            }
+        }
+        pictures[first + k] = piece;
+    }
+}
+
+
+// A soft light: white at the centre fading out to the edge of the ellipse.
+Gt4vImage DrawSoftLight(int w, int h, uint32_t colour)
+{
+    Gt4vImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r < 1.0) {
+                image.At(x, y) = Argb(int(255 * (1.0 - r) * (1.0 - r)), colour);
+            }
+        }
+    }
+    return image;
+}
+
+// The gauge's end marker: a gold diamond with a bright core.
+Gt4vImage DrawGaugeMarker(int size)
+{
+    Gt4vImage image(size, size);
+    const double c = size / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = (std::abs(x - c) + std::abs(y - c)) / c;
+            if (d < 0.55) {
+                image.At(x, y) = Argb(255, d > 0.45 ? 0x5A3A10 : Mix(0xFFF4C0, 0xD89A30, d / 0.45));
+            } else if (d < 1.0) {
+                image.At(x, y) = Argb(int(120 * (1.0 - d) / 0.45), 0xFFE080);
+            }
+        }
+    }
+    return image;
+}
+
+// The large arrow behind the title change: a broad chevron pointing up or down.
+Gt4vImage DrawFameArrow(int w, int h, bool up, uint32_t colour)
+{
+    Gt4vImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int row = up ? y : h - 1 - y;
+        const double half = w / 2.0 * std::min(1.0, row / (h * 0.55));
+        const double shaft = w * 0.18;
+        for (int x = 0; x < w; ++x) {
+            const double dx = std::abs(x - w / 2.0);
+            const bool head = row < h * 0.55 && dx <= half;
+            const bool body = row >= h * 0.55 && dx <= shaft;
+            if (head || body) {
+                const bool rim = (head && dx > half - 3) || (body && dx > shaft - 3);
+                image.At(x, y) = Argb(rim ? 230 : 150, rim ? 0xFFF0C0 : Mix(colour, 0x000000, double(row) / h * 0.4));
+            }
+        }
+    }
+    return image;
+}
+
+
+// The pieces of a bar that grows from both ends (left end, filler, cap, middle, right cap, filler,
+// right end), h rows with the bar in the middle rows: the left side's colour and the right side's.
+void DrawTwoSidedBar(std::map<int, Gt4vImage>& pictures, int first, int h, uint32_t left, uint32_t right)
+{
+    const int widths[7] = {8, 8, 8, 16, 8, 8, 8};
+    const int top = h / 6, bottom = h - h / 6;
+    for (int k = 0; k < 7; ++k) {
+        Gt4vImage piece(widths[k], h);
+        const uint32_t colour = k < 3 ? left : k > 3 ? right : 0x201810;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < widths[k]; ++x) {
+                const bool rim = y < top + 2 || y >= bottom - 2 || (k == 0 && x < 2) || (k == 6 && x >= widths[k] - 2);
+                const bool capEdge = (k == 2 && x >= widths[k] - 2) || (k == 4 && x < 2);
+                const double shade = double(y - top) / (bottom - top);
+                piece.At(x, y) = rim ? Argb(255, 0xC8A060)
+                                 : capEdge ? Argb(255, Mix(colour, 0xFFFFFF, 0.5))
+                                           : Argb(k == 3 ? 200 : 240, Mix(colour, 0x000000, shade * 0.5));
+            }
+        }
+        pictures[first + k] = piece;
+    }
+}
+
+// The centre emblem of the match presentation: a ring of gold around the word of battle.
+Gt4vImage DrawEmblem(int w, int h, const std::string& fontPath)
+{
+    Gt4vImage image(w, h);
+    const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 4;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            if (d < r) {
+                const bool ring = d > r - 14;
+                image.At(x, y) = ring ? Argb(255, Mix(0xF0D070, 0x8A5A18, (d - (r - 14)) / 14))
+                                      : Argb(220, Mix(0x6A1A10, 0x200806, d / r));
+            }
+        }
+    }
+    DrawCentredLettering(image, fontPath, U"戦", 120, 0xFFF0C0);
+    return image;
+}
+
+// One frame of the connecting picture: twelve beads round a ring, the lit one moving on by one a
+// frame with a fading tail, and the words in the middle.
+Gt4vImage DrawConnectFrame(int frame, const std::string& fontPath)
+{
+    constexpr int kSize = 200;
+    constexpr double kPi = 3.14159265358979323846;
+    Gt4vImage image(kSize, kSize);
+    const double c = kSize / 2.0;
+    for (int bead = 0; bead < 12; ++bead) {
+        const int behind = (frame - bead + 12) % 12;
+        const double glow = behind < 5 ? 1.0 - behind * 0.2 : 0.0;
+        const double angle = bead * kPi / 6 - kPi / 2;
+        const double bx = c + 70 * std::cos(angle), by = c + 70 * std::sin(angle);
+        const double radius = 9 + 4 * glow;
+        for (int y = int(by - radius) - 1; y <= int(by + radius) + 1; ++y) {
+            for (int x = int(bx - radius) - 1; x <= int(bx + radius) + 1; ++x) {
+                if (x < 0 || y < 0 || x >= kSize || y >= kSize) {
+                    continue;
+                }
+                const double r = std::hypot(x - bx, y - by);
+                if (r <= radius) {
+                    const uint32_t colour = Mix(0x4A3A28, 0xFFD870, glow);
+                    image.At(x, y) = Argb(r > radius - 1.5 ? 200 : 255, r > radius - 1.5 ? 0x1A1008 : colour);
+                }
+            }
+        }
+    }
+    Gt4vImage words(kSize, 40);
+    DrawCentredLettering(words, fontPath, U"接続中", 24, 0xEFDFCE);
+    for (int y = 0; y < words.height; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            if ((words.At(x, y) >> 24) != 0) {
+                image.At(x, int(c) - 20 + y) = words.At(x, y);
+            }
+        }
+    }
+    return image;
+}
 
 } // namespace
 
@@ -309,6 +505,59 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     for (int n = 0; n < 18; ++n) {
         const int cell = kSceneTitles[n].size() > 4 ? 26 : 30;
         pictures[1756 + n] = DrawLettered(232, 40, 0x2A1A0C, 0xB08A50, kSceneTitles[n], cell, 0xFFF0D0, fontPath);
+    }
+    // The match menu: the user-match and computer-match buttons (four looks each), the action-point
+    // gauge (1802-1804) and its empty track (1805-1807), 24 rows high.
+    DrawMenuButton(pictures, 1602, 184, 80, 0x8A2418, U"ユーザー対戦", fontPath);
+    DrawMenuButton(pictures, 1606, 184, 80, 0x1E3A6A, U"練習対戦", fontPath);
+    DrawBarPieces(pictures, 1802, 24, 0xF0C050, 0xB06A18, 0x5A3A10, 250);
+    DrawBarPieces(pictures, 1805, 24, 0x281C10, 0x140C06, 0x806040, 230);
+    // The update download's progress bar (set 115).
+    DrawBarPieces(pictures, 1808, 24, 0x70C8F0, 0x1A5AA0, 0x103050, 250);
+    // The fame change: the fame gauge's bar (set 118), its end marker, the falling and rising arrows
+    // and the title of each thousand points at the screen's size; the lights and the level-up banner
+    // of the card animations.
+    DrawBarPieces(pictures, 1817, 24, 0xF8D878, 0xC04A18, 0x6A2A08, 250);
+    pictures[2505] = DrawSoftLight(256, 360, 0xFFFFF0);
+    pictures[2506] = DrawGaugeMarker(96);
+    pictures[2511] = DrawFameArrow(432, 179, false, 0x3A5A9A);
+    pictures[2512] = DrawFameArrow(432, 179, true, 0xD08A20);
+    for (int k = 0; k < 30; ++k) {
+        const double t = k / 29.0;
+        const int cell = kTitles[k].size() > 3 ? 40 : 48;
+        pictures[2513 + k] = DrawLettered(252, 72, Mix(0x3A2A18, 0x8A1A10, t), Mix(0x906A40, 0xF0D070, t), kTitles[k],
+                                          cell, 0xFFF0D0, fontPath);
+    }
+    // The frame left where the materials lay while they fly onto the card.
+    {
+        Gt4vImage frame(144, 220);
+        for (int y = 0; y < 220; ++y) {
+            for (int x = 0; x < 144; ++x) {
+                const int d = std::min({x, y, 143 - x, 219 - y});
+                frame.At(x, y) = d < 3 ? Argb(255, 0xC8A060) : d < 6 ? Argb(200, 0x5A3A10) : Argb(90, 0x100804);
+            }
+        }
+        pictures[1612] = frame;
+    }
+    pictures[2509] = DrawLettered(240, 120, 0x7A1A10, 0xF0D070, U"新カード獲得", 34, 0xFFF8D0, fontPath);
+    pictures[2543] = DrawSoftLight(184, 260, 0xFFF8E0);
+    pictures[2544] = DrawLettered(184, 64, 0x8A1A10, 0xF0D070, U"レベルアップ", 28, 0xFFF8D0, fontPath);
+    // The match presentation and the after-battle rows: the two-sided bars (2471-2477 the result
+    // rows, 2478-2484 the fame row), the title plates that may rise or fall and the centre emblem.
+    DrawTwoSidedBar(pictures, 2471, 36, 0xB03A20, 0x2A5AB0);
+    DrawTwoSidedBar(pictures, 2478, 36, 0xD89A30, 0xD89A30);
+    pictures[2507] = DrawLettered(228, 80, 0x8A1A10, 0xF0D070, U"称号昇格の好機", 28, 0xFFF0C0, fontPath);
+    pictures[2508] = DrawLettered(228, 80, 0x1A2A5A, 0x8090C0, U"称号降格の危機", 28, 0xE0E8FF, fontPath);
+    pictures[2510] = DrawEmblem(256, 248, fontPath);
+    // The detailed record: the bar behind the last ten battles and the number of each battle slot.
+    DrawBarPieces(pictures, 1831, 52, 0x3A2A18, 0x1A120A, 0xB08A50, 230);
+    for (int k = 0; k < 10; ++k) {
+        const std::u32string digits = k < 9 ? std::u32string(1, char32_t(U'1' + k)) : std::u32string(U"10");
+        pictures[1834 + k] = DrawLettered(40, 20, 0x2A1A0C, 0x806040, digits, 16, 0xEFDFCE, fontPath);
+    }
+    // The connecting picture's twelve frames.
+    for (int frame = 0; frame < 12; ++frame) {
+        pictures[1742 + frame] = DrawConnectFrame(frame, fontPath);
     }
     return pictures;
 }

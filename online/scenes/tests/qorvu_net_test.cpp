@@ -22,6 +22,7 @@
 #include "host/thread.h"
 #include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
@@ -36,6 +37,8 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/image_button.h"
+#include "ui/view/view_event.h"
 #include "ui/widget/yes_no_window.h"
 #include "world/adjust_param.h"
 
@@ -775,6 +778,71 @@ TEST_F(UserMatchServiceTest, NoAttemptWithoutMatchMakingAttemptsShowsTheFailure)
     SetParam(421, attempts);
     EXPECT_EQ(mode, kEnterAfterOtherMatch) << "back to the match menu";
     EXPECT_EQ(ShownIds(), std::vector<int>{6122});
+}
+
+// The album against the reference service: the home scene opens it once, the player looks and goes
+// back, and leaves from home.
+class AlbumDriver : public ScriptedDriver {
+public:
+    int32_t albumTotal = -1;
+    int albumObtainedCards = 0;
+
+protected:
+    void RunHomeScene() override
+    {
+        ++homeVisits;
+        if (homeVisits == 1) {
+            PushScene(MakeSceneEntry(kSceneCollection));
+        } else {
+            ReplaceTopScene(MakeSceneEntry(kSceneEnd));
+        }
+    }
+};
+
+AlbumDriver* s_albumDriver = nullptr;
+
+void PressBackInTheAlbum(host::WindowHandle)
+{
+    AlbumDriver* driver = s_albumDriver;
+    if (driver == nullptr || driver->m_currentScene == nullptr) {
+        return;
+    }
+    if (auto* album = dynamic_cast<COnlineSceneCollectionView*>(driver->m_currentScene)) {
+        driver->albumTotal = album->m_total;
+        driver->albumObtainedCards = 0;
+        for (CQorvuButton* card : album->m_cards) {
+            driver->albumObtainedCards += card != nullptr && card->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
+        }
+    }
+    // As the player would: the back button takes one press, then it is disabled until the next scene.
+    if (driver->m_button[1] != nullptr && driver->m_button[1]->HasFlags(ViewFlags::kEnabled)) {
+        driver->OnBackButton();
+    }
+}
+
+TEST_F(OnlineDriverServiceTest, TheAlbumShowsTheCardsTheServiceSaysWereObtained)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetInitData(), 1);
+    const int masters = GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster);
+    ASSERT_GT(masters, 1);
+    AlbumDriver driver;
+    s_albumDriver = &driver;
+    host::headless::SetPresentObserver(&PressBackInTheAlbum);
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.SetMode(kEnterAfterPractice);
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    host::headless::SetPresentObserver(nullptr);
+    s_albumDriver = nullptr;
+    EXPECT_EQ(driver.IsAborted(), 0);
+    EXPECT_EQ(driver.homeVisits, 2) << "back home from the album";
+    EXPECT_EQ(driver.albumTotal, masters);
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCardGet), 2) << "the service's two entries";
+    EXPECT_EQ(HasObtainedNetCard(1), 1);
+    EXPECT_EQ(driver.albumObtainedCards, 1) << "both entries name card 1";
 }
 
 // ---- the handlers and error messages, without a service ----

@@ -1,0 +1,279 @@
+// online_scene_check: a by-hand look at the online card scenes, not part of the game. It starts the
+// engine as the game does on the real host backend, fills the online records with a fictional
+// user (action points, fame, cards, items) as the service would, and runs one scene in the online
+// driver's frame until it is left (its back or decide button, or a right click) or killed.
+//
+// Run it from the build folder, which holds the default data, under Xvfb:
+//   Xvfb :48 -screen 0 1280x800x24 &
+//   export HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)
+//   export QORVU_DOCUMENTS=$(mktemp -d)
+//   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
+//   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
+// Scenes: matchmenu, fame, getcard, collection, record, matching, download.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/delegating_startup.h"
+#include "app/engine_wiring.h"
+#include "host/bytes.h"
+#include "online/scenes/online_change_brave.h"
+#include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_detail_record_view.h"
+#include "online/scenes/online_frame_buffer.h"
+#include "online/scenes/online_get_card.h"
+#include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_match_menu.h"
+#include "online/scenes/online_matching_anime.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
+#include "online/scenes/patch_dialog_view.h"
+#include "online/scenes/qorvu_net.h"
+#include "platform/engine_startup.h"
+#include "platform/frame_step.h"
+#include "platform/startup.h"
+#include "ui/image/image_set_cache.h"
+
+namespace {
+
+std::string s_scene;
+constexpr int kDriverPlateSet = 83;
+
+const char* const kSurnames[] = {"荒木", "霧島", "黒川", "白峰", "朝霧", "鷹野", "風間", "氷室", "桐生", "水瀬"};
+const char* const kGivenNames[] = {"凛太郎", "千早", "隼人", "玄斎", "灯", "宗介", "八雲", "静馬", "楓", "蒼真"};
+
+void Put(std::vector<uint8_t>& r, size_t at, const char* text, size_t room)
+{
+    const size_t n = std::min(std::strlen(text), room);
+    std::memcpy(r.data() + at, text, n);
+}
+
+// A user plate: name, parts, fame, rank and record.
+std::vector<uint8_t> MakePlate(const char* name, int32_t fame, int32_t rank)
+{
+    std::vector<uint8_t> p(264, 0);
+    Put(p, 0, name, 20);
+    host::WriteLE16(p.data() + 134, 3);
+    host::WriteLE16(p.data() + 136, 70);
+    host::WriteLE16(p.data() + 138, 12);
+    host::WriteLE32(p.data() + 140, uint32_t(fame));
+    host::WriteLE32(p.data() + 144, uint32_t(rank));
+    host::WriteLE32(p.data() + 148, 58);
+    host::WriteLE32(p.data() + 152, 34);
+    host::WriteLE32(p.data() + 156, 24);
+    return p;
+}
+
+void FillOnlineRecords()
+{
+    std::vector<uint8_t> user = MakePlate("蒼天の軍師", 4620, 128);
+    host::WriteLE32(user.data() + 160, 77);
+    host::WriteLE16(user.data() + 164, 41);
+    host::WriteLE16(user.data() + 166, 100);
+    CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+    std::vector<uint8_t> config(184, 0);
+    host::WriteLE32(config.data(), 30);
+    host::WriteLE32(config.data() + 4, 10);
+    const uint32_t levels[8] = {100, 300, 600, 1000, 1500, 2100, 2800, 3600};
+    for (int i = 0; i < 8; ++i) {
+        host::WriteLE32(config.data() + 4 * (21 + i), levels[i]);
+    }
+    CopyOnlineWorldRecord(OnlineWorldRecord::kConfig, config.data());
+    constexpr int kMasters = 60;
+    std::vector<uint8_t> masters(size_t(kMasters) * 79, 0);
+    for (int i = 0; i < kMasters; ++i) {
+        std::vector<uint8_t> r(79, 0);
+        host::WriteLE32(r.data(), uint32_t(i));
+        host::WriteLE16(r.data() + 4, uint16_t(i));
+        Put(r, 8, kSurnames[i % 10], 4);
+        Put(r, 13, kGivenNames[(i / 10 + i) % 10], 9);
+        host::WriteLE16(r.data() + 61, uint16_t(2000 + 100 * (i % 20)));
+        const uint8_t stats[6] = {uint8_t(1 + i % 5), uint8_t(50 + i % 40), uint8_t(45 + (i * 7) % 50),
+                                  uint8_t(40 + (i * 3) % 55), uint8_t(i % 3), uint8_t(i % 20)};
+        std::memcpy(r.data() + 63, stats, 6);
+        std::memset(r.data() + 69, 0xFF, 5);
+        r[75] = uint8_t(i % 4);
+        std::memcpy(masters.data() + 79 * size_t(i), r.data(), 79);
+    }
+    LoadOnlineWorldTable(OnlineWorldTable::kCardMaster, masters.data(), kMasters);
+    const int obtained[] = {0, 1, 2, 4, 5, 7, 9, 10, 12, 13, 17, 20, 23, 31, 40};
+    std::vector<uint8_t> got(std::size(obtained) * 8, 0);
+    for (size_t k = 0; k < std::size(obtained); ++k) {
+        host::WriteLE16(got.data() + 8 * k + 4, uint16_t(obtained[k]));
+    }
+    LoadOnlineWorldTable(OnlineWorldTable::kUserCardGet, got.data(), int(std::size(obtained)));
+    // Items 8, 9, 11 and 12 draw a card; their pictures are the online medals.
+    const char* const itemNames[4] = {"銅の招き札", "銀の招き札", "記念の招き札", "金の招き札"};
+    const char* const itemTexts[4] = {"武将カードを一枚引きます。よく見かける武将が多く出ます。",
+                                      "武将カードを一枚引きます。腕の立つ武将が出やすくなります。",
+                                      "記念の対戦で贈られた札です。特別な武将カードを一枚引きます。",
+                                      "武将カードを一枚引きます。名高い武将が出ることもあります。"};
+    std::vector<uint8_t> items(13 * 152, 0);
+    for (int i = 0; i < 13; ++i) {
+        uint8_t* r = items.data() + 152 * i;
+        host::WriteLE32(r, uint32_t(500 + i));
+        const int k = i == 8 ? 0 : i == 9 ? 1 : i == 11 ? 2 : i == 12 ? 3 : -1;
+        if (k >= 0) {
+            std::memcpy(r + 4, itemNames[k], std::min<size_t>(std::strlen(itemNames[k]), 16));
+            std::memcpy(r + 21, itemTexts[k], std::min<size_t>(std::strlen(itemTexts[k]), 120));
+            host::WriteLE16(r + 142, uint16_t(100 * (k + 1)));
+            host::WriteLE16(r + 146, uint16_t(k == 3 ? 0 : 2 - k));
+        }
+    }
+    LoadOnlineWorldTable(OnlineWorldTable::kItemMaster, items.data(), 13);
+    OnlineUserStore* store = GetQorvuNet().Store();
+    if (store != nullptr) {
+        uint8_t* menu = store->matchMenu;
+        host::WriteLE16(menu, 42);
+        host::WriteLE16(menu + 2, 60);
+        std::strcpy(reinterpret_cast<char*>(menu + 4),
+                    "本日の対戦所は賑わっています。\n"
+                    "ユーザー対戦では、勝てば名声と新しい武将カードが得られます。\n"
+                    "練習対戦は行動力を使いません。部隊の組み合わせを試してみましょう。");
+        host::WriteLE16(menu + 517, 41);
+        const std::vector<uint8_t> rival = MakePlate("北辺の猛将", 5120, 97);
+        std::memcpy(store->matchResult, rival.data(), 160);
+        host::WriteLE32(store->matchResult + 380, 3);
+        host::WriteLE32(store->matchResult + 392, 4620 + 150);
+        host::WriteLE32(store->matchResult + 396, 4620 - 60);
+        host::WriteLE32(store->matchResult + 400, 5120 + 40);
+        host::WriteLE32(store->matchResult + 404, 5120 - 140);
+        for (int i = 0; i < 6; ++i) {
+            host::WriteLE16(store->matchResult + 408 + 2 * i, uint16_t(i * 3));
+            host::WriteLE16(store->matchResult + 448 + 2 * i, uint16_t(30 + i * 4));
+        }
+    }
+}
+
+// The album over the records filled here, not the service's.
+class CCheckCollection : public COnlineSceneCollectionView {
+public:
+    int LoadObtainedCards() override { return 1; }
+};
+
+// The record of the user filled here, not the service's.
+class CCheckRecord : public COnlineSceneDetailRecordView {
+public:
+    int LoadUserDetail(int32_t) override
+    {
+        OnlineUserStore* store = GetQorvuNet().Store();
+        const std::vector<uint8_t> plate = MakePlate("蒼天の軍師", 4620, 128);
+        std::memcpy(store->userDetail, plate.data(), 160);
+        host::WriteLE16(store->userDetail + 164, 41);
+        host::WriteLE16(store->userDetail + 166, 100);
+        host::WriteLE32(store->userDetail + 148, 64);
+        host::WriteLE32(store->userDetail + 176, 3);
+        host::WriteLE32(store->userDetail + 184, 7);
+        host::WriteLE32(store->userDetail + 188, 15);
+        const uint8_t results[10] = {1, 1, 0, 2, 1, 0, 1, 1, 1, 0};
+        std::memcpy(store->userDetail + 220, results, 10);
+        store->userDetail[230] = 8;
+        return 1;
+    }
+};
+
+// The driver frame with one scene in it.
+class CCheckDriver : public COnlineMainManager {
+public:
+    void Run(COnlineBaseView& view) { RunSceneView(view); }
+};
+
+class CCheckStartup final : public CDelegatingStartup {
+public:
+    using CDelegatingStartup::CDelegatingStartup;
+    void RunGame() override
+    {
+        FillOnlineRecords();
+        if (s_scene == "matching") {
+            COnlineMatchingAnime anime;
+            MatchingAnimeSetup setup;
+            InitMatchingAnimeSetup(&setup);
+            setup.allocator = MakeOnlineDriverSetup().allocator;
+            setup.ownPlayer = GetNetUserBytes();
+            setup.otherPlayer = GetQorvuNet().Store()->matchResult;
+            setup.ownStreak = 1;
+            setup.otherStreak = 3;
+            for (int i = 0; i < 6; ++i) {
+                setup.ownDeck[i] = i * 3;
+                setup.otherDeck[i] = 30 + i * 4;
+            }
+            setup.ownVictoryChange = 150;
+            setup.ownDefeatChange = -60;
+            setup.otherVictoryChange = 40;
+            setup.otherDefeatChange = -140;
+            CreateOnlineFrameBuffer();
+            anime.SetSetup(setup);
+            anime.Open();
+            while (anime.Step() != 0) {
+            }
+            anime.Close();
+            DestroyOnlineFrameBuffer();
+            return;
+        }
+        if (s_scene == "download") {
+            BeginPatchDownloadDialog(48000000);
+            for (uint32_t done = 0; done <= 48000000; done += 120000) {
+                UpdatePatchDownloadDialog(done);
+                FrameStep();
+            }
+            EndPatchDownloadDialog();
+            return;
+        }
+        CreateOnlineFrameBuffer();
+        LoadImageSet(kDriverPlateSet); // held by the scene loop while it runs
+        CCheckDriver driver;
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.Open();
+        driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+        driver.ShowDriverFrame(0);
+        if (s_scene == "fame") {
+            driver.PushScene(MakeSceneEntry(kSceneFameChange));
+            FameChange change;
+            change.words[0] = 4620;
+            change.words[1] = 5180;
+            change.words[2] = 1;
+            COnlineChangeBrave view;
+            view.Setup(change);
+            driver.Run(view);
+        } else if (s_scene == "getcard") {
+            driver.PushScene(MakeSceneEntry(kSceneNewCard));
+            COnlineGetCardView view;
+            view.SetMode(4);
+            driver.Run(view);
+        } else if (s_scene == "record") {
+            OnlineSceneEntry entry = MakeSceneEntry(kSceneDetailRecord);
+            entry.words[kSceneEntryUserWord] = 77;
+            driver.PushScene(entry);
+            CCheckRecord view;
+            driver.Run(view);
+        } else if (s_scene == "collection") {
+            driver.PushScene(MakeSceneEntry(kSceneCollection));
+            CCheckCollection view;
+            view.SetTotal(GetOnlineWorldTableCount(OnlineWorldTable::kCardMaster));
+            driver.Run(view);
+        } else {
+            driver.PushScene(MakeSceneEntry(kSceneMatchMenu));
+            COnlineMatchMenu view;
+            driver.Run(view);
+            std::printf("choice %d\n", view.GetChoice());
+        }
+        driver.Close();
+        ReleaseImageSet(kDriverPlateSet);
+        DestroyOnlineFrameBuffer();
+        std::fflush(stdout);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    s_scene = argc > 1 ? argv[1] : "matchmenu";
+    static int s_instance;
+    WireEngine();
+    static CCheckStartup s_check(GetEngineStartup());
+    SetEngineStartup(&s_check);
+    return WinMain(&s_instance, nullptr, "", 1);
+}
