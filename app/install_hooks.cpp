@@ -5,10 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/projectiles.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "blit/surface.h"
@@ -645,6 +649,14 @@ void InstallAllHooks()
     // battle/sim/map/: shooting forts and headquarters send their arrows into the air.
     GetMapObjectHooks().launchProjectile = [](int kind, BattlePoint from, BattlePoint to, int camp) {
         LaunchProjectileKind(kind, from, to, camp, 0);
+    };
+    // battle/sim/: a fort the player's side takes brings the sample battle's advice on forts.
+    GetMapObjectHooks().fortTakenByPlayer = [](int fortIndex, BattlePoint) {
+        if (const CBtlObjFort* fort = GetFortByIndex(fortIndex)) {
+            BattlePoint at;
+            fort->GetPosition(&at);
+            RunFortGuidance(GetBattleState(), at);
+        }
     };
 }
 

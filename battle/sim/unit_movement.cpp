@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -237,7 +238,9 @@ bool MeetsEnemyAt(CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading
                 PlayUnitSound(u, kSoundAmbush, 1);
             }
             ShowAmbush(*e, u, SideColour(e->side) != 0 ? u : *e);
-            ConfuseByAmbush(*e, u);
+            if (ConfuseByAmbush(*e, u) != 0) {
+                RunEngagementGuidance(GetBattleState(), u.Position());
+            }
             EndHidden(*e);
             break;
         }

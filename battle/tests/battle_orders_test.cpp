@@ -33,6 +33,15 @@ int AnswerQuestion(int)
     return s_answer;
 }
 
+int s_speeches = 0;
+std::string s_lastSpeech;
+
+void RecordSpeech(const CPerson*, const char* text)
+{
+    ++s_speeches;
+    s_lastSpeech = text != nullptr ? text : "";
+}
+
 void WriteTactic(int index, int targetKind, int cost, int reach, int duration, int amount)
 {
     WriteTestTactic(index, targetKind, cost, reach, duration, amount);
@@ -46,6 +55,8 @@ protected:
         ResetBattleState(GetBattleState());
         ResetBattleOnline();
         InstallBattleQuestion(&AnswerQuestion);
+        InstallBattleSpeech(&RecordSpeech);
+        s_speeches = 0;
         s_questions = 0;
         s_answer = 1;
         InstallTestTactics();
@@ -76,6 +87,7 @@ protected:
     {
         ReleaseBattleScene();
         InstallBattleQuestion(nullptr);
+        InstallBattleSpeech(nullptr);
         ResetBattleOnline();
     }
 
@@ -186,6 +198,34 @@ TEST_F(BattleOrdersTest, WithdrawalRefusedAutomaticAndOnline)
         EXPECT_EQ(state->endReason, c.endReason);
         ReleaseBattleScene();
     }
+}
+
+TEST_F(BattleOrdersTest, LeavingTheSampleBattleEndsItWithTheAdvisorsWord)
+{
+    setup.SetMode(kBattleModeArmy);
+    state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 1), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    state->playerSideMask = 1;
+    state->tutorialSwitch = 1;
+    WithdrawArmy(0);
+    EXPECT_EQ(s_questions, 1);
+    EXPECT_EQ(s_speeches, 1) << "advice step 29 in the message window";
+    EXPECT_NE(state->shownAdviceMask & (uint64_t(1) << 29), 0u);
+    EXPECT_NE(state->flags & kBattleEnded, 0u) << "ended at once, without the result screens";
+    EXPECT_EQ(state->resultQueued, 0);
+    EXPECT_EQ(state->sideWon[1], 1);
+    EXPECT_EQ(GetBattleTallies().mainArmyWithdrew, 1);
+    ReleaseBattleScene();
+
+    // With the tutorial off the sample battle ends as any other: through its result screens.
+    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 1), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    state->playerSideMask = 1;
+    state->tutorialSwitch = 0;
+    WithdrawArmy(0);
+    EXPECT_EQ(s_speeches, 1);
+    EXPECT_EQ(state->resultQueued, 1);
 }
 
 TEST_F(BattleOrdersTest, OrdersOfTheWrongSideOrTargetOrderNobody)
