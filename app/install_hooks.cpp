@@ -11,8 +11,6 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
-#include "battle/sim/map/map_objects.h"
-#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/projectiles.h"
 #include "battle/stage/after_battle_dialog.h"
 #include "blit/surface.h"
@@ -652,11 +650,7 @@ void InstallAllHooks()
     };
     // battle/sim/: a fort the player's side takes brings the sample battle's advice on forts.
     GetMapObjectHooks().fortTakenByPlayer = [](int fortIndex, BattlePoint) {
-        if (const CBtlObjFort* fort = GetFortByIndex(fortIndex)) {
-            BattlePoint at;
-            fort->GetPosition(&at);
-            RunFortGuidance(GetBattleState(), at);
-        }
+        RunFortGuidanceAt(GetBattleState(), fortIndex);
     };
 }
 

@@ -8,6 +8,8 @@
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/stage/command_window.h"
 #include "battle/stage/direction_manager.h"
@@ -469,6 +471,15 @@ void RunFortGuidance(BattleState* s, BattlePoint fort)
     Sound(kGuideSound);
     ShowAdviceStep(s, 10, -1);
     EndBlock();
+}
+
+void RunFortGuidanceAt(BattleState* s, int fortIndex)
+{
+    if (const CBtlObjFort* fort = GetFortByIndex(fortIndex)) {
+        BattlePoint at;
+        fort->GetPosition(&at);
+        RunFortGuidance(s, at);
+    }
 }
 
 void RunUnitBrokenGuidance(BattleState* s)

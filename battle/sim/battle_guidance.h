@@ -47,6 +47,7 @@ void RunSelectionGuidance(BattleState* state, BattlePoint firstSelected, int sel
 void RunFirstMoveGuidance(BattleState* state, BattlePoint firstUnit);
 // The player's side took a fort.
 void RunFortGuidance(BattleState* state, BattlePoint fort);
+void RunFortGuidanceAt(BattleState* state, int fortIndex);
 // A unit of the battle was routed (step 13 and its help) or lost its troops (step 12).
 void RunUnitBrokenGuidance(BattleState* state);
 void RunLeaderOnlyGuidance(BattleState* state, BattlePoint unit);

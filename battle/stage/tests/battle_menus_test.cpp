@@ -26,6 +26,8 @@
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -1214,7 +1216,39 @@ void CancelCouncil(CCouncilSceneManager& council)
     council.EndCancel();
 }
 
+// The sample battle's council: the commentary toggle starts from the option; turned off and
+// confirmed, the option and the battle's tutorial switch follow.
+void TurnCommentaryOff(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->m_flags & ViewFlags::kLatched, 0u) << "on, as the option";
+    b->m_flags &= ~ViewFlags::kLatched;
+    council.EndOk();
+}
+
 } // namespace
+
+TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
+{
+    GameOptionsRecord& options = GetGameOptions();
+    const int saved = options.GetBattleCommentarySetting();
+    options.SetBattleCommentarySetting(1);
+    State().sampleFlag = 1;
+    State().tutorialSwitch = 1;
+    s_councilPasses = 0;
+    SetWarCouncilScript(&TurnCommentaryOff);
+    int32_t plans[2] = {17, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
+    EXPECT_EQ(options.GetBattleCommentarySetting(), 0);
+    EXPECT_EQ(State().tutorialSwitch, 0);
+    SetWarCouncilScript(nullptr);
+    options.SetBattleCommentarySetting(saved);
+    State().sampleFlag = 0;
+}
 
 TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoesAhead)
 {
