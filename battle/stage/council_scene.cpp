@@ -63,6 +63,8 @@ constexpr int kViewX[2][3] = {{44, 144, 244}, {694, 794, 894}};
 constexpr int kViewY[2] = {140, 260};
 constexpr Rect kPanels[2] = {{34, 130, 316, 255}, {684, 130, 316, 255}};
 constexpr Rect kMapArea{354, 46, 312, 316};
+// Below its row: the row's place is taken by the army tabs in battles on the strategy map.
+constexpr Rect kCommentaryToggle{72, 426, 220, 36};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
 
@@ -401,7 +403,7 @@ void CCouncilSceneManager::CreateButtons()
     }
     if (IsAdviceMode(s) && !online) {
         // The battle commentary: the toggle starts from the option and is stored when confirmed.
-        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kRows[8], "戦闘解説を表示する")) {
+        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, "戦闘解説を表示する")) {
             b->m_flags |= ViewFlags::kToggle;
             if (GetGameOptions().GetBattleCommentarySetting() != 0) {
                 b->m_flags |= ViewFlags::kLatched;

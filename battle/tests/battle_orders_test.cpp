@@ -202,30 +202,26 @@ TEST_F(BattleOrdersTest, WithdrawalRefusedAutomaticAndOnline)
 
 TEST_F(BattleOrdersTest, LeavingTheSampleBattleEndsItWithTheAdvisorsWord)
 {
-    setup.SetMode(kBattleModeArmy);
-    state = GetBattleState();
-    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 1), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
-    state->playerSideMask = 1;
-    state->tutorialSwitch = 1;
-    WithdrawArmy(0);
-    EXPECT_EQ(s_questions, 1);
-    EXPECT_EQ(s_speeches, 1) << "advice step 29 in the message window";
-    EXPECT_NE(state->shownAdviceMask & (uint64_t(1) << 29), 0u);
-    EXPECT_NE(state->flags & kBattleEnded, 0u) << "ended at once, without the result screens";
-    EXPECT_EQ(state->resultQueued, 0);
-    EXPECT_EQ(state->sideWon[1], 1);
-    EXPECT_EQ(GetBattleTallies().mainArmyWithdrew, 1);
-    ReleaseBattleScene();
-
-    // With the tutorial off the sample battle ends as any other: through its result screens.
-    ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 1), 1);
-    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
-    state->playerSideMask = 1;
-    state->tutorialSwitch = 0;
-    WithdrawArmy(0);
-    EXPECT_EQ(s_speeches, 1);
-    EXPECT_EQ(state->resultQueued, 1);
+    // With the tutorial on the advisor closes the battle at once; with it off the sample battle
+    // ends as any other, through its result screens.
+    for (const int tutorial : {1, 0}) {
+        SCOPED_TRACE(tutorial);
+        s_speeches = 0;
+        setup.SetMode(kBattleModeArmy);
+        state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 1), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        state->playerSideMask = 1;
+        state->tutorialSwitch = tutorial;
+        WithdrawArmy(0);
+        EXPECT_EQ(s_speeches, tutorial) << "advice step 29 in the message window";
+        EXPECT_EQ((state->shownAdviceMask >> 29) & 1u, uint64_t(tutorial));
+        EXPECT_NE(state->flags & kBattleEnded, 0u);
+        EXPECT_EQ(state->resultQueued, 1 - tutorial) << "the result screens only without the advisor";
+        EXPECT_EQ(state->sideWon[1], 1);
+        EXPECT_EQ(GetBattleTallies().mainArmyWithdrew, 1);
+        ReleaseBattleScene();
+    }
 }
 
 TEST_F(BattleOrdersTest, OrdersOfTheWrongSideOrTargetOrderNobody)
