@@ -422,6 +422,7 @@ void FillGameHooks()
     GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
     GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
     GetGameHooks().flow.startArmyBattle = &StartArmyBattle;
+    GetGameHooks().flow.runSampleBattle = &RunSampleBattle;
     GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
     GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
     GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
