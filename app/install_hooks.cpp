@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "app/online_match_link.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/projectiles.h"
@@ -421,6 +423,7 @@ void FillGameHooks()
     GetGameHooks().newGame.askSpecialItems = &AskSpecialItems;
     GetGameHooks().flow.askYesNo = &AskWorldNoticeYesNo;
     GetGameHooks().flow.startArmyBattle = &StartArmyBattle;
+    GetGameHooks().flow.runSampleBattle = &RunSampleBattle;
     GetGameHooks().flow.resetBattleTallies = &ResetBattleTallies;
     GetGameHooks().flow.showPersonNotice = &ShowPersonNotice;
     GetGameHooks().flow.askPersonYesNo = &AskPersonNoticeYesNo;
@@ -648,6 +651,10 @@ void InstallAllHooks()
     // battle/sim/map/: shooting forts and headquarters send their arrows into the air.
     GetMapObjectHooks().launchProjectile = [](int kind, BattlePoint from, BattlePoint to, int camp) {
         LaunchProjectileKind(kind, from, to, camp, 0);
+    };
+    // battle/sim/: a fort the player's side takes brings the sample battle's advice on forts.
+    GetMapObjectHooks().fortTakenByPlayer = [](int fortIndex, BattlePoint) {
+        RunFortGuidanceAt(GetBattleState(), fortIndex);
     };
 }
 

@@ -71,7 +71,7 @@
 // the first force against five of another on battlefield 9: the command windows with their unit
 // slots and side gauges, the totals window and, over a hovered face, the unit card. It prints the
 // battle's result when it ends (F10 opens the function menu, which can end it). The war council
-// comes first. "./ui_window_check duel" sets the same battle up and has its first two leaders
+// comes first ("./ui_window_check sample": the same battle with the sample battle's guidance). "./ui_window_check duel" sets the same battle up and has its first two leaders
 // fight a single combat, the player choosing for side 0; "./ui_window_check afterbattle" shows the
 // after-battle report of such a battle (OK or a right click ends it).
 // "./ui_window_check city [N]" starts a new game for the first force and shows the city screen of
@@ -636,6 +636,7 @@ void RunDetailsCheck()
 }
 
 bool s_battleMode = false;
+bool s_sampleMode = false;
 bool s_duelMode = false;
 bool s_afterBattleMode = false;
 
@@ -747,7 +748,8 @@ void RunBattleCheck()
         ReleaseBattleHeaps(&heaps);
         return;
     }
-    const int ok = RunBattle(&setup, 0, -1, 0, 0, 0, nullptr, &heaps);
+    // "sample": the same battle as the sample battle, with its advisor's guidance.
+    const int ok = RunBattle(&setup, 0, -1, 0, 0, s_sampleMode ? 1 : 0, nullptr, &heaps);
     const BattleState* state = GetBattleState();
     std::printf("battle ended: %d result %d after %d ticks, reason %d, unattended %d\n", ok, int(state->resultCode),
                 int(state->tickCount), int(state->endReason), int(state->unattendedNow));
@@ -1073,7 +1075,8 @@ int main(int argc, char** argv)
     s_marchMode = argc > 1 && std::string_view(argv[1]) == "march";
     s_duelMode = argc > 1 && std::string_view(argv[1]) == "duel";
     s_afterBattleMode = argc > 1 && std::string_view(argv[1]) == "afterbattle";
-    s_battleMode = s_duelMode || s_afterBattleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
+    s_sampleMode = argc > 1 && std::string_view(argv[1]) == "sample";
+    s_battleMode = s_duelMode || s_afterBattleMode || s_sampleMode || (argc > 1 && std::string_view(argv[1]) == "battle");
     s_commandName = argc > 2 && std::string_view(argv[1]) == "command" ? argv[2] : nullptr;
     s_monthStartMode = argc > 1 && std::string_view(argv[1]) == "monthstart";
     for (const char* page : {"option", "pellagon", "pellagon1", "pellagon2", "harrowdeep", "pocketlark", "registration",

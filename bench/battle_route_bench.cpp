@@ -1,6 +1,7 @@
 // Route search across a whole battlefield built by the map builder: corner to corner over open
 // ground, around a walled town through its broken gate, and a search with no way through (it
-// explores every reachable cell).
+// explores every reachable cell). Then a soldier's own short way round the town's wall corner,
+// searched afresh and answered from the grid's shared cache.
 #include <memory>
 #include <vector>
 
@@ -106,5 +107,38 @@ void BM_RouteWithNoWayThrough(benchmark::State& state)
     Search(state, Centre(128, 180), Centre(128, 100), false);
 }
 BENCHMARK(BM_RouteWithNoWayThrough);
+
+// A soldier west of the walls whose unit stands south of them: the way round the corner.
+void SoldierSearch(benchmark::State& state, bool cached)
+{
+    Field& field = GetField();
+    field.manager.m_gates[0]->m_durability = 100;
+    Unit unit;
+    UnitRoute route;
+    const BattlePoint from = Centre(90, 130);
+    const BattlePoint to = Centre(110, 156);
+    int found = 0;
+    for (auto _ : state) {
+        found += FindRoute(from, *field.grid, route, to, &unit, kRouteSoldierMove, 0, 0);
+        benchmark::DoNotOptimize(route.cells.count);
+        if (!cached) {
+            ForgetCachedRoute(*field.grid, route);
+        }
+        ClearUnitRoute(route);
+    }
+    state.counters["found"] = double(found) / double(state.iterations());
+}
+
+void BM_SoldierRouteRoundTheWall(benchmark::State& state)
+{
+    SoldierSearch(state, false);
+}
+BENCHMARK(BM_SoldierRouteRoundTheWall);
+
+void BM_SoldierRouteFromTheSharedCache(benchmark::State& state)
+{
+    SoldierSearch(state, true);
+}
+BENCHMARK(BM_SoldierRouteFromTheSharedCache);
 
 } // namespace

@@ -166,6 +166,8 @@ struct FlowHooks {
     // The battle over the set-up's 20 army slots; 1 when the player left for the title inside it.
     // Null: no battle is fought (the attacker's result stays as it is).
     int (*startArmyBattle)(const int* setup, const int* strategies, int resultOnly) = nullptr;
+    // The practice battle of the function menu, with its advisor's guidance. Null: skipped.
+    int (*runSampleBattle)(int inOnlineMode) = nullptr;
     // The battle's own per-battle counters, cleared before each battle. Null: none kept.
     void (*resetBattleTallies)() = nullptr;
 };

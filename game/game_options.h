@@ -15,6 +15,7 @@ enum GameOptionsOffset : int {
     kOptOperationType = 32,
     kOptTouchNoticeShown = 36,
     kOptReserved40 = 40, // 3 x int32
+    kOptBattleCommentary = 40, // the first of them: the sample battle's advice (1 on)
     kOptReserved52 = 52,
     kOptBgmVolume = 56,
     kOptSeVolume = 57,
@@ -131,6 +132,8 @@ public:
     int IsDeckEditFlagSet(int bit) const;
     void MarkListNoticeShown() { SetInt(kOptListNoticeShown, 1); }
     int IsListNoticeShown() const { return GetInt(kOptListNoticeShown); }
+    void SetBattleCommentarySetting(int v) { SetInt(kOptBattleCommentary, v != 0 ? 1 : 0); }
+    int GetBattleCommentarySetting() const { return GetInt(kOptBattleCommentary); }
     void SetCouncilViewSetting(int v) { SetInt(kOptCouncilView, v); }
     int GetCouncilViewSetting() const { return GetInt(kOptCouncilView); }
     void UnlockBonusScenario() { SetInt(kOptBonusScenario, 1); }

@@ -181,7 +181,11 @@ void RunMainScreen(int city, MainScreenHolder* holder)
             DestroyMainScreen(holder);
             LeaveMainScreen();
             FadeInMainScreen();
-            LogSkippedStep("the practice battle");
+            if (GetGameHooks().flow.runSampleBattle != nullptr) {
+                GetGameHooks().flow.runSampleBattle(0);
+            } else {
+                LogSkippedStep("the practice battle");
+            }
             EnterMainScreen();
             if (LeaveRequest() != kLeaveNone) {
                 return;

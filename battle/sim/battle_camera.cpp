@@ -291,17 +291,27 @@ void ApplyCameraPosition(BattleCamera& c)
     SetSoundAudibleRadius(FLT_MAX);
 }
 
+void PositionCameraPoint(BattlePoint p, int32_t* x, int32_t* y)
+{
+    const PicturePoint t = WorldToPicture(GetCellKindAt(PosToWorldCell(p)), s_camera.zoomLevel, p.x / 1024, p.y / 1024);
+    *x = t.x;
+    *y = t.y;
+}
+
 bool HeadquartersCameraPoint(int32_t* x, int32_t* y)
 {
-    IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(GetViewingSide(GetBattleState()) & 1);
+    return SideHeadquartersCameraPoint(GetViewingSide(GetBattleState()) & 1, x, y);
+}
+
+bool SideHeadquartersCameraPoint(int side, int32_t* x, int32_t* y)
+{
+    IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side & 1);
     if (hq == nullptr) {
         return false;
     }
     BattlePoint p;
     hq->GetPosition(&p);
-    const PicturePoint t = WorldToPicture(GetCellKindAt(PosToWorldCell(p)), s_camera.zoomLevel, p.x / 1024, p.y / 1024);
-    *x = t.x;
-    *y = t.y;
+    PositionCameraPoint(p, x, y);
     return true;
 }
 

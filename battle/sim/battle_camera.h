@@ -49,8 +49,12 @@ void StopFollowingUnit(BattleCamera& camera);
 void SetCameraPosition(int32_t x, int32_t y);
 void ReadScrollKeys(BattleCamera& camera);
 void ApplyCameraPosition(BattleCamera& camera);
-// The picture point of the viewing side's headquarters at the camera's zoom; false without one.
+// The picture point of a battle position at the camera's zoom.
+void PositionCameraPoint(BattlePoint p, int32_t* x, int32_t* y);
+// The picture point of the viewing side's (or a side's) headquarters at the camera's zoom; false
+// without one.
 bool HeadquartersCameraPoint(int32_t* x, int32_t* y);
+bool SideHeadquartersCameraPoint(int side, int32_t* x, int32_t* y);
 // Looks at the viewing side's headquarters: at once (battle set-up) or over 1000 ms (Esc, H).
 void CentreCameraOnHeadquarters();
 int MoveCameraHome();

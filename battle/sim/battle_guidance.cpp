@@ -1,11 +1,43 @@
 #include "battle/sim/battle_guidance.h"
 
+#include <climits>
+#include <cstring>
+
+#include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/direction_manager.h"
+#include "battle/stage/simple_directions.h"
+#include "battle/stage/total_info_window.h"
+#include "ui/message/world_messages.h"
+#include "world/adjust_param.h"
+#include "world/district.h"
+#include "world/force.h"
+#include "world/person.h"
+#include "world/rules/items_growth.h"
+#include "world/rules/recruitment.h"
 
 namespace {
 
 constexpr int kFirstSpecialMap = 45;
 constexpr int kLastSpecialMap = 47;
+// Steps 45 and 46 are marked shown without a message of their own.
+constexpr int kLastMarkOnlyStep = 46;
+constexpr int kWithdrawStep = 29;
+constexpr int kGuideSound = 13;
+constexpr int kEngagementSound = 22;
+constexpr int kArrowMs = 2000;
+constexpr int kCameraMs = 1000;
+constexpr int kLeaderOnlyCameraMs = 500;
+constexpr int32_t kEngagementArrowOffset = 168960;
+constexpr int kParamCompatibilityCap = 376;
+constexpr int kParamCompatibilityDivisor = 377;
 
 // Steps 33 to 46: {mouse city, mouse special, touch city, touch special}.
 // clang-format off
@@ -23,6 +55,18 @@ bool IsOnline(const BattleState* s)
     return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
 }
 
+bool LeadsUnitInBattle(int person)
+{
+    for (PooledNode* n = GetBattleUnitManager()->allUnits.First(); n != nullptr; n = n->next) {
+        const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
+        if (u != nullptr && u->IsInUse() && (u->flags & kUnitGoneMask) == 0 && u->entry.IsBound() &&
+            u->entry.GetLeaderId() == person) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int GetAdviceMessageId(int step, int touch, int specialMap)
@@ -36,21 +80,448 @@ int GetAdviceMessageId(int step, int touch, int specialMap)
     return kLateSteps[step - 33][(touch != 0 ? 2 : 0) + (specialMap != 0 ? 1 : 0)];
 }
 
+int IsGuidanceOn(const BattleState* s)
+{
+    return s != nullptr && s->sampleFlag != 0 && !IsOnline(s) && s->tutorialSwitch != 0 ? 1 : 0;
+}
+
 int IsAdviceStepDue(const BattleState* s, int step)
 {
-    if (s == nullptr || step < 0 || step >= kAdviceSteps || s->sampleFlag == 0 || IsOnline(s) ||
-        s->tutorialSwitch == 0) {
+    if (IsGuidanceOn(s) == 0 || step < 0 || step >= kAdviceSteps) {
         return 0;
     }
     return (s->shownAdviceMask >> step) & 1u ? 0 : 1;
 }
 
-int ShowAdviceStep(BattleState* s, int step, int)
+int ShowAdviceStep(BattleState* s, int step, int guideImage)
 {
     if (IsAdviceStepDue(s, step) == 0) {
         return -1;
     }
     s->shownAdviceMask |= uint64_t(1) << step;
     const bool special = s->mapId >= kFirstSpecialMap && s->mapId <= kLastSpecialMap;
-    return GetAdviceMessageId(step, s->touchOperation, special ? 1 : 0);
+    const int id = GetAdviceMessageId(step, s->touchOperation, special ? 1 : 0);
+    if (step != kLastMarkOnlyStep - 1 && step != kLastMarkOnlyStep) {
+        PushDirection(GetDirectionManager(), kDirectionMsgAdvice, id, special ? 1 : 0, guideImage);
+    }
+    return id;
+}
+
+const char* FormatAdviceText(const BattleState* s, int messageId, int nameFlag, char* buffer, int capacity)
+{
+    const char* text = GetWorldMessageText(messageId);
+    if (text == nullptr) {
+        return "";
+    }
+    if (nameFlag == 0 || s == nullptr || s->setup == nullptr || s->playerArmy < 0 || buffer == nullptr) {
+        return text;
+    }
+    const char* mark = std::strstr(text, "%s");
+    if (mark == nullptr) {
+        return text;
+    }
+    char address[40] = {};
+    FormatArmyAddress(s->setup->GetArmyName(s->playerArmy), address, int(sizeof(address)));
+    const size_t head = size_t(mark - text);
+    const size_t tail = std::strlen(mark + 2);
+    if (head + std::strlen(address) + tail >= size_t(capacity)) {
+        return text;
+    }
+    std::memcpy(buffer, text, head);
+    std::strcpy(buffer + head, address);
+    std::strcat(buffer, mark + 2);
+    return buffer;
+}
+
+int PickBattleAdvisor(BattleState* s, int onlyUnitLeaders)
+{
+    if (s->mode != kBattleModeArmy) {
+        s->advisor = kAdvisorOutsideArmyBattles;
+        return s->advisor;
+    }
+    s->advisor = kNoAdvisorId;
+    s->playerRuler = -1;
+    for (int f = 0; f < kForceCount; ++f) {
+        const CForce* force = GetForce(f);
+        if (force != nullptr && force->IsPlayer()) {
+            s->playerRuler = force->GetRulerId();
+            break;
+        }
+    }
+    const CPerson* ruler = s->playerRuler >= 0 ? GetPerson(s->playerRuler) : nullptr;
+    if (ruler == nullptr) {
+        return s->advisor;
+    }
+    static int candidates[kPersonCount];
+    int n = 0;
+    CollectAvailablePersonsOfDistrict(ruler->GetDistrictIndex(), &n, candidates);
+    const int divisor = MaxInt(1, GetAdjustParamValue(kParamCompatibilityDivisor));
+    int64_t best = INT64_MIN;
+    for (int i = 0; i < n; ++i) {
+        const CPerson* c = GetPerson(candidates[i]);
+        if (c == nullptr || c->GetId() == s->playerRuler || speech::SpeaksDownTo(c->GetId(), s->playerRuler)) {
+            continue;
+        }
+        const int style = c->GetSpeechStyle();
+        if (style == 2 || style == 15 || style == 16) {
+            continue;
+        }
+        if (onlyUnitLeaders != 0 && !LeadsUnitInBattle(c->GetId())) {
+            continue;
+        }
+        const int gap = MinInt(GetAdjustParamValue(kParamCompatibilityCap), c->GetCompatibilityDistance(ruler) / divisor);
+        int64_t score = int64_t(c->GetIntelligence() - gap) * 1000;
+        const int rank = c->GetRankIndex();
+        if (rank != -1) {
+            score -= rank + 82;
+        }
+        if (score > best) {
+            best = score;
+            s->advisor = c->GetId();
+        }
+    }
+    return s->advisor;
+}
+
+namespace {
+
+DirectionManager* Directions()
+{
+    return GetDirectionManager();
+}
+
+void Wait(int ms)
+{
+    PushDirection(Directions(), kDirectionWait, ms, 0, 0);
+}
+
+void Sound(int id)
+{
+    PushDirection(Directions(), kDirection2DSE, id, 0, 0);
+}
+
+void EndBlock()
+{
+    PushDirection(Directions(), kDirectionResumption, 0, 0, 0);
+}
+
+// An arrow at a battle position (screen 0) or a screen point (screen 1); nothing off the screen.
+void Arrow(int32_t x, int32_t y, int screen)
+{
+    if (x < 0 || y < 0) {
+        return;
+    }
+    const int32_t block[kDirectionParams] = {x, y, -1, -1, screen, 1, 0, kArrowMs};
+    PushArrowDirection(Directions(), block);
+}
+
+void ArrowAt(FieldPoint p)
+{
+    Arrow(p.x, p.y, 1);
+}
+
+void ArrowAtPosition(BattlePoint p)
+{
+    Arrow(p.x, p.y, 0);
+}
+
+void CameraTo(BattlePoint p)
+{
+    int32_t x = 0, y = 0;
+    PositionCameraPoint(p, &x, &y);
+    PushDirection(Directions(), kDirectionCameraMove, x, y, kCameraMs);
+}
+
+bool HeadquartersPosition(int side, BattlePoint* out)
+{
+    IBtlFocusableObj* hq = GetBattleField().GetHeadquartersObject(side & 1);
+    if (hq == nullptr) {
+        return false;
+    }
+    hq->GetPosition(out);
+    return true;
+}
+
+FieldPoint PlayerAnchor(int anchor)
+{
+    const CBtlCommandWindow* w = GetPlayerCommandWindow();
+    return w != nullptr ? w->GetTutorialAnchor(anchor) : FieldPoint{-1, -1};
+}
+
+// The totals window's centre and a point in its lower part.
+FieldPoint TotalsAnchor(int lower)
+{
+    const CBtlTotalInfoWindow* w = GetBattleTotalWindow();
+    if (w == nullptr || w->m_w <= 0) {
+        return FieldPoint{-1, -1};
+    }
+    const FieldPoint at = w->GetAbsolutePosition();
+    return FieldPoint{at.x + w->m_w / 2, at.y + (lower != 0 ? w->m_h * 3 / 4 : w->m_h / 4)};
+}
+
+CUnitFormation* FirstUnitOfSide(int side)
+{
+    for (PooledNode* n = GetSideUnitList(side)->First(); n != nullptr; n = n->next) {
+        CUnitFormation* u = static_cast<CUnitFormation*>(n->object);
+        if (u != nullptr && u->IsActive()) {
+            return u;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void StartTutorialGuidance(BattleState* s)
+{
+    if (IsGuidanceOn(s) == 0 || (s->shownAdviceMask & 1u) != 0) {
+        return;
+    }
+    PickBattleAdvisor(s, 0);
+    s->shownAdviceMask = 0;
+    const int view = GetViewingSide(s) & 1;
+    Wait(200);
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 0, -1);
+    ShowAdviceStep(s, 30, -1);
+    ArrowAt(TotalsAnchor(0));
+    ShowAdviceStep(s, 31, -1);
+    ArrowAt(TotalsAnchor(1));
+    ShowAdviceStep(s, 32, -1);
+    EndBlock();
+    BattlePoint hq;
+    if (HeadquartersPosition(view, &hq)) {
+        CameraTo(hq);
+        Wait(200);
+        ArrowAtPosition(hq);
+    }
+    ShowAdviceStep(s, 1, -1);
+    if (HeadquartersPosition(1 - view, &hq)) {
+        CameraTo(hq);
+        Wait(200);
+    }
+    ShowAdviceStep(s, 2, -1);
+    Wait(200);
+    if (const CUnitFormation* u = FirstUnitOfSide(view)) {
+        ArrowAtPosition(u->Position());
+    }
+    ShowAdviceStep(s, 33, -1);
+    ShowAdviceStep(s, 34, s->touchOperation != 0 ? 26 : 25);
+    EndBlock();
+}
+
+void RunTacticGuidance(BattleState* s)
+{
+    if (IsAdviceStepDue(s, 6) == 0) {
+        return;
+    }
+    const FieldPoint tab = PlayerAnchor(CBtlCommandWindow::kAnchorFirstFace);
+    const CBtlCommandWindow* w = GetPlayerCommandWindow();
+    if (tab.x >= 0 && w != nullptr) {
+        // The first two slots of the page.
+        const FieldPoint second = w->GetSlotPosition(1);
+        const FieldPoint at = w->GetAbsolutePosition();
+        const int32_t block[kDirectionParams] = {tab.x, tab.y, at.x + second.x + 40, at.y + second.y + 40, 3, 1, 0, kArrowMs};
+        PushArrowDirection(Directions(), block);
+    }
+    ShowAdviceStep(s, 6, -1);
+    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorPlan));
+    ShowAdviceStep(s, 9, -1);
+    ShowAdviceStep(s, 11, 31);
+    ShowAdviceStep(s, 27, 32);
+    EndBlock();
+}
+
+void RunEngagementGuidance(BattleState* s, BattlePoint place)
+{
+    if (IsAdviceStepDue(s, 14) == 0) {
+        return;
+    }
+    CameraTo(place);
+    ArrowAtPosition(place);
+    Sound(kEngagementSound);
+    ShowAdviceStep(s, 14, -1);
+    ArrowAtPosition(BattlePoint{place.x + kEngagementArrowOffset, place.y});
+    ShowAdviceStep(s, 15, -1);
+    EndBlock();
+}
+
+void RunPlanReadyGuidance(BattleState* s)
+{
+    if (IsAdviceStepDue(s, 16) == 0) {
+        return;
+    }
+    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorGauge));
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 16, -1);
+    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorPlan));
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 17, -1);
+    EndBlock();
+}
+
+void RunSelectionHelpGuidance(BattleState* s)
+{
+    if (IsAdviceStepDue(s, 18) == 0) {
+        return;
+    }
+    ShowAdviceStep(s, 18, -1);
+    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorFirstFace));
+    ShowAdviceStep(s, 19, -1);
+    ShowAdviceStep(s, 39, -1);
+    ShowAdviceStep(s, 40, -1);
+    ShowAdviceStep(s, 20, -1);
+    ArrowAt(PlayerAnchor(CBtlCommandWindow::kAnchorFirstTab));
+    ShowAdviceStep(s, 41, -1);
+    EndBlock();
+}
+
+void RunCommandWindowGuidance(BattleState* s, int32_t controlX, int32_t controlY)
+{
+    if (IsAdviceStepDue(s, 21) == 0) {
+        return;
+    }
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 21, -1);
+    Arrow(controlX, controlY, 1);
+    ShowAdviceStep(s, 22, 34);
+    EndBlock();
+}
+
+void RunTargetAttackGuidance(BattleState* s, BattlePoint target)
+{
+    if (IsAdviceStepDue(s, 25) == 0) {
+        return;
+    }
+    Sound(kGuideSound);
+    CameraTo(target);
+    ArrowAtPosition(target);
+    if (ShowAdviceStep(s, 25, -1) >= 0 && IsAdviceStepDue(s, 13) != 0) {
+        ShowAdviceStep(s, 44, 33);
+    }
+    EndBlock();
+}
+
+void RunCaptureGuidance(BattleState* s)
+{
+    if (IsAdviceStepDue(s, 26) == 0) {
+        return;
+    }
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 26, -1);
+    ShowAdviceStep(s, 42, -1);
+    ShowAdviceStep(s, 43, -1);
+    ShowAdviceStep(s, 44, 33);
+    EndBlock();
+}
+
+void RunSightingGuidance(BattleState* s, BattlePoint unit)
+{
+    if (IsAdviceStepDue(s, 3) == 0) {
+        return;
+    }
+    CameraTo(unit);
+    ArrowAtPosition(unit);
+    Sound(kEngagementSound);
+    ShowAdviceStep(s, 3, -1);
+    ShowAdviceStep(s, 36, -1);
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 4, -1);
+    ShowAdviceStep(s, 37, 27);
+    EndBlock();
+}
+
+void RunSelectionGuidance(BattleState* s, BattlePoint firstSelected, int selectedCount)
+{
+    if (selectedCount <= 0) {
+        return;
+    }
+    if (IsAdviceStepDue(s, 23) != 0) {
+        CameraTo(firstSelected);
+        Sound(kGuideSound);
+        ShowAdviceStep(s, 23, -1);
+        ShowAdviceStep(s, 35, s->touchOperation != 0 ? 29 : 28);
+        EndBlock();
+    }
+    if (selectedCount >= 2) {
+        RunSelectionHelpGuidance(s);
+    }
+}
+
+void RunFirstMoveGuidance(BattleState* s, BattlePoint firstUnit)
+{
+    if (IsAdviceStepDue(s, 5) == 0) {
+        return;
+    }
+    CameraTo(firstUnit);
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 5, -1);
+    ShowAdviceStep(s, 38, s->touchOperation != 0 ? 30 : -1);
+    EndBlock();
+}
+
+void RunFortGuidance(BattleState* s, BattlePoint fort)
+{
+    RunTacticGuidance(s);
+    if (IsAdviceStepDue(s, 10) == 0) {
+        return;
+    }
+    CameraTo(fort);
+    ArrowAtPosition(fort);
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 10, -1);
+    EndBlock();
+}
+
+void RunFortGuidanceAt(BattleState* s, int fortIndex)
+{
+    if (const CBtlObjFort* fort = GetFortByIndex(fortIndex)) {
+        BattlePoint at;
+        fort->GetPosition(&at);
+        RunFortGuidance(s, at);
+    }
+}
+
+void RunUnitBrokenGuidance(BattleState* s)
+{
+    if (IsAdviceStepDue(s, 13) == 0) {
+        return;
+    }
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 13, -1);
+    if (IsAdviceStepDue(s, 25) != 0) {
+        ShowAdviceStep(s, 28, 33);
+    }
+    EndBlock();
+}
+
+void RunLeaderOnlyGuidance(BattleState* s, BattlePoint unit)
+{
+    if (IsAdviceStepDue(s, 12) == 0) {
+        return;
+    }
+    int32_t x = 0, y = 0;
+    PositionCameraPoint(unit, &x, &y);
+    PushDirection(Directions(), kDirectionCameraMove, x, y, kLeaderOnlyCameraMs);
+    Sound(kGuideSound);
+    ShowAdviceStep(s, 12, -1);
+    EndBlock();
+}
+
+void RunBattleEndGuidance(BattleState* s)
+{
+    ShowAdviceStep(s, kWithdrawStep, -1);
+}
+
+void RunAfterDirectionGuidance(BattleState* s)
+{
+    if (IsGuidanceOn(s) == 0) {
+        return;
+    }
+    if (GetBattleTallies().mainArmyWithdrew == 0) {
+        const FieldPoint delegation = PlayerAnchor(CBtlCommandWindow::kAnchorDelegation);
+        RunCommandWindowGuidance(s, delegation.x, delegation.y);
+        RunCaptureGuidance(s);
+    }
+    ShowAdviceStep(s, kWithdrawStep, -1);
 }

@@ -1,7 +1,5 @@
 #include "battle/sim/battle_math.h"
 
-#include <climits>
-
 int CountBits(uint32_t word)
 {
     int n = 0;
@@ -29,22 +27,20 @@ void SetVectorLength(BattlePoint v, BattlePoint* out, int32_t a)
 int GetDirectionIndex12(BattlePoint v)
 {
     // Slopes (y / x x 1000) of the boundaries between the six directions of a half-plane
-    // (-60, -30, 0, 30 and 60 degrees).
+    // (-60, -30, 0, 30 and 60 degrees). Direction c faces 30 c - 135 degrees counter-clockwise
+    // from east, y growing downward; a heading on a boundary takes the lower direction of the two.
     static constexpr int64_t kSlopeBounds[5] = {-1732, -577, 0, 577, 1732};
-    int64_t s;
     if (v.x == 0) {
-        // INT_MAX + 1 wraps to the smallest value: straight down the y axis is direction 7.
-        s = v.y > 0 ? int64_t(INT_MIN) : int64_t(INT_MAX);
-    } else {
-        s = int64_t(v.y) * 1000 / v.x;
+        // Straight up lies between 7 and 8, straight down between 1 and 2.
+        return v.y < 0 ? 7 : (v.y > 0 ? 1 : 0);
     }
+    const int64_t s = int64_t(v.y) * 1000 / v.x;
     int i = 0;
     while (i < 5 && s >= kSlopeBounds[i]) {
         ++i;
     }
-    if (i == 5) {
-        return v.x < 0 ? 6 : 0;
-    }
-    const int c = ((7 - i) % 12 + 12) % 12;
+    // The steepest sector of each half-plane is 2 or 8 like the others (it read 0 or 6, so two
+    // of the twelve facings never showed and two sectors shared one).
+    const int c = 7 - i;
     return v.x < 0 ? (c + 6) % 12 : c;
 }

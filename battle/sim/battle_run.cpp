@@ -7,6 +7,7 @@
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_camera.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_results.h"
@@ -410,6 +411,7 @@ int RunBattle(BattleSetup* setup, int playerArmy, int secondPlayerArmy, int unat
     if (unattended == 0) {
         const int side = GetViewingSide(state) & 1;
         PushOpeningForPerson(setup->GetCommander(side), side);
+        StartTutorialGuidance(state);
     }
     ResetBattleClocks(state);
     if (unattended != 0) {

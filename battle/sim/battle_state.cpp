@@ -280,6 +280,8 @@ void ApplyBattleOptions(BattleState* s)
     s->speed = army ? MinInt(MaxInt(options.GetBattleSpeedSetting(), 0), 2) : 0;
     s->messageSpeed = MinInt(MaxInt(options.GetMessageSpeedSetting(), 0), 2);
     s->touchOperation = 0;
+    // The advisor explains the sample battle while the battle commentary option is on.
+    s->tutorialSwitch = s->sampleFlag != 0 && options.GetBattleCommentarySetting() != 0 ? 1 : 0;
 }
 
 void SetBattleSpeed(BattleState* s, int v)

@@ -87,6 +87,9 @@ struct BattleState {
     int32_t sampleFlag = 0;
     int32_t tutorialSwitch = 0;
     uint64_t shownAdviceMask = 0;
+    // The sample battle's advisor and the player's ruler (-1 none).
+    int32_t advisor = -1;
+    int32_t playerRuler = -1;
     int32_t endReason = -1;
     int32_t pausePictureFlag = 0;
     int32_t modalFlag = 0;

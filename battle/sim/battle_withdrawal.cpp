@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
@@ -12,9 +13,11 @@
 #include "battle/stage/direction_manager.h"
 #include "host/bytes.h"
 #include "platform/err_log_file.h"
+#include "ui/message/message_request.h"
 #include "ui/message/world_messages.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
+#include "world/person.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ enum : int {
     kMessageWithdrawArmy = 5280,
     kParamDangerTroops = 411,
     kParamDangerTime = 484,
+    kAdviceWithdraw = 29,
 };
 
 enum : int {
@@ -45,6 +49,7 @@ int AskOnMessageWindow(int messageId)
 }
 
 BattleQuestion s_ask = &AskOnMessageWindow;
+BattleSpeech s_speak = &ShowPersonMessage;
 
 bool IsOnline(const BattleState* s)
 {
@@ -116,11 +121,41 @@ int MainArmyQuestion(const BattleState* s, int side)
     return GetViewingSide(s) == 1 ? kMessageWithdrawLost : kMessageWithdrawHeld;
 }
 
+// Advice step 29 in the message window with the advisor's face: on maps 45 to 47 it addresses the
+// player's army, elsewhere it names the advisor and the player's ruler.
+void ShowWithdrawAdvice(BattleState* s)
+{
+    s->shownAdviceMask |= uint64_t(1) << kAdviceWithdraw;
+    const bool special = s->mapId >= 45 && s->mapId <= 47;
+    const int id = GetAdviceMessageId(kAdviceWithdraw, s->touchOperation, special ? 1 : 0);
+    if (s->advisor < 0) {
+        PickBattleAdvisor(s, 0);
+    }
+    CPerson* advisor = GetPerson(s->advisor);
+    char buffer[512] = {};
+    const char* text = nullptr;
+    if (special) {
+        text = FormatAdviceText(s, id, 1, buffer, int(sizeof(buffer)));
+    } else {
+        MessageRequest request;
+        MakeMessageRequest(id, &request);
+        SetMessageObjectArg(advisor, 0, &request);
+        SetMessageObjectArg(s->playerRuler >= 0 ? GetPerson(s->playerRuler) : nullptr, 1, &request);
+        text = GetMessageText(&request);
+    }
+    s_speak(advisor, text != nullptr ? text : "");
+}
+
 } // namespace
 
 void InstallBattleQuestion(BattleQuestion ask)
 {
     s_ask = ask != nullptr ? ask : &AskOnMessageWindow;
+}
+
+void InstallBattleSpeech(BattleSpeech speak)
+{
+    s_speak = speak != nullptr ? speak : &ShowPersonMessage;
 }
 
 int AskBattleQuestion(int messageId)
@@ -145,6 +180,16 @@ void WithdrawArmy(int slot)
         ResetBattleClocks(s);
         GetBattleTallies().mainArmyWithdrew = 1;
         s->pausePictureFlag = 0;
+        if (IsGuidanceOn(s) != 0) {
+            // The sample battle's advisor closes it himself; it ends at once.
+            s->sideWon[1 - side] = 1;
+            s->sideWon[side] = 0;
+            s->flags &= ~uint32_t(kBattleEndChecksArmed);
+            ShowWithdrawAdvice(s);
+            s->flags |= kBattleEnded;
+            s->flagsCopy = s->flags;
+            return;
+        }
         OtherSideWins(s, side, reason);
         return;
     }

@@ -7,6 +7,11 @@
 using BattleQuestion = int (*)(int messageId);
 void InstallBattleQuestion(BattleQuestion ask); // none: the message window
 int AskBattleQuestion(int messageId);
+// The advisor's closing word when the player leaves the sample battle; the default shows it in the
+// message window with his face.
+class CPerson;
+using BattleSpeech = void (*)(const CPerson* speaker, const char* text);
+void InstallBattleSpeech(BattleSpeech speak); // none: the message window
 
 // The withdraw order: an army leaves the field (not in online matches).
 void WithdrawArmy(int armySlot);

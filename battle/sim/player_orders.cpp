@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kActionStateWaiting = 6;
 constexpr int kPlanNoSortie = 16;
-constexpr int kAdviceFirstMove = 5;
-constexpr int kAdviceFirstMoveHelp = 38;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -210,9 +208,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             AsUnit(n)->orderGoalObject = nullptr;
         }
         // The first move order of the sample battle brings the advice on moving.
-        if (ShowAdviceStep(GetBattleState(), kAdviceFirstMove, -1) >= 0) {
-            ShowAdviceStep(GetBattleState(), kAdviceFirstMoveHelp, -1);
-        }
+        RunFirstMoveGuidance(GetBattleState(), AsUnit(list.First())->Position());
     }
     // Units of an order group that were left out keep the group of those that stay.
     const uint32_t ordered = list.GetUnitMask();

@@ -229,6 +229,11 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     CUnitSoldier& s = *m_soldier;
     const CUnitFormation& u = *s.unit;
     const bool gone = (s.flags & kSoldierHidden) != 0;
+    if (tickRan && (s.flags & kSoldierJumped) != 0) {
+        // Back at the formation from afar: the figure fades in where it now stands.
+        m_fade.shown = m_fade.previous = m_fade.fade = 0;
+        s.flags &= ~uint32_t(kSoldierJumped);
+    }
     if (tickRan) {
         StepSoldierFade(&m_fade, gone ? uint32_t(kLookKilled) : 0u, false);
     }

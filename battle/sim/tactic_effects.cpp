@@ -38,10 +38,6 @@ constexpr int kPlanKeepsLeaders = 19;   // the enemy's plan: leaders cannot with
 constexpr int kPlanWholeSight = 11;
 constexpr int kPlanBuffed = 17;
 constexpr int kPlanNoRefill = 16;
-constexpr int kAdviceLeaderOnly = 12;
-constexpr int kAdviceUnitBroken = 13;
-constexpr int kAdviceGateAttack = 25;
-constexpr int kAdviceBrokenHelp = 28;
 
 bool SameZone(BattlePoint a, BattlePoint b)
 {
@@ -474,9 +470,7 @@ void RunMoraleStep(CUnitFormation& u)
                 u.routedBy->routedUnits.Add(&u, u.slot, false);
             }
             u.routedBy = nullptr;
-            if (ShowAdviceStep(s, kAdviceUnitBroken, -1) >= 0 && IsAdviceStepDue(s, kAdviceGateAttack) != 0) {
-                ShowAdviceStep(s, kAdviceBrokenHelp, -1);
-            }
+            RunUnitBrokenGuidance(s);
             return;
         }
         if (u.IsLeaderOnly() && s->activePlan[e] != kPlanKeepsLeaders &&
@@ -508,7 +502,7 @@ void RunMoraleStep(CUnitFormation& u)
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         DropOrderGroup(u);
-        ShowAdviceStep(s, kAdviceLeaderOnly, -1);
+        RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
         u.actionState = 0;

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
@@ -19,6 +20,21 @@
 #include "world/record_bits.h"
 
 namespace {
+
+constexpr int kAdviceTargetAttack = 25;
+
+// The player's unit striking a gate or a headquarters brings the advice on taking them.
+void RunTargetGuidance(const CUnitFormation& p, const IBtlFocusableObj& target)
+{
+    BattleState* s = GetBattleState();
+    if (((s->playerSideMask >> (p.side & 1)) & 1u) == 0 || IsAdviceStepDue(s, kAdviceTargetAttack) == 0) {
+        return;
+    }
+    BattlePoint at;
+    target.GetPosition(&at);
+    RunTargetAttackGuidance(s, at);
+}
+
 
 // The ambush's looks.
 constexpr int kEffectAmbushed = 6;
@@ -468,6 +484,7 @@ void StrikeTarget(CUnitFormation& p)
     if (kind == kBtlObjHeadquarters) {
         IBtlFocusableObj* hq = q;
         GetBattleField().MarkHeadquartersAttacked(hq->GetSide(), p.slot);
+        RunTargetGuidance(p, *hq);
         int t = BattleParam(kParamStrikePeriod) - (p.unitType == 4 ? 400 : 0);
         if (t == 0) {
             t = 1;
@@ -497,7 +514,13 @@ void StrikeTarget(CUnitFormation& p)
         }
         if (n % t == 0) {
             gate->m_durability = MaxInt(0, gate->m_durability - ComputeGateDamage(p));
+            if (((state->playerSideMask >> (gate->GetSide() & 1)) & 1u) != 0) {
+                BattlePoint at;
+                gate->GetPosition(&at);
+                RunEngagementGuidance(state, at);
+            }
         }
+        RunTargetGuidance(p, *gate);
         return;
     }
     if (kind != kBtlObjUnit) {
@@ -588,7 +611,9 @@ void StrikeTarget(CUnitFormation& p)
         if ((p.interfaceFlags & kUiPlayerControlled) != 0) {
             PlayUnitSound(p, kSoundAmbush, 0);
         }
-        ConfuseByAmbush(p, target);
+        if (ConfuseByAmbush(p, target) != 0) {
+            RunEngagementGuidance(GetBattleState(), target.Position());
+        }
     }
 }
 

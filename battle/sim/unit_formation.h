@@ -124,6 +124,7 @@ enum SoldierFlag : uint32_t {
     kSoldierAttacked = 0x80,
     kSoldierOnRoute = 0x100,     // follows its own searched route
     kSoldierRouteGroup1 = 0x200, // searches in cache group 1 (side 1's), else group 0
+    kSoldierJumped = 0x400,      // jumped back to its formation this tick: its look fades in anew
 };
 
 class CUnitFormation;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -164,6 +165,8 @@ BattlePoint StepSoldierByAxes(const CUnitFormation& u, BattlePoint from, BattleP
     return IsCellBlockedFrom(p, here, &u, kRouteUnitMove) != 0 ? from : p;
 }
 
+constexpr int32_t kSoldierStrayLimit = 500 * 1024;
+
 // Soldiers walk to their slots, round obstacles by their own routes, at most one step a tick;
 // no limit for an unlimited step.
 void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
@@ -172,6 +175,13 @@ void WalkSoldiers(CUnitFormation& u, int32_t step, bool unlimited)
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
         s.previousPosition = s.position;
         s.goal = GetRowSlotGoal(u, s.column, s.row);
+        if (VectorLength(s.position - u.position) > kSoldierStrayLimit) {
+            // Left far behind (a blocked way, a long jump of the unit): back to the formation.
+            s.position = s.previousPosition = u.position;
+            s.flags |= kSoldierJumped;
+            LeaveSoldierRoute(s);
+            continue;
+        }
         const BattlePoint target = SoldierStepTarget(u, s);
         const BattlePoint next =
             unlimited ? StepToward(s.position, target, MaxInt(step, 1) * 2) : StepToward(s.position, target, step);
@@ -237,7 +247,9 @@ bool MeetsEnemyAt(CUnitFormation& u, BattlePoint nodeCentre, BattlePoint heading
                 PlayUnitSound(u, kSoundAmbush, 1);
             }
             ShowAmbush(*e, u, SideColour(e->side) != 0 ? u : *e);
-            ConfuseByAmbush(*e, u);
+            if (ConfuseByAmbush(*e, u) != 0) {
+                RunEngagementGuidance(GetBattleState(), u.Position());
+            }
             EndHidden(*e);
             break;
         }

@@ -4,6 +4,7 @@
 
 #include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -22,6 +23,7 @@ enum : int {
     kParamHqShootingRange = 245,
 };
 
+constexpr int kAdviceSighting = 3;
 constexpr int32_t kCrowdDistance = 102'400;
 constexpr int32_t kLinkDistance = 819'200;
 constexpr int32_t kHeadquartersReach = 150 * 1024;
@@ -274,10 +276,24 @@ void UpdateSideVisibility()
     BattleUnitManager* m = GetBattleUnitManager();
     for (int side = 0; side < 2; ++side) {
         uint32_t mask = 0;
+        uint32_t own = 0;
         for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
             const CUnitFormation& u = *AsUnit(n);
             if (u.side == side || (u.flags & kUnitInSight) != 0) {
                 mask |= 1u << u.slot;
+            }
+            own |= u.side == side ? 1u << u.slot : 0u;
+        }
+        // The first enemy the player's side sights is explained in the sample battle.
+        const BattleState* s = GetBattleState();
+        const uint32_t sighted = mask & ~m->visibilityMasks[side] & ~own;
+        if (sighted != 0 && ((s->playerSideMask >> side) & 1u) != 0 && s->unattendedNow == 0 &&
+            IsAdviceStepDue(s, kAdviceSighting) != 0) {
+            for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+                if (((sighted >> AsUnit(n)->slot) & 1u) != 0) {
+                    RunSightingGuidance(GetBattleState(), AsUnit(n)->Position());
+                    break;
+                }
             }
         }
         m->visibilityMasks[side] = mask;
@@ -506,6 +522,9 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
         if ((u.interfaceFlags & kUiSelected) != 0) {
             m->selectedList.Add(&u, -1, true);
         }
+    }
+    if (PooledNode* first = m->selectedList.First()) {
+        RunSelectionGuidance(state, AsUnit(first)->Position(), m->selectedList.GetCount());
     }
     if (ordersDue) {
         for (int side = 0; side < 2; ++side) {

@@ -91,6 +91,9 @@ void ResetBattleWindows()
 int GetBattleAdvisor()
 {
     const BattleState* s = GetBattleState();
+    if (s->advisor >= 0) {
+        return s->advisor;
+    }
     return s->setup != nullptr ? s->setup->GetCommander(GetViewingSide(s) & 1) : -1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -165,6 +166,35 @@ int CBtlCommandWindow::Setup(int playerWindow, const FieldPoint& position, ovgl:
     AttachSprites();
     ShowPage();
     return 1;
+}
+
+FieldPoint CBtlCommandWindow::GetTutorialAnchor(int anchor) const
+{
+    const FieldPoint at = GetAbsolutePosition();
+    const auto offset = [&](int x, int y) { return FieldPoint{at.x + x, at.y + y}; };
+    switch (anchor) {
+    case kAnchorGauge:
+        return m_playerWindow != 0 ? offset(31, 123) : offset(39, 79);
+    case kAnchorPlan:
+        return m_playerWindow != 0 ? offset(64, 73) : offset(60, 42);
+    default:
+        break;
+    }
+    if (m_playerWindow == 0) {
+        return FieldPoint{-1, -1};
+    }
+    switch (anchor) {
+    case kAnchorFirstTab:
+        return offset(160, 0);
+    case kAnchorFirstFace:
+        return offset(160, 40);
+    case kAnchorFirstTactic:
+        return offset(160, 90);
+    case kAnchorDelegation:
+        return offset(480, 44);
+    default:
+        return FieldPoint{-1, -1};
+    }
 }
 
 int CBtlCommandWindow::OccupiedPages() const
@@ -396,6 +426,9 @@ void CBtlCommandWindow::OnEvent(ViewEvent& event)
     }
     const int id = event.id;
     const int kind = id & 0xF00;
+    if (m_playerWindow != 0) {
+        RunCommandWindowGuidance(GetBattleState(), event.x, event.y);
+    }
     if (id >= kFirstTabId && id < kFirstTabId + kGroups) {
         if (m_playerWindow != 0 && PlayerArmyOnPage(m_page) != 0) {
             SelectGroup(id - kFirstTabId, CtrlHeld(), 1);

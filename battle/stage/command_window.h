@@ -87,6 +87,9 @@ public:
     int PageCount(int page) const { return unsigned(page) < unsigned(kPages) ? m_pageCounts[page] : 0; }
     int CurrentPage() const { return m_page; }
     int IsPlayerWindow() const { return m_playerWindow; }
+    // Screen points the sample battle's advice arrows point at; (-1, -1) where the window has none.
+    enum TutorialAnchor : int { kAnchorGauge, kAnchorFirstTab, kAnchorFirstFace, kAnchorFirstTactic, kAnchorDelegation, kAnchorPlan };
+    FieldPoint GetTutorialAnchor(int anchor) const;
     int Side() const { return m_side; }
 
 private:

@@ -10,8 +10,11 @@
 #include "battle/stage/battle_windows.h"
 #include "battle/stage/stage_parts.h"
 #include "blit/surface.h"
+#include "game/game.h"
+#include "game/system_data.h"
 #include "host/bytes.h"
 #include "ovgl/system.h"
+#include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "sound/sound_front.h"
 #include "strategy/commands/dialog_controls.h"
@@ -60,6 +63,8 @@ constexpr int kViewX[2][3] = {{44, 144, 244}, {694, 794, 894}};
 constexpr int kViewY[2] = {140, 260};
 constexpr Rect kPanels[2] = {{34, 130, 316, 255}, {684, 130, 316, 255}};
 constexpr Rect kMapArea{354, 46, 312, 316};
+// Below its row: the row's place is taken by the army tabs in battles on the strategy map.
+constexpr Rect kCommentaryToggle{72, 426, 220, 36};
 
 void (*s_script)(CCouncilSceneManager&) = nullptr;
 
@@ -396,6 +401,16 @@ void CCouncilSceneManager::CreateButtons()
         m_controls[kUnitsOther] =
             MakeTextButton(a, Id(kUnitsOther), p, m_contentView, Rect{780, 94, 120, 36}, "部隊一覧");
     }
+    if (IsAdviceMode(s) && !online) {
+        // The battle commentary: the toggle starts from the option and is stored when confirmed.
+        if (CQorvuStrNarButton* b = MakeTextButton(a, Id(kCommentary), p, m_contentView, kCommentaryToggle, "戦闘解説を表示する")) {
+            b->m_flags |= ViewFlags::kToggle;
+            if (GetGameOptions().GetBattleCommentarySetting() != 0) {
+                b->m_flags |= ViewFlags::kLatched;
+            }
+            m_controls[kCommentary] = b;
+        }
+    }
     if (s->mode == kBattleModeArmy) {
         const Rect tabs[4] = {{34, 388, 80, 32}, {118, 388, 80, 32}, {684, 388, 80, 32}, {768, 388, 80, 32}};
         for (int k = 0; k < 4; ++k) {
@@ -602,6 +617,15 @@ void CCouncilSceneManager::OnEvent(ViewEvent& event)
 
 void CCouncilSceneManager::EndOk()
 {
+    BattleState* s = GetBattleState();
+    if (CQorvuStrNarButton* b = m_controls[kCommentary]; b != nullptr && IsAdviceMode(s)) {
+        const int on = (b->m_flags & ViewFlags::kLatched) != 0 ? 1 : 0;
+        GetGameOptions().SetBattleCommentarySetting(on);
+        if (!SaveSystemData()) {
+            LogLine("council: the battle commentary option could not be saved\n");
+        }
+        s->tutorialSwitch = on;
+    }
     CQorvuDialog::EndOk();
 }
 

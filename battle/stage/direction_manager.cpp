@@ -3,6 +3,7 @@
 #include <new>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
@@ -232,6 +233,8 @@ int PushArrowDirection(DirectionManager* manager, const int32_t block[kDirection
 void PushEndReasonDirection(int reason)
 {
     PushDirection(GetDirectionManager(), kDirectionEndReason, reason, 0, 0);
+    // The sample battle's advisor has his last word on the decided battle.
+    RunBattleEndGuidance(GetBattleState());
 }
 
 namespace {

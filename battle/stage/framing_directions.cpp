@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/pooled_list.h"
@@ -97,6 +98,13 @@ void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
     }
     WithdrawToHeadquarters(unit, 0);
     unit.flags |= fateFlag;
+    // The advisor may have been the leader who left: the guidance picks again among those still
+    // leading, then goes on with what this finishing direction brings up.
+    BattleState* s = GetBattleState();
+    if (IsGuidanceOn(s) != 0 && ((s->playerSideMask >> (unit.side & 1)) & 1u) != 0) {
+        PickBattleAdvisor(s, 1);
+    }
+    RunAfterDirectionGuidance(s);
 }
 
 // Opening.

@@ -6,11 +6,13 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
+#include "battle/sim/battle_withdrawal.h"
 #include "battle/sim/map/battle_coords.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/player_orders.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/delegation_menu.h"
 #include "battle/stage/function_menu.h"
 #include "blit/surface.h"
 #include "sound/sound_front.h"
@@ -30,6 +32,11 @@ CBtlMiniMapWindow s_window;
 
 constexpr int kVkControl = 0x11;
 constexpr int kCloseSound = 3;
+constexpr int kCancelSound = 3;
+constexpr int kConfirmSound = 1;
+// The surrender popup beside the message window: the message area's offsets.
+constexpr int32_t kQuestionBesideX = 306;
+constexpr int32_t kQuestionBesideY = 146;
 constexpr uint32_t kGround = 0xFF2E3A22;
 constexpr uint32_t kGroundLine = 0xFF3A4A2C;
 constexpr uint32_t kDotColours[4] = {0xFF60A0FF, 0xFF90D0FF, 0xFFFF5040, 0xFFFFA060};
@@ -178,6 +185,12 @@ int CBtlMiniMapWindow::Setup(const FieldPoint& position, ovgl::IMemoryAllocator*
         }
         m_buttons[k] = b;
     }
+    if (s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) {
+        if (void* block = allocator->AllocAligned(sizeof(CBtlSurrenderYesNo), alignof(CBtlSurrenderYesNo),
+                                                  &ovgl::kProgramRecord)) {
+            m_question = new (block) CBtlSurrenderYesNo(allocator);
+        }
+    }
     if (m_nonNormalMode != 0) {
         // The zoom pair moves beside the retreat button once made.
         m_buttons[kZoomIn]->MoveXY(42, 225);
@@ -204,6 +217,11 @@ int CBtlMiniMapWindow::Setup(const FieldPoint& position, ovgl::IMemoryAllocator*
 void CBtlMiniMapWindow::ReleaseSprite()
 {
     HideBalloon();
+    EndQuestion();
+    if (m_question != nullptr) {
+        DeleteViewObject(m_allocator, m_question);
+        m_question = nullptr;
+    }
     for (CBtlButton*& b : m_buttons) {
         if (b != nullptr) {
             b->ReleaseSprite();
@@ -426,7 +444,8 @@ void CBtlMiniMapWindow::OnRetreatButton()
     }
     const bool hasArmy = s->playerArmy >= 0 || s->secondPlayerArmy >= 0;
     if (s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2) {
-        return; // the surrender question needs the online yes/no window
+        AskSurrender();
+        return;
     }
     if (hasArmy) {
         const int32_t army = s->playerArmy >= 0 ? s->playerArmy : s->secondPlayerArmy;
@@ -436,6 +455,82 @@ void CBtlMiniMapWindow::OnRetreatButton()
     if (m_councilMap == 0 && AskYesNo(GetWorldMessageText(kSkipQuestion)) != 0) {
         SwitchBattleToAutomatic(s);
     }
+}
+
+void CBtlSurrenderYesNo::OnEvent(ViewEvent& event)
+{
+    switch (event.code) {
+    case kEventClick:
+        if (event.id == kYesId || event.id == kNoId) {
+            m_answer = event.id == kYesId ? kYes : kNo;
+            return;
+        }
+        break;
+    case kEventRightClick:
+        PlaySoundById(kCancelSound);
+        m_answer = kNo;
+        return;
+    case kEventKeyDown:
+        if (event.id == 'Y' || event.id == 'N') {
+            PlaySoundById(event.id == 'Y' ? kConfirmSound : kCancelSound);
+            m_answer = event.id == 'Y' ? kYes : kNo;
+        }
+        return;
+    default:
+        break;
+    }
+    CYNWindow::OnEvent(event);
+}
+
+void CBtlMiniMapWindow::AskSurrender()
+{
+    if (m_question == nullptr || m_question->IsOpen()) {
+        return; // no popup: the button does nothing
+    }
+    BattleState* s = GetBattleState();
+    CloseDelegationMenu();
+    // The question stands while the match goes on: the message is drawn without a frame step of
+    // its own and without waiting.
+    CMesWin* messages = GetMessageWindow();
+    const int32_t noSteps = messages->m_noFrameSteps;
+    messages->m_noFrameSteps = 1;
+    const char* text = GetWorldMessageText(kSurrenderQuestion);
+    messages->ShowText(0, text != nullptr ? text : "", nullptr, 0, 0);
+    messages->m_noFrameSteps = noSteps;
+    const FieldPoint at = messages->GetAbsolutePosition();
+    m_question->m_answer = CBtlSurrenderYesNo::kPending;
+    m_question->Create(PopupPosition{at.x + kQuestionBesideX, at.y + kQuestionBesideY}, messages);
+    m_question->SetVisible(1);
+    s->modalFlag = 1;
+}
+
+void CBtlMiniMapWindow::PollQuestion()
+{
+    if (IsQuestionOpen() == 0 || m_question->IsVisible() == 0) {
+        return;
+    }
+    if (m_question->m_answer == CBtlSurrenderYesNo::kYes) {
+        const int32_t side = GetViewingSide(GetBattleState());
+        IssueBattleOrder(kOrderSurrender, &side, 1, side, 0);
+        EndQuestion();
+    } else if (m_question->m_answer != CBtlSurrenderYesNo::kPending) {
+        EndQuestion();
+    }
+}
+
+void CBtlMiniMapWindow::EndQuestion()
+{
+    if (IsQuestionOpen() == 0 || m_question->IsVisible() == 0) {
+        return;
+    }
+    m_question->SetVisible(0);
+    m_question->Close();
+    CMesWin* messages = GetMessageWindow();
+    const int32_t noSteps = messages->m_noFrameSteps;
+    messages->m_noFrameSteps = 1;
+    messages->EndMessage();
+    messages->m_noFrameSteps = noSteps;
+    GetBattleState()->modalFlag = 0;
 }
 
 void CBtlMiniMapWindow::OnEvent(ViewEvent& event)
@@ -548,7 +643,11 @@ void CBtlMiniMapWindow::Update(uint32_t)
     }
     if (m_nonNormalMode != 0) {
         if (CBtlButton* r = m_buttons[kRetreat]) {
-            r->SetEnabledLook(r->IsVisible() ? 1 : 0);
+            const BattleState* s = GetBattleState();
+            const bool online = s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+            const bool allowed = !online || IsSideInDanger(GetViewingSide(s) & 1) != 0;
+            r->SetEnabledLook(r->IsVisible() && allowed ? 1 : 0);
         }
     }
+    PollQuestion();
 }

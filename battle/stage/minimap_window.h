@@ -6,8 +6,24 @@
 #include "battle/stage/battle_button.h"
 #include "battle/stage/battle_move_window.h"
 #include "ui/sprite/image_sprite.h"
+#include "ui/widget/yes_no_window.h"
 
 struct BattlePoint;
+
+// The online surrender question's Yes / No popup. A match cannot stop for one side's question,
+// so the popup keeps the answer for the minimap window to poll each frame instead of ending a
+// modal loop.
+class CBtlSurrenderYesNo : public CYNWindow {
+public:
+    static constexpr int32_t kPending = -1;
+    static constexpr int32_t kYes = 0;
+    static constexpr int32_t kNo = 1;
+
+    explicit CBtlSurrenderYesNo(ovgl::IMemoryAllocator* allocator) : CYNWindow(allocator) {}
+    void OnEvent(ViewEvent& event) override;
+
+    int32_t m_answer = kPending;
+};
 
 // The battlefield's overview in the lower right of the battle screen, with the zoom, retreat and
 // function-menu buttons under it; before the battle the war council shows it as its map with a
@@ -24,6 +40,7 @@ public:
     static constexpr FieldPoint kMapPlace{44, 29};
     static constexpr int kAutomaticHeight = 224;
     static constexpr int32_t kSkipQuestion = 5282;
+    static constexpr int32_t kSurrenderQuestion = 6205;
     enum Button : int { kZoomIn, kZoomOut, kCouncilZoomIn, kCouncilZoomOut, kRetreat, kMenu, kBack, kButtons };
 
     CBtlMiniMapWindow();
@@ -45,8 +62,12 @@ public:
     void CloseCouncilMap();
     void HideBalloon();
     void SetButtonsEnabled(int flag);
-    void EndQuestion() {}
+    // Ends the surrender question: the popup and the message go, battle input comes back.
+    void EndQuestion();
     void OnRetreatButton();
+    // The online surrender question is up.
+    int IsQuestionOpen() const { return m_question != nullptr && m_question->IsOpen() ? 1 : 0; }
+    CBtlSurrenderYesNo* GetQuestion() { return m_question; }
 
     int IsBuilt() const { return m_allocator != nullptr ? 1 : 0; }
     int IsCouncilMap() const { return m_councilMap; }
@@ -68,6 +89,8 @@ private:
     void DrawMap();
     void ShowBalloonOf(int32_t id);
     void JumpCamera(const FieldPoint& point);
+    void AskSurrender();
+    void PollQuestion();
 
     CImageSprite m_map;
     MinimapView m_view;
@@ -77,6 +100,7 @@ private:
     int32_t m_councilMap = 0;
     int32_t m_nonNormalMode = 0;
     int32_t m_automatic = 0;
+    CBtlSurrenderYesNo* m_question = nullptr; // online matches only
 };
 
 CBtlMiniMapWindow* GetBattleMiniMapWindow();

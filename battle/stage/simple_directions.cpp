@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
@@ -223,26 +224,9 @@ void FormatArmyAddress(const char* name, char* out, int capacity)
 int CBtlDirectionMsgAdvice::Step(uint32_t elapsedMs)
 {
     CBtlDirectionBase::Step(elapsedMs);
-    const BattleState* s = GetBattleState();
-    const char* text = GetWorldMessageText(m_messageId);
     char buffer[512] = {};
-    if (text != nullptr && m_nameFlag != 0 && s->setup != nullptr && s->playerArmy >= 0) {
-        // The text's first "%s" names the player's army.
-        char address[40] = {};
-        FormatArmyAddress(s->setup->GetArmyName(s->playerArmy), address, int(sizeof(address)));
-        const char* mark = std::strstr(text, "%s");
-        if (mark != nullptr) {
-            const size_t head = size_t(mark - text);
-            const size_t tail = std::strlen(mark + 2);
-            if (head + std::strlen(address) + tail < sizeof(buffer)) {
-                std::memcpy(buffer, text, head);
-                std::strcpy(buffer + head, address);
-                std::strcat(buffer, mark + 2);
-                text = buffer;
-            }
-        }
-    }
-    ShowGuideMessage(nullptr, m_guideImage, GetPerson(GetBattleAdvisor()), text != nullptr ? text : "");
+    const char* text = FormatAdviceText(GetBattleState(), m_messageId, m_nameFlag, buffer, int(sizeof(buffer)));
+    ShowGuideMessage(nullptr, m_guideImage, GetPerson(GetBattleAdvisor()), text);
     Finish();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "battle/stage/unit_slot.h"
 
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/tactic_effects.h"
@@ -487,6 +488,7 @@ void BtlUnitSlot::Refresh(int32_t frameTime)
     if (tacticButton != nullptr && CanCommand() != 0) {
         if (AreDirectionsPending() == 0 && CanUseTactic(u) != 0) {
             tacticButton->SetEnabledLook(1);
+            RunTacticGuidance(GetBattleState());
             if (flashCounter < kFlashMs) {
                 if (flashCounter == 0) {
                     DrawTacticButton(u.GetLeaderTactic());

@@ -33,6 +33,15 @@ int AnswerQuestion(int)
     return s_answer;
 }
 
+int s_speeches = 0;
+std::string s_lastSpeech;
+
+void RecordSpeech(const CPerson*, const char* text)
+{
+    ++s_speeches;
+    s_lastSpeech = text != nullptr ? text : "";
+}
+
 void WriteTactic(int index, int targetKind, int cost, int reach, int duration, int amount)
 {
     WriteTestTactic(index, targetKind, cost, reach, duration, amount);
@@ -46,6 +55,8 @@ protected:
         ResetBattleState(GetBattleState());
         ResetBattleOnline();
         InstallBattleQuestion(&AnswerQuestion);
+        InstallBattleSpeech(&RecordSpeech);
+        s_speeches = 0;
         s_questions = 0;
         s_answer = 1;
         InstallTestTactics();
@@ -76,6 +87,7 @@ protected:
     {
         ReleaseBattleScene();
         InstallBattleQuestion(nullptr);
+        InstallBattleSpeech(nullptr);
         ResetBattleOnline();
     }
 
@@ -184,6 +196,30 @@ TEST_F(BattleOrdersTest, WithdrawalRefusedAutomaticAndOnline)
         WithdrawArmy(0);
         EXPECT_EQ((state->flags & kBattleEnded) != 0 ? 1 : 0, c.ended);
         EXPECT_EQ(state->endReason, c.endReason);
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(BattleOrdersTest, LeavingTheSampleBattleEndsItWithTheAdvisorsWord)
+{
+    // With the tutorial on the advisor closes the battle at once; with it off the sample battle
+    // ends as any other, through its result screens.
+    for (const int tutorial : {1, 0}) {
+        SCOPED_TRACE(tutorial);
+        s_speeches = 0;
+        setup.SetMode(kBattleModeArmy);
+        state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, 0, 0, -1, 0, 1), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        state->playerSideMask = 1;
+        state->tutorialSwitch = tutorial;
+        WithdrawArmy(0);
+        EXPECT_EQ(s_speeches, tutorial) << "advice step 29 in the message window";
+        EXPECT_EQ((state->shownAdviceMask >> 29) & 1u, uint64_t(tutorial));
+        EXPECT_NE(state->flags & kBattleEnded, 0u);
+        EXPECT_EQ(state->resultQueued, 1 - tutorial) << "the result screens only without the advisor";
+        EXPECT_EQ(state->sideWon[1], 1);
+        EXPECT_EQ(GetBattleTallies().mainArmyWithdrew, 1);
         ReleaseBattleScene();
     }
 }

@@ -425,6 +425,32 @@ TEST_F(UnitRouteWalkTest, SoldiersTakeTheirOwnRoutesRoundAWall)
     EXPECT_EQ(u.position, goal);
 }
 
+// A soldier left more than 500 units behind his formation does not walk the way back: he jumps
+// to it at the next tick (and his look fades in there); one just inside the limit walks.
+TEST_F(UnitRouteWalkTest, ASoldierFarFromHisFormationJumpsBackToIt)
+{
+    ASSERT_TRUE(map.Build());
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    PlaceUnit(GetBattleUnitManager()->units[16], MapFixture::Centre(120, 5), {-32768, 0});
+    PlaceUnit(u, MapFixture::Centre(30, 60), {32768, 0});
+    ASSERT_NE(u.activeSoldiers.First(), nullptr);
+    CUnitSoldier& far = *static_cast<CUnitSoldier*>(u.activeSoldiers.First()->object);
+    ASSERT_NE(u.activeSoldiers.First()->next, nullptr);
+    CUnitSoldier& near = *static_cast<CUnitSoldier*>(u.activeSoldiers.First()->next->object);
+    far.position = u.position + BattlePoint{501 * 1024, 0};
+    near.position = u.position + BattlePoint{0, 499 * 1024};
+    const BattlePoint nearBefore = near.position;
+    state->timeLeft = 900'000;
+    RunOneUnattendedTick(state);
+    EXPECT_EQ(far.position, u.position);
+    EXPECT_EQ(far.previousPosition, u.position);
+    EXPECT_NE(far.flags & kSoldierJumped, 0u) << "his look fades in anew";
+    EXPECT_NE(near.position, u.position) << "within the limit he walks";
+    EXPECT_LT(VectorLength(near.position - u.position), VectorLength(nearBefore - u.position));
+}
+
 // Enemies holding still in the way stop a unit before them, to fight them; a leader without
 // troops never would, and walks on.
 TEST_F(UnitRouteWalkTest, ALeaderWithoutTroopsWalksOnPastEnemiesThatStopAUnit)

@@ -1,4 +1,5 @@
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,32 @@
 
 TEST(BattleMathTest, DirectionIndexOfTwelve)
 {
-    // The y axis: x = 0 reads as the largest slope, and as its wrapped value when y > 0.
-    EXPECT_EQ(GetDirectionIndex12({0, -5}), 0);
-    EXPECT_EQ(GetDirectionIndex12({0, 5}), 7);
+    // Every facing is reached once going round: twelve headings 30 degrees apart, each in the middle
+    // of its sector, give the twelve directions in turn (direction c faces 30 c - 135 degrees
+    // counter-clockwise from east, y down).
+    for (int c = 0; c < 12; ++c) {
+        const double a = (30.0 * c - 135.0) * 3.14159265358979 / 180.0;
+        const BattlePoint v{int32_t(std::lround(32768 * std::cos(a))), int32_t(std::lround(-32768 * std::sin(a)))};
+        EXPECT_EQ(GetDirectionIndex12(v), c) << v.x << "," << v.y;
+    }
+    // The axes lie on boundaries and take the lower of the two directions.
+    EXPECT_EQ(GetDirectionIndex12({0, -5}), 7);
+    EXPECT_EQ(GetDirectionIndex12({0, 5}), 1);
+    EXPECT_EQ(GetDirectionIndex12({5, 0}), 4);
+    EXPECT_EQ(GetDirectionIndex12({-5, 0}), 10);
+    // The steep sectors beside the axes: they read 0 and 6 before, so 2 and 8 never showed.
+    EXPECT_EQ(GetDirectionIndex12({1, 1000}), 2);
+    EXPECT_EQ(GetDirectionIndex12({-1, -1000}), 8);
+    EXPECT_EQ(GetDirectionIndex12({-1, 1000}), 1);
+    EXPECT_EQ(GetDirectionIndex12({1, -1000}), 7);
     // The left half-plane is the right one turned by six directions.
-    constexpr BattlePoint kRight[] = {{1000, 0}, {1000, 3000}, {1000, -1000}, {1000, 1000}, {1000, 200}};
+    constexpr BattlePoint kRight[] = {{1000, 0}, {1000, 3000}, {1000, -1000}, {1000, 1000}, {1000, 200}, {0, 5}};
     for (const BattlePoint& v : kRight) {
         EXPECT_EQ(GetDirectionIndex12({-v.x, -v.y}), (GetDirectionIndex12(v) + 6) % 12) << v.x << "," << v.y;
-        EXPECT_LT(GetDirectionIndex12(v), 12);
     }
-    // Thirty degrees apart, neighbouring headings differ by one.
-    EXPECT_EQ((GetDirectionIndex12({1000, 0}) + 12 - GetDirectionIndex12({1000, 1000})) % 12, 1);
+    // No overflow at the extremes.
+    EXPECT_EQ(GetDirectionIndex12({1, INT_MAX}), 2);
+    EXPECT_EQ(GetDirectionIndex12({-1, INT_MIN}), 8);
 }
 
 TEST(UnitMovementTest, TroopBracketsAndTheTerrainTable)

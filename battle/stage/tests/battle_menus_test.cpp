@@ -26,6 +26,8 @@
 #include "battle/stage/total_info_window.h"
 #include "battle/stage/unit_slot.h"
 #include "battle/tests/battle_fixture.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/headless/headless.h"
@@ -46,7 +48,9 @@
 #include "ui/view/window_stack.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
+#include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
+#include "world/adjust_param.h"
 
 namespace {
 
@@ -888,6 +892,81 @@ TEST_F(BattleMenusTest, MinimapButtonsBalloonsAndCouncilMap)
     EXPECT_EQ(q->rings[0][before].arguments[0], 0);
 }
 
+TEST_F(BattleMenusTest, TheOnlineSurrenderQuestionIsPolledWhileTheMatchRuns)
+{
+    // The minimap window of an online match: it holds the yes/no popup.
+    CBtlMiniMapWindow* m = GetBattleMiniMapWindow();
+    m->ReleaseSprite();
+    State().mode = kBattleModeOnline1;
+    const FieldPoint place = GetMiniMapWindowPosition(m_display->GetScreenWidth(), m_display->GetScreenHeight());
+    ASSERT_EQ(m->Setup(place, State().secondHeap), 1);
+    ASSERT_NE(m->GetQuestion(), nullptr);
+    m->SetVisible(1);
+    BattleOrderQueue* q = GetBattleUnitManager()->delayedQueue;
+    ViewEvent retreat;
+    retreat.code = kEventClick;
+    retreat.id = CBtlMiniMapWindow::kRetreatId;
+
+    // Not in danger: the button is shown but not enabled.
+    CAdjustParam* dangerTroops = GetAdjustParamTable()->GetAdjustParam(411);
+    CAdjustParam* dangerTime = GetAdjustParamTable()->GetAdjustParam(484);
+    const int savedTroops = dangerTroops->GetValue();
+    const int savedTime = dangerTime->GetValue();
+    dangerTroops->SetValue(1000);
+    dangerTime->SetValue(0);
+    State().totalTroops[0] = 1'000'000;
+    State().timeLeft = 1'000'000;
+    m->Update(0);
+    EXPECT_EQ(m->GetButton(CBtlMiniMapWindow::kRetreat)->m_flags & ViewFlags::kEnabled, 0u);
+    State().totalTroops[0] = 0;
+    m->Update(0);
+    EXPECT_NE(m->GetButton(CBtlMiniMapWindow::kRetreat)->m_flags & ViewFlags::kEnabled, 0u);
+
+    // Asked: the popup stands beside the message and the battle's input waits; the match runs on.
+    m->OnEvent(retreat);
+    ASSERT_EQ(m->IsQuestionOpen(), 1);
+    EXPECT_EQ(State().modalFlag, 1);
+    EXPECT_EQ(IsBattleInputBlocked(&State()), 1);
+    const int before = q->writeIndex[0];
+    m->Update(0);
+    EXPECT_EQ(m->IsQuestionOpen(), 1) << "no answer yet";
+    m->OnEvent(retreat);
+    EXPECT_EQ(q->writeIndex[0], before) << "one question at a time";
+
+    // No: the question ends without an order.
+    ViewEvent no;
+    no.code = kEventRightClick;
+    m->GetQuestion()->OnEvent(no);
+    m->Update(0);
+    EXPECT_EQ(m->IsQuestionOpen(), 0);
+    EXPECT_EQ(State().modalFlag, 0);
+    EXPECT_EQ(q->writeIndex[0], before);
+
+    // Yes: the surrender order for the viewing side, delayed as every order of a match.
+    m->OnEvent(retreat);
+    ASSERT_EQ(m->IsQuestionOpen(), 1);
+    ViewEvent yes;
+    yes.code = kEventClick;
+    yes.id = CYNWindow::kYesId;
+    m->GetQuestion()->OnEvent(yes);
+    m->Update(0);
+    EXPECT_EQ(m->IsQuestionOpen(), 0);
+    EXPECT_EQ(State().modalFlag, 0);
+    ASSERT_EQ(q->writeIndex[0], before + 1);
+    EXPECT_EQ(q->rings[0][before].kind, kOrderSurrender);
+    EXPECT_EQ(q->rings[0][before].arguments[0], 0);
+
+    // Released while asked: the popup and the message go with the window.
+    m->OnEvent(retreat);
+    ASSERT_EQ(m->IsQuestionOpen(), 1);
+    m->ReleaseSprite();
+    EXPECT_EQ(State().modalFlag, 0);
+    EXPECT_EQ(GetMessageWindow()->IsMessageOpen(), false);
+    State().mode = kBattleModeArmy;
+    dangerTroops->SetValue(savedTroops);
+    dangerTime->SetValue(savedTime);
+}
+
 TEST(MinimapPlaces, BattlePositionsMapOntoTheField)
 {
     constexpr int32_t kCell = kPositionUnitsPerCell;
@@ -1137,7 +1216,39 @@ void CancelCouncil(CCouncilSceneManager& council)
     council.EndCancel();
 }
 
+// The sample battle's council: the commentary toggle starts from the option; turned off and
+// confirmed, the option and the battle's tutorial switch follow.
+void TurnCommentaryOff(CCouncilSceneManager& council)
+{
+    ++s_councilPasses;
+    CQorvuStrNarButton* b = council.Button(CCouncilSceneManager::kCommentary);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->m_flags & ViewFlags::kLatched, 0u) << "on, as the option";
+    b->m_flags &= ~ViewFlags::kLatched;
+    council.EndOk();
+}
+
 } // namespace
+
+TEST_F(BattleMenusTest, TheSampleBattlesCouncilStoresTheCommentaryToggle)
+{
+    GameOptionsRecord& options = GetGameOptions();
+    const int saved = options.GetBattleCommentarySetting();
+    options.SetBattleCommentarySetting(1);
+    State().sampleFlag = 1;
+    State().tutorialSwitch = 1;
+    s_councilPasses = 0;
+    SetWarCouncilScript(&TurnCommentaryOff);
+    int32_t plans[2] = {17, -1};
+    int32_t preset = 0;
+    EXPECT_EQ(RunWarCouncil(m_scene, plans, nullptr, &preset), 1);
+    EXPECT_EQ(s_councilPasses, 1);
+    EXPECT_EQ(options.GetBattleCommentarySetting(), 0);
+    EXPECT_EQ(State().tutorialSwitch, 0);
+    SetWarCouncilScript(nullptr);
+    options.SetBattleCommentarySetting(saved);
+    State().sampleFlag = 0;
+}
 
 TEST_F(BattleMenusTest, TheWarCouncilShowsBothSidesAndDecidesWhetherTheBattleGoesAhead)
 {

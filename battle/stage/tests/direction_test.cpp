@@ -1,6 +1,9 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "battle/sim/battle_camera.h"
+#include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_scene.h"
 #include "battle/sim/battle_state.h"
@@ -410,4 +413,122 @@ TEST_F(DirectionTest, SmallTablesOfTheDirections)
     EXPECT_EQ(CardSlideOffset(709), (180 * 709 + 29000) / 560);
     EXPECT_EQ(CardSlideOffset(3270), 330);
     EXPECT_EQ(GetVictoryStrokeTime(23), 1763);
+}
+
+namespace {
+
+struct Queued {
+    int kind;
+    int32_t p0;
+};
+
+// The requests waiting in the ring, oldest first.
+std::vector<Queued> QueuedRequests(const DirectionManager* m)
+{
+    std::vector<Queued> out;
+    for (int i = 0; i < m->count; ++i) {
+        const DirectionRequest& r = m->requests[(m->head + i) % kDirectionRingSize];
+        out.push_back({r.kind, r.p[0]});
+    }
+    return out;
+}
+
+std::vector<int32_t> AdviceIds(const std::vector<Queued>& queued)
+{
+    std::vector<int32_t> ids;
+    for (const Queued& q : queued) {
+        if (q.kind == kDirectionMsgAdvice) {
+            ids.push_back(q.p0);
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST_F(DirectionTest, TheSampleBattleOpensWithItsGuidanceOnce)
+{
+    setup.SetMode(kBattleModeArmy);
+    ASSERT_EQ(InitBattleState(&scene->State(), &setup, 0, 0, -1, 0, 1), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ResetDirectionQueue();
+    State().tutorialSwitch = 1;
+    StartTutorialGuidance(&State());
+    const std::vector<Queued> opening = QueuedRequests(manager);
+    ASSERT_FALSE(opening.empty());
+    EXPECT_EQ(opening.front().kind, kDirectionWait);
+    EXPECT_EQ(opening[1].kind, kDirection2DSE);
+    EXPECT_EQ(opening[1].p0, 13);
+    EXPECT_EQ(opening.back().kind, kDirectionResumption);
+    // Steps 0, 30, 31, 32, then 1 and 2 at the headquarters, then 33 and 34 (mouse, a city map).
+    EXPECT_EQ(AdviceIds(opening), (std::vector<int32_t>{6338, 6368, 6369, 6370, 6339, 6340, 6404, 6405}));
+    int cameras = 0;
+    for (const Queued& q : opening) {
+        cameras += q.kind == kDirectionCameraMove ? 1 : 0;
+    }
+    EXPECT_EQ(cameras, 2) << "to both headquarters";
+    EXPECT_NE(State().advisor, -1) << "the advisor speaks the guidance";
+    EXPECT_NE(State().advisor, State().playerRuler) << "never the ruler himself";
+
+    // Every trigger queues its block once; a second call finds its first step shown.
+    struct Trigger {
+        const char* name;
+        void (*run)(BattleState*);
+        int firstStep;
+    };
+    const Trigger triggers[] = {
+        {"tactic", [](BattleState* s) { RunTacticGuidance(s); }, 6},
+        {"engagement", [](BattleState* s) { RunEngagementGuidance(s, BattlePoint{100 * 1024, 100 * 1024}); }, 14},
+        {"plan ready", [](BattleState* s) { RunPlanReadyGuidance(s); }, 16},
+        {"selection", [](BattleState* s) { RunSelectionGuidance(s, BattlePoint{100 * 1024, 100 * 1024}, 2); }, 23},
+        {"command window", [](BattleState* s) { RunCommandWindowGuidance(s, 10, 10); }, 21},
+        {"gate", [](BattleState* s) { RunTargetAttackGuidance(s, BattlePoint{100 * 1024, 100 * 1024}); }, 25},
+        {"capture", [](BattleState* s) { RunCaptureGuidance(s); }, 26},
+        {"sighting", [](BattleState* s) { RunSightingGuidance(s, BattlePoint{100 * 1024, 100 * 1024}); }, 3},
+    };
+    for (const Trigger& t : triggers) {
+        ResetDirectionQueue();
+        t.run(&State());
+        const std::vector<Queued> first = QueuedRequests(manager);
+        EXPECT_FALSE(AdviceIds(first).empty()) << t.name;
+        EXPECT_EQ(first.back().kind, kDirectionResumption) << t.name << ": the block ends the guidance";
+        EXPECT_EQ(IsAdviceStepDue(&State(), t.firstStep), 0) << t.name;
+        ResetDirectionQueue();
+        t.run(&State());
+        EXPECT_EQ(manager->count, 0) << t.name << " runs once";
+    }
+    ResetDirectionQueue();
+    StartTutorialGuidance(&State());
+    EXPECT_EQ(manager->count, 0) << "the opening once";
+    // Steps 45 and 46 are only marked.
+    EXPECT_EQ(ShowAdviceStep(&State(), 45, -1), 6446);
+    EXPECT_EQ(manager->count, 0);
+}
+
+TEST_F(DirectionTest, NoGuidanceOutsideSampleBattlesOrWithTheTutorialOff)
+{
+    struct Case {
+        int mode, sample, tutorial;
+    };
+    constexpr Case kCases[] = {{kBattleModeArmy, 0, 1}, {kBattleModeArmy, 1, 0}, {kBattleModeOnline1, 1, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mode * 100 + c.sample * 10 + c.tutorial);
+        setup.SetMode(c.mode);
+        ASSERT_EQ(InitBattleState(&scene->State(), &setup, 0, 0, -1, 0, c.sample), 1);
+        State().tutorialSwitch = c.tutorial;
+        ResetDirectionQueue();
+        StartTutorialGuidance(&State());
+        RunTacticGuidance(&State());
+        RunSelectionGuidance(&State(), BattlePoint{0, 0}, 3);
+        EXPECT_EQ(manager->count, 0);
+        EXPECT_EQ(ShowAdviceStep(&State(), 7, -1), -1);
+    }
+}
+
+TEST_F(DirectionTest, TheAdvisorOutsideArmyBattlesIsTheGuide)
+{
+    setup.SetMode(kBattleModeSample);
+    ASSERT_EQ(InitBattleState(&scene->State(), &setup, 0, 0, -1, 0, 1), 1);
+    EXPECT_EQ(PickBattleAdvisor(&State(), 0), kAdvisorOutsideArmyBattles);
+    EXPECT_EQ(GetBattleAdvisor(), kAdvisorOutsideArmyBattles);
 }
