@@ -1,8 +1,10 @@
 #include "frontend/startup/savedata_load_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
@@ -49,6 +51,8 @@ constexpr int kSlotPitch = 70;
 constexpr int kMiniMapX = 789, kMiniMapY = 238;
 constexpr Rect kFaceRect{532, 77, 240, 342};
 constexpr int kHelpTopic = 693;
+constexpr int kMinSideBandWidth = 8;
+constexpr uint32_t kSideBandColour = 0xFF000000;
 constexpr int kLoadDialogContentHeight = 458;
 
 // Detail rows: title line, difficulty, ruler, play time, comment.
@@ -119,6 +123,7 @@ void CSavedataLoadView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     }
     UpdatePartVisibility();
     ShowSlotDetails(-1);
+    AllowPenFlicks(1); // a flick turns the page
 }
 
 void CSavedataLoadView::BuildTabs()
@@ -484,6 +489,7 @@ void CSavedataLoadView::ReleaseSprite()
     if (allocator == nullptr) {
         return;
     }
+    AllowPenFlicks(0);
     for (CQorvuStrButton*& tab : m_tabs) {
         FreeChild(m_tabGroup, tab, allocator);
     }
@@ -527,13 +533,46 @@ void CSavedataLoadDlg::Open()
                        Rect{0, 0, m_contentRect.w, m_contentRect.h}, m_content);
         m_view->m_parent = nullptr;
     }
+    if ((m_startupFlags & (kBackground300 | kBackground498)) == 0) {
+        MakeSideBands();
+    }
     DrawStartupDialogTitle(this, startup_title::kLoad);
     CStartupBaseDialog::Open();
+}
+
+void CSavedataLoadDlg::MakeSideBands()
+{
+    const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
+    const int margin = area.x;
+    const int w = std::max(margin, kMinSideBandWidth);
+    const Rect bands[2] = {{margin > 0 ? 0 : -kMinSideBandWidth, area.y, w, area.h}, {area.x + area.w, area.y, w, area.h}};
+    for (int n = 0; n < 2; ++n) {
+        if (m_sideBands[n] != nullptr) {
+            continue;
+        }
+        m_sideBands[n] = MakeStartupSprite(m_setup.allocator, bands[n], m_setup.priority + 256 + n, this);
+        if (m_sideBands[n] != nullptr && m_sideBands[n]->GetOwnSurface() != nullptr) {
+            CQorvuSurface* surface = m_sideBands[n]->GetOwnSurface();
+            surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, kSideBandColour);
+        }
+    }
+}
+
+void CSavedataLoadDlg::FreeSideBands()
+{
+    for (CImageSprite*& band : m_sideBands) {
+        FreeStartupSprite(m_setup.allocator, band);
+    }
 }
 
 int CSavedataLoadDlg::AttachSprites()
 {
     AttachContent(m_view);
+    for (CImageSprite* band : m_sideBands) {
+        if (band != nullptr && band->GetManager() == nullptr) {
+            AddSpriteToTopScreen(band);
+        }
+    }
     return CStartupBaseDialog::AttachSprites();
 }
 
@@ -544,6 +583,7 @@ int CSavedataLoadDlg::DetachSprites()
         m_view = nullptr;
     }
     DestroyButtons();
+    FreeSideBands();
     return CStartupBaseDialog::DetachSprites();
 }
 

@@ -95,7 +95,7 @@ private:
 class CSavedataLoadDlg : public CStartupBaseDialog {
 public:
     CSavedataLoadDlg();
-    ~CSavedataLoadDlg() override = default;
+    ~CSavedataLoadDlg() override { FreeSideBands(); }
 
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
@@ -107,7 +107,13 @@ public:
     void SetInGameMode() { m_startupFlags |= kBackground300; }
 
     CSavedataLoadView* m_view = nullptr;
+    // Black bands left and right of the design area (not over a game's screen).
+    CImageSprite* m_sideBands[2] = {};
     char m_chosenFileName[260] = {};
+
+private:
+    void MakeSideBands();
+    void FreeSideBands();
 };
 
 // Builds and runs the dialog; true with the chosen file's name (cut to size) when a slot was chosen.
