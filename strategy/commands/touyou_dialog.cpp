@@ -45,8 +45,9 @@ constexpr Rect kFaceRect{0, 426 - 512, 360, 512};
 constexpr Rect kNameRects[2] = {{371, 63, 160, 22}, {551, 63, 200, 22}};
 constexpr int kPanelsX = 371;
 constexpr int kPanelsY = 92;
-constexpr int kPanelWidth = 206;
-constexpr int kMarkersY = 240;
+constexpr int kPanelWidth = 236; // the panels' value column ends at 240
+constexpr int kPanelsPerRow = 2;
+constexpr int kMarkersY = 312;
 constexpr int kSkillStep = 63;
 // Keeps the shown portrait in the face cache while the dialog is open.
 constexpr int kFaceUseGroup = 0;
@@ -112,8 +113,9 @@ void CTouyouCmdDialog::CreateButtons()
         if (m_panels[n] == nullptr) {
             continue;
         }
-        // Three to a row beside the portrait.
-        m_panels[n]->Place(Rect{kPanelsX + (n % 3) * (kPanelWidth + 6), kPanelsY + (n / 3) * 36, kPanelWidth, 36});
+        // Two to a row beside the portrait.
+        m_panels[n]->Place(Rect{kPanelsX + (n % kPanelsPerRow) * (kPanelWidth + 8),
+                                kPanelsY + (n / kPanelsPerRow) * 36, kPanelWidth, 36});
         if (n > 0 && kPanelColumns[n] >= 0) {
             m_panels[n]->SetLabelFromRecord(GetPersonColumn(kPanelColumns[n]));
         }
