@@ -57,12 +57,30 @@ constexpr int kLoadDialogContentHeight = 458;
 
 // Detail rows: title line, difficulty, ruler, play time, comment.
 enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime, kDetailComment };
-// Around the ruler's face: the title line above it, the difficulty at the right, the ruler and the
-// play time over its foot, the comment beside it.
+// Each text on its plate or box: the title line on the title plate, the difficulty on its plate,
+// the ruler and the play time in the box over the face's foot, the comment in the comment box (rows
+// are 36 high, their text 8 below the top).
 constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
-    {530, 41, 480, 36}, {890, 41, 120, 36}, {540, 336, 220, 36}, {540, 372, 220, 36}, {780, 93, 236, 36},
+    {556, 49, 435, 36}, {899, 50, 84, 36}, {594, 344, 116, 36}, {564, 376, 180, 36}, {765, 94, 244, 36},
 };
-constexpr int kDetailLabelWidths[CSavedataLoadView::kDetailRows] = {0, 0, 0, 80, 0};
+constexpr ParamViewStyle kDetailStyles[CSavedataLoadView::kDetailRows] = {
+    {0, 0, 0, 8, 419, 0, 0}, {0, 0, 0, 0, 84, 2, 0}, {0, 0, 0, 10, 96, 2, 0},
+    {8, 60, 0, 78, 90, 1, 0}, {0, 0, 0, 8, 228, 0, 0},
+};
+// The detail boxes: a single picture (first == last) or a nine-piece frame, from their image set.
+struct DetailBox {
+    Rect rect;
+    int priority;
+    int set, first, last;
+};
+constexpr DetailBox kDetailBoxSpecs[CSavedataLoadView::kDetailBoxes] = {
+    {{530, 48, 556, 48}, 128, 88, 1270, 1270},
+    {{744, 93, 272, 142}, 127, 65, 699, 707},
+    {{552, 348, 200, 64}, 129, 69, 726, 734},
+    {{899, 55, 84, 28}, 129, 37, 533, 541},
+};
+// The detail texts above every box.
+constexpr int kDetailTextPriority = 256;
 
 CQorvuStrButton* MakeStrButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                const Rect& rect, int imageGroup)
@@ -212,13 +230,33 @@ void CSavedataLoadView::BuildDetails()
         if (row == nullptr) {
             continue;
         }
-        const Rect& rect = kDetailRects[k];
-        const int labelW = kDetailLabelWidths[k];
-        const ParamViewStyle style{8, labelW, 0, labelW + 12, rect.w - labelW - 20, 0, 0};
-        row->Create(rect, m_viewAllocator, m_id + 0x1080 + k, m_priority + 128, style, this);
+        row->Create(kDetailRects[k], m_viewAllocator, m_id + 0x1080 + k, m_priority + kDetailTextPriority,
+                    kDetailStyles[k], this);
         row->m_parent = nullptr;
         AddChild(row);
         m_details[k] = row;
+    }
+    for (int b = 0; b < kDetailBoxes; ++b) {
+        const DetailBox& spec = kDetailBoxSpecs[b];
+        CImageSprite* box = MakeStartupSprite(m_viewAllocator, spec.rect, m_priority + spec.priority, this);
+        m_detailBoxes[b] = box;
+        if (box == nullptr || box->GetOwnSurface() == nullptr) {
+            continue;
+        }
+        LoadImageSet(spec.set);
+        CQorvuSurface* holder = box->GetOwnSurface();
+        if (spec.first == spec.last) {
+            Rect source{0, 0, 0, 0};
+            if (CQorvuSurface* sheet = FindImageRect(spec.first, &source)) {
+                BlitRectAlpha(Rect{0, 0, spec.rect.w, spec.rect.h}, source, holder, sheet, 255, BlitFilter::Bilinear,
+                              BlitOp::Copy);
+            }
+        } else {
+            DrawImageFrame(spec.first, spec.last, &holder, Rect{0, 0, spec.rect.w, spec.rect.h}, 0, m_viewAllocator,
+                           BlitOp::Copy);
+        }
+        ReleaseImageSet(spec.set);
+        box->SetVisible(0);
     }
     m_miniMap = MakeView<CSaveMiniMap>(m_viewAllocator);
     if (m_miniMap != nullptr &&
@@ -263,6 +301,7 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
         m_miniMap->Draw(present ? &GetSaveSlotEntry(slot).header : nullptr);
         m_miniMap->SetVisible(present ? 1 : 0);
     }
+    ShowDetailBoxes(present ? 1 : 0);
     DrawRulerFace(present ? GetSaveSlotEntry(slot).header.GetRulerFace() : -1);
     if (!present) {
         return;
@@ -283,6 +322,15 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
         if (m_details[k] != nullptr) {
             m_details[k]->SetLabelText(values[k][0]);
             m_details[k]->SetValueText(values[k][1]);
+        }
+    }
+}
+
+void CSavedataLoadView::ShowDetailBoxes(int flag)
+{
+    for (CImageSprite* box : m_detailBoxes) {
+        if (box != nullptr) {
+            box->SetVisible(flag != 0 && m_detailsSlot >= 0 ? 1 : 0);
         }
     }
 }
@@ -459,6 +507,11 @@ int CSavedataLoadView::AttachSprites()
     if (m_faceSprite != nullptr && m_faceSprite->GetManager() == nullptr) {
         AddSpriteToTopScreen(m_faceSprite);
     }
+    for (CImageSprite* box : m_detailBoxes) {
+        if (box != nullptr && box->GetManager() == nullptr) {
+            AddSpriteToTopScreen(box);
+        }
+    }
     return CView::AttachSprites();
 }
 
@@ -470,6 +523,7 @@ void CSavedataLoadView::SetVisible(int flag)
     if (m_faceSprite != nullptr) {
         m_faceSprite->SetVisible(flag != 0 && m_shownFace >= 0 ? 1 : 0);
     }
+    ShowDetailBoxes(flag);
     CView::SetVisible(flag);
     for (CImageSprite* snapshot : m_snapshots) {
         if (snapshot != nullptr && (flag == 0 || m_slidePending == 0)) {
@@ -506,6 +560,9 @@ void CSavedataLoadView::ReleaseSprite()
             snapshot->Release();
             DeleteViewObject(allocator, snapshot);
         }
+    }
+    for (CImageSprite*& box : m_detailBoxes) {
+        FreeStartupSprite(allocator, box);
     }
     if (m_faceSprite != nullptr) {
         m_faceSprite->Release();

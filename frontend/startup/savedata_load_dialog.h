@@ -46,6 +46,7 @@ public:
     int ListSaveSlots();
     // Fills and shows the details of the slot under that id (relative to the view), or hides them.
     void ShowSlotDetails(int32_t relativeId);
+    void ShowDetailBoxes(int flag);
     void SetPage(int page);
     void HandlePageTurnRequest(int kind, int key);
     int IsChoiceMade() const;
@@ -71,6 +72,9 @@ public:
     CParamView2* m_details[kDetailRows] = {};
     CSaveMiniMap* m_miniMap = nullptr;
     CImageSprite* m_faceSprite = nullptr; // the ruler's face of the slot under the pointer
+    // Behind the details: the title plate, the comment box, the play-time box, the difficulty plate.
+    static constexpr int kDetailBoxes = 4;
+    CImageSprite* m_detailBoxes[kDetailBoxes] = {};
     int32_t m_shownFace = -1;             // the face drawn there, -1 none
     int32_t m_currentPage = 0;
     int32_t m_previousPage = -1;

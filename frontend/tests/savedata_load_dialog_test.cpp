@@ -121,9 +121,15 @@ TEST_F(SavedataLoadDialogTest, ThirtySlotsAreListedWithTheirSummariesThoughStray
     EXPECT_EQ(view->GetShownDetailsSlot(), 17);
     ASSERT_NE(view->m_details[0], nullptr);
     EXPECT_TRUE(view->m_details[0]->IsVisible());
+    for (CImageSprite* box : view->m_detailBoxes) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsVisible()) << "the plates and boxes behind the details";
+        EXPECT_LT(box->GetPriority(), view->m_details[0]->GetPriority()) << "under the texts";
+    }
     view->SetPage(0);
     EXPECT_EQ(view->GetShownDetailsSlot(), -1) << "a new page hides the details until the next hover";
     EXPECT_FALSE(view->m_details[0]->IsVisible());
+    EXPECT_FALSE(view->m_detailBoxes[0]->IsVisible());
     view->Animate(0.1f);
     EXPECT_FALSE(view->m_slotButtons[0]->IsVisible()) << "the snapshots slide, the buttons wait";
     view->Animate(0.4f);
