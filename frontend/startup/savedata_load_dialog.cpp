@@ -19,6 +19,7 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
@@ -55,17 +56,19 @@ constexpr int kMinSideBandWidth = 8;
 constexpr uint32_t kSideBandColour = 0xFF000000;
 constexpr int kLoadDialogContentHeight = 458;
 
-// Detail rows: title line, difficulty, ruler, play time, comment.
-enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime, kDetailComment };
+// Detail rows: title line, difficulty, ruler, play time; the comment has a text sprite of its own.
+enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime };
+// The comment's area inside its box: (8, 4) 212 x 116 of the 236 x 124 text at (773, 102).
+constexpr Rect kCommentRect{773 + 8, 102 + 4, 212, 116};
+constexpr int kCommentColumns = 21, kCommentLines = 4;
 // Each text on its plate or box: the title line on the title plate, the difficulty on its plate,
 // the ruler and the play time in the box over the face's foot, the comment in the comment box (rows
 // are 36 high, their text 8 below the top).
 constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
-    {556, 49, 435, 36}, {899, 50, 84, 36}, {594, 344, 116, 36}, {564, 376, 180, 36}, {765, 94, 244, 36},
+    {556, 49, 435, 36}, {899, 50, 84, 36}, {594, 344, 116, 36}, {564, 376, 180, 36},
 };
 constexpr ParamViewStyle kDetailStyles[CSavedataLoadView::kDetailRows] = {
-    {0, 0, 0, 8, 419, 0, 0}, {0, 0, 0, 0, 84, 2, 0}, {0, 0, 0, 10, 96, 2, 0},
-    {8, 60, 0, 78, 90, 1, 0}, {0, 0, 0, 8, 228, 0, 0},
+    {0, 0, 0, 8, 419, 0, 0}, {0, 0, 0, 0, 84, 2, 0}, {0, 0, 0, 10, 96, 2, 0}, {8, 60, 0, 78, 90, 1, 0},
 };
 // The detail boxes: a single picture (first == last) or a nine-piece frame, from their image set.
 struct DetailBox {
@@ -258,6 +261,15 @@ void CSavedataLoadView::BuildDetails()
         ReleaseImageSet(spec.set);
         box->SetVisible(0);
     }
+    m_commentText = MakeView<CFontSprite>(m_viewAllocator);
+    if (m_commentText != nullptr &&
+        m_commentText->Create(m_viewAllocator, FieldPoint{kCommentRect.x, kCommentRect.y},
+                              m_priority + kDetailTextPriority, Size{kCommentRect.w, kCommentRect.h}, this) == 0) {
+        DeleteViewObject(m_viewAllocator, m_commentText);
+    }
+    if (m_commentText != nullptr) {
+        m_commentText->SetVisible(0);
+    }
     m_miniMap = MakeView<CSaveMiniMap>(m_viewAllocator);
     if (m_miniMap != nullptr &&
         m_miniMap->Create(m_viewAllocator, m_id + kMiniMapId, m_priority + 128, this, kMiniMapX, kMiniMapY) == 0) {
@@ -313,11 +325,16 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
     FormatTextBounded(ruler, int(sizeof(ruler)), "%s", header.GetRulerName());
     char playTime[32] = {};
     FormatSavePlayTime(playTime, int(sizeof(playTime)), header.GetPlayTime());
-    const char* values[kDetailRows][2] = {{"", title},
-                                          {"", GetSaveDifficultyWord(header)},
-                                          {"", ruler},
-                                          {kSavePlayTimeLabel, playTime},
-                                          {"", header.GetComment()}};
+    const char* values[kDetailRows][2] = {
+        {"", title}, {"", GetSaveDifficultyWord(header)}, {"", ruler}, {kSavePlayTimeLabel, playTime}};
+    WrapTextLines(m_shownComment, sizeof(m_shownComment), header.GetComment(), kCommentColumns, kCommentLines);
+    if (m_commentText != nullptr && m_commentText->GetOwnSurface() != nullptr) {
+        m_commentText->GetOwnSurface()->Clear();
+        SpriteTextSpec spec;
+        spec.text = m_shownComment;
+        DrawSpriteTextSpaced(m_commentText, spec, 0, 4);
+        m_commentText->SetVisible(IsVisible() ? 1 : 0);
+    }
     for (int k = 0; k < kDetailRows; ++k) {
         if (m_details[k] != nullptr) {
             m_details[k]->SetLabelText(values[k][0]);
@@ -328,10 +345,17 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
 
 void CSavedataLoadView::ShowDetailBoxes(int flag)
 {
+    const int show = flag != 0 && m_detailsSlot >= 0 ? 1 : 0;
     for (CImageSprite* box : m_detailBoxes) {
         if (box != nullptr) {
-            box->SetVisible(flag != 0 && m_detailsSlot >= 0 ? 1 : 0);
+            box->SetVisible(show);
         }
+    }
+    if (m_commentText != nullptr) {
+        m_commentText->SetVisible(show);
+    }
+    if (show == 0) {
+        m_shownComment[0] = '\0';
     }
 }
 
@@ -507,7 +531,8 @@ int CSavedataLoadView::AttachSprites()
     if (m_faceSprite != nullptr && m_faceSprite->GetManager() == nullptr) {
         AddSpriteToTopScreen(m_faceSprite);
     }
-    for (CImageSprite* box : m_detailBoxes) {
+    for (CImageSprite* box : {m_detailBoxes[0], m_detailBoxes[1], m_detailBoxes[2], m_detailBoxes[3],
+                              static_cast<CImageSprite*>(m_commentText)}) {
         if (box != nullptr && box->GetManager() == nullptr) {
             AddSpriteToTopScreen(box);
         }
@@ -563,6 +588,10 @@ void CSavedataLoadView::ReleaseSprite()
     }
     for (CImageSprite*& box : m_detailBoxes) {
         FreeStartupSprite(allocator, box);
+    }
+    if (m_commentText != nullptr) {
+        m_commentText->Release();
+        DeleteViewObject(allocator, m_commentText);
     }
     if (m_faceSprite != nullptr) {
         m_faceSprite->Release();

@@ -24,7 +24,7 @@ public:
     static constexpr int32_t kFirstTabId = 0x1010;  // relative to the view's id
     static constexpr int32_t kFirstSlotId = 0x1020; // relative to the view's id
     static constexpr int32_t kMiniMapId = 0x1090;
-    static constexpr int kDetailRows = 5;
+    static constexpr int kDetailRows = 4; // title line, difficulty, ruler, play time
     // Page-turn request kinds and keys.
     static constexpr int kTurnBack = 260, kTurnOn = 261;
     static constexpr int kKeyLeft = 37, kKeyRight = 39;
@@ -75,6 +75,9 @@ public:
     // Behind the details: the title plate, the comment box, the play-time box, the difficulty plate.
     static constexpr int kDetailBoxes = 4;
     CImageSprite* m_detailBoxes[kDetailBoxes] = {};
+    CFontSprite* m_commentText = nullptr; // the save's comment, wrapped in its box
+    const char* GetShownComment() const { return m_shownComment; }
+    char m_shownComment[256] = {};
     int32_t m_shownFace = -1;             // the face drawn there, -1 none
     int32_t m_currentPage = 0;
     int32_t m_previousPage = -1;

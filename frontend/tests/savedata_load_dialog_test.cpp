@@ -169,6 +169,11 @@ TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSa
     dialog.m_view->ShowSlotDetails(CSavedataLoadView::kFirstSlotId + 4);
     EXPECT_EQ(dialog.m_view->GetShownFace(), -1) << "no face drawn for a face id the cache cannot give";
     EXPECT_EQ(dialog.m_view->GetShownDetailsSlot(), 4);
+    // The whole comment in its box, wrapped into lines, no character split.
+    std::string shown = dialog.m_view->GetShownComment();
+    EXPECT_NE(shown.find('\n'), std::string::npos) << "wrapped";
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, header.GetComment());
     dialog.Close();
 }
 
