@@ -28,8 +28,9 @@ constexpr int kClickSound = 0;
 constexpr int kCancelSound = 3;
 constexpr int kTitleHelpTopic = 464;
 
-constexpr int kLogoPicture = 1281, kFootPicture = 1280, kPromptPicture = 1279;
-constexpr int kTitlePictureSet = 88;
+const char kLogoText[] = "クォルヴ戦記　―天下の章―";
+const char kPromptText[] = "クリックで始まります";
+const char kFootText[] = "このゲームはフィクションです。実在の人物・団体とは関係ありません。";
 
 template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
 {
@@ -68,22 +69,17 @@ CImageSprite* MakeBackdropLayer(ovgl::IMemoryAllocator* allocator, CField* paren
     return sprite;
 }
 
-// A sprite of the given size with a picture of the loaded sets scaled into it; empty when the
-// picture is missing.
-CImageSprite* MakePictureLayer(ovgl::IMemoryAllocator* allocator, CField* parent, uint32_t priority, FieldPoint at,
-                               Size size, int picture)
+CImageSprite* MakeTextLayer(ovgl::IMemoryAllocator* allocator, CField* parent, uint32_t priority, FieldPoint at,
+                            Size size, const char* text)
 {
-    CImageSprite* sprite = NewFrom<CImageSprite>(allocator);
-    if (sprite == nullptr || sprite->Create(allocator, at, priority, size, parent, 1) == 0) {
+    CFontSprite* sprite = NewFrom<CFontSprite>(allocator);
+    if (sprite == nullptr || sprite->Create(allocator, at, priority, size, parent) == 0) {
         DeleteInto(allocator, sprite);
         return nullptr;
     }
-    Rect source{0, 0, 0, 0};
-    CQorvuSurface* sheet = FindImageRect(picture, &source);
-    if (sheet != nullptr && source.w > 0 && source.h > 0) {
-        BlitRectAlpha(Rect{0, 0, size.w, size.h}, source, sprite->GetOwnSurface(), sheet, 255, BlitFilter::Bilinear,
-                      BlitOp::Copy);
-    }
+    SpriteTextSpec spec;
+    spec.alignment = 2;
+    DrawSpriteTextStyled(spec, sprite, text);
     return sprite;
 }
 
@@ -147,11 +143,11 @@ void CStartupTitleView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     const FieldPoint foot{(w - kFootSize.w) / 2, (h - kFootSize.h) * 95 / 100};
     const int logoBottom = logo.y + kLogoSize.h;
     const FieldPoint prompt{(w - kPromptSize.w) / 2, logoBottom + (foot.y - kPromptSize.h - logoBottom) * 45 / 100};
-    LoadImageSet(kTitlePictureSet);
-    m_logoSprite = MakePictureLayer(m_allocator, nullptr, p + 48, logo, kLogoSize, kLogoPicture);
-    m_footSprite = MakePictureLayer(m_allocator, nullptr, p + 49, foot, kFootSize, kFootPicture);
-    m_promptSprite = MakePictureLayer(m_allocator, nullptr, p + 50, prompt, kPromptSize, kPromptPicture);
-    ReleaseImageSet(kTitlePictureSet);
+    // The logo's line sits in the lower part of its box, over the backdrop's bright band.
+    m_logoSprite = MakeTextLayer(m_allocator, nullptr, p + 48, FieldPoint{logo.x, logo.y + kLogoSize.h / 2},
+                                 Size{kLogoSize.w, 40}, kLogoText);
+    m_footSprite = MakeTextLayer(m_allocator, nullptr, p + 49, foot, kFootSize, kFootText);
+    m_promptSprite = MakeTextLayer(m_allocator, nullptr, p + 50, prompt, kPromptSize, kPromptText);
 }
 
 int CStartupTitleView::AttachSprites()

@@ -1847,32 +1847,6 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         DrawCentredLettering(picture, fontPath, t.text, std::min(36, (startup_title::kTextW - 8) / length), 0xFFE8B0);
         drawn.emplace(startup_title::PictureOf(t.title), std::move(picture));
     }
-    // The title screen (image set 88): the logo with its subtitle, the line at its foot and the
-    // prompt that pulses between them, all lettered on clear ground over the tall backdrop.
-    {
-        Gt4vImage logo(kTitleLogoSize.w, kTitleLogoSize.h);
-        const int w = kTitleLogoSize.w;
-        // A faint dark haze behind the letters so they read on the backdrop's bright sky.
-        for (int y = 0; y < kTitleLogoSize.h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const double dx = (x - w / 2.0) / (w * 0.48), dy = (y - 150.0) / 130.0;
-                const double d = dx * dx + dy * dy;
-                if (d < 1.0) {
-                    logo.At(x, y) = uint32_t((1.0 - d) * 96.0) << 24 | 0x100804u;
-                }
-            }
-        }
-        DrawLettering(logo, fontPath, U"クォルヴ戦記", 116, (w - 6 * 116) / 2, 40, 0xF8D890);
-        DrawLettering(logo, fontPath, U"―天下の章―", 40, (w - 6 * 40) / 2, 196, 0xF0E4CC);
-        drawn.emplace(kImageTitleLogo, std::move(logo));
-        Gt4vImage foot(kTitleFootSize.w, kTitleFootSize.h);
-        DrawCentredLettering(foot, fontPath, U"この物語はフィクションです。実在の人物・団体とは関係ありません。", 19,
-                             0xE0D8C8);
-        drawn.emplace(kImageTitleFoot, std::move(foot));
-        Gt4vImage prompt(kTitlePromptSize.w, kTitlePromptSize.h);
-        DrawCentredLettering(prompt, fontPath, U"画面をクリックしてください", 30, 0xFFF0D0);
-        drawn.emplace(kImageTitlePrompt, std::move(prompt));
-    }
     // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker
     // styles; the number and text fields; the keypad and slider windows; the pull-down list; radio marks and corners.
     DrawBarPieces(drawn, kImageBalloonSeparator, 8, 0x00000000, 0xFFB09060);

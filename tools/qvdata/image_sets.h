@@ -34,14 +34,6 @@ constexpr int kImageSmallFacePlaceholder = 1317;
 constexpr int kImageLargeFacePlaceholder = 1318;
 // The loading panel: title, title glow, sweeping highlight and band glow.
 constexpr int kImageEventResultPlate = 1596; // 524 x 508: the board of an event's result window
-// The title screen's prompt (436 x 36), foot line (664 x 40) and logo (820 x 320), set 88.
-constexpr int kImageTitlePrompt = 1279;
-constexpr int kImageTitleFoot = 1280;
-constexpr int kImageTitleLogo = 1281;
-struct TitlePictureSize {
-    int w, h;
-};
-constexpr TitlePictureSize kTitlePromptSize{436, 36}, kTitleFootSize{664, 40}, kTitleLogoSize{820, 320};
 constexpr int kImageLoadingTitle = 1320;
 constexpr int kImageLoadingTitleGlow = 1321;
 constexpr int kImageLoadingHighlight = 1322;
