@@ -289,6 +289,11 @@ void SetUpAddedRulers()
 
 void PlaceSpecialItems(int scenario)
 {
+    // The question names the first treasure: a scenario without it has nothing to ask about.
+    const CItem* first = GetItem(179);
+    if (first == nullptr || !first->IsValid()) {
+        return;
+    }
     if (GetGameHooks().newGame.askSpecialItems == nullptr) {
         LogSkippedStep("the question of the special treasures (they stay out)");
     }

@@ -457,20 +457,6 @@ bool TacticSuits(const CTactics* tactic, int troop)
 
 } // namespace
 
-void AllowEditPenFlicks(int allowed)
-{
-    CQorvuDisplayManager* display = GetDisplayManager();
-    if (display == nullptr) {
-        return;
-    }
-    if (allowed != 0) {
-        display->InputFlags() |= InputFlagBits::kFlicksAllowed;
-    } else {
-        display->InputFlags() &= ~InputFlagBits::kFlicksAllowed;
-    }
-    display->ApplyPenServiceProperty();
-}
-
 void SetEditQuestion(int (*ask)(int messageId, const char* text))
 {
     s_editQuestion = ask;
@@ -640,7 +626,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     BuildCandidates();
     Refresh();
     ApplyTabRules();
-    AllowEditPenFlicks(1);
+    AllowPenFlicks(1);
 }
 
 void CPersonEditView::ReleaseSprite()
@@ -650,7 +636,7 @@ void CPersonEditView::ReleaseSprite()
         return;
     }
     m_built = false;
-    AllowEditPenFlicks(0);
+    AllowPenFlicks(0);
     KillTextFocus();
     m_pageSprite.Release();
     for (CQorvuStrButton& tab : m_tabs) {

@@ -52,9 +52,6 @@ enum EditKinLink : int32_t {
 };
 constexpr int kEditKinLinkCount = 7;
 
-// The window's pen flick gestures, allowed only while the main page is the one in use.
-void AllowEditPenFlicks(int allowed);
-
 // The pages' yes/no questions with the message text made; null: the message window asks.
 void SetEditQuestion(int (*ask)(int messageId, const char* text));
 int AskEditQuestion(int messageId, const char* first = nullptr, const char* second = nullptr);

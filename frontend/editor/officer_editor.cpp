@@ -250,7 +250,7 @@ int CNewBushouEditDlg::SetPage(int page)
 {
     const int previous = m_page;
     m_page = page;
-    AllowEditPenFlicks(page == kMainPage ? 1 : 0);
+    AllowPenFlicks(page == kMainPage ? 1 : 0);
     return previous;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/marker_view.h"
@@ -309,6 +310,7 @@ void CPersonDictionaryView::Create(ovgl::IMemoryAllocator* allocator, int32_t id
         m_slideSprite->SetVisible(0);
     }
     RefreshPersonPage();
+    AllowPenFlicks(1); // a flick turns the page
 }
 
 void CPersonDictionaryView::CreateList(int personId)
@@ -826,6 +828,7 @@ void CPersonDictionaryView::ReleaseSprite()
     if (allocator == nullptr) {
         return;
     }
+    AllowPenFlicks(0);
     for (CQorvuStrButton*& tab : m_tabs) {
         FreeChild(m_tabGroup, tab, allocator);
     }
@@ -919,6 +922,12 @@ void CPersonDictionaryDialog::OnEvent(ViewEvent& event)
     CStartupBaseDialog::OnEvent(event);
 }
 
+namespace {
+constexpr uint32_t kDictionaryDimPriority = 0x4ffff;
+constexpr int32_t kDictionaryDimLevel = 178;
+constexpr uint32_t kDictionaryDimReturnMs = 500;
+} // namespace
+
 int32_t RunPersonDictionary(ovgl::IMemoryAllocator* allocator, PickItem* items, int count, int personId, CView* owner,
                             int baseDataMode)
 {
@@ -940,6 +949,19 @@ int32_t RunPersonDictionary(ovgl::IMemoryAllocator* allocator, PickItem* items, 
     dialog.SetItemCount(count);
     dialog.SetPersonId(personId);
     dialog.SetBaseDataMode(baseDataMode);
+    CQorvuDisplayManager* display = GetDisplayManager();
+    CView* ownerPage = owner != nullptr && display != nullptr ? display->GetStartupDialog() : nullptr;
+    // Over the game the screen behind goes dark at once and comes back after.
+    CQorvuSpriteScreen* top = baseDataMode == 0 ? GetTopScreen() : nullptr;
+    if (top != nullptr) {
+        top->GetScreenEffect(0).Begin(0, kDictionaryDimPriority, kDictionaryDimLevel, 0);
+    }
     dialog.DoModalOver(owner);
+    if (top != nullptr) {
+        top->GetScreenEffect(0).End(kDictionaryDimReturnMs, 0);
+    }
+    if (owner != nullptr && display != nullptr) {
+        display->SetStartupDialog(ownerPage);
+    }
     return dialog.GetResultRow();
 }

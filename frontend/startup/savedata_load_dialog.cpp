@@ -1,8 +1,10 @@
 #include "frontend/startup/savedata_load_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blit/surface.h"
+#include "frontend/startup/startup_layout.h"
 #include "frontend/startup/startup_titles.h"
 #include "game/save_file.h"
 #include "game/save_slot_texts.h"
@@ -17,6 +19,7 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_bank.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
@@ -49,16 +52,38 @@ constexpr int kSlotPitch = 70;
 constexpr int kMiniMapX = 789, kMiniMapY = 238;
 constexpr Rect kFaceRect{532, 77, 240, 342};
 constexpr int kHelpTopic = 693;
+constexpr int kMinSideBandWidth = 8;
+constexpr uint32_t kSideBandColour = 0xFF000000;
 constexpr int kLoadDialogContentHeight = 458;
 
-// Detail rows: title line, difficulty, ruler, play time, comment.
-enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime, kDetailComment };
-// Around the ruler's face: the title line above it, the difficulty at the right, the ruler and the
-// play time over its foot, the comment beside it.
+// Detail rows: title line, difficulty, ruler, play time; the comment has a text sprite of its own.
+enum DetailRow { kDetailTitle, kDetailDifficulty, kDetailRuler, kDetailPlayTime };
+// The comment's area inside its box: (8, 4) 212 x 116 of the 236 x 124 text at (773, 102).
+constexpr Rect kCommentRect{773 + 8, 102 + 4, 212, 116};
+constexpr int kCommentColumns = 21, kCommentLines = 4;
+// Each text on its plate or box: the title line on the title plate, the difficulty on its plate,
+// the ruler and the play time in the box over the face's foot, the comment in the comment box (rows
+// are 36 high, their text 8 below the top).
 constexpr Rect kDetailRects[CSavedataLoadView::kDetailRows] = {
-    {530, 41, 480, 36}, {890, 41, 120, 36}, {540, 336, 220, 36}, {540, 372, 220, 36}, {780, 93, 236, 36},
+    {556, 49, 435, 36}, {899, 50, 84, 36}, {594, 344, 116, 36}, {564, 376, 180, 36},
 };
-constexpr int kDetailLabelWidths[CSavedataLoadView::kDetailRows] = {0, 0, 0, 80, 0};
+constexpr ParamViewStyle kDetailStyles[CSavedataLoadView::kDetailRows] = {
+    {0, 0, 0, 8, 419, 0, 0}, {0, 0, 0, 0, 84, 2, 0}, {0, 0, 0, 10, 96, 2, 0}, {8, 60, 0, 78, 90, 1, 0},
+};
+// The detail boxes: a single picture (first == last) or a nine-piece frame, from their image set.
+struct DetailBox {
+    Rect rect;
+    int priority;
+    int set, first, last;
+};
+constexpr DetailBox kDetailBoxSpecs[CSavedataLoadView::kDetailBoxes] = {
+    {{530, 48, 556, 48}, 128, 88, 1270, 1270},
+    {{744, 93, 272, 142}, 127, 65, 699, 707},
+    {{552, 348, 200, 64}, 129, 69, 726, 734},
+    {{899, 55, 84, 28}, 129, 37, 533, 541},
+};
+// The detail texts above every box.
+constexpr int kDetailTextPriority = 256;
 
 CQorvuStrButton* MakeStrButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                const Rect& rect, int imageGroup)
@@ -119,6 +144,7 @@ void CSavedataLoadView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     }
     UpdatePartVisibility();
     ShowSlotDetails(-1);
+    AllowPenFlicks(1); // a flick turns the page
 }
 
 void CSavedataLoadView::BuildTabs()
@@ -207,13 +233,42 @@ void CSavedataLoadView::BuildDetails()
         if (row == nullptr) {
             continue;
         }
-        const Rect& rect = kDetailRects[k];
-        const int labelW = kDetailLabelWidths[k];
-        const ParamViewStyle style{8, labelW, 0, labelW + 12, rect.w - labelW - 20, 0, 0};
-        row->Create(rect, m_viewAllocator, m_id + 0x1080 + k, m_priority + 128, style, this);
+        row->Create(kDetailRects[k], m_viewAllocator, m_id + 0x1080 + k, m_priority + kDetailTextPriority,
+                    kDetailStyles[k], this);
         row->m_parent = nullptr;
         AddChild(row);
         m_details[k] = row;
+    }
+    for (int b = 0; b < kDetailBoxes; ++b) {
+        const DetailBox& spec = kDetailBoxSpecs[b];
+        CImageSprite* box = MakeStartupSprite(m_viewAllocator, spec.rect, m_priority + spec.priority, this);
+        m_detailBoxes[b] = box;
+        if (box == nullptr || box->GetOwnSurface() == nullptr) {
+            continue;
+        }
+        LoadImageSet(spec.set);
+        CQorvuSurface* holder = box->GetOwnSurface();
+        if (spec.first == spec.last) {
+            Rect source{0, 0, 0, 0};
+            if (CQorvuSurface* sheet = FindImageRect(spec.first, &source)) {
+                BlitRectAlpha(Rect{0, 0, spec.rect.w, spec.rect.h}, source, holder, sheet, 255, BlitFilter::Bilinear,
+                              BlitOp::Copy);
+            }
+        } else {
+            DrawImageFrame(spec.first, spec.last, &holder, Rect{0, 0, spec.rect.w, spec.rect.h}, 0, m_viewAllocator,
+                           BlitOp::Copy);
+        }
+        ReleaseImageSet(spec.set);
+        box->SetVisible(0);
+    }
+    m_commentText = MakeView<CFontSprite>(m_viewAllocator);
+    if (m_commentText != nullptr &&
+        m_commentText->Create(m_viewAllocator, FieldPoint{kCommentRect.x, kCommentRect.y},
+                              m_priority + kDetailTextPriority, Size{kCommentRect.w, kCommentRect.h}, this) == 0) {
+        DeleteViewObject(m_viewAllocator, m_commentText);
+    }
+    if (m_commentText != nullptr) {
+        m_commentText->SetVisible(0);
     }
     m_miniMap = MakeView<CSaveMiniMap>(m_viewAllocator);
     if (m_miniMap != nullptr &&
@@ -258,6 +313,7 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
         m_miniMap->Draw(present ? &GetSaveSlotEntry(slot).header : nullptr);
         m_miniMap->SetVisible(present ? 1 : 0);
     }
+    ShowDetailBoxes(present ? 1 : 0);
     DrawRulerFace(present ? GetSaveSlotEntry(slot).header.GetRulerFace() : -1);
     if (!present) {
         return;
@@ -269,16 +325,37 @@ void CSavedataLoadView::ShowSlotDetails(int32_t relativeId)
     FormatTextBounded(ruler, int(sizeof(ruler)), "%s", header.GetRulerName());
     char playTime[32] = {};
     FormatSavePlayTime(playTime, int(sizeof(playTime)), header.GetPlayTime());
-    const char* values[kDetailRows][2] = {{"", title},
-                                          {"", GetSaveDifficultyWord(header)},
-                                          {"", ruler},
-                                          {kSavePlayTimeLabel, playTime},
-                                          {"", header.GetComment()}};
+    const char* values[kDetailRows][2] = {
+        {"", title}, {"", GetSaveDifficultyWord(header)}, {"", ruler}, {kSavePlayTimeLabel, playTime}};
+    WrapTextLines(m_shownComment, sizeof(m_shownComment), header.GetComment(), kCommentColumns, kCommentLines);
+    if (m_commentText != nullptr && m_commentText->GetOwnSurface() != nullptr) {
+        m_commentText->GetOwnSurface()->Clear();
+        SpriteTextSpec spec;
+        spec.text = m_shownComment;
+        DrawSpriteTextSpaced(m_commentText, spec, 0, 4);
+        m_commentText->SetVisible(IsVisible() ? 1 : 0);
+    }
     for (int k = 0; k < kDetailRows; ++k) {
         if (m_details[k] != nullptr) {
             m_details[k]->SetLabelText(values[k][0]);
             m_details[k]->SetValueText(values[k][1]);
         }
+    }
+}
+
+void CSavedataLoadView::ShowDetailBoxes(int flag)
+{
+    const int show = flag != 0 && m_detailsSlot >= 0 ? 1 : 0;
+    for (CImageSprite* box : m_detailBoxes) {
+        if (box != nullptr) {
+            box->SetVisible(show);
+        }
+    }
+    if (m_commentText != nullptr) {
+        m_commentText->SetVisible(show);
+    }
+    if (show == 0) {
+        m_shownComment[0] = '\0';
     }
 }
 
@@ -454,6 +531,12 @@ int CSavedataLoadView::AttachSprites()
     if (m_faceSprite != nullptr && m_faceSprite->GetManager() == nullptr) {
         AddSpriteToTopScreen(m_faceSprite);
     }
+    for (CImageSprite* box : {m_detailBoxes[0], m_detailBoxes[1], m_detailBoxes[2], m_detailBoxes[3],
+                              static_cast<CImageSprite*>(m_commentText)}) {
+        if (box != nullptr && box->GetManager() == nullptr) {
+            AddSpriteToTopScreen(box);
+        }
+    }
     return CView::AttachSprites();
 }
 
@@ -465,6 +548,7 @@ void CSavedataLoadView::SetVisible(int flag)
     if (m_faceSprite != nullptr) {
         m_faceSprite->SetVisible(flag != 0 && m_shownFace >= 0 ? 1 : 0);
     }
+    ShowDetailBoxes(flag);
     CView::SetVisible(flag);
     for (CImageSprite* snapshot : m_snapshots) {
         if (snapshot != nullptr && (flag == 0 || m_slidePending == 0)) {
@@ -484,6 +568,7 @@ void CSavedataLoadView::ReleaseSprite()
     if (allocator == nullptr) {
         return;
     }
+    AllowPenFlicks(0);
     for (CQorvuStrButton*& tab : m_tabs) {
         FreeChild(m_tabGroup, tab, allocator);
     }
@@ -500,6 +585,13 @@ void CSavedataLoadView::ReleaseSprite()
             snapshot->Release();
             DeleteViewObject(allocator, snapshot);
         }
+    }
+    for (CImageSprite*& box : m_detailBoxes) {
+        FreeStartupSprite(allocator, box);
+    }
+    if (m_commentText != nullptr) {
+        m_commentText->Release();
+        DeleteViewObject(allocator, m_commentText);
     }
     if (m_faceSprite != nullptr) {
         m_faceSprite->Release();
@@ -527,13 +619,46 @@ void CSavedataLoadDlg::Open()
                        Rect{0, 0, m_contentRect.w, m_contentRect.h}, m_content);
         m_view->m_parent = nullptr;
     }
+    if ((m_startupFlags & (kBackground300 | kBackground498)) == 0) {
+        MakeSideBands();
+    }
     DrawStartupDialogTitle(this, startup_title::kLoad);
     CStartupBaseDialog::Open();
+}
+
+void CSavedataLoadDlg::MakeSideBands()
+{
+    const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
+    const int margin = area.x;
+    const int w = std::max(margin, kMinSideBandWidth);
+    const Rect bands[2] = {{margin > 0 ? 0 : -kMinSideBandWidth, area.y, w, area.h}, {area.x + area.w, area.y, w, area.h}};
+    for (int n = 0; n < 2; ++n) {
+        if (m_sideBands[n] != nullptr) {
+            continue;
+        }
+        m_sideBands[n] = MakeStartupSprite(m_setup.allocator, bands[n], m_setup.priority + 256 + n, this);
+        if (m_sideBands[n] != nullptr && m_sideBands[n]->GetOwnSurface() != nullptr) {
+            CQorvuSurface* surface = m_sideBands[n]->GetOwnSurface();
+            surface->FillRect(Rect{0, 0, surface->Width(), surface->Height()}, 0, kSideBandColour);
+        }
+    }
+}
+
+void CSavedataLoadDlg::FreeSideBands()
+{
+    for (CImageSprite*& band : m_sideBands) {
+        FreeStartupSprite(m_setup.allocator, band);
+    }
 }
 
 int CSavedataLoadDlg::AttachSprites()
 {
     AttachContent(m_view);
+    for (CImageSprite* band : m_sideBands) {
+        if (band != nullptr && band->GetManager() == nullptr) {
+            AddSpriteToTopScreen(band);
+        }
+    }
     return CStartupBaseDialog::AttachSprites();
 }
 
@@ -544,6 +669,7 @@ int CSavedataLoadDlg::DetachSprites()
         m_view = nullptr;
     }
     DestroyButtons();
+    FreeSideBands();
     return CStartupBaseDialog::DetachSprites();
 }
 

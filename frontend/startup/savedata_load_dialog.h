@@ -24,7 +24,7 @@ public:
     static constexpr int32_t kFirstTabId = 0x1010;  // relative to the view's id
     static constexpr int32_t kFirstSlotId = 0x1020; // relative to the view's id
     static constexpr int32_t kMiniMapId = 0x1090;
-    static constexpr int kDetailRows = 5;
+    static constexpr int kDetailRows = 4; // title line, difficulty, ruler, play time
     // Page-turn request kinds and keys.
     static constexpr int kTurnBack = 260, kTurnOn = 261;
     static constexpr int kKeyLeft = 37, kKeyRight = 39;
@@ -46,6 +46,7 @@ public:
     int ListSaveSlots();
     // Fills and shows the details of the slot under that id (relative to the view), or hides them.
     void ShowSlotDetails(int32_t relativeId);
+    void ShowDetailBoxes(int flag);
     void SetPage(int page);
     void HandlePageTurnRequest(int kind, int key);
     int IsChoiceMade() const;
@@ -71,6 +72,12 @@ public:
     CParamView2* m_details[kDetailRows] = {};
     CSaveMiniMap* m_miniMap = nullptr;
     CImageSprite* m_faceSprite = nullptr; // the ruler's face of the slot under the pointer
+    // Behind the details: the title plate, the comment box, the play-time box, the difficulty plate.
+    static constexpr int kDetailBoxes = 4;
+    CImageSprite* m_detailBoxes[kDetailBoxes] = {};
+    CFontSprite* m_commentText = nullptr; // the save's comment, wrapped in its box
+    const char* GetShownComment() const { return m_shownComment; }
+    char m_shownComment[256] = {};
     int32_t m_shownFace = -1;             // the face drawn there, -1 none
     int32_t m_currentPage = 0;
     int32_t m_previousPage = -1;
@@ -95,7 +102,7 @@ private:
 class CSavedataLoadDlg : public CStartupBaseDialog {
 public:
     CSavedataLoadDlg();
-    ~CSavedataLoadDlg() override = default;
+    ~CSavedataLoadDlg() override { FreeSideBands(); }
 
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
@@ -107,7 +114,13 @@ public:
     void SetInGameMode() { m_startupFlags |= kBackground300; }
 
     CSavedataLoadView* m_view = nullptr;
+    // Black bands left and right of the design area (not over a game's screen).
+    CImageSprite* m_sideBands[2] = {};
     char m_chosenFileName[260] = {};
+
+private:
+    void MakeSideBands();
+    void FreeSideBands();
 };
 
 // Builds and runs the dialog; true with the chosen file's name (cut to size) when a slot was chosen.

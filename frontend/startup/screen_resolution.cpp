@@ -261,6 +261,7 @@ void CScreenResolution::BuildFrame()
     CreateContentView(allocator);
     DrawBackground();
     SetVisible(1);
+    BecomeStartupDialog();
     m_flags |= ViewFlags::kCatchesInput;
 }
 

@@ -37,6 +37,7 @@ constexpr int kWideBackdropPicture = 300;
 constexpr Size kWideBackdropSize{1920, 968};
 constexpr int kBottomBandPicture = 328;
 constexpr Size kButtonSize{76, 56};
+constexpr Size kHelpSize{80, 60};
 
 template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
 {
@@ -173,6 +174,20 @@ Rect GetStartupFrameRect(int kind, const Rect* contentRect)
     return r;
 }
 
+void AllowPenFlicks(int allowed)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display == nullptr) {
+        return;
+    }
+    if (allowed != 0) {
+        display->InputFlags() |= InputFlagBits::kFlicksAllowed;
+    } else {
+        display->InputFlags() &= ~InputFlagBits::kFlicksAllowed;
+    }
+    display->ApplyPenServiceProperty();
+}
+
 ovgl::IMemoryAllocator* GetStartupPageAllocator()
 {
     if (ovgl::GetMemoryArenaBlock(7) != nullptr) {
@@ -221,6 +236,15 @@ CStartupBaseDialog::CStartupBaseDialog()
     m_flags = 0x13;
     m_setup.priority = 0x50000;
     m_setup.idBase = 1024;
+}
+
+CStartupBaseDialog::~CStartupBaseDialog()
+{
+    // A page that never closed still gives back the one it covered.
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr && display->GetStartupDialog() == this) {
+        display->SetStartupDialog(m_previousDialog);
+    }
 }
 
 void CStartupBaseDialog::Setup(const DialogSetup& setup)
@@ -298,7 +322,18 @@ void CStartupBaseDialog::BuildFrame()
     ReleaseImageSet(kPlateImageSet);
     DrawBackground();
     SetVisible(1);
+    BecomeStartupDialog();
     m_flags |= ViewFlags::kCatchesInput;
+}
+
+void CStartupBaseDialog::BecomeStartupDialog()
+{
+    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+        if (display->GetStartupDialog() != this) {
+            m_previousDialog = display->GetStartupDialog();
+            display->SetStartupDialog(this);
+        }
+    }
 }
 
 void CStartupBaseDialog::DrawBackground()
@@ -332,11 +367,6 @@ void CStartupBaseDialog::DrawBackground()
                                   BlitFilter::Bilinear);
         }
     }
-    LoadImageSet(kPlateImageSet);
-    if ((m_startupFlags & kWantsHelp) != 0) {
-        DrawImageAt(kHelpPlateImage, m_surface, m_screenArea.w - 80, 15);
-    }
-    ReleaseImageSet(kPlateImageSet);
 }
 
 // The page's content view: the dialog's children sit in it and pass their events through.
@@ -400,6 +430,10 @@ void DrawStartupDialogTitle(CStartupBaseDialog* dialog, int title)
 
 void CStartupBaseDialog::CreateParts()
 {
+    if (m_backdrop == nullptr) {
+        const Rect area = CalcStartupScreenArea(ScreenWidth(), ScreenHeight());
+        m_backdrop = MakeStartupSprite(m_setup.allocator, area, m_setup.priority + 1, this);
+    }
     if (m_buttonPlate == nullptr) {
         const Rect plate = GetStartupFrameRect(1, &m_contentRect);
         m_buttonPlate = NewFrom<CImageSprite>(m_setup.allocator);
@@ -421,6 +455,17 @@ void CStartupBaseDialog::CreateParts()
             m_titlePlate->SetVisible(m_platesShown);
         } else {
             DeleteInto(m_setup.allocator, m_titlePlate);
+        }
+    }
+    if (m_helpPlate == nullptr) {
+        const Rect rect{m_screenArea.w - kHelpSize.w, 15, kHelpSize.w, kHelpSize.h};
+        m_helpPlate = MakeStartupSprite(m_setup.allocator, rect, m_setup.priority + 0x10051, this);
+        if (m_helpPlate != nullptr) {
+            LoadImageSet(kPlateImageSet);
+            DrawImageAt(kHelpPlateImage, m_helpPlate->GetOwnSurface(), 0, 0);
+            DrawImageAt(kHelpButtonGroup, m_helpPlate->GetOwnSurface(), 12, 4);
+            ReleaseImageSet(kPlateImageSet);
+            m_helpPlate->SetVisible((m_startupFlags & kWantsHelp) != 0 ? 1 : 0);
         }
     }
     SetButtons((m_startupFlags & kButton0) != 0 ? m_buttonKind[0] : -1,
@@ -527,8 +572,13 @@ void CStartupBaseDialog::SetVisible(int flag)
             }
         }
     }
-    if (m_bandSprite != nullptr) {
-        m_bandSprite->SetVisible(flag);
+    for (CImageSprite* sprite : {m_bandSprite, m_backdrop}) {
+        if (sprite != nullptr) {
+            sprite->SetVisible(flag);
+        }
+    }
+    if (m_helpPlate != nullptr) {
+        m_helpPlate->SetVisible(flag != 0 && (m_startupFlags & kWantsHelp) != 0 ? 1 : 0);
     }
     for (CImageSprite* title : {static_cast<CImageSprite*>(m_titleText), m_titlePlate, m_buttonPlate}) {
         if (title != nullptr) {
@@ -561,9 +611,8 @@ void CStartupBaseDialog::SetHelpButtonVisible(int flag)
         m_helpButton->SetVisible(flag);
         m_helpButton->SetInputEnabled(flag);
     }
-    DrawBackground();
-    if (m_platesShown != 0) {
-        SetButtons(m_buttonKind[0], m_buttonKind[1], m_buttonKind[2]);
+    if (m_helpPlate != nullptr) {
+        m_helpPlate->SetVisible(flag != 0 && (m_flags & ViewFlags::kVisible) != 0 ? 1 : 0);
     }
 }
 
@@ -641,7 +690,8 @@ int CStartupBaseDialog::AttachSprites()
     for (CQorvuSprite* sprite :
          {static_cast<CQorvuSprite*>(m_narrationBar), static_cast<CQorvuSprite*>(m_narrationText),
           static_cast<CQorvuSprite*>(m_titleText), static_cast<CQorvuSprite*>(m_titlePlate),
-          static_cast<CQorvuSprite*>(m_buttonPlate), static_cast<CQorvuSprite*>(m_bandSprite)}) {
+          static_cast<CQorvuSprite*>(m_buttonPlate), static_cast<CQorvuSprite*>(m_bandSprite),
+          static_cast<CQorvuSprite*>(m_helpPlate), static_cast<CQorvuSprite*>(m_backdrop)}) {
         if (sprite != nullptr && sprite->GetManager() == nullptr && AddSpriteToTopScreen(sprite) == 0) {
             ok = 0;
         }
@@ -658,7 +708,25 @@ int CStartupBaseDialog::DetachSprites()
         m_content->ReleaseSprite();
         DeleteInto(m_setup.allocator, m_content);
     }
+    FreeFrameSprites();
     return CView::DetachSprites();
+}
+
+void CStartupBaseDialog::FreeFrameSprites()
+{
+    for (CFontSprite** text : {&m_narrationText, &m_titleText}) {
+        if (*text != nullptr) {
+            (*text)->Release();
+            DeleteInto(m_setup.allocator, *text);
+        }
+    }
+    for (CImageSprite** sprite :
+         {&m_narrationBar, &m_titlePlate, &m_buttonPlate, &m_bandSprite, &m_helpPlate, &m_backdrop}) {
+        if (*sprite != nullptr) {
+            (*sprite)->Release();
+            DeleteInto(m_setup.allocator, *sprite);
+        }
+    }
 }
 
 void CStartupBaseDialog::ShowNarration(const char* text)
@@ -700,19 +768,12 @@ void CStartupBaseDialog::Close()
         return;
     }
     GetUiHooks().removeDialogId(m_setup.dialogId);
-    for (CFontSprite** text : {&m_narrationText, &m_titleText}) {
-        if (*text != nullptr) {
-            (*text)->Release();
-            DeleteInto(m_setup.allocator, *text);
-        }
+    CQorvuDisplayManager* display = GetDisplayManager();
+    if (display != nullptr && display->GetStartupDialog() == this) {
+        display->SetStartupDialog(m_previousDialog);
     }
-    for (CImageSprite** sprite : {&m_narrationBar, &m_titlePlate, &m_buttonPlate, &m_bandSprite}) {
-        if (*sprite != nullptr) {
-            (*sprite)->Release();
-            DeleteInto(m_setup.allocator, *sprite);
-        }
-    }
-    if (CQorvuDisplayManager* display = GetDisplayManager()) {
+    FreeFrameSprites();
+    if (display != nullptr) {
         display->CloseWindow(this);
     }
     SetVisible(0);

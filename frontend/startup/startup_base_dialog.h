@@ -30,6 +30,8 @@ Rect GetStartupFrameRect(int kind, const Rect* contentRect);
 // root allocator keeps no room for them then), else the root allocator (tests).
 ovgl::IMemoryAllocator* GetStartupPageAllocator();
 int GetButtonPlateTop(int screenHeight);
+// Pen flicks reach the views (the pages that turn with a flick), or not.
+void AllowPenFlicks(int allowed);
 // The framed panel behind a page's parts (pictures 596-604); null when it cannot be made. The free
 // releases it and empties the pointer.
 CImageSprite* MakeStartupPanel(ovgl::IMemoryAllocator* allocator, const Rect& rect, uint32_t priority, CField* parent);
@@ -58,7 +60,7 @@ public:
     static constexpr uint32_t kBackground300 = 0x40, kBackground498 = 0x80;
 
     CStartupBaseDialog();
-    ~CStartupBaseDialog() override = default;
+    ~CStartupBaseDialog() override;
 
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
@@ -111,7 +113,15 @@ public:
     CImageSprite* m_titlePlate = nullptr;
     CImageSprite* m_buttonPlate = nullptr;
     CImageSprite* m_bandSprite = nullptr; // flag 0x20
+    CImageSprite* m_helpPlate = nullptr;  // under the help button
+    // Transparent over the design area, for the page's own backdrop painting.
+    CImageSprite* m_backdrop = nullptr;
+    // The display manager's start-up dialog before this one was built; put back on close.
+    CView* m_previousDialog = nullptr;
 
 protected:
+    // Makes this the display manager's start-up dialog, remembering the one it covers.
+    void BecomeStartupDialog();
+    void FreeFrameSprites();
     int m_platesShown = 1;
 };

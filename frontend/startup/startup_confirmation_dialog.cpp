@@ -154,7 +154,8 @@ void CStartupConfirmationView::Create(ovgl::IMemoryAllocator* allocator, int sce
     m_scenarioLine = m_parts.AddText(kScenarioLineRect, priority + 144, line, CStartupPageParts::kLeft, kLineStyle);
     if (ruler != nullptr) {
         FormatTextBounded(line, int(sizeof line), "担当勢力：%s", ruler->GetFullName());
-        m_forceLine = m_parts.AddText(kForceLineRect, priority + 145, line, CStartupPageParts::kLeft, kForceStyle);
+        // Above the face, whose top edge reaches into the box: the ruler's name stays whole.
+        m_forceLine = m_parts.AddText(kForceLineRect, priority + 4098 + 1, line, CStartupPageParts::kLeft, kForceStyle);
     }
     const GameOptionsRecord& options = GetGameOptions();
     for (int i = 0; i < kRowCount; ++i) {

@@ -2,13 +2,17 @@
 // safely, and a game saved earlier loaded from the start menu by a click on its slot.
 #include "frontend/startup/savedata_load_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
+#include "frontend/startup/startup_base_dialog.h"
 #include "frontend/tests/startup_game_fixture.h"
+#include "ui/view/display_manager.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
@@ -117,9 +121,15 @@ TEST_F(SavedataLoadDialogTest, ThirtySlotsAreListedWithTheirSummariesThoughStray
     EXPECT_EQ(view->GetShownDetailsSlot(), 17);
     ASSERT_NE(view->m_details[0], nullptr);
     EXPECT_TRUE(view->m_details[0]->IsVisible());
+    for (CImageSprite* box : view->m_detailBoxes) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsVisible()) << "the plates and boxes behind the details";
+        EXPECT_LT(box->GetPriority(), view->m_details[0]->GetPriority()) << "under the texts";
+    }
     view->SetPage(0);
     EXPECT_EQ(view->GetShownDetailsSlot(), -1) << "a new page hides the details until the next hover";
     EXPECT_FALSE(view->m_details[0]->IsVisible());
+    EXPECT_FALSE(view->m_detailBoxes[0]->IsVisible());
     view->Animate(0.1f);
     EXPECT_FALSE(view->m_slotButtons[0]->IsVisible()) << "the snapshots slide, the buttons wait";
     view->Animate(0.4f);
@@ -159,6 +169,11 @@ TEST_F(SavedataLoadDialogTest, AHeaderWithUnendedTextsAndOutOfRangeValuesShowsSa
     dialog.m_view->ShowSlotDetails(CSavedataLoadView::kFirstSlotId + 4);
     EXPECT_EQ(dialog.m_view->GetShownFace(), -1) << "no face drawn for a face id the cache cannot give";
     EXPECT_EQ(dialog.m_view->GetShownDetailsSlot(), 4);
+    // The whole comment in its box, wrapped into lines, no character split.
+    std::string shown = dialog.m_view->GetShownComment();
+    EXPECT_NE(shown.find('\n'), std::string::npos) << "wrapped";
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, header.GetComment());
     dialog.Close();
 }
 
@@ -183,6 +198,44 @@ TEST_F(SavedataLoadDialogTest, NoSavesLeavesEverySlotDisabledOnTheFirstPage)
     dialog.m_view->HandlePageTurnRequest(CSavedataLoadView::kTurnBack, CSavedataLoadView::kKeyRight);
     EXPECT_EQ(dialog.m_view->GetCurrentPage(), 1) << "a kind and key that do not match turn nothing";
     dialog.Close();
+}
+
+TEST_F(SavedataLoadDialogTest, BlackBandsCloseTheSidesOfTheDesignAreaExceptOverAGame)
+{
+    for (const int width : {1024, 1920}) {
+        m_display->SetScreenSize(width, 800);
+        const Rect area = CalcStartupScreenArea(width, 800);
+        const int bandWidth = std::max(area.x, 8);
+        CSavedataLoadDlg dialog;
+        dialog.Setup(LoadSetup());
+        dialog.SetButtons(-1, 0, -1);
+        dialog.Open();
+        for (int n = 0; n < 2; ++n) {
+            ASSERT_NE(dialog.m_sideBands[n], nullptr) << width;
+            const Rect band = dialog.m_sideBands[n]->GetRect();
+            EXPECT_EQ(band.x, n == 0 ? (area.x > 0 ? 0 : -8) : area.x + area.w) << width;
+            EXPECT_EQ(band.y, area.y);
+            EXPECT_EQ(band.w, bandWidth);
+            EXPECT_EQ(band.h, area.h);
+            EXPECT_EQ(dialog.m_sideBands[n]->GetPriority(), LoadSetup().priority + 256 + n);
+            const CQorvuSurface* surface = dialog.m_sideBands[n]->GetOwnSurface();
+            ASSERT_NE(surface, nullptr);
+            EXPECT_EQ(surface->Pixels()[0], 0xFF000000u) << "opaque black";
+        }
+        EXPECT_NE(m_display->InputFlags() & InputFlagBits::kFlicksAllowed, 0u) << "a flick turns the page";
+        dialog.Close();
+        dialog.DetachSprites();
+        EXPECT_EQ(dialog.m_sideBands[0], nullptr);
+        EXPECT_EQ(m_display->InputFlags() & InputFlagBits::kFlicksAllowed, 0u);
+    }
+    CSavedataLoadDlg overGame;
+    overGame.Setup(LoadSetup());
+    overGame.SetInGameMode();
+    overGame.SetButtons(-1, 0, -1);
+    overGame.Open();
+    EXPECT_EQ(overGame.m_sideBands[0], nullptr) << "the game's screen shows at the sides";
+    EXPECT_EQ(overGame.m_sideBands[1], nullptr);
+    overGame.Close();
 }
 
 int s_startDialogCalls = 0;

@@ -248,6 +248,96 @@ TEST_F(StartupTest, BothPlatesAreSpritesAboveThePageViewsAndFollowThePlatesFlag)
     dialog.DetachSprites();
 }
 
+TEST_F(StartupTest, TheHelpPlateAndTheBackdropAreSpritesOfTheirOwn)
+{
+    m_display->SetScreenSize(1024, 576);
+    CStartupBaseDialog dialog;
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    dialog.Setup(setup);
+    dialog.BuildFrame();
+    dialog.CreateParts();
+    ASSERT_NE(dialog.m_helpPlate, nullptr);
+    EXPECT_EQ(dialog.m_helpPlate->GetRect().x, 1024 - 80);
+    EXPECT_EQ(dialog.m_helpPlate->GetRect().y, 15);
+    EXPECT_EQ(dialog.m_helpPlate->GetRect().w, 80);
+    EXPECT_EQ(dialog.m_helpPlate->GetRect().h, 60);
+    EXPECT_EQ(dialog.m_helpPlate->GetPriority(), setup.priority + 0x10051);
+    EXPECT_LT(dialog.m_helpPlate->GetPriority(), dialog.m_helpButton->GetPriority()) << "the button on its plate";
+    // The dialog's own surface no longer carries the plate: under it, the backdrop as beside it.
+    const CQorvuSurface* own = dialog.m_surface;
+    EXPECT_EQ(own->Pixels()[40 * own->Pitch() + 1024 - 40], own->Pixels()[40 * own->Pitch() + 1024 - 120]);
+
+    ASSERT_NE(dialog.m_backdrop, nullptr);
+    const Rect area = CalcStartupScreenArea(1024, 576);
+    EXPECT_EQ(dialog.m_backdrop->GetRect().x, area.x) << "placed on the screen, here left of it";
+    EXPECT_EQ(dialog.m_backdrop->GetRect().y, area.y);
+    EXPECT_EQ(dialog.m_backdrop->GetRect().w, area.w);
+    EXPECT_EQ(dialog.m_backdrop->GetRect().h, area.h);
+    EXPECT_EQ(dialog.m_backdrop->GetPriority(), setup.priority + 1);
+    const CQorvuSurface* backdrop = dialog.m_backdrop->GetOwnSurface();
+    EXPECT_EQ(backdrop->Pixels()[(area.h / 2) * backdrop->Pitch() + area.w / 2], 0u) << "transparent";
+
+    dialog.SetVisible(1);
+    EXPECT_TRUE(dialog.m_helpPlate->IsVisible());
+    dialog.SetHelpButtonVisible(0);
+    EXPECT_FALSE(dialog.m_helpPlate->IsVisible()) << "the plate goes with its button";
+    EXPECT_FALSE(dialog.m_helpButton->IsVisible());
+    dialog.SetHelpButtonVisible(1);
+    EXPECT_TRUE(dialog.m_helpPlate->IsVisible());
+    dialog.SetVisible(0);
+    EXPECT_FALSE(dialog.m_helpPlate->IsVisible());
+    EXPECT_FALSE(dialog.m_backdrop->IsVisible());
+    dialog.Open();
+    dialog.Close();
+    EXPECT_EQ(dialog.m_helpPlate, nullptr);
+    EXPECT_EQ(dialog.m_backdrop, nullptr);
+    dialog.DestroyButtons();
+    dialog.DetachSprites();
+}
+
+TEST_F(StartupTest, EachPageIsTheCurrentStartupDialogUntilItClosesAndPutsBackTheOneItCovered)
+{
+    CView outer;
+    m_display->SetStartupDialog(&outer);
+    DialogSetup setup;
+    setup.allocator = ovgl::GetRootAllocator();
+    CStartupBaseDialog page;
+    page.Setup(setup);
+    page.BuildFrame();
+    page.CreateParts();
+    EXPECT_EQ(m_display->GetStartupDialog(), &page);
+    EXPECT_EQ(page.m_previousDialog, &outer);
+    page.Open();
+    {
+        CStartupBaseDialog inner;
+        inner.Setup(setup);
+        inner.BuildFrame();
+        inner.CreateParts();
+        EXPECT_EQ(m_display->GetStartupDialog(), &inner);
+        inner.Open();
+        inner.Close();
+        EXPECT_EQ(m_display->GetStartupDialog(), &page);
+        inner.DestroyButtons();
+        inner.DetachSprites();
+    }
+    page.Close();
+    EXPECT_EQ(m_display->GetStartupDialog(), &outer);
+    page.DestroyButtons();
+    page.DetachSprites();
+
+    // A page that dies unopened puts back the one it covered too.
+    {
+        CStartupBaseDialog unopened;
+        unopened.Setup(setup);
+        unopened.BuildFrame();
+        EXPECT_EQ(m_display->GetStartupDialog(), &unopened);
+        unopened.DetachSprites();
+    }
+    EXPECT_EQ(m_display->GetStartupDialog(), &outer);
+    m_display->SetStartupDialog(nullptr);
+}
+
 TEST_F(StartupTest, TheBottomBandIsASpriteOnlyWhenAskedAndSitsAtTheBandRow)
 {
     m_display->SetScreenSize(1280, 800);

@@ -175,6 +175,140 @@ TEST_F(GameFlowTest, TwelveMonthStartsOverTheDefaultDataAreReproducibleAndBounde
     EXPECT_TRUE(worlds[0] == worlds[1]);
 }
 
+// Two years of the default scenario's month start, phase by phase in the order the month start
+// runs them: every phase's totals are checked against what it was given and against the stores'
+// caps (deaths begin in the second year).
+TEST_F(GameFlowTest, TwoYearsOfMonthStartsKeepTheBooksOfEveryPhase)
+{
+    UseDefaultData();
+    ASSERT_EQ(StartNewGame(1, 2), 1);
+    CGameData* world = GetGameData();
+    constexpr long long kCap = 10'000'000;
+    auto serving = [](const CCity* city) {
+        std::vector<const CPerson*> people;
+        for (int i = 0; i < city->GetPersonCount(kCityListServing); ++i) {
+            if (const CPerson* p = city->GetPersonList(kCityListServing)[i]) {
+                people.push_back(p);
+            }
+        }
+        return people;
+    };
+    int appeared = 0, died = 0, paidMonths = 0;
+    for (int m = 0; m < 24; ++m) {
+        SCOPED_TRACE("month " + std::to_string(m));
+        world->OnMonthStart();
+        CheckGameTimeLimit();
+        ASSERT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
+
+        std::vector<int> statusBefore(kPersonCount);
+        for (int id = 0; id < kPersonCount; ++id) {
+            statusBefore[id] = GetPerson(id)->GetStatus();
+        }
+        AppearNewPersons();
+        for (int id = 0; id < kPersonCount; ++id) {
+            const CPerson* p = GetPerson(id);
+            if (p->GetStatus() != statusBefore[id] && !p->IsNotYetAppeared()) {
+                ++appeared;
+                EXPECT_EQ(world->GetMonthIndex(), 0) << "persons appear in the first month of a year: " << id;
+                EXPECT_LE(p->GetDebutYear(), world->GetYear()) << id;
+            }
+        }
+        RunNaturalDeaths();
+        for (int id = 0; id < kPersonCount; ++id) {
+            const CPerson* p = GetPerson(id);
+            if (p->IsDead() && statusBefore[id] != kStatusDead) {
+                ++died;
+                EXPECT_GE(world->GetElapsedMonths(), 12) << "nobody dies in the first year: " << id;
+                EXPECT_GE(world->GetYear(), p->GetDeathYear()) << id;
+            }
+        }
+
+        // Income: every district gains at least its cities' base income, up to the cap.
+        std::vector<long long> gold(kDistrictCount), food(kDistrictCount), baseGold(kDistrictCount, 0),
+            baseFood(kDistrictCount, 0);
+        for (int d = 0; d < kDistrictCount; ++d) {
+            gold[d] = GetDistrict(d)->GetGold();
+            food[d] = GetDistrict(d)->GetFood();
+        }
+        for (int c = 0; c < kCityCount; ++c) {
+            if (const CDistrict* district = GetCity(c)->GetDistrict()) {
+                baseGold[district->GetIndex()] += GetCity(c)->GetBaseIncome(0);
+                baseFood[district->GetIndex()] += GetCity(c)->GetBaseIncome(1);
+            }
+        }
+        CollectMonthlyIncome();
+        for (int d = 0; d < kDistrictCount; ++d) {
+            const CDistrict* district = GetDistrict(d);
+            EXPECT_GE(district->GetGold(), std::min(kCap, gold[d] + baseGold[d])) << "district " << d;
+            EXPECT_GE(district->GetFood(), std::min(kCap, food[d] + baseFood[d])) << "district " << d;
+            EXPECT_LE(district->GetGold(), kCap);
+            EXPECT_LE(district->GetFood(), kCap);
+        }
+
+        ReviewSalaries();
+        for (int id = 0; id < kPersonCount; ++id) {
+            EXPECT_LE(GetPerson(id)->GetSalaryField(), 5'000) << id;
+            EXPECT_GE(GetPerson(id)->GetSalaryField(), 0) << id;
+        }
+
+        // Salaries: the district's gold falls by its bill, or to nothing when the bill is more.
+        std::vector<long long> bill(kDistrictCount, 0);
+        for (int d = 0; d < kDistrictCount; ++d) {
+            const CDistrict* district = GetDistrict(d);
+            gold[d] = district->GetGold();
+            if (GetForce(district->GetForceIndex()) == nullptr || !GetForce(district->GetForceIndex())->IsValid()) {
+                continue;
+            }
+            for (int i = 0; i < district->GetCityCount(); ++i) {
+                if (const CCity* city = district->GetCities()[i]) {
+                    for (const CPerson* p : serving(city)) {
+                        int amount = 0;
+                        bill[d] += p->GetSalary(&amount) ? p->GetSalaryField() : 0;
+                    }
+                }
+            }
+        }
+        PaySalaries();
+        for (int d = 0; d < kDistrictCount; ++d) {
+            EXPECT_EQ(GetDistrict(d)->GetGold(), std::max(0LL, gold[d] - bill[d])) << "district " << d;
+            paidMonths += bill[d] > 0 ? 1 : 0;
+        }
+        for (int id = 0; id < kPersonCount; ++id) {
+            EXPECT_LE(GetPerson(id)->GetLoyaltyField(), 255) << id;
+            EXPECT_GE(GetPerson(id)->GetLoyaltyField(), 0) << id;
+        }
+
+        UpdatePersonHealth();
+        RunCaptiveEscapes();
+        RunDepartures();
+        MoveFreePersons();
+        UpdateCoalitionAndTroopStage();
+        UpdateTreatyCountdowns();
+
+        // Upkeep: the wounded return to the troops (a cut-off city loses some); walls stay in bounds.
+        std::vector<long long> men(kCityCount);
+        for (int c = 0; c < kCityCount; ++c) {
+            men[c] = (long long)GetCity(c)->GetTroops() + GetCity(c)->GetWounded();
+        }
+        UpdateCityUpkeep();
+        for (int c = 0; c < kCityCount; ++c) {
+            const CCity* city = GetCity(c);
+            EXPECT_LE((long long)city->GetTroops() + city->GetWounded(), men[c]) << "city " << c;
+            EXPECT_LE(city->GetTroops(), 1'000'000);
+            EXPECT_GE(city->GetWounded(), 0);
+            for (int gate = 0; gate < 3; ++gate) {
+                EXPECT_LE(city->GetGateDefense(gate), 800) << "city " << c;
+            }
+            EXPECT_LE(city->GetPassDefense(), 1'200) << "city " << c;
+        }
+    }
+    EXPECT_EQ(world->GetElapsedMonths(), 24);
+    EXPECT_GT(appeared, 0) << "the default data has persons who come of age";
+    EXPECT_GT(paidMonths, 24) << "salaries were paid";
+    RecordProperty("appeared", appeared);
+    RecordProperty("died", died);
+}
+
 TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
 {
     UseDefaultData();

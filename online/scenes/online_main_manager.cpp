@@ -536,6 +536,9 @@ void COnlineMainManager::ShowDriverHelp(int flag)
         m_helpButton->SetVisible(show);
         m_helpButton->SetInputEnabled(show);
     }
+    if (m_helpPlate != nullptr) {
+        m_helpPlate->SetVisible(show);
+    }
 }
 
 void COnlineMainManager::ShowDriverTitle(int flag)

@@ -39,13 +39,18 @@ constexpr int kPanelColumns[CTouyouCmdDialog::kPanelCount] = {-1, 65, 59, -1, 27
 
 constexpr char kNoPlace[] = "－";
 
-// The portrait at the left; the names, the figures and the marks beside it.
-constexpr Rect kFaceRect{24, 8, 150, 213};
-constexpr Rect kNameRects[2] = {{190, 12, 240, 22}, {440, 12, 240, 22}};
-constexpr int kPanelsX = 190;
-constexpr int kPanelsY = 40;
-constexpr int kPanelWidth = 236;
-constexpr int kMarkersY = 194;
+// The whole-length portrait stands at the left, rising above the dialog's top edge (it is taller
+// than the dialog); the names, the figures and the marks fill the rest.
+constexpr Rect kFaceRect{0, 426 - 512, 360, 512};
+constexpr Rect kNameRects[2] = {{371, 63, 160, 22}, {551, 63, 200, 22}};
+constexpr int kPanelsX = 371;
+constexpr int kPanelsY = 92;
+constexpr int kPanelWidth = 236; // the panels' value column ends at 240
+constexpr int kPanelsPerRow = 2;
+constexpr int kMarkersY = 312;
+constexpr int kSkillStep = 63;
+// Keeps the shown portrait in the face cache while the dialog is open.
+constexpr int kFaceUseGroup = 0;
 constexpr int kSkillTextColour = 8;
 constexpr int kNoSkillTextColour = 9;
 
@@ -108,8 +113,9 @@ void CTouyouCmdDialog::CreateButtons()
         if (m_panels[n] == nullptr) {
             continue;
         }
-        // Three to a row beside the portrait.
-        m_panels[n]->Place(Rect{kPanelsX + (n % 3) * (kPanelWidth + 4), kPanelsY + (n / 3) * 36, kPanelWidth, 36});
+        // Two to a row beside the portrait.
+        m_panels[n]->Place(Rect{kPanelsX + (n % kPanelsPerRow) * (kPanelWidth + 8),
+                                kPanelsY + (n / kPanelsPerRow) * 36, kPanelWidth, 36});
         if (n > 0 && kPanelColumns[n] >= 0) {
             m_panels[n]->SetLabelFromRecord(GetPersonColumn(kPanelColumns[n]));
         }
@@ -126,7 +132,7 @@ void CTouyouCmdDialog::CreateProfileViews()
         }
         const int skill = n - 2;
         const Rect rect = n < 2 ? Rect{kPanelsX + n * 130, kMarkersY, n == 0 ? 120 : 160, 28}
-                                : Rect{kPanelsX + (skill % 10) * 64, kMarkersY + 34 + (skill / 10) * 30, 60, 28};
+                                : Rect{kPanelsX + (skill % 10) * kSkillStep, kMarkersY + 34 + (skill / 10) * 30, 60, 28};
         const int style = n == 0 ? kHealthMarkStyle : n == 1 ? kTacticMarkStyle : kSkillMarkStyle;
         marker->Create(rect, m_setup.allocator, m_setup.idBase + 0x300 + n, m_setup.priority + 4, style, m_contentView);
         marker->m_parent = nullptr;
@@ -253,6 +259,8 @@ void CTouyouCmdDialog::Fill()
     if (CQorvuSurface* face = m_face.GetOwnSurface()) {
         face->Clear();
         if (p->GetFaceId() >= 0) {
+            const int32_t held = p->GetFaceId();
+            SetFaceUseGroup(kFaceUseGroup, &held, 1, 1);
             CQorvuSurface* sheet = nullptr;
             int32_t sheetNumber = 0;
             FaceRect place;
@@ -263,6 +271,14 @@ void CTouyouCmdDialog::Fill()
                              Rect{0, 0, kFaceRect.w, kFaceRect.h});
         }
     }
+}
+
+void CTouyouCmdDialog::Close()
+{
+    if (IsOpen()) {
+        SetFaceUseGroup(kFaceUseGroup, nullptr, 0, 0);
+    }
+    CStrategyBaseCmdDialog2::Close();
 }
 
 void CTouyouCmdDialog::OnEvent(ViewEvent& event)

@@ -32,6 +32,7 @@ public:
     void Init(const TouyouRequest& request);
     void GetRequest(TouyouRequest* request) const { *request = m_request; }
     void Open() override;
+    void Close() override;
     void CreateButtons() override;
     void DestroyButtons() override;
     int AttachSprites() override;

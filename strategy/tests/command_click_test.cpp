@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/clock.h"
@@ -396,7 +397,10 @@ TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
         EXPECT_NE(interview->GetMarker(2 + 3)->m_textColor, interview->GetMarker(2 + 4)->m_textColor)
             << "a skill he lacks is shown, greyed";
         EXPECT_STREQ(interview->GetMarker(0)->m_text, GetHealthText(person->GetHealth()));
-        EXPECT_NE(interview->GetFace().GetOwnSurface(), nullptr);
+        ASSERT_NE(interview->GetFace().GetOwnSurface(), nullptr);
+        EXPECT_EQ(interview->GetFace().GetOwnSurface()->Width(), 360) << "the whole-length portrait";
+        EXPECT_EQ(interview->GetFace().GetOwnSurface()->Height(), 512);
+        EXPECT_EQ(interview->GetFace().GetRect().y + 512, 426) << "it stands on the dialog's bottom edge";
         checked = true;
     };
     TouyouRequest request;

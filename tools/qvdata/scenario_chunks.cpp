@@ -446,7 +446,8 @@ void FillItems(CGameData& g, const WorldSources& w, CStoreCheck& check)
             {"city", &CItem::SetCityIndex, &CItem::GetCityIndex},
         };
         StoreColumns(t, row, it, kColumns, check);
-        it.SetState(holder >= 0 ? 1 : 0); // owned, or lying in its city
+        // Owned, lying in its city, or (a special treasure) out of the world until a new game asks.
+        it.SetState(I(t, row, "special") != 0 ? 2 : holder >= 0 ? 1 : 0);
     }
 }
 

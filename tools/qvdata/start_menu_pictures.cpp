@@ -442,15 +442,16 @@ bool MakeStartMenuPictureResources(const std::string& fontPath, std::map<int, st
         FadeEdges(corner, 24);
         pictures.emplace(319 + j, std::move(corner));
     }
-    // The collage: one realm cut into four, with the entry's words on its first quarter.
+    // The collage: one realm cut into four, with the entry's words in its top left corner, where
+    // the scenario page (which lays its map, texts and cards over the collage) leaves it clear.
+    // Only the realm's outer edges fade, so the quarters meet without a seam.
     Gt4vImage realm = DrawRealm(1728, 832);
-    DrawLettering(realm, fontPath, U"新しく始める", 88, 170, 560, 0x402010);
-    DrawLettering(realm, fontPath, U"シナリオと勢力を選び、四十の城を巡る戦いへ", 36, 60, 680, 0x503820);
+    DrawLettering(realm, fontPath, U"新しく始める", 80, 60, 20, 0x402010);
+    DrawLettering(realm, fontPath, U"シナリオと勢力を選び、四十の城を巡る戦いへ", 28, 64, 112, 0x503820);
+    FadeEdges(realm, 6);
     const int cuts[4][4] = {{0, 0, 864, 280}, {864, 0, 864, 280}, {0, 280, 864, 552}, {864, 280, 864, 552}};
     for (int n = 0; n < 4; ++n) {
-        Gt4vImage piece = Cut(realm, cuts[n][0], cuts[n][1], cuts[n][2], cuts[n][3]);
-        FadeEdges(piece, 6);
-        pictures.emplace(334 + n, std::move(piece));
+        pictures.emplace(334 + n, Cut(realm, cuts[n][0], cuts[n][1], cuts[n][2], cuts[n][3]));
     }
     pictures.emplace(338, DrawPreview(1726, 832, 0, fontPath));
     pictures.emplace(343, DrawPreview(1426, 732, 1, fontPath));

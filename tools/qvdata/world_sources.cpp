@@ -194,6 +194,15 @@ bool CheckWorldRules(const WorldSources& world, SourceError& error)
     for (const SourceRow& row : world.items.rows) {
         const bool held = world.items.Int(row, "holder") >= 0;
         const bool lying = world.items.Int(row, "city") >= 0;
+        if (world.items.Int(row, "special") != 0) {
+            // A special treasure waits outside the world until a new game lets it in.
+            if (held || lying) {
+                error = world.items.ErrorAt(row, held ? "holder" : "city",
+                                            "a special treasure is neither held nor lying anywhere at the start");
+                return false;
+            }
+            continue;
+        }
         if (held == lying) {
             error = world.items.ErrorAt(row, held ? "city" : "holder",
                                         "an item is either held by a person or lies in a city");

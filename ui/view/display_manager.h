@@ -138,6 +138,9 @@ public:
     CView* GetGestureView() const { return m_gestureView; }
     void SetGestureView(CView* view) { m_gestureView = view; }
     CView* GetOpenWindow(int slot) const { return m_openWindows[slot]; }
+    // The front end's full-screen page now open (each page puts back the one it covered).
+    CView* GetStartupDialog() const { return m_startupDialog; }
+    void SetStartupDialog(CView* view) { m_startupDialog = view; }
     const ViewTimer& GetViewTimer(int slot) const { return m_viewTimers[slot]; }
     const InputMessage& GetLastInput() const { return m_lastInput; }
     uint32_t GetLastTouchUpTime() const { return m_lastTouchUpTime; }
@@ -163,6 +166,7 @@ private:
     CView* m_hoverView = nullptr;
     CView* m_pressedView = nullptr;
     CView* m_gestureView = nullptr;
+    CView* m_startupDialog = nullptr;
     TouchManipulator* m_touchManipulator = nullptr;
     uint32_t m_gestureArgument = 0;
     FieldPoint m_gestureAnchor;

@@ -227,6 +227,9 @@ void CQorvuDisplayManager::ForgetView(CView* view)
     if (m_activeWindow == view) {
         m_activeWindow = nullptr;
     }
+    if (m_startupDialog == view) {
+        m_startupDialog = nullptr;
+    }
     while (RemoveOpenWindow(view) != kOpenWindowSlots) {
     }
     KillViewTimers(view);
