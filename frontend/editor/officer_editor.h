@@ -83,6 +83,10 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator);
 // all. Returns when the shift is stored or the first pick is left.
 void RunBirthYearShift(ovgl::IMemoryAllocator* allocator);
 void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator);
+// The face-edit menu's two actions. Edit: officer after officer until the list is left. Reset: the
+// edited faces back to the scenario's until the list is left or none is edited.
+void EditFaces(ovgl::IMemoryAllocator* allocator);
+void ResetFaces();
 
 // The new-officer menu's actions without their pickers.
 // Create: the first free new officer reset to the defaults; none when all 150 exist.
