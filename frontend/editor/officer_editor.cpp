@@ -299,13 +299,26 @@ void CNewBushouEditDlg::SetVisible(int flag)
     UpdateControls();
 }
 
+Rect CNewBushouEditDlg::MainPageRect(const Rect& area)
+{
+    // Between the title plate and the button plate where the page fits there (its panel is inset
+    // by 8); a lower screen leaves too little room and keeps the page's own place.
+    const Rect title = GetStartupFrameRect(0, &area);
+    const Rect buttons = GetStartupFrameRect(1, &area);
+    const int32_t top = title.y + title.h - 8;
+    const int32_t height = std::min(buttons.y - top, 720);
+    if (height >= CPersonEditView::kLeastPageHeight) {
+        return Rect{area.x, top, area.w, height};
+    }
+    return Rect{area.x, area.y + 100, area.w, std::min(area.h - 200, 720)};
+}
+
 void CNewBushouEditDlg::Open()
 {
     CStartupBaseDialog::BuildFrame();
     CStartupBaseDialog::CreateParts();
     const Rect area = m_contentRect;
-    m_main.Create(m_setup.allocator, m_setup.idBase + kPageIdOffset, m_setup.priority + 1, this,
-                  Rect{area.x, area.y + 100, area.w, std::min(area.h - 200, 720)});
+    m_main.Create(m_setup.allocator, m_setup.idBase + kPageIdOffset, m_setup.priority + 1, this, MainPageRect(area));
     m_face.SetTarget(GetPerson(GetPersonEditManager().m_currentPerson));
     m_face.Create(m_setup.allocator, m_setup.idBase + kFaceIdOffset, m_setup.priority + 1, this,
                   Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});

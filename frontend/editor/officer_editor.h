@@ -52,6 +52,8 @@ public:
 private:
     void ShowPages();
     void ReturnToMain(bool kinChanged = false);
+    // The main page's place on the screen, clear of the title and button plates where it fits.
+    static Rect MainPageRect(const Rect& area);
     // OK, back or help when an enabled one lies under the point.
     bool RunFrameButtonAt(const FieldPoint& point);
 };

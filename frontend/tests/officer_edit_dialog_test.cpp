@@ -534,6 +534,27 @@ protected:
     static inline int s_answer = 1;
 };
 
+TEST_F(MainPageTest, OnTheLowestScreenTheBasicTabStandsBetweenTheTitleAndTheButtonPlates)
+{
+    CPersonEditView& page = Page();
+    ASSERT_NE(m_dialog->m_titlePlate, nullptr);
+    ASSERT_NE(m_dialog->m_buttonPlate, nullptr);
+    const auto placed = [](const CImageSprite& plate) {
+        const FieldPoint at = GetAbsolutePosition(&plate);
+        return Rect{at.x, at.y, plate.m_w, plate.m_h};
+    };
+    const Rect title = placed(*m_dialog->m_titlePlate);
+    const Rect buttons = placed(*m_dialog->m_buttonPlate);
+    const auto between = [&](const Rect& r) { return r.y >= title.y + title.h && r.y + r.h <= buttons.y; };
+    for (int n = 0; n < CPersonEditView::kMarkerCount; ++n) {
+        EXPECT_TRUE(between(page.GetMarker(n).GetAbsoluteRect())) << "marker " << n;
+    }
+    for (int n = 0; n < 7; ++n) {
+        EXPECT_TRUE(between(page.GetBasicButton(n).GetAbsoluteRect())) << "button " << n;
+    }
+    EXPECT_GE(page.GetAbsoluteRect().y + 8, title.y + title.h) << "the page's panel begins under the title";
+}
+
 TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)
 {
     CPersonEditView& page = Page();
