@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kPlatePicture = 1278;
 constexpr int kChoiceButtonGroup = 1251;
-// The menu buttons' looks and their plates; the plates show the set's sheet while they live.
+// The menu buttons' looks and their plates.
 constexpr int kMenuPictureSet = 88;
 constexpr int kListFrameSet = 44, kPanelFrameSet = 70, kColumnLineSet = 73, kCellLineSet = 72;
 
@@ -31,6 +31,20 @@ constexpr FieldPoint kPlateAt[3] = {{498, 612}, {649, 776}, {814, 926}};
 constexpr FieldPoint kButtonAt[3] = {{479, 513}, {630, 677}, {795, 827}};
 constexpr Size kPlateSize{128, 72};
 constexpr Size kButtonSize{164, 116};
+
+// A plate at the menus' 128 x 72, the picture drawn into it (the plate owns its pixels).
+void MakeMenuPlate(CImageSprite& plate, ovgl::IMemoryAllocator* allocator, FieldPoint at, uint32_t priority,
+                   CField* parent)
+{
+    if (plate.Create(allocator, at, priority, kPlateSize, parent, 1) == 0) {
+        return;
+    }
+    if (CQorvuSurface* s = plate.GetOwnSurface(); s != nullptr) {
+        s->Clear();
+        DrawImageFrame(kPlatePicture, kPlatePicture, &s, Rect{0, 0, kPlateSize.w, kPlateSize.h}, 0, allocator,
+                       BlitOp::Blend);
+    }
+}
 
 int SizeClass(const Rect& area)
 {
@@ -111,7 +125,7 @@ void CPersonMenuDialog::CreatePlates()
     }
     for (int i = 0; i < kChoiceCount; ++i) {
         const Rect r = ChoiceRect(i, true);
-        m_plates[i].CreateFromImage(FieldPoint{r.x, r.y}, m_setup.priority + 1, kPlatePicture, this, m_setup.allocator);
+        MakeMenuPlate(m_plates[i], m_setup.allocator, FieldPoint{r.x, r.y}, m_setup.priority + 1, this);
     }
 }
 
@@ -425,8 +439,8 @@ void CNewBushouMenuDialog::CreateActionButtons()
     }
     HoldImageSets6To9(1);
     for (int i = 0; i < kActionCount; ++i) {
-        m_plates[i].CreateFromImage(FieldPoint{plate.x + step * i, plate.y}, m_setup.priority + 1, kPlatePicture, this,
-                                    m_setup.allocator);
+        MakeMenuPlate(m_plates[i], m_setup.allocator, FieldPoint{plate.x + step * i, plate.y}, m_setup.priority + 1,
+                      this);
         m_buttons[i] = MakeMenuChoiceButton(
             this, m_setup, i, Rect{first.x + step * i, first.y, kButtonSize.w, kButtonSize.h}, kActionCaptions[i]);
     }

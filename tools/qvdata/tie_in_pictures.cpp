@@ -73,11 +73,10 @@ Gt4vImage DrawCard(const Card& card, const CardLook& look, const std::string& fo
     return image;
 }
 
-// The plate under a menu button, 128 x 72: it shows below the button's face.
 Gt4vImage DrawSocket()
 {
-    Gt4vImage image(128, 72);
-    Plate(image, 128, 72, 2, 0xC0080604, 0xC0201810, 0xFF4A3A24);
+    Gt4vImage image(164, 116);
+    Plate(image, 164, 116, 8, 0xC0080604, 0xC0201810, 0xFF4A3A24);
     return image;
 }
 
