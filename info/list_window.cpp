@@ -155,10 +155,11 @@ template <class Button> void FreeButton(CView* parent, ovgl::IMemoryAllocator* a
     }
 }
 
-// What the extra command button says, by the pick state's extra kind.
+// What the extra command button says, by the pick state's extra kind (kind 1 places the marked
+// officers in a city).
 const char* ExtraCaption(int kind)
 {
-    return kind == 0 ? "一括" : kind == 1 ? "全員" : "実行";
+    return kind == 0 ? "一括" : kind == 1 ? "配置" : "実行";
 }
 
 constexpr int32_t kNarrationW = 484;

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "frontend/editor/editor_list_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/pick_state.h"
@@ -84,7 +85,8 @@ int32_t RunPersonPicker(CView* owner, std::vector<PickItem>& items, int32_t maxi
     PushDialogId(dialogId);
     const int32_t result =
         RunSelectionFlow(owner, state, startMode, typeCode, items.data(), uint32_t(items.size()), 0, maximum, listStyle,
-                         nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+                         GetEditorListPages(typeCode == kPickTypeOfficers ? EditorList::kRegistration : EditorList::kCities),
+                         0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
     RemoveDialogId(dialogId);
     return result;
 }
@@ -404,7 +406,8 @@ int PlaceNewOfficers(CView* owner)
         PushDialogId(64);
         const int32_t result =
             RunSelectionFlow(owner, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0,
-                             int32_t(items.size()), 1, nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, &place, 0);
+                             int32_t(items.size()), 1, GetEditorListPages(EditorList::kRegistration), 0x58000, 2,
+                             nullptr, nullptr, -1, 0, &place, 0);
         RemoveDialogId(64);
         if (result < 0) {
             // Leaving: nothing to undo, or undo every placement when the player says so.

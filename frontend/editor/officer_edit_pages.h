@@ -107,6 +107,8 @@ public:
     static constexpr int kTabCount = 3;
     static constexpr int kPickListCount = 5;
     static constexpr int kContentWidth = 1024;
+    // The lowest page that holds the compact layout of every tab (tab bar, skill grid, inset).
+    static constexpr int kLeastPageHeight = 500;
     static constexpr float kSlideSeconds = 0.4f;
 
     CPersonEditView() = default;

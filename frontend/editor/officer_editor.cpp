@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "frontend/editor/editor_list_pages.h"
 #include "frontend/editor/family_rules.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/editor/officer_menus.h"
@@ -39,6 +40,7 @@ constexpr int32_t kFaceIdOffset = 4352;
 constexpr int32_t kPersonalityIdOffset = 4608;
 constexpr int32_t kAbilityIdOffset = 4864;
 constexpr int32_t kBirthDeathIdOffset = 5120;
+constexpr int32_t kFaceEditDialogId = 90;
 constexpr uint32_t kSysKeyDownMessage = 0x104, kSysKeyUpMessage = 0x105;
 constexpr int32_t kKeyLeftArrow = 37, kKeyRightArrow = 39;
 
@@ -83,7 +85,7 @@ bool ContainsFullWidthSpace(const char* text)
 
 bool Ask(int messageId)
 {
-    return AskYesNo(EditorMessageText(messageId)) != 0;
+    return AskEditQuestion(messageId) != 0;
 }
 
 DialogSetup StandardSetup(ovgl::IMemoryAllocator* allocator, int32_t dialogId)
@@ -118,7 +120,8 @@ std::vector<PickItem> ValidNewOfficerItems()
     return items;
 }
 
-int32_t PickOfficers(std::vector<PickItem>& items, int32_t maximum, int32_t listStyle, int32_t dialogId)
+int32_t PickOfficers(std::vector<PickItem>& items, int32_t maximum, int32_t listStyle, int32_t dialogId,
+                     const void* pages)
 {
     PickState state;
     ResetPickState(state);
@@ -129,7 +132,7 @@ int32_t PickOfficers(std::vector<PickItem>& items, int32_t maximum, int32_t list
     PushDialogId(dialogId);
     const int32_t result =
         RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(), uint32_t(items.size()), 0,
-                         maximum, listStyle, nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+                         maximum, listStyle, pages, 0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
     RemoveDialogId(dialogId);
     return result;
 }
@@ -296,13 +299,26 @@ void CNewBushouEditDlg::SetVisible(int flag)
     UpdateControls();
 }
 
+Rect CNewBushouEditDlg::MainPageRect(const Rect& area)
+{
+    // Between the title plate and the button plate where the page fits there (its panel is inset
+    // by 8); a lower screen leaves too little room and keeps the page's own place.
+    const Rect title = GetStartupFrameRect(0, &area);
+    const Rect buttons = GetStartupFrameRect(1, &area);
+    const int32_t top = title.y + title.h - 8;
+    const int32_t height = std::min(buttons.y - top, 720);
+    if (height >= CPersonEditView::kLeastPageHeight) {
+        return Rect{area.x, top, area.w, height};
+    }
+    return Rect{area.x, area.y + 100, area.w, std::min(area.h - 200, 720)};
+}
+
 void CNewBushouEditDlg::Open()
 {
     CStartupBaseDialog::BuildFrame();
     CStartupBaseDialog::CreateParts();
     const Rect area = m_contentRect;
-    m_main.Create(m_setup.allocator, m_setup.idBase + kPageIdOffset, m_setup.priority + 1, this,
-                  Rect{area.x, area.y + 100, area.w, std::min(area.h - 200, 720)});
+    m_main.Create(m_setup.allocator, m_setup.idBase + kPageIdOffset, m_setup.priority + 1, this, MainPageRect(area));
     m_face.SetTarget(GetPerson(GetPersonEditManager().m_currentPerson));
     m_face.Create(m_setup.allocator, m_setup.idBase + kFaceIdOffset, m_setup.priority + 1, this,
                   Rect{area.x + (area.w - 1040) / 2, area.y + 120, 1040, 560});
@@ -510,7 +526,8 @@ int32_t RunEditPick(CView* owner, int32_t dialogId, int32_t typeCode, std::vecto
     PushDialogId(dialogId);
     const int32_t result =
         RunSelectionFlow(owner, state, kPickModeList, typeCode, items.data(), uint32_t(items.size()), 0, maximum,
-                         listStyle, nullptr, 0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
+                         listStyle, typeCode == kPickTypeOfficers ? GetEditorListPages(EditorList::kKinCandidates) : nullptr,
+                         0x58000, 2, nullptr, nullptr, -1, 0, nullptr, 0);
     RemoveDialogId(dialogId);
     return result;
 }
@@ -805,7 +822,7 @@ void RunBirthYearShift(ovgl::IMemoryAllocator* allocator)
         return;
     }
     for (;;) {
-        if (PickOfficers(items, int32_t(items.size()), 1, 80) < 0) {
+        if (PickOfficers(items, int32_t(items.size()), 1, 80, GetNewOfficerPickPages(80)) < 0) {
             return;
         }
         std::vector<PickItem> chosen;
@@ -817,7 +834,7 @@ void RunBirthYearShift(ovgl::IMemoryAllocator* allocator)
             }
         }
         for (;;) {
-            const int32_t reference = PickOfficers(chosen, 1, 0, 81);
+            const int32_t reference = PickOfficers(chosen, 1, 0, 81, GetNewOfficerPickPages(81));
             if (reference < 0 || reference >= int32_t(chosen.size())) {
                 for (PickItem& item : items) {
                     item.selected = 0;
@@ -860,7 +877,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
         } else if (action == 1) {
             BackupNewOfficerData();
             std::vector<PickItem> items = ValidNewOfficerItems();
-            const int32_t chosen = PickOfficers(items, 1, 0, 78);
+            const int32_t chosen = PickOfficers(items, 1, 0, 78, GetNewOfficerPickPages(78));
             if (chosen >= 0 && chosen < int32_t(items.size())) {
                 CPerson* x = static_cast<CPerson*>(items[chosen].object);
                 if (RunNewOfficerEditDialog(GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew), allocator) ==
@@ -870,7 +887,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
             }
         } else if (action == 2) {
             std::vector<PickItem> items = ValidNewOfficerItems();
-            if (PickOfficers(items, int32_t(items.size()), 1, 79) >= 0 && Ask(5195)) {
+            if (PickOfficers(items, int32_t(items.size()), 1, 79, GetNewOfficerPickPages(79)) >= 0 && Ask(5195)) {
                 for (CPerson* x : SelectedPersons(items)) {
                     DeleteNewOfficer(x);
                 }
@@ -879,7 +896,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
             RunBirthYearShift(allocator);
         } else if (action == 4) {
             std::vector<PickItem> items = ValidNewOfficerItems();
-            if (PickOfficers(items, int32_t(items.size()), 1, 82) >= 0) {
+            if (PickOfficers(items, int32_t(items.size()), 1, 82, GetNewOfficerPickPages(82)) >= 0) {
                 const std::vector<CPerson*> chosen = SelectedPersons(items);
                 char last[kExchangeFileName] = {};
                 MessageRequest request;
@@ -906,8 +923,9 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                 }
             }
             const int room = kUserCount - CountValidNewOfficers();
+            const int32_t dialogId = action == 5 ? 83 : 84;
             if (!items.empty() &&
-                PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, action == 5 ? 83 : 84) >= 0) {
+                PickOfficers(items, std::min(int32_t(items.size()), int32_t(room)), 1, dialogId, GetNewOfficerPickPages(dialogId)) >= 0) {
                 int imported = 0;
                 for (CPerson* slot : SelectedPersons(items)) {
                     imported += ImportOfficer(slot->GetId());
@@ -925,6 +943,83 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
     ReleaseExchangeTable(allocator);
 }
 
+namespace {
+
+// The scenario's officers, or only those whose face was edited.
+std::vector<PickItem> FaceEditCandidates(bool editedOnly)
+{
+    std::vector<PickItem> items;
+    for (int id = 0; id < kEditPersonCount; ++id) {
+        CPerson* p = GetPerson(id);
+        const CEditPerson* edit = GetEditPerson(id);
+        if (p->IsValid() && (!editedOnly || (edit != nullptr && edit->IsValid()))) {
+            PickItem item;
+            item.object = p;
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+// One officer for the face dialog: the one chosen last is marked and the list opens on the tab it
+// was left on, so the player can go down the list officer by officer.
+CPerson* PickOfficerForFace(std::vector<PickItem>& items, ovgl::IMemoryAllocator* allocator, const CPerson* last,
+                            int32_t& lastTab)
+{
+    PickState state;
+    ResetPickState(state);
+    state.overOwner = 1;
+    state.positionalCopyBack = 1;
+    if (last != nullptr) {
+        SetPickInitialSelection(state, uint32_t(items.size()), last, items.data());
+    }
+    PushDialogId(kFaceEditDialogId);
+    const int32_t result = RunSelectionFlow(nullptr, state, kPickModeList, kPickTypeOfficers, items.data(),
+                                            uint32_t(items.size()), 0, 1, 0, GetEditorListPages(EditorList::kFaceEdit),
+                                            0x58000, 1, allocator, allocator, -1, 0, nullptr, lastTab);
+    RemoveDialogId(kFaceEditDialogId);
+    lastTab = GetSelectionContext().lastTab;
+    return result >= 0 && result < int32_t(items.size()) ? static_cast<CPerson*>(items[result].object) : nullptr;
+}
+
+} // namespace
+
+void EditFaces(ovgl::IMemoryAllocator* allocator)
+{
+    const CPerson* last = nullptr;
+    int32_t lastTab = 0;
+    for (;;) {
+        std::vector<PickItem> items = FaceEditCandidates(false);
+        CPerson* chosen = PickOfficerForFace(items, allocator, last, lastTab);
+        if (chosen == nullptr) {
+            return;
+        }
+        last = chosen;
+        CFaceEditDlg dialog(chosen);
+        dialog.Setup(StandardSetup(allocator, -1));
+        dialog.DoModalOver(nullptr);
+    }
+}
+
+// Until the player leaves the list or no edited face is left; a "no" to the question shows the
+// list again.
+void ResetFaces()
+{
+    for (;;) {
+        std::vector<PickItem> items = FaceEditCandidates(true);
+        if (items.empty() || PickOfficers(items, int32_t(items.size()), 1, kFaceEditDialogId,
+                                          GetEditorListPages(EditorList::kFaceReset)) < 0) {
+            return;
+        }
+        if (Ask(5220)) {
+            for (CPerson* p : SelectedPersons(items)) {
+                ResetFaceEdit(p->GetId());
+                p->SetFaceId(std::clamp(GetEditPerson(p->GetId())->GetFaceId(), 0, 1999));
+            }
+        }
+    }
+}
+
 void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator)
 {
     allocator = EditorAllocator(allocator);
@@ -937,32 +1032,10 @@ void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator)
         if (menu.DoModalOver(nullptr) == 0) {
             break;
         }
-        const int action = menu.m_choice;
-        if (action != 0 && action != 1) {
-            continue;
-        }
-        std::vector<PickItem> items;
-        for (int id = 0; id < kEditPersonCount; ++id) {
-            CPerson* p = GetPerson(id);
-            const CEditPerson* edit = GetEditPerson(id);
-            if (p->IsValid() && (action == 0 || (edit != nullptr && edit->IsValid()))) {
-                PickItem item;
-                item.object = p;
-                items.push_back(item);
-            }
-        }
-        if (action == 0) {
-            const int32_t chosen = PickOfficers(items, 1, 0, 90);
-            if (chosen >= 0 && chosen < int32_t(items.size())) {
-                CFaceEditDlg dialog(static_cast<CPerson*>(items[chosen].object));
-                dialog.Setup(StandardSetup(allocator, -1));
-                dialog.DoModalOver(nullptr);
-            }
-        } else if (PickOfficers(items, int32_t(items.size()), 1, 90) >= 0 && Ask(5220)) {
-            for (CPerson* p : SelectedPersons(items)) {
-                ResetFaceEdit(p->GetId());
-                p->SetFaceId(GetEditPerson(p->GetId())->GetFaceId());
-            }
+        if (menu.m_choice == 0) {
+            EditFaces(allocator);
+        } else if (menu.m_choice == 1) {
+            ResetFaces();
         }
     }
     WriteEditData();

@@ -52,6 +52,8 @@ public:
 private:
     void ShowPages();
     void ReturnToMain(bool kinChanged = false);
+    // The main page's place on the screen, clear of the title and button plates where it fits.
+    static Rect MainPageRect(const Rect& area);
     // OK, back or help when an enabled one lies under the point.
     bool RunFrameButtonAt(const FieldPoint& point);
 };
@@ -83,6 +85,10 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator);
 // all. Returns when the shift is stored or the first pick is left.
 void RunBirthYearShift(ovgl::IMemoryAllocator* allocator);
 void RunFaceEditMenu(ovgl::IMemoryAllocator* allocator);
+// The face-edit menu's two actions. Edit: officer after officer until the list is left. Reset: the
+// edited faces back to the scenario's until the list is left or none is edited.
+void EditFaces(ovgl::IMemoryAllocator* allocator);
+void ResetFaces();
 
 // The new-officer menu's actions without their pickers.
 // Create: the first free new officer reset to the defaults; none when all 150 exist.

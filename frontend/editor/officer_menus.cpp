@@ -22,12 +22,29 @@ namespace {
 
 constexpr int kPlatePicture = 1278;
 constexpr int kChoiceButtonGroup = 1251;
+// The menu buttons' looks and their plates.
+constexpr int kMenuPictureSet = 88;
+constexpr int kListFrameSet = 44, kPanelFrameSet = 70, kColumnLineSet = 73, kCellLineSet = 72;
 
 // First plate and first button per size class of the design area; the second stands to the right.
 constexpr FieldPoint kPlateAt[3] = {{498, 612}, {649, 776}, {814, 926}};
 constexpr FieldPoint kButtonAt[3] = {{479, 513}, {630, 677}, {795, 827}};
 constexpr Size kPlateSize{128, 72};
 constexpr Size kButtonSize{164, 116};
+
+// A plate at the menus' 128 x 72, the picture drawn into it (the plate owns its pixels).
+void MakeMenuPlate(CImageSprite& plate, ovgl::IMemoryAllocator* allocator, FieldPoint at, uint32_t priority,
+                   CField* parent)
+{
+    if (plate.Create(allocator, at, priority, kPlateSize, parent, 1) == 0) {
+        return;
+    }
+    if (CQorvuSurface* s = plate.GetOwnSurface(); s != nullptr) {
+        s->Clear();
+        DrawImageFrame(kPlatePicture, kPlatePicture, &s, Rect{0, 0, kPlateSize.w, kPlateSize.h}, 0, allocator,
+                       BlitOp::Blend);
+    }
+}
 
 int SizeClass(const Rect& area)
 {
@@ -103,9 +120,12 @@ Rect CPersonMenuDialog::ChoiceRect(int index, bool plate) const
 
 void CPersonMenuDialog::CreatePlates()
 {
+    if (m_menuPictures == 0) {
+        m_menuPictures = LoadImageSet(kMenuPictureSet) != 0 ? 1 : 0;
+    }
     for (int i = 0; i < kChoiceCount; ++i) {
         const Rect r = ChoiceRect(i, true);
-        m_plates[i].CreateFromImage(FieldPoint{r.x, r.y}, m_setup.priority + 1, kPlatePicture, this, m_setup.allocator);
+        MakeMenuPlate(m_plates[i], m_setup.allocator, FieldPoint{r.x, r.y}, m_setup.priority + 1, this);
     }
 }
 
@@ -113,6 +133,10 @@ void CPersonMenuDialog::DestroyPlates()
 {
     for (CImageSprite& plate : m_plates) {
         plate.Release();
+    }
+    if (m_menuPictures != 0) {
+        ReleaseImageSet(kMenuPictureSet);
+        m_menuPictures = 0;
     }
 }
 
@@ -368,6 +392,11 @@ void CNewBushouMenuDialog::DestroyLabels()
 
 void CNewBushouMenuDialog::CreateFrames()
 {
+    const int sets[] = {kListFrameSet, kPanelFrameSet, kMenuPictureSet, kColumnLineSet};
+    int held[std::size(sets)] = {};
+    for (size_t i = 0; i < std::size(sets); ++i) {
+        held[i] = LoadImageSet(sets[i]);
+    }
     const FieldPoint frame = LayoutPoint(kListFrameAt);
     const FieldPoint panel = LayoutPoint(kPanelAt);
     m_frames[0].Create(m_setup.allocator, frame, m_setup.priority + 1, Size{774, 302}, this, 1);
@@ -386,6 +415,11 @@ void CNewBushouMenuDialog::CreateFrames()
                            BlitOp::Blend);
         }
     }
+    for (size_t i = 0; i < std::size(sets); ++i) {
+        if (held[i] != 0) {
+            ReleaseImageSet(sets[i]);
+        }
+    }
 }
 
 void CNewBushouMenuDialog::DestroyFrames()
@@ -400,10 +434,13 @@ void CNewBushouMenuDialog::CreateActionButtons()
     const FieldPoint plate = LayoutPoint(kActionPlateAt);
     const FieldPoint first = LayoutPoint(kActionButtonAt);
     const int step = m_screenArea.h < 1000 ? 130 : 140;
+    if (m_menuPictures == 0) {
+        m_menuPictures = LoadImageSet(kMenuPictureSet) != 0 ? 1 : 0;
+    }
     HoldImageSets6To9(1);
     for (int i = 0; i < kActionCount; ++i) {
-        m_plates[i].CreateFromImage(FieldPoint{plate.x + step * i, plate.y}, m_setup.priority + 1, kPlatePicture, this,
-                                    m_setup.allocator);
+        MakeMenuPlate(m_plates[i], m_setup.allocator, FieldPoint{plate.x + step * i, plate.y}, m_setup.priority + 1,
+                      this);
         m_buttons[i] = MakeMenuChoiceButton(
             this, m_setup, i, Rect{first.x + step * i, first.y, kButtonSize.w, kButtonSize.h}, kActionCaptions[i]);
     }
@@ -413,6 +450,10 @@ void CNewBushouMenuDialog::CreateActionButtons()
 void CNewBushouMenuDialog::DestroyActionButtons()
 {
     DestroyMenuChoiceButtonsAndPlates(this, m_setup.allocator, m_buttons, m_plates, kActionCount);
+    if (m_menuPictures != 0) {
+        ReleaseImageSet(kMenuPictureSet);
+        m_menuPictures = 0;
+    }
 }
 
 void CNewBushouMenuDialog::CreateList()
@@ -427,6 +468,9 @@ void CNewBushouMenuDialog::CreateList()
         m_rows[m_rowCount] = ScrollRowRecord{m_rowCount, {0, 0, id}};
         ++m_rowCount;
         m_createdCount += id <= kLastUser ? 1 : 0;
+    }
+    if (m_cellLines == 0) {
+        m_cellLines = LoadImageSet(kCellLineSet) != 0 ? 1 : 0;
     }
     m_renderer.Create(m_setup.allocator);
     m_list = NewViewObject<CScrollView>(m_setup.allocator);
@@ -462,6 +506,10 @@ void CNewBushouMenuDialog::DestroyList()
         m_list = nullptr;
     }
     m_renderer.ReleaseRowSurface();
+    if (m_cellLines != 0) {
+        ReleaseImageSet(kCellLineSet);
+        m_cellLines = 0;
+    }
 }
 
 void CNewBushouMenuDialog::UpdateButtons()

@@ -47,6 +47,7 @@ public:
 
     CQorvuStrNarButton* m_choices[kChoiceCount] = {};
     CImageSprite m_plates[kChoiceCount];
+    int m_menuPictures = 0; // image set 88, held while the plates and buttons exist
     int32_t m_choice = kNoChoice;
     int32_t m_closing = 0;
     CStartupAnimeManager m_fade;
@@ -112,6 +113,8 @@ public:
     CImageSprite m_frames[2];
     CQorvuStrNarButton* m_buttons[kActionCount] = {};
     CImageSprite m_plates[kActionCount];
+    int m_menuPictures = 0; // image set 88, held while the plates and buttons exist
+    int m_cellLines = 0;    // image set 72 held while the list lives
     CScrollView* m_list = nullptr;
     CRenderScrollSpriteNBMenu m_renderer;
     int32_t m_action = kNoAction;

@@ -43,6 +43,7 @@ void ResetPickState(PickState& state)
     }
     state.subjectCorps = -1;
     state.numberReserved = 0;
+    state.balloonRelation = 0;
     state.extraConfirmKind = -1;
     state.backdropId = 300;
     state.panelKind = -1;

@@ -82,6 +82,9 @@ struct PickState {
     // Numbers (a) to (g).
     int32_t subjectCorps = -1;
     int32_t numberReserved = 0;
+    // What the region map's city balloon shows: -1 or 0 the city alone, 1 the transport turns and 2
+    // the command turns between the subject city and the city.
+    int32_t balloonRelation = 0;
     int32_t extraConfirmKind = -1;
     int32_t backdropId = 300;
     int32_t panelKind = -1;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/editor/achievements_lists.h"
+#include "frontend/editor/editor_list_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/startup/new_officer_manage_dialogs.h"
@@ -33,11 +34,17 @@ int s_city = -1;
 // The lists take every candidate; the map takes s_city.
 int s_placements = 0;
 
+// The column pages the lists were handed, when one was not the registration's own.
+const void* s_otherPages = nullptr;
+
 // Takes every line; the placement list (the one with a "place" button) places them all once and
 // then confirms with nothing selected, as its confirm check asks.
 int32_t TakeAll(PickState&, int32_t, PickItem* items, uint32_t count, int32_t, int32_t, int32_t, int32_t, int32_t,
-                uint32_t, const void*, CView*)
+                uint32_t, const void* columnViews, CView*)
 {
+    if (columnViews != GetEditorListPages(EditorList::kRegistration)) {
+        s_otherPages = columnViews;
+    }
     const bool placing = GetPickExtraConfirmKind() == 1;
     const bool place = placing && s_placements++ % 2 == 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -75,6 +82,12 @@ protected:
         GetSelectionPresenters().list = &TakeAll;
         GetSelectionPresenters().map = &TakeCity;
         s_placements = 0;
+        s_otherPages = nullptr;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(s_otherPages, nullptr) << "every officer list shows the registration's pages";
+        EditorTest::TearDown();
     }
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "frontend/editor/editor_list_pages.h"
 #include "frontend/editor/officer_editor.h"
 #include "frontend/editor/officer_editor_files.h"
 #include "frontend/editor/officer_menus.h"
@@ -441,10 +442,12 @@ struct FakePick {
     static inline int32_t typeCode = -1, maximum = -1, count = -1, preselected = -1;
     static inline CView* page = nullptr;
     static inline bool pageShown = false;
+    static inline const void* columns = nullptr;
     static int32_t Run(PickState&, int32_t type, PickItem* items, uint32_t n, int32_t, int32_t most, int32_t, int32_t,
-                       int32_t, uint32_t, const void*, CView*)
+                       int32_t, uint32_t, const void* columnViews, CView*)
     {
         typeCode = type;
+        columns = columnViews;
         pageShown = page != nullptr && page->IsVisible();
         maximum = most;
         count = int32_t(n);
@@ -530,6 +533,27 @@ protected:
     static inline std::vector<int> s_questions;
     static inline int s_answer = 1;
 };
+
+TEST_F(MainPageTest, OnTheLowestScreenTheBasicTabStandsBetweenTheTitleAndTheButtonPlates)
+{
+    CPersonEditView& page = Page();
+    ASSERT_NE(m_dialog->m_titlePlate, nullptr);
+    ASSERT_NE(m_dialog->m_buttonPlate, nullptr);
+    const auto placed = [](const CImageSprite& plate) {
+        const FieldPoint at = GetAbsolutePosition(&plate);
+        return Rect{at.x, at.y, plate.m_w, plate.m_h};
+    };
+    const Rect title = placed(*m_dialog->m_titlePlate);
+    const Rect buttons = placed(*m_dialog->m_buttonPlate);
+    const auto between = [&](const Rect& r) { return r.y >= title.y + title.h && r.y + r.h <= buttons.y; };
+    for (int n = 0; n < CPersonEditView::kMarkerCount; ++n) {
+        EXPECT_TRUE(between(page.GetMarker(n).GetAbsoluteRect())) << "marker " << n;
+    }
+    for (int n = 0; n < 7; ++n) {
+        EXPECT_TRUE(between(page.GetBasicButton(n).GetAbsoluteRect())) << "button " << n;
+    }
+    EXPECT_GE(page.GetAbsoluteRect().y + 8, title.y + title.h) << "the page's panel begins under the title";
+}
 
 TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)
 {
@@ -723,6 +747,7 @@ TEST_F(MainPageTest, EachKinPickerSetsItsLinkAndTheClearButtonTakesItAway)
         Command(kEditKinFirst + 2 * c.link);
         EXPECT_EQ(FakePick::typeCode, c.listType);
         EXPECT_EQ(FakePick::maximum, 1);
+        EXPECT_EQ(FakePick::columns, GetEditorListPages(EditorList::kKinCandidates)) << "new officers marked";
         EXPECT_FALSE(FakePick::pageShown) << "the main page steps aside for the list";
         EXPECT_EQ(m_dialog->m_page, CNewBushouEditDlg::kMainPage) << "back on the main page";
         EXPECT_TRUE(m_dialog->m_main.IsVisible());
@@ -1111,6 +1136,64 @@ TEST_F(OfficerMenuTest, TheResetChoiceWaitsForAnEditedFace)
     menu.UpdateResetButton();
     EXPECT_NE(menu.m_choices[1]->m_flags & ViewFlags::kEnabled, 0u);
     menu.Close();
+    ReleaseEditTable(ovgl::GetRootAllocator());
+}
+
+// The reset list: takes every line; after two showings it is left.
+struct ResetList {
+    static inline int shown = 0;
+    static inline std::vector<int> faces;
+    static inline const void* columns = nullptr;
+    static int32_t Run(PickState&, int32_t, PickItem* items, uint32_t n, int32_t, int32_t, int32_t, int32_t, int32_t,
+                       uint32_t, const void* columnViews, CView*)
+    {
+        columns = columnViews;
+        if (++shown > 2) {
+            SetPickResult(kPickResultCancel);
+            return -1;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            items[i].selected = 1;
+            faces.push_back(static_cast<CPerson*>(items[i].object)->GetFaceId());
+        }
+        SetPickResult(kPickResultConfirm);
+        return 0;
+    }
+};
+
+TEST_F(OfficerMenuTest, ResettingFacesAsksAndAfterANoShowsTheListAgain)
+{
+    Plain(7, "甲", 0, 160, 230)->SetFaceId(7);
+    Plain(8, "乙", 1, 160, 230)->SetFaceId(8);
+    CreateEditTable(ovgl::GetRootAllocator());
+    for (int id : {7, 8}) {
+        GetEditPerson(id)->SetFaceId(1200);
+        GetEditPerson(id)->SetEdited(true);
+        GetPerson(id)->SetFaceId(1200);
+    }
+    ResetList::shown = 0;
+    ResetList::faces.clear();
+    GetSelectionPresenters().list = &ResetList::Run;
+    static std::vector<int> answers;
+    answers = {0, 1};
+    static std::vector<int> asked;
+    asked.clear();
+    SetEditQuestion([](int id, const char*) {
+        asked.push_back(id);
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    ResetFaces();
+    SetEditQuestion(nullptr);
+    EXPECT_EQ(asked, (std::vector<int>{5220, 5220}));
+    EXPECT_EQ(ResetList::faces, (std::vector<int>{1200, 1200, 1200, 1200})) << "a no changes nothing";
+    EXPECT_EQ(ResetList::shown, 2) << "once nothing is edited the list is not shown again";
+    EXPECT_EQ(ResetList::columns, GetEditorListPages(EditorList::kFaceReset));
+    for (int id : {7, 8}) {
+        EXPECT_EQ(GetPerson(id)->GetFaceId(), id) << "the scenario's face is back";
+        EXPECT_FALSE(GetEditPerson(id)->IsValid());
+    }
     ReleaseEditTable(ovgl::GetRootAllocator());
 }
 

@@ -1089,7 +1089,19 @@ void CMiddleMap::ShowCityBalloon(int city)
     }
     const FieldPoint parent = m_parentView->GetAbsolutePosition();
     balloon->m_anchor = Rect{anchor.x + parent.x, anchor.y + parent.y, anchor.w, anchor.h};
-    balloon->ShowCity(city);
+    // The picking modes show what the running pick is about: nothing outside a pick, the city, or
+    // the turns between the pick's subject city and this one.
+    const bool picking = m_mode == 0 || m_mode == 1 || m_mode == 3 || m_mode == kRegionMapForceOverview;
+    const int relation = !picking ? 0 : context.active != nullptr ? context.active->balloonRelation : -2;
+    if (relation == -1 || relation == 0) {
+        balloon->ShowCity(city);
+    } else if (relation == 1) {
+        balloon->ShowCityPeriodB(m_subjectCity, city);
+    } else if (relation == 2) {
+        balloon->ShowCityPeriodA(m_subjectCity, city);
+    } else {
+        return;
+    }
     balloon->SetVisible(1);
 }
 

@@ -707,6 +707,16 @@ void CTacDomainCity::ShowFacilityMenu(CHouse* facility, const FieldPoint* positi
 
 void CTacDomainCity::OnEvent(ViewEvent& event)
 {
+    // The selection map's city buttons stand in this screen; their events belong to the map. The
+    // map sends the hover notice (mouse enter) back here: the screen has no use for it.
+    const int mapCity = event.id - CCitySelectMap::kFirstCityButtonId;
+    if (mapCity >= 0 && mapCity < kCityCount) {
+        const bool locked = event.code == kEventClick && m_inputActive == 0;
+        if (m_selectMap.m_created != 0 && event.code != kEventMouseEnter && !locked) {
+            m_selectMap.OnEvent(event);
+        }
+        return;
+    }
     const int index = GetControlIndex(kMainCommandDialogId, uint32_t(event.id));
     const int position = index - kFacilityButtonFirstIndex;
     if (position < 0 || position >= m_slotCount) {

@@ -35,6 +35,7 @@
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
@@ -680,7 +681,7 @@ TEST_F(CityScreenTest, NoCompletionBeforeTheMonthStampOrOutsideThePlayersCorps)
 // ---- The screen over the default data's city picture, its lots and its edge strips.
 
 constexpr int kPictureArenas[] = {0, 1, 2, 3, 8, 10};
-constexpr size_t kPictureArenaSizes[] = {1u << 20, 8u << 20, 8u << 20, 16u << 20, 16u << 20, 16u << 20};
+constexpr size_t kPictureArenaSizes[] = {1u << 20, 32u << 20, 32u << 20, 16u << 20, 16u << 20, 16u << 20};
 
 class CityPictureTest : public CityScreenTest {
 protected:
@@ -777,6 +778,14 @@ TEST_F(CityPictureTest, EachSlotShowsItsLotsBuildingWhereThePictureIsCentred)
     EXPECT_EQ(screen->GetEdgeStrip(1).m_desc.tint, 0x4003080cu);
     EXPECT_EQ(screen->GetEdgeStrip(1).m_y, h - 256);
     EXPECT_EQ(screen->GetEdgeStrip(1).m_desc.srcY, 256);
+    // The bands fade towards the middle of the screen: no hard edge where they end.
+    const CQorvuSurface* bands = screen->GetEdgeStrip(0).m_desc.source;
+    ASSERT_NE(bands, nullptr);
+    const auto alphaAt = [&](int32_t y) { return bands->Pixels()[y * bands->Pitch() + 2] >> 24; };
+    EXPECT_GT(alphaAt(0), 0xE0u) << "the top band is solid at the top";
+    EXPECT_LT(alphaAt(253), 0x10u) << "and gone where it ends";
+    EXPECT_LT(alphaAt(258), 0x10u) << "the bottom band begins clear";
+    EXPECT_GT(alphaAt(511), 0xE0u) << "and is solid at the bottom";
     // Released with the screen: nothing of the lots or the strips is left behind.
     DestroyMainScreenWindow(&m_holder);
     EXPECT_EQ(GetMapObjectCount(), 0);
@@ -824,6 +833,56 @@ TEST_F(CityPictureTest, PointingAtABuildingLightsItAndItsButtonAndAPressedReleas
     screen->Tick();
     EXPECT_EQ(GetHighlightedMapObject(), -1);
     EXPECT_EQ(m_objects->m_recordSprites[g]->m_desc.tint, m_objects->m_normalTint);
+}
+
+TEST_F(CityPictureTest, APointerClickOnAnotherCityOfTheSelectionMapLeavesForIt)
+{
+    // The selection map's pictures come from an image set; the screen goes before the cache.
+    struct CacheInUse {
+        MainScreenHolder* holder;
+        ImageSetCache cache;
+        explicit CacheInUse(MainScreenHolder* h) : holder(h) { UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena)); }
+        ~CacheInUse()
+        {
+            DestroyMainScreenWindow(holder);
+            ResetImageSetCache();
+        }
+    } cacheInUse(&m_holder);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    CCitySelectMap& map = screen->GetCitySelectMap();
+    ASSERT_NE(map.m_created, 0) << "the right-hand panel holds the selection map";
+    // The point of a city's button where its site's dot is drawn.
+    const auto dotOf = [&](int city) {
+        const Rect button = map.m_cityButtons[city].GetAbsoluteRect();
+        const Rect area = GetCityAreaRect(city);
+        const FieldPoint site = GetCitySite(city);
+        return FieldPoint{button.x + site.x - area.x + 6, button.y + site.y - area.y + 6};
+    };
+    const auto clickAt = [&](FieldPoint p) {
+        host::headless::PushMouseMove(p.x, p.y);
+        host::headless::PushMouseButton(0, true, p.x, p.y);
+        host::headless::PushMouseButton(0, false, p.x, p.y);
+        for (int i = 0; i < 3; ++i) {
+            host::headless::AdvanceClock(1);
+            FrameStep();
+        }
+    };
+    MainScreenResult result;
+    clickAt(dotOf(kCity));
+    EXPECT_FALSE(PollMainScreenResult(&m_holder, &result)) << "the screen's own city is not a jump";
+    // The test display is small: a city whose button lies on it.
+    int other = -1;
+    for (int c = 0; c < kCityCount && other < 0; ++c) {
+        if (c != kCity && screen->ContainsPoint(dotOf(c)) != 0 && map.m_cityButtons[c].HitTest(dotOf(c)) != 0) {
+            other = c;
+        }
+    }
+    ASSERT_GE(other, 0);
+    clickAt(dotOf(other));
+    EXPECT_EQ(map.m_chosenCity, other);
+    EXPECT_TRUE(PollMainScreenResult(&m_holder, &result));
+    EXPECT_EQ(result.targetCity, other);
 }
 
 TEST_F(CityPictureTest, AWindowScrollsTheLabelsAboveTheBottomPanelAndBackWithEasing)

@@ -20,6 +20,7 @@
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/balloon_info.h"
 #include "world/city.h"
 #include "world/force.h"
 #include "world/person.h"
@@ -139,6 +140,46 @@ TEST_F(MiddleMapTest, ForcePickFollowsTheWholeForceAndItsRecord)
     EXPECT_TRUE(OnCities().empty());
     EXPECT_EQ(m_map.CountSelected(), 0);
     EXPECT_EQ(m_map.m_focusCity, -1);
+}
+
+TEST_F(MiddleMapTest, TheCityBalloonShowsWhatTheRunningPickIsAbout)
+{
+    CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(balloon, nullptr);
+    OfferForces();
+    m_map.Create(ovgl::GetRootAllocator(), 20, 30, kRegionMapPictureWidth, kRegionMapPictureHeight, 100, &m_parent,
+                 kRegionMapCities, m_records, kCityCount, 0, 0, 4, 3);
+    const auto hover = [&](int city) {
+        balloon->SetVisible(0);
+        balloon->m_kind = kBalloonEmpty;
+        ViewEvent move;
+        move.code = kEventMouseMove;
+        move.id = kRegionMapFirstCityId + city;
+        m_map.OnEvent(move);
+    };
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = nullptr;
+    hover(1);
+    EXPECT_FALSE(balloon->IsVisible()) << "a picking mode outside a pick shows nothing";
+    PickState state;
+    ResetPickState(state);
+    GetSelectionContext().active = &state;
+    struct Case {
+        int relation, kind;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, kBalloonCityName, true}, Case{-1, kBalloonCityName, true},
+                          Case{1, kBalloonCityPeriodB, true}, Case{2, kBalloonCityPeriodA, true},
+                          Case{3, kBalloonEmpty, false}}) {
+        state.balloonRelation = c.relation;
+        hover(1);
+        EXPECT_EQ(balloon->IsVisible() != 0, c.shown) << c.relation;
+        EXPECT_EQ(balloon->m_kind, c.kind) << c.relation;
+    }
+    GetSelectionContext().active = previous;
+    m_map.ReleaseSprite();
+    FreeBalloonTooltip(GetBalloonHolder());
 }
 
 TEST_F(MiddleMapTest, CityPickSingleOrSeveralAndTheFocus)

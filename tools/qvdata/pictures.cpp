@@ -178,12 +178,13 @@ struct RawPictureLayout {
 constexpr RawPictureLayout kRawPictures[] = {
     {300, 1920, 968, 0xFF2A3550, 0xFF6B5A3A},
     {301, 1920, 968, 0xFF101828, 0xFF30283A},
-    {1085, 4, 128, 0xFF5A6470, 0xFF8A8678},
+    // The city screen's edge bands: the top one fades out downwards, the bottom one fades in.
+    {1085, 4, 128, 0xFF5A6470, 0x008A8678},
     // The title: a tall sky over the plain, and the start menu's dawn backdrop that rises into place.
     {359, 1920, 1924, 0xFF0C1430, 0xFF8A6A40},
     {355, 1920, 1200, 0xFF3A2A20, 0xFF1A2438},
     {498, 1920, 1200, 0xFF202C40, 0xFF5A4A30},
-    {1086, 4, 128, 0xFF8A8678, 0xFF4A4236},
+    {1086, 4, 128, 0x008A8678, 0xFF4A4236},
 };
 
 struct HallLook {

@@ -361,10 +361,10 @@ constexpr ButtonLook kButtonLooks[4] = {
 };
 
 // A rounded plate: a gradient, a rim and a dark outline.
-void Plate(Gt4vImage& image, int margin, const ButtonLook& look)
+void Plate(Gt4vImage& image, int marginX, int marginY, const ButtonLook& look)
 {
     const int w = image.width, h = image.height, radius = 10;
-    const int x0 = margin, y0 = margin, x1 = w - margin, y1 = h - margin;
+    const int x0 = marginX, y0 = marginY, x1 = w - marginX, y1 = h - marginY;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             const int dx = std::max({x0 + radius - x, 0, x - (x1 - 1 - radius)});
@@ -384,10 +384,18 @@ void Plate(Gt4vImage& image, int margin, const ButtonLook& look)
     }
 }
 
+void Plate(Gt4vImage& image, int margin, const ButtonLook& look)
+{
+    Plate(image, margin, margin, look);
+}
+
+// The face is as wide as the plate under it (128): the new-officer menu sets its seven buttons
+// 130 pixels apart.
 Gt4vImage DrawMenuButton(int k)
 {
     Gt4vImage image(164, 116);
-    Plate(image, 8 + (k == 2 ? 2 : 0), kButtonLooks[k]);
+    const int pressed = k == 2 ? 2 : 0;
+    Plate(image, 18 + pressed, 8 + pressed, kButtonLooks[k]);
     return image;
 }
 

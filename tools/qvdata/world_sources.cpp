@@ -78,9 +78,29 @@ bool CheckLinks(const WorldSources& w, SourceError& error)
     return true;
 }
 
+bool ListsTroopType(const WorldSources& w, const SourceRow& tactic, int64_t troop)
+{
+    const std::vector<int64_t>& troops = w.tactics.List(tactic, "troop_types");
+    return std::find(troops.begin(), troops.end(), troop) != troops.end();
+}
+
+// A troop type no tactic lists (siege) keeps whatever tactic the row names: it is never used.
+bool TroopTypeHasTactics(const WorldSources& w, int64_t troop)
+{
+    return std::any_of(w.tactics.rows.begin(), w.tactics.rows.end(),
+                       [&](const SourceRow& tactic) { return ListsTroopType(w, tactic, troop); });
+}
+
 bool CheckPersons(const WorldSources& w, SourceError& error)
 {
     for (const SourceRow& row : w.persons.rows) {
+        const int64_t troop = w.persons.Int(row, "troop_type");
+        const SourceRow* tactic = w.tactics.Find(w.persons.Int(row, "tactic"));
+        if (tactic != nullptr && !ListsTroopType(w, *tactic, troop) && TroopTypeHasTactics(w, troop)) {
+            return Fail(error, w.persons, row, "tactic",
+                        "tactic " + w.tactics.Text(*tactic, "name") + " may not be used by troop type " +
+                            std::to_string(troop));
+        }
         const int64_t status = w.persons.Int(row, "status");
         const int64_t district = w.persons.Int(row, "district");
         const int64_t city = w.persons.Int(row, "city");

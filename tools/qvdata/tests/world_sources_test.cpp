@@ -416,6 +416,7 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
         {"persons", 5, "leadership", "0", "out of range 1..100"},
         {"persons", 5, "skills", "1,20", "out of range 0..19"},
         {"persons", 5, "district", "", "needs a district"},
+        {"persons", 5, "tactic", "1", "may not be used by troop type 0"},
         {"forces", 0, "ruler", "999", "unknown id 999"},
         {"forces", 0, "kingdom", "40", "out of range -1..36"},
         {"districts", 0, "permits", "1,1,1", "eight permission flags"},
