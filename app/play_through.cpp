@@ -15,6 +15,7 @@
 #include "battle/sim/battle_tallies.h"
 #include "battle/stage/council_scene.h"
 #include "battle/stage/delegation_menu.h"
+#include "battle/stage/function_menu.h"
 #include "battle/stage/single_combat_ui.h"
 #include "event/event_manager.h"
 #include "frontend/startup/startup_flow.h"
@@ -737,6 +738,13 @@ void WatchFrames(host::WindowHandle window)
             ++s_record->duels;
             Progress();
         }
+        // A nudge that opened the battle's function menu goes back to the battle: a blind click
+        // there could leave for the start menu and abandon the game.
+        if (auto* menu = dynamic_cast<CBtlKinouWin*>(display != nullptr ? display->GetActiveWindow() : nullptr)) {
+            menu->SetResult(CBtlKinouWin::kResultBack);
+            Progress();
+            return;
+        }
         DelegateBattle();
     }
     if (++s_framesSinceProgress > s_options.stuckFrameLimit && !s_inBattle) {
@@ -750,7 +758,7 @@ void WatchFrames(host::WindowHandle window)
     static const int kNudgeKeys[] = {13, 0, 'Y', 27};
     const int kind = s_nudgeKind++ % 5;
     const uint32_t now = host::TimeGetTime();
-    if (kind == 1) {
+    if (kind == 1 && !s_inBattle) { // the battle's own buttons would retreat or leave
         if (!ClickActiveWindowButton(now + 1)) {
             host::headless::PushClick(10, 10, now + 1);
         }
