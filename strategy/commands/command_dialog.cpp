@@ -1,5 +1,7 @@
 #include "strategy/commands/command_dialog.h"
 
+#include <algorithm>
+
 #include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
@@ -110,6 +112,10 @@ ParamViewStyle ViewStyleForWidth(int32_t width, bool labelled)
     } else if (width > 240) {
         style.valueX = 104;
         style.valueWidth = width - 112;
+    } else {
+        // A narrow view keeps its value inside it: a value drawn past its right edge ran into the
+        // next view's label.
+        style.valueWidth = std::max(0, std::min(style.valueWidth, width - style.valueX - 8));
     }
     return style;
 }

@@ -1,6 +1,8 @@
 // The command dialogs' base: run only over an owner, which is hidden while the dialog is up.
 #include "strategy/commands/command_dialog.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "host/clock.h"
@@ -8,7 +10,9 @@
 #include "host/headless/headless.h"
 #include "host/window.h"
 #include "ovgl/system.h"
+#include "strategy/commands/dialog_controls.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/widget/param_view.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
@@ -107,3 +111,15 @@ TEST_F(CommandDialogTest, TheInheritedDoModalShowsNothing)
 }
 
 } // namespace
+
+TEST(ViewStyleForWidthTest, AValueStaysInsideItsView)
+{
+    for (const int width : {120, 160, 200, 236, 240, 241, 300, 660}) {
+        for (const bool labelled : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + (labelled ? " labelled" : " bare"));
+            const ParamViewStyle style = ViewStyleForWidth(width, labelled);
+            EXPECT_GT(style.valueWidth, 0);
+            EXPECT_LE(style.valueX + style.valueWidth, width);
+        }
+    }
+}
