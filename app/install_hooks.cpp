@@ -9,11 +9,16 @@
 #include "battle/sim/battle_guidance.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/projectiles.h"
+#include "battle/sim/soldier_figures.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/stage/after_battle_dialog.h"
+#include "battle/stage/command_window.h"
+#include "battle/stage/minimap_window.h"
 #include "blit/surface.h"
 #include "event/event_manager.h"
 #include "event/recollection.h"
@@ -79,6 +84,7 @@
 #include "ui/message/message_request.h"
 #include "ui/message/message_world_source.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_screen.h"
@@ -595,6 +601,80 @@ void FillUiHooks()
     };
 }
 
+// battle/sim/map/: what gates, forts and headquarters show, play and do to the units.
+BattlePoint ObjectScreenPoint(BattlePoint position, int level)
+{
+    const ScreenPlace place = BattlePosToScreenOnLevel(position, level);
+    return {place.point.x, place.point.y};
+}
+
+void ReleaseObjectSound(void* sound, int fade)
+{
+    auto* o = static_cast<CBtlSEObject*>(sound);
+    if (o == nullptr || o->IsFree()) {
+        return;
+    }
+    if (fade != 0) {
+        o->Stop();
+        return;
+    }
+    if (o->channel >= 0) {
+        StopSoundChannel(o->channel, 0);
+    }
+    o->Clear();
+}
+
+void FillMapObjectHooks()
+{
+    MapObjectHooks& h = GetMapObjectHooks();
+    // ui/sprite/: effects start and move at the screen place of the battle position.
+    h.startEffect = [](int kind, BattlePoint position, int level) -> void* {
+        const BattlePoint screen = ObjectScreenPoint(position, level);
+        return StartEffectAnime(kind, FieldPoint{screen.x, screen.y}, 0, 0, 0);
+    };
+    h.effectEnded = [](void* effect) { return static_cast<CEffectAnime*>(effect)->m_active == 0 ? 1 : 0; };
+    h.moveEffect = [](void* effect, BattlePoint position, int level) {
+        const BattlePoint screen = ObjectScreenPoint(position, level);
+        static_cast<CEffectAnime*>(effect)->SetPosition(FieldPoint{screen.x, screen.y});
+    };
+    // battle/sim/: the battle's sound requests.
+    h.playSoundAt = [](int id, BattlePoint position) { PlayBattleSoundAt(GetBattleSoundManager(), id, position, 0); };
+    h.playSound = [](int id) { PlayBattleSoundById(id); };
+    h.startLoopSoundAt = [](int id, BattlePoint position) -> void* {
+        return PlayBattleSoundAt(GetBattleSoundManager(), id, position, 1);
+    };
+    h.soundPlaying = [](void* sound) { return static_cast<CBtlSEObject*>(sound)->IsFree() ? 0 : 1; };
+    h.soundPlayedMs = [](void* sound) { return int(static_cast<CBtlSEObject*>(sound)->elapsed); };
+    h.releaseSound = &ReleaseObjectSound;
+    h.toScreen = &ObjectScreenPoint;
+    // battle/stage/: the minimap flashes a fort that changed hands; the side gauges count forts.
+    h.markMinimap = [](BattlePoint position) { GetBattleMiniMapWindow()->ShowPointEffect(position); };
+    h.addStrongpoint = [](int side, int delta) {
+        if (CBtlCommandWindow* w = GetBattleCommandWindow(side)) {
+            w->Gauge().SetPointCount(w->Gauge().heldPoints + delta, 1);
+        }
+    };
+    // battle/sim/: a fort the player's side takes brings the sample battle's advice on forts.
+    h.fortTakenByPlayer = [](int fortIndex, BattlePoint) { RunFortGuidanceAt(GetBattleState(), fortIndex); };
+    // battle/sim/: the headquarters shoot at the units besieging them.
+    h.getSiegeUnit = &ReadSiegeUnit;
+    h.applyTroopLoss = [](int slot, int32_t loss) -> int32_t { return ApplySlotTroopLoss(slot, loss); };
+    h.addSideTally = [](int side, int32_t casualties, int destroyed) {
+        AddTallySiegeKills(side, casualties);
+        if (destroyed != 0) {
+            AddTallyBesiegersWiped(side);
+        }
+    };
+    h.getReserveTroops = [](int side) -> int32_t {
+        const BattleState* s = GetBattleState();
+        return s != nullptr && unsigned(side) < 2u ? s->reserveTroops[side] : 0;
+    };
+    // battle/sim/: shooting forts and headquarters send their arrows into the air.
+    h.launchProjectile = [](int kind, BattlePoint from, BattlePoint to, int camp) {
+        LaunchProjectileKind(kind, from, to, camp, 0);
+    };
+}
+
 // strategy/commands/: the command dialogs' picks through the one selection engine.
 constexpr uint32_t kCommandListLayerStep = 4096;
 constexpr uint32_t kCommandListLayer = 0x60000;
@@ -648,14 +728,7 @@ void InstallAllHooks()
     SetMessageRowProvider(MessageRowProvider{&GetMessageRowText, &GetMessageRowValue});
     // ui/: formatted notices (the world rules' among them) wait for a click in the message window.
     SetMessageNoticeSink(&ShowNoticeText, nullptr);
-    // battle/sim/map/: shooting forts and headquarters send their arrows into the air.
-    GetMapObjectHooks().launchProjectile = [](int kind, BattlePoint from, BattlePoint to, int camp) {
-        LaunchProjectileKind(kind, from, to, camp, 0);
-    };
-    // battle/sim/: a fort the player's side takes brings the sample battle's advice on forts.
-    GetMapObjectHooks().fortTakenByPlayer = [](int fortIndex, BattlePoint) {
-        RunFortGuidanceAt(GetBattleState(), fortIndex);
-    };
+    FillMapObjectHooks();
 }
 
 void InstallSystemHooks()

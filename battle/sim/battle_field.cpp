@@ -2,6 +2,7 @@
 
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/path_list.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/sim/unit_formation.h"
@@ -99,6 +100,13 @@ void BattleField::MarkHeadquartersAttacked(int side, int)
     }
 }
 
+void BattleField::ClearObjectAttacks()
+{
+    for (CBattleHeadquartersPost& post : m_headquarters) {
+        post.attackedThisTick = 0;
+    }
+}
+
 bool BattleField::IsStepBlocked(BattlePoint, BattlePoint to, const IBtlGridUnit*) const
 {
     return IsBlocked(to);
@@ -146,6 +154,29 @@ public:
             return;
         }
         BattleField::MarkHeadquartersAttacked(side, unitSlot);
+    }
+    void ClearObjectAttacks() override
+    {
+        for (int side = 0; side < 2; ++side) {
+            if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+                hq->m_attacked = 0;
+                hq->m_attackerMask = 0;
+            }
+        }
+        for (int n = 0; n < kGateCapacity; ++n) {
+            if (CBtlObjDoor* gate = GetGateByIndex(n)) {
+                gate->m_attacked = 0;
+            }
+        }
+        BattleField::ClearObjectAttacks();
+    }
+    void RunHeadquartersSiege() override
+    {
+        for (int side = 0; side < 2; ++side) {
+            if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+                hq->SiegeStep();
+            }
+        }
     }
     BattlePoint GetPlacement(int side, int n) const override
     {

@@ -44,6 +44,10 @@ public:
     virtual bool HeadquartersContains(int side, BattlePoint p);
     // A unit of the other side struck the headquarters this tick.
     virtual void MarkHeadquartersAttacked(int side, int unitSlot);
+    // The turn's strikes start anew: no headquarters or gate counts as attacked.
+    virtual void ClearObjectAttacks();
+    // Both headquarters shoot at the units besieging them.
+    virtual void RunHeadquartersSiege() {}
     virtual BattlePoint GetPlacement(int side, int n) const;
     virtual BattlePoint GetFacing(int side, int n) const;
     virtual uint32_t GetCellFlags(BattlePoint p) const;

@@ -80,6 +80,9 @@ void UpdateMapObjectFacts(const BattleState* s)
     f.sampleBattle = s->sampleFlag;
     f.viewMask = s->viewMask;
     f.playerSideMask = s->playerSideMask;
+    // Forts and headquarters take their colours from the side's main army as the viewer sees it.
+    f.sideCategory[0] = s->armyCategories[0];
+    f.sideCategory[1] = s->armyCategories[2];
 }
 
 // The held points are the map's forts (its first six objects), owned by a side or by nobody.

@@ -189,6 +189,23 @@ void AddTallySiegeKills(int side, int n)
     }
 }
 
+void AddTallyBesiegersWiped(int side)
+{
+    if (unsigned(side) < 2u) {
+        AddByte(s_tallies.sideRows[side] + 12);
+    }
+}
+
+int GetTallySiegeKills(int side)
+{
+    return unsigned(side) < 2u ? ReadInt(s_tallies.sideRows[side] + 8) : 0;
+}
+
+int GetTallyBesiegersWiped(int side)
+{
+    return unsigned(side) < 2u ? s_tallies.sideRows[side][12] : 0;
+}
+
 int GetTallyHeadquartersLoss(int side)
 {
     return unsigned(side) < 2u ? ReadInt(s_tallies.sideRows[side] + 4) : 0;

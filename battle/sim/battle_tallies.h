@@ -43,4 +43,7 @@ void AddTallyTacticUsed(int slot);
 // Side rows.
 void AddTallyHeadquartersLoss(int side, int n);
 void AddTallySiegeKills(int side, int n);
+void AddTallyBesiegersWiped(int side);
+int GetTallySiegeKills(int side);
+int GetTallyBesiegersWiped(int side);
 int GetTallyHeadquartersLoss(int side);

@@ -8,6 +8,7 @@
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/soldier_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -34,7 +35,6 @@ void RunTargetGuidance(const CUnitFormation& p, const IBtlFocusableObj& target)
     target.GetPosition(&at);
     RunTargetAttackGuidance(s, at);
 }
-
 
 // The ambush's looks.
 constexpr int kEffectAmbushed = 6;
@@ -358,6 +358,32 @@ int ApplyTroopLoss(int damage, CUnitFormation& q)
     q.wounded = Clamp32(int64_t(q.wounded) + int64_t(loss) * BattleParam(kParamWoundedShare) / 10);
     AddTallyTroopsLost(q.slot, loss);
     return loss;
+}
+
+int ApplySlotTroopLoss(int slot, int damage)
+{
+    CUnitFormation* q = FindActiveBattleUnit(slot, GetBattleUnitManager());
+    return q != nullptr ? ApplyTroopLoss(damage, *q) : 0;
+}
+
+int ReadSiegeUnit(int slot, SiegeUnitFacts* out)
+{
+    const CUnitFormation* q = FindActiveBattleUnit(slot, GetBattleUnitManager());
+    if (q == nullptr || out == nullptr) {
+        return 0;
+    }
+    *out = SiegeUnitFacts{};
+    out->exists = 1;
+    out->side = q->side;
+    out->besieging = (q->flags & kUnitInHqRange) != 0 ? 1 : 0;
+    out->troops = q->troops;
+    out->rangedAttack = q->rangedAttack;
+    out->position = q->position;
+    out->leaderPosition = q->leaderSoldier != nullptr ? q->leaderSoldier->position : q->position;
+    for (PooledNode* n = q->activeSoldiers.First(); n != nullptr && out->soldierCount < 3; n = n->next) {
+        n->object->GetPosition(&out->soldiers[out->soldierCount++]);
+    }
+    return 1;
 }
 
 int HealUnit(CUnitFormation& q, int amount)

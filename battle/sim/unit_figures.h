@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CUnitFormation;
+struct SiegeUnitFacts;
 
 // Sums over the unit's eight tactic-effect slots.
 struct UnitModifierTotals {
@@ -43,6 +44,10 @@ void ComputeUnitFigures(CUnitFormation& unit);
 void StrikeTarget(CUnitFormation& unit);
 int SplitStrikeDamage(const CUnitFormation& unit, int damage);
 int ApplyTroopLoss(int damage, CUnitFormation& unit);
+// The same by battle unit slot, for the headquarters' siege: 0 for a slot without an active unit.
+int ApplySlotTroopLoss(int slot, int damage);
+// What the headquarters' siege reads of the unit in a slot; 0 when none is active there.
+int ReadSiegeUnit(int slot, SiegeUnitFacts* out);
 int HealUnit(CUnitFormation& unit, int amount);
 void AddDamageTaken(CUnitFormation& unit, int damage);
 int ComputeHeadquartersDamage(const CUnitFormation& unit);

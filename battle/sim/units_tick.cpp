@@ -498,6 +498,7 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
                 }
             }
         }
+        GetBattleField().ClearObjectAttacks();
         if (GetBattleGrid() != nullptr) {
             SpreadOccupancy();
         }
@@ -505,6 +506,7 @@ void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)
             for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
                 UnitAttackStep(*AsUnit(n));
             }
+            GetBattleField().RunHeadquartersSiege();
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {

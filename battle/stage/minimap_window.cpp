@@ -19,6 +19,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/world_messages.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_input.h"
@@ -124,6 +125,19 @@ FieldPoint CBtlMiniMapWindow::PositionToMap(const BattlePoint& position)
         return int(std::clamp<int64_t>((v - first) * kMapSize / span, 0, kMapSize - 1));
     };
     return FieldPoint{one(position.x), one(position.y)};
+}
+
+void CBtlMiniMapWindow::ShowPointEffect(const BattlePoint& position)
+{
+    if (!IsBuilt()) {
+        return;
+    }
+    const FieldPoint at = GetAbsolutePosition();
+    const FieldPoint onMap = PositionToMap(position);
+    const FieldPoint screen{at.x + kMapPlace.x + onMap.x, at.y + kMapPlace.y + onMap.y};
+    if (CEffectAnime* effect = StartEffectAnime(kPointEffect, screen, 0, 0, 0)) {
+        effect->SetPriority(m_map.m_priority);
+    }
 }
 
 BattlePoint CBtlMiniMapWindow::MapToPosition(const FieldPoint& mapPoint)

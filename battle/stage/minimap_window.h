@@ -37,6 +37,7 @@ public:
     static constexpr int32_t kMenuId = 0x20003;
     static constexpr int32_t kBackId = 0x20004;
     static constexpr int kMapSize = 192;
+    static constexpr int kPointEffect = 53;
     static constexpr FieldPoint kMapPlace{44, 29};
     static constexpr int kAutomaticHeight = 224;
     static constexpr int32_t kSkipQuestion = 5282;
@@ -79,6 +80,8 @@ public:
     // The minimap place of a battle position: the field's 128 x 128 cells over the 192 pixels.
     static FieldPoint PositionToMap(const BattlePoint& position);
     static BattlePoint MapToPosition(const FieldPoint& mapPoint);
+    // A map point changing hands flashes at its place on the map.
+    void ShowPointEffect(const BattlePoint& position);
     const CImageSprite& MapSprite() const { return m_map; }
     // The battlefield's overview with its marks; built when the map has an overview picture, and
     // then shown in place of the plain drawn map.

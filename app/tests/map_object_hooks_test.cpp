@@ -1,0 +1,154 @@
+// The battlefield's headquarters and forts as the game wires them: a castle battle of the default
+// data with the hooks the game installs.
+#include "battle/sim/map/map_object_hooks.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/install_hooks.h"
+#include "battle/sim/battle_field.h"
+#include "battle/sim/battle_sound.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
+#include "battle/sim/unit_formation.h"
+#include "battle/sim/unit_movement.h"
+#include "battle/stage/command_window.h"
+#include "battle/tests/battle_fixture.h"
+#include "battle/tests/map_fixture.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+#include "world/tests/world_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+alignas(16) uint8_t s_systemBlock[4u << 20];
+
+constexpr int kTwoGateCastle = 14; // walls, two gates, two forts
+
+class MapObjectHooksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
+        for (int i = 0; i < 3; ++i) {
+            m_arenas[i].assign(32u << 20, 0);
+            ovgl::GetMemoryArena(i)->Initialize(m_arenas[i].data(), m_arenas[i].size(), 4, 4, 16);
+        }
+        if (ovgl::GetSystem() == nullptr) {
+            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+        }
+        m_folder = std::string(QV_DATA_DIR) + "/";
+        SetResourcePackFolder(m_folder.c_str());
+        ASSERT_EQ(CreateResourcePackManager(), 1);
+        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ResetMapObjectHooks();
+        InstallAllHooks();
+        InstallBtlObjManager(&m_manager);
+        InstallTestBattleWorld();
+        SetParam(176, 10); // the default data's siege strength
+        ASSERT_EQ(LoadFormationTables(), 1);
+        ResetBattleState(GetBattleState());
+        ResetBattleRun();
+
+        BattleSetup setup;
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetMapId(kTwoGateCastle);
+        setup.SetReserveTroops(1, 1500);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), 0, 3000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+        BattleState* state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &m_heaps.heaps.map, &m_heaps.heaps.second, &m_heaps.heaps.third), 1);
+    }
+    void TearDown() override
+    {
+        ReleaseBattleScene();
+        InstallBtlObjManager(nullptr);
+        ResetMapObjectHooks();
+        ResetResourcePacks();
+        SetResourcePackFolder(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ovgl::GetMemoryArena(i)->DetachBlock();
+        }
+    }
+
+    // A unit of side 0 that stays where the test puts it.
+    CUnitFormation& Besieger()
+    {
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        u.interfaceFlags |= kUiPlayerControlled;
+        return u;
+    }
+
+    MapFixture m_map; // the grid
+    CBtlObjManager m_manager;
+    TestBattleHeaps m_heaps;
+    std::vector<uint8_t> m_arenas[3];
+    std::string m_folder;
+};
+
+TEST_F(MapObjectHooksTest, TheEnemyHeadquartersShootsAUnitBesiegingIt)
+{
+    BattleState* state = GetBattleState();
+    CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+    ASSERT_NE(hq, nullptr);
+    CUnitFormation& u = Besieger();
+    // Just outside the camp's wall, toward the field's middle.
+    const BattlePoint centre = hq->m_centrePosition;
+    const BattlePoint outside = {centre.x + (centre.x < 64 * kPositionUnitsPerCell ? 1 : -1) * 250 * 1024, centre.y};
+    PlaceUnit(u, outside, {0, -32768});
+    const int troops = u.troops;
+    bool besieged = false;
+    for (int i = 0; i < 200 && u.troops == troops; ++i) {
+        state->timeLeft = 900'000;
+        RunOneUnattendedTick(state);
+        besieged = besieged || (u.flags & kUnitInHqRange) != 0;
+    }
+    EXPECT_TRUE(besieged) << "the unit stands in the camp's shooting range";
+    EXPECT_LT(u.troops, troops) << "the camp's shots cost the besieger troops";
+    EXPECT_EQ(GetTallySiegeKills(1), troops - u.troops) << "the camp's side counts what it took";
+    bool counting = false;
+    for (int32_t counter : hq->m_siegeCounters) {
+        counting = counting || counter != 0;
+    }
+    EXPECT_TRUE(counting);
+}
+
+TEST_F(MapObjectHooksTest, AFortTakenByThePlayerPlaysItsSoundAndCountsOnTheGauge)
+{
+    BattleState* state = GetBattleState();
+    CBtlObjFort* fort = GetFortByIndex(0);
+    ASSERT_NE(fort, nullptr);
+    fort->SetSide(1);
+    const int gaugeBefore = GetBattleCommandWindow(0)->Gauge().heldPoints;
+    // The player watches: the objects tick with the battle attended, a unit of side 0 in the fort.
+    state->unattendedNow = 0;
+    state->playerSideMask = 1;
+    MapObjectFacts& facts = GetMapObjectFacts();
+    facts.unattended = 0;
+    facts.tickDue = 1;
+    facts.playerSideMask = 1;
+    fort->Claim(0);
+    TickMapObjects();
+    ASSERT_EQ(fort->GetSide(), 0);
+    bool taken = false;
+    for (const CBtlSEObject& o : GetBattleSoundManager()->objects) {
+        taken = taken || (o.id == 129 && !o.IsFree() && o.position.x == fort->m_centrePosition.x);
+    }
+    EXPECT_TRUE(taken) << "the fort's sound plays at the fort";
+    EXPECT_EQ(GetBattleCommandWindow(0)->Gauge().heldPoints, gaugeBefore + 1) << "side 0's gauge counts the fort";
+    EXPECT_EQ(GetBattleCommandWindow(0)->Gauge().flashState, 1) << "and flashes rising";
+    StopBattleSounds(GetBattleSoundManager());
+}
+
+} // namespace
