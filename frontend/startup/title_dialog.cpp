@@ -28,9 +28,8 @@ constexpr int kClickSound = 0;
 constexpr int kCancelSound = 3;
 constexpr int kTitleHelpTopic = 464;
 
-const char kLogoText[] = "クォルヴ戦記　―天下の章―";
-const char kPromptText[] = "クリックで始まります";
-const char kFootText[] = "このゲームはフィクションです。実在の人物・団体とは関係ありません。";
+constexpr int kLogoPicture = 1281, kFootPicture = 1280, kPromptPicture = 1279;
+constexpr int kTitlePictureSet = 88;
 
 template <class T> T* NewFrom(ovgl::IMemoryAllocator* allocator)
 {
@@ -69,17 +68,33 @@ CImageSprite* MakeBackdropLayer(ovgl::IMemoryAllocator* allocator, CField* paren
     return sprite;
 }
 
-CImageSprite* MakeTextLayer(ovgl::IMemoryAllocator* allocator, CField* parent, uint32_t priority, FieldPoint at,
-                            Size size, const char* text)
+// A sprite of the given size with a picture of the loaded sets scaled into it; empty when the
+// picture is missing.
+CImageSprite* MakePictureLayer(ovgl::IMemoryAllocator* allocator, CField* parent, uint32_t priority, FieldPoint at,
+                               Size size, int picture)
 {
-    CFontSprite* sprite = NewFrom<CFontSprite>(allocator);
-    if (sprite == nullptr || sprite->Create(allocator, at, priority, size, parent) == 0) {
+    CImageSprite* sprite = NewFrom<CImageSprite>(allocator);
+    if (sprite == nullptr || sprite->Create(allocator, at, priority, size, parent, 1) == 0) {
         DeleteInto(allocator, sprite);
         return nullptr;
     }
-    SpriteTextSpec spec;
-    spec.alignment = 2;
-    DrawSpriteTextStyled(spec, sprite, text);
+    Rect source{0, 0, 0, 0};
+    CQorvuSurface* sheet = FindImageRect(picture, &source);
+    if (sheet == nullptr || source.w <= 0 || source.h <= 0) {
+        return sprite;
+    }
+    // Scaled from a copy of its own: filtered straight from the sheet, the edges took in the rows of
+    // the pictures packed beside it (a line over the logo).
+    CQorvuSurface* copy = NewSurface(allocator);
+    if (copy != nullptr && copy->Create(source.w, source.h, allocator)) {
+        const Rect whole{0, 0, source.w, source.h};
+        BlitRectAlpha(whole, source, copy, sheet, 255, BlitFilter::None, BlitOp::Copy);
+        BlitRectAlpha(Rect{0, 0, size.w, size.h}, whole, sprite->GetOwnSurface(), copy, 255, BlitFilter::Bilinear,
+                      BlitOp::Copy);
+    }
+    if (copy != nullptr) {
+        DeleteSurface(copy);
+    }
     return sprite;
 }
 
@@ -143,11 +158,11 @@ void CStartupTitleView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, ui
     const FieldPoint foot{(w - kFootSize.w) / 2, (h - kFootSize.h) * 95 / 100};
     const int logoBottom = logo.y + kLogoSize.h;
     const FieldPoint prompt{(w - kPromptSize.w) / 2, logoBottom + (foot.y - kPromptSize.h - logoBottom) * 45 / 100};
-    // The logo's line sits in the lower part of its box, over the backdrop's bright band.
-    m_logoSprite = MakeTextLayer(m_allocator, nullptr, p + 48, FieldPoint{logo.x, logo.y + kLogoSize.h / 2},
-                                 Size{kLogoSize.w, 40}, kLogoText);
-    m_footSprite = MakeTextLayer(m_allocator, nullptr, p + 49, foot, kFootSize, kFootText);
-    m_promptSprite = MakeTextLayer(m_allocator, nullptr, p + 50, prompt, kPromptSize, kPromptText);
+    LoadImageSet(kTitlePictureSet);
+    m_logoSprite = MakePictureLayer(m_allocator, nullptr, p + 48, logo, kLogoSize, kLogoPicture);
+    m_footSprite = MakePictureLayer(m_allocator, nullptr, p + 49, foot, kFootSize, kFootPicture);
+    m_promptSprite = MakePictureLayer(m_allocator, nullptr, p + 50, prompt, kPromptSize, kPromptPicture);
+    ReleaseImageSet(kTitlePictureSet);
 }
 
 int CStartupTitleView::AttachSprites()

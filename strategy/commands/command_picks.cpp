@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kPanelStyleWidth = 236;
+constexpr ParamViewStyle kPanelStyle{8, 90, 0, 100, 140, 1, 0};
 
 int s_officerPickPage = kOfficerPageMain;
 
@@ -96,25 +97,30 @@ ovgl::IMemoryAllocator* OrRootAllocator(ovgl::IMemoryAllocator* allocator)
     return allocator != nullptr ? allocator : ovgl::GetRootAllocator();
 }
 
+CParamView2* MakePanel(CQorvuDialog& dialog, CView* parent, int index, const Rect& at, const ParamViewStyle& style,
+                       const char* label)
+{
+    CParamView2* panel = parent != nullptr ? MakeView<CParamView2>(dialog.m_setup.allocator) : nullptr;
+    if (panel == nullptr) {
+        return nullptr;
+    }
+    panel->Create(at, dialog.m_setup.allocator, dialog.m_setup.idBase + 0x200 + index, dialog.m_setup.priority + 4,
+                  style, parent);
+    panel->SetLabelText(label);
+    panel->m_parent = nullptr;
+    parent->AddChild(panel);
+    return panel;
+}
+
 void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const char* const* labels, int count,
                 int top)
 {
     if (parent == nullptr || panels[0] != nullptr) {
         return;
     }
-    const ParamViewStyle style{8, 90, 0, 100, 140, 1, 0};
     for (int n = 0; n < count; ++n) {
-        CParamView2* panel = MakeView<CParamView2>(dialog.m_setup.allocator);
-        if (panel == nullptr) {
-            continue;
-        }
         const Rect at{24 + (n % 4) * (kPanelStyleWidth + 4), top + (n / 4) * 36, kPanelStyleWidth, 36};
-        panel->Create(at, dialog.m_setup.allocator, dialog.m_setup.idBase + 0x200 + n, dialog.m_setup.priority + 4,
-                      style, parent);
-        panel->SetLabelText(labels[n]);
-        panel->m_parent = nullptr;
-        parent->AddChild(panel);
-        panels[n] = panel;
+        panels[n] = MakePanel(dialog, parent, n, at, kPanelStyle, labels[n]);
     }
 }
 

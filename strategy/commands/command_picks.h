@@ -10,6 +10,8 @@ class IMemoryAllocator;
 class CParamView2;
 class CQorvuDialog;
 class CView;
+struct ParamViewStyle;
+struct Rect;
 
 // What the command dialogs share: their picks through the selection hook, their value panels and
 // their set-up.
@@ -67,6 +69,10 @@ CImageListCtrl* MakeOfficerImageList(CQorvuDialog& dialog, const FieldPoint& at,
 CImageListCtrl* MakeItemImageList(CQorvuDialog& dialog, const FieldPoint& at, int count, PickItem* items,
                                   int selectionMode, int visibleCount, int balloonKind);
 
+// One labelled panel in parent at at, with the dialog's id and priority for panels; null without a
+// parent or memory. Freed with FreeChild from parent.
+CParamView2* MakePanel(CQorvuDialog& dialog, CView* parent, int index, const Rect& at, const ParamViewStyle& style,
+                       const char* label);
 // Panels in rows of four from top; labels byte for byte.
 void MakePanels(CQorvuDialog& dialog, CView* parent, CParamView2** panels, const char* const* labels, int count,
                 int top);

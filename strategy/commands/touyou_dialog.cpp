@@ -35,6 +35,7 @@ constexpr int kMessageShortOfGold = 10106;
 constexpr int kMessageDecline = 10108;
 constexpr int kColumnSalary = 27;
 constexpr int kColumnText = 25;
+constexpr int kDescriptionPanel = 10;
 constexpr int kPanelColumns[CTouyouCmdDialog::kPanelCount] = {-1, 65, 59, -1, 27, 15, 16, 17, 18, 23, 25};
 
 constexpr char kNoPlace[] = "－";
@@ -45,10 +46,11 @@ constexpr Rect kFaceRect{0, 426 - 512, 360, 512};
 constexpr Rect kNameRects[2] = {{371, 63, 160, 22}, {551, 63, 200, 22}};
 constexpr int kPanelsX = 371;
 constexpr int kPanelsY = 92;
-constexpr int kPanelWidth = 236; // the panels' value column ends at 240
+constexpr int kPanelWidth = 236;
 constexpr int kPanelsPerRow = 2;
 constexpr int kMarkersY = 312;
 constexpr int kSkillStep = 63;
+constexpr int kWidePanelWidth = 9 * kSkillStep + 60;
 // Keeps the shown portrait in the face cache while the dialog is open.
 constexpr int kFaceUseGroup = 0;
 constexpr int kSkillTextColour = 8;
@@ -107,16 +109,14 @@ void CTouyouCmdDialog::CreateButtons()
     if (m_contentView == nullptr || m_panels[0] != nullptr) {
         return;
     }
-    static const char* const kLabels[kPanelCount] = {"仕官先", "", "", "", "", "", "", "", "", "", ""};
-    MakePanels(*this, m_contentView, m_panels, kLabels, kPanelCount, kPanelsY);
     for (int n = 0; n < kPanelCount; ++n) {
-        if (m_panels[n] == nullptr) {
-            continue;
-        }
-        // Two to a row beside the portrait.
-        m_panels[n]->Place(Rect{kPanelsX + (n % kPanelsPerRow) * (kPanelWidth + 8),
-                                kPanelsY + (n / kPanelsPerRow) * 36, kPanelWidth, 36});
-        if (n > 0 && kPanelColumns[n] >= 0) {
+        // Two to a row beside the portrait; the tactic's description has its row to itself, as wide as
+        // the skills below it, so a long one is not cut.
+        const bool wide = n == kDescriptionPanel;
+        const Rect at{kPanelsX + (n % kPanelsPerRow) * (kPanelWidth + 8), kPanelsY + (n / kPanelsPerRow) * 36,
+                      wide ? kWidePanelWidth : kPanelWidth, 36};
+        m_panels[n] = MakePanel(*this, m_contentView, n, at, ViewStyleForWidth(at.w, true), n == 0 ? "仕官先" : "");
+        if (m_panels[n] != nullptr && n > 0 && kPanelColumns[n] >= 0) {
             m_panels[n]->SetLabelFromRecord(GetPersonColumn(kPanelColumns[n]));
         }
     }
@@ -216,7 +216,7 @@ const char* CTouyouCmdDialog::GetPanelText(int panel) const
     }
     // The rest, view 1 (the age) among them, show their column's value; the names have sprites of
     // their own.
-    const ListColumnDef* column = GetPersonColumn(panel == 10 ? kColumnText : kPanelColumns[panel]);
+    const ListColumnDef* column = GetPersonColumn(panel == kDescriptionPanel ? kColumnText : kPanelColumns[panel]);
     const char* text = column != nullptr && column->getText != nullptr ? column->getText(p) : nullptr;
     return text != nullptr ? text : "";
 }

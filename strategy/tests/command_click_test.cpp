@@ -33,6 +33,8 @@
 #include "ui/widget/image_button.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/message_window.h"
+#include "ui/text/text_area.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -409,6 +411,48 @@ TEST_F(CommandClickTest, TheInterviewShowsTheFaceNamesAndEverySkill)
     RunJoinNotice(nullptr, &request);
     EXPECT_TRUE(checked);
     EXPECT_EQ(s_dialogsSeen, 1);
+}
+
+TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
+{
+    CPerson* person = GetPerson(fixture::kFreePerson);
+    ASSERT_TRUE(GetTacticsTable()->SetCount(1));
+    CTactics* tactic = GetTacticsTable()->GetTactics(0);
+    ASSERT_NE(tactic, nullptr);
+    tactic->SetIndex(0);
+    tactic->SetName("迂回");
+    person->SetTacticsIndex(0);
+    // 24 full-width characters, as long as the list's description column holds.
+    tactic->SetDescription("敵の側面へ回り込み一気に突き崩して陣形を乱す");
+    bool checked = false;
+    s_script = [&](CStrategyBaseCmdDialog2* d) {
+        CTouyouCmdDialog* interview = As<CTouyouCmdDialog>(d);
+        ASSERT_NE(interview, nullptr);
+        CParamView2* panel = interview->m_panels[10];
+        ASSERT_NE(panel, nullptr);
+        EXPECT_STREQ(interview->GetPanelText(10), tactic->GetDescription());
+        CQorvuSurface* value = panel->m_partSurface[CParamView2::kValue];
+        ASSERT_NE(value, nullptr);
+        // The value column was 140 px wide and cut the text after seven characters; a full-width
+        // character takes two 10 px cells.
+        EXPECT_GE(panel->m_partWidth[CParamView2::kValue], CountTextChars(tactic->GetDescription()) * 10);
+        EXPECT_GE(value->Width(), panel->m_partWidth[CParamView2::kValue]);
+        EXPECT_LE(panel->m_partX[CParamView2::kValue] + value->Width(), panel->GetRect().w);
+        EXPECT_LE(panel->GetRect().x + panel->GetRect().w, 1024) << "inside the dialog";
+        for (int n = 1; n < 10; ++n) {
+            CParamView2* other = interview->m_panels[n];
+            ASSERT_NE(other, nullptr);
+            EXPECT_LE(other->m_partX[CParamView2::kValue] + other->m_partWidth[CParamView2::kValue],
+                      other->GetRect().w)
+                << "panel " << n << " keeps its value inside it";
+        }
+        checked = true;
+    };
+    TouyouRequest request;
+    request.recruiter = 0;
+    request.person = fixture::kFreePerson;
+    RunJoinNotice(nullptr, &request);
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

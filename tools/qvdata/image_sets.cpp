@@ -1350,22 +1350,11 @@ struct Placed {
     Rect rect;
 };
 
-// Shelf packing into one sheet of kSheetWidth (or the widest picture), rows top-down.
-Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& placed)
+using PictureOrder = std::vector<std::pair<int, const Gt4vImage*>>;
+
+// Shelves top-down, left to right; the height used.
+int PlaceOnShelves(const PictureOrder& order, int sheetWidth, std::vector<Placed>& placed)
 {
-    // A picture wider than the usual sheet widens its sheet.
-    int sheetWidth = kSheetWidth;
-    for (auto& [index, image] : pictures) {
-        sheetWidth = std::max(sheetWidth, int(NextPowerOfTwo(image.width)));
-    }
-    // Tallest first, so each shelf is filled with pictures of like height and the sheet stays small
-    // enough for the arenas that load it; the rectangles are stored by index, so order is free.
-    std::vector<std::pair<int, const Gt4vImage*>> order;
-    for (auto& [index, image] : pictures) {
-        order.emplace_back(index, &image);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
     int x = 0;
     int y = 0;
     int shelf = 0;
@@ -1379,10 +1368,65 @@ Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& pla
         x += image->width;
         shelf = std::max(shelf, image->height);
     }
+    return y + shelf;
+}
+
+// Each picture as high as it will go over the pictures already placed (leftmost of the lowest
+// spots): it fills the room a shelf leaves under its shorter pictures. The height used.
+int PlaceOnSkyline(const PictureOrder& order, int sheetWidth, std::vector<Placed>& placed)
+{
+    std::vector<int> top(size_t(sheetWidth), 0);
+    int used = 0;
+    for (const auto& [index, image] : order) {
+        const int w = std::min(image->width, sheetWidth);
+        int bestX = 0;
+        int bestY = -1;
+        for (int x = 0; x + w <= sheetWidth; ++x) {
+            if (x > 0 && top[size_t(x)] == top[size_t(x - 1)]) {
+                continue; // only the left edges of the skyline's steps
+            }
+            const int y = *std::max_element(top.begin() + x, top.begin() + x + w);
+            if (bestY < 0 || y < bestY) {
+                bestX = x;
+                bestY = y;
+            }
+        }
+        bestY = std::max(bestY, 0);
+        std::fill(top.begin() + bestX, top.begin() + bestX + w, bestY + image->height);
+        placed.push_back({index, {bestX, bestY, image->width, image->height}});
+        used = std::max(used, bestY + image->height);
+    }
+    return used;
+}
+
+// One sheet of kSheetWidth (or the widest picture), in shelves; where the skyline needs a smaller
+// sheet it is used instead, so the set fits the arenas that load it.
+Gt4vImage PackSheet(std::map<int, Gt4vImage>& pictures, std::vector<Placed>& placed)
+{
+    // A picture wider than the usual sheet widens its sheet.
+    int sheetWidth = kSheetWidth;
+    for (auto& [index, image] : pictures) {
+        sheetWidth = std::max(sheetWidth, int(NextPowerOfTwo(image.width)));
+    }
+    // Tallest first, so each shelf is filled with pictures of like height and the sheet stays small
+    // enough for the arenas that load it; the rectangles are stored by index, so order is free.
+    PictureOrder order;
+    for (auto& [index, image] : pictures) {
+        order.emplace_back(index, &image);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
     if (pictures.empty()) {
         return Gt4vImage(1, 1);
     }
-    Gt4vImage sheet(sheetWidth, NextPowerOfTwo(std::max(y + shelf, 1)));
+    int height = int(NextPowerOfTwo(std::max(PlaceOnShelves(order, sheetWidth, placed), 1)));
+    std::vector<Placed> skyline;
+    const int skylineHeight = int(NextPowerOfTwo(std::max(PlaceOnSkyline(order, sheetWidth, skyline), 1)));
+    if (skylineHeight < height) {
+        placed = std::move(skyline);
+        height = skylineHeight;
+    }
+    Gt4vImage sheet(sheetWidth, height);
     for (size_t k = 0; k < order.size(); ++k) {
         const Gt4vImage& image = *order[k].second;
         const Rect& r = placed[k].rect;
@@ -1876,6 +1920,35 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         const int length = int(std::char_traits<char32_t>::length(t.text));
         DrawCentredLettering(picture, fontPath, t.text, std::min(30, (kDialogTitleW - 8) / length), 0xFFE8B0);
         drawn.emplace(index, std::move(picture));
+    }
+    // The title screen (image set 88): the logo with its subtitle, the line at its foot and the
+    // prompt that pulses between them, all lettered on clear ground over the tall backdrop. They
+    // are stored no wider than the set's sheet (the screen scales them to their boxes): a wider
+    // picture doubles the sheet past what the start-up pages' arenas hold.
+    {
+        Gt4vImage logo(kTitleLogoSize.w, kTitleLogoSize.h);
+        const int w = kTitleLogoSize.w, h = kTitleLogoSize.h;
+        // A faint dark haze behind the letters so they read on the backdrop's bright sky.
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double dx = (x - w / 2.0) / (w * 0.48), dy = (y - h * 0.47) / (h * 0.41);
+                const double d = dx * dx + dy * dy;
+                if (d < 1.0) {
+                    logo.At(x, y) = uint32_t((1.0 - d) * 96.0) << 24 | 0x100804u;
+                }
+            }
+        }
+        const int big = w * 116 / 820, small = w * 40 / 820;
+        DrawLettering(logo, fontPath, U"クォルヴ戦記", big, (w - 6 * big) / 2, h * 40 / 320, 0xF8D890);
+        DrawLettering(logo, fontPath, U"―天下の章―", small, (w - 6 * small) / 2, h * 196 / 320, 0xF0E4CC);
+        drawn.emplace(kImageTitleLogo, std::move(logo));
+        Gt4vImage foot(kTitleFootSize.w, kTitleFootSize.h);
+        DrawCentredLettering(foot, fontPath, U"この物語はフィクションです。実在の人物・団体とは関係ありません。",
+                             kTitleFootSize.w * 19 / 664, 0xE0D8C8);
+        drawn.emplace(kImageTitleFoot, std::move(foot));
+        Gt4vImage prompt(kTitlePromptSize.w, kTitlePromptSize.h);
+        DrawCentredLettering(prompt, fontPath, U"画面をクリックしてください", 30, 0xFFF0D0);
+        drawn.emplace(kImageTitlePrompt, std::move(prompt));
     }
     // Widgets II (the balloon's frame is the popup frame above): the balloon's separator, boxes and panel; the marker
     // styles; the number and text fields; the keypad and slider windows; the pull-down list; radio marks and corners.

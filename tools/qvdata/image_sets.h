@@ -34,6 +34,15 @@ constexpr int kImageSmallFacePlaceholder = 1317;
 constexpr int kImageLargeFacePlaceholder = 1318;
 // The loading panel: title, title glow, sweeping highlight and band glow.
 constexpr int kImageEventResultPlate = 1596; // 524 x 508: the board of an event's result window
+// The title screen's prompt, foot line and logo, set 88; the screen shows them at 436 x 36, 664 x 40
+// and 820 x 320, the wider two scaled up from pictures that keep the set's sheet 512 wide.
+constexpr int kImageTitlePrompt = 1279;
+constexpr int kImageTitleFoot = 1280;
+constexpr int kImageTitleLogo = 1281;
+struct TitlePictureSize {
+    int w, h;
+};
+constexpr TitlePictureSize kTitlePromptSize{436, 36}, kTitleFootSize{512, 31}, kTitleLogoSize{512, 200};
 constexpr int kImageLoadingTitle = 1320;
 constexpr int kImageLoadingTitleGlow = 1321;
 constexpr int kImageLoadingHighlight = 1322;

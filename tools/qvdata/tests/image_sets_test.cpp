@@ -205,6 +205,26 @@ TEST_F(ImageSetsTest, EveryStartupTitleHasItsPictureInTheSetItsNumberNames)
     EXPECT_EQ(t::PictureOf(-1), -1);
 }
 
+TEST_F(ImageSetsTest, TheTitleScreensPicturesAreInSet88AndKeepItsSheetSmall)
+{
+    const ImageSetRow& set = kImageSets[88];
+    const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+    ASSERT_TRUE(v.ok);
+    const struct {
+        int picture;
+        TitlePictureSize size;
+    } pictures[] = {{kImageTitlePrompt, kTitlePromptSize}, {kImageTitleFoot, kTitleFootSize},
+                    {kImageTitleLogo, kTitleLogoSize}};
+    for (const auto& p : pictures) {
+        ASSERT_TRUE(p.picture >= set.first && p.picture <= set.last) << p.picture;
+        const auto& r = RectOf(v, set, p.picture);
+        EXPECT_EQ(r[2], uint32_t(p.size.w)) << p.picture;
+        EXPECT_EQ(r[3], uint32_t(p.size.h)) << p.picture;
+    }
+    // The start-up pages load this set into 16 MB arenas beside others; a 1024 x 4096 sheet did not fit.
+    EXPECT_LE(size_t(v.sheetWidth) * size_t(v.sheetHeight) * 4, size_t(8) << 20);
+}
+
 TEST(SaveMiniMapPictureTest, TheSmallMapShowsLandUnderEveryCityAndSeaInTheCorners)
 {
     const std::map<int, Gt4vImage> pictures = DrawMainScreenPictures();
