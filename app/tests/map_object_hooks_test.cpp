@@ -28,28 +28,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-alignas(16) uint8_t s_systemBlock[4u << 20];
-
 constexpr int kTwoGateCastle = 14; // walls, two gates, two forts
 
 class MapObjectHooksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        for (int i = 0; i < 3; ++i) {
-            m_arenas[i].assign(32u << 20, 0);
-            ovgl::GetMemoryArena(i)->Initialize(m_arenas[i].data(), m_arenas[i].size(), 4, 4, 16);
-        }
-        if (ovgl::GetSystem() == nullptr) {
-            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
-        }
         m_folder = std::string(QV_DATA_DIR) + "/";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
         ResetMapObjectHooks();
         InstallAllHooks();
         InstallBtlObjManager(&m_manager);

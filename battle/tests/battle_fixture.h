@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "battle/sim/battle_run.h"
@@ -28,3 +29,8 @@ private:
     std::vector<uint8_t> m_arena;
     ovgl::CMemoryAllocator m_source;
 };
+
+// The engine over the data set built in folder (ending in '/'): three 32 MB work arenas in
+// arenas, the system object once per program, the resource packs and their preload table.
+// Fails the test when the set is not built.
+void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&arenas)[3]);

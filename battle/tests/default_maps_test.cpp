@@ -14,6 +14,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/map/unit_route.h"
 #include "battle/tests/map_fixture.h"
+#include "battle/tests/battle_fixture.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
@@ -22,26 +23,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-alignas(16) uint8_t s_systemBlock[4u << 20];
-
 class DefaultMapsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(fs::path(QV_DATA_DIR) / "resfiles_00.bin")) << "build the data set first";
-        for (int i = 0; i < 3; ++i) {
-            m_arenas[i].assign(32u << 20, 0);
-            ovgl::GetMemoryArena(i)->Initialize(m_arenas[i].data(), m_arenas[i].size(), 4, 4, 16);
-        }
-        if (ovgl::GetSystem() == nullptr) {
-            ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
-        }
         m_folder = std::string(QV_DATA_DIR) + "/";
-        SetResourcePackFolder(m_folder.c_str());
-        ASSERT_EQ(CreateResourcePackManager(), 1);
-        ASSERT_EQ(CreateResourcePreloadTable(), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenDataSetForBattle(m_folder, m_arenas));
         ResetMapObjectHooks();
         InstallBtlObjManager(&m_manager);
         ResetMapView(1280, 720);

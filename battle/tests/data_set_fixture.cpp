@@ -1,0 +1,27 @@
+// Kept apart from the rest of the fixture: the benchmarks link the fixture without GoogleTest.
+#include "battle/tests/battle_fixture.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
+#include "platform/resources/resource_pack.h"
+
+void OpenDataSetForBattle(const std::string& folder, std::vector<uint8_t> (&arenas)[3])
+{
+    alignas(16) static uint8_t s_systemBlock[4u << 20];
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "resfiles_00.bin"))
+        << "build the data set first";
+    for (int i = 0; i < 3; ++i) {
+        arenas[i].assign(32u << 20, 0);
+        ovgl::GetMemoryArena(i)->Initialize(arenas[i].data(), arenas[i].size(), 4, 4, 16);
+    }
+    if (ovgl::GetSystem() == nullptr) {
+        ASSERT_NE(ovgl::CreateSystem(s_systemBlock, sizeof(s_systemBlock), &ovgl::kEngineSystemConfig), nullptr);
+    }
+    SetResourcePackFolder(folder.c_str());
+    ASSERT_EQ(CreateResourcePackManager(), 1);
+    ASSERT_EQ(CreateResourcePreloadTable(), 1);
+}
