@@ -19,6 +19,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
@@ -412,6 +413,17 @@ TEST_F(BattleLooksTest, AFortThatChangesHandsRaisesItsTakenFlagOrSinksItsLostFla
     GetBattleState()->unattendedNow = 0;
     FreeEffectAnimePools();
     ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// The map objects let their sounds go once off the map view: the view they read is the battle's.
+TEST_F(BattleLooksTest, TheMapObjectsReadTheMapViewsSize)
+{
+    RunFrames(1);
+    const BattleMapView& view = GetBattleMapView();
+    ASSERT_GT(view.viewWidth, 0);
+    EXPECT_NE(view.viewWidth, 1920) << "the screen differs from the objects' default view";
+    EXPECT_EQ(GetMapObjectFacts().viewWidth, view.viewWidth);
+    EXPECT_EQ(GetMapObjectFacts().viewHeight, view.viewHeight);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
