@@ -7,6 +7,7 @@
 
 #include "app/online_match_link.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
@@ -649,6 +650,7 @@ void FillMapObjectHooks()
     h.toScreen = &ObjectScreenPoint;
     // battle/stage/: the minimap flashes a fort that changed hands; the side gauges count forts.
     h.markMinimap = [](BattlePoint position) { GetBattleMiniMapWindow()->ShowPointEffect(position); };
+    h.showFortMarker = [](int captured, BattlePoint screen) { ShowFortMarker(captured, FieldPoint{screen.x, screen.y}); };
     h.addStrongpoint = [](int side, int delta) {
         if (CBtlCommandWindow* w = GetBattleCommandWindow(side)) {
             w->Gauge().SetPointCount(w->Gauge().heldPoints + delta, 1);

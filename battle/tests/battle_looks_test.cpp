@@ -19,6 +19,7 @@
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
@@ -36,6 +37,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/anime_manager.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/ui_hooks.h"
@@ -373,6 +375,55 @@ TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 0) << "nothing flies unattended";
     GetBattleState()->unattendedNow = 0;
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 1);
+}
+
+TEST_F(BattleLooksTest, AFortThatChangesHandsRaisesItsTakenFlagOrSinksItsLostFlag)
+{
+    struct Case {
+        int captured, image, drift;
+    };
+    constexpr Case kCases[] = {{1, 2745, -28}, {0, 2746, 28}};
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.captured);
+        Rect r;
+        const CQorvuSurface* sheet = FindImageRect(c.image, &r);
+        ASSERT_NE(sheet, nullptr) << "the data set holds the flag";
+        EXPECT_EQ(r.w, 96);
+        EXPECT_EQ(r.h, 40);
+        CEffectAnime* e = ShowFortMarker(c.captured, FieldPoint{400, 300});
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_duration, 2000);
+        e->Update(0, 0, 125);
+        EXPECT_EQ(e->m_sprite.m_desc.alpha & 0xFF, 127u) << "half faded in at 125 of 250 ms";
+        e->Update(0, 0, 875); // 1000 ms: the drift ends
+        EXPECT_EQ(e->m_sprite.m_x, 400 - 48);
+        EXPECT_EQ(e->m_sprite.m_y, 300 - 20 + c.drift);
+        EXPECT_EQ(e->m_sprite.m_w, r.w);
+        EXPECT_EQ(e->m_sprite.m_desc.alpha & 0xFF, 255u);
+        e->Update(0, 0, 500);
+        EXPECT_EQ(e->m_sprite.m_y, 300 - 20 + c.drift) << "it stays put after the drift";
+        e->Update(0, 0, 600); // 2100 ms
+        EXPECT_EQ(e->m_active, 0) << "gone after two seconds";
+    }
+    GetBattleState()->unattendedNow = 1;
+    EXPECT_EQ(ShowFortMarker(1, FieldPoint{400, 300}), nullptr) << "nothing shows unattended";
+    GetBattleState()->unattendedNow = 0;
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// The map objects let their sounds go once off the map view: the view they read is the battle's.
+TEST_F(BattleLooksTest, TheMapObjectsReadTheMapViewsSize)
+{
+    RunFrames(1);
+    const BattleMapView& view = GetBattleMapView();
+    ASSERT_GT(view.viewWidth, 0);
+    EXPECT_NE(view.viewWidth, 1920) << "the screen differs from the objects' default view";
+    EXPECT_EQ(GetMapObjectFacts().viewWidth, view.viewWidth);
+    EXPECT_EQ(GetMapObjectFacts().viewHeight, view.viewHeight);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)

@@ -883,6 +883,27 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         fill(marker, 22, raised ? 8 : 4, 1, 4, 0xFFFFF0A0);
         drawn.emplace(2725 + k, std::move(marker));
     }
+    // The flags over a fort that changed hands (2745 taken by the player's side, 2746 lost by it):
+    // a pennant on its pole with the news lettered on the cloth.
+    struct FortFlag {
+        int index;
+        const char32_t* text;
+        uint32_t cloth, rim;
+    };
+    constexpr FortFlag kFortFlags[2] = {{2745, U"拠点奪取", 0xF02050B0, 0xFFA0C8FF},
+                                        {2746, U"拠点陥落", 0xF0902018, 0xFFFFA080}};
+    for (const FortFlag& f : kFortFlags) {
+        Gt4vImage flag(96, 40);
+        fill(flag, 2, 0, 3, 40, 0xFF3A2814); // the pole
+        Gt4vImage cloth = DrawPlate(88, 26, f.cloth, f.rim, 0xFF100804);
+        DrawCentredLettering(cloth, fontPath, f.text, 18, 0xFFFFF0);
+        for (int y = 0; y < cloth.height; ++y) {
+            for (int x = 0; x < cloth.width; ++x) {
+                flag.At(6 + x, 2 + y) = cloth.At(x, y);
+            }
+        }
+        drawn.emplace(f.index, std::move(flag));
+    }
     // The minimap's marks: headquarters and forts (20 x 20 pieces: camps blue, red, then towers
     // blue, red and grey), the unit dots (5 x 5 at 0, 8, 16 and 24: own main army, enemy main army,
     // own allies, enemy allies) and the four 12 x 12 corners of the main view's frame.
