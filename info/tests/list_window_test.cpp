@@ -21,6 +21,7 @@
 #include "host/process.h"
 #include "info/details_base.h"
 #include "info/hisaku_columns.h"
+#include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
@@ -489,8 +490,13 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     EXPECT_EQ(source.page[0], 0) << "the shown page stays until the slide ends";
     EXPECT_EQ(source.page[1], 2);
 
-    host::headless::AdvanceClock(100);
+    host::headless::AdvanceClock(50);
     list.m_slide.OnFrame();
+    const uint32_t incoming = list.m_pageBDrawCount;
+    EXPECT_GT(incoming, 0u) << "the incoming page's rows drawn on the slide's first frame";
+    host::headless::AdvanceClock(50);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(list.m_pageBDrawCount, incoming) << "and not again while it runs";
     EXPECT_FLOAT_EQ(list.m_slide.m_progress, 0.5f);
     const int32_t half = list.GetSlideOffset();
     EXPECT_GT(half, 0);
@@ -514,6 +520,48 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     list.ReleaseSprite();
     EXPECT_EQ(GetCallbackCount(GetCallbackList()), 0) << "the release takes the callback out";
     ResetCallbackList();
+}
+
+// The scrolled part of the columns moves by the columns that fit, within 0 and its limit; the
+// lists keep the limit at 0, so the commands leave them as they are.
+TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ViewEvent scroll{};
+    scroll.code = kEventClick;
+    scroll.id = kListScrollColumnsRightId;
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), 0u) << "a list keeps its limit at 0";
+
+    const int all = int(list.m_drawer->GetColumnCount(0));
+    const int fit = list.CountColumnsFit(0, 0);
+    EXPECT_GT(fit, 0);
+    EXPECT_LE(fit, all);
+    EXPECT_LT(list.CountColumnsFit(uint32_t(all - 1), 0), 2) << "from the last column one fits at most";
+    EXPECT_EQ(list.CountColumnsFit(uint32_t(all), 0), 0);
+    list.SetColumnScroll(0, 1, 0);
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), 1u) << "not past the last first column";
+    list.SetColumnScroll(1, 100, 0);
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), uint32_t(1 + std::max(list.CountColumnsFit(1, 0), 1)));
+    list.OnEvent(scroll);
+    list.OnEvent(scroll); // past the columns: still a column a step, never stuck where none fits
+    scroll.id = kListScrollColumnsLeftId;
+    for (int step = 0; step < all && list.GetFirstColumn() > 0; ++step) {
+        const uint32_t before = list.GetFirstColumn();
+        list.OnEvent(scroll);
+        EXPECT_LT(list.GetFirstColumn(), before) << "each step moves back";
+    }
+    EXPECT_EQ(list.GetFirstColumn(), 0u) << "and stops at 0";
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), 0u) << "not below 0";
+    list.ReleaseSprite();
 }
 
 TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
@@ -618,12 +666,9 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
         int kind;
         bool panel, items, forces;
     };
-    constexpr PanelCase kCases[] = {{0, true, false, false},
-                                    {2, true, true, false},
-                                    {4, true, false, true},
-                                    {3, true, false, false},
-                                    {1, false, false, false},
-                                    {8, false, false, false}};
+    constexpr PanelCase kCases[] = {{0, true, false, false}, {2, true, true, false}, {4, true, false, true},
+                                    {3, true, false, false}, {1, true, false, false}, {5, true, false, false},
+                                    {6, true, false, false}, {8, false, false, false}, {7, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
         InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
@@ -638,6 +683,10 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
             EXPECT_EQ(dynamic_cast<CLappedImageItemList*>(list.m_imagePanel) != nullptr, c.items) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageForceList*>(list.m_imagePanel) != nullptr, c.forces) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageHisakuList*>(list.m_imagePanel) != nullptr, c.kind == 3) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageUnitList*>(list.m_imagePanel) != nullptr, c.kind == 1) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageNetCardList*>(list.m_imagePanel) != nullptr, c.kind >= 5) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageNetUserCardList*>(list.m_imagePanel) != nullptr, c.kind == 6) << c.kind;
+            EXPECT_EQ(list.m_imagePanel->m_capacity, c.kind == 5 ? 1500 : c.kind == 6 ? 1000 : list.m_imagePanel->m_capacity);
             const Rect at = list.m_imagePanel->GetRect();
             EXPECT_EQ(at.x, list.m_listRect.x - panelW);
             EXPECT_EQ(at.w, panelW);

@@ -1651,15 +1651,21 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
             int base;
             const char32_t* text;
             ButtonMark mark;
+            int w = 76, h = 56, size = 22;
         };
         for (const Lettered& l : {Lettered{kImageProposeButton, U"提案", ButtonMark::Ring},
                                   Lettered{kImageBreakOffButton, U"打切", ButtonMark::Cross},
                                   Lettered{kImageAcceptButton, U"受諾", ButtonMark::Ring},
                                   Lettered{kImageRefuseRequestButton, U"拒否", ButtonMark::Cross},
-                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross}}) {
-            Gt4vImage button = DrawPlate(76, 56, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
-            if (!DrawCentredLettering(button, fontPath, l.text, 22, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
-                button = DrawMarkedButton(76, 56, kButtonLooks[k], l.mark, shift); // no font: the plain mark
+                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
+                                  Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
+                                  Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
+                                  Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
+                                  Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
+            Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
+            if (!DrawCentredLettering(button, fontPath, l.text, l.size, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
+                button = DrawMarkedButton(l.w, l.h, kButtonLooks[k], l.mark, shift); // no font: the plain mark
             }
             drawn.emplace(l.base + k, std::move(button));
         }

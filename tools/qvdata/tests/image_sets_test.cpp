@@ -176,6 +176,30 @@ TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
     }
 }
 
+// The list window's command buttons are pictures with their words: every look at the size the
+// list places them at (a missing one left the button invisible).
+TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
+{
+    struct Want {
+        int first, w, h;
+    };
+    for (const Want& want : {Want{kImageListAllAtOnceButton, 76, 56}, Want{kImageListPlaceButton, 76, 56},
+                             Want{kImageListMapButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
+                             Want{kImageListSelectNoneButton, 64, 36}}) {
+        for (int index = want.first; index < want.first + 4; ++index) {
+            const ImageSetRow* owner = nullptr;
+            for (const ImageSetRow& set : kImageSets) {
+                owner = index >= set.first && index <= set.last ? &set : owner;
+            }
+            ASSERT_NE(owner, nullptr) << index;
+            const SetView v = ReadSet(s_sets.at(owner->resourceId), *owner);
+            ASSERT_TRUE(v.ok) << index;
+            EXPECT_EQ(RectOf(v, *owner, index)[2], uint32_t(want.w)) << index;
+            EXPECT_EQ(RectOf(v, *owner, index)[3], uint32_t(want.h)) << index;
+        }
+    }
+}
+
 TEST_F(ImageSetsTest, EveryStartupTitleHasItsPictureInTheSetItsNumberNames)
 {
     namespace t = startup_title;
