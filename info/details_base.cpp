@@ -19,6 +19,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -55,6 +56,8 @@ constexpr uint32_t kDialogFlags = 0x58000;
 constexpr int kBaseControlId = 0x10000;
 constexpr int kTabX = 34, kTabY = -36, kTabStep = 94;
 constexpr Size kTabSize{104, 48};
+constexpr int kTabSet = 83, kTabGroup = 879;
+constexpr int kActionSet = 85;
 constexpr int kPortraitFaceSize = 1, kPortraitInset = 3;
 constexpr Rect kMinimapRect{797, 186, 206, 172};
 constexpr int kIndicatorSet = 57, kIndicatorFirst = 669, kIndicatorLast = 671;
@@ -264,6 +267,31 @@ void CDetailsInfoBase::DestroyObjectList()
     DeleteViewObject(allocator, m_renderer);
 }
 
+CQorvuStrNarButton* CDetailsInfoBase::MakeDetailsButton(ovgl::IMemoryAllocator* allocator, int32_t id,
+                                                        uint32_t priority, const Rect& rect, const char* caption,
+                                                        const int* looks, int group, const int colours[6], int font,
+                                                        TextPoint shift)
+{
+    CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, this, rect);
+    if (looks != nullptr) {
+        button->SetStateImages(looks, 1);
+    } else {
+        ApplyStrButtonImageSet(group, button);
+    }
+    button->SetStateTextColors(colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]);
+    button->SetFontSize(font);
+    button->m_captionShift = shift;
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption, &whole, 2);
+    button->m_parent = nullptr; // placed beside the window, then linked as its child
+    AddChild(button);
+    return button;
+}
+
 CQorvuStrNarButton* CDetailsInfoBase::MakeActionButton(int slot, const char* caption)
 {
     if (slot < 0 || slot >= kActionCount) {
@@ -274,10 +302,14 @@ CQorvuStrNarButton* CDetailsInfoBase::MakeActionButton(int slot, const char* cap
     for (int i = 0; i < slot; ++i) {
         x += m_actions[i] != nullptr ? kActionStep : 0;
     }
-    m_actions[slot] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstAction + slot, m_setup.priority + 2,
-                                     this, Rect{x, m_dialogRect.y + kActionY, kActionSize.w, kActionSize.h}, caption);
-    if (m_actions[slot] != nullptr && m_actions[slot]->m_parent != this) {
-        AddChild(m_actions[slot]);
+    static constexpr int kActionLooks[6] = {1076, 1077, 1078, 1078, 1079, 1079};
+    static constexpr int kActionColours[6] = {39, 40, 41, 41, 42, 42};
+    const int held = LoadImageSet(kActionSet);
+    m_actions[slot] = MakeDetailsButton(m_setup.allocator, m_setup.idBase + kFirstAction + slot, m_setup.priority + 2,
+                                        Rect{x, m_dialogRect.y + kActionY, kActionSize.w, kActionSize.h}, caption,
+                                        kActionLooks, -1, kActionColours, 0, TextPoint{0, 0});
+    if (held != 0) {
+        ReleaseImageSet(kActionSet);
     }
     return m_actions[slot];
 }
@@ -291,13 +323,15 @@ void CDetailsInfoBase::FreeActionButtons()
 
 void CDetailsInfoBase::MakePageTabs(const char* const* titles, int count)
 {
+    static constexpr int kTabColours[6] = {37, 38, 37, 37, 38, 37};
+    const int held = LoadImageSet(kTabSet);
     for (int page = 0; page < count && page < kMaxTabs; ++page) {
         const Rect rect{m_dialogRect.x + kTabX + kTabStep * page, m_dialogRect.y + kTabY, kTabSize.w, kTabSize.h};
-        m_tabs[page] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstTab + page, m_setup.priority + 2, this,
-                                      rect, titles[page]);
-        if (m_tabs[page] != nullptr && m_tabs[page]->m_parent != this) {
-            AddChild(m_tabs[page]);
-        }
+        m_tabs[page] = MakeDetailsButton(m_setup.allocator, m_setup.idBase + kFirstTab + page, m_setup.priority + 2,
+                                         rect, titles[page], nullptr, kTabGroup, kTabColours, 1, TextPoint{3, -3});
+    }
+    if (held != 0) {
+        ReleaseImageSet(kTabSet);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
+#include "ui/text/text_area.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/scroll_view.h"
 #include "world/list_column_def.h"
@@ -117,6 +118,11 @@ public:
     const char* GetLabel(int n) const { return n >= 0 && n < m_valueCount ? m_labels[n] : ""; }
     const char* GetValue(int n) const { return n >= 0 && n < m_valueCount ? m_texts[n] : ""; }
     CQorvuStrNarButton* MakeActionButton(int slot, const char* caption);
+    // A text button of the dialog on its state pictures (looks, one each) or a text-button group,
+    // with the states' text colour ids, font size and caption shift.
+    CQorvuStrNarButton* MakeDetailsButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                                          const Rect& rect, const char* caption, const int* looks, int group,
+                                          const int colours[6], int font, TextPoint shift);
     void FreeActionButtons();
     // The page tabs above the dialog's left corner, one per title (at most kMaxTabs).
     void MakePageTabs(const char* const* titles, int count);

@@ -634,6 +634,12 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     drawn.emplace(kImageTechnologyPlates, DrawPlate(140, 44, 0xFF5A2A1C, 0xFFC08060, 0xFF200C06));
     drawn.emplace(kImageTechnologyPlates + 1, DrawPlate(140, 44, 0xFF1C3A4A, 0xFF70A0C0, 0xFF06141C));
     drawn.emplace(kImageTechnologyPlates + 2, DrawPlate(140, 44, 0xFF3A3418, 0xFFC0B070, 0xFF141006));
+    // The details dialogs' action buttons under the pages (their words are written over them):
+    // normal, hover, down and disabled plates.
+    for (int k = 0; k < 4; ++k) {
+        drawn.emplace(kImageDetailsActionButton + k,
+                      DrawPlate(64, 36, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark));
+    }
     for (int kind = 0; kind < 20; ++kind) {
         drawn.emplace(kImageHisakuCards + kind, DrawHisakuCard(kind));
     }

@@ -154,6 +154,7 @@ constexpr int kImageDetailsTitlePlate = 753;
 constexpr int kImageDetailsColumnSeparator = 750;
 constexpr int kImageImageListFrame = 699;
 constexpr int kImageForceColourMark = 1096;
+constexpr int kImageDetailsActionButton = 1076; // four looks, 64 x 36
 constexpr int kImageForceMarkFrame = 1097;
 constexpr int kImageTechnologyPlates = 1065; // military, political, own
 constexpr int kImageHisakuCards = 1535;      // 20 cards, 246 x 330: one per strategy kind, the last spare

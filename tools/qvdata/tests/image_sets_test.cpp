@@ -176,8 +176,9 @@ TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
     }
 }
 
-// The list window's command buttons are pictures with their words: every look at the size the
-// list places them at (a missing one left the button invisible).
+// The list window's command buttons are pictures with their words, the details dialogs' action
+// buttons plates under theirs: every look at the size they are placed at (a missing one left the
+// button invisible or a bare word).
 TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
 {
     struct Want {
@@ -185,7 +186,7 @@ TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
     };
     for (const Want& want : {Want{kImageListAllAtOnceButton, 76, 56}, Want{kImageListPlaceButton, 76, 56},
                              Want{kImageListMapButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
-                             Want{kImageListSelectNoneButton, 64, 36}}) {
+                             Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
         for (int index = want.first; index < want.first + 4; ++index) {
             const ImageSetRow* owner = nullptr;
             for (const ImageSetRow& set : kImageSets) {
