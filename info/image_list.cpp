@@ -911,6 +911,11 @@ CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, in
 {
     InitForCtrl(priority, position, parent, allocator, count, capacity, items, selectionMode, buttonWidth, buttonHeight,
                 visibleCount);
+    FinishCtrl(visibleCount, first, second);
+}
+
+void CImageListCtrl::FinishCtrl(int visibleCount, const ImageListColumnSpec& first, const ImageListColumnSpec& second)
+{
     m_buttonCount = std::min(visibleCount + 4, kImageListMaxButtons);
     m_visibleCount = visibleCount;
     ComputeGeometry();
@@ -925,16 +930,9 @@ CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, in
                                ovgl::IMemoryAllocator* allocator, int buttonWidth, int buttonHeight, int margin,
                                int topInset, int gap)
 {
-    constexpr int kVisible = 4;
     InitForCardCtrl(priority, position, parent, allocator, count, capacity, items, buttonWidth, buttonHeight, margin,
                     topInset, gap);
-    m_buttonCount = kVisible + 4;
-    m_visibleCount = kVisible;
-    ComputeGeometry();
-    m_horizontal = 1;
-    m_hasScrollBar = 1;
-    m_firstSpec = first;
-    m_secondSpec = second;
+    FinishCtrl(4, first, second);
 }
 
 void CImageListCtrl::ComputeGeometry()
@@ -1031,7 +1029,7 @@ void CImageListCtrl::OnItemClicked(int buttonIndex)
     SelectItem(item, IsItemSelected(item) ? 0 : 1);
 }
 
-void CImageListCtrl::RefreshButtons()
+void CImageListBase::RefreshButtons()
 {
     Layout();
     for (CImageListBtn* b : m_buttons) {

@@ -163,6 +163,8 @@ public:
     int IsScrollingVeryFar() const;
 
     void Layout();
+    // Layout, then every button drawn again in its down state: after the data behind the items changed.
+    void RefreshButtons();
     int RingSpan() const;
     int ItemIndexAt(int p) const;
     int SlotIndexAt(int p) const;
@@ -242,7 +244,6 @@ public:
     int UsesFullRing() const override { return 0; }
     int CentreOnlyInput() const override { return 0; }
 
-    void RefreshButtons();
     void SetColumnSpecs(const ImageListColumnSpec* first, const ImageListColumnSpec* second);
 
     ImageListColumnSpec m_firstSpec;
@@ -260,6 +261,9 @@ protected:
                    int gap);
     // The full button size: the rectangle at the ring centre.
     Size CentreButtonSize() const;
+
+private:
+    void FinishCtrl(int visibleCount, const ImageListColumnSpec& first, const ImageListColumnSpec& second);
 };
 
 // The overlapped list: a vertical stack of cards at the right edge of a list window, the middle card

@@ -44,6 +44,16 @@ uint32_t StateTint(int state, bool hoverFromOne)
     return hover ? kHoverTint : kNeutralTint;
 }
 
+// A button's own part let go (release) and given back to the allocator.
+template <class Part, class Release> void FreePart(Part*& part, ovgl::IMemoryAllocator* allocator, Release release)
+{
+    if (part != nullptr) {
+        release(part);
+        DeleteViewObject(allocator, part);
+        part = nullptr;
+    }
+}
+
 int32_t RecordWord(const CObject* object, int offset)
 {
     return object != nullptr ? int32_t(host::ReadLE32(object->GetRecord() + offset)) : 0;
@@ -142,11 +152,7 @@ void CImageListRecordCardBtn::Create(int32_t id, uint32_t priority, const Rect& 
 
 void CImageListRecordCardBtn::ReleaseSprite()
 {
-    if (m_fame != nullptr) {
-        m_fame->ReleaseSprite();
-        DeleteViewObject(m_buttonAllocator, m_fame);
-        m_fame = nullptr;
-    }
+    FreePart(m_fame, m_buttonAllocator, [](CParamView2* fame) { fame->ReleaseSprite(); });
     CImageListBtn::ReleaseSprite();
 }
 
@@ -314,11 +320,7 @@ void CImageListRecordCardPartsBtn::Create(int32_t id, uint32_t priority, const R
 
 void CImageListRecordCardPartsBtn::ReleaseSprite()
 {
-    if (m_name != nullptr) {
-        m_name->Release();
-        DeleteViewObject(m_buttonAllocator, m_name);
-        m_name = nullptr;
-    }
+    FreePart(m_name, m_buttonAllocator, [](CFontSprite* name) { name->Release(); });
     CImageListRecordCardBtn::ReleaseSprite();
 }
 

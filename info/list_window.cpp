@@ -1152,8 +1152,17 @@ void CListBox::SelectAll()
             m_cursor = int(r);
         }
     }
+    RefreshAfterSelection();
+}
+
+void CListBox::RefreshAfterSelection()
+{
     Redraw(1);
     UpdateButtons();
+    ShowNarration("");
+    if (m_imagePanel != nullptr) {
+        m_imagePanel->RefreshButtons(); // the cards show the rows' new marks
+    }
 }
 
 void CListBox::SelectNone()
@@ -1165,8 +1174,7 @@ void CListBox::SelectNone()
         m_drawer->SetRowSelected(int(r), 0);
     }
     m_cursor = 0;
-    Redraw(1);
-    UpdateButtons();
+    RefreshAfterSelection();
 }
 
 void CListBox::DragSelect(int previous, int hover)

@@ -250,6 +250,8 @@ public:
     // A row's tick turned as a drag or a range does it: 1 when it changed.
     int ToggleRowByHand(int row);
     void SelectAll();
+    // After select all or none: the rows, the buttons, the narration and the cards.
+    void RefreshAfterSelection();
     void SelectNone();
     // The narration line under the buttons: a hovered button's text, or with none the pick
     // state's text for a full selection; hidden when that is empty too.

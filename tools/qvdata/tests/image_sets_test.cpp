@@ -74,6 +74,22 @@ protected:
         return v.rects[size_t(index - set.first)];
     }
 
+    // The rectangle of a global image index in the set whose range holds it; false for none.
+    static bool RectOfIndex(int index, std::array<uint32_t, 5>* out)
+    {
+        for (const ImageSetRow& set : kImageSets) {
+            if (index >= set.first && index <= set.last) {
+                const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+                if (!v.ok) {
+                    return false;
+                }
+                *out = RectOf(v, set, index);
+                return true;
+            }
+        }
+        return false;
+    }
+
     static inline WorldSources s_world;
     static inline std::map<int, std::vector<uint8_t>> s_sets;
 };
@@ -159,14 +175,8 @@ TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
     };
     for (const Want& want : wants) {
         for (int index = want.first; index < want.first + want.count; ++index) {
-            const ImageSetRow* owner = nullptr;
-            for (const ImageSetRow& set : kImageSets) {
-                owner = index >= set.first && index <= set.last ? &set : owner;
-            }
-            ASSERT_NE(owner, nullptr) << index;
-            const SetView v = ReadSet(s_sets.at(owner->resourceId), *owner);
-            ASSERT_TRUE(v.ok) << index;
-            const auto& r = RectOf(v, *owner, index);
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(index, &r)) << index;
             EXPECT_GT(r[2], 0u) << index;
             if (want.w != 0) {
                 EXPECT_EQ(r[2], uint32_t(want.w)) << index;
@@ -188,15 +198,10 @@ TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
                              Want{kImageListMapButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
                              Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
         for (int index = want.first; index < want.first + 4; ++index) {
-            const ImageSetRow* owner = nullptr;
-            for (const ImageSetRow& set : kImageSets) {
-                owner = index >= set.first && index <= set.last ? &set : owner;
-            }
-            ASSERT_NE(owner, nullptr) << index;
-            const SetView v = ReadSet(s_sets.at(owner->resourceId), *owner);
-            ASSERT_TRUE(v.ok) << index;
-            EXPECT_EQ(RectOf(v, *owner, index)[2], uint32_t(want.w)) << index;
-            EXPECT_EQ(RectOf(v, *owner, index)[3], uint32_t(want.h)) << index;
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(index, &r)) << index;
+            EXPECT_EQ(r[2], uint32_t(want.w)) << index;
+            EXPECT_EQ(r[3], uint32_t(want.h)) << index;
         }
     }
 }
