@@ -333,6 +333,7 @@ void CDetailsInfoBase::MakePageTabs(const char* const* titles, int count)
     if (held != 0) {
         ReleaseImageSet(kTabSet);
     }
+    ShowSelectedTab();
 }
 
 CDIMinimapView* CDetailsInfoBase::BuildMinimap(int idOffset)
@@ -619,15 +620,28 @@ void CDetailsInfoBase::ShowCurrentPage()
     }
 }
 
+void CDetailsInfoBase::ShowSelectedTab()
+{
+    for (int page = 0; page < kMaxTabs; ++page) {
+        if (CQorvuStrNarButton* tab = m_tabs[page]) {
+            tab->m_flags = page == m_currentPage ? (tab->m_flags | ViewFlags::kPressed)
+                                                 : (tab->m_flags & ~ViewFlags::kPressed);
+            tab->Refresh();
+        }
+    }
+}
+
 void CDetailsInfoBase::SelectPage(int page)
 {
     if (page == m_currentPage) {
+        ShowSelectedTab();
         return;
     }
     m_currentPage = page;
     m_busy = 1;
     m_composePending = 1;
     m_transitionTime = kSlideSeconds;
+    ShowSelectedTab();
 }
 
 void CDetailsInfoBase::SetExitAction(int action)
@@ -656,6 +670,7 @@ void CDetailsInfoBase::OnPageKey(bool press, uint32_t key)
     } else {
         return;
     }
+    ShowSelectedTab(); // also when the page stayed: the key re-selects its tab
     GetUiHooks().playSoundById(kTabSound);
 }
 

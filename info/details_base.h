@@ -102,6 +102,8 @@ public:
     void DestroyObjectList();
     void FillRows();
     void SelectPage(int page);
+    // The current page's tab shows pressed, the other not.
+    void ShowSelectedTab();
     void SetExitAction(int action);
     // A page key record: the left arrow on a system key press, the right arrow on its release.
     void OnPageKey(bool press, uint32_t key);

@@ -607,6 +607,9 @@ TEST_F(DetailsTest, TheOfficerPagesSlideThroughTheTransitionSurface)
     frame->FillRect(Rect{0, 0, frame->Width(), frame->Height()}, 0, 0xFF406080u);
     Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstTab + 1);
     EXPECT_TRUE(skill->IsVisible()) << "nothing moves before the first frame";
+    ASSERT_NE(dialog.GetPageTab(1), nullptr);
+    EXPECT_NE(dialog.GetPageTab(1)->m_flags & ViewFlags::kPressed, 0u) << "the chosen tab shows chosen";
+    EXPECT_EQ(dialog.GetPageTab(0)->m_flags & ViewFlags::kPressed, 0u);
     dialog.Animate(0.1f);
     EXPECT_TRUE(slide->IsVisible());
     EXPECT_FALSE(skill->IsVisible());
