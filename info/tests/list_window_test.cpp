@@ -323,6 +323,13 @@ TEST_F(ListWindowTest, SelectAllIsOfferedUnlessThePickStateHidesIt)
         ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
         EXPECT_EQ(list.m_selectAll != nullptr, hidden == 0) << hidden;
         EXPECT_EQ(list.m_selectNone != nullptr, hidden == 0) << hidden;
+        if (hidden == 0) {
+            // Pictures with their words: the small buttons take the pointer over their whole plate.
+            EXPECT_EQ(list.m_selectAll->m_id, kListSelectAllId);
+            EXPECT_FALSE(list.m_selectAll->HasFlags(ViewFlags::kAlphaHitTest));
+            EXPECT_EQ(list.m_selectAll->GetRect().w, 64);
+            EXPECT_EQ(list.m_selectNone->GetRect().x - list.m_selectAll->GetRect().x, 70);
+        }
         list.ReleaseSprite();
     }
     GetSelectionContext().active = previous;
@@ -413,6 +420,7 @@ TEST_F(ListWindowTest, ThePickStateHoldsButtonsBackAndNamesAFullSelection)
     ASSERT_NE(list.m_close, nullptr);
     EXPECT_EQ(list.m_map, nullptr) << "no map picker for officers";
     EXPECT_EQ(list.m_extra->m_id, kListExtraId);
+    EXPECT_TRUE(list.m_extra->HasFlags(ViewFlags::kAlphaHitTest)) << "the command buttons hit by their picture";
     EXPECT_FALSE(list.m_close->HasFlags(ViewFlags::kEnabled)) << "the close predicate says no";
     EXPECT_TRUE(list.m_extra->HasFlags(ViewFlags::kEnabled)) << "no extra predicate: enabled";
 
