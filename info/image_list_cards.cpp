@@ -181,14 +181,22 @@ void CImageListRecordCardBtn::DrawContent(CQorvuSurface* surface)
     DrawNetUserPlate(surface, &plate);
 }
 
+CQorvuSurface* CImageListRecordCardBtn::ClearedState(int s)
+{
+    CQorvuSurface* state = m_states[s];
+    if (state != nullptr) {
+        state->FillRect(Rect{0, 0, m_width, m_height}, 0, 0);
+    }
+    return state;
+}
+
 void CImageListRecordCardBtn::ComposeState(CQorvuSurface* content, int down)
 {
     const int s = ItemState(down);
-    CQorvuSurface* state = m_states[s];
+    CQorvuSurface* state = ClearedState(s);
     if (state == nullptr) {
         return;
     }
-    state->FillRect(Rect{0, 0, m_width, m_height}, 0, 0);
     if (content != nullptr) {
         const Rect plate{0, 0, std::min(content->Width(), kPlateTo.w), std::min(content->Height(), kPlateTo.h)};
         BlitRectTinted(Rect{kPlateTo.x, kPlateTo.y, plate.w, plate.h}, plate, state, content, StateTint(s, false), 255,
@@ -338,11 +346,10 @@ void CImageListRecordCardPartsBtn::DrawContent(CQorvuSurface* surface)
 void CImageListRecordCardPartsBtn::ComposeState(CQorvuSurface* content, int down)
 {
     const int s = ItemState(down);
-    CQorvuSurface* state = m_states[s];
+    CQorvuSurface* state = ClearedState(s);
     if (state == nullptr) {
         return;
     }
-    state->FillRect(Rect{0, 0, m_width, m_height}, 0, 0);
     if (content != nullptr) {
         BlitRectTinted(kPartsTo, kPartsFrom, state, content, StateTint(s, true), 255, BlitFilter::Bilinear,
                        BlitOp::Copy);

@@ -62,6 +62,10 @@ public:
 
     CParamView2* m_fame = nullptr;
     int32_t m_headHeight = kHeadHeight;
+
+protected:
+    // State surface s cleared for a new composition; null when it could not be made.
+    CQorvuSurface* ClearedState(int s);
 };
 
 // A plate part of the player with its name over it; the head of 38 pixels takes no pointer.
