@@ -64,7 +64,9 @@ int ItemNumberAt(int p, int stride)
     return stride == 0 ? -1 : (p - stride / 2) / std::max(stride, 1);
 }
 
-CQorvuSurface* MakeSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
+} // namespace
+
+CQorvuSurface* MakeImageListSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
 {
     CQorvuSurface* surface = NewSurface(allocator);
     if (surface == nullptr || w <= 0 || h <= 0 || !surface->Create(w, h, allocator)) {
@@ -75,8 +77,6 @@ CQorvuSurface* MakeSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
     surface->FillRect(Rect{0, 0, w, h}, 0, 0);
     return surface;
 }
-
-} // namespace
 
 // ---- the button ----
 
@@ -91,7 +91,7 @@ CImageListBtn::CImageListBtn(ovgl::IMemoryAllocator* allocator, const ImageListC
         m_secondSpec = *second;
     }
     for (CQorvuSurface*& s : m_states) {
-        s = MakeSurface(m_buttonAllocator, width, height);
+        s = MakeImageListSurface(m_buttonAllocator, width, height);
     }
 }
 
@@ -190,7 +190,7 @@ void CImageListBtn::Redraw(int down)
     ++m_redraws;
     const int veryFar = ScrollsVeryFar();
     if (!veryFar) {
-        CQorvuSurface* content = MakeSurface(m_buttonAllocator, m_width, m_height);
+        CQorvuSurface* content = MakeImageListSurface(m_buttonAllocator, m_width, m_height);
         if (content != nullptr) {
             DrawContent(content);
             ComposeState(content, down);
@@ -252,7 +252,7 @@ void CImageListBtn::ComposeState(CQorvuSurface* content, int down)
     if (content != nullptr) {
         BlitRectTinted(whole, whole, state, content, tint, 255, BlitFilter::None, BlitOp::Copy);
     }
-    CQorvuSurface* frame = MakeSurface(m_buttonAllocator, m_width, m_height);
+    CQorvuSurface* frame = MakeImageListSurface(m_buttonAllocator, m_width, m_height);
     if (frame != nullptr) {
         DrawImageFrame(kStateFrameFirst[s], kStateFrameFirst[s] + 8, &frame, whole, 0, m_buttonAllocator, BlitOp::Copy);
         BlitRectTinted(whole, whole, state, frame, disabled ? 0x40202020 : kNeutralTint, 255, BlitFilter::None,
@@ -393,6 +393,19 @@ void CImageListBase::InitForCtrl(uint32_t priority, const FieldPoint& position, 
                Rect{position.x, position.y, visibleCount * (buttonWidth + 2) + 94, buttonHeight + 30});
 }
 
+void CImageListBase::InitForCardCtrl(uint32_t priority, const FieldPoint& position, CView* parent,
+                                     ovgl::IMemoryAllocator* allocator, int count, int capacity, PickItem* items,
+                                     int buttonWidth, int buttonHeight, int margin, int topInset, int gap)
+{
+    constexpr int kVisible = 4;
+    InitCommon(priority, parent, allocator, count, capacity, items, 1, buttonWidth, buttonHeight,
+               Rect{position.x, position.y, kVisible * buttonWidth + (kVisible - 1) * gap + 2 * margin,
+                    buttonHeight + topInset + 24});
+    m_margin = margin;
+    m_topInset = topInset;
+    m_gap = gap;
+}
+
 CImageListBase::~CImageListBase()
 {
     CImageListBase::ReleaseSprite();
@@ -438,7 +451,7 @@ void CImageListBase::Build()
     const int w = GetRect().w;
     const int h = GetRect().h;
     CreateSprite(Rect{0, 0, w, h});
-    m_frame = MakeSurface(m_allocator, w, h);
+    m_frame = MakeImageListSurface(m_allocator, w, h);
     if (m_frame != nullptr) {
         DrawImageFrame(kListFrameFirst, kListFrameFirst + 8, &m_frame, Rect{0, 0, w, h}, 3, m_allocator, BlitOp::Copy);
         if (m_sprite != nullptr) {
@@ -898,6 +911,11 @@ CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, in
 {
     InitForCtrl(priority, position, parent, allocator, count, capacity, items, selectionMode, buttonWidth, buttonHeight,
                 visibleCount);
+    FinishCtrl(visibleCount, first, second);
+}
+
+void CImageListCtrl::FinishCtrl(int visibleCount, const ImageListColumnSpec& first, const ImageListColumnSpec& second)
+{
     m_buttonCount = std::min(visibleCount + 4, kImageListMaxButtons);
     m_visibleCount = visibleCount;
     ComputeGeometry();
@@ -905,6 +923,16 @@ CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, in
     m_hasScrollBar = 1;
     m_firstSpec = first;
     m_secondSpec = second;
+}
+
+CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, int count, int capacity, PickItem* items,
+                               const ImageListColumnSpec& first, const ImageListColumnSpec& second, CView* parent,
+                               ovgl::IMemoryAllocator* allocator, int buttonWidth, int buttonHeight, int margin,
+                               int topInset, int gap)
+{
+    InitForCardCtrl(priority, position, parent, allocator, count, capacity, items, buttonWidth, buttonHeight, margin,
+                    topInset, gap);
+    FinishCtrl(4, first, second);
 }
 
 void CImageListCtrl::ComputeGeometry()
@@ -1001,7 +1029,7 @@ void CImageListCtrl::OnItemClicked(int buttonIndex)
     SelectItem(item, IsItemSelected(item) ? 0 : 1);
 }
 
-void CImageListCtrl::RefreshButtons()
+void CImageListBase::RefreshButtons()
 {
     Layout();
     for (CImageListBtn* b : m_buttons) {

@@ -10,6 +10,7 @@
 #include "frontend/startup/settings_dialog.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -38,13 +39,16 @@ void PlayListSound(int id)
 }
 
 constexpr int kImagePanelPersons = 0;
+constexpr int kImagePanelUnits = 1;
 constexpr int kImagePanelItems = 2;
 constexpr int kImagePanelHisaku = 3;
 constexpr int kImagePanelForces = 4;
+constexpr int kImagePanelNetCards = 5;
+constexpr int kImagePanelNetUserCards = 6;
+constexpr int kNetCardCapacity = 1500;
 constexpr int kSoundDecide = 1;
 constexpr int kSoundCancel = 3;
 constexpr int kSoundRefused = 5;
-constexpr int kTextButtonGroup = 362;
 constexpr int kTabButtonGroup = 879;
 constexpr int kTabImageSet = 83;
 constexpr int kMarkImageSet = 83;       // the row check marks and the sort marks
@@ -131,14 +135,16 @@ Button* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t
 // A command button drawn by its pictures (normal, hover, down, down with hover, disabled); it
 // takes the pointer only where its picture is drawn, and the list plays the command sounds.
 CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
-                                   const Rect& rect, const int (&looks)[5])
+                                   const Rect& rect, const int (&looks)[5], bool alphaHit = true)
 {
     CQorvuNarButton* button = NewViewObject<CQorvuNarButton>(allocator);
     if (button == nullptr) {
         return nullptr;
     }
     PlaceView(button, allocator, id, priority, parent, rect);
-    button->m_flags |= ViewFlags::kAlphaHitTest;
+    if (alphaHit) {
+        button->m_flags |= ViewFlags::kAlphaHitTest;
+    }
     button->m_pressSound = -1;
     SetButtonStateImages(button, looks[0], looks[1], looks[2], looks[3], looks[4], looks[4]);
     button->Refresh();
@@ -155,11 +161,14 @@ template <class Button> void FreeButton(CView* parent, ovgl::IMemoryAllocator* a
     }
 }
 
-// What the extra command button says, by the pick state's extra kind (kind 1 places the marked
-// officers in a city).
-const char* ExtraCaption(int kind)
+// The extra command's pictures by the pick state's extra kind (kind 1 places the marked officers in
+// a city): 一括, 配置, else the decide's ring.
+const int (&ExtraLooks(int kind))[5]
 {
-    return kind == 0 ? "一括" : kind == 1 ? "配置" : "実行";
+    static constexpr int kAllAtOnce[5] = {925, 926, 927, 927, 928};
+    static constexpr int kPlace[5] = {937, 938, 939, 939, 940};
+    static constexpr int kRing[5] = {828, 829, 830, 830, 831};
+    return kind == 0 ? kAllAtOnce : kind == 1 ? kPlace : kRing;
 }
 
 constexpr int32_t kNarrationW = 484;
@@ -167,6 +176,7 @@ constexpr int32_t kNarrationH = 40;
 // The plates (image set 83): title, command plate for one button, two, or with the extra command,
 // and the narration line's plate; the kind whose title is its own picture (dialog title 26).
 constexpr int kPlateImageSet = 83;
+constexpr int kSelectImageSet = 85;
 constexpr int kImageTitlePlate = 1003;
 constexpr int kImageCommandPlateOne = 1000;
 constexpr int kImageCommandPlateTwo = 1001;
@@ -540,14 +550,14 @@ void CListCtrlWin::DrawSlot(int slot, int row)
     ++m_ringDrawCount;
     const int32_t L = LeftBlockWidth(m_drawer);
     const int32_t w = s->Width();
-    const int columns = int(m_drawer->GetColumnCount(0));
+    const int columns = CountColumnsFit(m_firstColumn, 0);
     if (m_drawer->IsRowSelected(row) != 0) {
         s->FillRect(Rect{0, 0, w, m_rowHeight}, 0, kSelectedColour);
     }
     const bool highlighted = m_selectionEnabled != 0 && m_hover >= 0 && uint32_t(row) == m_topRow + uint32_t(m_hover);
     m_drawer->SetRowColour(row, highlighted ? 1 : 0, 0);
-    m_drawer->DrawRow(row, 0, columns, s, nullptr, Rect{0, 0, L, m_rowHeight}, 0);
-    m_drawer->DrawRow(row, 0, columns, nullptr, s, Rect{L, 0, w - L, m_rowHeight}, 0);
+    m_drawer->DrawRow(row, int(m_firstColumn), columns, s, nullptr, Rect{0, 0, L, m_rowHeight}, 0);
+    m_drawer->DrawRow(row, int(m_firstColumn), columns, nullptr, s, Rect{L, 0, w - L, m_rowHeight}, 0);
     if (m_drawer->HasCheckColumn() != 0) {
         // Over the drawn row: the row drawer clears its blocks first.
         const int mark = m_drawer->IsRowSelected(row) != 0
@@ -683,6 +693,7 @@ void CListCtrlWin::ComposeSlide(int32_t L)
     for (CQorvuSurface*& s : m_slideSurfaces) {
         if (s == nullptr) {
             s = NewCleared(m_listAllocator, W, h);
+            m_pageBRedraw = 1;
         }
     }
     CQorvuSurface* a = m_slideSurfaces[0];
@@ -690,13 +701,19 @@ void CListCtrlWin::ComposeSlide(int32_t L)
     if (a == nullptr || b == nullptr) {
         return;
     }
-    // The incoming page's right blocks, row by row as the shown ones.
-    b->Clear();
-    const int columns = int(m_drawer->GetColumnCount(m_pageBPart));
-    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
-        const int row = int(m_topRow) + v;
-        m_drawer->SetRowColour(row, 0, 0);
-        m_drawer->DrawRow(row, 0, columns, nullptr, b, Rect{0, v * m_rowHeight, W, m_rowHeight}, m_pageBPart);
+    // The incoming page's right blocks, row by row as the shown ones, once per slide: the rows
+    // stand still while it runs.
+    if (m_pageBRedraw != 0) {
+        m_pageBRedraw = 0;
+        b->Clear();
+        const int columns = CountColumnsFit(m_firstColumn, m_pageBPart);
+        for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+            const int row = int(m_topRow) + v;
+            m_drawer->SetRowColour(row, 0, 0);
+            m_drawer->DrawRow(row, int(m_firstColumn), columns, nullptr, b, Rect{0, v * m_rowHeight, W, m_rowHeight},
+                              m_pageBPart);
+            ++m_pageBDrawCount;
+        }
     }
     a->Clear();
     BlitCopy(Rect{L, 0, W, h}, m_rowSurface, a, 0, 0);
@@ -714,6 +731,49 @@ void CListCtrlWin::ComposeSlide(int32_t L)
     } else {
         put(a, 0, W - o, o);
         put(b, W - o, o, 0);
+    }
+}
+
+int CListCtrlWin::CountColumnsFit(uint32_t first, int part) const
+{
+    if (m_drawer == nullptr) {
+        return 0;
+    }
+    const int32_t width = m_rowSurface != nullptr ? m_rowSurface->Width() : 0;
+    const uint32_t count = m_drawer->GetColumnCount(part);
+    int fit = 0;
+    int32_t x = m_leftOffset;
+    for (uint32_t c = first; c < count; ++c) {
+        x += 8 * m_drawer->GetColumnCells(int(c), part);
+        if (x > width) {
+            break;
+        }
+        ++fit;
+    }
+    return fit;
+}
+
+void CListCtrlWin::ScrollColumnsRight()
+{
+    // At least one column a step: from where none fits the command would never move.
+    const uint32_t next = m_firstColumn + uint32_t(std::max(CountColumnsFit(m_firstColumn, 0), 1));
+    SetColumnScroll(std::min(next, m_lastFirstColumn), m_lastFirstColumn, m_leftOffset);
+}
+
+void CListCtrlWin::ScrollColumnsLeft()
+{
+    const uint32_t back = uint32_t(std::max(CountColumnsFit(m_firstColumn, 0), 1));
+    SetColumnScroll(m_firstColumn > back ? m_firstColumn - back : 0, m_lastFirstColumn, m_leftOffset);
+}
+
+void CListCtrlWin::SetColumnScroll(uint32_t first, uint32_t lastFirst, int32_t leftOffset)
+{
+    const bool moved = first != m_firstColumn || leftOffset != m_leftOffset;
+    m_lastFirstColumn = lastFirst;
+    m_firstColumn = std::min(first, lastFirst);
+    m_leftOffset = leftOffset;
+    if (moved) {
+        Redraw(1);
     }
 }
 
@@ -832,6 +892,7 @@ void CListCallback::OnFrame()
     if (m_elapsed == 0) {
         m_owner->SetHeaderPages(m_previous, m_target);
         m_owner->m_pageBPart = 1;
+        m_owner->m_pageBRedraw = 1;
     }
     const uint32_t now = host::TimeGetTime();
     m_elapsed += now - m_lastTime; // unsigned: a clock that wrapped still moves forward
@@ -966,6 +1027,12 @@ void CListCtrlWin::OnEvent(ViewEvent& event)
         m_cursor = -1;
         EndWith(-1, kPickResultShowMap, -1);
         break;
+    case kListScrollColumnsLeftId:
+        ScrollColumnsLeft();
+        break;
+    case kListScrollColumnsRightId:
+        ScrollColumnsRight();
+        break;
     case kListHeaderId:
         if (m_header != nullptr) {
             const int column = m_header->ColumnAt(FieldPoint{event.x, event.y});
@@ -1085,8 +1152,17 @@ void CListBox::SelectAll()
             m_cursor = int(r);
         }
     }
+    RefreshAfterSelection();
+}
+
+void CListBox::RefreshAfterSelection()
+{
     Redraw(1);
     UpdateButtons();
+    ShowNarration("");
+    if (m_imagePanel != nullptr) {
+        m_imagePanel->RefreshButtons(); // the cards show the rows' new marks
+    }
 }
 
 void CListBox::SelectNone()
@@ -1098,8 +1174,7 @@ void CListBox::SelectNone()
         m_drawer->SetRowSelected(int(r), 0);
     }
     m_cursor = 0;
-    Redraw(1);
-    UpdateButtons();
+    RefreshAfterSelection();
 }
 
 void CListBox::DragSelect(int previous, int hover)
@@ -1404,7 +1479,10 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         const size_t bytes = imageKind == kImagePanelItems    ? sizeof(CLappedImageItemList)
                              : imageKind == kImagePanelForces ? sizeof(CLappedImageForceList)
                              : imageKind == kImagePanelHisaku ? sizeof(CLappedImageHisakuList)
-                                                              : sizeof(CLappedImagePersonList);
+                             : imageKind == kImagePanelUnits  ? sizeof(CLappedImageUnitList)
+                             : imageKind == kImagePanelNetCards || imageKind == kImagePanelNetUserCards
+                                 ? sizeof(CLappedImageNetUserCardList)
+                                 : sizeof(CLappedImagePersonList);
         void* block = m_listAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (block == nullptr) {
             LogLine("list: no room for the image panel\n");
@@ -1419,6 +1497,15 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         } else if (imageKind == kImagePanelForces) {
             m_imagePanel = new (block)
                 CLappedImageForceList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelUnits) {
+            m_imagePanel = new (block)
+                CLappedImageUnitList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelNetCards) {
+            m_imagePanel = new (block) CLappedImageNetCardList(priority + 10, at, int(m_rowCount), kNetCardCapacity,
+                                                               rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelNetUserCards) {
+            m_imagePanel = new (block)
+                CLappedImageNetUserCardList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
         } else {
             m_imagePanel = new (block)
                 CLappedImagePersonList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
@@ -1455,11 +1542,10 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     HoldImageSets6To9(1);
     const int32_t by = commandPlate.y + 7;
     if (extraKind != -1) {
-        m_extra = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, kListExtraId, priority + 1,
-                                                     Rect{commandPlate.x + 72, by, kCommandW, kCommandH},
-                                                     ExtraCaption(extraKind), kTextButtonGroup);
+        m_extra = MakePictureButton(m_listAllocator, this, kListExtraId, priority + 1,
+                                    Rect{commandPlate.x + 72, by, kCommandW, kCommandH}, ExtraLooks(extraKind));
     }
-    if (m_commandSetHeld == 0 && (hasDecide || hasClose)) {
+    if (m_commandSetHeld == 0 && (hasDecide || hasClose || extraKind != -1 || IsMapPickAvailable() != 0)) {
         m_commandSetHeld = LoadImageSet(kPlateImageSet);
     }
     if (hasDecide) {
@@ -1483,14 +1569,20 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const int32_t sy = list.y + areaH + 12;
     // The kinds with a map picker offer it beside the list.
     if (IsMapPickAvailable() != 0) {
-        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1,
-                               Rect{list.x + 762, sy, kSmallButtonW, kSmallButtonH}, "地図", kTextButtonGroup);
+        static constexpr int kMapLooks[5] = {839, 840, 841, 841, 842};
+        m_map = MakePictureButton(m_listAllocator, this, kListMapId, priority + 1,
+                                  Rect{list.x + 762, sy, kSmallButtonW, kSmallButtonH}, kMapLooks, false);
     }
     if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1 && IsPickSelectAllHidden() == 0) {
-        m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
-                                     Rect{list.x, sy, kSmallButtonW, kSmallButtonH}, "全選択", kTextButtonGroup);
-        m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
-                                      Rect{list.x + 70, sy, kSmallButtonW, kSmallButtonH}, "全解除", kTextButtonGroup);
+        static constexpr int kSelectAllLooks[5] = {1068, 1069, 1070, 1070, 1071};
+        static constexpr int kSelectNoneLooks[5] = {1072, 1073, 1074, 1074, 1075};
+        if (m_selectSetHeld == 0) {
+            m_selectSetHeld = LoadImageSet(kSelectImageSet);
+        }
+        m_selectAll = MakePictureButton(m_listAllocator, this, kListSelectAllId, priority + 1,
+                                        Rect{list.x, sy, kSmallButtonW, kSmallButtonH}, kSelectAllLooks, false);
+        m_selectNone = MakePictureButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
+                                         Rect{list.x + 70, sy, kSmallButtonW, kSmallButtonH}, kSelectNoneLooks, false);
     }
     HoldImageSets6To9(0);
 
@@ -1544,6 +1636,10 @@ void CListBase::ReleaseSprite()
         ReleaseImageSet(kPlateImageSet);
         m_commandSetHeld = 0;
     }
+    if (m_selectSetHeld != 0) {
+        ReleaseImageSet(kSelectImageSet);
+        m_selectSetHeld = 0;
+    }
     if (m_narrationLine != nullptr) {
         if (m_narrationLine->m_sprite != nullptr) {
             m_narrationLine->m_sprite->m_desc.source = nullptr;
@@ -1572,12 +1668,10 @@ void CListBase::ReleaseSprite()
 
 Size CListBase::ImagePanelSize(int kind)
 {
-    // Not offered yet: the units' stack and the online cards'.
     if (kind == kImagePanelHisaku) {
         return Size{252, 600};
     }
-    return kind == kImagePanelPersons || kind == kImagePanelItems || kind == kImagePanelForces ? Size{150, 600}
-                                                                                               : Size{0, 0};
+    return kind >= kImagePanelPersons && kind <= kImagePanelNetUserCards ? Size{150, 600} : Size{0, 0};
 }
 
 void CListBase::OnEvent(ViewEvent& event)

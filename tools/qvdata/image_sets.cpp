@@ -634,6 +634,12 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     drawn.emplace(kImageTechnologyPlates, DrawPlate(140, 44, 0xFF5A2A1C, 0xFFC08060, 0xFF200C06));
     drawn.emplace(kImageTechnologyPlates + 1, DrawPlate(140, 44, 0xFF1C3A4A, 0xFF70A0C0, 0xFF06141C));
     drawn.emplace(kImageTechnologyPlates + 2, DrawPlate(140, 44, 0xFF3A3418, 0xFFC0B070, 0xFF141006));
+    // The details dialogs' action buttons under the pages (their words are written over them):
+    // normal, hover, down and disabled plates.
+    for (int k = 0; k < 4; ++k) {
+        drawn.emplace(kImageDetailsActionButton + k,
+                      DrawPlate(64, 36, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark));
+    }
     for (int kind = 0; kind < 20; ++kind) {
         drawn.emplace(kImageHisakuCards + kind, DrawHisakuCard(kind));
     }
@@ -1672,15 +1678,21 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
             int base;
             const char32_t* text;
             ButtonMark mark;
+            int w = 76, h = 56, size = 22;
         };
         for (const Lettered& l : {Lettered{kImageProposeButton, U"提案", ButtonMark::Ring},
                                   Lettered{kImageBreakOffButton, U"打切", ButtonMark::Cross},
                                   Lettered{kImageAcceptButton, U"受諾", ButtonMark::Ring},
                                   Lettered{kImageRefuseRequestButton, U"拒否", ButtonMark::Cross},
-                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross}}) {
-            Gt4vImage button = DrawPlate(76, 56, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
-            if (!DrawCentredLettering(button, fontPath, l.text, 22, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
-                button = DrawMarkedButton(76, 56, kButtonLooks[k], l.mark, shift); // no font: the plain mark
+                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
+                                  Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
+                                  Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
+                                  Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
+                                  Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
+            Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
+            if (!DrawCentredLettering(button, fontPath, l.text, l.size, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
+                button = DrawMarkedButton(l.w, l.h, kButtonLooks[k], l.mark, shift); // no font: the plain mark
             }
             drawn.emplace(l.base + k, std::move(button));
         }
