@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/advisor.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -535,6 +536,9 @@ void CShutsujinCmdDialog::Open()
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+    if (m_sourceForce != nullptr) {
+        ShowAdvisorSortieGuide(m_sourceForce->GetIndex());
+    }
     if (m_order.kind == kSortieAttack && m_sourceForce != nullptr) {
         const int requester = m_sourceForce->GetRequestAddressee();
         const int requestTarget = m_sourceForce->GetRequestTarget();
