@@ -273,14 +273,16 @@ void CGaikouCmdDialog::CreateButtons()
     static const char* const kLabels[kViewCount] = {"",         "", "",         "", "実行期間",
                                                     "実行勢力", "", "実行武将", "", "交渉回数"};
     for (int n = 0; n < kViewCount; ++n) {
-        m_views[n] =
-            MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n], kLabels[n]);
+        // Each value stays inside its own view: the envoy's politics ran into "交渉回数" beside it.
+        const ParamViewStyle style = ViewStyleForWidth(kRects[n].w, kLabels[n][0] != '\0');
+        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n],
+                                   kLabels[n], style);
     }
     {
         // The map pick, and the lists of forces and of officers.
         static constexpr int kGroups[kPickButtonCount] = {839, 832, 832};
         static constexpr Rect kPickRects[kPickButtonCount] = {
-            {816, 88, 160, 44}, {816, 140, 160, 44}, {816, 290, 160, 44}};
+            {900, 88, 160, 44}, {900, 140, 160, 44}, {900, 290, 160, 44}};
         CHeldButtonImageSets held;
         for (int n = 0; n < kPickButtonCount; ++n) {
             m_pickButtons[n] = MakeView<CQorvuNarButton>(allocator);
