@@ -803,13 +803,25 @@ void CShinsetsuCmdDialog::CreateButtons()
                                                            "募兵",     "名声上昇", "金調達",   "兵糧調達", "任意攻略",
                                                            "指定攻略", "攻略禁止", "任意輸送", "指定輸送", "輸送禁止"};
     CHeldButtonImageSets held;
+    HoldImageSets10To21(1);
     for (int n = 1; n < kOwnButtonCount; ++n) {
-        // The eight permissions in a row, the six policies in the next.
-        const int column = n <= kCorpsPermissionCount ? n - 1 : n - 1 - kCorpsPermissionCount;
-        const int y = n <= kCorpsPermissionCount ? kToggleRowY : kPolicyRowY;
-        m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView,
-                                         Rect{kButtonsX + kButtonPitch * column, y, kButtonWidth, 36}, kCaptions[n]);
+        // The eight permissions in a row, the six policies in the next, each three as one choice row
+        // (rounded at its outer ends) with no gap inside it.
+        const bool policy = n > kCorpsPermissionCount;
+        const int column = policy ? n - 1 - kCorpsPermissionCount : n - 1;
+        const Rect rect = policy ? Rect{kButtonsX + (column / 3) * (3 * kButtonWidth + 16) + (column % 3) * kButtonWidth,
+                                        kPolicyRowY, kButtonWidth, 36}
+                                 : Rect{kButtonsX + kButtonPitch * column, kToggleRowY, kButtonWidth, 36};
+        m_ownButtons[n] =
+            MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView, rect, kCaptions[n]);
+        if (policy && m_ownButtons[n] != nullptr) {
+            static constexpr int kChoiceGroups[3] = {374, 386, 398};
+            ApplyStrButtonImageSet(kChoiceGroups[column % 3], m_ownButtons[n]);
+            const Rect whole{0, 0, rect.w, rect.h};
+            m_ownButtons[n]->SetText(kCaptions[n], &whole, 2);
+        }
     }
+    HoldImageSets10To21(0);
     // The cities (or the corps) picked on the map, or from the list.
     const struct {
         CQorvuNarButton** button;
