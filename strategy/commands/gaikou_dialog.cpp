@@ -285,14 +285,8 @@ void CGaikouCmdDialog::CreateButtons()
             {900, 88, 160, 44}, {900, 140, 160, 44}, {900, 290, 160, 44}};
         CHeldButtonImageSets held;
         for (int n = 0; n < kPickButtonCount; ++n) {
-            m_pickButtons[n] = MakeView<CQorvuNarButton>(allocator);
-            if (m_pickButtons[n] == nullptr) {
-                continue;
-            }
-            PlaceView(m_pickButtons[n], allocator, kFirstPickButtonId + n, priority, m_contentView, kPickRects[n]);
-            ApplyButtonImageSet(kGroups[n], m_pickButtons[n]);
-            m_pickButtons[n]->m_parent = nullptr;
-            m_contentView->AddChild(m_pickButtons[n]);
+            m_pickButtons[n] =
+                MakePictureButton(allocator, kFirstPickButtonId + n, priority, m_contentView, kPickRects[n], kGroups[n]);
         }
     }
     constexpr int kVisibleCards = 8;

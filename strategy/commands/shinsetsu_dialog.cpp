@@ -812,14 +812,9 @@ void CShinsetsuCmdDialog::CreateButtons()
         const Rect rect = policy ? Rect{kButtonsX + (column / 3) * (3 * kButtonWidth + 16) + (column % 3) * kButtonWidth,
                                         kPolicyRowY, kButtonWidth, 36}
                                  : Rect{kButtonsX + kButtonPitch * column, kToggleRowY, kButtonWidth, 36};
-        m_ownButtons[n] =
-            MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView, rect, kCaptions[n]);
-        if (policy && m_ownButtons[n] != nullptr) {
-            static constexpr int kChoiceGroups[3] = {374, 386, 398};
-            ApplyStrButtonImageSet(kChoiceGroups[column % 3], m_ownButtons[n]);
-            const Rect whole{0, 0, rect.w, rect.h};
-            m_ownButtons[n]->SetText(kCaptions[n], &whole, 2);
-        }
+        static constexpr int kChoiceGroups[3] = {374, 386, 398};
+        m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView, rect,
+                                         kCaptions[n], policy ? kChoiceGroups[column % 3] : 362);
     }
     HoldImageSets10To21(0);
     // The cities (or the corps) picked on the map, or from the list.
@@ -831,15 +826,8 @@ void CShinsetsuCmdDialog::CreateButtons()
     } picks[2] = {{&m_chooseOnMap, kChooseId, kMapPickRect, kMapPickGroup},
                   {&m_chooseOnList, kChooseOnListId, kListPickRect, kListPickGroup}};
     for (const auto& pick : picks) {
-        CQorvuNarButton* button = MakeView<CQorvuNarButton>(m_setup.allocator);
-        if (button == nullptr) {
-            continue;
-        }
-        PlaceView(button, m_setup.allocator, pick.id, m_setup.priority + 4, m_contentView, pick.rect);
-        ApplyButtonImageSet(pick.group, button);
-        button->m_parent = nullptr;
-        m_contentView->AddChild(button);
-        *pick.button = button;
+        *pick.button =
+            MakePictureButton(m_setup.allocator, pick.id, m_setup.priority + 4, m_contentView, pick.rect, pick.group);
     }
 }
 

@@ -226,21 +226,10 @@ void CShobatsuCmdDialog::CreateButtons()
         for (int t = 0; t < 2; ++t) {
             const Rect rect{24 + t * 120, 56, 120, 36};
             m_tabButtons[t] = MakeTextButton(allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority,
-                                             m_contentView, rect, kTabCaptions[t]);
-            if (m_tabButtons[t] != nullptr) {
-                ApplyStrButtonImageSet(kTabGroups[t], m_tabButtons[t]);
-                const Rect whole{0, 0, rect.w, rect.h};
-                m_tabButtons[t]->SetText(kTabCaptions[t], &whole, 2);
-            }
+                                             m_contentView, rect, kTabCaptions[t], kTabGroups[t]);
         }
         HoldImageSets10To21(0);
-        m_selectButton = MakeView<CQorvuNarButton>(allocator);
-        if (m_selectButton != nullptr) {
-            PlaceView(m_selectButton, allocator, kSelectId, priority, m_contentView, Rect{280, 54, 160, 40});
-            ApplyButtonImageSet(832, m_selectButton);
-            m_selectButton->m_parent = nullptr;
-            m_contentView->AddChild(m_selectButton);
-        }
+        m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 160, 40}, 832);
     }
     MakeList();
     // Each view keeps its value inside it: they stood past the dialog's foot and ran into each other.
