@@ -406,6 +406,7 @@ void CYusouCmdDialog::CreateButtons()
         }
         input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{300 + 200 * kind, 300, 192, 36}, m_contentView,
                       allocator);
+        input->ApplyLook();
         input->m_parent = nullptr;
         m_contentView->AddChild(input);
     }

@@ -1696,6 +1696,14 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
             }
             drawn.emplace(l.base + k, std::move(button));
         }
+        for (const Lettered& l : {Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring},
+                                  Lettered{kImageMapPickButton, U"地図", ButtonMark::Ring}}) {
+            Gt4vImage button = DrawPlate(160, 44, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
+            if (!DrawCentredLettering(button, fontPath, l.text, 22, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
+                button = DrawMarkedButton(160, 44, kButtonLooks[k], l.mark, shift);
+            }
+            drawn.emplace(l.base + k, std::move(button));
+        }
         if (k < 3) {
             drawn.emplace(kImageHelpButton + k, DrawMarkedButton(48, 48, kButtonLooks[k], ButtonMark::Query, shift));
         }
