@@ -114,6 +114,8 @@ public:
     const OnlineSceneEntry& SceneAt(int slot) const { return m_ring[unsigned(slot) % kRingSize]; }
     int32_t GetTop() const { return m_top; }
     void ShowOnlineNotices(int afterMatch);
+    // What the home scene asked for as it closed: the practice battle, or the pending card reward.
+    void AfterHomeScene(int practiceRequested, int rewardPending);
 
     // The frame, for the scenes.
     void SetDriverTitle(int n);
@@ -139,6 +141,11 @@ protected:
     // The scenes whose views are not part of the program yet; each default goes back (or on) so the
     // loop never stands still. Tests and later scenes override them.
     virtual void RunHomeScene();
+    // The scenes of the card and formation menus; each goes back to the scene below until it is built.
+    virtual void RunCustomizeScene();
+    virtual void RunDeckEditScene();
+    virtual void RunComposeScene();
+    virtual void RunRankingScene();
     // The match menu's choice: 0 user match, 1 computer match, 2 home, other values back.
     virtual int RunMatchMenuScene();
     virtual void RunGetCardScene(int kind);

@@ -143,6 +143,12 @@ const char* GetNetCardFullName(int cardId)
     return card != nullptr ? static_cast<const CNetCard*>(card)->GetFullName() : "";
 }
 
+int GetNetCardCost(int cardId)
+{
+    const CObject* card = GetNetCardObject(cardId);
+    return card != nullptr ? static_cast<const CNetCard*>(card)->GetCost() : -1;
+}
+
 const uint8_t* GetNetItemBytes(int number)
 {
     CGameData* data = GetGameData();

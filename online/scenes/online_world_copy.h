@@ -44,6 +44,8 @@ const uint8_t* GetNetConfigBytes();
 int HasObtainedNetCard(int cardId);
 CObject* GetNetCardObject(int cardId);
 const char* GetNetCardFullName(int cardId);
+// The deck cost of master card id; -1 when the table has no such card.
+int GetNetCardCost(int cardId);
 // The record of item number n of the online item table; null outside the table.
 const uint8_t* GetNetItemBytes(int number);
 // The name of a secret plan of the world's table; null when it has none by that number.

@@ -120,6 +120,23 @@ def fill(size, seed):
     return bytes(out[:size])
 
 
+def profile_block(uid, name, fame=100, points=30):
+    """The 264-byte user record: the 160-byte plate (name, parts, fame, rank, record), then the user id,
+    the cards held and the box, the flags, the action points, the win count and the deck."""
+    b = bytearray(264)
+    n = name.encode("cp932")[:32]
+    b[0:len(n)] = n
+    struct.pack_into("<i", b, 140, fame)
+    struct.pack_into("<I", b, 160, uid)
+    struct.pack_into("<HH", b, 164, len(INIT_CARDS), 50)
+    b[173] = 1  # the ranking has been counted
+    struct.pack_into("<HH", b, 176, points, points)
+    # The deck: the master cards of the starting hand, the other slots empty.
+    deck = list(range(len(INIT_CARDS))) + [-1] * (6 - len(INIT_CARDS))
+    struct.pack_into("<6i", b, 184, *deck)
+    return bytes(b)
+
+
 class Fault(xmlrpc.client.Fault):
     pass
 
@@ -141,6 +158,7 @@ class Store:
                 " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
                 (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", bytes(8), fill(264, len(citizen_id))))
             uid = cur.lastrowid
+            self.db.execute("UPDATE users SET profile = ? WHERE id = ?", (profile_block(uid, "ヴァルニク太郎"), uid))
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
                                 [(uid, 100 + i, 1, 0, 0) for i in range(3)])
             self.db.execute("INSERT OR REPLACE INTO rankings (user_id, score) VALUES (?, 1000)", (uid,))
@@ -251,6 +269,12 @@ class Service:
     def m_getUserData(self, uid, arg):
         row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0]
         return {"rt": 0, "dt": xmlrpc.client.Binary(row[0])}
+
+    def m_getUserData2(self, uid, arg):
+        rows = self.store.query("SELECT profile FROM users WHERE id = ?", (arg.get("us", uid),))
+        if not rows:
+            raise Fault(3, "no such user")
+        return {"rt": 0, "dt": xmlrpc.client.Binary(rows[0][0][:216])}
 
     def m_getUserCustomize(self, uid, arg):
         row = self.store.query("SELECT customize FROM users WHERE id = ?", (uid,))[0]
