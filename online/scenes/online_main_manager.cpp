@@ -716,10 +716,17 @@ int COnlineMainManager::RunOnlineScenes()
             RunComposeScene();
             break;
         case kSceneMatchHistory:
-        case kSceneUserCardList:
-        case kSceneSecretPlanList:
             PlayBgm(kBgmHome);
-            RunUnbuiltScene(id);
+            RunMatchHistoryList();
+            break;
+        case kSceneUserCardList:
+            PlayBgm(kBgmHome);
+            RunUserCardList();
+            PopScene();
+            break;
+        case kSceneSecretPlanList:
+            RunSecretPlanList();
+            PopScene();
             break;
         case kSceneCollection:
             PlayBgm(kBgmHome);
@@ -927,11 +934,6 @@ void COnlineMainManager::RunChangeBraveScene(const FameChange& change)
     COnlineChangeBrave view;
     view.Setup(change);
     RunSceneView(view);
-}
-
-int COnlineMainManager::DiscardCardForNewCard()
-{
-    return 0;
 }
 
 void COnlineMainManager::RunUnbuiltScene(int32_t sceneId)

@@ -6,6 +6,9 @@
 #include "online/scenes/online_base_view.h"
 
 class CImageSprite;
+class CObject;
+struct PickItem;
+struct PickState;
 
 // Scene ids of the driver's ring.
 enum OnlineSceneId : int32_t {
@@ -154,6 +157,14 @@ protected:
     virtual void RunChangeBraveScene(const FameChange& change);
     // 1 when a card was thrown away to make room.
     virtual int DiscardCardForNewCard();
+    // The driver's own lists: the match history, the top entry's user's cards, the own secret plans.
+    virtual void RunMatchHistoryList();
+    virtual void RunUserCardList();
+    virtual void RunSecretPlanList();
+    // One list of the selection flow over the items: the chosen item's index, -1 when it was left.
+    virtual int PickListEntry(PickState& state, int32_t type, PickItem* items, int count, int32_t minimum,
+                              int32_t maximum, int32_t style, int32_t dialogId);
+    virtual int AskDriverYesNo(const char* text);
     virtual void RunUnbuiltScene(int32_t sceneId);
     // Runs a scene view in the driver: attach, run, detach.
     void RunSceneView(COnlineBaseView& view);
@@ -182,6 +193,7 @@ private:
     int32_t m_getCardKind = 0;
     int32_t m_cameFromHome = 0;
     bool m_loopEnded = false;
+    CObject* m_lastHistory = nullptr;
     // The online screens' balloon, made by the driver when none was there and freed when it closes.
     bool m_ownBalloon = false;
 };

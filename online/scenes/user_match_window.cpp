@@ -15,6 +15,7 @@
 #include "online/ovol/ovol_core.h"
 #include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_matching_anime.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -970,6 +971,8 @@ int RunUserMatchRound(OnlineBattleResult* result)
         UserMatchPlan plan;
         int32_t side = 0;
         if (RunUserMatchWindow(&plan, &side, result) != 0) {
+            // Matched, connected and the battle prepared: the two players are shown, then they fight.
+            PlayMatchingAnime();
             if (s_battleHooks.runBattle != nullptr) {
                 fought = s_battleHooks.runBattle(side, result);
             } else {
