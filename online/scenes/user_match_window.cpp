@@ -945,6 +945,8 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
     window.Run();
     if (window.m_flowResult == 1 && window.m_error == 0 && window.m_timedOut == 0) {
         ShowPassingMessage(kMsgConnected, kConnectedShowMs);
+        // Its time is up: it must not stay over the presentation and the battle.
+        GetMessageWindow()->Close();
         return FillUserMatchSetup(plan, sideFlag, result);
     }
     if (window.m_cancelled != 0) {
