@@ -193,7 +193,8 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
         selected += item.selected;
     }
     EXPECT_EQ(selected, 1);
-    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 74, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
+    // A type without a list window (75 names no list) ends the flow at once.
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 75, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
                                nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0),
               -1);
     ResetSelectionPresenters();

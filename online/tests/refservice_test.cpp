@@ -598,9 +598,9 @@ TEST_F(RefServiceTest, UserMatchPairsTwoClientsAndHandsBothTheKeys)
     EXPECT_EQ(guest.opponent, ownId);
     EXPECT_EQ(guest.host, 0);
     ASSERT_TRUE(guest.hasKeys);
-    EXPECT_EQ(guest.ownCard0, 100) << "the rival's first starting card";
+    EXPECT_EQ(guest.ownCard0, 0) << "the rival's first starting card: master card 0";
     EXPECT_EQ(guest.ownCard5, -1) << "three cards: the last slots are empty";
-    EXPECT_EQ(guest.opponentCard0, 100);
+    EXPECT_EQ(guest.opponentCard0, 0);
 
     ASSERT_EQ(m_doc.MakeUserMatchConfirm(block, 0), 0);
     MatchView hostSide = take(56);
