@@ -282,7 +282,7 @@ void CGaikouCmdDialog::CreateButtons()
         // The map pick, and the lists of forces and of officers.
         static constexpr int kGroups[kPickButtonCount] = {839, 832, 832};
         static constexpr Rect kPickRects[kPickButtonCount] = {
-            {900, 88, 160, 44}, {900, 140, 160, 44}, {900, 290, 160, 44}};
+            {900, 88, 64, 36}, {900, 140, 64, 36}, {900, 290, 64, 36}};
         CHeldButtonImageSets held;
         for (int n = 0; n < kPickButtonCount; ++n) {
             m_pickButtons[n] =

@@ -70,8 +70,8 @@ constexpr int kSuppliesX = 572;
 constexpr int kSuppliesLabelWidth = 128;
 constexpr int kSuppliesColumnX[2] = {700, 852};
 constexpr int kSuppliesColumnWidth = 148;
-constexpr Rect kMapPickRect{572, 116, 160, 40};
-constexpr Rect kListPickRect{740, 116, 160, 40};
+constexpr Rect kMapPickRect{572, 116, 64, 36};
+constexpr Rect kListPickRect{648, 116, 64, 36};
 constexpr int kMapPickGroup = 839;
 constexpr int kListPickGroup = 832;
 // The permissions and the policies in two rows after their heading.

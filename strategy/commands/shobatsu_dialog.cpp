@@ -229,7 +229,7 @@ void CShobatsuCmdDialog::CreateButtons()
                                              m_contentView, rect, kTabCaptions[t], kTabGroups[t]);
         }
         HoldImageSets10To21(0);
-        m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 160, 40}, 832);
+        m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 64, 36}, 832);
     }
     MakeList();
     // Each view keeps its value inside it: they stood past the dialog's foot and ran into each other.

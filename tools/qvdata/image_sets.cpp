@@ -1688,19 +1688,12 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
                                   Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
             Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
             if (!DrawCentredLettering(button, fontPath, l.text, l.size, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
                 button = DrawMarkedButton(l.w, l.h, kButtonLooks[k], l.mark, shift); // no font: the plain mark
-            }
-            drawn.emplace(l.base + k, std::move(button));
-        }
-        for (const Lettered& l : {Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring},
-                                  Lettered{kImageMapPickButton, U"地図", ButtonMark::Ring}}) {
-            Gt4vImage button = DrawPlate(160, 44, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
-            if (!DrawCentredLettering(button, fontPath, l.text, 22, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
-                button = DrawMarkedButton(160, 44, kButtonLooks[k], l.mark, shift);
             }
             drawn.emplace(l.base + k, std::move(button));
         }

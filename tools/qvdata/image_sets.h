@@ -58,9 +58,8 @@ constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, bal
 constexpr int kImageOkButton = 828;
 constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside another pick (four looks)
 constexpr int kImageCancelButton = 843;
-// The command dialogs' pick buttons (four looks each): from the list, and on the region map.
+// The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
-constexpr int kImageMapPickButton = 839;
 // The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
 // refuse the request, refuse the offer.
 constexpr int kImageProposeButton = 970;
