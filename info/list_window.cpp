@@ -1384,8 +1384,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         LoadImageSet(kTabImageSet);
         for (int i = 0; i < m_pageCount; ++i) {
             m_tabs[i] = MakeTextButton(m_listAllocator, this, kListFirstTabId + i, priority + 11,
-                                       Rect{list.x + kTabStep * i, list.y - kTabsAbove, 104, 44}, m_source->pages[i].title,
-                                       kTabButtonGroup);
+                                       Rect{list.x + kTabStep * i, list.y - kTabsAbove, 104, 44},
+                                       m_source->pages[i].title, kTabButtonGroup);
         }
         ReleaseImageSet(kTabImageSet);
         ShowPageTab(m_source->page[0]);

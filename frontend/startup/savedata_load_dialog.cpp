@@ -271,9 +271,8 @@ void CSavedataLoadView::BuildDetails()
         m_commentText->SetVisible(0);
     }
     m_miniMap = MakeView<CSaveMiniMap>(m_viewAllocator);
-    if (m_miniMap != nullptr &&
-        m_miniMap->Create(m_viewAllocator, m_id + kMiniMapId, m_priority + 128, this, kMiniMapX, kMiniMapY, kMiniMapW,
-                          kMiniMapH) == 0) {
+    if (m_miniMap != nullptr && m_miniMap->Create(m_viewAllocator, m_id + kMiniMapId, m_priority + 128, this, kMiniMapX,
+                                                  kMiniMapY, kMiniMapW, kMiniMapH) == 0) {
         DeleteViewObject(m_viewAllocator, m_miniMap);
         m_miniMap = nullptr;
     }

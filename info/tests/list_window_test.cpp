@@ -39,14 +39,14 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
-#include "ui/view/window_stack.h"
 #include "ui/view/view_objects.h"
+#include "ui/view/window_stack.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
-#include "world/rules/city_distance.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -1027,8 +1027,8 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
         }
     }
     ASSERT_GT(list.m_pageCount, 0);
-    const Rect plate = GetListTitlePlateRect(Rect{rows.x, rows.y, rows.w, list.m_visibleRows * 32}, 1,
-                                             list.GetRect().w, ScreenHeight());
+    const Rect plate = GetListTitlePlateRect(Rect{rows.x, rows.y, rows.w, list.m_visibleRows * 32}, 1, list.GetRect().w,
+                                             ScreenHeight());
     const int32_t titleY = ListTitleImageY(plate, rows, list.m_pageCount);
     EXPECT_GE(titleY, plate.y);
     EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetRect().y) << "the tabs would cover the title";

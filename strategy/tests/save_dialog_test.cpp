@@ -256,7 +256,8 @@ TEST_F(SaveDialogTest, TheSmallMapDotsEachCityInItsHoldersColour)
         }
         map.Draw(&header);
         const auto pixel = [&](int city) {
-            const int x = at.x + kCityMarkPoints[city].x * at.w / 1920, y = at.y + kCityMarkPoints[city].y * at.h / 1200;
+            const int x = at.x + kCityMarkPoints[city].x * at.w / 1920,
+                      y = at.y + kCityMarkPoints[city].y * at.h / 1200;
             return map.m_surface->Pixels()[size_t(y) * size_t(map.m_surface->Pitch()) + size_t(x)] & 0xFFFFFFu;
         };
         // The tint works in quarter steps: each channel within 4 of the colour.
