@@ -69,6 +69,8 @@ constexpr int kImageMarkedFirst = 464;
 constexpr int kImagePageStrip = 669;
 constexpr int kFrameImageSets[] = {27, 28, 29, 44, 45, 56, 57};
 constexpr int32_t kBannerWidth = 1184;
+// How far above the rows the page tabs stand.
+constexpr int32_t kTabsAbove = 76;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
 constexpr int32_t kAreaMargin = 32;
@@ -76,7 +78,7 @@ constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
 constexpr int32_t kTabStep = 94;
-constexpr uint32_t kPanelColour = 0xF0302418u; // the rows' light texts read on a dark plate
+constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
 constexpr uint32_t kHeaderColour = 0xFF4A3622u;
 constexpr uint32_t kHoverColour = 0x60F0C060u;
@@ -1375,7 +1377,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         const int32_t bannerW = std::min(kBannerWidth, window.w);
         CQorvuSurface* holder = m_frame;
         DrawImageFrame(kImageBannerFirst, kImageBannerFirst + 8, &holder,
-                       Rect{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50}, 0, nullptr, BlitOp::Blend);
+                       Rect{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50}, 0, nullptr,
+                       BlitOp::BlendMaxAlpha);
     }
     ShowSurface(this, m_frame, window);
 
@@ -1388,7 +1391,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         CQorvuSurface* holder = m_frame;
         DrawImageFrame(kImageNameFrameFirst, kImageNameFrameFirst + 8, &holder,
                        Rect{list.x - kHeaderFirstTitle, list.y - 32, LeftBlockWidth(m_drawer) + 60, areaH + 32}, 0,
-                       nullptr, BlitOp::Blend);
+                       nullptr, BlitOp::BlendMaxAlpha);
     }
     // The page strips: 8 wide, 5 apart, in the empty margin at each end of the right block.
     const int32_t L = LeftBlockWidth(m_drawer);
@@ -1445,7 +1448,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_scrollBar->Refresh();
     }
 
-    // Tabs, one per page; the pick state may bring back the last page shown.
+    // Tabs, one per page, reaching up into the title plate; the pick state may bring back the last
+    // page shown.
     m_pageCount =
         m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
     if (m_source != nullptr && IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
@@ -1455,8 +1459,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         LoadImageSet(kTabImageSet);
         for (int i = 0; i < m_pageCount; ++i) {
             m_tabs[i] = MakeTextButton(m_listAllocator, this, kListFirstTabId + i, priority + 11,
-                                       Rect{list.x + kTabStep * i, list.y - 76, 104, 44}, m_source->pages[i].title,
-                                       kTabButtonGroup);
+                                       Rect{list.x + kTabStep * i, list.y - kTabsAbove, 104, 44},
+                                       m_source->pages[i].title, kTabButtonGroup);
         }
         ReleaseImageSet(kTabImageSet);
         ShowPageTab(m_source->page[0]);
@@ -1526,18 +1530,19 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     if (m_frame != nullptr && !(IsPickOverOwner() != 0 && IsPickBareFrame() != 0)) {
         LoadImageSet(kPlateImageSet);
         CQorvuSurface* holder = m_frame;
-        DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::Blend);
+        DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::BlendMaxAlpha);
         const int command = extraKind != -1         ? kImageCommandPlateExtra
                             : hasDecide && hasClose ? kImageCommandPlateTwo
                             : hasDecide || hasClose ? kImageCommandPlateOne
                                                     : -1;
         if (command != -1) {
-            DrawImageFrame(command, command, &holder, commandPlate, 0, nullptr, BlitOp::Blend);
+            DrawImageFrame(command, command, &holder, commandPlate, 0, nullptr, BlitOp::BlendMaxAlpha);
         }
         ReleaseImageSet(kPlateImageSet);
         // The title on the plate: the picked kind's own, else the open dialog's.
         const int title = GetPickTypeCode() == kPickTypeWithOwnTitle ? kOwnTitleNumber : GetTopDialogId();
-        DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2, titlePlate.y + 17);
+        DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2,
+                             ListTitleImageY(titlePlate, list, m_pageCount));
     }
     HoldImageSets6To9(1);
     const int32_t by = commandPlate.y + 7;
@@ -1826,6 +1831,13 @@ int CListBase::CanDecideRow(int row) const
         return 0;
     }
     return m_source == nullptr || m_source->rows[row].enabled != 0 ? 1 : 0;
+}
+
+int32_t ListTitleImageY(const Rect& titlePlate, const Rect& list, int pageCount)
+{
+    const int32_t y = titlePlate.y + 17;
+    // Page tabs cover the plate's lower half: the title stands clear above them.
+    return pageCount > 0 ? std::max(titlePlate.y, std::min(y, list.y - kTabsAbove - kTitleImageHeight)) : y;
 }
 
 Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight)

@@ -332,4 +332,6 @@ ListLayout ComputeListLayout(int32_t screenWidth, int32_t screenHeight, int32_t 
 // information band, 1 otherwise; the window's width and the screen's height), 360 x 88 each,
 // centred across.
 Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);
+// Where the dialog's title picture stands on the list's title plate.
+int32_t ListTitleImageY(const Rect& titlePlate, const Rect& list, int pageCount);
 Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);

@@ -31,6 +31,7 @@
 #include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
@@ -39,14 +40,14 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
-#include "ui/view/window_stack.h"
 #include "ui/view/view_objects.h"
+#include "ui/view/window_stack.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
-#include "world/rules/city_distance.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -1062,6 +1063,35 @@ TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
         EXPECT_EQ(command.w, 360);
         EXPECT_EQ(command.h, 88);
     }
+}
+
+// Opened over a dialog, the list hides it: the plate behind the rows is opaque and the frames drawn
+// over it keep its alpha (the dialog's texts showed between the rows), and the dialog's title on
+// the list's plate stands clear above the page tabs.
+TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    const CQorvuSurface* frame = list.m_frame;
+    ASSERT_NE(frame, nullptr);
+    const Rect& rows = list.m_listRect;
+    for (const int32_t y : {rows.y + 8, rows.y + 20, rows.y + 100}) {
+        for (const int32_t x : {rows.x + 40, rows.x + rows.w / 2}) {
+            EXPECT_EQ(frame->Pixels()[y * frame->Pitch() + x] >> 24, 0xFFu) << x << ", " << y;
+        }
+    }
+    ASSERT_GT(list.m_pageCount, 0);
+    const Rect plate = GetListTitlePlateRect(Rect{rows.x, rows.y, rows.w, list.m_visibleRows * 32}, 1, list.GetRect().w,
+                                             ScreenHeight());
+    const int32_t titleY = ListTitleImageY(plate, rows, list.m_pageCount);
+    EXPECT_GE(titleY, plate.y);
+    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetRect().y) << "the tabs would cover the title";
+    EXPECT_EQ(ListTitleImageY(plate, rows, 0), plate.y + 17) << "without tabs the title keeps its place";
+    list.ReleaseSprite();
 }
 
 TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
