@@ -3,6 +3,7 @@
 #include "battle/sim/battle_looks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -373,6 +375,34 @@ TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 0) << "nothing flies unattended";
     GetBattleState()->unattendedNow = 0;
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 1);
+}
+
+// Stones and fire bolts are heard where they land on screen.
+TEST_F(BattleLooksTest, AProjectileWithAnImpactSoundPlaysItWhereItLands)
+{
+    CentreOnUnit(0);
+    RunFrames(1);
+    CBtlSoundManager* m = GetBattleSoundManager();
+    StopBattleSounds(m);
+    auto heard = [m](int id, BattlePoint* at) {
+        for (const CBtlSEObject& o : m->objects) {
+            if (o.id == id && !o.IsFree()) {
+                *at = o.position;
+                return true;
+            }
+        }
+        return false;
+    };
+    const BattlePoint from = GetBattleUnitManager()->units[0].leaderSoldier->position;
+    const BattlePoint to{from.x + 60 * 1024, from.y + 20 * 1024};
+    ASSERT_EQ(LaunchProjectileKind(8, from, to, 0, 0), 1); // lands within a millisecond
+    RunFrames(2);
+    BattlePoint at;
+    ASSERT_TRUE(heard(139, &at)) << "the impact sound of look 6";
+    // The landing point seen on screen, taken back to the field: near the target.
+    EXPECT_LT(std::abs(at.x - to.x), 32 * 1024);
+    EXPECT_LT(std::abs(at.y - to.y), 32 * 1024);
+    StopBattleSounds(m);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
