@@ -287,6 +287,16 @@ TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
     const Rect plate = label->GetPlateRect();
     EXPECT_LT(plate.y + plate.h, leader->Figure(0).anchor.y);
     EXPECT_TRUE(plate.x <= leader->Figure(0).anchor.x && leader->Figure(0).anchor.x < plate.x + plate.w);
+    // A dotted line in the side's colour runs from the plate's lower edge down to him.
+    const CQorvuSprite& first = label->GetDot(0);
+    const CQorvuSprite& last = label->GetDot(CUnitLabel::kDots - 1);
+    ASSERT_TRUE(first.IsVisible());
+    EXPECT_TRUE(last.IsVisible());
+    EXPECT_EQ(first.m_y, plate.y + plate.h);
+    EXPECT_EQ(first.m_w, 2);
+    EXPECT_LE(std::abs(last.m_y - leader->Figure(0).anchor.y), 1);
+    EXPECT_LE(std::abs(last.m_x - leader->Figure(0).anchor.x), 1);
+    EXPECT_EQ(first.m_desc.source, label->GetDot(1).m_desc.source) << "the plate picture's dot";
 }
 
 TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItBack)
@@ -516,6 +526,55 @@ TEST(SoldierLooks, SheetsFiguresAndNameCharacters)
     EXPECT_EQ(std::string(c), "A");
     FirstNameCharacter(nullptr, c);
     EXPECT_EQ(c[0], 0);
+}
+
+// The core of each plate (16 pixels in from each edge) is kept clear of the other plates.
+bool PlatesClear(const std::vector<FieldPoint>& p)
+{
+    for (size_t l = 0; l < p.size(); ++l) {
+        for (size_t m = 0; m < p.size(); ++m) {
+            const int ax = p[l].x - 30, ay = p[l].y + 10;
+            const int bx = p[m].x - 30 + 16, by = p[m].y + 10 + 16;
+            if (l != m && ax < bx + kLabelWidth - 32 && bx < ax + kLabelWidth && ay < by + kLabelHeight - 32 &&
+                by < ay + kLabelHeight) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(UnitLabels, LabelsStandingOnOneAnotherAreMovedApart)
+{
+    struct Case {
+        const char* what;
+        std::vector<FieldPoint> at;
+        int moves;
+    };
+    const Case kCases[] = {
+        {"far apart", {{100, 100}, {300, 100}}, 0},
+        {"touching at the ends only", {{100, 100}, {200, 100}}, 0},
+        {"one a little lower", {{100, 100}, {110, 110}}, 1},
+        {"on the same spot", {{100, 100}, {100, 100}}, 1},
+        {"three on one spot", {{100, 100}, {100, 100}, {100, 100}}, 3},
+    };
+    for (const Case& c : kCases) {
+        std::vector<FieldPoint> p = c.at;
+        const int moves = ResolveLabelOverlaps(p.data(), int(p.size()));
+        EXPECT_EQ(moves, c.moves) << c.what;
+        EXPECT_TRUE(PlatesClear(p)) << c.what;
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].x, c.at[i].x) << c.what << ": labels move up or down only";
+        }
+    }
+    // A crowd with no room between its plates gives up after 256 moves.
+    std::vector<FieldPoint> crowd = {{100, 100}, {104, 102}, {98, 97}, {101, 100}, {120, 105}};
+    EXPECT_LE(ResolveLabelOverlaps(crowd.data(), int(crowd.size())), 256);
+    // The higher of two goes over the other, clear of it by two pixels.
+    std::vector<FieldPoint> two = {{100, 110}, {100, 100}};
+    ResolveLabelOverlaps(two.data(), 2);
+    EXPECT_EQ(two[0].y, 110);
+    EXPECT_EQ(two[1].y, 110 - kLabelHeight - 2);
 }
 
 TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)
