@@ -9,6 +9,7 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
 #include "ui/sprite/anime.h"
 #include "ui/sprite/anime_manager.h"
@@ -23,6 +24,7 @@ constexpr int32_t kShortHitReach = 71'680; // the sparks of a blow fly at most 7
 constexpr uint32_t kDepthLowered = 1'024;
 constexpr uint8_t kShadowAlpha = 127;
 constexpr uint8_t kHiddenShadowAlpha = 79;
+constexpr int kSelectedPulseRange = 112;
 
 // A look-only hash: the figures' phases and places never touch the battle's random numbers.
 uint32_t Mix(uint32_t x)
@@ -267,7 +269,9 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     }
     const int wanted = (facing.x != 0 || facing.y != 0) ? GetDirectionIndex12(facing) : m_figures[0].direction;
     const uint32_t tint =
-        StepSoldierTint(m_tint, SoldierBrightnessTarget(SoldierBrightnessInput{false, u.interfaceFlags, 0, 0, 0}));
+        // A selected unit's soldiers brighten and dim with the selection pulse the slots share.
+        StepSoldierTint(m_tint, SoldierBrightnessTarget(SoldierBrightnessInput{
+                                    false, u.interfaceFlags, BtlUnitSlot::GetPulseAlpha(kSelectedPulseRange), 0, 0}));
     m_tint = tint;
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];

@@ -387,6 +387,28 @@ TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 1);
 }
 
+// A selected unit's soldiers brighten and dim with the selection pulse (without it they sank to a
+// quarter of their brightness and stayed there).
+TEST_F(BattleLooksTest, ASelectedUnitsSoldiersPulse)
+{
+    CentreOnUnit(0);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiSelected;
+    RunFrames(20);
+    const CSoldierFigures* figures = GetSoldierFigures(0, 0);
+    ASSERT_NE(figures, nullptr);
+    int low = 255, high = 0;
+    for (int i = 0; i < 20; ++i) {
+        RunFrames(1);
+        const int channel = int(figures->Figure(0).body.m_desc.tint & 0xFFu);
+        low = std::min(low, channel);
+        high = std::max(high, channel);
+    }
+    EXPECT_GE(high - low, 8) << "it pulses";
+    EXPECT_GT(high, 48);
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+}
+
 // Stones and fire bolts are heard where they land on screen.
 TEST_F(BattleLooksTest, AProjectileWithAnImpactSoundPlaysItWhereItLands)
 {
