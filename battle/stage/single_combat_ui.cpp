@@ -16,6 +16,7 @@
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
 #include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
@@ -45,6 +46,8 @@ constexpr int kDuelStartSound = 125;
 constexpr int kDuelEndSound = 126;
 constexpr int kFailSound = 17;
 constexpr int kBgmDuelBranch = 8;
+constexpr int kDuelHushMs = 500;       // the field falls silent for the duel
+constexpr int kNoMusicVolume = -10000; // no music player
 constexpr int kLineMs = 5000;
 constexpr int kEndMs = 5000;
 constexpr int kExchangeMs = 800;
@@ -717,7 +720,11 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         noChoices = 1;
     }
     s->singleCombatRunning = 1;
+    // The battle's music comes back as it was once the duel is over.
+    const int musicVolume = GetCurrentBgmVolume();
+    const int musicBranch = s->musicBranchKey;
     if (automatic == 0) {
+        StopAllSoundChannels(kDuelHushMs);
         SetBgmBranch(s, kBgmDuelBranch);
         PlaySound(kDuelStartSound);
     }
@@ -740,6 +747,12 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
             ShowLine(kDrawnDuelMessage, online == 0 && s->playerArmy != -1 ? 1 : 0);
         }
         PlaySound(kDuelEndSound);
+    }
+    if (automatic == 0) {
+        if (musicVolume > kNoMusicVolume) {
+            FadeBgmVolumeTo(musicVolume);
+        }
+        SetBgmBranch(s, musicBranch);
     }
     s->singleCombatRunning = 0;
     if (code == -1) {
