@@ -609,10 +609,10 @@ BattlePoint ObjectScreenPoint(BattlePoint position, int level)
     return {place.point.x, place.point.y};
 }
 
-void ReleaseObjectSound(void* sound, int fade)
+void ReleaseObjectSound(uint32_t sound, int fade)
 {
-    auto* o = static_cast<CBtlSEObject*>(sound);
-    if (o == nullptr || o->IsFree()) {
+    CBtlSEObject* o = FindBattleSoundByTicket(GetBattleSoundManager(), sound);
+    if (o == nullptr) {
         return;
     }
     if (fade != 0) {
@@ -641,11 +641,17 @@ void FillMapObjectHooks()
     // battle/sim/: the battle's sound requests.
     h.playSoundAt = [](int id, BattlePoint position) { PlayBattleSoundAt(GetBattleSoundManager(), id, position, 0); };
     h.playSound = [](int id) { PlayBattleSoundById(id); };
-    h.startLoopSoundAt = [](int id, BattlePoint position) -> void* {
-        return PlayBattleSoundAt(GetBattleSoundManager(), id, position, 1);
+    h.startLoopSoundAt = [](int id, BattlePoint position) -> uint32_t {
+        CBtlSoundManager* m = GetBattleSoundManager();
+        return GetBattleSoundTicket(m, PlayBattleSoundAt(m, id, position, 1));
     };
-    h.soundPlaying = [](void* sound) { return static_cast<CBtlSEObject*>(sound)->IsFree() ? 0 : 1; };
-    h.soundPlayedMs = [](void* sound) { return int(static_cast<CBtlSEObject*>(sound)->elapsed); };
+    h.soundPlaying = [](uint32_t sound) {
+        return FindBattleSoundByTicket(GetBattleSoundManager(), sound) != nullptr ? 1 : 0;
+    };
+    h.soundPlayedMs = [](uint32_t sound) {
+        const CBtlSEObject* o = FindBattleSoundByTicket(GetBattleSoundManager(), sound);
+        return o != nullptr ? int(o->elapsed) : 0;
+    };
     h.releaseSound = &ReleaseObjectSound;
     h.toScreen = &ObjectScreenPoint;
     // battle/stage/: the minimap flashes a fort that changed hands; the side gauges count forts.

@@ -176,6 +176,47 @@ TEST_F(MapObjectHooksTest, AClosedGateIsSpottedByTheAttackersInSight)
         EXPECT_EQ(defender.targetsInSight.Find(gate), nullptr);
     }
     gate->m_state = CBtlObjDoor::kClosed;
+// The sound objects are shared by the whole field: once the camp's alarm has been freed (every
+// sound stopped at the end of a direction) and its object handed to another sound, the camp must
+// neither take that sound for its own alarm nor stop it.
+TEST_F(MapObjectHooksTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
+{
+    BattleState* state = GetBattleState();
+    CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+    ASSERT_NE(hq, nullptr);
+    state->unattendedNow = 0;
+    MapObjectFacts& facts = GetMapObjectFacts();
+    facts.unattended = 0;
+    facts.paused = 0;
+    facts.playerSideMask = 1; // the camp is the enemy's: its alarm sounds to the player
+    GetMapObjectHooks().toScreen = [](BattlePoint, int) { return BattlePoint{400, 300}; };
+    CBtlSoundManager* m = GetBattleSoundManager();
+    auto alarms = [m] {
+        int n = 0;
+        for (const CBtlSEObject& o : m->objects) {
+            n += o.id == 131 && !o.IsFree() ? 1 : 0;
+        }
+        return n;
+    };
+
+    hq->m_attacked = 1;
+    hq->Tick();
+    ASSERT_EQ(alarms(), 1) << "the besieged camp's alarm runs";
+    StopBattleSounds(m);
+    ASSERT_EQ(alarms(), 0);
+    CBtlSEObject* other = PlayBattleSoundAt(m, 140, {0, 0}, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->id, 140);
+
+    hq->Tick();
+    EXPECT_EQ(alarms(), 1) << "the alarm starts again: the object it had is another sound now";
+    EXPECT_EQ(other->id, 140);
+    hq->m_attacked = 0;
+    hq->Tick();
+    EXPECT_EQ(alarms(), 0) << "the siege over, the alarm stops";
+    EXPECT_FALSE(other->IsFree()) << "and the other sound plays on";
+    EXPECT_EQ(other->id, 140);
+    StopBattleSounds(m);
 }
 
 } // namespace

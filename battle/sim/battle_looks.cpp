@@ -317,6 +317,8 @@ void UpdateBattleLooks()
     }
     PlaceRecordSprites(BattlePoint{}, 0);
     StepProjectiles(ms, ms);
+    CUnitLabel* labels[kBattleUnitSlots] = {};
+    int labelCount = 0;
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
         CUnitFormation& u = m->units[slot];
         UnitLooks& looks = s_looks.units[slot];
@@ -332,8 +334,9 @@ void UpdateBattleLooks()
             }
         }
         if (looks.label != nullptr) {
-            looks.label->Update(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
-                                leader != nullptr && IsUnitShownToPlayer(slot));
+            looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
+                             leader != nullptr && IsUnitShownToPlayer(slot));
+            labels[labelCount++] = looks.label;
         }
         if (leader != nullptr) {
             const FieldPoint a = leader->Figure(0).anchor;
@@ -353,6 +356,11 @@ void UpdateBattleLooks()
             b.SetBannerColumn(looks.banner, f.direction);
             b.AnimateBanner(std::max(0, state->worldFrameTime), looks.banner);
         }
+    }
+    // Labels of units close together are moved apart before they are drawn.
+    ResolveUnitLabelOverlaps(labels, labelCount);
+    for (int i = 0; i < labelCount; ++i) {
+        labels[i]->Show();
     }
 }
 
