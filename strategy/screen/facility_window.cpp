@@ -31,11 +31,6 @@ CQorvuStrNarButton* CTacFacilityWin::GetControl(int index) const
     return index >= 0 && index < kControlSlots ? m_controls[index] : nullptr;
 }
 
-CQorvuStrNarButton* CTacFacilityWin::GetCard(int card) const
-{
-    return card >= 0 && card < kCityWindowCards ? m_cards[card] : nullptr;
-}
-
 int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAllocator* allocator)
 {
     m_allocator = allocator;
@@ -98,15 +93,6 @@ CQorvuStrNarButton* CTacFacilityWin::MakeControl(int index, const Rect& rect, co
     return m_controls[index];
 }
 
-void CTacFacilityWin::MakeCards(const Rect& area)
-{
-    const int w = area.w / kCityWindowCards;
-    for (int i = 0; i < kCityWindowCards; ++i) {
-        m_cards[i] = MakeTextButton(m_allocator, int32_t(MakeControlId(kCityWindowCardDialogId, i)), m_priority + 1,
-                                    this, Rect{area.x + i * w, area.y, w - 4, area.h}, "");
-    }
-}
-
 void CTacFacilityWin::LinkPanel()
 {
     if (m_panelSurface != nullptr && m_panelSprite.GetManager() == nullptr) {
@@ -140,9 +126,6 @@ void CTacFacilityWin::ReleaseWindow()
     m_panelSprite.ResetState();
     DeleteSurface(m_panelSurface);
     m_panelSurface = nullptr;
-    for (CQorvuStrNarButton*& card : m_cards) {
-        FreeChild(this, card, m_allocator);
-    }
     for (CQorvuStrNarButton*& control : m_controls) {
         FreeChild(this, control, m_allocator);
     }
@@ -153,7 +136,6 @@ void CTacFacilityWin::ReleaseWindow()
     }
     DeleteSurface(m_background);
     m_background = nullptr;
-    m_firstCard = 0;
 }
 
 bool CTacFacilityWin::BeginPanel(CTextArea& area)
@@ -178,11 +160,6 @@ void CTacFacilityWin::SetAllVisible(int flag)
     for (CQorvuStrNarButton* control : m_controls) {
         if (control != nullptr) {
             control->SetVisible(flag);
-        }
-    }
-    for (CQorvuStrNarButton* card : m_cards) {
-        if (card != nullptr) {
-            card->SetVisible(flag);
         }
     }
     CView::SetVisible(flag);
