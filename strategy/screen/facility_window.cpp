@@ -138,7 +138,7 @@ void CTacFacilityWin::ReleaseWindow()
     m_background = nullptr;
 }
 
-bool CTacFacilityWin::BeginPanel(CTextArea& area)
+bool CTacFacilityWin::BeginPanel(CTextArea& area, int imageSet, int picture)
 {
     if (m_panelSurface == nullptr) {
         return false;
@@ -146,8 +146,18 @@ bool CTacFacilityWin::BeginPanel(CTextArea& area)
     m_panelSurface->Clear();
     const Rect& p = m_panelRect;
     m_panelSurface->FillRect(p, kFillCopy, 0xFF000000);
-    m_panelSurface->FillRect(Rect{p.x, p.y, p.w, 2}, kFillCopy, kRimColour);
-    m_panelSurface->FillRect(Rect{p.x, p.y + p.h - 2, p.w, 2}, kFillCopy, kRimColour);
+    Rect source;
+    const int loaded = LoadImageSet(imageSet);
+    const bool pictured = loaded != 0 && FindImageRect(picture, &source) != nullptr;
+    if (pictured) {
+        BlitImageToRect(Rect{p.x, p.y, source.w, source.h}, picture, m_panelSurface, BlitOp::Add, BlitFilter::None);
+    } else {
+        m_panelSurface->FillRect(Rect{p.x, p.y, p.w, 2}, kFillCopy, kRimColour);
+        m_panelSurface->FillRect(Rect{p.x, p.y + p.h - 2, p.w, 2}, kFillCopy, kRimColour);
+    }
+    if (loaded != 0) {
+        ReleaseImageSet(imageSet);
+    }
     area.SetSurface(m_panelSurface);
     return true;
 }
@@ -163,6 +173,16 @@ void CTacFacilityWin::SetAllVisible(int flag)
         }
     }
     CView::SetVisible(flag);
+}
+
+void DrawPanelText(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text)
+{
+    const Rect whole = area.m_area;
+    ApplyTextStyle(style, &area);
+    area.m_area = Rect{panel.x + r.x, panel.y + r.y, r.w, r.h};
+    area.m_pen = TextPoint{area.m_area.x, area.m_area.y};
+    area.DrawString(text);
+    area.m_area = whole;
 }
 
 void DrawPanelLabel(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text, int centred)

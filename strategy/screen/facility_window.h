@@ -44,8 +44,9 @@ protected:
     void LinkPanel();
     // Every control, surface and the panel sprite are released; the window's sprite too.
     void ReleaseWindow();
-    // Opaque black with the panel's frame; the text area draws relative to the panel's corner.
-    bool BeginPanel(CTextArea& area);
+    // Opaque black with the panel's picture (of its image set) over it, or a rim where the picture is
+    // missing; the text area draws relative to the panel's corner.
+    bool BeginPanel(CTextArea& area, int imageSet, int picture);
     void SetAllVisible(int flag);
 
     CQorvuSprite m_panelSprite;
@@ -58,5 +59,7 @@ protected:
 
 // The two panel draws' labelled figures.
 void DrawPanelLabel(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text, int centred);
+// A text wrapped inside r (relative to the panel), in the style.
+void DrawPanelText(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text);
 void DrawPanelNumber(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* format, int value,
                      int rightAligned);

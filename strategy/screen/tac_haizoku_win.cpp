@@ -14,6 +14,9 @@
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
 #include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
@@ -39,6 +42,10 @@ constexpr int kStyleValue = 21;
 constexpr int kStyleWorse = 22;
 constexpr int kStyleBetter = 23;
 constexpr int kStyleSkill = 8;
+constexpr int kStyleEffect = 0;
+constexpr int kOfficerPanelSet = 106, kOfficerPanelPicture = 1594;
+constexpr int kPipSet = 97, kFirstPip = 1494;
+constexpr int kSkillFrameSet = 38, kSkillFrameFirst = 542;
 constexpr int kKindFame = 7;
 
 constexpr const char* kSortCaptions[4] = {"統率", "武力", "知力", "政治"};
@@ -84,6 +91,33 @@ const char* YieldTitle(int kind)
     default:
         return "";
     }
+}
+
+// What a facility's skill j does there, by kind: a message, or -1 (the frame and name alone).
+int SkillEffectMessage(int kind, int j)
+{
+    switch (kind) {
+    case 0:
+        return 10443 + j;
+    case 1:
+        return 10441 + j;
+    case 2:
+        return 10445 + j;
+    case 4:
+        return 10447 + j;
+    case 7:
+        return 10449 + j;
+    default:
+        return -1;
+    }
+}
+
+const char* MessageText(int id)
+{
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    const char* text = GetMessageText(&request);
+    return text != nullptr ? text : "";
 }
 
 } // namespace
@@ -451,7 +485,7 @@ void CTacHaizokuWin::DrawDetailPanel(CCity* city, CHouse* facility, int previewe
         return;
     }
     CTextArea area;
-    if (!BeginPanel(area)) {
+    if (!BeginPanel(area, kOfficerPanelSet, kOfficerPanelPicture)) {
         return;
     }
     const Rect& p = m_panelRect;
@@ -491,11 +525,31 @@ void CTacHaizokuWin::DrawDetailPanel(CCity* city, CHouse* facility, int previewe
             DrawPanelNumber(area, p, rows[r], rowStyle, "%8d", std::max(y.value, 0), 0);
         }
     }
+    // A pip a level under the name.
+    if (LoadImageSet(kPipSet) != 0) {
+        for (int i = 0; i < std::min(facility->GetLevel(), 5); ++i) {
+            BlitImageToRect(Rect{p.x + 12 + 32 * i, p.y + 153, 32, 8}, kFirstPip + i, m_panelSurface, BlitOp::Blend,
+                            BlitFilter::None);
+        }
+        ReleaseImageSet(kPipSet);
+    }
     const CHouseDesign* design = facility->GetDesign();
+    const int framed = LoadImageSet(kSkillFrameSet);
     for (int j = 0; j < 2; ++j) {
         const CSkill* skill = GetSkillTable()->GetSkill(design->GetSkill(j));
-        if (design->GetSkill(j) != -1 && skill != nullptr) {
-            DrawPanelLabel(area, p, Rect{20, 284 + 50 * j, 48, 28}, kStyleSkill, skill->GetName(), 0);
+        if (design->GetSkill(j) == -1 || skill == nullptr) {
+            continue;
         }
+        if (framed != 0) {
+            DrawImageFrame(kSkillFrameFirst, kSkillFrameFirst + 8, &m_panelSurface,
+                           Rect{p.x + 16, p.y + 280 + 50 * j, 48, 28}, 0, m_allocator, BlitOp::Blend);
+        }
+        DrawPanelLabel(area, p, Rect{20, 284 + 50 * j, 48, 28}, kStyleSkill, skill->GetName(), 0);
+        if (const int effect = SkillEffectMessage(kind, j); effect != -1) {
+            DrawPanelText(area, p, Rect{67, 272 + 54 * j, 100, 42}, kStyleEffect, MessageText(effect));
+        }
+    }
+    if (framed != 0) {
+        ReleaseImageSet(kSkillFrameSet);
     }
 }
