@@ -50,10 +50,14 @@ int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAl
         return 0;
     }
     m_background->Clear();
+    // The frame draw reports success over missing pieces too, so their presence is asked first.
     int framed = 0;
     if (LoadImageSet(kFrameSet) != 0) {
-        framed = DrawImageFrame(kFrameFirst, kFrameLast, &m_background, Rect{0, 0, rect.w, rect.h}, 0, allocator,
-                                BlitOp::Blend);
+        Rect piece;
+        if (FindImageRect(kFrameFirst, &piece) != nullptr) {
+            framed = DrawImageFrame(kFrameFirst, kFrameLast, &m_background, Rect{0, 0, rect.w, rect.h}, 0, allocator,
+                                    BlitOp::Blend);
+        }
         ReleaseImageSet(kFrameSet);
     }
     if (framed == 0) {

@@ -1515,6 +1515,8 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
         }
         drawn.emplace(1494 + level, std::move(pip));
     }
+    // The city windows' strip along the bottom of the screen (set 104).
+    DrawFramePieces(drawn, 1584, 0xE0181008, 0xFFB08A50, 0xFF0C0804);
     drawn.emplace(1594, DrawPlate(188, 422, 0xFF140E08, 0xFFB08A50, 0xFF080402));
     drawn.emplace(1595, DrawPlate(188, 400, 0xFF140E08, 0xFFB08A50, 0xFF080402));
     // Plain facilities and the own-command kinds (workshop, research, talent office), each at level 5.
