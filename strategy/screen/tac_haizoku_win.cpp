@@ -6,7 +6,6 @@
 #include "info/help_dialog.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
-#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "strategy/ai/strategy_algo_manager.h"
 #include "strategy/commands/dialog_controls.h"

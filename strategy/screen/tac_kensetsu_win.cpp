@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "info/help_dialog.h"
 #include "info/image_list_types.h"
-#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
@@ -29,6 +29,7 @@ constexpr int kSoundClose = 3;
 constexpr int kStyleLabel = 20;
 constexpr int kStyleValue = 21;
 constexpr int kTopLevel = 5;
+constexpr int kHelpTopic = 359;
 constexpr int kPanelSet = 107, kPanelPicture = 1595;
 // The city types' icons by type number (image set 0, which the city screen holds).
 constexpr int kCityTypeIcons[5] = {166, 168, 169, 167, 165};
@@ -282,7 +283,7 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
         m_cancelRequest = 1;
         break;
     case kHelp:
-        LogLine("construction window: the help is not reached from here yet\n");
+        OpenHelpDialog(m_allocator, kHelpTopic, this, 0);
         break;
     default:
         break;
