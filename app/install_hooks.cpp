@@ -700,6 +700,7 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     PickState* state = new PickState;
     ResetPickState(*state);
     state->mapPickAllowed = startMode == kPickModeMap ? 1 : 0; // the map offers the list beside it
+    state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
     // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
     const void* pages = TakeOfficerPickPages();
     // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).

@@ -1532,6 +1532,20 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
     drawn.emplace(163, DrawPlate(52, 14, 0xC0100804, 0xFFB08A50, 0xFF080402));
     drawn.emplace(164, DrawPlate(48, 4, 0xFF60D060, 0xFFA0FFA0, 0xFF206020));
     drawn.emplace(201, DrawDigitStrip(12, 20, 0xFFFFE8A0u));
+    // The officer panel's level pips (set 97), one a level, and the two panels' grounds (sets 106, 107).
+    for (int level = 0; level < 5; ++level) {
+        Gt4vImage pip(32, 8);
+        for (int y = 1; y < 7; ++y) {
+            for (int x = 2; x < 30; ++x) {
+                pip.At(x, y) = y == 1 || y == 6 ? 0xFF806020u : 0xFFE0B050u;
+            }
+        }
+        drawn.emplace(1494 + level, std::move(pip));
+    }
+    // The city windows' strip along the bottom of the screen (set 104).
+    DrawFramePieces(drawn, 1584, 0xE0181008, 0xFFB08A50, 0xFF0C0804);
+    drawn.emplace(1594, DrawPlate(188, 422, 0xFF140E08, 0xFFB08A50, 0xFF080402));
+    drawn.emplace(1595, DrawPlate(188, 400, 0xFF140E08, 0xFFB08A50, 0xFF080402));
     // Plain facilities and the own-command kinds (workshop, research, talent office), each at level 5.
     drawn.emplace(190, DrawPlate(72, 28, 0xE0302418, 0xFF9C7A48, 0xFF120A04));
     drawn.emplace(191, DrawPlate(72, 28, 0xE0403010, 0xFFE0C060, 0xFF201004));
