@@ -176,6 +176,8 @@ TEST_F(MapObjectHooksTest, AClosedGateIsSpottedByTheAttackersInSight)
         EXPECT_EQ(defender.targetsInSight.Find(gate), nullptr);
     }
     gate->m_state = CBtlObjDoor::kClosed;
+}
+
 // The sound objects are shared by the whole field: once the camp's alarm has been freed (every
 // sound stopped at the end of a direction) and its object handed to another sound, the camp must
 // neither take that sound for its own alarm nor stop it.

@@ -436,6 +436,8 @@ TEST_F(BattleLooksTest, TheMapObjectsReadTheMapViewsSize)
     EXPECT_NE(view.viewWidth, 1920) << "the screen differs from the objects' default view";
     EXPECT_EQ(GetMapObjectFacts().viewWidth, view.viewWidth);
     EXPECT_EQ(GetMapObjectFacts().viewHeight, view.viewHeight);
+}
+
 // A selected unit's soldiers brighten and dim with the selection pulse (without it they sank to a
 // quarter of their brightness and stayed there).
 TEST_F(BattleLooksTest, ASelectedUnitsSoldiersPulse)
