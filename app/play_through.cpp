@@ -40,6 +40,7 @@
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/kazou.h"
 #include "strategy/commands/sortie.h"
+#include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/travel_orders.h"
 #include "ui/view/button.h"
 #include "ui/view/display_manager.h"
@@ -73,6 +74,8 @@ bool s_savedThisGame = false;
 bool s_inBattle = false;
 bool s_battleDelegated = false;
 bool s_duelSeen = false;
+// The sortie dialog last confirmed: when it still stands a frame later its order could not go.
+const CShutsujinCmdDialog* s_sortieConfirmed = nullptr;
 bool s_timeLimitArmed = false;
 int s_lastBattleTick = -1;
 int s_standInWindow = 0;
@@ -747,6 +750,23 @@ void WatchFrames(host::WindowHandle window)
         }
         DelegateBattle();
     }
+    // A sortie dialog the game opens by itself (the defence of an attacked city): the player goes
+    // with the troops it proposes, or stays behind the walls when it proposes none. Blind clicks
+    // would open its number inputs one after another.
+    CQorvuDisplayManager* shown = GetDisplayManager();
+    if (auto* sortie =
+            dynamic_cast<CShutsujinCmdDialog*>(shown != nullptr ? shown->GetActiveWindow() : nullptr)) {
+        if (sortie != s_sortieConfirmed) {
+            s_sortieConfirmed = sortie;
+            sortie->EndOk();
+        } else {
+            s_sortieConfirmed = nullptr;
+            sortie->EndCancel();
+        }
+        Progress();
+        return;
+    }
+    s_sortieConfirmed = nullptr;
     if (++s_framesSinceProgress > s_options.stuckFrameLimit && !s_inBattle) {
         Fail("the game stopped in a wait nothing answers");
         std::fflush(stdout);
