@@ -25,6 +25,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "world/adjust_param.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -176,6 +177,88 @@ TEST_F(MapObjectHooksTest, AClosedGateIsSpottedByTheAttackersInSight)
         EXPECT_EQ(defender.targetsInSight.Find(gate), nullptr);
     }
     gate->m_state = CBtlObjDoor::kClosed;
+}
+
+// A spotted gate is in the attacker's reach when one of its soldiers stands at the gate's approach:
+// in melee within a soldier's reach, else in the shooting range of an archer; whatever stands in
+// the unit's way does not matter.
+TEST_F(MapObjectHooksTest, ASpottedGateIsInReachWhenASoldierReachesItsApproach)
+{
+    CBtlObjDoor* gate = GetGateByIndex(0);
+    ASSERT_NE(gate, nullptr);
+    gate->m_state = CBtlObjDoor::kClosed;
+    BattlePoint at;
+    gate->GetPosition(&at);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_TRUE(u.IsActive());
+    const BattlePoint corner{gate->m_cellX * 51'200, gate->m_cellY * 51'200};
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(210)) * 1024;
+    struct Case {
+        const char* what;
+        int type;
+        int32_t range;
+        int32_t off; // the soldiers' distance from a corner of the approach
+        int melee, ranged;
+    };
+    const Case kCases[] = {
+        {"foot at the approach", 0, 0, melee / 2, 1, 0},
+        {"foot a step too far", 0, 0, melee + 6 * 51'200, 0, 0},
+        {"archer in range", 2, 20 * 51'200, melee + 6 * 51'200, 0, 1},
+        {"archer out of range", 2, 4 * 51'200, melee + 6 * 51'200, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(u, {at.x + 6 * 51'200, at.y + 6 * 51'200}, {-32768, 0});
+        u.unitType = c.type;
+        u.attackRange = c.range;
+        u.blockingObject = nullptr;
+        // The gate's approach lies up and left of the gate; the soldiers stand off it the other way.
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+            s.position = {corner.x + 6 * 51'200 + c.off, corner.y + 6 * 51'200};
+            s.flags &= ~uint32_t(kSoldierSecondLine | kSoldierHidden);
+        }
+        if (c.off < melee) {
+            for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+                static_cast<CUnitSoldier*>(n->object)->position = {corner.x + c.off, corner.y};
+            }
+        }
+        u.sight = 2000;
+        EngagementScan(1);
+        ASSERT_NE(u.targetsInSight.Find(gate), nullptr) << "the gate is spotted";
+        EXPECT_EQ(u.meleeList.Find(gate) != nullptr, c.melee != 0);
+        EXPECT_EQ(u.rangedList.Find(gate) != nullptr, c.ranged != 0);
+        EXPECT_EQ(u.reachList.Find(gate) != nullptr, c.melee + c.ranged != 0);
+    }
+}
+
+// On a full scan the shooting stance follows what a unit fights. Two archers close together keep
+// their bows while neither fights; once one fights the other in melee it puts its bow away, and the
+// other, now attacked in melee, does too.
+TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
+{
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& v = GetBattleUnitManager()->units[16];
+    ASSERT_TRUE(u.IsActive());
+    ASSERT_TRUE(v.IsActive());
+    const BattlePoint at = u.Position();
+    for (int fights = 0; fights < 2; ++fights) {
+        SCOPED_TRACE(fights != 0 ? "fighting" : "not fighting");
+        PlaceUnit(u, at, {32768, 0});
+        PlaceUnit(v, {at.x + 4 * 1024, at.y}, {-32768, 0});
+        for (CUnitFormation* w : {&u, &v}) {
+            w->unitType = 2;
+            w->attackRange = 300 * 1024;
+            w->flags &= ~uint32_t(kUnitHidden);
+        }
+        u.foughtObject = fights != 0 ? &v : nullptr;
+        v.foughtObject = nullptr;
+        EngagementScan(1);
+        ASSERT_NE(u.meleeList.Find(&v), nullptr);
+        EXPECT_EQ((u.flags & kUnitShooting) != 0, fights == 0);
+        EXPECT_EQ((v.flags & kUnitShooting) != 0, fights == 0);
+    }
+    u.foughtObject = nullptr;
 }
 
 } // namespace

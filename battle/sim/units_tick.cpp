@@ -105,6 +105,28 @@ void AddSoldierCountStep(CUnitFormation& u)
     }
 }
 
+// What the unit's soldiers reach of a gate: 2 a soldier meets it in melee, 1 a soldier may shoot
+// at it, 0 neither. Only the siege figure of a siege unit shoots.
+int GateContact(const CUnitFormation& u, const CBtlObjDoor& gate)
+{
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
+    int contact = 0;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if ((s.flags & (kSoldierSecondLine | kSoldierHidden)) != 0) {
+            continue;
+        }
+        if (gate.IsInApproachRange(s.position, melee) != 0) {
+            return 2;
+        }
+        const bool shoots = u.unitType == 2 || (u.unitType == 4 && (s.flags & kSoldierSiege) != 0);
+        if (shoots && u.attackRange > 0 && gate.IsInApproachRange(s.position, u.attackRange) != 0) {
+            contact = 1;
+        }
+    }
+    return contact;
+}
+
 } // namespace
 
 void StepPulse(int32_t* value, int32_t maximum, int32_t* rising, int32_t time)
@@ -206,11 +228,18 @@ void EngagementScan(int full)
                 d.reachList.Add(enemyHq, hqDistance, false);
                 d.meleeList.Add(enemyHq, hqDistance, false);
             }
-            if (d.blockingObject != nullptr && d.blockingObject->GetKind() == kBtlObjGate && !d.IsLeaderOnly()) {
-                const int32_t gateDistance = Distance(&d, d.blockingObject);
-                if (gateDistance < kHeadquartersReach) {
-                    d.reachList.Add(d.blockingObject, gateDistance, false);
-                    d.meleeList.Add(d.blockingObject, gateDistance, false);
+            // A spotted gate is in reach when one of the unit's soldiers reaches its approach;
+            // a unit up on the walls does not assault gates.
+            const uint32_t leaderCell = GetBattleField().GetCellFlags(d.Position());
+            for (PooledNode* e = d.targetsInSight.First();
+                 e != nullptr && !d.IsLeaderOnly() && (leaderCell & (kCellWall | kCellGroup10000)) == 0; e = e->next) {
+                if (e->object->GetKind() != kBtlObjGate) {
+                    continue;
+                }
+                const int contact = GateContact(d, *static_cast<const CBtlObjDoor*>(e->object));
+                if (contact != 0) {
+                    d.reachList.Add(e->object, e->key, false);
+                    (contact == 2 ? d.meleeList : d.rangedList).Add(e->object, e->key, false);
                 }
             }
             for (PooledNode* e = d.targetsInSight.First(); e != nullptr; e = e->next) {
@@ -279,6 +308,16 @@ void EngagementScan(int full)
                 w.reachList.Add(&u, t->key, false);
                 w.rangedList.Remove(kPooledKeyAny, &u);
             }
+        }
+    }
+    // The stance follows what the unit fights: shooting at a ranged target, not in melee.
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        IBtlFocusableObj* fought = u.GetFoughtObject();
+        if (fought != nullptr && u.rangedList.Find(fought) != nullptr) {
+            u.flags |= kUnitShooting;
+        } else if (fought != nullptr && u.meleeList.Find(fought) != nullptr) {
+            u.flags &= ~uint32_t(kUnitShooting);
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
