@@ -248,9 +248,11 @@ TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
         PlaceUnit(v, {at.x + 4 * 1024, at.y}, {-32768, 0});
         for (CUnitFormation* w : {&u, &v}) {
             w->unitType = 2;
-            w->attackRange = 300 * 1024;
+            w->attackRange = 0; // bows without range: they meet in melee
             w->flags &= ~uint32_t(kUnitHidden);
         }
+        u.target = &v;
+        v.target = &u;
         u.foughtObject = fights != 0 ? &v : nullptr;
         v.foughtObject = nullptr;
         EngagementScan(1);
@@ -259,6 +261,72 @@ TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
         EXPECT_EQ((v.flags & kUnitShooting) != 0, fights == 0);
     }
     u.foughtObject = nullptr;
+    u.target = v.target = nullptr;
+}
+
+// Melee contacts are found soldier to soldier: two units whose leaders stand far apart are in melee
+// as soon as one soldier stands by an enemy soldier, keyed by the soldiers' distance, and both sides
+// know it. The attacked unit counts the other among its attackers only when it is the ordered target.
+TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
+{
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& v = GetBattleUnitManager()->units[16];
+    ASSERT_TRUE(u.IsActive());
+    ASSERT_TRUE(v.IsActive());
+    const BattlePoint at = u.Position();
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(210)) * 1024;
+    struct Case {
+        const char* what;
+        int32_t gap; // between the soldier that steps out and the enemy soldier
+        bool ordered;
+        bool contact;
+    };
+    const Case kCases[] = {
+        {"by an enemy soldier", melee / 2, false, true},
+        {"ordered at it", melee / 2, true, true},
+        {"just out of reach", melee + 1024, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(u, at, {32768, 0});
+        PlaceUnit(v, {at.x + 400 * 1024, at.y}, {-32768, 0});
+        for (CUnitFormation* w : {&u, &v}) {
+            w->unitType = 0;
+            w->attackRange = 0;
+            w->sight = 2000;
+            w->flags &= ~uint32_t(kUnitHidden);
+            w->foughtObject = nullptr;
+        }
+        u.target = c.ordered ? &v : nullptr;
+        // A front soldier of u (not its leader) walks round to v's back.
+        CUnitSoldier* out = nullptr;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr && out == nullptr; n = n->next) {
+            CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+            if ((s->flags & (kSoldierLeader | kSoldierSecondLine | kSoldierHidden)) == 0) {
+                out = s;
+            }
+        }
+        ASSERT_NE(out, nullptr);
+        // Behind v's rearmost soldier, so that no other soldier of v is nearer.
+        const CUnitSoldier* rear = v.GetLeaderSoldier();
+        for (PooledNode* n = v.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier* s = static_cast<const CUnitSoldier*>(n->object);
+            rear = s->position.x > rear->position.x ? s : rear;
+        }
+        out->position = {rear->position.x + c.gap, rear->position.y};
+        EngagementScan(1);
+        ASSERT_NE(u.targetsInSight.Find(&v), nullptr);
+        const PooledNode* contact = u.meleeList.Find(&v);
+        ASSERT_EQ(contact != nullptr, c.contact);
+        EXPECT_EQ(u.reachList.Find(&v) != nullptr, c.contact);
+        EXPECT_EQ(v.meleeList.Find(&u) != nullptr, c.contact) << "melee is mutual";
+        if (contact != nullptr) {
+            EXPECT_LE(contact->key, c.gap) << "keyed by the nearest soldiers";
+        }
+        EXPECT_EQ(v.attackers.Find(&u) != nullptr, c.contact && c.ordered);
+        EXPECT_EQ(out->target != nullptr, c.contact && c.ordered);
+    }
+    u.target = nullptr;
 }
 
 } // namespace
