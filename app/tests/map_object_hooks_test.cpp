@@ -329,4 +329,45 @@ TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
     u.target = nullptr;
 }
 
+// An archer within range and with a line of fire shoots: each of its front soldiers takes an enemy
+// soldier no other soldier has taken yet, and the archer counts among the enemy's attackers.
+TEST_F(MapObjectHooksTest, ArchersTakeEnemySoldiersNotYetAttacked)
+{
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& v = GetBattleUnitManager()->units[16];
+    ASSERT_TRUE(u.IsActive());
+    ASSERT_TRUE(v.IsActive());
+    const BattlePoint at = u.Position();
+    PlaceUnit(u, at, {32768, 0});
+    PlaceUnit(v, {at.x + 150 * 1024, at.y}, {-32768, 0});
+    u.unitType = 2;
+    u.attackRange = 400 * 1024;
+    v.unitType = 0;
+    v.attackRange = 0;
+    for (CUnitFormation* w : {&u, &v}) {
+        w->sight = 2000;
+        w->flags &= ~uint32_t(kUnitHidden);
+        w->foughtObject = nullptr;
+        w->target = nullptr;
+    }
+    ASSERT_TRUE(GetBattleField().HasLineOfFire(u.Position(), v.Position()));
+    EngagementScan(1);
+    EXPECT_NE(u.rangedList.Find(&v), nullptr);
+    EXPECT_EQ(u.meleeList.Find(&v), nullptr);
+    EXPECT_NE(v.attackers.Find(&u), nullptr);
+    std::vector<const CUnitSoldier*> taken;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if (s.target != nullptr) {
+            EXPECT_EQ(s.target->unit, &v);
+            EXPECT_NE(s.target->flags & kSoldierAttacked, 0u);
+            for (const CUnitSoldier* t : taken) {
+                EXPECT_NE(t, s.target) << "two shooters on one soldier";
+            }
+            taken.push_back(s.target);
+        }
+    }
+    EXPECT_FALSE(taken.empty());
+}
+
 } // namespace
