@@ -78,7 +78,33 @@ protected:
         return u;
     }
 
+    // Units 0 and 16 face each other across the gap, on open ground before side 0's camp, with
+    // the given types and ranges, unhidden and fighting nothing.
+    void FaceOff(int32_t gap, int typeU, int32_t rangeU, int typeV, int32_t rangeV)
+    {
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        CUnitFormation& v = GetBattleUnitManager()->units[16];
+        ASSERT_TRUE(u.IsActive());
+        ASSERT_TRUE(v.IsActive());
+        if (m_start == BattlePoint{}) {
+            m_start = u.Position();
+        }
+        PlaceUnit(u, m_start, {32768, 0});
+        PlaceUnit(v, {m_start.x + gap, m_start.y}, {-32768, 0});
+        u.unitType = typeU;
+        u.attackRange = rangeU;
+        v.unitType = typeV;
+        v.attackRange = rangeV;
+        for (CUnitFormation* w : {&u, &v}) {
+            w->sight = 2000;
+            w->flags &= ~uint32_t(kUnitHidden);
+            w->foughtObject = nullptr;
+            w->target = nullptr;
+        }
+    }
+
     MapFixture m_map; // the grid
+    BattlePoint m_start{};
     CBtlObjManager m_manager;
     TestBattleHeaps m_heaps;
     std::vector<uint8_t> m_arenas[3];
@@ -239,22 +265,13 @@ TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
 {
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& v = GetBattleUnitManager()->units[16];
-    ASSERT_TRUE(u.IsActive());
-    ASSERT_TRUE(v.IsActive());
-    const BattlePoint at = u.Position();
     for (int fights = 0; fights < 2; ++fights) {
         SCOPED_TRACE(fights != 0 ? "fighting" : "not fighting");
-        PlaceUnit(u, at, {32768, 0});
-        PlaceUnit(v, {at.x + 4 * 1024, at.y}, {-32768, 0});
-        for (CUnitFormation* w : {&u, &v}) {
-            w->unitType = 2;
-            w->attackRange = 0; // bows without range: they meet in melee
-            w->flags &= ~uint32_t(kUnitHidden);
-        }
+        // Bows without range: they meet in melee.
+        ASSERT_NO_FATAL_FAILURE(FaceOff(4 * 1024, 2, 0, 2, 0));
         u.target = &v;
         v.target = &u;
         u.foughtObject = fights != 0 ? &v : nullptr;
-        v.foughtObject = nullptr;
         EngagementScan(1);
         ASSERT_NE(u.meleeList.Find(&v), nullptr);
         EXPECT_EQ((u.flags & kUnitShooting) != 0, fights == 0);
@@ -271,9 +288,6 @@ TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
 {
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& v = GetBattleUnitManager()->units[16];
-    ASSERT_TRUE(u.IsActive());
-    ASSERT_TRUE(v.IsActive());
-    const BattlePoint at = u.Position();
     const int32_t melee = MaxInt(1, GetAdjustParamValue(210)) * 1024;
     struct Case {
         const char* what;
@@ -288,15 +302,7 @@ TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        PlaceUnit(u, at, {32768, 0});
-        PlaceUnit(v, {at.x + 400 * 1024, at.y}, {-32768, 0});
-        for (CUnitFormation* w : {&u, &v}) {
-            w->unitType = 0;
-            w->attackRange = 0;
-            w->sight = 2000;
-            w->flags &= ~uint32_t(kUnitHidden);
-            w->foughtObject = nullptr;
-        }
+        ASSERT_NO_FATAL_FAILURE(FaceOff(400 * 1024, 0, 0, 0, 0));
         u.target = c.ordered ? &v : nullptr;
         // A front soldier of u (not its leader) walks round to v's back.
         CUnitSoldier* out = nullptr;
@@ -335,21 +341,7 @@ TEST_F(MapObjectHooksTest, ArchersTakeEnemySoldiersNotYetAttacked)
 {
     CUnitFormation& u = GetBattleUnitManager()->units[0];
     CUnitFormation& v = GetBattleUnitManager()->units[16];
-    ASSERT_TRUE(u.IsActive());
-    ASSERT_TRUE(v.IsActive());
-    const BattlePoint at = u.Position();
-    PlaceUnit(u, at, {32768, 0});
-    PlaceUnit(v, {at.x + 150 * 1024, at.y}, {-32768, 0});
-    u.unitType = 2;
-    u.attackRange = 400 * 1024;
-    v.unitType = 0;
-    v.attackRange = 0;
-    for (CUnitFormation* w : {&u, &v}) {
-        w->sight = 2000;
-        w->flags &= ~uint32_t(kUnitHidden);
-        w->foughtObject = nullptr;
-        w->target = nullptr;
-    }
+    ASSERT_NO_FATAL_FAILURE(FaceOff(150 * 1024, 2, 400 * 1024, 0, 0));
     ASSERT_TRUE(GetBattleField().HasLineOfFire(u.Position(), v.Position()));
     EngagementScan(1);
     EXPECT_NE(u.rangedList.Find(&v), nullptr);
