@@ -25,6 +25,7 @@
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
+#include "world/adjust_param.h"
 #include "world/tests/world_fixture.h"
 
 namespace {
@@ -77,7 +78,33 @@ protected:
         return u;
     }
 
+    // Units 0 and 16 face each other across the gap, on open ground before side 0's camp, with
+    // the given types and ranges, unhidden and fighting nothing.
+    void FaceOff(int32_t gap, int typeU, int32_t rangeU, int typeV, int32_t rangeV)
+    {
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        CUnitFormation& v = GetBattleUnitManager()->units[16];
+        ASSERT_TRUE(u.IsActive());
+        ASSERT_TRUE(v.IsActive());
+        if (m_start == BattlePoint{}) {
+            m_start = u.Position();
+        }
+        PlaceUnit(u, m_start, {32768, 0});
+        PlaceUnit(v, {m_start.x + gap, m_start.y}, {-32768, 0});
+        u.unitType = typeU;
+        u.attackRange = rangeU;
+        v.unitType = typeV;
+        v.attackRange = rangeV;
+        for (CUnitFormation* w : {&u, &v}) {
+            w->sight = 2000;
+            w->flags &= ~uint32_t(kUnitHidden);
+            w->foughtObject = nullptr;
+            w->target = nullptr;
+        }
+    }
+
     MapFixture m_map; // the grid
+    BattlePoint m_start{};
     CBtlObjManager m_manager;
     TestBattleHeaps m_heaps;
     std::vector<uint8_t> m_arenas[3];
@@ -219,6 +246,163 @@ TEST_F(MapObjectHooksTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
     EXPECT_FALSE(other->IsFree()) << "and the other sound plays on";
     EXPECT_EQ(other->id, 140);
     StopBattleSounds(m);
+}
+
+// A spotted gate is in the attacker's reach when one of its soldiers stands at the gate's approach:
+// in melee within a soldier's reach, else in the shooting range of an archer; whatever stands in
+// the unit's way does not matter.
+TEST_F(MapObjectHooksTest, ASpottedGateIsInReachWhenASoldierReachesItsApproach)
+{
+    CBtlObjDoor* gate = GetGateByIndex(0);
+    ASSERT_NE(gate, nullptr);
+    gate->m_state = CBtlObjDoor::kClosed;
+    BattlePoint at;
+    gate->GetPosition(&at);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    ASSERT_TRUE(u.IsActive());
+    const BattlePoint corner{gate->m_cellX * 51'200, gate->m_cellY * 51'200};
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(210)) * 1024;
+    struct Case {
+        const char* what;
+        int type;
+        int32_t range;
+        int32_t off; // the soldiers' distance from a corner of the approach
+        int melee, ranged;
+    };
+    const Case kCases[] = {
+        {"foot at the approach", 0, 0, melee / 2, 1, 0},
+        {"foot a step too far", 0, 0, melee + 6 * 51'200, 0, 0},
+        {"archer in range", 2, 20 * 51'200, melee + 6 * 51'200, 0, 1},
+        {"archer out of range", 2, 4 * 51'200, melee + 6 * 51'200, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(u, {at.x + 6 * 51'200, at.y + 6 * 51'200}, {-32768, 0});
+        u.unitType = c.type;
+        u.attackRange = c.range;
+        u.blockingObject = nullptr;
+        // The gate's approach lies up and left of the gate; the soldiers stand off it the other way.
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+            s.position = {corner.x + 6 * 51'200 + c.off, corner.y + 6 * 51'200};
+            s.flags &= ~uint32_t(kSoldierSecondLine | kSoldierHidden);
+        }
+        if (c.off < melee) {
+            for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+                static_cast<CUnitSoldier*>(n->object)->position = {corner.x + c.off, corner.y};
+            }
+        }
+        u.sight = 2000;
+        EngagementScan(1);
+        ASSERT_NE(u.targetsInSight.Find(gate), nullptr) << "the gate is spotted";
+        EXPECT_EQ(u.meleeList.Find(gate) != nullptr, c.melee != 0);
+        EXPECT_EQ(u.rangedList.Find(gate) != nullptr, c.ranged != 0);
+        EXPECT_EQ(u.reachList.Find(gate) != nullptr, c.melee + c.ranged != 0);
+    }
+}
+
+// On a full scan the shooting stance follows what a unit fights. Two archers close together keep
+// their bows while neither fights; once one fights the other in melee it puts its bow away, and the
+// other, now attacked in melee, does too.
+TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
+{
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& v = GetBattleUnitManager()->units[16];
+    for (int fights = 0; fights < 2; ++fights) {
+        SCOPED_TRACE(fights != 0 ? "fighting" : "not fighting");
+        // Bows without range: they meet in melee.
+        ASSERT_NO_FATAL_FAILURE(FaceOff(4 * 1024, 2, 0, 2, 0));
+        u.target = &v;
+        v.target = &u;
+        u.foughtObject = fights != 0 ? &v : nullptr;
+        EngagementScan(1);
+        ASSERT_NE(u.meleeList.Find(&v), nullptr);
+        EXPECT_EQ((u.flags & kUnitShooting) != 0, fights == 0);
+        EXPECT_EQ((v.flags & kUnitShooting) != 0, fights == 0);
+    }
+    u.foughtObject = nullptr;
+    u.target = v.target = nullptr;
+}
+
+// Melee contacts are found soldier to soldier: two units whose leaders stand far apart are in melee
+// as soon as one soldier stands by an enemy soldier, keyed by the soldiers' distance, and both sides
+// know it. The attacked unit counts the other among its attackers only when it is the ordered target.
+TEST_F(MapObjectHooksTest, MeleeContactsAreFoundSoldierToSoldier)
+{
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& v = GetBattleUnitManager()->units[16];
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(210)) * 1024;
+    struct Case {
+        const char* what;
+        int32_t gap; // between the soldier that steps out and the enemy soldier
+        bool ordered;
+        bool contact;
+    };
+    const Case kCases[] = {
+        {"by an enemy soldier", melee / 2, false, true},
+        {"ordered at it", melee / 2, true, true},
+        {"just out of reach", melee + 1024, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(FaceOff(400 * 1024, 0, 0, 0, 0));
+        u.target = c.ordered ? &v : nullptr;
+        // A front soldier of u (not its leader) walks round to v's back.
+        CUnitSoldier* out = nullptr;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr && out == nullptr; n = n->next) {
+            CUnitSoldier* s = static_cast<CUnitSoldier*>(n->object);
+            if ((s->flags & (kSoldierLeader | kSoldierSecondLine | kSoldierHidden)) == 0) {
+                out = s;
+            }
+        }
+        ASSERT_NE(out, nullptr);
+        // Behind v's rearmost soldier, so that no other soldier of v is nearer.
+        const CUnitSoldier* rear = v.GetLeaderSoldier();
+        for (PooledNode* n = v.activeSoldiers.First(); n != nullptr; n = n->next) {
+            const CUnitSoldier* s = static_cast<const CUnitSoldier*>(n->object);
+            rear = s->position.x > rear->position.x ? s : rear;
+        }
+        out->position = {rear->position.x + c.gap, rear->position.y};
+        EngagementScan(1);
+        ASSERT_NE(u.targetsInSight.Find(&v), nullptr);
+        const PooledNode* contact = u.meleeList.Find(&v);
+        ASSERT_EQ(contact != nullptr, c.contact);
+        EXPECT_EQ(u.reachList.Find(&v) != nullptr, c.contact);
+        EXPECT_EQ(v.meleeList.Find(&u) != nullptr, c.contact) << "melee is mutual";
+        if (contact != nullptr) {
+            EXPECT_LE(contact->key, c.gap) << "keyed by the nearest soldiers";
+        }
+        EXPECT_EQ(v.attackers.Find(&u) != nullptr, c.contact && c.ordered);
+        EXPECT_EQ(out->target != nullptr, c.contact && c.ordered);
+    }
+    u.target = nullptr;
+}
+
+// An archer within range and with a line of fire shoots: each of its front soldiers takes an enemy
+// soldier no other soldier has taken yet, and the archer counts among the enemy's attackers.
+TEST_F(MapObjectHooksTest, ArchersTakeEnemySoldiersNotYetAttacked)
+{
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    CUnitFormation& v = GetBattleUnitManager()->units[16];
+    ASSERT_NO_FATAL_FAILURE(FaceOff(150 * 1024, 2, 400 * 1024, 0, 0));
+    ASSERT_TRUE(GetBattleField().HasLineOfFire(u.Position(), v.Position()));
+    EngagementScan(1);
+    EXPECT_NE(u.rangedList.Find(&v), nullptr);
+    EXPECT_EQ(u.meleeList.Find(&v), nullptr);
+    EXPECT_NE(v.attackers.Find(&u), nullptr);
+    std::vector<const CUnitSoldier*> taken;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if (s.target != nullptr) {
+            EXPECT_EQ(s.target->unit, &v);
+            EXPECT_NE(s.target->flags & kSoldierAttacked, 0u);
+            for (const CUnitSoldier* t : taken) {
+                EXPECT_NE(t, s.target) << "two shooters on one soldier";
+            }
+            taken.push_back(s.target);
+        }
+    }
+    EXPECT_FALSE(taken.empty());
 }
 
 } // namespace

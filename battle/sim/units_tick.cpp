@@ -9,6 +9,7 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/tactic_effects.h"
@@ -47,14 +48,6 @@ CUnitFormation* AsUnit(PooledNode* n)
 bool IsShooterType(int type)
 {
     return type == 2 || type == 4;
-}
-
-// Reach of a unit's front: the soldiers' melee reach plus the depth of both formations.
-int32_t MeleeReach(const CUnitFormation& u, const CUnitFormation& v)
-{
-    const int64_t r = int64_t(MaxInt(1, GetAdjustParamValue(kParamMeleeReach))) * 1024 +
-                      int64_t(u.formationDepth + v.formationDepth) * 10'240;
-    return int32_t(r > INT32_MAX ? INT32_MAX : r);
 }
 
 // The stand-in of the action states: the unit fights its ordered target when it reaches it,
@@ -105,6 +98,84 @@ void AddSoldierCountStep(CUnitFormation& u)
     }
 }
 
+// What the unit's soldiers reach of a gate: 2 a soldier meets it in melee, 1 a soldier may shoot
+// at it, 0 neither. Only the siege figure of a siege unit shoots.
+int GateContact(const CUnitFormation& u, const CBtlObjDoor& gate)
+{
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
+    int contact = 0;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
+        if ((s.flags & (kSoldierSecondLine | kSoldierHidden)) != 0) {
+            continue;
+        }
+        if (gate.IsInApproachRange(s.position, melee) != 0) {
+            return 2;
+        }
+        const bool shoots = u.unitType == 2 || (u.unitType == 4 && (s.flags & kSoldierSiege) != 0);
+        if (shoots && u.attackRange > 0 && gate.IsInApproachRange(s.position, u.attackRange) != 0) {
+            contact = 1;
+        }
+    }
+    return contact;
+}
+
+struct SoldierContacts {
+    int32_t key = INT32_MAX; // the nearest contact, none
+    bool melee = false;
+    bool tookTarget = false;
+};
+
+// Each front soldier of u looks at the soldiers of v: those within a soldier's melee reach that it
+// can meet are melee contacts, else those within u's range along a line of fire are ranged ones.
+// Soldiers take targets in u's ordered target, and shooters the first enemy soldier still free.
+SoldierContacts FindSoldierContacts(CUnitFormation& u, CUnitFormation& v)
+{
+    SoldierContacts c;
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
+    const bool meets = CanUnitsMeet(u, v) != 0;
+    bool fire = false;
+    if (u.unitType == 0) {
+        fire = IsOnWallAgainst(u, v) != 0;
+    } else if (IsShooterType(u.unitType)) {
+        fire = GetBattleField().HasLineOfFire(u.Position(), v.Position());
+    }
+    const bool ordered = u.target == &v;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        if ((s.flags & (kSoldierSecondLine | kSoldierHidden)) != 0 || s.target != nullptr) {
+            continue;
+        }
+        const bool shoots = fire && (u.flags & kUnitShooting) != 0 && u.attackRange > 0 &&
+                            (u.unitType != 4 || (s.flags & kSoldierSiege) != 0);
+        for (PooledNode* o = v.activeSoldiers.First(); o != nullptr; o = o->next) {
+            CUnitSoldier& t = *static_cast<CUnitSoldier*>(o->object);
+            const int32_t dist = VectorLength(t.position - s.position);
+            if (dist <= melee && meets) {
+                c.key = MinInt(c.key, dist);
+                c.melee = true;
+                if (ordered && s.target == nullptr) {
+                    s.target = &t;
+                    t.flags |= kSoldierAttacked;
+                    c.tookTarget = true;
+                }
+            } else if (shoots && dist < u.attackRange) {
+                c.key = MinInt(c.key, dist);
+                for (PooledNode* f = v.activeSoldiers.First(); f != nullptr && s.target == nullptr; f = f->next) {
+                    CUnitSoldier& free = *static_cast<CUnitSoldier*>(f->object);
+                    if ((free.flags & kSoldierAttacked) == 0) {
+                        s.target = &free;
+                        free.flags |= kSoldierAttacked;
+                        c.tookTarget = true;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    return c;
+}
+
 } // namespace
 
 void StepPulse(int32_t* value, int32_t maximum, int32_t* rising, int32_t time)
@@ -141,6 +212,11 @@ void EngagementScan(int full)
             const bool shoots = IsShooterType(u.unitType) || (u.unitType == 0 && onWall);
             u.flags = shoots ? (u.flags | kUnitShooting) : (u.flags & ~uint32_t(kUnitShooting));
             u.flags &= ~uint32_t(kUnitInHqRange);
+            for (PooledNode* o = u.activeSoldiers.First(); o != nullptr; o = o->next) {
+                CUnitSoldier& s = *static_cast<CUnitSoldier*>(o->object);
+                s.target = nullptr;
+                s.flags &= ~uint32_t(kSoldierAttacked);
+            }
         }
         u.flags &= ~uint32_t(kUnitInSight);
         u.crowdMask = 0;
@@ -206,29 +282,33 @@ void EngagementScan(int full)
                 d.reachList.Add(enemyHq, hqDistance, false);
                 d.meleeList.Add(enemyHq, hqDistance, false);
             }
-            if (d.blockingObject != nullptr && d.blockingObject->GetKind() == kBtlObjGate && !d.IsLeaderOnly()) {
-                const int32_t gateDistance = Distance(&d, d.blockingObject);
-                if (gateDistance < kHeadquartersReach) {
-                    d.reachList.Add(d.blockingObject, gateDistance, false);
-                    d.meleeList.Add(d.blockingObject, gateDistance, false);
+            // A spotted gate is in reach when one of the unit's soldiers reaches its approach;
+            // a unit up on the walls does not assault gates.
+            const uint32_t leaderCell = GetBattleField().GetCellFlags(d.Position());
+            for (PooledNode* e = d.targetsInSight.First();
+                 e != nullptr && !d.IsLeaderOnly() && (leaderCell & (kCellWall | kCellGroup10000)) == 0; e = e->next) {
+                if (e->object->GetKind() != kBtlObjGate) {
+                    continue;
+                }
+                const int contact = GateContact(d, *static_cast<const CBtlObjDoor*>(e->object));
+                if (contact != 0) {
+                    d.reachList.Add(e->object, e->key, false);
+                    (contact == 2 ? d.meleeList : d.rangedList).Add(e->object, e->key, false);
                 }
             }
-            for (PooledNode* e = d.targetsInSight.First(); e != nullptr; e = e->next) {
+            for (PooledNode* e = d.targetsInSight.First(); e != nullptr && !d.IsLeaderOnly(); e = e->next) {
                 if (e->object->GetKind() != kBtlObjUnit) {
                     continue;
                 }
                 CUnitFormation& v = *AsUnit(e);
-                if (d.IsLeaderOnly()) {
+                const SoldierContacts c = FindSoldierContacts(d, v);
+                if (c.key == INT32_MAX) {
                     continue;
                 }
-                if (e->key <= MeleeReach(d, v)) {
-                    d.reachList.Add(&v, e->key, false);
-                    d.meleeList.Add(&v, e->key, false);
-                    v.attackers.Add(&d, e->key, false);
-                } else if ((d.flags & kUnitShooting) != 0 && d.attackRange > 0 && e->key < d.attackRange) {
-                    d.reachList.Add(&v, e->key, false);
-                    d.rangedList.Add(&v, e->key, false);
-                    v.attackers.Add(&d, e->key, false);
+                d.reachList.Add(&v, c.key, false);
+                (c.melee ? d.meleeList : d.rangedList).Add(&v, c.key, false);
+                if (c.tookTarget) {
+                    v.attackers.Add(&d, c.key, false);
                 }
             }
         }
@@ -279,6 +359,16 @@ void EngagementScan(int full)
                 w.reachList.Add(&u, t->key, false);
                 w.rangedList.Remove(kPooledKeyAny, &u);
             }
+        }
+    }
+    // The stance follows what the unit fights: shooting at a ranged target, not in melee.
+    for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
+        CUnitFormation& u = *AsUnit(n);
+        IBtlFocusableObj* fought = u.GetFoughtObject();
+        if (fought != nullptr && u.rangedList.Find(fought) != nullptr) {
+            u.flags |= kUnitShooting;
+        } else if (fought != nullptr && u.meleeList.Find(fought) != nullptr) {
+            u.flags &= ~uint32_t(kUnitShooting);
         }
     }
     for (PooledNode* n = m->allUnits.First(); n != nullptr; n = n->next) {
