@@ -76,10 +76,13 @@ constexpr int kMatchEndFlags = 366, kMatchEndAnniversary = 370, kMatchEndSecondC
 constexpr int kUserNoticeFirst = 224, kUserNoticeSecond = 228;
 constexpr int kMatchMessageLimit = 19;
 
-// Battle result record.
-constexpr int kResultWinnerOffset = 256, kResultTimeOffset = 260;
+// Battle result record: the starting figures (kept beside the record) and the battle's own.
+constexpr int kUnitInitialTroopsOffset = 2;
+constexpr int kUnitDefeatedOffset = 8, kUnitTroopsLeftOffset = 12;
 constexpr int kSideUserOffset = 96, kSideReserveOffset = 100, kSideReserveLeftOffset = 104;
-constexpr int kSidePlanOffset = 108, kSideDefeatedOffset = 110;
+constexpr int kSidePlanOffset = 112, kSideDefeatedOffset = 114;
+constexpr int kResultWinnerOffset = 256, kResultTimeOffset = 282;
+constexpr uint16_t kNoPlanUsed = 0xFFFF;
 // History detail record.
 constexpr int kHistorySideBytes = 288, kHistoryTimeOffset = 576, kHistoryResultOffset = 578;
 
@@ -138,28 +141,33 @@ void BuildUserMatchSummary(const OnlineBattleResult& result, uint32_t ownUserId,
 {
     *out = AfterBattleSummary();
     const uint8_t* b = result.bytes;
-    const int ownSide = host::ReadLE32(b + kSideUserOffset) == ownUserId ? 0 : 1;
+    const uint8_t* start = result.start;
+    const int ownSide = host::ReadLE32(start + kSideUserOffset) == ownUserId ? 0 : 1;
     SideSums sums[2];
     const uint32_t winner = host::ReadLE32(b + kResultWinnerOffset);
     for (int k = 0; k < 2; ++k) {
-        const uint8_t* side = b + kBattleSideBytes * (k == 0 ? ownSide : 1 - ownSide);
+        const int at = kBattleSideBytes * (k == 0 ? ownSide : 1 - ownSide);
+        const uint8_t* side = b + at;
+        const uint8_t* sideStart = start + at;
         SideSums& s = sums[k];
         for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
             const uint8_t* unit = side + kBattleUnitBytes * slot;
-            if (host::ReadLE16(unit) == kEmptyUnitId) {
+            const uint8_t* unitStart = sideStart + kBattleUnitBytes * slot;
+            if (host::ReadLE16(unitStart) == kEmptyUnitId) {
                 continue;
             }
-            s.start += host::ReadLE16(unit + 2);
-            s.left += int32_t(host::ReadLE32(unit + 8));
+            s.start += host::ReadLE16(unitStart + kUnitInitialTroopsOffset);
+            s.left += int32_t(host::ReadLE32(unit + kUnitTroopsLeftOffset));
             s.officers += 1;
-            s.defeated += unit[4];
+            s.defeated += unit[kUnitDefeatedOffset];
         }
-        s.userId = host::ReadLE32(side + kSideUserOffset);
-        s.start += int32_t(host::ReadLE32(side + kSideReserveOffset));
+        s.userId = host::ReadLE32(sideStart + kSideUserOffset);
+        s.start += int32_t(host::ReadLE32(sideStart + kSideReserveOffset));
         s.reserveLeft = int32_t(host::ReadLE32(side + kSideReserveLeftOffset));
         s.left += s.reserveLeft;
         s.defeated += side[kSideDefeatedOffset];
-        s.plan = int16_t(host::ReadLE16(side + kSidePlanOffset));
+        const uint16_t plan = host::ReadLE16(side + kSidePlanOffset);
+        s.plan = plan == kNoPlanUsed ? -1 : int32_t(plan);
     }
     out->ownWon = sums[0].userId == winner ? 1 : 0;
     out->otherWon = sums[1].userId == winner ? 1 : 0;
@@ -175,7 +183,7 @@ void BuildUserMatchSummary(const OnlineBattleResult& result, uint32_t ownUserId,
     out->otherOfficersLeft = sums[1].officers - sums[0].defeated;
     out->ownSecretPlan = sums[0].plan;
     out->otherSecretPlan = sums[1].plan;
-    out->timeLeft = host::ReadLE16(b + kResultTimeOffset);
+    out->timeLeft = int16_t(host::ReadLE16(b + kResultTimeOffset));
 }
 
 void BuildHistorySummary(const uint8_t* detail, uint32_t ownUserId, AfterBattleSummary* out)

@@ -41,7 +41,11 @@ enum OnlineEntryMode : int32_t {
 };
 enum OnlineLoopResult : int32_t { kLeaveOnline = 0, kStartUserMatch = 1, kStartCpuMatch = 2, kStartPractice = 3 };
 
-// The result of a match between two users as the battle fills it (288 bytes, read at its offsets).
+// The result of a match between two users (288 bytes, read at its offsets). The match window writes
+// the starting figures (unit id +0, initial troops +2, user id 96, initial reserve 100 of each side);
+// the battle then writes its figures over the unit rows (troops killed +0, wiped out +8, troops now
+// +12, reserve left 104, plan 112, side's wiped out 114, winner 256, time 282) and sends the record.
+// The starting figures are therefore kept beside it, as the match window wrote them.
 constexpr int kBattleResultBytes = 288;
 constexpr int kBattleSideBytes = 128;
 constexpr int kBattleUnitBytes = 16;
@@ -49,6 +53,7 @@ constexpr int kBattleUnitSlots = 6;
 constexpr uint16_t kEmptyUnitId = 0xFFFF;
 struct OnlineBattleResult {
     uint8_t bytes[kBattleResultBytes] = {};
+    uint8_t start[kBattleResultBytes] = {};
 };
 
 // The figures of one match side by side (own first).

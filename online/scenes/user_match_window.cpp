@@ -309,6 +309,8 @@ int FillUserMatchSetup(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
         host::WriteLE32(b + 96, s.userId);
         host::WriteLE32(b + 100, uint32_t(plan->reserveTroops));
     }
+    // The battle writes over the unit rows: the after-battle view takes the starting figures from here.
+    std::memcpy(result->start, result->bytes, kBattleResultBytes);
     SetOnlineGameSeed(plan->gameSeed);
     return 1;
 }

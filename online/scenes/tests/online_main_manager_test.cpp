@@ -61,13 +61,32 @@ public:
     int modeless = 0;
 };
 
-void PutUnit(uint8_t* side, int slot, uint16_t id, uint16_t troops, uint8_t defeated, uint32_t left)
+// A unit as the match window starts it and as the battle ends it: the battle writes its troops
+// killed over the id and the starting troops.
+void PutUnit(OnlineBattleResult& r, int side, int slot, uint16_t id, uint16_t troops, uint8_t defeated,
+             uint32_t left)
 {
-    uint8_t* u = side + kBattleUnitBytes * slot;
-    host::WriteLE16(u, id);
-    host::WriteLE16(u + 2, troops);
-    u[4] = defeated;
-    host::WriteLE32(u + 8, left);
+    const int at = kBattleSideBytes * side + kBattleUnitBytes * slot;
+    host::WriteLE16(r.start + at, id);
+    host::WriteLE16(r.start + at + 2, troops);
+    std::memcpy(r.bytes + at, r.start + at, kBattleUnitBytes);
+    host::WriteLE32(r.bytes + at, 0x00C80BB8); // troops killed
+    r.bytes[at + 8] = defeated;
+    host::WriteLE32(r.bytes + at + 12, left);
+}
+
+void PutSide(OnlineBattleResult& r, int side, uint32_t userId, uint32_t reserve, uint32_t reserveLeft,
+             uint16_t plan, uint8_t defeated)
+{
+    for (uint8_t* b : {r.start, r.bytes}) {
+        host::WriteLE32(b + kBattleSideBytes * side + 96, userId);
+        host::WriteLE32(b + kBattleSideBytes * side + 100, reserve);
+    }
+    uint8_t* b = r.bytes + kBattleSideBytes * side;
+    host::WriteLE32(b + 104, reserveLeft);
+    host::WriteLE32(b + 108, 0x7777); // the side's siege kills
+    host::WriteLE16(b + 112, plan);
+    b[114] = defeated;
 }
 
 // Side 0 is the other user (id 900), side 1 the own user (id 77), who won.
@@ -76,25 +95,19 @@ OnlineBattleResult MakeBattleResult()
     OnlineBattleResult r;
     for (int side = 0; side < 2; ++side) {
         for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-            host::WriteLE16(r.bytes + kBattleSideBytes * side + kBattleUnitBytes * slot, kEmptyUnitId);
+            const int at = kBattleSideBytes * side + kBattleUnitBytes * slot;
+            host::WriteLE16(r.start + at, kEmptyUnitId);
+            host::WriteLE16(r.bytes + at, kEmptyUnitId);
         }
     }
-    uint8_t* other = r.bytes;
-    uint8_t* own = r.bytes + kBattleSideBytes;
-    PutUnit(other, 0, 12, 3000, 1, 800);
-    PutUnit(other, 3, 40, 2000, 0, 0);
-    host::WriteLE32(other + 96, 900);
-    host::WriteLE32(other + 100, 1000); // initial reserve
-    host::WriteLE32(other + 104, 200);  // reserve left
-    host::WriteLE16(other + 108, 0xFFFF);
-    PutUnit(own, 1, 7, 5000, 2, 4100);
-    host::WriteLE32(own + 96, 77);
-    host::WriteLE32(own + 100, 1500);
-    host::WriteLE32(own + 104, 1500);
-    host::WriteLE16(own + 108, 4);
-    own[110] = 1; // one more officer taken by the side as a whole
+    PutUnit(r, 0, 0, 12, 3000, 1, 800);
+    PutUnit(r, 0, 3, 40, 2000, 0, 0);
+    PutSide(r, 0, 900, 1000, 200, 0xFFFF, 0);
+    PutUnit(r, 1, 1, 7, 5000, 2, 4100);
+    PutSide(r, 1, 77, 1500, 1500, 4, 1); // one more officer taken by the side as a whole
     host::WriteLE32(r.bytes + 256, 77);
-    host::WriteLE16(r.bytes + 260, 93);
+    r.bytes[281] = 45;
+    host::WriteLE16(r.bytes + 282, 93);
     return r;
 }
 

@@ -455,13 +455,16 @@ TEST_F(OnlineDriverServiceTest, AfterAFoughtMatchTheResultFameAndNewCardLeadBack
     OnlineBattleResult result;
     for (int side = 0; side < 2; ++side) {
         for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
-            host::WriteLE16(result.bytes + kBattleSideBytes * side + kBattleUnitBytes * slot, kEmptyUnitId);
+            host::WriteLE16(result.start + kBattleSideBytes * side + kBattleUnitBytes * slot, kEmptyUnitId);
         }
     }
-    host::WriteLE16(result.bytes + kBattleSideBytes, 3);
-    host::WriteLE16(result.bytes + kBattleSideBytes + 2, 4000);
-    host::WriteLE32(result.bytes + kBattleSideBytes + 96, ownId);
-    host::WriteLE32(result.bytes + 96, ownId + 1);
+    host::WriteLE16(result.start + kBattleSideBytes, 3);
+    host::WriteLE16(result.start + kBattleSideBytes + 2, 4000);
+    host::WriteLE32(result.start + kBattleSideBytes + 96, ownId);
+    host::WriteLE32(result.start + 96, ownId + 1);
+    std::memcpy(result.bytes, result.start, kBattleResultBytes);
+    host::WriteLE32(result.bytes + kBattleSideBytes, 1500); // troops killed
+    host::WriteLE32(result.bytes + kBattleSideBytes + 12, 2600);
     host::WriteLE32(result.bytes + 256, ownId);
 
     ScriptedDriver driver;
@@ -557,8 +560,34 @@ int ExchangeOverTheMatchSocket(int ownSide, OnlineBattleResult* result)
         UpdateOnlineManager();
         host::Sleep(5);
     }
-    host::WriteLE32(result->bytes + 256, host::ReadLE32(result->bytes + 96)); // side 0 won
+    // The record as the battle leaves it: over every unit row its troops killed and the troops
+    // now (one per unit), 60 reserve left, no plan, 250 seconds left; side 0 won.
+    for (int side = 0; side < 2; ++side) {
+        uint8_t* b = result->bytes + kBattleSideBytes * side;
+        for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
+            uint8_t* unit = b + kBattleUnitBytes * slot;
+            if (host::ReadLE16(unit) != kEmptyUnitId) {
+                host::WriteLE32(unit, 0x00FF00FFu);
+                host::WriteLE32(unit + 12, 1);
+            }
+        }
+        host::WriteLE32(b + 104, 60);
+        host::WriteLE16(b + 112, 0xFFFF);
+    }
+    host::WriteLE32(result->bytes + 256, host::ReadLE32(result->bytes + 96));
+    host::WriteLE16(result->bytes + 282, 250);
     return received == kBattleMessages ? 1 : 0;
+}
+
+// Each card of the match starts with 1,000 troops.
+int ThousandTroopsACard(const UserMatchPlan& plan, int32_t troops[2][kMatchDeckSlots])
+{
+    for (int side = 0; side < 2; ++side) {
+        for (int slot = 0; slot < kMatchDeckSlots; ++slot) {
+            troops[side][slot] = plan.sides[side].cards[slot] >= 0 ? 1000 : 0;
+        }
+    }
+    return 1;
 }
 
 void SetParam(int index, int value)
@@ -592,6 +621,7 @@ protected:
         shell.onlineManagerUpdate = &UpdateOnlineManager;
         InstallShellHooks(shell);
         GetUserMatchBattleHooks().runBattle = &ExchangeOverTheMatchSocket;
+        GetUserMatchBattleHooks().fillSetup = &ThousandTroopsACard;
         // The network library's memory: the online arena, as the program makes it.
         m_block.resize(2u << 20);
         ovgl::GetMemoryArena(kOnlineArena)->Initialize(m_block.data(), m_block.size(), 4, 4, 16);
@@ -673,6 +703,17 @@ TEST_F(UserMatchServiceTest, TwoProgramsAreMatchedConnectExchangeOverTheMatchSoc
     const uint32_t ownId = host::ReadLE32(GetNetUserBytes() + 160);
     EXPECT_TRUE(host::ReadLE32(result.bytes + 96) == ownId || host::ReadLE32(result.bytes + 128 + 96) == ownId)
         << "the result record names the own user on one side";
+    // The figures that come home: the starting ones from the match window, the rest from the battle.
+    AfterBattleSummary summary;
+    BuildUserMatchSummary(result, ownId, &summary);
+    EXPECT_GT(summary.ownOfficers, 0);
+    EXPECT_GT(summary.otherOfficers, 0);
+    EXPECT_EQ(summary.ownTroopsStart, 1000 * summary.ownOfficers + 100);
+    EXPECT_EQ(summary.otherTroopsStart, 1000 * summary.otherOfficers + 100);
+    EXPECT_EQ(summary.ownTroopsLeft, summary.ownOfficers + 60);
+    EXPECT_EQ(summary.ownSecretPlan, -1);
+    EXPECT_EQ(summary.timeLeft, 250);
+    EXPECT_EQ(summary.ownWon + summary.otherWon, 1) << "one side won";
     {
         ScriptedDriver driver;
         s_driver = &driver;

@@ -133,4 +133,53 @@ TEST_F(UserMatchSetupTest, TheBattlesTroopsGoIntoTheResultRecordAndARefusedSetup
     EXPECT_EQ(FillUserMatchSetup(&plan, &side, &result), 0);
 }
 
+TEST_F(UserMatchSetupTest, AFinishedMatchGivesTheAfterBattleViewItsStartingAndRemainingFigures)
+{
+    SetOwnUser(5, "A");
+    WriteMatch(0, 6, 30, 0); // the guest: own side 1
+    GetUserMatchBattleHooks().fillSetup = [](const UserMatchPlan&, int32_t troops[2][kMatchDeckSlots]) {
+        troops[1][0] = 1200; // own first card
+        troops[1][1] = 800;
+        troops[0][0] = 900; // the opponent's
+        return 1;
+    };
+    UserMatchPlan plan;
+    int32_t side = -1;
+    OnlineBattleResult result;
+    ASSERT_EQ(FillUserMatchSetup(&plan, &side, &result), 1);
+    ASSERT_EQ(side, 1);
+    const int32_t reserve = int32_t(host::ReadLE32(result.bytes + kBattleSideBytes + 100));
+    // The battle's writing, over the unit rows the window filled.
+    uint8_t* own = result.bytes + kBattleSideBytes;
+    uint8_t* other = result.bytes;
+    host::WriteLE32(own, 650);       // troops killed, over the card id and the starting troops
+    own[8] = 1;                      // the opponent's unit it wiped out
+    host::WriteLE32(own + 12, 700);  // troops now
+    host::WriteLE32(own + kBattleUnitBytes, 250);
+    host::WriteLE32(own + kBattleUnitBytes + 12, 0);
+    host::WriteLE32(other, 1800);
+    host::WriteLE32(other + 12, 0);
+    host::WriteLE32(own + 104, 30);
+    host::WriteLE32(other + 104, 0);
+    host::WriteLE16(own + 112, 3);
+    host::WriteLE16(other + 112, 0xFFFF);
+    host::WriteLE32(result.bytes + 256, 5);
+    host::WriteLE16(result.bytes + 282, 41);
+
+    AfterBattleSummary s;
+    BuildUserMatchSummary(result, 5, &s);
+    EXPECT_EQ(s.ownWon, 1);
+    EXPECT_EQ(s.otherWon, 0);
+    EXPECT_EQ(s.ownTroopsStart, 1200 + 800 + reserve);
+    EXPECT_EQ(s.ownTroopsLeft, 700 + 30);
+    EXPECT_EQ(s.otherTroopsStart, 900 + 0 + reserve) << "the opponent's second card has no troops here";
+    EXPECT_EQ(s.otherTroopsLeft, 0);
+    EXPECT_EQ(s.ownOfficers, 3);
+    EXPECT_EQ(s.otherOfficers, 2);
+    EXPECT_EQ(s.otherOfficersLeft, 2 - 1);
+    EXPECT_EQ(s.ownSecretPlan, 3);
+    EXPECT_EQ(s.otherSecretPlan, -1) << "no plan used";
+    EXPECT_EQ(s.timeLeft, 41);
+}
+
 } // namespace
