@@ -41,9 +41,6 @@ constexpr Rect kOtherValueRects[4] = {{578, 148, 150, 20}, {578, 178, 70, 20}, {
 constexpr const char* kLabels[5] = {"残り兵力", "予備兵", "残り武将", "使用秘策", "残り時間"};
 constexpr char kNoPlan[] = "－";
 
-constexpr int kPlateName = 0, kPlatePart = 134, kPlateBackground = 136, kPlateAvatar = 138, kPlateFame = 140;
-constexpr int kPlateRank = 144, kPlateBattles = 148, kPlateWins = 152, kPlateLosses = 156;
-
 CImageSprite* MakePictureSprite(ovgl::IMemoryAllocator* allocator, const Rect& r, uint32_t priority, CView* parent)
 {
     CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);
@@ -76,24 +73,6 @@ const char* PlanName(int32_t plan)
 }
 
 } // namespace
-
-void ReadNetUserPlate(const uint8_t* p, NetUserPlateData* out)
-{
-    *out = NetUserPlateData();
-    if (p == nullptr) {
-        return;
-    }
-    out->name = reinterpret_cast<const char*>(p + kPlateName);
-    out->platePart = int32_t(host::ReadLE16(p + kPlatePart));
-    out->backgroundPart = int32_t(host::ReadLE16(p + kPlateBackground));
-    out->avatarPart = int32_t(host::ReadLE16(p + kPlateAvatar));
-    const int32_t fame = int32_t(host::ReadLE32(p + kPlateFame));
-    out->score = fame > 0 ? uint32_t(fame) : 0;
-    out->rank = host::ReadLE32(p + kPlateRank);
-    out->battles = host::ReadLE32(p + kPlateBattles);
-    out->wins = host::ReadLE32(p + kPlateWins);
-    out->otherResults = host::ReadLE32(p + kPlateLosses);
-}
 
 bool GetOnlineUserPlateData(int player, NetUserPlateData* out)
 {

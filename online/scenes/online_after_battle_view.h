@@ -44,7 +44,5 @@ private:
     void DrawTexts();
 };
 
-// The plate fields of a 160-byte user-plate record.
-void ReadNetUserPlate(const uint8_t* plate160, NetUserPlateData* out);
 // The own user's plate (player 1) or the other user's (0), from the online records.
 bool GetOnlineUserPlateData(int player, NetUserPlateData* out);

@@ -7,6 +7,7 @@
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
@@ -699,17 +700,34 @@ int COnlineMainManager::RunOnlineScenes()
             PlayBgm(kBgmHome);
             RunDetailRecordScene();
             break;
-        case kSceneCustomize:
-        case kSceneMatchHistory:
-        case kSceneDeckEdit:
-        case kSceneUserCardList:
-        case kSceneSecretPlanList:
         case kSceneCollection:
             PlayBgm(kBgmHome);
             RunCollectionScene();
             break;
+        case kSceneDeckEdit:
+            PlayBgm(kBgmHome);
+            RunDeckEditScene();
+            break;
         case kSceneCompose:
+            PlayBgm(kBgmHome);
+            if (RpcGetUserCard(int32_t(OwnUserId())) == 0) {
+                SetAbort();
+                break;
+            }
+            RunComposeScene();
+            PopScene();
+            break;
+        case kSceneCustomize:
+            PlayBgm(kBgmHome);
+            RunCustomizeScene();
+            break;
         case kSceneRanking:
+            PlayBgm(kBgmHome);
+            RunRankingScene();
+            break;
+        case kSceneMatchHistory:
+        case kSceneUserCardList:
+        case kSceneSecretPlanList:
             PlayBgm(kBgmHome);
             RunUnbuiltScene(id);
             break;
@@ -863,6 +881,39 @@ void COnlineMainManager::RunChangeBraveScene(const FameChange& change)
     COnlineChangeBrave view;
     view.Setup(change);
     RunSceneView(view);
+}
+
+void COnlineMainManager::RunDeckEditScene()
+{
+    COnlineSceneDeckEdit view;
+    m_currentScene = &view;
+    SetDriverButtons(0, 0);
+    view.Attach(m_setup.allocator, this, TopScene());
+    if (m_top > 0) {
+        const int32_t below = SceneAt(m_top + kRingSize - 1).SceneId();
+        if (below == kSceneHome) {
+            view.SetEntryMode(1);
+        } else if (below == kSceneMatchMenu) {
+            view.SetEntryMode(0);
+        }
+    }
+    view.Run();
+    m_currentScene = nullptr;
+}
+
+void COnlineMainManager::RunComposeScene()
+{
+    RunUnbuiltScene(kSceneCompose);
+}
+
+void COnlineMainManager::RunCustomizeScene()
+{
+    RunUnbuiltScene(kSceneCustomize);
+}
+
+void COnlineMainManager::RunRankingScene()
+{
+    RunUnbuiltScene(kSceneRanking);
 }
 
 int COnlineMainManager::DiscardCardForNewCard()

@@ -143,6 +143,11 @@ protected:
     virtual int RunMatchMenuScene();
     virtual void RunGetCardScene(int kind);
     virtual void RunCollectionScene();
+    virtual void RunDeckEditScene();
+    // Runs with the user cards just fetched; the driver pops its entry after it.
+    virtual void RunComposeScene();
+    virtual void RunCustomizeScene();
+    virtual void RunRankingScene();
     virtual void RunDetailRecordScene();
     virtual void RunChangeBraveScene(const FameChange& change);
     // 1 when a card was thrown away to make room.

@@ -849,9 +849,6 @@ int GetAnnouncementResourceId(int pictureNumber)
     return kAnnouncementResources[pictureNumber];
 }
 
-namespace {
-
-// Eases the sprite's alpha factor from 0 to 64 (1.0) over 500 ms, one frame step a pass.
 void FadeSpriteIn(CQorvuSprite* sprite)
 {
     uint32_t start = host::TimeGetTime();
@@ -868,8 +865,6 @@ void FadeSpriteIn(CQorvuSprite* sprite)
     sprite->m_desc.tint = kNeutralTint;
     FrameStep();
 }
-
-} // namespace
 
 void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite)
 {

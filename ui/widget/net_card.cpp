@@ -1,6 +1,7 @@
 #include "ui/widget/net_card.h"
 
 #include "blit/surface.h"
+#include "host/bytes.h"
 #include "platform/ring_string_buffer.h"
 #include "platform/text_format.h"
 #include "ui/draw/button_images.h"
@@ -430,3 +431,27 @@ void DrawNetPartPreview(CQorvuSurface* surface, int partId, int backgroundPartId
         break;
     }
 }
+
+namespace {
+constexpr int kPlateName = 0, kPlatePart = 134, kPlateBackground = 136, kPlateAvatar = 138, kPlateFame = 140;
+constexpr int kPlateRank = 144, kPlateBattles = 148, kPlateWins = 152, kPlateLosses = 156;
+} // namespace
+
+void ReadNetUserPlate(const uint8_t* p, NetUserPlateData* out)
+{
+    *out = NetUserPlateData();
+    if (p == nullptr) {
+        return;
+    }
+    out->name = reinterpret_cast<const char*>(p + kPlateName);
+    out->platePart = int32_t(host::ReadLE16(p + kPlatePart));
+    out->backgroundPart = int32_t(host::ReadLE16(p + kPlateBackground));
+    out->avatarPart = int32_t(host::ReadLE16(p + kPlateAvatar));
+    const int32_t fame = int32_t(host::ReadLE32(p + kPlateFame));
+    out->score = fame > 0 ? uint32_t(fame) : 0;
+    out->rank = host::ReadLE32(p + kPlateRank);
+    out->battles = host::ReadLE32(p + kPlateBattles);
+    out->wins = host::ReadLE32(p + kPlateWins);
+    out->otherResults = host::ReadLE32(p + kPlateLosses);
+}
+

@@ -51,6 +51,8 @@ enum NetPictureCategory : int {
 };
 enum NetPartKind : int { kNetPlatePart = 1, kNetBackgroundPart = 2, kNetAvatarPart = 3 };
 
+// The plate fields of a 160-byte user-plate record (the fame at byte 140, the rank at 144).
+void ReadNetUserPlate(const uint8_t* plate160, NetUserPlateData* out);
 // A user plate of 224 x 312 (the surface is resized to it): background, avatar, plate, title, texts, frame.
 void DrawNetUserPlate(CQorvuSurface* surface, const NetUserPlateData* user);
 // The player's plate (flag non-zero) or the other user's, from the online mode's records.
