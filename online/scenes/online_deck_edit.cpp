@@ -248,7 +248,8 @@ void CDeckEditPersonView::SetCardPicture(int32_t card)
     ReleaseImageSet(kFaceSet);
     DeleteSurface(work);
     if (m_buttons[0] != nullptr) {
-        SetButtonStateSurfaces(m_buttons[0], m_states, nullptr);
+        const Rect* const whole[6] = {};
+        SetButtonStateSurfaces(m_buttons[0], m_states, whole);
         m_buttons[0]->Refresh();
     }
     if (m_buttons[1] != nullptr) {

@@ -886,6 +886,11 @@ void COnlineMainManager::RunChangeBraveScene(const FameChange& change)
 void COnlineMainManager::RunDeckEditScene()
 {
     COnlineSceneDeckEdit view;
+    RunDeckEditView(view);
+}
+
+void COnlineMainManager::RunDeckEditView(COnlineSceneDeckEdit& view)
+{
     m_currentScene = &view;
     SetDriverButtons(0, 0);
     view.Attach(m_setup.allocator, this, TopScene());

@@ -6,6 +6,7 @@
 #include "online/scenes/online_base_view.h"
 
 class CImageSprite;
+class COnlineSceneDeckEdit;
 
 // Scene ids of the driver's ring.
 enum OnlineSceneId : int32_t {
@@ -153,6 +154,8 @@ protected:
     // 1 when a card was thrown away to make room.
     virtual int DiscardCardForNewCard();
     virtual void RunUnbuiltScene(int32_t sceneId);
+    // The deck editor told whether it came from home (1) or the match menu (0), then run.
+    void RunDeckEditView(COnlineSceneDeckEdit& view);
     // Runs a scene view in the driver: attach, run, detach.
     void RunSceneView(COnlineBaseView& view);
 

@@ -141,8 +141,9 @@ class Store:
                 " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
                 (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", bytes(8), fill(264, len(citizen_id))))
             uid = cur.lastrowid
+            # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
-                                [(uid, 100 + i, 1, 0, 0) for i in range(3)])
+                                [(uid, i, 4, 0, 0) for i in range(len(INIT_CARDS))])
             self.db.execute("INSERT OR REPLACE INTO rankings (user_id, score) VALUES (?, 1000)", (uid,))
             self.db.commit()
         return uid
@@ -266,10 +267,14 @@ class Service:
 
     m_getUserWendmoorCoin = m_getUserPlayPoint
 
-    def card_entries(self, uid):
-        rows = self.store.query("SELECT id, card_no, level, experience, flags FROM cards WHERE user_id = ? ORDER BY id",
+    def card_rows(self, uid):
+        return self.store.query("SELECT id, card_no, level, experience FROM cards WHERE user_id = ? ORDER BY id",
                                 (uid,))
-        return [struct.pack("<IIIIII", r[0], r[1], r[2], r[3], r[4], 0) for r in rows]
+
+    def card_entries(self, uid):
+        # Key words (the card's id and 0), its index in the list, experience, master card, level cap.
+        return [struct.pack("<IIIIHBB4x", r[0], 0, k, r[3], r[1], r[2], 0)
+                for k, r in enumerate(self.card_rows(uid))]
 
     def m_getUserCard(self, uid, arg):
         target = arg.get("us", uid)
@@ -300,8 +305,16 @@ class Service:
         return self.entries([struct.pack("<II", 100 + i, 1) for i in range(2)])
 
     def m_getUserDeckforEdit(self, uid, arg):
+        # The saved deck's key words turned into indexes of the card list sent with it (-1 empty).
         r = self.entries(self.card_entries(uid))
-        r["dt"] = xmlrpc.client.Binary(fill(96, arg.get("pm", 0)))
+        index_of = {row[0]: k for k, row in enumerate(self.card_rows(uid))}
+        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
+        body = rows[0][0] if rows else bytes(48)
+        head = bytearray(96)
+        for slot in range(6):
+            key = struct.unpack_from("<I", body, 8 * slot)[0]
+            struct.pack_into("<iI", head, 8 * slot, index_of.get(key, -1) if key else -1, 0)
+        r["dt"] = xmlrpc.client.Binary(bytes(head))
         return r
 
     def m_editUserDeck(self, uid, arg):
@@ -335,11 +348,46 @@ class Service:
         self.store.execute("UPDATE rankings SET score = score + 10 WHERE user_id = ?", (uid,))
         return {"rt": 0, "dt": xmlrpc.client.Binary(fill(376, uid))}
 
+    def ranking_record(self, rank, user_id, score):
+        row = self.store.query("SELECT name, customize, wins, losses, draws FROM users WHERE id = ?", (user_id,))
+        name, customize, wins, losses, draws = row[0] if row else ("", bytes(8), 0, 0, 0)
+        r = bytearray(176)
+        b = name.encode("cp932")[:20]
+        r[0:len(b)] = b
+        plate, background, avatar = struct.unpack_from("<HHH", (customize or bytes(8)) + bytes(8))
+        struct.pack_into("<HHHiiIII", r, 134, plate, background, avatar, score, rank, wins + losses + draws, wins,
+                         losses)
+        struct.pack_into("<ii", r, 160, rank, user_id)
+        return bytes(r)
+
     def m_getUserRanking(self, uid, arg):
-        rows = self.store.query("SELECT user_id, score FROM rankings ORDER BY score DESC LIMIT 50")
-        head = struct.pack("<I", len(rows)) + bytes(60)
-        return {"rt": 0, "dt": xmlrpc.client.Binary(head),
-                "ls": xmlrpc.client.Binary(b"".join(struct.pack("<II", r[0], r[1]) + bytes(168) for r in rows))}
+        # Ranks from 1 by score; a page is 100 ranks. The request asks for the page around the user,
+        # of a rank, or of the hit-th user whose name holds the text.
+        block = arg["dt"].data
+        rows = self.store.query("SELECT r.user_id, r.score, u.name FROM rankings r JOIN users u ON u.id = r.user_id "
+                                "ORDER BY r.score DESC, r.user_id")
+        total = len(rows)
+        hits = 0
+        text = block[:129].split(b"\0")[0]
+        if block[130] != 1:
+            at = next((k for k, r in enumerate(rows) if r[0] == uid), 0)
+        elif text:
+            name = text.decode("cp932", "replace")
+            found = [k for k, r in enumerate(rows) if name in (r[2] or "")]
+            hits = len(found)
+            hit = struct.unpack_from("<i", block, 148)[0]
+            at = found[hit % hits] if hits else 0
+        else:
+            at = max(struct.unpack_from("<i", block, 136)[0] - 1, 0)
+        at = min(at, max(total - 1, 0))
+        first = at // 100 * 100
+        page = rows[first:first + 100]
+        stamp = time.strftime("%Y-%m-%d %H:%M", time.localtime()).encode("ascii")
+        head = bytearray(64)
+        struct.pack_into("<iiiii", head, 0, len(page), at - first, 0, hits, total)
+        head[20:20 + len(stamp)] = stamp
+        records = b"".join(self.ranking_record(first + k + 1, r[0], r[1]) for k, r in enumerate(page))
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head)), "ls": xmlrpc.client.Binary(records)}
 
     # ---- user matches: the first to ask waits and hosts, the next one is paired with it ----
     def match_block(self, uid, match):
@@ -410,8 +458,17 @@ class Service:
         materials = struct.unpack_from("<I", dt.data, 12)[0]
         if len(dt.data) != 8 * materials + 16:
             raise Fault(2, "compose block length does not match its materials")
-        r = self.entries(self.card_entries(uid)[:1])
-        r["dt"] = xmlrpc.client.Binary(struct.pack("<II", 1, materials))
+        base = struct.unpack_from("<I", dt.data, 0)[0]
+        keys = [struct.unpack_from("<I", dt.data, 16 + 8 * k)[0] for k in range(materials)]
+        owned = {r[0]: r for r in self.card_rows(uid)}
+        if base not in owned or any(k not in owned or k == base for k in keys):
+            raise Fault(3, "compose names a card the user does not hold")
+        # Every material gives 50 experience; the materials are used up. Always a reinforcement.
+        self.store.execute("UPDATE cards SET experience = experience + ? WHERE id = ?", (50 * len(keys), base))
+        for k in keys:
+            self.store.execute("DELETE FROM cards WHERE id = ? AND user_id = ?", (k, uid))
+        r = self.entries(self.card_entries(uid))
+        r["dt"] = xmlrpc.client.Binary(struct.pack("<iI", -1, materials))
         return r
 
 

@@ -23,6 +23,9 @@
 #include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_deck_edit.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
@@ -1118,4 +1121,111 @@ TEST_F(OnlineSessionTest, AWaitEndsFailedOnceTheProgramHasEnded)
     GetQorvuNet().ClearCallState();
     EXPECT_EQ(WaitRpcReply(), 0);
     EXPECT_EQ(m_rec.steps, 0);
+}
+
+// The card scenes against the reference service: home opens each scene in turn; what the player
+// changed is on the service after a new login.
+class SavingDeckEdit : public COnlineSceneDeckEdit {
+public:
+    int AskSave(int messageId) override
+    {
+        asked = messageId;
+        return 1;
+    }
+    int asked = 0;
+};
+
+class CardScenesDriver : public ScriptedDriver {
+public:
+    std::vector<int32_t> scenes;
+    int deckAsked = 0;
+    int deckDecideWasEnabled = -1;
+
+protected:
+    void RunHomeScene() override
+    {
+        ++homeVisits;
+        if (scenes.empty()) {
+            ReplaceTopScene(MakeSceneEntry(kSceneEnd));
+            return;
+        }
+        PushScene(MakeSceneEntry(scenes.front()));
+        scenes.erase(scenes.begin());
+    }
+    void RunDeckEditScene() override
+    {
+        SavingDeckEdit view;
+        RunDeckEditView(view);
+        deckAsked = view.asked;
+    }
+};
+
+CardScenesDriver* s_cardDriver = nullptr;
+
+void PlayTheCardScenes(host::WindowHandle)
+{
+    CardScenesDriver* driver = s_cardDriver;
+    if (driver == nullptr || driver->m_currentScene == nullptr) {
+        return;
+    }
+    if (auto* deck = dynamic_cast<SavingDeckEdit*>(driver->m_currentScene)) {
+        if (deck->asked != 0 || deck->m_container == nullptr) {
+            return;
+        }
+        // Two officers of the three, as the picker would put them.
+        deck->m_scene.slotCards[0] = 2;
+        deck->m_scene.slotCards[1] = 0;
+        deck->Redraw();
+        CQorvuNarButton* decide = driver->m_button[0];
+        driver->deckDecideWasEnabled = decide != nullptr && decide->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
+        driver->OnDecideButton();
+    }
+}
+
+class CardScenesServiceTest : public OnlineDriverServiceTest {
+protected:
+    void LogIn()
+    {
+        CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+        CopyPasswordText(GetQorvuNet().Store(), kPassword);
+        ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+        ASSERT_EQ(RpcGetInitData(), 1);
+        ASSERT_EQ(RpcGetUserData(), 1);
+    }
+    void Play(CardScenesDriver& driver)
+    {
+        // The one-time guides were seen before (they wait for a click).
+        for (int topic = 0; topic < 9; ++topic) {
+            GetGameOptions().SetDeckEditFlag(topic);
+        }
+        s_cardDriver = &driver;
+        host::headless::SetPresentObserver(&PlayTheCardScenes);
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.SetMode(kEnterAfterPractice);
+        EXPECT_EQ(driver.RunOnlineScenes(), 0);
+        host::headless::SetPresentObserver(nullptr);
+        s_cardDriver = nullptr;
+        EXPECT_EQ(driver.IsAborted(), 0);
+    }
+};
+
+TEST_F(CardScenesServiceTest, AnEditedDeckIsOnTheServiceAfterANewLogin)
+{
+    StartService();
+    LogIn();
+    CardScenesDriver driver;
+    driver.scenes = {kSceneDeckEdit};
+    Play(driver);
+    EXPECT_EQ(driver.deckDecideWasEnabled, 1);
+    EXPECT_EQ(driver.deckAsked, 6199) << "3 + 5 of a limit of 30: asked first";
+    EXPECT_EQ(driver.homeVisits, 2) << "saved, the scene popped itself back to home";
+    DisconnectOnlineService();
+    LogIn();
+    ASSERT_EQ(RpcGetUserDeckforEdit(), 1);
+    const uint8_t* head = GetQorvuNet().Store()->deckEditHead;
+    EXPECT_EQ(int32_t(GetDeckEditEntry(0, head)), 2);
+    EXPECT_EQ(int32_t(GetDeckEditEntry(1, head)), 0);
+    for (int slot = 2; slot < 6; ++slot) {
+        EXPECT_EQ(int32_t(GetDeckEditEntry(slot, head)), -1) << slot;
+    }
 }
