@@ -7,6 +7,7 @@
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_compose_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
@@ -908,7 +909,8 @@ void COnlineMainManager::RunDeckEditView(COnlineSceneDeckEdit& view)
 
 void COnlineMainManager::RunComposeScene()
 {
-    RunUnbuiltScene(kSceneCompose);
+    COnlineSceneComposeView view;
+    RunSceneView(view);
 }
 
 void COnlineMainManager::RunCustomizeScene()

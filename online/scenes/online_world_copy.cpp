@@ -217,3 +217,10 @@ uint32_t GetOwnNetUserId()
     const uint8_t* user = GetNetUserBytes();
     return user != nullptr ? host::ReadLE32(user + kUserIdOffset) : 0;
 }
+
+const uint8_t* GetNetUserCardBytes(int index)
+{
+    CNetUserCardElement* table = GetNetUserCardTable();
+    const CNetUserCard* card = table != nullptr ? table->GetNetUserCard(index) : nullptr;
+    return card != nullptr ? card->GetRecord() : nullptr;
+}

@@ -250,8 +250,14 @@ class Service:
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head) + bytes(directory) + b"".join(parts))}
 
     def m_getUserData(self, uid, arg):
-        row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0]
-        return {"rt": 0, "dt": xmlrpc.client.Binary(row[0])}
+        # The stored profile with the user's own id, name, cards held and card-box capacity over it.
+        row = self.store.query("SELECT profile, name FROM users WHERE id = ?", (uid,))[0]
+        profile = bytearray(row[0])
+        name = (row[1] or "").encode("cp932")[:20]
+        profile[0:21] = name + bytes(21 - len(name))
+        held = len(self.card_rows(uid))
+        struct.pack_into("<IHH", profile, 160, uid, held, 100)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(profile))}
 
     def m_getUserCustomize(self, uid, arg):
         row = self.store.query("SELECT customize FROM users WHERE id = ?", (uid,))[0]

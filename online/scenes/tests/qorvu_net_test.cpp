@@ -24,6 +24,7 @@
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_deck_edit.h"
+#include "online/scenes/online_compose_view.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "online/scenes/online_main_manager.h"
@@ -1135,11 +1136,46 @@ public:
     int asked = 0;
 };
 
+// Picks card index 0 as base and index 1 as material, says yes, and skips the animations.
+class ChoosingCompose : public COnlineSceneComposeView {
+public:
+    int RunCardPicker(PickItem* items, int count, int multiple) override
+    {
+        const uint8_t* wanted = GetNetUserCardBytes(multiple != 0 ? 1 : 0);
+        for (int k = 0; k < count; ++k) {
+            if (items[k].object != nullptr && wanted != nullptr && items[k].enabled != 0 &&
+                host::ReadLE32(wanted + 8) == uint32_t(multiple != 0 ? 1 : 0) &&
+                PickedIndex(items[k]) == (multiple != 0 ? 1 : 0)) {
+                items[k].selected = 1;
+                return k;
+            }
+        }
+        return -1;
+    }
+    static int PickedIndex(const PickItem& item);
+    int AskCompose(int messageId) override
+    {
+        asked.push_back(messageId);
+        return 1;
+    }
+    void PlayFusion(const CardFusionSetup&) override { ++fusions; }
+    void PlayReinforce(const CardReinforceSetup& setup) override
+    {
+        ++reinforcements;
+        expAfter = setup.expAfter;
+    }
+    std::vector<int> asked;
+    int fusions = 0, reinforcements = 0, expAfter = -1;
+};
+
 class CardScenesDriver : public ScriptedDriver {
 public:
     std::vector<int32_t> scenes;
     int deckAsked = 0;
     int deckDecideWasEnabled = -1;
+    int composeSent = -1;
+    std::vector<int> composeAsked;
+    int reinforcements = 0, fusions = 0, composeBaseAfter = -2, composeMaterialsAfter = -1;
 
 protected:
     void RunHomeScene() override
@@ -1157,6 +1193,16 @@ protected:
         SavingDeckEdit view;
         RunDeckEditView(view);
         deckAsked = view.asked;
+    }
+    void RunComposeScene() override
+    {
+        ChoosingCompose view;
+        RunSceneView(view);
+        composeAsked = view.asked;
+        reinforcements = view.reinforcements;
+        fusions = view.fusions;
+        composeBaseAfter = view.m_choice.base;
+        composeMaterialsAfter = view.m_choice.MaterialCount();
     }
 };
 
@@ -1179,6 +1225,24 @@ void PlayTheCardScenes(host::WindowHandle)
         CQorvuNarButton* decide = driver->m_button[0];
         driver->deckDecideWasEnabled = decide != nullptr && decide->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
         driver->OnDecideButton();
+        return;
+    }
+    if (auto* compose = dynamic_cast<ChoosingCompose*>(driver->m_currentScene)) {
+        if (compose->m_container == nullptr) {
+            return;
+        }
+        if (driver->composeSent < 0) {
+            for (int slot = 0; slot < 2; ++slot) {
+                ViewEvent click{kEventClick, compose->SlotButtonId(slot)};
+                compose->OnEvent(click);
+            }
+            ViewEvent click{kEventClick, COnlineSceneComposeView::kReinforceButtonId};
+            compose->OnEvent(click);
+            driver->composeSent = compose->reinforcements + compose->fusions;
+        }
+        if (driver->m_button[1] != nullptr && driver->m_button[1]->HasFlags(ViewFlags::kEnabled)) {
+            driver->OnBackButton();
+        }
     }
 }
 
@@ -1228,4 +1292,37 @@ TEST_F(CardScenesServiceTest, AnEditedDeckIsOnTheServiceAfterANewLogin)
     for (int slot = 2; slot < 6; ++slot) {
         EXPECT_EQ(int32_t(GetDeckEditEntry(slot, head)), -1) << slot;
     }
+}
+
+int ChoosingCompose::PickedIndex(const PickItem& item)
+{
+    for (int k = 0; k < 1000; ++k) {
+        const uint8_t* bytes = GetNetUserCardBytes(k);
+        if (bytes == nullptr) {
+            break;
+        }
+        if (item.object != nullptr && item.object->GetRecord() == bytes) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+TEST_F(CardScenesServiceTest, TwoCardsComposedByTheRulesAreOnTheServiceAfterANewLogin)
+{
+    StartService();
+    LogIn();
+    CardScenesDriver driver;
+    driver.scenes = {kSceneCompose};
+    Play(driver);
+    EXPECT_EQ(driver.composeSent, 1);
+    EXPECT_EQ(driver.composeAsked, std::vector<int>{kComposeReinforceMessage}) << "no fusion, no experience warning";
+    EXPECT_EQ(driver.reinforcements, 1);
+    EXPECT_EQ(driver.composeBaseAfter, 0) << "the old base found again by its key in the new table";
+    EXPECT_EQ(driver.composeMaterialsAfter, 0);
+    DisconnectOnlineService();
+    LogIn();
+    ASSERT_EQ(RpcGetUserCard(int32_t(GetOwnNetUserId())), 1);
+    ASSERT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 2) << "the material was used up";
+    EXPECT_EQ(host::ReadLE32(GetNetUserCardBytes(0) + 12), 50u) << "the base kept its experience";
 }
