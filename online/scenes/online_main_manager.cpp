@@ -8,6 +8,7 @@
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
@@ -920,7 +921,8 @@ void COnlineMainManager::RunCustomizeScene()
 
 void COnlineMainManager::RunRankingScene()
 {
-    RunUnbuiltScene(kSceneRanking);
+    COnlineSceneRankingView view;
+    RunSceneView(view);
 }
 
 int COnlineMainManager::DiscardCardForNewCard()

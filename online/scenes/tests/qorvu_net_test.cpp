@@ -25,6 +25,7 @@
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
 #include "game/game_options.h"
 #include "online/scenes/online_main_manager.h"
@@ -1176,6 +1177,10 @@ public:
     int composeSent = -1;
     std::vector<int> composeAsked;
     int reinforcements = 0, fusions = 0, composeBaseAfter = -2, composeMaterialsAfter = -1;
+    uint32_t rankingRows = 0, rankingTotal = 0;
+    int32_t rankingFirstUser = 0;
+    std::string rankingPage;
+    bool rankingNextEnabled = true;
 
 protected:
     void RunHomeScene() override
@@ -1225,6 +1230,17 @@ void PlayTheCardScenes(host::WindowHandle)
         CQorvuNarButton* decide = driver->m_button[0];
         driver->deckDecideWasEnabled = decide != nullptr && decide->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
         driver->OnDecideButton();
+        return;
+    }
+    if (auto* ranking = dynamic_cast<COnlineSceneRankingView*>(driver->m_currentScene)) {
+        driver->rankingRows = ranking->m_rowCount;
+        driver->rankingTotal = ranking->m_total;
+        driver->rankingFirstUser =
+            ranking->m_rowCount > 0 ? int32_t(host::ReadLE32(ranking->m_items[0].object->GetRecord() + 164)) : 0;
+        driver->rankingNextEnabled = ranking->m_buttons[COnlineSceneRankingView::kNext]->HasFlags(ViewFlags::kEnabled);
+        if (driver->m_button[1] != nullptr && driver->m_button[1]->HasFlags(ViewFlags::kEnabled)) {
+            driver->OnBackButton();
+        }
         return;
     }
     if (auto* compose = dynamic_cast<ChoosingCompose*>(driver->m_currentScene)) {
@@ -1325,4 +1341,20 @@ TEST_F(CardScenesServiceTest, TwoCardsComposedByTheRulesAreOnTheServiceAfterANew
     ASSERT_EQ(RpcGetUserCard(int32_t(GetOwnNetUserId())), 1);
     ASSERT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 2) << "the material was used up";
     EXPECT_EQ(host::ReadLE32(GetNetUserCardBytes(0) + 12), 50u) << "the base kept its experience";
+}
+
+TEST_F(CardScenesServiceTest, TheRankingShowsTheServicesPageAroundThePlayer)
+{
+    StartService();
+    LogIn();
+    ResetRankingPosition();
+    CardScenesDriver driver;
+    driver.scenes = {kSceneRanking};
+    Play(driver);
+    EXPECT_EQ(driver.rankingRows, 2u) << "both users of the service";
+    EXPECT_EQ(driver.rankingTotal, 2u);
+    EXPECT_NE(driver.rankingFirstUser, 0);
+    EXPECT_FALSE(driver.rankingNextEnabled) << "one page only";
+    EXPECT_GE(GetRankingFocusRank(), 1) << "kept for the next visit";
+    EXPECT_EQ(driver.homeVisits, 2);
 }
