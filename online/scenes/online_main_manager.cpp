@@ -8,6 +8,7 @@
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_customize_view.h"
 #include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
@@ -916,7 +917,8 @@ void COnlineMainManager::RunComposeScene()
 
 void COnlineMainManager::RunCustomizeScene()
 {
-    RunUnbuiltScene(kSceneCustomize);
+    COnlineSceneCustomizeView view;
+    RunSceneView(view);
 }
 
 void COnlineMainManager::RunRankingScene()

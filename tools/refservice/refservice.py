@@ -94,6 +94,26 @@ def init_cards():
     return bytes(out)
 
 
+# Fictional plate parts of the parts master: (name, kind 1 plate / 2 background / 3 avatar, category:
+# the colour of a background, the kind of an avatar).
+INIT_PARTS = [
+    ("若草の野", 2, 0), ("夕映えの城", 2, 5), ("若武者", 3, 0), ("白狐", 3, 1), ("銅の札", 1, 0), ("銀の札", 1, 0),
+]
+
+
+def init_parts():
+    out = bytearray()
+    for number, (name, kind, category) in enumerate(INIT_PARTS):
+        r = bytearray(41)
+        struct.pack_into("<I", r, 0, number)
+        b = name.encode("cp932")[:32]
+        r[4:4 + len(b)] = b
+        r[37] = kind
+        r[38] = category
+        out += r
+    return bytes(out)
+
+
 def init_entries(count, size, seed):
     return b"".join(fill(size, seed + i) for i in range(count))
 
@@ -139,7 +159,8 @@ class Store:
             cur = self.db.execute(
                 "INSERT OR REPLACE INTO users (citizen_id, salt, pw_hash, name, fame, wins, losses, draws,"
                 " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
-                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", bytes(8), fill(264, len(citizen_id))))
+                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", struct.pack("<HHHH", 4, 0, 2, 0),
+                 fill(264, len(citizen_id))))
             uid = cur.lastrowid
             # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
@@ -238,9 +259,9 @@ class Service:
 
     def m_getInitData(self, uid, arg):
         # The directory holds (count, offset) pairs; only the balance parameters (part 0) give a byte size.
-        parts = [b"", init_cards(), init_entries(2, 152, 11), b"", b"", b"", init_entries(2, 41, 13),
+        parts = [b"", init_cards(), init_entries(2, 152, 11), b"", b"", b"", init_parts(),
                  init_entries(2, 16, 17)]
-        counts = [len(parts[0]), len(parts[1]) // 79, 2, 0, 0, 0, 2, 2]
+        counts = [len(parts[0]), len(parts[1]) // 79, 2, 0, 0, 0, len(INIT_PARTS), 2]
         head = bytearray(fill(528, 7)) + init_config()
         offset = 712 + 64
         directory = bytearray()
@@ -251,12 +272,15 @@ class Service:
 
     def m_getUserData(self, uid, arg):
         # The stored profile with the user's own id, name, cards held and card-box capacity over it.
-        row = self.store.query("SELECT profile, name FROM users WHERE id = ?", (uid,))[0]
+        row = self.store.query("SELECT profile, name, customize FROM users WHERE id = ?", (uid,))[0]
         profile = bytearray(row[0])
         name = (row[1] or "").encode("cp932")[:20]
         profile[0:21] = name + bytes(21 - len(name))
         held = len(self.card_rows(uid))
         struct.pack_into("<IHH", profile, 160, uid, held, 100)
+        # The plate's parts in the user-plate order: plate, background, avatar.
+        plate, background, avatar = struct.unpack_from("<HHH", (row[2] or bytes(8)) + bytes(8))
+        struct.pack_into("<HHH", profile, 134, plate, background, avatar)
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(profile))}
 
     def m_getUserCustomize(self, uid, arg):
@@ -305,7 +329,8 @@ class Service:
     m_readyUserMatch = m_getUserSecretPlan
 
     def m_getUserParts(self, uid, arg):
-        return self.entries([fill(16, i) for i in range(4)])
+        # Every user owns all the parts but the silver plate; the master entry's index at byte 4.
+        return self.entries([struct.pack("<IH10x", 0, k) for k in range(len(INIT_PARTS) - 1)])
 
     def m_getUserCardGet(self, uid, arg):
         return self.entries([struct.pack("<II", 100 + i, 1) for i in range(2)])

@@ -25,6 +25,8 @@
 #include "online/scenes/online_collection_view.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_customize_view.h"
+#include "info/online_image_lists.h"
 #include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
 #include "game/game_options.h"
@@ -1181,6 +1183,7 @@ public:
     int32_t rankingFirstUser = 0;
     std::string rankingPage;
     bool rankingNextEnabled = true;
+    int customizeOpenedOn = -1, customizeListed = -1, customizeOwned = -1, customizeDone = 0;
 
 protected:
     void RunHomeScene() override
@@ -1229,6 +1232,25 @@ void PlayTheCardScenes(host::WindowHandle)
         deck->Redraw();
         CQorvuNarButton* decide = driver->m_button[0];
         driver->deckDecideWasEnabled = decide != nullptr && decide->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
+        driver->OnDecideButton();
+        return;
+    }
+    if (auto* customize = dynamic_cast<COnlineSceneCustomizeView*>(driver->m_currentScene)) {
+        if (customize->m_container == nullptr || driver->customizeDone != 0) {
+            return;
+        }
+        COnlineSceneCustomizeView::TabBlock& backgrounds = customize->m_tabs[0];
+        driver->customizeOpenedOn = backgrounds.filter;
+        driver->customizeOwned = backgrounds.ownedCount;
+        // Colour 5 holds the other background: pick it, let a frame take it, and decide.
+        ViewEvent click{kEventClick, customize->ColourButtonId(5)};
+        customize->OnEvent(click);
+        driver->customizeListed = backgrounds.listed;
+        if (backgrounds.list != nullptr && backgrounds.listed > 0) {
+            backgrounds.list->SelectItem(0, 1);
+        }
+        customize->ApplyPartsChoice();
+        driver->customizeDone = 1;
         driver->OnDecideButton();
         return;
     }
@@ -1357,4 +1379,23 @@ TEST_F(CardScenesServiceTest, TheRankingShowsTheServicesPageAroundThePlayer)
     EXPECT_FALSE(driver.rankingNextEnabled) << "one page only";
     EXPECT_GE(GetRankingFocusRank(), 1) << "kept for the next visit";
     EXPECT_EQ(driver.homeVisits, 2);
+}
+
+TEST_F(CardScenesServiceTest, ACustomizedBackgroundIsOnTheServiceAfterANewLogin)
+{
+    StartService();
+    LogIn();
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kBackgroundField), 0);
+    CardScenesDriver driver;
+    driver.scenes = {kSceneCustomize};
+    Play(driver);
+    EXPECT_EQ(driver.customizeOpenedOn, 0) << "the colour of the background in use";
+    EXPECT_EQ(driver.customizeOwned, 2) << "two backgrounds owned";
+    EXPECT_EQ(driver.customizeListed, 1) << "one of colour 5";
+    EXPECT_EQ(driver.homeVisits, 2) << "decided: the scene popped itself";
+    DisconnectOnlineService();
+    LogIn();
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kBackgroundField), 1);
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kAvatarField), 2) << "unchanged";
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kPlateField), 4) << "unchanged";
 }
