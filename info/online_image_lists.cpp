@@ -42,18 +42,6 @@ void MakeButton(CImageListBtn** slot, ovgl::IMemoryAllocator* allocator, A... ar
     *slot = block != nullptr ? new (block) T(allocator, args...) : nullptr;
 }
 
-CQorvuSurface* MakeSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
-{
-    CQorvuSurface* surface = NewSurface(allocator);
-    if (surface == nullptr || w <= 0 || h <= 0 || !surface->Create(w, h, allocator)) {
-        DeleteSurface(surface);
-        return nullptr;
-    }
-    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
-    surface->FillRect(Rect{0, 0, w, h}, 0, 0);
-    return surface;
-}
-
 void BlitImageAt(int x, int y, int image, CQorvuSurface* surface)
 {
     Rect r;
@@ -118,7 +106,7 @@ CImageListNetUserCardBtn::CImageListNetUserCardBtn(ovgl::IMemoryAllocator* alloc
 
 CQorvuSurface* CImageListNetUserCardBtn::GetPicture()
 {
-    return MakeSurface(m_buttonAllocator, std::max(m_contentWidth, 1), std::max(m_contentHeight, 1));
+    return NewClearSurface(m_buttonAllocator, std::max(m_contentWidth, 1), std::max(m_contentHeight, 1));
 }
 
 void CImageListNetUserCardBtn::ReleaseSprite()
@@ -134,7 +122,7 @@ void CImageListNetUserCardBtn::ComposeState(CQorvuSurface*, int down)
     const auto* card = m_item != nullptr ? dynamic_cast<const CNetUserCard*>(m_item->object) : nullptr;
     CQorvuSurface* state = m_states[s];
     CQorvuSurface* temp = card != nullptr && state != nullptr && m_contentWidth > 0
-                              ? MakeSurface(m_buttonAllocator, m_contentWidth, m_contentHeight)
+                              ? NewClearSurface(m_buttonAllocator, m_contentWidth, m_contentHeight)
                               : nullptr;
     if (temp != nullptr) {
         temp->FillRect(Rect{0, 0, m_contentWidth, m_contentHeight}, 0, 0);
@@ -188,7 +176,7 @@ void CImageListRecordCardBtn::DrawContent(CQorvuSurface* surface)
     }
     NetUserPlateData plate;
     ReadNetUserPlate(record, &plate);
-    CQorvuSurface* drawn = MakeSurface(m_buttonAllocator, kPlateContent.w, kPlateContent.h);
+    CQorvuSurface* drawn = NewClearSurface(m_buttonAllocator, kPlateContent.w, kPlateContent.h);
     if (drawn == nullptr) {
         return;
     }
@@ -317,7 +305,7 @@ void CImageListRecordCardPartsBtn::DrawContent(CQorvuSurface* surface)
     if (part == nullptr) {
         return;
     }
-    CQorvuSurface* drawn = MakeSurface(m_buttonAllocator, 156, 218);
+    CQorvuSurface* drawn = NewClearSurface(m_buttonAllocator, 156, 218);
     if (drawn == nullptr) {
         return;
     }

@@ -102,18 +102,6 @@ CNetUserCard* UserCard(int32_t index)
     return table != nullptr && index >= 0 ? table->GetNetUserCard(index) : nullptr;
 }
 
-CQorvuSurface* MakePlainSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
-{
-    CQorvuSurface* surface = NewSurface(allocator);
-    if (surface == nullptr || !surface->Create(w, h, allocator)) {
-        DeleteSurface(surface);
-        return nullptr;
-    }
-    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
-    surface->FillRect(Rect{0, 0, w, h}, 0, 0);
-    return surface;
-}
-
 void Show(CView* view, int flag)
 {
     if (view != nullptr) {
@@ -156,7 +144,7 @@ void DrawMaterialStack(const int32_t masterCardIds[3], int count, CQorvuSurface*
         if (masterCardIds[k] < 0 || masterCardIds[k] >= 1000) {
             continue;
         }
-        CQorvuSurface* temp = MakePlainSurface(allocator, face.w, face.h);
+        CQorvuSurface* temp = NewClearSurface(allocator, face.w, face.h);
         if (temp == nullptr) {
             return;
         }
@@ -277,7 +265,7 @@ void COnlineSceneComposeView::BuildParts()
     }
     for (auto& states : m_slotStates) {
         for (CQorvuSurface*& state : states) {
-            state = MakePlainSurface(allocator, kSlotSize.w, kSlotSize.h);
+            state = NewClearSurface(allocator, kSlotSize.w, kSlotSize.h);
         }
     }
     for (int s = 0; s < 2; ++s) {
@@ -399,7 +387,7 @@ void COnlineSceneComposeView::Close()
 void COnlineSceneComposeView::DrawSlot(int slot, int32_t card, int multi)
 {
     ovgl::IMemoryAllocator* allocator = m_allocator;
-    CQorvuSurface* picture = MakePlainSurface(allocator, kSlotSize.w, kSlotSize.h);
+    CQorvuSurface* picture = NewClearSurface(allocator, kSlotSize.w, kSlotSize.h);
     if (picture == nullptr) {
         return;
     }

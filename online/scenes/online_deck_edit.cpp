@@ -95,18 +95,6 @@ CNetUserCard* UserCard(int32_t index)
     return table != nullptr && index >= 0 ? table->GetNetUserCard(index) : nullptr;
 }
 
-CQorvuSurface* MakeStateSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
-{
-    CQorvuSurface* surface = NewSurface(allocator);
-    if (surface == nullptr || !surface->Create(w, h, allocator)) {
-        DeleteSurface(surface);
-        return nullptr;
-    }
-    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
-    surface->FillRect(Rect{0, 0, w, h}, 0, 0);
-    return surface;
-}
-
 CParamView2* MakeParamView(ovgl::IMemoryAllocator* allocator, const Rect& r, uint32_t priority,
                            const ParamViewStyle& style, CView* parent, const char* label)
 {
@@ -166,7 +154,7 @@ void CDeckEditPersonView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, 
     LoadImageSet(kPlateSet);
     m_setHeld = 1;
     for (CQorvuSurface*& state : m_states) {
-        state = MakeStateSurface(allocator, kCardButton.w, kCardButton.h);
+        state = NewClearSurface(allocator, kCardButton.w, kCardButton.h);
     }
     m_buttons[0] = MakeButton(allocator, id + 1, priority + 1, this, Rect{0, 0, kCardButton.w, kCardButton.h}, -1);
     if (m_buttons[0] != nullptr) {
@@ -207,7 +195,7 @@ void CDeckEditPersonView::SetCardPicture(int32_t card)
 {
     ovgl::IMemoryAllocator* allocator = m_allocator;
     const Size face = card >= 0 ? GetNetCardSize(2) : kCardButton;
-    CQorvuSurface* work = MakeStateSurface(allocator, std::max(face.w, 1), std::max(face.h, 1));
+    CQorvuSurface* work = NewClearSurface(allocator, std::max(face.w, 1), std::max(face.h, 1));
     if (work == nullptr) {
         return;
     }
