@@ -130,6 +130,18 @@ void SetPair(CParamView2* view, const char* format, int before, int after)
     view->SetValuePair(a, b);
 }
 
+// The reinforcement's gauge steps drawn on the base panel.
+void DrawReinforceGauge(CView* gauge, const ExpGaugeValues& values)
+{
+    auto* view = dynamic_cast<COnlineSceneComposeView*>(gauge);
+    const CNetUserCard* base = view != nullptr ? UserCard(view->m_choice.base) : nullptr;
+    if (base == nullptr) {
+        return;
+    }
+    view->ShowReinforceProgress(int(values.shown), int(values.after), int(values.levelStart), int(values.nextLevel),
+                                base->GetMasterIndex(), int(values.before), int(values.cap));
+}
+
 } // namespace
 
 void DrawMaterialStack(const int32_t masterCardIds[3], int count, CQorvuSurface* target,
@@ -217,6 +229,7 @@ void COnlineSceneComposeView::PlayReinforce(const CardReinforceSetup& setup)
     request.mx = setup.materialX;
     request.my = setup.materialY;
     request.gaugeView = this;
+    request.drawGauge = &DrawReinforceGauge;
     request.expBefore = uint32_t(setup.expBefore);
     request.expAfter = uint32_t(setup.expAfter);
     request.expCap = uint32_t(setup.expCap);
