@@ -23,10 +23,12 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/marker_view.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/net_card.h"
 #include "ui/widget/param_view.h"
 #include "world/online_tables.h"
+#include "world/person_tables.h"
 #include "world/rules/online_cards.h"
 
 namespace {
@@ -81,6 +83,11 @@ constexpr ParamRow kParamRows[COnlineSceneComposeView::kParamViews] = {
     {{15, 117, 190, 36}, "統率"}, {{15, 147, 190, 36}, "武力"},  {{15, 177, 190, 36}, "知力"},
     {{15, 303, 120, 36}, "Lv"}};
 constexpr ParamViewStyle kParamStyle{10, 50, 0, 60, 120, 1, 0};
+constexpr FieldPoint kMarkerAt[10] = {{18, 241},  {78, 241},  {138, 241}, {18, 271},  {78, 271},
+                                      {789, 241}, {849, 241}, {909, 241}, {789, 271}, {849, 271}};
+constexpr Size kMarkerSize{60, 28};
+constexpr int kMarkerStyle = 38;
+constexpr int kSkillCount = 20;
 
 void DrawHeaderText(CQorvuSurface* surface, const char* text)
 {
@@ -315,6 +322,16 @@ void COnlineSceneComposeView::BuildParts()
         }
         m_params[k] = view;
     }
+    for (int k = 0; k < 10; ++k) {
+        CMarkerView* marker = NewViewObject<CMarkerView>(allocator);
+        if (marker != nullptr) {
+            marker->Create(Rect{kMarkerAt[k].x + kShift, kMarkerAt[k].y, kMarkerSize.w, kMarkerSize.h}, allocator,
+                           0xFFF000 + k, p + 2, kMarkerStyle, m_container);
+            AdoptSceneWidget(m_container, marker);
+            marker->SetVisible(0);
+        }
+        m_markers[k] = marker;
+    }
     for (int k = 0; k < 4; ++k) {
         m_centre[k] = MakeScenePicture(allocator, Shifted(kCentre[k].rect), p + 1, m_container, BlitOp::Blend);
     }
@@ -384,6 +401,9 @@ void COnlineSceneComposeView::Close()
     for (CParamView2*& view : m_params) {
         FreeSceneWidget(m_container, view, allocator);
     }
+    for (CMarkerView*& marker : m_markers) {
+        FreeSceneWidget(m_container, marker, allocator);
+    }
     for (auto& states : m_slotStates) {
         for (CQorvuSurface*& state : states) {
             if (state != nullptr) {
@@ -452,6 +472,27 @@ void COnlineSceneComposeView::ShowParams(int first, int last, int flag)
     }
 }
 
+void COnlineSceneComposeView::ShowSkills(int side, int32_t card)
+{
+    const CNetUserCard* c = UserCard(card);
+    CSkillElement* skills = GetSkillTable();
+    for (int slot = 0; slot < 5; ++slot) {
+        CMarkerView* marker = m_markers[5 * side + slot];
+        if (marker == nullptr) {
+            continue;
+        }
+        const int id = c != nullptr ? c->GetSkill(slot) : -1;
+        const CSkill* skill = id >= 0 && id < kSkillCount && skills != nullptr ? skills->GetSkill(id) : nullptr;
+        if (skill == nullptr) {
+            marker->SetVisible(0);
+            continue;
+        }
+        marker->SetText(skill->GetName());
+        marker->SetBalloonSkill(id);
+        marker->SetVisible(1);
+    }
+}
+
 void COnlineSceneComposeView::SizeGauge(int side, int part, int value, int span)
 {
     CImageSprite* gauge = m_gauges[side][part];
@@ -483,8 +524,10 @@ void COnlineSceneComposeView::ShowBasePanel()
         }
         ShowSceneSprite(m_gauges[0][kGaugeFill], 0);
         ShowSceneSprite(m_expTexts[0], 0);
+        ShowSkills(0, -1);
         return;
     }
+    ShowSkills(0, m_choice.base);
     SetText(m_params[0], "%3d", base->GetLeadership());
     SetText(m_params[1], "%3d", base->GetWarPower());
     SetText(m_params[2], "%3d", base->GetIntelligence());
@@ -519,8 +562,10 @@ void COnlineSceneComposeView::ShowMaterialPanel(int n)
             ShowSceneSprite(gauge, 0);
         }
         ShowSceneSprite(m_expTexts[1], 0);
+        ShowSkills(1, -1);
         return;
     }
+    ShowSkills(1, m_choice.materials[0]);
     ShowParams(5, 9, 1);
     ShowParams(10, 14, 0);
     const CNetUserCard* m = UserCard(m_choice.materials[0]);

@@ -9,6 +9,7 @@
 class CImageSprite;
 class CFontSprite;
 class CParamView2;
+class CMarkerView;
 class CQorvuNarButton;
 class CQorvuSurface;
 
@@ -50,6 +51,7 @@ public:
     CImageSprite* m_panels[2] = {};
     CImageSprite* m_headers[2] = {};
     CParamView2* m_params[kParamViews] = {};
+    CMarkerView* m_markers[10] = {}; // five skills of the base, five of the material
     CImageSprite* m_gauges[2][3] = {};
     CFontSprite* m_expTexts[2] = {};
     CQorvuNarButton* m_slots[2] = {};
@@ -65,6 +67,7 @@ private:
     void BuildParts();
     void DrawSlot(int slot, int32_t card, int multi);
     void ShowParams(int first, int last, int flag);
+    void ShowSkills(int side, int32_t card);
     void ShowBasePanel();
     void ShowMaterialPanel(int n);
     void ShowButtons(int n);
