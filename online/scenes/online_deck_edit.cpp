@@ -82,6 +82,7 @@ constexpr const char* kPullDownCaptions[4] = {"コスト", "コスト", "兵科"
 constexpr int kPullDownGroups[4] = {362, 2485, 2485, 2485};
 constexpr Rect kPickerListButtonRect{953, 15, 64, 36};
 constexpr FieldPoint kPickerListAt{10, 61};
+constexpr int kPickerSetFirst = 144, kPickerSetLast = 147;
 constexpr int kDecorationSet = 70, kDecorationFirst = 735, kDecorationLast = 743;
 constexpr const char* kSortRows[] = {"コスト", "統率", "武力", "知力", "兵力"};
 constexpr const char* kCostRows[] = {"全て",   "コスト10", "コスト9", "コスト8", "コスト7", "コスト6",
@@ -378,7 +379,9 @@ void CDeckEditSelectCardView::Create(COnlineSceneDeckEdit* owner, ovgl::IMemoryA
     m_labels[0] = MakeParamView(allocator, kPickerTotalRect, p + 2, kPickerTotalStyle, this, "総コスト");
     m_labels[1] = MakeParamView(allocator, kFilterLabelRect, p + 2, kSmallLabelStyle, this, "絞込");
     m_labels[2] = MakeParamView(allocator, kSortLabelRect, p + 2, kSmallLabelStyle, this, "並替");
-    LoadImageSet(144);
+    for (int set = kPickerSetFirst; set <= kPickerSetLast; ++set) {
+        LoadImageSet(set);
+    }
     HoldImageSets6To9(1);
     for (int n = 0; n < 4; ++n) {
         CPullDownButton* pull = NewViewObject<CPullDownButton>(allocator);
@@ -393,7 +396,9 @@ void CDeckEditSelectCardView::Create(COnlineSceneDeckEdit* owner, ovgl::IMemoryA
     }
     m_listButton = MakeButton(allocator, kListButtonId, p + 512, this, kPickerListButtonRect, kListButtonGroup);
     HoldImageSets6To9(0);
-    ReleaseImageSet(144);
+    for (int set = kPickerSetLast; set >= kPickerSetFirst; --set) {
+        ReleaseImageSet(set);
+    }
     for (int k = 0; k < 2; ++k) {
         m_decorations[k] = MakeScenePicture(allocator, kDecorationRects[k], p + 1, this, BlitOp::Blend);
         DrawScenePictureFrame(m_decorations[k], kDecorationSet, kDecorationFirst, kDecorationLast, allocator);
