@@ -7,6 +7,7 @@
 
 #include "app/online_match_link.h"
 #include "battle/sim/battle_guidance.h"
+#include "battle/sim/battle_looks.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_sound.h"
@@ -610,10 +611,10 @@ BattlePoint ObjectScreenPoint(BattlePoint position, int level)
     return {place.point.x, place.point.y};
 }
 
-void ReleaseObjectSound(void* sound, int fade)
+void ReleaseObjectSound(uint32_t sound, int fade)
 {
-    auto* o = static_cast<CBtlSEObject*>(sound);
-    if (o == nullptr || o->IsFree()) {
+    CBtlSEObject* o = FindBattleSoundByTicket(GetBattleSoundManager(), sound);
+    if (o == nullptr) {
         return;
     }
     if (fade != 0) {
@@ -642,15 +643,22 @@ void FillMapObjectHooks()
     // battle/sim/: the battle's sound requests.
     h.playSoundAt = [](int id, BattlePoint position) { PlayBattleSoundAt(GetBattleSoundManager(), id, position, 0); };
     h.playSound = [](int id) { PlayBattleSoundById(id); };
-    h.startLoopSoundAt = [](int id, BattlePoint position) -> void* {
-        return PlayBattleSoundAt(GetBattleSoundManager(), id, position, 1);
+    h.startLoopSoundAt = [](int id, BattlePoint position) -> uint32_t {
+        CBtlSoundManager* m = GetBattleSoundManager();
+        return GetBattleSoundTicket(m, PlayBattleSoundAt(m, id, position, 1));
     };
-    h.soundPlaying = [](void* sound) { return static_cast<CBtlSEObject*>(sound)->IsFree() ? 0 : 1; };
-    h.soundPlayedMs = [](void* sound) { return int(static_cast<CBtlSEObject*>(sound)->elapsed); };
+    h.soundPlaying = [](uint32_t sound) {
+        return FindBattleSoundByTicket(GetBattleSoundManager(), sound) != nullptr ? 1 : 0;
+    };
+    h.soundPlayedMs = [](uint32_t sound) {
+        const CBtlSEObject* o = FindBattleSoundByTicket(GetBattleSoundManager(), sound);
+        return o != nullptr ? int(o->elapsed) : 0;
+    };
     h.releaseSound = &ReleaseObjectSound;
     h.toScreen = &ObjectScreenPoint;
     // battle/stage/: the minimap flashes a fort that changed hands; the side gauges count forts.
     h.markMinimap = [](BattlePoint position) { GetBattleMiniMapWindow()->ShowPointEffect(position); };
+    h.showFortMarker = [](int captured, BattlePoint screen) { ShowFortMarker(captured, FieldPoint{screen.x, screen.y}); };
     h.addStrongpoint = [](int side, int delta) {
         if (CBtlCommandWindow* w = GetBattleCommandWindow(side)) {
             w->Gauge().SetPointCount(w->Gauge().heldPoints + delta, 1);
@@ -694,6 +702,7 @@ int32_t RunCommandPick(CView* owner, int32_t startMode, int32_t typeCode, CObjec
     PickState* state = new PickState;
     ResetPickState(*state);
     state->mapPickAllowed = startMode == kPickModeMap ? 1 : 0; // the map offers the list beside it
+    state->balloonRelation = typeCode == kCommandPickCities ? TakeCityPickRelation() : 0;
     // An officer list shows the first tab its dialog chose; the setting never outlives this pick.
     const void* pages = TakeOfficerPickPages();
     // The list lies above the dialog it is picked for (layer 0 put it under the dialog's plates).

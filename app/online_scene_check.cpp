@@ -9,7 +9,8 @@
 //   export QORVU_DOCUMENTS=$(mktemp -d)
 //   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
-// Scenes: matchmenu, fame, getcard, collection, record, matching, download.
+// Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
+// download.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,9 +29,12 @@
 #include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_matching_anime.h"
 #include "online/scenes/online_user_store.h"
+#include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/patch_dialog_view.h"
 #include "online/scenes/qorvu_net.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "platform/engine_startup.h"
 #include "platform/frame_step.h"
 #include "platform/startup.h"
@@ -72,7 +76,22 @@ void FillOnlineRecords()
     host::WriteLE32(user.data() + 160, 77);
     host::WriteLE16(user.data() + 164, 41);
     host::WriteLE16(user.data() + 166, 100);
+    host::WriteLE16(user.data() + kNetUserActionPoints, 42);
+    host::WriteLE16(user.data() + kNetUserMaxActionPoints, 60);
+    const int32_t deck[kHomeDeckSlots] = {3, 12, 25, 40, 7, -1};
+    for (int i = 0; i < kHomeDeckSlots; ++i) {
+        host::WriteLE32(user.data() + kNetUserDeck + 4 * i, uint32_t(deck[i]));
+    }
     CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+    std::vector<uint8_t> rival = MakePlate("北辺の猛将", 5120, 97);
+    host::WriteLE32(rival.data() + 160, 91);
+    host::WriteLE16(rival.data() + 164, 63);
+    host::WriteLE16(rival.data() + 166, 100);
+    const int32_t rivalDeck[kHomeDeckSlots] = {30, 34, 38, 42, 46, 50};
+    for (int i = 0; i < kHomeDeckSlots; ++i) {
+        host::WriteLE32(rival.data() + kNetUserDeck + 4 * i, uint32_t(rivalDeck[i]));
+    }
+    CopyOnlineWorldRecord(OnlineWorldRecord::kUser2, rival.data());
     std::vector<uint8_t> config(184, 0);
     host::WriteLE32(config.data(), 30);
     host::WriteLE32(config.data() + 4, 10);
@@ -174,6 +193,12 @@ public:
     }
 };
 
+// The home over the records filled here, not the service's.
+class CCheckHome : public COnlineSceneUserView {
+public:
+    int RequestUserData() override { return 1; }
+};
+
 // The driver frame with one scene in it.
 class CCheckDriver : public COnlineMainManager {
 public:
@@ -228,7 +253,16 @@ public:
         driver.Open();
         driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
         driver.ShowDriverFrame(0);
-        if (s_scene == "fame") {
+        if (s_scene == "home" || s_scene == "rival") {
+            GetGameOptions().SetDeckEditFlag(1); // the practice question was answered before
+            OnlineSceneEntry entry = MakeSceneEntry(kSceneHome);
+            entry.words[kSceneEntryUserWord] = s_scene == "rival" ? 91 : 0;
+            driver.ReplaceTopScene(entry);
+            driver.SetMode(kEnterAfterPractice);
+            CCheckHome view;
+            driver.Run(view);
+            std::printf("top scene %d practice %d\n", int(driver.TopScene().SceneId()), int(view.m_practiceRequested));
+        } else if (s_scene == "fame") {
             driver.PushScene(MakeSceneEntry(kSceneFameChange));
             FameChange change;
             change.words[0] = 4620;

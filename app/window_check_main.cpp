@@ -55,7 +55,7 @@
 // "./ui_window_check editorface" opens the face editor of the base scenario's first officer.
 // "./ui_window_check editormenu" runs the whole officer editor from its officer menu.
 //
-// "./ui_window_check command kazou|seizou|zinzai|kenkyuu" starts a new game for the first force and
+// "./ui_window_check command kazou|seizou|zinzai|kenkyuu|gaikou|shinsetsu|shobatsu" starts a new game for the first force and
 // opens that command's dialog for the player's first city (a workshop, talent office or two research
 // facilities put there when it has none); OK or a right click ends it and prints the result.
 //
@@ -139,6 +139,8 @@
 #include "strategy/commands/middle_map_dialog.h"
 #include "strategy/commands/save_dialog.h"
 #include "strategy/commands/seizou_dialog.h"
+#include "strategy/commands/shinsetsu_dialog.h"
+#include "strategy/commands/shobatsu_dialog.h"
 #include "strategy/commands/zinzai_dialog.h"
 #include "strategy/screen/invasion_effect.h"
 #include "strategy/screen/main_screen_window.h"
@@ -510,6 +512,13 @@ void RunCommandCheck()
         request.envoy = player != nullptr ? player->GetRulerId() : -1;
         int value = 0;
         result = RunAmountPicker(request, player != nullptr ? player->GetIndex() : -1, target, nullptr, &value);
+    } else if (name == "shinsetsu") {
+        RunNewCorpsCommand(allocator, nullptr, GetPlayerForce() != nullptr ? GetPlayerForce()->GetIndex() : 0);
+        result = 0;
+    } else if (name == "shobatsu") {
+        result = RunShobatsuCommand(nullptr, allocator, city);
+    } else if (name == "gaikou") {
+        result = RunGaikou(allocator, city, nullptr);
     } else if (name == "negotiation") {
         const CForce* player = GetPlayerForce();
         int target = -1;

@@ -36,6 +36,9 @@ constexpr int kEmperorKingdom = 36;
 constexpr int kOfficeFacilityKind = 6;
 constexpr int kNoPicture = -1;
 constexpr int kFinalSequence = 15;
+constexpr int kDiplomacySequence = 9;
+constexpr int kKazouSequence = 10;
+constexpr int kSortieSequence = 12;
 constexpr int kSearchCommand = 7;
 constexpr int kItemSearchSkill = 5;
 constexpr int kActionUnitMembers = 5;
@@ -992,7 +995,7 @@ void ShowGuidanceSequence(int sequence, int forceIndex, int envoy)
         }
     }
     const CPerson* speaker = talk.advisor;
-    if (sequence == 9 && envoy != -1) {
+    if (sequence == kDiplomacySequence && envoy != -1) {
         const CPerson* e = ValidPerson(envoy);
         const bool narrator = e == nullptr || e->IsRuler() || speech::SpeaksDownTo(envoy, talk.ruler->GetId()) ||
                               e->GetSpeechStyle() == 15;
@@ -1027,6 +1030,21 @@ void ShowGuidanceSequence(int sequence, int forceIndex, int envoy)
     if (sequence != kFinalSequence) {
         ShowGuidanceSequence(kFinalSequence, forceIndex);
     }
+}
+
+void ShowDiplomacyGuidance(int person, int forceIndex)
+{
+    ShowGuidanceSequence(kDiplomacySequence, forceIndex, person);
+}
+
+void ShowKazouGuidance(int forceIndex)
+{
+    ShowGuidanceSequence(kKazouSequence, forceIndex);
+}
+
+void ShowAdvisorSortieGuide(int forceIndex)
+{
+    ShowGuidanceSequence(kSortieSequence, forceIndex);
 }
 
 int IsMapGuidancePending()

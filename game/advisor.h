@@ -13,6 +13,11 @@ void RunAdvisorBriefing(int force);
 void RunAdvisorProposals(int force);
 // Sequence 1-15; envoy is the speaker sequence 9 asks for (-1: the advisor).
 void ShowGuidanceSequence(int sequence, int force, int envoy = -1);
+// The one-time guidance of the diplomacy (spoken by the person, or by the advisor for -1), of the
+// salary raise and of the sortie dialog; each only for the player's force.
+void ShowDiplomacyGuidance(int person, int force);
+void ShowKazouGuidance(int force);
+void ShowAdvisorSortieGuide(int force);
 
 int IsMapGuidancePending();
 int IsCityGuidancePending();

@@ -389,3 +389,8 @@ const ListColumnPage* GetBattleUnitPages()
 {
     return kBattleUnitPages;
 }
+
+int GetBattleUnitFaceId(const void* unit)
+{
+    return unit != nullptr ? FaceValue(unit) : -1;
+}

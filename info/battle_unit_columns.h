@@ -15,5 +15,8 @@ const ListColumnDef* GetBattleUnitColumn(int column);
 // texts carry unit records and read this table through it.
 const CUnitFormation* FindBattleUnitOfRecord(const CButai* unit);
 
+// The face of a unit's leader (a row's object); -1 without one.
+int GetBattleUnitFaceId(const void* unit);
+
 // The war council's pages: 関連 and 戦法.
 const ListColumnPage* GetBattleUnitPages();

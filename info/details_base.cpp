@@ -11,6 +11,7 @@
 #include "info/details_force.h"
 #include "info/details_item.h"
 #include "info/details_minimap_view.h"
+#include "info/details_technology_view.h"
 #include "info/details_net_card.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
@@ -18,6 +19,7 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "strategy/commands/dialog_controls.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
@@ -54,8 +56,13 @@ constexpr uint32_t kDialogFlags = 0x58000;
 constexpr int kBaseControlId = 0x10000;
 constexpr int kTabX = 34, kTabY = -36, kTabStep = 94;
 constexpr Size kTabSize{104, 48};
+constexpr int kTabSet = 83, kTabGroup = 879;
+constexpr int kActionSet = 85;
 constexpr int kPortraitFaceSize = 1, kPortraitInset = 3;
 constexpr Rect kMinimapRect{797, 186, 206, 172};
+constexpr int kIndicatorSet = 57, kIndicatorFirst = 669, kIndicatorLast = 671;
+constexpr int32_t kIndicatorX[2] = {168, 1014};
+constexpr Rect kIndicatorBar{0, 65, 8, 274};
 
 } // namespace
 
@@ -141,6 +148,8 @@ CDetailsInfoBase::~CDetailsInfoBase()
     FreeActionButtons();
     FreePageTabs();
     FreeMinimap();
+    DestroyPageIndicators();
+    DestroyPageTransition();
     DestroyButtons();
     if (m_rows != nullptr) {
         m_rowsAllocator->Free(m_rows);
@@ -258,6 +267,31 @@ void CDetailsInfoBase::DestroyObjectList()
     DeleteViewObject(allocator, m_renderer);
 }
 
+CQorvuStrNarButton* CDetailsInfoBase::MakeDetailsButton(ovgl::IMemoryAllocator* allocator, int32_t id,
+                                                        uint32_t priority, const Rect& rect, const char* caption,
+                                                        const int* looks, int group, const int colours[6], int font,
+                                                        TextPoint shift)
+{
+    CQorvuStrNarButton* button = NewViewObject<CQorvuStrNarButton>(allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator, id, priority, this, rect);
+    if (looks != nullptr) {
+        button->SetStateImages(looks, 1);
+    } else {
+        ApplyStrButtonImageSet(group, button);
+    }
+    button->SetStateTextColors(colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]);
+    button->SetFontSize(font);
+    button->m_captionShift = shift;
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption, &whole, 2);
+    button->m_parent = nullptr; // placed beside the window, then linked as its child
+    AddChild(button);
+    return button;
+}
+
 CQorvuStrNarButton* CDetailsInfoBase::MakeActionButton(int slot, const char* caption)
 {
     if (slot < 0 || slot >= kActionCount) {
@@ -268,10 +302,14 @@ CQorvuStrNarButton* CDetailsInfoBase::MakeActionButton(int slot, const char* cap
     for (int i = 0; i < slot; ++i) {
         x += m_actions[i] != nullptr ? kActionStep : 0;
     }
-    m_actions[slot] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstAction + slot, m_setup.priority + 2,
-                                     this, Rect{x, m_dialogRect.y + kActionY, kActionSize.w, kActionSize.h}, caption);
-    if (m_actions[slot] != nullptr && m_actions[slot]->m_parent != this) {
-        AddChild(m_actions[slot]);
+    static constexpr int kActionLooks[6] = {1076, 1077, 1078, 1078, 1079, 1079};
+    static constexpr int kActionColours[6] = {39, 40, 41, 41, 42, 42};
+    const int held = LoadImageSet(kActionSet);
+    m_actions[slot] = MakeDetailsButton(m_setup.allocator, m_setup.idBase + kFirstAction + slot, m_setup.priority + 2,
+                                        Rect{x, m_dialogRect.y + kActionY, kActionSize.w, kActionSize.h}, caption,
+                                        kActionLooks, -1, kActionColours, 0, TextPoint{0, 0});
+    if (held != 0) {
+        ReleaseImageSet(kActionSet);
     }
     return m_actions[slot];
 }
@@ -285,14 +323,17 @@ void CDetailsInfoBase::FreeActionButtons()
 
 void CDetailsInfoBase::MakePageTabs(const char* const* titles, int count)
 {
+    static constexpr int kTabColours[6] = {37, 38, 37, 37, 38, 37};
+    const int held = LoadImageSet(kTabSet);
     for (int page = 0; page < count && page < kMaxTabs; ++page) {
         const Rect rect{m_dialogRect.x + kTabX + kTabStep * page, m_dialogRect.y + kTabY, kTabSize.w, kTabSize.h};
-        m_tabs[page] = MakeTextButton(m_setup.allocator, m_setup.idBase + kFirstTab + page, m_setup.priority + 2, this,
-                                      rect, titles[page]);
-        if (m_tabs[page] != nullptr && m_tabs[page]->m_parent != this) {
-            AddChild(m_tabs[page]);
-        }
+        m_tabs[page] = MakeDetailsButton(m_setup.allocator, m_setup.idBase + kFirstTab + page, m_setup.priority + 2,
+                                         rect, titles[page], nullptr, kTabGroup, kTabColours, 1, TextPoint{3, -3});
     }
+    if (held != 0) {
+        ReleaseImageSet(kTabSet);
+    }
+    ShowSelectedTab();
 }
 
 CDIMinimapView* CDetailsInfoBase::BuildMinimap(int idOffset)
@@ -545,12 +586,29 @@ int CDetailsInfoBase::AttachSprites()
     if (m_listFrame != nullptr && m_listFrame->GetManager() == nullptr && AddSpriteToTopScreen(m_listFrame) == 0) {
         ok = 0;
     }
+    CImageSprite* const slide[3] = {m_transition, m_indicators[0], m_indicators[1]};
+    ok = LinkContentSprites(slide, 3, nullptr) != 0 ? ok : 0;
     return CStrategyBaseCmdDialog2::AttachSprites() != 0 && ok != 0 ? 1 : 0;
+}
+
+void CDetailsInfoBase::SetVisible(int flag)
+{
+    CStrategyBaseCmdDialog2::SetVisible(flag);
+    if (flag != 0) {
+        ShowPageIndicators();
+        return;
+    }
+    for (CImageSprite* sprite : {m_transition, m_indicators[0], m_indicators[1]}) {
+        if (sprite != nullptr) {
+            sprite->SetVisible(0);
+        }
+    }
 }
 
 void CDetailsInfoBase::ShowCurrentPage()
 {
     HideBalloonTooltip();
+    ShowPageIndicators();
     if (m_viewOnly == 0) {
         return;
     }
@@ -562,15 +620,28 @@ void CDetailsInfoBase::ShowCurrentPage()
     }
 }
 
+void CDetailsInfoBase::ShowSelectedTab()
+{
+    for (int page = 0; page < kMaxTabs; ++page) {
+        if (CQorvuStrNarButton* tab = m_tabs[page]) {
+            tab->m_flags = page == m_currentPage ? (tab->m_flags | ViewFlags::kPressed)
+                                                 : (tab->m_flags & ~ViewFlags::kPressed);
+            tab->Refresh();
+        }
+    }
+}
+
 void CDetailsInfoBase::SelectPage(int page)
 {
     if (page == m_currentPage) {
+        ShowSelectedTab();
         return;
     }
     m_currentPage = page;
     m_busy = 1;
     m_composePending = 1;
     m_transitionTime = kSlideSeconds;
+    ShowSelectedTab();
 }
 
 void CDetailsInfoBase::SetExitAction(int action)
@@ -599,6 +670,7 @@ void CDetailsInfoBase::OnPageKey(bool press, uint32_t key)
     } else {
         return;
     }
+    ShowSelectedTab(); // also when the page stayed: the key re-selects its tab
     GetUiHooks().playSoundById(kTabSound);
 }
 
@@ -617,17 +689,156 @@ void CDetailsInfoBase::Animate(float seconds)
 {
     if (m_transitionTime > 0) {
         m_transitionTime = std::max(0.0f, m_transitionTime - seconds);
-        if (m_transitionTime > 0 && m_composePending != 0) {
-            m_composePending = 0;
-            ComposePageTransition();
+        if (m_transitionTime > 0) {
+            if (m_composePending != 0) {
+                m_composePending = 0;
+                ComposePageTransition();
+            }
+            // The window moves left from the second page to the first, or right to the second.
+            const float left = m_transitionTime / kSlideSeconds;
+            const int32_t x = int32_t(float(kPageWidth) * (m_currentPage == 0 ? left : 1.0f - left));
+            if (m_transition != nullptr) {
+                m_transition->SetSourceRect(Rect{x, 0, kPageWidth, kPageHeight});
+            }
         }
     }
     if (m_transitionTime <= 0 && m_busy != 0) {
         m_busy = 0;
+        m_composePending = 0;
         ComposePageTransition();
-        ShowCurrentPage();
+        if (m_transition != nullptr) {
+            m_transition->SetSourceRect(Rect{0, 0, kPageWidth, kPageHeight});
+        } else {
+            ShowCurrentPage(); // a kind without a slide shows its page at once
+        }
     }
     CStrategyBaseCmdDialog2::Animate(seconds);
+}
+
+void CDetailsInfoBase::CreatePageTransition()
+{
+    DestroyPageTransition();
+    m_transition = MakeContentSprite(Rect{kPageAreaX, 0, 2 * kPageWidth, kPageHeight}, 2);
+    if (m_transition != nullptr) {
+        m_transition->Place(Rect{kPageAreaX, 0, kPageWidth, kPageHeight});
+        m_transition->SetSourceRect(Rect{0, 0, kPageWidth, kPageHeight});
+        m_transition->SetVisible(0);
+    }
+}
+
+void CDetailsInfoBase::DestroyPageTransition()
+{
+    FreeContentSprite(m_transition);
+}
+
+void CDetailsInfoBase::CreatePageIndicators()
+{
+    DestroyPageIndicators();
+    const int loaded = LoadImageSet(kIndicatorSet);
+    for (int side = 0; side < 2; ++side) {
+        m_indicators[side] = MakeContentSprite(
+            Rect{kIndicatorX[side], kIndicatorBar.y, kIndicatorBar.w, kIndicatorBar.h}, 2);
+        if (m_indicators[side] != nullptr && loaded != 0) {
+            CQorvuSurface* surface = m_indicators[side]->GetOwnSurface();
+            DrawImageFrame(kIndicatorFirst, kIndicatorLast, &surface, Rect{0, 0, kIndicatorBar.w, kIndicatorBar.h},
+                           0, m_setup.allocator, BlitOp::Blend);
+        }
+    }
+    if (loaded != 0) {
+        ReleaseImageSet(kIndicatorSet);
+    }
+    ShowPageIndicators();
+}
+
+void CDetailsInfoBase::DestroyPageIndicators()
+{
+    for (CImageSprite*& bar : m_indicators) {
+        FreeContentSprite(bar);
+    }
+}
+
+void CDetailsInfoBase::ShowPageIndicators()
+{
+    if (m_indicators[0] != nullptr) {
+        m_indicators[0]->SetVisible(m_currentPage == 1 ? 1 : 0);
+    }
+    if (m_indicators[1] != nullptr) {
+        m_indicators[1]->SetVisible(m_currentPage == 0 ? 1 : 0);
+    }
+}
+
+bool CDetailsInfoBase::BeginPageTransition()
+{
+    if (m_transition == nullptr) {
+        return m_transitionTime > 0;
+    }
+    if (CQorvuSurface* surface = m_transition->GetOwnSurface()) {
+        surface->Clear();
+    }
+    const bool running = m_transitionTime > 0;
+    m_transition->SetVisible(running ? 1 : 0);
+    return running;
+}
+
+namespace {
+
+void RenderInto(CParamView2* view, CQorvuSurface* target, int32_t dx)
+{
+    view->RenderTo(target, BlitOp::Blend, FieldPoint{dx, 0});
+}
+
+template <class View> void RenderInto(View* view, CQorvuSurface* target, int32_t dx)
+{
+    view->RenderTo(target, dx, 0);
+}
+
+template <class View> void HideAndRender(View* view, CImageSprite* slide, int32_t dx)
+{
+    if (view == nullptr) {
+        return;
+    }
+    view->SetVisible(0);
+    view->SetInputEnabled(0);
+    if (slide != nullptr) {
+        RenderInto(view, slide->GetOwnSurface(), dx);
+    }
+}
+
+} // namespace
+
+void CDetailsInfoBase::SlideView(CParamView2* view, int page)
+{
+    HideAndRender(view, m_transition, SlideX(0, page));
+}
+
+void CDetailsInfoBase::SlideView(CMarkerView* view, int page)
+{
+    HideAndRender(view, m_transition, SlideX(0, page));
+}
+
+void CDetailsInfoBase::SlideView(CDIMinimapView* view, int page)
+{
+    HideAndRender(view, m_transition, SlideX(0, page));
+}
+
+void CDetailsInfoBase::SlideView(CDITechnologyView* view, int page)
+{
+    HideAndRender(view, m_transition, SlideX(0, page));
+}
+
+void CDetailsInfoBase::SlideSprite(CImageSprite* sprite, int page)
+{
+    if (sprite == nullptr) {
+        return;
+    }
+    sprite->SetVisible(0);
+    const BlitDesc& d = sprite->m_desc;
+    if (m_transition == nullptr || d.source == nullptr) {
+        return;
+    }
+    BlitRectTinted(Rect{SlideX(sprite->m_x, page), sprite->m_y, sprite->m_w, sprite->m_h},
+                   Rect{d.srcX, d.srcY, d.srcW, d.srcH}, m_transition->GetOwnSurface(), d.source, d.tint,
+                   kNoGlobalAlpha, BlitFilter::None, BlitOp::Blend);
 }
 
 void CDetailsInfoBase::ChooseRow(int row)

@@ -4,6 +4,7 @@
 
 #include "frontend/startup/pick_state.h"
 #include "strategy/commands/command_dialog.h"
+#include "ui/text/text_area.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/scroll_view.h"
 #include "world/list_column_def.h"
@@ -12,6 +13,7 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 class CDIMinimapView;
+class CDITechnologyView;
 class CFontSprite;
 class CImageSprite;
 class CMarkerView;
@@ -57,6 +59,8 @@ public:
     static constexpr int kNoAction = 5;
     static constexpr float kSlideSeconds = 0.4f;
     static constexpr int kPageWidth = 852;
+    static constexpr int kPageAreaX = 172;
+    static constexpr int kPageHeight = 362;
     enum : int32_t {
         kObjectList = 0x1000, // from the base control id
         kFirstTab = 0x1100,
@@ -72,6 +76,7 @@ public:
     ~CDetailsInfoBase() override;
 
     void Animate(float seconds) override;
+    void SetVisible(int flag) override;
     void OnSysKeyDown(const InputMessage& message) override;
     void OnSysKeyUp(const InputMessage& message) override;
     void OnEvent(ViewEvent& event) override;
@@ -97,6 +102,8 @@ public:
     void DestroyObjectList();
     void FillRows();
     void SelectPage(int page);
+    // The current page's tab shows pressed, the other not.
+    void ShowSelectedTab();
     void SetExitAction(int action);
     // A page key record: the left arrow on a system key press, the right arrow on its release.
     void OnPageKey(bool press, uint32_t key);
@@ -113,6 +120,11 @@ public:
     const char* GetLabel(int n) const { return n >= 0 && n < m_valueCount ? m_labels[n] : ""; }
     const char* GetValue(int n) const { return n >= 0 && n < m_valueCount ? m_texts[n] : ""; }
     CQorvuStrNarButton* MakeActionButton(int slot, const char* caption);
+    // A text button of the dialog on its state pictures (looks, one each) or a text-button group,
+    // with the states' text colour ids, font size and caption shift.
+    CQorvuStrNarButton* MakeDetailsButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                                          const Rect& rect, const char* caption, const int* looks, int group,
+                                          const int colours[6], int font, TextPoint shift);
     void FreeActionButtons();
     // The page tabs above the dialog's left corner, one per title (at most kMaxTabs).
     void MakePageTabs(const char* const* titles, int count);
@@ -134,6 +146,27 @@ public:
     // screen; 0 when one could not be linked.
     static void ShowContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title, int flag);
     static int LinkContentSprites(CImageSprite* const* sprites, int count, CFontSprite* title);
+    // The slide of the two-page kinds (and the online card's): a surface two pages wide of which the
+    // sprite over the page area shows one page's width, and the page-edge bars.
+    void CreatePageTransition();
+    void DestroyPageTransition();
+    void CreatePageIndicators();
+    void DestroyPageIndicators();
+    // The right bar on page 0, the left one on page 1.
+    void ShowPageIndicators();
+    // A compose's first step: the surface cleared, the sprite shown while the slide runs; true then.
+    bool BeginPageTransition();
+    // A view of page (0 or 1) hidden, disabled and drawn into the slide at its place on that page.
+    void SlideView(CParamView2* view, int page);
+    void SlideView(CMarkerView* view, int page);
+    void SlideView(CDIMinimapView* view, int page);
+    void SlideView(CDITechnologyView* view, int page);
+    // A kind's picture hidden and drawn into the slide as it shows (its source, place and tint).
+    void SlideSprite(CImageSprite* sprite, int page);
+    // Where a thing at content x of page lies in the slide surface.
+    static int32_t SlideX(int32_t x, int page) { return x - kPageAreaX + page * kPageWidth; }
+    const CImageSprite* GetTransitionSprite() const { return m_transition; }
+    const CImageSprite* GetPageIndicator(int side) const { return side == 0 || side == 1 ? m_indicators[side] : nullptr; }
     CQorvuStrNarButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
 
     int GetSelectedRow() const { return m_selectedRow; }
@@ -162,6 +195,8 @@ protected:
     int32_t m_composePending = 0;
     int32_t m_busy = 0;
     CImageSprite* m_listFrame = nullptr;
+    CImageSprite* m_transition = nullptr;    // its own surface is the slide, two pages wide
+    CImageSprite* m_indicators[2] = {};      // left, right
     CQorvuStrNarButton* m_actions[kActionCount] = {};
     int32_t m_exitAction = kNoAction;
     int32_t m_selectedRow = 0;

@@ -301,6 +301,7 @@ void CDetailsInfoForce::Open()
         m_button1Kind = 0;
     }
     BuildFrame();
+    CreatePageTransition();
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &GetForceColumn);
     for (const ColumnSet& set : kColumnSets) {
@@ -337,7 +338,9 @@ void CDetailsInfoForce::Open()
         }
     }
     BuildObjectList(kListRect, kRow, m_force);
+    CreatePageIndicators();
     CDetailsInfoBase::Open();
+    ComposePageTransition();
     DrawCurrentObject();
 }
 
@@ -502,11 +505,31 @@ void CDetailsInfoForce::OnEvent(ViewEvent& event)
 {
     const int id = event.id - m_setup.idBase;
     if (m_force != nullptr && event.code == kEventClick && (id == kFirstTab || id == kFirstTab + 1)) {
-        SelectPage(id - kFirstTab);
-        ShowCurrentPage();
+        SelectPage(id - kFirstTab); // the slide shows the page when it ends
         return;
     }
     CDetailsInfoBase::OnEvent(event);
+}
+
+void CDetailsInfoForce::ComposePageTransition()
+{
+    if (!BeginPageTransition()) {
+        ShowCurrentPage();
+        return;
+    }
+    for (int n = 0; n < m_valueCount; ++n) {
+        SlideView(m_values[n], n < kPage1First ? 0 : 1);
+    }
+    SlideView(m_minimap, 0);
+    for (CDITechnologyView* tile : m_tiles) {
+        SlideView(tile, 1);
+    }
+    for (int index : {kMarkFrame0, kMark0}) {
+        SlideSprite(m_sprites[index], 0);
+    }
+    for (int index : {kMarkFrame1, kMark1, kSeparator0, kSeparator1}) {
+        SlideSprite(m_sprites[index], 1);
+    }
 }
 
 void CDetailsInfoForce::SetVisible(int flag)
@@ -526,6 +549,7 @@ int CDetailsInfoForce::AttachSprites()
 
 int CDetailsInfoForce::DetachSprites()
 {
+    DestroyPageIndicators();
     DestroyObjectList();
     FreeActionButtons();
     FreePageTabs();
@@ -536,6 +560,7 @@ int CDetailsInfoForce::DetachSprites()
     FreeSprites();
     FreeValueViews();
     DestroyButtons();
+    DestroyPageTransition();
     return CDetailsInfoBase::DetachSprites();
 }
 

@@ -45,6 +45,7 @@ public:
 
     void DrawCurrentObject() override;
     void ShowCurrentPage() override;
+    void ComposePageTransition() override;
     int GetPageCount() const override { return 2; }
     CRenderScrollSpriteDIBase* CreateRenderer() override;
     bool SetCurrentObject(CObject* object) override;

@@ -246,6 +246,19 @@ void CDetailsInfoNetUserCard::SetVisible(int flag)
     ShowCurrentPage();
 }
 
+// The single page never changes, so only the compose at Open runs, with no slide to draw.
+void CDetailsInfoNetUserCard::ComposePageTransition()
+{
+    if (!BeginPageTransition()) {
+        ShowCurrentPage();
+        return;
+    }
+    SlideView(m_values[0], 0);
+    SlideView(m_marker, 0);
+    SlideSprite(m_sprites[kTacticPanel], 0);
+    SlideSprite(m_sprites[kBiographyPanel], 0);
+}
+
 void CDetailsInfoNetUserCard::OnEvent(ViewEvent& event)
 {
     // A click on a row of the object list is the base's; only the current object changes kind.
@@ -260,6 +273,7 @@ void CDetailsInfoNetUserCard::Open()
     m_button2Kind = 0;
     m_button3Kind = -1;
     BuildFrame();
+    CreatePageTransition();
     CreateButtons();
     BuildValueViews(&kBiographyLabelSpec, 1, GetPersonColumn);
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
@@ -316,7 +330,9 @@ void CDetailsInfoNetUserCard::Open()
     static const char* const kTabs[] = {"基本"};
     MakePageTabs(kTabs, 1);
     BuildObjectList(kListRect, kRow, GetCurrentObject());
+    CreatePageIndicators();
     CDetailsInfoBase::Open();
+    ComposePageTransition();
     DrawCurrentObject();
 }
 
@@ -362,11 +378,13 @@ void CDetailsInfoNetUserCard::FreeSprites()
 
 int CDetailsInfoNetUserCard::DetachSprites()
 {
+    DestroyPageIndicators();
     DestroyObjectList();
     FreePageTabs();
     FreeSprites();
     FreeValueViews();
     DestroyButtons();
+    DestroyPageTransition();
     return CDetailsInfoBase::DetachSprites();
 }
 

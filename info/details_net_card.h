@@ -43,6 +43,7 @@ public:
 
     void DrawCurrentObject() override;
     void ShowCurrentPage() override;
+    void ComposePageTransition() override;
     int GetPageCount() const override { return 1; }
     CRenderScrollSpriteDIBase* CreateRenderer() override;
     bool SetCurrentObject(CObject* object) override;

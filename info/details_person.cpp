@@ -507,16 +507,33 @@ void CDetailsInfoPerson::OnEvent(ViewEvent& event)
 {
     const int id = event.id - m_setup.idBase;
     if (event.code == kEventClick && (id == kFirstTab || id == kFirstTab + 1)) {
-        SelectPage(id - kFirstTab);
-        ShowCurrentPage();
+        SelectPage(id - kFirstTab); // the slide shows the page when it ends
         return;
     }
     CDetailsInfoBase::OnEvent(event);
 }
 
+void CDetailsInfoPerson::ComposePageTransition()
+{
+    if (!BeginPageTransition()) {
+        ShowCurrentPage();
+        return;
+    }
+    for (int n = kFirstPage0; n < kValueCount; ++n) {
+        SlideView(m_values[n], n < kFirstPage1 ? 0 : 1);
+    }
+    SlideView(m_tacticMark, 0);
+    for (CMarkerView* mark : m_skillMarks) {
+        SlideView(mark, 0);
+    }
+    SlideSprite(m_sprites[kBiographyFrame], 1);
+    SlideSprite(m_sprites[kBiographyText], 1);
+}
+
 void CDetailsInfoPerson::Open()
 {
     BuildFrame();
+    CreatePageTransition();
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &PersonColumnOrNone);
     for (int a = 0; a < 4; ++a) {
@@ -536,18 +553,22 @@ void CDetailsInfoPerson::Open()
     MakePageTabs(kTabs, 2);
     MakeActionButton(kItemsAction, "名品");
     BuildObjectList(kListRect, kRow, m_person);
+    CreatePageIndicators();
     CDetailsInfoBase::Open();
+    ComposePageTransition();
     DrawCurrentObject();
 }
 
 int CDetailsInfoPerson::DetachSprites()
 {
+    DestroyPageIndicators();
     DestroyObjectList();
     FreeActionButtons();
     FreePageTabs();
     FreeParts();
     FreeValueViews();
     DestroyButtons();
+    DestroyPageTransition();
     return CDetailsInfoBase::DetachSprites();
 }
 

@@ -381,6 +381,19 @@ void CImageListBase::InitForCtrl(uint32_t priority, const FieldPoint& position, 
                Rect{position.x, position.y, visibleCount * (buttonWidth + 2) + 94, buttonHeight + 30});
 }
 
+void CImageListBase::InitForCardCtrl(uint32_t priority, const FieldPoint& position, CView* parent,
+                                     ovgl::IMemoryAllocator* allocator, int count, int capacity, PickItem* items,
+                                     int buttonWidth, int buttonHeight, int margin, int topInset, int gap)
+{
+    constexpr int kVisible = 4;
+    InitCommon(priority, parent, allocator, count, capacity, items, 1, buttonWidth, buttonHeight,
+               Rect{position.x, position.y, kVisible * buttonWidth + (kVisible - 1) * gap + 2 * margin,
+                    buttonHeight + topInset + 24});
+    m_margin = margin;
+    m_topInset = topInset;
+    m_gap = gap;
+}
+
 CImageListBase::~CImageListBase()
 {
     CImageListBase::ReleaseSprite();
@@ -886,6 +899,11 @@ CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, in
 {
     InitForCtrl(priority, position, parent, allocator, count, capacity, items, selectionMode, buttonWidth, buttonHeight,
                 visibleCount);
+    FinishCtrl(visibleCount, first, second);
+}
+
+void CImageListCtrl::FinishCtrl(int visibleCount, const ImageListColumnSpec& first, const ImageListColumnSpec& second)
+{
     m_buttonCount = std::min(visibleCount + 4, kImageListMaxButtons);
     m_visibleCount = visibleCount;
     ComputeGeometry();
@@ -893,6 +911,16 @@ CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, in
     m_hasScrollBar = 1;
     m_firstSpec = first;
     m_secondSpec = second;
+}
+
+CImageListCtrl::CImageListCtrl(uint32_t priority, const FieldPoint& position, int count, int capacity, PickItem* items,
+                               const ImageListColumnSpec& first, const ImageListColumnSpec& second, CView* parent,
+                               ovgl::IMemoryAllocator* allocator, int buttonWidth, int buttonHeight, int margin,
+                               int topInset, int gap)
+{
+    InitForCardCtrl(priority, position, parent, allocator, count, capacity, items, buttonWidth, buttonHeight, margin,
+                    topInset, gap);
+    FinishCtrl(4, first, second);
 }
 
 void CImageListCtrl::ComputeGeometry()
@@ -989,7 +1017,7 @@ void CImageListCtrl::OnItemClicked(int buttonIndex)
     SelectItem(item, IsItemSelected(item) ? 0 : 1);
 }
 
-void CImageListCtrl::RefreshButtons()
+void CImageListBase::RefreshButtons()
 {
     Layout();
     for (CImageListBtn* b : m_buttons) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "blit/rect.h"
+#include "ovgl/memory_allocator.h"
+#include "ovgl/system.h"
 #include "ui/view/view.h"
 #include "ui/widget/image_button.h"
 
@@ -21,6 +24,20 @@ struct PickItem;
 constexpr int32_t kImageListButtonId = 0x19841006;
 constexpr int32_t kImageListTimerId = 0x68CF60E;
 constexpr int kImageListMaxButtons = 100;
+
+class CImageListBtn;
+
+// A typed button of T made from the allocator (the root one without) into slot; null when there is
+// no room.
+template <typename T, typename... A>
+void MakeTypedButton(CImageListBtn** slot, ovgl::IMemoryAllocator* allocator, A... args)
+{
+    if (allocator == nullptr) {
+        allocator = ovgl::GetRootAllocator();
+    }
+    void* block = allocator != nullptr ? allocator->Alloc(sizeof(T), &ovgl::kProgramRecord) : nullptr;
+    *slot = block != nullptr ? new (block) T(allocator, args...) : nullptr;
+}
 
 // A column word pair handed to the buttons; the hidden column (-1 in the typed buttons) shows nothing.
 struct ImageListColumnSpec {
@@ -143,6 +160,8 @@ public:
     int IsScrollingVeryFar() const;
 
     void Layout();
+    // Layout, then every button drawn again in its down state: after the data behind the items changed.
+    void RefreshButtons();
     int RingSpan() const;
     int ItemIndexAt(int p) const;
     int SlotIndexAt(int p) const;
@@ -198,6 +217,10 @@ protected:
     void InitForCtrl(uint32_t priority, const FieldPoint& position, CView* parent, ovgl::IMemoryAllocator* allocator,
                      int count, int capacity, PickItem* items, int selectionMode, int buttonWidth, int buttonHeight,
                      int visibleCount);
+    // The card strips: four buttons wide with the given margin, top inset and gap; selection mode 1.
+    void InitForCardCtrl(uint32_t priority, const FieldPoint& position, CView* parent,
+                         ovgl::IMemoryAllocator* allocator, int count, int capacity, PickItem* items, int buttonWidth,
+                         int buttonHeight, int margin, int topInset, int gap);
     void UpdateButtonState(int i, int slot);
     void UpdateScrollBar();
     void TimerStep();
@@ -218,7 +241,6 @@ public:
     int UsesFullRing() const override { return 0; }
     int CentreOnlyInput() const override { return 0; }
 
-    void RefreshButtons();
     void SetColumnSpecs(const ImageListColumnSpec* first, const ImageListColumnSpec* second);
 
     ImageListColumnSpec m_firstSpec;
@@ -229,8 +251,16 @@ protected:
                    int selectionMode, const ImageListColumnSpec& first, const ImageListColumnSpec& second,
                    int visibleCount, CView* parent, ovgl::IMemoryAllocator* allocator, int buttonWidth,
                    int buttonHeight);
+    // The card strips: four visible of eight buttons.
+    CImageListCtrl(uint32_t priority, const FieldPoint& position, int count, int capacity, PickItem* items,
+                   const ImageListColumnSpec& first, const ImageListColumnSpec& second, CView* parent,
+                   ovgl::IMemoryAllocator* allocator, int buttonWidth, int buttonHeight, int margin, int topInset,
+                   int gap);
     // The full button size: the rectangle at the ring centre.
     Size CentreButtonSize() const;
+
+private:
+    void FinishCtrl(int visibleCount, const ImageListColumnSpec& first, const ImageListColumnSpec& second);
 };
 
 // The overlapped list: a vertical stack of cards at the right edge of a list window, the middle card

@@ -4,6 +4,7 @@
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "info/battle_unit_columns.h"
 #include "ovgl/memory_allocator.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -91,16 +92,6 @@ void DrawCentred(CQorvuSurface* surface, const Rect& r, int style, const char* t
 void DrawPlate(CQorvuSurface* surface, ovgl::IMemoryAllocator* allocator, const Rect& r)
 {
     DrawImageFrame(kPlateFrameFirst, kPlateFrameFirst + 8, &surface, r, 3, allocator, BlitOp::Blend);
-}
-
-template <typename T, typename... A>
-void MakeTypedButton(CImageListBtn** slot, ovgl::IMemoryAllocator* allocator, A... args)
-{
-    if (allocator == nullptr) {
-        allocator = ovgl::GetRootAllocator();
-    }
-    void* block = allocator != nullptr ? allocator->Alloc(sizeof(T), &ovgl::kProgramRecord) : nullptr;
-    *slot = block != nullptr ? new (block) T(allocator, args...) : nullptr;
 }
 
 } // namespace
@@ -212,6 +203,12 @@ CQorvuSurface* CImageListForceBtn::GetPicture()
         return nullptr; // a force without a ruler shows an empty card
     }
     return FacePicture(m_buttonAllocator, ruler->GetFaceId(), ScrollsFar() ? 1 : 0);
+}
+
+CQorvuSurface* CImageListUnitBtn::GetPicture()
+{
+    const int face = m_item != nullptr ? GetBattleUnitFaceId(m_item->object) : -1;
+    return face >= 0 ? FacePicture(m_buttonAllocator, face, ScrollsFar() ? 1 : 0) : nullptr;
 }
 
 CQorvuSurface* CImageListHisakuBtn::GetPicture()
@@ -436,6 +433,26 @@ void CLappedImagePersonList::CreateButton(int i)
     const Size s = StackCentreSize(*this);
     MakeTypedButton<CImageListPersonBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 360, 512, 0, 0,
                                          Size{90, 128});
+}
+
+CLappedImageUnitList::CLappedImageUnitList(uint32_t priority, const Rect& rect, int count, PickItem* items,
+                                           int selectionMode, CView* parent, ovgl::IMemoryAllocator* allocator)
+    : CLappedImageList(priority, rect, count, 1500, items, selectionMode, 7, parent, allocator, 360, 512, Size{72, 100},
+                       Size{144, 200})
+{
+    Build();
+}
+
+CLappedImageUnitList::~CLappedImageUnitList()
+{
+    CImageListBase::ReleaseSprite();
+}
+
+void CLappedImageUnitList::CreateButton(int i)
+{
+    const Size s = StackCentreSize(*this);
+    MakeTypedButton<CImageListUnitBtn>(&m_buttons[i], m_allocator, &kNoPlate, &kNoPlate, s.w, s.h, 360, 512,
+                                       Size{90, 128});
 }
 
 CLappedImageItemList::CLappedImageItemList(uint32_t priority, const Rect& rect, int count, PickItem* items,

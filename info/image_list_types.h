@@ -61,6 +61,13 @@ public:
     Size m_farContent;
 };
 
+// A battle unit shown by its leader's face; nothing drawn over it, as a force.
+class CImageListUnitBtn : public CImageListForceBtn {
+public:
+    using CImageListForceBtn::CImageListForceBtn;
+    CQorvuSurface* GetPicture() override;
+};
+
 // A secret strategy's card: its picture by kind, its name, period and description over it.
 class CImageListHisakuBtn : public CImageListBtn {
 public:
@@ -115,6 +122,14 @@ public:
     CLappedImagePersonList(uint32_t priority, const Rect& rect, int count, PickItem* items, int selectionMode,
                            CView* parent, ovgl::IMemoryAllocator* allocator);
     ~CLappedImagePersonList() override;
+    void CreateButton(int i) override;
+};
+
+class CLappedImageUnitList : public CLappedImageList {
+public:
+    CLappedImageUnitList(uint32_t priority, const Rect& rect, int count, PickItem* items, int selectionMode,
+                         CView* parent, ovgl::IMemoryAllocator* allocator);
+    ~CLappedImageUnitList() override;
     void CreateButton(int i) override;
 };
 

@@ -10,6 +10,7 @@
 #include "frontend/startup/settings_dialog.h"
 #include "host/clock.h"
 #include "host/events.h"
+#include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -38,13 +39,16 @@ void PlayListSound(int id)
 }
 
 constexpr int kImagePanelPersons = 0;
+constexpr int kImagePanelUnits = 1;
 constexpr int kImagePanelItems = 2;
 constexpr int kImagePanelHisaku = 3;
 constexpr int kImagePanelForces = 4;
+constexpr int kImagePanelNetCards = 5;
+constexpr int kImagePanelNetUserCards = 6;
+constexpr int kNetCardCapacity = 1500;
 constexpr int kSoundDecide = 1;
 constexpr int kSoundCancel = 3;
 constexpr int kSoundRefused = 5;
-constexpr int kTextButtonGroup = 362;
 constexpr int kTabButtonGroup = 879;
 constexpr int kTabImageSet = 83;
 constexpr int kMarkImageSet = 83;       // the row check marks and the sort marks
@@ -65,6 +69,8 @@ constexpr int kImageMarkedFirst = 464;
 constexpr int kImagePageStrip = 669;
 constexpr int kFrameImageSets[] = {27, 28, 29, 44, 45, 56, 57};
 constexpr int32_t kBannerWidth = 1184;
+// How far above the rows the page tabs stand.
+constexpr int32_t kTabsAbove = 76;
 constexpr int32_t kHighlightMargin = 6; // the frames reach this far above and below their row
 constexpr int32_t kScrollBarWidth = 20;
 constexpr int32_t kAreaMargin = 32;
@@ -72,7 +78,7 @@ constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
 constexpr int32_t kTabStep = 94;
-constexpr uint32_t kPanelColour = 0xF0302418u; // the rows' light texts read on a dark plate
+constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
 constexpr uint32_t kHeaderColour = 0xFF4A3622u;
 constexpr uint32_t kHoverColour = 0x60F0C060u;
@@ -131,14 +137,16 @@ Button* MakeTextButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t
 // A command button drawn by its pictures (normal, hover, down, down with hover, disabled); it
 // takes the pointer only where its picture is drawn, and the list plays the command sounds.
 CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, CView* parent, int32_t id, uint32_t priority,
-                                   const Rect& rect, const int (&looks)[5])
+                                   const Rect& rect, const int (&looks)[5], bool alphaHit = true)
 {
     CQorvuNarButton* button = NewViewObject<CQorvuNarButton>(allocator);
     if (button == nullptr) {
         return nullptr;
     }
     PlaceView(button, allocator, id, priority, parent, rect);
-    button->m_flags |= ViewFlags::kAlphaHitTest;
+    if (alphaHit) {
+        button->m_flags |= ViewFlags::kAlphaHitTest;
+    }
     button->m_pressSound = -1;
     SetButtonStateImages(button, looks[0], looks[1], looks[2], looks[3], looks[4], looks[4]);
     button->Refresh();
@@ -155,11 +163,14 @@ template <class Button> void FreeButton(CView* parent, ovgl::IMemoryAllocator* a
     }
 }
 
-// What the extra command button says, by the pick state's extra kind (kind 1 places the marked
-// officers in a city).
-const char* ExtraCaption(int kind)
+// The extra command's pictures by the pick state's extra kind (kind 1 places the marked officers in
+// a city): 一括, 配置, else the decide's ring.
+const int (&ExtraLooks(int kind))[5]
 {
-    return kind == 0 ? "一括" : kind == 1 ? "配置" : "実行";
+    static constexpr int kAllAtOnce[5] = {925, 926, 927, 927, 928};
+    static constexpr int kPlace[5] = {937, 938, 939, 939, 940};
+    static constexpr int kRing[5] = {828, 829, 830, 830, 831};
+    return kind == 0 ? kAllAtOnce : kind == 1 ? kPlace : kRing;
 }
 
 constexpr int32_t kNarrationW = 484;
@@ -167,6 +178,7 @@ constexpr int32_t kNarrationH = 40;
 // The plates (image set 83): title, command plate for one button, two, or with the extra command,
 // and the narration line's plate; the kind whose title is its own picture (dialog title 26).
 constexpr int kPlateImageSet = 83;
+constexpr int kSelectImageSet = 85;
 constexpr int kImageTitlePlate = 1003;
 constexpr int kImageCommandPlateOne = 1000;
 constexpr int kImageCommandPlateTwo = 1001;
@@ -540,14 +552,14 @@ void CListCtrlWin::DrawSlot(int slot, int row)
     ++m_ringDrawCount;
     const int32_t L = LeftBlockWidth(m_drawer);
     const int32_t w = s->Width();
-    const int columns = int(m_drawer->GetColumnCount(0));
+    const int columns = CountColumnsFit(m_firstColumn, 0);
     if (m_drawer->IsRowSelected(row) != 0) {
         s->FillRect(Rect{0, 0, w, m_rowHeight}, 0, kSelectedColour);
     }
     const bool highlighted = m_selectionEnabled != 0 && m_hover >= 0 && uint32_t(row) == m_topRow + uint32_t(m_hover);
     m_drawer->SetRowColour(row, highlighted ? 1 : 0, 0);
-    m_drawer->DrawRow(row, 0, columns, s, nullptr, Rect{0, 0, L, m_rowHeight}, 0);
-    m_drawer->DrawRow(row, 0, columns, nullptr, s, Rect{L, 0, w - L, m_rowHeight}, 0);
+    m_drawer->DrawRow(row, int(m_firstColumn), columns, s, nullptr, Rect{0, 0, L, m_rowHeight}, 0);
+    m_drawer->DrawRow(row, int(m_firstColumn), columns, nullptr, s, Rect{L, 0, w - L, m_rowHeight}, 0);
     if (m_drawer->HasCheckColumn() != 0) {
         // Over the drawn row: the row drawer clears its blocks first.
         const int mark = m_drawer->IsRowSelected(row) != 0
@@ -683,6 +695,7 @@ void CListCtrlWin::ComposeSlide(int32_t L)
     for (CQorvuSurface*& s : m_slideSurfaces) {
         if (s == nullptr) {
             s = NewCleared(m_listAllocator, W, h);
+            m_pageBRedraw = 1;
         }
     }
     CQorvuSurface* a = m_slideSurfaces[0];
@@ -690,13 +703,19 @@ void CListCtrlWin::ComposeSlide(int32_t L)
     if (a == nullptr || b == nullptr) {
         return;
     }
-    // The incoming page's right blocks, row by row as the shown ones.
-    b->Clear();
-    const int columns = int(m_drawer->GetColumnCount(m_pageBPart));
-    for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
-        const int row = int(m_topRow) + v;
-        m_drawer->SetRowColour(row, 0, 0);
-        m_drawer->DrawRow(row, 0, columns, nullptr, b, Rect{0, v * m_rowHeight, W, m_rowHeight}, m_pageBPart);
+    // The incoming page's right blocks, row by row as the shown ones, once per slide: the rows
+    // stand still while it runs.
+    if (m_pageBRedraw != 0) {
+        m_pageBRedraw = 0;
+        b->Clear();
+        const int columns = CountColumnsFit(m_firstColumn, m_pageBPart);
+        for (int v = 0; v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
+            const int row = int(m_topRow) + v;
+            m_drawer->SetRowColour(row, 0, 0);
+            m_drawer->DrawRow(row, int(m_firstColumn), columns, nullptr, b, Rect{0, v * m_rowHeight, W, m_rowHeight},
+                              m_pageBPart);
+            ++m_pageBDrawCount;
+        }
     }
     a->Clear();
     BlitCopy(Rect{L, 0, W, h}, m_rowSurface, a, 0, 0);
@@ -714,6 +733,49 @@ void CListCtrlWin::ComposeSlide(int32_t L)
     } else {
         put(a, 0, W - o, o);
         put(b, W - o, o, 0);
+    }
+}
+
+int CListCtrlWin::CountColumnsFit(uint32_t first, int part) const
+{
+    if (m_drawer == nullptr) {
+        return 0;
+    }
+    const int32_t width = m_rowSurface != nullptr ? m_rowSurface->Width() : 0;
+    const uint32_t count = m_drawer->GetColumnCount(part);
+    int fit = 0;
+    int32_t x = m_leftOffset;
+    for (uint32_t c = first; c < count; ++c) {
+        x += 8 * m_drawer->GetColumnCells(int(c), part);
+        if (x > width) {
+            break;
+        }
+        ++fit;
+    }
+    return fit;
+}
+
+void CListCtrlWin::ScrollColumnsRight()
+{
+    // At least one column a step: from where none fits the command would never move.
+    const uint32_t next = m_firstColumn + uint32_t(std::max(CountColumnsFit(m_firstColumn, 0), 1));
+    SetColumnScroll(std::min(next, m_lastFirstColumn), m_lastFirstColumn, m_leftOffset);
+}
+
+void CListCtrlWin::ScrollColumnsLeft()
+{
+    const uint32_t back = uint32_t(std::max(CountColumnsFit(m_firstColumn, 0), 1));
+    SetColumnScroll(m_firstColumn > back ? m_firstColumn - back : 0, m_lastFirstColumn, m_leftOffset);
+}
+
+void CListCtrlWin::SetColumnScroll(uint32_t first, uint32_t lastFirst, int32_t leftOffset)
+{
+    const bool moved = first != m_firstColumn || leftOffset != m_leftOffset;
+    m_lastFirstColumn = lastFirst;
+    m_firstColumn = std::min(first, lastFirst);
+    m_leftOffset = leftOffset;
+    if (moved) {
+        Redraw(1);
     }
 }
 
@@ -832,6 +894,7 @@ void CListCallback::OnFrame()
     if (m_elapsed == 0) {
         m_owner->SetHeaderPages(m_previous, m_target);
         m_owner->m_pageBPart = 1;
+        m_owner->m_pageBRedraw = 1;
     }
     const uint32_t now = host::TimeGetTime();
     m_elapsed += now - m_lastTime; // unsigned: a clock that wrapped still moves forward
@@ -966,6 +1029,12 @@ void CListCtrlWin::OnEvent(ViewEvent& event)
         m_cursor = -1;
         EndWith(-1, kPickResultShowMap, -1);
         break;
+    case kListScrollColumnsLeftId:
+        ScrollColumnsLeft();
+        break;
+    case kListScrollColumnsRightId:
+        ScrollColumnsRight();
+        break;
     case kListHeaderId:
         if (m_header != nullptr) {
             const int column = m_header->ColumnAt(FieldPoint{event.x, event.y});
@@ -1085,8 +1154,17 @@ void CListBox::SelectAll()
             m_cursor = int(r);
         }
     }
+    RefreshAfterSelection();
+}
+
+void CListBox::RefreshAfterSelection()
+{
     Redraw(1);
     UpdateButtons();
+    ShowNarration("");
+    if (m_imagePanel != nullptr) {
+        m_imagePanel->RefreshButtons(); // the cards show the rows' new marks
+    }
 }
 
 void CListBox::SelectNone()
@@ -1098,8 +1176,7 @@ void CListBox::SelectNone()
         m_drawer->SetRowSelected(int(r), 0);
     }
     m_cursor = 0;
-    Redraw(1);
-    UpdateButtons();
+    RefreshAfterSelection();
 }
 
 void CListBox::DragSelect(int previous, int hover)
@@ -1300,7 +1377,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         const int32_t bannerW = std::min(kBannerWidth, window.w);
         CQorvuSurface* holder = m_frame;
         DrawImageFrame(kImageBannerFirst, kImageBannerFirst + 8, &holder,
-                       Rect{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50}, 0, nullptr, BlitOp::Blend);
+                       Rect{(window.w - bannerW) / 2, list.y - 42, bannerW, list.h + 50}, 0, nullptr,
+                       BlitOp::BlendMaxAlpha);
     }
     ShowSurface(this, m_frame, window);
 
@@ -1313,7 +1391,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         CQorvuSurface* holder = m_frame;
         DrawImageFrame(kImageNameFrameFirst, kImageNameFrameFirst + 8, &holder,
                        Rect{list.x - kHeaderFirstTitle, list.y - 32, LeftBlockWidth(m_drawer) + 60, areaH + 32}, 0,
-                       nullptr, BlitOp::Blend);
+                       nullptr, BlitOp::BlendMaxAlpha);
     }
     // The page strips: 8 wide, 5 apart, in the empty margin at each end of the right block.
     const int32_t L = LeftBlockWidth(m_drawer);
@@ -1370,7 +1448,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_scrollBar->Refresh();
     }
 
-    // Tabs, one per page; the pick state may bring back the last page shown.
+    // Tabs, one per page, reaching up into the title plate; the pick state may bring back the last
+    // page shown.
     m_pageCount =
         m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
     if (m_source != nullptr && IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
@@ -1380,8 +1459,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         LoadImageSet(kTabImageSet);
         for (int i = 0; i < m_pageCount; ++i) {
             m_tabs[i] = MakeTextButton(m_listAllocator, this, kListFirstTabId + i, priority + 11,
-                                       Rect{list.x + kTabStep * i, list.y - 76, 104, 44}, m_source->pages[i].title,
-                                       kTabButtonGroup);
+                                       Rect{list.x + kTabStep * i, list.y - kTabsAbove, 104, 44},
+                                       m_source->pages[i].title, kTabButtonGroup);
         }
         ReleaseImageSet(kTabImageSet);
         ShowPageTab(m_source->page[0]);
@@ -1404,7 +1483,10 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         const size_t bytes = imageKind == kImagePanelItems    ? sizeof(CLappedImageItemList)
                              : imageKind == kImagePanelForces ? sizeof(CLappedImageForceList)
                              : imageKind == kImagePanelHisaku ? sizeof(CLappedImageHisakuList)
-                                                              : sizeof(CLappedImagePersonList);
+                             : imageKind == kImagePanelUnits  ? sizeof(CLappedImageUnitList)
+                             : imageKind == kImagePanelNetCards || imageKind == kImagePanelNetUserCards
+                                 ? sizeof(CLappedImageNetUserCardList)
+                                 : sizeof(CLappedImagePersonList);
         void* block = m_listAllocator->Alloc(bytes, &ovgl::kProgramRecord);
         if (block == nullptr) {
             LogLine("list: no room for the image panel\n");
@@ -1419,6 +1501,15 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         } else if (imageKind == kImagePanelForces) {
             m_imagePanel = new (block)
                 CLappedImageForceList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelUnits) {
+            m_imagePanel = new (block)
+                CLappedImageUnitList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelNetCards) {
+            m_imagePanel = new (block) CLappedImageNetCardList(priority + 10, at, int(m_rowCount), kNetCardCapacity,
+                                                               rows, selection, this, m_listAllocator);
+        } else if (imageKind == kImagePanelNetUserCards) {
+            m_imagePanel = new (block)
+                CLappedImageNetUserCardList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
         } else {
             m_imagePanel = new (block)
                 CLappedImagePersonList(priority + 10, at, int(m_rowCount), rows, selection, this, m_listAllocator);
@@ -1439,27 +1530,27 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     if (m_frame != nullptr && !(IsPickOverOwner() != 0 && IsPickBareFrame() != 0)) {
         LoadImageSet(kPlateImageSet);
         CQorvuSurface* holder = m_frame;
-        DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::Blend);
+        DrawImageFrame(kImageTitlePlate, kImageTitlePlate, &holder, titlePlate, 0, nullptr, BlitOp::BlendMaxAlpha);
         const int command = extraKind != -1         ? kImageCommandPlateExtra
                             : hasDecide && hasClose ? kImageCommandPlateTwo
                             : hasDecide || hasClose ? kImageCommandPlateOne
                                                     : -1;
         if (command != -1) {
-            DrawImageFrame(command, command, &holder, commandPlate, 0, nullptr, BlitOp::Blend);
+            DrawImageFrame(command, command, &holder, commandPlate, 0, nullptr, BlitOp::BlendMaxAlpha);
         }
         ReleaseImageSet(kPlateImageSet);
         // The title on the plate: the picked kind's own, else the open dialog's.
         const int title = GetPickTypeCode() == kPickTypeWithOwnTitle ? kOwnTitleNumber : GetTopDialogId();
-        DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2, titlePlate.y + 17);
+        DrawDialogTitleImage(title, m_frame, m_listAllocator, (window.w - kTitleImageWidth) / 2,
+                             ListTitleImageY(titlePlate, list, m_pageCount));
     }
     HoldImageSets6To9(1);
     const int32_t by = commandPlate.y + 7;
     if (extraKind != -1) {
-        m_extra = MakeTextButton<CQorvuStrNarButton>(m_listAllocator, this, kListExtraId, priority + 1,
-                                                     Rect{commandPlate.x + 72, by, kCommandW, kCommandH},
-                                                     ExtraCaption(extraKind), kTextButtonGroup);
+        m_extra = MakePictureButton(m_listAllocator, this, kListExtraId, priority + 1,
+                                    Rect{commandPlate.x + 72, by, kCommandW, kCommandH}, ExtraLooks(extraKind));
     }
-    if (m_commandSetHeld == 0 && (hasDecide || hasClose)) {
+    if (m_commandSetHeld == 0 && (hasDecide || hasClose || extraKind != -1 || IsMapPickAvailable() != 0)) {
         m_commandSetHeld = LoadImageSet(kPlateImageSet);
     }
     if (hasDecide) {
@@ -1483,14 +1574,20 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
     const int32_t sy = list.y + areaH + 12;
     // The kinds with a map picker offer it beside the list.
     if (IsMapPickAvailable() != 0) {
-        m_map = MakeTextButton(m_listAllocator, this, kListMapId, priority + 1,
-                               Rect{list.x + 762, sy, kSmallButtonW, kSmallButtonH}, "地図", kTextButtonGroup);
+        static constexpr int kMapLooks[5] = {839, 840, 841, 841, 842};
+        m_map = MakePictureButton(m_listAllocator, this, kListMapId, priority + 1,
+                                  Rect{list.x + 762, sy, kSmallButtonW, kSmallButtonH}, kMapLooks, false);
     }
     if (m_drawer->HasCheckColumn() != 0 && m_drawer->GetMaxSelect() > 1 && IsPickSelectAllHidden() == 0) {
-        m_selectAll = MakeTextButton(m_listAllocator, this, kListSelectAllId, priority + 1,
-                                     Rect{list.x, sy, kSmallButtonW, kSmallButtonH}, "全選択", kTextButtonGroup);
-        m_selectNone = MakeTextButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
-                                      Rect{list.x + 70, sy, kSmallButtonW, kSmallButtonH}, "全解除", kTextButtonGroup);
+        static constexpr int kSelectAllLooks[5] = {1068, 1069, 1070, 1070, 1071};
+        static constexpr int kSelectNoneLooks[5] = {1072, 1073, 1074, 1074, 1075};
+        if (m_selectSetHeld == 0) {
+            m_selectSetHeld = LoadImageSet(kSelectImageSet);
+        }
+        m_selectAll = MakePictureButton(m_listAllocator, this, kListSelectAllId, priority + 1,
+                                        Rect{list.x, sy, kSmallButtonW, kSmallButtonH}, kSelectAllLooks, false);
+        m_selectNone = MakePictureButton(m_listAllocator, this, kListSelectNoneId, priority + 1,
+                                         Rect{list.x + 70, sy, kSmallButtonW, kSmallButtonH}, kSelectNoneLooks, false);
     }
     HoldImageSets6To9(0);
 
@@ -1544,6 +1641,10 @@ void CListBase::ReleaseSprite()
         ReleaseImageSet(kPlateImageSet);
         m_commandSetHeld = 0;
     }
+    if (m_selectSetHeld != 0) {
+        ReleaseImageSet(kSelectImageSet);
+        m_selectSetHeld = 0;
+    }
     if (m_narrationLine != nullptr) {
         if (m_narrationLine->m_sprite != nullptr) {
             m_narrationLine->m_sprite->m_desc.source = nullptr;
@@ -1572,12 +1673,10 @@ void CListBase::ReleaseSprite()
 
 Size CListBase::ImagePanelSize(int kind)
 {
-    // Not offered yet: the units' stack and the online cards'.
     if (kind == kImagePanelHisaku) {
         return Size{252, 600};
     }
-    return kind == kImagePanelPersons || kind == kImagePanelItems || kind == kImagePanelForces ? Size{150, 600}
-                                                                                               : Size{0, 0};
+    return kind >= kImagePanelPersons && kind <= kImagePanelNetUserCards ? Size{150, 600} : Size{0, 0};
 }
 
 void CListBase::OnEvent(ViewEvent& event)
@@ -1732,6 +1831,13 @@ int CListBase::CanDecideRow(int row) const
         return 0;
     }
     return m_source == nullptr || m_source->rows[row].enabled != 0 ? 1 : 0;
+}
+
+int32_t ListTitleImageY(const Rect& titlePlate, const Rect& list, int pageCount)
+{
+    const int32_t y = titlePlate.y + 17;
+    // Page tabs cover the plate's lower half: the title stands clear above them.
+    return pageCount > 0 ? std::max(titlePlate.y, std::min(y, list.y - kTabsAbove - kTitleImageHeight)) : y;
 }
 
 Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight)

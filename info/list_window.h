@@ -32,6 +32,8 @@ enum ListViewId : int32_t {
     kListHeaderId = 0x10006,
     kListNestedCloseId = 0x10007,
     kListNestedDecideId = 0x10008,
+    kListScrollColumnsLeftId = 0xe00d,
+    kListScrollColumnsRightId = 0xe00e,
 };
 
 // The header above the rows: the first column's title in a left block, the page's other titles to
@@ -186,6 +188,13 @@ public:
     // Ends the list with a result code for the flow.
     void EndWith(int32_t result, int pickResult, int sound);
     void ComposeSlide(int32_t leftWidth);
+    // Columns of part from first that fit the list area at 8 pixels a cell past the left offset.
+    int CountColumnsFit(uint32_t first, int part) const;
+    // The scrolled part moves by the columns that fit, within 0 and the last first column.
+    void ScrollColumnsLeft();
+    void ScrollColumnsRight();
+    void SetColumnScroll(uint32_t first, uint32_t lastFirst, int32_t leftOffset);
+    uint32_t GetFirstColumn() const { return m_firstColumn; }
     // The strips beside the rows' right block: left and right each 0, 1 or 2 strips shown (the
     // pages further that way, two at most).
     void SetPageArrows(int left, int right);
@@ -198,6 +207,10 @@ public:
     CListCallback m_slide;
     bool m_slideRegistered = false;
     int32_t m_pageBPart = 0;
+    int32_t m_pageBRedraw = 0; // the incoming page's rows are drawn once per slide
+    uint32_t m_firstColumn = 0;
+    uint32_t m_lastFirstColumn = 0;
+    int32_t m_leftOffset = 0;
     // The slide's work surfaces: the shown page's right block and the incoming page's.
     CQorvuSurface* m_slideSurfaces[2] = {};
     // The ring of pre-drawn rows: slot (ring start + d) mod size holds row ring top - 1 + d, so a
@@ -208,6 +221,7 @@ public:
     int32_t m_ringTop = -1;
     int32_t m_ringHoverRow = -1;  // the row drawn highlighted
     uint32_t m_ringDrawCount = 0; // rows drawn into the ring so far (tests)
+    uint32_t m_pageBDrawCount = 0; // rows of the incoming page drawn so far (tests)
 
 protected:
     void DrawRows(int force);
@@ -236,6 +250,8 @@ public:
     // A row's tick turned as a drag or a range does it: 1 when it changed.
     int ToggleRowByHand(int row);
     void SelectAll();
+    // After select all or none: the rows, the buttons, the narration and the cards.
+    void RefreshAfterSelection();
     void SelectNone();
     // The narration line under the buttons: a hovered button's text, or with none the pick
     // state's text for a full selection; hidden when that is empty too.
@@ -248,10 +264,11 @@ public:
     CQorvuNarButton* m_decide = nullptr;
     CQorvuNarButton* m_close = nullptr;
     int32_t m_commandSetHeld = 0;
-    CQorvuStrNarButton* m_extra = nullptr;
-    CQorvuStrButton* m_selectAll = nullptr;
-    CQorvuStrButton* m_selectNone = nullptr;
-    CQorvuStrButton* m_map = nullptr;
+    CQorvuNarButton* m_extra = nullptr;
+    CQorvuNarButton* m_selectAll = nullptr;
+    CQorvuNarButton* m_selectNone = nullptr;
+    CQorvuNarButton* m_map = nullptr;
+    int32_t m_selectSetHeld = 0; // set 85 of the select-all and select-none pictures
     CView* m_narrationLine = nullptr;
     CQorvuSurface* m_narrationSurface = nullptr;
     CQorvuSurface* m_narrationPlate = nullptr; // drawn once, under every text
@@ -315,4 +332,6 @@ ListLayout ComputeListLayout(int32_t screenWidth, int32_t screenHeight, int32_t 
 // information band, 1 otherwise; the window's width and the screen's height), 360 x 88 each,
 // centred across.
 Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);
+// Where the dialog's title picture stands on the list's title plate.
+int32_t ListTitleImageY(const Rect& titlePlate, const Rect& list, int pageCount);
 Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);

@@ -32,6 +32,7 @@ enum PickType : int32_t {
     kTypeHisaku = 58,
     kTypeItems = 61,
     kTypeKingdoms = 66,
+    kTypeMatchHistory = 74,
     kTypeCardOfficers = 76,
     kTypeOfficers = kPickTypeOfficers,
     kTypeRanks = 81,
@@ -44,6 +45,11 @@ enum PickType : int32_t {
 constexpr int kNoImagePanel = 8;
 constexpr int kRowHeight = 32;
 
+const ListColumnPage* GetHistoryPages()
+{
+    return GetCardPages(CardPageSet::kHistory);
+}
+
 // The lists built on the plain list window: the column table of the kind and its pages.
 struct PlainList {
     int32_t type;
@@ -52,7 +58,7 @@ struct PlainList {
 };
 constexpr PlainList kPlainLists[] = {
     {kTypeTroopTypes, GetHeikaColumn, GetHeikaInfoPages},   {kTypeKingdoms, GetKingdomColumn, GetKingdomPages},
-    {kTypeSkills, GetSkillColumn, GetSkillPages},
+    {kTypeSkills, GetSkillColumn, GetSkillPages}, {kTypeMatchHistory, GetHistoryColumn, GetHistoryPages},
     {kTypePetitions, GetPetitionColumn, GetPetitionPages},
 };
 

@@ -18,6 +18,7 @@
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_movement.h"
+#include "battle/sim/units_tick.h"
 #include "battle/stage/command_window.h"
 #include "battle/tests/battle_fixture.h"
 #include "battle/tests/map_fixture.h"
@@ -135,6 +136,89 @@ TEST_F(MapObjectHooksTest, AFortTakenByThePlayerPlaysItsSoundAndCountsOnTheGauge
     EXPECT_EQ(GetBattleCommandWindow(0)->Gauge().heldPoints, gaugeBefore + 1) << "side 0's gauge counts the fort";
     EXPECT_EQ(GetBattleCommandWindow(0)->Gauge().flashState, 1) << "and flashes rising";
     StopBattleSounds(GetBattleSoundManager());
+}
+
+// A closed gate is spotted by the attacking side's units that have it in sight, anew every scan:
+// not from beyond their sight, not by the defenders, not once it stands open.
+TEST_F(MapObjectHooksTest, AClosedGateIsSpottedByTheAttackersInSight)
+{
+    CBtlObjDoor* gate = GetGateByIndex(0);
+    ASSERT_NE(gate, nullptr);
+    BattlePoint at;
+    gate->GetPosition(&at);
+    CUnitFormation& attacker = GetBattleUnitManager()->units[0];
+    CUnitFormation& defender = GetBattleUnitManager()->units[16];
+    ASSERT_TRUE(attacker.IsActive());
+    ASSERT_TRUE(defender.IsActive());
+    const int32_t sight = MaxInt(1, attacker.sight) * 1024;
+    const BattlePoint far{at.x + 4 * sight, at.y};
+    struct Case {
+        const char* what;
+        BattlePoint attackerAt, defenderAt;
+        int state;
+        int spotted;
+    };
+    const Case kCases[] = {
+        {"in sight", {at.x + sight / 2, at.y}, far, CBtlObjDoor::kClosed, 1},
+        {"beyond sight", {at.x + sight + 1024, at.y}, far, CBtlObjDoor::kClosed, 0},
+        {"a defender close by", far, {at.x + 1024, at.y}, CBtlObjDoor::kClosed, 0},
+        {"open", {at.x + sight / 2, at.y}, far, CBtlObjDoor::kOpen, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(attacker, c.attackerAt, {-32768, 0});
+        PlaceUnit(defender, c.defenderAt, {32768, 0});
+        gate->m_state = c.state;
+        gate->m_spotted = 1; // left from an earlier scan
+        EngagementScan(0);
+        EXPECT_EQ(gate->m_spotted, c.spotted);
+        EXPECT_EQ(attacker.targetsInSight.Find(gate) != nullptr, c.spotted != 0);
+        EXPECT_EQ(defender.targetsInSight.Find(gate), nullptr);
+    }
+    gate->m_state = CBtlObjDoor::kClosed;
+}
+
+// The sound objects are shared by the whole field: once the camp's alarm has been freed (every
+// sound stopped at the end of a direction) and its object handed to another sound, the camp must
+// neither take that sound for its own alarm nor stop it.
+TEST_F(MapObjectHooksTest, ACampNeverStopsASoundItsFreedAlarmObjectWasGivenTo)
+{
+    BattleState* state = GetBattleState();
+    CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+    ASSERT_NE(hq, nullptr);
+    state->unattendedNow = 0;
+    MapObjectFacts& facts = GetMapObjectFacts();
+    facts.unattended = 0;
+    facts.paused = 0;
+    facts.playerSideMask = 1; // the camp is the enemy's: its alarm sounds to the player
+    GetMapObjectHooks().toScreen = [](BattlePoint, int) { return BattlePoint{400, 300}; };
+    CBtlSoundManager* m = GetBattleSoundManager();
+    auto alarms = [m] {
+        int n = 0;
+        for (const CBtlSEObject& o : m->objects) {
+            n += o.id == 131 && !o.IsFree() ? 1 : 0;
+        }
+        return n;
+    };
+
+    hq->m_attacked = 1;
+    hq->Tick();
+    ASSERT_EQ(alarms(), 1) << "the besieged camp's alarm runs";
+    StopBattleSounds(m);
+    ASSERT_EQ(alarms(), 0);
+    CBtlSEObject* other = PlayBattleSoundAt(m, 140, {0, 0}, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->id, 140);
+
+    hq->Tick();
+    EXPECT_EQ(alarms(), 1) << "the alarm starts again: the object it had is another sound now";
+    EXPECT_EQ(other->id, 140);
+    hq->m_attacked = 0;
+    hq->Tick();
+    EXPECT_EQ(alarms(), 0) << "the siege over, the alarm stops";
+    EXPECT_FALSE(other->IsFree()) << "and the other sound plays on";
+    EXPECT_EQ(other->id, 140);
+    StopBattleSounds(m);
 }
 
 } // namespace

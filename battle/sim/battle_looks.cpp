@@ -13,9 +13,11 @@
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
+#include "blit/rect.h"
 #include "blit/surface.h"
 #include "ovgl/memory_allocator.h"
 #include "platform/err_log_file.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/sprite/anime_manager.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_manager.h"
@@ -34,6 +36,14 @@ constexpr FieldPoint kMarkerFromLeader{18 - 16, 12 - 78};
 // Banner colours (entries of the unit colour table) by army category: own main army, own allies,
 // enemy main army, enemy allies; a unit's own colour wins when it has one.
 constexpr int kCategoryBannerColours[4] = {0, 37, 2, 28};
+// The flags over a fort that changed hands: taken (rises) and lost (sinks), in front of the field.
+constexpr int kFortFlagImages[2] = {2746, 2745};
+constexpr int32_t kFortFlagMs = 2000;
+constexpr int32_t kFortFlagMoveMs = 1000;
+constexpr int32_t kFortFlagFadeInMs = 250;
+constexpr int32_t kFortFlagFadeOutMs = 1750;
+constexpr int32_t kFortFlagMove = 28;
+constexpr uint32_t kFortFlagDepth = 1;
 
 struct UnitLooks {
     CSoldierFigures* figures = nullptr;
@@ -52,6 +62,7 @@ struct Looks {
     CQorvuSprite backdrop;
     bool effectsLoaded = false;
     MarkerAnime markers[kStatusMarkerCount];
+    MarkerAnime fortFlags[2]; // lost, taken
     MarkerQueue queues[kBattleUnitSlots];
     int32_t objectZoom = -1;
 };
@@ -210,6 +221,12 @@ int CreateBattleLooks(ovgl::IMemoryAllocator* heap)
         ok = false;
     }
     LoadStatusMarkers(s_looks.markers, 0, kMarkerRise);
+    for (int taken = 0; taken < 2; ++taken) {
+        Rect r;
+        CQorvuSurface* sheet = FindImageRect(kFortFlagImages[taken], &r);
+        SetupMarkerAnime(r, sheet, &s_looks.fortFlags[taken], kFortFlagMs, kFortFlagMoveMs, kFortFlagFadeInMs,
+                         kFortFlagFadeOutMs, 0, taken != 0 ? -kFortFlagMove : kFortFlagMove);
+    }
     if (InitProjectiles(heap) == 0) {
         ok = false; // the battle goes on without arrows in the air
     }
@@ -300,6 +317,8 @@ void UpdateBattleLooks()
     }
     PlaceRecordSprites(BattlePoint{}, 0);
     StepProjectiles(ms, ms);
+    CUnitLabel* labels[kBattleUnitSlots] = {};
+    int labelCount = 0;
     for (int slot = 0; slot < kBattleUnitSlots; ++slot) {
         CUnitFormation& u = m->units[slot];
         UnitLooks& looks = s_looks.units[slot];
@@ -315,8 +334,9 @@ void UpdateBattleLooks()
             }
         }
         if (looks.label != nullptr) {
-            looks.label->Update(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
-                                leader != nullptr && IsUnitShownToPlayer(slot));
+            looks.label->Aim(leader != nullptr ? leader->Figure(0).anchor : FieldPoint{},
+                             leader != nullptr && IsUnitShownToPlayer(slot));
+            labels[labelCount++] = looks.label;
         }
         if (leader != nullptr) {
             const FieldPoint a = leader->Figure(0).anchor;
@@ -337,6 +357,11 @@ void UpdateBattleLooks()
             b.AnimateBanner(std::max(0, state->worldFrameTime), looks.banner);
         }
     }
+    // Labels of units close together are moved apart before they are drawn.
+    ResolveUnitLabelOverlaps(labels, labelCount);
+    for (int i = 0; i < labelCount; ++i) {
+        labels[i]->Show();
+    }
 }
 
 void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts)
@@ -347,6 +372,14 @@ void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& sourc
     const ScreenPlace at = BattlePosToScreen(target.leaderSoldier->position);
     ShowStatusMarkers(FieldPoint{at.point.x + kMarkerFromLeader.x, at.point.y + kMarkerFromLeader.y}, at.depth,
                       s_looks.markers, facts, &s_looks.queues[target.slot & 31], CampColourOfSlot(source.slot));
+}
+
+CEffectAnime* ShowFortMarker(int captured, const FieldPoint& screen)
+{
+    if (!s_looks.built || GetBattleState()->unattendedNow != 0) {
+        return nullptr;
+    }
+    return StartMarker(&s_looks.fortFlags[captured != 0 ? 1 : 0], kFortFlagDepth, screen);
 }
 
 const CSoldierFigures* GetSoldierFigures(int unitSlot, int soldierIndex)

@@ -11,6 +11,8 @@ class CUnitLabel;
 class CQorvuSprite;
 class CUnitFormation;
 struct TacticFacts;
+struct FieldPoint;
+class CEffectAnime;
 
 constexpr uint32_t kBattleBackdropPriority = 8; // under the map picture (16)
 
@@ -36,5 +38,8 @@ const CQorvuSprite& GetBattleBackdrop();
 // A tactic raised or lowered the figures of target: its markers pop up over the unit one after
 // another (nothing in an unattended battle).
 void ShowTacticMarkers(const CUnitFormation& target, const CUnitFormation& source, const TacticFacts& facts);
+// A fort changed hands before the player: its flag (taken or lost) rises or sinks at the screen
+// point and fades; none when nothing is shown.
+CEffectAnime* ShowFortMarker(int captured, const FieldPoint& screen);
 // The unit's alpha step of a frame (previous, target and drawn alpha).
 void StepUnitAlpha(CUnitFormation& unit, bool tickRan, int subTick);

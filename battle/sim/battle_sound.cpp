@@ -80,6 +80,7 @@ CBtlSEObject* TakeObject(CBtlSoundManager* m)
                     v = nullptr;
                 }
             }
+            ++o.serial;
             return &o;
         }
     }
@@ -262,6 +263,31 @@ void StopBattleSounds(CBtlSoundManager* m)
             o.Stop();
         }
     }
+}
+
+namespace {
+
+constexpr uint32_t kTicketIndexBits = 7; // 80 objects
+static_assert(kBattleSoundObjects < (1 << kTicketIndexBits));
+
+} // namespace
+
+uint32_t GetBattleSoundTicket(const CBtlSoundManager* m, const CBtlSEObject* o)
+{
+    if (m == nullptr || o == nullptr || o < m->objects || o >= m->objects + kBattleSoundObjects) {
+        return 0;
+    }
+    return (o->serial << kTicketIndexBits) | uint32_t(o - m->objects + 1);
+}
+
+CBtlSEObject* FindBattleSoundByTicket(CBtlSoundManager* m, uint32_t ticket)
+{
+    const uint32_t index = ticket & ((1u << kTicketIndexBits) - 1);
+    if (m == nullptr || index == 0 || index > uint32_t(kBattleSoundObjects)) {
+        return nullptr;
+    }
+    CBtlSEObject* o = &m->objects[index - 1];
+    return !o->IsFree() && GetBattleSoundTicket(m, o) == ticket ? o : nullptr;
 }
 
 CBtlSoundManager* GetBattleSoundManager()

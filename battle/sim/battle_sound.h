@@ -38,6 +38,7 @@ public:
     BattlePoint position;
     uint32_t flags = 0;
     int32_t elapsed = 0;
+    uint32_t serial = 0; // counts the times the object was given out; kept by Clear
 };
 
 class CBtlSoundManager {
@@ -58,6 +59,11 @@ void SetBattleSoundPosition(CBtlSEObject* o, BattlePoint at);
 void UpdateBattleSounds(CBtlSoundManager* m, int ms);
 // Looping sounds finish their pass; every other one stops now.
 void StopBattleSounds(CBtlSoundManager* m);
+
+// A holder's claim on a sound object (0 = none). The object is shared: once it is freed and
+// given out again, the old ticket finds nothing, so the holder cannot stop another caller's sound.
+uint32_t GetBattleSoundTicket(const CBtlSoundManager* m, const CBtlSEObject* o);
+CBtlSEObject* FindBattleSoundByTicket(CBtlSoundManager* m, uint32_t ticket);
 
 class CUnitFormation;
 // The battle's own manager (one for the battle scene).

@@ -8,6 +8,7 @@
 #include "battle/sim/battle_online.h"
 #include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_tallies.h"
+#include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
@@ -20,6 +21,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "host/clock.h"
+#include "ui/view/display_manager.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
 #include "world/person_tables.h"
@@ -83,6 +85,12 @@ void UpdateMapObjectFacts(const BattleState* s)
     // Forts and headquarters take their colours from the side's main army as the viewer sees it.
     f.sideCategory[0] = s->armyCategories[0];
     f.sideCategory[1] = s->armyCategories[2];
+    // Sounds of objects off the map view are let go; before the view is set up, the screen's size.
+    const BattleMapView& view = GetBattleMapView();
+    const CQorvuDisplayManager* display = GetDisplayManager();
+    f.viewWidth = view.viewWidth > 0 ? view.viewWidth : (display != nullptr ? display->GetClientWidth() : f.viewWidth);
+    f.viewHeight =
+        view.viewHeight > 0 ? view.viewHeight : (display != nullptr ? display->GetClientHeight() : f.viewHeight);
 }
 
 // The held points are the map's forts (its first six objects), owned by a side or by nobody.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_map_layers.h"
 #include "battle/sim/map/battle_map_view.h"
@@ -83,6 +84,11 @@ void Impact(const ProjectileLook* look, FieldPoint endOnPicture)
     }
     if (look->impactEffect != kNoEffect) {
         StartEffectAnime(look->impactEffect, at, kTrailDepth, 0, 0);
+    }
+    if (look->impactSound >= 0) {
+        // Heard where it lands as seen on screen: the picture point taken back to the field.
+        const BattlePoint w = PictureToWorld(PicturePoint{endOnPicture.x, endOnPicture.y}, GetBattleMapView().zoomLevel);
+        PlayBattleSoundAt(GetBattleSoundManager(), look->impactSound, BattlePoint{w.x * 1024, w.y * 1024}, 0);
     }
 }
 

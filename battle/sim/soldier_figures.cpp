@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/sim/battle_field.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
@@ -9,10 +10,14 @@
 #include "battle/sim/map/battle_map_view.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/unit_formation.h"
+#include "battle/stage/unit_slot.h"
 #include "blit/surface.h"
+#include "host/clock.h"
 #include "ui/sprite/anime.h"
 #include "ui/sprite/anime_manager.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/sprite/sprite_manager.h"
+#include "world/random.h"
 
 namespace {
 
@@ -23,6 +28,9 @@ constexpr int32_t kShortHitReach = 71'680; // the sparks of a blow fly at most 7
 constexpr uint32_t kDepthLowered = 1'024;
 constexpr uint8_t kShadowAlpha = 127;
 constexpr uint8_t kHiddenShadowAlpha = 79;
+constexpr int kSelectedPulseRange = 112;
+constexpr int kEffectDust = 12;
+constexpr int kEffectSplash = 13;
 
 // A look-only hash: the figures' phases and places never touch the battle's random numbers.
 uint32_t Mix(uint32_t x)
@@ -267,7 +275,9 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     }
     const int wanted = (facing.x != 0 || facing.y != 0) ? GetDirectionIndex12(facing) : m_figures[0].direction;
     const uint32_t tint =
-        StepSoldierTint(m_tint, SoldierBrightnessTarget(SoldierBrightnessInput{false, u.interfaceFlags, 0, 0, 0}));
+        // A selected unit's soldiers brighten and dim with the selection pulse the slots share.
+        StepSoldierTint(m_tint, SoldierBrightnessTarget(SoldierBrightnessInput{
+                                    false, u.interfaceFlags, BtlUnitSlot::GetPulseAlpha(kSelectedPulseRange), 0, 0}));
     m_tint = tint;
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];
@@ -304,6 +314,30 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
         }
     }
     FireAtHit(before, row);
+    KickUpDust(before, row);
+}
+
+// The rear rows of a running unit kick up dust now and then, as a run cycle comes round; in
+// water (cells of group 0x1000) it splashes instead.
+void CSoldierFigures::KickUpDust(int32_t before, int row)
+{
+    const CUnitFormation& u = *m_soldier->unit;
+    if (m_motion != kMotionRun || GetBattleState()->paused != 0 || m_soldier->row < u.rowCount - 2 ||
+        m_anime == nullptr || m_anime->m_index == nullptr || row < 0 || row >= m_anime->m_rows) {
+        return;
+    }
+    const SoldierFigure& f = m_figures[0];
+    const int column = std::clamp(f.direction, 0, m_anime->m_columns - 1);
+    const int32_t d = int32_t(m_anime->m_index[row * m_anime->m_columns + column].frameCount) * kAnimeFrameMs;
+    if (d <= 0 || (f.phase + before) / d == (f.phase + m_elapsed) / d) {
+        return;
+    }
+    // A look only: the clock may take part.
+    if (SeededRandom(1, m_soldier->previousPosition.x, 0, int32_t(host::TimeGetTime()), 0) != 0) {
+        return;
+    }
+    const bool water = (GetBattleField().GetCellFlags(m_soldier->position) & kCellGroup1000) != 0;
+    StartEffectAnime(water ? kEffectSplash : kEffectDust, f.anchor, water ? f.depth + 1 : f.depth, 0, 0);
 }
 
 // The hit of an attack cycle: arrows and stones leave from the figures toward the fought object.

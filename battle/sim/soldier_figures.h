@@ -77,6 +77,7 @@ private:
     void ChooseMotion(bool moving, bool tickRan);
     bool BindSheet();
     void FireAtHit(int32_t before, int row);
+    void KickUpDust(int32_t before, int row);
 
     CUnitSoldier* m_soldier = nullptr;
     int32_t m_type = 0;

@@ -18,9 +18,27 @@ constexpr Size kNumberSize{70, 20};
 constexpr uint32_t kRedTint = 0x40402D2Du;      // troops below a quarter of the unit's maximum
 constexpr uint32_t kSelectedTint = 0x40585858u; // a selected unit's plate is lit
 
+constexpr FieldPoint kDotOnPlate{64, 4}; // the plate picture's dot pixel
+constexpr int kDotSize = 2;
+constexpr int kOverlapInset = 16;
+constexpr int kMaxOverlapMoves = 256;
+constexpr int kMaxLabels = 64;
+constexpr uint32_t kDotTints[4] = {0x401A3740u, 0x40143419u, 0x403F1112u, 0x40403C1Au};
+
 FieldPoint Add(FieldPoint a, FieldPoint b)
 {
     return FieldPoint{a.x + b.x, a.y + b.y};
+}
+
+Rect PlateAt(FieldPoint position)
+{
+    const FieldPoint p = Add(position, kPlateFromLabel);
+    return Rect{p.x, p.y, kLabelWidth, kLabelHeight};
+}
+
+bool Meet(const Rect& a, const Rect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 } // namespace
@@ -53,6 +71,17 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
     m_plate.SetVisible(0);
     m_icon.SetVisible(0);
     m_troops.SetVisible(0);
+    const BlitDesc& plate = m_plate.m_desc;
+    for (CQorvuSprite& dot : m_dots) {
+        if (plate.source == nullptr || dot.SetSurface(plate.source, kLabelPriority - 1, nullptr, int32_t(BlitOp::Blend)) == 0) {
+            break;
+        }
+        dot.SetSourceRect(Rect{plate.srcX + kDotOnPlate.x, plate.srcY + kDotOnPlate.y, kDotSize, kDotSize});
+        dot.Place(Rect{0, 0, kDotSize, kDotSize});
+        dot.m_desc.tint = kDotTints[colour];
+        dot.SetVisible(0);
+        AddSpriteToTopScreen(&dot);
+    }
     return 1;
 }
 
@@ -61,6 +90,12 @@ void CUnitLabel::Release()
     m_plate.Release();
     m_icon.Release();
     m_troops.Release();
+    for (CQorvuSprite& dot : m_dots) {
+        dot.RemoveFromManager();
+        dot.ResetState();
+        dot.SetVisible(0);
+    }
+    m_aimedShown = false;
     m_unit = nullptr;
     m_number = -1;
 }
@@ -73,18 +108,54 @@ Rect CUnitLabel::GetPlateRect() const
 
 void CUnitLabel::Update(FieldPoint leaderAnchor, bool shown)
 {
+    Aim(leaderAnchor, shown);
+    Show();
+}
+
+void CUnitLabel::Aim(FieldPoint leaderAnchor, bool shown)
+{
+    if (m_unit == nullptr) {
+        m_aimedShown = false;
+        return;
+    }
+    const CUnitFormation& u = *m_unit;
+    m_aimedShown = shown && u.alpha > 0 && (u.flags & kUnitGoneMask) == 0;
+    m_anchor = leaderAnchor;
+    if (m_aimedShown) {
+        m_position = Add(leaderAnchor, kFromLeader);
+    }
+}
+
+void CUnitLabel::Show()
+{
     if (m_unit == nullptr) {
         return;
     }
     const CUnitFormation& u = *m_unit;
-    const bool visible = shown && u.alpha > 0 && (u.flags & kUnitGoneMask) == 0;
+    const bool visible = m_aimedShown;
     m_plate.SetVisible(visible ? 1 : 0);
     m_icon.SetVisible(visible && m_icon.m_desc.source != nullptr ? 1 : 0);
     m_troops.SetVisible(visible && m_troops.GetOwnSurface() != nullptr ? 1 : 0);
+    // The dots run evenly from the plate's lower edge, above the leader where it can, to him.
+    const Rect r = GetPlateRect();
+    const FieldPoint from{std::clamp(m_anchor.x, r.x, r.x + kLabelWidth - kDotSize), r.y + r.h};
+    const int dx = m_anchor.x - from.x;
+    const int dy = m_anchor.y - from.y;
+    const bool line = visible && dy > 0;
+    for (int i = 0; i < kDots; ++i) {
+        CQorvuSprite& dot = m_dots[i];
+        if (dot.m_desc.source == nullptr) {
+            continue;
+        }
+        dot.SetVisible(line ? 1 : 0);
+        if (line) {
+            dot.Move(FieldPoint{from.x + dx * i / kDots, from.y + dy * i / kDots});
+            dot.SetAlpha(u.alpha);
+        }
+    }
     if (!visible) {
         return;
     }
-    m_position = Add(leaderAnchor, kFromLeader);
     const FieldPoint plate = Add(m_position, kPlateFromLabel);
     m_plate.Move(plate);
     m_plate.SetAlpha(u.alpha);
@@ -100,4 +171,61 @@ void CUnitLabel::Update(FieldPoint leaderAnchor, bool shown)
     }
     const bool low = !u.IsLeaderOnly() && int64_t(u.troops) * 4 < int64_t(u.maximumTroops);
     m_troops.m_desc.tint = low ? kRedTint : kNeutralTint;
+}
+
+int ResolveLabelOverlaps(FieldPoint* positions, int count)
+{
+    count = std::min(count, kMaxLabels);
+    // The first label, by height, whose plate meets the core of another's (16 pixels in from each
+    // edge: neighbours may overlap a little), and that other.
+    auto findOverlap = [&](const int* order, int* other) {
+        for (int k = 0; k < count; ++k) {
+            const int l = order[k];
+            const Rect a = PlateAt(positions[l]);
+            for (int m = 0; m < count; ++m) {
+                Rect b = PlateAt(positions[m]);
+                b = Rect{b.x + kOverlapInset, b.y + kOverlapInset, b.w - 2 * kOverlapInset, b.h - 2 * kOverlapInset};
+                if (m != l && Meet(a, b)) {
+                    *other = m;
+                    return l;
+                }
+            }
+        }
+        return -1;
+    };
+    int order[kMaxLabels];
+    int moves = 0;
+    while (moves < kMaxOverlapMoves) {
+        for (int i = 0; i < count; ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order, order + count, [&](int a, int b) { return positions[a].y < positions[b].y; });
+        int m = -1;
+        const int l = findOverlap(order, &m);
+        if (l < 0) {
+            break;
+        }
+        // Labels hang over their leaders: one that stands no higher goes under the other, else over it.
+        positions[l].y = positions[l].y >= positions[m].y ? positions[m].y + kLabelHeight - 14
+                                                          : positions[m].y - kLabelHeight - 2;
+        ++moves;
+    }
+    return moves;
+}
+
+void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count)
+{
+    FieldPoint positions[kMaxLabels];
+    CUnitLabel* shown[kMaxLabels];
+    int n = 0;
+    for (int i = 0; i < count && n < kMaxLabels; ++i) {
+        if (labels[i] != nullptr && labels[i]->IsAimedShown()) {
+            shown[n] = labels[i];
+            positions[n++] = labels[i]->GetPosition();
+        }
+    }
+    ResolveLabelOverlaps(positions, n);
+    for (int i = 0; i < n; ++i) {
+        shown[i]->MoveTo(positions[i]);
+    }
 }

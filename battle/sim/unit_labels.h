@@ -30,6 +30,12 @@ public:
     // The label over the leader's screen anchor, at the unit's alpha; hidden while the unit is not
     // shown to the player.
     void Update(FieldPoint leaderAnchor, bool shown);
+    // Update in two steps, so the labels of all units can be moved apart in between: the wanted
+    // place over the leader, then the sprites drawn where the label stands.
+    void Aim(FieldPoint leaderAnchor, bool shown);
+    void Show();
+    bool IsAimedShown() const { return m_aimedShown; }
+    void MoveTo(FieldPoint position) { m_position = position; }
 
     // Target position: (x - 16, y - 78) of the leader; the plate starts 30 left of it and 10 below.
     FieldPoint GetPosition() const { return m_position; }
@@ -38,14 +44,28 @@ public:
     // The number the plate shows now.
     int GetShownNumber() const { return m_number; }
 
+    // The dotted line from the plate down to the leader.
+    static constexpr int kDots = 96;
+    const CQorvuSprite& GetDot(int i) const { return m_dots[i]; }
+
 private:
     CUnitFormation* m_unit = nullptr;
     CImageSprite m_plate;
     CImageSprite m_icon;
     CFontSprite m_troops;
+    CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};
+    FieldPoint m_anchor{};
+    bool m_aimedShown = false;
     int32_t m_number = -1;
 };
+
+// Labels standing on one another are moved apart, the highest on screen first: a label whose
+// plate meets the core of another's (16 pixels in from each edge) goes under that one when it
+// stands no higher, else over it. Positions as GetPosition; at most 256 moves, counted back.
+int ResolveLabelOverlaps(FieldPoint* positions, int count);
+// The shown labels of the list, in place.
+void ResolveUnitLabelOverlaps(CUnitLabel* const* labels, int count);
 
 // The number a unit's label shows: its troops, or for a leader alone his morale / 10, at least 1.
 int UnitLabelNumber(const CUnitFormation& unit);

@@ -9,6 +9,8 @@
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
+#include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/tactic_effects.h"
 #include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
@@ -143,6 +145,19 @@ void EngagementScan(int full)
         u.flags &= ~uint32_t(kUnitInSight);
         u.crowdMask = 0;
     }
+    // Gates are spotted anew each scan; only closed ones can be seen as standing in the way.
+    CBtlObjDoor* closedGates[kGateCapacity];
+    int closedGateCount = 0;
+    for (int g = 0; g < GetGateCount(); ++g) {
+        CBtlObjDoor* gate = GetGateByIndex(g);
+        if (gate == nullptr) {
+            continue;
+        }
+        gate->m_spotted = 0;
+        if (gate->m_state == CBtlObjDoor::kClosed && closedGateCount < kGateCapacity) {
+            closedGates[closedGateCount++] = gate;
+        }
+    }
     for (int side = 0; side < 2; ++side) {
         const bool omniscient = state->activePlan[side] == 11;
         IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
@@ -155,6 +170,16 @@ void EngagementScan(int full)
             const int32_t hqDistance = Distance(&d, enemyHq);
             if (hqDistance < S) {
                 d.targetsInSight.Add(enemyHq, hqDistance, false);
+            }
+            for (int g = 0; side == 0 && g < closedGateCount; ++g) {
+                const int32_t gateDistance = Distance(&d, closedGates[g]);
+                if (gateDistance < S) {
+                    closedGates[g]->m_spotted = 1;
+                    d.targetsInSight.Add(closedGates[g], gateDistance, false);
+                    BattlePoint at;
+                    closedGates[g]->GetPosition(&at);
+                    RunEngagementGuidance(state, at);
+                }
             }
             for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
                 CUnitFormation& v = *AsUnit(e);

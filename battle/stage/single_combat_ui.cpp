@@ -15,6 +15,8 @@
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/frame_step.h"
+#include "sound/person_voice.h"
+#include "sound/sound_front.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
@@ -24,10 +26,17 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/message_window.h"
 #include "world/adjust_param.h"
+#include "world/game_data.h"
+#include "world/person.h"
 
 namespace {
 
 constexpr int kChallengeMessage = 5839;
+// The duel's voice kinds.
+constexpr int kDuelVoiceGained = 0;
+constexpr int kDuelVoiceWon = 4;
+constexpr int kDuelVoiceChallenge = 5;
+constexpr int kDuelVoiceAnswer = 6;
 constexpr int kAnswerMessage = 5840;
 constexpr int kTakeChargeQuestion = 5838;
 constexpr int kDrawnDuelMessage = 5271;
@@ -37,6 +46,8 @@ constexpr int kDuelStartSound = 125;
 constexpr int kDuelEndSound = 126;
 constexpr int kFailSound = 17;
 constexpr int kBgmDuelBranch = 8;
+constexpr int kDuelHushMs = 500;       // the field falls silent for the duel
+constexpr int kNoMusicVolume = -10000; // no music player
 constexpr int kLineMs = 5000;
 constexpr int kEndMs = 5000;
 constexpr int kExchangeMs = 800;
@@ -125,6 +136,27 @@ void ShowLine(int messageId, int wait)
     if (text != nullptr && text[0] != '\0') {
         ShowMessage(text, nullptr, wait, wait != 0 ? 0 : kLineMs);
     }
+}
+
+const CPerson* LeaderOfEntry(const uint8_t* bytes)
+{
+    const BattleUnitEntry entry(const_cast<uint8_t*>(bytes));
+    return entry.IsBound() ? GetPerson(entry.GetLeaderId()) : nullptr;
+}
+
+// A duellist's spoken line: his voice of the kind, then the message under his name and the face
+// of his unit entry, the message's person bound to him.
+void SpeakLine(const uint8_t* entryBytes, int voiceKind, int messageId, int wait)
+{
+    const CPerson* leader = LeaderOfEntry(entryBytes);
+    const char* text = GetWorldMessageText(messageId);
+    if (leader == nullptr || text == nullptr || text[0] == '\0') {
+        ShowLine(messageId, wait);
+        return;
+    }
+    PlayPersonDuelVoice(leader, voiceKind);
+    const BattleUnitEntry entry(const_cast<uint8_t*>(entryBytes));
+    ShowPersonMessageTimed(leader, wait, wait != 0 ? 0 : kLineMs, entry.GetFaceId(), text);
 }
 
 } // namespace
@@ -473,8 +505,8 @@ int CBtlSingleCombatUI::ShowDuelOpening()
     const BattleState* s = GetBattleState();
     const bool playerTakesPart = s->playerArmy != -1;
     const int wait = IsOnline(s) || (!playerTakesPart && m_duel.autoMe != 0) ? 0 : 1;
-    ShowLine(kChallengeMessage, wait);
-    ShowLine(kAnswerMessage, wait);
+    SpeakLine(m_entryBytes[0], kDuelVoiceChallenge, kChallengeMessage, wait);
+    SpeakLine(m_entryBytes[1], kDuelVoiceAnswer, kAnswerMessage, wait);
     int autoMe = m_duel.autoMe;
     if (playerTakesPart && s->mode == kBattleModeArmy && autoMe != 0) {
         const char* text = GetWorldMessageText(kTakeChargeQuestion);
@@ -541,6 +573,8 @@ void CBtlSingleCombatUI::ShowDuelExchange(const DuelPlay& mePlay, const DuelPlay
     Wait(kExchangeMs);
     if (changes[0] != changes[1]) {
         PlaySound(127);
+        // No movie speaks for them: the duellist who gained says so.
+        PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[changes[0] > changes[1] ? 0 : 1]), kDuelVoiceGained);
     }
 }
 
@@ -551,6 +585,9 @@ void CBtlSingleCombatUI::ShowDuelEnd(int shareMe, int shareOther)
     Redraw();
     if (shareMe > shareOther) {
         PlaySound(110);
+    }
+    if (shareMe != shareOther) {
+        PlayPersonDuelVoice(LeaderOfEntry(m_entryBytes[shareMe > shareOther ? 0 : 1]), kDuelVoiceWon);
     }
     Wait(kEndMs);
 }
@@ -683,7 +720,11 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
         noChoices = 1;
     }
     s->singleCombatRunning = 1;
+    // The battle's music comes back as it was once the duel is over.
+    const int musicVolume = GetCurrentBgmVolume();
+    const int musicBranch = s->musicBranchKey;
     if (automatic == 0) {
+        StopAllSoundChannels(kDuelHushMs);
         SetBgmBranch(s, kBgmDuelBranch);
         PlaySound(kDuelStartSound);
     }
@@ -706,6 +747,12 @@ int LaunchSingleCombat(CUnitFormation* const pair[2], int32_t result[4])
             ShowLine(kDrawnDuelMessage, online == 0 && s->playerArmy != -1 ? 1 : 0);
         }
         PlaySound(kDuelEndSound);
+    }
+    if (automatic == 0) {
+        if (musicVolume > kNoMusicVolume) {
+            FadeBgmVolumeTo(musicVolume);
+        }
+        SetBgmBranch(s, musicBranch);
     }
     s->singleCombatRunning = 0;
     if (code == -1) {

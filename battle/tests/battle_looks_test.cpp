@@ -3,6 +3,7 @@
 #include "battle/sim/battle_looks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,9 +17,11 @@
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/battle_scene.h"
+#include "battle/sim/battle_sound.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/battle_map_view.h"
+#include "battle/sim/map/map_object_hooks.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
@@ -36,6 +39,7 @@
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/anime_manager.h"
+#include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/text/glyph_font.h"
 #include "ui/ui_hooks.h"
@@ -285,6 +289,16 @@ TEST_F(BattleLooksTest, FrameCoversTheScreenAndDrawsSoldiersOnlyWhereUnitsStand)
     const Rect plate = label->GetPlateRect();
     EXPECT_LT(plate.y + plate.h, leader->Figure(0).anchor.y);
     EXPECT_TRUE(plate.x <= leader->Figure(0).anchor.x && leader->Figure(0).anchor.x < plate.x + plate.w);
+    // A dotted line in the side's colour runs from the plate's lower edge down to him.
+    const CQorvuSprite& first = label->GetDot(0);
+    const CQorvuSprite& last = label->GetDot(CUnitLabel::kDots - 1);
+    ASSERT_TRUE(first.IsVisible());
+    EXPECT_TRUE(last.IsVisible());
+    EXPECT_EQ(first.m_y, plate.y + plate.h);
+    EXPECT_EQ(first.m_w, 2);
+    EXPECT_LE(std::abs(last.m_y - leader->Figure(0).anchor.y), 1);
+    EXPECT_LE(std::abs(last.m_x - leader->Figure(0).anchor.x), 1);
+    EXPECT_EQ(first.m_desc.source, label->GetDot(1).m_desc.source) << "the plate picture's dot";
 }
 
 TEST_F(BattleLooksTest, CameraStartsOnTheViewingSidesHeadquartersAndEscBringsItBack)
@@ -373,6 +387,105 @@ TEST_F(BattleLooksTest, ProjectilesFlyAsTrailsLandAndAFullPoolRefuses)
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 0) << "nothing flies unattended";
     GetBattleState()->unattendedNow = 0;
     EXPECT_EQ(LaunchProjectile(from, to, 0, 512, 8, 0, 0, 0, 1), 1);
+}
+
+TEST_F(BattleLooksTest, AFortThatChangesHandsRaisesItsTakenFlagOrSinksItsLostFlag)
+{
+    struct Case {
+        int captured, image, drift;
+    };
+    constexpr Case kCases[] = {{1, 2745, -28}, {0, 2746, 28}};
+    std::vector<uint8_t> effectArena(16u << 20, 0);
+    ovgl::GetMemoryArena(kEffectArena)->Initialize(effectArena.data(), effectArena.size(), 4, 4, 16);
+    ASSERT_EQ(CreateEffectAnimePools(), 1);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.captured);
+        Rect r;
+        const CQorvuSurface* sheet = FindImageRect(c.image, &r);
+        ASSERT_NE(sheet, nullptr) << "the data set holds the flag";
+        EXPECT_EQ(r.w, 96);
+        EXPECT_EQ(r.h, 40);
+        CEffectAnime* e = ShowFortMarker(c.captured, FieldPoint{400, 300});
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_duration, 2000);
+        e->Update(0, 0, 125);
+        EXPECT_EQ(e->m_sprite.m_desc.alpha & 0xFF, 127u) << "half faded in at 125 of 250 ms";
+        e->Update(0, 0, 875); // 1000 ms: the drift ends
+        EXPECT_EQ(e->m_sprite.m_x, 400 - 48);
+        EXPECT_EQ(e->m_sprite.m_y, 300 - 20 + c.drift);
+        EXPECT_EQ(e->m_sprite.m_w, r.w);
+        EXPECT_EQ(e->m_sprite.m_desc.alpha & 0xFF, 255u);
+        e->Update(0, 0, 500);
+        EXPECT_EQ(e->m_sprite.m_y, 300 - 20 + c.drift) << "it stays put after the drift";
+        e->Update(0, 0, 600); // 2100 ms
+        EXPECT_EQ(e->m_active, 0) << "gone after two seconds";
+    }
+    GetBattleState()->unattendedNow = 1;
+    EXPECT_EQ(ShowFortMarker(1, FieldPoint{400, 300}), nullptr) << "nothing shows unattended";
+    GetBattleState()->unattendedNow = 0;
+    FreeEffectAnimePools();
+    ovgl::GetMemoryArena(kEffectArena)->DetachBlock();
+}
+
+// The map objects let their sounds go once off the map view: the view they read is the battle's.
+TEST_F(BattleLooksTest, TheMapObjectsReadTheMapViewsSize)
+{
+    RunFrames(1);
+    const BattleMapView& view = GetBattleMapView();
+    ASSERT_GT(view.viewWidth, 0);
+    EXPECT_NE(view.viewWidth, 1920) << "the screen differs from the objects' default view";
+    EXPECT_EQ(GetMapObjectFacts().viewWidth, view.viewWidth);
+    EXPECT_EQ(GetMapObjectFacts().viewHeight, view.viewHeight);
+}
+
+// A selected unit's soldiers brighten and dim with the selection pulse (without it they sank to a
+// quarter of their brightness and stayed there).
+TEST_F(BattleLooksTest, ASelectedUnitsSoldiersPulse)
+{
+    CentreOnUnit(0);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    u.interfaceFlags |= kUiSelected;
+    RunFrames(20);
+    const CSoldierFigures* figures = GetSoldierFigures(0, 0);
+    ASSERT_NE(figures, nullptr);
+    int low = 255, high = 0;
+    for (int i = 0; i < 20; ++i) {
+        RunFrames(1);
+        const int channel = int(figures->Figure(0).body.m_desc.tint & 0xFFu);
+        low = std::min(low, channel);
+        high = std::max(high, channel);
+    }
+    EXPECT_GE(high - low, 8) << "it pulses";
+    EXPECT_GT(high, 48);
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+}
+
+// Stones and fire bolts are heard where they land on screen.
+TEST_F(BattleLooksTest, AProjectileWithAnImpactSoundPlaysItWhereItLands)
+{
+    CentreOnUnit(0);
+    RunFrames(1);
+    CBtlSoundManager* m = GetBattleSoundManager();
+    StopBattleSounds(m);
+    auto heard = [m](int id, BattlePoint* at) {
+        for (const CBtlSEObject& o : m->objects) {
+            if (o.id == id && !o.IsFree()) {
+                *at = o.position;
+                return true;
+            }
+        }
+        return false;
+    };
+    const BattlePoint from = GetBattleUnitManager()->units[0].leaderSoldier->position;
+    const BattlePoint to{from.x + 60 * 1024, from.y + 20 * 1024};
+    ASSERT_EQ(LaunchProjectileKind(8, from, to, 0, 0), 1); // lands within a millisecond
+    RunFrames(2);
+    BattlePoint at;
+    ASSERT_TRUE(heard(139, &at)) << "the impact sound of look 6";
+    // The landing point seen on screen, taken back to the field: near the target.
+    EXPECT_LT(std::abs(at.x - to.x), 32 * 1024);
+    EXPECT_LT(std::abs(at.y - to.y), 32 * 1024);
+    StopBattleSounds(m);
 }
 
 TEST_F(BattleLooksTest, MinimapShowsDotsWhereUnitsStand)
@@ -486,6 +599,55 @@ TEST(SoldierLooks, SheetsFiguresAndNameCharacters)
     EXPECT_EQ(std::string(c), "A");
     FirstNameCharacter(nullptr, c);
     EXPECT_EQ(c[0], 0);
+}
+
+// The core of each plate (16 pixels in from each edge) is kept clear of the other plates.
+bool PlatesClear(const std::vector<FieldPoint>& p)
+{
+    for (size_t l = 0; l < p.size(); ++l) {
+        for (size_t m = 0; m < p.size(); ++m) {
+            const int ax = p[l].x - 30, ay = p[l].y + 10;
+            const int bx = p[m].x - 30 + 16, by = p[m].y + 10 + 16;
+            if (l != m && ax < bx + kLabelWidth - 32 && bx < ax + kLabelWidth && ay < by + kLabelHeight - 32 &&
+                by < ay + kLabelHeight) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(UnitLabels, LabelsStandingOnOneAnotherAreMovedApart)
+{
+    struct Case {
+        const char* what;
+        std::vector<FieldPoint> at;
+        int moves;
+    };
+    const Case kCases[] = {
+        {"far apart", {{100, 100}, {300, 100}}, 0},
+        {"touching at the ends only", {{100, 100}, {200, 100}}, 0},
+        {"one a little lower", {{100, 100}, {110, 110}}, 1},
+        {"on the same spot", {{100, 100}, {100, 100}}, 1},
+        {"three on one spot", {{100, 100}, {100, 100}, {100, 100}}, 3},
+    };
+    for (const Case& c : kCases) {
+        std::vector<FieldPoint> p = c.at;
+        const int moves = ResolveLabelOverlaps(p.data(), int(p.size()));
+        EXPECT_EQ(moves, c.moves) << c.what;
+        EXPECT_TRUE(PlatesClear(p)) << c.what;
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].x, c.at[i].x) << c.what << ": labels move up or down only";
+        }
+    }
+    // A crowd with no room between its plates gives up after 256 moves.
+    std::vector<FieldPoint> crowd = {{100, 100}, {104, 102}, {98, 97}, {101, 100}, {120, 105}};
+    EXPECT_LE(ResolveLabelOverlaps(crowd.data(), int(crowd.size())), 256);
+    // The higher of two goes over the other, clear of it by two pixels.
+    std::vector<FieldPoint> two = {{100, 110}, {100, 100}};
+    ResolveLabelOverlaps(two.data(), 2);
+    EXPECT_EQ(two[0].y, 110);
+    EXPECT_EQ(two[1].y, 110 - kLabelHeight - 2);
 }
 
 TEST(UnitLabels, TroopsOrALeaderAlonesMoraleInTenths)

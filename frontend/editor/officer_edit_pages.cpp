@@ -378,25 +378,58 @@ constexpr int kTabBarHeight = 56;
 // Narrations of the father, mother, spouse and sworn-brother pickers' buttons.
 constexpr int kKinNarrations[4] = {5203, 5205, 5206, 5207};
 
-// The basic tab's full layout needs this much height; a lower page (a 1280 x 800 screen) takes the
-// compact one, where the skills' heading moves up beside the values and the rows close up, so the
-// skills stay on the page and clear of the frame's buttons.
+// The basic tab's rows close up as the page gets lower, so the skills stay on the page and clear of
+// the frame's buttons: the full layout, a compact one (a 1280 x 800 screen: the skills' heading moves
+// up beside the values) and a tight one (a 720-high screen, where the page fits between the title
+// and button plates).
+enum BasicDensity : int { kBasicFull, kBasicCompact, kBasicTight };
+
+struct BasicRows {
+    int fieldStep;    // the name fields
+    int fieldHeight;
+    int blockStep;    // 人物 and 能力: a heading and four rows each
+    int rowStep;
+    int buttonsY;     // 自動設定 and 顔変更
+    int buttonsHeight;
+    int skillsY;      // the 特技 heading
+    int skillButtonsY;
+    int gridY;        // the skill grid
+    int gridStep;
+    int gridHeight;
+};
+
+constexpr BasicRows kBasicRows[3] = {
+    {42, 36, 176, 34, 214, 44, 340, 336, 376, 34, 30},
+    {42, 36, 160, 32, 214, 44, 272, 268, 318, 30, 28},
+    {38, 34, 140, 26, 194, 40, 242, 238, 280, 28, 26},
+};
+
+// The content heights each layout needs (the skill grid's last row and a margin).
 constexpr int kFullBasicHeight = 508;
+constexpr int kCompactBasicHeight = 436;
+
+BasicDensity DensityFor(int contentHeight)
+{
+    return contentHeight >= kFullBasicHeight      ? kBasicFull
+           : contentHeight >= kCompactBasicHeight ? kBasicCompact
+                                                  : kBasicTight;
+}
 
 // Positions inside the tabs' area (content coordinates).
-FieldPoint BasicLabelPosition(int n, bool compact)
+FieldPoint BasicLabelPosition(int n, BasicDensity density)
 {
+    const BasicRows& rows = kBasicRows[density];
     if (n < CPersonEditView::kFieldCount) {
-        return FieldPoint{0, n * 42};
+        return FieldPoint{0, n * rows.fieldStep};
     }
     if (n <= 14) { // 人物 and 能力, each a heading and four rows
         const int block = n < 10 ? 0 : 1;
         const int row = n - (block == 0 ? 5 : 10);
-        return compact ? FieldPoint{340, block * 160 + row * 32} : FieldPoint{340, block * 176 + row * 34};
+        return FieldPoint{340, block * rows.blockStep + row * rows.rowStep};
     }
     switch (n) {
     case 15:
-        return FieldPoint{0, compact ? 272 : 340}; // 特技
+        return FieldPoint{0, rows.skillsY}; // 特技
     case 16:
         return FieldPoint{700, 0}; // 兵科
     case 17:
@@ -406,10 +439,10 @@ FieldPoint BasicLabelPosition(int n, bool compact)
     }
 }
 
-Rect SkillMarkerRect(int skill, bool compact)
+Rect SkillMarkerRect(int skill, BasicDensity density)
 {
-    return compact ? Rect{(skill % 5) * 126, 318 + (skill / 5) * 30, 120, 28}
-                   : Rect{(skill % 5) * 126, 376 + (skill / 5) * 34, 120, 30};
+    const BasicRows& rows = kBasicRows[density];
+    return Rect{(skill % 5) * 126, rows.gridY + (skill / 5) * rows.gridStep, 120, rows.gridHeight};
 }
 
 FieldPoint KinLabelPosition(int n)
@@ -494,12 +527,13 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     FillPanel(m_backdrop);
     CPerson* x = CurrentPerson();
 
-    const bool compact = m_contentHeight < kFullBasicHeight;
+    const BasicDensity density = DensityFor(m_contentHeight);
+    const BasicRows& rows = kBasicRows[density];
     for (int i = 0; i < kFieldCount; ++i) {
-        const FieldPoint at = BasicLabelPosition(i, compact);
+        const FieldPoint at = BasicLabelPosition(i, density);
         char* buffer = x != nullptr ? reinterpret_cast<char*>(x->GetRecord() + kFieldSpecs[i].offset) : nullptr;
         const int width = kFieldSpecs[i].maxBytes > 4 ? 220 : 130;
-        m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top, Rect{cx + at.x + 70, cy + at.y, width, 36},
+        m_fields[i].Create(allocator, idBase + kEditFieldFirst + i, top, Rect{cx + at.x + 70, cy + at.y, width, rows.fieldHeight},
                            kFieldSpecs[i].mode, buffer, kFieldSpecs[i].maxBytes, 0, this, kFieldSpecs[i].half);
         m_fields[i].m_parent = nullptr;
         AddChild(&m_fields[i]);
@@ -519,7 +553,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     }
 
     for (int n = 0; n < kBasicLabelCount; ++n) {
-        const FieldPoint at = BasicLabelPosition(n, compact);
+        const FieldPoint at = BasicLabelPosition(n, density);
         const bool heading = n == 5 || n == 10 || n == 15 || n == 16 || n == 17;
         m_basicCaptions[n].Create(allocator, FieldPoint{cx + at.x, cy + at.y + 4}, top, Size{heading ? 90 : 68, 28},
                                   this);
@@ -545,7 +579,7 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
 
     m_markers[0].Create(Rect{cx + 790, cy + 100, 130, 30}, allocator, idBase + 1, top, kTacticMarkStyle, this);
     for (int i = 0; i < 20; ++i) {
-        const Rect r = SkillMarkerRect(i, compact);
+        const Rect r = SkillMarkerRect(i, density);
         CMarkerView& marker = m_markers[1 + i];
         marker.Create(Rect{cx + r.x, cy + r.y, r.w, r.h}, allocator, idBase + 2 + i, top, kSkillMarkStyle, this);
         marker.SetText(GetSkillNameText(i));
@@ -567,10 +601,13 @@ void CPersonEditView::Create(ovgl::IMemoryAllocator* allocator, int32_t idBase, 
     };
     for (int i = 0; i < kBasicButtonCount; ++i) {
         Rect r = kBasic[i].rect;
-        if (compact && i == 3) {
-            r.y = 158; // by the closer 能力 heading
-        } else if (compact && (i == 4 || i == 5)) {
-            r.y = 268; // by the raised 特技 heading
+        if (i <= 1) {
+            r.y = rows.buttonsY;
+            r.h = rows.buttonsHeight;
+        } else if (i == 3) {
+            r.y = rows.blockStep - 2; // by the 能力 heading
+        } else if (i == 4 || i == 5) {
+            r.y = rows.skillButtonsY; // by the 特技 heading
         }
         MakeEditButton(m_basicButtons[i], allocator, idBase + kEditAutoSet + i, top, this,
                        Rect{cx + r.x, cy + r.y, r.w, r.h}, kBasic[i].caption);

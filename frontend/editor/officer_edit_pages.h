@@ -107,8 +107,8 @@ public:
     static constexpr int kTabCount = 3;
     static constexpr int kPickListCount = 5;
     static constexpr int kContentWidth = 1024;
-    // The lowest page that holds the compact layout of every tab (tab bar, skill grid, inset).
-    static constexpr int kLeastPageHeight = 500;
+    // The lowest page that holds the tight layout of every tab (tab bar, skill grid, inset).
+    static constexpr int kLeastPageHeight = 456;
     static constexpr float kSlideSeconds = 0.4f;
 
     CPersonEditView() = default;
@@ -167,6 +167,7 @@ public:
     CRadioButtonView& GetTroopRadio() { return m_troopRadio; }
     const CMarkerView& GetMarker(int n) const { return m_markers[n]; }
     const CFontSprite& GetKinValue(int n) const { return m_kinValues[n]; }
+    const CFontSprite& GetBasicValue(int n) const { return m_basicValues[n]; }
     const char* GetKinValueText(int n) const { return n >= 0 && n < kKinLabelCount ? m_kinTexts[n] : ""; }
     const char* GetBasicValueText(int n) const { return n >= 0 && n < kBasicLabelCount ? m_basicTexts[n] : ""; }
 

@@ -27,6 +27,7 @@ constexpr int kPanelFrameFirst = 596, kPanelFrameLast = 604;
 constexpr Size kMapPictureSize{308, 400};
 constexpr Size kFaceSize{240, 342};
 constexpr int kFadeMs = 250;
+constexpr int kNoForceMessage = 5152;
 constexpr int kRowHeight = 28;
 
 // {large, medium, small} in the design area.
@@ -433,9 +434,7 @@ void CTelOpeningMiddleMapSelectDialog::UpdateForceOkButton()
     for (int f = 0; m_items != nullptr && f < kForceCount; ++f) {
         any = any || (m_items[f].selected != 0 && m_items[f].object != nullptr);
     }
-    if (m_button[0] != nullptr) {
-        m_button[0]->SetEnabled(any ? 1 : 0);
-    }
+    SetOkButtonEnabled(any, kNoForceMessage);
 }
 
 void CTelOpeningMiddleMapSelectDialog::EndOk()

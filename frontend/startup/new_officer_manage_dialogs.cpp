@@ -347,8 +347,10 @@ void CNewBushouManageDlg::RefreshState()
             continue;
         }
         s->Clear();
-        BlendFaceIntoRect(s, ruler->GetFaceId(), Rect{3, 3, s->Width() - 6, s->Height() - 6});
+        // The plate first: its composition keeps the plate's alpha, whose inside is clear, so a face
+        // drawn before it was lost.
         DrawButtonStateFrame(s, m_setup.allocator, 0, 1, Rect{0, 0, s->Width(), s->Height()});
+        BlendFaceIntoRect(s, ruler->GetFaceId(), Rect{3, 3, s->Width() - 6, s->Height() - 6});
         face.SetVisible(1);
     }
 }

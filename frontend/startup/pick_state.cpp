@@ -42,7 +42,6 @@ void ResetPickState(PickState& state)
         word = 0;
     }
     state.subjectCorps = -1;
-    state.numberReserved = 0;
     state.balloonRelation = 0;
     state.extraConfirmKind = -1;
     state.backdropId = 300;

@@ -81,7 +81,6 @@ struct PickState {
     int32_t optionsReserved[3] = {};
     // Numbers (a) to (g).
     int32_t subjectCorps = -1;
-    int32_t numberReserved = 0;
     // What the region map's city balloon shows: -1 or 0 the city alone, 1 the transport turns and 2
     // the command turns between the subject city and the city.
     int32_t balloonRelation = 0;

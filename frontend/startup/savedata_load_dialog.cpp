@@ -49,7 +49,7 @@ constexpr Rect kTabRect{0, 0, 104, 48};
 constexpr int kTabPitch = 94;
 constexpr Rect kSlotRect{16, 57, 500, 64};
 constexpr int kSlotPitch = 70;
-constexpr int kMiniMapX = 789, kMiniMapY = 238;
+constexpr int kMiniMapX = 789, kMiniMapY = 238, kMiniMapW = 206, kMiniMapH = 172;
 constexpr Rect kFaceRect{532, 77, 240, 342};
 constexpr int kHelpTopic = 693;
 constexpr int kMinSideBandWidth = 8;
@@ -271,8 +271,8 @@ void CSavedataLoadView::BuildDetails()
         m_commentText->SetVisible(0);
     }
     m_miniMap = MakeView<CSaveMiniMap>(m_viewAllocator);
-    if (m_miniMap != nullptr &&
-        m_miniMap->Create(m_viewAllocator, m_id + kMiniMapId, m_priority + 128, this, kMiniMapX, kMiniMapY) == 0) {
+    if (m_miniMap != nullptr && m_miniMap->Create(m_viewAllocator, m_id + kMiniMapId, m_priority + 128, this, kMiniMapX,
+                                                  kMiniMapY, kMiniMapW, kMiniMapH) == 0) {
         DeleteViewObject(m_viewAllocator, m_miniMap);
         m_miniMap = nullptr;
     }

@@ -20,7 +20,6 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
-#include "ui/message/message_request.h"
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/view/view_event.h"
@@ -572,15 +571,7 @@ void CTelOpeningScenarioSelectionDialog::UpdateScenarioOkButton(int force)
     if (chosen == ((ok->m_flags & ViewFlags::kEnabled) != 0)) {
         return;
     }
-    ok->SetEnabled(chosen ? 1 : 0);
-    if (chosen) {
-        ok->SetDisabledNarration("");
-    } else {
-        MessageRequest request;
-        MakeMessageRequest(kNoScenarioMessage, &request);
-        const char* text = GetMessageText(&request);
-        ok->SetDisabledNarration(text != nullptr ? text : "");
-    }
+    SetOkButtonEnabled(chosen, kNoScenarioMessage);
 }
 
 void CTelOpeningScenarioSelectionDialog::Animate(float seconds)

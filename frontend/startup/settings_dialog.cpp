@@ -98,6 +98,10 @@ constexpr int kSliderHelp[CStartupConfigurationView::kSliderCount] = {5173, 5174
 constexpr int kSliderPreview[CStartupConfigurationView::kSliderCount] = {-1, 1, 845};
 constexpr int kSliderY[CStartupConfigurationView::kSliderCount] = {199, 247, 295};
 
+// The help boxes' frame (image set 69) and the option rows' plates (image set 80).
+constexpr int kBoxFrameSet = 69, kBoxFrameFirst = 726;
+constexpr int kRowFrameSet = 80, kRowFrameFirst = 783;
+
 // The row's position on its page: tab 3 puts the screen mode first, then its two rows.
 int RowLine(int row)
 {
@@ -223,6 +227,7 @@ void CStartupConfigurationView::Create(ovgl::IMemoryAllocator* allocator, int32_
     // The text-button frames (sets 2-21) and the tab pictures' sets, while the buttons take their looks.
     HoldImageSets(kFirstFrameSet, kLastFrameSet, 1);
     HoldImageSet(kTabImageSet, 1);
+    m_frames.Init(m_viewAllocator, this);
     BuildLabels();
     BuildRows();
     BuildTabs();
@@ -272,6 +277,7 @@ void CStartupConfigurationView::BuildLabels()
         MakeLabel(m_viewAllocator, m_id + kFirstLabelId + 0x31, m_priority + 128, this, Rect{200, 55, 400, 36}, 0);
     for (int t = 0; t < kTabCount; ++t) {
         const Rect box = t == kTabSystem ? Rect{112, 349, 800, 44} : Rect{112, 301, 800, 92};
+        m_helpFrame[t] = m_frames.AddFrame(box, m_priority + 127, kBoxFrameSet, kBoxFrameFirst, kBoxFrameFirst + 8);
         m_helpBoxes[t] = MakeLabel(m_viewAllocator, m_id + kFirstLabelId + 0x40 + t, m_priority + 128, this, box, 0);
     }
 }
@@ -284,6 +290,9 @@ void CStartupConfigurationView::BuildRows()
     for (int r = 0; r < kRowCount; ++r) {
         const SettingsRow& row = kRows[r];
         const int line = RowLine(r);
+        // A plate behind the row's choices, a little larger than they are.
+        m_rowFrame[r] = m_frames.AddFrame(Rect{196, 51 + 48 * line, 200 * row.count + 8, 44}, m_priority + 63,
+                                          kRowFrameSet, kRowFrameFirst, kRowFrameFirst + 8);
         CGroupButton* group = MakeView<CGroupButton>(m_viewAllocator);
         if (group == nullptr) {
             continue;
@@ -426,6 +435,7 @@ void CStartupConfigurationView::ShowCurrentTabPage()
         const bool on = kRows[r].tab == m_currentTab;
         show(m_labels[r], on);
         show(m_rows[r], on);
+        m_frames.SetPartVisible(m_rowFrame[r], on ? 1 : 0);
     }
     const bool system = m_currentTab == kTabSystem;
     for (int n = 0; n < kSliderCount; ++n) {
@@ -438,6 +448,7 @@ void CStartupConfigurationView::ShowCurrentTabPage()
     show(m_change, system);
     for (int t = 0; t < kTabCount; ++t) {
         show(m_helpBoxes[t], t == m_currentTab);
+        m_frames.SetPartVisible(m_helpFrame[t], t == m_currentTab ? 1 : 0);
     }
 }
 
@@ -684,6 +695,7 @@ int CStartupConfigurationView::AttachSprites()
             AddSpriteToTopScreen(sprite);
         }
     }
+    m_frames.Attach();
     return CView::AttachSprites();
 }
 
@@ -695,6 +707,9 @@ void CStartupConfigurationView::SetVisible(int flag)
     CView::SetVisible(flag);
     if (m_slideSprite != nullptr) {
         m_slideSprite->SetVisible(flag != 0 && m_sliding != 0 ? 1 : 0);
+    }
+    if (flag == 0) {
+        m_frames.SetVisible(0);
     }
     if (flag != 0) {
         if (m_sliding == 0) {
@@ -741,6 +756,7 @@ void CStartupConfigurationView::ReleaseSprite()
     for (CParamView2*& box : m_helpBoxes) {
         FreeChild(this, box, allocator);
     }
+    m_frames.Release();
     if (m_slideSprite != nullptr) {
         m_slideSprite->Release();
         DeleteViewObject(allocator, m_slideSprite);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frontend/startup/startup_base_dialog.h"
+#include "frontend/startup/startup_page_parts.h"
 #include "ui/widget/slider_view.h"
 
 namespace ovgl {
@@ -90,6 +91,10 @@ public:
     CConfigSliderView* m_sliders[kSliderCount] = {};
     CParamView2* m_volumeLabels[kSliderCount] = {};
     CParamView2* m_helpBoxes[kTabCount] = {};
+    // The frames behind the help boxes and the option rows (indexes into m_frames, -1 none).
+    CStartupPageParts m_frames;
+    int32_t m_helpFrame[kTabCount] = {-1, -1, -1, -1};
+    int32_t m_rowFrame[kRowCount] = {};
     int32_t m_panLatched = 0; // a swipe switched the tab; until the gesture ends
     float m_slideLeft = 0.0f;
     int32_t m_slideStart = 0;

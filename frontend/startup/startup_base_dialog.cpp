@@ -12,6 +12,7 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite_screen.h"
 #include "ui/ui_hooks.h"
@@ -598,6 +599,22 @@ void CStartupBaseDialog::SetButtonsAndPlatesVisible(int flag)
         SetButtons(m_buttonKind[0], m_buttonKind[1], m_buttonKind[2]);
     }
     SetVisible((m_flags & ViewFlags::kVisible) != 0 ? 1 : 0);
+}
+
+void CStartupBaseDialog::SetOkButtonEnabled(bool enabled, int disabledMessage)
+{
+    CQorvuNarButton* ok = m_button[0];
+    if (ok == nullptr || (m_startupFlags & kButton0) == 0) {
+        return;
+    }
+    ok->SetEnabled(enabled ? 1 : 0);
+    const char* text = nullptr;
+    if (!enabled) {
+        MessageRequest request;
+        MakeMessageRequest(disabledMessage, &request);
+        text = GetMessageText(&request);
+    }
+    ok->SetDisabledNarration(text != nullptr ? text : "");
 }
 
 void CStartupBaseDialog::SetHelpButtonVisible(int flag)

@@ -89,6 +89,8 @@ public:
     void AttachContent(CView* inner);
     void SetButtonsAndPlatesVisible(int flag);
     void SetHelpButtonVisible(int flag);
+    // Button 0, when present, enabled or not; while disabled its narration is the message's text.
+    void SetOkButtonEnabled(bool enabled, int disabledMessage);
     // A title as text over the title plate, for pages that have no title picture (empty: none).
     void DrawTitleText(const char* title);
 

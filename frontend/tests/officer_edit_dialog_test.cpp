@@ -49,12 +49,12 @@ protected:
         ResetDisplayChecks();
         host::headless::FakeMonitor monitor;
         monitor.rect = host::Rect{0, 0, 1920, 1200};
-        monitor.modes = {{1280, 800, 32, 60}, {1920, 1200, 32, 60}};
+        monitor.modes = {{1280, 720, 32, 60}, {1280, 800, 32, 60}, {1920, 1200, 32, 60}};
         host::headless::SetMonitors({monitor});
         host::headless::SetIdleClockStep(1);
         SelectMonitor();
         SetStartColorDepth(host::GetScreenBitsPerPixel());
-        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, 800), 0);
+        ASSERT_NE(CreateFrameWindow(0, nullptr, 1280, m_screenHeight), 0);
         m_window = GetMainWindow();
         host::Rect client;
         host::GetClientRect(m_window, &client);
@@ -98,6 +98,7 @@ protected:
 
     host::WindowHandle m_window = nullptr;
     CQorvuDisplayManager* m_display = nullptr;
+    int m_screenHeight = 800; // a fixture may ask for a lower screen in its constructor
 };
 
 TEST_F(EditDialogTest, ANameTypedThroughTheInputMethodIsSavedAndFoundAfterARestart)
@@ -305,7 +306,7 @@ protected:
         DialogSetup setup;
         setup.allocator = ovgl::GetRootAllocator();
         setup.width = 1280;
-        setup.height = 800;
+        setup.height = m_screenHeight;
         setup.idBase = 4096;
         m_dialog = std::make_unique<CNewBushouEditDlg>();
         m_dialog->Setup(setup);
@@ -553,6 +554,50 @@ TEST_F(MainPageTest, OnTheLowestScreenTheBasicTabStandsBetweenTheTitleAndTheButt
         EXPECT_TRUE(between(page.GetBasicButton(n).GetAbsoluteRect())) << "button " << n;
     }
     EXPECT_GE(page.GetAbsoluteRect().y + 8, title.y + title.h) << "the page's panel begins under the title";
+}
+
+// The lowest screen the game runs on: the whole page fits between the plates, its rows closer.
+class LowScreenPageTest : public MainPageTest {
+protected:
+    LowScreenPageTest() { m_screenHeight = 720; }
+};
+
+TEST_F(LowScreenPageTest, OnA720HighScreenThePageAndEveryPartStandBetweenThePlatesApart)
+{
+    CPersonEditView& page = Page();
+    ASSERT_EQ(ScreenHeight(), 720);
+    ASSERT_NE(m_dialog->m_titlePlate, nullptr);
+    ASSERT_NE(m_dialog->m_buttonPlate, nullptr);
+    const auto placed = [](const auto& sprite) {
+        const FieldPoint at = GetAbsolutePosition(&sprite);
+        return Rect{at.x, at.y, sprite.m_w, sprite.m_h};
+    };
+    const Rect title = placed(*m_dialog->m_titlePlate);
+    const Rect buttons = placed(*m_dialog->m_buttonPlate);
+    const Rect whole = page.GetAbsoluteRect();
+    EXPECT_GE(whole.y + 8, title.y + title.h) << "the page's panel begins under the title";
+    EXPECT_LE(whole.y + whole.h - 8, buttons.y) << "and ends above the buttons";
+    const auto between = [&](const Rect& r) { return r.y >= title.y + title.h && r.y + r.h <= buttons.y; };
+    const auto apart = [](const Rect& a, const Rect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    for (int n = 0; n < CPersonEditView::kMarkerCount; ++n) {
+        const Rect marker = page.GetMarker(n).GetAbsoluteRect();
+        EXPECT_TRUE(between(marker)) << "marker " << n;
+        for (int v : {6, 7, 8, 9, 11, 12, 13, 14}) { // the personal values and the abilities
+            EXPECT_TRUE(apart(marker, placed(page.GetBasicValue(v)))) << "marker " << n << ", value " << v;
+        }
+    }
+    for (int n = 0; n < 7; ++n) {
+        EXPECT_TRUE(between(page.GetBasicButton(n).GetAbsoluteRect())) << "button " << n;
+    }
+    for (int n = 0; n < CPersonEditView::kFieldCount; ++n) {
+        EXPECT_TRUE(between(page.GetField(n)->GetAbsoluteRect())) << "field " << n;
+    }
+    for (int t = 0; t < 3; ++t) { // beside the title plate
+        const Rect tab = page.GetTabButton(t).GetAbsoluteRect();
+        EXPECT_TRUE(apart(tab, title) && tab.y >= whole.y) << "tab " << t;
+    }
 }
 
 TEST_F(MainPageTest, TheTabsSlideTheirPictureAndShowOnlyTheCurrentTabsParts)

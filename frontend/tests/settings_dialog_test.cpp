@@ -146,6 +146,31 @@ TEST_F(SettingsDialogTest, EachContextShowsItsTabsAndStartsOnItsFirst)
     }
 }
 
+// Each tab's help box has its frame and each option row its plate, shown with their page only.
+TEST_F(SettingsDialogTest, TheHelpBoxFramesAndRowPlatesShowWithTheirPage)
+{
+    CStartupConfigurationDlg dialog;
+    OpenProbe(dialog, 0);
+    ASSERT_NE(dialog.m_view, nullptr);
+    CStartupConfigurationView& view = *dialog.m_view;
+    for (const int tab : {0, 3, 1}) {
+        view.SetCurrentTab(tab);
+        view.Animate(0.5f); // past the slide
+        SCOPED_TRACE(tab);
+        for (int t = 0; t < 4; ++t) {
+            const CImageSprite* frame = view.m_frames.At(view.m_helpFrame[t]);
+            ASSERT_NE(frame, nullptr) << "help box " << t;
+            EXPECT_EQ(frame->IsVisible(), t == tab) << "help box " << t;
+        }
+        for (int r = 0; r < CStartupConfigurationView::kRowCount; ++r) {
+            const CImageSprite* plate = view.m_frames.At(view.m_rowFrame[r]);
+            ASSERT_NE(plate, nullptr) << "row " << r;
+            EXPECT_EQ(plate->IsVisible(), view.GetRowGroup(r)->IsVisible()) << "row " << r;
+        }
+    }
+    dialog.Close();
+}
+
 TEST_F(SettingsDialogTest, ATabsPageSlidesInFromItsSideAndThenTakesInput)
 {
     CStartupConfigurationDlg dialog;

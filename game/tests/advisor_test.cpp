@@ -20,6 +20,7 @@
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 #include "world/rules/guide_faces.h"
+#include "world/rules/recruitment.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
 #include "world/world_hooks.h"
@@ -302,6 +303,39 @@ TEST_F(AdvisorTest, TheClosingSequenceFollowsTheLastOfItsPrerequisites)
     ShowGuidanceSequence(14, fixture::kPlayerForce);
     EXPECT_EQ(s_lines, std::vector<int>({11018, 11019, 11013, 11014, 11015}));
     EXPECT_EQ(IsGuidanceShown(15), 1);
+}
+
+TEST_F(AdvisorTest, TheCommandsGuidanceIsSpokenOnceEachTheDiplomacysByTheEnvoyOrTheAide)
+{
+    static std::vector<int> s_speakers;
+    s_speakers.clear();
+    GetGameHooks().flow.showPersonNotice = [](int speaker, const WorldNotice& n) {
+        s_speakers.push_back(speaker);
+        s_lines.push_back(n.messageId);
+    };
+    const int advisor = GetForceAdvisorId(fixture::kPlayerForce);
+    ShowKazouGuidance(fixture::kPlayerForce);
+    ShowKazouGuidance(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({11005, 11006, 11007})) << "once a game";
+    EXPECT_EQ(s_speakers, std::vector<int>(3, advisor));
+    s_lines.clear();
+    ShowAdvisorSortieGuide(fixture::kForceB);
+    EXPECT_TRUE(s_lines.empty()) << "only for the player's force";
+    ShowAdvisorSortieGuide(fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({11009, 11010, 11011, 11012}));
+
+    // The ruler as envoy: the aide speaks; an officer of the force speaks himself.
+    s_lines.clear();
+    s_speakers.clear();
+    ShowDiplomacyGuidance(0, fixture::kPlayerForce);
+    EXPECT_EQ(s_lines, std::vector<int>({11001, 11002, 11003}));
+    EXPECT_EQ(s_speakers, std::vector<int>(3, kNoAdvisor));
+    ShowDiplomacyGuidance(-1, fixture::kPlayerForce);
+    EXPECT_EQ(s_lines.size(), 3u) << "once a game";
+    GetGameData()->Game().SetWord(76, 0);
+    s_speakers.clear();
+    ShowDiplomacyGuidance(-1, fixture::kPlayerForce);
+    EXPECT_EQ(s_speakers, std::vector<int>(3, advisor)) << "no envoy: the advisor";
 }
 
 TEST_F(AdvisorTest, WithoutARulerOrAnAdvisorNothingIsShown)

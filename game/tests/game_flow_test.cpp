@@ -305,6 +305,7 @@ TEST_F(GameFlowTest, TwoYearsOfMonthStartsKeepTheBooksOfEveryPhase)
     EXPECT_EQ(world->GetElapsedMonths(), 24);
     EXPECT_GT(appeared, 0) << "the default data has persons who come of age";
     EXPECT_GT(paidMonths, 24) << "salaries were paid";
+    EXPECT_GT(died, 0) << "the default data has officers who reach their death year in the second year";
     RecordProperty("appeared", appeared);
     RecordProperty("died", died);
 }

@@ -250,6 +250,11 @@ TEST_F(DetailsForceTest, TheTechniquesViewOpensOnItsPageWithoutButtons)
     EXPECT_FALSE(dialog.GetTile(17)->IsVisible());
     EXPECT_GT(shownTiles, 0);
     EXPECT_FALSE(dialog.GetMinimap()->IsVisible()) << "the minimap belongs to page 0";
+    ASSERT_NE(dialog.GetPageIndicator(0), nullptr);
+    EXPECT_TRUE(dialog.GetPageIndicator(0)->IsVisible()) << "the left bar only";
+    EXPECT_FALSE(dialog.GetPageIndicator(1)->IsVisible());
+    ASSERT_NE(dialog.GetTransitionSprite(), nullptr);
+    EXPECT_FALSE(dialog.GetTransitionSprite()->IsVisible()) << "no slide at the start";
     dialog.Close();
     dialog.DetachSprites();
 }

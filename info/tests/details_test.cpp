@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blit/surface.h"
 #include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
 #include "host/clock.h"
@@ -569,6 +570,83 @@ TEST_F(DetailsTest, TheOfficerMarksKinAndBiography)
     dialog.Close();
     dialog.DetachSprites();
     EXPECT_EQ(dialog.GetSkillMarker(5), nullptr);
+}
+
+// The officer's pages slide: while the 0.4 seconds run, page 0's views and marks and page 1's
+// biography are hidden and drawn, one page width apart, into the slide, whose window walks from the
+// first page to the second; at the end the slide hides and the new page's own views show.
+TEST_F(DetailsTest, TheOfficerPagesSlideThroughTheTransitionSurface)
+{
+    CPerson* person = static_cast<CPerson*>(m_items[0].object);
+    CDetailsInfoPerson dialog;
+    OpenOn(dialog, *person, 0x58000);
+    dialog.SetVisible(1);
+    const CImageSprite* slide = dialog.GetTransitionSprite();
+    ASSERT_NE(slide, nullptr);
+    ASSERT_NE(slide->GetOwnSurface(), nullptr);
+    EXPECT_EQ(slide->GetOwnSurface()->Width(), 1704);
+    EXPECT_EQ(slide->m_x, 172);
+    EXPECT_EQ(slide->m_w, 852);
+    EXPECT_EQ(slide->m_h, 362);
+    EXPECT_FALSE(slide->IsVisible()) << "no slide at rest";
+    ASSERT_NE(dialog.GetPageIndicator(0), nullptr);
+    EXPECT_FALSE(dialog.GetPageIndicator(0)->IsVisible());
+    EXPECT_TRUE(dialog.GetPageIndicator(1)->IsVisible()) << "page 0 shows the right bar";
+
+    CMarkerView* skill = dialog.GetSkillMarker(0);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_TRUE(skill->IsVisible());
+    // The pictures of the test's data are not drawn: a mark's text and the biography's frame get
+    // pixels of their own, so the slide shows where it draws them.
+    ASSERT_NE(skill->m_textSprite, nullptr);
+    CQorvuSurface* text = skill->m_textSprite->GetOwnSurface();
+    ASSERT_NE(text, nullptr);
+    text->FillRect(Rect{0, 0, text->Width(), text->Height()}, 0, 0xFF8040C0u);
+    CQorvuSurface* frame = dialog.GetSprite(CDetailsInfoPerson::kBiographyFrame)->GetOwnSurface();
+    ASSERT_NE(frame, nullptr);
+    frame->FillRect(Rect{0, 0, frame->Width(), frame->Height()}, 0, 0xFF406080u);
+    Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstTab + 1);
+    EXPECT_TRUE(skill->IsVisible()) << "nothing moves before the first frame";
+    ASSERT_NE(dialog.GetPageTab(1), nullptr);
+    EXPECT_NE(dialog.GetPageTab(1)->m_flags & ViewFlags::kPressed, 0u) << "the chosen tab shows chosen";
+    EXPECT_EQ(dialog.GetPageTab(0)->m_flags & ViewFlags::kPressed, 0u);
+    dialog.Animate(0.1f);
+    EXPECT_TRUE(slide->IsVisible());
+    EXPECT_FALSE(skill->IsVisible());
+    EXPECT_EQ(skill->m_flags & ViewFlags::kTakesInput, 0u) << "no input while it slides";
+    EXPECT_FALSE(dialog.GetSprite(CDetailsInfoPerson::kBiographyText)->IsVisible());
+    EXPECT_EQ(slide->m_desc.srcX, 213) << "a quarter of the way to page 1";
+    EXPECT_EQ(slide->m_desc.srcW, 852);
+    const CQorvuSurface* surface = slide->GetOwnSurface();
+    const auto alphaAt = [surface](int x, int y) { return surface->Pixels()[y * surface->Pitch() + x] >> 24; };
+    EXPECT_GT(alphaAt(CDetailsInfoBase::SlideX(421 + 2, 1), 109 + 2), 0u) << "the biography's frame on page 1";
+    EXPECT_GT(alphaAt(CDetailsInfoBase::SlideX(566 + 30, 0), 263 + 14), 0u) << "skill 0's mark on page 0";
+    EXPECT_EQ(alphaAt(CDetailsInfoBase::SlideX(300, 1), 263 + 14), 0u) << "the portrait stays out of the slide";
+    dialog.Animate(0.2f);
+    EXPECT_EQ(slide->m_desc.srcX, 639);
+    dialog.OnPageKey(true, 37);
+    EXPECT_EQ(dialog.GetCurrentPage(), 1) << "a page key during the slide is ignored";
+
+    dialog.Animate(0.2f);
+    EXPECT_EQ(dialog.GetTransitionTime(), 0.0f);
+    EXPECT_FALSE(slide->IsVisible());
+    EXPECT_EQ(slide->m_desc.srcX, 0);
+    EXPECT_FALSE(skill->IsVisible());
+    EXPECT_TRUE(dialog.GetSprite(CDetailsInfoPerson::kBiographyText)->IsVisible());
+    EXPECT_TRUE(dialog.GetPageIndicator(0)->IsVisible()) << "page 1 shows the left bar";
+    EXPECT_FALSE(dialog.GetPageIndicator(1)->IsVisible());
+
+    // Back: the window walks from the second page to the first.
+    dialog.OnPageKey(true, 37);
+    dialog.Animate(0.1f);
+    EXPECT_EQ(slide->m_desc.srcX, 639);
+    dialog.Animate(0.4f);
+    EXPECT_TRUE(skill->IsVisible());
+    EXPECT_FALSE(dialog.GetSprite(CDetailsInfoPerson::kBiographyText)->IsVisible());
+    dialog.Close();
+    dialog.DetachSprites();
+    EXPECT_EQ(dialog.GetTransitionSprite(), nullptr);
+    EXPECT_EQ(dialog.GetPageIndicator(0), nullptr);
 }
 
 TEST(DetailsNameLineTest, NamesAndReadingsAreCutOnCharactersAndPadded)

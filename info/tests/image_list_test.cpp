@@ -1,8 +1,11 @@
 #include "info/image_list.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "frontend/startup/pick_state.h"
+#include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
@@ -344,6 +347,112 @@ TEST(LappedImageList, NoCardIsPlacedWithoutASmallWidthAndOnlyTheMiddleCardPicks)
 namespace {
 
 // The default scenario's officers on a display, with the program's balloon.
+// The ranking plate's medal and place text by rank: the first three show a medal alone, the next
+// ones a place in the large font, a hundredth and beyond (or a negative rank) the last medal and
+// the small font.
+TEST(RecordCardBtn, MedalAndPlaceTextByRank)
+{
+    struct Case {
+        int32_t rank;
+        int medal;
+        const char* text;
+        int font;
+    };
+    const Case cases[] = {{1, 1722, "", 1},     {0, 1722, "", 1},      {2, 1723, "", 1},
+                          {3, 1724, "", 1},     {4, 1725, "4位", 1},   {57, 1725, "57位", 1},
+                          {99, 1725, "99位", 1}, {150, 1726, "150位", 0}, {-3, 1726, "9999999位", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CImageListRecordCardBtn::MedalOf(c.rank), c.medal) << c.rank;
+        char text[16];
+        int font = -1;
+        CImageListRecordCardBtn::PlaceText(c.rank, text, sizeof text, &font);
+        EXPECT_STREQ(text, c.text) << c.rank;
+        EXPECT_EQ(font, c.font) << c.rank;
+    }
+}
+
+// Only the part below the plate's head takes the pointer: 74 pixels on a record card, 38 on a part.
+TEST(RecordCardBtn, TheHeadOfAPlateTakesNoPointer)
+{
+    CImageListRecordCardBtn plate(nullptr, nullptr, nullptr, 248, 390, 248, 390);
+    plate.CField::Place(Rect{100, 50, 248, 390});
+    EXPECT_FALSE(plate.InHitArea(150, 50 + 73));
+    EXPECT_TRUE(plate.InHitArea(150, 50 + 74));
+    EXPECT_TRUE(plate.InHitArea(347, 439));
+    EXPECT_FALSE(plate.InHitArea(348, 200)) << "right of it";
+    CImageListRecordCardPartsBtn part(nullptr, nullptr, nullptr, 1, 2, 156, 260);
+    part.CField::Place(Rect{0, 0, 156, 260});
+    EXPECT_FALSE(part.InHitArea(10, 37));
+    EXPECT_TRUE(part.InHitArea(10, 38));
+    CImageListRecordCardBtn flat(nullptr, nullptr, nullptr, 248, 74, 248, 74);
+    flat.CField::Place(Rect{0, 0, 248, 74});
+    EXPECT_FALSE(flat.InHitArea(10, 73)) << "a button no taller than its head never reacts";
+}
+
+// The card button's content by layout (a layout without a size has none), and what it draws: a
+// user card's master with its experience, a master card without.
+TEST(NetUserCardBtn, ContentSizeByLayoutAndTheCardDrawn)
+{
+    const ImageListColumnSpec none{};
+    for (const auto& [layout, w, h] : {std::tuple{1, 164, 220}, std::tuple{3, 276, 380}, std::tuple{2, 0, 0}}) {
+        CImageListNetUserCardBtn button(nullptr, &none, &none, 164, 220, layout);
+        EXPECT_EQ(button.GetContentSize().w, w) << layout;
+        EXPECT_EQ(button.GetContentSize().h, h) << layout;
+    }
+    uint32_t experience = 7;
+    EXPECT_EQ(CImageListNetUserCardBtn::CardOf(nullptr, &experience), -1);
+    EXPECT_EQ(experience, 0u);
+}
+
+// The card stacks shift bigger cards right and down; the strips are four cards wide with their
+// margins and gaps.
+class NetCardLists : public InfoDataTest {};
+
+TEST_F(NetCardLists, StackOffsetsAndStripGeometry)
+{
+    PickItem items[6];
+    CLappedImageNetCardList cards(100, Rect{0, 0, 150, 600}, 6, 1500, items, 1, nullptr, nullptr);
+    CLappedImageNetUserCardList users(100, Rect{0, 0, 150, 600}, 6, items, 1, nullptr, nullptr);
+    EXPECT_EQ(cards.m_capacity, 1500);
+    EXPECT_EQ(users.m_capacity, 1000);
+    EXPECT_EQ(cards.m_buttonCount, 7) << "five visible and one above and below";
+    EXPECT_EQ(cards.GetStackOffset(164), 8);
+    EXPECT_EQ(users.GetStackOffset(164), 6);
+    EXPECT_EQ(cards.GetStackOffset(72), 2);
+    const int w = cards.m_buttonCount * cards.m_stride;
+    Rect a, b;
+    cards.GetButtonRect(w / 2, &a);
+    users.GetButtonRect(w / 2, &b);
+    EXPECT_EQ(a.x - b.x, 2) << "the user cards' stack sits two pixels further left and up";
+    EXPECT_EQ(a.y - b.y, 2);
+    ASSERT_NE(cards.GetButton(0), nullptr);
+    EXPECT_NE(dynamic_cast<CImageListNetUserCardBtn*>(cards.GetButton(0)), nullptr);
+
+    CRecordCardImageListCtrl plates(100, FieldPoint{10, 20}, 6, items, ImageListColumnSpec{}, ImageListColumnSpec{},
+                                    nullptr, nullptr, 30, 12);
+    EXPECT_EQ(plates.GetRect().w, 4 * 248 + 3 * 4 + 2 * 30);
+    EXPECT_EQ(plates.GetRect().h, 390 + 12 + 24);
+    EXPECT_EQ(plates.m_buttonCount, 8);
+    EXPECT_EQ(plates.m_selectionMode, 1);
+    EXPECT_EQ(plates.m_capacity, 100);
+    CNetUserCardImageListCtrl strip(100, FieldPoint{0, 0}, items, ImageListColumnSpec{}, ImageListColumnSpec{}, nullptr,
+                                    nullptr, 20, 6);
+    EXPECT_EQ(strip.m_itemCount, 0) << "no cards until they are set";
+    EXPECT_EQ(strip.GetRect().w, 4 * 250 + 2 * 20);
+    CRecordCardPartsImageListCtrl parts(1, 2, 0, 100, FieldPoint{0, 0}, 6, items, ImageListColumnSpec{},
+                                        ImageListColumnSpec{}, nullptr, nullptr, 20, 6);
+    parts.SetVariant(1);
+    parts.SetPartsBackground(5);
+    EXPECT_EQ(parts.GetPartsBackground(), 5);
+    for (int i = 0; i < parts.m_buttonCount; ++i) {
+        if (auto* button = dynamic_cast<CImageListRecordCardPartsBtn*>(parts.GetButton(i))) {
+            EXPECT_EQ(button->m_variant, 1);
+            EXPECT_EQ(button->m_ownerA, 1);
+            EXPECT_EQ(button->m_background, 5) << "the avatars and plates are drawn over the new background";
+        }
+    }
+}
+
 class ImageListBalloonTest : public InfoDataTest {
 protected:
     void SetUp() override

@@ -21,6 +21,7 @@
 #include "host/process.h"
 #include "info/details_base.h"
 #include "info/hisaku_columns.h"
+#include "info/image_list_cards.h"
 #include "info/image_list_types.h"
 #include "info/list_window_create.h"
 #include "info/person_columns.h"
@@ -30,6 +31,7 @@
 #include "platform/callback_list.h"
 #include "platform/frame_step.h"
 #include "platform/resources/resource_pack.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
@@ -38,14 +40,14 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
-#include "ui/view/window_stack.h"
 #include "ui/view/view_objects.h"
+#include "ui/view/window_stack.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
-#include "world/rules/city_distance.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/city_distance.h"
 #include "world/world_hooks.h"
 
 namespace {
@@ -192,7 +194,8 @@ TEST_F(ListWindowTest, TheSelectionFlowPicksFromTheListOfItsType)
         selected += item.selected;
     }
     EXPECT_EQ(selected, 1);
-    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 74, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
+    // A type without a list window (75 names no list) ends the flow at once.
+    EXPECT_EQ(RunSelectionFlow(nullptr, state, kPickModeList, 75, m_items.data(), uint32_t(m_items.size()), 1, 1, 0,
                                nullptr, 0x60000, 1, nullptr, nullptr, -1, 0, nullptr, 0),
               -1);
     ResetSelectionPresenters();
@@ -322,6 +325,13 @@ TEST_F(ListWindowTest, SelectAllIsOfferedUnlessThePickStateHidesIt)
         ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
         EXPECT_EQ(list.m_selectAll != nullptr, hidden == 0) << hidden;
         EXPECT_EQ(list.m_selectNone != nullptr, hidden == 0) << hidden;
+        if (hidden == 0) {
+            // Pictures with their words: the small buttons take the pointer over their whole plate.
+            EXPECT_EQ(list.m_selectAll->m_id, kListSelectAllId);
+            EXPECT_FALSE(list.m_selectAll->HasFlags(ViewFlags::kAlphaHitTest));
+            EXPECT_EQ(list.m_selectAll->GetRect().w, 64);
+            EXPECT_EQ(list.m_selectNone->GetRect().x - list.m_selectAll->GetRect().x, 70);
+        }
         list.ReleaseSprite();
     }
     GetSelectionContext().active = previous;
@@ -412,6 +422,7 @@ TEST_F(ListWindowTest, ThePickStateHoldsButtonsBackAndNamesAFullSelection)
     ASSERT_NE(list.m_close, nullptr);
     EXPECT_EQ(list.m_map, nullptr) << "no map picker for officers";
     EXPECT_EQ(list.m_extra->m_id, kListExtraId);
+    EXPECT_TRUE(list.m_extra->HasFlags(ViewFlags::kAlphaHitTest)) << "the command buttons hit by their picture";
     EXPECT_FALSE(list.m_close->HasFlags(ViewFlags::kEnabled)) << "the close predicate says no";
     EXPECT_TRUE(list.m_extra->HasFlags(ViewFlags::kEnabled)) << "no extra predicate: enabled";
 
@@ -489,8 +500,13 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     EXPECT_EQ(source.page[0], 0) << "the shown page stays until the slide ends";
     EXPECT_EQ(source.page[1], 2);
 
-    host::headless::AdvanceClock(100);
+    host::headless::AdvanceClock(50);
     list.m_slide.OnFrame();
+    const uint32_t incoming = list.m_pageBDrawCount;
+    EXPECT_GT(incoming, 0u) << "the incoming page's rows drawn on the slide's first frame";
+    host::headless::AdvanceClock(50);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(list.m_pageBDrawCount, incoming) << "and not again while it runs";
     EXPECT_FLOAT_EQ(list.m_slide.m_progress, 0.5f);
     const int32_t half = list.GetSlideOffset();
     EXPECT_GT(half, 0);
@@ -514,6 +530,48 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     list.ReleaseSprite();
     EXPECT_EQ(GetCallbackCount(GetCallbackList()), 0) << "the release takes the callback out";
     ResetCallbackList();
+}
+
+// The scrolled part of the columns moves by the columns that fit, within 0 and its limit; the
+// lists keep the limit at 0, so the commands leave them as they are.
+TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ViewEvent scroll{};
+    scroll.code = kEventClick;
+    scroll.id = kListScrollColumnsRightId;
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), 0u) << "a list keeps its limit at 0";
+
+    const int all = int(list.m_drawer->GetColumnCount(0));
+    const int fit = list.CountColumnsFit(0, 0);
+    EXPECT_GT(fit, 0);
+    EXPECT_LE(fit, all);
+    EXPECT_LT(list.CountColumnsFit(uint32_t(all - 1), 0), 2) << "from the last column one fits at most";
+    EXPECT_EQ(list.CountColumnsFit(uint32_t(all), 0), 0);
+    list.SetColumnScroll(0, 1, 0);
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), 1u) << "not past the last first column";
+    list.SetColumnScroll(1, 100, 0);
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), uint32_t(1 + std::max(list.CountColumnsFit(1, 0), 1)));
+    list.OnEvent(scroll);
+    list.OnEvent(scroll); // past the columns: still a column a step, never stuck where none fits
+    scroll.id = kListScrollColumnsLeftId;
+    for (int step = 0; step < all && list.GetFirstColumn() > 0; ++step) {
+        const uint32_t before = list.GetFirstColumn();
+        list.OnEvent(scroll);
+        EXPECT_LT(list.GetFirstColumn(), before) << "each step moves back";
+    }
+    EXPECT_EQ(list.GetFirstColumn(), 0u) << "and stops at 0";
+    list.OnEvent(scroll);
+    EXPECT_EQ(list.GetFirstColumn(), 0u) << "not below 0";
+    list.ReleaseSprite();
 }
 
 TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
@@ -618,12 +676,9 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
         int kind;
         bool panel, items, forces;
     };
-    constexpr PanelCase kCases[] = {{0, true, false, false},
-                                    {2, true, true, false},
-                                    {4, true, false, true},
-                                    {3, true, false, false},
-                                    {1, false, false, false},
-                                    {8, false, false, false}};
+    constexpr PanelCase kCases[] = {{0, true, false, false}, {2, true, true, false}, {4, true, false, true},
+                                    {3, true, false, false}, {1, true, false, false}, {5, true, false, false},
+                                    {6, true, false, false}, {8, false, false, false}, {7, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
         InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
@@ -638,6 +693,10 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
             EXPECT_EQ(dynamic_cast<CLappedImageItemList*>(list.m_imagePanel) != nullptr, c.items) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageForceList*>(list.m_imagePanel) != nullptr, c.forces) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageHisakuList*>(list.m_imagePanel) != nullptr, c.kind == 3) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageUnitList*>(list.m_imagePanel) != nullptr, c.kind == 1) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageNetCardList*>(list.m_imagePanel) != nullptr, c.kind >= 5) << c.kind;
+            EXPECT_EQ(dynamic_cast<CLappedImageNetUserCardList*>(list.m_imagePanel) != nullptr, c.kind == 6) << c.kind;
+            EXPECT_EQ(list.m_imagePanel->m_capacity, c.kind == 5 ? 1500 : c.kind == 6 ? 1000 : list.m_imagePanel->m_capacity);
             const Rect at = list.m_imagePanel->GetRect();
             EXPECT_EQ(at.x, list.m_listRect.x - panelW);
             EXPECT_EQ(at.w, panelW);
@@ -1004,6 +1063,35 @@ TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
         EXPECT_EQ(command.w, 360);
         EXPECT_EQ(command.h, 88);
     }
+}
+
+// Opened over a dialog, the list hides it: the plate behind the rows is opaque and the frames drawn
+// over it keep its alpha (the dialog's texts showed between the rows), and the dialog's title on
+// the list's plate stands clear above the page tabs.
+TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 3, 1, 1, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 3, 1, 0x60000, 1, 32, 0), 1);
+    const CQorvuSurface* frame = list.m_frame;
+    ASSERT_NE(frame, nullptr);
+    const Rect& rows = list.m_listRect;
+    for (const int32_t y : {rows.y + 8, rows.y + 20, rows.y + 100}) {
+        for (const int32_t x : {rows.x + 40, rows.x + rows.w / 2}) {
+            EXPECT_EQ(frame->Pixels()[y * frame->Pitch() + x] >> 24, 0xFFu) << x << ", " << y;
+        }
+    }
+    ASSERT_GT(list.m_pageCount, 0);
+    const Rect plate = GetListTitlePlateRect(Rect{rows.x, rows.y, rows.w, list.m_visibleRows * 32}, 1, list.GetRect().w,
+                                             ScreenHeight());
+    const int32_t titleY = ListTitleImageY(plate, rows, list.m_pageCount);
+    EXPECT_GE(titleY, plate.y);
+    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetRect().y) << "the tabs would cover the title";
+    EXPECT_EQ(ListTitleImageY(plate, rows, 0), plate.y + 17) << "without tabs the title keeps its place";
+    list.ReleaseSprite();
 }
 
 TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)

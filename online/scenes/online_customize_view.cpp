@@ -4,7 +4,7 @@
 #include <new>
 
 #include "host/bytes.h"
-#include "info/online_image_lists.h"
+#include "info/image_list_cards.h"
 #include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
@@ -236,8 +236,9 @@ void COnlineSceneCustomizeView::BuildCustomizeTab(int tab)
     void* memory = allocator->Alloc(sizeof(CRecordCardPartsImageListCtrl), &ovgl::kProgramRecord);
     if (memory != nullptr) {
         block.list = new (memory) CRecordCardPartsImageListCtrl(
-            m_ownerWords[0], m_ownerWords[1], Field(kBackgroundTab), p + 1, kListAt, block.listed, block.items,
-            ImageListColumnSpec{}, ImageListColumnSpec{}, m_container, allocator, 32, 12);
+            m_ownerWords[0], m_ownerWords[1], 0, p + 1, kListAt, block.listed, block.items, ImageListColumnSpec{},
+            ImageListColumnSpec{}, m_container, allocator, 32, 12);
+        block.list->SetPartsBackground(Field(kBackgroundTab));
         AdoptSceneWidget(m_container, block.list);
         block.list->SetScrollValue(position);
     }

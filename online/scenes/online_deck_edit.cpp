@@ -6,7 +6,7 @@
 #include "blit/surface.h"
 #include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
-#include "info/online_image_lists.h"
+#include "info/image_list_cards.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"

@@ -17,6 +17,7 @@
 #include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
+#include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
 #include "platform/err_log_file.h"
@@ -73,10 +74,9 @@ constexpr int kMatchEndFameAfter = 344, kMatchEndFameBefore = 348;
 constexpr int kMatchEndNoticeFirst = 352, kMatchEndNoticeSecond = 356;
 constexpr int kMatchEndCardsHeld = 360, kMatchEndMessageIndex = 362, kMatchEndMessageCount = 364;
 constexpr int kMatchEndFlags = 366, kMatchEndAnniversary = 370, kMatchEndSecondCard = 372;
-constexpr int kCardsHeldOffset = 164, kCardBoxOffset = 166;
+
 // Flags and counters of the own user record in the bytes the plate and deck leave free (the
 // service's own layout).
-constexpr int kUserFirstCardFlag = 168;
 constexpr int kUserNoticeFirst = 224, kUserNoticeSecond = 228;
 constexpr int kMatchMessageLimit = 19;
 
@@ -676,7 +676,7 @@ int COnlineMainManager::RunOnlineScenes()
             RunAfterBattleScene(summary, 0);
             const uint8_t* end = MatchEnd();
             const uint8_t* user = GetNetUserBytes();
-            const int firstCard = user != nullptr && user[kUserFirstCardFlag] != 0 ? 1 : 0;
+            const int firstCard = user != nullptr && user[kNetUserFirstCardFlag] != 0 ? 1 : 0;
             if (end != nullptr && end[kMatchEndAnniversary] != 0) {
                 m_getCardKind = 2;
             } else if (end != nullptr && end[kMatchEndSecondCard] != 0) {
@@ -703,10 +703,6 @@ int COnlineMainManager::RunOnlineScenes()
             PlayBgm(kBgmHome);
             RunDetailRecordScene();
             break;
-        case kSceneCollection:
-            PlayBgm(kBgmHome);
-            RunCollectionScene();
-            break;
         case kSceneDeckEdit:
             PlayBgm(kBgmHome);
             RunDeckEditScene();
@@ -729,10 +725,21 @@ int COnlineMainManager::RunOnlineScenes()
             RunRankingScene();
             break;
         case kSceneMatchHistory:
-        case kSceneUserCardList:
-        case kSceneSecretPlanList:
             PlayBgm(kBgmHome);
-            RunUnbuiltScene(id);
+            RunMatchHistoryList();
+            break;
+        case kSceneUserCardList:
+            PlayBgm(kBgmHome);
+            RunUserCardList();
+            PopScene();
+            break;
+        case kSceneSecretPlanList:
+            RunSecretPlanList();
+            PopScene();
+            break;
+        case kSceneCollection:
+            PlayBgm(kBgmHome);
+            RunCollectionScene();
             break;
         default:
             // No scene by that id: the online mode ends rather than stand still.
@@ -788,7 +795,7 @@ void COnlineMainManager::RunChangeBrave()
     RunChangeBraveScene(change);
     const uint8_t* user = GetNetUserBytes();
     const unsigned held = end != nullptr ? host::ReadLE16(end + kMatchEndCardsHeld) : 0;
-    const unsigned capacity = user != nullptr ? host::ReadLE16(user + kCardBoxOffset) : 0;
+    const unsigned capacity = user != nullptr ? host::ReadLE16(user + kNetUserCardBox) : 0;
     ReplaceTopScene(MakeSceneEntry(held < capacity ? kSceneNewCard : kSceneCardBoxFull));
 }
 
@@ -840,13 +847,45 @@ void COnlineMainManager::ShowOnlineNotices(int afterMatch)
     }
 }
 
-// ---- scenes not part of the program yet ----
+// ---- the home scene ----
 
 void COnlineMainManager::RunHomeScene()
 {
-    LogLine("online: the home scene is not built; leaving the online mode\n");
-    m_loopResult = kLeaveOnline;
-    EndLoop();
+    COnlineSceneUserView view;
+    RunSceneView(view);
+    AfterHomeScene(view.m_practiceRequested, view.m_rewardPending);
+}
+
+void COnlineMainManager::AfterHomeScene(int practiceRequested, int rewardPending)
+{
+    if (practiceRequested != 0) {
+        m_loopResult = kStartPractice;
+        EndLoop();
+        return;
+    }
+    if (rewardPending == 0) {
+        return;
+    }
+    const uint8_t* user = GetNetUserBytes();
+    if (user == nullptr) {
+        return;
+    }
+    char line[96];
+    FormatTextBounded(line, int(sizeof(line)), "WinCount=%d isAnniversary=%d\n",
+                      int(host::ReadLE32(user + kNetUserWinCount)), int(user[kNetUserAnniversaryFlag]));
+    LogLine(line);
+    const int first = user[kNetUserFirstCardFlag] != 0 ? 1 : 0;
+    if (user[kNetUserAnniversaryFlag] != 0) {
+        m_getCardKind = 2;
+    } else if (user[kNetUserSecondCardFlag] != 0) {
+        m_getCardKind = first != 0 ? 4 : 3;
+    } else {
+        m_getCardKind = first;
+    }
+    m_cameFromHome = 1;
+    const unsigned held = host::ReadLE16(user + kNetUserCardsHeld);
+    const unsigned capacity = host::ReadLE16(user + kNetUserCardBox);
+    ReplaceTopScene(MakeSceneEntry(held < capacity ? kSceneNewCard : kSceneCardBoxFull));
 }
 
 int COnlineMainManager::RunMatchMenuScene()
@@ -925,11 +964,6 @@ void COnlineMainManager::RunRankingScene()
 {
     COnlineSceneRankingView view;
     RunSceneView(view);
-}
-
-int COnlineMainManager::DiscardCardForNewCard()
-{
-    return 0;
 }
 
 void COnlineMainManager::RunUnbuiltScene(int32_t sceneId)

@@ -7,6 +7,9 @@
 
 class CImageSprite;
 class COnlineSceneDeckEdit;
+class CObject;
+struct PickItem;
+struct PickState;
 
 // Scene ids of the driver's ring.
 enum OnlineSceneId : int32_t {
@@ -115,6 +118,8 @@ public:
     const OnlineSceneEntry& SceneAt(int slot) const { return m_ring[unsigned(slot) % kRingSize]; }
     int32_t GetTop() const { return m_top; }
     void ShowOnlineNotices(int afterMatch);
+    // What the home scene asked for as it closed: the practice battle, or the pending card reward.
+    void AfterHomeScene(int practiceRequested, int rewardPending);
 
     // The frame, for the scenes.
     void SetDriverTitle(int n);
@@ -137,8 +142,7 @@ public:
     CImageSprite* m_buttonPlate = nullptr;
 
 protected:
-    // The scenes whose views are not part of the program yet; each default goes back (or on) so the
-    // loop never stands still. Tests and later scenes override them.
+    // Each scene runs its view in the driver; tests override them.
     virtual void RunHomeScene();
     // The match menu's choice: 0 user match, 1 computer match, 2 home, other values back.
     virtual int RunMatchMenuScene();
@@ -153,6 +157,14 @@ protected:
     virtual void RunChangeBraveScene(const FameChange& change);
     // 1 when a card was thrown away to make room.
     virtual int DiscardCardForNewCard();
+    // The driver's own lists: the match history, the top entry's user's cards, the own secret plans.
+    virtual void RunMatchHistoryList();
+    virtual void RunUserCardList();
+    virtual void RunSecretPlanList();
+    // One list of the selection flow over the items: the chosen item's index, -1 when it was left.
+    virtual int PickListEntry(PickState& state, int32_t type, PickItem* items, int count, int32_t minimum,
+                              int32_t maximum, int32_t style, int32_t dialogId);
+    virtual int AskDriverYesNo(const char* text);
     virtual void RunUnbuiltScene(int32_t sceneId);
     // The deck editor told whether it came from home (1) or the match menu (0), then run.
     void RunDeckEditView(COnlineSceneDeckEdit& view);
@@ -183,6 +195,7 @@ private:
     int32_t m_getCardKind = 0;
     int32_t m_cameFromHome = 0;
     bool m_loopEnded = false;
+    CObject* m_lastHistory = nullptr;
     // The online screens' balloon, made by the driver when none was there and freed when it closes.
     bool m_ownBalloon = false;
 };

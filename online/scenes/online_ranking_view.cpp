@@ -5,7 +5,7 @@
 #include <new>
 
 #include "host/bytes.h"
-#include "info/online_image_lists.h"
+#include "info/image_list_cards.h"
 #include "online/scenes/online_front_calls.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/startup/pick_state.h"
 #include "host/bytes.h"
 #include "world/game_data.h"
 
@@ -143,6 +144,12 @@ const char* GetNetCardFullName(int cardId)
     return card != nullptr ? static_cast<const CNetCard*>(card)->GetFullName() : "";
 }
 
+int GetNetCardCost(int cardId)
+{
+    const CObject* card = GetNetCardObject(cardId);
+    return card != nullptr ? static_cast<const CNetCard*>(card)->GetCost() : -1;
+}
+
 const uint8_t* GetNetItemBytes(int number)
 {
     CGameData* data = GetGameData();
@@ -223,4 +230,77 @@ const uint8_t* GetNetUserCardBytes(int index)
     CNetUserCardElement* table = GetNetUserCardTable();
     const CNetUserCard* card = table != nullptr ? table->GetNetUserCard(index) : nullptr;
     return card != nullptr ? card->GetRecord() : nullptr;
+}
+
+namespace {
+
+void PutPick(PickItem* items, int& n, CObject* object)
+{
+    InitPickItem(items[n]);
+    items[n].object = object;
+    items[n].enabled = 1;
+    items[n].selected = 0;
+    ++n;
+}
+
+} // namespace
+
+int FillNetUserCardPicks(PickItem* items, int most)
+{
+    CNetUserCardElement* table = GetGameData() != nullptr ? GetNetUserCardTable() : nullptr;
+    int n = 0;
+    for (int i = 0; table != nullptr && i < table->GetCount() && n < most; ++i) {
+        if (CNetUserCard* card = table->GetNetUserCard(i)) {
+            PutPick(items, n, card);
+        }
+    }
+    return n;
+}
+
+int FillNetHistoryPicks(PickItem* items, int most)
+{
+    CNetHistoryElement* table = GetGameData() != nullptr ? GetNetHistoryTable() : nullptr;
+    int n = 0;
+    while (table != nullptr && n < most) {
+        CNetHistory* entry = table->GetNetHistory(n);
+        if (entry == nullptr) {
+            break;
+        }
+        PutPick(items, n, entry);
+    }
+    return n;
+}
+
+int FillOwnSecretPlanPicks(PickItem* items, int most)
+{
+    CGameData* data = GetGameData();
+    if (data == nullptr) {
+        return 0;
+    }
+    CNetUserHisakuElement* own = GetNetUserHisakuTable();
+    CHisakuElement& plans = static_cast<CHisakuElement&>(*data);
+    int n = 0;
+    for (int i = 0; i < own->GetCount() && n < most; ++i) {
+        CNetUserHisaku* entry = own->GetNetUserHisaku(i);
+        if (entry == nullptr || !entry->IsValid()) {
+            continue;
+        }
+        CHisaku* plan = plans.GetHisaku(int(host::ReadLE32(entry->GetRecord())));
+        if (plan != nullptr && !plan->IsFlagged()) {
+            PutPick(items, n, plan);
+        }
+    }
+    return n;
+}
+
+void GetOnlineEntryKey(const CObject* entry, uint32_t* first, uint32_t* second)
+{
+    const uint8_t* r = entry != nullptr ? entry->GetRecord() : nullptr;
+    *first = r != nullptr ? host::ReadLE32(r) : 0;
+    *second = r != nullptr ? host::ReadLE32(r + 4) : 0;
+}
+
+const char* GetNetUserCardName(const CObject* card)
+{
+    return card != nullptr ? static_cast<const CNetUserCard*>(card)->GetFullName() : "";
 }

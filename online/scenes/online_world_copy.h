@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CObject;
+struct PickItem;
 
 // The online answers that land in the world model's online records and tables. Kept apart from
 // the answer records: both sides have a class named CNetRecord. Every operation does nothing
@@ -44,6 +45,8 @@ const uint8_t* GetNetConfigBytes();
 int HasObtainedNetCard(int cardId);
 CObject* GetNetCardObject(int cardId);
 const char* GetNetCardFullName(int cardId);
+// The deck cost of master card id; -1 when the table has no such card.
+int GetNetCardCost(int cardId);
 // The record of item number n of the online item table; null outside the table.
 const uint8_t* GetNetItemBytes(int number);
 // The 24-byte record of user card index n; null outside the table.
@@ -51,4 +54,14 @@ const uint8_t* GetNetUserCardBytes(int index);
 // The name of a secret plan of the world's table; null when it has none by that number.
 const char* GetSecretPlanName(int plan);
 int GetOnlineWorldTableCount(OnlineWorldTable table);
+// The driver's pick lists, each item {object, 1, 0}; the count taken, at most `most`. The user's
+// cards and history entries in table order; the own secret plans of the world's table that are
+// not marked hidden.
+int FillNetUserCardPicks(PickItem* items, int most);
+int FillNetHistoryPicks(PickItem* items, int most);
+int FillOwnSecretPlanPicks(PickItem* items, int most);
+// The first two words of an online entry's record (the service's key of a card or a match); 0 for none.
+void GetOnlineEntryKey(const CObject* entry, uint32_t* first, uint32_t* second);
+// A user card's full name; empty for none.
+const char* GetNetUserCardName(const CObject* card);
 int GetOnlineRankingCount();

@@ -15,6 +15,7 @@
 #include "online/ovol/ovol_core.h"
 #include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_matching_anime.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -944,6 +945,8 @@ int RunUserMatchWindow(UserMatchPlan* plan, int32_t* sideFlag, OnlineBattleResul
     window.Run();
     if (window.m_flowResult == 1 && window.m_error == 0 && window.m_timedOut == 0) {
         ShowPassingMessage(kMsgConnected, kConnectedShowMs);
+        // Its time is up: it must not stay over the presentation and the battle.
+        GetMessageWindow()->Close();
         return FillUserMatchSetup(plan, sideFlag, result);
     }
     if (window.m_cancelled != 0) {
@@ -970,6 +973,8 @@ int RunUserMatchRound(OnlineBattleResult* result)
         UserMatchPlan plan;
         int32_t side = 0;
         if (RunUserMatchWindow(&plan, &side, result) != 0) {
+            // Matched, connected and the battle prepared: the two players are shown, then they fight.
+            PlayMatchingAnime();
             if (s_battleHooks.runBattle != nullptr) {
                 fought = s_battleHooks.runBattle(side, result);
             } else {

@@ -12,6 +12,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 
 int32_t CStrategyBaseCmdDialog2::DoModalOver(CView* owner)
@@ -49,17 +50,30 @@ MessageRequest* MakeMessageThreeObjectsNumber(int messageId, MessageRequest* req
 }
 
 CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
-                                   const Rect& rect, const char* caption)
+                                   const Rect& rect, const char* caption, int group)
 {
-    constexpr int kTextButtonGroup = 362;
     CQorvuStrNarButton* button = MakeView<CQorvuStrNarButton>(allocator);
     if (button == nullptr) {
         return nullptr;
     }
     button->Create(allocator, id, priority, parent, rect);
-    ApplyStrButtonImageSet(kTextButtonGroup, button);
+    ApplyStrButtonImageSet(group, button);
     const Rect whole{0, 0, rect.w, rect.h};
     button->SetText(caption, &whole, 2);
+    button->m_parent = nullptr;
+    parent->AddChild(button);
+    return button;
+}
+
+CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                   const Rect& rect, int group)
+{
+    CQorvuNarButton* button = MakeView<CQorvuNarButton>(allocator);
+    if (button == nullptr || parent == nullptr) {
+        return button;
+    }
+    PlaceView(button, allocator, id, priority, parent, rect);
+    ApplyButtonImageSet(group, button);
     button->m_parent = nullptr;
     parent->AddChild(button);
     return button;

@@ -21,6 +21,7 @@
 #include "world/person_tables.h"
 #include "world/random.h"
 #include "world/rules/command_rules.h"
+#include "world/rules/force_end.h"
 #include "world/rules/person_status.h"
 
 namespace {
@@ -335,6 +336,8 @@ void ExecuteWorkPhase(int force, MainScreenHolder* screen, CommandActionTable ta
                 list.push_back(record);
             }
         }
+        // Last turn's building sites stand finished before this turn's work runs in them.
+        FinishDistrictConstructions(d);
         std::stable_sort(list.begin(), list.end(), [](const CActionUnit* a, const CActionUnit* b) {
             return a->GetTypeGroup() < b->GetTypeGroup();
         });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/startup/pick_state.h"
 #include "info/image_list_types.h"
 #include "info/person_columns.h"
 #include "ovgl/system.h"
@@ -20,6 +21,7 @@ constexpr int kPanelStyleWidth = 236;
 constexpr ParamViewStyle kPanelStyle{8, 90, 0, 100, 140, 1, 0};
 
 int s_officerPickPage = kOfficerPageMain;
+int s_cityPickRelation = kCityPickAlone;
 
 } // namespace
 
@@ -174,6 +176,28 @@ int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* select
     }
     const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
     return chosen >= 0 && chosen < count ? chosen : -1;
+}
+
+int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,
+                 int32_t* selected, int count)
+{
+    SelectionContext& context = GetSelectionContext();
+    CCity* source = GetCity(sourceCity);
+    context.contextObject = source;
+    context.contextTypeCode = source != nullptr ? kPickTypeCities : -1;
+    s_cityPickRelation = source != nullptr ? relation : kCityPickAlone;
+    const int chosen = PickCity(owner, startMode, cities, selected, count);
+    s_cityPickRelation = kCityPickAlone;
+    context.contextObject = nullptr;
+    context.contextTypeCode = -1;
+    return chosen;
+}
+
+int TakeCityPickRelation()
+{
+    const int relation = s_cityPickRelation;
+    s_cityPickRelation = kCityPickAlone;
+    return relation;
 }
 
 int CopySelected(const int32_t* ids, const int32_t* selected, int count, int32_t* out, int capacity)

@@ -50,6 +50,18 @@ int PickPersons(CView* owner, int startMode, const int32_t* ids, const int32_t* 
                 int maximum);
 // The chosen city among cities (-1 none), single choice; selected is written back.
 int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count);
+// What the region map's balloon shows beside a city while a command picks one from its source city.
+enum CityPickRelation : int {
+    kCityPickAlone = 0,
+    kCityPickTransportTurns = 1, // a convoy's turns between the two cities
+    kCityPickCommandTurns = 2,   // the turns a command needs from the source city
+};
+// PickCity with the source city published as the pick's subject (the map marks it and measures
+// from it); the subject is withdrawn afterwards.
+int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,
+                 int32_t* selected, int count);
+// For the pick hook: the relation of the city pick now starting, and the setting back to alone.
+int TakeCityPickRelation();
 // Objects of any pick type (items, ranks, corps) through the pick hook: the chosen index or -1.
 class CObject;
 int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objects, const int32_t* enabled,

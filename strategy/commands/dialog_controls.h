@@ -28,9 +28,14 @@ template <class T> void FreeChild(CView* parent, T*& view, ovgl::IMemoryAllocato
     DeleteViewObject(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), view);
 }
 
-// A text button of the standard group with its caption across the whole button, linked to parent.
+// A text button of the standard group (or of the text-button group given) with its caption across
+// the whole button, linked to parent.
 CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
-                                   const Rect& rect, const char* caption);
+                                   const Rect& rect, const char* caption, int group = 362);
+// A button showing the pictures of image-button group group (the map and list picks), linked to parent.
+class CQorvuNarButton;
+CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
+                                   const Rect& rect, int group);
 
 // Enables or disables view; a disabled text button carries the narration (when given).
 void EnableWithNarration(CView* view, bool enabled, const char* narration = nullptr);

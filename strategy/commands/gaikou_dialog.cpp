@@ -1,9 +1,14 @@
 #include "strategy/commands/gaikou_dialog.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "blit/surface.h"
 #include "frontend/startup/pick_state.h"
+#include "game/advisor.h"
+#include "info/force_columns.h"
+#include "info/image_list.h"
+#include "info/list_column.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -58,6 +63,7 @@ constexpr int kMessageRefuseRequest = 10786;
 constexpr int kMessageRefuseOffer = 10787;
 constexpr int kParamFameAhead = 342;
 constexpr int kParamFameSlightly = 341;
+constexpr int kForceFameColumn = 46;
 
 const char* Text(int messageId)
 {
@@ -82,10 +88,8 @@ void Enable(CQorvuStrNarButton* button, bool enabled, int narration)
 
 // fitted: the label and value shared out by the view's width (the narrow views of the contents).
 CParamView2* MakeParamView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
-                           const Rect& rect, const char* label, bool fitted = false)
+                           const Rect& rect, const char* label, const ParamViewStyle& style)
 {
-    const ParamViewStyle style =
-        fitted ? ViewStyleForWidth(rect.w, true) : ParamViewStyle{8, label[0] != '\0' ? 100 : 0, 0, 100, 140, 1, 0};
     CParamView2* view = MakeView<CParamView2>(allocator);
     if (view == nullptr) {
         return nullptr;
@@ -95,6 +99,14 @@ CParamView2* MakeParamView(CView* parent, ovgl::IMemoryAllocator* allocator, int
     view->m_parent = nullptr;
     parent->AddChild(view);
     return view;
+}
+
+CParamView2* MakeParamView(CView* parent, ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority,
+                           const Rect& rect, const char* label, bool fitted = false)
+{
+    const ParamViewStyle style =
+        fitted ? ViewStyleForWidth(rect.w, true) : ParamViewStyle{8, label[0] != '\0' ? 100 : 0, 0, 100, 140, 1, 0};
+    return MakeParamView(parent, allocator, id, priority, rect, label, style);
 }
 
 void AttachContent(CQorvuDialog* dialog)
@@ -136,8 +148,8 @@ void CGaikouCmdDialog::Init(int city)
     static constexpr int kPersonKeys[] = {kPersonKeyPolitics, kPersonKeyId};
     static constexpr int kPersonOrders[] = {0, 1};
     SortPersonIds(m_envoyCount, m_envoys, kPersonKeys, kPersonOrders, 2, -1, nullptr);
-    int forces[40] = {};
-    const int forceCount = std::clamp(m_sourceForce->CollectOtherForces(forces), 0, 40);
+    int forces[kTargetCap] = {};
+    const int forceCount = std::clamp(m_sourceForce->CollectOtherForces(forces), 0, kTargetCap);
     static constexpr int kForceKeys[] = {7, 0};
     static constexpr int kForceOrders[] = {1, 1};
     SortForceIndexes(forceCount, forces, kForceKeys, kForceOrders, 2);
@@ -163,17 +175,79 @@ int CGaikouCmdDialog::GetOrder(GaikouOrder* destination) const
     return 1;
 }
 
-void CGaikouCmdDialog::ChooseTarget(int n)
+void CGaikouCmdDialog::TakeSelection()
 {
-    const CPerson* ruler = n >= 0 && n < m_rulerCount ? GetPerson(m_rulers[n]) : nullptr;
+    const CPerson* ruler = nullptr;
+    for (int i = 0; i < m_rulerCount && ruler == nullptr; ++i) {
+        if (m_targetItems[i].selected != 0) {
+            ruler = GetPerson(m_rulers[i]);
+        }
+    }
     m_targetForce = ruler != nullptr ? GetForce(ruler->GetForceIndex()) : nullptr;
     m_turns =
         m_targetForce != nullptr ? GetCommandTurnsByDistance(GetLivingPersonCityIndex(ruler->GetId()), m_cityIndex) : 0;
+    m_envoy = nullptr;
+    for (int i = 0; i < m_envoyCount && m_envoy == nullptr; ++i) {
+        if (m_envoyItems[i].selected != 0) {
+            m_envoy = GetPerson(m_envoys[i]);
+        }
+    }
+}
+
+void CGaikouCmdDialog::ChooseTarget(int n)
+{
+    for (int i = 0; i < m_rulerCount; ++i) {
+        m_targetItems[i].selected = i == n ? 1 : 0;
+    }
+    TakeSelection();
 }
 
 void CGaikouCmdDialog::ChooseEnvoy(int n)
 {
-    m_envoy = n >= 0 && n < m_envoyCount ? GetPerson(m_envoys[n]) : nullptr;
+    for (int i = 0; i < m_envoyCount; ++i) {
+        m_envoyItems[i].selected = i == n ? 1 : 0;
+    }
+    TakeSelection();
+}
+
+void CGaikouCmdDialog::RunPickButton(int n)
+{
+    constexpr int kOnMap = 1;
+    constexpr int kInList = 0;
+    if (n == 0 || n == 1) {
+        if (m_rulerCount == 0 || m_sourceForce == nullptr) {
+            return;
+        }
+        // The flow lists the rulers' forces; the selection comes back to the rulers.
+        CObject* forces[kTargetCap] = {};
+        int32_t enabled[kTargetCap] = {};
+        int32_t selected[kTargetCap] = {};
+        for (int i = 0; i < m_rulerCount; ++i) {
+            const CPerson* ruler = GetPerson(m_rulers[i]);
+            forces[i] = ruler != nullptr ? GetForce(ruler->GetForceIndex()) : nullptr;
+            enabled[i] = forces[i] != nullptr ? 1 : 0;
+            selected[i] = m_targetItems[i].selected;
+        }
+        if (PickObjects(this, n == 0 ? kOnMap : kInList, kPickTypeForces, forces, enabled, selected, m_rulerCount,
+                        1) >= 0) {
+            for (int i = 0; i < m_rulerCount; ++i) {
+                m_targetItems[i].selected = selected[i] != 0 ? 1 : 0;
+            }
+        }
+    } else if (n == 2 && m_envoyCount > 0) {
+        auto enabled = std::make_unique<int32_t[]>(size_t(m_envoyCount));
+        auto selected = std::make_unique<int32_t[]>(size_t(m_envoyCount));
+        for (int i = 0; i < m_envoyCount; ++i) {
+            enabled[size_t(i)] = 1;
+            selected[size_t(i)] = m_envoyItems[i].selected;
+        }
+        if (PickPersons(this, kInList, m_envoys, enabled.get(), selected.get(), m_envoyCount, 1) == 1) {
+            for (int i = 0; i < m_envoyCount; ++i) {
+                m_envoyItems[i].selected = selected[size_t(i)] != 0 ? 1 : 0;
+            }
+        }
+    }
+    TakeSelection();
 }
 
 void CGaikouCmdDialog::Open()
@@ -199,29 +273,54 @@ void CGaikouCmdDialog::CreateButtons()
     static const char* const kLabels[kViewCount] = {"",         "", "",         "", "実行期間",
                                                     "実行勢力", "", "実行武将", "", "交渉回数"};
     for (int n = 0; n < kViewCount; ++n) {
-        m_views[n] =
-            MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n], kLabels[n]);
+        // Each value stays inside its own view: the envoy's politics ran into "交渉回数" beside it.
+        const ParamViewStyle style = ViewStyleForWidth(kRects[n].w, kLabels[n][0] != '\0');
+        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n],
+                                   kLabels[n], style);
     }
-    for (int n = 0; n < kTargetRows; ++n) {
-        const CPerson* ruler = n < m_rulerCount ? GetPerson(m_rulers[n]) : nullptr;
-        m_targetButtons[n] =
-            MakeTextButton(allocator, kFirstTargetId + n, priority, m_contentView, Rect{24 + n * 122, 80, 118, 40},
-                           ruler != nullptr ? ruler->GetFullName() : "");
+    {
+        // The map pick, and the lists of forces and of officers.
+        static constexpr int kGroups[kPickButtonCount] = {839, 832, 832};
+        static constexpr Rect kPickRects[kPickButtonCount] = {
+            {900, 88, 64, 36}, {900, 140, 64, 36}, {900, 290, 64, 36}};
+        CHeldButtonImageSets held;
+        for (int n = 0; n < kPickButtonCount; ++n) {
+            m_pickButtons[n] =
+                MakePictureButton(allocator, kFirstPickButtonId + n, priority, m_contentView, kPickRects[n], kGroups[n]);
+        }
     }
-    for (int n = 0; n < kEnvoyRows; ++n) {
-        const CPerson* envoy = n < m_envoyCount ? GetPerson(m_envoys[n]) : nullptr;
-        m_envoyButtons[n] = MakeTextButton(allocator, kFirstEnvoyId + n, priority, m_contentView,
-                                           Rect{24 + (n % 8) * 122, 290 + (n / 8) * 44, 118, 40},
-                                           envoy != nullptr ? envoy->GetFullName() : "");
+    constexpr int kVisibleCards = 8;
+    constexpr int kTargetBalloon = 12;
+    constexpr int kEnvoyBalloon = 0;
+    int rulers = 0;
+    for (int i = 0; i < m_rulerCount; ++i) {
+        // An id without a person has no card.
+        if (CPerson* ruler = GetPerson(m_rulers[i])) {
+            m_rulers[rulers] = m_rulers[i];
+            InitPickItem(m_targetItems[rulers]);
+            m_targetItems[rulers++].object = ruler;
+        }
+    }
+    m_rulerCount = rulers;
+    for (int i = 0; i < m_envoyCount; ++i) {
+        InitPickItem(m_envoyItems[i]);
+        m_envoyItems[i].object = GetPerson(m_envoys[i]);
+    }
+    if (m_rulerCount > 0) {
+        m_targetList = MakeOfficerImageList(*this, FieldPoint{24, 70}, m_rulerCount, kEnvoyCap, m_targetItems, 1,
+                                            kVisibleCards, kTargetBalloon);
+    }
+    if (m_envoyCount > 0) {
+        m_envoyList = MakeOfficerImageList(*this, FieldPoint{24, 270}, m_envoyCount, kEnvoyCap, m_envoyItems, 1,
+                                           kVisibleCards, kEnvoyBalloon);
     }
 }
 
 void CGaikouCmdDialog::DestroyButtons()
 {
-    for (CQorvuStrNarButton*& button : m_targetButtons) {
-        FreeChild(m_contentView, button, m_setup.allocator);
-    }
-    for (CQorvuStrNarButton*& button : m_envoyButtons) {
+    FreeChild(m_contentView, m_targetList, m_setup.allocator);
+    FreeChild(m_contentView, m_envoyList, m_setup.allocator);
+    for (CQorvuNarButton*& button : m_pickButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
     for (CParamView2*& view : m_views) {
@@ -253,6 +352,11 @@ void CGaikouCmdDialog::UpdateControls()
     const CForce* s = m_sourceForce;
     const CPerson* targetRuler = t != nullptr ? GetPerson(t->GetRulerId()) : nullptr;
     const CPerson* sourceRuler = s != nullptr ? GetPerson(s->GetRulerId()) : nullptr;
+    for (CImageListCtrl* list : {m_targetList, m_envoyList}) {
+        if (list != nullptr) {
+            list->RefreshButtons();
+        }
+    }
     set(0, t != nullptr ? t->GetRulerFullName() : "");
     set(1, targetRuler != nullptr && sourceRuler != nullptr
                ? GetCompatibilityText(GetCompatibilityClass(targetRuler->GetId(), sourceRuler->GetId()))
@@ -265,30 +369,8 @@ void CGaikouCmdDialog::UpdateControls()
     set(7, m_envoy != nullptr ? m_envoy->GetFullName() : "");
     set(8, m_envoy != nullptr ? Number(m_envoy->GetPolitics()) : "");
     set(9, Number(m_envoy != nullptr ? CalcNegotiationRounds(m_envoy->GetId()) : 0));
-    for (int n = 0; n < kTargetRows; ++n) {
-        if (CQorvuStrNarButton* button = m_targetButtons[n]) {
-            const bool shown = n < m_rulerCount;
-            button->SetVisible(shown ? 1 : 0);
-            button->SetEnabled(shown ? 1 : 0);
-            const CPerson* ruler = shown ? GetPerson(m_rulers[n]) : nullptr;
-            const bool chosen = ruler != nullptr && t != nullptr && ruler->GetForceIndex() == t->GetIndex();
-            button->SetText(FormatScratchString(GetScratchRing(), "%s%s", chosen ? "●" : "",
-                                                ruler != nullptr ? ruler->GetFullName() : ""),
-                            nullptr, 2);
-        }
-    }
-    for (int n = 0; n < kEnvoyRows; ++n) {
-        if (CQorvuStrNarButton* button = m_envoyButtons[n]) {
-            const bool shown = n < m_envoyCount;
-            button->SetVisible(shown ? 1 : 0);
-            button->SetEnabled(shown ? 1 : 0);
-            const CPerson* person = shown ? GetPerson(m_envoys[n]) : nullptr;
-            button->SetText(FormatScratchString(GetScratchRing(), "%s%s",
-                                                person != nullptr && person == m_envoy ? "●" : "",
-                                                person != nullptr ? person->GetFullName() : ""),
-                            nullptr, 2);
-        }
-    }
+    EnableWithNarration(m_pickButtons[1], m_rulerCount > 0);
+    EnableWithNarration(m_pickButtons[2], m_envoyCount > 0);
     if (CQorvuNarButton* ok = m_buttons[kButtonFirst]) {
         ok->SetEnabled(CanConfirm() ? 1 : 0);
         if (!CanConfirm()) {
@@ -299,17 +381,18 @@ void CGaikouCmdDialog::UpdateControls()
 
 void CGaikouCmdDialog::OnEvent(ViewEvent& event)
 {
-    if (event.code == kEventClick) {
-        if (event.id >= kFirstTargetId && event.id < kFirstTargetId + kTargetRows) {
-            ChooseTarget(event.id - kFirstTargetId);
-            UpdateControls();
-            return;
+    // A click, or the end of a swipe over a list (its id holds the gesture's flags).
+    constexpr int32_t kSwipe = 0x11;
+    if (event.code == kEventClick || (event.code == kSwipe && (event.id & kGestureEnd) != 0)) {
+        for (int n = 0; n < kPickButtonCount; ++n) {
+            if (event.code == kEventClick && event.id == kFirstPickButtonId + n && m_pickButtons[n] != nullptr &&
+                m_pickButtons[n]->HasFlags(ViewFlags::kEnabled)) {
+                RunPickButton(n);
+            }
         }
-        if (event.id >= kFirstEnvoyId && event.id < kFirstEnvoyId + kEnvoyRows) {
-            ChooseEnvoy(event.id - kFirstEnvoyId);
-            UpdateControls();
-            return;
-        }
+        // A card of either list has turned itself on or off.
+        TakeSelection();
+        UpdateControls();
     }
     CStrategyBaseCmdDialog2::OnEvent(event);
 }
@@ -390,6 +473,9 @@ constexpr TermButton kTermButtons[CGaikouKousyouCmdDialog::kTermCount] = {
 };
 // clang-format on
 
+const char* const kTermKindNames[] = {"なし", "金",   "兵糧", "名品", "捕虜", "技法",
+                                      "兵力", "秘策", "同盟", "要請", "停戦", "勧告"};
+
 const char* const kProposalViewLabels[CGaikouKousyouCmdDialog::kViewCount] = {"残り交渉回数", "名声差による影響",
                                                                               "交渉条件の評価", "成功見込", "心証"};
 
@@ -414,6 +500,8 @@ namespace {
 constexpr int kSkillOfSpeech = 9;
 constexpr int kItemPictureKind = 4;
 constexpr Rect kContentsPicture{0, 0, 96, 96};
+constexpr int kLossColour = 1;
+constexpr int kGainColour = 2;
 // clang-format off
 constexpr Rect kContentsRects[CGaikouKousyouContentsView::kViewCount] = {
     {104, 0, 120, 36}, {224, 0, 120, 36}, {104, 30, 120, 36}, {224, 30, 120, 36}, {104, 60, 120, 36},
@@ -490,6 +578,7 @@ void CGaikouKousyouContentsView::Fill()
         CopyText(m_labels[n], sizeof(m_labels[n]), kContentsLabels[n]);
         m_texts[n][0] = '\0';
         m_shown[n] = false;
+        m_colours[n] = 0;
     }
     m_pictureId = -1;
     m_itemPicture = false;
@@ -505,6 +594,8 @@ void CGaikouKousyouContentsView::Fill()
     auto after = [this](int stock, int cap) {
         return std::clamp(m_side == kSideGives ? stock - m_value : stock + m_value, 0, cap);
     };
+    // What is left after giving reads in the losing colour, what is had after receiving in the gaining one.
+    const int afterColour = m_side == kSideGives ? kLossColour : kGainColour;
     switch (m_kind) {
     case kNegoGold:
     case kNegoFood: {
@@ -514,6 +605,7 @@ void CGaikouKousyouContentsView::Fill()
         if (corps != nullptr) {
             const int stock = gold ? corps->GetGold() : corps->GetFood();
             show(9, Number(after(stock, 10'000'000)));
+            m_colours[9] = afterColour;
             show(10, Number(gold ? corps->GetGoldBalance() : corps->GetFoodIncome()));
         }
         break;
@@ -523,6 +615,7 @@ void CGaikouKousyouContentsView::Fill()
         CopyText(m_labels[10], sizeof(m_labels[10]), "募兵量");
         if (city != nullptr) {
             show(9, Number(after(city->GetTroops(), 1'000'000)));
+            m_colours[9] = afterColour;
             show(10, Number(city->GetIncome(2)));
         }
         break;
@@ -573,6 +666,7 @@ void CGaikouKousyouContentsView::Redraw()
     for (int n = 0; n < kViewCount; ++n) {
         if (CParamView2* view = m_views[n]) {
             view->SetLabelText(m_labels[n]);
+            view->m_partTextColor[CParamView2::kValue] = m_colours[n];
             view->SetValueText(m_texts[n]);
             view->SetVisible(m_shown[n] && IsVisible() ? 1 : 0);
         }
@@ -1058,6 +1152,17 @@ void CGaikouKousyouCmdDialog::Open()
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+    if (m_ready == 0) {
+        // Answering, the player's advisor explains; proposing, his envoy does.
+        if (m_mode == kModeAnswer) {
+            if (m_targetForce != nullptr) {
+                ShowDiplomacyGuidance(-1, m_targetForce->GetIndex());
+            }
+        } else if (m_sourceForce != nullptr) {
+            ShowDiplomacyGuidance(m_envoy != nullptr ? m_envoy->GetId() : -1, m_sourceForce->GetIndex());
+        }
+        m_ready = 1;
+    }
 }
 
 void CGaikouKousyouCmdDialog::CreateButtons()
@@ -1118,10 +1223,17 @@ int CGaikouKousyouCmdDialog::ShowForcesInfo()
     if (m_sourceForce == nullptr || m_targetForce == nullptr) {
         return -1;
     }
-    // The two forces side by side, the player's chosen; nothing is picked.
-    CObject* forces[2] = {m_sourceForce, m_targetForce};
+    // The two forces side by side, the more famous first and the player's chosen; nothing is picked.
+    PickItem rows[2];
+    rows[0].object = m_sourceForce;
+    rows[1].object = m_targetForce;
+    SortListRows(rows, 2, GetForceColumn(kForceFameColumn), 0);
+    CObject* forces[2] = {rows[0].object, rows[1].object};
     const int32_t enabled[2] = {1, 1};
-    int32_t selected[2] = {m_sourceForce->IsPlayer() ? 1 : 0, m_targetForce->IsPlayer() ? 1 : 0};
+    int32_t selected[2] = {};
+    for (int n = 0; n < 2; ++n) {
+        selected[n] = static_cast<const CForce*>(forces[n])->IsPlayer() ? 1 : 0;
+    }
     constexpr int32_t kForceListDialog = 28;
     constexpr int kViewOnly = 4;
     SetVisible(0);
@@ -1137,9 +1249,11 @@ void CGaikouKousyouCmdDialog::CreateTermTexts()
     // The request's text under its heading (and buttons), the offer's under its own.
     const bool answer = m_mode == kModeAnswer;
     const int top[kTermTextCount] = {answer ? 73 : 153, answer ? 265 : 281};
+    // The term's kind heads its sentence, which runs on to the view's end.
+    static constexpr ParamViewStyle kTermStyle{8, 56, 0, 72, 340, 0, 0};
     for (int n = 0; n < kTermTextCount; ++n) {
         m_termTexts[n] = MakeParamView(m_contentView, m_setup.allocator, m_setup.idBase + 0x410 + n,
-                                       m_setup.priority + 4, Rect{302, top[n], 420, 36}, "");
+                                       m_setup.priority + 4, Rect{302, top[n], 420, 36}, "", kTermStyle);
     }
 }
 
@@ -1172,6 +1286,11 @@ int CGaikouKousyouCmdDialog::DetachSprites()
 {
     DestroyButtons();
     return CStrategyBaseCmdDialog2::DetachSprites();
+}
+
+const char* GetNegotiationTermName(int kind)
+{
+    return kind >= 0 && kind < int(std::size(kTermKindNames)) ? kTermKindNames[kind] : "";
 }
 
 const char* CGaikouKousyouCmdDialog::MakeAnswerTermText(bool offer) const
@@ -1263,6 +1382,7 @@ void CGaikouKousyouCmdDialog::UpdateControls()
     set(0, FormatScratchString(GetScratchRing(), "%u回", unsigned(std::max(m_attemptsLeft, 0))));
     for (int n = 0; n < kTermTextCount; ++n) {
         if (m_termTexts[n] != nullptr) {
+            m_termTexts[n]->SetLabelText(GetNegotiationTermName(n == 1 ? m_proposal.offerKind : m_proposal.requestKind));
             m_termTexts[n]->SetValueText(MakeTermText(n == 1));
         }
     }
@@ -1347,6 +1467,9 @@ void CGaikouKousyouCmdDialog::UpdateControls()
 
 void CGaikouKousyouCmdDialog::OnEvent(ViewEvent& event)
 {
+    if (m_ready == 0) {
+        return;
+    }
     if (event.code == kEventClick && event.id >= kFirstTermId && event.id < kFirstTermId + kTermCount) {
         if (ChooseTerm(event.id - kFirstTermId)) {
             UpdateControls();

@@ -5,10 +5,13 @@
 #include "strategy/commands/command_dialog.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
+#include "frontend/startup/pick_state.h"
 #include "ui/sprite/image_sprite.h"
 
 class CCity;
 class CForce;
+class CImageListCtrl;
+class CQorvuNarButton;
 class CParamView2;
 class CPerson;
 class CQorvuStrNarButton;
@@ -17,25 +20,28 @@ namespace ovgl {
 class IMemoryAllocator;
 }
 
-// The diplomacy command's dialog: the target force (by its ruler) and the envoy, each chosen with
-// a row of buttons, the figures of both sides, and the order read back by the caller.
+// The diplomacy command's dialog: the target force (by its ruler) and the envoy, each chosen in a
+// picture list or through the region map and the lists, the figures of both sides, and the order
+// read back by the caller.
 class CGaikouCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kViewCount = 10;
-    static constexpr int kTargetRows = 8;
-    static constexpr int kEnvoyRows = 12;
+    static constexpr int kTargetCap = 40;
     static constexpr int kEnvoyCap = 1300;
-    enum : int32_t { kFirstTargetId = 0x100, kFirstEnvoyId = 0x200 };
+    static constexpr int kPickButtonCount = 3; // the target on the map, in the list; the envoy in the list
+    enum : int32_t { kFirstPickButtonId = 0x100 };
 
     CGaikouCmdDialog() = default;
     ~CGaikouCmdDialog() override;
 
     void Init(int city);
     int GetOrder(GaikouOrder* destination) const;
-    // The n-th target ruler's force or the n-th envoy; out of range chooses none.
+    // The n-th target ruler or the n-th envoy becomes the one selected; out of range selects none.
     void ChooseTarget(int n);
     void ChooseEnvoy(int n);
     bool CanConfirm() const { return m_targetForce != nullptr && m_envoy != nullptr; }
+    // Button 0 and 1: the target forces on the map or in the list; 2: the envoys in the list.
+    void RunPickButton(int n);
 
     void OnEvent(ViewEvent& event) override;
     int AttachSprites() override;
@@ -52,14 +58,21 @@ public:
     CForce* m_targetForce = nullptr;
     CPerson* m_envoy = nullptr;
     int32_t m_turns = 0;
-    int32_t m_rulers[40] = {};
+    int32_t m_rulers[kTargetCap] = {};
     int32_t m_rulerCount = 0;
     int32_t m_envoys[kEnvoyCap] = {};
     int32_t m_envoyCount = 0;
+    PickItem m_targetItems[kTargetCap];
+    PickItem m_envoyItems[kEnvoyCap];
 
-    CQorvuStrNarButton* m_targetButtons[kTargetRows] = {};
-    CQorvuStrNarButton* m_envoyButtons[kEnvoyRows] = {};
+    CImageListCtrl* m_targetList = nullptr;
+    CImageListCtrl* m_envoyList = nullptr;
+    CQorvuNarButton* m_pickButtons[kPickButtonCount] = {};
     CParamView2* m_views[kViewCount] = {};
+
+private:
+    // The chosen target and envoy: the first selected of each list.
+    void TakeSelection();
 };
 
 // The main screen's diplomacy from the city: the dialog, then the envoy sets out. 1 when sent.
@@ -84,6 +97,8 @@ public:
     const char* GetLabel(int n) const { return n >= 0 && n < kViewCount ? m_labels[n] : ""; }
     const char* GetText(int n) const { return n >= 0 && n < kViewCount ? m_texts[n] : ""; }
     bool IsShown(int n) const { return n >= 0 && n < kViewCount && m_shown[n]; }
+    // The text colour of the view's value (0 plain).
+    int GetTextColour(int n) const { return n >= 0 && n < kViewCount ? m_colours[n] : 0; }
     int GetPictureId() const { return m_pictureId; }
 
     void ReleaseSprite() override;
@@ -100,6 +115,7 @@ private:
     char m_labels[kViewCount][24] = {};
     char m_texts[kViewCount][64] = {};
     bool m_shown[kViewCount] = {};
+    int32_t m_colours[kViewCount] = {};
     int32_t m_pictureId = -1; // a face id, or an item's picture
     bool m_itemPicture = false;
     ovgl::IMemoryAllocator* m_viewAllocator = nullptr;
@@ -180,6 +196,8 @@ public:
     // Answer mode: kAnswerRefuseOffer, kAnswerRefuseRequest, or kAnswerAccept (the start value,
     // which counts only with a result of 1).
     int32_t m_answer = kAnswerAccept;
+    // Events wait until the first-time guidance after opening has been spoken.
+    int32_t m_ready = 0;
     CParamView2* m_termTexts[kTermTextCount] = {};
     NegotiationProposal m_proposal;
     int32_t m_attemptsLeft = 0;
@@ -199,6 +217,9 @@ private:
     void CreateHeader();
     void DestroyHeader();
 };
+
+// The name of a term kind (0-11) as the dialog heads its text; "" for another.
+const char* GetNegotiationTermName(int kind);
 
 // Runs the proposal dialog; the proposal made, or an empty one when the player breaks off.
 NegotiationProposal RunProposalDialog(int targetForce, CPerson* envoy, int attemptsLeft);

@@ -509,6 +509,7 @@ void CGaikouBusshiCmdDialog::CreateButtons()
     m_input = MakeView<CAbacusInput>(m_setup.allocator);
     if (m_input != nullptr) {
         m_input->Create(kInputId, m_setup.priority + 4, Rect{24, 140, 192, 36}, m_contentView, m_setup.allocator);
+        m_input->ApplyLook();
         m_input->m_parent = nullptr;
         m_contentView->AddChild(m_input);
     }

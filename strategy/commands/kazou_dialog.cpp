@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "frontend/startup/pick_state.h"
+#include "game/advisor.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -220,6 +221,9 @@ void CKazouCmdDialog::Open()
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+    if (const CDistrict* corps = GetDistrict(m_corps)) {
+        ShowKazouGuidance(corps->GetForceIndex());
+    }
 }
 
 void CKazouCmdDialog::CreateButtons()

@@ -501,6 +501,9 @@ void CMiddleMapDialog::CreateOverviewTabs()
     m_tabGroup->m_parent = nullptr;
     m_contentView->AddChild(m_tabGroup);
     CHeldButtonImageSets held;
+    // The tabs' choice pictures live in sets 10 to 21: without them neither tab, the chosen one
+    // included, had a look of its own.
+    HoldImageSets10To21(1);
     const int w = kTabsRect.w / 2;
     for (int i = 0; i < 2; ++i) {
         CQorvuStrNarButton* tab = MakeView<CQorvuStrNarButton>(m_setup.allocator);
@@ -517,6 +520,7 @@ void CMiddleMapDialog::CreateOverviewTabs()
         m_tabGroup->AddButton(tab);
         m_tabs[i] = tab;
     }
+    HoldImageSets10To21(0);
     if (m_tabs[0] != nullptr) {
         m_tabGroup->Select(m_tabs[0], 0);
     }

@@ -17,6 +17,7 @@
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/message/message_request.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
@@ -47,7 +48,6 @@ constexpr int kSlideDistance = 600;
 constexpr int kMiniMapImageSet = 85;
 constexpr int kMiniMapImage = 1142;
 constexpr int kMiniMapDot = 1143;
-constexpr int kMiniMapScale = 12;
 constexpr int kMiniMapX = 840, kMiniMapY = 278;
 constexpr uint32_t kMiniMapNoForce = 0xFF404040u;
 
@@ -218,7 +218,8 @@ CSaveMiniMap::~CSaveMiniMap()
     CSaveMiniMap::ReleaseSprite();
 }
 
-int CSaveMiniMap::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, int x, int y)
+int CSaveMiniMap::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, int x, int y,
+                         int width, int height)
 {
     if (m_surface != nullptr || parent == nullptr) {
         return 0;
@@ -227,22 +228,40 @@ int CSaveMiniMap::Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t
     LoadImageSet(kMiniMapImageSet);
     Rect src;
     CQorvuSurface* sheet = FindImageRect(kMiniMapImage, &src);
+    const int w = width > 0 ? width : src.w;
+    const int h = height > 0 ? height : src.h;
     m_surface = sheet != nullptr ? NewSurface(m_allocator) : nullptr;
-    if (m_surface == nullptr || !m_surface->Create(src.w, src.h, m_allocator)) {
+    if (m_surface == nullptr || !m_surface->Create(w, h, m_allocator)) {
         DeleteSurface(m_surface);
         m_surface = nullptr;
         ReleaseImageSet(kMiniMapImageSet);
         return 0;
     }
-    PlaceWithSprite(m_allocator, id, priority, parent, Rect{x, y, src.w, src.h});
+    m_surface->SetFlags(uint16_t(m_surface->Flags() | kSurfaceHasAlpha));
+    PlaceWithSprite(m_allocator, id, priority, parent, Rect{x, y, w, h});
     if (m_sprite != nullptr) {
         m_sprite->m_desc.source = m_surface;
-        SetSpriteSourceRect(Rect{0, 0, src.w, src.h});
+        SetSpriteSourceRect(Rect{0, 0, w, h});
     }
     SetVisible(1);
     AttachSprites();
     Draw(nullptr);
     return 1;
+}
+
+Rect CSaveMiniMap::MapRect() const
+{
+    Rect src;
+    if (m_surface == nullptr || FindImageRect(kMiniMapImage, &src) == nullptr || src.w <= 0 || src.h <= 0) {
+        return Rect{0, 0, 0, 0};
+    }
+    const int w = m_surface->Width();
+    const int h = m_surface->Height();
+    // The largest uniform scale that fits: the map keeps its shape in a box of another one.
+    const bool byWidth = (long long)w * src.h <= (long long)h * src.w;
+    const int mw = byWidth ? w : int((long long)src.w * h / src.h);
+    const int mh = byWidth ? int((long long)src.h * w / src.w) : h;
+    return Rect{(w - mw) / 2, (h - mh) / 2, mw, mh};
 }
 
 void CSaveMiniMap::Draw(const SaveFileHeader* header)
@@ -253,7 +272,10 @@ void CSaveMiniMap::Draw(const SaveFileHeader* header)
         return;
     }
     m_surface->Clear();
-    BlitRectAlpha(Rect{0, 0, src.w, src.h}, src, m_surface, sheet, kNoGlobalAlpha, BlitFilter::None, BlitOp::Copy);
+    const Rect map = MapRect();
+    const bool same = map.w == src.w && map.h == src.h;
+    BlitRectAlpha(map, src, m_surface, sheet, kNoGlobalAlpha, same ? BlitFilter::None : BlitFilter::Bilinear,
+                  BlitOp::Copy);
     Rect dotSrc;
     CQorvuSurface* dotSheet = header != nullptr ? FindImageRect(kMiniMapDot, &dotSrc) : nullptr;
     for (int c = 0; c < kCityCount && dotSheet != nullptr; ++c) {
@@ -261,8 +283,8 @@ void CSaveMiniMap::Draw(const SaveFileHeader* header)
         const int colourNumber = header->GetCityOwner(c);
         const uint32_t colour = colourNumber >= 0 ? GetForceColor(colourNumber, 0) : 0;
         const uint32_t tint = OpaqueTint(colour != 0 ? colour : kMiniMapNoForce);
-        const int x = kCityMarkPoints[c].x / kMiniMapScale - dotSrc.w / 2;
-        const int y = kCityMarkPoints[c].y / kMiniMapScale - dotSrc.h / 2;
+        const int x = map.x + kCityMarkPoints[c].x * map.w / kForceMapReferenceWidth - dotSrc.w / 2;
+        const int y = map.y + kCityMarkPoints[c].y * map.h / kForceMapReferenceHeight - dotSrc.h / 2;
         BlitRectTinted(Rect{x, y, dotSrc.w, dotSrc.h}, dotSrc, m_surface, dotSheet, tint, kNoGlobalAlpha,
                        BlitFilter::None, BlitOp::Blend);
     }

@@ -64,11 +64,15 @@ public:
 class CSaveMiniMap : public CView {
 public:
     ~CSaveMiniMap() override;
-    // 0 when made already or without the map picture.
-    int Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, int x, int y);
+    // 0 when made already or without the map picture. A size of 0 is the picture's own; another size
+    // shows the picture as large as fits, centred, its dots moved with it.
+    int Create(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent, int x, int y,
+               int width = 0, int height = 0);
     // The map alone for no header.
     void Draw(const SaveFileHeader* header);
     void ReleaseSprite() override;
+    // Where the picture lies on the view's surface.
+    Rect MapRect() const;
 
     CQorvuSurface* m_surface = nullptr;
     ovgl::IMemoryAllocator* m_allocator = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
 #include "ui/widget/abacus_input.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/slider_view.h"
@@ -62,12 +63,42 @@ constexpr int kRowsX = 132;
 constexpr int kRowWidth = 420;
 constexpr int kRowPitch = 36;
 constexpr int kSliderY = 160;
-constexpr Rect kHintRect{134, 198, 520, 20};
-constexpr int kInputsY = 312;
+constexpr Rect kHintRect{134, 200, 520, 20};
 constexpr int kAbacusImageSet = 47;
-
-constexpr int kFigureRowsX = 500;
-constexpr int kFigureRowWidth = 160;
+// The supplies: a heading and the two corps' columns, then the gold and the food rows.
+constexpr int kSuppliesX = 572;
+constexpr int kSuppliesLabelWidth = 128;
+constexpr int kSuppliesColumnX[2] = {700, 852};
+constexpr int kSuppliesColumnWidth = 148;
+constexpr Rect kMapPickRect{572, 116, 64, 36};
+constexpr Rect kListPickRect{648, 116, 64, 36};
+constexpr int kMapPickGroup = 839;
+constexpr int kListPickGroup = 832;
+// The permissions and the policies in two rows after their heading.
+constexpr int kToggleRowY = 224;
+constexpr int kPolicyRowY = 268;
+constexpr int kButtonsX = 132;
+constexpr int kButtonPitch = 109;
+constexpr int kButtonWidth = 105;
+constexpr int kFiguresY = 316;
+constexpr int kFigureRowsX = 132;
+constexpr int kFigureRowWidth = 214;
+constexpr int kPlateSet = 72;
+constexpr int kSeparatorSet = 73;
+constexpr int kBarFirst = 747, kBarLast = 749;
+constexpr int kSeparatorFirst = 750, kSeparatorLast = 752;
+// clang-format off
+constexpr Rect kHeadingRects[CShinsetsuCmdDialog::kHeadingCount] = {
+    {24, kToggleRowY, 104, 34}, {kSuppliesX, 8, kSuppliesLabelWidth, 34},
+    {kSuppliesColumnX[0], 8, kSuppliesColumnWidth, 34}, {kSuppliesColumnX[1], 8, kSuppliesColumnWidth, 34},
+    {kSuppliesX, 44, kSuppliesLabelWidth, 34}, {kSuppliesX, 80, kSuppliesLabelWidth, 34},
+    {24, kFiguresY, 104, 34},
+};
+constexpr Rect kPlateRects[CShinsetsuCmdDialog::kPlateCount] = {
+    {24, kToggleRowY, 104, 34}, {kSuppliesX, 8, 428, 34}, {24, kFiguresY, 104, 34},
+    {kSuppliesColumnX[1] - 4, 44, 4, 70},
+};
+// clang-format on
 const char* const kFigureTitles[CShinsetsuCmdDialog::kFigureRowCount] = {"現役", "前線", "募兵", "金収支",
                                                                           "兵糧収入", "兵力", "衝車", "投石"};
 
@@ -486,9 +517,7 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
 {
     *out = CorpsRowTexts();
     const CDistrict* edited = GetDistrict(m_editedCorps);
-    const char* other = m_mode == kModeNewCorps || edited == nullptr
-                            ? "新軍団"
-                            : FormatScratchString(GetScratchRing(), "%s軍団", edited->GetCommanderFullName());
+    const char* other = OtherCorpsName();
     const char* labels[kCorpsRowCount] = {m_mode == kModeNewCorps ? "都市" : "軍団",
                                           "攻略方針",
                                           "輸送方針",
@@ -544,6 +573,35 @@ void CShinsetsuCmdDialog::FillRowTexts(CorpsRowTexts* out) const
     }
 }
 
+const char* CShinsetsuCmdDialog::OtherCorpsName() const
+{
+    const CDistrict* edited = GetDistrict(m_editedCorps);
+    return m_mode == kModeNewCorps || edited == nullptr
+               ? "新軍団"
+               : FormatScratchString(GetScratchRing(), "%s軍団", edited->GetCommanderFullName());
+}
+
+const char* CShinsetsuCmdDialog::GetHeadingText(int n) const
+{
+    switch (n) {
+    case 0:
+        return "内政方針";
+    case 1:
+        return "軍団物資";
+    case 2:
+        return "君主軍団";
+    case 3:
+    case 6:
+        return OtherCorpsName();
+    case 4:
+        return "金";
+    case 5:
+        return "兵糧";
+    default:
+        return "";
+    }
+}
+
 const char* CShinsetsuCmdDialog::GetFigureTitle(int n)
 {
     return n >= 0 && n < kFigureRowCount ? kFigureTitles[n] : "";
@@ -565,12 +623,13 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
     if (m_contentView == nullptr || m_rows[0] != nullptr) {
         return;
     }
-    for (int r = 0; r < kCorpsRowCount; ++r) {
+    // The amounts' rows are shown by the number inputs under the supplies' headings.
+    for (int r = 0; r <= kCorpsRowCommander; ++r) {
         CParamView2* row = MakeView<CParamView2>(m_setup.allocator);
         if (row == nullptr) {
             continue;
         }
-        const Rect at{kRowsX + (r / 4) * (kRowWidth + 8), 8 + (r % 4) * kRowPitch, kRowWidth, 34};
+        const Rect at{kRowsX, 8 + r * kRowPitch, kRowWidth, 34};
         row->Create(at, m_setup.allocator, m_setup.idBase + 0x300 + r, m_setup.priority + 4,
                     ViewStyleForWidth(kRowWidth, true), m_contentView);
         row->m_parent = nullptr;
@@ -583,7 +642,7 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
         if (slider == nullptr) {
             continue;
         }
-        const Rect at{kRowsX + food * (kRowWidth + 8), kSliderY, kRowWidth, CSliderView::kHeight};
+        const Rect at{food != 0 ? kSuppliesX : kRowsX, kSliderY, kRowWidth, CSliderView::kHeight};
         if (slider->Create(m_setup.allocator, food != 0 ? kFoodSliderId : kGoldSliderId, m_setup.priority + 4,
                            m_contentView, at) == 0) {
             DeleteViewObject(m_setup.allocator, slider);
@@ -602,10 +661,10 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
         if (row == nullptr) {
             continue;
         }
-        const Rect at{kFigureRowsX + (n % 3) * (kFigureRowWidth + 4), kInputsY + (n / 3) * kRowPitch, kFigureRowWidth,
-                      34};
+        const Rect at{kFigureRowsX + (n % 4) * (kFigureRowWidth + 4), kFiguresY + (n / 4) * kRowPitch,
+                      kFigureRowWidth, 34};
         row->Create(at, m_setup.allocator, m_setup.idBase + 0x340 + n, m_setup.priority + 4,
-                    ParamViewStyle{6, 70, 0, 76, kFigureRowWidth - 82, 1, 0}, m_contentView);
+                    ParamViewStyle{6, 96, 0, 100, kFigureRowWidth - 108, 1, 0}, m_contentView);
         row->SetLabelText(kFigureTitles[n]);
         row->m_parent = nullptr;
         m_contentView->AddChild(row);
@@ -616,23 +675,44 @@ void CShinsetsuCmdDialog::CreateSupplyControls()
         DrawPlainTextInRect("※許可する項目にチェックを入れてください", &m_hint, Rect{0, 0, kHintRect.w, kHintRect.h});
         AddSpriteToTopScreen(&m_hint);
     }
-    // The four amounts typed in, each under its row's name.
+    for (int n = 0; n < kHeadingCount; ++n) {
+        m_headings[n] = MakeView<CParamView2>(m_setup.allocator);
+        if (m_headings[n] != nullptr) {
+            const Rect& at = kHeadingRects[n];
+            // Column headings centred over their inputs; the others from the left.
+            const bool column = n == 2 || n == 3;
+            m_headings[n]->Create(at, m_setup.allocator, m_setup.idBase + 0x320 + n, m_setup.priority + 5,
+                                  ParamViewStyle{6, at.w - 12, column ? 2 : 0, 0, 0, 0, 0}, m_contentView);
+            m_headings[n]->m_parent = nullptr;
+            m_contentView->AddChild(m_headings[n]);
+        }
+    }
+    HoldImageSet(kPlateSet, 1);
+    HoldImageSet(kSeparatorSet, 1);
+    for (int n = 0; n < kPlateCount; ++n) {
+        const Rect& at = kPlateRects[n];
+        if (m_plates[n].Create(m_setup.allocator, FieldPoint{at.x, at.y}, m_setup.priority + 3, Size{at.w, at.h},
+                               m_contentView, 1) == 0) {
+            continue;
+        }
+        CQorvuSurface* surface = m_plates[n].GetOwnSurface();
+        const bool separator = n == kPlateCount - 1;
+        DrawImageFrame(separator ? kSeparatorFirst : kBarFirst, separator ? kSeparatorLast : kBarLast, &surface,
+                       Rect{0, 0, at.w, at.h}, 0, m_setup.allocator, BlitOp::Blend);
+        AddSpriteToTopScreen(&m_plates[n]);
+    }
+    HoldImageSet(kSeparatorSet, 0);
+    HoldImageSet(kPlateSet, 0);
+    // The four amounts typed in under their corps' columns (framed text buttons: their plates come
+    // from the button sets).
+    CHeldButtonImageSets held;
     HoldImageSet(kAbacusImageSet, 1);
     for (int k = 0; k < kAmountInputCount; ++k) {
-        const int x = 24 + (k % 2) * 236;
-        const int y = kInputsY + (k / 2) * kRowPitch;
-        m_inputLabels[k] = MakeView<CParamView2>(m_setup.allocator);
-        if (m_inputLabels[k] != nullptr) {
-            // The label alone: the input beside it shows the value.
-            m_inputLabels[k]->Create(Rect{x, y, 130, 34}, m_setup.allocator, m_setup.idBase + 0x320 + k,
-                                     m_setup.priority + 4, ParamViewStyle{6, 124, 0, 0, 0, 0, 0}, m_contentView);
-            m_inputLabels[k]->m_parent = nullptr;
-            m_contentView->AddChild(m_inputLabels[k]);
-        }
         m_inputs[k] = MakeView<CAbacusInput>(m_setup.allocator);
         if (m_inputs[k] != nullptr) {
-            m_inputs[k]->Create(kFirstAmountInputId + k, m_setup.priority + 5, Rect{x + 132, y, 100, 34},
-                                m_contentView, m_setup.allocator);
+            const Rect at{kSuppliesColumnX[k % 2], 43 + (k / 2) * kRowPitch, kSuppliesColumnWidth, 36};
+            m_inputs[k]->Create(kFirstAmountInputId + k, m_setup.priority + 5, at, m_contentView, m_setup.allocator);
+            m_inputs[k]->ApplyLook();
             m_inputs[k]->m_parent = nullptr;
             m_contentView->AddChild(m_inputs[k]);
         }
@@ -675,14 +755,14 @@ void CShinsetsuCmdDialog::UpdateSupplyControls()
         }
     }
     const int amounts[kAmountInputCount] = {m_rulerGold, m_otherGold, m_rulerFood, m_otherFood};
-    static constexpr int kAmountRows[kAmountInputCount] = {kCorpsRowRulerGold, kCorpsRowOtherGold, kCorpsRowRulerFood,
-                                                          kCorpsRowOtherFood};
     for (int k = 0; k < kAmountInputCount; ++k) {
         if (m_inputs[k] != nullptr) {
             m_inputs[k]->ShowValue(amounts[k]);
         }
-        if (m_inputLabels[k] != nullptr) {
-            m_inputLabels[k]->SetLabelText(texts.label[kAmountRows[k]]);
+    }
+    for (int n = 0; n < kHeadingCount; ++n) {
+        if (m_headings[n] != nullptr) {
+            m_headings[n]->SetLabelText(GetHeadingText(n));
         }
     }
     for (int n = 0; n < kFigureRowCount; ++n) {
@@ -716,20 +796,39 @@ void CShinsetsuCmdDialog::Close()
 void CShinsetsuCmdDialog::CreateButtons()
 {
     CStrategyBaseCmdDialog2::CreateButtons();
-    if (m_contentView == nullptr || m_ownButtons[0] != nullptr) {
+    if (m_contentView == nullptr || m_ownButtons[1] != nullptr) {
         return;
     }
     static const char* const kCaptions[kOwnButtonCount] = {"都市選択", "施設建替", "登用",     "衝車製造", "投石製造",
                                                            "募兵",     "名声上昇", "金調達",   "兵糧調達", "任意攻略",
                                                            "指定攻略", "攻略禁止", "任意輸送", "指定輸送", "輸送禁止"};
-    for (int n = 0; n < kOwnButtonCount; ++n) {
-        const char* caption = n == 0 && m_mode == kModeSettings ? "軍団選択" : kCaptions[n];
-        m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView,
-                                         Rect{24 + 124 * (n % 8), 220 + 44 * (n / 8), 120, 36}, caption);
+    CHeldButtonImageSets held;
+    HoldImageSets10To21(1);
+    for (int n = 1; n < kOwnButtonCount; ++n) {
+        // The eight permissions in a row, the six policies in the next, each three as one choice row
+        // (rounded at its outer ends) with no gap inside it.
+        const bool policy = n > kCorpsPermissionCount;
+        const int column = policy ? n - 1 - kCorpsPermissionCount : n - 1;
+        const Rect rect = policy ? Rect{kButtonsX + (column / 3) * (3 * kButtonWidth + 16) + (column % 3) * kButtonWidth,
+                                        kPolicyRowY, kButtonWidth, 36}
+                                 : Rect{kButtonsX + kButtonPitch * column, kToggleRowY, kButtonWidth, 36};
+        static constexpr int kChoiceGroups[3] = {374, 386, 398};
+        m_ownButtons[n] = MakeTextButton(m_setup.allocator, kChooseId + n, m_setup.priority + 4, m_contentView, rect,
+                                         kCaptions[n], policy ? kChoiceGroups[column % 3] : 362);
     }
-    // The first button picks on the map, this one from the list.
-    m_chooseOnList = MakeTextButton(m_setup.allocator, kChooseOnListId, m_setup.priority + 4, m_contentView,
-                                    Rect{24 + 124 * 7, 264, 120, 36}, "一覧から");
+    HoldImageSets10To21(0);
+    // The cities (or the corps) picked on the map, or from the list.
+    const struct {
+        CQorvuNarButton** button;
+        int32_t id;
+        Rect rect;
+        int group;
+    } picks[2] = {{&m_chooseOnMap, kChooseId, kMapPickRect, kMapPickGroup},
+                  {&m_chooseOnList, kChooseOnListId, kListPickRect, kListPickGroup}};
+    for (const auto& pick : picks) {
+        *pick.button =
+            MakePictureButton(m_setup.allocator, pick.id, m_setup.priority + 4, m_contentView, pick.rect, pick.group);
+    }
 }
 
 void CShinsetsuCmdDialog::DestroyButtons()
@@ -737,6 +836,7 @@ void CShinsetsuCmdDialog::DestroyButtons()
     for (CQorvuStrNarButton*& button : m_ownButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_chooseOnMap, m_setup.allocator);
     FreeChild(m_contentView, m_chooseOnList, m_setup.allocator);
     for (CParamView2*& row : m_rows) {
         FreeChild(m_contentView, row, m_setup.allocator);
@@ -749,7 +849,12 @@ void CShinsetsuCmdDialog::DestroyButtons()
     const bool inputsMade = m_inputs[0] != nullptr;
     for (int k = 0; k < kAmountInputCount; ++k) {
         FreeChild(m_contentView, m_inputs[k], m_setup.allocator);
-        FreeChild(m_contentView, m_inputLabels[k], m_setup.allocator);
+    }
+    for (CParamView2*& heading : m_headings) {
+        FreeChild(m_contentView, heading, m_setup.allocator);
+    }
+    for (CImageSprite& plate : m_plates) {
+        plate.Release();
     }
     if (inputsMade) {
         HoldImageSet(kAbacusImageSet, 0);

@@ -12,6 +12,7 @@ class IMemoryAllocator;
 
 class CAbacusInput;
 class CParamView2;
+class CQorvuNarButton;
 class CQorvuStrNarButton;
 class CSliderView;
 
@@ -148,14 +149,23 @@ public:
     int32_t m_savedCount = 0;
     NewCorpsResult m_result;
     int32_t m_confirmed = 0;
+    // m_ownButtons[0] stays empty: the first choice is the map pick button.
     CQorvuStrNarButton* m_ownButtons[kOwnButtonCount] = {};
-    CQorvuStrNarButton* m_chooseOnList = nullptr;
+    CQorvuNarButton* m_chooseOnMap = nullptr;
+    CQorvuNarButton* m_chooseOnList = nullptr;
     CParamView2* m_rows[kCorpsRowCount] = {};
     CSliderView* m_goldSlider = nullptr;
     CSliderView* m_foodSlider = nullptr;
     CImageSprite m_portrait;
     CImageSprite m_hint;
-    CParamView2* m_inputLabels[kAmountInputCount] = {};
+    // The headings: 内政方針, 軍団物資, the two corps' columns, 金 and 兵糧, the edited corps' figures.
+    static constexpr int kHeadingCount = 7;
+    const char* GetHeadingText(int n) const;
+    CParamView2* m_headings[kHeadingCount] = {};
+    // The plates behind the headings of the permissions, the supplies and the figures, and the line
+    // between the two corps' columns.
+    static constexpr int kPlateCount = 4;
+    CImageSprite m_plates[kPlateCount];
     CAbacusInput* m_inputs[kAmountInputCount] = {};
     // The edited corps' figures as the corps list shows them.
     static constexpr int kFigureRowCount = 8;
@@ -164,6 +174,8 @@ public:
     bool m_updatingSliders = false;
 
 private:
+    // "新軍団", or the edited corps' name in the settings.
+    const char* OtherCorpsName() const;
     void CreateSupplyControls();
     void UpdateSupplyControls();
     void ShowPortrait();

@@ -1,12 +1,18 @@
 #include "strategy/commands/shobatsu_dialog.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "info/image_list.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -82,7 +88,17 @@ void CShobatsuCmdDialog::SetTab(int tab)
 {
     m_tab = tab == kTabSubordinates ? kTabSubordinates : kTabCaptives;
     std::fill(std::begin(m_selected), std::end(m_selected), false);
+    FillItems();
     RebuildTargets();
+}
+
+void CShobatsuCmdDialog::FillItems()
+{
+    const int* persons = TabPersons();
+    for (int n = 0; n < TabCount(); ++n) {
+        InitPickItem(m_items[n]);
+        m_items[n].object = GetPerson(persons[n]);
+    }
 }
 
 void CShobatsuCmdDialog::TogglePerson(int n)
@@ -91,7 +107,45 @@ void CShobatsuCmdDialog::TogglePerson(int n)
         return;
     }
     m_selected[n] = !m_selected[n];
+    m_items[n].selected = m_selected[n] ? 1 : 0;
     RebuildTargets();
+}
+
+void CShobatsuCmdDialog::PickFromList()
+{
+    const int count = TabCount();
+    if (count <= 0) {
+        return;
+    }
+    auto enabled = std::make_unique<int32_t[]>(size_t(count));
+    auto selected = std::make_unique<int32_t[]>(size_t(count));
+    for (int n = 0; n < count; ++n) {
+        enabled[size_t(n)] = 1;
+        selected[size_t(n)] = m_selected[n] ? 1 : 0;
+    }
+    SetVisible(0);
+    const int picked = PickPersons(this, 0, TabPersons(), enabled.get(), selected.get(), count, count);
+    SetVisible(1);
+    if (picked == 1) {
+        for (int n = 0; n < count; ++n) {
+            m_selected[n] = selected[size_t(n)] != 0;
+            m_items[n].selected = m_selected[n] ? 1 : 0;
+        }
+        RebuildTargets();
+    }
+}
+
+void CShobatsuCmdDialog::MakeList()
+{
+    FreeChild(m_contentView, m_list, m_setup.allocator);
+    if (m_contentView == nullptr || TabCount() <= 0) {
+        return;
+    }
+    constexpr int kSeveral = 2;
+    constexpr int kVisibleCards = 9;
+    constexpr int kPunishBalloon = 4;
+    m_list = MakeOfficerImageList(*this, FieldPoint{24, 100}, TabCount(), kShobatsuCapacity, m_items, kSeveral,
+                                  kVisibleCards, kPunishBalloon);
 }
 
 bool CShobatsuCmdDialog::IsPersonSelected(int n) const
@@ -163,28 +217,43 @@ void CShobatsuCmdDialog::CreateButtons()
     }
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
-    m_tabButtons[0] = MakeTextButton(allocator, kCaptiveTabId, priority, m_contentView, Rect{64, 64, 120, 36}, "捕虜");
-    m_tabButtons[1] =
-        MakeTextButton(allocator, kSubordinateTabId, priority, m_contentView, Rect{190, 64, 120, 36}, "配下");
-    for (int n = 0; n < kListRows; ++n) {
-        m_personButtons[n] = MakeTextButton(allocator, kFirstPersonId + n, priority, m_contentView,
-                                            Rect{64 + (n % 6) * 150, 150 + (n / 6) * 44, 144, 40}, "");
+    {
+        // The two tabs as one choice row, the select button beside them.
+        CHeldButtonImageSets held;
+        HoldImageSets10To21(1);
+        static constexpr int kTabGroups[2] = {374, 398};
+        static const char* const kTabCaptions[2] = {"捕虜", "配下"};
+        for (int t = 0; t < 2; ++t) {
+            const Rect rect{24 + t * 120, 56, 120, 36};
+            m_tabButtons[t] = MakeTextButton(allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority,
+                                             m_contentView, rect, kTabCaptions[t], kTabGroups[t]);
+        }
+        HoldImageSets10To21(0);
+        m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 64, 36}, 832);
     }
-    const ParamViewStyle style{8, 110, 0, 90, 140, 1, 0};
+    MakeList();
+    // Each view keeps its value inside it: they stood past the dialog's foot and ran into each other.
+    const ParamViewStyle style = ViewStyleForWidth(184, true);
     for (int n = 0; n < kViewCount; ++n) {
         CParamView2* view = MakeView<CParamView2>(allocator);
         if (view == nullptr) {
             continue;
         }
-        view->Create(Rect{64 + n * 184, 260, 180, 36}, allocator, m_setup.idBase + 0x200 + n, priority, style,
+        view->Create(Rect{24 + n * 188, 238, 184, 36}, allocator, m_setup.idBase + 0x200 + n, priority, style,
                      m_contentView);
         view->SetLabelText(kViewLabels[n]);
         view->m_parent = nullptr;
         m_contentView->AddChild(view);
         m_views[n] = view;
     }
-    if (m_views[0] != nullptr) {
-        m_views[0]->SetValueText(Text(kMessageHeading));
+    m_heading = MakeView<CParamView2>(allocator);
+    if (m_heading != nullptr) {
+        constexpr Rect kHeadingRect{24, 14, 928, 36};
+        m_heading->Create(kHeadingRect, allocator, m_setup.idBase + 0x210, priority,
+                          ViewStyleForWidth(kHeadingRect.w, false), m_contentView);
+        m_heading->SetValueText(Text(kMessageHeading));
+        m_heading->m_parent = nullptr;
+        m_contentView->AddChild(m_heading);
     }
 }
 
@@ -193,12 +262,12 @@ void CShobatsuCmdDialog::DestroyButtons()
     for (CQorvuStrNarButton*& button : m_tabButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
-    for (CQorvuStrNarButton*& button : m_personButtons) {
-        FreeChild(m_contentView, button, m_setup.allocator);
-    }
+    FreeChild(m_contentView, m_selectButton, m_setup.allocator);
+    FreeChild(m_contentView, m_list, m_setup.allocator);
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_heading, m_setup.allocator);
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -232,20 +301,8 @@ void CShobatsuCmdDialog::SetVisible(int flag)
 
 void CShobatsuCmdDialog::RefreshList()
 {
-    const int* persons = TabPersons();
-    for (int n = 0; n < kListRows; ++n) {
-        CQorvuStrNarButton* button = m_personButtons[n];
-        if (button == nullptr) {
-            continue;
-        }
-        const CPerson* person = n < TabCount() ? GetPerson(persons[n]) : nullptr;
-        button->SetVisible(person != nullptr ? 1 : 0);
-        button->SetEnabled(person != nullptr ? 1 : 0);
-        if (person != nullptr) {
-            button->SetText(
-                FormatScratchString(GetScratchRing(), "%s%s", m_selected[n] ? "●" : "", person->GetFullName()), nullptr,
-                2);
-        }
+    if (m_list != nullptr) {
+        m_list->RefreshButtons();
     }
 }
 
@@ -271,6 +328,9 @@ void CShobatsuCmdDialog::UpdateControls()
     RefreshList();
     CForce* force = ForceOfCity(m_city);
     const int fame = force != nullptr ? force->GetFame() : 0;
+    if (m_views[0] != nullptr) {
+        m_views[0]->SetValueText(m_tab == kTabCaptives ? "捕虜" : "配下");
+    }
     if (m_views[1] != nullptr) {
         m_views[1]->SetValueText(FormatPersonCountText(m_targetCount));
     }
@@ -291,11 +351,21 @@ void CShobatsuCmdDialog::OnEvent(ViewEvent& event)
     if (event.code == kEventClick) {
         if (event.id == kCaptiveTabId || event.id == kSubordinateTabId) {
             SetTab(event.id == kCaptiveTabId ? kTabCaptives : kTabSubordinates);
+            MakeList();
             UpdateControls();
             return;
         }
-        if (event.id >= kFirstPersonId && event.id < kFirstPersonId + kListRows) {
-            TogglePerson(event.id - kFirstPersonId);
+        if (event.id == kSelectId) {
+            PickFromList();
+            UpdateControls();
+            return;
+        }
+        if (event.id >= kImageListButtonId && event.id < kImageListButtonId + kImageListMaxButtons) {
+            // The card has turned its person on or off.
+            for (int n = 0; n < TabCount(); ++n) {
+                m_selected[n] = m_items[n].selected != 0;
+            }
+            RebuildTargets();
             UpdateControls();
             return;
         }

@@ -3,9 +3,12 @@
 #include <cstdint>
 
 #include "strategy/commands/command_dialog.h"
+#include "frontend/startup/pick_state.h"
 #include "strategy/commands/shobatsu.h"
 
+class CImageListCtrl;
 class CParamView2;
+class CQorvuNarButton;
 class CQorvuStrNarButton;
 class CView;
 namespace ovgl {
@@ -13,15 +16,16 @@ class IMemoryAllocator;
 }
 
 // The dialog in which the player chooses captives to release or execute, or subordinates to banish
-// or execute. The persons of the current tab are listed as buttons that each click selects or
-// clears; the dialog edits its own order and the caller carries it out.
+// or execute. The persons of the current tab are listed as portraits that each click selects or
+// clears, or chosen through the officer list; the dialog edits its own order and the caller
+// carries it out.
 class CShobatsuCmdDialog : public CStrategyBaseCmdDialog2 {
 public:
     static constexpr int kTabCaptives = 0;
     static constexpr int kTabSubordinates = 1;
     static constexpr int kListRows = 12;
     static constexpr int kViewCount = 5;
-    enum : int32_t { kCaptiveTabId = 1, kSubordinateTabId = 2, kFirstPersonId = 0x100 };
+    enum : int32_t { kCaptiveTabId = 1, kSubordinateTabId = 2, kSelectId = 3 };
 
     CShobatsuCmdDialog() = default;
     ~CShobatsuCmdDialog() override;
@@ -36,6 +40,8 @@ public:
     // Selects or clears the tab's n-th person; the targets follow the list order.
     void TogglePerson(int n);
     bool IsPersonSelected(int n) const;
+    // The select button: the tab's persons in the officer list, any number of them.
+    void PickFromList();
     // The fame after executing and after letting the targets go (released or banished).
     int FameAfterExecution() const;
     int FameAfterRelease() const;
@@ -63,12 +69,18 @@ public:
     bool m_selected[kShobatsuCapacity] = {};
 
     CQorvuStrNarButton* m_tabButtons[2] = {};
-    CQorvuStrNarButton* m_personButtons[kListRows] = {};
+    CQorvuNarButton* m_selectButton = nullptr;
+    PickItem m_items[kShobatsuCapacity];
+    CImageListCtrl* m_list = nullptr;
     CParamView2* m_views[kViewCount] = {};
+    CParamView2* m_heading = nullptr; // the plate with the dialog's explanation
 
 private:
     void RebuildTargets();
     void RefreshList();
+    // The tab's persons as the list's items (none selected), and the list made anew over them.
+    void FillItems();
+    void MakeList();
     bool Finish(int mode, bool confirmed);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/advisor.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -122,6 +123,7 @@ void CShutsujinPersonView::Create(CShutsujinCmdDialog* dialog, int32_t id, uint3
     m_troopsInput = MakeView<CAbacusInput>(m_viewAllocator);
     if (m_troopsInput != nullptr) {
         m_troopsInput->Create(base + kTroopsId, priority + 1, Rect{0, 176, 140, 36}, this, m_viewAllocator);
+        m_troopsInput->ApplyLook();
         m_troopsInput->m_parent = nullptr;
         AddChild(m_troopsInput);
     }
@@ -535,6 +537,9 @@ void CShutsujinCmdDialog::Open()
     CreateButtons();
     CStrategyBaseCmdDialog2::Open();
     UpdateControls();
+    if (m_sourceForce != nullptr) {
+        ShowAdvisorSortieGuide(m_sourceForce->GetIndex());
+    }
     if (m_order.kind == kSortieAttack && m_sourceForce != nullptr) {
         const int requester = m_sourceForce->GetRequestAddressee();
         const int requestTarget = m_sourceForce->GetRequestTarget();
@@ -625,6 +630,7 @@ void CShutsujinCmdDialog::CreateButtons()
     m_reserveInput = MakeView<CAbacusInput>(allocator);
     if (m_reserveInput != nullptr) {
         m_reserveInput->Create(kReserveInputId, m_setup.priority + 4, Rect{64, 450, 192, 36}, m_contentView, allocator);
+        m_reserveInput->ApplyLook();
         m_reserveInput->m_parent = nullptr;
         m_contentView->AddChild(m_reserveInput);
     }

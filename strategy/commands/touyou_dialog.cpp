@@ -48,7 +48,9 @@ constexpr int kPanelsX = 371;
 constexpr int kPanelsY = 92;
 constexpr int kPanelWidth = 236;
 constexpr int kPanelsPerRow = 2;
-constexpr int kMarkersY = 312;
+// The description's row holds two lines, so a long one wraps instead of being cut.
+constexpr int kDescriptionHeight = 56;
+constexpr int kMarkersY = kPanelsY + 5 * 36 + kDescriptionHeight + 4;
 constexpr int kSkillStep = 63;
 constexpr int kWidePanelWidth = 9 * kSkillStep + 60;
 // Keeps the shown portrait in the face cache while the dialog is open.
@@ -111,10 +113,10 @@ void CTouyouCmdDialog::CreateButtons()
     }
     for (int n = 0; n < kPanelCount; ++n) {
         // Two to a row beside the portrait; the tactic's description has its row to itself, as wide as
-        // the skills below it, so a long one is not cut.
+        // the skills below it and two lines high, so a long one is not cut.
         const bool wide = n == kDescriptionPanel;
         const Rect at{kPanelsX + (n % kPanelsPerRow) * (kPanelWidth + 8), kPanelsY + (n / kPanelsPerRow) * 36,
-                      wide ? kWidePanelWidth : kPanelWidth, 36};
+                      wide ? kWidePanelWidth : kPanelWidth, wide ? kDescriptionHeight : 36};
         m_panels[n] = MakePanel(*this, m_contentView, n, at, ViewStyleForWidth(at.w, true), n == 0 ? "仕官先" : "");
         if (m_panels[n] != nullptr && n > 0 && kPanelColumns[n] >= 0) {
             m_panels[n]->SetLabelFromRecord(GetPersonColumn(kPanelColumns[n]));

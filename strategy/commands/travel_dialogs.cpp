@@ -179,7 +179,7 @@ void CIdouCmdDialog::UpdateControls()
 
 void CIdouCmdDialog::PickTarget(int mode)
 {
-    PickCity(this, mode, m_cities, m_citySelected, m_cityCount);
+    PickCityFrom(this, mode, m_sourceCityIndex, kCityPickCommandTurns, m_cities, m_citySelected, m_cityCount);
     UpdateControls();
 }
 
@@ -406,6 +406,7 @@ void CYusouCmdDialog::CreateButtons()
         }
         input->Create(kFirstAmountId + kind, m_setup.priority + 4, Rect{300 + 200 * kind, 300, 192, 36}, m_contentView,
                       allocator);
+        input->ApplyLook();
         input->m_parent = nullptr;
         m_contentView->AddChild(input);
     }
@@ -631,7 +632,7 @@ void RunYusou(ovgl::IMemoryAllocator* allocator, CView* owner, int city)
     while (count > 0) {
         int32_t selected[kCityCount] = {};
         // The list: the map picker may not be there.
-        const int chosen = PickCity(owner, 0, targets, selected, count);
+        const int chosen = PickCityFrom(owner, 0, city, kCityPickTransportTurns, targets, selected, count);
         if (chosen < 0) {
             return;
         }

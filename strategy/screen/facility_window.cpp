@@ -31,11 +31,6 @@ CQorvuStrNarButton* CTacFacilityWin::GetControl(int index) const
     return index >= 0 && index < kControlSlots ? m_controls[index] : nullptr;
 }
 
-CQorvuStrNarButton* CTacFacilityWin::GetCard(int card) const
-{
-    return card >= 0 && card < kCityWindowCards ? m_cards[card] : nullptr;
-}
-
 int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAllocator* allocator)
 {
     m_allocator = allocator;
@@ -55,10 +50,14 @@ int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAl
         return 0;
     }
     m_background->Clear();
+    // The frame draw reports success over missing pieces too, so their presence is asked first.
     int framed = 0;
     if (LoadImageSet(kFrameSet) != 0) {
-        framed = DrawImageFrame(kFrameFirst, kFrameLast, &m_background, Rect{0, 0, rect.w, rect.h}, 0, allocator,
-                                BlitOp::Blend);
+        Rect piece;
+        if (FindImageRect(kFrameFirst, &piece) != nullptr) {
+            framed = DrawImageFrame(kFrameFirst, kFrameLast, &m_background, Rect{0, 0, rect.w, rect.h}, 0, allocator,
+                                    BlitOp::Blend);
+        }
         ReleaseImageSet(kFrameSet);
     }
     if (framed == 0) {
@@ -98,15 +97,6 @@ CQorvuStrNarButton* CTacFacilityWin::MakeControl(int index, const Rect& rect, co
     return m_controls[index];
 }
 
-void CTacFacilityWin::MakeCards(const Rect& area)
-{
-    const int w = area.w / kCityWindowCards;
-    for (int i = 0; i < kCityWindowCards; ++i) {
-        m_cards[i] = MakeTextButton(m_allocator, int32_t(MakeControlId(kCityWindowCardDialogId, i)), m_priority + 1,
-                                    this, Rect{area.x + i * w, area.y, w - 4, area.h}, "");
-    }
-}
-
 void CTacFacilityWin::LinkPanel()
 {
     if (m_panelSurface != nullptr && m_panelSprite.GetManager() == nullptr) {
@@ -140,9 +130,6 @@ void CTacFacilityWin::ReleaseWindow()
     m_panelSprite.ResetState();
     DeleteSurface(m_panelSurface);
     m_panelSurface = nullptr;
-    for (CQorvuStrNarButton*& card : m_cards) {
-        FreeChild(this, card, m_allocator);
-    }
     for (CQorvuStrNarButton*& control : m_controls) {
         FreeChild(this, control, m_allocator);
     }
@@ -153,10 +140,9 @@ void CTacFacilityWin::ReleaseWindow()
     }
     DeleteSurface(m_background);
     m_background = nullptr;
-    m_firstCard = 0;
 }
 
-bool CTacFacilityWin::BeginPanel(CTextArea& area)
+bool CTacFacilityWin::BeginPanel(CTextArea& area, int imageSet, int picture)
 {
     if (m_panelSurface == nullptr) {
         return false;
@@ -164,8 +150,18 @@ bool CTacFacilityWin::BeginPanel(CTextArea& area)
     m_panelSurface->Clear();
     const Rect& p = m_panelRect;
     m_panelSurface->FillRect(p, kFillCopy, 0xFF000000);
-    m_panelSurface->FillRect(Rect{p.x, p.y, p.w, 2}, kFillCopy, kRimColour);
-    m_panelSurface->FillRect(Rect{p.x, p.y + p.h - 2, p.w, 2}, kFillCopy, kRimColour);
+    Rect source;
+    const int loaded = LoadImageSet(imageSet);
+    const bool pictured = loaded != 0 && FindImageRect(picture, &source) != nullptr;
+    if (pictured) {
+        BlitImageToRect(Rect{p.x, p.y, source.w, source.h}, picture, m_panelSurface, BlitOp::Add, BlitFilter::None);
+    } else {
+        m_panelSurface->FillRect(Rect{p.x, p.y, p.w, 2}, kFillCopy, kRimColour);
+        m_panelSurface->FillRect(Rect{p.x, p.y + p.h - 2, p.w, 2}, kFillCopy, kRimColour);
+    }
+    if (loaded != 0) {
+        ReleaseImageSet(imageSet);
+    }
     area.SetSurface(m_panelSurface);
     return true;
 }
@@ -180,12 +176,17 @@ void CTacFacilityWin::SetAllVisible(int flag)
             control->SetVisible(flag);
         }
     }
-    for (CQorvuStrNarButton* card : m_cards) {
-        if (card != nullptr) {
-            card->SetVisible(flag);
-        }
-    }
     CView::SetVisible(flag);
+}
+
+void DrawPanelText(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text)
+{
+    const Rect whole = area.m_area;
+    ApplyTextStyle(style, &area);
+    area.m_area = Rect{panel.x + r.x, panel.y + r.y, r.w, r.h};
+    area.m_pen = TextPoint{area.m_area.x, area.m_area.y};
+    area.DrawString(text);
+    area.m_area = whole;
 }
 
 void DrawPanelLabel(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text, int centred)

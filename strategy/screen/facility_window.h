@@ -10,14 +10,13 @@ class CQorvuStrNarButton;
 class CQorvuSurface;
 class CTextArea;
 
-// Controls of the city windows: MakeControlId(120, index); their cards MakeControlId(121, card).
+// Controls of the city windows: MakeControlId(120, index).
 constexpr int kCityWindowDialogId = 120;
-constexpr int kCityWindowCardDialogId = 121;
 constexpr uint32_t kCityWindowPriority = 2158;
 constexpr int kCityWindowCards = 8;
 
 // What the officer and the construction windows share: the strip along the bottom of the screen,
-// its controls and cards, the detail panel at the left edge, and the result the city screen polls.
+// its controls, the detail panel at the left edge, and the result the city screen polls.
 class CTacFacilityWin : public CView {
 public:
     ~CTacFacilityWin() override;
@@ -30,7 +29,6 @@ public:
     CQorvuSurface* GetPanelSurface() const { return m_panelSurface; }
     const Rect& GetPanelRect() const { return m_panelRect; }
     CQorvuStrNarButton* GetControl(int index) const;
-    CQorvuStrNarButton* GetCard(int card) const;
 
     int m_running = 1;
     int m_apply = 0;
@@ -43,12 +41,12 @@ protected:
     // The panel surface: (panel x + 188) x (panel y + height), shown whole at the window's priority.
     void BuildPanel(const Rect& panel);
     CQorvuStrNarButton* MakeControl(int index, const Rect& rect, const char* caption);
-    void MakeCards(const Rect& area);
     void LinkPanel();
-    // Every control, card, surface and the panel sprite are released; the window's sprite too.
+    // Every control, surface and the panel sprite are released; the window's sprite too.
     void ReleaseWindow();
-    // Opaque black with the panel's frame; the text area draws relative to the panel's corner.
-    bool BeginPanel(CTextArea& area);
+    // Opaque black with the panel's picture (of its image set) over it, or a rim where the picture is
+    // missing; the text area draws relative to the panel's corner.
+    bool BeginPanel(CTextArea& area, int imageSet, int picture);
     void SetAllVisible(int flag);
 
     CQorvuSprite m_panelSprite;
@@ -56,12 +54,12 @@ protected:
     CQorvuSurface* m_background = nullptr;
     Rect m_panelRect;
     CQorvuStrNarButton* m_controls[kControlSlots] = {};
-    CQorvuStrNarButton* m_cards[kCityWindowCards] = {};
-    int m_firstCard = 0; // the list's scroll: the item on the first card
     bool m_holdsButtonImages = false;
 };
 
 // The two panel draws' labelled figures.
 void DrawPanelLabel(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text, int centred);
+// A text wrapped inside r (relative to the panel), in the style.
+void DrawPanelText(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* text);
 void DrawPanelNumber(CTextArea& area, const Rect& panel, const Rect& r, int style, const char* format, int value,
                      int rightAligned);

@@ -2,15 +2,26 @@
 
 #include <algorithm>
 
-#include "platform/err_log_file.h"
+#include "frontend/startup/selection_flow.h"
+#include "info/help_dialog.h"
+#include "info/image_list_types.h"
+#include "info/person_columns.h"
 #include "platform/text_format.h"
 #include "strategy/ai/strategy_algo_manager.h"
+#include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
+#include "ui/message/message_request.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/pull_down.h"
 #include "ui/widget/str_button.h"
 #include "world/adjust_param.h"
 #include "world/city.h"
@@ -30,9 +41,40 @@ constexpr int kStyleValue = 21;
 constexpr int kStyleWorse = 22;
 constexpr int kStyleBetter = 23;
 constexpr int kStyleSkill = 8;
+constexpr int kStyleEffect = 0;
+constexpr int kOfficerPanelSet = 106, kOfficerPanelPicture = 1594;
+constexpr int kPipSet = 97, kFirstPip = 1494;
+constexpr int kSkillFrameSet = 38, kSkillFrameFirst = 542;
 constexpr int kKindFame = 7;
 
 constexpr const char* kSortCaptions[4] = {"統率", "武力", "知力", "政治"};
+constexpr int kTextButtonGroup = 362;
+constexpr int kHelpTopic = 562;
+constexpr int kOfficerListDialogId = 51;
+constexpr ParamViewStyle kSortLabelStyle{0, 60, 0, 0, 0, 1, 0};
+
+// The cards' figure: the officer list column of the design's ability type (-1 none).
+ImageListColumnSpec AbilityColumns(const CHouseDesign* design)
+{
+    constexpr int kByType[8] = {15, 16, 17, 18, 56, -1, 23, 24};
+    const int type = design != nullptr ? design->GetAbilityKind() : -1;
+    return ImageListColumnSpec{type >= 0 && type < 8 ? kByType[type] : -1, -1};
+}
+
+// The cards' marks for the design's two skills (-1 none).
+ImageListColumnSpec SkillColumns(const CHouseDesign* design)
+{
+    const int a = design != nullptr ? design->GetSkill(0) : -1;
+    const int b = design != nullptr ? design->GetSkill(1) : -1;
+    return ImageListColumnSpec{a >= 0 ? 116 + a : -1, b >= 0 ? 116 + b : -1};
+}
+
+// The spare officer page of the facility kind's full list (-1: the general pages).
+int OfficerListPage(int kind)
+{
+    constexpr int kByKind[8] = {1, 2, 3, 4, 5, 6, 10, 12};
+    return kind >= 0 && kind < 8 ? kByKind[kind] : -1;
+}
 
 const char* YieldTitle(int kind)
 {
@@ -48,6 +90,33 @@ const char* YieldTitle(int kind)
     default:
         return "";
     }
+}
+
+// What a facility's skill j does there, by kind: a message, or -1 (the frame and name alone).
+int SkillEffectMessage(int kind, int j)
+{
+    switch (kind) {
+    case 0:
+        return 10443 + j;
+    case 1:
+        return 10441 + j;
+    case 2:
+        return 10445 + j;
+    case 4:
+        return 10447 + j;
+    case 7:
+        return 10449 + j;
+    default:
+        return -1;
+    }
+}
+
+const char* MessageText(int id)
+{
+    MessageRequest request;
+    MakeMessageRequest(id, &request);
+    const char* text = GetMessageText(&request);
+    return text != nullptr ? text : "";
 }
 
 } // namespace
@@ -67,24 +136,65 @@ int CTacHaizokuWin::Create(CCity* city, CView* parent, CHouse* facility, ovgl::I
     MakeControl(kAutoAssign, Rect{879, 11, 110, 36}, "自動配属");
     MakeControl(kOfficerList, Rect{1001, 11, 64, 36}, "一覧");
     MakeControl(kHelp, Rect{990, 95, 80, 60}, "ヘルプ");
-    MakeControl(kSort, Rect{940, 52, 130, 36}, "関連");
-    MakeControl(kPageBack, Rect{29, 127, 80, 26}, "前へ");
-    MakeControl(kPageOn, Rect{781, 127, 80, 26}, "次へ");
-    MakeCards(Rect{29, 7, 832, 118});
+    if ((m_sortLabel = MakeView<CParamView2>(m_allocator)) != nullptr) {
+        m_sortLabel->Create(Rect{880, 51, 60, 36}, m_allocator, m_id + 5, m_priority * 2 + 1, kSortLabelStyle, this);
+        m_sortLabel->SetLabelText("並替");
+        m_sortLabel->m_parent = nullptr;
+        AddChild(m_sortLabel);
+    }
+    if ((m_sortPullDown = MakeView<CPullDownButton>(m_allocator)) != nullptr) {
+        m_sortPullDown->Create(m_allocator, int32_t(MakeControlId(kCityWindowDialogId, kSort)), m_priority + 2, this,
+                               Rect{940, 52, 130, 36}, 0, 1);
+        ApplyStrButtonImageSet(kTextButtonGroup, m_sortPullDown);
+        m_sortPullDown->SetText("関連", nullptr, 2);
+        m_sortPullDown->m_parent = nullptr;
+        AddChild(m_sortPullDown);
+    }
     m_sortType = -1;
     CollectCandidates();
     SortCandidates(-1, 1);
     m_postedOfficer = m_chosenOfficer = facility != nullptr ? facility->GetPostedPersonId() : -1;
-    SelectOnly(m_postedOfficer);
+    m_itemCount = m_candidateCount;
+    for (int i = 0; i < m_itemCount; ++i) {
+        if (CPerson* p = GetPerson(m_candidateIds[i])) {
+            m_items[i].object = p;
+            m_items[i].selected = m_candidateIds[i] == m_postedOfficer ? 1 : 0;
+        }
+    }
+    MakeList();
     Rect panel;
     GetOfficerPanelRect(&panel);
     BuildPanel(panel);
     DrawDetailPanel(city, facility, m_postedOfficer);
     m_running = 1;
     m_apply = 0;
-    RefillCards();
     SetVisible(1);
     return 1;
+}
+
+void CTacHaizokuWin::MakeList()
+{
+    if (m_list != nullptr || m_itemCount <= 0 || m_allocator == nullptr) {
+        return;
+    }
+    void* block =
+        m_allocator->AllocAligned(sizeof(CPersonImageListCtrl), alignof(CPersonImageListCtrl), &ovgl::kProgramRecord);
+    if (block == nullptr) {
+        return;
+    }
+    const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
+    const ImageListColumnSpec first = AbilityColumns(design);
+    const ImageListColumnSpec second = SkillColumns(design);
+    m_list = new (block) CPersonImageListCtrl(kCityWindowPriority, FieldPoint{29, 7}, m_itemCount, kCandidateCapacity,
+                                              m_items, 1, first, kCityWindowCards, 0, this, m_allocator, &second);
+    m_list->m_parent = nullptr;
+    AddChild(m_list);
+    m_list->SetButtonsBalloonKind(0);
+    m_list->HideOwnSprite();
+    Rect panel;
+    GetOfficerPanelRect(&panel);
+    m_list->SetButtonsBalloonClearArea(panel);
+    m_list->RefreshButtons();
 }
 
 void CTacHaizokuWin::CollectCandidates()
@@ -100,8 +210,6 @@ void CTacHaizokuWin::CollectCandidates()
         GetPerson(posted) != nullptr) {
         m_candidateIds[m_candidateCount++] = posted;
     }
-    std::fill(std::begin(m_selected), std::end(m_selected), false);
-    m_firstCard = 0;
 }
 
 void CTacHaizokuWin::SortCandidates(int abilityType, int pin)
@@ -117,37 +225,25 @@ void CTacHaizokuWin::SortCandidates(int abilityType, int pin)
 
 void CTacHaizokuWin::SelectOnly(int personId)
 {
-    for (int i = 0; i < m_candidateCount; ++i) {
-        m_selected[i] = personId != -1 && m_candidateIds[i] == personId;
+    for (int i = 0; i < m_itemCount; ++i) {
+        m_items[i].selected = personId != -1 && i < m_candidateCount && m_candidateIds[i] == personId ? 1 : 0;
     }
 }
 
-void CTacHaizokuWin::RefillCards()
+void CTacHaizokuWin::RefillList()
 {
-    const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
-    for (int k = 0; k < kCityWindowCards; ++k) {
-        CQorvuStrNarButton* card = m_cards[k];
-        if (card == nullptr) {
-            continue;
+    for (int i = 0; i < m_candidateCount; ++i) {
+        if (CPerson* p = GetPerson(m_candidateIds[i])) {
+            m_items[i].object = p;
         }
-        const int item = m_firstCard + k;
-        const CPerson* p = item < m_candidateCount ? GetPerson(m_candidateIds[item]) : nullptr;
-        if (p == nullptr) {
-            card->SetText("", nullptr, 2);
-            card->SetEnabled(0);
-            continue;
-        }
-        char caption[96];
-        FormatTextBounded(caption, int(sizeof(caption)), "%s%s %d", m_selected[item] ? "●" : "", p->GetFullName(),
-                          GetDesignAbility(p, design));
-        card->SetText(caption, nullptr, 2);
-        card->SetEnabled(1);
     }
-    if (m_controls[kPageBack] != nullptr) {
-        m_controls[kPageBack]->SetEnabled(m_firstCard > 0 ? 1 : 0);
-    }
-    if (m_controls[kPageOn] != nullptr) {
-        m_controls[kPageOn]->SetEnabled(m_firstCard + kCityWindowCards < m_candidateCount ? 1 : 0);
+    SelectOnly(m_chosenOfficer);
+    if (m_list != nullptr) {
+        const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
+        const ImageListColumnSpec first = AbilityColumns(design);
+        const ImageListColumnSpec second = SkillColumns(design);
+        m_list->SetColumnSpecs(&first, &second);
+        m_list->RefreshButtons();
     }
 }
 
@@ -158,18 +254,25 @@ void CTacHaizokuWin::Retarget(CHouse* facility)
     m_facility = facility;
     m_postedOfficer = m_chosenOfficer = facility != nullptr ? facility->GetPostedPersonId() : -1;
     DrawDetailPanel(m_city, facility, m_postedOfficer);
-    // The list is rebuilt to the new count: ids left over from the last facility would name persons
-    // who are no longer at hand.
     CollectCandidates();
     if (facility != nullptr && facility->GetDesign() != nullptr) {
         SortCandidates(-1, 1);
     }
     m_sortType = -1;
-    if (m_controls[kSort] != nullptr) {
-        m_controls[kSort]->SetText("関連", nullptr, 2);
+    if (m_sortPullDown != nullptr) {
+        m_sortPullDown->SetText("関連", nullptr, 2);
     }
-    SelectOnly(m_chosenOfficer);
-    RefillCards();
+    // The list takes the new count: items left over from the last facility would name persons who
+    // are no longer at hand.
+    for (int i = m_candidateCount; i < m_itemCount; ++i) {
+        m_items[i] = PickItem{};
+    }
+    m_itemCount = m_candidateCount;
+    if (m_list != nullptr) {
+        m_list->SetItems(m_itemCount, m_items);
+    }
+    RefillList();
+    MakeList();
 }
 
 void CTacHaizokuWin::Reload()
@@ -179,15 +282,17 @@ void CTacHaizokuWin::Reload()
     m_postedOfficer = m_chosenOfficer = m_facility != nullptr ? m_facility->GetPostedPersonId() : -1;
     DrawDetailPanel(m_city, m_facility, m_postedOfficer);
     SelectOnly(m_chosenOfficer);
-    RefillCards();
+    if (m_list != nullptr) {
+        m_list->RefreshButtons();
+    }
 }
 
 void CTacHaizokuWin::TakeListSelection()
 {
     const int previous = m_chosenOfficer;
     m_chosenOfficer = -1;
-    for (int i = 0; i < m_candidateCount; ++i) {
-        if (m_selected[i] && GetPerson(m_candidateIds[i]) != nullptr) {
+    for (int i = 0; i < m_itemCount && i < m_candidateCount; ++i) {
+        if (m_items[i].selected != 0 && m_items[i].object != nullptr) {
             m_chosenOfficer = m_candidateIds[i];
             break;
         }
@@ -202,18 +307,6 @@ void CTacHaizokuWin::TakeListSelection()
     m_apply = 1;
 }
 
-void CTacHaizokuWin::ClickCard(int item)
-{
-    if (item < 0 || item >= m_candidateCount) {
-        return;
-    }
-    const bool was = m_selected[item];
-    SelectOnly(-1);
-    m_selected[item] = !was;
-    TakeListSelection();
-    RefillCards();
-}
-
 void CTacHaizokuWin::AutoAssign()
 {
     if (HasStrategyAlgoManager() && m_city != nullptr) {
@@ -223,13 +316,63 @@ void CTacHaizokuWin::AutoAssign()
     m_apply = 1;
     m_chosenOfficer = -1;
     SelectOnly(m_facility != nullptr ? m_facility->GetPostedPersonId() : -1);
-    RefillCards();
+    if (m_list != nullptr) {
+        m_list->RefreshButtons();
+    }
+}
+
+void CTacHaizokuWin::ChooseSort()
+{
+    if (m_sortPullDown == nullptr) {
+        return;
+    }
+    const int n = m_sortPullDown->ChooseItem(kSortCaptions, 4);
+    if (n < 0 || n >= 4) {
+        return; // cancelled: the order stays
+    }
+    m_sortType = n;
+    SortCandidates(n, 0);
+    RefillList();
+}
+
+int CTacHaizokuWin::OpenOfficerList()
+{
+    SetVisible(0);
+    PickState* state = new PickState;
+    ResetPickState(*state);
+    int result = -1;
+    if (m_facility != nullptr) {
+        // The first page shows what the facility's work goes by; other kinds take the general pages.
+        static ListColumnPage s_pages[2];
+        const ListColumnPage* page = GetPersonSparePage(OfficerListPage(m_facility->GetKind()));
+        s_pages[0] = page != nullptr ? *page : ListColumnPage{};
+        const void* columns = page != nullptr ? static_cast<const void*>(s_pages) : GetPersonPages(PersonPageSet::kMain);
+        PushDialogId(kOfficerListDialogId);
+        result = RunSelectionFlow(this, *state, kPickModeList, kPickTypeOfficers, m_items, uint32_t(m_itemCount), 0,
+                                  1, 0, columns, m_priority + 4096, 2, m_allocator, m_heap, -1, 0, nullptr, 0);
+        RemoveDialogId(kOfficerListDialogId);
+    }
+    delete state;
+    SetVisible(1);
+    return result;
+}
+
+int CTacHaizokuWin::CardOfEvent(const ViewEvent& event) const
+{
+    const int index = event.id - kImageListButtonId;
+    if (m_list == nullptr || index < 0 || index >= kImageListMaxButtons) {
+        return -1;
+    }
+    // Enter events name the item already; clicks and leaves name the button that shows it.
+    if (event.code == kEventMouseEnter) {
+        return index < m_itemCount ? index : -1;
+    }
+    return m_list->GetButton(index) != nullptr ? m_list->ItemOfButton(index) : -1;
 }
 
 void CTacHaizokuWin::OnEvent(ViewEvent& event)
 {
-    const int card = GetControlIndex(kCityWindowCardDialogId, uint32_t(event.id));
-    const int item = card >= 0 && card < kCityWindowCards ? m_firstCard + card : -1;
+    const int item = CardOfEvent(event);
     const int person = item >= 0 && item < m_candidateCount ? m_candidateIds[item] : -1;
     if (event.code == kEventMouseEnter && person != -1 && GetPerson(person) != nullptr) {
         if (person != m_previewedOfficer) {
@@ -246,45 +389,44 @@ void CTacHaizokuWin::OnEvent(ViewEvent& event)
         return;
     }
     if (item != -1) {
-        ClickCard(item);
-        return;
+        TakeListSelection(); // the list has toggled the card already
+    } else if (event.id == int32_t(MakeControlId(kCityWindowDialogId, kSort))) {
+        ChooseSort();
+    } else {
+        switch (GetControlIndex(kCityWindowDialogId, uint32_t(event.id))) {
+        case kClose:
+            m_chosenOfficer = -1;
+            GetUiHooks().playSoundById(kSoundClose);
+            m_running = 0;
+            m_apply = 0;
+            break;
+        case kAutoAssign:
+            AutoAssign();
+            break;
+        case kOfficerList:
+            if (OpenOfficerList() != -1) {
+                TakeListSelection();
+            }
+            break;
+        case kHelp:
+            OpenHelpDialog(m_allocator, kHelpTopic, this, 0);
+            break;
+        default:
+            break;
+        }
     }
-    switch (GetControlIndex(kCityWindowDialogId, uint32_t(event.id))) {
-    case kClose:
-        m_chosenOfficer = -1;
-        GetUiHooks().playSoundById(kSoundClose);
-        m_running = 0;
-        m_apply = 0;
-        break;
-    case kAutoAssign:
-        AutoAssign();
-        break;
-    case kSort:
-        // Each click takes the next ability; the posted officer is no longer pinned.
-        m_sortType = (m_sortType + 1) % 4;
-        SortCandidates(m_sortType, 0);
-        if (m_controls[kSort] != nullptr) {
-            m_controls[kSort]->SetText(kSortCaptions[m_sortType], nullptr, 2);
+    RefreshControls();
+}
+
+void CTacHaizokuWin::RefreshControls()
+{
+    for (CQorvuStrNarButton* control : m_controls) {
+        if (control != nullptr) {
+            control->Refresh();
         }
-        m_firstCard = 0;
-        RefillCards();
-        break;
-    case kPageBack:
-        m_firstCard = std::max(0, m_firstCard - kCityWindowCards);
-        RefillCards();
-        break;
-    case kPageOn:
-        if (m_firstCard + kCityWindowCards < m_candidateCount) {
-            m_firstCard += kCityWindowCards;
-        }
-        RefillCards();
-        break;
-    case kOfficerList:
-    case kHelp:
-        LogLine("officer window: the officer list and the help are not reached from here yet\n");
-        break;
-    default:
-        break;
+    }
+    if (m_sortPullDown != nullptr) {
+        m_sortPullDown->Refresh();
     }
 }
 
@@ -303,14 +445,33 @@ int CTacHaizokuWin::AttachSprites()
 
 void CTacHaizokuWin::SetVisible(int flag)
 {
+    for (CView* view : {static_cast<CView*>(m_sortPullDown), static_cast<CView*>(m_list)}) {
+        if (view != nullptr) {
+            view->SetVisible(flag);
+            view->SetInputEnabled(flag);
+        }
+    }
+    if (m_sortLabel != nullptr) {
+        m_sortLabel->SetVisible(flag);
+    }
     SetAllVisible(flag);
 }
 
 void CTacHaizokuWin::ReleaseSprite()
 {
+    FreeChild(this, m_sortLabel, m_allocator);
+    if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+        balloon->SetVisible(0);
+    }
+    FreeChild(this, m_list, m_allocator);
+    FreeChild(this, m_sortPullDown, m_allocator);
     ReleaseWindow();
     m_facility = nullptr;
     m_candidateCount = 0;
+    for (int i = 0; i < m_itemCount; ++i) {
+        m_items[i] = PickItem{};
+    }
+    m_itemCount = 0;
     m_heap = nullptr;
     m_allocator = nullptr;
 }
@@ -323,7 +484,7 @@ void CTacHaizokuWin::DrawDetailPanel(CCity* city, CHouse* facility, int previewe
         return;
     }
     CTextArea area;
-    if (!BeginPanel(area)) {
+    if (!BeginPanel(area, kOfficerPanelSet, kOfficerPanelPicture)) {
         return;
     }
     const Rect& p = m_panelRect;
@@ -363,11 +524,31 @@ void CTacHaizokuWin::DrawDetailPanel(CCity* city, CHouse* facility, int previewe
             DrawPanelNumber(area, p, rows[r], rowStyle, "%8d", std::max(y.value, 0), 0);
         }
     }
+    // A pip a level under the name.
+    if (LoadImageSet(kPipSet) != 0) {
+        for (int i = 0; i < std::min(facility->GetLevel(), 5); ++i) {
+            BlitImageToRect(Rect{p.x + 12 + 32 * i, p.y + 153, 32, 8}, kFirstPip + i, m_panelSurface, BlitOp::Blend,
+                            BlitFilter::None);
+        }
+        ReleaseImageSet(kPipSet);
+    }
     const CHouseDesign* design = facility->GetDesign();
+    const int framed = LoadImageSet(kSkillFrameSet);
     for (int j = 0; j < 2; ++j) {
         const CSkill* skill = GetSkillTable()->GetSkill(design->GetSkill(j));
-        if (design->GetSkill(j) != -1 && skill != nullptr) {
-            DrawPanelLabel(area, p, Rect{20, 284 + 50 * j, 48, 28}, kStyleSkill, skill->GetName(), 0);
+        if (design->GetSkill(j) == -1 || skill == nullptr) {
+            continue;
         }
+        if (framed != 0) {
+            DrawImageFrame(kSkillFrameFirst, kSkillFrameFirst + 8, &m_panelSurface,
+                           Rect{p.x + 16, p.y + 280 + 50 * j, 48, 28}, 0, m_allocator, BlitOp::Blend);
+        }
+        DrawPanelLabel(area, p, Rect{20, 284 + 50 * j, 48, 28}, kStyleSkill, skill->GetName(), 0);
+        if (const int effect = SkillEffectMessage(kind, j); effect != -1) {
+            DrawPanelText(area, p, Rect{67, 272 + 54 * j, 100, 42}, kStyleEffect, MessageText(effect));
+        }
+    }
+    if (framed != 0) {
+        ReleaseImageSet(kSkillFrameSet);
     }
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "frontend/startup/pick_state.h"
 #include "strategy/screen/facility_window.h"
 
 class CCity;
 class CHouse;
+class CPersonImageListCtrl;
+class CParamView2;
+class CPullDownButton;
 
 // The officer assignment window of the city screen: which officer of the city works at one
 // facility. It issues nothing itself (but the automatic assignment): the city screen reads the
@@ -19,9 +23,7 @@ public:
         kOfficerList = 2,
         kAutoAssign = 3,
         kHelp = 4,
-        kSort = 5,
-        kPageBack = 6,
-        kPageOn = 7,
+        kSort = 5, // the pull-down
     };
 
     CTacHaizokuWin();
@@ -40,8 +42,10 @@ public:
 
     int GetCandidateCount() const { return m_candidateCount; }
     int GetCandidateId(int i) const { return i >= 0 && i < m_candidateCount ? m_candidateIds[i] : -1; }
-    bool IsItemSelected(int i) const { return i >= 0 && i < m_candidateCount && m_selected[i]; }
+    bool IsItemSelected(int i) const { return i >= 0 && i < m_itemCount && m_items[i].selected != 0; }
     CHouse* GetFacility() const { return m_facility; }
+    CPersonImageListCtrl* GetCandidateList() const { return m_list; }
+    CPullDownButton* GetSortPullDown() const { return m_sortPullDown; }
     int m_postedOfficer = -1;
     int m_chosenOfficer = -1;
     int m_previewedOfficer = -1;
@@ -51,14 +55,23 @@ private:
     void CollectCandidates();
     void SortCandidates(int abilityType, int pin);
     void SelectOnly(int personId);
-    void RefillCards();
+    void RefillList();
+    void MakeList();
     void TakeListSelection();
-    void ClickCard(int item);
     void AutoAssign();
+    void ChooseSort();
+    // The full officer list over the same items; the flow's result (-1 none).
+    int OpenOfficerList();
+    int CardOfEvent(const ViewEvent& event) const;
+    void RefreshControls();
 
     int m_candidateIds[kCandidateCapacity] = {};
-    bool m_selected[kCandidateCapacity] = {};
+    PickItem m_items[kCandidateCapacity];
+    int m_itemCount = 0; // the items of creation; a retarget keeps it
     int m_candidateCount = 0;
+    CPersonImageListCtrl* m_list = nullptr;
+    CPullDownButton* m_sortPullDown = nullptr;
+    CParamView2* m_sortLabel = nullptr;
     CCity* m_city = nullptr;
     CHouse* m_facility = nullptr;
     ovgl::IMemoryAllocator* m_heap = nullptr;

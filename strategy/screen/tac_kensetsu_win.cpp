@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "info/help_dialog.h"
 #include "info/image_list_types.h"
-#include "platform/err_log_file.h"
 #include "platform/text_format.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
@@ -27,6 +29,10 @@ constexpr int kSoundClose = 3;
 constexpr int kStyleLabel = 20;
 constexpr int kStyleValue = 21;
 constexpr int kTopLevel = 5;
+constexpr int kHelpTopic = 359;
+constexpr int kPanelSet = 107, kPanelPicture = 1595;
+// The city types' icons by type number (image set 0, which the city screen holds).
+constexpr int kCityTypeIcons[5] = {166, 168, 169, 167, 165};
 constexpr uint32_t kDesignListPriority = 2158;
 constexpr int kDesignBalloon = 18;
 // The cards show the name and the build cost.
@@ -277,7 +283,7 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
         m_cancelRequest = 1;
         break;
     case kHelp:
-        LogLine("construction window: the help is not reached from here yet\n");
+        OpenHelpDialog(m_allocator, kHelpTopic, this, 0);
         break;
     default:
         break;
@@ -324,7 +330,7 @@ void CTacKensetsuWin::DrawDetailPanel(CHouse* facility, CCity* city, int design)
         return;
     }
     CTextArea area;
-    if (!BeginPanel(area)) {
+    if (!BeginPanel(area, kPanelSet, kPanelPicture)) {
         return;
     }
     m_panelDesign = design;
@@ -332,8 +338,15 @@ void CTacKensetsuWin::DrawDetailPanel(CHouse* facility, CCity* city, int design)
     DrawPanelLabel(area, p, Rect{23, 31, 40, 20}, kStyleValue, city->GetName(), 1);
     if (const CCityType* type = GetGameData()->GetCityType(city->GetCityType())) {
         ApplyTextStyle(kStyleValue, &area);
-        area.DrawFormatAt(p.x + 70, p.y + 31, "%s", type->GetName());
-        area.DrawFormatAt(p.x + 22, p.y + 61, "%s", type->GetDescription());
+        const int number = type->GetNumber();
+        Rect icon;
+        if (number >= 0 && number < 5 && FindImageRect(kCityTypeIcons[number], &icon) != nullptr) {
+            BlitImageToRect(Rect{p.x + 70, p.y + 31, 44, 20}, kCityTypeIcons[number], m_panelSurface, BlitOp::Copy,
+                            BlitFilter::None);
+        } else {
+            area.DrawFormatAt(p.x + 70, p.y + 31, "%s", type->GetName()); // no icon: its name
+        }
+        DrawPanelText(area, p, Rect{22, 61, 140, 68}, kStyleValue, type->GetDescription());
     }
     DrawPanelLabel(area, p, Rect{11, 139, 40, 20}, kStyleLabel, "名声", 1);
     DrawPanelNumber(area, p, Rect{92, 139, 80, 20}, kStyleValue, "%7u", force->GetFame(), 1);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "blit/surface.h"
+#include "game/advisor.h"
 #include "game/game.h"
 #include "game/month_start.h"
 #include "game/petitions.h"
@@ -1113,6 +1114,9 @@ void CTacMainBase::RunCommand(int command)
         break;
     case kCmdDiplomacy:
         if (CheckGaikouAvailable(m_cityIndex, nullptr) != 0) {
+            if (const CCity* city = GetCity(m_cityIndex)) {
+                ShowDiplomacyGuidance(-1, city->GetForceIndex());
+            }
             ShowControls(0, 0, 0, 1, 0);
             RunGaikou(m_heapBlock != nullptr ? static_cast<ovgl::IMemoryAllocator*>(&m_heap) : m_parentAllocator,
                       m_cityIndex, this);

@@ -42,6 +42,7 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/pull_down.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
 #include "world/city.h"
@@ -255,6 +256,25 @@ protected:
             event.id = kImageListButtonId + button;
         }
         win.OnEvent(event);
+    }
+
+    // A click on the officer list's card of item: the card's button toggles it, and the window
+    // hears the click through the list.
+    static void ClickOfficerCard(CTacHaizokuWin& win, int item)
+    {
+        CPersonImageListCtrl* list = win.GetCandidateList();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->m_buttonCount; ++i) {
+            CImageListBtn* button = list->GetButton(i);
+            if (button != nullptr && button->IsVisible() && list->ItemOfButton(i) == item) {
+                ViewEvent event;
+                event.code = kEventClick;
+                event.id = kImageListButtonId + i;
+                DispatchViewEvent(button, event);
+                return;
+            }
+        }
+        FAIL() << "no button shows card " << item;
     }
 
     // Every facility slot and every corps' gold, as bytes, to see that nothing else changed.
@@ -574,7 +594,7 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     EXPECT_EQ(win.m_postedOfficer, -1);
 
     const int first = win.GetCandidateId(0);
-    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    ClickOfficerCard(win, 0);
     EXPECT_EQ(win.IsRunning(), 0);
     EXPECT_EQ(win.m_chosenOfficer, first);
     screen->Tick();
@@ -587,7 +607,7 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     EXPECT_EQ(screen->GetLabels().GetPanelType(0), kPanelBusy);
 
     // The posted officer's selected card again: the post is vacated.
-    Send(&win, kEventClick, kCityWindowCardDialogId, 0);
+    ClickOfficerCard(win, 0);
     EXPECT_EQ(win.m_chosenOfficer, first);
     screen->Tick();
     EXPECT_EQ(market->GetPostedPersonId(), -1);
@@ -620,6 +640,10 @@ TEST_F(CityScreenTest, RetargetingTheOfficerWindowDropsTheLastFacilitysCandidate
     EXPECT_EQ(win.GetCandidateCount(), 1);
     EXPECT_EQ(win.GetCandidateId(0), 2);
     EXPECT_EQ(win.GetCandidateId(1), -1);
+    ASSERT_NE(win.GetCandidateList(), nullptr);
+    EXPECT_EQ(win.GetCandidateList()->m_itemCount, 1) << "the list shows no card of the last facility";
+    ASSERT_NE(win.GetSortPullDown(), nullptr);
+    EXPECT_STREQ(win.GetSortPullDown()->m_caption, "関連") << "the order is the facility's own again";
 }
 
 TEST_F(CityScreenTest, ForecastOfAFameFacilityReadsTheDesignWithoutWritingIt)

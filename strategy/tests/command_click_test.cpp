@@ -424,6 +424,20 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
     person->SetTacticsIndex(0);
     // 24 full-width characters, as long as the list's description column holds.
     tactic->SetDescription("敵の側面へ回り込み一気に突き崩して陣形を乱す");
+    // The longest the record holds (32 full-width characters) is wider than the row: the row is two
+    // lines high (the view wraps such a value), above the marks below it.
+    bool longest = false;
+    const auto twoLinesAboveTheMarks = [](CTouyouCmdDialog* interview) {
+        CParamView2* panel = interview->m_panels[10];
+        const CQorvuSurface* value = panel->m_partSurface[CParamView2::kValue];
+        EXPECT_GE(value->Height(), panel->m_textY + 2 * 20 + 4) << "room for a second line";
+        for (int n = 0; n < CTouyouCmdDialog::kMarkerCount; ++n) {
+            if (const CMarkerView* mark = interview->GetMarker(n)) {
+                EXPECT_GE(mark->GetRect().y, panel->GetRect().y + panel->GetRect().h) << "mark " << n;
+                EXPECT_LE(mark->GetRect().y + mark->GetRect().h, 426) << "mark " << n << " inside the dialog";
+            }
+        }
+    };
     bool checked = false;
     s_script = [&](CStrategyBaseCmdDialog2* d) {
         CTouyouCmdDialog* interview = As<CTouyouCmdDialog>(d);
@@ -435,7 +449,8 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
         ASSERT_NE(value, nullptr);
         // The value column was 140 px wide and cut the text after seven characters; a full-width
         // character takes two 10 px cells.
-        EXPECT_GE(panel->m_partWidth[CParamView2::kValue], CountTextChars(tactic->GetDescription()) * 10);
+        EXPECT_GE(panel->m_partWidth[CParamView2::kValue] * (longest ? 2 : 1),
+                  CountTextChars(tactic->GetDescription()) * 10);
         EXPECT_GE(value->Width(), panel->m_partWidth[CParamView2::kValue]);
         EXPECT_LE(panel->m_partX[CParamView2::kValue] + value->Width(), panel->GetRect().w);
         EXPECT_LE(panel->GetRect().x + panel->GetRect().w, 1024) << "inside the dialog";
@@ -446,11 +461,20 @@ TEST_F(CommandClickTest, TheInterviewShowsALongTacticDescriptionWhole)
                       other->GetRect().w)
                 << "panel " << n << " keeps its value inside it";
         }
+        twoLinesAboveTheMarks(interview);
         checked = true;
     };
     TouyouRequest request;
     request.recruiter = 0;
     request.person = fixture::kFreePerson;
+    RunJoinNotice(nullptr, &request);
+    EXPECT_TRUE(checked);
+
+    tactic->SetDescription("敵の側面へ回り込み一気に突き崩して陣形を乱し、退路を断って囲む。");
+    ASSERT_EQ(CountTextChars(tactic->GetDescription()), 64);
+    longest = true;
+    checked = false;
+    s_driven = nullptr; // the second dialog may stand where the first stood
     RunJoinNotice(nullptr, &request);
     EXPECT_TRUE(checked);
 }

@@ -236,6 +236,20 @@ TEST_F(CommandExecTest, ManufactureAddsOneWeaponToTheCityWhenDone)
     EXPECT_TRUE(ram->IsFree());
 }
 
+TEST_F(CommandExecTest, TheWorkPhaseFinishesTheForcesBuildingSitesOnly)
+{
+    // A site in city 1 (force 0's corps 0) and one in city 3 (force 1).
+    for (int slot : {kHouseSlotsPerCity, 3 * kHouseSlotsPerCity}) {
+        GetHouse(slot)->SetDesign(0);
+        GetHouse(slot)->SetState(0);
+    }
+    ExecuteDistrictCommands(fixture::kPlayerForce, nullptr);
+    EXPECT_EQ(GetHouse(kHouseSlotsPerCity)->GetState(), 1);
+    EXPECT_EQ(GetHouse(kHouseSlotsPerCity)->GetDesignIndex(), 0);
+    EXPECT_EQ(GetHouse(3 * kHouseSlotsPerCity)->GetState(), 0) << "another force's site waits for its turn";
+    EXPECT_TRUE(GetHouse(2 * kHouseSlotsPerCity)->IsEmpty()) << "an empty slot stays empty";
+}
+
 TEST_F(CommandExecTest, AManufactureWithoutItsWorkshopIsFreedAndItsWorkerComesBack)
 {
     CActionUnit* record = CreateSeizouRecord(2, 3, -1);

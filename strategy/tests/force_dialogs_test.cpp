@@ -466,6 +466,11 @@ TEST_F(ForceDialogsTest, TheCorpsRowsNameTheChoiceItsPoliciesAndTheSplit)
     EXPECT_EQ(std::string(texts.label[kCorpsRowOtherGold]), other + " 金");
     EXPECT_STREQ(texts.value[kCorpsRowOtherGold], "1234");
     EXPECT_STREQ(texts.value[kCorpsRowRulerGold], std::to_string(10'001 - 1234).c_str());
+    // The supplies' and the figures' headings name the edited corps.
+    EXPECT_STREQ(dialog->GetHeadingText(2), "君主軍団");
+    EXPECT_EQ(std::string(dialog->GetHeadingText(3)), other);
+    EXPECT_EQ(std::string(dialog->GetHeadingText(6)), other);
+    EXPECT_STREQ(dialog->GetHeadingText(0), "内政方針");
     dialog->EndOk(); // a cancel after a change would ask first
 
     // A new corps of more than one city names the first and counts the rest.

@@ -472,12 +472,17 @@ TEST_F(NegotiationTermsTest, TheAnswersContentsShowWhatThePlayersForceWouldHave)
     EXPECT_EQ(view.SetTerm(kNegoGold, 1000, 0, CGaikouKousyouContentsView::kSideGives), 1);
     EXPECT_STREQ(view.GetLabel(9), "金");
     EXPECT_STREQ(view.GetText(9), "0");
+    EXPECT_EQ(view.GetTextColour(9), 1) << "what is left after giving in the losing colour";
+    EXPECT_EQ(view.GetTextColour(10), 0);
     EXPECT_TRUE(view.IsShown(10));
     EXPECT_FALSE(view.IsShown(0));
     EXPECT_EQ(view.SetTerm(kNegoGold, 1000, 0, CGaikouKousyouContentsView::kSideGives), 0) << "unchanged: no redraw";
     view.SetTerm(kNegoFood, 300, 0, CGaikouKousyouContentsView::kSideReceives);
     EXPECT_STREQ(view.GetLabel(10), "兵糧収入");
     EXPECT_EQ(std::string(view.GetText(9)), std::to_string(std::min(GetDistrict(0)->GetFood() + 300, 10'000'000)));
+    EXPECT_EQ(view.GetTextColour(9), 2) << "what is had after receiving in the gaining colour";
+    view.SetTerm(kNegoTroops, 50, 0, CGaikouKousyouContentsView::kSideGives);
+    EXPECT_EQ(view.GetTextColour(9), 1);
 
     CPerson* captive = GetPerson(31);
     view.SetTerm(kNegoCaptive, 31, 0, CGaikouKousyouContentsView::kSideReceives);
@@ -488,6 +493,7 @@ TEST_F(NegotiationTermsTest, TheAnswersContentsShowWhatThePlayersForceWouldHave)
 
     view.SetTerm(kNegoTechnique, 3, 0, CGaikouKousyouContentsView::kSideReceives);
     EXPECT_STREQ(view.GetText(9), GetTechnologyTable()->GetTechnology(3)->GetName());
+    EXPECT_EQ(view.GetTextColour(9), 0) << "a name has no gain or loss";
     view.SetTerm(kNegoAlliance, 0, 0, CGaikouKousyouContentsView::kSideGives);
     for (int n = 0; n < CGaikouKousyouContentsView::kViewCount; ++n) {
         EXPECT_FALSE(view.IsShown(n)) << "an alliance has no contents";
@@ -509,13 +515,20 @@ TEST_F(NegotiationTermsTest, TheHeaderLightsTheSkillOfSpeechAndTheAlliance)
     EXPECT_STREQ(dialog.GetPlateText(0), GetForce(kTarget)->GetRulerFullName());
     EXPECT_STREQ(dialog.GetPlateText(1), GetPerson(kEnvoy)->GetFullName());
 
-    // The information button lists both forces, the player's chosen.
+    // The information button lists both forces, the more famous first, the player's chosen.
+    GetForce(0)->SetFameBase(GetForce(kTarget)->GetFameBase() + 500);
     dialog.ShowForcesInfo();
     EXPECT_EQ(s_listPick.typeCode, kPickTypeForces);
     ASSERT_EQ(s_listPick.objects.size(), 2u);
     EXPECT_EQ(s_listPick.objects[0], GetForce(0));
     EXPECT_EQ(s_listPick.objects[1], GetForce(kTarget));
     EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{1, 0}));
+    GetForce(kTarget)->SetFameBase(GetForce(0)->GetFameBase() + 500);
+    dialog.ShowForcesInfo();
+    ASSERT_EQ(s_listPick.objects.size(), 2u);
+    EXPECT_EQ(s_listPick.objects[0], GetForce(kTarget));
+    EXPECT_EQ(s_listPick.objects[1], GetForce(0));
+    EXPECT_EQ(s_listPick.preset, (std::vector<int32_t>{0, 1})) << "the player's force chosen where it stands";
 }
 
 TEST_F(NegotiationTermsTest, TheBackgroundShowsTheRulersHallAndGoesWithTheNegotiation)

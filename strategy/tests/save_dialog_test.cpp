@@ -229,17 +229,35 @@ TEST_F(SaveDialogTest, TheSmallMapDotsEachCityInItsHoldersColour)
     ASSERT_EQ(CreateResourcePreloadTable(), 1);
     ImageSetCache cache;
     UseImageSetCache(&cache, ovgl::GetMemoryArena(kImageSetArena));
-    {
+    // The picture's own size (the save dialog), and the load page's 206 x 172 box, which the map
+    // fills as far as its shape allows, centred, its dots moved with it.
+    for (const Size box : {Size{0, 0}, Size{206, 172}}) {
+        SCOPED_TRACE(box.w);
         CView parent;
         CSaveMiniMap map;
-        ASSERT_EQ(map.Create(ovgl::GetRootAllocator(), 1, 0x50000, &parent, 0, 0), 1) << "pictures 1142 and 1143";
+        ASSERT_EQ(map.Create(ovgl::GetRootAllocator(), 1, 0x50000, &parent, 0, 0, box.w, box.h), 1)
+            << "pictures 1142 and 1143";
+        const Rect at = map.MapRect();
+        if (box.w > 0) {
+            EXPECT_EQ(map.m_surface->Width(), box.w);
+            EXPECT_EQ(map.m_surface->Height(), box.h);
+            EXPECT_TRUE(at.w == box.w || at.h == box.h) << at.w << " x " << at.h;
+            EXPECT_NEAR(double(at.w) / at.h, 1920.0 / 1200.0, 0.02) << "the map keeps its shape";
+            EXPECT_EQ(at.x, (box.w - at.w) / 2);
+            EXPECT_EQ(at.y, (box.h - at.h) / 2);
+        } else {
+            EXPECT_EQ(at.x, 0);
+            EXPECT_EQ(at.y, 0);
+            EXPECT_EQ(at.w, map.m_surface->Width());
+        }
         SaveFileHeader header;
         for (int c = 0; c < kCityCount; ++c) {
             header.Bytes()[size_t(kSaveHdrCityOwners + c)] = uint8_t(int8_t(c == 0 ? 3 : -1));
         }
         map.Draw(&header);
         const auto pixel = [&](int city) {
-            const int x = kCityMarkPoints[city].x / 12, y = kCityMarkPoints[city].y / 12;
+            const int x = at.x + kCityMarkPoints[city].x * at.w / 1920,
+                      y = at.y + kCityMarkPoints[city].y * at.h / 1200;
             return map.m_surface->Pixels()[size_t(y) * size_t(map.m_surface->Pitch()) + size_t(x)] & 0xFFFFFFu;
         };
         // The tint works in quarter steps: each channel within 4 of the colour.

@@ -1,5 +1,6 @@
 // Diplomacy, secret-strategy use and captive punishment over the small world fixture.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "host/events.h"
 #include "sound/hisaku_gate_window.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou.h"
@@ -733,6 +735,57 @@ TEST_F(StatecraftTest, TheDiplomacyDialogNeedsATargetAndAnEnvoyAndSendsNoIntent)
     EXPECT_EQ(order.intent, kIntentNone);
     EXPECT_EQ(order.targetCity, -1);
     EXPECT_GE(order.turns, 1);
+}
+
+TEST_F(StatecraftTest, TheDiplomacyPicksListTheRulersForcesAndTheEnvoysAndTakeTheChoiceBack)
+{
+    struct Pick {
+        int startMode = -1, typeCode = -1, count = 0, maximum = 0;
+        std::vector<CObject*> objects;
+    };
+    static Pick s_pick;
+    static int s_choose = 0;
+    s_pick = Pick();
+    GetCommandPickHooks().pick = [](CView*, int32_t startMode, int32_t typeCode, CObject* const* objects,
+                                    const int32_t*, int32_t* selected, int32_t count, int32_t maximum) -> int32_t {
+        s_pick.startMode = startMode;
+        s_pick.typeCode = typeCode;
+        s_pick.count = count;
+        s_pick.maximum = maximum;
+        s_pick.objects.assign(objects, objects + count);
+        if (s_choose < 0) {
+            return -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            selected[i] = i == s_choose ? 1 : 0;
+        }
+        return s_choose;
+    };
+    CGaikouCmdDialog dialog;
+    dialog.Init(1);
+    ASSERT_GE(dialog.m_rulerCount, 2);
+    s_choose = dialog.m_rulerCount - 1;
+    dialog.RunPickButton(0);
+    EXPECT_EQ(s_pick.startMode, 1) << "the first button starts on the map";
+    EXPECT_EQ(s_pick.typeCode, kPickTypeForces);
+    EXPECT_EQ(s_pick.maximum, 1);
+    const CPerson* lastRuler = GetPerson(dialog.m_rulers[dialog.m_rulerCount - 1]);
+    ASSERT_EQ(s_pick.count, dialog.m_rulerCount);
+    EXPECT_EQ(s_pick.objects.back(), GetForce(lastRuler->GetForceIndex())) << "the flow lists forces";
+    ASSERT_NE(dialog.m_targetForce, nullptr);
+    EXPECT_EQ(dialog.m_targetForce->GetIndex(), lastRuler->GetForceIndex());
+    EXPECT_EQ(dialog.m_targetItems[dialog.m_rulerCount - 1].selected, 1) << "back on the ruler's card";
+    s_choose = -1;
+    dialog.RunPickButton(1);
+    EXPECT_EQ(s_pick.startMode, 0);
+    EXPECT_EQ(dialog.m_targetForce->GetIndex(), lastRuler->GetForceIndex()) << "a cancelled pick changes nothing";
+    EXPECT_FALSE(dialog.CanConfirm());
+    s_choose = 0;
+    dialog.RunPickButton(2);
+    EXPECT_EQ(s_pick.typeCode, kPickTypeOfficers);
+    ASSERT_EQ(dialog.m_envoy, GetPerson(dialog.m_envoys[0]));
+    EXPECT_TRUE(dialog.CanConfirm());
+    ResetCommandPickHooks();
 }
 
 TEST_F(StatecraftTest, TheProposalDialogOpensTermsByTheRelationAndRefusesTwoEmptyTerms)

@@ -77,7 +77,10 @@ struct StatecraftOutcomes {
     int developmentsStarted = 0;
     int treatiesMade = 0;  // pairs of forces that came to an alliance or a ceasefire
     int treatiesEnded = 0; // pairs whose treaty ended or was cancelled
+    int madeThenEnded = 0; // of those, treaties made during the run
     int officersRecruited = 0;
+    int researchStarted = 0; // forces that set about researching a technique
+    int goodsEnvoys = 0;     // envoys sent to trade goods
 };
 StatecraftOutcomes s_outcomes;
 
@@ -87,6 +90,7 @@ struct WorldLook {
     bool taken = false;
     std::array<std::array<int, kForceCount>, kForceCount> treaty{};
     std::array<int, kPersonCount> status{};
+    std::array<std::array<bool, kForceCount>, kForceCount> madeInRun{};
 };
 WorldLook s_look;
 
@@ -94,6 +98,7 @@ void LookAtWorld()
 {
     WorldLook now;
     now.taken = true;
+    now.madeInRun = s_look.madeInRun;
     for (int a = 0; a < kForceCount; ++a) {
         for (int b = 0; b < kForceCount; ++b) {
             const CForce* f = GetForce(a);
@@ -112,6 +117,9 @@ void LookAtWorld()
                 const int after = now.treaty[size_t(a)][size_t(b)];
                 s_outcomes.treatiesMade += before == 0 && after > 0 ? 1 : 0;
                 s_outcomes.treatiesEnded += before > 0 && after == 0 ? 1 : 0;
+                bool& made = now.madeInRun[size_t(a)][size_t(b)];
+                s_outcomes.madeThenEnded += made && before > 0 && after == 0 ? 1 : 0;
+                made = (made || (before == 0 && after > 0)) && after > 0;
             }
         }
         for (int id = 0; id < kPersonCount; ++id) {
@@ -127,6 +135,7 @@ void LookAtWorld()
 
 struct ForceFigures {
     int envoys = 0;
+    int goodsEnvoys = 0;
     int captives = 0;
     long long salaries = 0;
 };
@@ -136,7 +145,9 @@ ForceFigures FiguresOf(int force)
     ForceFigures f;
     for (int r = 0; r < kActionUnitCount; ++r) {
         const CActionUnit* unit = GetActionUnit(r);
-        f.envoys += !unit->IsFree() && unit->GetForceIndex() == force && unit->GetType() == kActionGaikou ? 1 : 0;
+        const bool envoy = !unit->IsFree() && unit->GetForceIndex() == force && unit->GetType() == kActionGaikou;
+        f.envoys += envoy ? 1 : 0;
+        f.goodsEnvoys += envoy && unit->GetCount() == kIntentGoods ? 1 : 0;
     }
     for (int c = 0; c < kCityCount; ++c) {
         const CCity* city = GetCity(c);
@@ -158,6 +169,7 @@ void CountedStrategyAi(int force, MainScreenHolder* holder)
     const ForceFigures figures = FiguresOf(force);
     const int activeBefore = GetForce(force)->GetActiveHisaku();
     const bool developingBefore = GetForce(force)->IsDevelopingHisaku();
+    const bool researchingBefore = GetForce(force)->GetResearchLink() >= 0;
     RunStrategyAiForForce(force, holder);
     const int activeAfter = GetForce(force)->GetActiveHisaku();
     s_outcomes.strategiesSwitchedOn += activeAfter != -1 && activeAfter != activeBefore ? 1 : 0;
@@ -167,6 +179,8 @@ void CountedStrategyAi(int force, MainScreenHolder* holder)
     }
     const ForceFigures after = FiguresOf(force);
     s_outcomes.envoysSent += after.envoys > figures.envoys ? 1 : 0;
+    s_outcomes.goodsEnvoys += after.goodsEnvoys > figures.goodsEnvoys ? 1 : 0;
+    s_outcomes.researchStarted += !researchingBefore && GetForce(force)->GetResearchLink() >= 0 ? 1 : 0;
     s_outcomes.captivesDisposed += after.captives < figures.captives ? 1 : 0;
     s_outcomes.salaryRaises += after.salaries > figures.salaries ? 1 : 0;
     for (int other = 0; other < kForceCount; ++other) {
@@ -302,12 +316,19 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
     // Rulers who like a neighbour's ruler seek alliances with him; gifts of treasures win them.
     EXPECT_GT(s_outcomes.envoysSent, 0) << "envoys were sent";
     EXPECT_GT(s_outcomes.treatiesMade, 0) << "treaties were made";
+    EXPECT_GT(s_outcomes.treatiesEnded, 0) << "the scenario's opening alliance and ceasefire ran out";
+    EXPECT_GT(s_outcomes.goodsEnvoys, 0) << "envoys went to trade goods";
+    // Building sites finish at the next work phase, so corps raise the two research halls a
+    // technique needs and set their cleverest officers to it.
+    EXPECT_GT(s_outcomes.researchStarted, 0) << "techniques were researched";
     EXPECT_GT(s_outcomes.allianceMonthsSeen, 0);
     EXPECT_GT(s_outcomes.strategiesSwitchedOn, 0) << "secret strategies were used";
     EXPECT_GT(s_outcomes.officersRecruited, 0) << "officers were recruited";
     RecordProperty("envoysSent", s_outcomes.envoysSent);
     RecordProperty("treatiesMade", s_outcomes.treatiesMade);
     RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
+    RecordProperty("researchStarted", s_outcomes.researchStarted);
+    RecordProperty("goodsEnvoys", s_outcomes.goodsEnvoys);
     RecordProperty("officersRecruited", s_outcomes.officersRecruited);
     RecordProperty("allianceMonthsSeen", s_outcomes.allianceMonthsSeen);
     // Development wants 2,000 gold beyond the strategy's cost at the corps' turn: the money pass
@@ -327,13 +348,13 @@ TEST_F(StrategyAiRunTest, TwoYearsOfComputerForcesTakeCitiesStayConsistentAndRep
 }
 
 // An alliance holds for its 24 months and then ends; no force in the default world ends one
-// sooner (only a fall would), so a third year shows the first ones run out.
+// sooner (only a fall would), so a third year shows the first ones the computer made run out.
 TEST_F(StrategyAiRunTest, AlliancesMadeInTheFirstYearRunOutInTheThird)
 {
     std::array<int, kCityCount> before{};
     RunComputerGame(&before, 36);
     EXPECT_GT(s_outcomes.treatiesMade, 0);
-    EXPECT_GT(s_outcomes.treatiesEnded, 0) << "treaties ended";
+    EXPECT_GT(s_outcomes.madeThenEnded, 0) << "treaties made in the run ended";
     RecordProperty("treatiesMade", s_outcomes.treatiesMade);
     RecordProperty("treatiesEnded", s_outcomes.treatiesEnded);
 }

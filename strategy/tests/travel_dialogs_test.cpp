@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "info/list_column.h"
@@ -60,6 +61,20 @@ int32_t PageRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* con
     const auto* pages = static_cast<const ListColumnPage*>(TakeOfficerPickPages());
     s_firstColumns = pages != nullptr ? pages[0].columns : nullptr;
     s_targetCity = GetCommandTargetCity();
+    return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
+}
+
+// What the map of the last city pick would have marked and measured from.
+CObject* s_subject = nullptr;
+int s_subjectType = -2;
+int s_relation = -2;
+
+int32_t SubjectRecordingPick(CView* owner, int32_t mode, int32_t type, CObject* const* objects,
+                             const int32_t* enabled, int32_t* selected, int32_t count, int32_t maximum)
+{
+    s_subject = GetSelectionContext().contextObject;
+    s_subjectType = GetSelectionContext().contextTypeCode;
+    s_relation = TakeCityPickRelation();
     return ScriptedPick(owner, mode, type, objects, enabled, selected, count, maximum);
 }
 
@@ -258,6 +273,26 @@ TEST_F(TravelDialogsTest, OfficerListsLeadWithTheMonthsToTheDestinationOrTheLead
     ASSERT_NE(s_firstColumns, nullptr);
     EXPECT_EQ(s_firstColumns[1], 29) << "身分 first";
     EXPECT_EQ(s_targetCity, -1);
+}
+
+TEST_F(TravelDialogsTest, CityPicksMarkTheSourceCityAndMeasureCommandOrConvoyTurnsFromIt)
+{
+    GetCommandPickHooks().pick = &SubjectRecordingPick;
+    auto move = std::make_unique<CIdouCmdDialog>();
+    move->Init(1);
+    move->PickTarget(1);
+    EXPECT_EQ(s_subject, GetCity(1));
+    EXPECT_EQ(s_subjectType, kPickTypeCities);
+    EXPECT_EQ(s_relation, kCityPickCommandTurns);
+    EXPECT_EQ(GetSelectionContext().contextObject, nullptr) << "the subject is withdrawn after the pick";
+    EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
+
+    s_relation = -2;
+    RunYusou(nullptr, nullptr, 1); // nothing marked: the player left the pick
+    EXPECT_EQ(s_subject, GetCity(1));
+    EXPECT_EQ(s_relation, kCityPickTransportTurns);
+    EXPECT_EQ(TakeCityPickRelation(), kCityPickAlone) << "the relation never outlives its pick";
+    EXPECT_EQ(GetSelectionContext().contextTypeCode, -1);
 }
 
 } // namespace

@@ -634,6 +634,12 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     drawn.emplace(kImageTechnologyPlates, DrawPlate(140, 44, 0xFF5A2A1C, 0xFFC08060, 0xFF200C06));
     drawn.emplace(kImageTechnologyPlates + 1, DrawPlate(140, 44, 0xFF1C3A4A, 0xFF70A0C0, 0xFF06141C));
     drawn.emplace(kImageTechnologyPlates + 2, DrawPlate(140, 44, 0xFF3A3418, 0xFFC0B070, 0xFF141006));
+    // The details dialogs' action buttons under the pages (their words are written over them):
+    // normal, hover, down and disabled plates.
+    for (int k = 0; k < 4; ++k) {
+        drawn.emplace(kImageDetailsActionButton + k,
+                      DrawPlate(64, 36, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark));
+    }
     for (int kind = 0; kind < 20; ++kind) {
         drawn.emplace(kImageHisakuCards + kind, DrawHisakuCard(kind));
     }
@@ -882,6 +888,27 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         }
         fill(marker, 22, raised ? 8 : 4, 1, 4, 0xFFFFF0A0);
         drawn.emplace(2725 + k, std::move(marker));
+    }
+    // The flags over a fort that changed hands (2745 taken by the player's side, 2746 lost by it):
+    // a pennant on its pole with the news lettered on the cloth.
+    struct FortFlag {
+        int index;
+        const char32_t* text;
+        uint32_t cloth, rim;
+    };
+    constexpr FortFlag kFortFlags[2] = {{2745, U"拠点奪取", 0xF02050B0, 0xFFA0C8FF},
+                                        {2746, U"拠点陥落", 0xF0902018, 0xFFFFA080}};
+    for (const FortFlag& f : kFortFlags) {
+        Gt4vImage flag(96, 40);
+        fill(flag, 2, 0, 3, 40, 0xFF3A2814); // the pole
+        Gt4vImage cloth = DrawPlate(88, 26, f.cloth, f.rim, 0xFF100804);
+        DrawCentredLettering(cloth, fontPath, f.text, 18, 0xFFFFF0);
+        for (int y = 0; y < cloth.height; ++y) {
+            for (int x = 0; x < cloth.width; ++x) {
+                flag.At(6 + x, 2 + y) = cloth.At(x, y);
+            }
+        }
+        drawn.emplace(f.index, std::move(flag));
     }
     // The minimap's marks: headquarters and forts (20 x 20 pieces: camps blue, red, then towers
     // blue, red and grey), the unit dots (5 x 5 at 0, 8, 16 and 24: own main army, enemy main army,
@@ -1505,6 +1532,20 @@ void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath
     drawn.emplace(163, DrawPlate(52, 14, 0xC0100804, 0xFFB08A50, 0xFF080402));
     drawn.emplace(164, DrawPlate(48, 4, 0xFF60D060, 0xFFA0FFA0, 0xFF206020));
     drawn.emplace(201, DrawDigitStrip(12, 20, 0xFFFFE8A0u));
+    // The officer panel's level pips (set 97), one a level, and the two panels' grounds (sets 106, 107).
+    for (int level = 0; level < 5; ++level) {
+        Gt4vImage pip(32, 8);
+        for (int y = 1; y < 7; ++y) {
+            for (int x = 2; x < 30; ++x) {
+                pip.At(x, y) = y == 1 || y == 6 ? 0xFF806020u : 0xFFE0B050u;
+            }
+        }
+        drawn.emplace(1494 + level, std::move(pip));
+    }
+    // The city windows' strip along the bottom of the screen (set 104).
+    DrawFramePieces(drawn, 1584, 0xE0181008, 0xFFB08A50, 0xFF0C0804);
+    drawn.emplace(1594, DrawPlate(188, 422, 0xFF140E08, 0xFFB08A50, 0xFF080402));
+    drawn.emplace(1595, DrawPlate(188, 400, 0xFF140E08, 0xFFB08A50, 0xFF080402));
     // Plain facilities and the own-command kinds (workshop, research, talent office), each at level 5.
     drawn.emplace(190, DrawPlate(72, 28, 0xE0302418, 0xFF9C7A48, 0xFF120A04));
     drawn.emplace(191, DrawPlate(72, 28, 0xE0403010, 0xFFE0C060, 0xFF201004));
@@ -1651,15 +1692,22 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
             int base;
             const char32_t* text;
             ButtonMark mark;
+            int w = 76, h = 56, size = 22;
         };
         for (const Lettered& l : {Lettered{kImageProposeButton, U"提案", ButtonMark::Ring},
                                   Lettered{kImageBreakOffButton, U"打切", ButtonMark::Cross},
                                   Lettered{kImageAcceptButton, U"受諾", ButtonMark::Ring},
                                   Lettered{kImageRefuseRequestButton, U"拒否", ButtonMark::Cross},
-                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross}}) {
-            Gt4vImage button = DrawPlate(76, 56, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
-            if (!DrawCentredLettering(button, fontPath, l.text, 22, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
-                button = DrawMarkedButton(76, 56, kButtonLooks[k], l.mark, shift); // no font: the plain mark
+                                  Lettered{kImageRefuseOfferButton, U"辞退", ButtonMark::Cross},
+                                  Lettered{kImageListAllAtOnceButton, U"一括", ButtonMark::Ring},
+                                  Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
+                                  Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
+                                  Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
+            Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
+            if (!DrawCentredLettering(button, fontPath, l.text, l.size, kButtonLooks[k].mark & 0xFFFFFF, shift)) {
+                button = DrawMarkedButton(l.w, l.h, kButtonLooks[k], l.mark, shift); // no font: the plain mark
             }
             drawn.emplace(l.base + k, std::move(button));
         }
@@ -1896,18 +1944,16 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     // The other dialogs' title pictures, by dialog id (232 x 40, drawn scaled into the plate of
     // the dialog's painted background).
     constexpr TitleText kDialogTitleTexts[] = {
-        {0, U"製造"},        {1, U"人材探索"},    {2, U"献策"},        {3, U"登用"},
-        {4, U"出陣"},        {5, U"出陣"},        {6, U"援軍"},        {7, U"輸送"},
-        {9, U"移動"},        {10, U"召集"},       {11, U"秘策開発"},   {12, U"秘策"},
-        {13, U"研究"},       {14, U"外交"},       {15, U"秘策"},       {16, U"交渉"},
-        {17, U"加増"},       {19, U"官職"},       {20, U"官職任命"},   {21, U"解任"},
-        {22, U"捕虜処遇"},   {23, U"軍団新設"},   {24, U"軍団設定"},   {25, U"秘策状況"},
-        {26, U"施設実績"},   {28, U"勢力一覧"},   {29, U"軍団"},       {30, U"都市"},
-        {31, U"武将一覧"},   {32, U"宝物"},       {37, U"セーブ"},     {40, U"ヘルプ"},
-        {43, U"後継者"},     {45, U"軍議"},       {46, U"秘策"},       {47, U"戦果"},
-        {48, U"部隊編成"},   {49, U"捕縛武将"},   {50, U"討死武将"},   {53, U"嘆願"},
-        {59, U"登場武将"},   {61, U"君主選択"},   {62, U"本拠選択"},   {63, U"所領選択"},
-        {64, U"武将配置"},   {65, U"配置済み武将"}, {83, U"インポート"}, {84, U"前作インポート"},
+        {0, U"製造"},      {1, U"人材探索"},  {2, U"献策"},          {3, U"登用"},        {4, U"出陣"},
+        {5, U"出陣"},      {6, U"援軍"},      {7, U"輸送"},          {9, U"移動"},        {10, U"召集"},
+        {11, U"秘策開発"}, {12, U"秘策"},     {13, U"研究"},         {14, U"外交"},       {15, U"秘策"},
+        {16, U"交渉"},     {17, U"加増"},     {19, U"官職"},         {20, U"官職任命"},   {21, U"解任"},
+        {22, U"捕虜処遇"}, {23, U"軍団新設"}, {24, U"軍団設定"},     {25, U"秘策状況"},   {26, U"施設実績"},
+        {28, U"勢力一覧"}, {29, U"軍団"},     {30, U"都市"},         {31, U"武将一覧"},   {32, U"宝物"},
+        {37, U"セーブ"},   {40, U"ヘルプ"},   {41, U"登用"},         {43, U"後継者"},     {45, U"軍議"},
+        {46, U"秘策"},     {47, U"戦果"},     {48, U"部隊編成"},     {49, U"捕縛武将"},   {50, U"討死武将"},
+        {52, U"来訪"},     {53, U"嘆願"},     {59, U"登場武将"},     {61, U"君主選択"},   {62, U"本拠選択"},
+        {63, U"所領選択"}, {64, U"武将配置"}, {65, U"配置済み武将"}, {83, U"インポート"}, {84, U"前作インポート"},
         {93, U"秘策一覧"},
     };
     constexpr int kDialogTitleW = 232, kDialogTitleH = 40;

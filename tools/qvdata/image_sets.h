@@ -58,6 +58,8 @@ constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, bal
 constexpr int kImageOkButton = 828;
 constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside another pick (four looks)
 constexpr int kImageCancelButton = 843;
+// The standard pick-from-a-list button (four looks; 839 below picks on the map).
+constexpr int kImageListPickButton = 832;
 // The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
 // refuse the request, refuse the offer.
 constexpr int kImageProposeButton = 970;
@@ -65,6 +67,13 @@ constexpr int kImageBreakOffButton = 974;
 constexpr int kImageAcceptButton = 982;
 constexpr int kImageRefuseRequestButton = 986;
 constexpr int kImageRefuseOfferButton = 990;
+// The list window's lettered command buttons, four looks each: the extra command for kind 0 (一括)
+// and kind 1 (配置), 76 x 56; the map pick, select all and select none, 64 x 36.
+constexpr int kImageListAllAtOnceButton = 925;
+constexpr int kImageListPlaceButton = 937;
+constexpr int kImageListMapButton = 839;
+constexpr int kImageListSelectAllButton = 1068;
+constexpr int kImageListSelectNoneButton = 1072;
 constexpr int kImageCloseButtonLook1 = 953; // the second button's look 1 (four looks): the help browser's close
 constexpr int kImageHelpButton = 825;
 // The online log-in form: board (512 x 568, set 109), save check box (two looks), cancel (four looks).
@@ -147,6 +156,7 @@ constexpr int kImageDetailsTitlePlate = 753;
 constexpr int kImageDetailsColumnSeparator = 750;
 constexpr int kImageImageListFrame = 699;
 constexpr int kImageForceColourMark = 1096;
+constexpr int kImageDetailsActionButton = 1076; // four looks, 64 x 36
 constexpr int kImageForceMarkFrame = 1097;
 constexpr int kImageTechnologyPlates = 1065; // military, political, own
 constexpr int kImageHisakuCards = 1535;      // 20 cards, 246 x 330: one per strategy kind, the last spare

@@ -226,9 +226,9 @@ const std::u32string kSceneTitles[18] = {
 };
 
 // A wide menu button in its four looks (normal, hover, down, disabled): a lacquered plate with a
-// gold rim and its words.
+// gold rim and its words, the lowest clearRows rows left clear.
 void DrawMenuButton(std::map<int, Gt4vImage>& pictures, int first, int w, int h, uint32_t lacquer,
-                    const std::u32string& text, const std::string& fontPath)
+                    const std::u32string& text, const std::string& fontPath, int clearRows = 18)
 {
     struct Look {
         double light;
@@ -239,7 +239,7 @@ void DrawMenuButton(std::map<int, Gt4vImage>& pictures, int first, int w, int h,
                            {0.25, 0xF0D080, 0xFFFFF0, 0},
                            {-0.2, 0xA08048, 0xF0E0C0, 1},
                            {-0.55, 0x606060, 0x909090, 0}};
-    const int plateH = h - 18;
+    const int plateH = h - clearRows;
     for (int k = 0; k < 4; ++k) {
         const Look& look = looks[k];
         Gt4vImage image(w, h);
@@ -510,6 +510,8 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
     // gauge (1802-1804) and its empty track (1805-1807), 24 rows high.
     DrawMenuButton(pictures, 1602, 184, 80, 0x8A2418, U"ユーザー対戦", fontPath);
     DrawMenuButton(pictures, 1606, 184, 80, 0x1E3A6A, U"練習対戦", fontPath);
+    // The home scene's decide button, a frame button to the match menu.
+    DrawMenuButton(pictures, 1678, 76, 56, 0x8A2418, U"対戦", fontPath, 0);
     DrawBarPieces(pictures, 1802, 24, 0xF0C050, 0xB06A18, 0x5A3A10, 250);
     DrawBarPieces(pictures, 1805, 24, 0x281C10, 0x140C06, 0x806040, 230);
     // The update download's progress bar (set 115).

@@ -253,6 +253,12 @@ void FillForces(CGameData& g, const WorldSources& w, CStoreCheck& check)
         for (int k = 0; k < 35; ++k) {
             f.SetTechnologyCap(k, I(t, row, "tech_cap"));
         }
+        if (I(t, row, "ally") >= 0) {
+            f.SetAllianceMonths(I(t, row, "ally"), I(t, row, "alliance_months"));
+        }
+        if (I(t, row, "truce") >= 0) {
+            f.SetCeasefireMonths(I(t, row, "truce"), I(t, row, "ceasefire_months"));
+        }
     }
     // Every force starts with its own impression of each other force of the scenario (a free slot
     // keeps "none"): without one, envoys would be met as by strangers.

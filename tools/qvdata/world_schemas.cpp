@@ -115,7 +115,10 @@ TableSchema ForcesSchema()
     return {"forces",
             {Int("id", 0, 39), Int("ruler", 0, 999, "persons"), Int("kingdom", -1, 36, "kingdoms"),
              Int("fame", 0, 9'999), Int("colour", 0, 127), Opt(Int("tech_cap", 0, 100), 5),
-             Opt(Int("impression", 0, 100), 50)},
+             Opt(Int("impression", 0, 100), 50),
+             // A treaty the scenario opens with: the partner force and the months left (both sides alike).
+             Opt(Int("ally", -1, 39, "forces"), -1), Opt(Int("alliance_months", 0, 60), 0),
+             Opt(Int("truce", -1, 39, "forces"), -1), Opt(Int("ceasefire_months", 0, 60), 0)},
             39,
             false};
 }

@@ -175,6 +175,30 @@ bool CheckOffices(const WorldSources& w, SourceError& error)
         if (!rulerInForce) {
             return Fail(error, w.forces, row, "ruler", "the ruler does not serve in a district of this force");
         }
+        // A treaty binds two forces both ways for the same months: each side must name the other.
+        static constexpr const char* kTreaties[][2] = {{"ally", "alliance_months"}, {"truce", "ceasefire_months"}};
+        for (const auto& [partnerField, monthsField] : kTreaties) {
+            const int64_t partner = w.forces.Int(row, partnerField);
+            const int64_t months = w.forces.Int(row, monthsField);
+            if ((partner < 0) != (months == 0)) {
+                return Fail(error, w.forces, row, monthsField, "give the partner and its months together");
+            }
+            if (partner < 0) {
+                continue;
+            }
+            if (partner == force) {
+                return Fail(error, w.forces, row, partnerField, "a force cannot make a treaty with itself");
+            }
+            const SourceRow* other = nullptr;
+            for (const SourceRow& r : w.forces.rows) {
+                other = w.forces.Int(r, "id") == partner ? &r : other;
+            }
+            if (other == nullptr || w.forces.Int(*other, partnerField) != force ||
+                w.forces.Int(*other, monthsField) != months) {
+                return Fail(error, w.forces, row, partnerField,
+                            "force " + std::to_string(partner) + " must name this force back with the same months");
+            }
+        }
     }
     for (const SourceRow& row : w.cities.rows) {
         const int64_t governor = w.cities.Int(row, "governor");

@@ -26,6 +26,11 @@ import xmlrpc.client
 import xmlrpc.server
 
 MAX_BODY = 1 << 20
+# The fame a user match moves: won, lost.
+FAME_WIN, FAME_LOSS = 150, 60
+MATCH_MENU_TEXT = ("本日の対戦所は開いています。\n"
+                   "ユーザー対戦では行動力を使い、勝てば名声と新しい武将カードが得られます。\n"
+                   "練習対戦は行動力を使いません。部隊の組み合わせを試してみましょう。")
 NOTICE_SEPARATOR = "\n^p\n"
 # The two product codes: the client keeps the server entries of the one its mode selects.
 PRODUCT_CODES = (1028000, 1028001)
@@ -140,6 +145,23 @@ def fill(size, seed):
     return bytes(out[:size])
 
 
+def profile_block(uid, name, fame=100, points=30):
+    """The 264-byte user record: the 160-byte plate (name, parts, fame, rank, record), then the user id,
+    the cards held and the box, the flags, the action points, the win count and the deck."""
+    b = bytearray(264)
+    n = name.encode("cp932")[:32]
+    b[0:len(n)] = n
+    struct.pack_into("<i", b, 140, fame)
+    struct.pack_into("<I", b, 160, uid)
+    struct.pack_into("<HH", b, 164, len(INIT_CARDS), 50)
+    b[173] = 1  # the ranking has been counted
+    struct.pack_into("<HH", b, 176, points, points)
+    # The deck: the master cards of the starting hand, the other slots empty.
+    deck = list(range(len(INIT_CARDS))) + [-1] * (6 - len(INIT_CARDS))
+    struct.pack_into("<6i", b, 184, *deck)
+    return bytes(b)
+
+
 class Fault(xmlrpc.client.Fault):
     pass
 
@@ -162,6 +184,7 @@ class Store:
                 (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", struct.pack("<HHHH", 4, 0, 2, 0),
                  fill(264, len(citizen_id))))
             uid = cur.lastrowid
+            self.db.execute("UPDATE users SET profile = ? WHERE id = ?", (profile_block(uid, "ヴァルニク太郎"), uid))
             # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
                                 [(uid, i, 4, 0, 0) for i in range(len(INIT_CARDS))])
@@ -271,17 +294,76 @@ class Service:
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head) + bytes(directory) + b"".join(parts))}
 
     def m_getUserData(self, uid, arg):
-        # The stored profile with the user's own id, name, cards held and card-box capacity over it.
+        # The stored profile with the user's own id, name and the cards held now over it.
         row = self.store.query("SELECT profile, name, customize FROM users WHERE id = ?", (uid,))[0]
         profile = bytearray(row[0])
         name = (row[1] or "").encode("cp932")[:20]
         profile[0:21] = name + bytes(21 - len(name))
         held = len(self.card_rows(uid))
-        struct.pack_into("<IHH", profile, 160, uid, held, 100)
+        struct.pack_into("<IH", profile, 160, uid, held)
         # The plate's parts in the user-plate order: plate, background, avatar.
         plate, background, avatar = struct.unpack_from("<HHH", (row[2] or bytes(8)) + bytes(8))
         struct.pack_into("<HHH", profile, 134, plate, background, avatar)
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(profile))}
+
+    def m_getUserData2(self, uid, arg):
+        rows = self.store.query("SELECT profile FROM users WHERE id = ?", (arg.get("us", uid),))
+        if not rows:
+            raise Fault(3, "no such user")
+        return {"rt": 0, "dt": xmlrpc.client.Binary(rows[0][0][:216])}
+
+    def m_getUserDetailData(self, uid, arg):
+        """The 240-byte user detail: the plate, the cards held and the box, then the record's counts."""
+        target = arg.get("us", uid)
+        rows = self.store.query("SELECT profile, wins, losses, draws FROM users WHERE id = ?", (target,))
+        if not rows:
+            raise Fault(3, "no such user")
+        profile, wins, losses, draws = rows[0]
+        b = bytearray(240)
+        b[0:168] = profile[:168]
+        struct.pack_into("<I", b, 148, wins + losses + draws)
+        struct.pack_into("<II", b, 152, wins, losses)
+        struct.pack_into("<I", b, 176, draws)
+        struct.pack_into("<i", b, 180, 0)  # the current win streak
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(b))}
+
+    def m_endUserMatch(self, uid, arg, record=True):
+        """The 376-byte match end: the own plate after the match, the fame before and after, the cards held."""
+        dt = arg.get("dt")
+        dt = dt.data if isinstance(dt, xmlrpc.client.Binary) else b""
+        winner = struct.unpack_from("<I", dt, 256)[0] if record and len(dt) >= 260 else 0
+        row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
+        fame = struct.unpack_from("<i", row, 140)[0]
+        change = FAME_WIN if winner == uid else (-FAME_LOSS if winner != 0 else 0)
+        profile = bytearray(row)
+        struct.pack_into("<i", profile, 140, max(0, fame + change))
+        if record:
+            battles, wins, losses = struct.unpack_from("<III", profile, 148)
+            struct.pack_into("<III", profile, 148, battles + 1, wins + (winner == uid),
+                             losses + (winner not in (0, uid)))
+        column = "wins" if winner == uid else ("losses" if winner != 0 else "draws")
+        if record:
+            self.store.execute("UPDATE users SET profile = ?, %s = %s + 1 WHERE id = ?" % (column, column),
+                               (bytes(profile), uid))
+        b = bytearray(376)
+        b[0:160] = profile[:160]
+        struct.pack_into("<ii", b, 344, max(0, fame + change), fame)
+        struct.pack_into("<H", b, 360, len(self.card_entries(uid)))
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(b))}
+
+    def m_endUserMatchConfirm(self, uid, arg):
+        return self.m_endUserMatch(uid, arg, record=False)
+
+    def m_getMatchMenu(self, uid, arg):
+        """The 528-byte match-menu block: action points and their maximum, the menu's text, the cards held."""
+        profile = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0]
+        held = len(self.card_entries(uid))
+        b = bytearray(528)
+        b[0:4] = profile[176:180]
+        text = MATCH_MENU_TEXT.encode("cp932")[:512]
+        b[4:4 + len(text)] = text
+        struct.pack_into("<H", b, 517, held)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(b))}
 
     def m_getUserCustomize(self, uid, arg):
         row = self.store.query("SELECT customize FROM users WHERE id = ?", (uid,))[0]
@@ -432,6 +514,10 @@ class Service:
         b[369] = 1 if match["host"] else 0
         b[370] = match["stage"]
         struct.pack_into("<I", b, 388, peer)
+        own_fame = struct.unpack_from("<i", self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0][0], 140)[0]
+        peer_fame = struct.unpack_from("<i", row[0], 140)[0]
+        struct.pack_into("<iiii", b, 392, own_fame + FAME_WIN, max(0, own_fame - FAME_LOSS), peer_fame + FAME_WIN,
+                         max(0, peer_fame - FAME_LOSS))
         for side, user, ids_at, levels_at in ((0, uid, 408, 420), (1, peer, 448, 460)):
             cards = self.store.query("SELECT card_no, level FROM cards WHERE user_id = ? ORDER BY id LIMIT 6", (user,))
             for slot in range(6):

@@ -225,4 +225,19 @@ TEST_F(PictureButtonTest, FacesCopiedAndBlendedIntoARect)
     EXPECT_EQ(At(t, 4, 4) >> 24, 0xFFu);
 }
 
+// A face inside a button plate (the new-force slots, the details portraits): the plate's
+// composition keeps the plate's alpha, so the face goes in after the plate; drawn before, it is lost.
+TEST_F(PictureButtonTest, AFaceDrawnAfterThePlateShowsInsideIt)
+{
+    CQorvuSurface* after = Surface(20, 20);
+    DrawButtonStateFrame(after, Allocator(), 0, 0, Rect{0, 0, 20, 20});
+    BlendFaceIntoRect(after, kFace, Rect{3, 3, 14, 14});
+    EXPECT_TRUE(Near(At(after, 10, 10), kFaceGrey)) << std::hex << At(after, 10, 10);
+
+    CQorvuSurface* before = Surface(20, 20);
+    BlendFaceIntoRect(before, kFace, Rect{3, 3, 14, 14});
+    DrawButtonStateFrame(before, Allocator(), 0, 0, Rect{0, 0, 20, 20});
+    EXPECT_FALSE(Near(At(before, 10, 10), kFaceGrey)) << "the order the slots had";
+}
+
 } // namespace

@@ -130,4 +130,41 @@ TEST_F(ParamViewTest, TextsColumnsAndBounds)
     EXPECT_EQ(view.m_partSurface[CParamView2::kValue], nullptr);
 }
 
+// A value too long for its cell: a view two lines high wraps it from the left onto the second line;
+// a one-line view keeps it on its one line (what does not fit is cut).
+TEST_F(ParamViewTest, ALongValueWrapsOnlyWhereTheViewHasRoomForTwoLines)
+{
+    const auto rowsDrawn = [](const CQorvuSurface* s, int top, int bottom) {
+        for (int y = top; y < bottom && y < s->Height(); ++y) {
+            for (int x = 0; x < s->Width(); ++x) {
+                if (s->Pixels()[y * s->Pitch() + x] != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // 30 full-width characters: 600 pixels in a 200-pixel value cell.
+    std::string longText;
+    for (int i = 0; i < 30; ++i) {
+        longText += "\x8a\xbf"; // 漢
+    }
+    const ParamViewStyle style{8, 110, 0, 120, 200, 1, 0};
+    for (const int32_t h : {36, 56}) {
+        SCOPED_TRACE(h);
+        CParamView2 view;
+        view.Create(Rect{0, 0, 330, h}, nullptr, 1, 10, style, nullptr);
+        const CQorvuSurface* value = view.m_partSurface[CParamView2::kValue];
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->Height(), h);
+        view.SetValueText(longText.c_str());
+        EXPECT_TRUE(rowsDrawn(value, 0, 30)) << "the first line";
+        EXPECT_EQ(rowsDrawn(value, 32, h), h > 36) << "the second line only in the taller view";
+        // A short value keeps its alignment on the first line.
+        view.SetValueText("\x8a\xbf");
+        EXPECT_FALSE(rowsDrawn(value, 32, h));
+        view.ReleaseSprite();
+    }
+}
+
 } // namespace

@@ -365,6 +365,33 @@ void DrawNetAvatarPart(int partId, CQorvuSurface* surface, int small)
     DrawPart(partId, surface, small, kNetAvatarPart, kNetAvatarPictures);
 }
 
+void DrawNetParts(int partsIndex, CQorvuSurface* surface, int variant)
+{
+    if (surface == nullptr) {
+        return;
+    }
+    FitSurface(surface, kPlateRect);
+    surface->FillRect(kPlateRect, 0, 0);
+    const CNetParts* part = GetNetPartsTable()->GetNetParts(partsIndex);
+    if (part == nullptr) {
+        return;
+    }
+    const int small = variant == 1 ? 1 : 0;
+    switch (part->GetKind()) {
+    case kNetBackgroundPart:
+        DrawNetBackgroundPart(partsIndex, surface, small);
+        break;
+    case kNetAvatarPart:
+        DrawNetAvatarPart(partsIndex, surface, small);
+        break;
+    case kNetPlatePart:
+        DrawNetPlatePart(partsIndex, surface, small);
+        break;
+    default:
+        break;
+    }
+}
+
 void DrawNetTitlePicture(CQorvuSurface* surface, uint32_t score)
 {
     if (surface != nullptr) {

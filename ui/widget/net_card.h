@@ -51,14 +51,18 @@ enum NetPictureCategory : int {
 };
 enum NetPartKind : int { kNetPlatePart = 1, kNetBackgroundPart = 2, kNetAvatarPart = 3 };
 
-// The plate fields of a 160-byte user-plate record (the fame at byte 140, the rank at 144).
+// The plate fields of a 160-byte user-plate record (a user, or the head of a ranking entry).
 void ReadNetUserPlate(const uint8_t* plate160, NetUserPlateData* out);
+
 // A user plate of 224 x 312 (the surface is resized to it): background, avatar, plate, title, texts, frame.
 void DrawNetUserPlate(CQorvuSurface* surface, const NetUserPlateData* user);
 // The player's plate (flag non-zero) or the other user's, from the online mode's records.
 void DrawNetUserPlateOf(CQorvuSurface* surface, int player);
 // A 156 x 218 preview of one part; an avatar or plate over the given background part.
 void DrawNetPartPreview(CQorvuSurface* surface, int partId, int backgroundPartId);
+// A part of the parts table by its own kind, the surface fitted to the plate (224 x 312) and cleared
+// first; variant 1 draws the small form. Nothing for an index without an entry.
+void DrawNetParts(int partsIndex, CQorvuSurface* surface, int variant);
 // Each draws only a part of its own kind whose picture the online frame buffer has.
 void DrawNetPlatePart(int partId, CQorvuSurface* surface, int small);
 void DrawNetBackgroundPart(int partId, CQorvuSurface* surface, int small);

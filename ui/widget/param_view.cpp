@@ -1,5 +1,7 @@
 #include "ui/widget/param_view.h"
 
+#include <algorithm>
+
 #include "blit/surface.h"
 #include "ovgl/system.h"
 #include "platform/ring_string_buffer.h"
@@ -159,7 +161,8 @@ void CParamView2::Create(const Rect& rect, ovgl::IMemoryAllocator* allocator, in
             }
             DrawPartText(kArrowPart, "→");
         } else {
-            m_partSurface[kValue] = NewPartSurface(style.valueWidth, kCellHeight, true);
+            // A view taller than one row gives its value the room to wrap onto further lines.
+            m_partSurface[kValue] = NewPartSurface(style.valueWidth, std::max(kCellHeight, rect.h), true);
             CreatePart(kValue, style.valueX, style.valueWidth, rect.h);
             m_partX[kValue] = style.valueX;
             m_partWidth[kValue] = style.valueWidth;
@@ -289,6 +292,13 @@ void CParamView2::DrawPartText(int index, const char* text)
     area.m_gapY = 4;
     const int32_t width = m_partWidth[index];
     const int32_t align = m_partAlign[index];
+    const Size cell = area.GetCellSize();
+    if (surface->Height() >= m_textY + 2 * cell.h + area.m_gapY && CountTextChars(text) * cell.w > width) {
+        // Too long for one line where there is room for more: from the left, wrapped at the edge.
+        area.m_pen = {0, m_textY};
+        area.DrawString(text);
+        return;
+    }
     const int32_t anchor = align == 1 ? width : (align == 2 ? width / 2 : 0);
     area.DrawFormatAnchored(anchor, align, m_textY, "%s", text);
 }

@@ -48,10 +48,12 @@ struct MapObjectHooks {
     // Sounds.
     void (*playSoundAt)(int id, BattlePoint position) = [](int, BattlePoint) {};
     void (*playSound)(int id) = [](int) {};
-    void* (*startLoopSoundAt)(int id, BattlePoint position) = [](int, BattlePoint) -> void* { return nullptr; };
-    int (*soundPlaying)(void* sound) = [](void*) { return 0; };
-    int (*soundPlayedMs)(void* sound) = [](void*) { return 0; };
-    void (*releaseSound)(void* sound, int fade) = [](void*, int) {};
+    // A looping sound is held by a ticket (0 = none), which lapses once the sound is freed, so a
+    // holder never reads or stops a sound that has been given to another caller since.
+    uint32_t (*startLoopSoundAt)(int id, BattlePoint position) = [](int, BattlePoint) -> uint32_t { return 0; };
+    int (*soundPlaying)(uint32_t sound) = [](uint32_t) { return 0; };
+    int (*soundPlayedMs)(uint32_t sound) = [](uint32_t) { return 0; };
+    void (*releaseSound)(uint32_t sound, int fade) = [](uint32_t, int) {};
     // Screen position of a battle position on a height level (-1 level: the terrain's own).
     BattlePoint (*toScreen)(BattlePoint position, int level) = [](BattlePoint p, int) { return p; };
     // Fort changes seen by the player.

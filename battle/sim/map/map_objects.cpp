@@ -389,8 +389,8 @@ void CBtlObjHeadQuarters::Tick()
     if (facts.unattended) {
         hooks.releaseSound(m_attackSound, 0);
         hooks.releaseSound(m_noiseSound, 0);
-        m_attackSound = nullptr;
-        m_noiseSound = nullptr;
+        m_attackSound = 0;
+        m_noiseSound = 0;
         return;
     }
     StepAttackEffects(m_attackEffects, m_effectCursor, m_attacked, m_centrePosition);
@@ -424,17 +424,17 @@ void CBtlObjHeadQuarters::Tick()
     if (!onScreen) {
         hooks.releaseSound(m_attackSound, players ? 1 : 0);
         hooks.releaseSound(m_noiseSound, 1);
-        m_attackSound = nullptr;
-        m_noiseSound = nullptr;
+        m_attackSound = 0;
+        m_noiseSound = 0;
         return;
     }
     if (m_attacked && !players && !facts.paused) {
-        if (m_attackSound == nullptr || !hooks.soundPlaying(m_attackSound)) {
+        if (m_attackSound == 0 || !hooks.soundPlaying(m_attackSound)) {
             m_attackSound = hooks.startLoopSoundAt(131, m_centrePosition);
         }
-    } else if (m_attackSound != nullptr) {
+    } else if (m_attackSound != 0) {
         hooks.releaseSound(m_attackSound, players ? 1 : 0);
-        m_attackSound = nullptr;
+        m_attackSound = 0;
     }
     bool siege = false;
     for (int32_t counter : m_siegeCounters) {
@@ -442,8 +442,9 @@ void CBtlObjHeadQuarters::Tick()
     }
     if (!siege || facts.paused) {
         hooks.releaseSound(m_noiseSound, 1);
-        m_noiseSound = nullptr;
-    } else if (m_noiseSound == nullptr) {
+        m_noiseSound = 0;
+    } else if (m_noiseSound == 0 || hooks.soundPlaying(m_noiseSound) == 0) {
+        // A noise that was freed elsewhere (all voices stopped) counts as none.
         m_noiseSound = hooks.startLoopSoundAt(m_noiseId, m_centrePosition);
     } else if (hooks.soundPlayedMs(m_noiseSound) > 3'000) {
         hooks.releaseSound(m_noiseSound, 1);

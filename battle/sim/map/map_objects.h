@@ -154,10 +154,10 @@ public:
     BattlePoint m_centrePosition{};
     BattlePoint m_guardPoints[kGuardPoints] = {};
     BattlePoint m_guardFacings[kGuardPoints] = {};
-    void* m_attackSound = nullptr;
+    uint32_t m_attackSound = 0;
     void* m_attackEffects[kEffectSlots] = {};
     CQorvuSprite* m_looks[2] = {};
-    void* m_noiseSound = nullptr;
+    uint32_t m_noiseSound = 0;
     int m_noiseId = 136;
     uint32_t m_attackerMask = 0; // the enemy units that attacked it this tick (unit mask)
     int32_t m_siegeCounters[kBattleUnitSlots] = {};

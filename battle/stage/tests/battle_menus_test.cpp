@@ -1129,10 +1129,12 @@ TEST_F(BattleMenusTest, AWatchedDuelIsFoughtThroughItsWindowAndReportedToTheBatt
     State().delegation[size_t(pair[0]->armyNumber)][3] = 1; // the player leads his duels
     s_scriptPasses = 0;
     SetSingleCombatInputScript(&PlayFirstCard);
+    State().musicBranchKey = 3; // the field's music before the duel
     int32_t result[4] = {-1, -1, INT32_MAX, 0};
     const int code = LaunchSingleCombat(pair, result);
     SetSingleCombatInputScript(nullptr);
     EXPECT_EQ(code, -1);
+    EXPECT_EQ(State().musicBranchKey, 3) << "the duel's music gives way to the field's again";
     EXPECT_GE(s_scriptPasses, 1);
     EXPECT_LE(s_scriptPasses, kDuelBouts);
     EXPECT_EQ(GetSingleCombatMarker(), 1);

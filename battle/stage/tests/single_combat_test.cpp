@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include "battle/tests/battle_fixture.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/person.h"
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 
@@ -479,6 +483,64 @@ TEST_F(DuelChallengeTest, AChallengeComesAboutByTheAcceptanceChance)
     // A large constant malus takes it away again.
     SetParam(kParamDuelMalus, 1000);
     EXPECT_EQ(CheckDuelChallenge(pair, 1), 0);
+}
+
+// The acceptance terms of the default data, read from its balance source.
+void SetDefaultDuelTerms()
+{
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/balance.tsv");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int found = 0;
+    while (std::getline(in, line)) {
+        const int id = std::atoi(line.c_str());
+        const size_t tab = line.find('\t');
+        if (id >= kParamDuelTroops && id <= kParamDuelWarDifference && tab != std::string::npos && line[0] != '#') {
+            SetParam(id, std::atoi(line.c_str() + tab + 1));
+            ++found;
+        }
+    }
+    ASSERT_EQ(found, kParamDuelWarDifference - kParamDuelTroops + 1);
+}
+
+// With the default terms two bold leaders of the armies the game fields (a few thousand to ten
+// thousand troops) may come to a duel; a pair of timid ones hardly ever does.
+TEST_F(DuelChallengeTest, TheDefaultTermsLetBoldLeadersOfOrdinaryArmiesDuel)
+{
+    ASSERT_NO_FATAL_FAILURE(SetDefaultDuelTerms());
+    // Officers, not rulers (a ruler on the weaker side is less willing).
+    units[0].entry.SetLeaderId(1);
+    units[1].entry.SetLeaderId(11);
+    ASSERT_FALSE(GetPerson(1)->IsRuler());
+    ASSERT_FALSE(GetPerson(11)->IsRuler());
+    struct Case {
+        int bravery[2];
+        int troops[2];
+        int war[2];
+        int atLeast; // rolls accepted of 1,000
+        int atMost;
+    };
+    const Case kCases[] = {
+        {{2, 2}, {5000, 5000}, {60, 60}, 150, 400},
+        {{2, 2}, {8000, 7000}, {60, 60}, 10, 200},
+        {{3, 3}, {10000, 9000}, {70, 75}, 30, 300},
+        {{3, 2}, {4000, 6000}, {90, 60}, 10, 400},
+        {{1, 1}, {5000, 5000}, {60, 60}, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int i = 0; i < 2; ++i) {
+            units[i].entry.SetBravery(c.bravery[i]);
+            units[i].troops = c.troops[i];
+            units[i].entry.SetWar(c.war[i]);
+        }
+        int accepted = 0;
+        for (uint32_t tick = 0; tick < 1000; ++tick) {
+            GetBattleState()->tickCount = tick;
+            accepted += CheckDuelChallenge(pair, 1);
+        }
+        EXPECT_GE(accepted, c.atLeast) << c.bravery[0] << "+" << c.bravery[1] << " " << c.troops[0];
+        EXPECT_LE(accepted, c.atMost) << c.bravery[0] << "+" << c.bravery[1] << " " << c.troops[0];
+    }
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "game/game.h"
 #include "game/game_options.h"
-#include "info/online_image_lists.h"
+#include "info/image_list_cards.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_ranking_view.h"
@@ -180,7 +180,7 @@ TEST(RecordCardTest, TheMedalFollowsTheRankComparedUnsigned)
     const int cases[][2] = {{0, 1722}, {1, 1722}, {2, 1723}, {3, 1724}, {4, 1725}, {57, 1725}, {99, 1725},
                             {100, 1726}, {150, 1726}, {-5, 1726}};
     for (const auto& c : cases) {
-        EXPECT_EQ(CImageListRecordCardBtn::MedalImage(c[0]), c[1]) << "rank " << c[0];
+        EXPECT_EQ(CImageListRecordCardBtn::MedalOf(c[0]), c[1]) << "rank " << c[0];
     }
 }
 

@@ -26,7 +26,7 @@
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_compose_view.h"
 #include "online/scenes/online_customize_view.h"
-#include "info/online_image_lists.h"
+#include "info/image_list_cards.h"
 #include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
 #include "game/game_options.h"
@@ -34,11 +34,14 @@
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
+#include "online/scenes/online_user_view.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/user_match_window.h"
 #include "online/service/net_records.h"
 #include "online/service/settings_profile.h"
 #include "ovgl/memory_allocator.h"
+#include "game/game.h"
+#include "game/game_options.h"
 #include "platform/shell_hooks.h"
 #include "platform/startup.h"
 #include "ui/tests/display_fixture.h"
@@ -850,6 +853,116 @@ TEST_F(OnlineDriverServiceTest, TheAlbumShowsTheCardsTheServiceSaysWereObtained)
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCardGet), 2) << "the service's two entries";
     EXPECT_EQ(HasObtainedNetCard(1), 1);
     EXPECT_EQ(driver.albumObtainedCards, 1) << "both entries name card 1";
+}
+
+// ---- the home scene and the driver's lists against the service ----
+
+// The driver with the real home scene; the match menu goes back at once, the lists pick a row.
+class HomeDriver : public COnlineMainManager {
+public:
+    using COnlineMainManager::DiscardCardForNewCard;
+    using COnlineMainManager::RunUserCardList;
+    int homeRuns = 0, pressedIn = 0, matchMenus = 0;
+    HomeUserValues seen;
+    bool decideEnabled = false;
+    std::vector<int> listed;
+    int pickRow = -1, yes = 1;
+
+protected:
+    void RunHomeScene() override
+    {
+        ++homeRuns;
+        COnlineMainManager::RunHomeScene();
+    }
+    int RunMatchMenuScene() override
+    {
+        ++matchMenus;
+        PopScene();
+        return -1;
+    }
+    int PickListEntry(PickState&, int32_t, PickItem*, int count, int32_t, int32_t, int32_t, int32_t) override
+    {
+        listed.push_back(count);
+        return pickRow < count ? pickRow : -1;
+    }
+    int AskDriverYesNo(const char*) override { return yes; }
+};
+
+HomeDriver* s_homeDriver = nullptr;
+
+// At home the first time the player presses decide (the match menu), the second time back.
+void DriveTheHome(host::WindowHandle)
+{
+    HomeDriver* driver = s_homeDriver;
+    auto* home = driver != nullptr ? dynamic_cast<COnlineSceneUserView*>(driver->m_currentScene) : nullptr;
+    if (home == nullptr || driver->pressedIn == driver->homeRuns) {
+        return;
+    }
+    driver->pressedIn = driver->homeRuns;
+    if (driver->homeRuns == 1) {
+        driver->seen = home->m_values;
+        driver->decideEnabled = driver->m_button[0] != nullptr && driver->m_button[0]->HasFlags(ViewFlags::kEnabled);
+        driver->OnDecideButton();
+    } else {
+        driver->OnBackButton();
+    }
+}
+
+TEST_F(OnlineDriverServiceTest, TheHomeShowsTheServicesUserOpensTheMatchMenuAndLeavesByItsBackButton)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetInitData(), 1);
+    const GameOptionsRecord saved = GetGameOptions();
+    GetGameOptions().SetDeckEditFlag(1); // the practice question was answered before
+    HomeDriver driver;
+    s_homeDriver = &driver;
+    host::headless::SetPresentObserver(&DriveTheHome);
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.SetMode(kEnterAfterPractice);
+    EXPECT_EQ(driver.RunOnlineScenes(), 0);
+    host::headless::SetPresentObserver(nullptr);
+    s_homeDriver = nullptr;
+    GetGameOptions() = saved;
+    EXPECT_EQ(driver.IsAborted(), 0);
+    EXPECT_EQ(driver.homeRuns, 2) << "home, the match menu, home again";
+    EXPECT_EQ(driver.matchMenus, 1);
+    EXPECT_EQ(driver.GetResult(), kLeaveOnline) << "back from the bottom scene leaves";
+    EXPECT_STREQ(driver.seen.name, "ヴァルニク太郎");
+    EXPECT_EQ(driver.seen.userId, GetOwnNetUserId());
+    EXPECT_EQ(driver.seen.deck[0], 0);
+    EXPECT_EQ(driver.seen.deck[3], -1);
+    EXPECT_EQ(driver.seen.cardsHeld, 3);
+    EXPECT_TRUE(driver.decideEnabled) << "the service's deck is within its cost limit";
+}
+
+TEST_F(OnlineDriverServiceTest, TheCardListShowsTheUsersCardsAndTheDiscardPickerRemovesTheOneChosen)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    ASSERT_EQ(RpcGetUserData(), 1);
+    HomeDriver driver;
+    driver.Setup(MakeOnlineDriverSetup());
+    OnlineSceneEntry entry = MakeSceneEntry(kSceneUserCardList);
+    entry.words[kSceneEntryUserWord] = int32_t(GetOwnNetUserId());
+    driver.ReplaceTopScene(entry);
+    driver.RunUserCardList();
+    ASSERT_EQ(driver.listed, std::vector<int>{3}) << "the service's three cards";
+    // Nothing picked and the new card not given up: asked again; then given up.
+    driver.listed.clear();
+    driver.yes = 1;
+    driver.pickRow = -1;
+    EXPECT_EQ(driver.DiscardCardForNewCard(), 0);
+    // The first card picked and confirmed: the service removes it.
+    driver.pickRow = 0;
+    EXPECT_EQ(driver.DiscardCardForNewCard(), 1);
+    EXPECT_EQ(driver.IsAborted(), 0);
+    ASSERT_EQ(RpcGetUserCard(int32_t(GetOwnNetUserId())), 1);
+    EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 2);
 }
 
 // ---- the handlers and error messages, without a service ----

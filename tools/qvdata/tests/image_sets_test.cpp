@@ -74,6 +74,22 @@ protected:
         return v.rects[size_t(index - set.first)];
     }
 
+    // The rectangle of a global image index in the set whose range holds it; false for none.
+    static bool RectOfIndex(int index, std::array<uint32_t, 5>* out)
+    {
+        for (const ImageSetRow& set : kImageSets) {
+            if (index >= set.first && index <= set.last) {
+                const SetView v = ReadSet(s_sets.at(set.resourceId), set);
+                if (!v.ok) {
+                    return false;
+                }
+                *out = RectOf(v, set, index);
+                return true;
+            }
+        }
+        return false;
+    }
+
     static inline WorldSources s_world;
     static inline std::map<int, std::vector<uint8_t>> s_sets;
 };
@@ -159,18 +175,32 @@ TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
     };
     for (const Want& want : wants) {
         for (int index = want.first; index < want.first + want.count; ++index) {
-            const ImageSetRow* owner = nullptr;
-            for (const ImageSetRow& set : kImageSets) {
-                owner = index >= set.first && index <= set.last ? &set : owner;
-            }
-            ASSERT_NE(owner, nullptr) << index;
-            const SetView v = ReadSet(s_sets.at(owner->resourceId), *owner);
-            ASSERT_TRUE(v.ok) << index;
-            const auto& r = RectOf(v, *owner, index);
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(index, &r)) << index;
             EXPECT_GT(r[2], 0u) << index;
             if (want.w != 0) {
                 EXPECT_EQ(r[2], uint32_t(want.w)) << index;
             }
+            EXPECT_EQ(r[3], uint32_t(want.h)) << index;
+        }
+    }
+}
+
+// The list window's command buttons are pictures with their words, the details dialogs' action
+// buttons plates under theirs: every look at the size they are placed at (a missing one left the
+// button invisible or a bare word).
+TEST_F(ImageSetsTest, TheListCommandButtonsHaveEveryLookAtTheirSize)
+{
+    struct Want {
+        int first, w, h;
+    };
+    for (const Want& want : {Want{kImageListAllAtOnceButton, 76, 56}, Want{kImageListPlaceButton, 76, 56},
+                             Want{kImageListMapButton, 64, 36}, Want{kImageListPickButton, 64, 36}, Want{kImageListSelectAllButton, 64, 36},
+                             Want{kImageListSelectNoneButton, 64, 36}, Want{kImageDetailsActionButton, 64, 36}}) {
+        for (int index = want.first; index < want.first + 4; ++index) {
+            std::array<uint32_t, 5> r{};
+            ASSERT_TRUE(RectOfIndex(index, &r)) << index;
+            EXPECT_EQ(r[2], uint32_t(want.w)) << index;
             EXPECT_EQ(r[3], uint32_t(want.h)) << index;
         }
     }

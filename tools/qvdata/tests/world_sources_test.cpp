@@ -165,6 +165,13 @@ TEST_F(WorldSourcesTest, WorldModelReadsBackWhatWasWritten)
             EXPECT_EQ(force->GetImpression(id), id == force->GetIndex() ? -1 : s_world.forces.Int(row, "impression"));
         }
         EXPECT_EQ(force->GetImpression(39), -1);
+        // The treaties the scenario opens with, and no other.
+        for (int other = 0; other < 40; ++other) {
+            const bool ally = s_world.forces.Int(row, "ally") == other;
+            const bool truce = s_world.forces.Int(row, "truce") == other;
+            EXPECT_EQ(force->GetAllianceMonths(other), ally ? s_world.forces.Int(row, "alliance_months") : 0);
+            EXPECT_EQ(force->GetCeasefireMonths(other), truce ? s_world.forces.Int(row, "ceasefire_months") : 0);
+        }
     }
     EXPECT_FALSE(GetForce(39)->IsValid()); // unused slots stay free
     for (const SourceRow& row : s_world.districts.rows) {
@@ -419,6 +426,9 @@ TEST_F(BrokenWorldTest, RefusesBadWorldSourcesNamingFileLineAndField)
         {"persons", 5, "tactic", "1", "may not be used by troop type 0"},
         {"forces", 0, "ruler", "999", "unknown id 999"},
         {"forces", 0, "kingdom", "40", "out of range -1..36"},
+        {"forces", 1, "alliance_months", "5", "give the partner and its months together"},
+        {"forces", 0, "ally", "7", "must name this force back with the same months"},
+        {"forces", 0, "ally", "0", "cannot make a treaty with itself"},
         {"districts", 0, "permits", "1,1,1", "eight permission flags"},
         {"balance", 17, "value", "2147483648", "out of range"},
         {"designs", 2, "level", "6", "out of range 1..5"},

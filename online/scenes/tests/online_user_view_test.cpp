@@ -1,0 +1,380 @@
+// The home scene: the own profile with its deck and the decide button's state, another user's
+// read-only profile, where each menu leads, the practice question, and what the driver does with
+// the scene's requests.
+#include "online/scenes/online_user_view.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/game_options.h"
+#include "host/bytes.h"
+#include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_user_deck_view.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/online_world_copy.h"
+#include "online/scenes/qorvu_net.h"
+#include "ui/sprite/image_sprite.h"
+#include "ui/tests/display_fixture.h"
+#include "ui/ui_hooks.h"
+#include "ui/view/modal_loop.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/image_button.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/pull_down.h"
+
+namespace {
+
+constexpr uint32_t kOwnId = 4242;
+
+// The scene with the service, the lists and the questions answered by the test.
+class OfflineHome : public COnlineSceneUserView {
+public:
+    int RequestUserData() override { return requestAnswer; }
+    int ChooseMenuItem(int k, const char* const* texts, int count) override
+    {
+        opened.push_back(k);
+        lastTexts.assign(texts, texts + count);
+        return row;
+    }
+    int ChooseMenuRecord(int k, const PullDownItem* items, int count) override
+    {
+        opened.push_back(k);
+        lastItems.assign(items, items + count);
+        return row;
+    }
+    int AskYesNoText(const char* text) override
+    {
+        asked.emplace_back(text != nullptr ? text : "");
+        return answer;
+    }
+    void ShowMessageText(const char* text) override { shown.emplace_back(text != nullptr ? text : ""); }
+    int requestAnswer = 1;
+    int row = -1;
+    int answer = 0;
+    std::vector<int> opened;
+    std::vector<const char*> lastTexts;
+    std::vector<PullDownItem> lastItems;
+    std::vector<std::string> asked, shown;
+};
+
+// Masters 0-3 cost 3, 5, 10 and 12.
+void LoadMasters()
+{
+    std::vector<uint8_t> masters(4 * 79, 0);
+    const int costs[4] = {3, 5, 10, 12};
+    for (int i = 0; i < 4; ++i) {
+        host::WriteLE32(masters.data() + 79 * i, uint32_t(i));
+        masters[79 * i + 63] = uint8_t(costs[i]);
+    }
+    ASSERT_TRUE(LoadOnlineWorldTable(OnlineWorldTable::kCardMaster, masters.data(), 4));
+}
+
+std::vector<uint8_t> MakeUser(uint32_t id, const char* name, std::initializer_list<int32_t> deck)
+{
+    std::vector<uint8_t> user(264, 0);
+    std::memcpy(user.data(), name, std::strlen(name));
+    host::WriteLE32(user.data() + kNetUserFame, 2750);
+    host::WriteLE32(user.data() + kNetUserIdOffset, id);
+    host::WriteLE16(user.data() + kNetUserCardsHeld, 12);
+    host::WriteLE16(user.data() + kNetUserCardBox, 50);
+    host::WriteLE16(user.data() + kNetUserActionPoints, 15);
+    host::WriteLE16(user.data() + kNetUserMaxActionPoints, 30);
+    int i = 0;
+    for (int32_t card : deck) {
+        host::WriteLE32(user.data() + kNetUserDeck + 4 * i++, uint32_t(card));
+    }
+    for (; i < kHomeDeckSlots; ++i) {
+        host::WriteLE32(user.data() + kNetUserDeck + 4 * i, 0xFFFFFFFFu);
+    }
+    return user;
+}
+
+class HomeSceneTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ResetModalLoops();
+        ResetUiHooks();
+        ASSERT_NE(MakeDisplay(), nullptr);
+        GetQorvuNet().SetUp(nullptr);
+        InitUserDataStore(GetQorvuNet().Store());
+        LoadMasters();
+        uint8_t config[184] = {};
+        host::WriteLE32(config, 18); // the deck's cost limit
+        CopyOnlineWorldRecord(OnlineWorldRecord::kConfig, config);
+        SetOwnUser({0, 1, 2});
+        m_savedOptions = GetGameOptions();
+        GetGameOptions().SetDeckEditFlag(1);
+        m_driver.Setup(MakeOnlineDriverSetup());
+        m_driver.Open();
+        m_driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+    }
+    void TearDown() override
+    {
+        m_driver.Close();
+        GetGameOptions() = m_savedOptions;
+        const uint8_t zeros[264] = {};
+        CopyOnlineWorldRecord(OnlineWorldRecord::kConfig, zeros);
+        CopyOnlineWorldRecord(OnlineWorldRecord::kUser, zeros);
+        CopyOnlineWorldRecord(OnlineWorldRecord::kUser2, zeros);
+        LoadOnlineWorldTable(OnlineWorldTable::kCardMaster, nullptr, 0);
+        ResetUiHooks();
+        ResetModalLoops();
+        DisplayTest::TearDown();
+    }
+    static void SetOwnUser(std::initializer_list<int32_t> deck)
+    {
+        CopyOnlineWorldRecord(OnlineWorldRecord::kUser, MakeUser(kOwnId, "蒼月会", deck).data());
+    }
+    void OpenHome(OfflineHome& home, int32_t userId = 0)
+    {
+        OnlineSceneEntry entry = MakeSceneEntry(kSceneHome);
+        entry.words[kSceneEntryUserWord] = userId;
+        m_driver.ReplaceTopScene(entry);
+        m_driver.m_currentScene = &home;
+        home.Attach(MakeOnlineDriverSetup().allocator, &m_driver, entry);
+        home.Open();
+    }
+    void CloseHome(OfflineHome& home)
+    {
+        home.Close();
+        m_driver.m_currentScene = nullptr;
+    }
+    CQorvuNarButton* Decide() { return m_driver.m_button[0]; }
+
+    COnlineMainManager m_driver;
+    GameOptionsRecord m_savedOptions;
+};
+
+} // namespace
+
+TEST_F(HomeSceneTest, TheOwnHomeShowsItsProfileDeckMenusAndTheDecideButton)
+{
+    OfflineHome home;
+    OpenHome(home, int32_t(kOwnId));
+    ASSERT_NE(home.m_container, nullptr);
+    EXPECT_EQ(home.IsOwnUserView(), 1) << "the own id in the entry is the own user";
+    EXPECT_EQ(m_driver.GetTitlePicture(), 97);
+    EXPECT_EQ(home.m_helpId, 399);
+    EXPECT_STREQ(home.m_values.name, "蒼月会");
+    EXPECT_EQ(home.m_values.actionPoints, 15);
+    // Deck: three cards shown, three slots hidden.
+    for (int i = 0; i < kHomeDeckSlots; ++i) {
+        ASSERT_NE(home.m_deck[i], nullptr);
+        EXPECT_EQ(home.m_deck[i]->IsVisible(), i < 3) << "slot " << i;
+    }
+    EXPECT_EQ(home.m_deck[0]->GetRect().y, 121);
+    // Costs 3 + 5 + 10 = 18 are exactly the limit: the match menu can be opened.
+    ASSERT_NE(Decide(), nullptr);
+    EXPECT_TRUE(Decide()->HasFlags(ViewFlags::kEnabled));
+    // The gauge shows half of its width; the fame frame belongs to other users.
+    EXPECT_EQ(home.m_frames[COnlineSceneUserView::kFrameGauge]->GetRect().w, 138);
+    EXPECT_TRUE(home.m_frames[COnlineSceneUserView::kFrameGauge]->IsVisible());
+    EXPECT_FALSE(home.m_frames[COnlineSceneUserView::kFrameFame]->IsVisible());
+    EXPECT_TRUE(home.m_labels[COnlineSceneUserView::kLabelPoints]->IsVisible());
+    EXPECT_FALSE(home.m_labels[COnlineSceneUserView::kLabelFame]->IsVisible());
+    EXPECT_EQ(home.m_cardCount->GetRect().x, 0) << "moved once its value was set";
+    for (int k = 0; k < COnlineSceneUserView::kMenuCount; ++k) {
+        ASSERT_NE(home.m_menu[k], nullptr);
+        EXPECT_TRUE(home.m_menu[k]->IsVisible());
+        EXPECT_EQ(home.m_menu[k]->GetRect().x, 240 + 130 * k);
+    }
+    // Hidden and shown again: what belongs to other users stays hidden.
+    home.SetVisible(0);
+    EXPECT_FALSE(home.m_deck[0]->IsVisible());
+    home.SetVisible(1);
+    EXPECT_TRUE(home.m_deck[0]->IsVisible());
+    EXPECT_FALSE(home.m_deck[4]->IsVisible());
+    EXPECT_FALSE(home.m_frames[COnlineSceneUserView::kFrameFame]->IsVisible());
+    CloseHome(home);
+    EXPECT_EQ(home.m_container, nullptr);
+    EXPECT_EQ(home.m_menu[0], nullptr);
+}
+
+TEST_F(HomeSceneTest, TheDeckDecidesWhetherTheMatchMenuCanBeOpened)
+{
+    struct Case {
+        std::initializer_list<int32_t> deck;
+        int message; // 0: enabled
+    };
+    const Case cases[] = {{{0, 1, 2}, 0}, {{0, 1, 3}, kMsgDeckOverCost}, {{}, kMsgDeckEmpty}, {{3}, 0}};
+    for (const Case& c : cases) {
+        int32_t deck[kHomeDeckSlots] = {-1, -1, -1, -1, -1, -1};
+        int i = 0;
+        for (int32_t card : c.deck) {
+            deck[i++] = card;
+        }
+        EXPECT_EQ(HomeDecideMessage(CheckHomeDeck(deck), 18), c.message) << "deck of " << c.deck.size();
+    }
+    // A card without its master entry stops the count; the button keeps its state.
+    const int32_t missing[kHomeDeckSlots] = {0, 9, 1, -1, -1, -1};
+    EXPECT_EQ(CheckHomeDeck(missing).missingCard, 1);
+    // On the scene: an empty deck disables the button with its narration.
+    SetOwnUser({});
+    OfflineHome home;
+    OpenHome(home);
+    EXPECT_FALSE(Decide()->HasFlags(ViewFlags::kEnabled));
+    for (COnlineSceneUserDeckView* view : home.m_deck) {
+        EXPECT_FALSE(view->IsVisible());
+    }
+    CloseHome(home);
+    // The gauge never divides by 0.
+    EXPECT_EQ(HomeGaugeWidth(1, 0), 276);
+    EXPECT_EQ(HomeGaugeWidth(1, 1), 276);
+    EXPECT_EQ(HomeGaugeWidth(0, 30), 0);
+}
+
+TEST_F(HomeSceneTest, EachMenuRowPushesItsSceneWithTheViewedUser)
+{
+    struct Case {
+        int button, row;
+        int32_t scene; // 0: nothing pushed
+        int32_t userWord, deckFlag;
+    };
+    const Case cases[] = {
+        {COnlineSceneUserView::kMenuDeck, -1, kSceneDeckEdit, 0, 1},
+        {COnlineSceneUserView::kMenuCards, 0, kSceneCompose, 0, 0},
+        {COnlineSceneUserView::kMenuCards, 1, kSceneUserCardList, int32_t(kOwnId), 0},
+        {COnlineSceneUserView::kMenuCards, 2, kSceneCollection, 0, 0},
+        {COnlineSceneUserView::kMenuCards, 3, kSceneCustomize, 0, 0},
+        {COnlineSceneUserView::kMenuCards, -1, 0, 0, 0},
+        {COnlineSceneUserView::kMenuInfo, 0, kSceneDetailRecord, int32_t(kOwnId), 0},
+        {COnlineSceneUserView::kMenuInfo, 1, 0, 0, 0}, // no match yet: the history row is disabled
+        {COnlineSceneUserView::kMenuInfo, 2, kSceneSecretPlanList, 0, 0},
+        {COnlineSceneUserView::kMenuFunctions, 1, kSceneHelp, 0, 0},
+    };
+    for (const Case& c : cases) {
+        OfflineHome home;
+        OpenHome(home);
+        home.row = c.row;
+        const int32_t top = m_driver.GetTop();
+        home.OpenHomeMenu(c.button);
+        if (c.scene == 0) {
+            EXPECT_EQ(m_driver.GetTop(), top) << "button " << c.button << " row " << c.row;
+        } else {
+            EXPECT_EQ(m_driver.TopScene().SceneId(), c.scene) << "button " << c.button << " row " << c.row;
+            EXPECT_EQ(m_driver.TopScene().UserId(), c.userWord);
+            EXPECT_EQ(m_driver.TopScene().words[kSceneEntryDeckFlagWord], c.deckFlag);
+            m_driver.PopScene();
+        }
+        CloseHome(home);
+    }
+    // The history row follows the user's flag.
+    OfflineHome home;
+    OpenHome(home);
+    home.OpenHomeMenu(COnlineSceneUserView::kMenuInfo);
+    ASSERT_EQ(home.lastItems.size(), 3u);
+    EXPECT_EQ(home.lastItems[1].enabled, 0);
+    EXPECT_EQ(home.lastItems[0].enabled, 1);
+    // The practice battle ends the scene without a push.
+    home.row = 0;
+    const int32_t top = m_driver.GetTop();
+    home.OpenHomeMenu(COnlineSceneUserView::kMenuFunctions);
+    EXPECT_EQ(home.m_practiceRequested, 1);
+    EXPECT_EQ(m_driver.GetTop(), top);
+    CloseHome(home);
+}
+
+TEST_F(HomeSceneTest, AnotherUsersProfileShowsTwoMenusInTheFirstPlacesAndNoDecideButton)
+{
+    CopyOnlineWorldRecord(OnlineWorldRecord::kUser2, MakeUser(77, "白鷺党", {3}).data());
+    OfflineHome home;
+    OpenHome(home, 77);
+    EXPECT_EQ(home.IsOwnUserView(), 0);
+    EXPECT_EQ(m_driver.GetTitlePicture(), 98);
+    EXPECT_EQ(home.m_helpId, 512);
+    EXPECT_STREQ(home.m_values.name, "白鷺党");
+    EXPECT_EQ(home.m_values.fame, 2750);
+    EXPECT_EQ((m_driver.GetFrameFlags() & COnlineMainManager::kDecideUsed), 0u);
+    EXPECT_TRUE(home.m_frames[COnlineSceneUserView::kFrameFame]->IsVisible());
+    EXPECT_FALSE(home.m_frames[COnlineSceneUserView::kFrameGauge]->IsVisible());
+    EXPECT_EQ(home.m_deck[0]->GetRect().y, 132);
+    EXPECT_TRUE(home.m_deck[0]->IsVisible());
+    EXPECT_FALSE(home.m_menu[COnlineSceneUserView::kMenuDeck]->IsVisible());
+    EXPECT_FALSE(home.m_menu[COnlineSceneUserView::kMenuRanking]->IsVisible());
+    EXPECT_EQ(home.m_menu[COnlineSceneUserView::kMenuCards]->GetRect().x, 240);
+    EXPECT_EQ(home.m_menu[COnlineSceneUserView::kMenuInfo]->GetRect().x, 370);
+    // Its menus name that user; the hidden ones do nothing.
+    home.row = 0;
+    home.OpenHomeMenu(COnlineSceneUserView::kMenuCards);
+    EXPECT_EQ(m_driver.TopScene().SceneId(), kSceneUserCardList);
+    EXPECT_EQ(m_driver.TopScene().UserId(), 77);
+    m_driver.PopScene();
+    const int32_t top = m_driver.GetTop();
+    home.OpenHomeMenu(COnlineSceneUserView::kMenuFunctions);
+    EXPECT_EQ(m_driver.GetTop(), top);
+    EXPECT_EQ(home.m_practiceRequested, 0);
+    CloseHome(home);
+}
+
+TEST_F(HomeSceneTest, TheFirstDecideAsksAboutPracticeAndTheSecondOpensTheMatchMenu)
+{
+    GetGameOptions() = m_savedOptions;
+    GetGameOptions().Bytes()[kOptDeckEditFlags] = 0;
+    OfflineHome home;
+    OpenHome(home);
+    const int32_t top = m_driver.GetTop();
+    home.answer = 0;
+    home.OnDecide();
+    EXPECT_EQ(home.asked.size(), 1u) << "asked once";
+    EXPECT_EQ(m_driver.GetTop(), top) << "no: the scene stays";
+    EXPECT_EQ(GetGameOptions().IsDeckEditFlagSet(1), 1);
+    home.OnDecide();
+    EXPECT_EQ(home.asked.size(), 1u);
+    EXPECT_EQ(m_driver.TopScene().SceneId(), kSceneMatchMenu);
+    m_driver.PopScene();
+    CloseHome(home);
+    // Yes at the first press: the practice battle.
+    GetGameOptions().Bytes()[kOptDeckEditFlags] = 0;
+    OfflineHome again;
+    OpenHome(again);
+    again.answer = 1;
+    again.OnDecide();
+    EXPECT_EQ(again.m_practiceRequested, 1);
+    EXPECT_EQ(GetGameOptions().IsDeckEditFlagSet(1), 1) << "the guide remembers the question";
+    // Back leaves the home's entry.
+    again.OnBack();
+    EXPECT_EQ(m_driver.TopScene().SceneId(), kSceneEnd);
+    CloseHome(again);
+}
+
+TEST_F(HomeSceneTest, AFailedRequestAbortsTheDriver)
+{
+    OfflineHome home;
+    home.requestAnswer = 0;
+    OpenHome(home);
+    EXPECT_EQ(m_driver.IsAborted(), 1);
+    CloseHome(home);
+}
+
+TEST_F(HomeSceneTest, TheDriverTurnsAPendingRewardIntoTheNewCardOrTheFullBox)
+{
+    struct Case {
+        int held, box, first, second, anniversary;
+        int32_t scene;
+    };
+    const Case cases[] = {{49, 50, 0, 0, 0, kSceneNewCard}, {50, 50, 1, 0, 0, kSceneCardBoxFull},
+                          {3, 50, 1, 1, 0, kSceneNewCard},  {3, 50, 0, 0, 1, kSceneNewCard}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> user = MakeUser(kOwnId, "蒼月会", {0});
+        host::WriteLE16(user.data() + kNetUserCardsHeld, uint16_t(c.held));
+        host::WriteLE16(user.data() + kNetUserCardBox, uint16_t(c.box));
+        user[kNetUserFirstCardFlag] = uint8_t(c.first);
+        user[kNetUserSecondCardFlag] = uint8_t(c.second);
+        user[kNetUserAnniversaryFlag] = uint8_t(c.anniversary);
+        CopyOnlineWorldRecord(OnlineWorldRecord::kUser, user.data());
+        m_driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+        m_driver.AfterHomeScene(0, 1);
+        EXPECT_EQ(m_driver.TopScene().SceneId(), c.scene) << c.held << "/" << c.box;
+    }
+    m_driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+    m_driver.AfterHomeScene(0, 0);
+    EXPECT_EQ(m_driver.TopScene().SceneId(), kSceneHome) << "nothing asked: the home stays";
+    m_driver.AfterHomeScene(1, 0);
+    EXPECT_EQ(m_driver.GetResult(), kStartPractice);
+}
