@@ -30,6 +30,7 @@
 #include "online/scenes/online_ranking_view.h"
 #include "game/game.h"
 #include "game/game_options.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
@@ -418,16 +419,26 @@ protected:
         ASSERT_NE(m_display.MakeDisplay(), nullptr);
         host::headless::SetIdleClockStep(1);
         host::headless::SetPresentObserver(&PressDecide);
+        m_savedOptions = GetGameOptions();
+        // The one-time guides were seen before (they wait for a click); the practice question is
+        // left to each test.
+        for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+            if (topic != 1) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
+        }
     }
     void TearDown() override
     {
         host::headless::SetPresentObserver(nullptr);
         s_driver = nullptr;
         ResetModalLoops();
+        GetGameOptions() = m_savedOptions;
         OnlineServiceSessionTest::TearDown();
         m_display.TearDown();
     }
     DisplayHolder m_display;
+    GameOptionsRecord m_savedOptions;
 };
 
 TEST_F(OnlineDriverServiceTest, TheFirstEntryLogsInReadsTheNoticesAndAsksForAUserMatch)
@@ -1409,10 +1420,7 @@ protected:
     }
     void Play(CardScenesDriver& driver)
     {
-        // The one-time guides were seen before (they wait for a click).
-        for (int topic = 0; topic < 9; ++topic) {
-            GetGameOptions().SetDeckEditFlag(topic);
-        }
+        GetGameOptions().SetDeckEditFlag(1); // the practice question was answered before
         s_cardDriver = &driver;
         host::headless::SetPresentObserver(&PlayTheCardScenes);
         driver.Setup(MakeOnlineDriverSetup());
