@@ -47,6 +47,7 @@
 #include "info/pick_list.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_frame_buffer.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/qorvu_net.h"
@@ -563,8 +564,9 @@ void FillUiHooks()
     // The other ui/ seams wait for a later subsystem, so each keeps its default (see ui/ui_hooks.h):
     // areEffectsSuppressed and the battle map's size and origin (battle/), getStartupBannerRect and
     // pickStartupLayoutRect (frontend/),
-    // fadeOutOverlaySprite unlinks at once until the fading overlay lands.
     GetUiHooks() = UiHooks();
+    // online/: the guide pictures fade out over 500 ms.
+    GetUiHooks().fadeOutOverlaySprite = &FadeOutOverlaySprite;
     // frontend/: the dialog-id stack and the selection's depth.
     InitSelectionContext();
     GetUiHooks().pushDialogId = [](int id) { PushDialogId(id); };

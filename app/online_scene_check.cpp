@@ -25,6 +25,7 @@
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_match_menu.h"
 #include "online/scenes/online_matching_anime.h"
@@ -254,7 +255,10 @@ public:
         driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
         driver.ShowDriverFrame(0);
         if (s_scene == "home" || s_scene == "rival") {
-            GetGameOptions().SetDeckEditFlag(1); // the practice question was answered before
+            // The practice question was answered and the one-time guides seen (they wait for a click).
+            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
             OnlineSceneEntry entry = MakeSceneEntry(kSceneHome);
             entry.words[kSceneEntryUserWord] = s_scene == "rival" ? 91 : 0;
             driver.ReplaceTopScene(entry);

@@ -66,18 +66,6 @@ int ItemNumberAt(int p, int stride)
 
 } // namespace
 
-CQorvuSurface* MakeImageListSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
-{
-    CQorvuSurface* surface = NewSurface(allocator);
-    if (surface == nullptr || w <= 0 || h <= 0 || !surface->Create(w, h, allocator)) {
-        DeleteSurface(surface);
-        return nullptr;
-    }
-    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
-    surface->FillRect(Rect{0, 0, w, h}, 0, 0);
-    return surface;
-}
-
 // ---- the button ----
 
 CImageListBtn::CImageListBtn(ovgl::IMemoryAllocator* allocator, const ImageListColumnSpec* first,
@@ -91,7 +79,7 @@ CImageListBtn::CImageListBtn(ovgl::IMemoryAllocator* allocator, const ImageListC
         m_secondSpec = *second;
     }
     for (CQorvuSurface*& s : m_states) {
-        s = MakeImageListSurface(m_buttonAllocator, width, height);
+        s = NewClearSurface(m_buttonAllocator, width, height);
     }
 }
 
@@ -190,7 +178,7 @@ void CImageListBtn::Redraw(int down)
     ++m_redraws;
     const int veryFar = ScrollsVeryFar();
     if (!veryFar) {
-        CQorvuSurface* content = MakeImageListSurface(m_buttonAllocator, m_width, m_height);
+        CQorvuSurface* content = NewClearSurface(m_buttonAllocator, m_width, m_height);
         if (content != nullptr) {
             DrawContent(content);
             ComposeState(content, down);
@@ -252,7 +240,7 @@ void CImageListBtn::ComposeState(CQorvuSurface* content, int down)
     if (content != nullptr) {
         BlitRectTinted(whole, whole, state, content, tint, 255, BlitFilter::None, BlitOp::Copy);
     }
-    CQorvuSurface* frame = MakeImageListSurface(m_buttonAllocator, m_width, m_height);
+    CQorvuSurface* frame = NewClearSurface(m_buttonAllocator, m_width, m_height);
     if (frame != nullptr) {
         DrawImageFrame(kStateFrameFirst[s], kStateFrameFirst[s] + 8, &frame, whole, 0, m_buttonAllocator, BlitOp::Copy);
         BlitRectTinted(whole, whole, state, frame, disabled ? 0x40202020 : kNeutralTint, 255, BlitFilter::None,
@@ -451,7 +439,7 @@ void CImageListBase::Build()
     const int w = GetRect().w;
     const int h = GetRect().h;
     CreateSprite(Rect{0, 0, w, h});
-    m_frame = MakeImageListSurface(m_allocator, w, h);
+    m_frame = NewClearSurface(m_allocator, w, h);
     if (m_frame != nullptr) {
         DrawImageFrame(kListFrameFirst, kListFrameFirst + 8, &m_frame, Rect{0, 0, w, h}, 3, m_allocator, BlitOp::Copy);
         if (m_sprite != nullptr) {

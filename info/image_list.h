@@ -25,9 +25,6 @@ constexpr int32_t kImageListButtonId = 0x19841006;
 constexpr int32_t kImageListTimerId = 0x68CF60E;
 constexpr int kImageListMaxButtons = 100;
 
-// A cleared surface with alpha of w x h; null when it cannot be made.
-CQorvuSurface* MakeImageListSurface(ovgl::IMemoryAllocator* allocator, int w, int h);
-
 class CImageListBtn;
 
 // A typed button of T made from the allocator (the root one without) into slot; null when there is

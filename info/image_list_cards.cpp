@@ -90,7 +90,7 @@ int CImageListNetUserCardBtn::CardOf(const CObject* object, uint32_t* experience
 
 CQorvuSurface* CImageListNetUserCardBtn::GetPicture()
 {
-    return MakeImageListSurface(m_buttonAllocator, m_contentWidth, m_contentHeight);
+    return NewClearSurface(m_buttonAllocator, m_contentWidth, m_contentHeight);
 }
 
 void CImageListNetUserCardBtn::ComposeState(CQorvuSurface*, int down)
@@ -99,7 +99,7 @@ void CImageListNetUserCardBtn::ComposeState(CQorvuSurface*, int down)
     const int held = LoadImageSet(kCardSet);
     uint32_t experience = 0;
     const int card = m_item != nullptr ? CardOf(m_item->object, &experience) : -1;
-    CQorvuSurface* picture = card >= 0 ? MakeImageListSurface(m_buttonAllocator, m_contentWidth, m_contentHeight)
+    CQorvuSurface* picture = card >= 0 ? NewClearSurface(m_buttonAllocator, m_contentWidth, m_contentHeight)
                                        : nullptr;
     CQorvuSurface* state = m_states[s];
     if (picture != nullptr && state != nullptr) {
@@ -339,8 +339,28 @@ void CImageListRecordCardPartsBtn::DrawContent(CQorvuSurface* surface)
     }
     surface->Clear();
     if (m_item != nullptr && m_item->object != nullptr) {
-        DrawNetParts(int(host::ReadLE32(m_item->object->GetRecord())), surface, m_variant);
+        const int index = int(host::ReadLE32(m_item->object->GetRecord()));
+        DrawNetParts(index, surface, m_variant);
+        UnderlayBackground(surface, index);
     }
+}
+
+void CImageListRecordCardPartsBtn::UnderlayBackground(CQorvuSurface* surface, int partsIndex)
+{
+    const CNetParts* part = m_background >= 0 ? GetNetPartsTable()->GetNetParts(partsIndex) : nullptr;
+    if (part == nullptr || (part->GetKind() != kNetAvatarPart && part->GetKind() != kNetPlatePart)) {
+        return;
+    }
+    const Rect whole{0, 0, surface->Width(), surface->Height()};
+    CQorvuSurface* drawn = NewClearSurface(m_buttonAllocator, whole.w, whole.h);
+    if (drawn == nullptr) {
+        return;
+    }
+    BlitRectAlpha(whole, whole, drawn, surface, kNoGlobalAlpha, BlitFilter::None, BlitOp::Copy);
+    surface->Clear();
+    DrawNetBackgroundPart(m_background, surface, m_variant == 1 ? 1 : 0);
+    BlitRectAlpha(whole, whole, surface, drawn, kNoGlobalAlpha, BlitFilter::None, BlitOp::Blend);
+    DeleteSurface(drawn);
 }
 
 void CImageListRecordCardPartsBtn::ComposeState(CQorvuSurface* content, int down)
@@ -385,6 +405,12 @@ void CImageListRecordCardPartsBtn::DrawOverlay(CQorvuSurface* surface)
 void CImageListRecordCardPartsBtn::SetVariant(int variant)
 {
     m_variant = variant;
+    Redraw(1);
+}
+
+void CImageListRecordCardPartsBtn::SetPartsBackground(int partId)
+{
+    m_background = partId;
     Redraw(1);
 }
 
@@ -486,6 +512,7 @@ void CRecordCardPartsImageListCtrl::CreateButton(int i)
                                                  m_ownerB, s.w, s.h);
     if (auto* button = static_cast<CImageListRecordCardPartsBtn*>(m_buttons[i])) {
         button->m_variant = m_variant;
+        button->m_background = m_background;
     }
 }
 
@@ -515,6 +542,16 @@ void CRecordCardPartsImageListCtrl::SetVariant(int variant)
     for (CImageListBtn* button : m_buttons) {
         if (button != nullptr) {
             static_cast<CImageListRecordCardPartsBtn*>(button)->SetVariant(variant);
+        }
+    }
+}
+
+void CRecordCardPartsImageListCtrl::SetPartsBackground(int partId)
+{
+    m_background = partId;
+    for (CImageListBtn* button : m_buttons) {
+        if (button != nullptr) {
+            static_cast<CImageListRecordCardPartsBtn*>(button)->SetPartsBackground(partId);
         }
     }
 }

@@ -81,11 +81,17 @@ public:
     void DrawOverlay(CQorvuSurface* surface) override;
     void ReleaseSprite() override;
     void SetVariant(int variant);
+    // An avatar or plate is drawn over this background part; -1 for none.
+    void SetPartsBackground(int partId);
 
     int32_t m_ownerA = 0;
     int32_t m_ownerB = 0;
     int32_t m_variant = 0;
+    int32_t m_background = -1;
     CFontSprite* m_name = nullptr;
+
+private:
+    void UnderlayBackground(CQorvuSurface* surface, int partsIndex);
 };
 
 // The stacks of the online list windows: master cards (image panel kind 5) and user cards (6).
@@ -135,8 +141,12 @@ public:
     void SetVisible(int flag) override;
     void SetInputEnabled(int flag) override;
     void SetVariant(int variant);
+    // The background part the avatars and plates are drawn over, given to every button and redrawn.
+    void SetPartsBackground(int partId);
+    int32_t GetPartsBackground() const { return m_background; }
 
     int32_t m_ownerA = 0;
     int32_t m_ownerB = 0;
     int32_t m_variant = 0;
+    int32_t m_background = -1;
 };

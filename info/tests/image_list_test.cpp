@@ -442,10 +442,13 @@ TEST_F(NetCardLists, StackOffsetsAndStripGeometry)
     CRecordCardPartsImageListCtrl parts(1, 2, 0, 100, FieldPoint{0, 0}, 6, items, ImageListColumnSpec{},
                                         ImageListColumnSpec{}, nullptr, nullptr, 20, 6);
     parts.SetVariant(1);
+    parts.SetPartsBackground(5);
+    EXPECT_EQ(parts.GetPartsBackground(), 5);
     for (int i = 0; i < parts.m_buttonCount; ++i) {
         if (auto* button = dynamic_cast<CImageListRecordCardPartsBtn*>(parts.GetButton(i))) {
             EXPECT_EQ(button->m_variant, 1);
             EXPECT_EQ(button->m_ownerA, 1);
+            EXPECT_EQ(button->m_background, 5) << "the avatars and plates are drawn over the new background";
         }
     }
 }

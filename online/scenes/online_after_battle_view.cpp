@@ -41,7 +41,6 @@ constexpr Rect kOtherValueRects[4] = {{578, 148, 150, 20}, {578, 178, 70, 20}, {
 constexpr const char* kLabels[5] = {"残り兵力", "予備兵", "残り武将", "使用秘策", "残り時間"};
 constexpr char kNoPlan[] = "－";
 
-
 CImageSprite* MakePictureSprite(ovgl::IMemoryAllocator* allocator, const Rect& r, uint32_t priority, CView* parent)
 {
     CImageSprite* sprite = NewViewObject<CImageSprite>(allocator);

@@ -8,6 +8,7 @@
 #include "host/events.h"
 #include "host/system_info.h"
 #include "online/scenes/online_frame_buffer.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
@@ -38,6 +39,8 @@
 #include "ui/widget/str_button.h"
 
 namespace {
+
+constexpr int kGuideTopic = 8;
 
 // ---- the reveal ----
 
@@ -411,6 +414,7 @@ void COnlineGetCardView::Open()
             m_driver->m_helpButton->SetEnabled(1);
         }
     }
+    ShowOnlineGuideOnce(kGuideTopic);
 }
 
 void COnlineGetCardView::BuildSlot(int slot)

@@ -7,6 +7,10 @@
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_customize_view.h"
+#include "online/scenes/online_ranking_view.h"
+#include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
@@ -707,6 +711,19 @@ int COnlineMainManager::RunOnlineScenes()
             PlayBgm(kBgmHome);
             RunDetailRecordScene();
             break;
+        case kSceneDeckEdit:
+            PlayBgm(kBgmHome);
+            RunDeckEditScene();
+            break;
+        case kSceneCompose:
+            PlayBgm(kBgmHome);
+            if (RpcGetUserCard(int32_t(OwnUserId())) == 0) {
+                SetAbort();
+                break;
+            }
+            RunComposeScene();
+            PopScene();
+            break;
         case kSceneCustomize:
             PlayBgm(kBgmHome);
             RunCustomizeScene();
@@ -714,14 +731,6 @@ int COnlineMainManager::RunOnlineScenes()
         case kSceneRanking:
             PlayBgm(kBgmHome);
             RunRankingScene();
-            break;
-        case kSceneDeckEdit:
-            PlayBgm(kBgmHome);
-            RunDeckEditScene();
-            break;
-        case kSceneCompose:
-            PlayBgm(kBgmHome);
-            RunComposeScene();
             break;
         case kSceneMatchHistory:
             PlayBgm(kBgmHome);
@@ -846,7 +855,7 @@ void COnlineMainManager::ShowOnlineNotices(int afterMatch)
     }
 }
 
-// ---- scenes not part of the program yet ----
+// ---- the home scene ----
 
 void COnlineMainManager::RunHomeScene()
 {
@@ -887,26 +896,6 @@ void COnlineMainManager::AfterHomeScene(int practiceRequested, int rewardPending
     ReplaceTopScene(MakeSceneEntry(held < capacity ? kSceneNewCard : kSceneCardBoxFull));
 }
 
-void COnlineMainManager::RunCustomizeScene()
-{
-    RunUnbuiltScene(kSceneCustomize);
-}
-
-void COnlineMainManager::RunDeckEditScene()
-{
-    RunUnbuiltScene(kSceneDeckEdit);
-}
-
-void COnlineMainManager::RunComposeScene()
-{
-    RunUnbuiltScene(kSceneCompose);
-}
-
-void COnlineMainManager::RunRankingScene()
-{
-    RunUnbuiltScene(kSceneRanking);
-}
-
 int COnlineMainManager::RunMatchMenuScene()
 {
     COnlineMatchMenu menu;
@@ -941,6 +930,47 @@ void COnlineMainManager::RunChangeBraveScene(const FameChange& change)
 {
     COnlineChangeBrave view;
     view.Setup(change);
+    RunSceneView(view);
+}
+
+void COnlineMainManager::RunDeckEditScene()
+{
+    COnlineSceneDeckEdit view;
+    RunDeckEditView(view);
+}
+
+void COnlineMainManager::RunDeckEditView(COnlineSceneDeckEdit& view)
+{
+    m_currentScene = &view;
+    SetDriverButtons(0, 0);
+    view.Attach(m_setup.allocator, this, TopScene());
+    if (m_top > 0) {
+        const int32_t below = SceneAt(m_top + kRingSize - 1).SceneId();
+        if (below == kSceneHome) {
+            view.SetEntryMode(1);
+        } else if (below == kSceneMatchMenu) {
+            view.SetEntryMode(0);
+        }
+    }
+    view.Run();
+    m_currentScene = nullptr;
+}
+
+void COnlineMainManager::RunComposeScene()
+{
+    COnlineSceneComposeView view;
+    RunSceneView(view);
+}
+
+void COnlineMainManager::RunCustomizeScene()
+{
+    COnlineSceneCustomizeView view;
+    RunSceneView(view);
+}
+
+void COnlineMainManager::RunRankingScene()
+{
+    COnlineSceneRankingView view;
     RunSceneView(view);
 }
 

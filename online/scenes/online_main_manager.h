@@ -6,6 +6,7 @@
 #include "online/scenes/online_base_view.h"
 
 class CImageSprite;
+class COnlineSceneDeckEdit;
 class CObject;
 struct PickItem;
 struct PickState;
@@ -146,18 +147,17 @@ public:
     CImageSprite* m_buttonPlate = nullptr;
 
 protected:
-    // The scenes whose views are not part of the program yet; each default goes back (or on) so the
-    // loop never stands still. Tests and later scenes override them.
+    // Each scene runs its view in the driver; tests override them.
     virtual void RunHomeScene();
-    // The scenes of the card and formation menus; each goes back to the scene below until it is built.
-    virtual void RunCustomizeScene();
-    virtual void RunDeckEditScene();
-    virtual void RunComposeScene();
-    virtual void RunRankingScene();
     // The match menu's choice: 0 user match, 1 computer match, 2 home, other values back.
     virtual int RunMatchMenuScene();
     virtual void RunGetCardScene(int kind);
     virtual void RunCollectionScene();
+    virtual void RunDeckEditScene();
+    // Runs with the user cards just fetched; the driver pops its entry after it.
+    virtual void RunComposeScene();
+    virtual void RunCustomizeScene();
+    virtual void RunRankingScene();
     virtual void RunDetailRecordScene();
     virtual void RunChangeBraveScene(const FameChange& change);
     // 1 when a card was thrown away to make room.
@@ -171,6 +171,8 @@ protected:
                               int32_t maximum, int32_t style, int32_t dialogId);
     virtual int AskDriverYesNo(const char* text);
     virtual void RunUnbuiltScene(int32_t sceneId);
+    // The deck editor told whether it came from home (1) or the match menu (0), then run.
+    void RunDeckEditView(COnlineSceneDeckEdit& view);
     // Runs a scene view in the driver: attach, run, detach.
     void RunSceneView(COnlineBaseView& view);
 

@@ -8,7 +8,9 @@
 #include "host/bytes.h"
 #include "host/events.h"
 #include "online/scenes/online_after_battle_view.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_deck_view.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
@@ -238,7 +240,8 @@ void COnlineSceneUserView::ShowMessageText(const char* text)
 
 void COnlineSceneUserView::ShowGuideOnce(int topic)
 {
-    // The guides' own lines come with the overlay; the practice question is remembered here.
+    ShowOnlineGuideOnce(topic);
+    // The practice question is asked once, whether or not its guide had lines to speak.
     if (topic == kGuidePractice) {
         GetGameOptions().SetDeckEditFlag(kPracticeGuideFlag);
     }
@@ -699,6 +702,8 @@ void COnlineSceneUserView::OpenHomeMenu(int k)
         FormatTextBounded(item.disabledNarration, int(sizeof(item.disabledNarration)), "%s",
                           SceneMessageText(kMsgRankingLocked));
         if (ChooseMenuRecord(k, &item, 1) == 0 && item.enabled != 0 && m_driver != nullptr) {
+            // The ranking opens at the own entry again, not where it was last left.
+            ResetRankingPosition();
             OnlineSceneEntry entry = MakeSceneEntry(kSceneRanking);
             entry.words[kSceneEntryUserWord] = m_entry.UserId();
             m_driver->PushScene(entry);

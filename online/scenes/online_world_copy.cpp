@@ -225,6 +225,13 @@ uint32_t GetOwnNetUserId()
     return user != nullptr ? host::ReadLE32(user + kUserIdOffset) : 0;
 }
 
+const uint8_t* GetNetUserCardBytes(int index)
+{
+    CNetUserCardElement* table = GetNetUserCardTable();
+    const CNetUserCard* card = table != nullptr ? table->GetNetUserCard(index) : nullptr;
+    return card != nullptr ? card->GetRecord() : nullptr;
+}
+
 namespace {
 
 void PutPick(PickItem* items, int& n, CObject* object)

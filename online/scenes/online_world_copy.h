@@ -49,6 +49,8 @@ const char* GetNetCardFullName(int cardId);
 int GetNetCardCost(int cardId);
 // The record of item number n of the online item table; null outside the table.
 const uint8_t* GetNetItemBytes(int number);
+// The 24-byte record of user card index n; null outside the table.
+const uint8_t* GetNetUserCardBytes(int index);
 // The name of a secret plan of the world's table; null when it has none by that number.
 const char* GetSecretPlanName(int plan);
 int GetOnlineWorldTableCount(OnlineWorldTable table);

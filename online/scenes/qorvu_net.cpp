@@ -633,3 +633,13 @@ int RpcReportDisconnect(const uint8_t* block8)
     BeginReportDisconnect(block8);
     return WaitRpcReply();
 }
+
+OnlineUserStore* GetOnlineUserStore()
+{
+    return GetQorvuNet().Store();
+}
+
+int IsOnlineCallPending()
+{
+    return GetQorvuNet().Document().IsLibraryBusy() ? 1 : 0;
+}

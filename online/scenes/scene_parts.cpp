@@ -153,3 +153,12 @@ const char* SceneMessageText(int messageId)
     MakeMessageRequest(messageId, &request);
     return GetMessageText(&request);
 }
+
+void AdoptSceneWidget(CView* parent, CView* widget)
+{
+    if (parent == nullptr || widget == nullptr) {
+        return;
+    }
+    widget->m_parent = nullptr;
+    parent->AddChild(widget);
+}

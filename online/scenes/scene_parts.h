@@ -6,6 +6,8 @@
 #include "blit/blit_types.h"
 #include "blit/rect.h"
 #include "ui/sprite/sprite.h"
+#include "ui/view/view.h"
+#include "ui/view/view_objects.h"
 
 namespace ovgl {
 class IMemoryAllocator;
@@ -61,3 +63,19 @@ CView* MakeSceneContainer(CView* owner, const Rect& rect);
 void DestroySceneContainer(CView* view, CView*& container);
 // The message file's text of an id (a scratch string of the message manager).
 const char* SceneMessageText(int messageId);
+
+// A widget placed under parent and listed among its children.
+void AdoptSceneWidget(CView* parent, CView* widget);
+// A widget taken out of its parent's children, released and returned to the allocator; null skipped.
+template <class T> void FreeSceneWidget(CView* parent, T*& widget, ovgl::IMemoryAllocator* allocator)
+{
+    if (widget == nullptr) {
+        return;
+    }
+    if (parent != nullptr && widget->m_parent == parent) {
+        parent->RemoveChild(widget);
+    }
+    widget->ReleaseSprite();
+    DeleteViewObject(allocator, widget);
+    widget = nullptr;
+}

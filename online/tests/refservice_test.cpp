@@ -229,8 +229,13 @@ uint8_t s_block[1024];
 
 int CallCompose(CQorvuRPCDocument& doc)
 {
-    uint8_t block[8 * 3 + 16] = {};
-    block[12] = 3; // three materials: a 40-byte block
+    // The user's first starting card (id 1) made stronger by the other two: a 32-byte block. The
+    // service refuses cards the user does not hold.
+    uint8_t block[8 * 2 + 16] = {};
+    block[0] = 1;
+    block[12] = 2;
+    block[16] = 2;
+    block[24] = 3;
     return doc.ComposeUserCard(block);
 }
 
@@ -299,7 +304,7 @@ void CheckRecordSizes(int code, CNetRecord* r)
         EXPECT_EQ(ranking->m_count, 1);
         EXPECT_EQ(ranking->m_entries.size(), 176u);
     } else if (auto* compose = dynamic_cast<CQorvuNetComposeUserCardResult*>(r)) {
-        EXPECT_EQ(compose->m_result[4], 3) << "the service saw three materials";
+        EXPECT_EQ(compose->m_result[4], 2) << "the service saw two materials";
     } else if (auto* deck = dynamic_cast<CQorvuNetDeckforEdit*>(r)) {
         EXPECT_EQ(deck->m_entries.size(), size_t(deck->m_count) * 24);
     }
@@ -598,7 +603,7 @@ TEST_F(RefServiceTest, UserMatchPairsTwoClientsAndHandsBothTheKeys)
     EXPECT_EQ(guest.opponent, ownId);
     EXPECT_EQ(guest.host, 0);
     ASSERT_TRUE(guest.hasKeys);
-    EXPECT_EQ(guest.ownCard0, 0) << "the rival's first starting card: master card 0";
+    EXPECT_EQ(guest.ownCard0, 0) << "the rival's first starting card, of master card 0";
     EXPECT_EQ(guest.ownCard5, -1) << "three cards: the last slots are empty";
     EXPECT_EQ(guest.opponentCard0, 0);
 

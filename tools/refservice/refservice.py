@@ -99,6 +99,26 @@ def init_cards():
     return bytes(out)
 
 
+# Fictional plate parts of the parts master: (name, kind 1 plate / 2 background / 3 avatar, category:
+# the colour of a background, the kind of an avatar).
+INIT_PARTS = [
+    ("若草の野", 2, 0), ("夕映えの城", 2, 5), ("若武者", 3, 0), ("白狐", 3, 1), ("銅の札", 1, 0), ("銀の札", 1, 0),
+]
+
+
+def init_parts():
+    out = bytearray()
+    for number, (name, kind, category) in enumerate(INIT_PARTS):
+        r = bytearray(41)
+        struct.pack_into("<I", r, 0, number)
+        b = name.encode("cp932")[:32]
+        r[4:4 + len(b)] = b
+        r[37] = kind
+        r[38] = category
+        out += r
+    return bytes(out)
+
+
 def init_entries(count, size, seed):
     return b"".join(fill(size, seed + i) for i in range(count))
 
@@ -161,11 +181,13 @@ class Store:
             cur = self.db.execute(
                 "INSERT OR REPLACE INTO users (citizen_id, salt, pw_hash, name, fame, wins, losses, draws,"
                 " play_point, coin, customize, profile) VALUES (?, ?, ?, ?, 100, 0, 0, 0, 30, 500, ?, ?)",
-                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", bytes(8), fill(264, len(citizen_id))))
+                (citizen_id, salt, pw_hash(salt, password), "ヴァルニク太郎", struct.pack("<HHHH", 4, 0, 2, 0),
+                 fill(264, len(citizen_id))))
             uid = cur.lastrowid
             self.db.execute("UPDATE users SET profile = ? WHERE id = ?", (profile_block(uid, "ヴァルニク太郎"), uid))
+            # One card of each starting master card; level column holds the level cap.
             self.db.executemany("INSERT INTO cards (user_id, card_no, level, experience, flags) VALUES (?,?,?,?,?)",
-                                [(uid, i, 1, 0, 0) for i in range(len(INIT_CARDS))])
+                                [(uid, i, 4, 0, 0) for i in range(len(INIT_CARDS))])
             self.db.execute("INSERT OR REPLACE INTO rankings (user_id, score) VALUES (?, 1000)", (uid,))
             self.db.commit()
         return uid
@@ -260,9 +282,9 @@ class Service:
 
     def m_getInitData(self, uid, arg):
         # The directory holds (count, offset) pairs; only the balance parameters (part 0) give a byte size.
-        parts = [b"", init_cards(), init_entries(2, 152, 11), b"", b"", b"", init_entries(2, 41, 13),
+        parts = [b"", init_cards(), init_entries(2, 152, 11), b"", b"", b"", init_parts(),
                  init_entries(2, 16, 17)]
-        counts = [len(parts[0]), len(parts[1]) // 79, 2, 0, 0, 0, 2, 2]
+        counts = [len(parts[0]), len(parts[1]) // 79, 2, 0, 0, 0, len(INIT_PARTS), 2]
         head = bytearray(fill(528, 7)) + init_config()
         offset = 712 + 64
         directory = bytearray()
@@ -272,8 +294,17 @@ class Service:
         return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head) + bytes(directory) + b"".join(parts))}
 
     def m_getUserData(self, uid, arg):
-        row = self.store.query("SELECT profile FROM users WHERE id = ?", (uid,))[0]
-        return {"rt": 0, "dt": xmlrpc.client.Binary(row[0])}
+        # The stored profile with the user's own id, name and the cards held now over it.
+        row = self.store.query("SELECT profile, name, customize FROM users WHERE id = ?", (uid,))[0]
+        profile = bytearray(row[0])
+        name = (row[1] or "").encode("cp932")[:20]
+        profile[0:21] = name + bytes(21 - len(name))
+        held = len(self.card_rows(uid))
+        struct.pack_into("<IH", profile, 160, uid, held)
+        # The plate's parts in the user-plate order: plate, background, avatar.
+        plate, background, avatar = struct.unpack_from("<HHH", (row[2] or bytes(8)) + bytes(8))
+        struct.pack_into("<HHH", profile, 134, plate, background, avatar)
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(profile))}
 
     def m_getUserData2(self, uid, arg):
         rows = self.store.query("SELECT profile FROM users WHERE id = ?", (arg.get("us", uid),))
@@ -348,10 +379,14 @@ class Service:
 
     m_getUserWendmoorCoin = m_getUserPlayPoint
 
-    def card_entries(self, uid):
-        rows = self.store.query("SELECT id, card_no, level, experience, flags FROM cards WHERE user_id = ? ORDER BY id",
+    def card_rows(self, uid):
+        return self.store.query("SELECT id, card_no, level, experience FROM cards WHERE user_id = ? ORDER BY id",
                                 (uid,))
-        return [struct.pack("<IIIIII", r[0], r[1], r[2], r[3], r[4], 0) for r in rows]
+
+    def card_entries(self, uid):
+        # Key words (the card's id and 0), its index in the list, experience, master card, level cap.
+        return [struct.pack("<IIIIHBB4x", r[0], 0, k, r[3], r[1], r[2], 0)
+                for k, r in enumerate(self.card_rows(uid))]
 
     def m_getUserCard(self, uid, arg):
         target = arg.get("us", uid)
@@ -376,14 +411,23 @@ class Service:
     m_readyUserMatch = m_getUserSecretPlan
 
     def m_getUserParts(self, uid, arg):
-        return self.entries([fill(16, i) for i in range(4)])
+        # Every user owns all the parts but the silver plate; the master entry's index at byte 4.
+        return self.entries([struct.pack("<IH10x", 0, k) for k in range(len(INIT_PARTS) - 1)])
 
     def m_getUserCardGet(self, uid, arg):
         return self.entries([struct.pack("<II", 100 + i, 1) for i in range(2)])
 
     def m_getUserDeckforEdit(self, uid, arg):
+        # The saved deck's key words turned into indexes of the card list sent with it (-1 empty).
         r = self.entries(self.card_entries(uid))
-        r["dt"] = xmlrpc.client.Binary(fill(96, arg.get("pm", 0)))
+        index_of = {row[0]: k for k, row in enumerate(self.card_rows(uid))}
+        rows = self.store.query("SELECT body FROM decks WHERE user_id = ? AND deck_no = 0", (uid,))
+        body = rows[0][0] if rows else bytes(48)
+        head = bytearray(96)
+        for slot in range(6):
+            key = struct.unpack_from("<I", body, 8 * slot)[0]
+            struct.pack_into("<iI", head, 8 * slot, index_of.get(key, -1) if key else -1, 0)
+        r["dt"] = xmlrpc.client.Binary(bytes(head))
         return r
 
     def m_editUserDeck(self, uid, arg):
@@ -417,11 +461,46 @@ class Service:
         self.store.execute("UPDATE rankings SET score = score + 10 WHERE user_id = ?", (uid,))
         return {"rt": 0, "dt": xmlrpc.client.Binary(fill(376, uid))}
 
+    def ranking_record(self, rank, user_id, score):
+        row = self.store.query("SELECT name, customize, wins, losses, draws FROM users WHERE id = ?", (user_id,))
+        name, customize, wins, losses, draws = row[0] if row else ("", bytes(8), 0, 0, 0)
+        r = bytearray(176)
+        b = name.encode("cp932")[:20]
+        r[0:len(b)] = b
+        plate, background, avatar = struct.unpack_from("<HHH", (customize or bytes(8)) + bytes(8))
+        struct.pack_into("<HHHiiIII", r, 134, plate, background, avatar, score, rank, wins + losses + draws, wins,
+                         losses)
+        struct.pack_into("<ii", r, 160, rank, user_id)
+        return bytes(r)
+
     def m_getUserRanking(self, uid, arg):
-        rows = self.store.query("SELECT user_id, score FROM rankings ORDER BY score DESC LIMIT 50")
-        head = struct.pack("<I", len(rows)) + bytes(60)
-        return {"rt": 0, "dt": xmlrpc.client.Binary(head),
-                "ls": xmlrpc.client.Binary(b"".join(struct.pack("<II", r[0], r[1]) + bytes(168) for r in rows))}
+        # Ranks from 1 by score; a page is 100 ranks. The request asks for the page around the user,
+        # of a rank, or of the hit-th user whose name holds the text.
+        block = arg["dt"].data
+        rows = self.store.query("SELECT r.user_id, r.score, u.name FROM rankings r JOIN users u ON u.id = r.user_id "
+                                "ORDER BY r.score DESC, r.user_id")
+        total = len(rows)
+        hits = 0
+        text = block[:129].split(b"\0")[0]
+        if block[130] != 1:
+            at = next((k for k, r in enumerate(rows) if r[0] == uid), 0)
+        elif text:
+            name = text.decode("cp932", "replace")
+            found = [k for k, r in enumerate(rows) if name in (r[2] or "")]
+            hits = len(found)
+            hit = struct.unpack_from("<i", block, 148)[0]
+            at = found[hit % hits] if hits else 0
+        else:
+            at = max(struct.unpack_from("<i", block, 136)[0] - 1, 0)
+        at = min(at, max(total - 1, 0))
+        first = at // 100 * 100
+        page = rows[first:first + 100]
+        stamp = time.strftime("%Y-%m-%d %H:%M", time.localtime()).encode("ascii")
+        head = bytearray(64)
+        struct.pack_into("<iiiii", head, 0, len(page), at - first, 0, hits, total)
+        head[20:20 + len(stamp)] = stamp
+        records = b"".join(self.ranking_record(first + k + 1, r[0], r[1]) for k, r in enumerate(page))
+        return {"rt": 0, "dt": xmlrpc.client.Binary(bytes(head)), "ls": xmlrpc.client.Binary(records)}
 
     # ---- user matches: the first to ask waits and hosts, the next one is paired with it ----
     def match_block(self, uid, match):
@@ -496,8 +575,17 @@ class Service:
         materials = struct.unpack_from("<I", dt.data, 12)[0]
         if len(dt.data) != 8 * materials + 16:
             raise Fault(2, "compose block length does not match its materials")
-        r = self.entries(self.card_entries(uid)[:1])
-        r["dt"] = xmlrpc.client.Binary(struct.pack("<II", 1, materials))
+        base = struct.unpack_from("<I", dt.data, 0)[0]
+        keys = [struct.unpack_from("<I", dt.data, 16 + 8 * k)[0] for k in range(materials)]
+        owned = {r[0]: r for r in self.card_rows(uid)}
+        if base not in owned or any(k not in owned or k == base for k in keys):
+            raise Fault(3, "compose names a card the user does not hold")
+        # Every material gives 50 experience; the materials are used up. Always a reinforcement.
+        self.store.execute("UPDATE cards SET experience = experience + ? WHERE id = ?", (50 * len(keys), base))
+        for k in keys:
+            self.store.execute("DELETE FROM cards WHERE id = ? AND user_id = ?", (k, uid))
+        r = self.entries(self.card_entries(uid))
+        r["dt"] = xmlrpc.client.Binary(struct.pack("<iI", -1, materials))
         return r
 
 

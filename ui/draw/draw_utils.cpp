@@ -13,6 +13,7 @@
 #include "platform/shell_display.h"
 #include "ui/draw/shared_surfaces.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_area.h"
@@ -849,9 +850,6 @@ int GetAnnouncementResourceId(int pictureNumber)
     return kAnnouncementResources[pictureNumber];
 }
 
-namespace {
-
-// Eases the sprite's alpha factor from 0 to 64 (1.0) over 500 ms, one frame step a pass.
 void FadeSpriteIn(CQorvuSprite* sprite)
 {
     uint32_t start = host::TimeGetTime();
@@ -868,8 +866,6 @@ void FadeSpriteIn(CQorvuSprite* sprite)
     sprite->m_desc.tint = kNeutralTint;
     FrameStep();
 }
-
-} // namespace
 
 void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite)
 {
@@ -972,4 +968,16 @@ void InterpolateKeyframes2(int count, int32_t x, KeyframePair* out, const Keyfra
         *out = {Lerp(x, keys[i].key, keys[i + 1].key, keys[i].a, keys[i + 1].a),
                 Lerp(x, keys[i].key, keys[i + 1].key, keys[i].b, keys[i + 1].b)};
     }
+}
+
+CQorvuSurface* NewClearSurface(ovgl::IMemoryAllocator* allocator, int w, int h)
+{
+    CQorvuSurface* surface = NewSurface(allocator);
+    if (surface == nullptr || w <= 0 || h <= 0 || !surface->Create(w, h, allocator)) {
+        DeleteSurface(surface);
+        return nullptr;
+    }
+    surface->SetFlags(uint16_t(surface->Flags() | kSurfaceHasAlpha));
+    surface->FillRect(Rect{0, 0, w, h}, 0, 0);
+    return surface;
 }

@@ -135,6 +135,10 @@ Size* GetTitleImageSize(Size* out, int titleNumber);
 Size* GetTitleImageBaseSize(Size* out);
 void DrawDialogTitleImage(int titleNumber, CQorvuSurface* surface, ovgl::IMemoryAllocator* allocator, int x, int y);
 
+// A surface of w x h with an alpha plane, cleared; null (nothing kept) when it cannot be made.
+CQorvuSurface* NewClearSurface(ovgl::IMemoryAllocator* allocator, int w, int h);
+// Eases the sprite's alpha factor from 0 to 64 (1.0) over 500 ms, one frame step a pass.
+void FadeSpriteIn(CQorvuSprite* sprite);
 // Announcement picture n (0..8) in the sprite, centred on the screen, fading in over 500 ms.
 void FadeInAnnouncementPicture(int pictureNumber, CQorvuSprite* sprite);
 // The resource of announcement picture n; -1 above 8.

@@ -459,8 +459,10 @@ void DrawNetPartPreview(CQorvuSurface* surface, int partId, int backgroundPartId
     }
 }
 
+namespace {
 constexpr int kPlateName = 0, kPlatePart = 134, kPlateBackground = 136, kPlateAvatar = 138, kPlateFame = 140;
 constexpr int kPlateRank = 144, kPlateBattles = 148, kPlateWins = 152, kPlateLosses = 156;
+} // namespace
 
 void ReadNetUserPlate(const uint8_t* p, NetUserPlateData* out)
 {
@@ -479,3 +481,4 @@ void ReadNetUserPlate(const uint8_t* p, NetUserPlateData* out)
     out->wins = host::ReadLE32(p + kPlateWins);
     out->otherResults = host::ReadLE32(p + kPlateLosses);
 }
+

@@ -11,6 +11,7 @@
 
 #include "game/game.h"
 #include "game/game_options.h"
+#include "online/scenes/online_guide.h"
 #include "host/bytes.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_user_deck_view.h"
@@ -109,7 +110,10 @@ protected:
         CopyOnlineWorldRecord(OnlineWorldRecord::kConfig, config);
         SetOwnUser({0, 1, 2});
         m_savedOptions = GetGameOptions();
-        GetGameOptions().SetDeckEditFlag(1);
+        // The practice question was answered and the one-time guides seen (they wait for a click).
+        for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+            GetGameOptions().SetDeckEditFlag(topic);
+        }
         m_driver.Setup(MakeOnlineDriverSetup());
         m_driver.Open();
         m_driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));

@@ -23,6 +23,14 @@
 #include "online/ovol/p2p_internal.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_deck_edit.h"
+#include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_customize_view.h"
+#include "info/image_list_cards.h"
+#include "online/scenes/online_ranking_view.h"
+#include "game/game.h"
+#include "game/game_options.h"
+#include "online/scenes/online_guide.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_manager.h"
 #include "online/scenes/online_session_start.h"
@@ -411,16 +419,26 @@ protected:
         ASSERT_NE(m_display.MakeDisplay(), nullptr);
         host::headless::SetIdleClockStep(1);
         host::headless::SetPresentObserver(&PressDecide);
+        m_savedOptions = GetGameOptions();
+        // The one-time guides were seen before (they wait for a click); the practice question is
+        // left to each test.
+        for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+            if (topic != 1) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
+        }
     }
     void TearDown() override
     {
         host::headless::SetPresentObserver(nullptr);
         s_driver = nullptr;
         ResetModalLoops();
+        GetGameOptions() = m_savedOptions;
         OnlineServiceSessionTest::TearDown();
         m_display.TearDown();
     }
     DisplayHolder m_display;
+    GameOptionsRecord m_savedOptions;
 };
 
 TEST_F(OnlineDriverServiceTest, TheFirstEntryLogsInReadsTheNoticesAndAsksForAUserMatch)
@@ -1272,4 +1290,274 @@ TEST_F(OnlineSessionTest, AWaitEndsFailedOnceTheProgramHasEnded)
     GetQorvuNet().ClearCallState();
     EXPECT_EQ(WaitRpcReply(), 0);
     EXPECT_EQ(m_rec.steps, 0);
+}
+
+// The card scenes against the reference service: home opens each scene in turn; what the player
+// changed is on the service after a new login.
+class SavingDeckEdit : public COnlineSceneDeckEdit {
+public:
+    int AskSave(int messageId) override
+    {
+        asked = messageId;
+        return 1;
+    }
+    int asked = 0;
+};
+
+// Picks card index 0 as base and index 1 as material, says yes, and skips the animations.
+class ChoosingCompose : public COnlineSceneComposeView {
+public:
+    int RunCardPicker(PickItem* items, int count, int multiple) override
+    {
+        const uint8_t* wanted = GetNetUserCardBytes(multiple != 0 ? 1 : 0);
+        for (int k = 0; k < count; ++k) {
+            if (items[k].object != nullptr && wanted != nullptr && items[k].enabled != 0 &&
+                host::ReadLE32(wanted + 8) == uint32_t(multiple != 0 ? 1 : 0) &&
+                PickedIndex(items[k]) == (multiple != 0 ? 1 : 0)) {
+                items[k].selected = 1;
+                return k;
+            }
+        }
+        return -1;
+    }
+    static int PickedIndex(const PickItem& item);
+    int AskCompose(int messageId) override
+    {
+        asked.push_back(messageId);
+        return 1;
+    }
+    void PlayFusion(const CardFusionSetup&) override { ++fusions; }
+    void PlayReinforce(const CardReinforceSetup& setup) override
+    {
+        ++reinforcements;
+        expAfter = setup.expAfter;
+    }
+    std::vector<int> asked;
+    int fusions = 0, reinforcements = 0, expAfter = -1;
+};
+
+class CardScenesDriver : public ScriptedDriver {
+public:
+    std::vector<int32_t> scenes;
+    int deckAsked = 0;
+    int deckDecideWasEnabled = -1;
+    int composeSent = -1;
+    std::vector<int> composeAsked;
+    int reinforcements = 0, fusions = 0, composeBaseAfter = -2, composeMaterialsAfter = -1;
+    uint32_t rankingRows = 0, rankingTotal = 0;
+    int32_t rankingFirstUser = 0;
+    std::string rankingPage;
+    bool rankingNextEnabled = true;
+    int customizeOpenedOn = -1, customizeListed = -1, customizeOwned = -1, customizeDone = 0;
+
+protected:
+    void RunHomeScene() override
+    {
+        ++homeVisits;
+        if (scenes.empty()) {
+            ReplaceTopScene(MakeSceneEntry(kSceneEnd));
+            return;
+        }
+        PushScene(MakeSceneEntry(scenes.front()));
+        scenes.erase(scenes.begin());
+    }
+    void RunDeckEditScene() override
+    {
+        SavingDeckEdit view;
+        RunDeckEditView(view);
+        deckAsked = view.asked;
+    }
+    void RunComposeScene() override
+    {
+        ChoosingCompose view;
+        RunSceneView(view);
+        composeAsked = view.asked;
+        reinforcements = view.reinforcements;
+        fusions = view.fusions;
+        composeBaseAfter = view.m_choice.base;
+        composeMaterialsAfter = view.m_choice.MaterialCount();
+    }
+};
+
+CardScenesDriver* s_cardDriver = nullptr;
+
+void PlayTheCardScenes(host::WindowHandle)
+{
+    CardScenesDriver* driver = s_cardDriver;
+    if (driver == nullptr || driver->m_currentScene == nullptr) {
+        return;
+    }
+    if (auto* deck = dynamic_cast<SavingDeckEdit*>(driver->m_currentScene)) {
+        if (deck->asked != 0 || deck->m_container == nullptr) {
+            return;
+        }
+        // Two officers of the three, as the picker would put them.
+        deck->m_scene.slotCards[0] = 2;
+        deck->m_scene.slotCards[1] = 0;
+        deck->Redraw();
+        CQorvuNarButton* decide = driver->m_button[0];
+        driver->deckDecideWasEnabled = decide != nullptr && decide->HasFlags(ViewFlags::kEnabled) ? 1 : 0;
+        driver->OnDecideButton();
+        return;
+    }
+    if (auto* customize = dynamic_cast<COnlineSceneCustomizeView*>(driver->m_currentScene)) {
+        if (customize->m_container == nullptr || driver->customizeDone != 0) {
+            return;
+        }
+        COnlineSceneCustomizeView::TabBlock& backgrounds = customize->m_tabs[0];
+        driver->customizeOpenedOn = backgrounds.filter;
+        driver->customizeOwned = backgrounds.ownedCount;
+        // Colour 5 holds the other background: pick it, let a frame take it, and decide.
+        ViewEvent click{kEventClick, customize->ColourButtonId(5)};
+        customize->OnEvent(click);
+        driver->customizeListed = backgrounds.listed;
+        if (backgrounds.list != nullptr && backgrounds.listed > 0) {
+            backgrounds.list->SelectItem(0, 1);
+        }
+        customize->ApplyPartsChoice();
+        driver->customizeDone = 1;
+        driver->OnDecideButton();
+        return;
+    }
+    if (auto* ranking = dynamic_cast<COnlineSceneRankingView*>(driver->m_currentScene)) {
+        driver->rankingRows = ranking->m_rowCount;
+        driver->rankingTotal = ranking->m_total;
+        driver->rankingFirstUser =
+            ranking->m_rowCount > 0 ? int32_t(host::ReadLE32(ranking->m_items[0].object->GetRecord() + 164)) : 0;
+        driver->rankingNextEnabled = ranking->m_buttons[COnlineSceneRankingView::kNext]->HasFlags(ViewFlags::kEnabled);
+        if (driver->m_button[1] != nullptr && driver->m_button[1]->HasFlags(ViewFlags::kEnabled)) {
+            driver->OnBackButton();
+        }
+        return;
+    }
+    if (auto* compose = dynamic_cast<ChoosingCompose*>(driver->m_currentScene)) {
+        if (compose->m_container == nullptr) {
+            return;
+        }
+        if (driver->composeSent < 0) {
+            for (int slot = 0; slot < 2; ++slot) {
+                ViewEvent click{kEventClick, compose->SlotButtonId(slot)};
+                compose->OnEvent(click);
+            }
+            ViewEvent click{kEventClick, COnlineSceneComposeView::kReinforceButtonId};
+            compose->OnEvent(click);
+            driver->composeSent = compose->reinforcements + compose->fusions;
+        }
+        if (driver->m_button[1] != nullptr && driver->m_button[1]->HasFlags(ViewFlags::kEnabled)) {
+            driver->OnBackButton();
+        }
+    }
+}
+
+class CardScenesServiceTest : public OnlineDriverServiceTest {
+protected:
+    void LogIn()
+    {
+        CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+        CopyPasswordText(GetQorvuNet().Store(), kPassword);
+        ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+        ASSERT_EQ(RpcGetInitData(), 1);
+        ASSERT_EQ(RpcGetUserData(), 1);
+    }
+    void Play(CardScenesDriver& driver)
+    {
+        GetGameOptions().SetDeckEditFlag(1); // the practice question was answered before
+        s_cardDriver = &driver;
+        host::headless::SetPresentObserver(&PlayTheCardScenes);
+        driver.Setup(MakeOnlineDriverSetup());
+        driver.SetMode(kEnterAfterPractice);
+        EXPECT_EQ(driver.RunOnlineScenes(), 0);
+        host::headless::SetPresentObserver(nullptr);
+        s_cardDriver = nullptr;
+        EXPECT_EQ(driver.IsAborted(), 0);
+    }
+};
+
+TEST_F(CardScenesServiceTest, AnEditedDeckIsOnTheServiceAfterANewLogin)
+{
+    StartService();
+    LogIn();
+    CardScenesDriver driver;
+    driver.scenes = {kSceneDeckEdit};
+    Play(driver);
+    EXPECT_EQ(driver.deckDecideWasEnabled, 1);
+    EXPECT_EQ(driver.deckAsked, 6199) << "3 + 5 of a limit of 30: asked first";
+    EXPECT_EQ(driver.homeVisits, 2) << "saved, the scene popped itself back to home";
+    DisconnectOnlineService();
+    LogIn();
+    ASSERT_EQ(RpcGetUserDeckforEdit(), 1);
+    const uint8_t* head = GetQorvuNet().Store()->deckEditHead;
+    EXPECT_EQ(int32_t(GetDeckEditEntry(0, head)), 2);
+    EXPECT_EQ(int32_t(GetDeckEditEntry(1, head)), 0);
+    for (int slot = 2; slot < 6; ++slot) {
+        EXPECT_EQ(int32_t(GetDeckEditEntry(slot, head)), -1) << slot;
+    }
+}
+
+int ChoosingCompose::PickedIndex(const PickItem& item)
+{
+    for (int k = 0; k < 1000; ++k) {
+        const uint8_t* bytes = GetNetUserCardBytes(k);
+        if (bytes == nullptr) {
+            break;
+        }
+        if (item.object != nullptr && item.object->GetRecord() == bytes) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+TEST_F(CardScenesServiceTest, TwoCardsComposedByTheRulesAreOnTheServiceAfterANewLogin)
+{
+    StartService();
+    LogIn();
+    CardScenesDriver driver;
+    driver.scenes = {kSceneCompose};
+    Play(driver);
+    EXPECT_EQ(driver.composeSent, 1);
+    EXPECT_EQ(driver.composeAsked, std::vector<int>{kComposeReinforceMessage}) << "no fusion, no experience warning";
+    EXPECT_EQ(driver.reinforcements, 1);
+    EXPECT_EQ(driver.composeBaseAfter, 0) << "the old base found again by its key in the new table";
+    EXPECT_EQ(driver.composeMaterialsAfter, 0);
+    DisconnectOnlineService();
+    LogIn();
+    ASSERT_EQ(RpcGetUserCard(int32_t(GetOwnNetUserId())), 1);
+    ASSERT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 2) << "the material was used up";
+    EXPECT_EQ(host::ReadLE32(GetNetUserCardBytes(0) + 12), 50u) << "the base kept its experience";
+}
+
+TEST_F(CardScenesServiceTest, TheRankingShowsTheServicesPageAroundThePlayer)
+{
+    StartService();
+    LogIn();
+    ResetRankingPosition();
+    CardScenesDriver driver;
+    driver.scenes = {kSceneRanking};
+    Play(driver);
+    EXPECT_EQ(driver.rankingRows, 2u) << "both users of the service";
+    EXPECT_EQ(driver.rankingTotal, 2u);
+    EXPECT_NE(driver.rankingFirstUser, 0);
+    EXPECT_FALSE(driver.rankingNextEnabled) << "one page only";
+    EXPECT_GE(GetRankingFocusRank(), 1) << "kept for the next visit";
+    EXPECT_EQ(driver.homeVisits, 2);
+}
+
+TEST_F(CardScenesServiceTest, ACustomizedBackgroundIsOnTheServiceAfterANewLogin)
+{
+    StartService();
+    LogIn();
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kBackgroundField), 0);
+    CardScenesDriver driver;
+    driver.scenes = {kSceneCustomize};
+    Play(driver);
+    EXPECT_EQ(driver.customizeOpenedOn, 0) << "the colour of the background in use";
+    EXPECT_EQ(driver.customizeOwned, 2) << "two backgrounds owned";
+    EXPECT_EQ(driver.customizeListed, 1) << "one of colour 5";
+    EXPECT_EQ(driver.homeVisits, 2) << "decided: the scene popped itself";
+    DisconnectOnlineService();
+    LogIn();
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kBackgroundField), 1);
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kAvatarField), 2) << "unchanged";
+    EXPECT_EQ(host::ReadLE16(GetNetUserBytes() + COnlineSceneCustomizeView::kPlateField), 4) << "unchanged";
 }
