@@ -2,6 +2,7 @@
 // host and its virtual clock.
 #include "ui/widget/message_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -482,6 +483,71 @@ TEST_F(MessageWindowTest, AQuestionIsAnsweredThroughTheYesNoWindow)
     EXPECT_EQ(AskPersonYesNo(GetPerson(kSpeaker), question), 0);
     EXPECT_EQ(s_sounds, (std::vector<int>{3, 1})) << "No by key sounds 3, with the face up";
     EXPECT_EQ(m_display->GetInputRoot(), nullptr);
+}
+
+// A question longer than the window: its first page waits for a click or key like any text, then
+// the rest is shown and the yes/no window asks. The question is the second page's text when asked.
+TEST_F(MessageWindowTest, ALongQuestionPagesOnAndThenAsks)
+{
+    const std::string question = Repeat("あ", 64) + "？";
+    // What the question's second page looks like, shown alone.
+    m_mes->BeginMessage(0, CMesWin::kPriority);
+    m_mes->ShowText(0, "あ？", nullptr, 0, 1);
+    const int rest = Inked(SurfaceOf(m_mes->m_textSprite));
+    m_mes->EndMessage();
+    ASSERT_GT(rest, 0);
+
+    const FieldPoint yes{460 + 145, 634 + 35};
+    struct Case {
+        const char* what;
+        int pageKey; // 0: the page is turned by a click
+        bool person; // asked by the person (the popup placed by its own rule)
+        int answerKey; // 0: Yes by a click on the popup beside the window
+        int answer;
+    };
+    const Case cases[] = {
+        {"click, then yes", 0, false, 0, 1},
+        {"Enter, then no by key", 13, false, 'N', 0},
+        {"Space, then yes by key", 32, false, 'Y', 1},
+        {"a person's question, click, then no by key", 0, true, 'N', 0},
+    };
+    for (const Case& c : cases) {
+        ResetModalLoops();
+        s_sounds.clear();
+        int askedWith = -1; // the text's ink when the popup made its first sound
+        static int* s_asked;
+        s_asked = &askedWith;
+        GetUiHooks().playSoundById = [](int id) {
+            s_sounds.push_back(id);
+            if (id != kAdvanceSound && *s_asked < 0) {
+                *s_asked = Inked(SurfaceOf(GetMessageWindow()->m_textSprite));
+            }
+        };
+        const uint32_t t = host::TimeGetTime();
+        if (c.pageKey != 0) {
+            KeyAt(c.pageKey, t + 100);
+        } else {
+            ClickAt(Middle(), t + 100);
+        }
+        if (c.answerKey != 0) {
+            host::headless::PushKey(c.answerKey, true, t + 200);
+            host::headless::PushKey(c.answerKey, false, t + 204);
+        } else {
+            ClickAt(yes, t + 200);
+        }
+        const int answer =
+            c.person ? AskPersonYesNo(GetPerson(kSpeaker), question.c_str()) : AskYesNo(question.c_str());
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_GE(host::TimeGetTime() - t, 200u) << c.what << ": answered after the page was turned";
+        EXPECT_EQ(askedWith, rest) << c.what << ": the popup asked under the question's rest";
+        EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), kAdvanceSound), c.pageKey != 0 ? 0 : 1) << c.what;
+        EXPECT_FALSE(m_mes->IsMessageOpen()) << c.what;
+        EXPECT_EQ(m_display->GetInputRoot(), nullptr) << c.what;
+        while (host::headless::PendingInputCount() > 0) {
+            host::headless::AdvanceClock(50);
+            FrameStep();
+        }
+    }
 }
 
 // Two choices: the second caption answers 1; clicks elsewhere do nothing.

@@ -688,7 +688,12 @@ void CMesWin::DrawText(const char* text)
         if (after == nullptr || *after == '\0' || after == rest) {
             return;
         }
+        // A full page waits for the player even under a text that does not (a question, a timed
+        // line): otherwise no click or key could turn the page.
+        const int32_t waitForClick = m_waitForClick;
+        m_waitForClick = 1;
         WaitForClick();
+        m_waitForClick = waitForClick;
         rest = after;
     }
 }
