@@ -562,6 +562,15 @@ TEST_F(MessageWindowTest, TwoChoicesAnswerTheCaptionClicked)
     EXPECT_EQ(AskTwoChoices("あ", "あ", "ああ"), 1);
     EXPECT_GE(host::TimeGetTime() - t, 100u);
     EXPECT_FALSE(m_mes->m_choiceButtons[1]->IsVisible());
+
+    // A text longer than the window: a click on the frame turns its page, the captions come with
+    // the last page, and a caption answers.
+    const uint32_t u = host::TimeGetTime();
+    ClickAt(FieldPoint{154 + 100, 488 + 190}, u + 50);
+    ClickAt(FieldPoint{154 + second.x + second.w / 2, 488 + second.y + second.h / 2}, u + 150);
+    EXPECT_EQ(AskTwoChoices(Repeat("あ", 65).c_str(), "あ", "ああ"), 1);
+    EXPECT_GE(host::TimeGetTime() - u, 150u);
+    EXPECT_EQ(host::headless::PendingInputCount(), 0);
     m_mes->EndMessage();
 }
 

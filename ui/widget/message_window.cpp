@@ -877,6 +877,10 @@ int CMesWin::AskTwoChoices(const char* text, const char* caption0, const char* c
         StepFrame();
         return 0;
     }
+    // The text first: the pages of a long one are turned as any text's, and the captions come up
+    // with its last page (in choice mode nothing but a caption would turn a page).
+    PrepareShow(nullptr, 1, 0);
+    DrawText(text);
     const char* captions[2] = {caption0, caption1};
     m_choiceMode = 1;
     for (int i = 0; i < 2; ++i) {
@@ -885,8 +889,6 @@ int CMesWin::AskTwoChoices(const char* text, const char* caption0, const char* c
             ShowView(m_choiceButtons[i], 1);
         }
     }
-    PrepareShow(nullptr, 1, 0);
-    DrawText(text);
     const int32_t result = RunModalLoop(1);
     for (CQorvuStrButton* button : m_choiceButtons) {
         ShowView(button, 0);
