@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "info/image_list_cards.h"
+#include "host/window.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_ranking_view.h"
@@ -16,6 +17,8 @@
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/view.h"
+#include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 
@@ -168,6 +171,32 @@ TEST_F(DeckBalloonTest, ThePictureShowsTheSkillsBesideTheSlotOnTheSideAwayFromTh
         EXPECT_TRUE(balloon->IsVisible());
         EXPECT_EQ(balloon->m_x, x == middle ? x - 10 + 170 : x - 10 - CBalloonInfo::kSurfaceWidth) << x;
     }
+}
+
+TEST_F(DeckBalloonTest, MovingOverThePictureOrTheLabelShowsItsBalloonAndLeavingHidesIt)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    // The slot is moved under wherever the cursor lands on the small test monitor.
+    ASSERT_TRUE(host::SetCursorPos(40, 40));
+    const FieldPoint cursor = GetCursorClientPos();
+    m_view.MoveXY(cursor.x - 20, cursor.y - 330);
+    m_slot = 2;
+    ViewEvent move;
+    move.code = kEventMouseMove;
+    move.id = m_view.m_tacticHover->m_id;
+    m_view.OnEvent(move);
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonCardTactic);
+    ViewEvent leave;
+    leave.code = kEventMouseLeave;
+    leave.id = move.id;
+    m_view.OnEvent(leave);
+    EXPECT_FALSE(balloon->IsVisible());
+    m_view.MoveXY(cursor.x - 20, cursor.y - 20);
+    move.id = m_view.m_buttons[0]->m_id;
+    m_view.OnEvent(move);
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonCardSkills);
 }
 
 TEST_F(DeckBalloonTest, TheTacticLabelShowsTheTacticAboveItAndNothingForAnEmptySlot)
