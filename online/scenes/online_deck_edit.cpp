@@ -22,6 +22,8 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/net_card.h"
@@ -58,6 +60,8 @@ constexpr uint32_t kRedValue = 0xFFFF4040;
 constexpr Size kCardButton{168, 240};
 constexpr Rect kRemoveRect{139, 2, 28, 28};
 constexpr int kRemoveImages[6] = {999, 996, 997, 998, 998, 999};
+constexpr int32_t kTacticHoverId = 256;
+constexpr int kCardSkillSlots = 5;
 constexpr Rect kAbilityRects[3] = {{9, 230, 150, 36}, {9, 260, 150, 36}, {9, 290, 150, 36}};
 constexpr ParamViewStyle kAbilityStyle{10, 40, 0, 90, 30, 1, 0};
 constexpr const char* kAbilityLabels[3] = {"統率", "武力", "知力"};
@@ -167,6 +171,10 @@ void CDeckEditPersonView::Create(ovgl::IMemoryAllocator* allocator, int32_t id, 
         m_buttons[1]->SetVisible(0);
     }
     m_tactic = MakeScenePicture(allocator, kTacticRect, priority + 1, this, BlitOp::Blend);
+    m_tacticHover = MakeSceneContainer(this, kTacticRect);
+    if (m_tacticHover != nullptr) {
+        m_tacticHover->m_id = id + kTacticHoverId;
+    }
     m_tacticText = MakeSceneText(allocator, Rect{kTacticRect.x, kTacticRect.y + 8, kTacticRect.w, 20}, priority + 2,
                                  this);
     for (int k = 0; k < 3; ++k) {
@@ -288,6 +296,7 @@ void CDeckEditPersonView::ReleaseSprite()
     }
     FreeScenePicture(allocator, m_tactic);
     FreeSceneText(allocator, m_tacticText);
+    FreeSceneWidget(this, m_tacticHover, allocator);
     for (CQorvuNarButton*& button : m_buttons) {
         FreeSceneWidget(this, button, allocator);
     }
@@ -313,8 +322,14 @@ void CDeckEditPersonView::SetVisible(int flag)
     if (m_buttons[1] != nullptr) {
         m_buttons[1]->SetVisible(flag != 0 && UserCard(SlotCard()) != nullptr ? 1 : 0);
     }
+    if (m_tacticHover != nullptr) {
+        m_tacticHover->SetVisible(flag);
+    }
     ShowSceneSprite(m_tactic, flag);
     ShowSceneSprite(m_tacticText, flag);
+    if (flag == 0) {
+        HideBalloonTooltip();
+    }
 }
 
 int CDeckEditPersonView::AttachSprites()
@@ -339,6 +354,18 @@ void CDeckEditPersonView::OnEvent(ViewEvent& event)
         }
         return;
     }
+    if (event.code == kEventMouseMove) {
+        if (m_buttons[0] != nullptr && event.id == m_buttons[0]->m_id) {
+            ShowSkillBalloon(GetCursorClientPos());
+        } else if (m_tacticHover != nullptr && event.id == m_tacticHover->m_id) {
+            ShowTacticBalloon(GetCursorClientPos());
+        }
+        return;
+    }
+    if (event.code == kEventMouseLeave) {
+        HideBalloonTooltip();
+        return;
+    }
     if (event.code != kEventClick || m_owner == nullptr) {
         return;
     }
@@ -354,6 +381,80 @@ void CDeckEditPersonView::OnEvent(ViewEvent& event)
         }
         return;
     }
+}
+
+void CDeckEditPersonView::OnMouseLeave()
+{
+    HideBalloonTooltip();
+    CView::OnMouseLeave();
+}
+
+namespace {
+
+bool CardHasSkill(const CNetUserCard* card)
+{
+    for (int k = 0; card != nullptr && k < kCardSkillSlots; ++k) {
+        if (card->GetSkill(k) != -1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The balloon for a part under the cursor, null (and the balloon hidden) when the cursor is off it.
+CBalloonInfo* BalloonOver(const CView* part, FieldPoint cursor)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    if (balloon == nullptr || part == nullptr) {
+        return nullptr;
+    }
+    const Rect r = part->GetAbsoluteRect();
+    if (cursor.x < r.x || cursor.y < r.y || cursor.x >= r.x + r.w || cursor.y >= r.y + r.h) {
+        balloon->SetVisible(0);
+        return nullptr;
+    }
+    return balloon;
+}
+
+void ShowBalloonAt(CBalloonInfo* balloon, int32_t x, int32_t y)
+{
+    balloon->MoveXY(x, y);
+    balloon->SetVisible(1);
+}
+
+} // namespace
+
+void CDeckEditPersonView::ShowSkillBalloon(FieldPoint cursor)
+{
+    CBalloonInfo* balloon = m_buttons[0] != nullptr ? BalloonOver(m_buttons[0], cursor) : nullptr;
+    if (balloon == nullptr) {
+        return;
+    }
+    const int32_t card = SlotCard();
+    if (!CardHasSkill(UserCard(card))) {
+        balloon->SetVisible(0);
+        return;
+    }
+    balloon->ShowCardSkills(card);
+    const FieldPoint at = GetAbsolutePosition();
+    ShowBalloonAt(balloon, cursor.x > ScreenWidth() / 2 ? at.x - CBalloonInfo::kSurfaceWidth : at.x + 170,
+                  at.y + 20);
+}
+
+void CDeckEditPersonView::ShowTacticBalloon(FieldPoint cursor)
+{
+    CBalloonInfo* balloon = m_buttons[0] != nullptr ? BalloonOver(m_tacticHover, cursor) : nullptr;
+    if (balloon == nullptr) {
+        return;
+    }
+    const int32_t card = SlotCard();
+    if (UserCard(card) == nullptr) {
+        balloon->SetVisible(0);
+        return;
+    }
+    balloon->ShowCardTactic(card);
+    const FieldPoint at = m_tacticHover->GetAbsolutePosition();
+    ShowBalloonAt(balloon, cursor.x > ScreenWidth() / 2 ? at.x - 208 : at.x + 140, at.y - 80);
 }
 
 // ==== CDeckEditSelectCardView ====
@@ -669,7 +770,7 @@ int COnlineSceneDeckEdit::RunCardList(int count, int maximum, int costMode)
 {
     PickState state;
     ResetPickState(state);
-    (void)costMode;
+    SetCardListCost(state, costMode);
     SetDriverButtonsShown(0, 0, 0);
     GetUiHooks().pushDialogId(kDeckListDialog);
     const int32_t result = RunSelectionFlow(this, state, 0, kCardListKind, m_items, uint32_t(count), 0, maximum, 1,
@@ -677,6 +778,13 @@ int COnlineSceneDeckEdit::RunCardList(int count, int maximum, int costMode)
     GetUiHooks().removeDialogId(kDeckListDialog);
     SetDriverButtonsShown(0, 1, 1);
     return result;
+}
+
+void COnlineSceneDeckEdit::SetCardListCost(PickState& state, int costMode) const
+{
+    state.panelKind = costMode;
+    state.panelValue = m_totalCost;
+    state.panelValue2 = CostLimit();
 }
 
 int32_t COnlineSceneDeckEdit::CostLimit() const

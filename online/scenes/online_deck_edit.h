@@ -30,8 +30,13 @@ public:
     void ReleaseSprite() override;
     void SetVisible(int flag) override;
     void OnEvent(ViewEvent& event) override;
+    void OnMouseLeave() override;
     int AttachSprites() override;
     int DetachSprites() override;
+    // The card's skills beside the picture and its tactic above the label, for the cursor given; a
+    // cursor off the part, an empty slot (or a card without skills) hides the balloon.
+    void ShowSkillBalloon(FieldPoint cursor);
+    void ShowTacticBalloon(FieldPoint cursor);
 
     int32_t SlotCard() const { return m_slot != nullptr ? *m_slot : -1; }
 
@@ -40,6 +45,7 @@ public:
     CParamView2* m_abilities[3] = {};
     CImageSprite* m_tactic = nullptr;
     CFontSprite* m_tacticText = nullptr;
+    CView* m_tacticHover = nullptr; // the tactic label's hover target, id own id + 256
     int32_t* m_slot = nullptr;
     COnlineSceneDeckEdit* m_owner = nullptr;
     int m_setHeld = 0;
@@ -116,6 +122,8 @@ public:
     void SetDeckViewsShown(int flag);
     void ShowTotalCost(int total, CParamView2* view) const;
     int32_t CostLimit() const;
+    // The card list's cost panel: mode 0 the ticked cards' sum, 1 the deck's total, against the limit.
+    void SetCardListCost(PickState& state, int costMode) const;
 
     // Service calls, questions and the selection lists; a test replaces them.
     virtual int LoadDeckFromService();

@@ -6,14 +6,21 @@
 #include "game/game.h"
 #include "game/game_options.h"
 #include "info/image_list_cards.h"
+#include "host/window.h"
 #include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/tests/card_table_fixture.h"
+#include "ovgl/system.h"
 #include "ui/sprite/sprite.h"
+#include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/view.h"
+#include "ui/view/view_event.h"
+#include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
 
 namespace {
 
@@ -73,6 +80,149 @@ TEST_F(DeckRulesTest, ADeckOverTheCostLimitCannotBeSavedAndOneAtTheLimitCan)
     EXPECT_EQ(deck.ValidationMessage(), 6262) << "19 over 18";
     host::WriteLE32(GetNetConfig()->GetRecord(), 19);
     EXPECT_EQ(deck.ValidationMessage(), 0) << "at the limit";
+}
+
+TEST_F(DeckRulesTest, TheCardListsShowTheTickedCardsOrTheDecksCostAgainstTheLimit)
+{
+    COnlineSceneDeckEdit deck;
+    deck.m_totalCost = 17;
+    PickState state;
+    ResetPickState(state);
+    ASSERT_EQ(state.panelKind, -1) << "no cost panel unless asked";
+    // The whole-deck list sums what is ticked; the picker's detailed list shows the deck's total.
+    for (int mode : {0, 1}) {
+        deck.SetCardListCost(state, mode);
+        EXPECT_EQ(state.panelKind, mode);
+        EXPECT_EQ(state.panelValue, 17);
+        EXPECT_EQ(state.panelValue2, 30) << "the configuration's limit";
+    }
+}
+
+// The slot views' balloons need the screen for its middle and the one balloon of the program.
+class DeckBalloonTest : public DeckRulesTest {
+protected:
+    struct Display : DisplayTest {
+        void TestBody() override {}
+        void Up() { SetUp(); }
+        void Down() { TearDown(); }
+        CQorvuDisplayManager* Make() { return MakeDisplay(); }
+    };
+    void SetUp() override
+    {
+        DeckRulesTest::SetUp();
+        m_display.Up();
+        ASSERT_NE(m_display.Make(), nullptr);
+        ResetBalloonHolder();
+        CreateBalloonTooltip(GetBalloonHolder(), ovgl::GetRootAllocator());
+        ASSERT_NE(GetBalloonTooltip(), nullptr);
+        // No skills but for master 2, which has one in its fifth slot only.
+        for (int m = 0; m < 5; ++m) {
+            std::memset(GetNetCardTable()->GetNetCard(m)->GetRecord() + 69, 0xFF, 5);
+        }
+        GetNetCardTable()->GetNetCard(2)->GetRecord()[73] = 12;
+        m_view.Create(ovgl::GetRootAllocator(), 0x40000, 0x1000, nullptr, kX, kY);
+        m_view.BindSlot(&m_slot, nullptr);
+    }
+    void TearDown() override
+    {
+        m_view.ReleaseSprite();
+        FreeBalloonTooltip(GetBalloonHolder());
+        m_display.Down();
+        DeckRulesTest::TearDown();
+    }
+    static constexpr int32_t kX = 300, kY = 61;
+    Display m_display;
+    CDeckEditPersonView m_view;
+    int32_t m_slot = 2;
+};
+
+TEST_F(DeckBalloonTest, ThePictureShowsTheSkillsBesideTheSlotOnTheSideAwayFromTheCursor)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    const int32_t middle = ScreenWidth() / 2;
+    ASSERT_GT(middle, kX + 10);
+    struct Case {
+        int32_t slot;
+        FieldPoint cursor;
+        bool shown;
+        int32_t x;
+    } cases[] = {
+        {2, {kX + 10, kY + 10}, true, kX + 170},          // left of the middle: to the right of the slot
+        {2, {kX - 1, kY + 10}, false, 0},                 // off the picture
+        {0, {kX + 10, kY + 10}, false, 0},                // a card without skills
+        {-1, {kX + 10, kY + 10}, false, 0},               // an empty slot
+    };
+    for (const Case& c : cases) {
+        m_slot = c.slot;
+        balloon->SetVisible(1);
+        m_view.ShowSkillBalloon(c.cursor);
+        EXPECT_EQ(balloon->IsVisible(), c.shown) << c.slot << " at " << c.cursor.x;
+        if (c.shown) {
+            EXPECT_EQ(balloon->GetShownKind(), kBalloonCardSkills);
+            EXPECT_EQ(balloon->m_x, c.x);
+            EXPECT_EQ(balloon->m_y, kY + 20);
+        }
+    }
+    // Past the middle the balloon opens to the left; exactly at it, to the right.
+    m_slot = 2;
+    for (int32_t x : {middle, middle + 1}) {
+        m_view.MoveXY(x - 10, kY);
+        m_view.ShowSkillBalloon(FieldPoint{x, kY + 10});
+        EXPECT_TRUE(balloon->IsVisible());
+        EXPECT_EQ(balloon->m_x, x == middle ? x - 10 + 170 : x - 10 - CBalloonInfo::kSurfaceWidth) << x;
+    }
+}
+
+TEST_F(DeckBalloonTest, MovingOverThePictureOrTheLabelShowsItsBalloonAndLeavingHidesIt)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    // The slot is moved under wherever the cursor lands on the small test monitor.
+    ASSERT_TRUE(host::SetCursorPos(40, 40));
+    const FieldPoint cursor = GetCursorClientPos();
+    m_view.MoveXY(cursor.x - 20, cursor.y - 330);
+    m_slot = 2;
+    ViewEvent move;
+    move.code = kEventMouseMove;
+    move.id = m_view.m_tacticHover->m_id;
+    m_view.OnEvent(move);
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonCardTactic);
+    ViewEvent leave;
+    leave.code = kEventMouseLeave;
+    leave.id = move.id;
+    m_view.OnEvent(leave);
+    EXPECT_FALSE(balloon->IsVisible());
+    m_view.MoveXY(cursor.x - 20, cursor.y - 20);
+    move.id = m_view.m_buttons[0]->m_id;
+    m_view.OnEvent(move);
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonCardSkills);
+}
+
+TEST_F(DeckBalloonTest, TheTacticLabelShowsTheTacticAboveItAndNothingForAnEmptySlot)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(m_view.m_tacticHover, nullptr);
+    EXPECT_EQ(m_view.m_tacticHover->m_id, 0x40000 + 256);
+    const FieldPoint label{kX + 9, kY + 320};
+    m_slot = 0;
+    m_view.ShowTacticBalloon(FieldPoint{label.x + 5, label.y + 5});
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->GetShownKind(), kBalloonCardTactic);
+    EXPECT_EQ(balloon->m_x, label.x + 140);
+    EXPECT_EQ(balloon->m_y, label.y - 80);
+    // The picture is not the label: a cursor over it hides the tactic balloon.
+    m_view.ShowTacticBalloon(FieldPoint{kX + 10, kY + 10});
+    EXPECT_FALSE(balloon->IsVisible());
+    m_slot = -1;
+    balloon->SetVisible(1);
+    m_view.ShowTacticBalloon(FieldPoint{label.x + 5, label.y + 5});
+    EXPECT_FALSE(balloon->IsVisible());
+    // Hiding the slot hides the balloon with it.
+    m_slot = 0;
+    m_view.ShowTacticBalloon(FieldPoint{label.x + 5, label.y + 5});
+    m_view.SetVisible(0);
+    EXPECT_FALSE(balloon->IsVisible());
 }
 
 TEST_F(DeckRulesTest, TheSavedDeckCarriesEachCardsKeyWordsAndZerosForEmptySlots)
