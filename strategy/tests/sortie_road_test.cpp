@@ -1,9 +1,9 @@
 // The sortie by mouse on the headless host: on the player's turn the main screen's sortie opens the
 // dialog, "自動編制" and OK are clicked, and the army sets out and takes its target when the turn
 // ends, through the game flow's arrivals. The target is chosen in a scripted city pick.
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frontend/startup/pick_state.h"
 #include "game/game.h"
@@ -131,18 +131,6 @@ void PlayerTurn(int)
     s_seen.targetOwnerWhileMarching = GetCity(5)->GetForceIndex();
 }
 
-// The figures the sortie from city 1 goes by.
-void SetSortieFigures()
-{
-    SetParam(31, 1000);
-    SetParam(52, 10);
-    SetParam(53, 6);
-    SetParam(96, 5000);
-    SetParam(99, 1);
-    GetCity(1)->SetTroops(50'000);
-    GetDistrict(0)->SetFood(1'000'000);
-}
-
 // A second target for city 1: force 1's city 3 beside it.
 void AddSecondTarget()
 {
@@ -188,7 +176,13 @@ protected:
         InstallWorldRules();
         ResetCommandExec();
         ResetFlowState();
-        SetSortieFigures();
+        SetParam(31, 1000);
+        SetParam(52, 10);
+        SetParam(53, 6);
+        SetParam(96, 5000);
+        SetParam(99, 1);
+        GetCity(1)->SetTroops(50'000);
+        GetDistrict(0)->SetFood(1'000'000);
         GetGameData()->ClearTurnOrder();
         GetGameData()->SetTurnOrderEntry(0, fixture::kPlayerForce);
         s_seen = Seen();
