@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "frontend/startup/pick_state.h"
 #include "game/advisor.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
 #include "strategy/ai/sortie_organisation.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/button_images.h"
@@ -40,6 +42,7 @@ constexpr int kTroopTypeRam = 3;
 constexpr int kTroopTypeCatapult = 4;
 constexpr int kTroopStep = 50;
 
+constexpr int kMainSortieDialogId = 4; // the main screen's sortie, its target pick and its dialog
 constexpr int kMessageLowFood = 10550;
 constexpr int kMessageNoReinforcement = 10546;
 constexpr int kMessageNoReserve = 10549;
@@ -927,24 +930,29 @@ int RunShutsujinDialog(SortieOrder* order, ovgl::IMemoryAllocator* allocator, CV
 
 void RunShutsujin(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
 {
-    int targets[kCityCount] = {};
+    int32_t targets[kCityCount] = {};
     while (true) {
-        const int count = CollectSortieTargets(city, targets);
+        const int count = std::clamp(CollectSortieTargets(city, targets), 0, kCityCount);
         if (count <= 0) {
             return;
         }
-        // The selection flow of the city picker is not built yet: the first target is taken.
-        LogLine("sortie: no target picker yet; marching on the first target\n");
+        // The target is chosen over the map from the source city; a cancel there ends the command.
+        int32_t selected[kCityCount] = {};
+        PushDialogId(kMainSortieDialogId);
+        const int chosen = PickCityFrom(owner, kPickModeMap, city, kCityPickAlone, targets, selected, count);
+        RemoveDialogId(kMainSortieDialogId);
+        if (chosen < 0 || chosen >= count) {
+            return;
+        }
         SortieOrder order;
         InitSortieOrder(&order);
         order.sourceCity = city;
-        order.targetCity = targets[0];
+        order.targetCity = targets[chosen];
         order.kind = kSortieAttack;
-        if (RunShutsujinDialog(&order, allocator, owner, 0, 4) == 1) {
+        if (RunShutsujinDialog(&order, allocator, owner, 0, kMainSortieDialogId) == 1) {
             IssueShutsujin(&order, nullptr);
             return;
         }
-        // Without the picker, a cancel would only offer the same target again.
-        return;
+        // Cancel in the dialog goes back to the choice of a target.
     }
 }

@@ -137,7 +137,8 @@ private:
     void FillPanels();
 };
 
-// The main screen's sortie from the player's city: the target, the dialog, the carry-out.
+// The main screen's sortie from the player's city: the target picked over the map, the dialog (a
+// cancel there goes back to the pick), the carry-out.
 void RunShutsujin(ovgl::IMemoryAllocator* allocator, int city, CView* owner);
 // Runs the dialog over a filled order (kind, cities, armies) with OK and, unless it is a defence,
 // Cancel; 1 with the edited order in *order when confirmed. maxOfficers 0 keeps the default.

@@ -1,8 +1,11 @@
 // The sortie by mouse on the headless host: on the player's turn the main screen's sortie opens the
 // dialog, "自動編制" and OK are clicked, and the army sets out and takes its target when the turn
-// ends, through the game flow's arrivals.
+// ends, through the game flow's arrivals. The target is chosen in a scripted city pick.
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "frontend/startup/pick_state.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "game/headless_run.h"
@@ -19,6 +22,7 @@
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_hooks.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/shared_surfaces.h"
@@ -49,6 +53,34 @@ struct Seen {
     int targetOwnerWhileMarching = -2;
 };
 Seen s_seen;
+
+// The city pick as the player makes it: each call takes the next of choices (an index into the
+// offered cities, -1 leaves), and records what was offered and where from.
+struct PickScript {
+    std::vector<int> choices;
+    int calls = 0;
+    std::vector<int> offered;
+    CObject* subject = nullptr;
+    int topDialog = -1;
+};
+PickScript s_pick;
+
+int32_t ScriptedCityPick(CView*, int32_t, int32_t type, CObject* const* objects, const int32_t*, int32_t* selected,
+                         int32_t count, int32_t)
+{
+    const int call = s_pick.calls++;
+    s_pick.offered.clear();
+    for (int i = 0; i < count; ++i) {
+        s_pick.offered.push_back(type == kCommandPickCities ? static_cast<CCity*>(objects[i])->GetIndex() : -1);
+    }
+    s_pick.subject = GetSelectionContext().contextObject;
+    s_pick.topDialog = GetTopDialogId();
+    const int chosen = call < int(s_pick.choices.size()) ? s_pick.choices[size_t(call)] : -1;
+    if (chosen >= 0 && chosen < count) {
+        selected[chosen] = 1;
+    }
+    return chosen;
+}
 
 void ClickAt(int x, int y, uint32_t at)
 {
@@ -99,6 +131,13 @@ void PlayerTurn(int)
     s_seen.targetOwnerWhileMarching = GetCity(5)->GetForceIndex();
 }
 
+// A second target for city 1: force 1's city 3 beside it.
+void AddSecondTarget()
+{
+    GetCity(1)->SetAdjacentId(5, 3);
+    GetCity(3)->SetAdjacentId(5, 1);
+}
+
 class SortieRoadTest : public DisplayTest {
 protected:
     void SetUp() override
@@ -147,6 +186,11 @@ protected:
         GetGameData()->ClearTurnOrder();
         GetGameData()->SetTurnOrderEntry(0, fixture::kPlayerForce);
         s_seen = Seen();
+        s_pick = PickScript();
+        s_pick.choices = {0};
+        InitSelectionContext();
+        ResetCommandPickHooks();
+        GetCommandPickHooks().pick = &ScriptedCityPick;
 
         HeadlessRunScript script;
         script.onPlayerTurn = &PlayerTurn;
@@ -161,6 +205,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetCommandPickHooks();
         ResetWorldHooks();
         ResetGameHooks();
         ResetFlowState();
@@ -188,6 +233,74 @@ TEST_F(SortieRoadTest, AnArmyOrganisedByClicksMarchesAndTakesItsTargetThroughThe
     EXPECT_EQ(GetCity(5)->GetForceIndex(), fixture::kPlayerForce) << "the army arrived when the turn ended";
     EXPECT_TRUE(GetGunzei(s_seen.army)->IsFree()) << "and went into the city";
     EXPECT_GT(GetCity(5)->GetTroops(), 0);
+}
+
+// The main screen's sortie from city 1 with two targets (3, then 5), the pick scripted by
+// choices; the dialogs run by the clicks queued before. The target of the army sent, or -1.
+int RunPickedSortie(std::vector<int> choices)
+{
+    AddSecondTarget();
+    int targets[kCityCount] = {};
+    EXPECT_EQ(CollectSortieTargets(1, targets), 2);
+    EXPECT_EQ(targets[0], 3);
+    EXPECT_EQ(targets[1], 5);
+    s_pick = PickScript();
+    s_pick.choices = std::move(choices);
+    RunShutsujin(nullptr, 1, nullptr);
+
+    EXPECT_EQ(s_pick.offered, (std::vector<int>{3, 5}));
+    EXPECT_EQ(s_pick.subject, GetCity(1)) << "the map marks the source city";
+    EXPECT_EQ(s_pick.topDialog, 4);
+    EXPECT_NE(GetTopDialogId(), 4) << "the pick's dialog id is withdrawn";
+    EXPECT_EQ(GetSelectionContext().contextObject, nullptr);
+    int target = -1;
+    for (int a = 0; a < kGunzeiCount; ++a) {
+        const CGunzei* army = GetGunzei(a);
+        if (army != nullptr && !army->IsFree()) {
+            EXPECT_EQ(target, -1) << "one army only";
+            target = army->GetTargetCityIndex();
+        }
+    }
+    return target;
+}
+
+// "自動編制" and OK in the dialog opened from at on; a right click later ends it should one miss.
+void QueueOrganiseAndOk(uint32_t at)
+{
+    FieldPoint organise, ok;
+    FindButtons(&organise, &ok);
+    ClickAt(organise.x, organise.y, at + 100);
+    ClickAt(ok.x, ok.y, at + 400);
+    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, at + 3000);
+    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, at + 3002);
+}
+
+TEST_F(SortieRoadTest, TheArmyMarchesOnTheCityPickedNotOnTheFirstTarget)
+{
+    QueueOrganiseAndOk(host::TimeGetTime());
+    const int before = GetCity(1)->GetTroops();
+    EXPECT_EQ(RunPickedSortie({1}), 5);
+    EXPECT_EQ(s_pick.calls, 1);
+    EXPECT_LT(GetCity(1)->GetTroops(), before);
+}
+
+TEST_F(SortieRoadTest, LeavingTheTargetPickOrdersNothing)
+{
+    const int before = GetCity(1)->GetTroops();
+    EXPECT_EQ(RunPickedSortie({-1}), -1);
+    EXPECT_EQ(s_pick.calls, 1);
+    EXPECT_EQ(GetCity(1)->GetTroops(), before);
+}
+
+TEST_F(SortieRoadTest, CancellingTheDialogGoesBackToTheTargetPick)
+{
+    const uint32_t now = host::TimeGetTime();
+    host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, now + 200);
+    host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, now + 202);
+    QueueOrganiseAndOk(now + 1000);
+    // City 5 again: city 3 has a force, and the question of a reinforcement would wait for an answer.
+    EXPECT_EQ(RunPickedSortie({1, 1}), 5);
+    EXPECT_EQ(s_pick.calls, 2);
 }
 
 TEST_F(SortieRoadTest, ADefenceThatCannotBeOrderedCanStillBeLeft)
