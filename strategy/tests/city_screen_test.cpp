@@ -1068,3 +1068,35 @@ TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetLabels().GetPanelType(1), kPanelBusy);
 }
+// The officer window's text buttons and its sort pull-down show their plates from the start, before
+// the pointer has been over them.
+TEST_F(CityPictureTest, TheOfficerWindowsTextButtonsShowTheirPlatesAtOnce)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1);
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OpenOfficerWindow(market);
+    CTacHaizokuWin& win = screen->m_officerWindow;
+    std::vector<CQorvuButton*> buttons = {win.GetSortPullDown()};
+    for (int c : {CTacHaizokuWin::kClose, CTacHaizokuWin::kAutoAssign, CTacHaizokuWin::kOfficerList,
+                  CTacHaizokuWin::kHelp}) {
+        buttons.push_back(win.GetControl(c));
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ASSERT_NE(buttons[i], nullptr) << i;
+        ASSERT_NE(buttons[i]->m_sprite, nullptr) << i;
+        const CQorvuSurface* shown = buttons[i]->m_sprite->m_desc.source;
+        ASSERT_NE(shown, nullptr) << "button " << i << " shows nothing";
+        EXPECT_EQ(shown, buttons[i]->m_stateSurfaces[0]) << i;
+        int opaque = 0;
+        for (int y = 0; y < shown->Height(); ++y) {
+            for (int x = 0; x < shown->Width(); ++x) {
+                opaque += (shown->Pixels()[y * shown->Pitch() + x] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(opaque, shown->Width() * shown->Height() / 2) << i;
+    }
+}
