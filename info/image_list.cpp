@@ -219,7 +219,8 @@ void CImageListBtn::DrawContent(CQorvuSurface* surface)
     const Rect from{0, 0, c.w, to.w > 0 ? to.h * c.w / to.w : 0};
     const BlitFilter filter = ScrollsFar() ? BlitFilter::Bilinear : BlitFilter::None;
     if (HasFrame()) {
-        BlitRectTinted(to, from, surface, picture, 0x00404040, 255, filter, BlitOp::Blend);
+        // Added onto the frame's dark ground: the tint's alpha 0 keeps the ground's alpha as the weight.
+        BlitRectTinted(to, from, surface, picture, 0x00404040, 255, filter, BlitOp::AddBlendMaxAlpha);
     } else {
         BlitRectTinted(to, from, surface, picture, kNeutralTint, 255, filter, BlitOp::Copy);
     }

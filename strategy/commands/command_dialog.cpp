@@ -60,6 +60,7 @@ CQorvuStrNarButton* MakeTextButton(ovgl::IMemoryAllocator* allocator, int32_t id
     ApplyStrButtonImageSet(group, button);
     const Rect whole{0, 0, rect.w, rect.h};
     button->SetText(caption, &whole, 2);
+    button->Refresh(); // the sprite shows the composed look from the start, not only after a hover
     button->m_parent = nullptr;
     parent->AddChild(button);
     return button;

@@ -147,6 +147,7 @@ int CTacHaizokuWin::Create(CCity* city, CView* parent, CHouse* facility, ovgl::I
                                Rect{940, 52, 130, 36}, 0, 1);
         ApplyStrButtonImageSet(kTextButtonGroup, m_sortPullDown);
         m_sortPullDown->SetText("関連", nullptr, 2);
+        m_sortPullDown->Refresh();
         m_sortPullDown->m_parent = nullptr;
         AddChild(m_sortPullDown);
     }

@@ -1,6 +1,7 @@
 // The city screen over the small world: the facility objects and layout, the forecast, the work
 // flags, and the road from the map through building, staffing and cancelling a facility.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "strategy/screen/tac_domain_city.h"
 #include "strategy/screen/tac_main_base.h"
 #include "ui/draw/shared_surfaces.h"
+#include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
 #include "ui/tests/display_fixture.h"
@@ -730,6 +732,8 @@ protected:
         DestroyMainScreenWindow(&m_holder);
         InstallBtlObjManager(nullptr);
         m_objects.reset();
+        ResetFaceCache();
+        ResetImageSetCache();
         DestroySharedDecodeSurfaces();
         ResetResourcePacks();
         SetResourcePackFolder(nullptr);
@@ -909,6 +913,55 @@ TEST_F(CityPictureTest, APointerClickOnAnotherCityOfTheSelectionMapLeavesForIt)
     EXPECT_EQ(result.targetCity, other);
 }
 
+// The officer window's cards over the default data: each shows its officer's face, added onto the
+// card's dark ground, above the name plate.
+TEST_F(CityPictureTest, TheOfficerWindowsCardsShowTheirOfficersFaces)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1); // the cards' frames and plates
+    ASSERT_NE(CreateFaceCache(), nullptr);
+    GetPerson(2)->SetFaceId(0);
+    GetPerson(3)->SetFaceId(1);
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OpenOfficerWindow(market);
+    CPersonImageListCtrl* list = screen->m_officerWindow.GetCandidateList();
+    ASSERT_NE(list, nullptr);
+    int cards = 0;
+    for (int i = 0; i < list->m_buttonCount; ++i) {
+        CImageListBtn* button = list->GetButton(i);
+        if (button == nullptr || !button->IsVisible() || button->GetItem() == nullptr) {
+            continue;
+        }
+        const auto* person = static_cast<const CPerson*>(button->GetItem()->object);
+        CQorvuSurface* face = nullptr;
+        int32_t sheet = 0;
+        FaceRect bounds;
+        ASSERT_EQ(GetFaceImage(person->GetFaceId(), 1, GetFaceCache(), &face, &sheet, &bounds), kImageOk);
+        const CQorvuSurface* card = button->GetStateSurface(0);
+        ASSERT_NE(card, nullptr);
+        // The picture sits 3 pixels in, pixel for pixel; the name plate starts at row 69.
+        int faceShown = 0, wrong = 0;
+        for (int y = 10; y < 66; ++y) {
+            for (int x = 10; x < 86; ++x) {
+                const uint32_t f = face->Pixels()[(bounds.top + y - 3) * face->Pitch() + bounds.left + x - 3];
+                const uint32_t c = card->Pixels()[y * card->Pitch() + x];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int expected = std::min(255, int((f >> shift) & 0xFF) + int((0x00080604u >> shift) & 0xFF));
+                    wrong += std::abs(int((c >> shift) & 0xFF) - expected) > 2 ? 1 : 0;
+                }
+                faceShown += (f & 0x00F0F0F0u) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(faceShown, 76 * 56 / 2) << "face " << person->GetFaceId();
+        EXPECT_EQ(wrong, 0) << "face " << person->GetFaceId();
+        ++cards;
+    }
+    EXPECT_EQ(cards, 2);
+}
+
 TEST_F(CityPictureTest, AWindowScrollsTheLabelsAboveTheBottomPanelAndBackWithEasing)
 {
     GetCity(kCity)->SetHouseSlotCount(12); // the third row of lots stands low on the picture
@@ -1014,4 +1067,36 @@ TEST_F(CityScreenTest, ABusyWorkshopOrResearchFacilityCountsItsMonthsOfWork)
     CTacDomainCity* screen = OpenCityFromMap(kCity);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetLabels().GetPanelType(1), kPanelBusy);
+}
+// The officer window's text buttons and its sort pull-down show their plates from the start, before
+// the pointer has been over them.
+TEST_F(CityPictureTest, TheOfficerWindowsTextButtonsShowTheirPlatesAtOnce)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1);
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OpenOfficerWindow(market);
+    CTacHaizokuWin& win = screen->m_officerWindow;
+    std::vector<CQorvuButton*> buttons = {win.GetSortPullDown()};
+    for (int c : {CTacHaizokuWin::kClose, CTacHaizokuWin::kAutoAssign, CTacHaizokuWin::kOfficerList,
+                  CTacHaizokuWin::kHelp}) {
+        buttons.push_back(win.GetControl(c));
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ASSERT_NE(buttons[i], nullptr) << i;
+        ASSERT_NE(buttons[i]->m_sprite, nullptr) << i;
+        const CQorvuSurface* shown = buttons[i]->m_sprite->m_desc.source;
+        ASSERT_NE(shown, nullptr) << "button " << i << " shows nothing";
+        EXPECT_EQ(shown, buttons[i]->m_stateSurfaces[0]) << i;
+        int opaque = 0;
+        for (int y = 0; y < shown->Height(); ++y) {
+            for (int x = 0; x < shown->Width(); ++x) {
+                opaque += (shown->Pixels()[y * shown->Pitch() + x] >> 24) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(opaque, shown->Width() * shown->Height() / 2) << i;
+    }
 }

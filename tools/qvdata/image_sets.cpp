@@ -621,6 +621,13 @@ void DrawDetailsPictures(DrawnPictures& drawn)
         drawn.emplace(kImageDetailsColumnSeparator + k, std::move(piece));
     }
     DrawFramePieces(drawn, kImageImageListFrame, 0xC0201810, 0xFFB09060, 0xFF0C0804);
+    DrawFramePieces(drawn, kImageListCardGround, 0xFF080604, 0xFF604830, 0xFF040302);
+    // The state frames leave the card's middle clear; a chosen card's rim is gilt.
+    const uint32_t stateRims[4][2] = {
+        {0xFF907050, 0xFF2A1E14}, {0xFFE0C080, 0xFF604830}, {0xFFFFC040, 0xFFB07010}, {0xFFFFE8A0, 0xFFE0A030}};
+    for (int s = 0; s < 4; ++s) {
+        DrawFramePieces(drawn, kImageListCardStateFrames + 9 * s, 0x00000000, stateRims[s][0], stateRims[s][1]);
+    }
     // The colour mark is light so the force colour's tint shows through it.
     drawn.emplace(kImageForceColourMark, DrawPlate(20, 20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFB0B0B0));
     Gt4vImage frame(24, 24);

@@ -155,6 +155,10 @@ constexpr int kImageHelpTitlePlate = 1380;
 constexpr int kImageDetailsTitlePlate = 753;
 constexpr int kImageDetailsColumnSeparator = 750;
 constexpr int kImageImageListFrame = 699;
+// The image lists' cards: the frame behind a card's picture (nine, an opaque dark ground the face
+// is added onto) and the card's state frames (nine each: normal, hover, chosen, chosen and hover).
+constexpr int kImageListCardGround = 651;
+constexpr int kImageListCardStateFrames = 410;
 constexpr int kImageForceColourMark = 1096;
 constexpr int kImageDetailsActionButton = 1076; // four looks, 64 x 36
 constexpr int kImageForceMarkFrame = 1097;
