@@ -36,6 +36,8 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
+#include "blit/surface.h"
+#include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/anime_manager.h"
@@ -100,6 +102,14 @@ protected:
         ASSERT_GE(m_windowSet, 0);
         ASSERT_EQ(LoadImageSet(m_windowSet), 1);
 
+        // Every leader's face one plain colour, for the labels' face icons.
+        m_faceSheet = NewSurface(ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_NE(m_faceSheet, nullptr);
+        ASSERT_TRUE(m_faceSheet->Create(64, 64, ovgl::GetMemoryArena(kImageSetArena)));
+        m_faceSheet->FillRect(Rect{0, 0, 64, 64}, 0, kFaceColour);
+        m_faces.sheet = m_faceSheet;
+        UseFaceCache(&m_faces);
+
         m_grid = std::make_unique<BattleGrid>();
         InstallBattleGrid(m_grid.get());
         InstallBtlObjManager(&m_objects);
@@ -137,6 +147,8 @@ protected:
         m_source.DetachBlock();
         InstallBtlObjManager(nullptr);
         InstallBattleGrid(nullptr);
+        ResetFaceCache();
+        DeleteSurface(m_faceSheet);
         ReleaseImageSet(m_windowSet);
         ResetImageSetCache();
         ResetResourcePacks();
@@ -199,6 +211,19 @@ protected:
     std::vector<uint8_t> m_font;
     std::string m_folder;
     ImageSetCache m_cache;
+    struct PlainFaces : qorvuframebuffer {
+        int32_t GetFace(int32_t, CQorvuSurface** surface, int32_t* sheetNumber, FaceRect* rect) override
+        {
+            *surface = sheet;
+            *sheetNumber = 0;
+            *rect = FaceRect{0, 0, 64, 64};
+            return sheet != nullptr ? kImageOk : kImageFailed;
+        }
+        CQorvuSurface* sheet = nullptr;
+    };
+    static constexpr uint32_t kFaceColour = 0xFF3080D0;
+    PlainFaces m_faces;
+    CQorvuSurface* m_faceSheet = nullptr;
     CQorvuDisplayManager* m_display = nullptr;
     int m_windowSet = -1;
     std::unique_ptr<BattleGrid> m_grid;
@@ -484,7 +509,7 @@ TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFra
     for (int shift : {0, 8, 16}) { // the frame picture's rim colour, within the blend's rounding
         EXPECT_LE(std::abs(int((rim >> shift) & 0xFFu) - int((0xC8A060u >> shift) & 0xFFu)), 2) << shift;
     }
-    EXPECT_NE(inside, rim);
+    EXPECT_EQ(inside, kFaceColour) << "the leader's face inside it";
 
     const CImageSprite& mark = label->GetTroopPlate();
     EXPECT_TRUE(mark.IsVisible());
