@@ -5,6 +5,8 @@
 #include "battle/sim/battle_hud.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/unit_formation.h"
+#include "blit/surface.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/sprite/sprite_manager.h"
 
@@ -12,9 +14,16 @@ namespace {
 
 constexpr FieldPoint kFromLeader{-16, -78};
 constexpr FieldPoint kPlateFromLabel{-30, 10};
-constexpr FieldPoint kIconOnPlate{6, 10};
-constexpr FieldPoint kNumberOnPlate{30, 12};
-constexpr Size kNumberSize{70, 20};
+constexpr FieldPoint kFaceOnPlate{4, 4};
+constexpr FieldPoint kIconOnPlate{84, 2};
+constexpr FieldPoint kTroopPlateOnPlate{38, 22};
+constexpr FieldPoint kMoralePlateOnPlate{38, 4};
+constexpr FieldPoint kNumberOnPlate{60, 20};
+constexpr Size kNumberSize{46, 20};
+constexpr Rect kTroopMark{100, 0, 20, 16}; // of the troop plate picture
+constexpr FieldPoint kFrameFromPlate{-12, -12}; // the 64 x 64 ring centred on the face
+constexpr int kFaceSizeKind = 1;
+constexpr uint8_t kLeaderOnlyFaceAlpha = 128;
 constexpr uint32_t kRedTint = 0x40402D2Du;      // troops below a quarter of the unit's maximum
 constexpr uint32_t kSelectedTint = 0x40585858u; // a selected unit's plate is lit
 
@@ -28,6 +37,30 @@ constexpr uint32_t kDotTints[4] = {0x401A3740u, 0x40143419u, 0x403F1112u, 0x4040
 FieldPoint Add(FieldPoint a, FieldPoint b)
 {
     return FieldPoint{a.x + b.x, a.y + b.y};
+}
+
+// The leader's face scaled into a 32 x 32 surface of its own, its frame picture laid over it.
+int BuildFaceIcon(CImageSprite* icon, int faceId, ovgl::IMemoryAllocator* allocator)
+{
+    const Size size{kLabelFaceSize, kLabelFaceSize};
+    if (icon->Create(allocator, FieldPoint{}, kLabelPriority + 1, size, nullptr, 1) == 0) {
+        return 0;
+    }
+    CQorvuSurface* surface = icon->GetOwnSurface();
+    const Rect whole{0, 0, size.w, size.h};
+    surface->FillRect(whole, 0, 0xFF201810);
+    if (faceId >= 0) {
+        CopyFaceIntoRect(faceId, allocator, surface, kFaceSizeKind, whole);
+    }
+    CImageSprite frame;
+    if (frame.CreateFromImage(FieldPoint{}, 0, kLabelFaceFrameImage, nullptr, allocator) == 0) {
+        icon->Release();
+        return 0;
+    }
+    const BlitDesc& d = frame.m_desc;
+    BlitSurface(whole, Rect{d.srcX, d.srcY, d.srcW, d.srcH}, surface, d.source, 255, kNeutralTint, BlitFilter::None,
+                BlitOp::Blend);
+    return 1;
 }
 
 Rect PlateAt(FieldPoint position)
@@ -61,6 +94,27 @@ int CUnitLabel::Build(CUnitFormation& u, ovgl::IMemoryAllocator* allocator)
         Release();
         return 0;
     }
+    // The selection frame first, under the plate; then the face, the troop mark and the morale plate.
+    if (m_frame.CreateFromImage(FieldPoint{}, kLabelPriority - 1, kLabelSelectionImage, nullptr, allocator) == 0 ||
+        AddSpriteToTopScreen(&m_frame) == 0 ||
+        BuildFaceIcon(&m_face, u.entry.IsBound() ? u.entry.GetFaceId() : -1, allocator) == 0 ||
+        AddSpriteToTopScreen(&m_face) == 0 ||
+        m_troopPlate.CreateFromImage(FieldPoint{}, kLabelPriority + 1, kLabelTroopPlateImage, nullptr, allocator) ==
+            0 ||
+        AddSpriteToTopScreen(&m_troopPlate) == 0 ||
+        m_moralePlate.CreateFromImage(FieldPoint{}, kLabelPriority + 1, kLabelMoralePlateImage, nullptr, allocator) ==
+            0 ||
+        AddSpriteToTopScreen(&m_moralePlate) == 0) {
+        Release();
+        return 0;
+    }
+    const BlitDesc& strip = m_troopPlate.m_desc;
+    m_troopPlate.SetSourceRect(Rect{strip.srcX + kTroopMark.x, strip.srcY + kTroopMark.y, kTroopMark.w, kTroopMark.h});
+    m_troopPlate.Place(Rect{0, 0, kTroopMark.w, kTroopMark.h});
+    m_frame.SetVisible(0);
+    m_face.SetVisible(0);
+    m_troopPlate.SetVisible(0);
+    m_moralePlate.SetVisible(0);
     const int icon = GetUnitMarkerImage(colour, std::clamp(int(u.unitType), 0, 3), 0);
     if (icon >= 0 && m_icon.CreateFromImage(FieldPoint{}, kLabelPriority + 1, icon, nullptr, allocator) != 0) {
         AddSpriteToTopScreen(&m_icon);
@@ -89,6 +143,10 @@ void CUnitLabel::Release()
 {
     m_plate.Release();
     m_icon.Release();
+    m_frame.Release();
+    m_face.Release();
+    m_troopPlate.Release();
+    m_moralePlate.Release();
     m_troops.Release();
     for (CQorvuSprite& dot : m_dots) {
         dot.RemoveFromManager();
@@ -136,6 +194,12 @@ void CUnitLabel::Show()
     m_plate.SetVisible(visible ? 1 : 0);
     m_icon.SetVisible(visible && m_icon.m_desc.source != nullptr ? 1 : 0);
     m_troops.SetVisible(visible && m_troops.GetOwnSurface() != nullptr ? 1 : 0);
+    const bool selected = (u.interfaceFlags & kUiSelected) != 0;
+    const bool alone = u.IsLeaderOnly();
+    m_frame.SetVisible(visible && selected ? 1 : 0);
+    m_face.SetVisible(visible ? 1 : 0);
+    m_troopPlate.SetVisible(visible && !alone ? 1 : 0);
+    m_moralePlate.SetVisible(visible && alone ? 1 : 0);
     // The dots run evenly from the plate's lower edge, above the leader where it can, to him.
     const Rect r = GetPlateRect();
     const FieldPoint from{std::clamp(m_anchor.x, r.x, r.x + kLabelWidth - kDotSize), r.y + r.h};
@@ -162,6 +226,15 @@ void CUnitLabel::Show()
     m_plate.m_desc.tint = (u.interfaceFlags & kUiSelected) != 0 ? kSelectedTint : kNeutralTint;
     m_icon.Move(Add(plate, kIconOnPlate));
     m_icon.SetAlpha(u.alpha);
+    m_frame.Move(Add(plate, kFrameFromPlate));
+    m_frame.SetAlpha(u.alpha);
+    // A leader alone shows his face faded.
+    m_face.Move(Add(plate, kFaceOnPlate));
+    m_face.SetAlpha(alone ? uint8_t(u.alpha * kLeaderOnlyFaceAlpha / 255) : u.alpha);
+    m_troopPlate.Move(Add(plate, kTroopPlateOnPlate));
+    m_troopPlate.SetAlpha(u.alpha);
+    m_moralePlate.Move(Add(plate, kMoralePlateOnPlate));
+    m_moralePlate.SetAlpha(u.alpha);
     m_troops.Move(Add(plate, kNumberOnPlate));
     m_troops.SetAlpha(u.alpha);
     const int number = UnitLabelNumber(u);

@@ -11,6 +11,11 @@ class IMemoryAllocator;
 class CUnitFormation;
 
 constexpr int kLabelPlateImage = 2819; // by side colour 0, 1, 2, other: 2819..2822
+constexpr int kLabelSelectionImage = 2823;
+constexpr int kLabelFaceFrameImage = 2762;
+constexpr int kLabelTroopPlateImage = 2764;  // its 20 x 16 mark from 100 pixels in
+constexpr int kLabelMoralePlateImage = 2754;
+constexpr int kLabelFaceSize = 32;
 constexpr int kLabelWidth = 106;
 constexpr int kLabelHeight = 40;
 constexpr uint32_t kLabelPriority = 0x480; // over the figures and banners, under the battle windows
@@ -47,11 +52,20 @@ public:
     // The dotted line from the plate down to the leader.
     static constexpr int kDots = 96;
     const CQorvuSprite& GetDot(int i) const { return m_dots[i]; }
+    // The other pieces, for the windows that look at them.
+    const CImageSprite& GetFace() const { return m_face; }
+    const CImageSprite& GetSelectionFrame() const { return m_frame; }
+    const CImageSprite& GetTroopPlate() const { return m_troopPlate; }
+    const CImageSprite& GetMoralePlate() const { return m_moralePlate; }
 
 private:
     CUnitFormation* m_unit = nullptr;
     CImageSprite m_plate;
     CImageSprite m_icon;
+    CImageSprite m_frame;
+    CImageSprite m_face; // the leader's face in its frame, drawn once
+    CImageSprite m_troopPlate;
+    CImageSprite m_moralePlate;
     CFontSprite m_troops;
     CQorvuSprite m_dots[kDots];
     FieldPoint m_position{};

@@ -36,6 +36,8 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/resources/file_wait.h"
 #include "platform/resources/resource_pack.h"
+#include "blit/surface.h"
+#include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/image/image_set_table.h"
 #include "ui/sprite/anime_manager.h"
@@ -100,6 +102,14 @@ protected:
         ASSERT_GE(m_windowSet, 0);
         ASSERT_EQ(LoadImageSet(m_windowSet), 1);
 
+        // Every leader's face one plain colour, for the labels' face icons.
+        m_faceSheet = NewSurface(ovgl::GetMemoryArena(kImageSetArena));
+        ASSERT_NE(m_faceSheet, nullptr);
+        ASSERT_TRUE(m_faceSheet->Create(64, 64, ovgl::GetMemoryArena(kImageSetArena)));
+        m_faceSheet->FillRect(Rect{0, 0, 64, 64}, 0, kFaceColour);
+        m_faces.sheet = m_faceSheet;
+        UseFaceCache(&m_faces);
+
         m_grid = std::make_unique<BattleGrid>();
         InstallBattleGrid(m_grid.get());
         InstallBtlObjManager(&m_objects);
@@ -137,6 +147,8 @@ protected:
         m_source.DetachBlock();
         InstallBtlObjManager(nullptr);
         InstallBattleGrid(nullptr);
+        ResetFaceCache();
+        DeleteSurface(m_faceSheet);
         ReleaseImageSet(m_windowSet);
         ResetImageSetCache();
         ResetResourcePacks();
@@ -199,6 +211,19 @@ protected:
     std::vector<uint8_t> m_font;
     std::string m_folder;
     ImageSetCache m_cache;
+    struct PlainFaces : qorvuframebuffer {
+        int32_t GetFace(int32_t, CQorvuSurface** surface, int32_t* sheetNumber, FaceRect* rect) override
+        {
+            *surface = sheet;
+            *sheetNumber = 0;
+            *rect = FaceRect{0, 0, 64, 64};
+            return sheet != nullptr ? kImageOk : kImageFailed;
+        }
+        CQorvuSurface* sheet = nullptr;
+    };
+    static constexpr uint32_t kFaceColour = 0xFF3080D0;
+    PlainFaces m_faces;
+    CQorvuSurface* m_faceSheet = nullptr;
     CQorvuDisplayManager* m_display = nullptr;
     int m_windowSet = -1;
     std::unique_ptr<BattleGrid> m_grid;
@@ -458,6 +483,61 @@ TEST_F(BattleLooksTest, ASelectedUnitsSoldiersPulse)
     EXPECT_GE(high - low, 8) << "it pulses";
     EXPECT_GT(high, 48);
     u.interfaceFlags &= ~uint32_t(kUiSelected);
+}
+
+// The label carries the leader's framed face, the troop mark (a leader alone: the morale plate) and,
+// while the unit is selected, the selection frame round the face.
+TEST_F(BattleLooksTest, TheLabelShowsTheFramedFaceTheTroopMarkAndTheSelectionFrame)
+{
+    CentreOnUnit(0);
+    RunFrames(40);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    const CUnitLabel* label = GetUnitLabel(0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->IsShown());
+    const Rect plate = label->GetPlateRect();
+
+    const CImageSprite& face = label->GetFace();
+    ASSERT_TRUE(face.IsVisible());
+    ASSERT_NE(face.GetOwnSurface(), nullptr);
+    EXPECT_EQ(face.m_w, kLabelFaceSize);
+    EXPECT_EQ(face.m_h, kLabelFaceSize);
+    EXPECT_TRUE(face.m_x >= plate.x && face.m_x + face.m_w <= plate.x + plate.w);
+    const CQorvuSurface* icon = face.GetOwnSurface();
+    const uint32_t rim = icon->Pixels()[1 * icon->Pitch() + 16];
+    const uint32_t inside = icon->Pixels()[16 * icon->Pitch() + 16];
+    for (int shift : {0, 8, 16}) { // the frame picture's rim colour, within the blend's rounding
+        EXPECT_LE(std::abs(int((rim >> shift) & 0xFFu) - int((0xC8A060u >> shift) & 0xFFu)), 2) << shift;
+    }
+    EXPECT_EQ(inside, kFaceColour) << "the leader's face inside it";
+
+    const CImageSprite& mark = label->GetTroopPlate();
+    EXPECT_TRUE(mark.IsVisible());
+    EXPECT_EQ(mark.m_desc.srcW, 20);
+    EXPECT_EQ(mark.m_desc.srcH, 16);
+    EXPECT_TRUE(mark.m_x >= plate.x && mark.m_x + mark.m_w <= plate.x + plate.w);
+    EXPECT_FALSE(label->GetMoralePlate().IsVisible());
+    EXPECT_FALSE(label->GetSelectionFrame().IsVisible());
+
+    u.interfaceFlags |= kUiSelected;
+    RunFrames(1);
+    const CImageSprite& frame = label->GetSelectionFrame();
+    EXPECT_TRUE(frame.IsVisible());
+    EXPECT_EQ(frame.m_w, 64);
+    EXPECT_EQ(frame.m_h, 64);
+    EXPECT_EQ(frame.m_x + frame.m_w / 2, face.m_x + face.m_w / 2) << "centred on the face";
+    EXPECT_EQ(frame.m_y + frame.m_h / 2, face.m_y + face.m_h / 2);
+    u.interfaceFlags &= ~uint32_t(kUiSelected);
+
+    // A unit whose troops are gone is left with its leader alone.
+    u.troops = 0;
+    RunFrames(20);
+    ASSERT_TRUE(u.IsLeaderOnly());
+    EXPECT_FALSE(label->GetSelectionFrame().IsVisible());
+    EXPECT_FALSE(label->GetTroopPlate().IsVisible());
+    EXPECT_TRUE(label->GetMoralePlate().IsVisible());
+    EXPECT_EQ(label->GetMoralePlate().m_w, 32);
+    EXPECT_LT(face.m_desc.alpha & 0xFFu, u.alpha) << "a leader alone shows his face faded";
 }
 
 // Stones and fire bolts are heard where they land on screen.

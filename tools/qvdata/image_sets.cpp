@@ -881,6 +881,41 @@ void DrawBattleWindowPictures(DrawnPictures& drawn, const std::string& fontPath)
         fill(plate, 28, 30, 74, 4, kPlateColours[k]);
         drawn.emplace(2819 + k, std::move(plate));
     }
+    // The label's other pieces: the selection frame (2823, 64 x 64, a lit ring, clear inside), the
+    // frame round the leader's face (2762, 32 x 32, clear inside), the troop plate strip (2764,
+    // 120 x 16, its last 20 pixels the 兵 mark the label cuts) and the morale plate (2754, 32 x 32).
+    Gt4vImage selection(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(63 - x, 63 - y));
+            if (edge < 4) {
+                selection.At(x, y) = edge == 1 || edge == 2 ? 0xFFFFE8A0 : 0xC0B08030;
+            }
+        }
+    }
+    drawn.emplace(2823, std::move(selection));
+    Gt4vImage faceFrame(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(31 - x, 31 - y));
+            if (edge < 2) {
+                faceFrame.At(x, y) = edge == 0 ? 0xFF0C0804 : 0xFFC8A060;
+            }
+        }
+    }
+    drawn.emplace(2762, std::move(faceFrame));
+    Gt4vImage troopPlate = DrawPlate(120, 16, 0xC0181410, 0xFF9C7A48, 0xFF0C0804);
+    Gt4vImage troopMark = DrawPlate(20, 16, 0xFF603818, 0xFFE0B070, 0xFF100804);
+    DrawCentredLettering(troopMark, fontPath, U"兵", 12, 0xFFF0D0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            troopPlate.At(100 + x, y) = troopMark.At(x, y);
+        }
+    }
+    drawn.emplace(2764, std::move(troopPlate));
+    Gt4vImage moralePlate = DrawPlate(32, 32, 0xE0302010, 0xFFE0B070, 0xFF100804);
+    DrawCentredLettering(moralePlate, fontPath, U"士気", 12, 0xFFF0D0);
+    drawn.emplace(2754, std::move(moralePlate));
     // The status markers over a unit (2725-2744): each figure a tactic raises (even, a green plate
     // with an arrow up) or lowers (odd, a red plate with an arrow down), marked with its letter.
     constexpr const char32_t* kFigureMarks[10] = {U"統", U"武", U"知", U"攻", U"防", U"速", U"城", U"射", U"視", U"気"};

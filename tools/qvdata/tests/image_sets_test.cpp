@@ -162,6 +162,23 @@ TEST_F(ImageSetsTest, FacilityButtonPicturesHaveTheirSizes)
     }
 }
 
+// The unit label's pieces: the selection frame, the face frame, the troop plate strip whose last 20
+// pixels the label cuts, and the morale plate.
+TEST_F(ImageSetsTest, TheUnitLabelsPiecesHaveTheirSizes)
+{
+    struct SizeCase {
+        int index;
+        uint32_t w, h;
+    };
+    for (const SizeCase& c : {SizeCase{2823, 64, 64}, SizeCase{2762, 32, 32}, SizeCase{2764, 120, 16},
+                              SizeCase{2754, 32, 32}, SizeCase{2819, 106, 40}}) {
+        std::array<uint32_t, 5> r{};
+        ASSERT_TRUE(RectOfIndex(c.index, &r)) << c.index;
+        EXPECT_EQ(r[2], c.w) << c.index;
+        EXPECT_EQ(r[3], c.h) << c.index;
+    }
+}
+
 // The start-up pages' buttons: every state's piece of the settings choices and the load slots, and
 // both looks of the two tab sizes, are drawn (an empty one leaves the button invisible).
 TEST_F(ImageSetsTest, StartupChoiceTabAndSlotPicturesHaveEveryState)
