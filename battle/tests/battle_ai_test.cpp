@@ -3,6 +3,7 @@
 #include "battle/sim/ai/battle_ai.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
+#include "battle/sim/ai/btl_algo_defence.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
 #include "battle/sim/ai/btl_builtins.h"
 #include "battle/sim/ai/btl_expression.h"
@@ -1217,4 +1219,230 @@ TEST_F(BattleAITest, AComputerSideFiresItsPlanOnceWhenItsTriggerHolds)
     state->secretPlan[1] = -1;
     s.CheckSecretPlanTrigger(1);
     EXPECT_EQ(q->writeIndex[1], before + 1) << "no plan brought";
+}
+
+namespace {
+
+// Every order the side's two queues hold, the immediate queue's first.
+std::vector<BattleOrder> SideOrders(int side)
+{
+    std::vector<BattleOrder> out;
+    for (const BattleOrderQueue* q : {GetBattleUnitManager()->immediateQueue, GetBattleUnitManager()->delayedQueue}) {
+        for (int i = 0; q != nullptr && i < q->writeIndex[side] && i < kOrderRingSize; ++i) {
+            out.push_back(q->rings[side][i]);
+        }
+    }
+    return out;
+}
+
+void ClearLines(CBtlAlgoMapInfo* info, int side)
+{
+    for (AiLine& line : info->lines[side & 1]) {
+        line.count = 0;
+        line.passGate = 0;
+    }
+}
+
+} // namespace
+
+TEST_F(BattleAITest, AWalledDefenderTakesTheBarrierOnlyWhenEveryLineWithPointsHasAPassGate)
+{
+    struct LineCase {
+        std::vector<std::pair<int, int>> lines; // point count, pass gate
+        bool barrier;
+    };
+    const LineCase kCases[] = {
+        {{{3, 0}, {2, 1}, {2, 0}}, false}, // the castle's own: the keep's ring goes round the gates
+        {{{0, 0}, {2, 1}, {0, 0}}, true},  // the only line with points has the pass gate
+        {{{2, 1}, {3, 1}}, true},
+        {{}, true},
+        {{{0, 0}, {0, 0}, {1, 0}}, false},
+    };
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_EQ(AreWallsIntact(info), 1);
+    info->gateOnLine = 0; // no draw gives the barrier
+    for (size_t c = 0; c < std::size(kCases); ++c) {
+        ClearLines(info, 0);
+        for (size_t k = 0; k < kCases[c].lines.size(); ++k) {
+            info->lines[0][k].count = kCases[c].lines[k].first;
+            info->lines[0][k].passGate = kCases[c].lines[k].second;
+        }
+        GetBattleAIRecord()->strategy[1] = -1;
+        ChooseDefenceStrategy(GetBattleAIRecord(), 1);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1] == kStrategyDefenceBarrier, kCases[c].barrier) << c;
+        EXPECT_NE(GetBattleAIRecord()->strategy[1], -1) << c;
+    }
+}
+
+TEST_F(BattleAITest, AnOuterGateUnderPressureOrNearlyBrokenShutsTheDefenderIn)
+{
+    struct GateCase {
+        int gate, durability;
+        bool contested;
+        bool shut;
+    };
+    constexpr GateCase kCases[] = {
+        {0, 300, false, false}, {0, 150, false, false}, {0, 149, false, true},
+        {0, 300, true, true},   {1, 10, false, false}, // the pass gate does not count
+        {1, 300, true, false},
+    };
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    for (const GateCase& c : kCases) {
+        SCOPED_TRACE(c.gate * 1000 + c.durability);
+        for (int g = 0; g < 2; ++g) {
+            GetGateByIndex(g)->m_durability = 300;
+        }
+        for (int p : {3, 4}) {
+            info->points[p].flags &= ~kPointContested;
+        }
+        GetGateByIndex(c.gate)->m_durability = c.durability;
+        if (c.contested) {
+            info->points[3 + c.gate].flags |= kPointContested;
+        }
+        info->currentLine[1] = 1; // the front stands on the gates
+        GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
+        GetBattleAIRecord()->counterStarted = 0;
+        ReviseDefenceStrategy(GetBattleAIRecord(), 1);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1],
+                  c.shut ? kStrategyDefenceBarrier : kStrategyDefenceAllRound);
+    }
+}
+
+TEST_F(BattleAITest, ABesiegedDefenderWhoseLineIsReachedMakesItsLastStandByTheLevelsMeasure)
+{
+    struct StandCase {
+        bool reached;
+        int measure;
+        bool stand;
+    };
+    constexpr StandCase kCases[] = {{true, 0, true}, {true, 100'000, false}, {false, 0, false}};
+    for (const StandCase& c : kCases) {
+        SCOPED_TRACE(c.measure);
+        SetParam(168, c.measure);
+        StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {60, 10, 1, 3000}, {61, 11, 0, 3000}}, 0, 0);
+        BattleAIRecord* record = GetBattleAIRecord();
+        ASSERT_EQ(record->level[1], 2);
+        CBtlAlgoMapInfo* info = record->mapInfo;
+        info->currentLine[1] = 1;
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointContested;
+        }
+        if (c.reached) {
+            Unit(0).flags |= kUnitInSight;
+            info->points[2].flags |= kPointContested; // on line 1
+        }
+        record->strategy[1] = kStrategyDefenceBesieged;
+        record->besiegedStart = 0;
+        ReviseDefenceStrategy(record, 1);
+        EXPECT_EQ(record->strategy[1], c.stand ? kStrategyDefenceSuicide : kStrategyDefenceBesieged);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheMarchingStrategiesSendTheirUnitsAlongALineAsOneOrderGroup)
+{
+    struct MarchCase {
+        int strategy, side;
+    };
+    constexpr MarchCase kCases[] = {{kStrategyDefenceAssult, 1}, {kStrategyOffenceBreakthrough, 0}};
+    for (const MarchCase& c : kCases) {
+        SCOPED_TRACE(c.strategy);
+        StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+        const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        CBtlAlgoCommon& s = Strategy(c.strategy);
+        ASSERT_GE(s.strategyWord, 0);
+        ASSERT_LT(s.strategyWord, info->lineCount);
+        GetBattleAIRecord()->strategy[c.side] = c.strategy;
+        // The choice and the issuing; the moves of the pass would send them on the headquarters.
+        s.Collect(c.side, 0);
+        s.ChooseTargets(c.side);
+        s.IssueOrders(c.side);
+        uint32_t marching = 0;
+        for (const PooledNode* n = GetSideUnitList(c.side)->First(); n != nullptr; n = n->next) {
+            const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+            const BattleUnitAI& ai = GetUnitAI(u.slot);
+            if ((ai.flags & kAiHeadquartersGuard) != 0) {
+                EXPECT_EQ(ai.routeKey, 0) << "a guard stays";
+                continue;
+            }
+            EXPECT_EQ(ai.routeKey, s.strategyWord + 1) << u.slot;
+            marching |= 1u << u.slot;
+        }
+        ASSERT_GE(std::popcount(marching), 2);
+        const std::vector<BattleOrder> orders = SideOrders(c.side);
+        int moves = 0;
+        bool grouped = false;
+        for (const BattleOrder& o : orders) {
+            if (o.kind == kOrderAiMove && (uint32_t(o.arguments[0]) & marching) != 0) {
+                const int slot = std::countr_zero(uint32_t(o.arguments[0]));
+                const BattlePoint next = GetNextWaypoint(info, Unit(slot));
+                EXPECT_EQ((BattlePoint{o.arguments[1], o.arguments[2]}), next) << "its next waypoint";
+                ++moves;
+            }
+            grouped = grouped || (o.kind == kOrderRegroup && uint32_t(o.arguments[1]) == marching);
+        }
+        EXPECT_EQ(moves, std::popcount(marching)) << "each marcher one by one";
+        EXPECT_TRUE(grouped) << "the line's units march as one group";
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheCounterSendsTwoThirdsOfItsBestLedUnitsAlongTheirAssignedLines)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    auto& counter = static_cast<CBtlAlgoDefenceCounter&>(Strategy(kStrategyDefenceCounter));
+    EXPECT_EQ(LineRouteKey(GetBattleAIRecord()->mapInfo, 1, 0), 0) << "the camp's ring of one point: no route";
+    EXPECT_EQ(LineRouteKey(GetBattleAIRecord()->mapInfo, 1, 1), 2);
+    // The lines dealt at the start, weakest first, in turn.
+    EXPECT_EQ(counter.assignedLine[17], 1);
+    EXPECT_EQ(counter.assignedLine[18], 2);
+    for (int slot = 16; slot < 20; ++slot) {
+        counter.assignedLine[slot] = 1 + slot % 2;
+    }
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceCounter;
+    counter.Think(1);
+    std::vector<std::pair<int, int>> free; // leadership, slot of the units that are no guards
+    for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+        if ((GetUnitAI(u.slot).flags & kAiHeadquartersGuard) == 0) {
+            free.push_back({u.GetLeadership(), u.slot});
+        } else {
+            EXPECT_EQ(GetUnitAI(u.slot).routeKey, 0);
+        }
+    }
+    ASSERT_FALSE(free.empty());
+    int walking = 0;
+    std::stable_sort(free.begin(), free.end(), [](auto a, auto b) { return a.first > b.first; });
+    const int marching = std::max<int>(1, int(free.size()) * 2 / 3);
+    for (size_t i = 0; i < free.size(); ++i) {
+        const int slot = free[i].second;
+        const int expected = int(i) < marching ? counter.assignedLine[slot] + 1 : 0;
+        EXPECT_EQ(GetUnitAI(slot).routeKey, expected) << slot;
+        walking += GetUnitAI(slot).routeKey != 0 ? 1 : 0;
+    }
+    EXPECT_GT(walking, 0);
+}
+
+TEST_F(BattleAITest, TheLastStandsFastUnitsMarchTheReachedLine)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 300}, {60, 10, 1, 6000}, {61, 11, 0, 3000}}, 0, 0);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceSuicide);
+    EXPECT_EQ(s.strategyWord, 0) << "no line held yet";
+    Unit(0).flags |= kUnitInSight;
+    info->points[2].flags |= kPointContested; // line 1
+    ASSERT_EQ(FindReachedLine(info, 1), 1);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceSuicide;
+    s.Collect(1, 0);
+    s.ChooseTargets(1);
+    EXPECT_EQ(s.strategyWord, 2);
+    const CUnitFormation& cavalry = Unit(16);
+    ASSERT_EQ(cavalry.unitType, 1);
+    EXPECT_EQ(GetUnitAI(cavalry.slot).routeKey, 2);
+    EXPECT_NE(GetUnitAI(cavalry.slot).flags & kAiFightingAtHeadquarters, 0u);
+    EXPECT_EQ(GetUnitAI(Unit(17).slot).routeKey, 0) << "foot stays";
 }
