@@ -1446,3 +1446,81 @@ TEST_F(BattleAITest, TheLastStandsFastUnitsMarchTheReachedLine)
     EXPECT_NE(GetUnitAI(cavalry.slot).flags & kAiFightingAtHeadquarters, 0u);
     EXPECT_EQ(GetUnitAI(Unit(17).slot).routeKey, 0) << "foot stays";
 }
+
+TEST_F(BattleAITest, ADefenderFallsBackToItsPointsFallBackPointWhileTheAttackerHasNotTakenIt)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    CUnitFormation& u = Unit(16);
+    ASSERT_EQ(u.side, 1);
+    struct FallCase {
+        uint32_t pointFlags, backFlags;
+        bool candidates;
+        int expected; // 0 none, 1 the fall-back point's object, 2 the farthest candidate, 3 the camp
+    };
+    constexpr FallCase kCases[] = {
+        {0, 0, true, 1},
+        {kPointNoFallBack, 0, true, 0},          // held to the last
+        {kPointNoFallBack | kPointHeld0, 0, true, 1}, // taken already: it may go
+        {0, kPointHeld0, true, 2},
+        {0, kPointHeld0, false, 3},
+    };
+    // Point 5 before the west gate falls back to the gate (point 3).
+    ASSERT_EQ(info->points[5].fallBack, 3);
+    for (const FallCase& c : kCases) {
+        SCOPED_TRACE(c.expected);
+        GetUnitAI(u.slot).routePoint = 5;
+        info->points[5].flags = (info->points[5].flags & ~(kPointNoFallBack | kPointHeld)) | c.pointFlags;
+        info->points[3].flags = (info->points[3].flags & ~kPointHeld) | c.backFlags;
+        s.workListA.Clear();
+        if (c.candidates) {
+            s.workListA.Add(info->points[1].object, 0);
+            s.workListA.Add(info->points[6].object, 0);
+        }
+        IBtlFocusableObj* const expected[] = {nullptr, info->points[3].object, nullptr, GetSideHeadquarters(1)};
+        IBtlFocusableObj* got = s.GetFallBackObject(u);
+        if (c.expected == 2) {
+            const int32_t d1 = AiRegionDistance(u.Position(), PositionOf(info->points[1].object));
+            const int32_t d6 = AiRegionDistance(u.Position(), PositionOf(info->points[6].object));
+            EXPECT_EQ(got, d6 > d1 ? info->points[6].object : info->points[1].object);
+        } else {
+            EXPECT_EQ(got, expected[c.expected]);
+        }
+    }
+    EXPECT_EQ(s.GetFallBackObject(Unit(0)), GetSideHeadquarters(0)) << "the attacker goes home";
+}
+
+TEST_F(BattleAITest, ADefenderOnAnOuterFrontKeepsItsGateAndItsCampInsteadOfChasing)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    struct HoldCase {
+        int front, point, gateDurability;
+        bool chases;
+    };
+    constexpr HoldCase kCases[] = {
+        {1, 3, 300, false}, // at its standing gate
+        {1, 3, 0, true},    // the gate is down
+        {1, 0, 300, false}, // at the camp while the front is out
+        {1, 5, 300, true},
+        {0, 3, 300, true}, // the front at the camp: everyone fights
+    };
+    for (const HoldCase& c : kCases) {
+        SCOPED_TRACE(c.point * 10 + c.front);
+        GetGateByIndex(0)->m_durability = c.gateDurability;
+        info->currentLine[1] = c.front;
+        CUnitFormation& u = Unit(16);
+        GetUnitAI(u.slot) = BattleUnitAI();
+        GetUnitAI(u.slot).routePoint = c.point;
+        PlaceUnit(u, {5'000'000, 5'000'000}, {});
+        PlaceUnit(Unit(0), {5'100'000, 5'100'000}, {});
+        AiUnitList units;
+        units.Add(&u, 0);
+        AiObjectList objects;
+        objects.Add(&Unit(0), 0);
+        s.AssignTargets(units, objects, false, false, 1);
+        EXPECT_EQ(GetUnitAI(u.slot).goal == &Unit(0), c.chases);
+    }
+}
