@@ -1524,3 +1524,38 @@ TEST_F(BattleAITest, ADefenderOnAnOuterFrontKeepsItsGateAndItsCampInsteadOfChasi
         EXPECT_EQ(GetUnitAI(u.slot).goal == &Unit(0), c.chases);
     }
 }
+
+TEST_F(BattleAITest, AWeakDefenderGoesHomeOnlyFromThePointItWasGivenWhereItStands)
+{
+    StartBattle(kTwoGateCastle, {{0, 0, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 0, 3000}}, 5000, 5000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    struct WeakCase {
+        int side;
+        bool atItsPoint;
+        uint32_t pointFlags;
+        bool home;
+    };
+    constexpr WeakCase kCases[] = {
+        {1, true, 0, true},
+        {1, false, 0, false},
+        {1, true, kPointNoWithdrawal, false},
+        {0, false, 0, true}, // the attacker goes home wherever it is
+    };
+    for (const WeakCase& c : kCases) {
+        SCOPED_TRACE(c.side * 100 + c.atItsPoint * 10 + (c.pointFlags != 0));
+        CUnitFormation& u = Unit(c.side == 1 ? 16 : 0);
+        u.troops = 100; // an eighth of its strength and less than the reserve
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        ai = BattleUnitAI();
+        ai.routePoint = 5;
+        info->points[5].flags = (info->points[5].flags & ~kPointNoWithdrawal) | c.pointFlags;
+        ai.pointObject = info->points[5].object;
+        ai.orderObject = c.atItsPoint ? info->points[5].object : info->points[6].object;
+        s.aiUnits.Clear();
+        s.aiUnits.Add(&u, 0);
+        s.SendWeakToHeadquarters(c.side);
+        EXPECT_EQ((ai.flags & kAiWithdrawing) != 0, c.home);
+        EXPECT_EQ(s.aiUnits.count, c.home ? 0 : 1);
+    }
+}
