@@ -1559,3 +1559,47 @@ TEST_F(BattleAITest, AWeakDefenderGoesHomeOnlyFromThePointItWasGivenWhereItStand
         EXPECT_EQ(s.aiUnits.count, c.home ? 0 : 1);
     }
 }
+
+TEST_F(BattleAITest, TheWaitingAttackerMakesForAFortAnywhereOnAFieldWithoutPassGateButNotOneUnderAttack)
+{
+    StartBattle(kTwoGateCastle, {{0, 0, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    AiObjectList forts;
+    Strategy(kStrategyOffenceWait).CollectObjectiveCandidates(forts, 0);
+    ASSERT_GT(forts.count, 0) << "the field has forts the attacker may take";
+    struct WaitCase {
+        int strategy;
+        bool attacked;
+        int passGate;
+        bool goesForAFort;
+    };
+    constexpr WaitCase kCases[] = {
+        {kStrategyOffenceWait, false, 0, true},
+        {kStrategyOffenceAllRound, false, 0, false}, // out of its sight
+        {kStrategyOffenceWait, true, 0, false},
+        {kStrategyOffenceWait, false, 1, false},
+    };
+    for (const WaitCase& c : kCases) {
+        SCOPED_TRACE(c.strategy * 10 + c.attacked);
+        CBtlAlgoCommon& s = Strategy(c.strategy);
+        GetBattleAIRecord()->strategy[0] = c.strategy;
+        info->passGatePresent = c.passGate;
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointAttacked;
+            if (c.attacked && p.object != nullptr && p.object->GetKind() == kBtlObjFort) {
+                p.flags |= kPointAttacked;
+            }
+        }
+        CUnitFormation& u = Unit(0);
+        GetUnitAI(u.slot) = BattleUnitAI();
+        u.sight = 1;
+        s.aiUnits.Clear();
+        s.aiUnits.Add(&u, 0);
+        s.AllRoundMoves(0);
+        const IBtlFocusableObj* goal = GetUnitAI(u.slot).goal;
+        EXPECT_EQ(goal != nullptr && goal->GetKind() == kBtlObjFort, c.goesForAFort);
+        if (c.goesForAFort) {
+            EXPECT_EQ(GetUnitAI(u.slot).holdTime, kHoldUnlimited);
+        }
+    }
+}

@@ -94,6 +94,17 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
     const int limit = EnemyLimit(side);
     AiObjectList candidates;
     CollectObjectiveCandidates(candidates, side);
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const bool waiting = strategyNumber == kStrategyOffenceWait;
+    if (waiting && info != nullptr) {
+        // The waiting attacker leaves the forts of points already under attack alone.
+        for (int i = 0; i < kAiRoutePoints; ++i) {
+            const AiRoutePoint& p = info->points[i];
+            if ((p.flags & kPointAttacked) != 0 && p.object != nullptr && p.object->GetKind() == kBtlObjFort) {
+                candidates.Remove(p.object);
+            }
+        }
+    }
     AiUnitList listA;
     ListWithoutGoal(listA);
     AiUnitList listB;
@@ -119,6 +130,9 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
     }
     AssignTargets(listA, enemies, false, false, side);
     ManPassGates(listA);
+    if (waiting && (info == nullptr || info->passGatePresent == 0)) {
+        AttackNearestObjects(side, listA, candidates, true);
+    }
 }
 
 // Assault (0): the whole army marches along one defence line.

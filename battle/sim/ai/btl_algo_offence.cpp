@@ -219,13 +219,16 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
             continue;
         }
         const int32_t reach = int32_t(int64_t(MaxInt(1, u.sight)) * 15'360 / 10);
+        const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        const bool special = IsSpecialMap(info) != 0;
+        const int enemyCampZone = AiZoneByte(PositionOf(GetSideHeadquarters(side == 2 ? 2 : 1 - side)));
         AiObjectList candidates;
         auto consider = [&](IBtlFocusableObj* o) {
             if (o == nullptr || candidates.Contains(o) || o->GetKind() == kBtlObjGate || o->GetSide() == side) {
                 return;
             }
             const BattlePoint p = PositionOf(o);
-            if (AiRegionDistance(u.Position(), p) >= reach) {
+            if (AiRegionDistance(u.Position(), p) >= reach || (special && AiZoneByte(p) == enemyCampZone)) {
                 return;
             }
             const int cls = o->GetKind() == kBtlObjHeadquarters ? 2 : 0;
