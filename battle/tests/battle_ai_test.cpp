@@ -1603,3 +1603,41 @@ TEST_F(BattleAITest, TheWaitingAttackerMakesForAFortAnywhereOnAFieldWithoutPassG
         }
     }
 }
+
+TEST_F(BattleAITest, TheOffenceRevisionReadsTheSecondArmyWhileThePlayerCommandsTheMainOne)
+{
+    struct ArmyCase {
+        int playerArmy, delegated;
+        int strategy;
+    };
+    // The main army's tactics ask for more gauge than it has and the side is idle: it waits.
+    // The player's delegated main army leaves the revision to the second, which has no tactic.
+    constexpr ArmyCase kCases[] = {
+        {-1, 0, kStrategyOffenceWait},
+        {0, 1, kStrategyOffenceAllRound},
+        {0, 0, kStrategyOffenceWait},
+        {1, 1, kStrategyOffenceWait}, // the player holds the second army: the main one is read
+    };
+    for (const ArmyCase& c : kCases) {
+        SCOPED_TRACE(c.playerArmy * 10 + c.delegated);
+        StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+        BattleState* state = GetBattleState();
+        int top = 0;
+        InstallTestTactics();
+        WriteTestTactic(kFireTacticForTest, 1, 60, 400, 6000, 15);
+        Unit(0).entry.SetTacticIndex(kFireTacticForTest);
+        ASSERT_TRUE(LeaderTacticValue(Unit(0), &top));
+        ASSERT_GT(top, 0);
+        state->playerArmy = c.playerArmy;
+        state->playerSideMask = c.playerArmy >= 0 ? 1 : 0;
+        state->delegation[0][0] = c.playerArmy == 0 ? c.delegated : 0;
+        state->delegation[1][0] = c.playerArmy == 1 ? c.delegated : 0;
+        state->gauges[0] = 0;
+        state->gauges[1] = 0;
+        GetBattleAIRecord()->strategy[0] = kStrategyOffenceAllRound;
+        ReviseOffenceStrategy(GetBattleAIRecord(), 0);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[0], c.strategy);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
