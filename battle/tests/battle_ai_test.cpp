@@ -1641,3 +1641,31 @@ TEST_F(BattleAITest, TheOffenceRevisionReadsTheSecondArmyWhileThePlayerCommandsT
         Prepare();
     }
 }
+
+TEST_F(BattleAITest, ABoldDullLeaderAtTheDefendersHeadOpensTheAssaultAndTheCounter)
+{
+    struct LeaderCase {
+        int bravery, intelligence;
+        bool bold;
+    };
+    constexpr LeaderCase kCases[] = {{3, 50, true}, {3, 51, false}, {2, 10, false}, {3, 0, true}};
+    for (const LeaderCase& c : kCases) {
+        SCOPED_TRACE(c.bravery * 1000 + c.intelligence);
+        // Only the assault and the counter may weigh: the all-round cap is 0.
+        SetParam(234, 0);
+        StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+        ASSERT_NE(GetBattleAIRecord()->mapInfo->mapFlags & kAiMapDefenderMayAttack, 0u);
+        Unit(16).entry.SetBravery(c.bravery);
+        Unit(16).entry.SetIntelligence(c.intelligence);
+        GetBattleAIRecord()->strategy[1] = -1;
+        ChooseDefenceStrategy(GetBattleAIRecord(), 1);
+        const int chosen = GetBattleAIRecord()->strategy[1];
+        if (c.bold) {
+            EXPECT_TRUE(chosen == kStrategyDefenceAssult || chosen == kStrategyDefenceCounter) << chosen;
+        } else {
+            EXPECT_EQ(chosen, -1) << "no weight at all";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
+}

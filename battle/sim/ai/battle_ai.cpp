@@ -22,7 +22,10 @@
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
 #include "world/adjust_param.h"
+#include "world/force.h"
+#include "world/person.h"
 #include "world/person_tables.h"
+#include "world/rules/negotiation.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 
@@ -54,6 +57,11 @@ constexpr int32_t kFastSpeed = 18'432;
 constexpr int kCheckLastStandA = 7;
 constexpr int kCheckLastStandB = 13;
 constexpr int kParamLastStandLevel0 = 166;
+constexpr int kParamBoldLeader = 238;
+constexpr int kParamRulerGrade = 239;
+constexpr int kBoldLeader = 3;
+constexpr int kDullIntelligence = 50;
+constexpr int64_t kPlainRulerBonus = 3;
 
 CUnitFormation* AsUnit(const PooledNode* n)
 {
@@ -227,6 +235,31 @@ int RevisedArmy(const BattleState* state, int side)
         (player % 10 == 0 ? mainFree : otherFree) = false;
     }
     return !mainFree && otherFree ? army + 1 : army;
+}
+
+// A bold leader of little intelligence at the head of the side's first unit leans to the assault.
+int DefenderLeaderBonus(int side)
+{
+    const CUnitFormation* u = FindActiveBattleUnit(16 * side, GetBattleUnitManager());
+    if (u == nullptr || !u->entry.IsBound() || u->entry.GetBravery() != kBoldLeader ||
+        u->entry.GetIntelligence() > kDullIntelligence) {
+        return 0;
+    }
+    return GetAdjustParamValue(kParamBoldLeader);
+}
+
+// The computer's ruler of low grade leans to the all-round defence.
+int64_t DefenderRulerBonus(const BattleState* state, int side, int level)
+{
+    if (state->mode != kBattleModeArmy || state->setup == nullptr) {
+        return kPlainRulerBonus;
+    }
+    const CPerson* commander = GetPerson(state->setup->GetCommander(side >= 2 ? 0 : side));
+    const CForce* force = commander != nullptr ? GetForce(commander->GetForceIndex()) : nullptr;
+    if (force == nullptr || force->IsPlayer()) {
+        return kPlainRulerBonus;
+    }
+    return int64_t(3 - GetForceRulerGrade(force->GetIndex())) * (3 - level) * GetAdjustParamValue(kParamRulerGrade);
 }
 
 int ActiveStrengthOf(int side, int32_t* count)
@@ -451,10 +484,8 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
     const int lv = GetAILevelParam(L);
     const int64_t A = GetAdjustParamValue(kParamWeightScale);
     const int64_t B = GetAdjustParamValue(kParamWeightCap);
-    // The person value of the defender's first unit and the ruler's grade are not kept in the
-    // battle's unit entries: their bonuses stay at their plain values.
-    const int64_t hqBonus = 0;
-    const int64_t rulerBonus = 3;
+    const int64_t hqBonus = DefenderLeaderBonus(side);
+    const int64_t rulerBonus = DefenderRulerBonus(state, side, L);
     auto atLeast0 = [](int64_t v) { return int32_t(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v)); };
     auto min64 = [](int64_t a, int64_t b) { return a < b ? a : b; };
     int32_t w[kStrategyCount] = {};
