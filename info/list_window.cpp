@@ -27,6 +27,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
@@ -78,6 +79,8 @@ constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
 constexpr int32_t kTabStep = 94;
+constexpr Size kTabSize{104, 48};
+constexpr int kTabSound = 2;
 constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
 constexpr uint32_t kHeaderColour = 0xFF4A3622u;
@@ -678,6 +681,32 @@ void CListCtrlWin::Redraw(int force)
     }
     if (m_slide.m_kind != CListCallback::kNone) {
         ComposeSlide(L);
+    }
+    if (m_rowArea != nullptr) {
+        m_rowArea->Refresh();
+    }
+}
+
+void CListCtrlWin::RedrawCursorRow(int row, int state)
+{
+    const int64_t top = int64_t(m_topRow);
+    const int64_t shown = std::min<int64_t>(int64_t(m_visibleRows) + 1, int64_t(m_rowCount));
+    if (m_drawer == nullptr || m_rowSurface == nullptr || row < top || row >= top + shown) {
+        return;
+    }
+    // The row just below the last whole one has no band in the area.
+    const int32_t y = int32_t(row - top) * m_rowHeight;
+    if (y >= m_rowSurface->Height()) {
+        return;
+    }
+    const Rect band{0, y, m_rowSurface->Width(), std::min(m_rowHeight, m_rowSurface->Height() - y)};
+    m_rowSurface->FillRect(band, 0, 0);
+    m_drawer->DrawRowSimple(row, int(m_firstColumn), CountColumnsFit(m_firstColumn, 0), m_rowSurface, band, state);
+    if (state == 0 && m_selectionEnabled != 0 && IsRowMarked(row) != 0 && m_highlights[2] != nullptr) {
+        CQorvuSurface* frame = m_highlights[2];
+        BlitSurface(Rect{0, y - kHighlightMargin, frame->Width(), frame->Height()},
+                    Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
+                    BlitFilter::None, BlitOp::Blend);
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
@@ -1448,23 +1477,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_scrollBar->Refresh();
     }
 
-    // Tabs, one per page, reaching up into the title plate; the pick state may bring back the last
-    // page shown.
-    m_pageCount =
-        m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
-    if (m_source != nullptr && IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
-        m_source->page[0] = GetLastListPage();
-    }
-    if (m_pageCount > 0) {
-        LoadImageSet(kTabImageSet);
-        for (int i = 0; i < m_pageCount; ++i) {
-            m_tabs[i] = MakeTextButton(m_listAllocator, this, kListFirstTabId + i, priority + 11,
-                                       Rect{list.x + kTabStep * i, list.y - kTabsAbove, 104, 44},
-                                       m_source->pages[i].title, kTabButtonGroup);
-        }
-        ReleaseImageSet(kTabImageSet);
-        ShowPageTab(m_source->page[0]);
-    }
+    // Tabs, one per page, reaching up into the title plate.
+    CreatePageTabs(priority + 11, list.x, list.y - kTabsAbove);
 
     m_header = NewViewObject<CListHeaderView>(m_listAllocator);
     if (m_header != nullptr) {
@@ -1628,9 +1642,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
 void CListBase::ReleaseSprite()
 {
     UnregisterSlide();
-    for (CQorvuStrButton*& tab : m_tabs) {
-        FreeButton(this, m_listAllocator, tab);
-    }
+    ReleasePageTabs();
     FreeButton(this, m_listAllocator, m_decide);
     FreeButton(this, m_listAllocator, m_close);
     FreeButton(this, m_listAllocator, m_extra);
@@ -1687,8 +1699,7 @@ void CListBase::OnEvent(ViewEvent& event)
     if (event.code == kEventClick && event.id >= kListFirstTabId && event.id < kListFirstTabId + 16) {
         const int target = event.id - kListFirstTabId;
         if (m_source != nullptr && target < m_pageCount && target != m_source->page[0]) {
-            PlayListSound(2);
-            GoToPage(target);
+            GoToPage(target); // the tab sounds by itself
         }
         if (m_source != nullptr) {
             // A click on the shown tab must not take its look away; a sliding page keeps its own.
@@ -1812,17 +1823,103 @@ void CListBase::SetPage(int page)
 
 void CListBase::ShowPageTab(int page)
 {
+    SelectPageTab(m_tabGroup, m_tabs, m_pageCount, page);
+}
+
+void CListBase::CreatePageTabs(uint32_t priority, int32_t x, int32_t y)
+{
+    m_pageCount =
+        m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
+    if (m_pageCount <= 0) {
+        return;
+    }
+    const char* titles[kMaxPages] = {};
     for (int i = 0; i < m_pageCount; ++i) {
-        if (CQorvuStrButton* tab = m_tabs[i]) {
-            tab->m_flags |= ViewFlags::kToggle;
-            if (i == page) {
-                tab->m_flags |= ViewFlags::kLatched;
-            } else {
-                tab->m_flags &= ~(ViewFlags::kLatched | ViewFlags::kPressed);
-            }
+        titles[i] = m_source->pages[i].title;
+    }
+    m_tabGroup = MakePageTabGroup(m_listAllocator, this, priority, FieldPoint{x, y}, kListFirstTabId, titles,
+                                  m_pageCount, m_tabs);
+    // The pick state may bring back the last page shown.
+    if (IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
+        m_source->page[0] = GetLastListPage();
+    }
+    ShowPageTab(m_source->page[0]);
+}
+
+void CListBase::ReleasePageTabs()
+{
+    FreePageTabGroup(this, m_listAllocator, m_tabGroup, m_tabs, kMaxPages);
+}
+
+CGroupButton* MakePageTabGroup(ovgl::IMemoryAllocator* allocator, CView* parent, uint32_t priority, FieldPoint at,
+                               int32_t firstId, const char* const* titles, int count, CQorvuStrButton** tabs)
+{
+    if (parent == nullptr || count <= 0) {
+        return nullptr;
+    }
+    CGroupButton* group = NewViewObject<CGroupButton>(allocator);
+    if (group == nullptr) {
+        LogLine("tabs: no room for the tab group\n");
+        return nullptr;
+    }
+    group->Create(allocator, count, priority, Rect{at.x, at.y, kTabStep * count, kTabSize.h}, parent);
+    group->m_parent = nullptr;
+    parent->AddChild(group);
+    static constexpr int kTabColours[6] = {37, 38, 37, 37, 38, 37};
+    const int held = LoadImageSet(kTabImageSet);
+    int32_t x = 0;
+    for (int i = 0; i < count; ++i) {
+        CQorvuStrButton* tab = NewViewObject<CQorvuStrButton>(allocator);
+        tabs[i] = tab;
+        if (tab == nullptr) {
+            continue;
+        }
+        tab->Create(allocator, firstId + i, priority, group, Rect{x, 0, kTabSize.w, kTabSize.h});
+        ApplyStrButtonImageSet(kTabButtonGroup, tab);
+        tab->SetStateTextColors(kTabColours[0], kTabColours[1], kTabColours[2], kTabColours[3], kTabColours[4],
+                                kTabColours[5]);
+        tab->SetFontSize(1);
+        tab->m_captionShift = TextPoint{3, -3};
+        tab->m_pressSound = kTabSound;
+        const Rect whole{0, 0, kTabSize.w, kTabSize.h};
+        tab->SetText(titles[i] != nullptr ? titles[i] : "", &whole, 2);
+        tab->m_parent = nullptr;
+        group->AddButton(tab);
+        x += kTabStep;
+    }
+    if (held != 0) {
+        ReleaseImageSet(kTabImageSet);
+    }
+    return group;
+}
+
+void SelectPageTab(CGroupButton* group, CQorvuStrButton* const* tabs, int count, int page)
+{
+    CQorvuStrButton* chosen = page >= 0 && page < count ? tabs[page] : nullptr;
+    if (group != nullptr && chosen != nullptr) {
+        group->Select(chosen, 0);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (CQorvuStrButton* tab = tabs[i]; tab != nullptr && tab != chosen && tab->IsDown() != 0) {
+            tab->m_flags &= ~(ViewFlags::kLatched | ViewFlags::kPressed);
             tab->Refresh();
         }
     }
+}
+
+void FreePageTabGroup(CView* parent, ovgl::IMemoryAllocator* allocator, CGroupButton*& group, CQorvuStrButton** tabs,
+                      int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (tabs[i] != nullptr) {
+            if (group != nullptr) {
+                group->RemoveButton(tabs[i]);
+            }
+            DeleteViewObject(allocator, tabs[i]);
+            tabs[i] = nullptr;
+        }
+    }
+    FreeButton(parent, allocator, group);
 }
 
 int CListBase::CanDecideRow(int row) const

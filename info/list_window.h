@@ -7,6 +7,7 @@
 #include "platform/callback_list.h"
 #include "ui/view/move_window.h"
 
+class CGroupButton;
 class CImageListBase;
 
 namespace ovgl {
@@ -90,6 +91,12 @@ public:
     void ScrollToRow(int row);
     void Cancel();
     virtual void Redraw(int force);
+    // The row drawn again alone in one line (state 2 in the marked colour); the list control draws it.
+    virtual void RedrawCursorRow(int row, int state)
+    {
+        (void)row;
+        (void)state;
+    }
     // The hovered row changed from previous to hover while the left button is held.
     virtual void DragSelect(int previous, int hover)
     {
@@ -162,6 +169,9 @@ public:
     void ReleaseSprite() override;
     void OnEvent(ViewEvent& event) override;
     void Redraw(int force) override;
+    // A visible row's band of the row area cleared and drawn in one line over the columns that fit;
+    // in state 0 a marked row also wears the marked frame.
+    void RedrawCursorRow(int row, int state) override;
     // First click: the column's first direction; second on the same column and page: the other;
     // the third counts as a first again. Waits for released mouse buttons (a quit ends the wait).
     void SortByColumn(int column);
@@ -305,7 +315,11 @@ public:
 
     ListSource* m_source = nullptr;
     CListBaseDL* m_baseDrawer = nullptr;
+    // The page tabs as one choice: tab i has the id kListFirstTabId + i.
+    void CreatePageTabs(uint32_t priority, int32_t x, int32_t y);
+    void ReleasePageTabs();
     CQorvuStrButton* m_tabs[kMaxPages] = {};
+    CGroupButton* m_tabGroup = nullptr;
     int32_t m_pageCount = 0;
     int32_t m_imageKind = 8;
     // The image panel's size by kind (0 officers, 2 items); 0 for a kind without one.
@@ -335,3 +349,13 @@ Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t
 // Where the dialog's title picture stands on the list's title plate.
 int32_t ListTitleImageY(const Rect& titlePlate, const Rect& list, int pageCount);
 Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);
+
+// The page tabs of the lists and the details dialogs: one text tab per title (104 x 48, 94 apart,
+// id firstId + i) in a single-choice group at at in parent. Null when the group cannot be made; a
+// tab that cannot be made is left out and the next takes its place.
+CGroupButton* MakePageTabGroup(ovgl::IMemoryAllocator* allocator, CView* parent, uint32_t priority, FieldPoint at,
+                               int32_t firstId, const char* const* titles, int count, CQorvuStrButton** tabs);
+// The tab of page becomes the group's choice (latched, no sound), the others let go.
+void SelectPageTab(CGroupButton* group, CQorvuStrButton* const* tabs, int count, int page);
+void FreePageTabGroup(CView* parent, ovgl::IMemoryAllocator* allocator, CGroupButton*& group, CQorvuStrButton** tabs,
+                      int count);

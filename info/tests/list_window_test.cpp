@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/text/glyph_font.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/view/window_stack.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
@@ -530,6 +533,107 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     list.ReleaseSprite();
     EXPECT_EQ(GetCallbackCount(GetCallbackList()), 0) << "the release takes the callback out";
     ResetCallbackList();
+}
+
+// The page tabs are one choice: a group over one tab per page, 94 apart, whose chosen member
+// follows the shown page however it changed (code, swipe, restored page).
+TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
+{
+    const auto chosen = [](const CListBase& list) {
+        std::string s;
+        for (int i = 0; i < list.m_pageCount; ++i) {
+            s += list.m_tabs[i] != nullptr && list.m_tabs[i]->IsDown() != 0 ? 'x' : '.';
+        }
+        return s;
+    };
+    PickState state;
+    ResetPickState(state);
+    state.tabRestored = 1;
+    PickState* previous = GetSelectionContext().active;
+    struct RestoreCase {
+        int restored, pickActive, startPage;
+    };
+    constexpr RestoreCase kCases[] = {{2, 1, 2}, {2, 0, 0}, {3, 1, 0}, {-1, 1, 0}};
+    for (const RestoreCase& c : kCases) {
+        SetLastListPage(c.restored);
+        GetSelectionContext().active = c.pickActive != 0 ? &state : previous;
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        ASSERT_NE(list.m_tabGroup, nullptr);
+        EXPECT_EQ(source.page[0], c.startPage) << c.restored << " " << c.pickActive;
+        EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[c.startPage]);
+        const std::string marks = chosen(list);
+        EXPECT_EQ(std::count(marks.begin(), marks.end(), 'x'), 1) << marks;
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+    SetLastListPage(0);
+
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_EQ(list.m_pageCount, 3);
+    EXPECT_EQ(list.m_tabGroup->CountMembers(), 3);
+    const Rect group = list.m_tabGroup->GetAbsoluteRect();
+    EXPECT_EQ(group.w, 3 * 94);
+    EXPECT_EQ(group.h, 48);
+    EXPECT_EQ(group.y, list.GetAbsolutePosition().y + list.m_listRect.y - 76);
+    for (int i = 0; i < 3; ++i) {
+        const CQorvuStrButton* tab = list.m_tabs[i];
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->m_id, kListFirstTabId + i);
+        EXPECT_EQ(tab->GetParentView(), list.m_tabGroup);
+        const Rect at = tab->GetAbsoluteRect();
+        EXPECT_EQ(at.x, group.x + 94 * i);
+        EXPECT_EQ(at.w, 104);
+        EXPECT_EQ(at.h, 48);
+        EXPECT_EQ(tab->m_pressSound, 2);
+        EXPECT_EQ(tab->m_textColorIds[0], 37);
+        EXPECT_EQ(tab->m_textColorIds[1], 38);
+        EXPECT_EQ(tab->m_fontSize, 1);
+    }
+    EXPECT_STREQ(list.m_tabs[1]->m_caption, "能力");
+    EXPECT_EQ(chosen(list), "x..");
+    list.SetPage(2);
+    EXPECT_EQ(chosen(list), "..x");
+    EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[2]);
+    ResetListSwipeLatch();
+    ViewEvent pan{kEventPan, 2};
+    pan.x = 30; // rightward: the previous page
+    list.OnEvent(pan);
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(chosen(list), ".x.");
+    EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[1]);
+    // A click on the shown tab: the group lets it go and takes it back; the page stays.
+    ViewEvent click{kEventClick, kListFirstTabId + 1};
+    list.m_tabs[1]->m_flags &= ~ViewFlags::kLatched; // as the button's own release leaves it
+    DispatchViewEvent(list.m_tabs[1], click);
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(chosen(list), ".x.");
+    list.ReleaseSprite();
+    EXPECT_EQ(list.m_tabGroup, nullptr);
+    EXPECT_EQ(list.m_tabs[0], nullptr);
+    ResetListSwipeLatch();
+}
+
+// A tab clicked by mouse turns the page once, with the tab's own sound only.
+TEST_F(ListWindowTest, AClickedTabTurnsThePageWithOneSound)
+{
+    const uint32_t t = host::TimeGetTime();
+    const int tabY = m_layout.window.y + m_layout.list.y - 76 + 24;
+    ClickAt(m_layout.list.x + 2 * 94 + 50, tabY, t + 100);
+    ClickDecide(t + 400);
+    CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1, nullptr, 0x60000, 1,
+                           nullptr, nullptr);
+    EXPECT_EQ(GetLastListPage(), 2) << "the list closed on the clicked tab's page";
+    EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), 2), 1) << "the tab's sound, not a second one";
 }
 
 // The scrolled part of the columns moves by the columns that fit, within 0 and its limit; the
@@ -1041,6 +1145,62 @@ TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
     list.ReleaseSprite();
 }
 
+// A row drawn again alone: its band of the row area cleared and written in one line, blue in the
+// marked state; a marked row keeps its frame in state 0; rows out of view leave the area alone.
+TEST_F(ListPictureTest, ARowRedrawnAloneTakesItsStatesColourInItsOwnBand)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CMarkingList list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const CQorvuSurface* rows = list.m_rowSurface;
+    ASSERT_NE(rows, nullptr);
+    // The default data's font, so the texts leave pixels.
+    std::ifstream in(m_folder + "font/F_FONTJ.qvu", std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size()));
+    const auto count = [&](int row, auto&& match) {
+        int n = 0;
+        for (int y = 32 * row + 4; y < 32 * row + 28; ++y) {
+            for (int x = 0; x < rows->Width(); ++x) {
+                n += match(rows->Pixels()[y * rows->Pitch() + x]) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const auto marked = [](uint32_t p) { return (p >> 24) != 0 && (p & 0xFFFFFF) == 0x0818A0; };
+    const auto inked = [](uint32_t p) { return (p >> 24) != 0; };
+    const std::vector<uint32_t> before(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
+    list.RedrawCursorRow(3, 2);
+    EXPECT_GT(count(3, marked), 20) << "the name in the marked blue";
+    EXPECT_EQ(count(2, marked), 0) << "the band above is not touched";
+    for (int y = 0; y < 32 * 3; ++y) {
+        ASSERT_EQ(std::memcmp(&before[size_t(y) * rows->Pitch()], rows->Pixels() + y * rows->Pitch(),
+                              size_t(rows->Width()) * 4),
+                  0)
+            << "row " << y / 32;
+    }
+    list.RedrawCursorRow(3, 1);
+    EXPECT_EQ(count(3, marked), 0) << "cleared first, then in the row's colour";
+    EXPECT_GT(count(3, inked), 20);
+    // The marked row's frame: its top line runs at the band's top.
+    const auto blue = [](uint32_t p) { return (p >> 24) > 0xF0 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
+    const auto topLine = [&](int row) { return rows->Pixels()[(32 * row) * rows->Pitch() + rows->Width() / 2]; };
+    list.RedrawCursorRow(1, 0);
+    EXPECT_TRUE(blue(topLine(1))) << std::hex << topLine(1);
+    list.RedrawCursorRow(1, 1);
+    EXPECT_FALSE(blue(topLine(1))) << "only state 0 frames a marked row";
+    const std::vector<uint32_t> now(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
+    list.RedrawCursorRow(-1, 2);
+    list.RedrawCursorRow(int(list.m_topRow) + list.m_visibleRows, 2); // the partly shown row: no band
+    list.RedrawCursorRow(int(m_items.size()), 2);
+    EXPECT_EQ(std::memcmp(now.data(), rows->Pixels(), now.size() * 4), 0);
+    list.ReleaseSprite();
+    ResetGlyphFontState();
+}
+
 TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
 {
     struct PlateCase {
@@ -1089,7 +1249,7 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
                                              ScreenHeight());
     const int32_t titleY = ListTitleImageY(plate, rows, list.m_pageCount);
     EXPECT_GE(titleY, plate.y);
-    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetRect().y) << "the tabs would cover the title";
+    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetAbsoluteRect().y - list.GetAbsolutePosition().y) << "the tabs would cover the title";
     EXPECT_EQ(ListTitleImageY(plate, rows, 0), plate.y + 17) << "without tabs the title keeps its place";
     list.ReleaseSprite();
 }
