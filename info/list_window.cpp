@@ -79,6 +79,7 @@ constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
 constexpr int32_t kTabStep = 94;
+constexpr int32_t kPanDeadZone = 10;
 constexpr Size kTabSize{104, 48};
 constexpr int kTabSound = 2;
 constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
@@ -491,6 +492,13 @@ void CListWindow::OnEvent(ViewEvent& event)
             return;
         default:
             break;
+        }
+    }
+    if (event.code == kEventPan) {
+        if ((event.id & kGestureEnd) != 0) {
+            m_panning = 0;
+        } else if (std::abs(event.x) > kPanDeadZone || std::abs(event.y) > kPanDeadZone) {
+            m_panning = 1;
         }
     }
     if (event.code == kEventWheel || event.code == kEventPan) {
@@ -1293,16 +1301,19 @@ void CListBox::OnEvent(ViewEvent& event)
     if (m_closed != 0) {
         return;
     }
+    if (event.code == kEventClick && m_suppressClick != 0) {
+        m_suppressClick = 0; // the click the resting fingers made
+        return;
+    }
+    if (event.code == kEventClick && m_panning != 0) {
+        return; // the finger that scrolled the rows lifted: its touch is no pick
+    }
     if (event.code == kEventClick && event.id == kListSelectAllId) {
         SelectAll();
         return;
     }
     if (event.code == kEventClick && event.id == kListSelectNoneId) {
         SelectNone();
-        return;
-    }
-    if (event.code == kEventClick && m_suppressClick != 0) {
-        m_suppressClick = 0; // the click the resting fingers made
         return;
     }
     if (event.code == kEventTwoFingerTouch) {

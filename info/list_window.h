@@ -132,6 +132,8 @@ public:
     int32_t m_rangeFirst = -1;
     int32_t m_rangeLast = -1;
     int32_t m_suppressClick = 0;
+    // A touch pan that has moved past its dead zone and not ended: the click it makes is no pick.
+    int32_t m_panning = 0;
     CView* m_savedInputRoot = nullptr;
     // The card stack beside the rows (the list base's image panel), or none.
     CImageListBase* m_imagePanel = nullptr;

@@ -928,6 +928,37 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     }
 }
 
+// A touch pan past its dead zone scrolls the rows; the click its finger makes on lifting is no
+// pick until the pan's end has come, and a pan within the dead zone drops nothing.
+TEST_F(ListWindowTest, TheClickOfAPanningFingerPicksNothing)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1); // mode 0: a row click decides
+    ViewEvent click{kEventClick, kListRowAreaId};
+    click.x = RowX();
+    click.y = RowY(2);
+    ViewEvent pan{kEventPan, kGestureBegin};
+    pan.y = 6; // within the dead zone
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_panning, 0);
+    pan.y = -40;
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_panning, 1);
+    list.OnEvent(click);
+    EXPECT_EQ(list.m_closed, 0) << "the panning finger's click decides nothing";
+    EXPECT_EQ(source.selectedCount, 0);
+    ViewEvent end{kEventPan, kGestureEnd};
+    list.OnEvent(end);
+    EXPECT_EQ(list.m_panning, 0);
+    list.OnEvent(click);
+    EXPECT_EQ(list.m_closed, 1) << "after the pan's end a click picks again";
+    list.ReleaseSprite();
+}
+
 // Two fingers resting on rows 1 and 3 light the rows between them and drop the click their touch
 // makes; lifting them turns every tick of the range once (row 2 was ticked, so it loses its tick).
 TEST_F(ListWindowTest, TwoFingersTickTheRangeBetweenThemWhenLifted)
