@@ -442,7 +442,7 @@ int CListWindow::HitRow(const FieldPoint& point) const
 
 void CListWindow::ScrollToRow(int row)
 {
-    if (m_visibleRows <= 0 || row < 0) {
+    if (m_visibleRows <= 0 || row < 0 || uint32_t(row) >= m_rowCount) {
         return;
     }
     int p = int(m_topRow);
@@ -457,7 +457,31 @@ void CListWindow::ScrollToRow(int row)
         m_scrollBar->m_position = m_topRow;
         m_scrollBar->Refresh();
     }
+    if (m_selectionEnabled != 0 && IsCursorOffRows() == 0) {
+        m_hover = row - int(m_topRow);
+    }
     Redraw(0);
+}
+
+int CListWindow::IsCursorOffRows() const
+{
+    if (m_panning != 0) {
+        return 1;
+    }
+    const FieldPoint cursor = GetCursorClientPos();
+    const int r = HitRow(cursor);
+    if (r >= 0 && r < m_visibleRows && m_topRow + uint32_t(r) < m_rowCount) {
+        return 0;
+    }
+    return m_imagePanel != nullptr && m_imagePanel->IsVisible() && m_imagePanel->ContainsPoint(cursor) != 0 ? 0 : 1;
+}
+
+void CListWindow::HideRowHighlight()
+{
+    if (m_hover != -1) {
+        m_hover = -1;
+        Redraw(0);
+    }
 }
 
 void CListWindow::Cancel()

@@ -88,7 +88,11 @@ public:
 
     // The visible row under a screen point, or -1.
     int HitRow(const FieldPoint& point) const;
+    // Scrolls the row into view; with the cursor on the rows or the card stack it is the hovered row.
     void ScrollToRow(int row);
+    // 1 when the cursor is over no row and not over the card stack (always while a pan moves).
+    int IsCursorOffRows() const;
+    void HideRowHighlight();
     void Cancel();
     virtual void Redraw(int force);
     // The row drawn again alone in one line (state 2 in the marked colour); the list control draws it.

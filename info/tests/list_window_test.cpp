@@ -20,6 +20,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "host/window.h"
 #include "info/details_base.h"
 #include "info/hisaku_columns.h"
 #include "info/image_list_cards.h"
@@ -31,6 +32,7 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/callback_list.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
@@ -849,6 +851,54 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 1);
     stack->OnItemClicked(middle);
     EXPECT_EQ(list.m_drawer->IsRowSelected(row), 0);
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+}
+
+// The rows follow the stack: once a card was hovered, a stack run to another card scrolls the list
+// to that card's row and lights it while the cursor is on the stack; the light goes when the
+// cursor leaves both rows and stack.
+TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
+{
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GT(m_items.size(), 40u);
+    const auto cursorAt = [](FieldPoint client) {
+        host::Point p{client.x, client.y};
+        host::ClientToScreen(GetMainWindow(), &p);
+        host::SetCursorPos(p.x, p.y);
+    };
+    const auto runStack = [&] {
+        for (int i = 0; i < 40; ++i) {
+            stack->OnTimer(kImageListTimerId + stack->m_timerKey, 0);
+        }
+    };
+    const Rect card = stack->GetAbsoluteRect();
+    cursorAt(FieldPoint{card.x + card.w / 2, card.y + card.h / 2});
+    EXPECT_EQ(list.IsCursorOffRows(), 0) << "the stack counts as the rows";
+    stack->ScrollToItem(30);
+    runStack();
+    EXPECT_EQ(list.m_topRow, 0u) << "no card hovered yet: the rows stay";
+    stack->m_hoverSeen = 1;
+    stack->ScrollToItem(30);
+    runStack();
+    EXPECT_EQ(stack->m_firstItem, 30);
+    EXPECT_LE(list.m_topRow, 30u);
+    EXPECT_GT(list.m_topRow + uint32_t(list.m_visibleRows), 30u) << "row 30 scrolled into view";
+    EXPECT_EQ(int(list.m_topRow) + list.m_hover, 30) << "and lit";
+
+    cursorAt(FieldPoint{2, 2});
+    EXPECT_EQ(list.IsCursorOffRows(), 1);
+    runStack();
+    EXPECT_EQ(list.m_hover, -1) << "the cursor left rows and stack";
+    cursorAt(FieldPoint{RowX(), RowY(2)});
+    EXPECT_EQ(list.IsCursorOffRows(), 0);
     list.ReleaseSprite();
     ReleaseListSource(&source);
 }
