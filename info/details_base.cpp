@@ -11,11 +11,11 @@
 #include "info/details_force.h"
 #include "info/details_item.h"
 #include "info/details_minimap_view.h"
-#include "info/details_technology_view.h"
-#include "info/list_window.h"
 #include "info/details_net_card.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
+#include "info/details_technology_view.h"
+#include "info/list_window.h"
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -324,8 +324,8 @@ void CDetailsInfoBase::FreeActionButtons()
 void CDetailsInfoBase::MakePageTabs(const char* const* titles, int count)
 {
     m_tabGroup = MakePageTabGroup(m_setup.allocator, this, m_setup.priority + 2,
-                                  FieldPoint{m_dialogRect.x + kTabX, m_dialogRect.y + kTabY}, m_setup.idBase + kFirstTab,
-                                  titles, std::min(count, int(kMaxTabs)), m_tabs);
+                                  FieldPoint{m_dialogRect.x + kTabX, m_dialogRect.y + kTabY},
+                                  m_setup.idBase + kFirstTab, titles, std::min(count, int(kMaxTabs)), m_tabs);
     ShowSelectedTab();
 }
 
@@ -730,12 +730,12 @@ void CDetailsInfoBase::CreatePageIndicators()
     DestroyPageIndicators();
     const int loaded = LoadImageSet(kIndicatorSet);
     for (int side = 0; side < 2; ++side) {
-        m_indicators[side] = MakeContentSprite(
-            Rect{kIndicatorX[side], kIndicatorBar.y, kIndicatorBar.w, kIndicatorBar.h}, 2);
+        m_indicators[side] =
+            MakeContentSprite(Rect{kIndicatorX[side], kIndicatorBar.y, kIndicatorBar.w, kIndicatorBar.h}, 2);
         if (m_indicators[side] != nullptr && loaded != 0) {
             CQorvuSurface* surface = m_indicators[side]->GetOwnSurface();
-            DrawImageFrame(kIndicatorFirst, kIndicatorLast, &surface, Rect{0, 0, kIndicatorBar.w, kIndicatorBar.h},
-                           0, m_setup.allocator, BlitOp::Blend);
+            DrawImageFrame(kIndicatorFirst, kIndicatorLast, &surface, Rect{0, 0, kIndicatorBar.w, kIndicatorBar.h}, 0,
+                           m_setup.allocator, BlitOp::Blend);
         }
     }
     if (loaded != 0) {

@@ -170,7 +170,10 @@ public:
     // Where a thing at content x of page lies in the slide surface.
     static int32_t SlideX(int32_t x, int page) { return x - kPageAreaX + page * kPageWidth; }
     const CImageSprite* GetTransitionSprite() const { return m_transition; }
-    const CImageSprite* GetPageIndicator(int side) const { return side == 0 || side == 1 ? m_indicators[side] : nullptr; }
+    const CImageSprite* GetPageIndicator(int side) const
+    {
+        return side == 0 || side == 1 ? m_indicators[side] : nullptr;
+    }
     CQorvuStrButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
     const CGroupButton* GetTabGroup() const { return m_tabGroup; }
 
@@ -200,8 +203,8 @@ protected:
     int32_t m_composePending = 0;
     int32_t m_busy = 0;
     CImageSprite* m_listFrame = nullptr;
-    CImageSprite* m_transition = nullptr;    // its own surface is the slide, two pages wide
-    CImageSprite* m_indicators[2] = {};      // left, right
+    CImageSprite* m_transition = nullptr; // its own surface is the slide, two pages wide
+    CImageSprite* m_indicators[2] = {};   // left, right
     CQorvuStrNarButton* m_actions[kActionCount] = {};
     int32_t m_exitAction = kNoAction;
     int32_t m_selectedRow = 0;

@@ -234,8 +234,15 @@ void CListHeaderView::Build(CDrawListLine* drawer, uint32_t priority, const Rect
         return;
     }
     m_drawer = drawer;
+    m_pageB = -1;
+    m_inputDisabled = 0;
+    m_hoverColumn = -1;
+    m_hoverPressed = 0;
     PlaceView(this, allocator, kListHeaderId, priority, parent, rect);
     m_surface = NewCleared(allocator, rect.w, rect.h);
+    for (CQorvuSurface*& part : m_parts) {
+        part = NewCleared(allocator, rect.w, rect.h);
+    }
     ShowSurface(this, m_surface, rect);
     if (m_heldSets == 0) {
         LoadImageSet(kMarkImageSet);
@@ -252,6 +259,10 @@ void CListHeaderView::ReleaseSprite()
     }
     DeleteSurface(m_surface);
     m_surface = nullptr;
+    for (CQorvuSurface*& part : m_parts) {
+        DeleteSurface(part);
+        part = nullptr;
+    }
     if (m_heldSets != 0) {
         ReleaseImageSet(kCheckTitleImageSet);
         ReleaseImageSet(kMarkImageSet);
@@ -260,43 +271,77 @@ void CListHeaderView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
+namespace {
+
+// The text colours of a header title: normal, lit, and lit while pressed; the lit ones stand on the
+// pale plate of the lit title.
+constexpr uint32_t kHeaderTitleArgb = 0xFFF8F0E0u;
+constexpr int kHeaderTitleLit = 35;
+constexpr int kHeaderTitlePressed = 36;
+constexpr uint32_t kHeaderLitPlate = 0xE8E8D8B0u;
+constexpr uint32_t kHeaderPressedPlate = 0xF0C8B888u;
+
+} // namespace
+
 void CListHeaderView::Draw()
 {
     if (m_drawer == nullptr || m_surface == nullptr) {
         return;
     }
     const int32_t w = m_surface->Width();
-    m_surface->Clear();
     const int check = m_drawer->HasCheckColumn() != 0 ? kCheckWidth : 0;
     const int32_t B = 69 + 10 * m_drawer->GetColumnCells(0, 0) + check;
     m_leftWidth = B - kHeaderFirstTitle;
-    m_surface->FillRect(Rect{0, 0, w, kHeight}, 0, kHeaderColour);
-    m_surface->FillRect(Rect{B - 2, 4, 2, kHeight - 8}, 0, 0xFFA08050u);
-    CTextArea area(m_surface);
-    ApplyTextStyle(kTitleColour, &area);
-    area.SetColors(0xFFF8F0E0u, 0xFFF8F0E0u);
-    const unsigned n = m_drawer->GetColumnCount(0);
-    int32_t h = kHeaderFirstTitle + check;
-    for (unsigned i = 0; i < n; ++i) {
-        const int32_t cw = 10 * m_drawer->GetColumnCells(int(i), 0);
-        const char* title = m_drawer->GetColumnTitle(int(i), 0);
-        if (title != nullptr) {
-            const int32_t length = int32_t(std::strlen(title));
-            const int32_t x = h + (length * 10 < cw ? (cw - 10 * length) / 2 : 0);
-            area.m_pen = TextPoint{x, 6};
-            area.DrawString(title);
-            const bool sorted = (m_sortPage == m_pageA && m_sortColumn == int(i)) ||
-                                (i == 0 && (m_sortColumn == 0 || m_sortColumn == int(n)));
-            if (sorted && m_sortColumn != int(n)) {
-                CQorvuSurface* holder = m_surface;
-                const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
-                DrawImageFrame(mark, mark, &holder, Rect{x + 10 * length, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
-            }
+    CQorvuSurface* base = m_parts[0] != nullptr ? m_parts[0] : m_surface;
+    base->Clear();
+    base->FillRect(Rect{0, 0, w, kHeight}, 0, kHeaderColour);
+    base->FillRect(Rect{B - 2, 4, 2, kHeight - 8}, 0, 0xFFA08050u);
+    const bool lit = m_inputDisabled == 0 && m_hoverColumn != -1;
+    if (lit) {
+        base->FillRect(m_hoverRect, 0, m_hoverPressed != 0 ? kHeaderPressedPlate : kHeaderLitPlate);
+    }
+    // Titles of a page; the right block's go to their part (part 0 alone when there are no parts).
+    const auto titles = [&](int part, int page, CQorvuSurface* right) {
+        if (right != nullptr && right != base) {
+            right->Clear();
         }
-        h += cw + (i == 0 ? 36 : 20);
+        const unsigned n = m_drawer->GetColumnCount(part);
+        int32_t h = kHeaderFirstTitle + check;
+        for (unsigned i = 0; i < n; ++i) {
+            const int32_t cw = 10 * m_drawer->GetColumnCells(int(i), part);
+            const char* title = m_drawer->GetColumnTitle(int(i), part);
+            CQorvuSurface* target = i == 0 ? base : right;
+            if (title != nullptr && target != nullptr && (i != 0 || part == 0)) {
+                CTextArea area(target);
+                if (lit && part == 0 && int(i) == m_hoverColumn) {
+                    ApplyTextStyle(m_hoverPressed != 0 ? kHeaderTitlePressed : kHeaderTitleLit, &area);
+                } else {
+                    ApplyTextStyle(kTitleColour, &area);
+                    area.SetColors(kHeaderTitleArgb, kHeaderTitleArgb);
+                }
+                const int32_t length = int32_t(std::strlen(title));
+                const int32_t x = h + (length * 10 < cw ? (cw - 10 * length) / 2 : 0);
+                area.m_pen = TextPoint{x, 6};
+                area.DrawString(title);
+                // The first column is sorted on every page; another only on the page it was sorted on.
+                const bool sorted =
+                    i == 0 ? part == 0 && m_sortColumn == 0 : m_sortPage == page && m_sortColumn == int(i);
+                if (sorted) {
+                    CQorvuSurface* holder = target;
+                    const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
+                    DrawImageFrame(mark, mark, &holder, Rect{x + 10 * length, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
+                }
+            }
+            h += cw + (i == 0 ? 36 : 20);
+        }
+    };
+    titles(0, m_pageA, m_parts[1] != nullptr ? m_parts[1] : base);
+    if (m_pageB != -1 && m_parts[2] != nullptr) {
+        titles(1, m_pageB, m_parts[2]);
     }
     if (check != 0) {
-        CQorvuSurface* holder = m_surface;
+        const unsigned n = m_drawer->GetColumnCount(0);
+        CQorvuSurface* holder = base;
         DrawImageFrame(kImageCheckTitle, kImageCheckTitle, &holder, Rect{kHeaderFirstTitle, 6, 20, 20}, 0, nullptr,
                        BlitOp::Blend);
         if (m_sortColumn == int(n)) {
@@ -304,6 +349,100 @@ void CListHeaderView::Draw()
             DrawImageFrame(mark, mark, &holder, Rect{77, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
         }
     }
+    // A running slide composes its own frames.
+    if (m_inputDisabled == 0 || m_pageB == -1) {
+        DrawSlide(0, 0);
+    }
+}
+
+void CListHeaderView::DrawSlide(int32_t offset, int kind)
+{
+    if (m_surface == nullptr || m_parts[0] == nullptr) {
+        return;
+    }
+    const int32_t h = m_surface->Height();
+    const Rect whole{0, 0, m_surface->Width(), h};
+    BlitCopy(whole, m_parts[0], m_surface, 0, 0);
+    const int32_t D = RightBlockX();
+    const int32_t W = RightBlockWidth();
+    const int32_t o = std::clamp(offset, 0, std::max(W, 0));
+    const auto put = [&](CQorvuSurface* part, int32_t from, int32_t width, int32_t to) {
+        if (part != nullptr && width > 0) {
+            BlitSurface(Rect{to, 0, width, h}, Rect{from, 0, width, h}, m_surface, part, 255, 0x40404040,
+                        BlitFilter::None, BlitOp::Blend);
+        }
+    };
+    CQorvuSurface* incoming = m_pageB != -1 ? m_parts[2] : nullptr;
+    if (kind == 1) {
+        put(m_parts[1], D + o, W - o, D);
+        put(incoming, D, o, D + W - o);
+    } else if (kind == 2) {
+        put(m_parts[1], D, W - o, D + o);
+        put(incoming, D + W - o, o, D);
+    } else {
+        put(m_parts[1], D, W, D);
+    }
+    Refresh();
+}
+
+void CListHeaderView::SetHover(const Rect* rect, int hit, int column, int pressed)
+{
+    if (column == m_hoverColumn && pressed == m_hoverPressed) {
+        return;
+    }
+    if (hit == 0) {
+        if (m_hoverColumn != -1) {
+            m_hoverColumn = -1;
+            m_hoverPressed = 0;
+            Draw();
+        }
+        return;
+    }
+    if (column == -1 || rect == nullptr) {
+        return;
+    }
+    m_hoverRect = Rect{rect->x - 10, rect->y, rect->w + 20, rect->h};
+    m_hoverColumn = column;
+    m_hoverPressed = pressed;
+    Draw();
+}
+
+void CListHeaderView::OnMouseMove(const InputMessage& message)
+{
+    if (m_inputDisabled == 0) {
+        Rect at;
+        const int column = HitColumn(FieldPoint{message.x, message.y}, &at);
+        SetHover(&at, column != -1 ? 1 : 0, column, column != -1 && column == m_hoverColumn ? m_hoverPressed : 0);
+    }
+    CView::OnMouseMove(message);
+}
+
+void CListHeaderView::OnMouseLeave()
+{
+    if (m_inputDisabled == 0) {
+        SetHover(nullptr, 0, -1, 0);
+    }
+    CView::OnMouseLeave();
+}
+
+void CListHeaderView::OnLButtonDown(const InputMessage& message)
+{
+    if (m_inputDisabled == 0) {
+        Rect at;
+        const int column = HitColumn(FieldPoint{message.x, message.y}, &at);
+        SetHover(&at, column != -1 ? 1 : 0, column, 1);
+    }
+    CView::OnLButtonDown(message);
+}
+
+void CListHeaderView::OnLButtonUp(const InputMessage& message)
+{
+    if (m_inputDisabled == 0) {
+        Rect at;
+        const int column = HitColumn(FieldPoint{message.x, message.y}, &at);
+        SetHover(&at, column != -1 ? 1 : 0, column, 0);
+    }
+    CView::OnLButtonUp(message); // the click reaches the list, also during a slide
 }
 
 int CListHeaderView::HitColumn(const FieldPoint& point, Rect* out) const
@@ -692,8 +831,7 @@ void CListCtrlWin::Redraw(int force)
     // The rows between two resting fingers wear the hover's frame.
     if (m_rangeMode != 0 && m_rangeFirst >= 0 && m_selectionEnabled != 0 && m_highlights[0] != nullptr) {
         CQorvuSurface* frame = m_highlights[0];
-        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount;
-             ++v) {
+        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
             BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
                         Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
                         BlitFilter::None, BlitOp::Blend);
@@ -713,6 +851,9 @@ void CListCtrlWin::Redraw(int force)
     }
     if (m_slide.m_kind != CListCallback::kNone) {
         ComposeSlide(L);
+        if (m_header != nullptr) {
+            m_header->DrawSlide(int32_t(m_slide.m_progress * float(m_header->RightBlockWidth())), m_slide.m_kind);
+        }
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
@@ -737,8 +878,8 @@ void CListCtrlWin::RedrawCursorRow(int row, int state)
     if (state == 0 && m_selectionEnabled != 0 && IsRowMarked(row) != 0 && m_highlights[2] != nullptr) {
         CQorvuSurface* frame = m_highlights[2];
         BlitSurface(Rect{0, y - kHighlightMargin, frame->Width(), frame->Height()},
-                    Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
-                    BlitFilter::None, BlitOp::Blend);
+                    Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040, BlitFilter::None,
+                    BlitOp::Blend);
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
@@ -893,9 +1034,9 @@ int CListCtrlWin::CountShownPageStrips(int side) const
 
 void CListCtrlWin::SetHeaderPages(int pageA, int pageB)
 {
-    (void)pageB; // the header keeps the shown page's titles until the slide ends
     if (m_header != nullptr) {
         m_header->m_pageA = pageA;
+        m_header->m_pageB = pageB;
         m_header->Draw();
         m_header->Refresh();
     }
@@ -953,6 +1094,11 @@ void CListCallback::OnFrame()
         return;
     }
     if (m_elapsed == 0) {
+        if (m_owner->m_header != nullptr) {
+            // No lit or pressed title while the titles move; clicks still sort.
+            m_owner->m_header->m_inputDisabled = 1;
+            m_owner->m_header->SetHover(nullptr, 0, -1, 0);
+        }
         m_owner->SetHeaderPages(m_previous, m_target);
         m_owner->m_pageBPart = 1;
         m_owner->m_pageBRedraw = 1;
@@ -968,6 +1114,9 @@ void CListCallback::OnFrame()
     m_owner->Redraw(0);
     if (finished) {
         m_kind = kNone;
+        if (m_owner->m_header != nullptr) {
+            m_owner->m_header->m_inputDisabled = 0;
+        }
         m_owner->CommitPage();
         m_owner->SetPage(m_target);
         m_elapsed = 0;
@@ -1016,6 +1165,7 @@ void CListCtrlWin::SetPage(int page)
 {
     if (m_header != nullptr) {
         m_header->m_pageA = page;
+        m_header->m_pageB = -1;
         m_header->Draw();
     }
     m_pageBPart = 0;

@@ -47,15 +47,38 @@ public:
                CView* parent);
     void Draw();
     void ReleaseSprite() override;
+    // The title under the pointer lights (pressed while the button is held on it); nothing while
+    // a page slide runs. The click goes on to the list in every case.
+    void OnMouseMove(const InputMessage& message) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
     // The column under a screen point, the column count for the check mark, or -1.
     int HitColumn(const FieldPoint& point, Rect* out) const;
     int ColumnAt(const FieldPoint& point) const { return HitColumn(point, nullptr); }
     int IsOverColumn(const FieldPoint& point) const { return HitColumn(point, nullptr) != -1 ? 1 : 0; }
+    // Hit 0 lets the lit title go; hit 1 lights column (with its rectangle from HitColumn).
+    void SetHover(const Rect* rect, int hit, int column, int pressed);
+    // One frame of a page slide: kind 1 moves the shown page's titles out to the left and the
+    // incoming page's in from the right by offset pixels of the right block's width; kind 2 the
+    // other way; the left block stays.
+    void DrawSlide(int32_t offset, int kind);
+    // Where the right block's titles begin, and its width.
+    int32_t RightBlockX() const { return m_leftWidth + 57; }
+    int32_t RightBlockWidth() const { return m_w - RightBlockX(); }
 
     CDrawListLine* m_drawer = nullptr;
     CQorvuSurface* m_surface = nullptr;
+    // The parts composed into the surface: the left block with the first title, the shown page's
+    // other titles, and the incoming page's (drawn while page B is set).
+    CQorvuSurface* m_parts[3] = {};
     int32_t m_leftWidth = 0;
     int32_t m_pageA = 0;
+    int32_t m_pageB = -1;
+    int32_t m_inputDisabled = 0;
+    int32_t m_hoverColumn = -1;
+    int32_t m_hoverPressed = 0;
+    Rect m_hoverRect;
     int32_t m_sortPage = -1;
     int32_t m_sortColumn = -1;
     int32_t m_sortDirection = 1;
@@ -235,8 +258,8 @@ public:
     CQorvuSurface* m_ringSurfaces[kRingSlots] = {};
     int32_t m_ringStart = -1; // -1 while the ring is empty
     int32_t m_ringTop = -1;
-    int32_t m_ringHoverRow = -1;  // the row drawn highlighted
-    uint32_t m_ringDrawCount = 0; // rows drawn into the ring so far (tests)
+    int32_t m_ringHoverRow = -1;   // the row drawn highlighted
+    uint32_t m_ringDrawCount = 0;  // rows drawn into the ring so far (tests)
     uint32_t m_pageBDrawCount = 0; // rows of the incoming page drawn so far (tests)
 
 protected:

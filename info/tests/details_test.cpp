@@ -25,24 +25,24 @@
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/window_stack.h"
-#include "ui/sprite/image_sprite.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/group_button.h"
 #include "ui/widget/marker_view.h"
-#include "world/game_data.h"
-#include "world/rules/person_status.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/game_data.h"
 #include "world/house.h"
 #include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/person_status.h"
 #include "world/short_texts.h"
 #include "world/value_text.h"
 
@@ -313,8 +313,7 @@ TEST_F(DetailsTest, TheCityMarksAndTheEmperorsBadge)
         dialog.ChooseRow(int(row));
         const CCity* shown = dialog.GetCurrentCity();
         ASSERT_NE(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge), nullptr);
-        EXPECT_EQ(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge)->IsVisible(),
-                  shown->GetIndex() == emperorCity)
+        EXPECT_EQ(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge)->IsVisible(), shown->GetIndex() == emperorCity)
             << row;
         emperorRow = shown->GetIndex() == emperorCity ? int(row) : emperorRow;
     }

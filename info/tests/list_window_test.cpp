@@ -782,8 +782,8 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
         int kind;
         bool panel, items, forces;
     };
-    constexpr PanelCase kCases[] = {{0, true, false, false}, {2, true, true, false}, {4, true, false, true},
-                                    {3, true, false, false}, {1, true, false, false}, {5, true, false, false},
+    constexpr PanelCase kCases[] = {{0, true, false, false}, {2, true, true, false},   {4, true, false, true},
+                                    {3, true, false, false}, {1, true, false, false},  {5, true, false, false},
                                     {6, true, false, false}, {8, false, false, false}, {7, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
@@ -802,7 +802,9 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
             EXPECT_EQ(dynamic_cast<CLappedImageUnitList*>(list.m_imagePanel) != nullptr, c.kind == 1) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageNetCardList*>(list.m_imagePanel) != nullptr, c.kind >= 5) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageNetUserCardList*>(list.m_imagePanel) != nullptr, c.kind == 6) << c.kind;
-            EXPECT_EQ(list.m_imagePanel->m_capacity, c.kind == 5 ? 1500 : c.kind == 6 ? 1000 : list.m_imagePanel->m_capacity);
+            EXPECT_EQ(list.m_imagePanel->m_capacity, c.kind == 5   ? 1500
+                                                     : c.kind == 6 ? 1000
+                                                                   : list.m_imagePanel->m_capacity);
             const Rect at = list.m_imagePanel->GetRect();
             EXPECT_EQ(at.x, list.m_listRect.x - panelW);
             EXPECT_EQ(at.w, panelW);
@@ -1197,6 +1199,80 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     list.ReleaseSprite();
 }
 
+// The header lights the title under the pointer (pressed while the button is held), lets it go on
+// leaving, and during a page slide lights nothing and moves the shown page's titles out while the
+// incoming page's come in; the left block stays.
+TEST_F(ListPictureTest, TheHeaderLightsItsTitlesAndSlidesThemWithThePage)
+{
+    CreateCallbackList();
+    ListSource source;
+    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                   GetTestPersonPages());
+    BindListSource(&source, nullptr);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    CListHeaderView* header = list.m_header;
+    ASSERT_NE(header, nullptr);
+    const FieldPoint at = header->GetAbsolutePosition();
+    // Column 1 (読み) of 基本: after the first column's 57 + its width + 36.
+    const int32_t x1 = 57 + 10 * list.m_drawer->GetColumnCells(0, 0) + 36;
+    InputMessage move;
+    move.message = WM_MOUSEMOVE;
+    move.x = at.x + x1 + 20;
+    move.y = at.y + 16;
+    header->OnMouseMove(move);
+    EXPECT_EQ(header->m_hoverColumn, 1);
+    EXPECT_EQ(header->m_hoverPressed, 0);
+    const CQorvuSurface* shown = header->m_surface;
+    const auto pixel = [&](int32_t x, int32_t y) { return shown->Pixels()[y * shown->Pitch() + x]; };
+    EXPECT_EQ(pixel(x1 - 8, 2), 0xE8E8D8B0u) << "the lit title's plate reaches 10 pixels before it";
+    EXPECT_NE(pixel(x1 - 12, 2), 0xE8E8D8B0u);
+    header->OnLButtonDown(move);
+    EXPECT_EQ(header->m_hoverPressed, 1);
+    EXPECT_EQ(pixel(x1 - 8, 2), 0xF0C8B888u) << "pressed";
+    header->OnMouseLeave();
+    EXPECT_EQ(header->m_hoverColumn, -1);
+    EXPECT_NE(pixel(x1 - 8, 2), 0xF0C8B888u);
+
+    host::headless::SetClock(20'000);
+    ViewEvent tab{kEventClick, kListFirstTabId + 1};
+    list.OnEvent(tab);
+    host::headless::AdvanceClock(100);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(header->m_pageA, 0);
+    EXPECT_EQ(header->m_pageB, 1);
+    EXPECT_EQ(header->m_inputDisabled, 1);
+    header->OnMouseMove(move);
+    EXPECT_EQ(header->m_hoverColumn, -1) << "no lit title while the titles move";
+    // Solid parts show where each part lands: at half way the shown page's titles fill the right
+    // block's first half, the incoming page's its second.
+    header->m_parts[1]->FillRect(Rect{0, 0, header->m_w, 32}, 0, 0xFFFF0000u);
+    header->m_parts[2]->FillRect(Rect{0, 0, header->m_w, 32}, 0, 0xFF0000FFu);
+    const int32_t D = header->RightBlockX();
+    const int32_t W = header->RightBlockWidth();
+    const uint32_t left = pixel(D - 4, 2);
+    header->DrawSlide(W / 2, CListCallback::kTowardsNext);
+    EXPECT_TRUE(NearColour(pixel(D + 2, 16), 0xFFFF0000u));
+    EXPECT_TRUE(NearColour(pixel(D + W / 2 - 2, 16), 0xFFFF0000u));
+    EXPECT_TRUE(NearColour(pixel(D + W - W / 2 + 2, 16), 0xFF0000FFu));
+    EXPECT_TRUE(NearColour(pixel(D + W - 2, 16), 0xFF0000FFu));
+    EXPECT_EQ(pixel(D - 4, 2), left) << "the left block stays";
+    header->DrawSlide(W / 4, CListCallback::kTowardsPrevious);
+    EXPECT_TRUE(NearColour(pixel(D + 2, 16), 0xFF0000FFu))
+        << "towards the previous page the incoming titles come from the left";
+    EXPECT_TRUE(NearColour(pixel(D + W / 4 + 2, 16), 0xFFFF0000u));
+    host::headless::AdvanceClock(250);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(header->m_pageA, 1);
+    EXPECT_EQ(header->m_pageB, -1);
+    EXPECT_EQ(header->m_inputDisabled, 0);
+    header->OnMouseMove(move);
+    EXPECT_NE(header->m_hoverColumn, -1) << "the titles light again";
+    list.ReleaseSprite();
+    ResetCallbackList();
+}
+
 class CMarkingList : public CListBase {
 public:
     using CListBase::CListBase;
@@ -1330,7 +1406,8 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
                                              ScreenHeight());
     const int32_t titleY = ListTitleImageY(plate, rows, list.m_pageCount);
     EXPECT_GE(titleY, plate.y);
-    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetAbsoluteRect().y - list.GetAbsolutePosition().y) << "the tabs would cover the title";
+    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetAbsoluteRect().y - list.GetAbsolutePosition().y)
+        << "the tabs would cover the title";
     EXPECT_EQ(ListTitleImageY(plate, rows, 0), plate.y + 17) << "without tabs the title keeps its place";
     list.ReleaseSprite();
 }
@@ -1429,7 +1506,6 @@ TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
     list.ReleaseSprite();
 }
 
-
 // The secret strategies' stack holds the card set while it lives: the middle card shows the card of
 // its strategy's kind, and the set goes with the list.
 TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
@@ -1442,8 +1518,7 @@ TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
     }
     ASSERT_GE(rows.size(), 5u);
     ListSource source;
-    InitListSource(&source, rows.data(), uint32_t(rows.size()), 0, 1, 0, 0, GetHisakuListColumn,
-                   GetHisakuInfoPages());
+    InitListSource(&source, rows.data(), uint32_t(rows.size()), 0, 1, 0, 0, GetHisakuListColumn, GetHisakuInfoPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 3), 1);
