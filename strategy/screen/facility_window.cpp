@@ -227,7 +227,7 @@ bool CTacFacilityWin::BeginPanel(CTextArea& area, int imageSet, int picture)
     return true;
 }
 
-void CTacFacilityWin::SetAllVisible(int flag)
+void CTacFacilityWin::SetAllVisible(int flag, bool input)
 {
     if (m_panelSurface != nullptr) {
         m_panelSprite.SetVisible(flag);
@@ -235,6 +235,9 @@ void CTacFacilityWin::SetAllVisible(int flag)
     for (CQorvuButton* control : m_controls) {
         if (control != nullptr) {
             control->SetVisible(flag);
+            if (input) {
+                control->SetInputEnabled(flag);
+            }
         }
     }
     CView::SetVisible(flag);

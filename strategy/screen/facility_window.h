@@ -57,7 +57,8 @@ protected:
     // Opaque black with the panel's picture (of its image set) over it, or a rim where the picture is
     // missing; the text area draws relative to the panel's corner.
     bool BeginPanel(CTextArea& area, int imageSet, int picture);
-    void SetAllVisible(int flag);
+    // The panel, the controls (their input too when asked) and the window with its children.
+    void SetAllVisible(int flag, bool input = false);
 
     CQorvuSprite m_panelSprite;
     CQorvuSurface* m_panelSurface = nullptr;

@@ -457,7 +457,7 @@ void CTacHaizokuWin::SetVisible(int flag)
     if (m_sortLabel != nullptr) {
         m_sortLabel->SetVisible(flag);
     }
-    SetAllVisible(flag);
+    SetAllVisible(flag, true);
 }
 
 void CTacHaizokuWin::ReleaseSprite()

@@ -332,6 +332,17 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
             DrawDetailPanel(m_facility, m_city, m_facility != nullptr ? SlotDesign() : m_currentDesign);
             m_previewedDesign = -1;
         }
+        if (control == kUpgrade) {
+            if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+                balloon->SetVisible(0); // the next level's card goes with the pointer
+            }
+        }
+        return;
+    }
+    if (event.code == kEventMouseMove) {
+        if (control == kUpgrade) {
+            ShowUpgradeBalloon();
+        }
         return;
     }
     if (event.code != kEventClick) {
@@ -376,6 +387,32 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     if (control != kUpgrade) {
         DrawDetailPanel(m_facility, m_city, m_chosenDesign);
     }
+}
+
+void CTacKensetsuWin::ShowUpgradeBalloon()
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    CQorvuButton* button = m_controls[kUpgrade];
+    if (balloon == nullptr || button == nullptr || m_facility == nullptr) {
+        return;
+    }
+    balloon->SetKind(kDesignBalloon);
+    const CHouseDesign* design = m_facility->GetDesign();
+    if (design != nullptr && design->GetLevel() < kTopLevel) {
+        balloon->SetData(0, GetHouseDesign(m_facility->GetDesignIndex() + 1));
+        balloon->SetData(1, m_city);
+    }
+    // Above the button, but never over the panel at the left edge.
+    Rect anchor = button->GetAbsoluteRect();
+    const Size size = balloon->GetSize();
+    const Rect& p = m_panelRect;
+    if (anchor.y - size.h < p.y + p.h && anchor.x + (anchor.w - size.w) / 2 < p.x + p.w) {
+        anchor.x = p.x + p.w - (anchor.w - size.w) / 2;
+    }
+    balloon->m_side = kBalloonAbove;
+    balloon->m_anchor = anchor;
+    balloon->Refresh();
+    balloon->SetVisible(1);
 }
 
 void CTacKensetsuWin::OnRButtonUp(const InputMessage&)

@@ -57,6 +57,8 @@ private:
     // The action button's four faces of 88 x 88 side by side (normal, hover, pressed, disabled).
     void PrepareActionButton(int which);
     void DrawActionButton(CHouse* facility, int which);
+    // The next level's card above the upgrade button.
+    void ShowUpgradeBalloon();
     int SlotDesign() const;
     // The card an event of the design list names; -1 for other events.
     int CardOfEvent(const ViewEvent& event) const;

@@ -45,6 +45,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/pull_down.h"
 #include "ui/widget/str_button.h"
@@ -648,6 +649,41 @@ TEST_F(CityScreenTest, TheCityWindowsDimTheScreenBehindThemAndGiveItBack)
     EXPECT_EQ(dim.m_nesting, 0);
     EXPECT_EQ(dim.m_targetLevel, 0) << "the return has begun";
     EXPECT_EQ(dim.m_duration, 1000u);
+}
+
+// Moving over the upgrade button shows the next level's card above it, moved right of the panel
+// at the left edge where it would lie over it; leaving the button takes the card away.
+TEST_F(CityScreenTest, TheUpgradeButtonShowsTheNextLevelsCardClearOfThePanel)
+{
+    CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+    struct BalloonGone {
+        ~BalloonGone() { FreeBalloonTooltip(GetBalloonHolder()); }
+    } gone;
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(balloon, nullptr);
+    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+    market->SetDesign(0);
+    market->SetState(1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OpenConstructionWindow(market);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    CQorvuButton* upgrade = win.GetControl(CTacKensetsuWin::kUpgrade);
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(upgrade->IsVisible());
+    Send(&win, kEventMouseMove, kCityWindowDialogId, CTacKensetsuWin::kUpgrade);
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->m_kind, 18);
+    EXPECT_EQ(balloon->m_data[0], GetHouseDesign(1)) << "the market's second level";
+    EXPECT_EQ(balloon->m_data[1], GetCity(kCity));
+    const Rect button = upgrade->GetAbsoluteRect();
+    const Rect& panel = win.GetPanelRect();
+    const Size size = balloon->GetSize();
+    const bool overPanel = button.y - size.h < panel.y + panel.h && button.x + (button.w - size.w) / 2 < panel.x + panel.w;
+    EXPECT_EQ(balloon->m_anchor.x, overPanel ? panel.x + panel.w - (button.w - size.w) / 2 : button.x);
+    EXPECT_EQ(balloon->m_anchor.y, button.y);
+    Send(&win, kEventMouseLeave, kCityWindowDialogId, CTacKensetsuWin::kUpgrade);
+    EXPECT_FALSE(balloon->IsVisible());
 }
 
 TEST_F(CityScreenTest, RetargetingTheOfficerWindowDropsTheLastFacilitysCandidates)
