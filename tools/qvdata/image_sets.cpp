@@ -1912,6 +1912,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {12, U"呼寄", 20},  {8, U"出陣", 20},   {16, U"輸送", 20},     {0, U"新設", 20},   {20, U"編成", 20},
         {28, U"再編", 20},  {52, U"鍛錬", 20},  {24, U"褒美", 20},     {36, U"官職", 20},  {4, U"捕虜", 20},
         {178, U"会話", 18}, {181, U"会話", 18}, {184, U"陳情", 18},    {187, U"陳情", 18},
+        // The city screen's facility sub-menu: use the facility, build on its slot, upgrade it.
+        {56, U"使用", 20},  {60, U"建設", 20},  {64, U"増築", 20},
     };
     for (const MainButtonGroup& group : kMainButtons) {
         for (int base = group.first; base <= group.last; base += group.looks) {
