@@ -234,6 +234,21 @@ protected:
         return screen;
     }
 
+    // The screen of the test city with its first slot a finished market and a window open on it.
+    CTacDomainCity* OpenWindowOnFinishedMarket(bool construction)
+    {
+        CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+        market->SetDesign(0);
+        market->SetState(1);
+        CTacDomainCity* screen = OpenCityFromMap(kCity);
+        if (screen != nullptr && construction) {
+            screen->OpenConstructionWindow(market);
+        } else if (screen != nullptr) {
+            screen->OpenOfficerWindow(market);
+        }
+        return screen;
+    }
+
     static void Send(CView* view, int32_t code, int dialog, int index)
     {
         ViewEvent event;
@@ -661,12 +676,8 @@ TEST_F(CityScreenTest, TheUpgradeButtonShowsTheNextLevelsCardClearOfThePanel)
     } gone;
     CBalloonInfo* balloon = GetBalloonTooltip();
     ASSERT_NE(balloon, nullptr);
-    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
-    market->SetDesign(0);
-    market->SetState(1);
-    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(true);
     ASSERT_NE(screen, nullptr);
-    screen->OpenConstructionWindow(market);
     CTacKensetsuWin& win = screen->m_constructionWindow;
     CQorvuButton* upgrade = win.GetControl(CTacKensetsuWin::kUpgrade);
     ASSERT_NE(upgrade, nullptr);
@@ -1031,12 +1042,9 @@ TEST_F(CityPictureTest, TheOfficerWindowsCardsShowTheirOfficersFaces)
 TEST_F(CityPictureTest, TheCityWindowsButtonsArePicturesOverTheSocketAndHitWhereDrawn)
 {
     ASSERT_EQ(CreateImageSetCache(), 1);
-    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
-    market->SetDesign(0);
-    market->SetState(1);
-    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(false);
     ASSERT_NE(screen, nullptr);
-    screen->OpenOfficerWindow(market);
+    CHouse* market = screen->GetFacility(0);
     CTacHaizokuWin& win = screen->m_officerWindow;
     EXPECT_TRUE(win.HasFlags(ViewFlags::kAlphaHitTest));
     struct Picture {
@@ -1091,12 +1099,8 @@ TEST_F(CityPictureTest, TheConstructionWindowsActionButtonShowsTheKindsPictureIn
 {
     ASSERT_EQ(CreateImageSetCache(), 1);
     ASSERT_EQ(LoadImageSet(0), 1); // the city screen's set, held in the game by the screen
-    CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
-    market->SetDesign(0);
-    market->SetState(1);
-    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(true);
     ASSERT_NE(screen, nullptr);
-    screen->OpenConstructionWindow(market);
     CTacKensetsuWin& win = screen->m_constructionWindow;
     CQorvuButton* upgrade = win.GetControl(CTacKensetsuWin::kUpgrade);
     ASSERT_NE(upgrade, nullptr);
