@@ -20,6 +20,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -409,7 +410,8 @@ CBalloonInfo* BalloonOver(const CView* part, FieldPoint cursor)
         return nullptr;
     }
     const Rect r = part->GetAbsoluteRect();
-    if (cursor.x < r.x || cursor.y < r.y || cursor.x >= r.x + r.w || cursor.y >= r.y + r.h) {
+    if (cursor.x < r.x || cursor.y < r.y || cursor.x >= r.x + r.w || cursor.y >= r.y + r.h ||
+        IsOutsideModalView(part) != 0) {
         balloon->SetVisible(0);
         return nullptr;
     }

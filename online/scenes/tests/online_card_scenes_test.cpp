@@ -17,6 +17,7 @@
 #include "ui/sprite/sprite.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/view.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -223,6 +224,35 @@ TEST_F(DeckBalloonTest, TheTacticLabelShowsTheTacticAboveItAndNothingForAnEmptyS
     m_view.ShowTacticBalloon(FieldPoint{label.x + 5, label.y + 5});
     m_view.SetVisible(0);
     EXPECT_FALSE(balloon->IsVisible());
+}
+
+TEST_F(DeckBalloonTest, AModalViewOnTopKeepsTheBalloonsOfViewsOutsideItHidden)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const FieldPoint picture{kX + 10, kY + 10}, label{kX + 14, kY + 325};
+    CView list;     // a list window over the scene
+    CView scene;    // the scene that holds the slot
+    scene.AddChild(&m_view);
+    struct Case {
+        CView* modal;
+        bool shown;
+    } cases[] = {{&list, false}, {&scene, true}, {&m_view, true}, {nullptr, true}};
+    for (const Case& c : cases) {
+        display->SetInputRoot(c.modal);
+        for (int part = 0; part < 2; ++part) {
+            balloon->SetVisible(1);
+            if (part == 0) {
+                m_view.ShowSkillBalloon(picture);
+            } else {
+                m_view.ShowTacticBalloon(label);
+            }
+            EXPECT_EQ(balloon->IsVisible(), c.shown) << (part == 0 ? "skills" : "tactic") << ", modal "
+                                                     << (c.modal == &list ? "list" : c.modal == nullptr ? "none" : "own");
+        }
+    }
+    display->SetInputRoot(nullptr);
+    scene.RemoveChild(&m_view);
 }
 
 TEST_F(DeckRulesTest, TheSavedDeckCarriesEachCardsKeyWordsAndZerosForEmptySlots)
