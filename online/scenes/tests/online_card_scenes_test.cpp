@@ -32,6 +32,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/pull_down.h"
 
 namespace {
 
@@ -263,6 +264,22 @@ TEST_F(DeckBalloonTest, AModalViewOnTopKeepsTheBalloonsOfViewsOutsideItHidden)
     }
     display->SetInputRoot(nullptr);
     scene.RemoveChild(&m_view);
+}
+
+TEST_F(DeckBalloonTest, ThePickersSortPullDownAndItsFilterPullDownsHaveTheirOwnCaptionColours)
+{
+    COnlineSceneDeckEdit deck;
+    CDeckEditSelectCardView picker;
+    picker.Create(&deck, ovgl::GetRootAllocator(), deck.m_items);
+    const int32_t sort[6] = {10, 11, 12, 12, 13, 13}, filter[6] = {39, 40, 41, 41, 42, 42};
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_NE(picker.m_pullDowns[n], nullptr);
+        const int32_t* want = n == 0 ? sort : filter;
+        for (int state = 0; state < 6; ++state) {
+            EXPECT_EQ(picker.m_pullDowns[n]->m_textColorIds[state], want[state]) << "pull-down " << n << " state " << state;
+        }
+    }
+    picker.ReleaseSprite();
 }
 
 // The compose scene opened in the driver's frame over the cards of the deck tests.
