@@ -90,7 +90,7 @@ constexpr ParamViewStyle kBaseLevel{10, 30, 0, 40, 70, 1, 0};
 constexpr ParamViewStyle kMaterialFigure{10, 50, 0, 60, 70, 1, 0};
 constexpr ParamViewStyle kMaterialLevel{10, 30, 0, 40, 40, 1, 0};
 constexpr ParamViewStyle kFigureRise{10, 50, 0, 60, 120, 1, ParamViewFlags::kArrow};
-constexpr ParamViewStyle kLevelRise{10, 30, 0, 40, 80, 1, ParamViewFlags::kArrow};
+constexpr ParamViewStyle kLevelRise{10, 30, 0, 40, 70, 1, ParamViewFlags::kArrow};
 constexpr ParamViewStyle kParamStyles[COnlineSceneComposeView::kParamViews] = {
     kFigure,         kFigure,         kFigure,         kTactic,         kBaseLevel,
     kMaterialFigure, kMaterialFigure, kMaterialFigure, kTactic,         kMaterialLevel,
