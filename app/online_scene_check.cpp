@@ -10,7 +10,7 @@
 //   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
-// download, compose (a reinforcement preview over two levels), picker (deck edit's card picker).
+// download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -165,6 +165,11 @@ void FillOnlineRecords()
         r[18] = 8;
     }
     LoadOnlineWorldTable(OnlineWorldTable::kUserCard, owned.data(), kOwned);
+    std::vector<uint8_t> compose(16, 0);
+    host::WriteLE32(compose.data() + 4, uint32_t(-1));
+    host::WriteLE32(compose.data() + 8, 0u | 3u << 16);
+    host::WriteLE32(compose.data() + 12, 59);
+    LoadOnlineWorldTable(OnlineWorldTable::kComposeMaster, compose.data(), 1);
     OnlineUserStore* store = GetQorvuNet().Store();
     if (store != nullptr) {
         uint8_t* menu = store->matchMenu;
@@ -321,16 +326,17 @@ public:
             driver.PushScene(entry);
             CCheckRecord view;
             driver.Run(view);
-        } else if (s_scene == "compose") {
-            // Base card 0 (level 2) takes cards 5 and 9 as materials: the preview climbs two levels.
+        } else if (s_scene == "compose" || s_scene == "fusion") {
+            // Base card 0 (level 2) takes cards 5 and 9 as materials: the preview climbs a level. With
+            // card 1 alone the compose table names a fusion into master 59.
             for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
                 GetGameOptions().SetDeckEditFlag(topic);
             }
             driver.PushScene(MakeSceneEntry(kSceneCompose));
             COnlineSceneComposeView view;
             view.m_choice.base = 0;
-            view.m_choice.materials[0] = 5;
-            view.m_choice.materials[1] = 9;
+            view.m_choice.materials[0] = s_scene == "fusion" ? 1 : 5;
+            view.m_choice.materials[1] = s_scene == "fusion" ? -1 : 9;
             driver.Run(view);
         } else if (s_scene == "picker") {
             for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
