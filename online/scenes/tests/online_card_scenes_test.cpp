@@ -110,15 +110,17 @@ TEST_F(DeckRulesTest, TheCardListsShowTheTickedCardsOrTheDecksCostAgainstTheLimi
     }
 }
 
+// The headless display for fixtures that hold the card tables as well.
+struct SceneDisplay : DisplayTest {
+    void TestBody() override {}
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+    CQorvuDisplayManager* Make() { return MakeDisplay(); }
+};
+
 // The slot views' balloons need the screen for its middle and the one balloon of the program.
 class DeckBalloonTest : public DeckRulesTest {
 protected:
-    struct Display : DisplayTest {
-        void TestBody() override {}
-        void Up() { SetUp(); }
-        void Down() { TearDown(); }
-        CQorvuDisplayManager* Make() { return MakeDisplay(); }
-    };
     void SetUp() override
     {
         DeckRulesTest::SetUp();
@@ -143,7 +145,7 @@ protected:
         DeckRulesTest::TearDown();
     }
     static constexpr int32_t kX = 300, kY = 61;
-    Display m_display;
+    SceneDisplay m_display;
     CDeckEditPersonView m_view;
     int32_t m_slot = 2;
 };
@@ -285,12 +287,6 @@ TEST_F(DeckBalloonTest, ThePickersSortPullDownAndItsFilterPullDownsHaveTheirOwnC
 // The compose scene opened in the driver's frame over the cards of the deck tests.
 class ComposeViewTest : public DeckRulesTest {
 protected:
-    struct Display : DisplayTest {
-        void TestBody() override {}
-        void Up() { SetUp(); }
-        void Down() { TearDown(); }
-        CQorvuDisplayManager* Make() { return MakeDisplay(); }
-    };
     void SetUp() override
     {
         DeckRulesTest::SetUp();
@@ -354,7 +350,7 @@ protected:
         return span;
     }
     static constexpr uint32_t kNormal = 0xEFDFCE, kHighlight = 0xB6F2FF;
-    Display m_display;
+    SceneDisplay m_display;
     std::vector<uint8_t> m_font;
     COnlineMainManager m_driver;
     COnlineSceneComposeView m_view;
