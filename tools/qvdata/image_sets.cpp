@@ -1414,6 +1414,12 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
         // A nearly opaque parchment: the captions' dark text reads on it over the dark panel.
         DrawTextButtonFrame(drawn, kImageMenuRowFrames + 3 * k, choiceColours[k], 36, 0xD8);
     }
+    // The filter pull-downs a shade of sage beside the parchment of the sort pull-down, under
+    // captions as dark.
+    const uint32_t filterColours[4] = {0xFFB0B898, 0xFFD4DCB8, 0xFFF0F4D8, 0xFF68706A};
+    for (int k = 0; k < 4; ++k) {
+        DrawTextButtonFrame(drawn, kImageFilterPullDownFrames + 3 * k, filterColours[k], 36, 0xD8);
+    }
 }
 
 struct Placed {
@@ -2102,12 +2108,14 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageHelpPanel, 0xE8281C12, 0xFFC8A060, 0xFF0C0804);
     DrawFramePieces(drawn, kImageHelpTitlePlate, 0xFF3A2814, 0xFFE0C080, 0xFF140C06);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
-    DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
+    // Opaque: the list covers the figures under it.
+    DrawFramePieces(drawn, kImagePullDownFrame, 0xFF302418, 0xFF907050, 0xFF140C06);
     DrawFramePieces(drawn, kImageColourChooserFrame, 0xE8201810, 0xFFC8A060, 0xFF0C0804);
     DrawBarPieces(drawn, kImageColourChooserDivider, 8, 0x00000000, 0xFFB09060);
     DrawDetailsPictures(drawn);
-    DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);
-    DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);
+    // The row bars are blended onto a cleared row, so they are opaque to keep their own shade.
+    DrawBarPieces(drawn, kImagePullDownHover, 32, 0xFF5C4630, 0xFFE0C080);
+    DrawBarPieces(drawn, kImagePullDownDown, 32, 0xFF7A5A36, 0xFFFFE0A0);
     drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));
     drawn.emplace(kImageRadioChosen, DrawChoiceMark(20, true));
     drawn.emplace(kImageRadioLeftCorner, DrawOval(24, 24, 0xC0A070, 200));

@@ -54,6 +54,8 @@ constexpr int kImageStratagemFrame = 798; // nine pieces: the frame of the strat
 constexpr int kImageTextButtonFrames = 350;
 constexpr int kImageMenuRowFrames =
     362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
+// Text-button group 2485 (normal, hover, down, disabled): the card picker's filter pull-downs.
+constexpr int kImageFilterPullDownFrames = 2485;
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside another pick (four looks)

@@ -320,3 +320,18 @@ int IsHoverView(const CView* view)
     CQorvuDisplayManager* display = GetDisplayManager();
     return display != nullptr && view != nullptr && display->GetHoverView() == view ? 1 : 0;
 }
+
+int IsOutsideModalView(const CView* view)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
+    if (root == nullptr) {
+        return 0;
+    }
+    for (const CView* v = view; v != nullptr; v = v->GetParentView()) {
+        if (v == root) {
+            return 0;
+        }
+    }
+    return 1;
+}
