@@ -88,6 +88,8 @@ void EnableWithNarration(CView* view, bool enabled, const char* narration)
     view->SetEnabled(enabled ? 1 : 0);
     if (auto* button = dynamic_cast<CQorvuStrNarButton*>(view); button != nullptr && narration != nullptr) {
         button->SetDisabledNarration(enabled ? "" : narration);
+    } else if (auto* picture = dynamic_cast<CQorvuNarButton*>(view); picture != nullptr && narration != nullptr) {
+        picture->SetDisabledNarration(enabled ? "" : narration);
     }
 }
 

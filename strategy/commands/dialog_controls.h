@@ -37,7 +37,7 @@ class CQorvuNarButton;
 CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                    const Rect& rect, int group);
 
-// Enables or disables view; a disabled text button carries the narration (when given).
+// Enables or disables view; a disabled text or picture button carries the narration (when given).
 void EnableWithNarration(CView* view, bool enabled, const char* narration = nullptr);
 // The text of a message as a narration, with number slot 0 filled when number is 0 or more.
 const char* MessageNarration(int messageId, int number = -1);

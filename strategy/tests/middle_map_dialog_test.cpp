@@ -16,6 +16,8 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_hooks.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/hisaku_use.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
@@ -252,6 +254,39 @@ TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
     EXPECT_EQ(
         PickCityOnRegionMap(nullptr, uint32_t(list.size()), list.data(), 0, 3, kMapStyleConfirm, 0x50000, nullptr), -1)
         << "nothing to show it on";
+}
+
+// A command's city pick that narrates its cities: the map's city buttons carry the texts.
+TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
+{
+    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled,
+                                    int32_t*, int32_t count, int32_t) -> int32_t {
+        std::vector<PickItem> list;
+        for (int i = 0; i < count; ++i) {
+            list.push_back(PickItem{objects[i], enabled[i], 0});
+        }
+        return PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 1, 1,
+                                   kMapStyleConfirm, 0x50000, nullptr);
+    };
+    std::string refused, offered;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        refused = dialog->GetMap().GetCityButton(4)->m_disabledNarration;
+        offered = dialog->GetMap().GetCityButton(1)->m_narration;
+        dialog->EndCancel();
+    };
+    const int32_t cities[] = {1, 4};
+    const int32_t enabled[] = {1, 0};
+    int32_t selected[2] = {};
+    auto text = [](int city, const void* context) -> const char* {
+        return city == 4 ? static_cast<const char*>(context) : nullptr;
+    };
+    EXPECT_EQ(PickCityAmong(nullptr, 1, 1, kCityPickAlone, cities, enabled, selected, 2,
+                            CityPickNarration{text, "already marched on"}),
+              -1);
+    ResetCommandPickHooks();
+    EXPECT_EQ(refused, "already marched on");
+    EXPECT_EQ(offered, GetCity(1)->GetName()) << "the others keep their names";
+    EXPECT_EQ(GetCityPickNarration(4), nullptr);
 }
 
 TEST_F(MiddleMapDialogTest, ThePanelFollowsTheCityUnderTheCursorWithItsBadges)

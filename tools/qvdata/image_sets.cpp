@@ -1745,6 +1745,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageReinforcementPickButton, U"援軍", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
                                   Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
             Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);

@@ -60,6 +60,8 @@ constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside 
 constexpr int kImageCancelButton = 843;
 // The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
+// The sortie's pick of the city that sends a reinforcement (four looks, 64 x 36).
+constexpr int kImageReinforcementPickButton = 1531;
 // The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
 // refuse the request, refuse the offer.
 constexpr int kImageProposeButton = 970;
