@@ -12,6 +12,7 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -223,10 +224,28 @@ void CShobatsuCmdDialog::CreateButtons()
         HoldImageSets10To21(1);
         static constexpr int kTabGroups[2] = {374, 398};
         static const char* const kTabCaptions[2] = {"捕虜", "配下"};
-        for (int t = 0; t < 2; ++t) {
-            const Rect rect{24 + t * 120, 56, 120, 36};
-            m_tabButtons[t] = MakeTextButton(allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority,
-                                             m_contentView, rect, kTabCaptions[t], kTabGroups[t]);
+        m_tabGroup = MakeView<CGroupButton>(allocator);
+        if (m_tabGroup != nullptr) {
+            m_tabGroup->Create(allocator, 2, priority, Rect{24, 56, 240, 36}, m_contentView);
+            m_tabGroup->m_parent = nullptr;
+            m_contentView->AddChild(m_tabGroup);
+            for (int t = 0; t < 2; ++t) {
+                CQorvuStrNarButton* tab = MakeView<CQorvuStrNarButton>(allocator);
+                if (tab == nullptr) {
+                    continue;
+                }
+                const Rect rect{t * 120, 0, 120, 36}; // inside the group
+                tab->Create(allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority + 1, m_tabGroup, rect);
+                ApplyStrButtonImageSet(kTabGroups[t], tab);
+                const Rect whole{0, 0, rect.w, rect.h};
+                tab->SetText(kTabCaptions[t], &whole, 2);
+                tab->m_parent = nullptr;
+                m_tabGroup->AddButton(tab);
+                m_tabButtons[t] = tab;
+            }
+            if (m_tabButtons[m_tab] != nullptr) {
+                m_tabGroup->Select(m_tabButtons[m_tab], 0);
+            }
         }
         HoldImageSets10To21(0);
         m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 64, 36}, 832);
@@ -260,8 +279,12 @@ void CShobatsuCmdDialog::CreateButtons()
 void CShobatsuCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& button : m_tabButtons) {
-        FreeChild(m_contentView, button, m_setup.allocator);
+        if (m_tabGroup != nullptr && button != nullptr) {
+            m_tabGroup->RemoveButton(button);
+        }
+        FreeChild(m_tabGroup, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_tabGroup, m_setup.allocator);
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
     FreeChild(m_contentView, m_list, m_setup.allocator);
     for (CParamView2*& view : m_views) {
@@ -322,8 +345,10 @@ void CShobatsuCmdDialog::UpdateControls()
         const bool filled = (t == kTabCaptives ? m_captiveCount : m_subordinateCount) > 0;
         tab->SetEnabled(filled ? 1 : 0);
         tab->SetDisabledNarration(filled ? "" : Text(kMessageNoTargets));
-        tab->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_tab == t ? "●" : "", t == 0 ? "捕虜" : "配下"),
-                     nullptr, 2);
+    }
+    // The current tab is the group's latched one, whether chosen by a click or from code.
+    if (m_tabGroup != nullptr && m_tabButtons[m_tab] != nullptr && m_tabGroup->GetCurrent() != m_tabButtons[m_tab]) {
+        m_tabGroup->Select(m_tabButtons[m_tab], 0);
     }
     RefreshList();
     CForce* force = ForceOfCity(m_city);

@@ -2,6 +2,10 @@
 // a captive, uses a secret strategy and sends an envoy, and the envoy proposes an alliance.
 #include <gtest/gtest.h>
 
+#include "ui/widget/str_button.h"
+
+#include "ui/widget/group_button.h"
+
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/clock.h"
@@ -186,6 +190,47 @@ protected:
 
     MainScreenHolder m_holder;
 };
+
+TEST_F(StatecraftRoadTest, ThePunishmentTabsAreOneChoiceThatFollowsTheCurrentTab)
+{
+    CShobatsuCmdDialog dialog;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    setup.width = 976;
+    setup.height = 280;
+    dialog.Setup(setup);
+    dialog.Init(0);
+    ASSERT_GT(dialog.m_captiveCount, 0);
+    ASSERT_GT(dialog.m_subordinateCount, 0);
+    dialog.Open();
+    ASSERT_NE(dialog.m_tabGroup, nullptr);
+    CQorvuStrNarButton* captives = dialog.m_tabButtons[0];
+    CQorvuStrNarButton* subordinates = dialog.m_tabButtons[1];
+    ASSERT_NE(captives, nullptr);
+    ASSERT_NE(subordinates, nullptr);
+    EXPECT_EQ(dialog.m_tabGroup->CountMembers(), 2);
+    EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), captives);
+    EXPECT_TRUE(captives->HasFlags(ViewFlags::kLatched)) << "the chosen tab shows as chosen";
+    EXPECT_FALSE(subordinates->HasFlags(ViewFlags::kLatched));
+
+    // A click goes through the group (which latches it) on to the dialog (which switches the tab).
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CShobatsuCmdDialog::kSubordinateTabId;
+    DispatchViewEvent(dialog.m_tabGroup, click);
+    EXPECT_EQ(dialog.m_tab, CShobatsuCmdDialog::kTabSubordinates);
+    EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), subordinates);
+    EXPECT_TRUE(subordinates->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(captives->HasFlags(ViewFlags::kLatched));
+
+    // A tab set from code moves the latch too.
+    dialog.SetTab(CShobatsuCmdDialog::kTabCaptives);
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), captives);
+    dialog.Close();
+    dialog.DestroyButtons();
+}
 
 TEST_F(StatecraftRoadTest, ThePlayerPunishesACaptiveUsesAStrategyAndProposesAnAllianceByClicks)
 {
