@@ -214,8 +214,7 @@ int PickCityAmong(CView* owner, int startMode, int sourceCity, CityPickRelation 
 
 const char* GetCityPickNarration(int city)
 {
-    return s_cityPickNarration.text != nullptr ? s_cityPickNarration.text(city, s_cityPickNarration.context)
-                                               : nullptr;
+    return s_cityPickNarration.text != nullptr ? s_cityPickNarration.text(city, s_cityPickNarration.context) : nullptr;
 }
 
 int TakeCityPickRelation()

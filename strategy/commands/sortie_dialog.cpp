@@ -114,7 +114,6 @@ const char* ForceName(const CForce* force)
     return ruler != nullptr ? ruler->GetFullName() : "";
 }
 
-
 // The cities an army of the force already marches on, for the target pick's narration.
 struct TargetedCities {
     int count = 0;
@@ -1057,9 +1056,9 @@ void CShutsujinCmdDialog::UpdateNarrowButtons()
             if (m_targetForce != nullptr) {
                 CollectReinforcementCities(m_order.sourceCity, m_order.targetCity, 0, cities, &count);
             }
-            EnableWithNarration(button, count > 0,
-                                MessageNarration(m_targetForce == nullptr ? kMessageNoForceToHelp
-                                                                          : kMessageNoReinforcementCity));
+            EnableWithNarration(
+                button, count > 0,
+                MessageNarration(m_targetForce == nullptr ? kMessageNoForceToHelp : kMessageNoReinforcementCity));
             break;
         }
         case kPickReinforcementForDefenceId: {

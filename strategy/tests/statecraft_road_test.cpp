@@ -2,10 +2,6 @@
 // a captive, uses a secret strategy and sends an envoy, and the envoy proposes an alliance.
 #include <gtest/gtest.h>
 
-#include "ui/widget/str_button.h"
-
-#include "ui/widget/group_button.h"
-
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/clock.h"
@@ -31,6 +27,8 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/str_button.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/force.h"

@@ -2068,6 +2068,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);
     drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));
     drawn.emplace(kImageRadioChosen, DrawChoiceMark(20, true));
+    drawn.emplace(kImageChoiceButtonMarker, DrawChoiceMark(20, true));
     drawn.emplace(kImageRadioLeftCorner, DrawOval(24, 24, 0xC0A070, 200));
     drawn.emplace(kImageRadioRightCorner, DrawOval(24, 24, 0xC0A070, 200));
     for (int k = 0; k < 4; ++k) {

@@ -183,6 +183,8 @@ constexpr int kImagePullDownDown = 771;
 // Radio buttons: the two marks and the two corners.
 constexpr int kImageRadioUnchosen = 1218;
 constexpr int kImageRadioChosen = 1219;
+// The mark on the chosen one of a row of choice buttons (a talent office's policy), 20 x 20.
+constexpr int kImageChoiceButtonMarker = 1004;
 constexpr int kImageRadioRightCorner = 1272;
 constexpr int kImageRadioLeftCorner = 1273;
 // Keypad keys: the wide text-button frames, the accept plate, and the small icon buttons.
