@@ -9,12 +9,14 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "info/image_list.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
@@ -226,6 +228,26 @@ TEST_F(StatecraftRoadTest, ThePunishmentTabsAreOneChoiceThatFollowsTheCurrentTab
     dialog.SetTab(CShobatsuCmdDialog::kTabCaptives);
     dialog.UpdateControls();
     EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), captives);
+    dialog.Close();
+    dialog.DestroyButtons();
+}
+
+TEST_F(StatecraftRoadTest, TheDiplomacyTargetsForceCardsAreSeenFromTheEnvoysForce)
+{
+    CGaikouCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 424, -1);
+    dialog.Init(0);
+    dialog.Open();
+    ASSERT_NE(dialog.m_targetList, nullptr);
+    int buttons = 0;
+    for (int i = 0; i < kImageListMaxButtons; ++i) {
+        if (const CImageListBtn* button = dialog.m_targetList->GetButton(i)) {
+            EXPECT_EQ(button->m_balloonKind, 12) << i;
+            EXPECT_EQ(button->m_refObject, GetForce(0)) << i;
+            ++buttons;
+        }
+    }
+    EXPECT_GT(buttons, 0);
     dialog.Close();
     dialog.DestroyButtons();
 }
