@@ -252,6 +252,46 @@ TEST_F(StatecraftRoadTest, TheDiplomacyTargetsForceCardsAreSeenFromTheEnvoysForc
     dialog.DestroyButtons();
 }
 
+TEST_F(StatecraftRoadTest, TheStrategyCardsAreOneChoiceAndTheDiscardOkFollowsIt)
+{
+    GetForce(0)->AddHisaku(3);
+    GetForce(0)->AddHisaku(5);
+    CHisakuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 390, -1);
+    dialog.SetForce(GetForce(0));
+    dialog.SetMode(3);
+    dialog.SetDiscardPrompt(7, true);
+    dialog.Open();
+    ASSERT_NE(dialog.m_cardGroup, nullptr);
+    EXPECT_EQ(dialog.m_cardGroup->CountMembers(), 2);
+    ASSERT_NE(dialog.m_buttons[CQorvuDialog::kButtonFirst], nullptr);
+    EXPECT_FALSE(dialog.m_buttons[CQorvuDialog::kButtonFirst]->HasFlags(ViewFlags::kEnabled)) << "nothing chosen";
+    EXPECT_EQ(dialog.m_promptShown, 0) << "suppressed";
+
+    // A click on the second card goes through the group (latched) to the dialog (chosen, OK on).
+    CQorvuStrNarButton* second = dialog.m_cards[1];
+    ASSERT_NE(second, nullptr);
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CHisakuCmdDialog::kFirstCardId + 1;
+    DispatchViewEvent(second, click);
+    EXPECT_EQ(dialog.m_selectedCard, 1);
+    EXPECT_EQ(dialog.m_cardGroup->GetCurrent(), second);
+    EXPECT_TRUE(second->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    EXPECT_TRUE(dialog.m_buttons[CQorvuDialog::kButtonFirst]->HasFlags(ViewFlags::kEnabled));
+
+    // Chosen from code, and no choice at all, the latch follows.
+    dialog.SelectCard(0);
+    EXPECT_TRUE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(second->HasFlags(ViewFlags::kLatched));
+    dialog.SelectCard(-1);
+    EXPECT_EQ(dialog.m_cardGroup->GetCurrent(), nullptr);
+    EXPECT_FALSE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    dialog.Close();
+    dialog.DestroyButtons();
+}
+
 TEST_F(StatecraftRoadTest, ThePlayerPunishesACaptiveUsesAStrategyAndProposesAnAllianceByClicks)
 {
     CTacMainBase* screen = MakeScreen(0);
