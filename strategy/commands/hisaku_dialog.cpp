@@ -156,32 +156,21 @@ void CHisakuCmdDialog::CreateButtons()
     int x = (m_dialogRect.w - rowWidth) / 2;
     const int y = 30 + (m_mode == 2 ? 32 : 0);
     ovgl::IMemoryAllocator* allocator = OrRootAllocator(m_setup.allocator);
-    m_cardGroup = MakeView<CGroupButton>(allocator);
-    if (m_cardGroup == nullptr) {
-        return;
-    }
-    m_cardGroup->Create(allocator, kSlots, m_setup.priority + 4, Rect{x, y, rowWidth, kCardHeight}, m_contentView);
-    m_cardGroup->m_parent = nullptr;
-    m_contentView->AddChild(m_cardGroup);
+    m_cardGroup =
+        MakeButtonGroup(allocator, m_setup.priority + 4, m_contentView, Rect{x, y, rowWidth, kCardHeight}, kSlots);
     x = 0; // inside the group
     for (int s = 0; s < kSlots; ++s) {
         const CHisaku* hisaku = Hisaku(m_slots[s]);
         if (hisaku == nullptr) {
             continue;
         }
-        CQorvuStrNarButton* card = MakeView<CQorvuStrNarButton>(allocator);
+        CQorvuStrNarButton* card = AddGroupTextButton(m_cardGroup, allocator, kFirstCardId + s, m_setup.priority + 5,
+                                                      Rect{x, 0, kCardWidth, kCardHeight}, "", 362);
         if (card == nullptr) {
             continue;
         }
-        card->Create(allocator, kFirstCardId + s, m_setup.priority + 5, m_cardGroup,
-                     Rect{x, 0, kCardWidth, kCardHeight});
-        ApplyStrButtonImageSet(362, card);
-        const Rect whole{0, 0, kCardWidth, kCardHeight};
-        card->SetText("", &whole, 2);
         MakeCardStates(card, m_slots[s], allocator);
         card->Refresh();
-        card->m_parent = nullptr;
-        m_cardGroup->AddButton(card);
         m_cards[s] = card;
         x += kCardWidth + kCardSpacing;
         if (m_cards[s] != nullptr && m_mode == 0 && !hisaku->IsFlagged()) {
@@ -194,10 +183,7 @@ void CHisakuCmdDialog::CreateButtons()
 void CHisakuCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& card : m_cards) {
-        if (m_cardGroup != nullptr && card != nullptr) {
-            m_cardGroup->RemoveButton(card);
-        }
-        FreeChild(m_cardGroup, card, m_setup.allocator);
+        FreeGroupMember(m_cardGroup, card, m_setup.allocator);
     }
     FreeChild(m_contentView, m_cardGroup, m_setup.allocator);
     CStrategyBaseCmdDialog2::DestroyButtons();
@@ -245,17 +231,7 @@ void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocat
 void CHisakuCmdDialog::RefreshCards()
 {
     // The chosen card is the group's latched one; no choice leaves every card up.
-    if (m_cardGroup == nullptr) {
-        return;
-    }
-    CQorvuStrNarButton* chosen = m_selectedCard >= 0 ? m_cards[m_selectedCard] : nullptr;
-    if (chosen != nullptr) {
-        if (m_cardGroup->GetCurrent() != chosen) {
-            m_cardGroup->Select(chosen, 0);
-        }
-    } else if (m_cardGroup->GetCurrent() != nullptr) {
-        m_cardGroup->ClearSelection();
-    }
+    ShowGroupChoice(m_cardGroup, m_selectedCard >= 0 ? m_cards[m_selectedCard] : nullptr);
 }
 
 void CHisakuCmdDialog::UpdateControls()

@@ -224,29 +224,13 @@ void CShobatsuCmdDialog::CreateButtons()
         HoldImageSets10To21(1);
         static constexpr int kTabGroups[2] = {374, 398};
         static const char* const kTabCaptions[2] = {"捕虜", "配下"};
-        m_tabGroup = MakeView<CGroupButton>(allocator);
-        if (m_tabGroup != nullptr) {
-            m_tabGroup->Create(allocator, 2, priority, Rect{24, 56, 240, 36}, m_contentView);
-            m_tabGroup->m_parent = nullptr;
-            m_contentView->AddChild(m_tabGroup);
-            for (int t = 0; t < 2; ++t) {
-                CQorvuStrNarButton* tab = MakeView<CQorvuStrNarButton>(allocator);
-                if (tab == nullptr) {
-                    continue;
-                }
-                const Rect rect{t * 120, 0, 120, 36}; // inside the group
-                tab->Create(allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority + 1, m_tabGroup, rect);
-                ApplyStrButtonImageSet(kTabGroups[t], tab);
-                const Rect whole{0, 0, rect.w, rect.h};
-                tab->SetText(kTabCaptions[t], &whole, 2);
-                tab->m_parent = nullptr;
-                m_tabGroup->AddButton(tab);
-                m_tabButtons[t] = tab;
-            }
-            if (m_tabButtons[m_tab] != nullptr) {
-                m_tabGroup->Select(m_tabButtons[m_tab], 0);
-            }
+        m_tabGroup = MakeButtonGroup(allocator, priority, m_contentView, Rect{24, 56, 240, 36}, 2);
+        for (int t = 0; t < 2; ++t) {
+            m_tabButtons[t] =
+                AddGroupTextButton(m_tabGroup, allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority + 1,
+                                   Rect{t * 120, 0, 120, 36}, kTabCaptions[t], kTabGroups[t]);
         }
+        ShowGroupChoice(m_tabGroup, m_tabButtons[m_tab]);
         HoldImageSets10To21(0);
         m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 64, 36}, 832);
     }
@@ -279,10 +263,7 @@ void CShobatsuCmdDialog::CreateButtons()
 void CShobatsuCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& button : m_tabButtons) {
-        if (m_tabGroup != nullptr && button != nullptr) {
-            m_tabGroup->RemoveButton(button);
-        }
-        FreeChild(m_tabGroup, button, m_setup.allocator);
+        FreeGroupMember(m_tabGroup, button, m_setup.allocator);
     }
     FreeChild(m_contentView, m_tabGroup, m_setup.allocator);
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
@@ -347,9 +328,7 @@ void CShobatsuCmdDialog::UpdateControls()
         tab->SetDisabledNarration(filled ? "" : Text(kMessageNoTargets));
     }
     // The current tab is the group's latched one, whether chosen by a click or from code.
-    if (m_tabGroup != nullptr && m_tabButtons[m_tab] != nullptr && m_tabGroup->GetCurrent() != m_tabButtons[m_tab]) {
-        m_tabGroup->Select(m_tabButtons[m_tab], 0);
-    }
+    ShowGroupChoice(m_tabGroup, m_tabButtons[m_tab]);
     RefreshList();
     CForce* force = ForceOfCity(m_city);
     const int fame = force != nullptr ? force->GetFame() : 0;
