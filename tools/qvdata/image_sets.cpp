@@ -1792,6 +1792,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageReinforcementPickButton, U"援軍", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
                                   Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
             Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
@@ -2118,6 +2119,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawBarPieces(drawn, kImagePullDownDown, 32, 0xFF7A5A36, 0xFFFFE0A0);
     drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));
     drawn.emplace(kImageRadioChosen, DrawChoiceMark(20, true));
+    drawn.emplace(kImageChoiceButtonMarker, DrawChoiceMark(20, true));
     drawn.emplace(kImageRadioLeftCorner, DrawOval(24, 24, 0xC0A070, 200));
     drawn.emplace(kImageRadioRightCorner, DrawOval(24, 24, 0xC0A070, 200));
     for (int k = 0; k < 4; ++k) {

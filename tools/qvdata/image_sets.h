@@ -62,6 +62,8 @@ constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside 
 constexpr int kImageCancelButton = 843;
 // The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
+// The sortie's pick of the city that sends a reinforcement (four looks, 64 x 36).
+constexpr int kImageReinforcementPickButton = 1531;
 // The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
 // refuse the request, refuse the offer.
 constexpr int kImageProposeButton = 970;
@@ -183,6 +185,8 @@ constexpr int kImagePullDownDown = 771;
 // Radio buttons: the two marks and the two corners.
 constexpr int kImageRadioUnchosen = 1218;
 constexpr int kImageRadioChosen = 1219;
+// The mark on the chosen one of a row of choice buttons (a talent office's policy), 20 x 20.
+constexpr int kImageChoiceButtonMarker = 1004;
 constexpr int kImageRadioRightCorner = 1272;
 constexpr int kImageRadioLeftCorner = 1273;
 // Keypad keys: the wide text-button frames, the accept plate, and the small icon buttons.

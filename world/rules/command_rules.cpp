@@ -158,22 +158,25 @@ int CollectForceAttackTargets(int force, int* out)
     return n;
 }
 
-int CollectArmyTargetCities(int cityIndex, int* out)
+int CollectTargetedCities(int cityIndex, int* out)
 {
     const CCity* city = GetCity(cityIndex);
     const int force = city == nullptr ? -1 : city->GetForceIndex();
     if (force == -1) {
         return 0;
     }
-    std::array<bool, kCityCount> seen{};
-    int n = 0;
+    std::array<bool, kCityCount> targeted{};
     for (int a = 0; a < kGunzeiCount; ++a) {
         const CGunzei* army = GetGunzei(a);
         const int t = army->GetTargetCityIndex();
-        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(t) < unsigned(kCityCount) && t != cityIndex &&
-            !seen[size_t(t)]) {
-            seen[size_t(t)] = true;
-            out[n++] = t;
+        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(t) < unsigned(kCityCount)) {
+            targeted[size_t(t)] = true;
+        }
+    }
+    int n = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        if (c != cityIndex && targeted[size_t(c)]) {
+            out[n++] = c;
         }
     }
     return n;

@@ -9,7 +9,8 @@ void GetSiegeWeaponMonths(int* ramMonths, int* catapultMonths, int personId);
 
 int CollectAttackableCities(int cityIndex, int* out);
 int CollectForceAttackTargets(int force, int* out);
-int CollectArmyTargetCities(int cityIndex, int* out);
+// The cities other than this one that a used army of its force marches on, ascending; their number.
+int CollectTargetedCities(int cityIndex, int* out);
 
 // The watched cities of a district: its own, and the neighbours of those where someone watches.
 void CollectWatchedCities(int district, int* flags);
