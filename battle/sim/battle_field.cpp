@@ -197,6 +197,11 @@ public:
         const GridCell* cell = GetGridCell(PosToWorldCell(p));
         return cell != nullptr ? cell->flags : 0;
     }
+    bool IsInOpenSight(BattlePoint p) const override
+    {
+        const GridCell* cell = GetGridCell(PosToWorldCell(p));
+        return cell == nullptr || (cell->flags & (kCellWall | kCellSealed)) != 0;
+    }
     int GetTerrainKind(BattlePoint p) const override
     {
         const GridCell* cell = GetGridCell(PosToWorldCell(p));

@@ -51,6 +51,9 @@ public:
     virtual BattlePoint GetPlacement(int side, int n) const;
     virtual BattlePoint GetFacing(int side, int n) const;
     virtual uint32_t GetCellFlags(BattlePoint p) const;
+    // A unit whose leader stands here can be seen by the enemy: on open ground or up on the walls,
+    // not behind closed gates. The plain field is all open ground.
+    virtual bool IsInOpenSight(BattlePoint) const { return true; }
     virtual int GetTerrainKind(BattlePoint p) const;
     virtual bool IsBlocked(BattlePoint p) const;
     virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;

@@ -262,6 +262,10 @@ void EngagementScan(int full)
                 if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
                     continue;
                 }
+                // Behind closed gates a unit is out of sight unless it stands on the walls.
+                if (!omniscient && !GetBattleField().IsInOpenSight(v.Position())) {
+                    continue;
+                }
                 const int32_t dist = Distance(&d, &v);
                 if (dist <= S) {
                     d.targetsInSight.Add(&v, dist, false);

@@ -92,11 +92,26 @@ TEST_F(BattleMapBuildTest, ObjectsGridAndSidesAgree)
     EXPECT_EQ(*CellOf(*m_grid, 120, 160).zone, 1);
 }
 
-TEST_F(BattleMapBuildTest, TheInsideIsSealedUntilTheGateBreaks)
+// The cells open to the attacker's camp carry the grid's open-ground mark (the one the engagement
+// scan sees units on); the inside gets it only once the gate is broken.
+TEST_F(BattleMapBuildTest, TheFieldLiesOpenAndTheInsideOnlyOnceTheGateBreaks)
 {
-    EXPECT_NE(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u); // no gate broken: cut off
-    EXPECT_EQ(CellOf(*m_grid, 120, 160).flags & kCellSealed, 0u);
-    EXPECT_EQ(m_grid->gateStateMasks[(120 - 64) * 128 + (100 - 64)] & 0x2, 0); // gate 0 broken: reachable
+    const auto mask = [this](int worldX, int worldY) {
+        return m_grid->gateStateMasks[(worldX - 64) * 128 + (worldY - 64)];
+    };
+    EXPECT_NE(CellOf(*m_grid, 120, 160).flags & kCellSealed, 0u); // the field before the walls
+    EXPECT_NE(CellOf(*m_grid, 126, 174).flags & kCellSealed, 0u); // the attacker's own camp
+    EXPECT_EQ(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u); // behind the closed gate
+    EXPECT_EQ(CellOf(*m_grid, 126, 82).flags & kCellSealed, 0u);  // the defender's camp inside
+    EXPECT_EQ(mask(120, 160), 0x3);                                // open whatever the gate
+    EXPECT_EQ(mask(120, 100), 0x2);                                // open once gate 0 is broken
+    EXPECT_EQ(mask(127, 143), 0x2);                                // the gate's own cell likewise
+    EXPECT_EQ(CellOf(*m_grid, 96, 100).flags & kCellSealed, 0u);   // the wall itself: never ground
+    EXPECT_EQ(mask(96, 100), 0);
+    m_manager.m_gates[0]->m_durability = 0;
+    UpdateSealedCells(*m_grid);
+    EXPECT_NE(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u);
+    EXPECT_NE(CellOf(*m_grid, 126, 82).flags & kCellSealed, 0u);
 }
 
 class Unit : public IBtlGridUnit {
