@@ -25,6 +25,8 @@ public:
         m_halfSize = halfSize;
     }
     bool Contains(BattlePoint p) const;
+    // Some point of the square lies closer than range.
+    bool IsInRange(BattlePoint p, int32_t range) const;
     int attackCount = 0;
     int attackedThisTick = 0;
 
@@ -42,6 +44,8 @@ public:
     virtual ~BattleField() = default;
     virtual IBtlFocusableObj* GetHeadquartersObject(int side);
     virtual bool HeadquartersContains(int side, BattlePoint p);
+    // A soldier at p reaches side's headquarters within range (its melee reach or its bow's).
+    virtual bool HeadquartersInRange(int side, BattlePoint p, int32_t range);
     // A unit of the other side struck the headquarters this tick.
     virtual void MarkHeadquartersAttacked(int side, int unitSlot);
     // The turn's strikes start anew: no headquarters or gate counts as attacked.

@@ -371,7 +371,7 @@ void CSoldierFigures::FireAtHit(int32_t before, int row)
     }
     BattlePoint at;
     if (m_soldier->target != nullptr) {
-        at = m_soldier->target->position;
+        m_soldier->target->GetPosition(&at);
     } else {
         foe->GetPosition(&at);
     }

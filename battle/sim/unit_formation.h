@@ -147,7 +147,12 @@ public:
     BattlePoint position;
     BattlePoint previousPosition;
     BattlePoint goal;
-    CUnitSoldier* target = nullptr;
+    // What this soldier attacks: an enemy soldier or the enemy headquarters; none follows the unit.
+    IBtlFocusableObj* target = nullptr;
+    CUnitSoldier* TargetSoldier() const
+    {
+        return target != nullptr && target->GetKind() == kBtlObjSoldier ? static_cast<CUnitSoldier*>(target) : nullptr;
+    }
     // Its own way round what stands between it and its slot; the formation's route search
     // stores it in the unit's and the grid's caches, so the soldiers of one unit share searches.
     UnitRoute route;
