@@ -305,6 +305,9 @@ public:
     int32_t pulseValue = 0;
     int32_t pulseMaximum = 1000;
     int32_t pulseRising = 1;
+    // A struck unit's soldiers light up and fade back over the flash (milliseconds of frames).
+    int32_t hitFlashRemaining = 0;
+    int32_t hitFlashTotal = 0;
     PendingStrike pendingStrike;
     ovgl::IMemoryAllocator* heap = nullptr;
     UnitRoute* route = nullptr;           // from the battle heap while the slot is in use
