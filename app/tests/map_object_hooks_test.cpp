@@ -394,15 +394,121 @@ TEST_F(MapObjectHooksTest, ArchersTakeEnemySoldiersNotYetAttacked)
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         const CUnitSoldier& s = *static_cast<const CUnitSoldier*>(n->object);
         if (s.target != nullptr) {
-            EXPECT_EQ(s.target->unit, &v);
-            EXPECT_NE(s.target->flags & kSoldierAttacked, 0u);
+            ASSERT_NE(s.TargetSoldier(), nullptr);
+            EXPECT_EQ(s.TargetSoldier()->unit, &v);
+            EXPECT_NE(s.TargetSoldier()->flags & kSoldierAttacked, 0u);
             for (const CUnitSoldier* t : taken) {
-                EXPECT_NE(t, s.target) << "two shooters on one soldier";
+                EXPECT_NE(t, s.TargetSoldier()) << "two shooters on one soldier";
             }
-            taken.push_back(s.target);
+            taken.push_back(s.TargetSoldier());
         }
     }
     EXPECT_FALSE(taken.empty());
 }
 
 } // namespace
+
+// The castle's garrison behind its closed gates is out of the attackers' sight, however near; on
+// the walls or out on the field it is seen, and so is everything once a gate lies broken or the
+// attackers' plan lets them see all.
+TEST_F(MapObjectHooksTest, AGarrisonBehindClosedGatesIsSeenOnlyOnTheWallsOrOnceAGateBreaks)
+{
+    CUnitFormation& attacker = GetBattleUnitManager()->units[0];
+    CUnitFormation& defender = GetBattleUnitManager()->units[16];
+    ASSERT_TRUE(attacker.IsActive());
+    ASSERT_TRUE(defender.IsActive());
+    const auto centre = [](int worldX, int worldY) {
+        return BattlePoint{(worldX * 50 + 25) * 1024, (worldY * 50 + 25) * 1024};
+    };
+    // The walls run from (96, 72) to (160, 144), two cells thick; the attacker waits before them.
+    const BattlePoint inside = centre(120, 124), onWall = centre(120, 143), field = centre(132, 160);
+    PlaceUnit(attacker, centre(120, 158), {0, -32768});
+    attacker.sight = 2000;
+    BattleState* state = GetBattleState();
+    const auto seen = [&](BattlePoint at) {
+        PlaceUnit(defender, at, {0, 32768});
+        defender.GetLeaderSoldier()->previousPosition = at; // the leader's cell decides
+        defender.flags &= ~uint32_t(kUnitHidden);
+        defender.foughtObject = nullptr;
+        EngagementScan(0);
+        const bool inList = attacker.targetsInSight.Find(&defender) != nullptr;
+        EXPECT_EQ(inList, (defender.flags & kUnitInSight) != 0);
+        return inList;
+    };
+    EXPECT_FALSE(seen(inside)) << "behind the closed gates";
+    EXPECT_TRUE(seen(onWall)) << "up on the walls";
+    EXPECT_TRUE(seen(field)) << "out on the field";
+    state->activePlan[0] = 11;
+    EXPECT_TRUE(seen(inside)) << "the attackers' plan sees all";
+    state->activePlan[0] = -1;
+    GetGateByIndex(0)->m_durability = 0;
+    UpdateSealedCells(*GetBattleGrid());
+    EXPECT_TRUE(seen(inside)) << "through the broken gate";
+}
+
+// The enemy camp is reached by the unit's soldiers, not measured from its leader: foot soldiers at
+// the camp's edge meet it in melee though their leader stands well back, archers reach it within
+// their range unless the camp has no reserve left to shoot at, and a unit up on the walls reaches
+// nothing. Soldiers take the camp as their target when the unit was sent against it.
+TEST_F(MapObjectHooksTest, TheEnemyCampIsReachedByTheUnitsSoldiers)
+{
+    CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+    ASSERT_NE(hq, nullptr);
+    CUnitFormation& u = Besieger();
+    ASSERT_TRUE(u.IsActive());
+    BattleState* state = GetBattleState();
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(210)) * 1024;
+    const int32_t cell = 51'200;
+    // Soldiers stand off the middle of the camp's left edge; the leader waits 8 cells back.
+    const BattlePoint edge{hq->m_cellX * cell, (hq->m_cellY + 4) * cell};
+    const BattlePoint back{edge.x - 8 * cell, edge.y};
+    const BattlePoint wall{126 * cell + cell / 2, 73 * cell + cell / 2}; // the north wall behind the camp
+    struct Case {
+        const char* what;
+        int type;
+        int32_t range;
+        BattlePoint leader;
+        int32_t off; // the soldiers' distance from the camp's edge
+        bool ordered;
+        int32_t reserve;
+        int melee, ranged;
+        bool soldiersTarget;
+    };
+    const Case kCases[] = {
+        {"foot at the edge", 0, 0, back, melee / 2, false, 1500, 1, 0, false},
+        {"foot sent against it", 0, 0, back, melee / 2, true, 1500, 1, 0, true},
+        {"foot a step too far", 0, 0, back, melee + cell, true, 1500, 0, 0, false},
+        {"archers in range", 2, 6 * cell, back, 4 * cell, false, 1500, 0, 1, true},
+        {"archers out of range", 2, 3 * cell, back, 4 * cell, false, 1500, 0, 0, false},
+        {"nothing left to shoot at", 2, 6 * cell, back, 4 * cell, false, 0, 0, 0, false},
+        {"archers on the walls", 2, 20 * cell, wall, 4 * cell, false, 1500, 0, 0, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        PlaceUnit(u, c.leader, {32768, 0});
+        u.GetLeaderSoldier()->previousPosition = c.leader;
+        u.unitType = c.type;
+        u.attackRange = c.range;
+        u.sight = 2000;
+        u.target = c.ordered ? hq : nullptr;
+        u.foughtObject = nullptr;
+        state->reserveTroops[1] = c.reserve;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+            s.position = {edge.x - c.off, edge.y};
+            s.flags &= ~uint32_t(kSoldierSecondLine | kSoldierHidden);
+        }
+        EngagementScan(1);
+        ASSERT_NE(u.targetsInSight.Find(hq), nullptr) << "the camp is in sight";
+        EXPECT_EQ(u.meleeList.Find(hq) != nullptr, c.melee != 0);
+        EXPECT_EQ(u.rangedList.Find(hq) != nullptr, c.ranged != 0);
+        EXPECT_EQ(u.reachList.Find(hq) != nullptr, c.melee + c.ranged != 0);
+        int targeting = 0;
+        for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+            targeting += static_cast<CUnitSoldier*>(n->object)->target == hq ? 1 : 0;
+        }
+        EXPECT_EQ(targeting == u.activeSoldierCount, c.soldiersTarget) << targeting << " of " << u.activeSoldierCount;
+    }
+    u.target = nullptr;
+    state->reserveTroops[1] = 1500;
+}

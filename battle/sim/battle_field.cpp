@@ -1,5 +1,7 @@
 #include "battle/sim/battle_field.h"
 
+#include <algorithm>
+
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/obj_manager.h"
@@ -28,6 +30,13 @@ int32_t Abs(int32_t v)
 bool CBattleHeadquartersPost::Contains(BattlePoint p) const
 {
     return Abs(p.x - m_centre.x) <= m_halfSize && Abs(p.y - m_centre.y) <= m_halfSize;
+}
+
+bool CBattleHeadquartersPost::IsInRange(BattlePoint p, int32_t range) const
+{
+    const int32_t dx = std::max(0, Abs(p.x - m_centre.x) - m_halfSize);
+    const int32_t dy = std::max(0, Abs(p.y - m_centre.y) - m_halfSize);
+    return range > 0 && VectorLength({dx, dy}) < range;
 }
 
 BattlePoint BattleField::GetPlacement(int side, int n) const
@@ -93,6 +102,11 @@ bool BattleField::HeadquartersContains(int side, BattlePoint p)
     return unsigned(side) < 2u && m_headquarters[side].Contains(p);
 }
 
+bool BattleField::HeadquartersInRange(int side, BattlePoint p, int32_t range)
+{
+    return unsigned(side) < 2u && m_headquarters[side].IsInRange(p, range);
+}
+
 void BattleField::MarkHeadquartersAttacked(int side, int)
 {
     if (unsigned(side) < 2u) {
@@ -129,6 +143,8 @@ int BattleField::FindUnitRoute(CUnitFormation&, BattlePoint, BattlePoint)
 
 namespace {
 
+constexpr int32_t kHeadquartersHalfDiagonal = 290'000; // 4 cells x 51,200 x the root of 2, rounded up
+
 // The loaded map's grid and objects; the plain field stands in where a piece is missing.
 class GridBattleField : public BattleField {
 public:
@@ -145,6 +161,18 @@ public:
             return hq->ContainsPosition(p) != 0;
         }
         return BattleField::HeadquartersContains(side, p);
+    }
+    bool HeadquartersInRange(int side, BattlePoint p, int32_t range) override
+    {
+        if (CBtlObjHeadQuarters* hq = ::GetHeadquarters(side)) {
+            // Beyond half the square's diagonal plus the range no corner can be in range.
+            const BattlePoint c = hq->m_centrePosition;
+            if (range <= 0 || VectorLength({p.x - c.x, p.y - c.y}) >= range + kHeadquartersHalfDiagonal) {
+                return false;
+            }
+            return hq->IsInRange(p, range) != 0;
+        }
+        return BattleField::HeadquartersInRange(side, p, range);
     }
     void MarkHeadquartersAttacked(int side, int unitSlot) override
     {
@@ -196,6 +224,11 @@ public:
     {
         const GridCell* cell = GetGridCell(PosToWorldCell(p));
         return cell != nullptr ? cell->flags : 0;
+    }
+    bool IsInOpenSight(BattlePoint p) const override
+    {
+        const GridCell* cell = GetGridCell(PosToWorldCell(p));
+        return cell == nullptr || (cell->flags & (kCellWall | kCellSealed)) != 0;
     }
     int GetTerrainKind(BattlePoint p) const override
     {

@@ -25,6 +25,8 @@ public:
         m_halfSize = halfSize;
     }
     bool Contains(BattlePoint p) const;
+    // Some point of the square lies closer than range.
+    bool IsInRange(BattlePoint p, int32_t range) const;
     int attackCount = 0;
     int attackedThisTick = 0;
 
@@ -42,6 +44,8 @@ public:
     virtual ~BattleField() = default;
     virtual IBtlFocusableObj* GetHeadquartersObject(int side);
     virtual bool HeadquartersContains(int side, BattlePoint p);
+    // A soldier at p reaches side's headquarters within range (its melee reach or its bow's).
+    virtual bool HeadquartersInRange(int side, BattlePoint p, int32_t range);
     // A unit of the other side struck the headquarters this tick.
     virtual void MarkHeadquartersAttacked(int side, int unitSlot);
     // The turn's strikes start anew: no headquarters or gate counts as attacked.
@@ -51,6 +55,9 @@ public:
     virtual BattlePoint GetPlacement(int side, int n) const;
     virtual BattlePoint GetFacing(int side, int n) const;
     virtual uint32_t GetCellFlags(BattlePoint p) const;
+    // A unit whose leader stands here can be seen by the enemy: on open ground or up on the walls,
+    // not behind closed gates. The plain field is all open ground.
+    virtual bool IsInOpenSight(BattlePoint) const { return true; }
     virtual int GetTerrainKind(BattlePoint p) const;
     virtual bool IsBlocked(BattlePoint p) const;
     virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;

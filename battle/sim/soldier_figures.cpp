@@ -275,9 +275,11 @@ void CSoldierFigures::Update(bool tickRan, int subTick, int32_t ms)
     }
     const int wanted = (facing.x != 0 || facing.y != 0) ? GetDirectionIndex12(facing) : m_figures[0].direction;
     const uint32_t tint =
-        // A selected unit's soldiers brighten and dim with the selection pulse the slots share.
+        // A selected unit's soldiers brighten and dim with the selection pulse the slots share; a
+        // struck one's light up with its hit flash.
         StepSoldierTint(m_tint, SoldierBrightnessTarget(SoldierBrightnessInput{
-                                    false, u.interfaceFlags, BtlUnitSlot::GetPulseAlpha(kSelectedPulseRange), 0, 0}));
+                                    false, u.interfaceFlags, BtlUnitSlot::GetPulseAlpha(kSelectedPulseRange),
+                                    u.hitFlashRemaining, u.hitFlashTotal}));
     m_tint = tint;
     for (int i = 0; i < m_figureCount; ++i) {
         SoldierFigure& f = m_figures[i];
@@ -371,7 +373,7 @@ void CSoldierFigures::FireAtHit(int32_t before, int row)
     }
     BattlePoint at;
     if (m_soldier->target != nullptr) {
-        at = m_soldier->target->position;
+        m_soldier->target->GetPosition(&at);
     } else {
         foe->GetPosition(&at);
     }

@@ -41,6 +41,7 @@ constexpr int kEffectAmbushed = 6;
 constexpr int kEffectAmbushFlag = 54;
 constexpr uint32_t kEffectDepthBase = 4096;
 constexpr int kVoiceAmbush = 10;
+constexpr int32_t kHitFlashMs = 400; // how long a struck unit's soldiers stay lit
 
 FieldPoint LeaderScreenPoint(const CUnitFormation& u)
 {
@@ -355,6 +356,9 @@ int ApplyTroopLoss(int damage, CUnitFormation& q)
 {
     const int loss = MaxInt(0, MinInt(damage, q.troops));
     q.troops -= loss;
+    if (loss > 0) {
+        q.hitFlashRemaining = q.hitFlashTotal = kHitFlashMs;
+    }
     q.wounded = Clamp32(int64_t(q.wounded) + int64_t(loss) * BattleParam(kParamWoundedShare) / 10);
     AddTallyTroopsLost(q.slot, loss);
     return loss;

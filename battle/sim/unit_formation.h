@@ -147,7 +147,12 @@ public:
     BattlePoint position;
     BattlePoint previousPosition;
     BattlePoint goal;
-    CUnitSoldier* target = nullptr;
+    // What this soldier attacks: an enemy soldier or the enemy headquarters; none follows the unit.
+    IBtlFocusableObj* target = nullptr;
+    CUnitSoldier* TargetSoldier() const
+    {
+        return target != nullptr && target->GetKind() == kBtlObjSoldier ? static_cast<CUnitSoldier*>(target) : nullptr;
+    }
     // Its own way round what stands between it and its slot; the formation's route search
     // stores it in the unit's and the grid's caches, so the soldiers of one unit share searches.
     UnitRoute route;
@@ -300,6 +305,9 @@ public:
     int32_t pulseValue = 0;
     int32_t pulseMaximum = 1000;
     int32_t pulseRising = 1;
+    // A struck unit's soldiers light up and fade back over the flash (milliseconds of frames).
+    int32_t hitFlashRemaining = 0;
+    int32_t hitFlashTotal = 0;
     PendingStrike pendingStrike;
     ovgl::IMemoryAllocator* heap = nullptr;
     UnitRoute* route = nullptr;           // from the battle heap while the slot is in use

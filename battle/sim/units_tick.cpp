@@ -29,7 +29,6 @@ enum : int {
 constexpr int kAdviceSighting = 3;
 constexpr int32_t kCrowdDistance = 102'400;
 constexpr int32_t kLinkDistance = 819'200;
-constexpr int32_t kHeadquartersReach = 150 * 1024;
 
 int32_t Distance(const IBtlFocusableObj* a, const IBtlFocusableObj* b)
 {
@@ -115,6 +114,36 @@ int GateContact(const CUnitFormation& u, const CBtlObjDoor& gate)
         const bool shoots = u.unitType == 2 || (u.unitType == 4 && (s.flags & kSoldierSiege) != 0);
         if (shoots && u.attackRange > 0 && gate.IsInApproachRange(s.position, u.attackRange) != 0) {
             contact = 1;
+        }
+    }
+    return contact;
+}
+
+// What the unit's soldiers reach of the enemy camp, as for a gate. A soldier at the camp takes it
+// as its target when the unit was sent against it; any soldier in bow range shoots at it, unless
+// the camp's side has no reserve left to shoot at.
+int HeadquartersContact(const CUnitFormation& u, int side, IBtlFocusableObj& hq, bool mayShoot)
+{
+    BattleField& field = GetBattleField();
+    const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
+    const bool ordered = u.target == &hq;
+    int contact = 0;
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
+        if ((s.flags & (kSoldierSecondLine | kSoldierHidden)) != 0) {
+            continue;
+        }
+        if (field.HeadquartersInRange(side, s.position, melee)) {
+            contact = 2;
+            if (ordered) {
+                s.target = &hq;
+            }
+            continue;
+        }
+        const bool shoots = mayShoot && (u.unitType == 2 || (u.unitType == 4 && (s.flags & kSoldierSiege) != 0));
+        if (shoots && u.attackRange > 0 && field.HeadquartersInRange(side, s.position, u.attackRange)) {
+            contact = MaxInt(contact, 1);
+            s.target = &hq;
         }
     }
     return contact;
@@ -262,6 +291,10 @@ void EngagementScan(int full)
                 if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
                     continue;
                 }
+                // Behind closed gates a unit is out of sight unless it stands on the walls.
+                if (!omniscient && !GetBattleField().IsInOpenSight(v.Position())) {
+                    continue;
+                }
                 const int32_t dist = Distance(&d, &v);
                 if (dist <= S) {
                     d.targetsInSight.Add(&v, dist, false);
@@ -278,15 +311,20 @@ void EngagementScan(int full)
             if (full == 0) {
                 continue;
             }
-            if (hqDistance < kHeadquartersReach && !d.IsLeaderOnly()) {
-                d.reachList.Add(enemyHq, hqDistance, false);
-                d.meleeList.Add(enemyHq, hqDistance, false);
-            }
-            // A spotted gate is in reach when one of the unit's soldiers reaches its approach;
-            // a unit up on the walls does not assault gates.
+            // The enemy camp and spotted gates are in reach when one of the unit's soldiers reaches
+            // them; a unit up on the walls assaults neither.
             const uint32_t leaderCell = GetBattleField().GetCellFlags(d.Position());
-            for (PooledNode* e = d.targetsInSight.First();
-                 e != nullptr && !d.IsLeaderOnly() && (leaderCell & (kCellWall | kCellGroup10000)) == 0; e = e->next) {
+            const bool offTheWalls = (leaderCell & (kCellWall | kCellGroup10000)) == 0;
+            if (hqDistance < S && offTheWalls && !d.IsLeaderOnly()) {
+                const int contact =
+                    HeadquartersContact(d, 1 - side, *enemyHq, state->reserveTroops[1 - side] != 0);
+                if (contact != 0) {
+                    d.reachList.Add(enemyHq, hqDistance, false);
+                    (contact == 2 ? d.meleeList : d.rangedList).Add(enemyHq, hqDistance, false);
+                }
+            }
+            for (PooledNode* e = d.targetsInSight.First(); e != nullptr && !d.IsLeaderOnly() && offTheWalls;
+                 e = e->next) {
                 if (e->object->GetKind() != kBtlObjGate) {
                     continue;
                 }
@@ -516,6 +554,7 @@ void CUnitFormation::Tick()
         troopsAtTickStart = troops;
     }
     StepPulse(&pulseValue, pulseMaximum, &pulseRising, GetBattleState()->frameTime);
+    hitFlashRemaining = MaxInt(0, hitFlashRemaining - MaxInt(0, GetBattleState()->frameTime));
 }
 
 void RunUnitsTick(BattleUnitManager* m, int passive, int runOrders)

@@ -26,6 +26,7 @@
 #include "battle/sim/minimap_view.h"
 #include "battle/sim/projectiles.h"
 #include "battle/sim/soldier_figures.h"
+#include "battle/sim/unit_figures.h"
 #include "battle/sim/unit_formation.h"
 #include "battle/sim/unit_labels.h"
 #include "battle/stage/battle_windows.h"
@@ -483,6 +484,35 @@ TEST_F(BattleLooksTest, ASelectedUnitsSoldiersPulse)
     EXPECT_GE(high - low, 8) << "it pulses";
     EXPECT_GT(high, 48);
     u.interfaceFlags &= ~uint32_t(kUiSelected);
+}
+
+// A struck unit's soldiers light up at once and fade back to their plain look when the flash has
+// run out; a unit nobody struck keeps its look.
+TEST_F(BattleLooksTest, AStruckUnitsSoldiersFlash)
+{
+    CentreOnUnit(0);
+    CUnitFormation& u = GetBattleUnitManager()->units[0];
+    RunFrames(20);
+    const CSoldierFigures* figures = GetSoldierFigures(0, 0);
+    const CSoldierFigures* other = GetSoldierFigures(1, 0);
+    ASSERT_NE(figures, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto channel = [](const CSoldierFigures* f) { return int(f->Figure(0).body.m_desc.tint & 0xFFu); };
+    const int plain = channel(figures);
+    EXPECT_EQ(plain, 64) << "the neutral tint before the blow";
+    const int troops = u.troops;
+    ASSERT_GT(ApplyTroopLoss(100, u), 0);
+    EXPECT_EQ(u.troops, troops - 100);
+    int peak = 0;
+    for (int i = 0; i < 4; ++i) {
+        RunFrames(1);
+        peak = std::max(peak, channel(figures));
+    }
+    EXPECT_GT(peak, plain + 16) << "the blow lights the soldiers up";
+    EXPECT_EQ(channel(other), 64) << "the unit that was not struck";
+    RunFrames(40);
+    EXPECT_EQ(u.hitFlashRemaining, 0);
+    EXPECT_EQ(channel(figures), plain) << "back to the plain look";
 }
 
 // The label carries the leader's framed face, the troop mark (a leader alone: the morale plate) and,

@@ -742,8 +742,10 @@ std::vector<uint8_t> MakeGridDataResource(const BattleMapLayout& layout)
         }
     }
     out.insert(out.end(), std::begin(layout.zones), std::end(layout.zones));
-    // Gate-state masks: bit k when the cell cannot be reached from the attacker's camp by ground while
-    // exactly the gates of pattern k are broken.
+    // Gate-state masks: bit k when the cell lies open to the attacker's camp by ground while exactly
+    // the gates of pattern k are broken. The grid marks those cells (with the impassable ones) and the
+    // engagement scan sees only units standing on them or on the walls, so a garrison behind closed
+    // gates stays out of sight.
     std::vector<uint16_t> masks(16'384, 0);
     const int gateCount = int(layout.source.gates.size());
     const int slot = AttackerSlot(layout);
@@ -787,7 +789,7 @@ std::vector<uint8_t> MakeGridDataResource(const BattleMapLayout& layout)
             }
         }
         for (int c = 0; c < 16'384; ++c) {
-            if (!seen[size_t(c)] && Walkable(type(c / 128, c % 128), true)) {
+            if (seen[size_t(c)] != 0) {
                 masks[size_t(c)] = uint16_t(masks[size_t(c)] | 1u << k);
             }
         }

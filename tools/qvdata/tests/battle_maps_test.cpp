@@ -1,6 +1,9 @@
 #include "tools/qvdata/battle_maps.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -92,11 +95,26 @@ TEST_F(BattleMapBuildTest, ObjectsGridAndSidesAgree)
     EXPECT_EQ(*CellOf(*m_grid, 120, 160).zone, 1);
 }
 
-TEST_F(BattleMapBuildTest, TheInsideIsSealedUntilTheGateBreaks)
+// The cells open to the attacker's camp carry the grid's open-ground mark (the one the engagement
+// scan sees units on); the inside gets it only once the gate is broken.
+TEST_F(BattleMapBuildTest, TheFieldLiesOpenAndTheInsideOnlyOnceTheGateBreaks)
 {
-    EXPECT_NE(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u); // no gate broken: cut off
-    EXPECT_EQ(CellOf(*m_grid, 120, 160).flags & kCellSealed, 0u);
-    EXPECT_EQ(m_grid->gateStateMasks[(120 - 64) * 128 + (100 - 64)] & 0x2, 0); // gate 0 broken: reachable
+    const auto mask = [this](int worldX, int worldY) {
+        return m_grid->gateStateMasks[(worldX - 64) * 128 + (worldY - 64)];
+    };
+    EXPECT_NE(CellOf(*m_grid, 120, 160).flags & kCellSealed, 0u); // the field before the walls
+    EXPECT_NE(CellOf(*m_grid, 126, 174).flags & kCellSealed, 0u); // the attacker's own camp
+    EXPECT_EQ(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u); // behind the closed gate
+    EXPECT_EQ(CellOf(*m_grid, 126, 82).flags & kCellSealed, 0u);  // the defender's camp inside
+    EXPECT_EQ(mask(120, 160), 0x3);                                // open whatever the gate
+    EXPECT_EQ(mask(120, 100), 0x2);                                // open once gate 0 is broken
+    EXPECT_EQ(mask(127, 143), 0x2);                                // the gate's own cell likewise
+    EXPECT_EQ(CellOf(*m_grid, 96, 100).flags & kCellSealed, 0u);   // the wall itself: never ground
+    EXPECT_EQ(mask(96, 100), 0);
+    m_manager.m_gates[0]->m_durability = 0;
+    UpdateSealedCells(*m_grid);
+    EXPECT_NE(CellOf(*m_grid, 120, 100).flags & kCellSealed, 0u);
+    EXPECT_NE(CellOf(*m_grid, 126, 82).flags & kCellSealed, 0u);
 }
 
 class Unit : public IBtlGridUnit {
@@ -149,6 +167,50 @@ TEST_F(BattleMapBuildTest, ProjectionAndLookupRoundTrip)
         EXPECT_EQ(back.x / 50, x / 50) << x << "," << y;
         EXPECT_LE(std::abs(back.y / 50 - y / 50), 1) << x << "," << y;
     }
+}
+
+// Every default battlefield: its attacker's camp lies open from the start, and once every gate is
+// broken no ground a unit can stand on stays hidden from the enemy for good.
+TEST(DefaultBattleMapsTest, NoGroundStaysHiddenOnceEveryGateIsBroken)
+{
+    int maps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_SOURCE_DIR) + "/data/battle")) {
+        if (entry.path().extension() != ".map") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        BattleMapSource source;
+        std::string error;
+        ASSERT_TRUE(ParseBattleMapSource(text.str(), entry.path().filename().string(), source, error)) << error;
+        auto layout = std::make_unique<BattleMapLayout>();
+        PaintBattleMap(source, *layout);
+        const std::vector<uint8_t> grid = MakeGridDataResource(*layout);
+        ASSERT_EQ(grid.size(), kGridDataSize);
+        const uint8_t* masks = grid.data() + kGridDataSize - kGridGateMasksSize;
+        const int allBroken = (1 << source.gates.size()) - 1;
+        // The camp lower on the picture attacks.
+        const int lower = source.hq[0][1] < source.hq[1][1] ? 1 : 0;
+        const int slot = layout->reversed ? 1 - lower : lower;
+        int hidden = 0;
+        for (int x = 0; x < 128; ++x) {
+            for (int y = 0; y < 128; ++y) {
+                const int c = x * 128 + y;
+                const uint16_t mask = uint16_t(masks[2 * c] | masks[2 * c + 1] << 8);
+                const uint32_t flags = GetTerrainClass(layout->types[x + 64][y + 64]).flags;
+                if ((flags & (kCellImpassable | kCellWall)) == 0 && ((mask >> allBroken) & 1) == 0) {
+                    ++hidden;
+                }
+            }
+        }
+        EXPECT_EQ(hidden, 0) << "ground cells no broken gate opens";
+        const int cx = source.hq[slot][0] - 64 + 4, cy = source.hq[slot][1] - 64 + 4;
+        EXPECT_EQ(masks[2 * (cx * 128 + cy)] & 1, 1) << "the attacker's camp lies open";
+        ++maps;
+    }
+    EXPECT_GE(maps, 15);
 }
 
 TEST(BattleMapSourceTest, BadSourcesNameTheirLine)
