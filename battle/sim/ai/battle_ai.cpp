@@ -53,9 +53,6 @@ constexpr int kUnitTypes = 5;
 constexpr int32_t kTimeShort = 300'000;
 constexpr int kPlanEnemyWalls = 13;
 constexpr int kGateThreatened = 150;
-constexpr int32_t kFastSpeed = 18'432;
-constexpr int kCheckLastStandA = 7;
-constexpr int kCheckLastStandB = 13;
 constexpr int kParamLastStandLevel0 = 166;
 constexpr int kParamBoldLeader = 238;
 constexpr int kParamRulerGrade = 239;
@@ -175,17 +172,6 @@ bool IsOuterGateThreatened(const CBtlAlgoMapInfo* info)
     return false;
 }
 
-bool IsFastUnit(const CUnitFormation& u)
-{
-    return u.unitType == 1 || (u.unitType == 2 && u.speed >= kFastSpeed);
-}
-
-bool IsLastStandTactic(const CUnitFormation& u)
-{
-    const int check = GetTacticAIParams(u.GetLeaderTactic()).check;
-    return check == kCheckLastStandA || check == kCheckLastStandB;
-}
-
 // The last stand: a line is reached and the fast units and those of the last-stand tactics
 // outweigh what stands near the enemy's headquarters by the level's ratio.
 bool IsLastStandDue(const BattleAIRecord* record, int side)
@@ -210,7 +196,7 @@ bool IsLastStandDue(const BattleAIRecord* record, int side)
         }
         ++k;
         const int strength = UnitStrength(&u);
-        if (strength > 2 && (IsFastUnit(u) || IsLastStandTactic(u))) {
+        if (strength > 2 && (IsFastUnit(u) || HasLastStandTactic(u))) {
             ++n;
             e += strength;
         }

@@ -19,11 +19,8 @@ enum FunctionSetNumber : int {
 };
 
 constexpr int kCounterSlots = 36;
-constexpr int32_t kFastSpeed = 18'432;
 constexpr int32_t kLastStandReach = 2'048'000;
 constexpr int32_t kOutsideKey = 16'777'216;
-constexpr int kCheckLastStandA = 7;
-constexpr int kCheckLastStandB = 13;
 
 int InitStrategy(CBtlAlgoCommon& s, int mapId, ovgl::IMemoryAllocator* heap, int set, int noFallBack, int number)
 {
@@ -430,14 +427,11 @@ void CBtlAlgoDefenceSuicide::SendOutMovers(int side)
 {
     const CBtlAlgoMapInfo* info = MapInfo();
     const BattlePoint hq = PositionOf(GetSideHeadquarters(side));
-    auto isFast = [](const CUnitFormation& u) {
-        return u.unitType == 1 || (u.unitType == 2 && u.speed >= kFastSpeed);
-    };
     auto isOutside = [&](const CUnitFormation& u) { return IsZoneSubset(u.Position(), hq) != 0; };
     bool fastOutside = false;
     for (int i = 0; i < aiUnits.count; ++i) {
         const CUnitFormation& u = *aiUnits.items[i];
-        if (isFast(u) && (GetUnitAI(u.slot).flags & kAiWithdrawing) == 0 && isOutside(u)) {
+        if (IsFastUnit(u) && (GetUnitAI(u.slot).flags & kAiWithdrawing) == 0 && isOutside(u)) {
             fastOutside = true;
         }
     }
@@ -461,9 +455,7 @@ void CBtlAlgoDefenceSuicide::SendOutMovers(int side)
     int64_t own = 0;
     for (int i = 0; i < aiUnits.count; ++i) {
         CUnitFormation& u = *aiUnits.items[i];
-        const int check = GetTacticAIParams(u.GetLeaderTactic()).check;
-        if ((GetUnitAI(u.slot).flags & kAiWithdrawing) != 0 ||
-            !(isFast(u) || check == kCheckLastStandA || check == kCheckLastStandB)) {
+        if ((GetUnitAI(u.slot).flags & kAiWithdrawing) != 0 || !(IsFastUnit(u) || HasLastStandTactic(u))) {
             continue;
         }
         if (GetCurrentTarget(u) != nullptr && AiRegionDistance(u.Position(), hq) <= kLastStandReach) {
