@@ -1563,6 +1563,12 @@ TEST_F(BattleAITest, AWeakDefenderGoesHomeOnlyFromThePointItWasGivenWhereItStand
 TEST_F(BattleAITest, TheWaitingAttackerMakesForAFortAnywhereOnAFieldWithoutPassGateButNotOneUnderAttack)
 {
     StartBattle(kTwoGateCastle, {{0, 0, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    // The castle's forts stand inside its walls: the attacker may make for them once the gates lie
+    // broken and the ground inside is open to it.
+    for (int g = 0; GetGateByIndex(g) != nullptr; ++g) {
+        GetGateByIndex(g)->m_durability = 0;
+    }
+    UpdateSealedCells(*GetBattleGrid());
     CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     AiObjectList forts;
     Strategy(kStrategyOffenceWait).CollectObjectiveCandidates(forts, 0);
