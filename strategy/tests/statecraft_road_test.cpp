@@ -194,12 +194,7 @@ protected:
 TEST_F(StatecraftRoadTest, ThePunishmentTabsAreOneChoiceThatFollowsTheCurrentTab)
 {
     CShobatsuCmdDialog dialog;
-    DialogSetup setup;
-    InitDialogSetup(&setup);
-    setup.allocator = ovgl::GetRootAllocator();
-    setup.width = 976;
-    setup.height = 280;
-    dialog.Setup(setup);
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 976, 280, -1);
     dialog.Init(0);
     ASSERT_GT(dialog.m_captiveCount, 0);
     ASSERT_GT(dialog.m_subordinateCount, 0);
