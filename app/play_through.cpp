@@ -736,9 +736,13 @@ void WatchFrames(host::WindowHandle window)
         }
         // A single combat met on the way: its window plays itself out (the computer picks the
         // player's cards once his armies are handed over).
-        if (GetRunningSingleCombat() != nullptr && !s_duelSeen) {
+        if (CBtlSingleCombatUI* duel = GetRunningSingleCombat(); duel != nullptr && !s_duelSeen) {
             s_duelSeen = true;
             ++s_record->duels;
+            const DuelFighter* f = duel->Duel().fighter;
+            std::printf("single combat: unit %d (war %d, troops %d) against unit %d (war %d, troops %d)\n",
+                        f[0].unitId, f[0].war, f[0].troops, f[1].unitId, f[1].war, f[1].troops);
+            std::fflush(stdout);
             Progress();
         }
         // A nudge that opened the battle's function menu goes back to the battle: a blind click

@@ -40,10 +40,10 @@ struct PlayThroughRecord {
     int commands[kPlayCommandKinds] = {};
     int battles = 0;
     int battlesWatched = 0;
-    int battlesDelegated = 0;
+    int battlesDelegated = 0; // attended battles handed to the computer
     int battlesWithLosses = 0; // battles in which troops were lost on either side
     int duels = 0; // single combats fought in watched battles
-    int councils = 0; // war councils gone through before a battle // attended battles handed to the computer
+    int councils = 0; // war councils gone through before a battle
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;

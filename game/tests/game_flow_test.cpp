@@ -29,6 +29,8 @@
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
 #include "world/world_links.h"
@@ -677,6 +679,57 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         EXPECT_TRUE(GetGunzei(a)->IsFree()) << "army " << a << " was left in the field";
     }
     EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
+}
+
+TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord)
+{
+    // Force 2 holds only city 4, its ruler and officer 110 in it; the player's force 1 takes it.
+    GetForce(1)->SetPlayer(true);
+    GetGameData()->SetScenarioNumber(1);
+    GetGame()->Options().Clear();
+    CRecordView(GetKaisouDataKindTable()->GetKaisouDataKind(12)->GetRecord()).SetWord(1, 1);
+    for (int i = 0; i < 120; ++i) {
+        CRecordView r(GetKaisouDataTable()->GetKaisouData(i)->GetRecord());
+        r.SetBits(0, 0, 9, uint32_t(i));
+        r.SetBits(0, 9, 8, 0xFF);
+    }
+    WorldHooks& world = GetWorldHooks();
+    world.requestGameEnd = &RequestGameEnd;
+    world.requestReturnToTitle = &RequestReturnToTitle;
+    world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
+    static int s_unified = -1;
+    s_unified = -1;
+    world.presentUnification = [](int force) { s_unified = force; };
+    GetGameHooks().flow.startArmyBattle = [](const int* setup, const int*, int) {
+        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+        return 0;
+    };
+    ASSERT_EQ(SendScriptedArmy(1), 1);
+    MainScreenHolder holder;
+    ResolveArmyArrivals(&holder, GetForce(1));
+    EXPECT_EQ(GetCity(4)->GetForceIndex(), 1) << LogText();
+    EXPECT_FALSE(GetForce(2)->IsValid()) << "the rival fell with its last city";
+    EXPECT_EQ(s_unified, 1) << "the player's unification was shown";
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveGameEnd);
+    EXPECT_EQ(GetGame()->GetEndCode(), 0) << "the player's force won";
+    EXPECT_EQ(CountKaisouOfKind(12), 1) << "the unification's recollection";
+    EXPECT_EQ(GetGame()->Options().IsScenarioCleared(1), 1);
+
+    // The strategy loop runs the ending: the ending events, the recollections, the movie.
+    static std::vector<std::string> s_ending;
+    s_ending.clear();
+    GetGameHooks().flow.runEventTrigger = [](int type, int, int, int) {
+        s_ending.push_back("events " + std::to_string(type));
+        return 0;
+    };
+    GetGameHooks().flow.showEndingRecollections = [] {
+        s_ending.push_back("recollections " + std::to_string(CountKaisouOfKind(12)));
+    };
+    GetGameHooks().flow.playEndingMovie = [] { s_ending.push_back("movie"); };
+    RunStrategyLoop(0);
+    EXPECT_EQ(s_ending, (std::vector<std::string>{"events 2", "recollections 1", "movie"}));
+    EXPECT_EQ(GetGame()->GetEndCode(), 2);
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
 }
 
 } // namespace
