@@ -56,6 +56,11 @@ struct PlayThroughRecord {
     std::vector<std::string> failures;
 };
 
+// In an attended battle whose windows stand (after its first tick), every army of the player's is
+// handed to the computer through the delegation menu's "自動" buttons, group by group, as a player
+// who watches does. 1 when it was done, 0 when the battle is not that far.
+int HandPlayerArmiesToComputer();
+
 // FNV-1a over the world's saved blocks: what a save would hold.
 uint32_t HashWorld();
 // The default scenarios a new game may be started on (1 and up, as present and available).

@@ -913,8 +913,11 @@ TEST_F(OnlineDriverServiceTest, TheAlbumShowsTheCardsTheServiceSaysWereObtained)
 class HomeDriver : public COnlineMainManager {
 public:
     using COnlineMainManager::DiscardCardForNewCard;
+    using COnlineMainManager::RunMatchHistoryList;
     using COnlineMainManager::RunUserCardList;
     int homeRuns = 0, pressedIn = 0, matchMenus = 0;
+    std::vector<int32_t> tabs; // the kept tab each list opened on (-1: none kept)
+    int32_t leaveOnTab = 0;
     HomeUserValues seen;
     bool decideEnabled = false;
     std::vector<int> listed;
@@ -932,9 +935,14 @@ protected:
         PopScene();
         return -1;
     }
-    int PickListEntry(PickState&, int32_t, PickItem*, int count, int32_t, int32_t, int32_t, int32_t) override
+    int PickListEntry(PickState&, int32_t, PickItem*, int count, int32_t, int32_t, int32_t, int32_t, const void*,
+                      int32_t* keptTab) override
     {
         listed.push_back(count);
+        tabs.push_back(keptTab != nullptr ? *keptTab : -1);
+        if (keptTab != nullptr) {
+            *keptTab = leaveOnTab;
+        }
         return pickRow < count ? pickRow : -1;
     }
     int AskDriverYesNo(const char*) override { return yes; }
@@ -1015,6 +1023,26 @@ TEST_F(OnlineDriverServiceTest, TheCardListShowsTheUsersCardsAndTheDiscardPicker
     EXPECT_EQ(driver.IsAborted(), 0);
     ASSERT_EQ(RpcGetUserCard(int32_t(GetOwnNetUserId())), 1);
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 2);
+}
+
+TEST_F(OnlineDriverServiceTest, TheMatchHistoryOpensWhereItWasLeftFromPassToPass)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    HomeDriver driver;
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+    driver.PushScene(MakeSceneEntry(kSceneMatchHistory));
+    driver.PushScene(MakeSceneEntry(kSceneMatchHistory));
+    driver.leaveOnTab = 3;
+    driver.RunMatchHistoryList();
+    driver.leaveOnTab = 1;
+    driver.RunMatchHistoryList();
+    EXPECT_EQ(driver.tabs, (std::vector<int32_t>{0, 3})) << "first at the top, then where it was left";
+    EXPECT_EQ(driver.GetTop(), 0) << "each left list popped its entry";
+    EXPECT_EQ(driver.IsAborted(), 0);
 }
 
 // ---- the handlers and error messages, without a service ----
