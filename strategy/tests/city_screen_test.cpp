@@ -1133,6 +1133,10 @@ TEST_F(CityPictureTest, APointerClickOnADesignCardBuildsOnTheEmptyLot)
     screen->Tick();
     EXPECT_EQ(lot->GetDesignIndex(), 5) << "the food facility's first level";
     EXPECT_EQ(lot->GetState(), 0);
+    // The lot now shows its building site.
+    const int site = screen->GetFacilityObject(0);
+    EXPECT_EQ(site, 1);
+    EXPECT_TRUE(IsMapObjectShown(site));
 }
 
 // The action button's four faces: the kind's picture on the card ground, brighter when hovered
