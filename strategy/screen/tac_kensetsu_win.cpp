@@ -148,6 +148,7 @@ void CTacKensetsuWin::RefillDesigns()
         m_cardEnabled[i] = enabled;
         m_designItems[i].object = const_cast<CHouseDesign*>(design);
         m_designItems[i].enabled = enabled ? 1 : 0;
+        m_designItems[i].selected = 0;
     }
     if (m_designList != nullptr) {
         m_designList->RefreshButtons();
@@ -351,6 +352,12 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     m_chosenDesign = -1;
     if (onCard && m_cardEnabled[card] && m_cardDesigns[card] != -1) {
         m_chosenDesign = m_cardDesigns[card];
+    }
+    // A card is a choice, not a mark: the list's toggle is taken back.
+    for (int i = 0; m_designList != nullptr && i < kCityWindowCards; ++i) {
+        if (m_designList->IsItemSelected(i) != 0) {
+            m_designList->SelectItem(i, 0);
+        }
     }
     if (m_chosenDesign != -1) {
         m_running = 0;

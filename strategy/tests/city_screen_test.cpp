@@ -1076,6 +1076,10 @@ TEST_F(CityPictureTest, TheCityWindowsButtonsArePicturesOverTheSocketAndHitWhere
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->Pixels()[(91 + 30) * ground->Pitch() + 979], 0xFF1A120Cu);
     EXPECT_NE(ground->Pixels()[(91 + 30) * ground->Pitch() + 975], 0xFF1A120Cu);
+    // The frame's plate takes the pointer: only what lies beyond the drawn strip passes through.
+    const Rect at = win.GetAbsoluteRect();
+    EXPECT_EQ(win.HitTest(FieldPoint{at.x + 500, at.y + 60}), 1);
+    EXPECT_EQ(win.HitTest(FieldPoint{at.x + 5, at.y + 5}), 1);
     Send(&win, kEventClick, kCityWindowDialogId, CTacHaizokuWin::kClose);
     screen->Tick();
     ASSERT_EQ(screen->m_windowMode, 0);
@@ -1091,6 +1095,48 @@ TEST_F(CityPictureTest, TheCityWindowsButtonsArePicturesOverTheSocketAndHitWhere
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->Pixels()[(8 + 50) * strip->Pitch() + 85], 0xFFB08A50u) << "the socket's rim";
     EXPECT_EQ(strip->Pixels()[(69 + 30) * strip->Pitch() + 996], 0xFF1A120Cu) << "the help socket";
+}
+
+// A pointer click through the display reaches the open window's design card under the screen that
+// holds it (the screen's priority is the higher) and builds there.
+TEST_F(CityPictureTest, APointerClickOnADesignCardBuildsOnTheEmptyLot)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    CHouse* lot = screen->GetFacility(0);
+    ASSERT_TRUE(lot->IsEmpty());
+    screen->OpenConstructionWindow(lot);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    CHouseDesignImageListCtrl* list = win.GetDesignList();
+    ASSERT_NE(list, nullptr);
+    CImageListBtn* card = nullptr;
+    for (int i = 0; i < list->m_buttonCount && card == nullptr; ++i) {
+        CImageListBtn* b = list->GetButton(i);
+        if (b != nullptr && b->IsVisible() && b->TakesInput() && list->ItemOfButton(i) == 1) {
+            card = b;
+        }
+    }
+    ASSERT_NE(card, nullptr) << "the food card is shown";
+    const Rect r = card->GetAbsoluteRect();
+    const FieldPoint p{r.x + r.w / 2, r.y + r.h / 2};
+    host::headless::PushMouseMove(p.x, p.y);
+    host::headless::PushMouseButton(0, true, p.x, p.y);
+    host::headless::PushMouseButton(0, false, p.x, p.y);
+    for (int i = 0; i < 4; ++i) {
+        host::headless::AdvanceClock(1);
+        FrameStep();
+    }
+    EXPECT_EQ(GetDisplayManager()->GetHoverView(), card) << "the card, not the screen that holds the window";
+    EXPECT_EQ(win.IsRunning(), 0);
+    EXPECT_EQ(list->IsItemSelected(1), 0) << "the card is a choice, not a mark";
+    screen->Tick();
+    EXPECT_EQ(lot->GetDesignIndex(), 5) << "the food facility's first level";
+    EXPECT_EQ(lot->GetState(), 0);
+    // The lot now shows its building site.
+    const int site = screen->GetFacilityObject(0);
+    EXPECT_EQ(site, 1);
+    EXPECT_TRUE(IsMapObjectShown(site));
 }
 
 // The action button's four faces: the kind's picture on the card ground, brighter when hovered
