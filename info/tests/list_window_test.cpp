@@ -905,6 +905,35 @@ TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
     ReleaseListSource(&source);
 }
 
+// A list opened on the row the pick state remembers opens its card stack on that row too, and a
+// remembered row past the last full page of rows scrolls only to the end.
+TEST_F(ListWindowTest, ARememberedRowOpensRowsAndStackOnIt)
+{
+    PickState state;
+    ResetPickState(state);
+    state.depth = 1;
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    for (const int remembered : {0, 25, 100000}) {
+        SetPickPresetIndex(remembered);
+        ListSource source;
+        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(&source, nullptr);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        const int top = std::min(remembered, int(m_items.size()) - list.m_visibleRows);
+        EXPECT_EQ(int(list.m_topRow), top) << remembered;
+        ASSERT_NE(list.m_imagePanel, nullptr);
+        EXPECT_EQ(list.m_imagePanel->m_jumping, top != 0 ? 1 : 0) << remembered;
+        if (top != 0) {
+            EXPECT_EQ(list.m_imagePanel->m_jumpItem, top) << "the stack runs to the top row";
+        }
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+}
+
 TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
 {
     struct CardCase {
