@@ -892,10 +892,12 @@ void CDetailsInfoBase::OnEvent(ViewEvent& event)
 void CDetailsInfoBase::Open()
 {
     CStrategyBaseCmdDialog2::Open();
+    AllowPenFlicks(1); // a flick turns the page
 }
 
 void CDetailsInfoBase::Close()
 {
+    AllowPenFlicks(0);
     HideBalloonTooltip();
     CStrategyBaseCmdDialog2::Close();
     for (int i = 0; m_pickItems != nullptr && i < m_pickCount; ++i) {

@@ -1814,6 +1814,9 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_scrollBar->m_position = m_topRow;
         m_scrollBar->Refresh();
     }
+    if (m_topRow != 0 && m_imagePanel != nullptr) {
+        m_imagePanel->ScrollToItem(int(m_topRow)); // the stack opens on the same row
+    }
     InitCursor();
     UpdateButtons();
     Redraw(1);

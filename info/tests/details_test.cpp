@@ -27,6 +27,7 @@
 #include "ui/message/wrap_text.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/window_stack.h"
@@ -177,6 +178,7 @@ TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
     CDetailsInfoCity dialog;
     OpenOn(dialog, 10, 0);
     ExpectTabs(dialog, {"基本"}, 0);
+    EXPECT_NE(m_display->InputFlags() & InputFlagBits::kFlicksAllowed, 0u) << "a flick turns the page while it is open";
     // One page: the arrows turn nothing but still answer with the tab sound.
     dialog.OnPageKey(false, 39);
     dialog.OnPageKey(true, 37);
@@ -215,6 +217,8 @@ TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
     EXPECT_EQ(dialog.GetExitAction(), 2);
     dialog.EndCancel();
     EXPECT_EQ(dialog.IsCancelled(), 1);
+    dialog.Close();
+    EXPECT_EQ(m_display->InputFlags() & InputFlagBits::kFlicksAllowed, 0u) << "and no more once it closed";
     dialog.DetachSprites();
 }
 

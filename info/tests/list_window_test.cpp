@@ -86,6 +86,14 @@ protected:
         ClickAt(plate.x + 107 + 38, m_layout.window.y + plate.y + 7 + 28, time);
     }
 
+    // The officers under the test pages for a single-choice list, bound.
+    void InitTestSource(ListSource* source)
+    {
+        InitListSource(source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(source, nullptr);
+    }
+
     ListLayout m_layout;
 };
 
@@ -267,9 +275,7 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
 TEST_F(ListWindowTest, TheRowRingDrawsOnlyTheRowsThatChange)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const int visible = list.m_visibleRows;
@@ -359,9 +365,7 @@ TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
     for (const SwipeCase& c : kCases) {
         ResetListSwipeLatch();
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
         list.SetPage(1);
@@ -376,9 +380,7 @@ TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
     // the latch lets go at once.
     ResetListSwipeLatch();
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ViewEvent pan{kEventPan, 2};
@@ -470,9 +472,7 @@ TEST_F(ListWindowTest, AKindWithAMapPickerOffersTheMapButton)
     PickState* previous = GetSelectionContext().active;
     GetSelectionContext().active = &state;
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_map, nullptr) << "a kind with a map picker offers the map";
@@ -486,9 +486,7 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
 {
     CreateCallbackList();
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_TRUE(list.IsSlideRegistered()) << "three pages: the slide's callback is in the frame list";
@@ -560,9 +558,7 @@ TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
         SetLastListPage(c.restored);
         GetSelectionContext().active = c.pickActive != 0 ? &state : previous;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
         ASSERT_NE(list.m_tabGroup, nullptr);
@@ -576,9 +572,7 @@ TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
     SetLastListPage(0);
 
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_EQ(list.m_pageCount, 3);
@@ -643,9 +637,7 @@ TEST_F(ListWindowTest, AClickedTabTurnsThePageWithOneSound)
 TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ViewEvent scroll{};
@@ -683,9 +675,7 @@ TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
 TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const int column = 3; // 統率: its first sort puts the larger first
@@ -709,9 +699,7 @@ TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_scrollBar, nullptr);
@@ -751,9 +739,7 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 TEST_F(ListWindowTest, ThePointersSearchFindsTheMiddleCardOverItsNeighbours)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
     CImageListBase* stack = list.m_imagePanel;
@@ -787,9 +773,7 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
                                     {6, true, false, false}, {8, false, false, false}, {7, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, c.kind), 1) << c.kind;
         ASSERT_EQ(list.m_imagePanel != nullptr, c.panel) << c.kind;
@@ -863,9 +847,7 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
 TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     CImageListBase* stack = list.m_imagePanel;
@@ -905,6 +887,33 @@ TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
     ReleaseListSource(&source);
 }
 
+// A list opened on the row the pick state remembers opens its card stack on that row too, and a
+// remembered row past the last full page of rows scrolls only to the end.
+TEST_F(ListWindowTest, ARememberedRowOpensRowsAndStackOnIt)
+{
+    PickState state;
+    ResetPickState(state);
+    state.depth = 1;
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    for (const int remembered : {0, 25, 100000}) {
+        SetPickPresetIndex(remembered);
+        ListSource source;
+        InitTestSource(&source);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        const int top = std::min(remembered, int(m_items.size()) - list.m_visibleRows);
+        EXPECT_EQ(int(list.m_topRow), top) << remembered;
+        ASSERT_NE(list.m_imagePanel, nullptr);
+        EXPECT_EQ(list.m_imagePanel->m_jumping, top != 0 ? 1 : 0) << remembered;
+        if (top != 0) {
+            EXPECT_EQ(list.m_imagePanel->m_jumpItem, top) << "the stack runs to the top row";
+        }
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+}
+
 TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
 {
     struct CardCase {
@@ -927,9 +936,7 @@ TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
         GetSelectionContext().active = &state;
         LastPickedIndex() = -1;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, c.mode, 0x60000, 1, 32, 0), 1);
         CImageListBase* stack = list.m_imagePanel;
@@ -985,9 +992,7 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
 TEST_F(ListWindowTest, TheClickOfAPanningFingerPicksNothing)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1); // mode 0: a row click decides
     ViewEvent click{kEventClick, kListRowAreaId};
@@ -1078,9 +1083,7 @@ TEST_F(ListWindowTest, TwoFingersTickTheRangeBetweenThemWhenLifted)
 TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     std::vector<void*> before;
@@ -1206,9 +1209,7 @@ TEST_F(ListPictureTest, TheHeaderLightsItsTitlesAndSlidesThemWithThePage)
 {
     CreateCallbackList();
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     CListHeaderView* header = list.m_header;
@@ -1282,9 +1283,7 @@ public:
 TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CMarkingList list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_highlights[2], nullptr) << "pictures 464-472";
@@ -1307,9 +1306,7 @@ TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
 TEST_F(ListPictureTest, ARowRedrawnAloneTakesItsStatesColourInItsOwnBand)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CMarkingList list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const CQorvuSurface* rows = list.m_rowSurface;
@@ -1467,9 +1464,7 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
 TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const FieldPoint start = list.GetAbsolutePosition();
