@@ -218,9 +218,10 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     host::headless::SetPresentObserver(nullptr);
     Check(mode == kEnterAfterUserMatch, "the match was made, connected and fought to its end");
     const BattleState* s = GetBattleState();
-    std::printf("%s: %d ticks, result code %d, troops %d and %d, time left %d\n", s_role.c_str(), s->tickCount,
-                s->resultCode, s->totalTroops[0], s->totalTroops[1], s->timeLeft);
-    Check(s->tickCount >= kShortTimeLimitMs / 100, "the battle ran to its time limit");
+    std::printf("%s: %d ticks, result code %d, end reason %d, troops %d and %d, time left %d\n", s_role.c_str(),
+                s->tickCount, s->resultCode, s->endReason, s->totalTroops[0], s->totalTroops[1], s->timeLeft);
+    // Either the time limit ends it or a side is beaten first (a camp taken, an army spent).
+    Check(s->tickCount >= kShortTimeLimitMs / 100 || s->endReason >= 0, "the battle ran to its end");
     Check(s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart, "the armies met: troops were lost");
     std::ofstream out(s_folder + "/" + s_role + ".record", std::ios::binary);
     out.write(reinterpret_cast<const char*>(result.bytes), kRecordBytes);
