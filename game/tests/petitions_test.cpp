@@ -101,18 +101,23 @@ TEST_F(PetitionTest, OffersComeInTheFirstMonthOfAQuarterFromTheSixthMonth)
     Define({6, 1, 0, 100, 0, 0, 2, -1, 5});
     Define({7, 2, 99'999, 100, 0, 0, 2, -1, 5}); // more fame than the force has
     struct Case {
-        int month;
+        int startMonth, month;
         bool offered;
     };
-    constexpr Case kCases[] = {{3, false}, {6, true}, {7, false}, {9, true}};
+    // The quarter follows the calendar month, not the months played.
+    constexpr Case kCases[] = {{0, 3, false}, {0, 6, true}, {0, 7, false}, {0, 9, true},
+                               {2, 6, false}, {2, 7, true}, {2, 4, false}};
     for (const Case& c : kCases) {
         ClearOfferedPetitions();
         s_notices.clear();
+        GetGameData()->SetStartMonthIndex(c.startMonth);
         GetGameData()->SetElapsedMonths(c.month);
         OfferPetitions(fixture::kPlayerForce);
-        EXPECT_EQ(Offered(), c.offered ? std::vector<int>({5, 6}) : std::vector<int>()) << "month " << c.month;
+        EXPECT_EQ(Offered(), c.offered ? std::vector<int>({5, 6}) : std::vector<int>())
+            << "start " << c.startMonth << " month " << c.month;
         EXPECT_EQ(s_notices == std::vector<int>({10144}), c.offered);
     }
+    GetGameData()->SetStartMonthIndex(0);
     ClearOfferedPetitions();
     OfferPetitions(fixture::kForceB); // computer forces have no petitions
     EXPECT_TRUE(Offered().empty());
