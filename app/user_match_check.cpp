@@ -220,8 +220,10 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     const BattleState* s = GetBattleState();
     std::printf("%s: %d ticks, result code %d, end reason %d, troops %d and %d, time left %d\n", s_role.c_str(),
                 s->tickCount, s->resultCode, s->endReason, s->totalTroops[0], s->totalTroops[1], s->timeLeft);
-    // Either the time limit ends it or a side is beaten first (a camp taken, an army spent).
-    Check(s->tickCount >= kShortTimeLimitMs / 100 || s->endReason >= 0, "the battle ran to its end");
+    // Either the time limit ends it or a side is beaten first (an army spent): then the record
+    // names the winner. Which of the two comes depends on when the delegated armies set out.
+    const bool decided = host::ReadLE32(result.bytes + kWinnerAt) != 0;
+    Check(s->tickCount >= kShortTimeLimitMs / 100 || decided, "the battle ran to its time limit or was decided");
     Check(s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart, "the armies met: troops were lost");
     std::ofstream out(s_folder + "/" + s_role + ".record", std::ios::binary);
     out.write(reinterpret_cast<const char*>(result.bytes), kRecordBytes);
