@@ -160,10 +160,11 @@ TableSchema DesignsSchema()
             true};
 }
 
-TableSchema PersonsSchema()
+// The person columns; the special officers of the default new-officer file use them too.
+TableSchema PersonColumnsSchema(const char* name, int firstId, int lastId)
 {
-    return {"persons",
-            {Int("id", 0, 1499),
+    return {name,
+            {Int("id", firstId, lastId),
              Text("surname", 4),
              Text("given", 4),
              Text("reading", 24),
@@ -202,55 +203,18 @@ TableSchema PersonsSchema()
              Opt(Int("district", -1, 39, "districts"), -1),
              Opt(Int("city", -1, 39, "cities"), -1),
              Opt(Int("grade", 0, 3), 0)},
-            1499,
+            lastId,
             false};
 }
 
-// The special officers of the default new-officer file: the person columns, ids 1150-1299.
+TableSchema PersonsSchema()
+{
+    return PersonColumnsSchema("persons", 0, 1499);
+}
+
 TableSchema NewOfficersSchema()
 {
-    return {"new_officers",
-            {Int("id", 1150, 1299),
-             Text("surname", 4),
-             Text("given", 4),
-             Text("reading", 24),
-             Text("courtesy", 4, false),
-             Text("courtesy_reading", 12, false),
-             Int("sex", 0, 1),
-             Int("face", 0, 1'999),
-             Int("birth", 0, 1'023),
-             Int("debut", 0, 1'023),
-             Int("death", 0, 1'023),
-             Opt(Int("death_cause", 0, 1), 0),
-             Int("leadership", 1, 100),
-             Int("war", 1, 100),
-             Int("intelligence", 1, 100),
-             Int("politics", 1, 100),
-             Opt(Int("troop_type", 0, 4, "troop_types"), 0),
-             Opt(Int("tactic", 0, 68, "tactics"), 0),
-             List("skills", 0, 19, 20, "skills"),
-             Opt(Int("bravery", 0, 3), 1),
-             Opt(Int("rank", -1, 81, "ranks"), -1),
-             Int("status", 0, 6),
-             Int("compatibility", 0, 149),
-             Opt(Int("kin", -1, 999, "persons"), -1),
-             Opt(Int("father", -1, 999, "persons"), -1),
-             Opt(Int("mother", -1, 999, "persons"), -1),
-             List("spouses", 0, 999, 3, "persons"),
-             Opt(Int("sworn", -1, 999, "persons"), -1),
-             List("likes", 0, 999, 5, "persons"),
-             List("dislikes", 0, 999, 5, "persons"),
-             Opt(Int("speech", 0, 16), 0),
-             Opt(Int("voice", 0, 44), 0),
-             Opt(Int("duty", 0, 4), 2),
-             Opt(Int("loyalty", 0, 100), 0),
-             Opt(Int("salary", 0, 5'000), 0),
-             Opt(Int("joined", 0, 350), 0),
-             Opt(Int("district", -1, 39, "districts"), -1),
-             Opt(Int("city", -1, 39, "cities"), -1),
-             Opt(Int("grade", 0, 3), 0)},
-            1299,
-            false};
+    return PersonColumnsSchema("new_officers", 1150, 1299);
 }
 
 TableSchema ItemsSchema()
