@@ -12,6 +12,7 @@
 #include "game/battle_aftermath.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "game/game_options.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
@@ -28,6 +29,7 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
+#include "world/new_officer_file.h"
 #include "world/person.h"
 #include "world/reference_tables.h"
 #include "world/rules/items_growth.h"
@@ -310,6 +312,104 @@ TEST_F(GameFlowTest, TwoYearsOfMonthStartsKeepTheBooksOfEveryPhase)
     EXPECT_GT(died, 0) << "the default data has officers who reach their death year in the second year";
     RecordProperty("appeared", appeared);
     RecordProperty("died", died);
+}
+
+// The special officers come from the default new-officer file; meeting officers unlocks them.
+TEST_F(GameFlowTest, OfficersMetUnlockTheFirstSpecialOfficersAtTheBalanceParameterNotAtOnce)
+{
+    UseDefaultData();
+    const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+    ASSERT_TRUE(ApplyNewOfficerFile(ReadBytes(data / "DATA" / "MakeData.qvu"), *GetGameData()));
+    ASSERT_EQ(StartNewGame(1, 2), 1);
+    GameOptionsRecord& options = GetGameOptions();
+    options.Clear();
+    SetDefaultOptions(options);
+    WorldHooks& hooks = GetWorldHooks();
+    hooks.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
+    hooks.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
+    hooks.unlockSpecialOfficer = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
+    static std::vector<WorldNotice> s_seen;
+    s_seen.clear();
+    hooks.showNotice = [](const WorldNotice& n) { s_seen.push_back(n); };
+    const auto known = [&] {
+        int n = 0;
+        for (int id = 0; id < kPersonCount; ++id) {
+            n += (id <= 899 || (id >= 1300 && id <= 1349)) && GetPerson(id)->IsValid() && options.IsPersonKnown(id);
+        }
+        return n;
+    };
+    const int threshold = GetAdjustParamValue(422);
+    ASSERT_GT(threshold, 1);
+    ASSERT_LT(threshold, GetAdjustParamValue(423));
+
+    RecordKnownOfficers(-1);
+    const int first = known();
+    EXPECT_GT(first, 0) << "the player's own officers are met at once";
+    EXPECT_LT(first, threshold);
+    EXPECT_TRUE(s_seen.empty());
+    for (int id = 1150; id <= 1164; ++id) {
+        EXPECT_FALSE(options.IsSpecialPersonUnlocked(id)) << id;
+        EXPECT_FALSE(GetPerson(id)->IsValid()) << id;
+    }
+
+    // Officers met in earlier games, one short of the threshold; then one more joins the player.
+    const int district = GetPlayerRulerDistrictIndex();
+    CPerson* newcomer = nullptr;
+    for (int id = 0; id <= 899; ++id) {
+        CPerson* p = GetPerson(id);
+        if (!p->IsValid() || options.IsPersonKnown(id)) {
+            continue;
+        }
+        if (newcomer == nullptr && p->IsServing()) {
+            newcomer = p;
+        } else if (known() < threshold - 1) {
+            options.MarkPersonKnown(id);
+        }
+    }
+    ASSERT_NE(newcomer, nullptr);
+    ASSERT_EQ(known(), threshold - 1);
+    RecordKnownOfficers(-1);
+    EXPECT_TRUE(s_seen.empty()) << "nobody new met";
+    newcomer->SetDistrictIndex(district);
+    RecordKnownOfficers(-1);
+    EXPECT_EQ(known(), threshold);
+    ASSERT_EQ(s_seen.size(), 1u);
+    EXPECT_EQ(s_seen[0].messageId, 5029);
+    ASSERT_EQ(s_seen[0].objectCount, 3);
+    EXPECT_EQ(s_seen[0].numbers[0], threshold);
+    for (int k = 0; k < 3; ++k) {
+        const CPerson* p = static_cast<const CPerson*>(s_seen[0].objects[k]);
+        EXPECT_EQ(p->GetId(), 1150 + k);
+        EXPECT_TRUE(p->IsValid());
+        EXPECT_GT(std::string(p->GetFullName()).size(), 0u) << "the notice names " << 1150 + k;
+    }
+    for (int id = 1153; id <= 1164; ++id) {
+        EXPECT_FALSE(options.IsSpecialPersonUnlocked(id)) << id;
+    }
+    RecordKnownOfficers(-1);
+    EXPECT_EQ(s_seen.size(), 1u) << "a group is announced once";
+
+    // Every valid officer met (empty slots are nobody): the second and the last group together.
+    CPerson* last = nullptr;
+    for (int id = 0; id <= 899; ++id) {
+        CPerson* p = GetPerson(id);
+        if (p->IsValid() && !options.IsPersonKnown(id)) {
+            if (last == nullptr && p->IsServing()) {
+                last = p;
+            } else {
+                options.MarkPersonKnown(id);
+            }
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    last->SetDistrictIndex(district);
+    RecordKnownOfficers(-1);
+    ASSERT_EQ(s_seen.size(), 3u);
+    EXPECT_EQ(s_seen[1].messageId, 5030);
+    EXPECT_EQ(s_seen[2].messageId, 5031);
+    for (int id = 1153; id <= 1158; ++id) {
+        EXPECT_TRUE(options.IsSpecialPersonUnlocked(id)) << id;
+    }
 }
 
 TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
