@@ -79,12 +79,15 @@ protected:
                               "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
                               nullptr};
         std::string err;
-        ASSERT_EQ(host::RunProcess(argv, nullptr, &err), 0) << err;
+        // Checked by each test's SetUp: a failure here would only mark the tests skipped.
+        s_certificateMade = host::RunProcess(argv, nullptr, &err) == 0;
+        s_certificateError = err;
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
     void SetUp() override
     {
+        ASSERT_TRUE(s_certificateMade) << "openssl could not make the test certificate: " << s_certificateError;
         m_dir = s_dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(m_dir);
         setenv("QORVU_CONFIG_DIR", (m_dir + "/config").c_str(), 1);
@@ -206,6 +209,8 @@ protected:
     }
 
     static std::string s_dir;
+    static bool s_certificateMade;
+    static std::string s_certificateError;
     std::string m_dir;
     SettingsProfile m_profile;
     std::vector<int> m_processes;
@@ -217,6 +222,8 @@ protected:
 };
 
 std::string RefServiceTest::s_dir;
+bool RefServiceTest::s_certificateMade = false;
+std::string RefServiceTest::s_certificateError;
 
 // What each call of the table sends through our operations (null: the program never calls it,
 // the test sends it plainly), and what its record must hold.
