@@ -40,6 +40,7 @@
 #include "online/scenes/online_session_start.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/qorvu_net.h"
+#include "online/tests/service_certificate.h"
 #include "online/service/qorvu_rpc_document.h"
 #include "online/service/settings_profile.h"
 #include "platform/engine_startup.h"
@@ -254,13 +255,8 @@ std::string Describe(const std::string& record)
 void RunHost()
 {
     std::string cert = s_folder + "/cert.pem", key = s_folder + "/key.pem";
-    const char* opensslArgv[] = {"openssl",  "req",           "-x509",   "-newkey",
-                                 "rsa:2048", "-nodes",        "-keyout", key.c_str(),
-                                 "-out",     cert.c_str(),    "-days",   "2",
-                                 "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                                 nullptr};
     std::string err;
-    Check(host::RunProcess(opensslArgv, nullptr, &err) == 0, "a certificate for the service");
+    Check(MakeServiceCertificate(cert, key, &err), "a certificate for the service");
     const std::string tools = std::string(QV_SOURCE_DIR) + "/tools/refservice/";
     const std::string service = tools + "refservice.py", matchServer = tools + "match_server.py";
     const std::string db = s_folder + "/service.db", servicePortFile = s_folder + "/service.port";

@@ -22,6 +22,7 @@
 #include "online/service/qorvu_rpc_document.h"
 #include "online/service/rpc_method_table.h"
 #include "online/service/settings_profile.h"
+#include "online/tests/service_certificate.h"
 #include "platform/err_log_file.h"
 
 namespace fs = std::filesystem;
@@ -73,14 +74,9 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         s_dir = tmpl;
         std::string cert = s_dir + "/cert.pem", key = s_dir + "/key.pem";
-        const char* argv[] = {"openssl",  "req",           "-x509",   "-newkey",
-                              "rsa:2048", "-nodes",        "-keyout", key.c_str(),
-                              "-out",     cert.c_str(),    "-days",   "2",
-                              "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                              nullptr};
         std::string err;
         // Checked by each test's SetUp: a failure here would only mark the tests skipped.
-        s_certificateMade = host::RunProcess(argv, nullptr, &err) == 0;
+        s_certificateMade = MakeServiceCertificate(cert, key, &err);
         s_certificateError = err;
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }

@@ -40,6 +40,7 @@
 #include "online/scenes/user_match_window.h"
 #include "online/service/net_records.h"
 #include "online/service/settings_profile.h"
+#include "online/tests/service_certificate.h"
 #include "ovgl/memory_allocator.h"
 #include "game/game.h"
 #include "game/game_options.h"
@@ -182,14 +183,9 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         s_dir = tmpl;
         std::string cert = s_dir + "/cert.pem", key = s_dir + "/key.pem";
-        const char* argv[] = {"openssl",  "req",           "-x509",   "-newkey",
-                              "rsa:2048", "-nodes",        "-keyout", key.c_str(),
-                              "-out",     cert.c_str(),    "-days",   "2",
-                              "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                              nullptr};
         std::string err;
         // Checked by each test's SetUp: a failure here would only mark the tests skipped.
-        s_certificateMade = host::RunProcess(argv, nullptr, &err) == 0;
+        s_certificateMade = MakeServiceCertificate(cert, key, &err);
         s_certificateError = err;
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
