@@ -15,9 +15,11 @@ function(qv_sources lib)
     target_sources(${lib} PRIVATE ${ARGN})
 endfunction()
 
-# qv_tests(<name> files... [LIBS libs...]): one GoogleTest program per folder, run headless by CTest.
+# qv_tests(<name> files... [LIBS libs...] [HEAVY filter]): one GoogleTest program per folder, run
+# headless by CTest. Tests matching the HEAVY filter build the whole default data set (about 3 GB
+# of memory each): they count as three processors so that a parallel run does not hold too many.
 function(qv_tests name)
-    cmake_parse_arguments(QT "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(QT "" "HEAVY" "LIBS" ${ARGN})
     add_executable(${name} ${QT_UNPARSED_ARGUMENTS})
     qv_flags(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -25,10 +27,24 @@ function(qv_tests name)
         set(QT_LIBS qv_game)
     endif()
     target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES TIMEOUT 600 ENVIRONMENT "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}"
-        DISCOVERY_TIMEOUT 60)
+    set(env "QORVU_HOST=headless\\;QORVU_DOCUMENTS=${PROJECT_BINARY_DIR}/test_documents\\;QORVU_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QORVU_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    if(QT_HEAVY)
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            TEST_FILTER "-${QT_HEAVY}"
+            PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}"
+            DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            TEST_FILTER "${QT_HEAVY}"
+            PROPERTIES TIMEOUT 900 PROCESSORS 3 ENVIRONMENT "${env}"
+            DISCOVERY_TIMEOUT 60)
+    else()
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}"
+            DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
 
 # qv_bench(<name> files... [LIBS libs...]): a Google Benchmark program, built but never run by CTest.

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,18 +35,47 @@ std::string SourceDir()
     return std::string(root != nullptr ? root : QV_SOURCE_DIR) + "/data";
 }
 
-std::map<std::string, std::string> ReadTree(const fs::path& dir)
+// Each file's size and content hash: a built set is over a gigabyte, too much to hold twice.
+using TreeDigest = std::map<std::string, std::pair<uintmax_t, uint64_t>>;
+
+TreeDigest DigestTree(const fs::path& dir)
 {
-    std::map<std::string, std::string> files;
+    TreeDigest files;
+    std::vector<char> chunk(1 << 20);
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[fs::relative(entry.path(), dir).generic_string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!entry.is_regular_file()) {
+            continue;
         }
+        std::ifstream in(entry.path(), std::ios::binary);
+        uint64_t hash = 14695981039346656037ull;
+        uintmax_t size = 0;
+        while (in) {
+            in.read(chunk.data(), std::streamsize(chunk.size()));
+            const std::streamsize n = in.gcount();
+            for (std::streamsize i = 0; i < n; ++i) {
+                hash = (hash ^ uint8_t(chunk[size_t(i)])) * 1099511628211ull;
+            }
+            size += uintmax_t(n);
+        }
+        files[fs::relative(entry.path(), dir).generic_string()] = {size, hash};
     }
     return files;
 }
+
+// The files of a built set by name, read when asked and not kept.
+class BuiltTree {
+public:
+    explicit BuiltTree(fs::path dir) : m_dir(std::move(dir)) {}
+    size_t count(const std::string& name) const { return fs::is_regular_file(m_dir / name) ? 1 : 0; }
+    std::string at(const std::string& name) const
+    {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    fs::path m_dir;
+};
 
 class DataSetTest : public testing::Test {
 protected:
@@ -67,10 +99,10 @@ TEST_F(DataSetTest, SameSourcesGiveTheSameBytes)
     BuildOptions options;
     ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "a").string(), options, error), BuildResult::Built) << error;
     ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "b").string(), options, error), BuildResult::Built) << error;
-    const auto a = ReadTree(m_root / "a");
-    const auto b = ReadTree(m_root / "b");
+    const TreeDigest a = DigestTree(m_root / "a");
+    const TreeDigest b = DigestTree(m_root / "b");
     ASSERT_TRUE(a.count("font/F_FONTJ.qvu"));
-    EXPECT_EQ(a.at("font/F_FONTJ.qvu").size(), 20'113'468u);
+    EXPECT_EQ(a.at("font/F_FONTJ.qvu").first, 20'113'468u);
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {
         ASSERT_TRUE(b.count(name)) << name;
@@ -96,7 +128,7 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
     const fs::path out = m_root / "out";
     fs::copy(SourceDir(), src, fs::copy_options::recursive);
     ASSERT_EQ(BuildDataSet(src.string(), out.string(), BuildOptions(), error), BuildResult::Built) << error;
-    const auto before = ReadTree(out);
+    const TreeDigest before = DigestTree(out);
 
     {
         std::ofstream bad(src / "kingdoms.tsv", std::ios::app);
@@ -105,7 +137,7 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
     EXPECT_EQ(BuildDataSet(src.string(), out.string(), BuildOptions(), error), BuildResult::Failed);
     EXPECT_NE(error.find("kingdoms.tsv"), std::string::npos) << error;
     EXPECT_NE(error.find("field 'id'"), std::string::npos) << error;
-    EXPECT_TRUE(ReadTree(out) == before);
+    EXPECT_TRUE(DigestTree(out) == before);
     for (const auto& entry : fs::directory_iterator(m_root)) {
         EXPECT_EQ(entry.path().filename().string().find("out."), std::string::npos) << "left behind: " << entry.path();
     }
@@ -115,7 +147,7 @@ TEST_F(DataSetTest, FailedBuildLeavesTheOldSetInPlace)
     noFont.fontPath = (m_root / "missing.ttf").string();
     EXPECT_EQ(BuildDataSet(src.string(), out.string(), noFont, error), BuildResult::Failed);
     EXPECT_NE(error.find("missing.ttf"), std::string::npos) << error;
-    EXPECT_TRUE(ReadTree(out) == before);
+    EXPECT_TRUE(DigestTree(out) == before);
 }
 
 uint32_t Le32(const std::string& b, size_t at)
@@ -139,10 +171,10 @@ TEST_F(DataSetTest, PacksHoldEveryResourceIdAndTheHopTableAt501)
 {
     std::string error;
     ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
-    const auto files = ReadTree(m_root / "out");
+    const BuiltTree files(m_root / "out");
     for (int pack = 0; pack < kResourcePackCount; ++pack) {
         ASSERT_TRUE(files.count(kResourcePackNames[pack])) << kResourcePackNames[pack];
-        const std::string& bytes = files.at(kResourcePackNames[pack]);
+        const std::string bytes = files.at(kResourcePackNames[pack]);
         EXPECT_EQ(bytes.compare(0, 4, "LINK"), 0);
         EXPECT_EQ(Le32(bytes, 4), uint32_t(kResourcePackBounds[pack + 1] - kResourcePackBounds[pack]));
     }
@@ -174,7 +206,7 @@ TEST_F(DataSetTest, ScenariosAndBalanceParametersReadBackThroughTheGamesReaders)
 {
     std::string error;
     ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
-    const auto files = ReadTree(m_root / "out");
+    const BuiltTree files(m_root / "out");
     WorldSources world;
     SourceError sourceError;
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
@@ -212,7 +244,7 @@ TEST_F(DataSetTest, ImageSetsDecompressWithTheGamesDecoder)
 {
     std::string error;
     ASSERT_EQ(BuildDataSet(SourceDir(), (m_root / "out").string(), BuildOptions(), error), BuildResult::Built) << error;
-    const auto files = ReadTree(m_root / "out");
+    const BuiltTree files(m_root / "out");
     WorldSources world;
     SourceError sourceError;
     ASSERT_TRUE(LoadWorldSources(SourceDir(), world, sourceError)) << sourceError.Text();
