@@ -314,6 +314,15 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     }
     InitPathList(*u.pendingWaypoints);
     InitPathList(*u.playerRoute);
+    if (u.actionStates.Init(heap) == 0) {
+        LogLine("battle: no memory for a unit's action states\n");
+        FreeObjects(heap, u.pendingWaypoints, 1);
+        FreeObjects(heap, u.playerRoute, 1);
+        FreeObjects(heap, u.route, 1);
+        FreeObjects(heap, u.soldiers, capacity);
+        u = CUnitFormation();
+        return 0;
+    }
     int used = 0;
     int order = 0;
     const auto& cells = t.cells[0][u.unitType][u.troopBracket];
@@ -412,6 +421,7 @@ void ReleaseUnit(CUnitFormation& u)
     }
     FreeObjects(u.heap, u.soldiers, u.soldierCapacity);
     u.soldiers = nullptr;
+    u.actionStates.Free();
     for (PathList** list : {&u.pendingWaypoints, &u.playerRoute}) {
         if (*list != nullptr) {
             ClearPathList(**list);

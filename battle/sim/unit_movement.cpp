@@ -485,11 +485,21 @@ void FollowRoute(CUnitFormation& u)
     BattlePoint next = StepToward(u.position, u.movePoint, a);
     if (route != nullptr && route->cells.count == 0 && field.IsStepBlocked(u.position, next, &u)) {
         if (field.FindUnitRoute(u, u.position, u.movePoint) == 0 || route->cells.count == 0) {
-            u.flags &= ~uint32_t(kUnitMovePending);
-            u.destination = u.position;
-            return;
+            // No way into the goal (a camp, a gate): the unit closes up to it with shorter steps.
+            int32_t step = a / 2;
+            next = StepToward(u.position, u.movePoint, step);
+            while (step > 1024 && field.IsStepBlocked(u.position, next, &u)) {
+                step /= 2;
+                next = StepToward(u.position, u.movePoint, step);
+            }
+            if (step <= 1024 || next == u.position) {
+                u.flags &= ~uint32_t(kUnitMovePending);
+                u.destination = u.position;
+                return;
+            }
+        } else {
+            route->current = FirstPathNode(route->cells);
         }
-        route->current = FirstPathNode(route->cells);
     }
     if (route != nullptr && route->cells.count > 0) {
         u.blockingObject = nullptr;

@@ -162,7 +162,7 @@ protected:
                 const CUnitFormation& u = GetBattleUnitManager()->units[slot];
                 if (u.IsInUse()) {
                     std::printf("  unit %d flags %x troops %d state %d morale %d pos %d,%d move %d,%d\n", slot, u.flags,
-                                u.troops, u.actionState, u.morale, u.position.x, u.position.y, u.movePoint.x,
+                                u.troops, u.ActionCode(), u.morale, u.position.x, u.position.y, u.movePoint.x,
                                 u.movePoint.y);
                 }
             }
