@@ -579,11 +579,13 @@ void TakeLossSample(CUnitFormation& u)
 
 void WithdrawToHeadquarters(CUnitFormation& u, int value)
 {
-    for (int i = 0; i < u.soldierCapacity && u.soldiers != nullptr; ++i) {
-        CUnitSoldier& soldier = u.soldiers[i];
-        if ((soldier.flags & (kSoldierSpare | kSoldierLeader)) == 0) {
+    // The figures go back to the spares, so that a refilled unit has them to show again.
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& soldier = *static_cast<CUnitSoldier*>(n->object);
+        if ((soldier.flags & kSoldierLeader) == 0) {
             soldier.flags |= kSoldierSpare | kSoldierHidden;
         }
+        u.spareSoldiers.Add(&soldier, (soldier.flags & kSoldierLeader) != 0 ? -1 : soldier.order, true);
     }
     u.activeSoldiers.Clear();
     u.activeSoldierCount = 0;

@@ -44,6 +44,12 @@ CUnitFormation* AsUnit(PooledNode* n)
     return static_cast<CUnitFormation*>(n->object);
 }
 
+// Withdrawn and defeated units neither see nor are seen.
+bool IsOffTheField(const CUnitFormation& u)
+{
+    return u.ActionCode() == kActionWithdrawn || u.ActionCode() == kActionDefeated;
+}
+
 bool IsShooterType(int type)
 {
     return type == 2 || type == 4;
@@ -238,7 +244,7 @@ void EngagementScan(int full)
         IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
         for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
             CUnitFormation& d = *AsUnit(n);
-            if (!d.IsActive()) {
+            if (!d.IsActive() || IsOffTheField(d)) {
                 continue;
             }
             const int64_t S = omniscient ? INT32_MAX : int64_t(MaxInt(1, d.sight)) * 1024;
@@ -258,7 +264,7 @@ void EngagementScan(int full)
             }
             for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
                 CUnitFormation& v = *AsUnit(e);
-                if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
+                if (!v.IsActive() || IsOffTheField(v) || (v.flags & kUnitHidden) != 0) {
                     continue;
                 }
                 // Behind closed gates a unit is out of sight unless it stands on the walls.
@@ -488,6 +494,11 @@ void UnitStep(CUnitFormation& u)
     // Walking straight the unit looks no further ahead than its soldiers' next cells: the units
     // met there stand in its way.
     u.contactMask |= u.adjacentMask;
+    for (PooledNode* n = u.meleeList.First(); n != nullptr; n = n->next) {
+        if (n->object->GetKind() == kBtlObjUnit && AsUnit(n)->GetFoughtObject() == &u) {
+            u.contactMask |= 1u << AsUnit(n)->slot; // and so does an enemy fighting it hand to hand
+        }
+    }
     u.actionStates.RunDecision(u);
     u.actionStates.RunStep(u);
     if (u.GetFoughtObject() != nullptr) {

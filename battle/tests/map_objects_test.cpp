@@ -293,6 +293,10 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
     EXPECT_EQ(hq.ContainsCell({108, 100}), 0);
     EXPECT_EQ(hq.IsInRange({0, 0}, 0), 0);
     EXPECT_EQ(hq.IsInRange({100 * 51'200 - 10, 100 * 51'200}, 11), 1);
+    // The far edges are as near as the near ones: a soldier just past them reaches the camp.
+    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 10}, 11), 1);
+    EXPECT_EQ(hq.IsInRange({108 * 51'200 + 10, 104 * 51'200}, 11), 1);
+    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 20}, 11), 0);
     EXPECT_EQ(hq.NearestCorner({0, 0}),
               (BattlePoint{hq.m_centrePosition.x - 189'440, hq.m_centrePosition.y - 189'440}));
     EXPECT_EQ(hq.SetSide(2), 0);

@@ -331,8 +331,9 @@ int CBtlObjHeadQuarters::IsInRange(BattlePoint position, int32_t range) const
     if (range == 0) {
         return 0;
     }
-    for (int i = 0; i < 8; ++i) {
-        for (int j = 0; j < 8; ++j) {
+    // Every corner of the square's cells, the far edges' too: a camp is met from any side alike.
+    for (int i = 0; i <= 8; ++i) {
+        for (int j = 0; j <= 8; ++j) {
             const BattlePoint corner = {(m_cellX + i) * kPositionUnitsPerCell, (m_cellY + j) * kPositionUnitsPerCell};
             if (VectorLength({corner.x - position.x, corner.y - position.y}) < range) {
                 return 1;
