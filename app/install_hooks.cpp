@@ -226,6 +226,8 @@ int PickPetitionOfficer(const int* persons, int count)
 }
 
 constexpr int kFirstSpecialItem = 179;
+constexpr int kUnificationBgm = 37;
+constexpr int kUnificationVoiceSteps = 5000;
 
 bool AskSpecialItems()
 {
@@ -260,6 +262,27 @@ void ShowPersonNotice(int speaker, const WorldNotice& notice)
     MessageRequest request;
     MakeWorldNoticeRequest(notice, &request);
     ShowPersonMessage(GetPerson(speaker), GetMessageText(&request));
+}
+
+// The player's unification: its music, and the ruler announcing it; the announcement stays until
+// his voice has ended.
+void PresentUnification(int forceIndex)
+{
+    CForce* force = GetForce(forceIndex);
+    if (force == nullptr) {
+        return;
+    }
+    MessageRequest request;
+    MakeMessageRequest(5072, &request);
+    SetMessageObjectArg(force, 0, &request);
+    PlayBgm(kUnificationBgm);
+    ShowPersonMessage(GetPerson(force->GetRulerId()), GetMessageText(&request));
+    for (int step = 0; step < kUnificationVoiceSteps && IsVoicePlaying(); ++step) {
+        if (FrameStep() != 0) {
+            host::PostQuitMessage(0); // kept for the game's own loops
+            break;
+        }
+    }
 }
 
 int AskPersonNoticeYesNo(int speaker, const WorldNotice& notice)
@@ -334,6 +357,7 @@ void FillWorldHooks()
     world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
     world.requestReturnToTitle = &RequestReturnToTitle;
     world.requestGameEnd = &RequestGameEnd;
+    world.presentUnification = &PresentUnification;
     world.getBestAchievement = [](int counter) { return GetGameOptions().GetBestAchievementValue(counter); };
     world.setBestAchievement = [](int counter, int value) { GetGameOptions().SetBestAchievementValue(counter, value); };
     world.getBestAchievementTotal = [] { return GetGameOptions().GetBestAchievementTotal(); };
@@ -348,7 +372,7 @@ void FillWorldHooks()
     // game starts (InitGame: InstallGameWorldHooks), as its tests do.
     // Seams the later subsystems fill (see world/world_hooks.h): countPersonsAtHand,
     // getListCityTurns, isSpectating, pickSuccessor, pickCaptives, presentForceFall,
-    // presentUnification, markScenarioCleared, openWebAddress and isScenarioAvailable; getClockMs
+    // markScenarioCleared (the game end request marks the scenario), openWebAddress and isScenarioAvailable; getClockMs
     // stays unset as today (the reset's stamp is 0).
     // info/: the seven list column compares the world's card sorting reaches through its slots.
     InstallListColumnCompares();

@@ -10,7 +10,7 @@
 //   cd build && DISPLAY=:48 ./online_scene_check matchmenu &
 //   sleep 8; DISPLAY=:48 import -window root /tmp/shot.png
 // Scenes: home, rival (another user's profile), matchmenu, fame, getcard, collection, record, matching,
-// download.
+// download, compose (a reinforcement preview over a level), fusion, picker (deck edit's card picker).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +22,8 @@
 #include "host/bytes.h"
 #include "online/scenes/online_change_brave.h"
 #include "online/scenes/online_collection_view.h"
+#include "online/scenes/online_compose_view.h"
+#include "online/scenes/online_deck_edit.h"
 #include "online/scenes/online_detail_record_view.h"
 #include "online/scenes/online_frame_buffer.h"
 #include "online/scenes/online_get_card.h"
@@ -96,6 +98,13 @@ void FillOnlineRecords()
     std::vector<uint8_t> config(184, 0);
     host::WriteLE32(config.data(), 30);
     host::WriteLE32(config.data() + 4, 10);
+    // Experience a material gives: row the base's rarity, column the material's.
+    const int32_t expTable[16] = {10, 20, 40, 80, 15, 30, 60, 120, 20, 40, 80, 160, 25, 50, 100, 200};
+    for (int i = 0; i < 16; ++i) {
+        host::WriteLE32(config.data() + 4 * (3 + i), uint32_t(expTable[i]));
+    }
+    host::WriteLE32(config.data() + 4 * 19, 250);
+    host::WriteLE32(config.data() + 4 * 20, 50);
     const uint32_t levels[8] = {100, 300, 600, 1000, 1500, 2100, 2800, 3600};
     for (int i = 0; i < 8; ++i) {
         host::WriteLE32(config.data() + 4 * (21 + i), levels[i]);
@@ -143,6 +152,24 @@ void FillOnlineRecords()
         }
     }
     LoadOnlineWorldTable(OnlineWorldTable::kItemMaster, items.data(), 13);
+    // Twelve owned cards: key words 7000 + k and 8000 + k, masters 3 k, experience rising.
+    constexpr int kOwned = 12;
+    std::vector<uint8_t> owned(size_t(kOwned) * 24, 0);
+    for (int k = 0; k < kOwned; ++k) {
+        uint8_t* r = owned.data() + 24 * k;
+        host::WriteLE32(r, uint32_t(7000 + k));
+        host::WriteLE32(r + 4, uint32_t(8000 + k));
+        host::WriteLE32(r + 8, uint32_t(k));
+        host::WriteLE32(r + 12, uint32_t(k == 0 ? 150 : 40 * k));
+        r[16] = uint8_t(3 * k);
+        r[18] = 8;
+    }
+    LoadOnlineWorldTable(OnlineWorldTable::kUserCard, owned.data(), kOwned);
+    std::vector<uint8_t> compose(16, 0);
+    host::WriteLE32(compose.data() + 4, uint32_t(-1));
+    host::WriteLE32(compose.data() + 8, 0u | 3u << 16);
+    host::WriteLE32(compose.data() + 12, 59);
+    LoadOnlineWorldTable(OnlineWorldTable::kComposeMaster, compose.data(), 1);
     OnlineUserStore* store = GetQorvuNet().Store();
     if (store != nullptr) {
         uint8_t* menu = store->matchMenu;
@@ -198,6 +225,19 @@ public:
 class CCheckHome : public COnlineSceneUserView {
 public:
     int RequestUserData() override { return 1; }
+};
+
+// Deck edit over the cards filled here, opened on the card picker of its third slot.
+class CCheckDeckEdit : public COnlineSceneDeckEdit {
+public:
+    int LoadDeckFromService() override { return 1; }
+    void Open() override
+    {
+        COnlineSceneDeckEdit::Open();
+        if (m_slotViews[2] != nullptr) {
+            OpenSlotPicker(m_slotViews[2]);
+        }
+    }
 };
 
 // The driver frame with one scene in it.
@@ -285,6 +325,25 @@ public:
             entry.words[kSceneEntryUserWord] = 77;
             driver.PushScene(entry);
             CCheckRecord view;
+            driver.Run(view);
+        } else if (s_scene == "compose" || s_scene == "fusion") {
+            // Base card 0 (level 2) takes cards 5 and 9 as materials: the preview climbs a level. With
+            // card 1 alone the compose table names a fusion into master 59.
+            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
+            driver.PushScene(MakeSceneEntry(kSceneCompose));
+            COnlineSceneComposeView view;
+            view.m_choice.base = 0;
+            view.m_choice.materials[0] = s_scene == "fusion" ? 1 : 5;
+            view.m_choice.materials[1] = s_scene == "fusion" ? -1 : 9;
+            driver.Run(view);
+        } else if (s_scene == "picker") {
+            for (int topic = 0; topic < kOnlineGuideTopics; ++topic) {
+                GetGameOptions().SetDeckEditFlag(topic);
+            }
+            driver.PushScene(MakeSceneEntry(kSceneDeckEdit));
+            CCheckDeckEdit view;
             driver.Run(view);
         } else if (s_scene == "collection") {
             driver.PushScene(MakeSceneEntry(kSceneCollection));

@@ -623,28 +623,10 @@ bool ClickActiveWindowButton(uint32_t at)
 // left without orders, his armies would stand until the battle's time ran out.
 void DelegateBattle()
 {
-    CBtlIninMenu* menu = GetDelegationMenu();
-    BattleState* state = GetBattleState();
-    // After the first tick: the set-up hands every group to the player before it.
-    if (s_battleDelegated || menu == nullptr || menu->m_built == 0 || state == nullptr || state->tickCount == 0) {
-        return;
+    if (!s_battleDelegated && HandPlayerArmiesToComputer() != 0) {
+        s_battleDelegated = true;
+        ++s_record->battlesDelegated;
     }
-    const int page = menu->m_page;
-    for (int army = 0; army < kBattleArmySlots; ++army) {
-        if (IsPlayerArmy(state, army) == 0) {
-            continue;
-        }
-        menu->m_page = army;
-        for (int group = 0; group < CBtlIninMenu::kGroups; ++group) {
-            ViewEvent click;
-            click.code = kEventClick;
-            click.id = CBtlIninMenu::kFirstButtonId + group; // the group's first button: automatic
-            menu->OnEvent(click);
-        }
-    }
-    menu->m_page = page;
-    s_battleDelegated = true;
-    ++s_record->battlesDelegated;
 }
 
 // With QORVU_PLAY_SHOTS naming a folder, the first frame of every kind of window met on the way
@@ -736,9 +718,13 @@ void WatchFrames(host::WindowHandle window)
         }
         // A single combat met on the way: its window plays itself out (the computer picks the
         // player's cards once his armies are handed over).
-        if (GetRunningSingleCombat() != nullptr && !s_duelSeen) {
+        if (CBtlSingleCombatUI* duel = GetRunningSingleCombat(); duel != nullptr && !s_duelSeen) {
             s_duelSeen = true;
             ++s_record->duels;
+            const DuelFighter* f = duel->Duel().fighter;
+            std::printf("single combat: unit %d (war %d, troops %d) against unit %d (war %d, troops %d)\n",
+                        f[0].unitId, f[0].war, f[0].troops, f[1].unitId, f[1].war, f[1].troops);
+            std::fflush(stdout);
             Progress();
         }
         // A nudge that opened the battle's function menu goes back to the battle: a blind click
@@ -816,6 +802,31 @@ std::vector<int> ListDefaultScenarios()
         }
     }
     return out;
+}
+
+int HandPlayerArmiesToComputer()
+{
+    CBtlIninMenu* menu = GetDelegationMenu();
+    BattleState* state = GetBattleState();
+    // After the first tick: the set-up hands every group to the player before it.
+    if (menu == nullptr || menu->m_built == 0 || state == nullptr || state->tickCount == 0) {
+        return 0;
+    }
+    const int page = menu->m_page;
+    for (int army = 0; army < kBattleArmySlots; ++army) {
+        if (IsPlayerArmy(state, army) == 0) {
+            continue;
+        }
+        menu->m_page = army;
+        for (int group = 0; group < CBtlIninMenu::kGroups; ++group) {
+            ViewEvent click;
+            click.code = kEventClick;
+            click.id = CBtlIninMenu::kFirstButtonId + group; // the group's first button: automatic
+            menu->OnEvent(click);
+        }
+    }
+    menu->m_page = page;
+    return 1;
 }
 
 int RunPlayThrough(const PlayThroughOptions& options, PlayThroughRecord* record)

@@ -40,10 +40,10 @@ struct PlayThroughRecord {
     int commands[kPlayCommandKinds] = {};
     int battles = 0;
     int battlesWatched = 0;
-    int battlesDelegated = 0;
+    int battlesDelegated = 0; // attended battles handed to the computer
     int battlesWithLosses = 0; // battles in which troops were lost on either side
     int duels = 0; // single combats fought in watched battles
-    int councils = 0; // war councils gone through before a battle // attended battles handed to the computer
+    int councils = 0; // war councils gone through before a battle
     int eventsRun = 0;
     int saves = 0;
     int loads = 0;
@@ -55,6 +55,11 @@ struct PlayThroughRecord {
     int nudges = 0;
     std::vector<std::string> failures;
 };
+
+// In an attended battle whose windows stand (after its first tick), every army of the player's is
+// handed to the computer through the delegation menu's "自動" buttons, group by group, as a player
+// who watches does. 1 when it was done, 0 when the battle is not that far.
+int HandPlayerArmiesToComputer();
 
 // FNV-1a over the world's saved blocks: what a save would hold.
 uint32_t HashWorld();

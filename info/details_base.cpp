@@ -11,10 +11,11 @@
 #include "info/details_force.h"
 #include "info/details_item.h"
 #include "info/details_minimap_view.h"
-#include "info/details_technology_view.h"
 #include "info/details_net_card.h"
 #include "info/details_person.h"
 #include "info/details_result.h"
+#include "info/details_technology_view.h"
+#include "info/list_window.h"
 #include "info/result_columns.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
@@ -31,6 +32,7 @@
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/marker_view.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -54,9 +56,7 @@ constexpr int kDialogWidth = 1024;
 constexpr int kDialogHeight = 372;
 constexpr uint32_t kDialogFlags = 0x58000;
 constexpr int kBaseControlId = 0x10000;
-constexpr int kTabX = 34, kTabY = -36, kTabStep = 94;
-constexpr Size kTabSize{104, 48};
-constexpr int kTabSet = 83, kTabGroup = 879;
+constexpr int kTabX = 34, kTabY = -36;
 constexpr int kActionSet = 85;
 constexpr int kPortraitFaceSize = 1, kPortraitInset = 3;
 constexpr Rect kMinimapRect{797, 186, 206, 172};
@@ -323,17 +323,16 @@ void CDetailsInfoBase::FreeActionButtons()
 
 void CDetailsInfoBase::MakePageTabs(const char* const* titles, int count)
 {
-    static constexpr int kTabColours[6] = {37, 38, 37, 37, 38, 37};
-    const int held = LoadImageSet(kTabSet);
-    for (int page = 0; page < count && page < kMaxTabs; ++page) {
-        const Rect rect{m_dialogRect.x + kTabX + kTabStep * page, m_dialogRect.y + kTabY, kTabSize.w, kTabSize.h};
-        m_tabs[page] = MakeDetailsButton(m_setup.allocator, m_setup.idBase + kFirstTab + page, m_setup.priority + 2,
-                                         rect, titles[page], nullptr, kTabGroup, kTabColours, 1, TextPoint{3, -3});
-    }
-    if (held != 0) {
-        ReleaseImageSet(kTabSet);
-    }
+    m_tabGroup = MakePageTabGroup(m_setup.allocator, this, m_setup.priority + 2,
+                                  FieldPoint{m_dialogRect.x + kTabX, m_dialogRect.y + kTabY},
+                                  m_setup.idBase + kFirstTab, titles, std::min(count, int(kMaxTabs)), m_tabs);
     ShowSelectedTab();
+}
+
+void CDetailsInfoBase::MakeBasicPageTab()
+{
+    static const char* const kBasic[] = {"基本"};
+    MakePageTabs(kBasic, 1);
 }
 
 CDIMinimapView* CDetailsInfoBase::BuildMinimap(int idOffset)
@@ -357,9 +356,7 @@ void CDetailsInfoBase::FreeMinimap()
 
 void CDetailsInfoBase::FreePageTabs()
 {
-    for (CQorvuStrNarButton*& tab : m_tabs) {
-        FreeChild(this, tab, m_setup.allocator);
-    }
+    FreePageTabGroup(this, m_setup.allocator, m_tabGroup, m_tabs, kMaxTabs);
 }
 
 CImageSprite* CDetailsInfoBase::MakeContentSprite(const Rect& rect, uint32_t priorityOffset)
@@ -579,8 +576,11 @@ int CDetailsInfoBase::AttachSprites()
     for (CQorvuStrNarButton* button : m_actions) {
         reAdd(button);
     }
-    for (CQorvuStrNarButton* tab : m_tabs) {
-        reAdd(tab);
+    if (m_tabGroup != nullptr) {
+        if (m_tabGroup->m_parent == this) {
+            RemoveChild(m_tabGroup);
+        }
+        AddChild(m_tabGroup);
     }
     int ok = 1;
     if (m_listFrame != nullptr && m_listFrame->GetManager() == nullptr && AddSpriteToTopScreen(m_listFrame) == 0) {
@@ -622,13 +622,7 @@ void CDetailsInfoBase::ShowCurrentPage()
 
 void CDetailsInfoBase::ShowSelectedTab()
 {
-    for (int page = 0; page < kMaxTabs; ++page) {
-        if (CQorvuStrNarButton* tab = m_tabs[page]) {
-            tab->m_flags = page == m_currentPage ? (tab->m_flags | ViewFlags::kPressed)
-                                                 : (tab->m_flags & ~ViewFlags::kPressed);
-            tab->Refresh();
-        }
-    }
+    SelectPageTab(m_tabGroup, m_tabs, kMaxTabs, m_currentPage);
 }
 
 void CDetailsInfoBase::SelectPage(int page)
@@ -736,12 +730,12 @@ void CDetailsInfoBase::CreatePageIndicators()
     DestroyPageIndicators();
     const int loaded = LoadImageSet(kIndicatorSet);
     for (int side = 0; side < 2; ++side) {
-        m_indicators[side] = MakeContentSprite(
-            Rect{kIndicatorX[side], kIndicatorBar.y, kIndicatorBar.w, kIndicatorBar.h}, 2);
+        m_indicators[side] =
+            MakeContentSprite(Rect{kIndicatorX[side], kIndicatorBar.y, kIndicatorBar.w, kIndicatorBar.h}, 2);
         if (m_indicators[side] != nullptr && loaded != 0) {
             CQorvuSurface* surface = m_indicators[side]->GetOwnSurface();
-            DrawImageFrame(kIndicatorFirst, kIndicatorLast, &surface, Rect{0, 0, kIndicatorBar.w, kIndicatorBar.h},
-                           0, m_setup.allocator, BlitOp::Blend);
+            DrawImageFrame(kIndicatorFirst, kIndicatorLast, &surface, Rect{0, 0, kIndicatorBar.w, kIndicatorBar.h}, 0,
+                           m_setup.allocator, BlitOp::Blend);
         }
     }
     if (loaded != 0) {
@@ -898,10 +892,12 @@ void CDetailsInfoBase::OnEvent(ViewEvent& event)
 void CDetailsInfoBase::Open()
 {
     CStrategyBaseCmdDialog2::Open();
+    AllowPenFlicks(1); // a flick turns the page
 }
 
 void CDetailsInfoBase::Close()
 {
+    AllowPenFlicks(0);
     HideBalloonTooltip();
     CStrategyBaseCmdDialog2::Close();
     for (int i = 0; m_pickItems != nullptr && i < m_pickCount; ++i) {

@@ -15,9 +15,11 @@ class IMemoryAllocator;
 class CDIMinimapView;
 class CDITechnologyView;
 class CFontSprite;
+class CGroupButton;
 class CImageSprite;
 class CMarkerView;
 class CPerson;
+class CQorvuStrButton;
 class CQorvuStrNarButton;
 struct InputMessage;
 
@@ -102,7 +104,7 @@ public:
     void DestroyObjectList();
     void FillRows();
     void SelectPage(int page);
-    // The current page's tab shows pressed, the other not.
+    // The current page's tab is the group's choice.
     void ShowSelectedTab();
     void SetExitAction(int action);
     // A page key record: the left arrow on a system key press, the right arrow on its release.
@@ -126,8 +128,10 @@ public:
                                           const Rect& rect, const char* caption, const int* looks, int group,
                                           const int colours[6], int font, TextPoint shift);
     void FreeActionButtons();
-    // The page tabs above the dialog's left corner, one per title (at most kMaxTabs).
+    // The page tabs above the dialog's left corner, one per title (at most kMaxTabs), as one choice.
     void MakePageTabs(const char* const* titles, int count);
+    // The one tab of a one-page kind, "基本".
+    void MakeBasicPageTab();
     // The minimap of the city, corps and force pages, at its one place; idOffset from the base id.
     CDIMinimapView* BuildMinimap(int idOffset);
     void FreeMinimap();
@@ -166,8 +170,12 @@ public:
     // Where a thing at content x of page lies in the slide surface.
     static int32_t SlideX(int32_t x, int page) { return x - kPageAreaX + page * kPageWidth; }
     const CImageSprite* GetTransitionSprite() const { return m_transition; }
-    const CImageSprite* GetPageIndicator(int side) const { return side == 0 || side == 1 ? m_indicators[side] : nullptr; }
-    CQorvuStrNarButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
+    const CImageSprite* GetPageIndicator(int side) const
+    {
+        return side == 0 || side == 1 ? m_indicators[side] : nullptr;
+    }
+    CQorvuStrButton* GetPageTab(int page) const { return page >= 0 && page < kMaxTabs ? m_tabs[page] : nullptr; }
+    const CGroupButton* GetTabGroup() const { return m_tabGroup; }
 
     int GetSelectedRow() const { return m_selectedRow; }
     int GetExitAction() const { return m_exitAction; }
@@ -195,8 +203,8 @@ protected:
     int32_t m_composePending = 0;
     int32_t m_busy = 0;
     CImageSprite* m_listFrame = nullptr;
-    CImageSprite* m_transition = nullptr;    // its own surface is the slide, two pages wide
-    CImageSprite* m_indicators[2] = {};      // left, right
+    CImageSprite* m_transition = nullptr; // its own surface is the slide, two pages wide
+    CImageSprite* m_indicators[2] = {};   // left, right
     CQorvuStrNarButton* m_actions[kActionCount] = {};
     int32_t m_exitAction = kNoAction;
     int32_t m_selectedRow = 0;
@@ -205,7 +213,8 @@ protected:
     int32_t m_gestureArmed = 0;
 
     static constexpr int kMaxTabs = 2;
-    CQorvuStrNarButton* m_tabs[kMaxTabs] = {};
+    CQorvuStrButton* m_tabs[kMaxTabs] = {};
+    CGroupButton* m_tabGroup = nullptr;
     CDIMinimapView* m_minimap = nullptr;
     static constexpr int kMaxValues = 40;
     static constexpr int kValueTextBytes = 64;

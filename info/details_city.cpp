@@ -351,6 +351,7 @@ void CDetailsInfoCity::Open()
         ReleaseImageSet(kBadgeSet);
     }
     m_title = MakeTitleSprite("都市");
+    MakeBasicPageTab();
     MakeActionButton(kOfficersAction, "武将");
     BuildObjectList(kListRect, kRow, m_city);
     CDetailsInfoBase::Open();
@@ -364,6 +365,7 @@ int CDetailsInfoCity::DetachSprites()
     FreeMinimap();
     FreeParts();
     FreeValueViews();
+    FreePageTabs();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();
 }

@@ -136,6 +136,7 @@ void CDetailsInfoDistrict::Open()
     BuildFrame();
     CreateButtons();
     BuildValueViews(kValues, kValueCount, &GetCorpsColumn);
+    MakeBasicPageTab();
     BuildMinimap(kMinimapId);
     MakeActionButton(kCitiesAction, "都市");
     MakeActionButton(kOfficersAction, "武将");
@@ -150,6 +151,7 @@ int CDetailsInfoDistrict::DetachSprites()
     FreeActionButtons();
     FreeMinimap();
     FreeValueViews();
+    FreePageTabs();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();
 }

@@ -184,6 +184,7 @@ void CDetailsInfoItem::Open()
         }
     }
     DrawSpriteText(kTitle, "名品", 1);
+    MakeBasicPageTab();
     BuildObjectList(kListRect, kRow, m_item);
     CDetailsInfoBase::Open();
     DrawCurrentObject();
@@ -222,6 +223,7 @@ int CDetailsInfoItem::DetachSprites()
     DestroyObjectList();
     FreeSprites();
     FreeValueViews();
+    FreePageTabs();
     DestroyButtons();
     return CDetailsInfoBase::DetachSprites();
 }

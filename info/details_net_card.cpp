@@ -327,8 +327,7 @@ void CDetailsInfoNetUserCard::Open()
             m_contentView->AddChild(m_marker);
         }
     }
-    static const char* const kTabs[] = {"基本"};
-    MakePageTabs(kTabs, 1);
+    MakeBasicPageTab();
     BuildObjectList(kListRect, kRow, GetCurrentObject());
     CreatePageIndicators();
     CDetailsInfoBase::Open();

@@ -874,6 +874,7 @@ void CImageListBase::TimerStep()
         m_jumping = 0;
         m_snapping = 0;
         UpdateScrollBar();
+        FollowLinkedList();
         return;
     }
     const int old = m_current;
@@ -889,6 +890,24 @@ void CImageListBase::TimerStep()
         GetUiHooks().playSoundById(kTickSound);
     }
     Layout();
+    FollowLinkedList();
+}
+
+void CImageListBase::FollowLinkedList()
+{
+    CListBox* list = m_linkedList;
+    if (list == nullptr || list->m_closed != 0) {
+        return;
+    }
+    if (list->IsCursorOffRows() != 0) {
+        if (!m_dragging && !m_flickPending) {
+            list->HideRowHighlight();
+        }
+        return;
+    }
+    if (m_hoverSeen != 0 && m_jumping == 0) {
+        list->ScrollToRow(m_firstItem);
+    }
 }
 
 // ---- the horizontal control ----

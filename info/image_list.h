@@ -224,6 +224,9 @@ protected:
     void UpdateButtonState(int i, int slot);
     void UpdateScrollBar();
     void TimerStep();
+    // The linked list's rows follow the stack: its highlight goes when the cursor leaves rows and
+    // stack, and once a card was hovered the list scrolls to the middle card's row.
+    void FollowLinkedList();
 
     CQorvuSurface* m_frame = nullptr;
     int m_imagesHeld = 0;

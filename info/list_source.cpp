@@ -14,6 +14,7 @@ constexpr int32_t kLineStep = 32;
 constexpr int32_t kColumnGap = 20;
 constexpr int32_t kCheckIndent = 30;
 constexpr int32_t kRightBlockPen = 26;
+constexpr uint32_t kMarkedRowArgb = 0xFF0818A0u;
 
 } // namespace
 
@@ -213,6 +214,27 @@ void CDrawListLine::DrawRow(int row, int firstColumn, int columnCount, CQorvuSur
         area.m_pen = TextPoint{rect.x + kRightBlockPen, rect.y + margin};
         DrawRowCells(&area, row, firstColumn + 1, columnCount - 1, part, lines);
     }
+}
+
+void CDrawListLine::DrawRowSimple(int row, int firstColumn, int columnCount, CQorvuSurface* surface, const Rect& rect,
+                                  int state)
+{
+    if (surface == nullptr) {
+        return;
+    }
+    SetRowColour(row, 0, 0);
+    // One colour for the whole row: a cell's own colour gives way back to it, not to the row's id.
+    const int32_t keptId = m_rowColourId;
+    const uint32_t keptArgb = m_rowArgb;
+    m_rowColourId = -1;
+    m_rowArgb = state == 2 ? kMarkedRowArgb : keptArgb;
+    CTextArea area(surface);
+    area.m_area = rect;
+    RestoreLineColour(&area);
+    area.m_pen = TextPoint{rect.x, rect.y + (rect.h - kLinePixels) / 2};
+    DrawRowCells(&area, row, firstColumn, columnCount, 0, 1);
+    m_rowColourId = keptId;
+    m_rowArgb = keptArgb;
 }
 
 void CDrawListLine::DrawRowCells(CTextArea* area, int row, int firstColumn, int count, int part, int lines)

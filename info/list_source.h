@@ -79,6 +79,9 @@ public:
     // Drawing: a row in two blocks (the name column on the left), and one cell.
     void DrawRow(int row, int firstColumn, int columnCount, CQorvuSurface* left, CQorvuSurface* right, const Rect& rect,
                  int part);
+    // A row of the shown page in one block and one line, centred in rect; state 2 writes it in the
+    // marked blue, any other in the drawer's colour.
+    void DrawRowSimple(int row, int firstColumn, int columnCount, CQorvuSurface* surface, const Rect& rect, int state);
     void DrawCell(int row, int firstColumn, int k, CTextArea* area, int x, int y, int part, int lines);
     void DrawRowCells(CTextArea* area, int row, int firstColumn, int count, int part, int lines);
     void RestoreLineColour(CTextArea* area) const;

@@ -27,6 +27,7 @@
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
@@ -78,6 +79,9 @@ constexpr int32_t kHeaderFirstTitle = 57;
 constexpr int32_t kCheckWidth = 30;
 constexpr int32_t kMaxRingRows = 14; // the row ring of 16 slots holds 14 whole rows
 constexpr int32_t kTabStep = 94;
+constexpr int32_t kPanDeadZone = 10;
+constexpr Size kTabSize{104, 48};
+constexpr int kTabSound = 2;
 constexpr uint32_t kPanelColour = 0xFF302418u; // opaque: the rows read on it, not what lies behind
 constexpr uint32_t kFrameColour = 0xFFB08C50u;
 constexpr uint32_t kHeaderColour = 0xFF4A3622u;
@@ -230,8 +234,15 @@ void CListHeaderView::Build(CDrawListLine* drawer, uint32_t priority, const Rect
         return;
     }
     m_drawer = drawer;
+    m_pageB = -1;
+    m_inputDisabled = 0;
+    m_hoverColumn = -1;
+    m_hoverPressed = 0;
     PlaceView(this, allocator, kListHeaderId, priority, parent, rect);
     m_surface = NewCleared(allocator, rect.w, rect.h);
+    for (CQorvuSurface*& part : m_parts) {
+        part = NewCleared(allocator, rect.w, rect.h);
+    }
     ShowSurface(this, m_surface, rect);
     if (m_heldSets == 0) {
         LoadImageSet(kMarkImageSet);
@@ -248,6 +259,10 @@ void CListHeaderView::ReleaseSprite()
     }
     DeleteSurface(m_surface);
     m_surface = nullptr;
+    for (CQorvuSurface*& part : m_parts) {
+        DeleteSurface(part);
+        part = nullptr;
+    }
     if (m_heldSets != 0) {
         ReleaseImageSet(kCheckTitleImageSet);
         ReleaseImageSet(kMarkImageSet);
@@ -256,43 +271,77 @@ void CListHeaderView::ReleaseSprite()
     CView::ReleaseSprite();
 }
 
+namespace {
+
+// The text colours of a header title: normal, lit, and lit while pressed; the lit ones stand on the
+// pale plate of the lit title.
+constexpr uint32_t kHeaderTitleArgb = 0xFFF8F0E0u;
+constexpr int kHeaderTitleLit = 35;
+constexpr int kHeaderTitlePressed = 36;
+constexpr uint32_t kHeaderLitPlate = 0xE8E8D8B0u;
+constexpr uint32_t kHeaderPressedPlate = 0xF0C8B888u;
+
+} // namespace
+
 void CListHeaderView::Draw()
 {
     if (m_drawer == nullptr || m_surface == nullptr) {
         return;
     }
     const int32_t w = m_surface->Width();
-    m_surface->Clear();
     const int check = m_drawer->HasCheckColumn() != 0 ? kCheckWidth : 0;
     const int32_t B = 69 + 10 * m_drawer->GetColumnCells(0, 0) + check;
     m_leftWidth = B - kHeaderFirstTitle;
-    m_surface->FillRect(Rect{0, 0, w, kHeight}, 0, kHeaderColour);
-    m_surface->FillRect(Rect{B - 2, 4, 2, kHeight - 8}, 0, 0xFFA08050u);
-    CTextArea area(m_surface);
-    ApplyTextStyle(kTitleColour, &area);
-    area.SetColors(0xFFF8F0E0u, 0xFFF8F0E0u);
-    const unsigned n = m_drawer->GetColumnCount(0);
-    int32_t h = kHeaderFirstTitle + check;
-    for (unsigned i = 0; i < n; ++i) {
-        const int32_t cw = 10 * m_drawer->GetColumnCells(int(i), 0);
-        const char* title = m_drawer->GetColumnTitle(int(i), 0);
-        if (title != nullptr) {
-            const int32_t length = int32_t(std::strlen(title));
-            const int32_t x = h + (length * 10 < cw ? (cw - 10 * length) / 2 : 0);
-            area.m_pen = TextPoint{x, 6};
-            area.DrawString(title);
-            const bool sorted = (m_sortPage == m_pageA && m_sortColumn == int(i)) ||
-                                (i == 0 && (m_sortColumn == 0 || m_sortColumn == int(n)));
-            if (sorted && m_sortColumn != int(n)) {
-                CQorvuSurface* holder = m_surface;
-                const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
-                DrawImageFrame(mark, mark, &holder, Rect{x + 10 * length, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
-            }
+    CQorvuSurface* base = m_parts[0] != nullptr ? m_parts[0] : m_surface;
+    base->Clear();
+    base->FillRect(Rect{0, 0, w, kHeight}, 0, kHeaderColour);
+    base->FillRect(Rect{B - 2, 4, 2, kHeight - 8}, 0, 0xFFA08050u);
+    const bool lit = m_inputDisabled == 0 && m_hoverColumn != -1;
+    if (lit) {
+        base->FillRect(m_hoverRect, 0, m_hoverPressed != 0 ? kHeaderPressedPlate : kHeaderLitPlate);
+    }
+    // Titles of a page; the right block's go to their part (part 0 alone when there are no parts).
+    const auto titles = [&](int part, int page, CQorvuSurface* right) {
+        if (right != nullptr && right != base) {
+            right->Clear();
         }
-        h += cw + (i == 0 ? 36 : 20);
+        const unsigned n = m_drawer->GetColumnCount(part);
+        int32_t h = kHeaderFirstTitle + check;
+        for (unsigned i = 0; i < n; ++i) {
+            const int32_t cw = 10 * m_drawer->GetColumnCells(int(i), part);
+            const char* title = m_drawer->GetColumnTitle(int(i), part);
+            CQorvuSurface* target = i == 0 ? base : right;
+            if (title != nullptr && target != nullptr && (i != 0 || part == 0)) {
+                CTextArea area(target);
+                if (lit && part == 0 && int(i) == m_hoverColumn) {
+                    ApplyTextStyle(m_hoverPressed != 0 ? kHeaderTitlePressed : kHeaderTitleLit, &area);
+                } else {
+                    ApplyTextStyle(kTitleColour, &area);
+                    area.SetColors(kHeaderTitleArgb, kHeaderTitleArgb);
+                }
+                const int32_t length = int32_t(std::strlen(title));
+                const int32_t x = h + (length * 10 < cw ? (cw - 10 * length) / 2 : 0);
+                area.m_pen = TextPoint{x, 6};
+                area.DrawString(title);
+                // The first column is sorted on every page; another only on the page it was sorted on.
+                const bool sorted =
+                    i == 0 ? part == 0 && m_sortColumn == 0 : m_sortPage == page && m_sortColumn == int(i);
+                if (sorted) {
+                    CQorvuSurface* holder = target;
+                    const int mark = kImageSortMark[m_sortDirection != 0 ? 1 : 0];
+                    DrawImageFrame(mark, mark, &holder, Rect{x + 10 * length, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
+                }
+            }
+            h += cw + (i == 0 ? 36 : 20);
+        }
+    };
+    titles(0, m_pageA, m_parts[1] != nullptr ? m_parts[1] : base);
+    if (m_pageB != -1 && m_parts[2] != nullptr) {
+        titles(1, m_pageB, m_parts[2]);
     }
     if (check != 0) {
-        CQorvuSurface* holder = m_surface;
+        const unsigned n = m_drawer->GetColumnCount(0);
+        CQorvuSurface* holder = base;
         DrawImageFrame(kImageCheckTitle, kImageCheckTitle, &holder, Rect{kHeaderFirstTitle, 6, 20, 20}, 0, nullptr,
                        BlitOp::Blend);
         if (m_sortColumn == int(n)) {
@@ -300,6 +349,100 @@ void CListHeaderView::Draw()
             DrawImageFrame(mark, mark, &holder, Rect{77, 13, 12, 12}, 0, nullptr, BlitOp::Blend);
         }
     }
+    // A running slide composes its own frames.
+    if (m_inputDisabled == 0 || m_pageB == -1) {
+        DrawSlide(0, 0);
+    }
+}
+
+void CListHeaderView::DrawSlide(int32_t offset, int kind)
+{
+    if (m_surface == nullptr || m_parts[0] == nullptr) {
+        return;
+    }
+    const int32_t h = m_surface->Height();
+    const Rect whole{0, 0, m_surface->Width(), h};
+    BlitCopy(whole, m_parts[0], m_surface, 0, 0);
+    const int32_t D = RightBlockX();
+    const int32_t W = RightBlockWidth();
+    const int32_t o = std::clamp(offset, 0, std::max(W, 0));
+    const auto put = [&](CQorvuSurface* part, int32_t from, int32_t width, int32_t to) {
+        if (part != nullptr && width > 0) {
+            BlitSurface(Rect{to, 0, width, h}, Rect{from, 0, width, h}, m_surface, part, 255, 0x40404040,
+                        BlitFilter::None, BlitOp::Blend);
+        }
+    };
+    CQorvuSurface* incoming = m_pageB != -1 ? m_parts[2] : nullptr;
+    if (kind == 1) {
+        put(m_parts[1], D + o, W - o, D);
+        put(incoming, D, o, D + W - o);
+    } else if (kind == 2) {
+        put(m_parts[1], D, W - o, D + o);
+        put(incoming, D + W - o, o, D);
+    } else {
+        put(m_parts[1], D, W, D);
+    }
+    Refresh();
+}
+
+void CListHeaderView::SetHover(const Rect* rect, int hit, int column, int pressed)
+{
+    if (column == m_hoverColumn && pressed == m_hoverPressed) {
+        return;
+    }
+    if (hit == 0) {
+        if (m_hoverColumn != -1) {
+            m_hoverColumn = -1;
+            m_hoverPressed = 0;
+            Draw();
+        }
+        return;
+    }
+    if (column == -1 || rect == nullptr) {
+        return;
+    }
+    m_hoverRect = Rect{rect->x - 10, rect->y, rect->w + 20, rect->h};
+    m_hoverColumn = column;
+    m_hoverPressed = pressed;
+    Draw();
+}
+
+void CListHeaderView::OnMouseMove(const InputMessage& message)
+{
+    if (m_inputDisabled == 0) {
+        Rect at;
+        const int column = HitColumn(FieldPoint{message.x, message.y}, &at);
+        SetHover(&at, column != -1 ? 1 : 0, column, column != -1 && column == m_hoverColumn ? m_hoverPressed : 0);
+    }
+    CView::OnMouseMove(message);
+}
+
+void CListHeaderView::OnMouseLeave()
+{
+    if (m_inputDisabled == 0) {
+        SetHover(nullptr, 0, -1, 0);
+    }
+    CView::OnMouseLeave();
+}
+
+void CListHeaderView::OnLButtonDown(const InputMessage& message)
+{
+    if (m_inputDisabled == 0) {
+        Rect at;
+        const int column = HitColumn(FieldPoint{message.x, message.y}, &at);
+        SetHover(&at, column != -1 ? 1 : 0, column, 1);
+    }
+    CView::OnLButtonDown(message);
+}
+
+void CListHeaderView::OnLButtonUp(const InputMessage& message)
+{
+    if (m_inputDisabled == 0) {
+        Rect at;
+        const int column = HitColumn(FieldPoint{message.x, message.y}, &at);
+        SetHover(&at, column != -1 ? 1 : 0, column, 0);
+    }
+    CView::OnLButtonUp(message); // the click reaches the list, also during a slide
 }
 
 int CListHeaderView::HitColumn(const FieldPoint& point, Rect* out) const
@@ -438,7 +581,7 @@ int CListWindow::HitRow(const FieldPoint& point) const
 
 void CListWindow::ScrollToRow(int row)
 {
-    if (m_visibleRows <= 0 || row < 0) {
+    if (m_visibleRows <= 0 || row < 0 || uint32_t(row) >= m_rowCount) {
         return;
     }
     int p = int(m_topRow);
@@ -453,7 +596,31 @@ void CListWindow::ScrollToRow(int row)
         m_scrollBar->m_position = m_topRow;
         m_scrollBar->Refresh();
     }
+    if (m_selectionEnabled != 0 && IsCursorOffRows() == 0) {
+        m_hover = row - int(m_topRow);
+    }
     Redraw(0);
+}
+
+int CListWindow::IsCursorOffRows() const
+{
+    if (m_panning != 0) {
+        return 1;
+    }
+    const FieldPoint cursor = GetCursorClientPos();
+    const int r = HitRow(cursor);
+    if (r >= 0 && r < m_visibleRows && m_topRow + uint32_t(r) < m_rowCount) {
+        return 0;
+    }
+    return m_imagePanel != nullptr && m_imagePanel->IsVisible() && m_imagePanel->ContainsPoint(cursor) != 0 ? 0 : 1;
+}
+
+void CListWindow::HideRowHighlight()
+{
+    if (m_hover != -1) {
+        m_hover = -1;
+        Redraw(0);
+    }
 }
 
 void CListWindow::Cancel()
@@ -488,6 +655,13 @@ void CListWindow::OnEvent(ViewEvent& event)
             return;
         default:
             break;
+        }
+    }
+    if (event.code == kEventPan) {
+        if ((event.id & kGestureEnd) != 0) {
+            m_panning = 0;
+        } else if (std::abs(event.x) > kPanDeadZone || std::abs(event.y) > kPanDeadZone) {
+            m_panning = 1;
         }
     }
     if (event.code == kEventWheel || event.code == kEventPan) {
@@ -657,8 +831,7 @@ void CListCtrlWin::Redraw(int force)
     // The rows between two resting fingers wear the hover's frame.
     if (m_rangeMode != 0 && m_rangeFirst >= 0 && m_selectionEnabled != 0 && m_highlights[0] != nullptr) {
         CQorvuSurface* frame = m_highlights[0];
-        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount;
-             ++v) {
+        for (int v = m_rangeFirst; v <= m_rangeLast && v < m_visibleRows && m_topRow + uint32_t(v) < m_rowCount; ++v) {
             BlitSurface(Rect{0, v * m_rowHeight - kHighlightMargin, frame->Width(), frame->Height()},
                         Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040,
                         BlitFilter::None, BlitOp::Blend);
@@ -678,6 +851,35 @@ void CListCtrlWin::Redraw(int force)
     }
     if (m_slide.m_kind != CListCallback::kNone) {
         ComposeSlide(L);
+        if (m_header != nullptr) {
+            m_header->DrawSlide(int32_t(m_slide.m_progress * float(m_header->RightBlockWidth())), m_slide.m_kind);
+        }
+    }
+    if (m_rowArea != nullptr) {
+        m_rowArea->Refresh();
+    }
+}
+
+void CListCtrlWin::RedrawCursorRow(int row, int state)
+{
+    const int64_t top = int64_t(m_topRow);
+    const int64_t shown = std::min<int64_t>(int64_t(m_visibleRows) + 1, int64_t(m_rowCount));
+    if (m_drawer == nullptr || m_rowSurface == nullptr || row < top || row >= top + shown) {
+        return;
+    }
+    // The row just below the last whole one has no band in the area.
+    const int32_t y = int32_t(row - top) * m_rowHeight;
+    if (y >= m_rowSurface->Height()) {
+        return;
+    }
+    const Rect band{0, y, m_rowSurface->Width(), std::min(m_rowHeight, m_rowSurface->Height() - y)};
+    m_rowSurface->FillRect(band, 0, 0);
+    m_drawer->DrawRowSimple(row, int(m_firstColumn), CountColumnsFit(m_firstColumn, 0), m_rowSurface, band, state);
+    if (state == 0 && m_selectionEnabled != 0 && IsRowMarked(row) != 0 && m_highlights[2] != nullptr) {
+        CQorvuSurface* frame = m_highlights[2];
+        BlitSurface(Rect{0, y - kHighlightMargin, frame->Width(), frame->Height()},
+                    Rect{0, 0, frame->Width(), frame->Height()}, m_rowSurface, frame, 255, 0x40404040, BlitFilter::None,
+                    BlitOp::Blend);
     }
     if (m_rowArea != nullptr) {
         m_rowArea->Refresh();
@@ -832,9 +1034,9 @@ int CListCtrlWin::CountShownPageStrips(int side) const
 
 void CListCtrlWin::SetHeaderPages(int pageA, int pageB)
 {
-    (void)pageB; // the header keeps the shown page's titles until the slide ends
     if (m_header != nullptr) {
         m_header->m_pageA = pageA;
+        m_header->m_pageB = pageB;
         m_header->Draw();
         m_header->Refresh();
     }
@@ -892,6 +1094,11 @@ void CListCallback::OnFrame()
         return;
     }
     if (m_elapsed == 0) {
+        if (m_owner->m_header != nullptr) {
+            // No lit or pressed title while the titles move; clicks still sort.
+            m_owner->m_header->m_inputDisabled = 1;
+            m_owner->m_header->SetHover(nullptr, 0, -1, 0);
+        }
         m_owner->SetHeaderPages(m_previous, m_target);
         m_owner->m_pageBPart = 1;
         m_owner->m_pageBRedraw = 1;
@@ -907,6 +1114,9 @@ void CListCallback::OnFrame()
     m_owner->Redraw(0);
     if (finished) {
         m_kind = kNone;
+        if (m_owner->m_header != nullptr) {
+            m_owner->m_header->m_inputDisabled = 0;
+        }
         m_owner->CommitPage();
         m_owner->SetPage(m_target);
         m_elapsed = 0;
@@ -955,6 +1165,7 @@ void CListCtrlWin::SetPage(int page)
 {
     if (m_header != nullptr) {
         m_header->m_pageA = page;
+        m_header->m_pageB = -1;
         m_header->Draw();
     }
     m_pageBPart = 0;
@@ -1264,16 +1475,19 @@ void CListBox::OnEvent(ViewEvent& event)
     if (m_closed != 0) {
         return;
     }
+    if (event.code == kEventClick && m_suppressClick != 0) {
+        m_suppressClick = 0; // the click the resting fingers made
+        return;
+    }
+    if (event.code == kEventClick && m_panning != 0) {
+        return; // the finger that scrolled the rows lifted: its touch is no pick
+    }
     if (event.code == kEventClick && event.id == kListSelectAllId) {
         SelectAll();
         return;
     }
     if (event.code == kEventClick && event.id == kListSelectNoneId) {
         SelectNone();
-        return;
-    }
-    if (event.code == kEventClick && m_suppressClick != 0) {
-        m_suppressClick = 0; // the click the resting fingers made
         return;
     }
     if (event.code == kEventTwoFingerTouch) {
@@ -1448,23 +1662,8 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_scrollBar->Refresh();
     }
 
-    // Tabs, one per page, reaching up into the title plate; the pick state may bring back the last
-    // page shown.
-    m_pageCount =
-        m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
-    if (m_source != nullptr && IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
-        m_source->page[0] = GetLastListPage();
-    }
-    if (m_pageCount > 0) {
-        LoadImageSet(kTabImageSet);
-        for (int i = 0; i < m_pageCount; ++i) {
-            m_tabs[i] = MakeTextButton(m_listAllocator, this, kListFirstTabId + i, priority + 11,
-                                       Rect{list.x + kTabStep * i, list.y - kTabsAbove, 104, 44},
-                                       m_source->pages[i].title, kTabButtonGroup);
-        }
-        ReleaseImageSet(kTabImageSet);
-        ShowPageTab(m_source->page[0]);
-    }
+    // Tabs, one per page, reaching up into the title plate.
+    CreatePageTabs(priority + 11, list.x, list.y - kTabsAbove);
 
     m_header = NewViewObject<CListHeaderView>(m_listAllocator);
     if (m_header != nullptr) {
@@ -1615,6 +1814,9 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
         m_scrollBar->m_position = m_topRow;
         m_scrollBar->Refresh();
     }
+    if (m_topRow != 0 && m_imagePanel != nullptr) {
+        m_imagePanel->ScrollToItem(int(m_topRow)); // the stack opens on the same row
+    }
     InitCursor();
     UpdateButtons();
     Redraw(1);
@@ -1628,9 +1830,7 @@ int CListBase::Create(ovgl::IMemoryAllocator* allocator, int minimum, int maximu
 void CListBase::ReleaseSprite()
 {
     UnregisterSlide();
-    for (CQorvuStrButton*& tab : m_tabs) {
-        FreeButton(this, m_listAllocator, tab);
-    }
+    ReleasePageTabs();
     FreeButton(this, m_listAllocator, m_decide);
     FreeButton(this, m_listAllocator, m_close);
     FreeButton(this, m_listAllocator, m_extra);
@@ -1687,8 +1887,7 @@ void CListBase::OnEvent(ViewEvent& event)
     if (event.code == kEventClick && event.id >= kListFirstTabId && event.id < kListFirstTabId + 16) {
         const int target = event.id - kListFirstTabId;
         if (m_source != nullptr && target < m_pageCount && target != m_source->page[0]) {
-            PlayListSound(2);
-            GoToPage(target);
+            GoToPage(target); // the tab sounds by itself
         }
         if (m_source != nullptr) {
             // A click on the shown tab must not take its look away; a sliding page keeps its own.
@@ -1812,17 +2011,103 @@ void CListBase::SetPage(int page)
 
 void CListBase::ShowPageTab(int page)
 {
+    SelectPageTab(m_tabGroup, m_tabs, m_pageCount, page);
+}
+
+void CListBase::CreatePageTabs(uint32_t priority, int32_t x, int32_t y)
+{
+    m_pageCount =
+        m_tabsOff != 0 ? 0 : std::min(CountListPages(m_source != nullptr ? m_source->pages : nullptr), kMaxPages);
+    if (m_pageCount <= 0) {
+        return;
+    }
+    const char* titles[kMaxPages] = {};
     for (int i = 0; i < m_pageCount; ++i) {
-        if (CQorvuStrButton* tab = m_tabs[i]) {
-            tab->m_flags |= ViewFlags::kToggle;
-            if (i == page) {
-                tab->m_flags |= ViewFlags::kLatched;
-            } else {
-                tab->m_flags &= ~(ViewFlags::kLatched | ViewFlags::kPressed);
-            }
+        titles[i] = m_source->pages[i].title;
+    }
+    m_tabGroup = MakePageTabGroup(m_listAllocator, this, priority, FieldPoint{x, y}, kListFirstTabId, titles,
+                                  m_pageCount, m_tabs);
+    // The pick state may bring back the last page shown.
+    if (IsPickTabRestored() != 0 && GetLastListPage() >= 0 && GetLastListPage() < m_pageCount) {
+        m_source->page[0] = GetLastListPage();
+    }
+    ShowPageTab(m_source->page[0]);
+}
+
+void CListBase::ReleasePageTabs()
+{
+    FreePageTabGroup(this, m_listAllocator, m_tabGroup, m_tabs, kMaxPages);
+}
+
+CGroupButton* MakePageTabGroup(ovgl::IMemoryAllocator* allocator, CView* parent, uint32_t priority, FieldPoint at,
+                               int32_t firstId, const char* const* titles, int count, CQorvuStrButton** tabs)
+{
+    if (parent == nullptr || count <= 0) {
+        return nullptr;
+    }
+    CGroupButton* group = NewViewObject<CGroupButton>(allocator);
+    if (group == nullptr) {
+        LogLine("tabs: no room for the tab group\n");
+        return nullptr;
+    }
+    group->Create(allocator, count, priority, Rect{at.x, at.y, kTabStep * count, kTabSize.h}, parent);
+    group->m_parent = nullptr;
+    parent->AddChild(group);
+    static constexpr int kTabColours[6] = {37, 38, 37, 37, 38, 37};
+    const int held = LoadImageSet(kTabImageSet);
+    int32_t x = 0;
+    for (int i = 0; i < count; ++i) {
+        CQorvuStrButton* tab = NewViewObject<CQorvuStrButton>(allocator);
+        tabs[i] = tab;
+        if (tab == nullptr) {
+            continue;
+        }
+        tab->Create(allocator, firstId + i, priority, group, Rect{x, 0, kTabSize.w, kTabSize.h});
+        ApplyStrButtonImageSet(kTabButtonGroup, tab);
+        tab->SetStateTextColors(kTabColours[0], kTabColours[1], kTabColours[2], kTabColours[3], kTabColours[4],
+                                kTabColours[5]);
+        tab->SetFontSize(1);
+        tab->m_captionShift = TextPoint{3, -3};
+        tab->m_pressSound = kTabSound;
+        const Rect whole{0, 0, kTabSize.w, kTabSize.h};
+        tab->SetText(titles[i] != nullptr ? titles[i] : "", &whole, 2);
+        tab->m_parent = nullptr;
+        group->AddButton(tab);
+        x += kTabStep;
+    }
+    if (held != 0) {
+        ReleaseImageSet(kTabImageSet);
+    }
+    return group;
+}
+
+void SelectPageTab(CGroupButton* group, CQorvuStrButton* const* tabs, int count, int page)
+{
+    CQorvuStrButton* chosen = page >= 0 && page < count ? tabs[page] : nullptr;
+    if (group != nullptr && chosen != nullptr) {
+        group->Select(chosen, 0);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (CQorvuStrButton* tab = tabs[i]; tab != nullptr && tab != chosen && tab->IsDown() != 0) {
+            tab->m_flags &= ~(ViewFlags::kLatched | ViewFlags::kPressed);
             tab->Refresh();
         }
     }
+}
+
+void FreePageTabGroup(CView* parent, ovgl::IMemoryAllocator* allocator, CGroupButton*& group, CQorvuStrButton** tabs,
+                      int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (tabs[i] != nullptr) {
+            if (group != nullptr) {
+                group->RemoveButton(tabs[i]);
+            }
+            DeleteViewObject(allocator, tabs[i]);
+            tabs[i] = nullptr;
+        }
+    }
+    FreeButton(parent, allocator, group);
 }
 
 int CListBase::CanDecideRow(int row) const

@@ -7,6 +7,7 @@
 #include "platform/callback_list.h"
 #include "ui/view/move_window.h"
 
+class CGroupButton;
 class CImageListBase;
 
 namespace ovgl {
@@ -46,15 +47,38 @@ public:
                CView* parent);
     void Draw();
     void ReleaseSprite() override;
+    // The title under the pointer lights (pressed while the button is held on it); nothing while
+    // a page slide runs. The click goes on to the list in every case.
+    void OnMouseMove(const InputMessage& message) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(const InputMessage& message) override;
+    void OnLButtonUp(const InputMessage& message) override;
     // The column under a screen point, the column count for the check mark, or -1.
     int HitColumn(const FieldPoint& point, Rect* out) const;
     int ColumnAt(const FieldPoint& point) const { return HitColumn(point, nullptr); }
     int IsOverColumn(const FieldPoint& point) const { return HitColumn(point, nullptr) != -1 ? 1 : 0; }
+    // Hit 0 lets the lit title go; hit 1 lights column (with its rectangle from HitColumn).
+    void SetHover(const Rect* rect, int hit, int column, int pressed);
+    // One frame of a page slide: kind 1 moves the shown page's titles out to the left and the
+    // incoming page's in from the right by offset pixels of the right block's width; kind 2 the
+    // other way; the left block stays.
+    void DrawSlide(int32_t offset, int kind);
+    // Where the right block's titles begin, and its width.
+    int32_t RightBlockX() const { return m_leftWidth + 57; }
+    int32_t RightBlockWidth() const { return m_w - RightBlockX(); }
 
     CDrawListLine* m_drawer = nullptr;
     CQorvuSurface* m_surface = nullptr;
+    // The parts composed into the surface: the left block with the first title, the shown page's
+    // other titles, and the incoming page's (drawn while page B is set).
+    CQorvuSurface* m_parts[3] = {};
     int32_t m_leftWidth = 0;
     int32_t m_pageA = 0;
+    int32_t m_pageB = -1;
+    int32_t m_inputDisabled = 0;
+    int32_t m_hoverColumn = -1;
+    int32_t m_hoverPressed = 0;
+    Rect m_hoverRect;
     int32_t m_sortPage = -1;
     int32_t m_sortColumn = -1;
     int32_t m_sortDirection = 1;
@@ -87,9 +111,19 @@ public:
 
     // The visible row under a screen point, or -1.
     int HitRow(const FieldPoint& point) const;
+    // Scrolls the row into view; with the cursor on the rows or the card stack it is the hovered row.
     void ScrollToRow(int row);
+    // 1 when the cursor is over no row and not over the card stack (always while a pan moves).
+    int IsCursorOffRows() const;
+    void HideRowHighlight();
     void Cancel();
     virtual void Redraw(int force);
+    // The row drawn again alone in one line (state 2 in the marked colour); the list control draws it.
+    virtual void RedrawCursorRow(int row, int state)
+    {
+        (void)row;
+        (void)state;
+    }
     // The hovered row changed from previous to hover while the left button is held.
     virtual void DragSelect(int previous, int hover)
     {
@@ -125,6 +159,8 @@ public:
     int32_t m_rangeFirst = -1;
     int32_t m_rangeLast = -1;
     int32_t m_suppressClick = 0;
+    // A touch pan that has moved past its dead zone and not ended: the click it makes is no pick.
+    int32_t m_panning = 0;
     CView* m_savedInputRoot = nullptr;
     // The card stack beside the rows (the list base's image panel), or none.
     CImageListBase* m_imagePanel = nullptr;
@@ -162,6 +198,9 @@ public:
     void ReleaseSprite() override;
     void OnEvent(ViewEvent& event) override;
     void Redraw(int force) override;
+    // A visible row's band of the row area cleared and drawn in one line over the columns that fit;
+    // in state 0 a marked row also wears the marked frame.
+    void RedrawCursorRow(int row, int state) override;
     // First click: the column's first direction; second on the same column and page: the other;
     // the third counts as a first again. Waits for released mouse buttons (a quit ends the wait).
     void SortByColumn(int column);
@@ -219,8 +258,8 @@ public:
     CQorvuSurface* m_ringSurfaces[kRingSlots] = {};
     int32_t m_ringStart = -1; // -1 while the ring is empty
     int32_t m_ringTop = -1;
-    int32_t m_ringHoverRow = -1;  // the row drawn highlighted
-    uint32_t m_ringDrawCount = 0; // rows drawn into the ring so far (tests)
+    int32_t m_ringHoverRow = -1;   // the row drawn highlighted
+    uint32_t m_ringDrawCount = 0;  // rows drawn into the ring so far (tests)
     uint32_t m_pageBDrawCount = 0; // rows of the incoming page drawn so far (tests)
 
 protected:
@@ -305,7 +344,11 @@ public:
 
     ListSource* m_source = nullptr;
     CListBaseDL* m_baseDrawer = nullptr;
+    // The page tabs as one choice: tab i has the id kListFirstTabId + i.
+    void CreatePageTabs(uint32_t priority, int32_t x, int32_t y);
+    void ReleasePageTabs();
     CQorvuStrButton* m_tabs[kMaxPages] = {};
+    CGroupButton* m_tabGroup = nullptr;
     int32_t m_pageCount = 0;
     int32_t m_imageKind = 8;
     // The image panel's size by kind (0 officers, 2 items); 0 for a kind without one.
@@ -335,3 +378,13 @@ Rect GetListTitlePlateRect(const Rect& list, int variant, int32_t width, int32_t
 // Where the dialog's title picture stands on the list's title plate.
 int32_t ListTitleImageY(const Rect& titlePlate, const Rect& list, int pageCount);
 Rect GetListCommandPlateRect(const Rect& list, int variant, int32_t width, int32_t screenHeight);
+
+// The page tabs of the lists and the details dialogs: one text tab per title (104 x 48, 94 apart,
+// id firstId + i) in a single-choice group at at in parent. Null when the group cannot be made; a
+// tab that cannot be made is left out and the next takes its place.
+CGroupButton* MakePageTabGroup(ovgl::IMemoryAllocator* allocator, CView* parent, uint32_t priority, FieldPoint at,
+                               int32_t firstId, const char* const* titles, int count, CQorvuStrButton** tabs);
+// The tab of page becomes the group's choice (latched, no sound), the others let go.
+void SelectPageTab(CGroupButton* group, CQorvuStrButton* const* tabs, int count, int page);
+void FreePageTabGroup(CView* parent, ovgl::IMemoryAllocator* allocator, CGroupButton*& group, CQorvuStrButton** tabs,
+                      int count);

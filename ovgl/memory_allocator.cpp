@@ -40,6 +40,9 @@ void MarkUsable([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
 constexpr size_t kMaxBlock = 0x7FFFFFF0u; // sizes are kept in a signed 32-bit word
 
 std::atomic<host::CriticalSection*> s_allocatorLock{nullptr};
+// Worker threads may share an arena before the system object exists (or after it is gone): the
+// safe allocators then take this lock, so "safe" never depends on the order of start-up.
+host::CriticalSection s_lockWithoutSystem;
 
 uintptr_t AlignUp(uintptr_t value, size_t alignment)
 {
@@ -52,16 +55,12 @@ class AllocatorLockGuard {
 public:
     AllocatorLockGuard() : m_lock(s_allocatorLock.load(std::memory_order_acquire))
     {
-        if (m_lock != nullptr) {
-            m_lock->Enter();
+        if (m_lock == nullptr) {
+            m_lock = &s_lockWithoutSystem;
         }
+        m_lock->Enter();
     }
-    ~AllocatorLockGuard()
-    {
-        if (m_lock != nullptr) {
-            m_lock->Leave();
-        }
-    }
+    ~AllocatorLockGuard() { m_lock->Leave(); }
     AllocatorLockGuard(const AllocatorLockGuard&) = delete;
     AllocatorLockGuard& operator=(const AllocatorLockGuard&) = delete;
 

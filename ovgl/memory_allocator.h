@@ -163,7 +163,7 @@ private:
 };
 
 // The lock every CSafeMemoryAllocator takes; the system object installs its allocator lock here.
-// Without one (before the system exists) the safe allocators take no lock.
+// Without one (before the system exists) the safe allocators share a lock of their own.
 void SetAllocatorLock(host::CriticalSection* lock);
 
 // The 17 arenas carved from the root allocator at engine start.

@@ -38,8 +38,18 @@ void CPerson::SetText(int offset, int width, const char* text)
 {
     uint8_t* p = m_record + offset;
     int i = 0;
-    for (; i < width - 1 && text != nullptr && text[i] != '\0'; ++i) {
+    // A text longer than the field is cut before a two-byte character that does not fit whole.
+    while (i < width - 1 && text != nullptr && text[i] != '\0') {
+        const bool pair = IsSjisLeadByte(uint8_t(text[i]));
+        if (pair && (i + 1 >= width - 1 || text[i + 1] == '\0')) {
+            break;
+        }
         p[i] = uint8_t(text[i]);
+        if (pair) {
+            p[i + 1] = uint8_t(text[i + 1]);
+            ++i;
+        }
+        ++i;
     }
     for (; i < width; ++i) {
         p[i] = 0;

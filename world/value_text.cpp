@@ -262,7 +262,8 @@ const char* GetAddedPersonGroupText(int group)
 
 const char* GetScenarioTitleText(int scenario)
 {
-    static const char* const k[] = {"黄巾の乱  ", "辺境の争乱", "群雄割拠  ", "官渡の戦い", "三顧の礼  ", "益州平定  "};
+    // The six periods the officer editor's age lines name.
+    static const char* const k[] = {"群雄割拠  ", "諸侯争覇  ", "三極鼎立  ", "北方統一  ", "南北対峙  ", "天下分裂  "};
     return Pick(k, scenario, "－");
 }
 

@@ -3,6 +3,7 @@
 #include "battle/sim/ai/battle_ai.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "battle/sim/ai/btl_ai_helpers.h"
 #include "battle/sim/ai/btl_algo_common.h"
+#include "battle/sim/ai/btl_algo_defence.h"
 #include "battle/sim/ai/btl_algo_map_info.h"
 #include "battle/sim/ai/btl_builtins.h"
 #include "battle/sim/ai/btl_expression.h"
@@ -1220,4 +1222,459 @@ TEST_F(BattleAITest, AComputerSideFiresItsPlanOnceWhenItsTriggerHolds)
     state->secretPlan[1] = -1;
     s.CheckSecretPlanTrigger(1);
     EXPECT_EQ(q->writeIndex[1], before + 1) << "no plan brought";
+}
+
+namespace {
+
+// Every order the side's two queues hold, the immediate queue's first.
+std::vector<BattleOrder> SideOrders(int side)
+{
+    std::vector<BattleOrder> out;
+    for (const BattleOrderQueue* q : {GetBattleUnitManager()->immediateQueue, GetBattleUnitManager()->delayedQueue}) {
+        for (int i = 0; q != nullptr && i < q->writeIndex[side] && i < kOrderRingSize; ++i) {
+            out.push_back(q->rings[side][i]);
+        }
+    }
+    return out;
+}
+
+void ClearLines(CBtlAlgoMapInfo* info, int side)
+{
+    for (AiLine& line : info->lines[side & 1]) {
+        line.count = 0;
+        line.passGate = 0;
+    }
+}
+
+} // namespace
+
+TEST_F(BattleAITest, AWalledDefenderTakesTheBarrierOnlyWhenEveryLineWithPointsHasAPassGate)
+{
+    struct LineCase {
+        std::vector<std::pair<int, int>> lines; // point count, pass gate
+        bool barrier;
+    };
+    const LineCase kCases[] = {
+        {{{3, 0}, {2, 1}, {2, 0}}, false}, // the castle's own: the keep's ring goes round the gates
+        {{{0, 0}, {2, 1}, {0, 0}}, true},  // the only line with points has the pass gate
+        {{{2, 1}, {3, 1}}, true},
+        {{}, true},
+        {{{0, 0}, {0, 0}, {1, 0}}, false},
+    };
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    ASSERT_EQ(AreWallsIntact(info), 1);
+    info->gateOnLine = 0; // no draw gives the barrier
+    for (size_t c = 0; c < std::size(kCases); ++c) {
+        ClearLines(info, 0);
+        for (size_t k = 0; k < kCases[c].lines.size(); ++k) {
+            info->lines[0][k].count = kCases[c].lines[k].first;
+            info->lines[0][k].passGate = kCases[c].lines[k].second;
+        }
+        GetBattleAIRecord()->strategy[1] = -1;
+        ChooseDefenceStrategy(GetBattleAIRecord(), 1);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1] == kStrategyDefenceBarrier, kCases[c].barrier) << c;
+        EXPECT_NE(GetBattleAIRecord()->strategy[1], -1) << c;
+    }
+}
+
+TEST_F(BattleAITest, AnOuterGateUnderPressureOrNearlyBrokenShutsTheDefenderIn)
+{
+    struct GateCase {
+        int gate, durability;
+        bool contested;
+        bool shut;
+    };
+    constexpr GateCase kCases[] = {
+        {0, 300, false, false}, {0, 150, false, false}, {0, 149, false, true},
+        {0, 300, true, true},   {1, 10, false, false}, // the pass gate does not count
+        {1, 300, true, false},
+    };
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    for (const GateCase& c : kCases) {
+        SCOPED_TRACE(c.gate * 1000 + c.durability);
+        for (int g = 0; g < 2; ++g) {
+            GetGateByIndex(g)->m_durability = 300;
+        }
+        for (int p : {3, 4}) {
+            info->points[p].flags &= ~kPointContested;
+        }
+        GetGateByIndex(c.gate)->m_durability = c.durability;
+        if (c.contested) {
+            info->points[3 + c.gate].flags |= kPointContested;
+        }
+        info->currentLine[1] = 1; // the front stands on the gates
+        GetBattleAIRecord()->strategy[1] = kStrategyDefenceAllRound;
+        GetBattleAIRecord()->counterStarted = 0;
+        ReviseDefenceStrategy(GetBattleAIRecord(), 1);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[1],
+                  c.shut ? kStrategyDefenceBarrier : kStrategyDefenceAllRound);
+    }
+}
+
+TEST_F(BattleAITest, ABesiegedDefenderWhoseLineIsReachedMakesItsLastStandByTheLevelsMeasure)
+{
+    struct StandCase {
+        bool reached;
+        int measure;
+        bool stand;
+    };
+    constexpr StandCase kCases[] = {{true, 0, true}, {true, 100'000, false}, {false, 0, false}};
+    for (const StandCase& c : kCases) {
+        SCOPED_TRACE(c.measure);
+        SetParam(168, c.measure);
+        StartBattle(kPlainField, {{0, 0, 0, 3000}, {1, 1, 0, 3000}, {60, 10, 1, 3000}, {61, 11, 0, 3000}}, 0, 0);
+        BattleAIRecord* record = GetBattleAIRecord();
+        ASSERT_EQ(record->level[1], 2);
+        CBtlAlgoMapInfo* info = record->mapInfo;
+        info->currentLine[1] = 1;
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointContested;
+        }
+        if (c.reached) {
+            Unit(0).flags |= kUnitInSight;
+            info->points[2].flags |= kPointContested; // on line 1
+        }
+        record->strategy[1] = kStrategyDefenceBesieged;
+        record->besiegedStart = 0;
+        ReviseDefenceStrategy(record, 1);
+        EXPECT_EQ(record->strategy[1], c.stand ? kStrategyDefenceSuicide : kStrategyDefenceBesieged);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheMarchingStrategiesSendTheirUnitsAlongALineAsOneOrderGroup)
+{
+    struct MarchCase {
+        int strategy, side;
+    };
+    constexpr MarchCase kCases[] = {{kStrategyDefenceAssult, 1}, {kStrategyOffenceBreakthrough, 0}};
+    for (const MarchCase& c : kCases) {
+        SCOPED_TRACE(c.strategy);
+        StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+        const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        CBtlAlgoCommon& s = Strategy(c.strategy);
+        ASSERT_GE(s.strategyWord, 0);
+        ASSERT_LT(s.strategyWord, info->lineCount);
+        GetBattleAIRecord()->strategy[c.side] = c.strategy;
+        // The choice and the issuing; the moves of the pass would send them on the headquarters.
+        s.Collect(c.side, 0);
+        s.ChooseTargets(c.side);
+        s.IssueOrders(c.side);
+        uint32_t marching = 0;
+        for (const PooledNode* n = GetSideUnitList(c.side)->First(); n != nullptr; n = n->next) {
+            const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+            const BattleUnitAI& ai = GetUnitAI(u.slot);
+            if ((ai.flags & kAiHeadquartersGuard) != 0) {
+                EXPECT_EQ(ai.routeKey, 0) << "a guard stays";
+                continue;
+            }
+            EXPECT_EQ(ai.routeKey, s.strategyWord + 1) << u.slot;
+            marching |= 1u << u.slot;
+        }
+        ASSERT_GE(std::popcount(marching), 2);
+        const std::vector<BattleOrder> orders = SideOrders(c.side);
+        int moves = 0;
+        bool grouped = false;
+        for (const BattleOrder& o : orders) {
+            if (o.kind == kOrderAiMove && (uint32_t(o.arguments[0]) & marching) != 0) {
+                const int slot = std::countr_zero(uint32_t(o.arguments[0]));
+                const BattlePoint next = GetNextWaypoint(info, Unit(slot));
+                EXPECT_EQ((BattlePoint{o.arguments[1], o.arguments[2]}), next) << "its next waypoint";
+                ++moves;
+            }
+            grouped = grouped || (o.kind == kOrderRegroup && uint32_t(o.arguments[1]) == marching);
+        }
+        EXPECT_EQ(moves, std::popcount(marching)) << "each marcher one by one";
+        EXPECT_TRUE(grouped) << "the line's units march as one group";
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, TheCounterSendsTwoThirdsOfItsBestLedUnitsAlongTheirAssignedLines)
+{
+    StartBattle(kPlainField, kEvenArmies, 1000, 1000);
+    auto& counter = static_cast<CBtlAlgoDefenceCounter&>(Strategy(kStrategyDefenceCounter));
+    EXPECT_EQ(LineRouteKey(GetBattleAIRecord()->mapInfo, 1, 0), 0) << "the camp's ring of one point: no route";
+    EXPECT_EQ(LineRouteKey(GetBattleAIRecord()->mapInfo, 1, 1), 2);
+    // The lines dealt at the start, weakest first, in turn.
+    EXPECT_EQ(counter.assignedLine[17], 1);
+    EXPECT_EQ(counter.assignedLine[18], 2);
+    for (int slot = 16; slot < 20; ++slot) {
+        counter.assignedLine[slot] = 1 + slot % 2;
+    }
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceCounter;
+    counter.Think(1);
+    std::vector<std::pair<int, int>> free; // leadership, slot of the units that are no guards
+    for (const PooledNode* n = GetSideUnitList(1)->First(); n != nullptr; n = n->next) {
+        const CUnitFormation& u = *static_cast<const CUnitFormation*>(n->object);
+        if ((GetUnitAI(u.slot).flags & kAiHeadquartersGuard) == 0) {
+            free.push_back({u.GetLeadership(), u.slot});
+        } else {
+            EXPECT_EQ(GetUnitAI(u.slot).routeKey, 0);
+        }
+    }
+    ASSERT_FALSE(free.empty());
+    int walking = 0;
+    std::stable_sort(free.begin(), free.end(), [](auto a, auto b) { return a.first > b.first; });
+    const int marching = std::max<int>(1, int(free.size()) * 2 / 3);
+    for (size_t i = 0; i < free.size(); ++i) {
+        const int slot = free[i].second;
+        const int expected = int(i) < marching ? counter.assignedLine[slot] + 1 : 0;
+        EXPECT_EQ(GetUnitAI(slot).routeKey, expected) << slot;
+        walking += GetUnitAI(slot).routeKey != 0 ? 1 : 0;
+    }
+    EXPECT_GT(walking, 0);
+}
+
+TEST_F(BattleAITest, TheLastStandsFastUnitsMarchTheReachedLine)
+{
+    StartBattle(kPlainField, {{0, 0, 0, 300}, {60, 10, 1, 6000}, {61, 11, 0, 3000}}, 0, 0);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceSuicide);
+    EXPECT_EQ(s.strategyWord, 0) << "no line held yet";
+    Unit(0).flags |= kUnitInSight;
+    info->points[2].flags |= kPointContested; // line 1
+    ASSERT_EQ(FindReachedLine(info, 1), 1);
+    GetBattleAIRecord()->strategy[1] = kStrategyDefenceSuicide;
+    s.Collect(1, 0);
+    s.ChooseTargets(1);
+    EXPECT_EQ(s.strategyWord, 2);
+    const CUnitFormation& cavalry = Unit(16);
+    ASSERT_EQ(cavalry.unitType, 1);
+    EXPECT_EQ(GetUnitAI(cavalry.slot).routeKey, 2);
+    EXPECT_NE(GetUnitAI(cavalry.slot).flags & kAiFightingAtHeadquarters, 0u);
+    EXPECT_EQ(GetUnitAI(Unit(17).slot).routeKey, 0) << "foot stays";
+}
+
+TEST_F(BattleAITest, ADefenderFallsBackToItsPointsFallBackPointWhileTheAttackerHasNotTakenIt)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    CUnitFormation& u = Unit(16);
+    ASSERT_EQ(u.side, 1);
+    struct FallCase {
+        uint32_t pointFlags, backFlags;
+        bool candidates;
+        int expected; // 0 none, 1 the fall-back point's object, 2 the farthest candidate, 3 the camp
+    };
+    constexpr FallCase kCases[] = {
+        {0, 0, true, 1},
+        {kPointNoFallBack, 0, true, 0},          // held to the last
+        {kPointNoFallBack | kPointHeld0, 0, true, 1}, // taken already: it may go
+        {0, kPointHeld0, true, 2},
+        {0, kPointHeld0, false, 3},
+    };
+    // Point 5 before the west gate falls back to the gate (point 3).
+    ASSERT_EQ(info->points[5].fallBack, 3);
+    for (const FallCase& c : kCases) {
+        SCOPED_TRACE(c.expected);
+        GetUnitAI(u.slot).routePoint = 5;
+        info->points[5].flags = (info->points[5].flags & ~(kPointNoFallBack | kPointHeld)) | c.pointFlags;
+        info->points[3].flags = (info->points[3].flags & ~kPointHeld) | c.backFlags;
+        s.workListA.Clear();
+        if (c.candidates) {
+            s.workListA.Add(info->points[1].object, 0);
+            s.workListA.Add(info->points[6].object, 0);
+        }
+        IBtlFocusableObj* const expected[] = {nullptr, info->points[3].object, nullptr, GetSideHeadquarters(1)};
+        IBtlFocusableObj* got = s.GetFallBackObject(u);
+        if (c.expected == 2) {
+            const int32_t d1 = AiRegionDistance(u.Position(), PositionOf(info->points[1].object));
+            const int32_t d6 = AiRegionDistance(u.Position(), PositionOf(info->points[6].object));
+            EXPECT_EQ(got, d6 > d1 ? info->points[6].object : info->points[1].object);
+        } else {
+            EXPECT_EQ(got, expected[c.expected]);
+        }
+    }
+    EXPECT_EQ(s.GetFallBackObject(Unit(0)), GetSideHeadquarters(0)) << "the attacker goes home";
+}
+
+TEST_F(BattleAITest, ADefenderOnAnOuterFrontKeepsItsGateAndItsCampInsteadOfChasing)
+{
+    StartBattle(kTwoGateCastle, kSmallArmies, 1000, 1000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    struct HoldCase {
+        int front, point, gateDurability;
+        bool chases;
+    };
+    constexpr HoldCase kCases[] = {
+        {1, 3, 300, false}, // at its standing gate
+        {1, 3, 0, true},    // the gate is down
+        {1, 0, 300, false}, // at the camp while the front is out
+        {1, 5, 300, true},
+        {0, 3, 300, true}, // the front at the camp: everyone fights
+    };
+    for (const HoldCase& c : kCases) {
+        SCOPED_TRACE(c.point * 10 + c.front);
+        GetGateByIndex(0)->m_durability = c.gateDurability;
+        info->currentLine[1] = c.front;
+        CUnitFormation& u = Unit(16);
+        GetUnitAI(u.slot) = BattleUnitAI();
+        GetUnitAI(u.slot).routePoint = c.point;
+        PlaceUnit(u, {5'000'000, 5'000'000}, {});
+        PlaceUnit(Unit(0), {5'100'000, 5'100'000}, {});
+        AiUnitList units;
+        units.Add(&u, 0);
+        AiObjectList objects;
+        objects.Add(&Unit(0), 0);
+        s.AssignTargets(units, objects, false, false, 1);
+        EXPECT_EQ(GetUnitAI(u.slot).goal == &Unit(0), c.chases);
+    }
+}
+
+TEST_F(BattleAITest, AWeakDefenderGoesHomeOnlyFromThePointItWasGivenWhereItStands)
+{
+    StartBattle(kTwoGateCastle, {{0, 0, 0, 3000}, {60, 10, 0, 3000}, {61, 11, 0, 3000}}, 5000, 5000);
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    CBtlAlgoCommon& s = Strategy(kStrategyDefenceAllRound);
+    struct WeakCase {
+        int side;
+        bool atItsPoint;
+        uint32_t pointFlags;
+        bool home;
+    };
+    constexpr WeakCase kCases[] = {
+        {1, true, 0, true},
+        {1, false, 0, false},
+        {1, true, kPointNoWithdrawal, false},
+        {0, false, 0, true}, // the attacker goes home wherever it is
+    };
+    for (const WeakCase& c : kCases) {
+        SCOPED_TRACE(c.side * 100 + c.atItsPoint * 10 + (c.pointFlags != 0));
+        CUnitFormation& u = Unit(c.side == 1 ? 16 : 0);
+        u.troops = 100; // an eighth of its strength and less than the reserve
+        BattleUnitAI& ai = GetUnitAI(u.slot);
+        ai = BattleUnitAI();
+        ai.routePoint = 5;
+        info->points[5].flags = (info->points[5].flags & ~kPointNoWithdrawal) | c.pointFlags;
+        ai.pointObject = info->points[5].object;
+        ai.orderObject = c.atItsPoint ? info->points[5].object : info->points[6].object;
+        s.aiUnits.Clear();
+        s.aiUnits.Add(&u, 0);
+        s.SendWeakToHeadquarters(c.side);
+        EXPECT_EQ((ai.flags & kAiWithdrawing) != 0, c.home);
+        EXPECT_EQ(s.aiUnits.count, c.home ? 0 : 1);
+    }
+}
+
+TEST_F(BattleAITest, TheWaitingAttackerMakesForAFortAnywhereOnAFieldWithoutPassGateButNotOneUnderAttack)
+{
+    StartBattle(kTwoGateCastle, {{0, 0, 0, 3000}, {60, 10, 0, 3000}}, 1000, 1000);
+    // The castle's forts stand inside its walls: the attacker may make for them once the gates lie
+    // broken and the ground inside is open to it.
+    for (int g = 0; GetGateByIndex(g) != nullptr; ++g) {
+        GetGateByIndex(g)->m_durability = 0;
+    }
+    UpdateSealedCells(*GetBattleGrid());
+    CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    AiObjectList forts;
+    Strategy(kStrategyOffenceWait).CollectObjectiveCandidates(forts, 0);
+    ASSERT_GT(forts.count, 0) << "the field has forts the attacker may take";
+    struct WaitCase {
+        int strategy;
+        bool attacked;
+        int passGate;
+        bool goesForAFort;
+    };
+    constexpr WaitCase kCases[] = {
+        {kStrategyOffenceWait, false, 0, true},
+        {kStrategyOffenceAllRound, false, 0, false}, // out of its sight
+        {kStrategyOffenceWait, true, 0, false},
+        {kStrategyOffenceWait, false, 1, false},
+    };
+    for (const WaitCase& c : kCases) {
+        SCOPED_TRACE(c.strategy * 10 + c.attacked);
+        CBtlAlgoCommon& s = Strategy(c.strategy);
+        GetBattleAIRecord()->strategy[0] = c.strategy;
+        info->passGatePresent = c.passGate;
+        for (AiRoutePoint& p : info->points) {
+            p.flags &= ~kPointAttacked;
+            if (c.attacked && p.object != nullptr && p.object->GetKind() == kBtlObjFort) {
+                p.flags |= kPointAttacked;
+            }
+        }
+        CUnitFormation& u = Unit(0);
+        GetUnitAI(u.slot) = BattleUnitAI();
+        u.sight = 1;
+        s.aiUnits.Clear();
+        s.aiUnits.Add(&u, 0);
+        s.AllRoundMoves(0);
+        const IBtlFocusableObj* goal = GetUnitAI(u.slot).goal;
+        EXPECT_EQ(goal != nullptr && goal->GetKind() == kBtlObjFort, c.goesForAFort);
+        if (c.goesForAFort) {
+            EXPECT_EQ(GetUnitAI(u.slot).holdTime, kHoldUnlimited);
+        }
+    }
+}
+
+TEST_F(BattleAITest, TheOffenceRevisionReadsTheSecondArmyWhileThePlayerCommandsTheMainOne)
+{
+    struct ArmyCase {
+        int playerArmy, delegated;
+        int strategy;
+    };
+    // The main army's tactics ask for more gauge than it has and the side is idle: it waits.
+    // The player's delegated main army leaves the revision to the second, which has no tactic.
+    constexpr ArmyCase kCases[] = {
+        {-1, 0, kStrategyOffenceWait},
+        {0, 1, kStrategyOffenceAllRound},
+        {0, 0, kStrategyOffenceWait},
+        {1, 1, kStrategyOffenceWait}, // the player holds the second army: the main one is read
+    };
+    for (const ArmyCase& c : kCases) {
+        SCOPED_TRACE(c.playerArmy * 10 + c.delegated);
+        StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+        BattleState* state = GetBattleState();
+        int top = 0;
+        InstallTestTactics();
+        WriteTestTactic(kFireTacticForTest, 1, 60, 400, 6000, 15);
+        Unit(0).entry.SetTacticIndex(kFireTacticForTest);
+        ASSERT_TRUE(LeaderTacticValue(Unit(0), &top));
+        ASSERT_GT(top, 0);
+        state->playerArmy = c.playerArmy;
+        state->playerSideMask = c.playerArmy >= 0 ? 1 : 0;
+        state->delegation[0][0] = c.playerArmy == 0 ? c.delegated : 0;
+        state->delegation[1][0] = c.playerArmy == 1 ? c.delegated : 0;
+        state->gauges[0] = 0;
+        state->gauges[1] = 0;
+        GetBattleAIRecord()->strategy[0] = kStrategyOffenceAllRound;
+        ReviseOffenceStrategy(GetBattleAIRecord(), 0);
+        EXPECT_EQ(GetBattleAIRecord()->strategy[0], c.strategy);
+        ReleaseBattleScene();
+        Prepare();
+    }
+}
+
+TEST_F(BattleAITest, ABoldDullLeaderAtTheDefendersHeadOpensTheAssaultAndTheCounter)
+{
+    struct LeaderCase {
+        int bravery, intelligence;
+        bool bold;
+    };
+    constexpr LeaderCase kCases[] = {{3, 50, true}, {3, 51, false}, {2, 10, false}, {3, 0, true}};
+    for (const LeaderCase& c : kCases) {
+        SCOPED_TRACE(c.bravery * 1000 + c.intelligence);
+        // Only the assault and the counter may weigh: the all-round cap is 0.
+        SetParam(234, 0);
+        StartBattle(kPlainField, kSmallArmies, 1000, 1000);
+        ASSERT_NE(GetBattleAIRecord()->mapInfo->mapFlags & kAiMapDefenderMayAttack, 0u);
+        Unit(16).entry.SetBravery(c.bravery);
+        Unit(16).entry.SetIntelligence(c.intelligence);
+        GetBattleAIRecord()->strategy[1] = -1;
+        ChooseDefenceStrategy(GetBattleAIRecord(), 1);
+        const int chosen = GetBattleAIRecord()->strategy[1];
+        if (c.bold) {
+            EXPECT_TRUE(chosen == kStrategyDefenceAssult || chosen == kStrategyDefenceCounter) << chosen;
+        } else {
+            EXPECT_EQ(chosen, -1) << "no weight at all";
+        }
+        ReleaseBattleScene();
+        Prepare();
+    }
 }

@@ -777,6 +777,25 @@ void DeleteNewOfficer(CPerson* x)
     GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew)->Clear();
 }
 
+bool ExportLosesLinks(CPerson* const* chosen, int count)
+{
+    auto isNew = [](int id) { return id >= 1000 && id <= 1299; };
+    for (int i = 0; i < count; ++i) {
+        const CPerson* x = chosen[i];
+        if (x == nullptr) {
+            continue;
+        }
+        const CMakePerson* m = GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew);
+        const int face = x->GetFaceId();
+        if (isNew(x->GetFatherId()) || isNew(x->GetMotherId()) || x->GetSpouseId(0) != -1 ||
+            x->GetSwornBrotherId() != -1 || isNew(x->GetLikedId(0)) || isNew(x->GetDislikedId(0)) ||
+            (m != nullptr && isNew(m->GetCompatibilityRef())) || !((face >= 0 && face <= 899) || isNew(face))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nameSize)
 {
     auto isNew = [](int id) { return id >= 1000 && id <= 1299; };
@@ -877,7 +896,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
         } else if (action == 1) {
             BackupNewOfficerData();
             std::vector<PickItem> items = ValidNewOfficerItems();
-            const int32_t chosen = PickOfficers(items, 1, 0, 78, GetNewOfficerPickPages(78));
+            const int32_t chosen = items.empty() ? -1 : PickOfficers(items, 1, 0, 78, GetNewOfficerPickPages(78));
             if (chosen >= 0 && chosen < int32_t(items.size())) {
                 CPerson* x = static_cast<CPerson*>(items[chosen].object);
                 if (RunNewOfficerEditDialog(GetMakePersonTable()->GetMakePerson(x->GetId() - kFirstNew), allocator) ==
@@ -887,17 +906,25 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
             }
         } else if (action == 2) {
             std::vector<PickItem> items = ValidNewOfficerItems();
-            if (PickOfficers(items, int32_t(items.size()), 1, 79, GetNewOfficerPickPages(79)) >= 0 && Ask(5195)) {
-                for (CPerson* x : SelectedPersons(items)) {
-                    DeleteNewOfficer(x);
+            // A declined question goes back to the pick.
+            while (!items.empty() && PickOfficers(items, int32_t(items.size()), 1, 79, GetNewOfficerPickPages(79)) >= 0) {
+                if (Ask(5195)) {
+                    for (CPerson* x : SelectedPersons(items)) {
+                        DeleteNewOfficer(x);
+                    }
+                    break;
                 }
             }
         } else if (action == 3) {
             RunBirthYearShift(allocator);
         } else if (action == 4) {
             std::vector<PickItem> items = ValidNewOfficerItems();
-            if (PickOfficers(items, int32_t(items.size()), 1, 82, GetNewOfficerPickPages(82)) >= 0) {
+            while (!items.empty() && PickOfficers(items, int32_t(items.size()), 1, 82, GetNewOfficerPickPages(82)) >= 0) {
                 const std::vector<CPerson*> chosen = SelectedPersons(items);
+                // The files carry no links to other new officers, marriages or sworn groups.
+                if (ExportLosesLinks(chosen.data(), int(chosen.size())) && !Ask(5196)) {
+                    continue;
+                }
                 char last[kExchangeFileName] = {};
                 MessageRequest request;
                 MakeMessageRequest(5197, &request);
@@ -905,6 +932,7 @@ void RunNewOfficerMenu(ovgl::IMemoryAllocator* allocator)
                                     ExportNewOfficers(chosen.data(), int(chosen.size()), last, sizeof last));
                 SetMessageStringArg(&request, 0, last);
                 ShowMessage(GetMessageText(&request), nullptr, 1, 0);
+                break;
             }
             continue; // nothing of the world changed
         } else if (action == 5 || action == 6) {

@@ -98,6 +98,8 @@ void DeleteNewOfficer(CPerson* x);
 // Export of the chosen: links an exchange file cannot carry are cleared for the file only; the
 // world keeps them. The count written; the last file's name in lastName.
 int ExportNewOfficers(CPerson* const* chosen, int count, char* lastName, int nameSize);
+// Whether any of the chosen has a link the export leaves out (the question before it).
+bool ExportLosesLinks(CPerson* const* chosen, int count);
 
 // A message text by id (with up to two strings), "" when the message files lack it.
 const char* EditorMessageText(int messageId, const char* first = nullptr, const char* second = nullptr);

@@ -7,20 +7,18 @@
 
 #include "frontend/editor/person_edit_manager.h"
 #include "game/game_file_io.h"
+#include "game/game_paths.h"
 #include "host/file.h"
 #include "platform/err_log_file.h"
 #include "platform/paths.h"
 #include "platform/text_format.h"
+#include "world/game_data.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
 
 namespace {
 
-constexpr int kNewOfficerRecords = 300;
-constexpr int kPersonsOffset = kEditorFileHeaderBytes;
-constexpr int kWordsOffset = kPersonsOffset + kNewOfficerRecords * kPersonRecordBytes; // 79,220
-constexpr int kBiographiesOffset = kWordsOffset + kNewOfficerRecords * 4;              // 80,420
 constexpr int kMaxExchangeFiles = 5000;
 constexpr int kLastHistoricalId = 899;
 
@@ -71,27 +69,6 @@ bool ReadEditorFile(const char* path, const char* magic, int want, std::vector<u
     return true;
 }
 
-// A text field ends inside its width and never on half a two-byte character.
-void TerminateField(uint8_t* field, int width)
-{
-    field[width - 1] = 0;
-    int i = 0;
-    while (i < width && field[i] != 0) {
-        if (IsSjisLeadByte(field[i])) {
-            if (i + 1 >= width || field[i + 1] == 0) {
-                field[i] = 0;
-                break;
-            }
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    for (; i < width; ++i) {
-        field[i] = 0;
-    }
-}
-
 int KeepHistoricalId(int id)
 {
     return id >= 0 && id <= kLastHistoricalId ? id : -1;
@@ -127,66 +104,22 @@ std::vector<std::string> ListExchangeFiles()
 
 } // namespace
 
-void WriteEditorFileHeader(uint8_t* out, const char* magic)
-{
-    std::memset(out, 0, kEditorFileHeaderBytes);
-    std::memcpy(out, magic, 15);
-    WriteLE32(out + 16, 1);
-}
-
-bool HasEditorFileMagic(std::span<const uint8_t> data, const char* magic)
-{
-    if (data.size() < size_t(kEditorFileHeaderBytes)) {
-        return false;
-    }
-    return std::memcmp(data.data(), magic, 15) == 0 && data[15] == 0;
-}
-
 int WriteMakeData()
 {
-    std::vector<uint8_t> data(kMakeDataBytes, 0);
-    WriteEditorFileHeader(data.data(), kMakeMagic);
-    CPersonElement* persons = GetPersonTable();
-    for (int i = 0; i < kNewOfficerRecords; ++i) {
-        std::memcpy(data.data() + kPersonsOffset + i * kPersonRecordBytes, persons->RecordBytes(1000 + i),
-                    kPersonRecordBytes);
-    }
-    const std::span<uint8_t> words = GetMakePersonTable()->Block();
-    std::memcpy(data.data() + kWordsOffset, words.data(), words.size());
-    GetPersonBiographyTable()->CopyRecordsOut(data.data() + kBiographiesOffset);
-    return WriteReplacing(MakeEditPath(kMakeDataName), data) ? 1 : 0;
+    return WriteReplacing(MakeEditPath(kMakeDataName), MakeNewOfficerFile(*GetGameData())) ? 1 : 0;
 }
 
 int ReadMakeData()
 {
     std::vector<uint8_t> data;
-    if (!ReadEditorFile(MakeEditPath(kMakeDataName), kMakeMagic, kMakeDataBytes, data)) {
+    std::string path = MakeEditPath(kMakeDataName);
+    if (!path.empty() && host::GetPathKind(path.c_str()) == 0) {
+        path = MakeGameModulePath("DATA\\MakeData.qvu");
+    }
+    if (!ReadEditorFile(path.c_str(), kMakeMagic, kMakeDataBytes, data)) {
         return 0;
     }
-    CPersonElement* persons = GetPersonTable();
-    for (int i = 0; i < kNewOfficerRecords; ++i) {
-        uint8_t* record = persons->RecordBytes(1000 + i);
-        std::memcpy(record, data.data() + kPersonsOffset + i * kPersonRecordBytes, kPersonRecordBytes);
-        CPerson* person = persons->GetPerson(1000 + i);
-        person->SetId(1000 + i);
-        for (const auto& [offset, width] : {std::pair{4, 5}, {9, 5}, {14, 25}, {39, 5}, {44, 13}}) {
-            TerminateField(record + offset, width);
-        }
-    }
-    CMakePersonElement* newOfficers = GetMakePersonTable();
-    for (int i = 0; i < kNewOfficerRecords; ++i) {
-        uint8_t* word = newOfficers->RecordBytes(i);
-        std::memcpy(word, data.data() + kWordsOffset + 4 * i, 4);
-        WriteLE32(word, PutBits(ReadLE32(word), 0, 11, uint32_t(i)));
-    }
-    CPersonBiographyElement* biographies = GetPersonBiographyTable();
-    biographies->CopyRecordsIn(data.data() + kBiographiesOffset);
-    for (int i = 0; i < CPersonBiographyElement::kCapacity; ++i) {
-        uint8_t* record = biographies->RecordBytes(i);
-        WriteLE32(record, PutBits(ReadLE32(record), 0, 9, uint32_t(i)));
-        record[4 + kBiographyTextBytes - 1] = 0;
-    }
-    return 1;
+    return ApplyNewOfficerFile(data, *GetGameData()) ? 1 : 0;
 }
 
 int WriteEditData()
@@ -344,7 +277,7 @@ void SanitizeImportedRecord(CPerson* person)
     }
     uint8_t* r = person->GetRecord();
     for (const auto& [offset, width] : {std::pair{4, 5}, {9, 5}, {14, 25}, {39, 5}, {44, 13}}) {
-        TerminateField(r + offset, width);
+        TerminateTextField(r + offset, width);
     }
     CRecordView v(r);
     person->SetSex(v.Signed(15, 0, 2) > 0 ? 1 : 0);

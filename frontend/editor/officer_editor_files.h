@@ -3,31 +3,26 @@
 #include <cstdint>
 #include <span>
 
+#include "world/new_officer_file.h"
+
 class CPerson;
 
 // The officer editor's files in the user's documents folder: "MakeData.qvu" (the new officers)
 // and "EditData.qvu" (face edits) in EDIT, one file per exported officer in EXCHANGE. Every write
 // replaces its file only once complete.
 
-constexpr int kEditorFileHeaderBytes = 20;
-constexpr int kMakeDataBytes = 285'220;
 constexpr int kEditDataBytes = 3'620;
 constexpr int kExchangeFileBytes = 1'312;
 constexpr int kExchangeFileName = 260;
 
-inline constexpr char kMakeDataName[] = "MakeData.qvu";
 inline constexpr char kEditDataName[] = "EditData.qvu";
-inline constexpr char kMakeMagic[] = "QORVUMAKE      ";
 inline constexpr char kEditMagic[] = "QORVUEDIT      ";
 inline constexpr char kExchangeMagic[] = "QORVUEXCHANGE  ";
 
-// The 20-byte header: the 15-character magic, a NUL, version 1.
-void WriteEditorFileHeader(uint8_t* out, const char* magic);
-bool HasEditorFileMagic(std::span<const uint8_t> data, const char* magic);
-
 // 1, or 0 (logged) when the folder cannot be resolved or the file not written.
 int WriteMakeData();
-// 1 when read; 0 with the world unchanged when missing, of another magic or short.
+// 1 when read; 0 with the world unchanged when of another magic or short. When the user has no
+// file yet, the data set's default one is read (it holds the special officers).
 int ReadMakeData();
 // The edit table must exist.
 int WriteEditData();

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "world/element.h"
+#include "world/new_officer_file.h"
 #include "world/person.h"
 
 class CPersonBiography;
@@ -16,8 +17,6 @@ class IMemoryAllocator;
 
 constexpr int kEditPersonCount = 900;
 constexpr int kExchangeSlotCount = 5000;
-constexpr int kBiographyRecordBytes = 1024;
-constexpr int kBiographyTextBytes = 1001; // with its terminator
 constexpr int kExchangeSlotBytes = kPersonRecordBytes + 4 + kBiographyRecordBytes;
 
 // The face edit of one scenario officer: bits 0-10 id, 11-22 face, 23 edited.

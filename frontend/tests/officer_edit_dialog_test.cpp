@@ -2,6 +2,7 @@
 // the person record, are checked for the OK button, saved and found again after a restart.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,46 @@ TEST_F(EditDialogTest, DeletingAndExportingKeepTheOtherOfficersRight)
     EXPECT_FALSE(a->IsValid());
     EXPECT_EQ(b->GetLikedId(0), -1);
     ReleaseExchangeTable(nullptr);
+}
+
+// The question before an export is asked only for links the file leaves out.
+TEST_F(EditDialogTest, TheExportAsksOnlyWhenAFileWouldLoseALink)
+{
+    CPerson* a = NewOfficer(0, "東", "風", 0, 180, 240);
+    CPerson* b = NewOfficer(1, "南", "花", 1, 182, 240);
+    Plain(77, "甲", 1, 181, 240);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing linked", [] {}, false},
+        {"a historical liked officer", [&] { a->SetLikedId(0, 77); }, false},
+        {"a historical father", [&] { a->SetFatherId(77); }, false},
+        {"a new officer liked", [&] { a->SetLikedId(0, 1001); }, true},
+        {"a new officer disliked", [&] { a->SetDislikedId(0, 1001); }, true},
+        {"a new officer as mother", [&] { a->SetMotherId(1001); }, true},
+        {"married to a historical officer", [&] { a->SetSpouseId(0, 77); }, true},
+        {"a sworn group", [&] { a->SetSwornBrotherId(77); }, true},
+        {"a new officer's compatibility", [&] { GetMakePersonTable()->GetMakePerson(0)->SetCompatibilityRef(1001); },
+         true},
+        {"a face of no officer", [&] { a->SetFaceId(1500); }, true},
+    };
+    for (const Case& c : cases) {
+        a->SetFatherId(-1);
+        a->SetMotherId(-1);
+        a->SetSpouseId(0, -1);
+        a->SetSwornBrotherId(-1);
+        a->SetLikedId(0, -1);
+        a->SetDislikedId(0, -1);
+        a->SetFaceId(10);
+        GetMakePersonTable()->GetMakePerson(0)->SetCompatibilityRef(-1);
+        c.make();
+        CPerson* chosen[] = {b, a};
+        EXPECT_EQ(ExportLosesLinks(chosen, 2), c.asks) << c.what;
+        EXPECT_FALSE(ExportLosesLinks(chosen, 1)) << c.what << ": only the chosen count";
+    }
 }
 
 // Sprites of the screen's list that would draw something and belong to the view.

@@ -92,6 +92,20 @@ TEST_F(EditorFilesTest, AWrongMagicOrAShortFileLeavesTheWorldUntouched)
     fs::remove(EditFolder() / "MakeData.qvu");
     EXPECT_EQ(ReadMakeData(), 0);
     EXPECT_STREQ(GetPerson(1000)->GetFullName(), "西雨");
+
+    // With no file of his own the user starts from the data set's default one (the special officers).
+    GetPerson(1150)->SetSurname("風");
+    GetPerson(1150)->SetGivenName("間");
+    fs::create_directories(ModulePath("DATA"));
+    WriteBytes(ModulePath("DATA") / "MakeData.qvu", MakeNewOfficerFile(*GetGameData()));
+    GetPerson(1150)->SetSurname("");
+    GetPerson(1150)->SetGivenName("");
+    ASSERT_EQ(ReadMakeData(), 1);
+    EXPECT_STREQ(GetPerson(1150)->GetSurname(), "風");
+    GetPerson(1150)->SetSurname("");
+    WriteBytes(EditFolder() / "MakeData.qvu", other);
+    EXPECT_EQ(ReadMakeData(), 0) << "the user's own file, even a broken one, is never replaced by the default";
+    EXPECT_STREQ(GetPerson(1150)->GetSurname(), "");
 }
 
 TEST_F(EditorFilesTest, FaceEditsGoThroughEditData)

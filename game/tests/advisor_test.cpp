@@ -1,6 +1,8 @@
 // The advisor over the small world of the world fixture: force 0 is the player's, ruler 0.
 #include "game/advisor.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,116 @@ TEST_F(AdvisorTest, TheBriefingRunsInTheFirstMonthOnlyAndStopsOnNo)
     EXPECT_TRUE(s_lines.empty());
     RunAdvisorBriefing(fixture::kForceB); // not the player's
     EXPECT_TRUE(s_lines.empty());
+}
+
+std::vector<WorldNotice> s_spoken; // the briefing's lines with their arguments
+
+// The briefing's lines of the given messages, in order.
+std::vector<int> SpokenAmong(std::initializer_list<int> ids)
+{
+    std::vector<int> out;
+    for (const WorldNotice& n : s_spoken) {
+        if (std::find(ids.begin(), ids.end(), n.messageId) != ids.end()) {
+            out.push_back(n.messageId);
+        }
+    }
+    return out;
+}
+
+void RunBriefingRecorded()
+{
+    s_spoken.clear();
+    GetGameHooks().flow.showPersonNotice = [](int, const WorldNotice& n) { s_spoken.push_back(n); };
+    RunAdvisorBriefing(fixture::kPlayerForce);
+}
+
+TEST_F(AdvisorTest, TheBriefingsRankRemarkFollowsTheRankAndTheDynasty)
+{
+    struct Case {
+        int rank, kingdom, emperor;
+        int message; // -1: no remark
+    };
+    constexpr Case kCases[] = {
+        {0, 0, -1, -1},      {1, 0, -1, 10854},  {56, 0, -1, 10854}, {57, 0, -1, -1},
+        {69, 0, -1, 10855},  {-1, 0, -1, 10856}, {5, 36, 40, 10857}, {69, 36, -1, 10855},
+        {0, 36, 40, -1}, // no rank, no remark, whatever the dynasty
+    };
+    for (const Case& c : kCases) {
+        GetPerson(0)->SetRankField(c.rank);
+        GetForce(0)->SetKingdom(c.kingdom);
+        GetGameData()->SetEmperorId(c.emperor);
+        RunBriefingRecorded();
+        EXPECT_EQ(SpokenAmong({10854, 10855, 10856, 10857}),
+                  c.message == -1 ? std::vector<int>() : std::vector<int>({c.message}))
+            << "rank " << c.rank << " kingdom " << c.kingdom;
+    }
+}
+
+TEST_F(AdvisorTest, TheBriefingsGoldRemarkComesBelowTheThreshold)
+{
+    const int balance = GetForce(0)->GetGoldBalance();
+    SetParam(374, balance);
+    RunBriefingRecorded();
+    EXPECT_TRUE(SpokenAmong({10852, 10853}).empty()) << "a balance at the threshold";
+    SetParam(374, balance + 1);
+    RunBriefingRecorded();
+    const int expected = balance < 0 ? 10853 : 10852;
+    ASSERT_EQ(SpokenAmong({10852, 10853}), std::vector<int>({expected}));
+    for (const WorldNotice& n : s_spoken) {
+        if (n.messageId == expected) {
+            ASSERT_GE(n.numberCount, 1);
+            EXPECT_EQ(n.numbers[0], balance < 0 ? -balance : balance);
+        }
+    }
+}
+
+TEST_F(AdvisorTest, TheBriefingsLastRemarkFollowsTheCoalitionAndTheCityCounts)
+{
+    // The player holds cities 0-2 and force B city 3; more cities come from index 6 on.
+    struct Case {
+        int playerExtra, forceBExtra;
+        bool coalitionMember, coalitionAgainstPlayer;
+        int message;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, false, false, 10863}, // nobody holds 8
+        {5, 0, false, false, 10860}, // the player holds the most
+        {0, 7, false, false, 10862}, // force B larger, the player below 4
+        {1, 7, false, false, 10861}, // force B larger, the player at 4
+        {5, 0, true, false, 10859},  {0, 7, false, true, 10859},
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        FixturePerson(kNoAdvisor, "語", "部", kStatusFree, -1, -1, 50);
+        GetGameData()->SetScenarioNumber(3);
+        int next = 6;
+        for (int i = 0; i < c.playerExtra; ++i) {
+            FixtureCity(next++, 0, "新田");
+        }
+        for (int i = 0; i < c.forceBExtra; ++i) {
+            FixtureCity(next++, 2, "新田");
+        }
+        GetForce(0)->SetAllianceMonths(2, 12); // force C is the player's ally
+        GetForce(0)->SetCoalitionMember(c.coalitionMember);
+        GetGameData()->SetCoalitionTarget(c.coalitionAgainstPlayer ? 0 : 1);
+        RebuildWorldLinks();
+        RunBriefingRecorded();
+        ASSERT_FALSE(s_spoken.empty());
+        const WorldNotice& last = s_spoken.back();
+        EXPECT_EQ(last.messageId, c.message) << "player +" << c.playerExtra << " B +" << c.forceBExtra;
+        if (c.message == 10861 || c.message == 10862) {
+            ASSERT_EQ(last.objectCount, 4);
+            EXPECT_EQ(last.objects[2], GetForce(2)) << "the first ally";
+            EXPECT_EQ(last.objects[3], GetForce(1)) << "the largest force";
+            ASSERT_EQ(last.numberCount, 2);
+            EXPECT_EQ(last.numbers[0], 3);
+            EXPECT_EQ(last.numbers[1], 1);
+        }
+        if (c.message == 10859) {
+            ASSERT_EQ(last.objectCount, 3);
+            EXPECT_EQ(last.objects[2], GetForce(c.coalitionAgainstPlayer ? 0 : 1));
+        }
+    }
 }
 
 TEST_F(AdvisorTest, AProposalRestsSixMonthsAndNothingIsProposedInMonthZero)

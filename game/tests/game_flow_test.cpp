@@ -12,6 +12,7 @@
 #include "game/battle_aftermath.h"
 #include "game/game.h"
 #include "game/game_hooks.h"
+#include "game/game_options.h"
 #include "game/headless_run.h"
 #include "game/lnk_file.h"
 #include "game/main_screen_control.h"
@@ -28,7 +29,10 @@
 #include "world/force.h"
 #include "world/game_data.h"
 #include "world/gunzei.h"
+#include "world/new_officer_file.h"
 #include "world/person.h"
+#include "world/reference_tables.h"
+#include "world/rules/items_growth.h"
 #include "world/rules/world_rules.h"
 #include "world/world_hooks.h"
 #include "world/world_links.h"
@@ -308,6 +312,104 @@ TEST_F(GameFlowTest, TwoYearsOfMonthStartsKeepTheBooksOfEveryPhase)
     EXPECT_GT(died, 0) << "the default data has officers who reach their death year in the second year";
     RecordProperty("appeared", appeared);
     RecordProperty("died", died);
+}
+
+// The special officers come from the default new-officer file; meeting officers unlocks them.
+TEST_F(GameFlowTest, OfficersMetUnlockTheFirstSpecialOfficersAtTheBalanceParameterNotAtOnce)
+{
+    UseDefaultData();
+    const fs::path data = fs::path(host::ExecutablePath()).parent_path().parent_path() / "data";
+    ASSERT_TRUE(ApplyNewOfficerFile(ReadBytes(data / "DATA" / "MakeData.qvu"), *GetGameData()));
+    ASSERT_EQ(StartNewGame(1, 2), 1);
+    GameOptionsRecord& options = GetGameOptions();
+    options.Clear();
+    SetDefaultOptions(options);
+    WorldHooks& hooks = GetWorldHooks();
+    hooks.isPersonKnown = [](int id) { return GetGameOptions().IsPersonKnown(id) != 0; };
+    hooks.markPersonKnown = [](int id) { GetGameOptions().MarkPersonKnown(id); };
+    hooks.unlockSpecialOfficer = [](int id) { GetGameOptions().UnlockSpecialPerson(id); };
+    static std::vector<WorldNotice> s_seen;
+    s_seen.clear();
+    hooks.showNotice = [](const WorldNotice& n) { s_seen.push_back(n); };
+    const auto known = [&] {
+        int n = 0;
+        for (int id = 0; id < kPersonCount; ++id) {
+            n += (id <= 899 || (id >= 1300 && id <= 1349)) && GetPerson(id)->IsValid() && options.IsPersonKnown(id);
+        }
+        return n;
+    };
+    const int threshold = GetAdjustParamValue(422);
+    ASSERT_GT(threshold, 1);
+    ASSERT_LT(threshold, GetAdjustParamValue(423));
+
+    RecordKnownOfficers(-1);
+    const int first = known();
+    EXPECT_GT(first, 0) << "the player's own officers are met at once";
+    EXPECT_LT(first, threshold);
+    EXPECT_TRUE(s_seen.empty());
+    for (int id = 1150; id <= 1164; ++id) {
+        EXPECT_FALSE(options.IsSpecialPersonUnlocked(id)) << id;
+        EXPECT_FALSE(GetPerson(id)->IsValid()) << id;
+    }
+
+    // Officers met in earlier games, one short of the threshold; then one more joins the player.
+    const int district = GetPlayerRulerDistrictIndex();
+    CPerson* newcomer = nullptr;
+    for (int id = 0; id <= 899; ++id) {
+        CPerson* p = GetPerson(id);
+        if (!p->IsValid() || options.IsPersonKnown(id)) {
+            continue;
+        }
+        if (newcomer == nullptr && p->IsServing()) {
+            newcomer = p;
+        } else if (known() < threshold - 1) {
+            options.MarkPersonKnown(id);
+        }
+    }
+    ASSERT_NE(newcomer, nullptr);
+    ASSERT_EQ(known(), threshold - 1);
+    RecordKnownOfficers(-1);
+    EXPECT_TRUE(s_seen.empty()) << "nobody new met";
+    newcomer->SetDistrictIndex(district);
+    RecordKnownOfficers(-1);
+    EXPECT_EQ(known(), threshold);
+    ASSERT_EQ(s_seen.size(), 1u);
+    EXPECT_EQ(s_seen[0].messageId, 5029);
+    ASSERT_EQ(s_seen[0].objectCount, 3);
+    EXPECT_EQ(s_seen[0].numbers[0], threshold);
+    for (int k = 0; k < 3; ++k) {
+        const CPerson* p = static_cast<const CPerson*>(s_seen[0].objects[k]);
+        EXPECT_EQ(p->GetId(), 1150 + k);
+        EXPECT_TRUE(p->IsValid());
+        EXPECT_GT(std::string(p->GetFullName()).size(), 0u) << "the notice names " << 1150 + k;
+    }
+    for (int id = 1153; id <= 1164; ++id) {
+        EXPECT_FALSE(options.IsSpecialPersonUnlocked(id)) << id;
+    }
+    RecordKnownOfficers(-1);
+    EXPECT_EQ(s_seen.size(), 1u) << "a group is announced once";
+
+    // Every valid officer met (empty slots are nobody): the second and the last group together.
+    CPerson* last = nullptr;
+    for (int id = 0; id <= 899; ++id) {
+        CPerson* p = GetPerson(id);
+        if (p->IsValid() && !options.IsPersonKnown(id)) {
+            if (last == nullptr && p->IsServing()) {
+                last = p;
+            } else {
+                options.MarkPersonKnown(id);
+            }
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    last->SetDistrictIndex(district);
+    RecordKnownOfficers(-1);
+    ASSERT_EQ(s_seen.size(), 3u);
+    EXPECT_EQ(s_seen[1].messageId, 5030);
+    EXPECT_EQ(s_seen[2].messageId, 5031);
+    for (int id = 1153; id <= 1158; ++id) {
+        EXPECT_TRUE(options.IsSpecialPersonUnlocked(id)) << id;
+    }
 }
 
 TEST_F(GameFlowTest, RunGamePlaysTheScriptedGameAndQuitsFromTheStartMenu)
@@ -677,6 +779,57 @@ TEST_F(BattleTest, AWonBattleTakesTheCityAndTheDefendersWithdrawToTheirRefuge)
         EXPECT_TRUE(GetGunzei(a)->IsFree()) << "army " << a << " was left in the field";
     }
     EXPECT_EQ(GetPerson(112)->GetLocation(), 3) << "the withdrawn unit went home";
+}
+
+TEST_F(BattleTest, TakingTheLastRivalsLastCityEndsTheGameInTheEndingAndItsRecord)
+{
+    // Force 2 holds only city 4, its ruler and officer 110 in it; the player's force 1 takes it.
+    GetForce(1)->SetPlayer(true);
+    GetGameData()->SetScenarioNumber(1);
+    GetGame()->Options().Clear();
+    CRecordView(GetKaisouDataKindTable()->GetKaisouDataKind(12)->GetRecord()).SetWord(1, 1);
+    for (int i = 0; i < 120; ++i) {
+        CRecordView r(GetKaisouDataTable()->GetKaisouData(i)->GetRecord());
+        r.SetBits(0, 0, 9, uint32_t(i));
+        r.SetBits(0, 9, 8, 0xFF);
+    }
+    WorldHooks& world = GetWorldHooks();
+    world.requestGameEnd = &RequestGameEnd;
+    world.requestReturnToTitle = &RequestReturnToTitle;
+    world.isLeavingGame = [] { return GetGame()->GetLeaveRequest() != kLeaveNone; };
+    static int s_unified = -1;
+    s_unified = -1;
+    world.presentUnification = [](int force) { s_unified = force; };
+    GetGameHooks().flow.startArmyBattle = [](const int* setup, const int*, int) {
+        CRecordView(GetGunzei(setup[0])->GetRecord()).SetBits(15, 0, 3, 0); // the attacker won
+        return 0;
+    };
+    ASSERT_EQ(SendScriptedArmy(1), 1);
+    MainScreenHolder holder;
+    ResolveArmyArrivals(&holder, GetForce(1));
+    EXPECT_EQ(GetCity(4)->GetForceIndex(), 1) << LogText();
+    EXPECT_FALSE(GetForce(2)->IsValid()) << "the rival fell with its last city";
+    EXPECT_EQ(s_unified, 1) << "the player's unification was shown";
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveGameEnd);
+    EXPECT_EQ(GetGame()->GetEndCode(), 0) << "the player's force won";
+    EXPECT_EQ(CountKaisouOfKind(12), 1) << "the unification's recollection";
+    EXPECT_EQ(GetGame()->Options().IsScenarioCleared(1), 1);
+
+    // The strategy loop runs the ending: the ending events, the recollections, the movie.
+    static std::vector<std::string> s_ending;
+    s_ending.clear();
+    GetGameHooks().flow.runEventTrigger = [](int type, int, int, int) {
+        s_ending.push_back("events " + std::to_string(type));
+        return 0;
+    };
+    GetGameHooks().flow.showEndingRecollections = [] {
+        s_ending.push_back("recollections " + std::to_string(CountKaisouOfKind(12)));
+    };
+    GetGameHooks().flow.playEndingMovie = [] { s_ending.push_back("movie"); };
+    RunStrategyLoop(0);
+    EXPECT_EQ(s_ending, (std::vector<std::string>{"events 2", "recollections 1", "movie"}));
+    EXPECT_EQ(GetGame()->GetEndCode(), 2);
+    EXPECT_EQ(GetGame()->GetLeaveRequest(), kLeaveNone);
 }
 
 } // namespace

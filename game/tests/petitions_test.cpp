@@ -1,6 +1,8 @@
 // Officer petitions over the small world of the world fixture: force 0 is the player's.
 #include "game/petitions.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,18 +101,23 @@ TEST_F(PetitionTest, OffersComeInTheFirstMonthOfAQuarterFromTheSixthMonth)
     Define({6, 1, 0, 100, 0, 0, 2, -1, 5});
     Define({7, 2, 99'999, 100, 0, 0, 2, -1, 5}); // more fame than the force has
     struct Case {
-        int month;
+        int startMonth, month;
         bool offered;
     };
-    constexpr Case kCases[] = {{3, false}, {6, true}, {7, false}, {9, true}};
+    // The quarter follows the calendar month, not the months played.
+    constexpr Case kCases[] = {{0, 3, false}, {0, 6, true}, {0, 7, false}, {0, 9, true},
+                               {2, 6, false}, {2, 7, true}, {2, 4, false}};
     for (const Case& c : kCases) {
         ClearOfferedPetitions();
         s_notices.clear();
+        GetGameData()->SetStartMonthIndex(c.startMonth);
         GetGameData()->SetElapsedMonths(c.month);
         OfferPetitions(fixture::kPlayerForce);
-        EXPECT_EQ(Offered(), c.offered ? std::vector<int>({5, 6}) : std::vector<int>()) << "month " << c.month;
+        EXPECT_EQ(Offered(), c.offered ? std::vector<int>({5, 6}) : std::vector<int>())
+            << "start " << c.startMonth << " month " << c.month;
         EXPECT_EQ(s_notices == std::vector<int>({10144}), c.offered);
     }
+    GetGameData()->SetStartMonthIndex(0);
     ClearOfferedPetitions();
     OfferPetitions(fixture::kForceB); // computer forces have no petitions
     EXPECT_TRUE(Offered().empty());
@@ -208,6 +215,121 @@ TEST_F(PetitionTest, APetitionOfferedTwiceHasADoneFlagPerSlot)
     MarkPetitionDone(40);
     EXPECT_EQ(CountOfferedPetitions(0), 0);
     EXPECT_EQ(CountDonePetitions(), 2);
+}
+
+TEST_F(PetitionTest, EachAbilityKindIsDrawnWithItsOwnKey)
+{
+    // Seven petitions per kind, so that different keys mostly land on different entries.
+    for (int k = 0; k < 4; ++k) {
+        for (int j = 0; j < 7; ++j) {
+            Define({10 * k + j, k, 0, 0, 0, 0, 1, -1, 1});
+        }
+    }
+    // Keys chosen so that the four draws differ: a swapped key shows.
+    GetDistrict(0)->SetFood(20'000);
+    GetDistrict(1)->SetFood(3);
+    GetForce(0)->SetFameBase(323);
+    GetGameData()->SetElapsedMonths(6); // the draws depend on the month too
+    const CForce* force = GetForce(0);
+    int districts = 0;
+    force->GetDistricts(&districts);
+    const int keys[4] = {force->GetRulerId(), districts, force->GetFood(), force->GetFame()};
+    std::vector<int> expected;
+    for (int k = 0; k < 4; ++k) {
+        expected.push_back(10 * k + int(SeededRandom(6, fixture::kPlayerForce, keys[k], 0, 0)));
+    }
+    OfferPetitions(fixture::kPlayerForce);
+    EXPECT_EQ(Offered(), expected);
+    EXPECT_EQ(std::set<int>(expected.begin(), expected.end()).size(), 4u) << "the keys do not tell the kinds apart";
+}
+
+TEST_F(PetitionTest, APetitionThatGrowsAndTeachesFillsTwoSlots)
+{
+    Define({50, 1, 0, 0, 0, 0, 2, 3, 1}); // in kind list 1 and in the skill list
+    GetGameData()->SetElapsedMonths(6);
+    OfferPetitions(fixture::kPlayerForce);
+    EXPECT_EQ(Offered(), std::vector<int>({50, 50}));
+    EXPECT_EQ(CountOfferedPetitions(0), 2);
+}
+
+std::vector<int> s_officers; // what the officer list was handed
+
+TEST_F(PetitionTest, TheOfficerListHoldsThoseWhoCanGainOrEveryoneAfterANotice)
+{
+    // Healthy officers of the player's force in district and city order: 0, 2, 3, then 1.
+    struct Case {
+        int growth, skill;
+        int capBonus;            // parameter 443
+        int person2Growth;       // person 2's leadership bonus
+        bool person3HasSkill;    // person 3 already knows skill 4
+        std::vector<int> listed; // the officer list
+        bool notice;             // message 10566 first
+    };
+    const Case kCases[] = {
+        {3, -1, 20, 0, false, {0, 2, 3, 1}, false},
+        {3, -1, 20, 20, false, {0, 3, 1}, false}, // person 2 is at the cap
+        {3, -1, 0, 0, false, {0, 2, 3, 1}, true}, // nobody can gain: everyone after 10566
+        {0, 4, 20, 0, true, {0, 2, 1}, false},    // the skill: those who lack it
+    };
+    GetGameHooks().flow.pickPetitionOfficer = [](const int* persons, int count) {
+        s_officers.assign(persons, persons + count);
+        return -1;
+    };
+    for (const Case& c : kCases) {
+        BuildSmallWorld();
+        ClearOfferedPetitions();
+        Define({20, 0, 0, 0, 0, 0, c.growth, c.skill, 1});
+        AddOfferedPetition(20);
+        SetParam(442, 2);
+        SetParam(443, c.capBonus);
+        SetParam(444, 150);
+        GetPerson(2)->AddLeadershipGrowth(c.person2Growth - GetPerson(2)->GetGrowth(0));
+        GetPerson(3)->SetSkill(c.person3HasSkill ? 1 : 0, 4);
+        s_notices.clear();
+        s_officers.clear();
+        s_pick = 0;
+        int calls = 0;
+        static int* s_calls = nullptr;
+        s_calls = &calls;
+        GetGameHooks().flow.pickPetition = [](const int*, const int*, int) { return (*s_calls)++ == 0 ? 0 : -1; };
+        RunPetitionCommand(fixture::kPlayerForce);
+        EXPECT_EQ(s_officers, c.listed) << "growth " << c.growth << " cap " << c.capBonus;
+        const bool noticed = std::find(s_notices.begin(), s_notices.end(), 10566) != s_notices.end();
+        EXPECT_EQ(noticed, c.notice) << "growth " << c.growth << " cap " << c.capBonus;
+    }
+}
+
+TEST_F(PetitionTest, WithoutAHealthyOfficerOrWithTheQuarterSpentTheCommandStops)
+{
+    Define({20, 0, 0, 0, 0, 0, 3, -1, 7});
+    Define({21, 1, 0, 0, 0, 0, 3, -1, 7});
+    AddOfferedPetition(20);
+    AddOfferedPetition(21);
+    int calls = 0;
+    static int* s_calls = nullptr;
+    s_calls = &calls;
+    GetGameHooks().flow.pickPetition = [](const int*, const int*, int) { return (*s_calls)++, -1; };
+    for (int p : {0, 1, 2, 3}) {
+        GetPerson(p)->SetHealth(1);
+    }
+    RunPetitionCommand(fixture::kPlayerForce);
+    EXPECT_EQ(s_notices, std::vector<int>({10563}));
+    EXPECT_EQ(calls, 0);
+
+    GetPerson(2)->SetHealth(0);
+    SetParam(442, 1);
+    MarkPetitionDone(20);
+    s_notices.clear();
+    RunPetitionCommand(fixture::kPlayerForce);
+    EXPECT_TRUE(s_notices.empty()) << "the quarter's limit is reached: no word";
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(CanSubmitPetition(GetForce(0), GetCity(0)), 0);
+
+    SetParam(442, 2);
+    RunPetitionCommand(fixture::kPlayerForce);
+    EXPECT_EQ(s_notices, std::vector<int>({10564}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(CanSubmitPetition(GetForce(0), GetCity(0)), 1);
 }
 
 } // namespace

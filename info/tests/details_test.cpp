@@ -25,23 +25,25 @@
 #include "info/tests/info_fixture.h"
 #include "ovgl/system.h"
 #include "ui/message/wrap_text.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/window_stack.h"
-#include "ui/sprite/image_sprite.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/marker_view.h"
-#include "world/game_data.h"
-#include "world/rules/person_status.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
+#include "world/game_data.h"
 #include "world/house.h"
 #include "world/online_tables.h"
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
+#include "world/rules/person_status.h"
 #include "world/short_texts.h"
 #include "world/value_text.h"
 
@@ -101,6 +103,33 @@ protected:
         dialog.OnEvent(event);
     }
 
+    // The tab group above the dialog's left corner: one tab per title, the chosen one alone latched.
+    static void ExpectTabs(const CDetailsInfoBase& dialog, const std::vector<std::string>& titles, int chosen)
+    {
+        const CGroupButton* group = dialog.GetTabGroup();
+        ASSERT_NE(group, nullptr);
+        const int n = int(titles.size());
+        EXPECT_EQ(group->CountMembers(), n);
+        const Rect at = group->GetAbsoluteRect();
+        const FieldPoint origin = dialog.GetAbsolutePosition();
+        EXPECT_EQ(at.x, origin.x + dialog.m_dialogRect.x + 34);
+        EXPECT_EQ(at.y, origin.y + dialog.m_dialogRect.y - 36);
+        EXPECT_EQ(at.w, 94 * n);
+        EXPECT_EQ(at.h, 48);
+        for (int i = 0; i < n; ++i) {
+            const CQorvuStrButton* tab = dialog.GetPageTab(i);
+            ASSERT_NE(tab, nullptr) << i;
+            EXPECT_EQ(tab->m_id, 0x10000 + CDetailsInfoBase::kFirstTab + i);
+            EXPECT_STREQ(tab->m_caption, titles[size_t(i)].c_str());
+            EXPECT_EQ(tab->GetAbsoluteRect().x, at.x + 94 * i);
+            EXPECT_EQ(tab->GetAbsoluteRect().w, 104);
+            EXPECT_EQ(tab->m_pressSound, 2);
+            EXPECT_EQ(tab->IsDown() != 0, i == chosen) << i;
+        }
+        EXPECT_EQ(group->GetCurrent(), dialog.GetPageTab(chosen));
+        EXPECT_EQ(dialog.GetPageTab(n), nullptr);
+    }
+
     std::vector<PickItem> m_cities;
     static inline std::vector<int> s_sounds;
 };
@@ -148,10 +177,13 @@ TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
 {
     CDetailsInfoCity dialog;
     OpenOn(dialog, 10, 0);
+    ExpectTabs(dialog, {"基本"}, 0);
+    EXPECT_NE(m_display->InputFlags() & InputFlagBits::kFlicksAllowed, 0u) << "a flick turns the page while it is open";
     // One page: the arrows turn nothing but still answer with the tab sound.
     dialog.OnPageKey(false, 39);
     dialog.OnPageKey(true, 37);
     EXPECT_EQ(dialog.GetCurrentPage(), 0);
+    ExpectTabs(dialog, {"基本"}, 0);
     EXPECT_EQ(s_sounds, (std::vector<int>{2, 2}));
     // An arrow key event turns only after a gesture notice, and only once.
     s_sounds.clear();
@@ -185,6 +217,8 @@ TEST_F(DetailsTest, PageKeysGesturesAndTheEndsOfTheDialog)
     EXPECT_EQ(dialog.GetExitAction(), 2);
     dialog.EndCancel();
     EXPECT_EQ(dialog.IsCancelled(), 1);
+    dialog.Close();
+    EXPECT_EQ(m_display->InputFlags() & InputFlagBits::kFlicksAllowed, 0u) << "and no more once it closed";
     dialog.DetachSprites();
 }
 
@@ -283,8 +317,7 @@ TEST_F(DetailsTest, TheCityMarksAndTheEmperorsBadge)
         dialog.ChooseRow(int(row));
         const CCity* shown = dialog.GetCurrentCity();
         ASSERT_NE(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge), nullptr);
-        EXPECT_EQ(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge)->IsVisible(),
-                  shown->GetIndex() == emperorCity)
+        EXPECT_EQ(dialog.GetSprite(CDetailsInfoCity::kEmperorBadge)->IsVisible(), shown->GetIndex() == emperorCity)
             << row;
         emperorRow = shown->GetIndex() == emperorCity ? int(row) : emperorRow;
     }
@@ -405,6 +438,9 @@ TEST_F(DetailsTest, TheCorpsPageShowsItsColumnsAndNoPoliciesForTheRulersCorps)
         }
         EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kCitiesAction), nullptr);
         EXPECT_NE(dialog.GetActionButton(CDetailsInfoDistrict::kOfficersAction), nullptr);
+        if (i == 0) {
+            ExpectTabs(dialog, {"基本"}, 0);
+        }
         dialog.Close();
         dialog.DetachSprites();
     }
@@ -450,6 +486,7 @@ TEST_F(DetailsTest, TheItemPageShowsItsColumnsAndItsOwner)
     EXPECT_EQ(std::string(dialog.GetLabel(0)).size(), 38u) << "12 + 2 + 24 bytes";
     EXPECT_STREQ(dialog.GetOwnerName(), GetPerson(held->GetHolderId())->GetFullName());
     EXPECT_EQ(dialog.GetActionButton(0), nullptr);
+    ExpectTabs(dialog, {"基本"}, 0);
 
     dialog.ChooseRow(1);
     EXPECT_EQ(dialog.GetCurrentObject(), loose);
@@ -605,11 +642,10 @@ TEST_F(DetailsTest, TheOfficerPagesSlideThroughTheTransitionSurface)
     CQorvuSurface* frame = dialog.GetSprite(CDetailsInfoPerson::kBiographyFrame)->GetOwnSurface();
     ASSERT_NE(frame, nullptr);
     frame->FillRect(Rect{0, 0, frame->Width(), frame->Height()}, 0, 0xFF406080u);
+    ExpectTabs(dialog, {"基本", "列伝"}, 0);
     Send(dialog, kEventClick, 0x10000 + CDetailsInfoBase::kFirstTab + 1);
     EXPECT_TRUE(skill->IsVisible()) << "nothing moves before the first frame";
-    ASSERT_NE(dialog.GetPageTab(1), nullptr);
-    EXPECT_NE(dialog.GetPageTab(1)->m_flags & ViewFlags::kPressed, 0u) << "the chosen tab shows chosen";
-    EXPECT_EQ(dialog.GetPageTab(0)->m_flags & ViewFlags::kPressed, 0u);
+    ExpectTabs(dialog, {"基本", "列伝"}, 1); // the chosen tab shows chosen
     dialog.Animate(0.1f);
     EXPECT_TRUE(slide->IsVisible());
     EXPECT_FALSE(skill->IsVisible());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/process.h"
+#include "host/window.h"
 #include "info/details_base.h"
 #include "info/hisaku_columns.h"
 #include "info/image_list_cards.h"
@@ -30,18 +32,21 @@
 #include "ovgl/memory_allocator.h"
 #include "platform/callback_list.h"
 #include "platform/frame_step.h"
+#include "platform/main_window.h"
 #include "platform/resources/resource_pack.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/image_sprite.h"
 #include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_screen.h"
+#include "ui/text/glyph_font.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_input.h"
 #include "ui/view/view_objects.h"
 #include "ui/view/window_stack.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/scroll_bar.h"
 #include "ui/widget/str_button.h"
 #include "world/person.h"
@@ -79,6 +84,14 @@ protected:
         const Rect plate = GetListCommandPlateRect(Rect{m_layout.list.x, m_layout.list.y, m_layout.list.w, areaH}, 1,
                                                    m_layout.window.w, 800);
         ClickAt(plate.x + 107 + 38, m_layout.window.y + plate.y + 7 + 28, time);
+    }
+
+    // The officers under the test pages for a single-choice list, bound.
+    void InitTestSource(ListSource* source)
+    {
+        InitListSource(source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
+                       GetTestPersonPages());
+        BindListSource(source, nullptr);
     }
 
     ListLayout m_layout;
@@ -262,9 +275,7 @@ TEST_F(ListWindowTest, SelectAllStopsAtTheCapAndPassesDisabledRows)
 TEST_F(ListWindowTest, TheRowRingDrawsOnlyTheRowsThatChange)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const int visible = list.m_visibleRows;
@@ -354,9 +365,7 @@ TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
     for (const SwipeCase& c : kCases) {
         ResetListSwipeLatch();
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
         list.SetPage(1);
@@ -371,9 +380,7 @@ TEST_F(ListWindowTest, ASwipeTurnsOnePageUntilThePanEnds)
     // the latch lets go at once.
     ResetListSwipeLatch();
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ViewEvent pan{kEventPan, 2};
@@ -465,9 +472,7 @@ TEST_F(ListWindowTest, AKindWithAMapPickerOffersTheMapButton)
     PickState* previous = GetSelectionContext().active;
     GetSelectionContext().active = &state;
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_map, nullptr) << "a kind with a map picker offers the map";
@@ -481,9 +486,7 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
 {
     CreateCallbackList();
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_TRUE(list.IsSlideRegistered()) << "three pages: the slide's callback is in the frame list";
@@ -532,14 +535,109 @@ TEST_F(ListWindowTest, ATabSlidesItsPageInOverTwoHundredMilliseconds)
     ResetCallbackList();
 }
 
+// The page tabs are one choice: a group over one tab per page, 94 apart, whose chosen member
+// follows the shown page however it changed (code, swipe, restored page).
+TEST_F(ListWindowTest, ThePageTabsAreOneChoiceThatFollowsTheShownPage)
+{
+    const auto chosen = [](const CListBase& list) {
+        std::string s;
+        for (int i = 0; i < list.m_pageCount; ++i) {
+            s += list.m_tabs[i] != nullptr && list.m_tabs[i]->IsDown() != 0 ? 'x' : '.';
+        }
+        return s;
+    };
+    PickState state;
+    ResetPickState(state);
+    state.tabRestored = 1;
+    PickState* previous = GetSelectionContext().active;
+    struct RestoreCase {
+        int restored, pickActive, startPage;
+    };
+    constexpr RestoreCase kCases[] = {{2, 1, 2}, {2, 0, 0}, {3, 1, 0}, {-1, 1, 0}};
+    for (const RestoreCase& c : kCases) {
+        SetLastListPage(c.restored);
+        GetSelectionContext().active = c.pickActive != 0 ? &state : previous;
+        ListSource source;
+        InitTestSource(&source);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        ASSERT_NE(list.m_tabGroup, nullptr);
+        EXPECT_EQ(source.page[0], c.startPage) << c.restored << " " << c.pickActive;
+        EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[c.startPage]);
+        const std::string marks = chosen(list);
+        EXPECT_EQ(std::count(marks.begin(), marks.end(), 'x'), 1) << marks;
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+    SetLastListPage(0);
+
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    ASSERT_EQ(list.m_pageCount, 3);
+    EXPECT_EQ(list.m_tabGroup->CountMembers(), 3);
+    const Rect group = list.m_tabGroup->GetAbsoluteRect();
+    EXPECT_EQ(group.w, 3 * 94);
+    EXPECT_EQ(group.h, 48);
+    EXPECT_EQ(group.y, list.GetAbsolutePosition().y + list.m_listRect.y - 76);
+    for (int i = 0; i < 3; ++i) {
+        const CQorvuStrButton* tab = list.m_tabs[i];
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->m_id, kListFirstTabId + i);
+        EXPECT_EQ(tab->GetParentView(), list.m_tabGroup);
+        const Rect at = tab->GetAbsoluteRect();
+        EXPECT_EQ(at.x, group.x + 94 * i);
+        EXPECT_EQ(at.w, 104);
+        EXPECT_EQ(at.h, 48);
+        EXPECT_EQ(tab->m_pressSound, 2);
+        EXPECT_EQ(tab->m_textColorIds[0], 37);
+        EXPECT_EQ(tab->m_textColorIds[1], 38);
+        EXPECT_EQ(tab->m_fontSize, 1);
+    }
+    EXPECT_STREQ(list.m_tabs[1]->m_caption, "能力");
+    EXPECT_EQ(chosen(list), "x..");
+    list.SetPage(2);
+    EXPECT_EQ(chosen(list), "..x");
+    EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[2]);
+    ResetListSwipeLatch();
+    ViewEvent pan{kEventPan, 2};
+    pan.x = 30; // rightward: the previous page
+    list.OnEvent(pan);
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(chosen(list), ".x.");
+    EXPECT_EQ(list.m_tabGroup->GetCurrent(), list.m_tabs[1]);
+    // A click on the shown tab: the group lets it go and takes it back; the page stays.
+    ViewEvent click{kEventClick, kListFirstTabId + 1};
+    list.m_tabs[1]->m_flags &= ~ViewFlags::kLatched; // as the button's own release leaves it
+    DispatchViewEvent(list.m_tabs[1], click);
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(chosen(list), ".x.");
+    list.ReleaseSprite();
+    EXPECT_EQ(list.m_tabGroup, nullptr);
+    EXPECT_EQ(list.m_tabs[0], nullptr);
+    ResetListSwipeLatch();
+}
+
+// A tab clicked by mouse turns the page once, with the tab's own sound only.
+TEST_F(ListWindowTest, AClickedTabTurnsThePageWithOneSound)
+{
+    const uint32_t t = host::TimeGetTime();
+    const int tabY = m_layout.window.y + m_layout.list.y - 76 + 24;
+    ClickAt(m_layout.list.x + 2 * 94 + 50, tabY, t + 100);
+    ClickDecide(t + 400);
+    CreatePersonListWindow(GetTestPersonPages(), m_items.data(), uint32_t(m_items.size()), 0, 3, 1, nullptr, 0x60000, 1,
+                           nullptr, nullptr);
+    EXPECT_EQ(GetLastListPage(), 2) << "the list closed on the clicked tab's page";
+    EXPECT_EQ(std::count(s_sounds.begin(), s_sounds.end(), 2), 1) << "the tab's sound, not a second one";
+}
+
 // The scrolled part of the columns moves by the columns that fit, within 0 and its limit; the
 // lists keep the limit at 0, so the commands leave them as they are.
 TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ViewEvent scroll{};
@@ -577,9 +675,7 @@ TEST_F(ListWindowTest, ColumnScrollMovesByTheColumnsThatFitWithinItsLimit)
 TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const int column = 3; // 統率: its first sort puts the larger first
@@ -603,9 +699,7 @@ TEST_F(ListWindowTest, SortCyclesFirstOppositeFirstAndAPageChangeStartsAgain)
 TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_scrollBar, nullptr);
@@ -645,9 +739,7 @@ TEST_F(ListWindowTest, OneWheelNotchScrollsOneRowAndAListThatFitsHidesItsBar)
 TEST_F(ListWindowTest, ThePointersSearchFindsTheMiddleCardOverItsNeighbours)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 1, 0x60000, 1, 32, 0), 1);
     CImageListBase* stack = list.m_imagePanel;
@@ -676,14 +768,12 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
         int kind;
         bool panel, items, forces;
     };
-    constexpr PanelCase kCases[] = {{0, true, false, false}, {2, true, true, false}, {4, true, false, true},
-                                    {3, true, false, false}, {1, true, false, false}, {5, true, false, false},
+    constexpr PanelCase kCases[] = {{0, true, false, false}, {2, true, true, false},   {4, true, false, true},
+                                    {3, true, false, false}, {1, true, false, false},  {5, true, false, false},
                                     {6, true, false, false}, {8, false, false, false}, {7, false, false, false}};
     for (const PanelCase& c : kCases) {
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, c.kind), 1) << c.kind;
         ASSERT_EQ(list.m_imagePanel != nullptr, c.panel) << c.kind;
@@ -696,7 +786,9 @@ TEST_F(ListWindowTest, TheImagePanelOfEachKind)
             EXPECT_EQ(dynamic_cast<CLappedImageUnitList*>(list.m_imagePanel) != nullptr, c.kind == 1) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageNetCardList*>(list.m_imagePanel) != nullptr, c.kind >= 5) << c.kind;
             EXPECT_EQ(dynamic_cast<CLappedImageNetUserCardList*>(list.m_imagePanel) != nullptr, c.kind == 6) << c.kind;
-            EXPECT_EQ(list.m_imagePanel->m_capacity, c.kind == 5 ? 1500 : c.kind == 6 ? 1000 : list.m_imagePanel->m_capacity);
+            EXPECT_EQ(list.m_imagePanel->m_capacity, c.kind == 5   ? 1500
+                                                     : c.kind == 6 ? 1000
+                                                                   : list.m_imagePanel->m_capacity);
             const Rect at = list.m_imagePanel->GetRect();
             EXPECT_EQ(at.x, list.m_listRect.x - panelW);
             EXPECT_EQ(at.w, panelW);
@@ -749,6 +841,79 @@ TEST_F(ListWindowTest, TheCardStackFollowsTheHoveredRowAndItsMiddleCardTicksTheR
     ReleaseListSource(&source);
 }
 
+// The rows follow the stack: once a card was hovered, a stack run to another card scrolls the list
+// to that card's row and lights it while the cursor is on the stack; the light goes when the
+// cursor leaves both rows and stack.
+TEST_F(ListWindowTest, TheRowsFollowTheStackAndTheirLightGoesWithTheCursor)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    CImageListBase* stack = list.m_imagePanel;
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GT(m_items.size(), 40u);
+    const auto cursorAt = [](FieldPoint client) {
+        host::Point p{client.x, client.y};
+        host::ClientToScreen(GetMainWindow(), &p);
+        host::SetCursorPos(p.x, p.y);
+    };
+    const auto runStack = [&] {
+        for (int i = 0; i < 40; ++i) {
+            stack->OnTimer(kImageListTimerId + stack->m_timerKey, 0);
+        }
+    };
+    const Rect card = stack->GetAbsoluteRect();
+    cursorAt(FieldPoint{card.x + card.w / 2, card.y + card.h / 2});
+    EXPECT_EQ(list.IsCursorOffRows(), 0) << "the stack counts as the rows";
+    stack->ScrollToItem(30);
+    runStack();
+    EXPECT_EQ(list.m_topRow, 0u) << "no card hovered yet: the rows stay";
+    stack->m_hoverSeen = 1;
+    stack->ScrollToItem(30);
+    runStack();
+    EXPECT_EQ(stack->m_firstItem, 30);
+    EXPECT_LE(list.m_topRow, 30u);
+    EXPECT_GT(list.m_topRow + uint32_t(list.m_visibleRows), 30u) << "row 30 scrolled into view";
+    EXPECT_EQ(int(list.m_topRow) + list.m_hover, 30) << "and lit";
+
+    cursorAt(FieldPoint{2, 2});
+    EXPECT_EQ(list.IsCursorOffRows(), 1);
+    runStack();
+    EXPECT_EQ(list.m_hover, -1) << "the cursor left rows and stack";
+    cursorAt(FieldPoint{RowX(), RowY(2)});
+    EXPECT_EQ(list.IsCursorOffRows(), 0);
+    list.ReleaseSprite();
+    ReleaseListSource(&source);
+}
+
+// A list opened on the row the pick state remembers opens its card stack on that row too, and a
+// remembered row past the last full page of rows scrolls only to the end.
+TEST_F(ListWindowTest, ARememberedRowOpensRowsAndStackOnIt)
+{
+    PickState state;
+    ResetPickState(state);
+    state.depth = 1;
+    PickState* previous = GetSelectionContext().active;
+    GetSelectionContext().active = &state;
+    for (const int remembered : {0, 25, 100000}) {
+        SetPickPresetIndex(remembered);
+        ListSource source;
+        InitTestSource(&source);
+        CListBase list(&source);
+        ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+        const int top = std::min(remembered, int(m_items.size()) - list.m_visibleRows);
+        EXPECT_EQ(int(list.m_topRow), top) << remembered;
+        ASSERT_NE(list.m_imagePanel, nullptr);
+        EXPECT_EQ(list.m_imagePanel->m_jumping, top != 0 ? 1 : 0) << remembered;
+        if (top != 0) {
+            EXPECT_EQ(list.m_imagePanel->m_jumpItem, top) << "the stack runs to the top row";
+        }
+        list.ReleaseSprite();
+    }
+    GetSelectionContext().active = previous;
+}
+
 TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
 {
     struct CardCase {
@@ -771,9 +936,7 @@ TEST_F(ListWindowTest, TheMiddleCardDecidesInTheModesWhoseRowClickDecides)
         GetSelectionContext().active = &state;
         LastPickedIndex() = -1;
         ListSource source;
-        InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                       GetTestPersonPages());
-        BindListSource(&source, nullptr);
+        InitTestSource(&source);
         CListBase list(&source);
         ASSERT_EQ(list.Create(nullptr, 0, 1, c.mode, 0x60000, 1, 32, 0), 1);
         CImageListBase* stack = list.m_imagePanel;
@@ -822,6 +985,35 @@ TEST_F(ListWindowTest, DraggingWithTheButtonHeldTicksTheRowsItLeaves)
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(m_items[size_t(i)].selected, i <= 4 ? 1 : 0) << i;
     }
+}
+
+// A touch pan past its dead zone scrolls the rows; the click its finger makes on lifting is no
+// pick until the pan's end has come, and a pan within the dead zone drops nothing.
+TEST_F(ListWindowTest, TheClickOfAPanningFingerPicksNothing)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1); // mode 0: a row click decides
+    ViewEvent click{kEventClick, kListRowAreaId};
+    click.x = RowX();
+    click.y = RowY(2);
+    ViewEvent pan{kEventPan, kGestureBegin};
+    pan.y = 6; // within the dead zone
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_panning, 0);
+    pan.y = -40;
+    list.OnEvent(pan);
+    EXPECT_EQ(list.m_panning, 1);
+    list.OnEvent(click);
+    EXPECT_EQ(list.m_closed, 0) << "the panning finger's click decides nothing";
+    EXPECT_EQ(source.selectedCount, 0);
+    ViewEvent end{kEventPan, kGestureEnd};
+    list.OnEvent(end);
+    EXPECT_EQ(list.m_panning, 0);
+    list.OnEvent(click);
+    EXPECT_EQ(list.m_closed, 1) << "after the pan's end a click picks again";
+    list.ReleaseSprite();
 }
 
 // Two fingers resting on rows 1 and 3 light the rows between them and drop the click their touch
@@ -891,9 +1083,7 @@ TEST_F(ListWindowTest, TwoFingersTickTheRangeBetweenThemWhenLifted)
 TEST_F(ListWindowTest, AQuitDuringTheSortWaitEndsTheListUnsorted)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     std::vector<void*> before;
@@ -1012,6 +1202,78 @@ TEST_F(ListPictureTest, CheckAndSortMarksComeFromTheirPictures)
     list.ReleaseSprite();
 }
 
+// The header lights the title under the pointer (pressed while the button is held), lets it go on
+// leaving, and during a page slide lights nothing and moves the shown page's titles out while the
+// incoming page's come in; the left block stays.
+TEST_F(ListPictureTest, TheHeaderLightsItsTitlesAndSlidesThemWithThePage)
+{
+    CreateCallbackList();
+    ListSource source;
+    InitTestSource(&source);
+    CListBase list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    CListHeaderView* header = list.m_header;
+    ASSERT_NE(header, nullptr);
+    const FieldPoint at = header->GetAbsolutePosition();
+    // Column 1 (読み) of 基本: after the first column's 57 + its width + 36.
+    const int32_t x1 = 57 + 10 * list.m_drawer->GetColumnCells(0, 0) + 36;
+    InputMessage move;
+    move.message = WM_MOUSEMOVE;
+    move.x = at.x + x1 + 20;
+    move.y = at.y + 16;
+    header->OnMouseMove(move);
+    EXPECT_EQ(header->m_hoverColumn, 1);
+    EXPECT_EQ(header->m_hoverPressed, 0);
+    const CQorvuSurface* shown = header->m_surface;
+    const auto pixel = [&](int32_t x, int32_t y) { return shown->Pixels()[y * shown->Pitch() + x]; };
+    EXPECT_EQ(pixel(x1 - 8, 2), 0xE8E8D8B0u) << "the lit title's plate reaches 10 pixels before it";
+    EXPECT_NE(pixel(x1 - 12, 2), 0xE8E8D8B0u);
+    header->OnLButtonDown(move);
+    EXPECT_EQ(header->m_hoverPressed, 1);
+    EXPECT_EQ(pixel(x1 - 8, 2), 0xF0C8B888u) << "pressed";
+    header->OnMouseLeave();
+    EXPECT_EQ(header->m_hoverColumn, -1);
+    EXPECT_NE(pixel(x1 - 8, 2), 0xF0C8B888u);
+
+    host::headless::SetClock(20'000);
+    ViewEvent tab{kEventClick, kListFirstTabId + 1};
+    list.OnEvent(tab);
+    host::headless::AdvanceClock(100);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(header->m_pageA, 0);
+    EXPECT_EQ(header->m_pageB, 1);
+    EXPECT_EQ(header->m_inputDisabled, 1);
+    header->OnMouseMove(move);
+    EXPECT_EQ(header->m_hoverColumn, -1) << "no lit title while the titles move";
+    // Solid parts show where each part lands: at half way the shown page's titles fill the right
+    // block's first half, the incoming page's its second.
+    header->m_parts[1]->FillRect(Rect{0, 0, header->m_w, 32}, 0, 0xFFFF0000u);
+    header->m_parts[2]->FillRect(Rect{0, 0, header->m_w, 32}, 0, 0xFF0000FFu);
+    const int32_t D = header->RightBlockX();
+    const int32_t W = header->RightBlockWidth();
+    const uint32_t left = pixel(D - 4, 2);
+    header->DrawSlide(W / 2, CListCallback::kTowardsNext);
+    EXPECT_TRUE(NearColour(pixel(D + 2, 16), 0xFFFF0000u));
+    EXPECT_TRUE(NearColour(pixel(D + W / 2 - 2, 16), 0xFFFF0000u));
+    EXPECT_TRUE(NearColour(pixel(D + W - W / 2 + 2, 16), 0xFF0000FFu));
+    EXPECT_TRUE(NearColour(pixel(D + W - 2, 16), 0xFF0000FFu));
+    EXPECT_EQ(pixel(D - 4, 2), left) << "the left block stays";
+    header->DrawSlide(W / 4, CListCallback::kTowardsPrevious);
+    EXPECT_TRUE(NearColour(pixel(D + 2, 16), 0xFF0000FFu))
+        << "towards the previous page the incoming titles come from the left";
+    EXPECT_TRUE(NearColour(pixel(D + W / 4 + 2, 16), 0xFFFF0000u));
+    host::headless::AdvanceClock(250);
+    list.m_slide.OnFrame();
+    EXPECT_EQ(source.page[0], 1);
+    EXPECT_EQ(header->m_pageA, 1);
+    EXPECT_EQ(header->m_pageB, -1);
+    EXPECT_EQ(header->m_inputDisabled, 0);
+    header->OnMouseMove(move);
+    EXPECT_NE(header->m_hoverColumn, -1) << "the titles light again";
+    list.ReleaseSprite();
+    ResetCallbackList();
+}
+
 class CMarkingList : public CListBase {
 public:
     using CListBase::CListBase;
@@ -1021,9 +1283,7 @@ public:
 TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CMarkingList list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     ASSERT_NE(list.m_highlights[2], nullptr) << "pictures 464-472";
@@ -1039,6 +1299,60 @@ TEST_F(ListPictureTest, AMarkedRowWearsTheMarkedFrameUntilTheHoverTakesIt)
     list.Redraw(0);
     EXPECT_TRUE(gold(topLine(1))) << "the hover's frame " << std::hex << topLine(1);
     list.ReleaseSprite();
+}
+
+// A row drawn again alone: its band of the row area cleared and written in one line, blue in the
+// marked state; a marked row keeps its frame in state 0; rows out of view leave the area alone.
+TEST_F(ListPictureTest, ARowRedrawnAloneTakesItsStatesColourInItsOwnBand)
+{
+    ListSource source;
+    InitTestSource(&source);
+    CMarkingList list(&source);
+    ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
+    const CQorvuSurface* rows = list.m_rowSurface;
+    ASSERT_NE(rows, nullptr);
+    // The default data's font, so the texts leave pixels.
+    std::ifstream in(m_folder + "font/F_FONTJ.qvu", std::ios::binary);
+    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(SetGlyphFontImage(font.data(), font.size()));
+    const auto count = [&](int row, auto&& match) {
+        int n = 0;
+        for (int y = 32 * row + 4; y < 32 * row + 28; ++y) {
+            for (int x = 0; x < rows->Width(); ++x) {
+                n += match(rows->Pixels()[y * rows->Pitch() + x]) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const auto marked = [](uint32_t p) { return (p >> 24) != 0 && (p & 0xFFFFFF) == 0x0818A0; };
+    const auto inked = [](uint32_t p) { return (p >> 24) != 0; };
+    const std::vector<uint32_t> before(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
+    list.RedrawCursorRow(3, 2);
+    EXPECT_GT(count(3, marked), 20) << "the name in the marked blue";
+    EXPECT_EQ(count(2, marked), 0) << "the band above is not touched";
+    for (int y = 0; y < 32 * 3; ++y) {
+        ASSERT_EQ(std::memcmp(&before[size_t(y) * rows->Pitch()], rows->Pixels() + y * rows->Pitch(),
+                              size_t(rows->Width()) * 4),
+                  0)
+            << "row " << y / 32;
+    }
+    list.RedrawCursorRow(3, 1);
+    EXPECT_EQ(count(3, marked), 0) << "cleared first, then in the row's colour";
+    EXPECT_GT(count(3, inked), 20);
+    // The marked row's frame: its top line runs at the band's top.
+    const auto blue = [](uint32_t p) { return (p >> 24) > 0xF0 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x40; };
+    const auto topLine = [&](int row) { return rows->Pixels()[(32 * row) * rows->Pitch() + rows->Width() / 2]; };
+    list.RedrawCursorRow(1, 0);
+    EXPECT_TRUE(blue(topLine(1))) << std::hex << topLine(1);
+    list.RedrawCursorRow(1, 1);
+    EXPECT_FALSE(blue(topLine(1))) << "only state 0 frames a marked row";
+    const std::vector<uint32_t> now(rows->Pixels(), rows->Pixels() + rows->Pitch() * rows->Height());
+    list.RedrawCursorRow(-1, 2);
+    list.RedrawCursorRow(int(list.m_topRow) + list.m_visibleRows, 2); // the partly shown row: no band
+    list.RedrawCursorRow(int(m_items.size()), 2);
+    EXPECT_EQ(std::memcmp(now.data(), rows->Pixels(), now.size() * 4), 0);
+    list.ReleaseSprite();
+    ResetGlyphFontState();
 }
 
 TEST(ListPlateTest, PlatesSitAboveAndBelowTheRowsByScreenAndVariant)
@@ -1089,7 +1403,8 @@ TEST_F(ListPictureTest, TheRowsHideWhatLiesBehindAndTheTitleStandsAboveTheTabs)
                                              ScreenHeight());
     const int32_t titleY = ListTitleImageY(plate, rows, list.m_pageCount);
     EXPECT_GE(titleY, plate.y);
-    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetRect().y) << "the tabs would cover the title";
+    EXPECT_LE(titleY + kTitleImageHeight, list.m_tabs[0]->GetAbsoluteRect().y - list.GetAbsolutePosition().y)
+        << "the tabs would cover the title";
     EXPECT_EQ(ListTitleImageY(plate, rows, 0), plate.y + 17) << "without tabs the title keeps its place";
     list.ReleaseSprite();
 }
@@ -1149,9 +1464,7 @@ TEST_F(ListPictureTest, TheCommandButtonsStandOnTheirPlate)
 TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
 {
     ListSource source;
-    InitListSource(&source, m_items.data(), uint32_t(m_items.size()), 0, 1, 0, 0, GetPersonColumn,
-                   GetTestPersonPages());
-    BindListSource(&source, nullptr);
+    InitTestSource(&source);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 0), 1);
     const FieldPoint start = list.GetAbsolutePosition();
@@ -1188,7 +1501,6 @@ TEST_F(ListWindowTest, TheFrameDragsTheListUnlessItIsFixed)
     list.ReleaseSprite();
 }
 
-
 // The secret strategies' stack holds the card set while it lives: the middle card shows the card of
 // its strategy's kind, and the set goes with the list.
 TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
@@ -1201,8 +1513,7 @@ TEST_F(ListPictureTest, TheSecretStrategyStackShowsItsCards)
     }
     ASSERT_GE(rows.size(), 5u);
     ListSource source;
-    InitListSource(&source, rows.data(), uint32_t(rows.size()), 0, 1, 0, 0, GetHisakuListColumn,
-                   GetHisakuInfoPages());
+    InitListSource(&source, rows.data(), uint32_t(rows.size()), 0, 1, 0, 0, GetHisakuListColumn, GetHisakuInfoPages());
     BindListSource(&source, nullptr);
     CListBase list(&source);
     ASSERT_EQ(list.Create(nullptr, 0, 1, 0, 0x60000, 1, 32, 3), 1);

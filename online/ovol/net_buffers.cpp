@@ -49,7 +49,10 @@ uint32_t CNetEventFlags::Wait(int timeoutMs)
         if (timeoutMs == 0) {
             return kFlagTimeout;
         }
-        if (!host::WaitEvent(m_event, timeoutMs < 0 ? host::kInfinite : uint32_t(timeoutMs)) && m_bits.load() == 0) {
+        m_sleeping.fetch_add(1);
+        bool woken = host::WaitEvent(m_event, timeoutMs < 0 ? host::kInfinite : uint32_t(timeoutMs));
+        m_sleeping.fetch_sub(1);
+        if (!woken && m_bits.load() == 0) {
             return kFlagTimeout;
         }
     }

@@ -29,9 +29,12 @@ public:
     void Set(uint32_t bit);
     void ResetAll();
     uint32_t Wait(int timeoutMs); // negative: without limit
+    // True while a waiter sleeps with no bit set: nothing runs until the next Set.
+    bool Parked() const { return m_sleeping.load() > 0 && m_bits.load() == 0; }
 
 private:
     std::atomic<uint32_t> m_bits{0};
+    std::atomic<int> m_sleeping{0};
     host::EventHandle* m_event = nullptr; // auto-reset: a set bit wakes the waiter
 };
 

@@ -779,3 +779,9 @@ int NetFreeSendPoolBytes(OvolNetHandle handle)
     NetDrain(*o);
     return int(o->context->sendPool.FreeBytes());
 }
+
+bool NetWorkerParked(OvolNetHandle handle)
+{
+    NetObject* o = ObjectOf(handle);
+    return o != nullptr && o->threadWait == 0 && o->wakeFlags.Parked();
+}

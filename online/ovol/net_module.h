@@ -119,3 +119,5 @@ enum : uint8_t {
 // object's send pool (-1 for a bad handle).
 uint32_t NetDefaultWorkBufferSize(const OvolNetOpenParams& params, int openMode);
 int NetFreeSendPoolBytes(OvolNetHandle handle);
+// Tests: whether the object's worker sleeps until the pump wakes it (false for a bad handle).
+bool NetWorkerParked(OvolNetHandle handle);

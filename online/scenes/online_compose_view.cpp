@@ -82,7 +82,22 @@ constexpr ParamRow kParamRows[COnlineSceneComposeView::kParamViews] = {
     {{786, 177, 140, 36}, "R"},   {{786, 207, 140, 36}, "SR"},   {{786, 243, 160, 36}, "合計"},
     {{15, 117, 190, 36}, "統率"}, {{15, 147, 190, 36}, "武力"},  {{15, 177, 190, 36}, "知力"},
     {{15, 303, 120, 36}, "Lv"}};
-constexpr ParamViewStyle kParamStyle{10, 50, 0, 60, 120, 1, 0};
+// Label and value cells of each row within its own width; the four rows that show a level-up
+// carry the old figure, an arrow and the new one.
+constexpr ParamViewStyle kFigure{10, 50, 0, 60, 120, 1, 0};
+constexpr ParamViewStyle kTactic{10, 50, 0, 60, 150, 1, 0};
+constexpr ParamViewStyle kBaseLevel{10, 30, 0, 40, 70, 1, 0};
+constexpr ParamViewStyle kMaterialFigure{10, 50, 0, 60, 70, 1, 0};
+constexpr ParamViewStyle kMaterialLevel{10, 30, 0, 40, 40, 1, 0};
+constexpr ParamViewStyle kFigureRise{10, 50, 0, 60, 120, 1, ParamViewFlags::kArrow};
+constexpr ParamViewStyle kLevelRise{10, 30, 0, 40, 70, 1, ParamViewFlags::kArrow};
+constexpr ParamViewStyle kParamStyles[COnlineSceneComposeView::kParamViews] = {
+    kFigure,         kFigure,         kFigure,         kTactic,         kBaseLevel,
+    kMaterialFigure, kMaterialFigure, kMaterialFigure, kTactic,         kMaterialLevel,
+    kMaterialFigure, kMaterialFigure, kMaterialFigure, kMaterialFigure, kMaterialFigure,
+    kFigureRise,     kFigureRise,     kFigureRise,     kLevelRise};
+// Value colour styles: the plain figures and the raised ones.
+constexpr int kPlainValue = 0, kRaisedValue = 2;
 constexpr FieldPoint kMarkerAt[10] = {{18, 241},  {78, 241},  {138, 241}, {18, 271},  {78, 271},
                                       {789, 241}, {849, 241}, {909, 241}, {789, 271}, {849, 271}};
 constexpr Size kMarkerSize{60, 28};
@@ -135,6 +150,16 @@ void SetPair(CParamView2* view, const char* format, int before, int after)
     FormatTextBounded(a, int(sizeof(a)), format, before);
     FormatTextBounded(b, int(sizeof(b)), format, after);
     view->SetValuePair(a, b);
+}
+
+// The colour styles of the value and, in a before-and-after row, of the figure after the arrow;
+// the texts drawn next take them.
+void SetValueColours(CParamView2* view, int before, int after)
+{
+    if (view != nullptr) {
+        view->m_partTextColor[CParamView2::kValue] = before;
+        view->m_partTextColor[CParamView2::kValueAfter] = after;
+    }
 }
 
 // The reinforcement's gauge steps drawn on the base panel.
@@ -316,7 +341,7 @@ void COnlineSceneComposeView::BuildParts()
     for (int k = 0; k < kParamViews; ++k) {
         CParamView2* view = NewViewObject<CParamView2>(allocator);
         if (view != nullptr) {
-            view->Create(Shifted(kParamRows[k].rect), allocator, 0xFF0000 + k, p + 2, kParamStyle, m_container);
+            view->Create(Shifted(kParamRows[k].rect), allocator, 0xFF0000 + k, p + 2, kParamStyles[k], m_container);
             view->SetLabelText(kParamRows[k].label);
             AdoptSceneWidget(m_container, view);
         }
@@ -511,11 +536,35 @@ void COnlineSceneComposeView::DrawExpText(int side, int value, int span)
     DrawSceneText(m_expTexts[side], 1, text);
 }
 
+void COnlineSceneComposeView::DrawExpPreviewText(int span, int value)
+{
+    CQorvuSurface* surface = m_expTexts[0] != nullptr ? m_expTexts[0]->GetOwnSurface() : nullptr;
+    if (surface == nullptr) {
+        return;
+    }
+    DrawSceneText(m_expTexts[0], 1, nullptr); // cleared
+    // The value padded by the width of "/span", so that it ends where the span begins.
+    char digits[16];
+    FormatTextBounded(digits, int(sizeof(digits)), "%d", span);
+    char padding[16] = {};
+    std::memset(padding, ' ', std::strlen(digits) + 1);
+    CTextArea area(surface);
+    area.m_area = Rect{0, 0, surface->Width(), surface->Height()};
+    area.m_wrap = 0;
+    ApplyTextStyle(kRaisedValue, &area);
+    area.DrawFormatAnchored(surface->Width(), 1, 0, "%d%s", value, padding);
+    ApplyTextStyle(kPlainValue, &area);
+    area.DrawFormatAnchored(surface->Width(), 1, 0, "/%d", span);
+}
+
 void COnlineSceneComposeView::ShowBasePanel()
 {
     const CNetUserCard* base = UserCard(m_choice.base);
     ShowParams(0, 4, 1);
     ShowParams(15, 18, 0);
+    for (int k = 0; k <= 4; ++k) {
+        SetValueColours(m_params[k], kPlainValue, kPlainValue);
+    }
     if (base == nullptr) {
         for (int k = 0; k <= 4; ++k) {
             if (m_params[k] != nullptr) {
@@ -659,6 +708,9 @@ void COnlineSceneComposeView::ShowPreview(int fusion)
         ShowSceneSprite(m_gauges[0][kGaugeFill], 0);
         ShowParams(15, 18, 1);
         const int up = preview.abilityRaise;
+        for (int k = 15; k <= 18; ++k) {
+            SetValueColours(m_params[k], kPlainValue, kRaisedValue);
+        }
         SetPair(m_params[15], "%3d", base->GetLeadership(), base->GetLeadership() + up);
         SetPair(m_params[16], "%3d", base->GetWarPower(), base->GetWarPower() + up);
         SetPair(m_params[17], "%3d", base->GetIntelligence(), base->GetIntelligence() + up);
@@ -669,7 +721,7 @@ void COnlineSceneComposeView::ShowPreview(int fusion)
         ShowSceneSprite(m_gauges[0][kGaugeBack], 0);
         ShowSceneSprite(m_gauges[0][kGaugeFill], 0);
     } else if (preview.expTextShown != 0) {
-        DrawExpText(0, preview.newExpInLevel, preview.newSpan);
+        DrawExpPreviewText(preview.newSpan, preview.newExpInLevel);
     }
 }
 
@@ -707,10 +759,13 @@ void COnlineSceneComposeView::ShowReinforceProgress(int current, int final, int 
 {
     const int level = GetCardLevelForExp(uint32_t(current));
     const int levelFinal = GetCardLevelForExp(uint32_t(final));
-    (void)startExp;
+    const int colour = level > GetCardLevelForExp(uint32_t(startExp)) ? kRaisedValue : kPlainValue;
     ShowParams(0, 2, 1);
     Show(m_params[4], 1);
     ShowParams(15, 18, 0);
+    for (int k : {0, 1, 2, 4}) {
+        SetValueColours(m_params[k], colour, colour);
+    }
     const CNetCard* master = GetNetCardTable() != nullptr ? GetNetCardTable()->GetNetCard(masterCardId) : nullptr;
     SetPair(m_params[4], "%d", level, levelFinal);
     for (int k = 0; k < 3 && master != nullptr; ++k) {
@@ -718,7 +773,7 @@ void COnlineSceneComposeView::ShowReinforceProgress(int current, int final, int 
     }
     if (current < capExp) {
         SetExpGauges(levelStart, levelEnd, current, final);
-        DrawExpText(0, current - levelStart, levelEnd - levelStart);
+        DrawExpPreviewText(levelEnd - levelStart, current - levelStart);
     } else {
         for (CImageSprite* gauge : m_gauges[0]) {
             ShowSceneSprite(gauge, 0);

@@ -36,6 +36,8 @@ public:
     void PickCards(int slot);
     int ExecuteCompose();
     void SetExpGauges(int levelStart, int levelEnd, int current, int final);
+    // The base's experience as the value in the raised colour, then "/span" in the plain one.
+    void DrawExpPreviewText(int span, int value);
     void ShowReinforceProgress(int current, int final, int levelStart, int levelEnd, int masterCardId, int startExp,
                                int capExp);
     int SlotButtonId(int slot) const { return m_id + 240 + slot; }

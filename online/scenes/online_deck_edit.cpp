@@ -20,6 +20,7 @@
 #include "ui/sprite/image_sprite.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
@@ -84,6 +85,8 @@ constexpr ParamViewStyle kSmallLabelStyle{10, 40, 0, 0, 0, 2, 2};
 constexpr Rect kPullDownRects[4] = {{773, 15, 110, 36}, {293, 15, 120, 36}, {423, 15, 120, 36}, {553, 15, 120, 36}};
 constexpr const char* kPullDownCaptions[4] = {"コスト", "コスト", "兵科", "レアリティ"};
 constexpr int kPullDownGroups[4] = {362, 2485, 2485, 2485};
+// Caption colours: normal, hover, down, disabled (down and disabled the same when hovered).
+constexpr int kPullDownColours[4][4] = {{10, 11, 12, 13}, {39, 40, 41, 42}, {39, 40, 41, 42}, {39, 40, 41, 42}};
 constexpr Rect kPickerListButtonRect{953, 15, 64, 36};
 constexpr FieldPoint kPickerListAt{10, 61};
 constexpr int kPickerSetFirst = 144, kPickerSetLast = 147;
@@ -409,7 +412,8 @@ CBalloonInfo* BalloonOver(const CView* part, FieldPoint cursor)
         return nullptr;
     }
     const Rect r = part->GetAbsoluteRect();
-    if (cursor.x < r.x || cursor.y < r.y || cursor.x >= r.x + r.w || cursor.y >= r.y + r.h) {
+    if (cursor.x < r.x || cursor.y < r.y || cursor.x >= r.x + r.w || cursor.y >= r.y + r.h ||
+        IsOutsideModalView(part) != 0) {
         balloon->SetVisible(0);
         return nullptr;
     }
@@ -491,6 +495,8 @@ void CDeckEditSelectCardView::Create(COnlineSceneDeckEdit* owner, ovgl::IMemoryA
         }
         pull->Create(allocator, kPullDownId + n, p + 512, this, kPullDownRects[n], 1, 1);
         ApplyStrButtonImageSet(kPullDownGroups[n], pull);
+        const int* colours = kPullDownColours[n];
+        pull->SetStateTextColors(colours[0], colours[1], colours[2], -1, colours[3], -1);
         pull->SetText(kPullDownCaptions[n], nullptr, 2);
         AdoptSceneWidget(this, pull);
         m_pullDowns[n] = pull;

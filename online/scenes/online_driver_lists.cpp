@@ -5,6 +5,7 @@
 #include "frontend/startup/pick_state.h"
 #include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
+#include "info/hisaku_columns.h"
 #include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/qorvu_net.h"
@@ -18,6 +19,7 @@ constexpr int kCardListMost = 1000, kHistoryMost = 20, kSecretPlanMost = 20;
 constexpr int32_t kTypeSecretPlan = 58, kTypeMatchHistory = 74, kTypeUserCard = 76;
 constexpr int32_t kDialogCardList = 100, kDialogHistory = 107, kDialogSecretPlans = 108;
 constexpr int kHistoryHelpTopic = 508;
+constexpr int kPlanReadingColumn = 1;
 constexpr uint32_t kListLayer = 0x58000;
 constexpr int32_t kListFrame = 2;
 constexpr int kMsgGiveUpNewCard = 6190, kMsgGiveUpCard = 6189;
@@ -36,13 +38,17 @@ int FirstSelected(const PickItem* items, int count)
 } // namespace
 
 int COnlineMainManager::PickListEntry(PickState& state, int32_t type, PickItem* items, int count, int32_t minimum,
-                                      int32_t maximum, int32_t style, int32_t dialogId)
+                                      int32_t maximum, int32_t style, int32_t dialogId, const void* columns,
+                                      int32_t* keptTab)
 {
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     PushDialogId(dialogId);
-    const int32_t chosen = RunSelectionFlow(nullptr, state, kPickModeList, type, items, uint32_t(count), minimum,
-                                            maximum, style, nullptr, kListLayer, kListFrame, allocator, allocator, -1,
-                                            0, nullptr, 0);
+    const int32_t chosen =
+        RunSelectionFlow(nullptr, state, kPickModeList, type, items, uint32_t(count), minimum, maximum, style, columns,
+                         kListLayer, kListFrame, allocator, allocator, -1, 0, nullptr, keptTab != nullptr ? *keptTab : 0);
+    if (keptTab != nullptr) {
+        *keptTab = GetSelectionContext().lastTab; // where the list was left, for its next opening
+    }
     RemoveDialogId(dialogId);
     if (chosen < 0) {
         return -1;
@@ -66,7 +72,8 @@ void COnlineMainManager::RunMatchHistoryList()
         SetPickInitialSelection(state, uint32_t(count), m_lastHistory, items.data());
     }
     ShowDriverFrame(0);
-    const int chosen = PickListEntry(state, kTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory);
+    const int chosen = PickListEntry(state, kTypeMatchHistory, items.data(), count, 0, 1, 0, kDialogHistory, nullptr,
+                                     &m_historyTopRow);
     if (chosen == -1) {
         PopScene();
         return;
@@ -105,10 +112,17 @@ void COnlineMainManager::RunSecretPlanList()
         return;
     }
     std::vector<PickItem> items(kSecretPlanMost);
-    const int count = FillOwnSecretPlanPicks(items.data(), kSecretPlanMost);
+    const int count = CollectOwnSecretPlanPicks(items.data(), kSecretPlanMost);
     PickState state;
     ResetPickState(state);
-    PickListEntry(state, kTypeSecretPlan, items.data(), count, 1, 1, 4, kDialogSecretPlans);
+    PickListEntry(state, kTypeSecretPlan, items.data(), count, 1, 1, 4, kDialogSecretPlans, GetHisakuPickPages());
+}
+
+int CollectOwnSecretPlanPicks(PickItem* items, int most)
+{
+    const int count = FillOwnSecretPlanPicks(items, most);
+    SortListRows(items, count, GetHisakuListColumn(kPlanReadingColumn), 1);
+    return count;
 }
 
 int COnlineMainManager::AskDriverYesNo(const char* text)

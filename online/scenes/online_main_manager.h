@@ -166,9 +166,12 @@ protected:
     virtual void RunMatchHistoryList();
     virtual void RunUserCardList();
     virtual void RunSecretPlanList();
-    // One list of the selection flow over the items: the chosen item's index, -1 when it was left.
+    // One list of the selection flow over the items (columns: the list's pages, none for the kind's
+    // own): the chosen item's index, -1 when it was left. keptTab, when given, is the tab the list
+    // opens on and gets the one it was left on.
     virtual int PickListEntry(PickState& state, int32_t type, PickItem* items, int count, int32_t minimum,
-                              int32_t maximum, int32_t style, int32_t dialogId);
+                              int32_t maximum, int32_t style, int32_t dialogId, const void* columns = nullptr,
+                              int32_t* keptTab = nullptr);
     virtual int AskDriverYesNo(const char* text);
     virtual void RunUnbuiltScene(int32_t sceneId);
     // The deck editor told whether it came from home (1) or the match menu (0), then run.
@@ -201,9 +204,12 @@ private:
     int32_t m_cameFromHome = 0;
     bool m_loopEnded = false;
     CObject* m_lastHistory = nullptr;
+    int32_t m_historyTopRow = 0;
     // The online screens' balloon, made by the driver when none was there and freed when it closes.
     bool m_ownBalloon = false;
 };
 
 // The driver as the online-mode loop builds it (the window arena, 1024 x 464 content).
 DialogSetup MakeOnlineDriverSetup();
+// The secret-plan list's rows: the own plans the list may show, in the order of their readings.
+int CollectOwnSecretPlanPicks(PickItem* items, int most);

@@ -22,6 +22,7 @@
 #include "online/service/qorvu_rpc_document.h"
 #include "online/service/rpc_method_table.h"
 #include "online/service/settings_profile.h"
+#include "online/tests/service_certificate.h"
 #include "platform/err_log_file.h"
 
 namespace fs = std::filesystem;
@@ -73,18 +74,16 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         s_dir = tmpl;
         std::string cert = s_dir + "/cert.pem", key = s_dir + "/key.pem";
-        const char* argv[] = {"openssl",  "req",           "-x509",   "-newkey",
-                              "rsa:2048", "-nodes",        "-keyout", key.c_str(),
-                              "-out",     cert.c_str(),    "-days",   "2",
-                              "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                              nullptr};
         std::string err;
-        ASSERT_EQ(host::RunProcess(argv, nullptr, &err), 0) << err;
+        // Checked by each test's SetUp: a failure here would only mark the tests skipped.
+        s_certificateMade = MakeServiceCertificate(cert, key, &err);
+        s_certificateError = err;
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
     void SetUp() override
     {
+        ASSERT_TRUE(s_certificateMade) << "openssl could not make the test certificate: " << s_certificateError;
         m_dir = s_dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(m_dir);
         setenv("QORVU_CONFIG_DIR", (m_dir + "/config").c_str(), 1);
@@ -206,6 +205,8 @@ protected:
     }
 
     static std::string s_dir;
+    static bool s_certificateMade;
+    static std::string s_certificateError;
     std::string m_dir;
     SettingsProfile m_profile;
     std::vector<int> m_processes;
@@ -217,6 +218,8 @@ protected:
 };
 
 std::string RefServiceTest::s_dir;
+bool RefServiceTest::s_certificateMade = false;
+std::string RefServiceTest::s_certificateError;
 
 // What each call of the table sends through our operations (null: the program never calls it,
 // the test sends it plainly), and what its record must hold.

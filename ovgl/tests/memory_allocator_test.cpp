@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -374,6 +375,39 @@ TEST(MemoryAllocatorTest, RandomWorkloadKeepsTheHeapConsistent)
         SCOPED_TRACE(layout.alignLog2);
         RandomWorkload(layout.alignLog2, layout.binShift, layout.binCount);
     }
+}
+
+// Online and sound workers share arenas in tests and tools that run without the system object:
+// its lock is not there, and the safe heap must still serialise them.
+TEST(MemoryAllocatorTest, SafeHeapSerialisesThreadsWithoutTheSystem)
+{
+    Region region(1 << 20);
+    ovgl::CSafeMemoryAllocator heap;
+    heap.Initialize(region.data(), region.size(), 4, 4, 16);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&heap, t] {
+            std::vector<void*> held;
+            for (int i = 0; i < 20000; ++i) {
+                if (held.size() < 16) {
+                    held.push_back(heap.Alloc(size_t(16 + (i * 7 + t * 13) % 400), &kTag37));
+                } else {
+                    heap.Free(held[size_t(i) % held.size()]);
+                    held.erase(held.begin() + std::ptrdiff_t(size_t(i) % held.size()));
+                }
+            }
+            for (void* p : held) {
+                heap.Free(p);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(heap.CountUsedBlocks(), 0);
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_TRUE(heap.GetUnlocked() != nullptr && static_cast<CMemoryAllocator*>(heap.GetUnlocked())->CheckHeap());
+    heap.DetachBlock();
 }
 
 // A freed block of payload s sits in bin (s >> shift clamped to 1..bins) - 1: with shift 4 and 16

@@ -11,8 +11,9 @@
 #include "ui/text/text_area.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
-#include "ui/widget/param_view.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
+#include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 
 int32_t CStrategyBaseCmdDialog2::DoModalOver(CView* owner)
@@ -80,6 +81,58 @@ CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id
     return button;
 }
 
+CGroupButton* MakeButtonGroup(ovgl::IMemoryAllocator* allocator, uint32_t priority, CView* parent, const Rect& rect,
+                              int capacity)
+{
+    CGroupButton* group = parent != nullptr ? MakeView<CGroupButton>(allocator) : nullptr;
+    if (group == nullptr) {
+        return nullptr;
+    }
+    group->Create(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), capacity, priority, rect, parent);
+    group->m_parent = nullptr;
+    parent->AddChild(group);
+    return group;
+}
+
+CQorvuStrNarButton* AddGroupTextButton(CGroupButton* group, ovgl::IMemoryAllocator* allocator, int32_t id,
+                                       uint32_t priority, const Rect& rect, const char* caption, int imageGroup)
+{
+    CQorvuStrNarButton* button = group != nullptr ? MakeView<CQorvuStrNarButton>(allocator) : nullptr;
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->Create(allocator != nullptr ? allocator : ovgl::GetRootAllocator(), id, priority, group, rect);
+    ApplyStrButtonImageSet(imageGroup, button);
+    const Rect whole{0, 0, rect.w, rect.h};
+    button->SetText(caption, &whole, 2);
+    button->Refresh();
+    button->m_parent = nullptr;
+    group->AddButton(button);
+    return button;
+}
+
+void ShowGroupChoice(CGroupButton* group, CButton* chosen)
+{
+    if (group == nullptr) {
+        return;
+    }
+    if (chosen != nullptr) {
+        if (group->GetCurrent() != chosen) {
+            group->Select(chosen, 0);
+        }
+    } else if (group->GetCurrent() != nullptr) {
+        group->ClearSelection();
+    }
+}
+
+void FreeGroupMember(CGroupButton* group, CQorvuStrNarButton*& button, ovgl::IMemoryAllocator* allocator)
+{
+    if (group != nullptr && button != nullptr) {
+        group->RemoveButton(button);
+    }
+    FreeChild(group, button, allocator);
+}
+
 void EnableWithNarration(CView* view, bool enabled, const char* narration)
 {
     if (view == nullptr) {
@@ -88,6 +141,8 @@ void EnableWithNarration(CView* view, bool enabled, const char* narration)
     view->SetEnabled(enabled ? 1 : 0);
     if (auto* button = dynamic_cast<CQorvuStrNarButton*>(view); button != nullptr && narration != nullptr) {
         button->SetDisabledNarration(enabled ? "" : narration);
+    } else if (auto* picture = dynamic_cast<CQorvuNarButton*>(view); picture != nullptr && narration != nullptr) {
+        picture->SetDisabledNarration(enabled ? "" : narration);
     }
 }
 

@@ -22,6 +22,7 @@ constexpr ParamViewStyle kPanelStyle{8, 90, 0, 100, 140, 1, 0};
 
 int s_officerPickPage = kOfficerPageMain;
 int s_cityPickRelation = kCityPickAlone;
+CityPickNarration s_cityPickNarration;
 
 } // namespace
 
@@ -161,7 +162,10 @@ int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objec
     return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
-int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
+namespace {
+
+int PickCityWithFlags(CView* owner, int startMode, const int32_t* cities, const int32_t* enabledFlags,
+                      int32_t* selected, int count)
 {
     CommandPickHooks& hooks = GetCommandPickHooks();
     if (hooks.pick == nullptr || count <= 0) {
@@ -172,25 +176,45 @@ int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* select
     count = std::min(count, kCityCount);
     for (int i = 0; i < count; ++i) {
         objects[i] = GetCity(cities[i]);
-        enabled[i] = 1;
+        enabled[i] = enabledFlags != nullptr ? (enabledFlags[i] != 0 ? 1 : 0) : 1;
     }
     const int32_t chosen = hooks.pick(owner, startMode, kCommandPickCities, objects, enabled, selected, count, 1);
     return chosen >= 0 && chosen < count ? chosen : -1;
 }
 
+} // namespace
+
+int PickCity(CView* owner, int startMode, const int32_t* cities, int32_t* selected, int count)
+{
+    return PickCityWithFlags(owner, startMode, cities, nullptr, selected, count);
+}
+
 int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,
                  int32_t* selected, int count)
+{
+    return PickCityAmong(owner, startMode, sourceCity, relation, cities, nullptr, selected, count, {});
+}
+
+int PickCityAmong(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,
+                  const int32_t* enabled, int32_t* selected, int count, CityPickNarration narration)
 {
     SelectionContext& context = GetSelectionContext();
     CCity* source = GetCity(sourceCity);
     context.contextObject = source;
     context.contextTypeCode = source != nullptr ? kPickTypeCities : -1;
     s_cityPickRelation = source != nullptr ? relation : kCityPickAlone;
-    const int chosen = PickCity(owner, startMode, cities, selected, count);
+    s_cityPickNarration = narration;
+    const int chosen = PickCityWithFlags(owner, startMode, cities, enabled, selected, count);
+    s_cityPickNarration = {};
     s_cityPickRelation = kCityPickAlone;
     context.contextObject = nullptr;
     context.contextTypeCode = -1;
     return chosen;
+}
+
+const char* GetCityPickNarration(int city)
+{
+    return s_cityPickNarration.text != nullptr ? s_cityPickNarration.text(city, s_cityPickNarration.context) : nullptr;
 }
 
 int TakeCityPickRelation()

@@ -62,6 +62,18 @@ int PickCityFrom(CView* owner, int startMode, int sourceCity, CityPickRelation r
                  int32_t* selected, int count);
 // For the pick hook: the relation of the city pick now starting, and the setting back to alone.
 int TakeCityPickRelation();
+// A city pick's own narration of the map's cities: text gives a city's narration (null keeps its
+// name), context is handed back to it.
+struct CityPickNarration {
+    const char* (*text)(int city, const void* context) = nullptr;
+    const void* context = nullptr;
+};
+// PickCityFrom over cities with their enabled flags (null: every one), the map's cities narrated by
+// narration while the pick runs.
+int PickCityAmong(CView* owner, int startMode, int sourceCity, CityPickRelation relation, const int32_t* cities,
+                  const int32_t* enabled, int32_t* selected, int count, CityPickNarration narration);
+// For the map of the city pick now running: the narration of city, or null.
+const char* GetCityPickNarration(int city);
 // Objects of any pick type (items, ranks, corps) through the pick hook: the chosen index or -1.
 class CObject;
 int PickObjects(CView* owner, int startMode, int typeCode, CObject* const* objects, const int32_t* enabled,

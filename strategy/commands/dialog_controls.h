@@ -37,7 +37,19 @@ class CQorvuNarButton;
 CQorvuNarButton* MakePictureButton(ovgl::IMemoryAllocator* allocator, int32_t id, uint32_t priority, CView* parent,
                                    const Rect& rect, int group);
 
-// Enables or disables view; a disabled text button carries the narration (when given).
+// A single choice among buttons: the group in parent at rect (null without parent or memory), its
+// text buttons of image set imageGroup at rects inside it, and the latch that follows the choice
+// (none chosen: every member up). A member is freed by RemoveButton, then FreeChild from the group.
+class CButton;
+class CGroupButton;
+CGroupButton* MakeButtonGroup(ovgl::IMemoryAllocator* allocator, uint32_t priority, CView* parent, const Rect& rect,
+                              int capacity);
+CQorvuStrNarButton* AddGroupTextButton(CGroupButton* group, ovgl::IMemoryAllocator* allocator, int32_t id,
+                                       uint32_t priority, const Rect& rect, const char* caption, int imageGroup);
+void ShowGroupChoice(CGroupButton* group, CButton* chosen);
+void FreeGroupMember(CGroupButton* group, CQorvuStrNarButton*& button, ovgl::IMemoryAllocator* allocator);
+
+// Enables or disables view; a disabled text or picture button carries the narration (when given).
 void EnableWithNarration(CView* view, bool enabled, const char* narration = nullptr);
 // The text of a message as a narration, with number slot 0 filled when number is 0 or more.
 const char* MessageNarration(int messageId, int number = -1);

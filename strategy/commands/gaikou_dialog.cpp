@@ -23,8 +23,8 @@
 #include "ui/message/message_request.h"
 #include "ui/sprite/sprite_manager.h"
 #include "ui/text/text_utils.h"
-#include "ui/widget/image_button.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -35,8 +35,8 @@
 #include "world/person.h"
 #include "world/person_tables.h"
 #include "world/reference_tables.h"
-#include "world/rules/command_rules.h"
 #include "world/rules/city_distance.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/items_growth.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/recruitment.h"
@@ -228,8 +228,8 @@ void CGaikouCmdDialog::RunPickButton(int n)
             enabled[i] = forces[i] != nullptr ? 1 : 0;
             selected[i] = m_targetItems[i].selected;
         }
-        if (PickObjects(this, n == 0 ? kOnMap : kInList, kPickTypeForces, forces, enabled, selected, m_rulerCount,
-                        1) >= 0) {
+        if (PickObjects(this, n == 0 ? kOnMap : kInList, kPickTypeForces, forces, enabled, selected, m_rulerCount, 1) >=
+            0) {
             for (int i = 0; i < m_rulerCount; ++i) {
                 m_targetItems[i].selected = selected[i] != 0 ? 1 : 0;
             }
@@ -275,8 +275,8 @@ void CGaikouCmdDialog::CreateButtons()
     for (int n = 0; n < kViewCount; ++n) {
         // Each value stays inside its own view: the envoy's politics ran into "交渉回数" beside it.
         const ParamViewStyle style = ViewStyleForWidth(kRects[n].w, kLabels[n][0] != '\0');
-        m_views[n] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n],
-                                   kLabels[n], style);
+        m_views[n] =
+            MakeParamView(m_contentView, allocator, m_setup.idBase + 0x400 + n, priority, kRects[n], kLabels[n], style);
     }
     {
         // The map pick, and the lists of forces and of officers.
@@ -285,8 +285,8 @@ void CGaikouCmdDialog::CreateButtons()
             {900, 88, 64, 36}, {900, 140, 64, 36}, {900, 290, 64, 36}};
         CHeldButtonImageSets held;
         for (int n = 0; n < kPickButtonCount; ++n) {
-            m_pickButtons[n] =
-                MakePictureButton(allocator, kFirstPickButtonId + n, priority, m_contentView, kPickRects[n], kGroups[n]);
+            m_pickButtons[n] = MakePictureButton(allocator, kFirstPickButtonId + n, priority, m_contentView,
+                                                 kPickRects[n], kGroups[n]);
         }
     }
     constexpr int kVisibleCards = 8;
@@ -309,6 +309,10 @@ void CGaikouCmdDialog::CreateButtons()
     if (m_rulerCount > 0) {
         m_targetList = MakeOfficerImageList(*this, FieldPoint{24, 70}, m_rulerCount, kEnvoyCap, m_targetItems, 1,
                                             kVisibleCards, kTargetBalloon);
+        if (m_targetList != nullptr) {
+            // Each ruler's force card is seen from the envoy's own force (impressions, relations).
+            m_targetList->SetButtonsRefObject(m_sourceForce);
+        }
     }
     if (m_envoyCount > 0) {
         m_envoyList = MakeOfficerImageList(*this, FieldPoint{24, 270}, m_envoyCount, kEnvoyCap, m_envoyItems, 1,
@@ -636,8 +640,8 @@ void CGaikouKousyouContentsView::Fill()
         const CPerson* p = GetPerson(m_value);
         if (p != nullptr) {
             m_pictureId = p->GetFaceId();
-            const int values[6] = {p->GetLeadership(),  p->GetWarPower(), p->GetIntelligence(),
-                                   p->GetPolitics(),    p->GetLoyalty(),  p->GetAge()};
+            const int values[6] = {p->GetLeadership(), p->GetWarPower(), p->GetIntelligence(),
+                                   p->GetPolitics(),   p->GetLoyalty(),  p->GetAge()};
             for (int n = 0; n < 6; ++n) {
                 show(n, Number(values[n]));
             }
@@ -692,8 +696,8 @@ void CGaikouKousyouContentsView::Redraw()
 namespace {
 
 struct PlateLook {
-    int first, last;         // plain
-    int litFirst, litLast;   // lit (-1: never lit)
+    int first, last;       // plain
+    int litFirst, litLast; // lit (-1: never lit)
 };
 constexpr PlateLook kNamePlate{1566, 1568, -1, -1};
 constexpr PlateLook kHeadingPlate{1569, 1571, -1, -1};
@@ -775,12 +779,12 @@ void CGaikouKousyouCmdDialog::CreateHeader()
         CQorvuSurface* surface = m_plates[n].GetOwnSurface();
         const PlateLook& look = kPlateLooks[n];
         const bool lit = IsPlateLit(n) && look.litFirst >= 0;
-        DrawImageFrame(lit ? look.litFirst : look.first, lit ? look.litLast : look.last, &surface,
-                       Rect{0, 0, r.w, r.h}, 0, allocator, BlitOp::Blend);
+        DrawImageFrame(lit ? look.litFirst : look.first, lit ? look.litLast : look.last, &surface, Rect{0, 0, r.w, r.h},
+                       0, allocator, BlitOp::Blend);
         if (n == 4 || n == 5) {
             // The target ruler's face and the envoy's, inside their frames.
-            const CPerson* person = n == 4 ? (m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr)
-                                           : m_envoy;
+            const CPerson* person =
+                n == 4 ? (m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr) : m_envoy;
             if (person != nullptr && person->GetFaceId() >= 0 &&
                 m_faces[n - 4].Create(allocator, FieldPoint{r.x + kFaceInner.x, r.y + kFaceInner.y}, priority + 1,
                                       Size{kFaceInner.w, kFaceInner.h}, m_contentView, 1) != 0) {
@@ -806,10 +810,10 @@ void CGaikouKousyouCmdDialog::CreateHeader()
         ReleaseImageSet(set);
     }
     // "相性" under the target's name, "政治" under the envoy's.
-    m_sideViews[0] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36},
-                                   "相性");
-    m_sideViews[1] = MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36},
-                                   "政治");
+    m_sideViews[0] =
+        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x420, priority, Rect{132, 113, 160, 36}, "相性");
+    m_sideViews[1] =
+        MakeParamView(m_contentView, allocator, m_setup.idBase + 0x421, priority, Rect{132, 280, 160, 36}, "政治");
     const CPerson* sourceRuler = m_sourceForce != nullptr ? GetPerson(m_sourceForce->GetRulerId()) : nullptr;
     const CPerson* targetRuler = m_targetForce != nullptr ? GetPerson(m_targetForce->GetRulerId()) : nullptr;
     if (m_sideViews[0] != nullptr) {
@@ -1047,8 +1051,9 @@ int CGaikouKousyouCmdDialog::RunListTerm(int kind, bool request, int current, in
     int32_t enabled[kCityCount] = {};
     int32_t selected[kCityCount] = {};
     for (int i = 0; i < count; ++i) {
-        objects[i] = kind == kNegoTechnique ? static_cast<CObject*>(GetTechnologyTable()->GetTechnology(s_candidates[i]))
-                                            : static_cast<CObject*>(GetCity(s_candidates[i]));
+        objects[i] = kind == kNegoTechnique
+                         ? static_cast<CObject*>(GetTechnologyTable()->GetTechnology(s_candidates[i]))
+                         : static_cast<CObject*>(GetCity(s_candidates[i]));
         enabled[i] = objects[i] != nullptr ? 1 : 0;
         // The city pick starts with nothing chosen; the technology pick with the term's own.
         selected[i] = kind == kNegoTechnique && s_candidates[i] == current ? 1 : 0;
@@ -1382,7 +1387,8 @@ void CGaikouKousyouCmdDialog::UpdateControls()
     set(0, FormatScratchString(GetScratchRing(), "%u回", unsigned(std::max(m_attemptsLeft, 0))));
     for (int n = 0; n < kTermTextCount; ++n) {
         if (m_termTexts[n] != nullptr) {
-            m_termTexts[n]->SetLabelText(GetNegotiationTermName(n == 1 ? m_proposal.offerKind : m_proposal.requestKind));
+            m_termTexts[n]->SetLabelText(
+                GetNegotiationTermName(n == 1 ? m_proposal.offerKind : m_proposal.requestKind));
             m_termTexts[n]->SetValueText(MakeTermText(n == 1));
         }
     }
@@ -1397,8 +1403,9 @@ void CGaikouKousyouCmdDialog::UpdateControls()
         const int values[2] = {p.requestValue, p.offerValue};
         for (int n = 0; n < 2; ++n) {
             if (CGaikouKousyouContentsView* view = m_contents[n]) {
-                view->SetTerm(kinds[n], values[n], player, n == 0 ? CGaikouKousyouContentsView::kSideGives
-                                                                  : CGaikouKousyouContentsView::kSideReceives);
+                view->SetTerm(kinds[n], values[n], player,
+                              n == 0 ? CGaikouKousyouContentsView::kSideGives
+                                     : CGaikouKousyouContentsView::kSideReceives);
                 view->SetVisible(kinds[n] >= kNegoGold && kinds[n] <= kNegoHisaku ? 1 : 0);
             }
         }

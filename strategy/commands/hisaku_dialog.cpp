@@ -1,5 +1,6 @@
 #include "strategy/commands/hisaku_dialog.h"
 
+#include "blit/surface.h"
 #include "ovgl/system.h"
 #include "platform/err_log_file.h"
 #include "platform/ring_string_buffer.h"
@@ -8,11 +9,12 @@
 #include "strategy/commands/dialog_controls.h"
 #include "strategy/commands/hisaku_use.h"
 #include "strategy/commands/middle_map_dialog.h"
-#include "blit/surface.h"
+#include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/draw/hisaku_card.h"
 #include "ui/message/message_request.h"
 #include "ui/view/modal_loop.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
@@ -26,10 +28,11 @@ namespace {
 constexpr int kMessageBattleOnly = 10413;
 constexpr int kMessageNoneInReach = 10414;
 constexpr int kMessageNoneChosen = 10248;
+constexpr int kMessageGiveUpFor = 10250;
+constexpr int kMessageGiveUpOne = 10251;
 constexpr int kCardWidth = kHisakuCardWidth;
 constexpr int kCardHeight = kHisakuCardHeight;
 constexpr int kCardSpacing = 16;
-constexpr Rect kCardMarkRect{8, 6, 32, 24};
 
 const char* Text(int messageId)
 {
@@ -99,8 +102,13 @@ bool CHisakuCmdDialog::ConfirmChoice(int hisaku)
     if (ActsOnEnemies(hisaku)) {
         int marks[kCityCount] = {};
         if (MarkEnemyCitiesInReach(m_force->GetIndex(), marks) == 0 && AskYesNo(Text(kMessageNoneInReach)) == 0) {
-            m_selectedCard = -1;
-            RefreshCards();
+            for (CQorvuStrNarButton* card : m_cards) {
+                if (card != nullptr) {
+                    card->m_flags &= ~(ViewFlags::kPressed | ViewFlags::kHovered);
+                    card->Refresh();
+                }
+            }
+            SelectCard(-1);
             return false;
         }
     }
@@ -110,6 +118,14 @@ bool CHisakuCmdDialog::ConfirmChoice(int hisaku)
 void CHisakuCmdDialog::SelectCard(int card)
 {
     m_selectedCard = card >= 0 && card < kSlots && Hisaku(m_slots[card]) != nullptr ? card : -1;
+    RefreshCards();
+}
+
+void CHisakuCmdDialog::SetDiscardPrompt(int incoming, bool suppressed)
+{
+    m_promptHisaku = incoming;
+    m_promptSuppressed = suppressed ? 1 : 0;
+    m_promptShown = 0;
 }
 
 void CHisakuCmdDialog::Open()
@@ -139,14 +155,23 @@ void CHisakuCmdDialog::CreateButtons()
     const int rowWidth = m_cardCount * kCardWidth + (m_cardCount - 1) * kCardSpacing;
     int x = (m_dialogRect.w - rowWidth) / 2;
     const int y = 30 + (m_mode == 2 ? 32 : 0);
+    ovgl::IMemoryAllocator* allocator = OrRootAllocator(m_setup.allocator);
+    m_cardGroup =
+        MakeButtonGroup(allocator, m_setup.priority + 4, m_contentView, Rect{x, y, rowWidth, kCardHeight}, kSlots);
+    x = 0; // inside the group
     for (int s = 0; s < kSlots; ++s) {
         const CHisaku* hisaku = Hisaku(m_slots[s]);
         if (hisaku == nullptr) {
             continue;
         }
-        m_cards[s] = MakeTextButton(m_setup.allocator, kFirstCardId + s, m_setup.priority + 4, m_contentView,
-                                    Rect{x, y, kCardWidth, kCardHeight}, "");
-        MakeCardStates(m_cards[s], m_slots[s], m_setup.allocator);
+        CQorvuStrNarButton* card = AddGroupTextButton(m_cardGroup, allocator, kFirstCardId + s, m_setup.priority + 5,
+                                                      Rect{x, 0, kCardWidth, kCardHeight}, "", 362);
+        if (card == nullptr) {
+            continue;
+        }
+        MakeCardStates(card, m_slots[s], allocator);
+        card->Refresh();
+        m_cards[s] = card;
         x += kCardWidth + kCardSpacing;
         if (m_cards[s] != nullptr && m_mode == 0 && !hisaku->IsFlagged()) {
             m_cards[s]->SetEnabled(0);
@@ -158,8 +183,9 @@ void CHisakuCmdDialog::CreateButtons()
 void CHisakuCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& card : m_cards) {
-        FreeChild(m_contentView, card, m_setup.allocator);
+        FreeGroupMember(m_cardGroup, card, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_cardGroup, m_setup.allocator);
     CStrategyBaseCmdDialog2::DestroyButtons();
 }
 
@@ -204,13 +230,8 @@ void MakeCardStates(CQorvuStrNarButton* button, int hisaku, ovgl::IMemoryAllocat
 
 void CHisakuCmdDialog::RefreshCards()
 {
-    for (int s = 0; s < kSlots; ++s) {
-        const CHisaku* hisaku = Hisaku(m_slots[s]);
-        if (m_cards[s] != nullptr && hisaku != nullptr) {
-            // The card's picture carries its name; the chosen one also a mark.
-            m_cards[s]->SetText(s == m_selectedCard ? "●" : "", &kCardMarkRect, 0);
-        }
-    }
+    // The chosen card is the group's latched one; no choice leaves every card up.
+    ShowGroupChoice(m_cardGroup, m_selectedCard >= 0 ? m_cards[m_selectedCard] : nullptr);
 }
 
 void CHisakuCmdDialog::UpdateControls()
@@ -222,6 +243,14 @@ void CHisakuCmdDialog::UpdateControls()
     const bool chosen = m_selectedCard >= 0;
     m_buttons[kButtonFirst]->SetEnabled(chosen ? 1 : 0);
     m_buttons[kButtonFirst]->SetDisabledNarration(chosen ? "" : Text(kMessageNoneChosen));
+    if (m_promptSuppressed == 0 && m_promptShown == 0) {
+        m_promptShown = 1;
+        if (Hisaku(m_promptHisaku) != nullptr) {
+            CCommandMessage(kMessageGiveUpFor).Hisaku(0, m_promptHisaku).Show();
+        } else {
+            CCommandMessage(kMessageGiveUpOne).Show();
+        }
+    }
 }
 
 void CHisakuCmdDialog::OnEvent(ViewEvent& event)
@@ -333,6 +362,7 @@ int ChooseHisakuToDiscard(int force, int incoming)
     dialog.SetForce(f);
     dialog.SetMode(3);
     dialog.SetPreset(-1);
+    dialog.SetDiscardPrompt(incoming, false);
     int chosen = -1;
     if (dialog.DoModalOver(nullptr) == 1) {
         HisakuUseSelection selection;

@@ -7,6 +7,7 @@
 
 class CDistrict;
 class CForce;
+class CGroupButton;
 class CQorvuStrNarButton;
 class CView;
 namespace ovgl {
@@ -30,6 +31,9 @@ public:
     // Values outside 0..19 become -1 here and in the caller's list; the force becomes none.
     void SetHisakuList(int* list);
     void SetPreset(int hisaku) { m_preset = hisaku; }
+    // Mode 3: the prompt shown once when the dialog opens names the strategy that comes in (-1:
+    // the plain prompt); suppressed, none is shown.
+    void SetDiscardPrompt(int incoming, bool suppressed);
     int GetSelection(HisakuUseSelection* destination) const;
     // Whether the card may be chosen: a strategy that reaches no hostile city is used only when
     // the player insists.
@@ -46,6 +50,7 @@ public:
     void EndOk() override;
 
     CQorvuStrNarButton* m_cards[kSlots] = {};
+    CGroupButton* m_cardGroup = nullptr; // the cards as one choice
     HisakuUseSelection m_selection{-1, -1, -1, 0};
     CForce* m_force = nullptr;
     CDistrict* m_district = nullptr;
@@ -54,6 +59,9 @@ public:
     int32_t m_mode = 0;
     int32_t m_selectedCard = -1;
     int32_t m_preset = -1;
+    int32_t m_promptSuppressed = 0;
+    int32_t m_promptHisaku = -1;
+    int32_t m_promptShown = 0;
 
 private:
     void RefreshCards();

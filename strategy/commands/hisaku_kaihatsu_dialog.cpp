@@ -461,12 +461,14 @@ int CHisakuKaihatsuCmdDialog::AskHisakuToDiscard()
     setup.width = 1024;
     setup.height = 390;
     setup.dialogId = kDialogId;
+    setup.priority = 0x58000; // above the development dialog
     discard.Setup(setup);
     discard.m_dialogOptions = CQorvuDialog::kFirstButton | CQorvuDialog::kSecondButton;
     discard.SetDistrict(const_cast<CDistrict*>(district));
     discard.SetForce(force);
     discard.SetMode(3);
     discard.SetPreset(-1);
+    discard.SetDiscardPrompt(m_hisaku, true); // the question before has said it already
     int answer = 0;
     if (discard.DoModalOver(this) == 1) {
         HisakuUseSelection selection;

@@ -45,7 +45,8 @@ struct Council {
     bool player;
 };
 
-void Speak(const Council& c, int sound, int messageId, CPerson* third = nullptr, CPerson* fourth = nullptr)
+void Speak(const Council& c, int sound, int messageId, CPerson* third = nullptr, CPerson* fourth = nullptr,
+           CCity* city = nullptr)
 {
     if (!c.player) {
         return;
@@ -59,7 +60,22 @@ void Speak(const Council& c, int sound, int messageId, CPerson* third = nullptr,
     SetMessagePersonArg(&request, 1, c.ruler);
     SetMessagePersonArg(&request, 2, third);
     SetMessagePersonArg(&request, 3, fourth);
+    SetMessageCityArg(&request, 0, city);
     ShowPersonMessage(c.officer, GetMessageText(&request));
+}
+
+// The one won over greets his new lord (the player's case only).
+void GreetNewLord(const Council& c, CPerson* newcomer)
+{
+    if (!c.player || newcomer == nullptr || c.ruler == nullptr) {
+        return;
+    }
+    PlayPersonVoiceToPerson(newcomer, c.ruler, 11);
+    MessageRequest request;
+    MakeMessageRequest(10127, &request);
+    SetMessagePersonArg(&request, 0, newcomer);
+    SetMessagePersonArg(&request, 1, c.ruler);
+    ShowPersonMessage(newcomer, GetMessageText(&request));
 }
 
 // The player's advisor warns the player of another force's strategy.
@@ -94,11 +110,14 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
     switch (hisaku) {
     case 0: {
         CPerson* target = GetPerson(FindCompatibleUndiscoveredPerson(c.force->GetIndex()));
+        // The city he was found in, named before he moves to the ruler's.
+        CCity* found = target != nullptr ? GetCity(target->GetCityIndex()) : nullptr;
         if (!success) {
-            Speak(c, 16, 10362, target);
-        } else if (target != nullptr && GetCity(target->GetCityIndex()) != nullptr) {
+            Speak(c, 16, 10362, target, nullptr, found);
+        } else if (target != nullptr && found != nullptr) {
             JoinDistrict(c, target->GetId(), GetLivingPersonCityIndex(c.ruler->GetId()));
-            Speak(c, 15, 10361, target);
+            Speak(c, 15, 10361, target, nullptr, found);
+            GreetNewLord(c, target);
         }
         break;
     }
@@ -110,6 +129,7 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
         } else if (target != nullptr && former != nullptr) {
             JoinDistrict(c, target->GetId(), GetLivingPersonCityIndex(c.ruler->GetId()));
             Speak(c, 15, 10363, target, former);
+            GreetNewLord(c, target);
         }
         break;
     }
@@ -120,11 +140,13 @@ void ApplyEffect(const Council& c, int hisaku, bool success)
             Speak(c, -1, defences ? 10367 : 10374);
             break;
         }
-        MarkEnemyCitiesInReach(c.force->GetIndex(), reach);
+        // Every hostile city beside the force's own, with something to lower.
+        const int count = defences ? CollectHostileCitiesWithDefences(c.force->GetIndex(), reach)
+                                   : CollectHostileCitiesWithTroops(c.force->GetIndex(), reach);
         bool player = false;
-        for (int i = 0; i < kCityCount; ++i) {
-            CCity* city = GetCity(i);
-            if (reach[i] != kHisakuMarkEnemy || city == nullptr) {
+        for (int i = 0; i < count; ++i) {
+            CCity* city = GetCity(reach[i]);
+            if (city == nullptr) {
                 continue;
             }
             const CForce* owner = GetForce(city->GetForceIndex());

@@ -8,6 +8,7 @@
 #include "strategy/commands/command_messages.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/message/message_request.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -234,13 +235,17 @@ void CKensakuCmdDialog::CreateButtons()
         cards += IsCandidate(m_proposal, i) ? 1 : 0;
     }
     const int rowWidth = cards * kCardWidth + std::max(cards - 1, 0) * kCardSpacing;
-    int x = (m_dialogRect.w - rowWidth) / 2;
+    // The candidates are one choice: the chosen card stays down.
+    m_cardGroup = MakeButtonGroup(allocator, priority, m_contentView,
+                                  Rect{(m_dialogRect.w - rowWidth) / 2, 60, std::max(rowWidth, 1), kCardHeight},
+                                  kKensakuCandidates);
+    int x = 0; // inside the group
     for (int i = 0; i < kKensakuCandidates; ++i) {
         if (!IsCandidate(m_proposal, i)) {
             continue;
         }
-        m_cards[i] = MakeTextButton(allocator, kFirstCardId + i, priority, m_contentView,
-                                    Rect{x, 60, kCardWidth, kCardHeight}, "");
+        m_cards[i] = AddGroupTextButton(m_cardGroup, allocator, kFirstCardId + i, priority + 1,
+                                        Rect{x, 0, kCardWidth, kCardHeight}, "", 362);
         x += kCardWidth + kCardSpacing;
     }
     static constexpr Rect kRects[kViewCount] = {{24, 272, 976, 36}, {24, 312, 480, 36}, {520, 312, 480, 36}};
@@ -262,8 +267,9 @@ void CKensakuCmdDialog::CreateButtons()
 void CKensakuCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& card : m_cards) {
-        FreeChild(m_contentView, card, m_setup.allocator);
+        FreeGroupMember(m_cardGroup, card, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_cardGroup, m_setup.allocator);
     for (CParamView2*& view : m_views) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
@@ -299,11 +305,12 @@ void CKensakuCmdDialog::UpdateControls()
         const bool open = IsCardOpen(i);
         card->SetEnabled(open ? 1 : 0);
         card->SetDisabledNarration(open ? "" : MessageNarration(kMessageCannotPay));
-        card->SetText(FormatScratchString(GetScratchRing(), "%s%s　知力%d　見込%s　費用%d", i == m_selected ? "●" : "",
-                                          officer->GetFullName(), officer->GetIntelligence(),
-                                          GetChanceMark(m_proposal.chances[i]), m_proposal.costs[i]),
+        card->SetText(FormatScratchString(GetScratchRing(), "%s　知力%d　見込%s　費用%d", officer->GetFullName(),
+                                          officer->GetIntelligence(), GetChanceMark(m_proposal.chances[i]),
+                                          m_proposal.costs[i]),
                       nullptr, 2);
     }
+    ShowGroupChoice(m_cardGroup, m_selected >= 0 ? m_cards[m_selected] : nullptr);
     const CDistrict* district = m_city != nullptr ? GetDistrict(m_city->GetDistrictIndex()) : nullptr;
     const int gold = district != nullptr ? district->GetGold() : 0;
     if (m_views[0] != nullptr) {

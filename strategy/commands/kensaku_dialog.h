@@ -7,6 +7,7 @@
 
 class CCity;
 class CForce;
+class CGroupButton;
 class CParamView2;
 class CQorvuStrNarButton;
 class CView;
@@ -44,6 +45,7 @@ public:
     CCity* m_city = nullptr;
     CForce* m_force = nullptr;
     int32_t m_selected = -1;
+    CGroupButton* m_cardGroup = nullptr;
     CQorvuStrNarButton* m_cards[kKensakuCandidates] = {};
     CParamView2* m_views[kViewCount] = {};
 };

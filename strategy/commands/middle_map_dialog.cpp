@@ -738,6 +738,16 @@ void CMiddleMapDialog::CreateMapView()
     const int32_t count = s.mode == kRegionMapHisakuArea ? kCityCount : s.count;
     m_map.Create(m_setup.allocator, s.x, s.y, s.width, s.height, s.priority, m_contentView, s.mode, m_records, count,
                  s.minimum, s.maximum == 1 ? 1 : 0, s.buttonStyle, -1);
+    if (s.mode == kRegionMapCities) {
+        // A command may say why a city is refused or what it means for its pick.
+        for (int city = 0; city < kCityCount; ++city) {
+            const char* text = GetCityPickNarration(city);
+            CQorvuNarButton* button = text != nullptr ? m_map.GetCityButton(city) : nullptr;
+            if (button != nullptr) {
+                button->SetNarrations(text, text);
+            }
+        }
+    }
     m_map.SetVisible(1);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/draw/button_images.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/message/message_request.h"
+#include "ui/widget/group_button.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
@@ -223,11 +224,13 @@ void CShobatsuCmdDialog::CreateButtons()
         HoldImageSets10To21(1);
         static constexpr int kTabGroups[2] = {374, 398};
         static const char* const kTabCaptions[2] = {"捕虜", "配下"};
+        m_tabGroup = MakeButtonGroup(allocator, priority, m_contentView, Rect{24, 56, 240, 36}, 2);
         for (int t = 0; t < 2; ++t) {
-            const Rect rect{24 + t * 120, 56, 120, 36};
-            m_tabButtons[t] = MakeTextButton(allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority,
-                                             m_contentView, rect, kTabCaptions[t], kTabGroups[t]);
+            m_tabButtons[t] =
+                AddGroupTextButton(m_tabGroup, allocator, t == 0 ? kCaptiveTabId : kSubordinateTabId, priority + 1,
+                                   Rect{t * 120, 0, 120, 36}, kTabCaptions[t], kTabGroups[t]);
         }
+        ShowGroupChoice(m_tabGroup, m_tabButtons[m_tab]);
         HoldImageSets10To21(0);
         m_selectButton = MakePictureButton(allocator, kSelectId, priority, m_contentView, Rect{280, 54, 64, 36}, 832);
     }
@@ -260,8 +263,9 @@ void CShobatsuCmdDialog::CreateButtons()
 void CShobatsuCmdDialog::DestroyButtons()
 {
     for (CQorvuStrNarButton*& button : m_tabButtons) {
-        FreeChild(m_contentView, button, m_setup.allocator);
+        FreeGroupMember(m_tabGroup, button, m_setup.allocator);
     }
+    FreeChild(m_contentView, m_tabGroup, m_setup.allocator);
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
     FreeChild(m_contentView, m_list, m_setup.allocator);
     for (CParamView2*& view : m_views) {
@@ -322,9 +326,9 @@ void CShobatsuCmdDialog::UpdateControls()
         const bool filled = (t == kTabCaptives ? m_captiveCount : m_subordinateCount) > 0;
         tab->SetEnabled(filled ? 1 : 0);
         tab->SetDisabledNarration(filled ? "" : Text(kMessageNoTargets));
-        tab->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_tab == t ? "●" : "", t == 0 ? "捕虜" : "配下"),
-                     nullptr, 2);
     }
+    // The current tab is the group's latched one, whether chosen by a click or from code.
+    ShowGroupChoice(m_tabGroup, m_tabButtons[m_tab]);
     RefreshList();
     CForce* force = ForceOfCity(m_city);
     const int fame = force != nullptr ? force->GetFame() : 0;

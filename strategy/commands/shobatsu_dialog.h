@@ -6,6 +6,7 @@
 #include "frontend/startup/pick_state.h"
 #include "strategy/commands/shobatsu.h"
 
+class CGroupButton;
 class CImageListCtrl;
 class CParamView2;
 class CQorvuNarButton;
@@ -69,6 +70,7 @@ public:
     bool m_selected[kShobatsuCapacity] = {};
 
     CQorvuStrNarButton* m_tabButtons[2] = {};
+    CGroupButton* m_tabGroup = nullptr; // the two tabs as one choice
     CQorvuNarButton* m_selectButton = nullptr;
     PickItem m_items[kShobatsuCapacity];
     CImageListCtrl* m_list = nullptr;

@@ -1,6 +1,8 @@
 #include "strategy/commands/sortie_dialog.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 #include "frontend/startup/pick_state.h"
 #include "game/advisor.h"
@@ -16,6 +18,7 @@
 #include "ui/message/message_request.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/abacus_input.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/message_window.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
@@ -26,6 +29,7 @@
 #include "world/gunzei.h"
 #include "world/person.h"
 #include "world/record_bits.h"
+#include "world/reference_tables.h"
 #include "world/rules/command_rules.h"
 #include "world/sort.h"
 
@@ -48,6 +52,20 @@ constexpr int kMessageNoReinforcement = 10546;
 constexpr int kMessageNoReserve = 10549;
 constexpr int kMessageFulfilRequest = 10552;
 constexpr int kMessageJointAttack = 10535;
+constexpr int kMessageAlreadyTargeted = 10534;
+constexpr int kMessageNoReinforcementCity = 10533;
+constexpr int kMessageCannotSend = 10537;
+constexpr int kMessageWatched = 10538;
+constexpr int kMessageNoForceToHelp = 10540;
+constexpr int kHisakuStronghold = 6;     // the secret strategy that keeps troops at home
+constexpr int kTroopsAtOnceCap = 30'000; // "兵力一括" never offers more to each slot
+constexpr int kNarrowButtonWidth = 64;
+
+// The panel beside which each narrow button sits, and the image set of its pictures.
+constexpr int kNarrowButtonPanel[6] = {2, 6, 10, 14, 16, 20};
+constexpr int kNarrowButtonGroup[6] = {1531, 832, 832, 1531, 832, 832};
+// The first panel of each kind's group.
+constexpr int kKindFirstPanel[4] = {0, 4, 10, 16};
 
 const char* const kTextButtonCaptions[6] = {"自動編制", "武将一括", "兵力最大", "兵力一括", "取消", "取消"};
 
@@ -96,7 +114,70 @@ const char* ForceName(const CForce* force)
     return ruler != nullptr ? ruler->GetFullName() : "";
 }
 
-bool s_personListMissingLogged = false;
+// The cities an army of the force already marches on, for the target pick's narration.
+struct TargetedCities {
+    int count = 0;
+    int32_t cities[kCityCount] = {};
+};
+
+const char* SetTargetPickNarration(int city, const void* context)
+{
+    const auto* targeted = static_cast<const TargetedCities*>(context);
+    for (int i = 0; i < targeted->count; ++i) {
+        if (targeted->cities[i] == city) {
+            return MessageNarration(kMessageAlreadyTargeted);
+        }
+    }
+    return nullptr;
+}
+
+// The reinforcement pick's refusals: why a neighbouring city cannot send troops.
+struct ReinforcementRefusals {
+    int32_t reasons[kCityCount] = {};
+};
+
+const char* ReinforcementPickNarration(int city, const void* context)
+{
+    const auto* refusals = static_cast<const ReinforcementRefusals*>(context);
+    if (city < 0 || city >= kCityCount || refusals->reasons[city] < 0) {
+        return nullptr;
+    }
+    const CCity* c = GetCity(city);
+    MessageRequest request;
+    MakeMessageRequest(kMessageCannotSend, &request);
+    SetMessageForceArg(&request, 0, c != nullptr ? c->GetForce() : nullptr);
+    SetMessageHisakuArg(&request, 0, GetHisakuTable()->GetHisaku(kHisakuStronghold));
+    SetMessageNumberArg(&request, 0, refusals->reasons[city]);
+    return GetMessageText(&request);
+}
+
+int KindFirstPanel(int kind)
+{
+    return kind >= 0 && kind < 4 ? kKindFirstPanel[kind] : -1;
+}
+
+// The narrow buttons each kind shows.
+bool ShowsNarrowButton(int kind, int id)
+{
+    switch (kind) {
+    case kSortieAttack:
+        return id == 0;
+    case kSortieAttackReinforcement:
+        return id == 1;
+    case kSortieDefence:
+        return id == 2 || id == 3;
+    case kSortieDefenceReinforcement:
+        return id == 4 || id == 5;
+    default:
+        return false;
+    }
+}
+
+bool HasNarrowButton(int panel)
+{
+    return std::find(std::begin(kNarrowButtonPanel), std::end(kNarrowButtonPanel), panel) !=
+           std::end(kNarrowButtonPanel);
+}
 
 } // namespace
 
@@ -204,15 +285,9 @@ void CShutsujinPersonView::OnEvent(ViewEvent& event)
     const int slot = int(m_slot - m_dialog->m_order.slots);
     const int32_t child = event.id - m_id * 16;
     switch (child) {
-    case kFaceId: {
-        // The person list window is not built yet: each click brings the next free candidate.
-        if (!s_personListMissingLogged) {
-            LogLine("sortie dialog: no person list yet; the face button takes the next candidate\n");
-            s_personListMissingLogged = true;
-        }
-        m_dialog->SetSlotOfficer(slot, m_dialog->NextFreeCandidate(slot));
+    case kFaceId:
+        m_dialog->RunSlotOfficerPick(slot);
         break;
-    }
     case kRemoveId:
         m_dialog->ClearSlot(slot);
         break;
@@ -527,6 +602,311 @@ void CShutsujinCmdDialog::FillMaximumTroops()
     }
 }
 
+void CShutsujinCmdDialog::RunSlotOfficerPick(int slot)
+{
+    if (slot < 0 || slot >= kSortieSlots) {
+        return;
+    }
+    const int current = GetPerson(m_order.slots[slot].officer) != nullptr ? m_order.slots[slot].officer : -1;
+    auto ids = std::make_unique<int32_t[]>(size_t(m_candidateCount) + 1);
+    int count = 0;
+    if (current != -1) {
+        ids[size_t(count++)] = current;
+    }
+    for (int i = 0; i < m_candidateCount; ++i) {
+        bool seated = false;
+        for (const SortieSlot& s : m_order.slots) {
+            seated = seated || s.officer == m_candidates[i];
+        }
+        if (!seated) {
+            ids[size_t(count++)] = m_candidates[i];
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    // The slot's officer first, then the larger commands.
+    std::stable_sort(ids.get() + (current != -1 ? 1 : 0), ids.get() + count, [](int a, int b) {
+        const int ma = MaxCommandTroops(a);
+        const int mb = MaxCommandTroops(b);
+        return ma != mb ? ma > mb : a < b;
+    });
+    auto enabled = std::make_unique<int32_t[]>(size_t(count));
+    auto selected = std::make_unique<int32_t[]>(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        enabled[size_t(i)] = 1;
+        selected[size_t(i)] = ids[size_t(i)] == current ? 1 : 0;
+    }
+    if (PickPersons(this, kPickModeList, ids.get(), enabled.get(), selected.get(), count, 1) != 1) {
+        return;
+    }
+    int32_t chosen = -1;
+    CopySelected(ids.get(), selected.get(), count, &chosen, 1);
+    SetSlotOfficer(slot, chosen);
+}
+
+int CShutsujinCmdDialog::CountOfficersAtOnceLimit() const
+{
+    return std::min(m_maxOfficers, (CalcFreeTroops() + CalcAssignedTroops()) / kMinSlotTroops);
+}
+
+void CShutsujinCmdDialog::TakeOfficersAtOnce(const int32_t* chosen, int count)
+{
+    auto isChosen = [&](int person) { return std::find(chosen, chosen + count, person) != chosen + count; };
+    for (int slot = 0; slot < kSortieSlots; ++slot) {
+        if (GetPerson(m_order.slots[slot].officer) != nullptr && !isChosen(m_order.slots[slot].officer)) {
+            ClearSlot(slot);
+        }
+    }
+    int newSlots[kSortieSlots];
+    int added = 0;
+    for (int i = 0; i < count; ++i) {
+        const CPerson* officer = GetPerson(chosen[i]);
+        bool seated = false;
+        for (const SortieSlot& s : m_order.slots) {
+            seated = seated || s.officer == chosen[i];
+        }
+        if (officer == nullptr || seated) {
+            continue;
+        }
+        int slot = 0;
+        while (slot < m_maxOfficers && GetPerson(m_order.slots[slot].officer) != nullptr) {
+            ++slot;
+        }
+        if (slot >= m_maxOfficers) {
+            break;
+        }
+        m_order.slots[slot] = SortieSlot{chosen[i], officer->GetHeikaIndex(), 0, 0};
+        newSlots[added++] = slot;
+    }
+    // Each newcomer took the lowest free slot, so newSlots is in slot order already.
+    bool someShort = false;
+    for (int i = 0; i < added; ++i) {
+        SortieSlot& slot = m_order.slots[newSlots[i]];
+        const int maximum = MaxCommandTroops(slot.officer);
+        const int free = CalcFreeTroops();
+        if (free >= kMinSlotTroops) {
+            slot.troops = std::min(free, maximum);
+        } else {
+            // The least an officer leads comes from the slots that hold more, the smallest first.
+            int need = kMinSlotTroops - free;
+            int donors[kSortieSlots];
+            int donorCount = 0;
+            for (int d = 0; d < kSortieSlots; ++d) {
+                if (d != newSlots[i] && GetPerson(m_order.slots[d].officer) != nullptr &&
+                    m_order.slots[d].troops > kMinSlotTroops) {
+                    donors[donorCount++] = d;
+                }
+            }
+            std::stable_sort(donors, donors + donorCount,
+                             [this](int a, int b) { return m_order.slots[a].troops < m_order.slots[b].troops; });
+            int taken = 0;
+            for (int d = 0; d < donorCount && need > 0; ++d) {
+                SortieSlot& donor = m_order.slots[donors[d]];
+                const int give = std::min(need / (donorCount - d), donor.troops - kMinSlotTroops);
+                donor.troops -= give;
+                need -= give;
+                taken += give;
+            }
+            slot.troops = free + taken;
+        }
+        someShort = someShort || slot.troops < maximum;
+    }
+    if (!someShort || added == 0) {
+        return;
+    }
+    // Short of troops the newcomers share what they got evenly, each within his command.
+    int pool = 0;
+    for (int i = 0; i < added; ++i) {
+        pool += m_order.slots[newSlots[i]].troops;
+    }
+    int left = pool;
+    for (int i = 0; i < added; ++i) {
+        SortieSlot& slot = m_order.slots[newSlots[i]];
+        slot.troops = std::min(pool / added, MaxCommandTroops(slot.officer));
+        left -= slot.troops;
+    }
+    for (int i = 0; i < added && left > 0; ++i) {
+        SortieSlot& slot = m_order.slots[newSlots[i]];
+        const int more = std::min(left, MaxCommandTroops(slot.officer) - slot.troops);
+        slot.troops += std::max(more, 0);
+        left -= std::max(more, 0);
+    }
+}
+
+void CShutsujinCmdDialog::RunOfficersAtOnce()
+{
+    const int count = m_candidateCount;
+    if (count <= 0) {
+        return;
+    }
+    auto ids = std::make_unique<int32_t[]>(size_t(count));
+    auto enabled = std::make_unique<int32_t[]>(size_t(count));
+    auto selected = std::make_unique<int32_t[]>(size_t(count));
+    std::copy(m_candidates, m_candidates + count, ids.get());
+    std::stable_sort(ids.get(), ids.get() + count, [](int a, int b) {
+        const int ma = MaxCommandTroops(a);
+        const int mb = MaxCommandTroops(b);
+        return ma != mb ? ma > mb : a < b;
+    });
+    for (int i = 0; i < count; ++i) {
+        enabled[size_t(i)] = 1;
+        selected[size_t(i)] = 0;
+        for (const SortieSlot& slot : m_order.slots) {
+            selected[size_t(i)] = selected[size_t(i)] != 0 || slot.officer == ids[size_t(i)] ? 1 : 0;
+        }
+    }
+    SetVisible(0);
+    const int picked =
+        PickPersons(this, kPickModeList, ids.get(), enabled.get(), selected.get(), count, CountOfficersAtOnceLimit());
+    SetVisible(1);
+    if (picked != 1) {
+        return;
+    }
+    int32_t chosen[kSortieSlots];
+    const int n = CopySelected(ids.get(), selected.get(), count, chosen, kSortieSlots);
+    TakeOfficersAtOnce(chosen, n);
+}
+
+int CShutsujinCmdDialog::CalcTroopsAtOnceMaximum() const
+{
+    const int occupied = CountOccupiedSlots();
+    if (occupied == 0) {
+        return 0;
+    }
+    int smallest = kTroopsAtOnceCap;
+    for (const SortieSlot& slot : m_order.slots) {
+        if (GetPerson(slot.officer) != nullptr) {
+            smallest = std::min(smallest, MaxCommandTroops(slot.officer));
+        }
+    }
+    return std::min((CalcAssignedTroops() + CalcFreeTroops()) / occupied, smallest);
+}
+
+void CShutsujinCmdDialog::SetTroopsAtOnce(int troops)
+{
+    const int value = std::clamp(troops, 0, std::max(CalcTroopsAtOnceMaximum(), 0));
+    for (SortieSlot& slot : m_order.slots) {
+        if (GetPerson(slot.officer) != nullptr) {
+            slot.troops = value;
+        }
+    }
+}
+
+void CShutsujinCmdDialog::RunTroopsAtOnce()
+{
+    CQorvuStrNarButton* button = m_textButtons[kTroopsAtOnceId - kAutoOrganiseId];
+    if (CountOccupiedSlots() == 0 || button == nullptr) {
+        return;
+    }
+    const Rect at = button->GetAbsoluteRect();
+    int32_t value = 0;
+    if (OpenNumberInputAt(m_setup.idBase + 0x300, m_setup.priority + 64, GetKeypadPosition(at.x, at.y, at.w, at.h),
+                          &value, CalcTroopsAtOnceMaximum(), m_setup.allocator) == 1) {
+        SetTroopsAtOnce(value);
+    }
+}
+
+int CShutsujinCmdDialog::CollectReinforcementChoices(int32_t* enabled, int32_t* reasons) const
+{
+    for (int c = 0; c < kCityCount; ++c) {
+        enabled[c] = 0;
+        reasons[c] = -1;
+    }
+    const bool attack = m_order.kind == kSortieAttack;
+    const int around = attack ? m_order.targetCity : m_order.sourceCity;
+    const int enemy = attack ? (m_targetForce != nullptr ? m_targetForce->GetIndex() : -1)
+                             : (m_attackingArmy != nullptr ? m_attackingArmy->GetForceIndex() : -1);
+    int listed[kSortieSlots] = {};
+    int count = 0;
+    CollectReinforcementCities(m_order.sourceCity, around, attack ? 0 : 1, listed, &count);
+    int open = 0;
+    for (int i = 0; i < count && i < kSortieSlots; ++i) {
+        const int city = listed[i];
+        if (city < 0 || city >= kCityCount) {
+            continue;
+        }
+        int reason = 0;
+        if (CanSortieFromCity(enemy, city, &reason, attack ? 1 : 3) != 0) {
+            enabled[city] = 1;
+            ++open;
+        } else {
+            reasons[city] = reason;
+        }
+    }
+    return open;
+}
+
+void CShutsujinCmdDialog::SetReinforcementCity(int city)
+{
+    m_order.reinforcementCity = GetCity(city) != nullptr ? city : -1;
+    m_reinforcementCity = GetCity(m_order.reinforcementCity);
+    m_reinforcementForce = m_reinforcementCity != nullptr ? m_reinforcementCity->GetForce() : nullptr;
+}
+
+void CShutsujinCmdDialog::PickReinforcementCity()
+{
+    int32_t cities[kCityCount];
+    int32_t enabled[kCityCount];
+    int32_t selected[kCityCount];
+    ReinforcementRefusals refusals;
+    CollectReinforcementChoices(enabled, refusals.reasons);
+    for (int c = 0; c < kCityCount; ++c) {
+        cities[c] = c;
+        selected[c] = c == m_order.reinforcementCity ? 1 : 0;
+    }
+    const int around = m_order.kind == kSortieAttack ? m_order.targetCity : m_order.sourceCity;
+    const int chosen = PickCityAmong(this, kPickModeMap, around, kCityPickAlone, cities, enabled, selected, kCityCount,
+                                     CityPickNarration{&ReinforcementPickNarration, &refusals});
+    if (chosen >= 0 && enabled[chosen] != 0) {
+        SetReinforcementCity(chosen);
+    }
+}
+
+void CShutsujinCmdDialog::ShowArmyOfficers(int buttonId)
+{
+    const CGunzei* armies[2] = {};
+    switch (buttonId) {
+    case kAttackingArmyListId:
+        armies[0] = m_attackingArmy;
+        break;
+    case kAttackersListId:
+    case kAttackersListForPartnerId:
+        armies[0] = m_attackingArmy;
+        armies[1] = m_attackerReinforcementArmy;
+        break;
+    default:
+        armies[0] = m_defendingArmy;
+        break;
+    }
+    int32_t ids[2 * 11];
+    int count = 0;
+    for (const CGunzei* army : armies) {
+        if (army == nullptr || army->IsFree()) {
+            continue;
+        }
+        const int commander = army->GetCommanderId();
+        if (GetPerson(commander) != nullptr) {
+            ids[count++] = commander;
+        }
+        for (int u = 0; u < 10; ++u) {
+            const int person = army->GetButaiId(u); // a unit is numbered by its leader
+            if (person != commander && GetPerson(person) != nullptr) {
+                ids[count++] = person;
+            }
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    int32_t enabled[2 * 11];
+    int32_t selected[2 * 11] = {};
+    std::fill(enabled, enabled + count, 1);
+    SetVisible(0);
+    PickPersons(this, kPickModeList, ids, enabled, selected, count, 0);
+    SetVisible(1);
+}
+
 bool CShutsujinCmdDialog::Ask(int messageId, int number)
 {
     return AskYesNo(MessageNarration(messageId, number)) != 0;
@@ -575,9 +955,15 @@ void CShutsujinCmdDialog::CreatePanels()
             continue;
         }
         Rect at{};
+        ParamViewStyle look = style;
         if (mine) {
             at = Rect{64 + (kindRow % 4) * 240, 64 + (kindRow / 4) * 36, 236, 36};
             ++kindRow;
+            if (HasNarrowButton(n)) {
+                // Its narrow button takes the panel's right end.
+                at.w -= kNarrowButtonWidth + 4;
+                look = ViewStyleForWidth(at.w, true);
+            }
         } else {
             at = Rect{64 + totalsRow * 196, 410, 192, 36};
             ++totalsRow;
@@ -586,7 +972,7 @@ void CShutsujinCmdDialog::CreatePanels()
         if (panel == nullptr) {
             continue;
         }
-        panel->Create(at, m_setup.allocator, m_setup.idBase + 0x200 + n, m_setup.priority + 4, style, m_contentView);
+        panel->Create(at, m_setup.allocator, m_setup.idBase + 0x200 + n, m_setup.priority + 4, look, m_contentView);
         panel->SetLabelText(kPanels[n].label);
         panel->m_parent = nullptr;
         m_contentView->AddChild(panel);
@@ -618,6 +1004,7 @@ void CShutsujinCmdDialog::CreateButtons()
             view->SetInputEnabled(0);
         }
     }
+    CreateNarrowButtons();
     HoldImageSets6To9(1);
     for (int n = 0; n < 6; ++n) {
         m_textButtons[n] = MakeTextButton(allocator, kAutoOrganiseId + n, m_setup.priority + 4, m_contentView,
@@ -639,8 +1026,75 @@ void CShutsujinCmdDialog::CreateButtons()
     }
 }
 
+void CShutsujinCmdDialog::CreateNarrowButtons()
+{
+    const int first = KindFirstPanel(m_order.kind);
+    for (int id = 0; id < 6; ++id) {
+        const int panel = kNarrowButtonPanel[id];
+        if (m_narrowButtons[id] != nullptr || first < 0 || !ShowsNarrowButton(m_order.kind, id)) {
+            continue;
+        }
+        const int row = panel - first;
+        const Rect at{64 + (row % 4) * 240 + 236 - kNarrowButtonWidth, 64 + (row / 4) * 36, kNarrowButtonWidth, 36};
+        m_narrowButtons[id] =
+            MakePictureButton(m_setup.allocator, id, m_setup.priority + 5, m_contentView, at, kNarrowButtonGroup[id]);
+    }
+}
+
+void CShutsujinCmdDialog::UpdateNarrowButtons()
+{
+    for (int id = 0; id < 6; ++id) {
+        CQorvuNarButton* button = m_narrowButtons[id];
+        if (button == nullptr) {
+            continue;
+        }
+        button->SetVisible(ShowsNarrowButton(m_order.kind, id) ? 1 : 0);
+        switch (id) {
+        case kPickReinforcementForAttackId: {
+            int cities[kSortieSlots] = {};
+            int count = 0;
+            if (m_targetForce != nullptr) {
+                CollectReinforcementCities(m_order.sourceCity, m_order.targetCity, 0, cities, &count);
+            }
+            EnableWithNarration(
+                button, count > 0,
+                MessageNarration(m_targetForce == nullptr ? kMessageNoForceToHelp : kMessageNoReinforcementCity));
+            break;
+        }
+        case kPickReinforcementForDefenceId: {
+            int cities[kSortieSlots] = {};
+            int count = 0;
+            CollectReinforcementCities(m_order.sourceCity, m_order.sourceCity, 1, cities, &count);
+            CHisaku* stronghold = GetHisakuTable()->GetHisaku(kHisakuStronghold);
+            const bool watched =
+                m_sourceCity != nullptr && m_sourceCity->HasHostileHisakuFacilityNearby() && stronghold != nullptr;
+            const char* narration = MessageNarration(kMessageNoReinforcementCity);
+            if (count > 0 && watched) {
+                MessageRequest request;
+                MakeMessageRequest(kMessageWatched, &request);
+                SetMessageHisakuArg(&request, 0, stronghold);
+                narration = GetMessageText(&request);
+            }
+            EnableWithNarration(button, count > 0 && !watched, narration);
+            break;
+        }
+        case kAttackingArmyListId:
+        case kAttackersListId:
+        case kAttackersListForPartnerId:
+            EnableWithNarration(button, m_attackingArmy != nullptr);
+            break;
+        default:
+            EnableWithNarration(button, m_defendingArmy != nullptr);
+            break;
+        }
+    }
+}
+
 void CShutsujinCmdDialog::DestroyButtons()
 {
+    for (CQorvuNarButton*& button : m_narrowButtons) {
+        FreeChild(m_contentView, button, m_setup.allocator);
+    }
     for (CShutsujinPersonView*& view : m_personViews) {
         FreeChild(m_contentView, view, m_setup.allocator);
     }
@@ -698,6 +1152,7 @@ void CShutsujinCmdDialog::UpdateControls()
     EnableWithNarration(m_textButtons[kTroopsAtOnceId - kAutoOrganiseId], assigned > 0, MessageNarration(5005));
     EnableWithNarration(m_textButtons[kOfficersAtOnceId - kAutoOrganiseId], assigned + free >= kMinSlotTroops,
                         MessageNarration(10543, kMinSlotTroops));
+    UpdateNarrowButtons();
     if (m_order.kind == kSortieAttack || m_order.kind == kSortieDefence) {
         CQorvuStrNarButton* cancel = m_textButtons[m_order.kind == kSortieAttack ? 4 : 5];
         if (cancel != nullptr) {
@@ -803,14 +1258,24 @@ void CShutsujinCmdDialog::OnEvent(ViewEvent& event)
             FillMaximumTroops();
             break;
         case kOfficersAtOnceId:
+            RunOfficersAtOnce();
+            break;
         case kTroopsAtOnceId:
-            LogLine("sortie dialog: the officer list and the troop entry for all slots are not built yet\n");
-            return;
+            RunTroopsAtOnce();
+            break;
+        case kPickReinforcementForAttackId:
+        case kPickReinforcementForDefenceId:
+            PickReinforcementCity();
+            break;
+        case kAttackingArmyListId:
+        case kAttackersListId:
+        case kAttackersListForPartnerId:
+        case kDefendingArmyListId:
+            ShowArmyOfficers(event.id);
+            break;
         case kCancelAttackReinforcementId:
         case kCancelDefenceReinforcementId:
-            m_order.reinforcementCity = -1;
-            m_reinforcementCity = nullptr;
-            m_reinforcementForce = nullptr;
+            SetReinforcementCity(-1);
             break;
         case kReserveInputId: {
             if (m_reserveInput == nullptr) {
@@ -938,8 +1403,11 @@ void RunShutsujin(ovgl::IMemoryAllocator* allocator, int city, CView* owner)
         }
         // The target is chosen over the map from the source city; a cancel there ends the command.
         int32_t selected[kCityCount] = {};
+        TargetedCities targeted;
+        targeted.count = std::clamp(CollectTargetedCities(city, targeted.cities), 0, kCityCount);
         PushDialogId(kMainSortieDialogId);
-        const int chosen = PickCityFrom(owner, kPickModeMap, city, kCityPickAlone, targets, selected, count);
+        const int chosen = PickCityAmong(owner, kPickModeMap, city, kCityPickAlone, targets, nullptr, selected, count,
+                                         CityPickNarration{&SetTargetPickNarration, &targeted});
         RemoveDialogId(kMainSortieDialogId);
         if (chosen < 0 || chosen >= count) {
             return;

@@ -12,6 +12,7 @@ class CDistrict;
 class CForce;
 class CGunzei;
 class CParamView2;
+class CQorvuNarButton;
 class CQorvuStrNarButton;
 class CShutsujinCmdDialog;
 
@@ -59,6 +60,12 @@ public:
     // Control ids inside the content view: the narrow buttons 0-5, the text buttons 6-11, the
     // reserve input, the person views.
     enum : int32_t {
+        kPickReinforcementForAttackId = 0,
+        kAttackingArmyListId = 1,
+        kAttackersListId = 2,
+        kPickReinforcementForDefenceId = 3,
+        kAttackersListForPartnerId = 4,
+        kDefendingArmyListId = 5,
         kAutoOrganiseId = 6,
         kOfficersAtOnceId = 7,
         kMaximumTroopsId = 8,
@@ -103,6 +110,24 @@ public:
     void SetSlotTroops(int slot, int troops);
     // The next candidate not in a slot after the slot's officer (-1 none).
     int NextFreeCandidate(int slot) const;
+    // The face button's list: the slot's officer and the free candidates; the one chosen takes
+    // the slot, none chosen empties it.
+    void RunSlotOfficerPick(int slot);
+    // "武将一括": the officers of the chosen list stay or join (the others leave) and the troops are
+    // dealt; the list itself runs in RunOfficersAtOnce. The most officers the list lets one choose.
+    void TakeOfficersAtOnce(const int32_t* chosen, int count);
+    int CountOfficersAtOnceLimit() const;
+    void RunOfficersAtOnce();
+    // "兵力一括": the largest number every occupied slot may get (below 1000: none), and the deal.
+    int CalcTroopsAtOnceMaximum() const;
+    void SetTroopsAtOnce(int troops);
+    void RunTroopsAtOnce();
+    // The reinforcement city's pick of an attack or a defence: every city, those that may send
+    // one enabled, the refused ones with their reason (-1 elsewhere). Their number of enabled ones.
+    int CollectReinforcementChoices(int32_t* enabled, int32_t* reasons) const;
+    void PickReinforcementCity();
+    void SetReinforcementCity(int city);
+    CQorvuNarButton* GetNarrowButton(int id) const { return id >= 0 && id < 6 ? m_narrowButtons[id] : nullptr; }
 
     SortieOrder m_order;
     int32_t m_targetCityId = -1;
@@ -125,6 +150,7 @@ public:
     int32_t m_active = 1;
     int32_t m_pendingRequest = 0;
 
+    CQorvuNarButton* m_narrowButtons[6] = {};
     CQorvuStrNarButton* m_textButtons[6] = {};
     CParamView2* m_panels[kPanelCount] = {};
     CShutsujinPersonView* m_personViews[kSortieSlots] = {};
@@ -134,7 +160,10 @@ private:
     bool IsDefenceKind() const;
     bool Ask(int messageId, int number);
     void CreatePanels();
+    void CreateNarrowButtons();
+    void UpdateNarrowButtons();
     void FillPanels();
+    void ShowArmyOfficers(int buttonId);
 };
 
 // The main screen's sortie from the player's city: the target picked over the map, the dialog (a

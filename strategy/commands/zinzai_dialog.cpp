@@ -17,6 +17,9 @@
 #include "strategy/commands/facility_commands.h"
 #include "strategy/commands/facility_orders.h"
 #include "strategy/commands/seizou_dialog.h"
+#include "ui/draw/button_images.h"
+#include "ui/draw/draw_utils.h"
+#include "ui/image/image_set_cache.h"
 #include "ui/widget/param_view.h"
 #include "ui/widget/str_button.h"
 #include "world/action_unit.h"
@@ -38,6 +41,24 @@ constexpr int kMessageNoOfficer = 10401;
 constexpr int kMessageLongWork = 10456;
 
 const char* const kCaptions[3] = {"任意登用", "武将登用", "探索"};
+constexpr int kModeGroups[3] = {374, 386, 398};
+constexpr int kPolicyMarkerImage = 1004;
+
+// The chosen policy's button carries the marker, left of its caption (the short "探索" further in).
+void ShowPolicyMarker(CQorvuMarkerNarButton* button, bool chosen, bool shortCaption)
+{
+    Rect source{};
+    CQorvuSurface* marker = chosen ? FindImageRect(kPolicyMarkerImage, &source) : nullptr;
+    if (chosen && marker == nullptr) {
+        return; // no picture: the caption alone
+    }
+    if (marker == button->m_marker) {
+        return;
+    }
+    const Rect at{shortCaption ? 40 : 20, 8, 20, 20};
+    button->SetMarker(&source, &at, marker);
+    button->Refresh();
+}
 const char* const kNarrations[3] = {" 登用を優先し、探索も行う", " 指定武将の登用を優先し、探索も行う",
                                     " 探索を優先し、登用も行う"};
 
@@ -243,13 +264,25 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
     ovgl::IMemoryAllocator* allocator = m_setup.allocator;
     const uint32_t priority = m_setup.priority + 4;
     const CHeldButtonImageSets held;
+    // The policies' choice pictures live in sets 10 to 21.
+    HoldImageSets10To21(1);
     for (int m = 0; m < 3; ++m) {
-        m_modeButtons[m] = MakeTextButton(allocator, kFirstModeId + m, priority, m_contentView,
-                                          Rect{49 + m * 180, 315, 180, 36}, kCaptions[m]);
-        if (m_modeButtons[m] != nullptr) {
-            m_modeButtons[m]->SetNarrationText(kNarrations[m]);
+        CQorvuMarkerNarButton* button = MakeView<CQorvuMarkerNarButton>(allocator);
+        m_modeButtons[m] = button;
+        if (button == nullptr) {
+            continue;
         }
+        const Rect rect{49 + m * 180, 315, 180, 36};
+        button->Create(allocator, kFirstModeId + m, priority, m_contentView, rect);
+        ApplyStrButtonImageSet(kModeGroups[m], button);
+        const Rect whole{0, 0, rect.w, rect.h};
+        button->SetText(kCaptions[m], &whole, 2);
+        button->SetNarration(kNarrations[m]);
+        button->Refresh();
+        button->m_parent = nullptr;
+        m_contentView->AddChild(button);
     }
+    HoldImageSets10To21(0);
     m_selectButton = MakeTextButton(allocator, kSelectId, priority, m_contentView, Rect{390, 35, 64, 36}, "選択");
     auto add = [&](const Rect& rect, int32_t id, const char* label) {
         CParamView2* view = MakeView<CParamView2>(allocator);
@@ -272,7 +305,7 @@ void CHaizokuZinzaiCmdDialog::CreateButtons()
 
 void CHaizokuZinzaiCmdDialog::DestroyButtons()
 {
-    for (CQorvuStrNarButton*& button : m_modeButtons) {
+    for (CQorvuMarkerNarButton*& button : m_modeButtons) {
         FreeChild(m_contentView, button, m_setup.allocator);
     }
     FreeChild(m_contentView, m_selectButton, m_setup.allocator);
@@ -316,10 +349,9 @@ void CHaizokuZinzaiCmdDialog::UpdateControls()
         m_order.target = -1;
     }
     for (int m = 0; m < 3; ++m) {
-        if (CQorvuStrNarButton* button = m_modeButtons[m]; button != nullptr) {
+        if (CQorvuMarkerNarButton* button = m_modeButtons[m]; button != nullptr) {
             button->SetEnabled(m != kZinzaiDesignated || anyTarget ? 1 : 0);
-            button->SetText(FormatScratchString(GetScratchRing(), "%s%s", m_order.mode == m ? "●" : "", kCaptions[m]),
-                            nullptr, 2);
+            ShowPolicyMarker(button, m == m_order.mode, m == kZinzaiSearch);
         }
     }
     const CPerson* officer = GetPerson(m_order.officer);

@@ -6,6 +6,7 @@
 
 class CActionUnit;
 class CParamView2;
+class CQorvuMarkerNarButton;
 class CQorvuStrNarButton;
 class CView;
 namespace ovgl {
@@ -70,7 +71,7 @@ public:
     int32_t m_candidates[kCandidateCap] = {};
     int32_t m_candidateCount = 0;
 
-    CQorvuStrNarButton* m_modeButtons[3] = {};
+    CQorvuMarkerNarButton* m_modeButtons[3] = {};
     CQorvuStrNarButton* m_selectButton = nullptr;
     CParamView2* m_officerView = nullptr;
     CParamView2* m_policyView = nullptr;

@@ -1,11 +1,17 @@
 #include "strategy/screen/facility_window.h"
 
+#include <algorithm>
+
 #include "blit/surface.h"
 #include "strategy/commands/dialog_controls.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
+#include "ui/sprite/screen_effect.h"
 #include "ui/sprite/sprite_manager.h"
+#include "ui/sprite/sprite_screen.h"
+#include "ui/view/display_manager.h"
 #include "ui/text/text_area.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 #include "world/rules/city_distance.h"
 
@@ -18,6 +24,14 @@ constexpr int kFrameLast = 1592;
 constexpr uint32_t kPlateColour = 0xE0101820;
 constexpr uint32_t kRimColour = 0xFF8C7A52;
 constexpr int kFillCopy = 2;
+constexpr int kOrnamentSet = 83;
+constexpr int kOrnamentImage = 860;
+
+CQorvuScreenEffect* TopDimEffect()
+{
+    CQorvuSpriteScreen* top = GetTopScreen();
+    return top != nullptr ? &top->GetScreenEffect(0) : nullptr;
+}
 
 } // namespace
 
@@ -26,12 +40,13 @@ CTacFacilityWin::~CTacFacilityWin()
     ReleaseWindow();
 }
 
-CQorvuStrNarButton* CTacFacilityWin::GetControl(int index) const
+CQorvuButton* CTacFacilityWin::GetControl(int index) const
 {
     return index >= 0 && index < kControlSlots ? m_controls[index] : nullptr;
 }
 
-int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAllocator* allocator)
+int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, const Rect& ornament,
+                                ovgl::IMemoryAllocator* allocator)
 {
     m_allocator = allocator;
     if (!m_holdsButtonImages) {
@@ -43,6 +58,7 @@ int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAl
     SetParent(parent);
     Place(rect);
     CreateSprite(Rect{0, 0, rect.w, rect.h});
+    m_flags |= ViewFlags::kAlphaHitTest;
     m_background = NewSurface(allocator);
     if (m_background == nullptr || !m_background->Create(rect.w, rect.h, allocator)) {
         DeleteSurface(m_background);
@@ -63,6 +79,15 @@ int CTacFacilityWin::BuildFrame(CView* parent, const Rect& rect, ovgl::IMemoryAl
     if (framed == 0) {
         m_background->FillRect(Rect{0, 0, rect.w, rect.h}, kFillCopy, kRimColour);
         m_background->FillRect(Rect{3, 3, rect.w - 6, rect.h - 6}, kFillCopy, kPlateColour);
+    }
+    // The set holds the picture buttons' looks too: kept while the window is up.
+    if (!m_holdsOrnamentSet && LoadImageSet(kOrnamentSet) != 0) {
+        m_holdsOrnamentSet = true;
+    }
+    Rect source;
+    if (CQorvuSurface* sheet = FindImageRect(kOrnamentImage, &source)) {
+        BlitRectAlpha(Rect{ornament.x, ornament.y, source.w, source.h}, source, m_background, sheet, 255,
+                      BlitFilter::None, BlitOp::BlendMaxAlpha);
     }
     if (m_sprite != nullptr) {
         m_sprite->m_desc.source = m_background;
@@ -92,9 +117,41 @@ CQorvuStrNarButton* CTacFacilityWin::MakeControl(int index, const Rect& rect, co
     if (index <= 0 || index >= kControlSlots) {
         return nullptr;
     }
-    m_controls[index] = MakeTextButton(m_allocator, int32_t(MakeControlId(kCityWindowDialogId, index)), m_priority + 1,
-                                       this, rect, caption);
-    return m_controls[index];
+    CQorvuStrNarButton* button = MakeTextButton(m_allocator, int32_t(MakeControlId(kCityWindowDialogId, index)),
+                                                m_priority + 1, this, rect, caption);
+    if (button != nullptr) {
+        button->m_flags |= ViewFlags::kAlphaHitTest;
+    }
+    m_controls[index] = button;
+    return button;
+}
+
+CQorvuButton* CTacFacilityWin::MakePictureControl(int index, const Rect& rect, const int (&images)[6], bool exact)
+{
+    if (index <= 0 || index >= kControlSlots) {
+        return nullptr;
+    }
+    CQorvuButton* button = MakeView<CQorvuButton>(m_allocator);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    // The button takes its picture's size at the box's corner, so the picture is not stretched.
+    Rect box = rect;
+    Rect picture;
+    if (images[0] >= 0 && FindImageRect(images[0], &picture) != nullptr && picture.w > 0 && picture.h > 0) {
+        box.w = std::min(box.w, picture.w);
+        box.h = std::min(box.h, picture.h);
+    }
+    PlaceView(button, m_allocator, int32_t(MakeControlId(kCityWindowDialogId, index)), m_priority + 1, this, box);
+    SetButtonStateImages(button, images[0], images[1], images[2], images[3], images[4], images[5]);
+    button->Refresh();
+    if (exact) {
+        button->m_flags |= ViewFlags::kAlphaHitTest;
+    }
+    button->m_parent = nullptr;
+    AddChild(button);
+    m_controls[index] = button;
+    return button;
 }
 
 void CTacFacilityWin::LinkPanel()
@@ -112,15 +169,15 @@ int CTacFacilityWin::DetachSprites()
 
 void CTacFacilityWin::DimBackground()
 {
-    if (m_sprite != nullptr) {
-        m_sprite->SetAlpha(128);
+    if (CQorvuScreenEffect* dim = TopDimEffect()) {
+        dim->Begin(kCityWindowDimMs, m_priority - 1, kCityWindowDimLevel, 0);
     }
 }
 
 void CTacFacilityWin::UndimBackground()
 {
-    if (m_sprite != nullptr) {
-        m_sprite->SetAlpha(255);
+    if (CQorvuScreenEffect* dim = TopDimEffect()) {
+        dim->End(kCityWindowDimMs, 0);
     }
 }
 
@@ -130,13 +187,17 @@ void CTacFacilityWin::ReleaseWindow()
     m_panelSprite.ResetState();
     DeleteSurface(m_panelSurface);
     m_panelSurface = nullptr;
-    for (CQorvuStrNarButton*& control : m_controls) {
+    for (CQorvuButton*& control : m_controls) {
         FreeChild(this, control, m_allocator);
     }
     CView::ReleaseSprite();
     if (m_holdsButtonImages) {
         HoldImageSets6To9(0);
         m_holdsButtonImages = false;
+    }
+    if (m_holdsOrnamentSet) {
+        ReleaseImageSet(kOrnamentSet);
+        m_holdsOrnamentSet = false;
     }
     DeleteSurface(m_background);
     m_background = nullptr;
@@ -166,14 +227,17 @@ bool CTacFacilityWin::BeginPanel(CTextArea& area, int imageSet, int picture)
     return true;
 }
 
-void CTacFacilityWin::SetAllVisible(int flag)
+void CTacFacilityWin::SetAllVisible(int flag, bool input)
 {
     if (m_panelSurface != nullptr) {
         m_panelSprite.SetVisible(flag);
     }
-    for (CQorvuStrNarButton* control : m_controls) {
+    for (CQorvuButton* control : m_controls) {
         if (control != nullptr) {
             control->SetVisible(flag);
+            if (input) {
+                control->SetInputEnabled(flag);
+            }
         }
     }
     CView::SetVisible(flag);

@@ -51,6 +51,8 @@ constexpr const char* kSortCaptions[4] = {"統率", "武力", "知力", "政治"
 constexpr int kTextButtonGroup = 362;
 constexpr int kHelpTopic = 562;
 constexpr int kOfficerListDialogId = 51;
+constexpr int kCloseImages[6] = {953, 954, 955, 955, 956, 956};
+constexpr int kOfficerListImages[6] = {832, 833, 834, 834, 835, 835};
 constexpr ParamViewStyle kSortLabelStyle{0, 60, 0, 0, 0, 1, 0};
 
 // The cards' figure: the officer list column of the design's ability type (-1 none).
@@ -131,11 +133,11 @@ int CTacHaizokuWin::Create(CCity* city, CView* parent, CHouse* facility, ovgl::I
     m_heap = heap;
     const int32_t w = ScreenWidth();
     const int32_t h = ScreenHeight();
-    BuildFrame(parent, Rect{(w - kWidth) / 2, h - 148, kWidth, kHeight}, allocator);
-    MakeControl(kClose, Rect{899, 89, 76, 56}, "閉じる");
+    BuildFrame(parent, Rect{(w - kWidth) / 2, h - 148, kWidth, kHeight}, Rect{979, 91, 80, 60}, allocator);
+    MakePictureControl(kClose, Rect{899, 89, 76, 56}, kCloseImages, true);
     MakeControl(kAutoAssign, Rect{879, 11, 110, 36}, "自動配属");
-    MakeControl(kOfficerList, Rect{1001, 11, 64, 36}, "一覧");
-    MakeControl(kHelp, Rect{990, 95, 80, 60}, "ヘルプ");
+    MakePictureControl(kOfficerList, Rect{1001, 11, 64, 36}, kOfficerListImages, true);
+    MakePictureControl(kHelp, Rect{990, 95, 80, 60}, kCityWindowHelpImages, true);
     if ((m_sortLabel = MakeView<CParamView2>(m_allocator)) != nullptr) {
         m_sortLabel->Create(Rect{880, 51, 60, 36}, m_allocator, m_id + 5, m_priority * 2 + 1, kSortLabelStyle, this);
         m_sortLabel->SetLabelText("並替");
@@ -421,7 +423,7 @@ void CTacHaizokuWin::OnEvent(ViewEvent& event)
 
 void CTacHaizokuWin::RefreshControls()
 {
-    for (CQorvuStrNarButton* control : m_controls) {
+    for (CQorvuButton* control : m_controls) {
         if (control != nullptr) {
             control->Refresh();
         }
@@ -455,7 +457,7 @@ void CTacHaizokuWin::SetVisible(int flag)
     if (m_sortLabel != nullptr) {
         m_sortLabel->SetVisible(flag);
     }
-    SetAllVisible(flag);
+    SetAllVisible(flag, true);
 }
 
 void CTacHaizokuWin::ReleaseSprite()

@@ -9,11 +9,14 @@
 #include "strategy/commands/facility_commands.h"
 #include "strategy/screen/city_screen_layout.h"
 #include "strategy/screen/facility_forecast.h"
+#include "blit/surface.h"
 #include "ui/draw/draw_utils.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/text/text_area.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/view_objects.h"
+#include "ui/widget/balloon_info.h"
+#include "ui/widget/image_button.h"
 #include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
@@ -40,6 +43,15 @@ constexpr ImageListColumnSpec kDesignColumns{0, 2};
 constexpr ImageListColumnSpec kNoColumns{-1, -1};
 // The cards show the kinds in this order.
 constexpr int kCardKinds[kCityWindowCards] = {0, 1, 2, 7, 4, 3, 6, 5};
+constexpr int kCloseImages[6] = {953, 954, 955, 955, 956, 956};
+constexpr int kNoImages[6] = {-1, -1, -1, -1, -1, -1};
+constexpr int kKindFrameSet = 153, kKindFrameFirst = 2545;
+constexpr int kActionSize = 88;
+constexpr int kActionGroundFirst = 651;
+// The action faces' ground, borders and pictures.
+constexpr int kActionButtonSets[6] = {97, 53, 22, 23, 24, 26};
+constexpr int kStyleAction = 82;
+constexpr int kStyleActionDisabled = 4;
 
 bool IsUnderConstruction(const CHouse* h)
 {
@@ -69,11 +81,23 @@ int CTacKensetsuWin::Create(CHouse* facility, CCity* city, CView* parent, ovgl::
     }
     const int32_t w = ScreenWidth();
     const int32_t h = ScreenHeight();
-    BuildFrame(parent, Rect{(w - kWidth) / 2, h - 122, kWidth, kHeight}, allocator);
-    MakeControl(kClose, Rect{926, 67, 76, 56}, "閉じる");
-    MakeControl(kHelp, Rect{1007, 72, 80, 60}, "ヘルプ");
-    MakeControl(kUpgrade, Rect{20, 12, 120, 88}, "");
-    MakeControl(kCancelConstruction, Rect{20, 12, 120, 88}, "");
+    BuildFrame(parent, Rect{(w - kWidth) / 2, h - 122, kWidth, kHeight}, Rect{996, 69, 80, 60}, allocator);
+    MakePictureControl(kClose, Rect{926, 67, 76, 56}, kCloseImages, true);
+    MakePictureControl(kHelp, Rect{1007, 72, 80, 60}, kCityWindowHelpImages, true);
+    if (m_background != nullptr && LoadImageSet(kKindFrameSet) != 0) {
+        DrawImageFrame(kKindFrameFirst, kKindFrameFirst + 2, &m_background, Rect{85, 8, 112, 112}, 0, m_allocator,
+                       BlitOp::BlendMaxAlpha);
+        ReleaseImageSet(kKindFrameSet);
+    }
+    for (int which = 0; which < 2; ++which) {
+        const int index = which == 0 ? kUpgrade : kCancelConstruction;
+        // The action buttons take every click on their square.
+        if (MakePictureControl(index, Rect{99, 12, kActionSize, kActionSize}, kNoImages, false) != nullptr) {
+            PrepareActionButton(which);
+            DrawActionButton(facility, which);
+            m_controls[index]->Refresh();
+        }
+    }
     RefillDesigns();
     void* block = m_allocator != nullptr
                       ? m_allocator->AllocAligned(sizeof(CHouseDesignImageListCtrl), alignof(CHouseDesignImageListCtrl),
@@ -124,62 +148,123 @@ void CTacKensetsuWin::RefillDesigns()
         m_cardEnabled[i] = enabled;
         m_designItems[i].object = const_cast<CHouseDesign*>(design);
         m_designItems[i].enabled = enabled ? 1 : 0;
+        m_designItems[i].selected = 0;
     }
     if (m_designList != nullptr) {
         m_designList->RefreshButtons();
     }
 }
 
-void CTacKensetsuWin::DrawActionButtons()
+void CTacKensetsuWin::PrepareActionButton(int which)
 {
-    const CHouseDesign* design = m_facility != nullptr ? m_facility->GetDesign() : nullptr;
-    if (design == nullptr) {
+    const int index = which == 0 ? kUpgrade : kCancelConstruction;
+    CQorvuButton* button = m_controls[index];
+    if (button == nullptr || m_actionStrips[which] != nullptr) {
         return;
     }
-    char text[96];
-    if (CQorvuStrNarButton* upgrade = m_controls[kUpgrade]) {
-        if (m_facility->GetMonthsRemaining() > 0) {
-            FormatTextBounded(text, int(sizeof(text)), "増築中 中止");
-        } else if (GetHouseDesign(m_facility->GetDesignIndex() + 1) != nullptr) {
-            FormatTextBounded(text, int(sizeof(text)), "%sLv%d %d", "増築", design->GetLevel() + 1,
-                              m_facility->GetUpgradeCost());
-        } else {
-            FormatTextBounded(text, int(sizeof(text)), "%sLv%d", "増築", design->GetLevel() + 1);
-        }
-        upgrade->SetText(text, nullptr, 2);
+    CQorvuSurface* strip = NewSurface(m_allocator);
+    if (strip == nullptr || !strip->Create(4 * kActionSize, kActionSize, m_allocator)) {
+        DeleteSurface(strip);
+        return;
     }
-    if (CQorvuStrNarButton* cancel = m_controls[kCancelConstruction]) {
-        cancel->SetText("建設中 中止", nullptr, 2);
+    strip->Clear();
+    m_actionStrips[which] = strip;
+    // Normal, hover, pressed (twice), disabled (twice).
+    constexpr int kFrameOfState[CQorvuButton::kStateCount] = {0, 1, 2, 2, 3, 3};
+    for (int state = 0; state < CQorvuButton::kStateCount; ++state) {
+        const Rect r{kActionSize * kFrameOfState[state], 0, kActionSize, kActionSize};
+        SetButtonStateSurface(button, state, strip, &r);
+    }
+}
+
+void CTacKensetsuWin::DrawActionButton(CHouse* facility, int which)
+{
+    CQorvuSurface* strip = which == 0 || which == 1 ? m_actionStrips[which] : nullptr;
+    const CHouseDesign* design = facility != nullptr ? facility->GetDesign() : nullptr;
+    if (strip == nullptr || design == nullptr) {
+        return;
+    }
+    for (int set : kActionButtonSets) {
+        LoadImageSet(set);
+    }
+    constexpr int kPictureOfKind[8] = {203, 204, 205, 206, 207, 209, 210, 211};
+    const int kind = design->GetKind();
+    const int picture = kind >= 0 && kind < 8 ? kPictureOfKind[kind] : -1;
+    constexpr uint32_t kTints[4] = {0x40404040u, 0x40606060u, 0x40606060u, 0x40202020u};
+    constexpr int kBorders[4] = {410, 419, 428, 446};
+    char upper[32] = "";
+    char lower[32] = "";
+    if (which == 1) {
+        FormatTextBounded(upper, int(sizeof(upper)), "建設中");
+        FormatTextBounded(lower, int(sizeof(lower)), "中止");
+    } else if (facility->GetMonthsRemaining() > 0) {
+        FormatTextBounded(upper, int(sizeof(upper)), "増築中");
+        FormatTextBounded(lower, int(sizeof(lower)), "中止");
+    } else {
+        FormatTextBounded(upper, int(sizeof(upper)), "%sLv%d", "増築", design->GetLevel() + 1);
+        if (GetHouseDesign(facility->GetDesignIndex() + 1) != nullptr) {
+            FormatTextBounded(lower, int(sizeof(lower)), "%d", facility->GetUpgradeCost());
+        }
+    }
+    strip->Clear();
+    for (int s = 0; s < 4; ++s) {
+        const int x = kActionSize * s;
+        const Rect frame{x, 0, kActionSize, kActionSize};
+        DrawImageFrame(kActionGroundFirst, kActionGroundFirst + 8, &strip, frame, 0, m_allocator, BlitOp::Blend);
+        Rect source;
+        if (CQorvuSurface* sheet = picture >= 0 ? FindImageRect(picture, &source) : nullptr) {
+            BlitRectTinted(Rect{x, 0, source.w, source.h}, source, strip, sheet, kTints[s], 255, BlitFilter::None,
+                           BlitOp::Blend);
+        }
+        DrawImageFrame(kBorders[s], kBorders[s] + 8, &strip, frame, 0, m_allocator, BlitOp::BlendMaxAlpha);
+        CTextArea area(strip);
+        area.SetFontSize(0);
+        ApplyTextStyle(s == 3 ? kStyleActionDisabled : kStyleAction, &area);
+        area.m_wrap = 0;
+        area.m_area = Rect{x + 9, 7, 70, 20};
+        area.DrawFormatAnchored(0, 0, 0, "%s", upper);
+        area.m_area = Rect{x + 21, 62, 60, 20};
+        area.DrawFormatAnchored(60, 1, 0, "%s", lower);
+    }
+    for (int set : kActionButtonSets) {
+        ReleaseImageSet(set);
     }
 }
 
 void CTacKensetsuWin::UpdateActionButtons()
 {
-    for (CQorvuStrNarButton* control : m_controls) {
+    for (CQorvuButton* control : m_controls) {
         if (control != nullptr) {
             control->SetVisible(1);
             control->SetEnabled(1);
             control->SetInputEnabled(1);
         }
     }
-    DrawActionButtons();
-    if (CQorvuStrNarButton* upgrade = m_controls[kUpgrade]) {
+    if (CQorvuButton* upgrade = m_controls[kUpgrade]) {
         if (IsFinished(m_facility)) {
             upgrade->SetEnabled(m_facility->GetMonthsRemaining() > 0 || CanUpgradeHouse(m_facility) != 0 ? 1 : 0);
             const int shown = m_facility->GetUpgradeCost() >= 0 && !m_facility->IsMaxLevel() ? 1 : 0;
             upgrade->SetVisible(shown);
             upgrade->SetInputEnabled(shown);
+            if (shown != 0) {
+                DrawActionButton(m_facility, 0);
+                upgrade->Refresh();
+            }
         } else {
             upgrade->SetEnabled(0);
             upgrade->SetVisible(0);
             upgrade->SetInputEnabled(0);
         }
     }
-    if (CQorvuStrNarButton* cancel = m_controls[kCancelConstruction]) {
+    if (CQorvuButton* cancel = m_controls[kCancelConstruction]) {
         const int shown = IsUnderConstruction(m_facility) ? 1 : 0;
         cancel->SetVisible(shown);
         cancel->SetEnabled(shown);
         cancel->SetInputEnabled(shown);
+        if (shown != 0) {
+            DrawActionButton(m_facility, 1);
+            cancel->Refresh();
+        }
     }
 }
 
@@ -248,6 +333,17 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
             DrawDetailPanel(m_facility, m_city, m_facility != nullptr ? SlotDesign() : m_currentDesign);
             m_previewedDesign = -1;
         }
+        if (control == kUpgrade) {
+            if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+                balloon->SetVisible(0); // the next level's card goes with the pointer
+            }
+        }
+        return;
+    }
+    if (event.code == kEventMouseMove) {
+        if (control == kUpgrade) {
+            ShowUpgradeBalloon();
+        }
         return;
     }
     if (event.code != kEventClick) {
@@ -256,6 +352,12 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     m_chosenDesign = -1;
     if (onCard && m_cardEnabled[card] && m_cardDesigns[card] != -1) {
         m_chosenDesign = m_cardDesigns[card];
+    }
+    // A card is a choice, not a mark: the list's toggle is taken back.
+    for (int i = 0; m_designList != nullptr && i < kCityWindowCards; ++i) {
+        if (m_designList->IsItemSelected(i) != 0) {
+            m_designList->SelectItem(i, 0);
+        }
     }
     if (m_chosenDesign != -1) {
         m_running = 0;
@@ -294,6 +396,32 @@ void CTacKensetsuWin::OnEvent(ViewEvent& event)
     }
 }
 
+void CTacKensetsuWin::ShowUpgradeBalloon()
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    CQorvuButton* button = m_controls[kUpgrade];
+    if (balloon == nullptr || button == nullptr || m_facility == nullptr) {
+        return;
+    }
+    balloon->SetKind(kDesignBalloon);
+    const CHouseDesign* design = m_facility->GetDesign();
+    if (design != nullptr && design->GetLevel() < kTopLevel) {
+        balloon->SetData(0, GetHouseDesign(m_facility->GetDesignIndex() + 1));
+        balloon->SetData(1, m_city);
+    }
+    // Above the button, but never over the panel at the left edge.
+    Rect anchor = button->GetAbsoluteRect();
+    const Size size = balloon->GetSize();
+    const Rect& p = m_panelRect;
+    if (anchor.y - size.h < p.y + p.h && anchor.x + (anchor.w - size.w) / 2 < p.x + p.w) {
+        anchor.x = p.x + p.w - (anchor.w - size.w) / 2;
+    }
+    balloon->m_side = kBalloonAbove;
+    balloon->m_anchor = anchor;
+    balloon->Refresh();
+    balloon->SetVisible(1);
+}
+
 void CTacKensetsuWin::OnRButtonUp(const InputMessage&)
 {
     m_chosenDesign = -1;
@@ -317,8 +445,15 @@ void CTacKensetsuWin::SetVisible(int flag)
 
 void CTacKensetsuWin::ReleaseSprite()
 {
+    if (CBalloonInfo* balloon = GetBalloonTooltip()) {
+        balloon->SetVisible(0);
+    }
     FreeChild(this, m_designList, m_allocator);
     ReleaseWindow();
+    for (CQorvuSurface*& strip : m_actionStrips) {
+        DeleteSurface(strip); // after the buttons that showed them
+        strip = nullptr;
+    }
     m_facility = nullptr;
     m_allocator = nullptr;
 }

@@ -6,6 +6,7 @@
 class CCity;
 class CHouseDesignImageListCtrl;
 class CHouse;
+class CQorvuSurface;
 
 // The construction window of the city screen: the eight level-one designs to build on a slot, and
 // the upgrade or the cancelling of what stands there; the city screen applies the request.
@@ -40,6 +41,7 @@ public:
     bool IsCardEnabled(int card) const { return card >= 0 && card < kCityWindowCards && m_cardEnabled[card]; }
     CHouse* GetFacility() const { return m_facility; }
     CHouseDesignImageListCtrl* GetDesignList() const { return m_designList; }
+    CQorvuSurface* GetActionStrip(int which) const { return which == 0 || which == 1 ? m_actionStrips[which] : nullptr; }
     // The last panel drawn: the design it forecast (-2 none yet).
     int GetPanelDesign() const { return m_panelDesign; }
 
@@ -52,7 +54,11 @@ public:
 private:
     void RefillDesigns();
     void UpdateActionButtons();
-    void DrawActionButtons();
+    // The action button's four faces of 88 x 88 side by side (normal, hover, pressed, disabled).
+    void PrepareActionButton(int which);
+    void DrawActionButton(CHouse* facility, int which);
+    // The next level's card above the upgrade button.
+    void ShowUpgradeBalloon();
     int SlotDesign() const;
     // The card an event of the design list names; -1 for other events.
     int CardOfEvent(const ViewEvent& event) const;
@@ -60,6 +66,7 @@ private:
     int m_cardDesigns[kCityWindowCards] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool m_cardEnabled[kCityWindowCards] = {};
     PickItem m_designItems[kCityWindowCards];
+    CQorvuSurface* m_actionStrips[2] = {};
     CHouseDesignImageListCtrl* m_designList = nullptr;
     int m_panelRedraw = 1;
     int m_panelDesign = -2;

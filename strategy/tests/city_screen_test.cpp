@@ -39,10 +39,13 @@
 #include "ui/image/face_cache.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/sprite/effect_anime.h"
+#include "ui/sprite/screen_effect.h"
+#include "ui/sprite/sprite_screen.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
 #include "ui/view/display_manager.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/pull_down.h"
 #include "ui/widget/str_button.h"
@@ -227,6 +230,21 @@ protected:
             screen->AttachSprites();
             screen->ShowControls(1, 1, 1, 1, 1);
             SetMainScreenInputActive(&m_holder, 1);
+        }
+        return screen;
+    }
+
+    // The screen of the test city with its first slot a finished market and a window open on it.
+    CTacDomainCity* OpenWindowOnFinishedMarket(bool construction)
+    {
+        CHouse* market = GetHouse(kCity * kHouseSlotsPerCity + 0);
+        market->SetDesign(0);
+        market->SetState(1);
+        CTacDomainCity* screen = OpenCityFromMap(kCity);
+        if (screen != nullptr && construction) {
+            screen->OpenConstructionWindow(market);
+        } else if (screen != nullptr) {
+            screen->OpenOfficerWindow(market);
         }
         return screen;
     }
@@ -622,6 +640,63 @@ TEST_F(CityScreenTest, AssignsAnOfficerAndTakesHimOffAgain)
     EXPECT_EQ(screen->m_windowMode, 0);
 }
 
+// Both windows dim what lies behind them through the top layer's screen effect, one begin and one
+// end each, whichever window asks.
+TEST_F(CityScreenTest, TheCityWindowsDimTheScreenBehindThemAndGiveItBack)
+{
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    screen->OpenConstructionWindow(screen->GetFacility(0));
+    ASSERT_EQ(screen->m_windowMode, 2);
+    CQorvuScreenEffect& dim = GetTopScreen()->GetScreenEffect(0);
+    ASSERT_EQ(dim.m_nesting, 0);
+    CTacFacilityWin& win = screen->m_constructionWindow;
+    win.DimBackground();
+    EXPECT_EQ(dim.m_nesting, 1);
+    EXPECT_EQ(dim.m_targetLevel, 178);
+    EXPECT_EQ(dim.m_duration, 1000u);
+    EXPECT_EQ(dim.m_kind, 0);
+    EXPECT_EQ(dim.m_priority, kCityWindowPriority - 1) << "under the window, over the city";
+    screen->m_officerWindow.DimBackground(); // nested: only counts
+    EXPECT_EQ(dim.m_nesting, 2);
+    screen->m_officerWindow.UndimBackground();
+    win.UndimBackground();
+    EXPECT_EQ(dim.m_nesting, 0);
+    EXPECT_EQ(dim.m_targetLevel, 0) << "the return has begun";
+    EXPECT_EQ(dim.m_duration, 1000u);
+}
+
+// Moving over the upgrade button shows the next level's card above it, moved right of the panel
+// at the left edge where it would lie over it; leaving the button takes the card away.
+TEST_F(CityScreenTest, TheUpgradeButtonShowsTheNextLevelsCardClearOfThePanel)
+{
+    CreateBalloonTooltip(ResetBalloonHolder(), ovgl::GetRootAllocator());
+    struct BalloonGone {
+        ~BalloonGone() { FreeBalloonTooltip(GetBalloonHolder()); }
+    } gone;
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    ASSERT_NE(balloon, nullptr);
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(true);
+    ASSERT_NE(screen, nullptr);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    CQorvuButton* upgrade = win.GetControl(CTacKensetsuWin::kUpgrade);
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(upgrade->IsVisible());
+    Send(&win, kEventMouseMove, kCityWindowDialogId, CTacKensetsuWin::kUpgrade);
+    EXPECT_TRUE(balloon->IsVisible());
+    EXPECT_EQ(balloon->m_kind, 18);
+    EXPECT_EQ(balloon->m_data[0], GetHouseDesign(1)) << "the market's second level";
+    EXPECT_EQ(balloon->m_data[1], GetCity(kCity));
+    const Rect button = upgrade->GetAbsoluteRect();
+    const Rect& panel = win.GetPanelRect();
+    const Size size = balloon->GetSize();
+    const bool overPanel = button.y - size.h < panel.y + panel.h && button.x + (button.w - size.w) / 2 < panel.x + panel.w;
+    EXPECT_EQ(balloon->m_anchor.x, overPanel ? panel.x + panel.w - (button.w - size.w) / 2 : button.x);
+    EXPECT_EQ(balloon->m_anchor.y, button.y);
+    Send(&win, kEventMouseLeave, kCityWindowDialogId, CTacKensetsuWin::kUpgrade);
+    EXPECT_FALSE(balloon->IsVisible());
+}
+
 TEST_F(CityScreenTest, RetargetingTheOfficerWindowDropsTheLastFacilitysCandidates)
 {
     CHouse* a = GetHouse(kCity * kHouseSlotsPerCity + 0);
@@ -960,6 +1035,168 @@ TEST_F(CityPictureTest, TheOfficerWindowsCardsShowTheirOfficersFaces)
         ++cards;
     }
     EXPECT_EQ(cards, 2);
+}
+
+// The windows' close, list and help buttons are pictures over the frame's socket; window and
+// buttons are hit only where they are drawn, the sort pull-down over its whole box.
+TEST_F(CityPictureTest, TheCityWindowsButtonsArePicturesOverTheSocketAndHitWhereDrawn)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1);
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(false);
+    ASSERT_NE(screen, nullptr);
+    CHouse* market = screen->GetFacility(0);
+    CTacHaizokuWin& win = screen->m_officerWindow;
+    EXPECT_TRUE(win.HasFlags(ViewFlags::kAlphaHitTest));
+    struct Picture {
+        int control;
+        int w, h;
+    };
+    for (const Picture& p : {Picture{CTacHaizokuWin::kClose, 76, 56}, Picture{CTacHaizokuWin::kOfficerList, 64, 36},
+                             Picture{CTacHaizokuWin::kHelp, 48, 48}}) {
+        CQorvuButton* button = win.GetControl(p.control);
+        ASSERT_NE(button, nullptr) << p.control;
+        EXPECT_EQ(dynamic_cast<CQorvuStrButton*>(button), nullptr) << "a picture, not a caption: " << p.control;
+        ASSERT_NE(button->m_stateSurfaces[0], nullptr) << p.control;
+        EXPECT_EQ(button->m_stateRects[0].w, p.w) << p.control;
+        EXPECT_EQ(button->m_stateRects[0].h, p.h) << p.control;
+        EXPECT_TRUE(button->HasFlags(ViewFlags::kAlphaHitTest)) << p.control;
+    }
+    EXPECT_TRUE(win.GetControl(CTacHaizokuWin::kAutoAssign)->HasFlags(ViewFlags::kAlphaHitTest));
+    EXPECT_FALSE(win.GetSortPullDown()->HasFlags(ViewFlags::kAlphaHitTest));
+    // The help picture is smaller than its box: shown unstretched at the box's corner, the rest of
+    // the box is the socket's.
+    CQorvuButton* helpButton = win.GetControl(CTacHaizokuWin::kHelp);
+    const Rect help = helpButton->GetAbsoluteRect();
+    EXPECT_EQ(help.w, 48);
+    EXPECT_EQ(help.x - win.GetAbsoluteRect().x, 990);
+    EXPECT_EQ(helpButton->HitTest(FieldPoint{help.x + 24, help.y + 24}), 1);
+    EXPECT_EQ(helpButton->HitTest(FieldPoint{help.x + 60, help.y + 24}), 0);
+    // The socket's dark rim is blended into the frame at its place.
+    const CQorvuSurface* ground = win.m_sprite->m_desc.source;
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->Pixels()[(91 + 30) * ground->Pitch() + 979], 0xFF1A120Cu);
+    EXPECT_NE(ground->Pixels()[(91 + 30) * ground->Pitch() + 975], 0xFF1A120Cu);
+    // The frame's plate takes the pointer: only what lies beyond the drawn strip passes through.
+    const Rect at = win.GetAbsoluteRect();
+    EXPECT_EQ(win.HitTest(FieldPoint{at.x + 500, at.y + 60}), 1);
+    EXPECT_EQ(win.HitTest(FieldPoint{at.x + 5, at.y + 5}), 1);
+    Send(&win, kEventClick, kCityWindowDialogId, CTacHaizokuWin::kClose);
+    screen->Tick();
+    ASSERT_EQ(screen->m_windowMode, 0);
+
+    // The construction window: the same buttons, and the action button's socket beside the cards.
+    screen->OpenConstructionWindow(market);
+    CTacKensetsuWin& build = screen->m_constructionWindow;
+    EXPECT_TRUE(build.HasFlags(ViewFlags::kAlphaHitTest));
+    EXPECT_TRUE(build.GetControl(CTacKensetsuWin::kClose)->HasFlags(ViewFlags::kAlphaHitTest));
+    EXPECT_EQ(build.GetControl(CTacKensetsuWin::kHelp)->m_stateRects[0].w, 48);
+    EXPECT_FALSE(build.GetControl(CTacKensetsuWin::kUpgrade)->HasFlags(ViewFlags::kAlphaHitTest));
+    const CQorvuSurface* strip = build.m_sprite->m_desc.source;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->Pixels()[(8 + 50) * strip->Pitch() + 85], 0xFFB08A50u) << "the socket's rim";
+    EXPECT_EQ(strip->Pixels()[(69 + 30) * strip->Pitch() + 996], 0xFF1A120Cu) << "the help socket";
+}
+
+// A pointer click through the display reaches the open window's design card under the screen that
+// holds it (the screen's priority is the higher) and builds there.
+TEST_F(CityPictureTest, APointerClickOnADesignCardBuildsOnTheEmptyLot)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1);
+    CTacDomainCity* screen = OpenCityFromMap(kCity);
+    ASSERT_NE(screen, nullptr);
+    CHouse* lot = screen->GetFacility(0);
+    ASSERT_TRUE(lot->IsEmpty());
+    screen->OpenConstructionWindow(lot);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    CHouseDesignImageListCtrl* list = win.GetDesignList();
+    ASSERT_NE(list, nullptr);
+    CImageListBtn* card = nullptr;
+    for (int i = 0; i < list->m_buttonCount && card == nullptr; ++i) {
+        CImageListBtn* b = list->GetButton(i);
+        if (b != nullptr && b->IsVisible() && b->TakesInput() && list->ItemOfButton(i) == 1) {
+            card = b;
+        }
+    }
+    ASSERT_NE(card, nullptr) << "the food card is shown";
+    const Rect r = card->GetAbsoluteRect();
+    const FieldPoint p{r.x + r.w / 2, r.y + r.h / 2};
+    host::headless::PushMouseMove(p.x, p.y);
+    host::headless::PushMouseButton(0, true, p.x, p.y);
+    host::headless::PushMouseButton(0, false, p.x, p.y);
+    for (int i = 0; i < 4; ++i) {
+        host::headless::AdvanceClock(1);
+        FrameStep();
+    }
+    EXPECT_EQ(GetDisplayManager()->GetHoverView(), card) << "the card, not the screen that holds the window";
+    EXPECT_EQ(win.IsRunning(), 0);
+    EXPECT_EQ(list->IsItemSelected(1), 0) << "the card is a choice, not a mark";
+    screen->Tick();
+    EXPECT_EQ(lot->GetDesignIndex(), 5) << "the food facility's first level";
+    EXPECT_EQ(lot->GetState(), 0);
+    // The lot now shows its building site.
+    const int site = screen->GetFacilityObject(0);
+    EXPECT_EQ(site, 1);
+    EXPECT_TRUE(IsMapObjectShown(site));
+}
+
+// The action button's four faces: the kind's picture on the card ground, brighter when hovered
+// and pressed, darker when disabled, each with the state's border.
+TEST_F(CityPictureTest, TheConstructionWindowsActionButtonShowsTheKindsPictureInFourFaces)
+{
+    ASSERT_EQ(CreateImageSetCache(), 1);
+    ASSERT_EQ(LoadImageSet(0), 1); // the city screen's set, held in the game by the screen
+    CTacDomainCity* screen = OpenWindowOnFinishedMarket(true);
+    ASSERT_NE(screen, nullptr);
+    CTacKensetsuWin& win = screen->m_constructionWindow;
+    CQorvuButton* upgrade = win.GetControl(CTacKensetsuWin::kUpgrade);
+    ASSERT_NE(upgrade, nullptr);
+    EXPECT_TRUE(upgrade->IsVisible());
+    EXPECT_FALSE(win.GetControl(CTacKensetsuWin::kCancelConstruction)->IsVisible());
+    EXPECT_EQ(upgrade->GetAbsoluteRect().w, 88);
+    CQorvuSurface* strip = win.GetActionStrip(0);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->Width(), 352);
+    ASSERT_EQ(strip->Height(), 88);
+    constexpr int kFrameOfState[6] = {0, 1, 2, 2, 3, 3};
+    for (int state = 0; state < 6; ++state) {
+        EXPECT_EQ(upgrade->m_stateSurfaces[state], strip) << state;
+        EXPECT_EQ(upgrade->m_stateRects[state].x, 88 * kFrameOfState[state]) << state;
+    }
+    // The wall of the house, away from the texts, in each face.
+    const auto brightness = [&](int frame, const CQorvuSurface* faces = nullptr) {
+        const CQorvuSurface* strip = faces != nullptr ? faces : win.GetActionStrip(0);
+        int sum = 0;
+        for (int y = 40; y < 60; ++y) {
+            for (int x = 18; x < 28; ++x) {
+                const uint32_t c = strip->Pixels()[y * strip->Pitch() + 88 * frame + x];
+                sum += int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+            }
+        }
+        return sum;
+    };
+    EXPECT_GT(brightness(0), 200 * 20 * 10) << "the market's picture is drawn";
+    EXPECT_GT(brightness(1), brightness(0));
+    EXPECT_EQ(brightness(2), brightness(1));
+    EXPECT_LT(brightness(3), brightness(0));
+    // Each face has its border: the normal and the disabled rims differ at the edge.
+    const uint32_t normalRim = strip->Pixels()[44 * strip->Pitch() + 1];
+    const uint32_t disabledRim = strip->Pixels()[44 * strip->Pitch() + 264 + 1];
+    EXPECT_NE(normalRim, disabledRim);
+    EXPECT_NE(normalRim >> 24, 0u);
+
+    // A construction: only the cancel button shows, its own faces drawn.
+    Send(&win, kEventClick, kCityWindowDialogId, CTacKensetsuWin::kClose);
+    screen->Tick();
+    ASSERT_EQ(screen->m_windowMode, 0);
+    CHouse* site = GetHouse(kCity * kHouseSlotsPerCity + 1);
+    site->SetDesign(10);
+    site->SetState(0);
+    screen->OpenConstructionWindow(site);
+    EXPECT_FALSE(win.GetControl(CTacKensetsuWin::kUpgrade)->IsVisible());
+    EXPECT_TRUE(win.GetControl(CTacKensetsuWin::kCancelConstruction)->IsVisible());
+    ASSERT_NE(win.GetActionStrip(1), nullptr);
+    EXPECT_GT(brightness(0, win.GetActionStrip(1)), 200 * 20 * 10) << "the barracks' picture";
+    ReleaseImageSet(0);
 }
 
 TEST_F(CityPictureTest, AWindowScrollsTheLabelsAboveTheBottomPanelAndBackWithEasing)

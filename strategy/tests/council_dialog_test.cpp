@@ -6,11 +6,16 @@
 #include "game/game.h"
 #include "game/game_hooks.h"
 #include "host/events.h"
+#include "ovgl/system.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_messages.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/kensaku.h"
 #include "strategy/commands/kensaku_dialog.h"
 #include "ui/tests/display_fixture.h"
+#include "ui/view/view_event.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/str_button.h"
 #include "world/district.h"
 #include "world/force.h"
 #include "world/record_bits.h"
@@ -108,6 +113,29 @@ TEST_F(CouncilDialogTest, ACardIsOpenOnlyWhileTheCorpsCanPayAndOkNeedsOne)
     EXPECT_EQ(out.chosen, 0);
     EXPECT_EQ(out.officers[1], 3) << "the rest of the proposal as it came";
     EXPECT_EQ(out.seed, 7);
+}
+
+TEST_F(CouncilDialogTest, TheCandidatesAreOneChoiceWhoseLatchFollowsTheChosenCard)
+{
+    CKensakuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 400, -1);
+    dialog.SetProposal(Proposal(100, 200));
+    dialog.Open();
+    ASSERT_NE(dialog.m_cardGroup, nullptr);
+    ASSERT_NE(dialog.m_cards[0], nullptr);
+    ASSERT_NE(dialog.m_cards[1], nullptr);
+    EXPECT_EQ(dialog.m_cardGroup->CountMembers(), 2);
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CKensakuCmdDialog::kFirstCardId + 1;
+    DispatchViewEvent(dialog.m_cards[1], click);
+    EXPECT_EQ(dialog.m_selected, 1);
+    EXPECT_TRUE(dialog.m_cards[1]->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    EXPECT_TRUE(dialog.m_buttons[CQorvuDialog::kButtonFirst]->HasFlags(ViewFlags::kEnabled));
+    EXPECT_EQ(std::string(dialog.m_cards[1]->m_caption).find("●"), std::string::npos) << "no dot: the look says it";
+    dialog.Close();
+    dialog.DestroyButtons();
 }
 
 TEST_F(CouncilDialogTest, TheProposalTextsNameWhatEachCandidateWouldDo)

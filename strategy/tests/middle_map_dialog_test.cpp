@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "ovgl/system.h"
 #include "platform/resources/resource_pack.h"
 #include "platform/shell_hooks.h"
+#include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/hisaku_use.h"
+#include "strategy/commands/zinzai_dialog.h"
 #include "ui/image/image_set_cache.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/view/display_manager.h"
@@ -24,6 +28,7 @@
 #include "ui/view/view_event.h"
 #include "ui/widget/image_button.h"
 #include "ui/widget/param_view.h"
+#include "ui/widget/str_button.h"
 #include "world/city.h"
 #include "world/district.h"
 #include "world/force.h"
@@ -254,6 +259,39 @@ TEST_F(MiddleMapDialogTest, AConfirmWithNothingSelectedAnswersTheCount)
         << "nothing to show it on";
 }
 
+// A command's city pick that narrates its cities: the map's city buttons carry the texts.
+TEST_F(MiddleMapDialogTest, ACommandsCityNarrationsReachTheMapsCityButtons)
+{
+    GetCommandPickHooks().pick = [](CView*, int32_t, int32_t, CObject* const* objects, const int32_t* enabled, int32_t*,
+                                    int32_t count, int32_t) -> int32_t {
+        std::vector<PickItem> list;
+        for (int i = 0; i < count; ++i) {
+            list.push_back(PickItem{objects[i], enabled[i], 0});
+        }
+        return PickCityOnRegionMap(ovgl::GetRootAllocator(), uint32_t(list.size()), list.data(), 1, 1, kMapStyleConfirm,
+                                   0x50000, nullptr);
+    };
+    std::string refused, offered;
+    s_script = [&](CMiddleMapDialog* dialog) {
+        refused = dialog->GetMap().GetCityButton(4)->m_disabledNarration;
+        offered = dialog->GetMap().GetCityButton(1)->m_narration;
+        dialog->EndCancel();
+    };
+    const int32_t cities[] = {1, 4};
+    const int32_t enabled[] = {1, 0};
+    int32_t selected[2] = {};
+    auto text = [](int city, const void* context) -> const char* {
+        return city == 4 ? static_cast<const char*>(context) : nullptr;
+    };
+    EXPECT_EQ(PickCityAmong(nullptr, 1, 1, kCityPickAlone, cities, enabled, selected, 2,
+                            CityPickNarration{text, "already marched on"}),
+              -1);
+    ResetCommandPickHooks();
+    EXPECT_EQ(refused, "already marched on");
+    EXPECT_EQ(offered, GetCity(1)->GetName()) << "the others keep their names";
+    EXPECT_EQ(GetCityPickNarration(4), nullptr);
+}
+
 TEST_F(MiddleMapDialogTest, ThePanelFollowsTheCityUnderTheCursorWithItsBadges)
 {
     std::vector<PickItem> list = CityList();
@@ -419,6 +457,34 @@ TEST_F(MiddleMapDialogTest, TheStrategyOverviewSwitchesTabsAndShowsEachForcesRea
         EXPECT_EQ(tables[0][c], running ? kOverviewReachedTint : kRegionMapHiddenTint) << "city " << c;
     }
     EXPECT_TRUE(reachesSome) << "the fixture's strategy reaches no city";
+}
+
+// Another command dialog over the same default pictures: the talent office's chosen policy wears
+// the choice marker, "探索" further in beside its short caption.
+TEST_F(MiddleMapDialogTest, TheTalentOfficesChosenPolicyWearsTheMarkerPicture)
+{
+    auto dialog = std::make_unique<CHaizokuZinzaiCmdDialog>();
+    SetUpCommandDialog(*dialog, ovgl::GetRootAllocator(), 976, 420, -1);
+    dialog->Init(0);
+    dialog->Open();
+    CQorvuMarkerNarButton* const* modes = dialog->m_modeButtons;
+    ASSERT_NE(modes[0], nullptr);
+    EXPECT_STREQ(modes[2]->m_narration, " 探索を優先し、登用も行う");
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(modes[m]->m_marker, nullptr) << "no policy chosen yet: " << m;
+    }
+    dialog->SetMode(kZinzaiSearch);
+    dialog->UpdateControls();
+    EXPECT_NE(modes[2]->m_marker, nullptr);
+    EXPECT_EQ(modes[2]->m_markerDestination.x, 40);
+    EXPECT_EQ(modes[2]->m_markerDestination.w, 20);
+    dialog->SetMode(kZinzaiFree);
+    dialog->UpdateControls();
+    EXPECT_EQ(modes[2]->m_marker, nullptr) << "the marker moves with the choice";
+    ASSERT_NE(modes[0]->m_marker, nullptr);
+    EXPECT_EQ(modes[0]->m_markerDestination.x, 20);
+    dialog->Close();
+    dialog->DestroyButtons();
 }
 
 } // namespace

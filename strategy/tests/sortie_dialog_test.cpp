@@ -2,6 +2,9 @@
 // responses of turn processing that form armies without a dialog.
 #include "strategy/commands/sortie_dialog.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "game/game.h"
@@ -100,6 +103,74 @@ TEST_F(SortieDialogTest, MaximumTroopsShareAShortPoolInMultiplesOfFifty)
     GetCity(1)->SetTroops(50'000);
     dialog.FillMaximumTroops();
     EXPECT_EQ(dialog.m_order.slots[0].troops, GetPerson(dialog.m_order.slots[0].officer)->GetMaxCommandTroops());
+}
+
+TEST_F(SortieDialogTest, OfficersAtOnceTakeTheLeastFromFullerSlotsAndShareAShortPool)
+{
+    FixturePerson(4, "北", "岳", 3, 0, 1, 60);
+    RebuildWorldLinks();
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    ASSERT_EQ(dialog.m_candidateCount, 3);
+
+    // 500 free: the newcomer gets 1000, the missing 500 from the two fuller slots, smallest first.
+    GetCity(1)->SetTroops(3000 + 4000 + 500);
+    dialog.SetSlotOfficer(0, 2);
+    dialog.SetSlotOfficer(1, 3);
+    dialog.m_order.slots[0].troops = 4000;
+    dialog.m_order.slots[1].troops = 3000;
+    ASSERT_EQ(dialog.CalcFreeTroops(), 500);
+    EXPECT_EQ(dialog.CountOfficersAtOnceLimit(), 6);
+    const int32_t keepAll[] = {2, 3, 4};
+    dialog.TakeOfficersAtOnce(keepAll, 3);
+    EXPECT_EQ(dialog.m_order.slots[2].officer, 4);
+    EXPECT_EQ(dialog.m_order.slots[2].troops, 1000);
+    EXPECT_EQ(dialog.m_order.slots[1].troops, 2750) << "the smaller slot gives half the need";
+    EXPECT_EQ(dialog.m_order.slots[0].troops, 3750) << "the last donor the rest";
+    EXPECT_EQ(dialog.CalcFreeTroops(), 0);
+
+    // Deselected officers leave; newcomers that cannot all reach their command share evenly.
+    const int32_t onlyNew[] = {4, 3};
+    dialog.TakeOfficersAtOnce(onlyNew, 1);
+    EXPECT_EQ(dialog.m_order.slots[0].officer, -1);
+    EXPECT_EQ(dialog.m_order.slots[1].officer, -1);
+    EXPECT_EQ(dialog.m_order.slots[2].officer, 4) << "a kept officer keeps his slot";
+    const int pool = GetCity(1)->GetTroops() - 1000;
+    const int32_t again[] = {4, 2, 3};
+    dialog.TakeOfficersAtOnce(again, 3);
+    const int a = dialog.m_order.slots[0].troops;
+    const int b = dialog.m_order.slots[1].troops;
+    EXPECT_EQ(dialog.m_order.slots[0].officer, 2) << "the first free slots, in the list's order";
+    EXPECT_EQ(dialog.m_order.slots[1].officer, 3);
+    ASSERT_LT(pool, GetPerson(2)->GetMaxCommandTroops() + GetPerson(3)->GetMaxCommandTroops());
+    EXPECT_EQ(a + b, pool) << "nothing lost in the share";
+    EXPECT_LE(a, GetPerson(2)->GetMaxCommandTroops());
+    EXPECT_LE(b, GetPerson(3)->GetMaxCommandTroops());
+    EXPECT_LE(std::abs(a - b), 1) << "evenly, below their commands";
+    EXPECT_EQ(dialog.m_order.slots[2].troops, 1000);
+}
+
+TEST_F(SortieDialogTest, TroopsAtOnceStopAtTheEvenShareTheSmallestCommandAndThirtyThousand)
+{
+    CShutsujinCmdDialog dialog;
+    Prepare(dialog);
+    EXPECT_EQ(dialog.CalcTroopsAtOnceMaximum(), 0) << "nobody seated";
+    dialog.SetSlotOfficer(0, 2);
+    dialog.SetSlotOfficer(1, 3);
+    const int smallest = std::min(GetPerson(2)->GetMaxCommandTroops(), GetPerson(3)->GetMaxCommandTroops());
+    struct Case {
+        int cityTroops;
+        int expected;
+    };
+    for (const Case& c : {Case{50'000, std::min(smallest, 25'000)}, Case{3001, 1500}, Case{2000, 1000}}) {
+        GetCity(1)->SetTroops(c.cityTroops);
+        EXPECT_EQ(dialog.CalcTroopsAtOnceMaximum(), c.expected) << c.cityTroops;
+    }
+    GetCity(1)->SetTroops(3001);
+    dialog.SetTroopsAtOnce(99'999);
+    EXPECT_EQ(dialog.m_order.slots[0].troops, 1500) << "clamped to the even share";
+    EXPECT_EQ(dialog.m_order.slots[1].troops, 1500);
+    EXPECT_EQ(dialog.m_order.slots[2].troops, 0) << "an empty slot gets nothing";
 }
 
 TEST_F(SortieDialogTest, SlotEditsKeepTroopsAndSiegeEnginesWithinWhatTheCityHolds)

@@ -23,6 +23,7 @@
 #include "platform/shell_display.h"
 #include "strategy/commands/command_exec.h"
 #include "strategy/commands/command_hooks.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/sortie_dialog.h"
 #include "strategy/commands/sortie_responses.h"
 #include "ui/draw/shared_surfaces.h"
@@ -36,6 +37,7 @@
 #include "world/game_data.h"
 #include "world/gunzei.h"
 #include "world/person.h"
+#include "world/record_bits.h"
 #include "world/rules/command_rules.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
@@ -60,21 +62,44 @@ struct PickScript {
     std::vector<int> choices;
     int calls = 0;
     std::vector<int> offered;
+    std::vector<int> enabled;
+    std::vector<int> preselected;
     CObject* subject = nullptr;
     int topDialog = -1;
+    int maximum = 0;
+    // Per city of the map: whether the pick narrates it (its own text), while the pick runs.
+    std::vector<bool> narrated;
+    bool selectAll = false; // an officer list: every line ticked
 };
 PickScript s_pick;
 
-int32_t ScriptedCityPick(CView*, int32_t, int32_t type, CObject* const* objects, const int32_t*, int32_t* selected,
-                         int32_t count, int32_t)
+int32_t ScriptedCityPick(CView*, int32_t, int32_t type, CObject* const* objects, const int32_t* enabled,
+                         int32_t* selected, int32_t count, int32_t maximum)
 {
     const int call = s_pick.calls++;
     s_pick.offered.clear();
+    s_pick.enabled.clear();
+    s_pick.preselected.clear();
     for (int i = 0; i < count; ++i) {
-        s_pick.offered.push_back(type == kCommandPickCities ? static_cast<CCity*>(objects[i])->GetIndex() : -1);
+        s_pick.offered.push_back(type == kCommandPickCities     ? static_cast<CCity*>(objects[i])->GetIndex()
+                                 : type == kCommandPickOfficers ? static_cast<CPerson*>(objects[i])->GetId()
+                                                                : -1);
+        s_pick.enabled.push_back(enabled != nullptr ? enabled[i] : 1);
+        s_pick.preselected.push_back(selected[i]);
+    }
+    s_pick.narrated.assign(kCityCount, false);
+    for (int c = 0; c < kCityCount; ++c) {
+        s_pick.narrated[size_t(c)] = GetCityPickNarration(c) != nullptr;
     }
     s_pick.subject = GetSelectionContext().contextObject;
     s_pick.topDialog = GetTopDialogId();
+    s_pick.maximum = maximum;
+    if (s_pick.selectAll) {
+        for (int i = 0; i < count && i < maximum; ++i) {
+            selected[i] = 1;
+        }
+        return 0;
+    }
     const int chosen = call < int(s_pick.choices.size()) ? s_pick.choices[size_t(call)] : -1;
     if (chosen >= 0 && chosen < count) {
         selected[chosen] = 1;
@@ -301,6 +326,166 @@ TEST_F(SortieRoadTest, CancellingTheDialogGoesBackToTheTargetPick)
     // City 5 again: city 3 has a force, and the question of a reinforcement would wait for an answer.
     EXPECT_EQ(RunPickedSortie({1, 1}), 5);
     EXPECT_EQ(s_pick.calls, 2);
+}
+
+// The dialog's content origin on the screen.
+FieldPoint DialogOrigin()
+{
+    CShutsujinCmdDialog probe;
+    DialogSetup setup;
+    InitDialogSetup(&setup);
+    setup.allocator = ovgl::GetRootAllocator();
+    probe.Setup(setup);
+    return FieldPoint{probe.m_areaRect.x + probe.m_dialogRect.x, probe.m_areaRect.y + probe.m_dialogRect.y};
+}
+
+// Clicks on the dialog's controls at content positions, then typed numbers, one step every 300 ms.
+class DialogScript {
+public:
+    explicit DialogScript(uint32_t start) : m_at(start) {}
+    DialogScript& Click(int x, int y)
+    {
+        const FieldPoint o = DialogOrigin();
+        ClickAt(o.x + x, o.y + y, m_at += 300);
+        return *this;
+    }
+    // The text button n (0 "自動編制" .. 5) and the narrow button of a kind's panel row.
+    DialogScript& TextButton(int n) { return Click(64 + 150 * n + 70, 140 + 18); }
+    DialogScript& NarrowButton(int row) { return Click(64 + (row % 4) * 240 + 236 - 32, 64 + (row / 4) * 36 + 18); }
+    DialogScript& Reserve() { return Click(64 + 96, 450 + 18); }
+    DialogScript& Type(const char* digits)
+    {
+        for (const char* p = digits; *p != 0; ++p) {
+            host::headless::PushKey(*p, true, m_at += 40);
+            host::headless::PushKey(*p, false, m_at += 10);
+        }
+        host::headless::PushKey(VK_RETURN, true, m_at += 40);
+        host::headless::PushKey(VK_RETURN, false, m_at += 10);
+        return *this;
+    }
+    // OK, and a right click later that ends the dialog should a step miss.
+    void Ok()
+    {
+        FieldPoint organise, ok;
+        FindButtons(&organise, &ok);
+        ClickAt(ok.x, ok.y, m_at += 400);
+        host::headless::PushMouse(WM_RBUTTONDOWN, 10, 10, 0, m_at + 3000);
+        host::headless::PushMouse(WM_RBUTTONUP, 10, 10, 0, m_at + 3002);
+    }
+
+private:
+    uint32_t m_at;
+};
+
+// An attack order from city 1 on target, run through the dialog; the army issued, or none.
+CGunzei* RunAttackDialog(int target)
+{
+    SortieOrder order;
+    InitSortieOrder(&order);
+    order.sourceCity = 1;
+    order.targetCity = target;
+    order.kind = kSortieAttack;
+    if (RunShutsujinDialog(&order, nullptr, nullptr, 0, 4) != 1) {
+        return nullptr;
+    }
+    return IssueShutsujin(&order, nullptr);
+}
+
+TEST_F(SortieRoadTest, TheTargetPickNarratesTheCitiesAnArmyAlreadyMarchesOn)
+{
+    AddSecondTarget();
+    CGunzei* marching = GetGunzei(0);
+    marching->SetCommander(0);
+    marching->SetDistrict(0);
+    marching->SetTargetCity(3);
+    int targeted[kCityCount] = {};
+    ASSERT_EQ(CollectTargetedCities(1, targeted), 1);
+    EXPECT_EQ(targeted[0], 3);
+
+    s_pick.choices = {-1};
+    RunShutsujin(nullptr, 1, nullptr);
+    ASSERT_EQ(s_pick.calls, 1);
+    EXPECT_EQ(s_pick.offered, (std::vector<int>{5})) << "a city already marched on is no target";
+    EXPECT_TRUE(s_pick.narrated[3]) << "but the map says why";
+    EXPECT_FALSE(s_pick.narrated[5]);
+    EXPECT_FALSE(s_pick.narrated[0]);
+    EXPECT_EQ(GetCityPickNarration(3), nullptr) << "the narration lasts the pick only";
+}
+
+TEST_F(SortieRoadTest, TheReinforcementPickOffersTheCitiesThatCanSendAndTheArmyTakesTheChoice)
+{
+    AddSecondTarget(); // force 1's city 3, next to the player's city 2
+    s_pick.choices = {2};
+    DialogScript(host::TimeGetTime()).NarrowButton(2).TextButton(0).Reserve().Type("1000").Ok();
+    CGunzei* army = RunAttackDialog(3);
+    ASSERT_EQ(s_pick.calls, 1) << "the reinforcement pick ran once";
+    ASSERT_EQ(s_pick.offered.size(), size_t(kCityCount)) << "every city is an item";
+    EXPECT_EQ(s_pick.enabled[2], 1) << "the player's city beside the target";
+    EXPECT_EQ(s_pick.enabled[4], 0) << "a hostile neighbour of the target";
+    EXPECT_EQ(s_pick.enabled[0], 0) << "not beside the target";
+    EXPECT_EQ(s_pick.subject, GetCity(3));
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->GetCityField(), 2) << "the reinforcement city goes with the army";
+    EXPECT_EQ(army->GetReserveSoldiers(), 1000);
+}
+
+TEST_F(SortieRoadTest, ACityThatCannotSendIsRefusedWithItsReason)
+{
+    AddSecondTarget();
+    GetCity(2)->SetTroops(0); // too few troops to send
+    CShutsujinCmdDialog dialog;
+    SortieOrder order;
+    InitSortieOrder(&order);
+    order.sourceCity = 1;
+    order.targetCity = 3;
+    order.kind = kSortieAttack;
+    dialog.SetOrder(order);
+    dialog.LookUpOrder();
+    int32_t enabled[kCityCount];
+    int32_t reasons[kCityCount];
+    EXPECT_EQ(dialog.CollectReinforcementChoices(enabled, reasons), 0);
+    EXPECT_EQ(enabled[2], 0);
+    EXPECT_EQ(reasons[2], 4) << "troops short";
+    EXPECT_EQ(reasons[4], -1) << "not listed: no reason shown";
+
+    // Through the pick: the refused city narrates, a confirmed refused city is not taken.
+    s_pick.choices = {2};
+    dialog.PickReinforcementCity();
+    ASSERT_EQ(s_pick.calls, 1);
+    EXPECT_TRUE(s_pick.narrated[2]);
+    EXPECT_FALSE(s_pick.narrated[4]);
+    EXPECT_EQ(dialog.m_order.reinforcementCity, -1);
+}
+
+// City 1's officers 2 and 3 and what each can command.
+int Command(int person)
+{
+    return GetPerson(person)->GetMaxCommandTroops();
+}
+
+TEST_F(SortieRoadTest, OfficersAtOnceSeatsTheChosenAndDealsThemTheirCommand)
+{
+    s_pick.selectAll = true;
+    DialogScript(host::TimeGetTime()).TextButton(1).Reserve().Type("2000").Ok();
+    CGunzei* army = RunAttackDialog(5);
+    ASSERT_EQ(s_pick.calls, 1);
+    ASSERT_EQ(s_pick.offered.size(), 2u);
+    EXPECT_GE(Command(s_pick.offered[0]), Command(s_pick.offered[1])) << "the larger command first";
+    EXPECT_EQ(s_pick.maximum, 6) << "min(slots, troops / 1000)";
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->CountButai(), 2);
+    const int total = int(CRecordView(army->GetRecord()).Bits(14, 0, 21));
+    EXPECT_EQ(total, Command(2) + Command(3) + 2000) << "each his whole command, and the reserve";
+}
+
+TEST_F(SortieRoadTest, TroopsAtOnceGivesEveryOfficerTheNumberEntered)
+{
+    s_pick.selectAll = true;
+    DialogScript(host::TimeGetTime()).TextButton(1).TextButton(3).Type("1500").Reserve().Type("1000").Ok();
+    CGunzei* army = RunAttackDialog(5);
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->CountButai(), 2);
+    EXPECT_EQ(int(CRecordView(army->GetRecord()).Bits(14, 0, 21)), 2 * 1500 + 1000);
 }
 
 TEST_F(SortieRoadTest, ADefenceThatCannotBeOrderedCanStillBeLeft)

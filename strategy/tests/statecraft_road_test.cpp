@@ -9,12 +9,14 @@
 #include "host/events.h"
 #include "host/headless/headless.h"
 #include "host/window.h"
+#include "info/image_list.h"
 #include "ovgl/system.h"
 #include "platform/display_checks.h"
 #include "platform/main_window.h"
 #include "platform/message_pump.h"
 #include "platform/shell_display.h"
 #include "strategy/commands/command_exec.h"
+#include "strategy/commands/command_picks.h"
 #include "strategy/commands/diplomacy_exec.h"
 #include "strategy/commands/gaikou_dialog.h"
 #include "strategy/commands/hisaku_dialog.h"
@@ -27,6 +29,8 @@
 #include "ui/view/display_manager.h"
 #include "ui/view/modal_loop.h"
 #include "ui/view/view_event.h"
+#include "ui/widget/group_button.h"
+#include "ui/widget/str_button.h"
 #include "world/action_unit.h"
 #include "world/city.h"
 #include "world/force.h"
@@ -186,6 +190,102 @@ protected:
 
     MainScreenHolder m_holder;
 };
+
+TEST_F(StatecraftRoadTest, ThePunishmentTabsAreOneChoiceThatFollowsTheCurrentTab)
+{
+    CShobatsuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 976, 280, -1);
+    dialog.Init(0);
+    ASSERT_GT(dialog.m_captiveCount, 0);
+    ASSERT_GT(dialog.m_subordinateCount, 0);
+    dialog.Open();
+    ASSERT_NE(dialog.m_tabGroup, nullptr);
+    CQorvuStrNarButton* captives = dialog.m_tabButtons[0];
+    CQorvuStrNarButton* subordinates = dialog.m_tabButtons[1];
+    ASSERT_NE(captives, nullptr);
+    ASSERT_NE(subordinates, nullptr);
+    EXPECT_EQ(dialog.m_tabGroup->CountMembers(), 2);
+    EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), captives);
+    EXPECT_TRUE(captives->HasFlags(ViewFlags::kLatched)) << "the chosen tab shows as chosen";
+    EXPECT_FALSE(subordinates->HasFlags(ViewFlags::kLatched));
+
+    // A click goes through the group (which latches it) on to the dialog (which switches the tab).
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CShobatsuCmdDialog::kSubordinateTabId;
+    DispatchViewEvent(dialog.m_tabGroup, click);
+    EXPECT_EQ(dialog.m_tab, CShobatsuCmdDialog::kTabSubordinates);
+    EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), subordinates);
+    EXPECT_TRUE(subordinates->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(captives->HasFlags(ViewFlags::kLatched));
+
+    // A tab set from code moves the latch too.
+    dialog.SetTab(CShobatsuCmdDialog::kTabCaptives);
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.m_tabGroup->GetCurrent(), captives);
+    dialog.Close();
+    dialog.DestroyButtons();
+}
+
+TEST_F(StatecraftRoadTest, TheDiplomacyTargetsForceCardsAreSeenFromTheEnvoysForce)
+{
+    CGaikouCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 424, -1);
+    dialog.Init(0);
+    dialog.Open();
+    ASSERT_NE(dialog.m_targetList, nullptr);
+    int buttons = 0;
+    for (int i = 0; i < kImageListMaxButtons; ++i) {
+        if (const CImageListBtn* button = dialog.m_targetList->GetButton(i)) {
+            EXPECT_EQ(button->m_balloonKind, 12) << i;
+            EXPECT_EQ(button->m_refObject, GetForce(0)) << i;
+            ++buttons;
+        }
+    }
+    EXPECT_GT(buttons, 0);
+    dialog.Close();
+    dialog.DestroyButtons();
+}
+
+TEST_F(StatecraftRoadTest, TheStrategyCardsAreOneChoiceAndTheDiscardOkFollowsIt)
+{
+    GetForce(0)->AddHisaku(3);
+    GetForce(0)->AddHisaku(5);
+    CHisakuCmdDialog dialog;
+    SetUpCommandDialog(dialog, ovgl::GetRootAllocator(), 1024, 390, -1);
+    dialog.SetForce(GetForce(0));
+    dialog.SetMode(3);
+    dialog.SetDiscardPrompt(7, true);
+    dialog.Open();
+    ASSERT_NE(dialog.m_cardGroup, nullptr);
+    EXPECT_EQ(dialog.m_cardGroup->CountMembers(), 2);
+    ASSERT_NE(dialog.m_buttons[CQorvuDialog::kButtonFirst], nullptr);
+    EXPECT_FALSE(dialog.m_buttons[CQorvuDialog::kButtonFirst]->HasFlags(ViewFlags::kEnabled)) << "nothing chosen";
+    EXPECT_EQ(dialog.m_promptShown, 0) << "suppressed";
+
+    // A click on the second card goes through the group (latched) to the dialog (chosen, OK on).
+    CQorvuStrNarButton* second = dialog.m_cards[1];
+    ASSERT_NE(second, nullptr);
+    ViewEvent click;
+    click.code = kEventClick;
+    click.id = CHisakuCmdDialog::kFirstCardId + 1;
+    DispatchViewEvent(second, click);
+    EXPECT_EQ(dialog.m_selectedCard, 1);
+    EXPECT_EQ(dialog.m_cardGroup->GetCurrent(), second);
+    EXPECT_TRUE(second->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    EXPECT_TRUE(dialog.m_buttons[CQorvuDialog::kButtonFirst]->HasFlags(ViewFlags::kEnabled));
+
+    // Chosen from code, and no choice at all, the latch follows.
+    dialog.SelectCard(0);
+    EXPECT_TRUE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    EXPECT_FALSE(second->HasFlags(ViewFlags::kLatched));
+    dialog.SelectCard(-1);
+    EXPECT_EQ(dialog.m_cardGroup->GetCurrent(), nullptr);
+    EXPECT_FALSE(dialog.m_cards[0]->HasFlags(ViewFlags::kLatched));
+    dialog.Close();
+    dialog.DestroyButtons();
+}
 
 TEST_F(StatecraftRoadTest, ThePlayerPunishesACaptiveUsesAStrategyAndProposesAnAllianceByClicks)
 {

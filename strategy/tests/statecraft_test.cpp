@@ -32,6 +32,7 @@
 #include "world/person_tables.h"
 #include "world/record_bits.h"
 #include "world/reference_tables.h"
+#include "world/rules/command_rules.h"
 #include "world/rules/negotiation.h"
 #include "world/rules/world_rules.h"
 #include "world/tests/world_fixture.h"
@@ -437,8 +438,8 @@ TEST_F(StatecraftTest, AComputerAllianceProposalAcceptedRefusedOrNotReceived)
         }
         GetForce(1)->SetRefusalMonths(10);
         // Force 1 brings gold for the alliance; a ceasefire's goodwill makes any fair offer heard.
-        constexpr int kWorths[][2] = {{349, 3000}, {355, 100}, {362, 2000}, {363, 100'000}, {365, 30}, {457, 10},
-                                      {357, 200}};
+        constexpr int kWorths[][2] = {{349, 3000}, {355, 100}, {362, 2000}, {363, 100'000},
+                                      {365, 30},   {457, 10},  {357, 200}};
         for (const auto& w : kWorths) {
             SetParam(w[0], w[1]);
         }
@@ -549,6 +550,38 @@ TEST_F(StatecraftTest, ACouncilPaysAndUsesTheActivationWhetherItSucceedsOrNot)
             EXPECT_EQ(CheckKensakuAvailable(3, 1), 0); // carried out already
         }
     }
+}
+
+TEST_F(StatecraftTest, WeakeningAndThinningReachEveryHostileCityBesideTheForceWithoutAFacility)
+{
+    // Force 1 holds city 3 alone, and no scheme facility anywhere: its neighbours 2 (force 0) and
+    // 4 (force 2) are hit all the same; city 0, beside neither, is not.
+    SetParam(325, 10);
+    SetParam(327, 20);
+    int cities[kCityCount];
+    ASSERT_EQ(CollectHostileCitiesWithDefences(1, cities), 2);
+    EXPECT_EQ(cities[0], 2);
+    EXPECT_EQ(cities[1], 4);
+    GetCity(4)->SetTroops(0);
+    EXPECT_EQ(CollectHostileCitiesWithTroops(1, cities), 1) << "no troops, nothing to thin";
+    EXPECT_EQ(CollectHostileCitiesWithTroops(7, cities), -1) << "no such force";
+    GetCity(4)->SetTroops(14'000);
+
+    GetForce(1)->SetActiveHisaku(2, 6, false);
+    CarryOutKensaku(OneCandidate(10, kKensakuCarryOut, 0, 100, 0));
+    EXPECT_EQ(GetCity(2)->GetGateDefense(0), 360);
+    EXPECT_EQ(GetCity(4)->GetGateDefense(0), 360);
+    EXPECT_EQ(GetCity(0)->GetGateDefense(0), 400);
+    EXPECT_EQ(GetCity(3)->GetGateDefense(0), 400) << "its own city";
+
+    GetForce(1)->SetActiveHisaku(6, 6, false);
+    GetForce(1)->SetHisakuCarriedOut(false);
+    const int troops2 = GetCity(2)->GetTroops();
+    const int troops0 = GetCity(0)->GetTroops();
+    CarryOutKensaku(OneCandidate(10, kKensakuCarryOut, 0, 100, 0));
+    EXPECT_EQ(GetCity(2)->GetTroops(), troops2 - troops2 * 20 / 100);
+    EXPECT_EQ(GetCity(4)->GetTroops(), 14'000 - 2'800);
+    EXPECT_EQ(GetCity(0)->GetTroops(), troops0);
 }
 
 TEST_F(StatecraftTest, ProlongingStopsAtTwelveMonthsAndStrengtheningSetsTheFlag)

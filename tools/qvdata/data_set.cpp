@@ -280,6 +280,14 @@ bool WriteAll(const std::string& sourceDir, const fs::path& dir, const BuildOpti
         !WriteFileBytes((dir / "qorvutrb.chm").string(), troubleshooting, error)) {
         return false;
     }
+    std::vector<uint8_t> newOfficers;
+    if (!MakeNewOfficerFileBytes(world, newOfficers, sourceError)) {
+        error = sourceError.Text();
+        return false;
+    }
+    if (!WriteFileBytes((dir / "DATA" / "MakeData.qvu").string(), newOfficers, error)) {
+        return false;
+    }
     if (!WriteFileBytes((dir / "AdjustParam" / "AdjustParam.dat").string(),
                         BuildAdjustParamContainer(MakeAdjustParamBlock(world)), error)) {
         return false;

@@ -628,6 +628,8 @@ void DrawDetailsPictures(DrawnPictures& drawn)
     for (int s = 0; s < 4; ++s) {
         DrawFramePieces(drawn, kImageListCardStateFrames + 9 * s, 0x00000000, stateRims[s][0], stateRims[s][1]);
     }
+    // A disabled card's rim is grey.
+    DrawFramePieces(drawn, kImageListCardStateFrames + 36, 0x00000000, 0xFF605850, 0xFF201C18);
     // The colour mark is light so the force colour's tint shows through it.
     drawn.emplace(kImageForceColourMark, DrawPlate(20, 20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFB0B0B0));
     Gt4vImage frame(24, 24);
@@ -1412,6 +1414,12 @@ void DrawMessageWindowPictures(DrawnPictures& drawn)
         // A nearly opaque parchment: the captions' dark text reads on it over the dark panel.
         DrawTextButtonFrame(drawn, kImageMenuRowFrames + 3 * k, choiceColours[k], 36, 0xD8);
     }
+    // The filter pull-downs a shade of sage beside the parchment of the sort pull-down, under
+    // captions as dark.
+    const uint32_t filterColours[4] = {0xFFB0B898, 0xFFD4DCB8, 0xFFF0F4D8, 0xFF68706A};
+    for (int k = 0; k < 4; ++k) {
+        DrawTextButtonFrame(drawn, kImageFilterPullDownFrames + 3 * k, filterColours[k], 36, 0xD8);
+    }
 }
 
 struct Placed {
@@ -1552,8 +1560,47 @@ void PutDigit(Gt4vImage& image, const Gt4vImage& strip, int cellW, int digit, in
 // The city screen's facility buttons (image set 0): frames, busy plate, level digits, kind names,
 // ability icons and digits, the work counter, the face mask and the label's upgrade progress; and
 // the design skills' icons, lit and grey (image set 97).
+// A facility kind's picture (88 x 88): a house of the kind's colour under a sky, its mark large in
+// the middle; the texts of the cards and buttons lie above and below it.
+Gt4vImage DrawFacilityKindPicture(int kind, const std::string& fontPath)
+{
+    struct KindLook {
+        uint32_t wall, roof;
+        const char32_t* mark;
+    };
+    constexpr KindLook kLooks[8] = {
+        {0xFFB08040, 0xFF803018, U"市"}, {0xFF90A040, 0xFF506820, U"農"}, {0xFF906050, 0xFF502020, U"兵"},
+        {0xFF807060, 0xFF403830, U"工"}, {0xFF605070, 0xFF302038, U"密"}, {0xFF5080A0, 0xFF204060, U"学"},
+        {0xFFA07090, 0xFF603050, U"招"}, {0xFFC0A050, 0xFF806020, U"祭"}};
+    const KindLook& look = kLooks[kind & 7];
+    Gt4vImage image(88, 88);
+    for (int y = 0; y < 88; ++y) {
+        for (int x = 0; x < 88; ++x) {
+            const int roofTop = 22 + std::abs(x - 44) * 14 / 36; // a gable from x 8 to 80
+            if (x >= 8 && x < 80 && y >= roofTop && y < 38) {
+                image.At(x, y) = y < roofTop + 2 ? 0xFF1A120C : look.roof;
+            } else if (x >= 14 && x < 74 && y >= 38 && y < 70) {
+                image.At(x, y) = x < 16 || x >= 72 || y >= 68 ? 0xFF1A120C : look.wall;
+            } else if (y >= 70 && y < 80 && x >= 4 && x < 84) {
+                image.At(x, y) = 0xFF3A3020; // the ground it stands on
+            }
+        }
+    }
+    DrawLettering(image, fontPath, look.mark, 26, 31, 40, 0xFFF6E0);
+    return image;
+}
+
 void DrawFacilityPanelPictures(DrawnPictures& drawn, const std::string& fontPath)
 {
+    // The facility kinds' pictures: the construction window's action buttons (set 0, 208 unused) and
+    // the design cards (set 88).
+    constexpr int kKindPictures[8] = {203, 204, 205, 206, 207, 209, 210, 211};
+    for (int kind = 0; kind < 8; ++kind) {
+        drawn.emplace(kKindPictures[kind], DrawFacilityKindPicture(kind, fontPath));
+        drawn.emplace(1403 + kind, DrawFacilityKindPicture(kind, fontPath));
+    }
+    // The construction window's socket behind the action button (set 153).
+    DrawBarPieces(drawn, 2545, 112, 0xC0100A06, 0xFFB08A50);
     const Gt4vImage levelDigits = DrawDigitStrip(6, 8, 0xFFFFF0C0u);
     for (int level = 1; level <= 5; ++level) {
         Gt4vImage image(44, 8);
@@ -1745,6 +1792,7 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
                                   Lettered{kImageListPlaceButton, U"配置", ButtonMark::Ring},
                                   Lettered{kImageListMapButton, U"地図", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListPickButton, U"一覧", ButtonMark::Ring, 64, 36, 18},
+                                  Lettered{kImageReinforcementPickButton, U"援軍", ButtonMark::Ring, 64, 36, 18},
                                   Lettered{kImageListSelectAllButton, U"全選択", ButtonMark::Ring, 64, 36, 16},
                                   Lettered{kImageListSelectNoneButton, U"全解除", ButtonMark::Cross, 64, 36, 16}}) {
             Gt4vImage button = DrawPlate(l.w, l.h, kButtonLooks[k].face, kButtonLooks[k].light, kButtonLooks[k].dark);
@@ -1871,6 +1919,8 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
         {12, U"呼寄", 20},  {8, U"出陣", 20},   {16, U"輸送", 20},     {0, U"新設", 20},   {20, U"編成", 20},
         {28, U"再編", 20},  {52, U"鍛錬", 20},  {24, U"褒美", 20},     {36, U"官職", 20},  {4, U"捕虜", 20},
         {178, U"会話", 18}, {181, U"会話", 18}, {184, U"陳情", 18},    {187, U"陳情", 18},
+        // The city screen's facility sub-menu: use the facility, build on its slot, upgrade it.
+        {56, U"使用", 20},  {60, U"建設", 20},  {64, U"増築", 20},
     };
     for (const MainButtonGroup& group : kMainButtons) {
         for (int base = group.first; base <= group.last; base += group.looks) {
@@ -2059,14 +2109,17 @@ bool MakeImageSets(const WorldSources& world, std::map<int, std::vector<uint8_t>
     DrawFramePieces(drawn, kImageHelpPanel, 0xE8281C12, 0xFFC8A060, 0xFF0C0804);
     DrawFramePieces(drawn, kImageHelpTitlePlate, 0xFF3A2814, 0xFFE0C080, 0xFF140C06);
     DrawBarPieces(drawn, kImageNumberTrack, 10, 0xFF2A1E14, 0xFF806040);
-    DrawFramePieces(drawn, kImagePullDownFrame, 0xF0302418, 0xFF907050, 0xFF140C06);
+    // Opaque: the list covers the figures under it.
+    DrawFramePieces(drawn, kImagePullDownFrame, 0xFF302418, 0xFF907050, 0xFF140C06);
     DrawFramePieces(drawn, kImageColourChooserFrame, 0xE8201810, 0xFFC8A060, 0xFF0C0804);
     DrawBarPieces(drawn, kImageColourChooserDivider, 8, 0x00000000, 0xFFB09060);
     DrawDetailsPictures(drawn);
-    DrawBarPieces(drawn, kImagePullDownHover, 32, 0xC0806040, 0xFFE0C080);
-    DrawBarPieces(drawn, kImagePullDownDown, 32, 0xC0A07040, 0xFFFFE0A0);
+    // The row bars are blended onto a cleared row, so they are opaque to keep their own shade.
+    DrawBarPieces(drawn, kImagePullDownHover, 32, 0xFF5C4630, 0xFFE0C080);
+    DrawBarPieces(drawn, kImagePullDownDown, 32, 0xFF7A5A36, 0xFFFFE0A0);
     drawn.emplace(kImageRadioUnchosen, DrawChoiceMark(20, false));
     drawn.emplace(kImageRadioChosen, DrawChoiceMark(20, true));
+    drawn.emplace(kImageChoiceButtonMarker, DrawChoiceMark(20, true));
     drawn.emplace(kImageRadioLeftCorner, DrawOval(24, 24, 0xC0A070, 200));
     drawn.emplace(kImageRadioRightCorner, DrawOval(24, 24, 0xC0A070, 200));
     for (int k = 0; k < 4; ++k) {

@@ -54,12 +54,16 @@ constexpr int kImageStratagemFrame = 798; // nine pieces: the frame of the strat
 constexpr int kImageTextButtonFrames = 350;
 constexpr int kImageMenuRowFrames =
     362; // text-button group 362 (normal, hover, down, disabled): menu rows, message choices
+// Text-button group 2485 (normal, hover, down, disabled): the card picker's filter pull-downs.
+constexpr int kImageFilterPullDownFrames = 2485;
 constexpr int kImageMenuFrame = 774; // the nine-piece frame of popup menus, balloons and cards
 constexpr int kImageOkButton = 828;
 constexpr int kImageNestedOkButton = 965; // the decide of a list picked inside another pick (four looks)
 constexpr int kImageCancelButton = 843;
 // The standard pick-from-a-list button (four looks; 839 below picks on the map).
 constexpr int kImageListPickButton = 832;
+// The sortie's pick of the city that sends a reinforcement (four looks, 64 x 36).
+constexpr int kImageReinforcementPickButton = 1531;
 // The negotiation dialog's lettered frame buttons, four looks each: propose, break off, accept,
 // refuse the request, refuse the offer.
 constexpr int kImageProposeButton = 970;
@@ -181,6 +185,8 @@ constexpr int kImagePullDownDown = 771;
 // Radio buttons: the two marks and the two corners.
 constexpr int kImageRadioUnchosen = 1218;
 constexpr int kImageRadioChosen = 1219;
+// The mark on the chosen one of a row of choice buttons (a talent office's policy), 20 x 20.
+constexpr int kImageChoiceButtonMarker = 1004;
 constexpr int kImageRadioRightCorner = 1272;
 constexpr int kImageRadioLeftCorner = 1273;
 // Keypad keys: the wide text-button frames, the accept plate, and the small icon buttons.

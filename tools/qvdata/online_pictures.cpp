@@ -339,6 +339,44 @@ Gt4vImage DrawFameArrow(int w, int h, bool up, uint32_t colour)
 }
 
 
+// A broad arrow pointing left or right (the compose scene's: the material's strength flowing to
+// the base), the head a third of the width.
+Gt4vImage DrawSideArrow(int w, int h, bool left, uint32_t colour)
+{
+    Gt4vImage image(w, h);
+    const double headW = w / 3.0, shaft = h * 0.2;
+    for (int y = 0; y < h; ++y) {
+        const double dy = std::abs(y - h / 2.0);
+        for (int x = 0; x < w; ++x) {
+            const double along = left ? x : w - 1 - x; // 0 at the tip
+            const double half = along < headW ? h / 2.0 * along / headW : shaft;
+            if (dy > half) {
+                continue;
+            }
+            const bool rim = dy > half - 3 || (along >= headW && along > w - 4);
+            image.At(x, y) = Argb(rim ? 235 : 170, rim ? 0xFFF0C0 : Mix(colour, 0x000000, dy / h));
+        }
+    }
+    return image;
+}
+
+// The card the fusion will make, before it is known: a lacquered back with a question mark.
+Gt4vImage DrawCardBack(int w, int h, const std::string& fontPath)
+{
+    Gt4vImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int d = std::min({x, y, w - 1 - x, h - 1 - y});
+            const bool inner = d == 6 || d == 7;
+            image.At(x, y) = d < 3 ? Argb(255, 0xC8A060)
+                             : inner ? Argb(255, 0x9A7840)
+                                     : Argb(255, Mix(0x5A1A14, 0x200806, double(y) / h));
+        }
+    }
+    DrawCentredLettering(image, fontPath, U"？", std::min(w, h) / 2, 0xFFE8B0);
+    return image;
+}
+
 // The pieces of a bar that grows from both ends (left end, filler, cap, middle, right cap, filler,
 // right end), h rows with the bar in the middle rows: the left side's colour and the right side's.
 void DrawTwoSidedBar(std::map<int, Gt4vImage>& pictures, int first, int h, uint32_t left, uint32_t right)
@@ -529,6 +567,29 @@ std::map<int, Gt4vImage> DrawOnlineScenePictures(const std::string& fontPath)
         const int cell = kTitles[k].size() > 3 ? 40 : 48;
         pictures[2513 + k] = DrawLettered(252, 72, Mix(0x3A2A18, 0x8A1A10, t), Mix(0x906A40, 0xF0D070, t), kTitles[k],
                                           cell, 0xFFF0D0, fontPath);
+    }
+    // The compose scene: the reinforce and fusion buttons (four looks each), the arrow between the
+    // panels, the two arrows that meet at the fusion's result, the unknown result's card and the
+    // empty slot.
+    DrawMenuButton(pictures, 1638, 136, 80, 0x8A5A18, U"強化", fontPath, 0);
+    // Its experience gauges: the fill, and the preview of what the materials add under it.
+    DrawBarPieces(pictures, 1811, 24, 0xF0C050, 0xB06A18, 0x5A3A10, 250);
+    DrawBarPieces(pictures, 1814, 24, 0xB6F2FF, 0x3A7AA0, 0x1A4A6A, 200);
+    DrawMenuButton(pictures, 1674, 136, 80, 0x6A1A5A, U"融合", fontPath, 0);
+    pictures[1717] = DrawSideArrow(200, 144, true, 0xD89A30);
+    pictures[1715] = DrawSideArrow(64, 120, false, 0xB0509A);
+    pictures[1716] = DrawSideArrow(64, 120, true, 0xB0509A);
+    pictures[1613] = DrawCardBack(90, 128, fontPath);
+    {
+        Gt4vImage slot(144, 220);
+        for (int y = 0; y < 220; ++y) {
+            for (int x = 0; x < 144; ++x) {
+                const int d = std::min({x, y, 143 - x, 219 - y});
+                slot.At(x, y) = d < 2 ? Argb(255, 0x806040) : Argb(200, 0x181008);
+            }
+        }
+        DrawCentredLettering(slot, fontPath, U"未選択", 22, 0xB09870);
+        pictures[1610] = slot;
     }
     // The frame left where the materials lay while they fly onto the card.
     {

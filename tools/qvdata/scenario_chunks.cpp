@@ -11,6 +11,7 @@
 #include "tools/qvdata/world_sources.h"
 #include "world/adjust_param.h"
 #include "world/game_data.h"
+#include "world/new_officer_file.h"
 
 namespace qvtool {
 
@@ -629,7 +630,7 @@ void FillPetitions(CGameData& g, const WorldSources& w, CStoreCheck& check)
     }
 }
 
-void FillPersons(CGameData& g, const WorldSources& w, CStoreCheck& check)
+void ClearPersons(CGameData& g)
 {
     for (int i = 0; i < kPersonCount; ++i) {
         // An empty slot: no names (so not valid), dead, related to nobody, nowhere.
@@ -653,7 +654,10 @@ void FillPersons(CGameData& g, const WorldSources& w, CStoreCheck& check)
         p.SetWorkHouseIndex(kNone);
         p.SetRefusedForce(kNone);
     }
-    const CSourceTable& t = w.persons;
+}
+
+void FillPersonRows(CGameData& g, const CSourceTable& t, CStoreCheck& check)
+{
     for (const SourceRow& row : t.rows) {
         CPerson& p = *g.GetPerson(I(t, row, "id"));
         p.SetGivenName(T(t, row, "given"));
@@ -736,7 +740,8 @@ bool MakeScenarioChunks(const WorldSources& w, int scenario, std::map<uint32_t, 
     FillDesigns(g, w, check);
     FillItems(g, w, check);
     FillKingdoms(g, w, check);
-    FillPersons(g, w, check);
+    ClearPersons(g);
+    FillPersonRows(g, w.persons, check);
     FillResults(g);
     FillSkills(g, w);
     FillRecollections(g);
@@ -803,6 +808,22 @@ std::vector<uint8_t> MakeAdjustParamBlock(const WorldSources& w)
         params.GetAdjustParam(i)->SetValue(int(w.balance.Int(row, "value")));
     }
     return BytesOf(params.Block());
+}
+
+bool MakeNewOfficerFileBytes(const WorldSources& w, std::vector<uint8_t>& bytes, SourceError& error)
+{
+    const std::unique_ptr<CGameData> world = std::make_unique<CGameData>();
+    CGameData& g = *world;
+    CStoreCheck check;
+    ClearPersons(g);
+    FillPersonRows(g, w.newOfficers, check);
+    if (check.Refused()) {
+        error = check.Error();
+        return false;
+    }
+    g.CMakePersonElement::Reset();
+    bytes = MakeNewOfficerFile(g);
+    return true;
 }
 
 } // namespace qvtool

@@ -160,10 +160,11 @@ TableSchema DesignsSchema()
             true};
 }
 
-TableSchema PersonsSchema()
+// The person columns; the special officers of the default new-officer file use them too.
+TableSchema PersonColumnsSchema(const char* name, int firstId, int lastId)
 {
-    return {"persons",
-            {Int("id", 0, 1499),
+    return {name,
+            {Int("id", firstId, lastId),
              Text("surname", 4),
              Text("given", 4),
              Text("reading", 24),
@@ -202,8 +203,18 @@ TableSchema PersonsSchema()
              Opt(Int("district", -1, 39, "districts"), -1),
              Opt(Int("city", -1, 39, "cities"), -1),
              Opt(Int("grade", 0, 3), 0)},
-            1499,
+            lastId,
             false};
+}
+
+TableSchema PersonsSchema()
+{
+    return PersonColumnsSchema("persons", 0, 1499);
+}
+
+TableSchema NewOfficersSchema()
+{
+    return PersonColumnsSchema("new_officers", 1150, 1299);
 }
 
 TableSchema ItemsSchema()
@@ -309,7 +320,7 @@ std::vector<TableSchema> MakeSchemas()
 {
     return {ScenariosSchema(),        CitiesSchema(),    CityTypesSchema(), DistrictsSchema(),
             ForcesSchema(),           KingdomsSchema(),  SkillsSchema(),    TroopTypesSchema(),
-            DesignsSchema(),          PersonsSchema(),   ItemsSchema(),     RecollectionKindsSchema(),
+            DesignsSchema(),          PersonsSchema(),   NewOfficersSchema(), ItemsSchema(),     RecollectionKindsSchema(),
             NamePartsSchema(),        PetitionsSchema(), RanksSchema(),     TechnologiesSchema(),
             SecretStrategiesSchema(), TacticsSchema(),   DuelCardsSchema(), BalanceSchema()};
 }

@@ -20,6 +20,7 @@ constexpr TableSlot kTables[] = {
     {"forces", &WorldSources::forces},
     {"kingdoms", &WorldSources::kingdoms},
     {"persons", &WorldSources::persons},
+    {"new_officers", &WorldSources::newOfficers},
     {"skills", &WorldSources::skills},
     {"designs", &WorldSources::designs},
     {"troop_types", &WorldSources::troopTypes},
@@ -38,6 +39,7 @@ constexpr TableSlot kTables[] = {
 constexpr int kStatusServing = 3;
 constexpr int kStatusCaptive = 4;
 constexpr int kStatusDead = 5;
+constexpr int kStatusNotTakingPart = 5;
 constexpr int kMaxDistrictsPerForce = 4;
 
 bool Fail(SourceError& error, const CSourceTable& t, const SourceRow& row, const char* field, const std::string& m)
@@ -251,6 +253,16 @@ bool CheckWorldRules(const WorldSources& world, SourceError& error)
             error = world.items.ErrorAt(row, held ? "city" : "holder",
                                         "an item is either held by a person or lies in a city");
             return false;
+        }
+    }
+    for (const SourceRow& row : world.newOfficers.rows) {
+        const CSourceTable& t = world.newOfficers;
+        // The registration at game start places them; until then they take no part.
+        if (t.Int(row, "status") != kStatusNotTakingPart || t.Int(row, "district") != -1 || t.Int(row, "city") != -1) {
+            return Fail(error, t, row, "status", "a new officer starts with status 5, no district and no city");
+        }
+        if (t.Int(row, "debut") < t.Int(row, "birth") || t.Int(row, "death") < t.Int(row, "birth")) {
+            return Fail(error, t, row, "debut", "debut and death must not come before birth");
         }
     }
     return CheckLinks(world, error) && CheckPersons(world, error) && CheckOffices(world, error);

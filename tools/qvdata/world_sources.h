@@ -19,6 +19,7 @@ struct WorldSources {
     CSourceTable forces;
     CSourceTable kingdoms;
     CSourceTable persons;
+    CSourceTable newOfficers;
     CSourceTable skills;
     CSourceTable designs;
     CSourceTable troopTypes;
@@ -52,6 +53,9 @@ bool MakeScenarioChunks(const WorldSources& world, int scenario, std::map<uint32
                         SourceError& error);
 // The same for callers that know the sources are sound; empty when a value is refused.
 std::map<uint32_t, std::vector<uint8_t>> MakeScenarioChunks(const WorldSources& world, int scenario);
+
+// The default new-officer file: persons 1000..1299 with the special officers of new_officers.tsv.
+bool MakeNewOfficerFileBytes(const WorldSources& world, std::vector<uint8_t>& bytes, SourceError& error);
 
 // The 518 balance parameters, 8 bytes each: the index and the value.
 std::vector<uint8_t> MakeAdjustParamBlock(const WorldSources& world);

@@ -293,6 +293,26 @@ TEST(ViewTree, FindViewAtPrefersTheHighestHitChild)
     EXPECT_EQ(FindViewAt(&root, {200, 10}), nullptr);
 }
 
+// A screen of a high priority holding a window of a lower one: the window's controls take the
+// pointer where they lie, the screen only where none of them does.
+TEST(ViewTree, AWindowsControlsAreFoundOverTheScreenThatHoldsIt)
+{
+    CView screen(Rect{0, 0, 200, 200}, 20000, nullptr, nullptr);
+    CView window(Rect{0, 100, 200, 100}, 2158, nullptr, nullptr);
+    CView list(Rect{10, 10, 100, 80}, 2158, nullptr, nullptr);
+    CView card(Rect{0, 0, 40, 80}, 2166, nullptr, nullptr);
+    CView close(Rect{150, 10, 40, 40}, 2159, nullptr, nullptr);
+    screen.AddChild(&window);
+    window.AddChild(&list);
+    window.AddChild(&close);
+    list.AddChild(&card);
+    EXPECT_EQ(FindViewAt(&screen, {20, 150}), &card);
+    EXPECT_EQ(FindViewAt(&screen, {160, 120}), &close);
+    EXPECT_EQ(FindViewAt(&screen, {80, 150}), &list) << "the list's own ground beside its card";
+    EXPECT_EQ(FindViewAt(&screen, {5, 195}), &window);
+    EXPECT_EQ(FindViewAt(&screen, {50, 50}), &screen);
+}
+
 TEST(ViewTree, SnapPanDeltaStraightensNearlyStraightPans)
 {
     struct SnapCase {

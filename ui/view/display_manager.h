@@ -192,6 +192,9 @@ CQorvuSurface* GetDisplaySurface(int index);
 CQorvuSpriteScreen* GetTopScreen();
 // The view-tree side of the global manager, for the views' own operations.
 int IsHoverView(const CView* view);
+// 1 while a modal view holds the input and the view is neither it nor below it: such a view shows
+// no balloon, since the pointer cannot reach it.
+int IsOutsideModalView(const CView* view);
 
 // Milliseconds of the host clock when the manager was made; screen-effect times count from it.
 uint32_t GetDisplayBaseTime();

@@ -282,7 +282,10 @@ CView* FindViewInChildren(CView* view, const FieldPoint& point)
     }
     CQorvuDisplayManager* display = GetDisplayManager();
     CView* pressed = display != nullptr ? display->GetPressedView() : nullptr;
-    CView* best = view->HitTest(point) != 0 ? view : nullptr;
+    // A hit inside a child's subtree is above the view itself, whatever their priorities: a screen
+    // of a high priority must not swallow the clicks of a window it holds. Subtrees compete by priority.
+    CView* self = view->HitTest(point) != 0 ? view : nullptr;
+    CView* best = nullptr;
     for (CView* child = view->m_lastChild; child != nullptr; child = child->m_previousSibling) {
         if (!child->TakesInput()) {
             continue;
@@ -299,7 +302,7 @@ CView* FindViewInChildren(CView* view, const FieldPoint& point)
             return child;
         }
     }
-    return best;
+    return best != nullptr ? best : self;
 }
 
 FieldPoint SnapPanDelta(const FieldPoint& delta)
@@ -319,4 +322,19 @@ int IsHoverView(const CView* view)
 {
     CQorvuDisplayManager* display = GetDisplayManager();
     return display != nullptr && view != nullptr && display->GetHoverView() == view ? 1 : 0;
+}
+
+int IsOutsideModalView(const CView* view)
+{
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const CView* root = display != nullptr ? display->GetInputRoot() : nullptr;
+    if (root == nullptr) {
+        return 0;
+    }
+    for (const CView* v = view; v != nullptr; v = v->GetParentView()) {
+        if (v == root) {
+            return 0;
+        }
+    }
+    return 1;
 }

@@ -158,22 +158,77 @@ int CollectForceAttackTargets(int force, int* out)
     return n;
 }
 
-int CollectArmyTargetCities(int cityIndex, int* out)
+namespace {
+
+// The cities of forces hostile to the force that border one of its cities and pass keep(city),
+// ascending; their number, -1 without the force.
+template <typename Keep> int CollectHostileNeighbourCities(int forceIndex, int* out, Keep keep)
+{
+    const CForce* force = GetForce(forceIndex);
+    if (force == nullptr || !force->IsValid()) {
+        return -1;
+    }
+    std::array<bool, kCityCount> near{};
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* own = GetCity(c);
+        if (own == nullptr || own->GetForceIndex() != forceIndex) {
+            continue;
+        }
+        for (int s = 0; s < 6; ++s) {
+            const int other = own->GetAdjacentId(s);
+            if (unsigned(other) < unsigned(kCityCount)) {
+                near[size_t(other)] = true;
+            }
+        }
+    }
+    int n = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        const CCity* city = GetCity(c);
+        const int owner = city != nullptr ? city->GetForceIndex() : -1;
+        if (near[size_t(c)] && owner != -1 && owner != forceIndex && force->IsHostileTo(owner) && keep(*city)) {
+            out[n++] = c;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+int CollectHostileCitiesWithDefences(int forceIndex, int* out)
+{
+    return CollectHostileNeighbourCities(forceIndex, out, [](const CCity& city) {
+        bool gate = false;
+        for (int g = 0; g < 3; ++g) {
+            gate = gate || city.GetGateDefense(g) > 0;
+        }
+        return city.GetPassDefense() > 0 || gate;
+    });
+}
+
+int CollectHostileCitiesWithTroops(int forceIndex, int* out)
+{
+    return CollectHostileNeighbourCities(forceIndex, out, [](const CCity& city) { return city.GetTroops() > 0; });
+}
+
+int CollectTargetedCities(int cityIndex, int* out)
 {
     const CCity* city = GetCity(cityIndex);
     const int force = city == nullptr ? -1 : city->GetForceIndex();
     if (force == -1) {
         return 0;
     }
-    std::array<bool, kCityCount> seen{};
-    int n = 0;
+    std::array<bool, kCityCount> targeted{};
     for (int a = 0; a < kGunzeiCount; ++a) {
         const CGunzei* army = GetGunzei(a);
         const int t = army->GetTargetCityIndex();
-        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(t) < unsigned(kCityCount) && t != cityIndex &&
-            !seen[size_t(t)]) {
-            seen[size_t(t)] = true;
-            out[n++] = t;
+        if (!army->IsFree() && army->GetForceIndex() == force && unsigned(t) < unsigned(kCityCount)) {
+            targeted[size_t(t)] = true;
+        }
+    }
+    int n = 0;
+    for (int c = 0; c < kCityCount; ++c) {
+        if (c != cityIndex && targeted[size_t(c)]) {
+            out[n++] = c;
         }
     }
     return n;

@@ -9,7 +9,12 @@ void GetSiegeWeaponMonths(int* ramMonths, int* catapultMonths, int personId);
 
 int CollectAttackableCities(int cityIndex, int* out);
 int CollectForceAttackTargets(int force, int* out);
-int CollectArmyTargetCities(int cityIndex, int* out);
+// The cities of forces hostile to the force, beside one of its cities, that have a pass or gate
+// defence above 0 / troops above 0, ascending; their number, -1 without the force.
+int CollectHostileCitiesWithDefences(int force, int* out);
+int CollectHostileCitiesWithTroops(int force, int* out);
+// The cities other than this one that a used army of its force marches on, ascending; their number.
+int CollectTargetedCities(int cityIndex, int* out);
 
 // The watched cities of a district: its own, and the neighbours of those where someone watches.
 void CollectWatchedCities(int district, int* flags);

@@ -601,8 +601,9 @@ void RecordKnownOfficers(int force)
     int total = 0;
     int known = 0;
     for (int id = 0; id < kPersonCount; ++id) {
-        if (!((id <= 899) || (id >= 1300 && id <= 1349)) || GetPerson(id) == nullptr) {
-            continue;
+        const CPerson* p = GetPerson(id);
+        if (!((id <= 899) || (id >= 1300 && id <= 1349)) || p == nullptr || !p->IsValid()) {
+            continue; // an empty slot is nobody to meet
         }
         ++total;
         known += progress.isPersonKnown(id) ? 1 : 0;

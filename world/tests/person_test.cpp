@@ -90,6 +90,34 @@ TEST_F(PersonTest, SettersClampToTheirFields)
     }
 }
 
+// A name longer than its field is cut before a two-byte character that would not fit whole, so
+// the field never ends in half a character.
+TEST_F(PersonTest, TextFieldsCutLongNamesBetweenCharacters)
+{
+    struct CutCase {
+        const char* text;
+        const char* stored;
+    };
+    const CutCase cases[] = {
+        {"\x96\xBC\x8E\x9A", "\x96\xBC\x8E\x9A"},           // two characters fit the four bytes
+        {"\x96\xBC\x8E\x9A\x82\xA0", "\x96\xBC\x8E\x9A"}, // the third is left out whole
+        {"a\x96\xBC\x8E\x9A", "a\x96\xBC"},                 // not half of the second
+        {"abc\x96\xBC", "abc"},
+        {"ab\x96", "ab"},                                    // a lead byte without its trail
+        {"abcdef", "abcd"},
+    };
+    for (const CutCase& c : cases) {
+        P(0)->SetGivenName(c.text);
+        EXPECT_STREQ(P(0)->GetGivenName(), c.stored) << c.text;
+        P(0)->SetSurname(c.text);
+        EXPECT_STREQ(P(0)->GetSurname(), c.stored) << c.text;
+    }
+    // The reading's 25 bytes: 24 and the terminator.
+    const std::string kana(30, '\xB1');
+    P(0)->SetNameReading(kana.c_str());
+    EXPECT_EQ(std::string(P(0)->GetNameReading()), kana.substr(0, 24));
+}
+
 TEST_F(PersonTest, SettersLeaveNeighbouringBitsAlone)
 {
     CPerson* person = P(3);

@@ -22,7 +22,10 @@
 #include "platform/err_log_file.h"
 #include "platform/resources/resource_streams.h"
 #include "world/adjust_param.h"
+#include "world/force.h"
+#include "world/person.h"
 #include "world/person_tables.h"
+#include "world/rules/negotiation.h"
 #include "world/random.h"
 #include "world/record_bits.h"
 
@@ -49,6 +52,13 @@ constexpr int kGateSlots = 4;
 constexpr int kUnitTypes = 5;
 constexpr int32_t kTimeShort = 300'000;
 constexpr int kPlanEnemyWalls = 13;
+constexpr int kGateThreatened = 150;
+constexpr int kParamLastStandLevel0 = 166;
+constexpr int kParamBoldLeader = 238;
+constexpr int kParamRulerGrade = 239;
+constexpr int kBoldLeader = 3;
+constexpr int kDullIntelligence = 50;
+constexpr int64_t kPlainRulerBonus = 3;
 
 CUnitFormation* AsUnit(const PooledNode* n)
 {
@@ -127,6 +137,115 @@ void DrawStrategy(BattleAIRecord* record, int side, const int32_t (&w)[kStrategy
 bool IsComputerSide(const BattleState* state, int side)
 {
     return (state->mode != 1 && state->mode != 2) || ((state->playerSideMask >> side) & 1u) != 0;
+}
+
+bool HasOpenLine(const CBtlAlgoMapInfo* info, int side)
+{
+    if (info == nullptr) {
+        return false;
+    }
+    for (int k = 0; k < kAiLines; ++k) {
+        const AiLine& line = info->GetLine(side, k);
+        if (line.count > 0 && line.passGate == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A gate of the first nine route points, no pass gate, under pressure or nearly broken.
+bool IsOuterGateThreatened(const CBtlAlgoMapInfo* info)
+{
+    if (info == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < kAiRoutePoints - 1; ++i) {
+        const AiRoutePoint& p = info->points[i];
+        if (p.object == nullptr || p.object->GetKind() != kBtlObjGate) {
+            continue;
+        }
+        const CBtlObjDoor* gate = static_cast<const CBtlObjDoor*>(p.object);
+        if (gate->m_passGate == 0 && ((p.flags & kPointContested) != 0 || gate->m_durability < kGateThreatened)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The last stand: a line is reached and the fast units and those of the last-stand tactics
+// outweigh what stands near the enemy's headquarters by the level's ratio.
+bool IsLastStandDue(const BattleAIRecord* record, int side)
+{
+    const CBtlAlgoMapInfo* info = record->mapInfo;
+    if (FindReachedLine(info, side) < 0) {
+        return false;
+    }
+    const int level = record->level[side];
+    if (level < 0 || level > 2) {
+        return false;
+    }
+    const int64_t q = GetAdjustParamValue(kParamLastStandLevel0 + level);
+    const int64_t d = CountUnitsNearHeadquarters(info, 1 - side, 1, nullptr);
+    int n = 0;
+    int k = 0;
+    int64_t e = 0;
+    for (const PooledNode* node = GetSideUnitList(side)->First(); node != nullptr; node = node->next) {
+        const CUnitFormation& u = *AsUnit(node);
+        if (!u.IsActive()) {
+            continue;
+        }
+        ++k;
+        const int strength = UnitStrength(&u);
+        if (strength > 2 && (IsFastUnit(u) || HasLastStandTactic(u))) {
+            ++n;
+            e += strength;
+        }
+    }
+    return k > 1 && n > 0 && q * d < e * 10;
+}
+
+// The army the revision of the offence reads: the main army, or its second while the player
+// has taken the main army's orders and left the other's to the computer.
+int RevisedArmy(const BattleState* state, int side)
+{
+    const int army = side * 10;
+    if (state->playerArmy < 0 || GetViewingSide(state) != side) {
+        return army;
+    }
+    bool mainFree = true;
+    bool otherFree = true;
+    for (const int player : {state->playerArmy, state->secondPlayerArmy}) {
+        if (player < 0 || player >= kBattleArmySlots || state->delegation[size_t(player)][0] != 1) {
+            continue;
+        }
+        (player % 10 == 0 ? mainFree : otherFree) = false;
+    }
+    return !mainFree && otherFree ? army + 1 : army;
+}
+
+// A bold leader of little intelligence at the head of the side's first unit leans to the assault.
+int DefenderLeaderBonus(int side)
+{
+    const CUnitFormation* u = FindActiveBattleUnit(16 * side, GetBattleUnitManager());
+    if (u == nullptr || !u->entry.IsBound() || u->entry.GetBravery() != kBoldLeader ||
+        u->entry.GetIntelligence() > kDullIntelligence) {
+        return 0;
+    }
+    return GetAdjustParamValue(kParamBoldLeader);
+}
+
+// The computer's ruler of low grade leans to the all-round defence.
+int64_t DefenderRulerBonus(const BattleState* state, int side, int level)
+{
+    if (state->mode != kBattleModeArmy || state->setup == nullptr) {
+        return kPlainRulerBonus;
+    }
+    const CPerson* commander = GetPerson(state->setup->GetCommander(side >= 2 ? 0 : side));
+    const CForce* force = commander != nullptr ? GetForce(commander->GetForceIndex()) : nullptr;
+    if (force == nullptr || force->IsPlayer()) {
+        return kPlainRulerBonus;
+    }
+    return int64_t(3 - GetForceRulerGrade(force->GetIndex())) * (3 - level) * GetAdjustParamValue(kParamRulerGrade);
 }
 
 int ActiveStrengthOf(int side, int32_t* count)
@@ -316,8 +435,9 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
     }
     const CBtlAlgoMapInfo* info = record->mapInfo;
     const bool walls = AreWallsIntact(info) != 0;
-    // Every line of the attacker's table holds a pass gate without route points: the barrier.
-    if (walls && (info == nullptr || info->lineCount == 0)) {
+    // Intact walls and no way round them: every line of the attacker's table with points has a
+    // pass gate on it.
+    if (walls && !HasOpenLine(info, 1 - side)) {
         record->strategy[side] = kStrategyDefenceBarrier;
         return;
     }
@@ -350,10 +470,8 @@ void ChooseDefenceStrategy(BattleAIRecord* record, int s)
     const int lv = GetAILevelParam(L);
     const int64_t A = GetAdjustParamValue(kParamWeightScale);
     const int64_t B = GetAdjustParamValue(kParamWeightCap);
-    // The person value of the defender's first unit and the ruler's grade are not kept in the
-    // battle's unit entries: their bonuses stay at their plain values.
-    const int64_t hqBonus = 0;
-    const int64_t rulerBonus = 3;
+    const int64_t hqBonus = DefenderLeaderBonus(side);
+    const int64_t rulerBonus = DefenderRulerBonus(state, side, L);
     auto atLeast0 = [](int64_t v) { return int32_t(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v)); };
     auto min64 = [](int64_t a, int64_t b) { return a < b ? a : b; };
     int32_t w[kStrategyCount] = {};
@@ -429,7 +547,7 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
     const CBtlAlgoMapInfo* info = record->mapInfo;
     const bool special = IsSpecialMap(info) != 0;
     const bool noFront = (info == nullptr || info->currentLine[1] == 0) && !special;
-    const bool threatened = noFront;
+    const bool threatened = noFront || IsOuterGateThreatened(info);
     const bool walls = AreWallsIntact(info) != 0;
     bool outerReached = false;
     if (walls) {
@@ -503,8 +621,9 @@ void ReviseDefenceStrategy(BattleAIRecord* record, int s)
         } else if (int64_t(F[o]) * 3 < F[side]) {
             strategy = kStrategyDefenceCounter;
             record->counterStarted = 1;
+        } else if (!noFront && IsLastStandDue(record, side)) {
+            strategy = kStrategyDefenceSuicide;
         }
-        // A line reached by the enemy needs the lines of the route points for the last stand.
         break;
     case kStrategyDefenceBarrier:
         if (threatened) {
@@ -541,7 +660,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
         }
     }
     const bool enemyPlan = state->activePlan[o] == kPlanEnemyWalls && enemyOnWalls > 1;
-    const int army = side * 10;
+    const int army = RevisedArmy(state, side);
     int top = 0;
     for (const PooledNode* e = GetUnitArmyList(army)->First(); e != nullptr; e = e->next) {
         const CUnitFormation& u = *AsUnit(e);

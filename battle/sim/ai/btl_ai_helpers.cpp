@@ -1,5 +1,6 @@
 #include "battle/sim/ai/btl_ai_helpers.h"
 
+#include "battle/sim/ai/battle_ai.h"
 #include "battle/sim/battle_field.h"
 #include "battle/sim/battle_order.h"
 #include "battle/sim/battle_state.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int32_t kStrengthDivisor = 56'250;
 constexpr int kGateSlots = 4;
+constexpr int32_t kFastSpeed = 18'432;
+constexpr int kCheckLastStandA = 7;
+constexpr int kCheckLastStandB = 13;
 
 int ClampStrength(int64_t v)
 {
@@ -178,6 +182,17 @@ int IsHeadquartersSeen(int side)
         }
     }
     return 0;
+}
+
+bool IsFastUnit(const CUnitFormation& u)
+{
+    return u.unitType == 1 || (u.unitType == 2 && u.speed >= kFastSpeed);
+}
+
+bool HasLastStandTactic(const CUnitFormation& u)
+{
+    const int check = GetTacticAIParams(u.GetLeaderTactic()).check;
+    return check == kCheckLastStandA || check == kCheckLastStandB;
 }
 
 bool LeaderTacticValue(const CUnitFormation& u, int* value)

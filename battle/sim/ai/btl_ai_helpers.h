@@ -39,6 +39,10 @@ int IsHeadquartersAttacked(int side);
 int GetHeadquartersTargets(int side, CUnitFormation** out, int capacity);
 // Some unit of the other side has the side's headquarters among its targets in sight.
 int IsHeadquartersSeen(int side);
+// Cavalry, and archers of speed 18,432 or more: the units of the sorties and the last stand.
+bool IsFastUnit(const CUnitFormation& unit);
+// The leader's tactic is of the checks that mark a last-stand unit (7 and 13).
+bool HasLastStandTactic(const CUnitFormation& unit);
 // The tactic value of a unit's leader tactic (word 20 bits 0-8, signed); false without a tactic.
 bool LeaderTacticValue(const CUnitFormation& unit, int* value);
 // Attack target id of an object: unit slot, 32 + headquarters side, 34 + gate number; -1 none.

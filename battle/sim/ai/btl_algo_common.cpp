@@ -11,6 +11,7 @@
 #include "battle/sim/map/battle_grid.h"
 #include "battle/sim/map/line_walk.h"
 #include "battle/sim/map/map_objects.h"
+#include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr int kMapNumberWithSecondPlacement = 8;
 constexpr int kGateDurabilityForPoints = 100;
 constexpr int kArmiesPerSide = 10;
 constexpr int kDelegationPlans = 2;
+constexpr int kAiGates = 4;
 
 CUnitFormation* AsUnit(const PooledNode* n)
 {
@@ -351,6 +353,7 @@ void CBtlAlgoCommon::IssueOrders(int side)
         marked |= mask;
         IssueGoalOrder(mask, ai.goal, side, (ai.flags & kAiMainGuard) != 0 ? 1 : 0);
     }
+    IssueRouteOrders(open, marked, side);
     for (int i = 0; i < open.count; ++i) {
         const CUnitFormation& u = *open.items[i];
         const BattleUnitAI& ai = GetUnitAI(u.slot);
@@ -366,6 +369,46 @@ void CBtlAlgoCommon::IssueOrders(int side)
             continue;
         }
         IssueGoalOrder(mask, ai.orderObject, side, (ai.flags & kAiMainGuard) != 0 ? 1 : 0);
+    }
+}
+
+void CBtlAlgoCommon::IssueRouteOrders(const AiUnitList& open, uint32_t& marked, int side)
+{
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    for (int i = 0; i < open.count; ++i) {
+        const CUnitFormation& u = *open.items[i];
+        const BattleUnitAI& ai = GetUnitAI(u.slot);
+        if ((marked & Bit(u)) != 0 || ai.routeKey == 0) {
+            continue;
+        }
+        marked |= Bit(u);
+        const BattlePoint next = GetNextWaypoint(info, u);
+        CBtlObjDoor* gate = nullptr;
+        if (side == 0) {
+            const CellPoint cell = PosToWorldCell(next);
+            for (int n = 0; n < kAiGates && gate == nullptr; ++n) {
+                CBtlObjDoor* g = GetGateByIndex(n);
+                if (g != nullptr && g->m_durability >= 1 && g->ContainsCell(cell) != 0) {
+                    gate = g;
+                }
+            }
+        }
+        if (gate != nullptr) {
+            IssueGoalOrder(Bit(u), gate, 0, 0);
+        } else {
+            IssueMoveOrder(Bit(u), side, next);
+        }
+        // The units of one line march as one order group.
+        uint32_t sharing = 0;
+        for (int k = 0; k < open.count; ++k) {
+            if (GetUnitAI(open.items[k]->slot).routeKey == ai.routeKey) {
+                sharing |= Bit(*open.items[k]);
+            }
+        }
+        if ((sharing & ~Bit(u)) != u.orderGroupMask) {
+            const int32_t args[2] = {u.slot, int32_t(sharing)};
+            IssueBattleOrder(kOrderRegroup, args, 2, side, GetBattleState()->paused);
+        }
     }
 }
 

@@ -145,6 +145,8 @@ public:
     void GroupUnits();
     void IssueOrders(int side);
     void WaitMarch();
+    // Units on a line's route take its next waypoint (side 0 strikes a gate standing there).
+    void IssueRouteOrders(const AiUnitList& open, uint32_t& marked, int side);
     // The side fires its secret plan when the plan's trigger holds.
     void CheckSecretPlanTrigger(int side);
 

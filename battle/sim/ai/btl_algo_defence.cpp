@@ -19,7 +19,8 @@ enum FunctionSetNumber : int {
 };
 
 constexpr int kCounterSlots = 36;
-constexpr int32_t kFastSpeed = 18'432;
+constexpr int32_t kLastStandReach = 2'048'000;
+constexpr int32_t kOutsideKey = 16'777'216;
 
 int InitStrategy(CBtlAlgoCommon& s, int mapId, ovgl::IMemoryAllocator* heap, int set, int noFallBack, int number)
 {
@@ -90,6 +91,17 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
     const int limit = EnemyLimit(side);
     AiObjectList candidates;
     CollectObjectiveCandidates(candidates, side);
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const bool waiting = strategyNumber == kStrategyOffenceWait;
+    if (waiting && info != nullptr) {
+        // The waiting attacker leaves the forts of points already under attack alone.
+        for (int i = 0; i < kAiRoutePoints; ++i) {
+            const AiRoutePoint& p = info->points[i];
+            if ((p.flags & kPointAttacked) != 0 && p.object != nullptr && p.object->GetKind() == kBtlObjFort) {
+                candidates.Remove(p.object);
+            }
+        }
+    }
     AiUnitList listA;
     ListWithoutGoal(listA);
     AiUnitList listB;
@@ -115,6 +127,9 @@ void CBtlAlgoCommon::AllRoundMoves(int side)
     }
     AssignTargets(listA, enemies, false, false, side);
     ManPassGates(listA);
+    if (waiting && (info == nullptr || info->passGatePresent == 0)) {
+        AttackNearestObjects(side, listA, candidates, true);
+    }
 }
 
 // Assault (0): the whole army marches along one defence line.
@@ -126,7 +141,8 @@ int CBtlAlgoDefenceAssult::Init(int mapId, ovgl::IMemoryAllocator* heap)
     }
     const CBtlAlgoMapInfo* info = MapInfo();
     const int lines = info != nullptr ? info->lineCount : 0;
-    strategyWord = lines > 0 ? SeededRandom(uint32_t(lines - 1), GetBattleState()->totalTroops[1], 0, 0, 0) : 0;
+    const int r = lines > 0 ? SeededRandom(uint32_t(lines - 1), GetBattleState()->totalTroops[1], 0, 0, 0) : 0;
+    strategyWord = PickDefenceLine(info, 1, r);
     return 1;
 }
 
@@ -139,8 +155,7 @@ void CBtlAlgoDefenceAssult::ChooseTargets(int side)
     for (int i = 0; i < aiUnits.count; ++i) {
         BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
         if ((ai.flags & kAiHeadquartersGuard) == 0) {
-            // The line's route; none on a map without lines.
-            ai.routeKey = 0;
+            ai.routeKey = LineRouteKey(MapInfo(), side, strategyWord);
             ai.flags |= kAiFightingAtHeadquarters;
         }
     }
@@ -191,9 +206,24 @@ void CBtlAlgoDefenceCounter::ChooseTargets(int side)
     SelectHeadquartersGuards(side);
     HoldMainArmyAtHeadquarters(side);
     if (GetHeadquartersTargets(side, nullptr, 0) == 0) {
-        // Two thirds of the units would march their assigned lines; a map without lines has none.
+        // Two thirds of the units, the best led first, march their assigned lines.
+        int n = 0;
         for (int i = 0; i < aiUnits.count; ++i) {
-            GetUnitAI(aiUnits.items[i]->slot).routeKey = 0;
+            BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
+            if ((ai.flags & kAiHeadquartersGuard) != 0) {
+                ai.routeKey = 0;
+            } else {
+                ++n;
+            }
+        }
+        int marching = MaxInt(1, n * 2 / 3);
+        for (int i = aiUnits.count - 1; i >= 0 && marching > 0; --i) {
+            const int slot = aiUnits.items[i]->slot;
+            BattleUnitAI& ai = GetUnitAI(slot);
+            if ((ai.flags & kAiHeadquartersGuard) == 0) {
+                ai.routeKey = LineRouteKey(MapInfo(), side, slot >= 0 && slot < kCounterSlots ? assignedLine[slot] : 0);
+                --marching;
+            }
         }
     }
     GuardHeadquarters(side);
@@ -390,13 +420,72 @@ void CBtlAlgoDefenceSuicide::ChooseTargets(int side)
     }
     HoldMainArmyAtHeadquarters(side);
     GuardHeadquarters(side);
-    // Without lines no line is held: the movers that go keep no route.
+    SendOutMovers(side);
+}
+
+void CBtlAlgoDefenceSuicide::SendOutMovers(int side)
+{
+    const CBtlAlgoMapInfo* info = MapInfo();
+    const BattlePoint hq = PositionOf(GetSideHeadquarters(side));
+    auto isOutside = [&](const CUnitFormation& u) { return IsZoneSubset(u.Position(), hq) != 0; };
+    bool fastOutside = false;
     for (int i = 0; i < aiUnits.count; ++i) {
         const CUnitFormation& u = *aiUnits.items[i];
+        if (IsFastUnit(u) && (GetUnitAI(u.slot).flags & kAiWithdrawing) == 0 && isOutside(u)) {
+            fastOutside = true;
+        }
+    }
+    if (fastOutside && strategyWord != 0) {
+        return;
+    }
+    int64_t enemy = 0;
+    AiUnitList inSight;
+    EnemiesInSight(side, inSight);
+    for (int k = 0; k < inSight.count; ++k) {
+        const CUnitFormation& e = *inSight.items[k];
+        if (AiZoneByte(e.Position()) == 0 || AiRegionDistance(e.Position(), hq) <= kLastStandReach) {
+            enemy += UnitStrength(&e);
+        }
+    }
+    const int reached = FindReachedLine(info, side);
+    const int line = reached >= 0 ? reached + 1 : 0;
+    strategyWord = line;
+    bool cancelled = false;
+    AiUnitList movers;
+    int64_t own = 0;
+    for (int i = 0; i < aiUnits.count; ++i) {
+        CUnitFormation& u = *aiUnits.items[i];
+        if ((GetUnitAI(u.slot).flags & kAiWithdrawing) != 0 || !(IsFastUnit(u) || HasLastStandTactic(u))) {
+            continue;
+        }
+        if (GetCurrentTarget(u) != nullptr && AiRegionDistance(u.Position(), hq) <= kLastStandReach) {
+            cancelled = true;
+            continue;
+        }
+        const bool outside = isOutside(u);
+        movers.Add(&u, (outside ? kOutsideKey : 0) + (u.speed & (kOutsideKey - 1)));
+        if (!outside) {
+            own += UnitStrength(&u);
+        }
+    }
+    if (!cancelled && line != 0) {
+        strategyWord = line;
+    }
+    movers.Sort(false);
+    for (int i = 0; i < movers.count; ++i) {
+        CUnitFormation& u = *movers.items[i];
+        if (movers.keys[i] < kOutsideKey) {
+            if (own < enemy) {
+                continue;
+            }
+            own -= UnitStrength(&u);
+        }
         BattleUnitAI& ai = GetUnitAI(u.slot);
-        const bool fast = u.unitType == 1 || (u.unitType == 2 && u.speed >= kFastSpeed);
-        if (fast && (ai.flags & kAiWithdrawing) == 0) {
+        if (strategyWord == 0) {
             ai.flags &= ~uint32_t(kAiFightingAtHeadquarters);
+        } else {
+            ai.flags |= kAiFightingAtHeadquarters;
+            ai.routeKey = LineRouteKey(info, side, strategyWord - 1);
         }
     }
 }

@@ -51,4 +51,7 @@ public:
     int Init(int mapId, ovgl::IMemoryAllocator* allocator) override;
     void ChooseTargets(int side) override;
     void DecideMoves(int side) override;
+    // The fast units and those of the last-stand tactics go out along the line the enemy has
+    // reached, the inner ones only while they outweigh the enemy near the headquarters.
+    void SendOutMovers(int side);
 };

@@ -882,6 +882,15 @@ int PickDefenceLine(const CBtlAlgoMapInfo* info, int side, int r)
     return from;
 }
 
+int LineRouteKey(const CBtlAlgoMapInfo* info, int side, int line)
+{
+    if (info == nullptr || line < 0 || line >= kAiLines || line >= info->lineCount) {
+        return 0;
+    }
+    // A unit sent along a line without route would only stand where it is.
+    return info->GetLine(side, line).route.cells.count > 0 ? line + 1 : 0;
+}
+
 BattlePoint GetNextWaypoint(const CBtlAlgoMapInfo* info, const CUnitFormation& unit)
 {
     const BattleUnitAI& ai = GetUnitAI(unit.slot);

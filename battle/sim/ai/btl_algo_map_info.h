@@ -171,6 +171,8 @@ int AreWallsIntact(const CBtlAlgoMapInfo* info);
 // point or at its own point object; -1 none.
 int FindReachedLine(const CBtlAlgoMapInfo* info, int side);
 int PickDefenceLine(const CBtlAlgoMapInfo* info, int side, int r);
+// The AI route key of the side's line (line + 1); none (0) for a line without a route.
+int LineRouteKey(const CBtlAlgoMapInfo* info, int side, int line);
 // Where a unit walking its line goes next (its position without a line).
 BattlePoint GetNextWaypoint(const CBtlAlgoMapInfo* info, const CUnitFormation& unit);
 int CountUnitsNearHeadquarters(const CBtlAlgoMapInfo* info, int side, int flag, PooledList* list);

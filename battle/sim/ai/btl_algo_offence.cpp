@@ -111,7 +111,8 @@ int CBtlAlgoOffenceBreakthrough::Init(int mapId, ovgl::IMemoryAllocator* heap)
     }
     const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
     const int lines = info != nullptr ? info->lineCount : 0;
-    strategyWord = lines > 0 ? SeededRandom(uint32_t(lines - 1), GetBattleState()->totalTroops[0], 0, 0, 0) : 0;
+    const int r = lines > 0 ? SeededRandom(uint32_t(lines - 1), GetBattleState()->totalTroops[0], 0, 0, 0) : 0;
+    strategyWord = PickDefenceLine(info, 0, r);
     return 1;
 }
 
@@ -122,9 +123,10 @@ void CBtlAlgoOffenceBreakthrough::ChooseTargets(int side)
     SendWeakToHeadquarters(side);
     SelectHeadquartersGuards(side);
     HoldMainArmyAtHeadquarters(side);
-    // The line broken through is a route of the map's lines; none without them.
+    const int key = LineRouteKey(GetBattleAIRecord()->mapInfo, side, strategyWord);
     for (int i = 0; i < aiUnits.count; ++i) {
-        GetUnitAI(aiUnits.items[i]->slot).routeKey = 0;
+        BattleUnitAI& ai = GetUnitAI(aiUnits.items[i]->slot);
+        ai.routeKey = (ai.flags & kAiHeadquartersGuard) == 0 ? key : 0;
     }
     GuardHeadquarters(side);
 }
@@ -217,13 +219,16 @@ void CBtlAlgoOffenceWait::AssignTargets(AiUnitList& units, const AiObjectList& o
             continue;
         }
         const int32_t reach = int32_t(int64_t(MaxInt(1, u.sight)) * 15'360 / 10);
+        const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+        const bool special = IsSpecialMap(info) != 0;
+        const int enemyCampZone = AiZoneByte(PositionOf(GetSideHeadquarters(side == 2 ? 2 : 1 - side)));
         AiObjectList candidates;
         auto consider = [&](IBtlFocusableObj* o) {
             if (o == nullptr || candidates.Contains(o) || o->GetKind() == kBtlObjGate || o->GetSide() == side) {
                 return;
             }
             const BattlePoint p = PositionOf(o);
-            if (AiRegionDistance(u.Position(), p) >= reach) {
+            if (AiRegionDistance(u.Position(), p) >= reach || (special && AiZoneByte(p) == enemyCampZone)) {
                 return;
             }
             const int cls = o->GetKind() == kBtlObjHeadquarters ? 2 : 0;

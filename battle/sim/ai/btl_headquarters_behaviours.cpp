@@ -92,8 +92,17 @@ void CBtlAlgoCommon::SendWeakToHeadquarters(int side)
         if (!IsMainArmySlot(u.slot) && average < reference) {
             reference = average;
         }
-        const bool weak =
+        bool weak =
             !IsUnitInState6(u) && u.troops <= state->reserveTroops[side & 1] && int64_t(u.troops) * 8 < reference;
+        if (weak && side == 1) {
+            // A defender leaves only the point it was given where it stands, and not a point
+            // held to the last.
+            const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+            const int point = ai.routePoint;
+            const bool holds = info != nullptr && point >= 0 && point < kAiRoutePoints &&
+                               (info->points[point].flags & kPointNoWithdrawal) != 0;
+            weak = ai.pointObject == ai.orderObject && !holds;
+        }
         if (weak && !attacked) {
             ai.flags |= kAiWithdrawing;
         } else {

@@ -12,6 +12,8 @@
 #include "battle/sim/map/map_objects.h"
 #include "battle/sim/map/obj_manager.h"
 #include "battle/sim/unit_formation.h"
+#include "world/person_tables.h"
+#include "world/record_bits.h"
 
 namespace {
 
@@ -80,6 +82,34 @@ uint32_t BeatsMask(const CUnitFormation& u, int side)
     return mask;
 }
 
+// A defender on a front out on its lines stays at its gate while the gate stands, and at its
+// camp while the front is shut.
+bool IsHeldAtItsPoint(const CUnitFormation& u, int side, int front)
+{
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    if (side != 1 || front == 0 || info == nullptr) {
+        return false;
+    }
+    const int point = GetUnitAI(u.slot).routePoint;
+    if (point == 0 && IsFrontOpen(info, 1) == 0) {
+        return true;
+    }
+    if (point < 0 || point >= kAiRoutePoints) {
+        return false;
+    }
+    const IBtlFocusableObj* o = info->points[point].object;
+    return o != nullptr && o->GetKind() == kBtlObjGate && static_cast<const CBtlObjDoor*>(o)->m_durability > 0;
+}
+
+// A leader tactic that strikes unseen.
+bool HasHiddenStrike(const CUnitFormation& u)
+{
+    const int index = u.GetLeaderTactic();
+    CTacticsElement* table = GetTacticsTable();
+    const CTactics* t = table != nullptr && index >= 0 ? table->GetTactics(index) : nullptr;
+    return t != nullptr && t->GetRecord() != nullptr && CRecordView(t->GetRecord()).Bits(28, 25, 1) != 0;
+}
+
 } // namespace
 
 IBtlFocusableObj* CBtlAlgoCommon::GetFallBackObject(const CUnitFormation& u) const
@@ -87,8 +117,35 @@ IBtlFocusableObj* CBtlAlgoCommon::GetFallBackObject(const CUnitFormation& u) con
     if (noFallBack != 0) {
         return nullptr;
     }
-    // Without route points the side's headquarters is where every unit falls back to.
-    return GetSideHeadquarters(u.side);
+    if (u.side != 1) {
+        return GetSideHeadquarters(u.side);
+    }
+    const CBtlAlgoMapInfo* info = GetBattleAIRecord()->mapInfo;
+    const int point = GetUnitAI(u.slot).routePoint;
+    if (info != nullptr && point >= 0 && point < kAiRoutePoints) {
+        const AiRoutePoint& p = info->points[point];
+        // A point that must be held while the attacker has not taken it.
+        if ((p.flags & kPointHeld0) == 0 && (p.flags & kPointNoFallBack) != 0) {
+            return nullptr;
+        }
+        if (p.fallBack >= 0 && p.fallBack < kAiRoutePoints) {
+            const AiRoutePoint& back = info->points[p.fallBack];
+            if (back.object != nullptr && (back.flags & kPointHeld0) == 0) {
+                return back.object;
+            }
+        }
+    }
+    // Else the candidate farthest from the unit.
+    IBtlFocusableObj* farthest = nullptr;
+    int32_t best = -1;
+    for (int k = 0; k < workListA.count; ++k) {
+        const int32_t d = AiRegionDistance(u.Position(), PositionOf(workListA.items[k]));
+        if (workListA.items[k] != nullptr && d > best) {
+            best = d;
+            farthest = workListA.items[k];
+        }
+    }
+    return farthest != nullptr ? farthest : GetSideHeadquarters(u.side);
 }
 
 void CBtlAlgoCommon::PullBackArchers(AiUnitList& list, const AiUnitList& enemies)
@@ -200,14 +257,14 @@ void CBtlAlgoCommon::AssignTargets(AiUnitList& units, const AiObjectList& object
     for (int i = 0; i < units.count;) {
         CUnitFormation& u = *units.items[i];
         const BattleUnitAI& ai = GetUnitAI(u.slot);
-        if ((ai.flags & kAiFightingAtHeadquarters) != 0) {
+        if ((ai.flags & kAiFightingAtHeadquarters) != 0 || IsHeldAtItsPoint(u, side, front)) {
             ++i;
             continue;
         }
         const BattlePoint reference = unlimited && side == 1 && front != 0 ? PositionOf(hq) : u.Position();
         const int32_t reach = unlimited ? kUnlimitedReach : int32_t(int64_t(SightOf(u)) * 15'360 / 10);
         const uint32_t beats = BeatsMask(u, side);
-        const bool hidden = (u.flags & kUnitHidden) != 0;
+        const bool hidden = (u.flags & kUnitHidden) != 0 || HasHiddenStrike(u);
         AiObjectList candidates;
         auto consider = [&](IBtlFocusableObj* o, bool fromReach) {
             if (o == nullptr || candidates.Contains(o) || o->GetSide() == side) {
@@ -292,6 +349,10 @@ void CBtlAlgoCommon::StormHeadquarters(AiUnitList& list, IBtlFocusableObj* goal,
                 takes = point != 9 && IsFrontOpen(info, 1) != 0;
             } else if (u.side == 1) {
                 takes = point == 9;
+                if (!takes && info != nullptr && point >= 0 && point < kAiRoutePoints) {
+                    const AiRoutePoint& p = info->points[point];
+                    takes = p.member[info->currentLine[1] & (kAiLines - 1)] != 0 && (p.flags & kPointContested) == 0;
+                }
             } else {
                 takes = true;
             }

@@ -526,6 +526,12 @@ TEST_F(NetModuleTest, WithoutThePumpNothingMoves)
     ASSERT_EQ(Open(UdpParams(kSocketTypeP2PDatagram, Net16(0xC001), false), &a), 0u);
     ASSERT_EQ(Open(UdpParams(kSocketTypeP2PDatagram, Net16(0xC002), false), &b), 0u);
     ASSERT_TRUE(PumpUntil([&] { return ovolNetIsConnected(a) && ovolNetIsConnected(b); }));
+    // The last pump's wake may still be on its way to a worker: let both finish that step.
+    uint32_t start = host::GetTickCountMs();
+    while (!(NetWorkerParked(a) && NetWorkerParked(b))) {
+        ASSERT_LT(host::GetTickCountMs() - start, 5000u) << "the workers never went back to sleep";
+        host::Sleep(1);
+    }
     P2PSetSendFilter(&CountingFilter);
     s_datagramsSent = 0;
     ASSERT_EQ(ovolNetSendTo(a, "quiet", 5, 1, Self(), Net16(0xC002)), 5);

@@ -1,26 +1,38 @@
 // The rules of the deck editor, the card picker's filters, the ranking's pages, the record cards'
 // medals and the one-time guides, without the service.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
 #include "game/game_options.h"
 #include "info/image_list_cards.h"
 #include "host/window.h"
+#include "online/scenes/online_compose_view.h"
 #include "online/scenes/online_deck_edit.h"
+#include "online/scenes/online_main_manager.h"
 #include "online/scenes/online_guide.h"
 #include "online/scenes/online_ranking_view.h"
 #include "online/scenes/online_user_store.h"
 #include "online/scenes/online_world_copy.h"
 #include "online/scenes/tests/card_table_fixture.h"
 #include "ovgl/system.h"
+#include "ui/sprite/image_sprite.h"
 #include "ui/sprite/sprite.h"
+#include "ui/text/glyph_font.h"
+#include "ui/text/glyph_render.h"
 #include "ui/tests/display_fixture.h"
 #include "ui/ui_hooks.h"
+#include "ui/view/display_manager.h"
+#include "ui/view/modal_loop.h"
 #include "ui/view/view.h"
 #include "ui/view/view_event.h"
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
+#include "ui/widget/param_view.h"
+#include "ui/widget/pull_down.h"
 
 namespace {
 
@@ -98,15 +110,17 @@ TEST_F(DeckRulesTest, TheCardListsShowTheTickedCardsOrTheDecksCostAgainstTheLimi
     }
 }
 
+// The headless display for fixtures that hold the card tables as well.
+struct SceneDisplay : DisplayTest {
+    void TestBody() override {}
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+    CQorvuDisplayManager* Make() { return MakeDisplay(); }
+};
+
 // The slot views' balloons need the screen for its middle and the one balloon of the program.
 class DeckBalloonTest : public DeckRulesTest {
 protected:
-    struct Display : DisplayTest {
-        void TestBody() override {}
-        void Up() { SetUp(); }
-        void Down() { TearDown(); }
-        CQorvuDisplayManager* Make() { return MakeDisplay(); }
-    };
     void SetUp() override
     {
         DeckRulesTest::SetUp();
@@ -131,7 +145,7 @@ protected:
         DeckRulesTest::TearDown();
     }
     static constexpr int32_t kX = 300, kY = 61;
-    Display m_display;
+    SceneDisplay m_display;
     CDeckEditPersonView m_view;
     int32_t m_slot = 2;
 };
@@ -223,6 +237,173 @@ TEST_F(DeckBalloonTest, TheTacticLabelShowsTheTacticAboveItAndNothingForAnEmptyS
     m_view.ShowTacticBalloon(FieldPoint{label.x + 5, label.y + 5});
     m_view.SetVisible(0);
     EXPECT_FALSE(balloon->IsVisible());
+}
+
+TEST_F(DeckBalloonTest, AModalViewOnTopKeepsTheBalloonsOfViewsOutsideItHidden)
+{
+    CBalloonInfo* balloon = GetBalloonTooltip();
+    CQorvuDisplayManager* display = GetDisplayManager();
+    const FieldPoint picture{kX + 10, kY + 10}, label{kX + 14, kY + 325};
+    CView list;     // a list window over the scene
+    CView scene;    // the scene that holds the slot
+    scene.AddChild(&m_view);
+    struct Case {
+        CView* modal;
+        bool shown;
+    } cases[] = {{&list, false}, {&scene, true}, {&m_view, true}, {nullptr, true}};
+    for (const Case& c : cases) {
+        display->SetInputRoot(c.modal);
+        for (int part = 0; part < 2; ++part) {
+            balloon->SetVisible(1);
+            if (part == 0) {
+                m_view.ShowSkillBalloon(picture);
+            } else {
+                m_view.ShowTacticBalloon(label);
+            }
+            EXPECT_EQ(balloon->IsVisible(), c.shown) << (part == 0 ? "skills" : "tactic") << ", modal "
+                                                     << (c.modal == &list ? "list" : c.modal == nullptr ? "none" : "own");
+        }
+    }
+    display->SetInputRoot(nullptr);
+    scene.RemoveChild(&m_view);
+}
+
+TEST_F(DeckBalloonTest, ThePickersSortPullDownAndItsFilterPullDownsHaveTheirOwnCaptionColours)
+{
+    COnlineSceneDeckEdit deck;
+    CDeckEditSelectCardView picker;
+    picker.Create(&deck, ovgl::GetRootAllocator(), deck.m_items);
+    const int32_t sort[6] = {10, 11, 12, 12, 13, 13}, filter[6] = {39, 40, 41, 41, 42, 42};
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_NE(picker.m_pullDowns[n], nullptr);
+        const int32_t* want = n == 0 ? sort : filter;
+        for (int state = 0; state < 6; ++state) {
+            EXPECT_EQ(picker.m_pullDowns[n]->m_textColorIds[state], want[state]) << "pull-down " << n << " state " << state;
+        }
+    }
+    picker.ReleaseSprite();
+}
+
+// The compose scene opened in the driver's frame over the cards of the deck tests.
+class ComposeViewTest : public DeckRulesTest {
+protected:
+    void SetUp() override
+    {
+        DeckRulesTest::SetUp();
+        m_display.Up();
+        ResetModalLoops();
+        ResetUiHooks();
+        ASSERT_NE(m_display.Make(), nullptr);
+        // A font whose digits and slash are full blocks: only the colours and places matter.
+        m_font.assign(GlyphFontImageSize(1), 0);
+        m_font[0] = 1;
+        for (char c : std::string("0123456789/")) {
+            std::memset(&m_font[GlyphAreaOffset(1, 0, false) + size_t(c - 32) * 100], 0xFF, 100);
+        }
+        ASSERT_TRUE(SetGlyphFontImage(m_font.data(), m_font.size()));
+        CreateGlyphWorkSurfaces(ovgl::GetRootAllocator());
+        GetGameOptions().SetDeckEditFlag(6); // the screen's guide was seen
+        // Card 0 (master 1, the lowest rarity) at level 2 takes card 1 (master 3) at level 4:
+        // 4 x 80 x 50 % = 160 more, 150 -> 310, level 3.
+        LoadUserCards({{1, 150}, {3, 650}});
+        m_driver.Setup(MakeOnlineDriverSetup());
+        m_driver.Open();
+        m_driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+        m_driver.PushScene(MakeSceneEntry(kSceneCompose));
+        m_view.Attach(m_driver.m_setup.allocator, &m_driver, m_driver.TopScene());
+        m_driver.m_currentScene = &m_view;
+        m_view.Open();
+        ASSERT_NE(m_view.m_container, nullptr);
+    }
+    void TearDown() override
+    {
+        m_view.Close();
+        m_driver.m_currentScene = nullptr;
+        m_driver.Close();
+        ResetUiHooks();
+        ResetModalLoops();
+        ReleaseGlyphWorkSurfaces();
+        ResetGlyphFontState();
+        m_display.Down();
+        DeckRulesTest::TearDown();
+    }
+    void Choose(int32_t base, int32_t material)
+    {
+        m_view.m_choice.base = base;
+        m_view.m_choice.materials[0] = material;
+        m_view.UpdateView();
+    }
+    // The leftmost and rightmost x of the glyph pixels of one text colour on a surface; {-1, -1}
+    // for none.
+    static std::pair<int, int> ColumnsOf(const CQorvuSurface* surface, uint32_t rgb)
+    {
+        std::pair<int, int> span{-1, -1};
+        for (int y = 0; surface != nullptr && y < surface->Height(); ++y) {
+            for (int x = 0; x < surface->Width(); ++x) {
+                const uint32_t p = surface->Pixels()[y * surface->Pitch() + x];
+                if ((p >> 24) != 0 && (p & 0xFFFFFF) == rgb) {
+                    span.first = span.first < 0 ? x : std::min(span.first, x);
+                    span.second = std::max(span.second, x);
+                }
+            }
+        }
+        return span;
+    }
+    static constexpr uint32_t kNormal = 0xEFDFCE, kHighlight = 0xB6F2FF;
+    SceneDisplay m_display;
+    std::vector<uint8_t> m_font;
+    COnlineMainManager m_driver;
+    COnlineSceneComposeView m_view;
+};
+
+TEST_F(ComposeViewTest, APreviewOverALevelShowsTheOldFiguresPlainAndTheNewOnesHighlighted)
+{
+    Choose(0, 1);
+    for (int k : {0, 1, 2, 4}) {
+        EXPECT_FALSE(m_view.m_params[k]->IsVisible()) << k;
+    }
+    for (int k = 15; k <= 18; ++k) {
+        CParamView2* view = m_view.m_params[k];
+        EXPECT_TRUE(view->IsVisible()) << k;
+        ASSERT_NE(view->m_partSprite[CParamView2::kValueAfter], nullptr) << k << ": the new figure has its own part";
+        EXPECT_EQ(view->m_partTextColor[CParamView2::kValue], 0) << k;
+        EXPECT_EQ(view->m_partTextColor[CParamView2::kValueAfter], 2) << k;
+        EXPECT_NE(ColumnsOf(view->m_partSurface[CParamView2::kValueAfter], kHighlight).first, -1) << k;
+        EXPECT_NE(ColumnsOf(view->m_partSurface[CParamView2::kValue], kNormal).first, -1) << k;
+    }
+    // "10" of the new level in the highlight, "/300" after it in the plain look.
+    ASSERT_NE(m_view.m_expTexts[0], nullptr);
+    const CQorvuSurface* text = m_view.m_expTexts[0]->GetOwnSurface();
+    const auto value = ColumnsOf(text, kHighlight);
+    const auto span = ColumnsOf(text, kNormal);
+    ASSERT_NE(value.first, -1);
+    ASSERT_NE(span.first, -1);
+    EXPECT_LT(value.second, span.first);
+    EXPECT_GE(value.first, 80 - 6 * 10) << "right-aligned: six characters end at the edge";
+    EXPECT_GE(span.first, 80 - 4 * 10);
+}
+
+TEST_F(ComposeViewTest, TheReinforcementHighlightsTheFiguresOnceTheyClimbAboveTheStartLevel)
+{
+    Choose(0, 1);
+    const int master = Card(0)->GetMasterIndex();
+    struct Case {
+        int current;
+        int colour;
+    } cases[] = {{200, 0}, {310, 2}};
+    for (const Case& c : cases) {
+        m_view.ShowReinforceProgress(c.current, 310, 100, 300, master, 150, 3600);
+        for (int k : {0, 1, 2, 4}) {
+            EXPECT_TRUE(m_view.m_params[k]->IsVisible()) << k;
+            EXPECT_EQ(m_view.m_params[k]->m_partTextColor[CParamView2::kValue], c.colour) << k << " at " << c.current;
+        }
+    }
+    // The scene's own figures are plain again.
+    m_view.m_choice.materials[0] = -1;
+    m_view.UpdateView();
+    for (int k : {0, 1, 2, 4}) {
+        EXPECT_EQ(m_view.m_params[k]->m_partTextColor[CParamView2::kValue], 0) << k;
+    }
 }
 
 TEST_F(DeckRulesTest, TheSavedDeckCarriesEachCardsKeyWordsAndZerosForEmptySlots)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "blit/surface.h"
+#include "frontend/startup/pick_state.h"
+#include "frontend/startup/selection_flow.h"
 #include "host/bytes.h"
 #include "online/scenes/online_after_battle_view.h"
 #include "online/scenes/online_user_store.h"
@@ -23,6 +25,7 @@
 #include "ui/view/view_objects.h"
 #include "ui/widget/balloon_info.h"
 #include "ui/widget/image_button.h"
+#include "world/reference_tables.h"
 
 namespace {
 
@@ -451,4 +454,88 @@ TEST_F(OnlineDriverTest, TheHistorySummaryReadsTheDetailsSidesFromTheOwnUsersVie
     EXPECT_EQ(s.ownWon, 1);
     BuildHistorySummary(nullptr, 8, &s);
     EXPECT_EQ(s.timeLeft, 0) << "no detail: an empty summary";
+}
+
+// The secret-plan list: the user's plans the list may show, by their readings (Shift-JIS).
+TEST_F(OnlineDriverTest, TheSecretPlanListShowsTheOwnPlansInTheOrderOfTheirReadings)
+{
+    struct Plan {
+        int id;
+        const char* reading;
+        bool heldBack;
+    };
+    const Plan plans[] = {
+        {2, "\x82\xB3\x82\xA9", false}, // sa-ka
+        {5, "\x82\xA0\x82\xA9", false}, // a-ka
+        {7, "\x82\xA0", true},            // a, held back from the list
+        {9, "\x82\xA9", false},           // ka
+        {11, "\x82\xA0\x82\xA0", false}, // a-a
+    };
+    CHisakuElement* table = GetHisakuTable();
+    ASSERT_TRUE(table->SetCount(20));
+    std::vector<uint8_t> own;
+    for (const Plan& p : plans) {
+        CHisaku* h = table->GetHisaku(p.id);
+        ASSERT_NE(h, nullptr);
+        h->SetIndex(p.id);
+        h->SetNameReading(p.reading);
+        h->SetFlagged(p.heldBack);
+        uint8_t entry[8] = {};
+        host::WriteLE32(entry, uint32_t(p.id));
+        own.insert(own.end(), entry, entry + sizeof(entry));
+    }
+    ASSERT_TRUE(LoadUserSecretPlans(own.data(), int(std::size(plans)), 0));
+    PickItem items[20];
+    const int n = CollectOwnSecretPlanPicks(items, 20);
+    std::vector<int> order;
+    for (int i = 0; i < n; ++i) {
+        order.push_back(static_cast<CHisaku*>(items[i].object)->GetIndex());
+    }
+    EXPECT_EQ(order, (std::vector<int>{11, 5, 9, 2})) << "by reading, the held-back plan left out";
+    EXPECT_EQ(CollectOwnSecretPlanPicks(items, 2), 2) << "never more than the list holds";
+    LoadUserSecretPlans(nullptr, 0, 0);
+    table->SetCount(0);
+}
+
+// What a driver list hands the selection flow and keeps of it.
+struct SeenList {
+    const void* columns = nullptr;
+    int32_t tab = -1;
+};
+SeenList s_seenList;
+
+int32_t LeaveTheListOnTabTwo(PickState&, int32_t, PickItem*, uint32_t, int32_t, int32_t, int32_t, int32_t,
+                             int32_t tabIndex, uint32_t, const void* columnViews, CView*)
+{
+    s_seenList = {columnViews, tabIndex};
+    GetSelectionContext().lastTab = 2;
+    SetPickResult(kPickResultCancel);
+    return -1;
+}
+
+class ListingDriver : public COnlineMainManager {
+public:
+    using COnlineMainManager::PickListEntry;
+};
+
+TEST_F(OnlineDriverTest, ADriverListOpensOnTheKeptTabAndKeepsTheOneItWasLeftOn)
+{
+    ListingDriver driver;
+    OpenDriver(driver);
+    GetSelectionPresenters().list = &LeaveTheListOnTabTwo;
+    PickItem items[3];
+    PickState state;
+    ResetPickState(state);
+    const int pages = 7; // any column set: handed on as it is
+    int32_t kept = 1;
+    EXPECT_EQ(driver.PickListEntry(state, 74, items, 3, 0, 1, 0, 107, &pages, &kept), -1);
+    EXPECT_EQ(s_seenList.columns, &pages);
+    EXPECT_EQ(s_seenList.tab, 1) << "opened where it was left the last time";
+    EXPECT_EQ(kept, 2) << "the tab it was left on";
+    EXPECT_EQ(GetTopDialogId(), -1) << "its dialog id removed again";
+    EXPECT_EQ(driver.PickListEntry(state, 58, items, 3, 1, 1, 4, 108), -1);
+    EXPECT_EQ(s_seenList.columns, nullptr);
+    EXPECT_EQ(s_seenList.tab, 0) << "a list without a kept tab opens on its first";
+    ResetSelectionPresenters();
+    driver.Close();
 }

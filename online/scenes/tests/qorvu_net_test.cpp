@@ -40,6 +40,7 @@
 #include "online/scenes/user_match_window.h"
 #include "online/service/net_records.h"
 #include "online/service/settings_profile.h"
+#include "online/tests/service_certificate.h"
 #include "ovgl/memory_allocator.h"
 #include "game/game.h"
 #include "game/game_options.h"
@@ -182,18 +183,16 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         s_dir = tmpl;
         std::string cert = s_dir + "/cert.pem", key = s_dir + "/key.pem";
-        const char* argv[] = {"openssl",  "req",           "-x509",   "-newkey",
-                              "rsa:2048", "-nodes",        "-keyout", key.c_str(),
-                              "-out",     cert.c_str(),    "-days",   "2",
-                              "-subj",    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                              nullptr};
         std::string err;
-        ASSERT_EQ(host::RunProcess(argv, nullptr, &err), 0) << err;
+        // Checked by each test's SetUp: a failure here would only mark the tests skipped.
+        s_certificateMade = MakeServiceCertificate(cert, key, &err);
+        s_certificateError = err;
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
     void SetUp() override
     {
+        ASSERT_TRUE(s_certificateMade) << "openssl could not make the test certificate: " << s_certificateError;
         m_dir = s_dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(m_dir);
         setenv("QORVU_CONFIG_DIR", (m_dir + "/config").c_str(), 1);
@@ -246,12 +245,16 @@ protected:
     }
 
     static std::string s_dir;
+    static bool s_certificateMade;
+    static std::string s_certificateError;
     std::string m_dir;
     SettingsProfile m_profile;
     int m_pid = 0;
 };
 
 std::string OnlineServiceSessionTest::s_dir;
+bool OnlineServiceSessionTest::s_certificateMade = false;
+std::string OnlineServiceSessionTest::s_certificateError;
 
 } // namespace
 
@@ -913,8 +916,11 @@ TEST_F(OnlineDriverServiceTest, TheAlbumShowsTheCardsTheServiceSaysWereObtained)
 class HomeDriver : public COnlineMainManager {
 public:
     using COnlineMainManager::DiscardCardForNewCard;
+    using COnlineMainManager::RunMatchHistoryList;
     using COnlineMainManager::RunUserCardList;
     int homeRuns = 0, pressedIn = 0, matchMenus = 0;
+    std::vector<int32_t> tabs; // the kept tab each list opened on (-1: none kept)
+    int32_t leaveOnTab = 0;
     HomeUserValues seen;
     bool decideEnabled = false;
     std::vector<int> listed;
@@ -932,9 +938,14 @@ protected:
         PopScene();
         return -1;
     }
-    int PickListEntry(PickState&, int32_t, PickItem*, int count, int32_t, int32_t, int32_t, int32_t) override
+    int PickListEntry(PickState&, int32_t, PickItem*, int count, int32_t, int32_t, int32_t, int32_t, const void*,
+                      int32_t* keptTab) override
     {
         listed.push_back(count);
+        tabs.push_back(keptTab != nullptr ? *keptTab : -1);
+        if (keptTab != nullptr) {
+            *keptTab = leaveOnTab;
+        }
         return pickRow < count ? pickRow : -1;
     }
     int AskDriverYesNo(const char*) override { return yes; }
@@ -1015,6 +1026,26 @@ TEST_F(OnlineDriverServiceTest, TheCardListShowsTheUsersCardsAndTheDiscardPicker
     EXPECT_EQ(driver.IsAborted(), 0);
     ASSERT_EQ(RpcGetUserCard(int32_t(GetOwnNetUserId())), 1);
     EXPECT_EQ(GetOnlineWorldTableCount(OnlineWorldTable::kUserCard), 2);
+}
+
+TEST_F(OnlineDriverServiceTest, TheMatchHistoryOpensWhereItWasLeftFromPassToPass)
+{
+    StartService();
+    CopyUserIdText(GetQorvuNet().Store(), kCitizenId);
+    CopyPasswordText(GetQorvuNet().Store(), kPassword);
+    ASSERT_EQ(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices), 1);
+    HomeDriver driver;
+    driver.Setup(MakeOnlineDriverSetup());
+    driver.ReplaceTopScene(MakeSceneEntry(kSceneHome));
+    driver.PushScene(MakeSceneEntry(kSceneMatchHistory));
+    driver.PushScene(MakeSceneEntry(kSceneMatchHistory));
+    driver.leaveOnTab = 3;
+    driver.RunMatchHistoryList();
+    driver.leaveOnTab = 1;
+    driver.RunMatchHistoryList();
+    EXPECT_EQ(driver.tabs, (std::vector<int32_t>{0, 3})) << "first at the top, then where it was left";
+    EXPECT_EQ(driver.GetTop(), 0) << "each left list popped its entry";
+    EXPECT_EQ(driver.IsAborted(), 0);
 }
 
 // ---- the handlers and error messages, without a service ----

@@ -120,7 +120,8 @@ TEST_F(ImageSetsTest, CitySelectionMapAndAreasHaveTheirSizes)
     EXPECT_EQ(RectOf(v, set, kImageFirstCityArea + 16)[2], 100u); // city 16's area is 100 x 44
     EXPECT_EQ(RectOf(v, set, kImageFirstCityArea + 16)[3], 44u);
     EXPECT_EQ(RectOf(v, set, kImageDotSheet)[2], 8u);
-    EXPECT_EQ(RectOf(v, set, 203)[2], 0u) << "an index nothing is drawn for stays empty";
+    EXPECT_EQ(RectOf(v, set, 208)[2], 0u) << "an index nothing is drawn for stays empty";
+    EXPECT_EQ(RectOf(v, set, 203)[2], 88u); // the construction window's market picture
     EXPECT_EQ(RectOf(v, set, kImageMainEndTurn)[2], 104u); // the end-of-turn button
     EXPECT_EQ(RectOf(v, set, kImageMainSubCommandFirst)[3], 36u);
 

@@ -10,6 +10,9 @@
 #include "tools/qvdata/tests/temp_folder.h"
 #include "tools/qvdata/world_sources.h"
 #include "ui/message/message_file.h"
+#include "world/game_data.h"
+#include "world/new_officer_file.h"
+#include "world/person.h"
 
 namespace {
 
@@ -83,6 +86,41 @@ TEST_F(MessagesTest, SourcesAndBiographiesLandInTheFileOfTheirId)
     const uint8_t* code = biographies.GetPointer(EntryOffset(biographies, entry));
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(code), name.size()), name);
+}
+
+// The special officers 1150-1164: records in the default new-officer file, biographies by message.
+TEST_F(MessagesTest, TheSpecialOfficersHaveRecordsAndBiographies)
+{
+    std::vector<uint8_t> file;
+    SourceError error;
+    ASSERT_TRUE(MakeNewOfficerFileBytes(m_world, file, error)) << error.Text();
+    ASSERT_EQ(file.size(), size_t(kMakeDataBytes));
+    GetGameData()->ClearAllRecords();
+    ASSERT_TRUE(ApplyNewOfficerFile(file, *GetGameData()));
+    std::map<std::string, std::vector<uint8_t>> files;
+    ASSERT_TRUE(MakeMessageFiles(SourceDir(), m_world, files, error)) << error.Text();
+    CMessageFile biographies;
+    ASSERT_TRUE(LoadTable(files.at("QVUMSG03.QVU"), 3, biographies));
+
+    int specials = 0;
+    for (const SourceRow& row : m_world.newOfficers.rows) {
+        const int id = int(m_world.newOfficers.Int(row, "id"));
+        const CPerson* p = GetPersonTable()->GetPerson(id);
+        const std::string name = m_world.newOfficers.Text(row, "surname") + m_world.newOfficers.Text(row, "given");
+        ASSERT_FALSE(name.empty()) << id;
+        EXPECT_EQ(std::string(p->GetSurname()) + p->GetGivenName(), name) << id;
+        EXPECT_EQ(p->GetStatus(), 5) << id << " waits for the registration";
+        EXPECT_GE(p->GetFaceId(), 1200) << id;
+        EXPECT_LT(p->GetFaceId(), 1280) << id;
+        const uint8_t* code = biographies.GetPointer(EntryOffset(biographies, 14702 + id - 3 * 5000));
+        ASSERT_NE(code, nullptr) << id;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(code), name.size()), name) << id << ": biography";
+        specials += id >= 1150 && id <= 1164;
+    }
+    EXPECT_EQ(specials, 15);
+    for (int id = 1000; id < 1150; ++id) {
+        EXPECT_EQ(GetPersonTable()->GetPerson(id)->GetSurname()[0], 0) << id << ": the user's own slots start empty";
+    }
 }
 
 TEST_F(MessagesTest, TheCardSkillBalloonsTextsAreWritten)

@@ -170,7 +170,8 @@ protected:
         s_built = BuildDataSet(SourceRoot() + "/data", s_root->string(), options, error) == BuildResult::Built;
         if (!s_built) {
             *s_root = fs::path();
-            ADD_FAILURE() << error;
+            // Reported by each test's SetUp: a failure here would only mark the tests skipped.
+            s_error = new std::string(error);
         }
         s_used = new UsedIds(ScanProgramSources(SourceRoot()));
     }
@@ -185,7 +186,7 @@ protected:
         if (!fs::exists(BuildOptions().fontPath)) {
             GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
         }
-        ASSERT_TRUE(s_built);
+        ASSERT_TRUE(s_built) << (s_error != nullptr ? *s_error : std::string());
     }
 
     static std::string SourceRoot()
@@ -235,11 +236,13 @@ protected:
     static fs::path* s_root;
     static bool s_built;
     static UsedIds* s_used;
+    static std::string* s_error;
 };
 
 fs::path* DefaultDataIdsTest::s_root = nullptr;
 bool DefaultDataIdsTest::s_built = false;
 UsedIds* DefaultDataIdsTest::s_used = nullptr;
+std::string* DefaultDataIdsTest::s_error = nullptr;
 
 // A message is there when its file holds the entry and the entry is not the shared empty one.
 class MessageFiles {

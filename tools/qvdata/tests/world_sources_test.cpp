@@ -112,6 +112,27 @@ TEST_F(WorldSourcesTest, EveryFacilityKindHasItsSeriesOfDesigns)
     EXPECT_EQ(kindOf30, 6);
 }
 
+// Bravery serves only single combats, which need both leaders at 1 or more: few officers are 0,
+// and the leaders of forces and corps are bold.
+TEST_F(WorldSourcesTest, FewOfficersLackBraveryAndLeadersAreBold)
+{
+    const CSourceTable& persons = s_world.persons;
+    std::map<int64_t, int64_t> bravery;
+    size_t zeros = 0;
+    for (const SourceRow& row : persons.rows) {
+        bravery[persons.Int(row, "id")] = persons.Int(row, "bravery");
+        zeros += persons.Int(row, "bravery") == 0 ? 1 : 0;
+    }
+    EXPECT_LT(zeros * 20, persons.rows.size()) << zeros << " officers of bravery 0";
+    for (const SourceRow& row : s_world.forces.rows) {
+        EXPECT_GE(bravery[s_world.forces.Int(row, "ruler")], 2) << "the ruler of force " << s_world.forces.Int(row, "id");
+    }
+    for (const SourceRow& row : s_world.districts.rows) {
+        const int64_t commander = s_world.districts.Int(row, "commander");
+        EXPECT_GE(bravery[commander], 2) << "commander " << commander;
+    }
+}
+
 TEST_F(WorldSourcesTest, ScenarioChunksHaveTheSizesTheWorldReads)
 {
     const auto chunks = MakeScenarioChunks(s_world, 0);

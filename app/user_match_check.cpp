@@ -1,0 +1,365 @@
+// user_match_check: a user match between two programs under the real engine over the default data,
+// on the headless host. The first program (the host) starts the reference service and the match
+// server, then runs itself again as the second player (the guest). Both log in, ask for a user
+// match, are matched through the service, punch through to each other over the match server and
+// fight the match's battle in lockstep over the match socket, each commanding its own side and
+// handing its armies to the computer, whose orders cross the socket with every turn's checksum.
+// The battle runs to its time limit, cut short here to a minute. Each program writes the match
+// record its battle left; the host checks that both report the same battle and result. With
+// QV_MATCH_TRACE set, both print every turn's checksum and figures.
+// CTest runs it from the build folder; it prints each step and exits 1 at the first that fails.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/delegating_startup.h"
+#include "app/engine_wiring.h"
+#include "app/play_through.h"
+#include "battle/sim/battle_setup.h"
+#include "battle/sim/battle_state.h"
+#include "battle/sim/units_tick.h"
+#include "game/game.h"
+#include "game/system_data.h"
+#include "host/bytes.h"
+#include "host/clock.h"
+#include "host/headless/headless.h"
+#include "host/process.h"
+#include "host/system_info.h"
+#include "host/thread.h"
+#include "online/scenes/online_front_calls.h"
+#include "online/scenes/online_main_manager.h"
+#include "online/scenes/online_session_start.h"
+#include "online/scenes/online_user_store.h"
+#include "online/scenes/qorvu_net.h"
+#include "online/tests/service_certificate.h"
+#include "online/service/qorvu_rpc_document.h"
+#include "online/service/settings_profile.h"
+#include "platform/engine_startup.h"
+#include "platform/startup.h"
+#include "world/adjust_param.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kRoleName[] = "QV_USER_MATCH_GUEST"; // the folder shared with the host
+constexpr char kHostId[] = "QV-0042";
+constexpr char kHostPassword[] = "hidden-Pass-77";
+constexpr char kGuestId[] = "QV-0043";
+constexpr char kGuestPassword[] = "other-Pass-78";
+// A minute of battle: three hundred turns exchanged with the peer, and time for the armies to meet.
+constexpr int32_t kShortTimeLimitMs = 60'000;
+constexpr int kRecordBytes = 288;
+constexpr int kSideBytes = 128, kUnitBytes = 16, kUnitSlots = 6;
+constexpr int kWinnerAt = 256, kTimeLeftAt = 282, kUserIdAt = 96;
+
+int s_failures = 0;
+bool s_ran = false;
+std::string s_role = "host";
+std::string s_folder;
+
+void Check(bool ok, const char* what)
+{
+    std::printf("%s %s: %s\n", s_role.c_str(), ok ? "ok" : "FAILED", what);
+    std::fflush(stdout);
+    if (!ok) {
+        ++s_failures;
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int WaitForPortFile(const std::string& path)
+{
+    int port = 0;
+    for (int i = 0; i < 1000 && port == 0; ++i) {
+        port = std::atoi(ReadFile(path).c_str());
+        host::Sleep(10);
+    }
+    return port;
+}
+
+// The service's settings of this program: its own settings folder, pointed at the two services.
+void PointAtServices(int servicePort, int matchPort)
+{
+    SettingsProfile profile;
+    profile.Open("Qorvu", "VarnikOstrel");
+    profile.SetString("Configs", kServiceHostName, "127.0.0.1");
+    profile.SetInt("Configs", kServicePortName, servicePort);
+    profile.SetString("Configs", kServiceCertificateName, (s_folder + "/cert.pem").c_str());
+    profile.SetInt("Configs", "UseProxy", 1);
+    profile.SetString("Configs", "MatchServer", "127.0.0.1");
+    profile.SetInt("Configs", "MatchServerPort", matchPort);
+    profile.SetInt("Configs", "P2PPort", 0); // two programs on one machine
+}
+
+void SetParam(int index, int value)
+{
+    if (CAdjustParam* p = GetAdjustParamTable()->GetAdjustParam(index)) {
+        p->SetValue(value);
+    }
+}
+
+// The headless clock runs as fast as the frames go, but the peer and the services answer in real
+// time: a frame that runs ahead of the real clock waits for it, or the match's timers would run out
+// before any answer could come.
+void KeepToRealTime()
+{
+    static bool s_started = false;
+    static uint32_t s_virtualStart = 0, s_realStart = 0;
+    const uint32_t virtualNow = host::TimeGetTime(), realNow = host::GetTickCountMs();
+    if (!s_started) {
+        s_started = true;
+        s_virtualStart = virtualNow;
+        s_realStart = realNow;
+        return;
+    }
+    const int32_t ahead = int32_t((virtualNow - s_virtualStart) - (realNow - s_realStart));
+    if (ahead > 0) {
+        host::Sleep(uint32_t(std::min(ahead, 100)));
+    }
+}
+
+bool IsUserMatchBattle(const BattleState* s)
+{
+    return s->mode == kBattleModeOnline1 || s->mode == kBattleModeOnline2;
+}
+
+int32_t s_troopsAtStart = 0;
+
+// With QV_MATCH_TRACE set, each turn's checksum and the figures in it: the two programs' lines
+// show where they part when they go out of step.
+void TraceTurn(const BattleState* s)
+{
+    static int s_lastTurn = -1;
+    if (std::getenv("QV_MATCH_TRACE") == nullptr || s->turnCount == s_lastTurn) {
+        return;
+    }
+    s_lastTurn = s->turnCount;
+    std::printf("%s: turn %d checksum %08x units %08x held %d %d gauges %d %d wounded %d %d field %d %d "
+                "bonus %d %d plans %d %d\n",
+                s_role.c_str(), s->turnCount, ComputeBattleChecksum(s), ComputeUnitsChecksum(), s->heldPoints[0],
+                s->heldPoints[1], s->gauges[0], s->gauges[1], s->woundedSums[0], s->woundedSums[1], s->fieldTroops[0],
+                s->fieldTroops[1], s->fieldBonus[0], s->fieldBonus[1], s->activePlan[0], s->activePlan[1]);
+}
+
+// Every frame keeps to the real clock. Before the battle's first tick its time limit is cut short,
+// in both programs alike (their checksums must agree, so nothing else is changed); once its
+// windows stand, each player hands his armies to the computer, so that they march and fight.
+void WatchFrames(host::WindowHandle)
+{
+    KeepToRealTime();
+    BattleState* s = GetBattleState();
+    if (!IsUserMatchBattle(s)) {
+        return;
+    }
+    if (s->tickCount == 0) {
+        s->timeLeft = std::min(s->timeLeft, kShortTimeLimitMs);
+        return;
+    }
+    static bool s_delegated = false;
+    if (!s_delegated) {
+        s_delegated = HandPlayerArmiesToComputer() != 0;
+        s_troopsAtStart = s->totalTroops[0] + s->totalTroops[1];
+    }
+    TraceTurn(s);
+    if (s->tickCount % 100 == 0 && s->tickDue != 0) {
+        std::printf("%s: tick %d, troops %d and %d\n", s_role.c_str(), s->tickCount, s->totalTroops[0],
+                    s->totalTroops[1]);
+        std::fflush(stdout);
+    }
+}
+
+// One player: log in, ask for a user match and fight it; the record goes to the shared folder.
+void PlayOneMatch(const char* id, const char* password, int servicePort, int matchPort)
+{
+    // As the start menu enters the online mode: the base scenario's world and the system data.
+    Check(InitGame() == 1 && LoadScenarioIntoWorld(0) == 1, "the base scenario's world loaded");
+    LoadSystemData();
+    PointAtServices(servicePort, matchPort);
+    OnlineClientUi& ui = GetOnlineClientUi();
+    ui.showMessage = [](int messageId, const char*) {
+        std::printf("%s: message %d\n", s_role.c_str(), messageId);
+        std::fflush(stdout);
+    };
+    ui.runLoginDialog = [](char*, char*) { return -1; }; // the stored log-in must do
+    ui.showNotices = [](const std::vector<std::string>&) {};
+    ui.askForUpdate = [] { return 0; };
+    CopyUserIdText(GetQorvuNet().Store(), id);
+    CopyPasswordText(GetQorvuNet().Store(), password);
+    Check(ConnectOnlineService(kOnlineModeStoredLogin | kOnlineModeNoNotices) == 1, "logged in");
+    Check(RpcGetInitData() == 1 && EnsureOnlineUserData() == 1 && RpcGetUserData() == 1, "the user's data came");
+    if (s_failures != 0) {
+        return;
+    }
+    // The stalls of two programs on one machine, counted on the virtual clock, are allowed for.
+    SetParam(407, 600);
+    SetParam(408, 600);
+    SetParam(515, 600);
+    // Sixty frames a second of the virtual clock, kept to the real one.
+    host::headless::SetIdleClockStep(16);
+    host::headless::SetPresentObserver(&WatchFrames);
+    OnlineBattleResult result;
+    const int32_t mode = NextOnlineEntryMode(kStartUserMatch, kEnterFirst, &result);
+    host::headless::SetPresentObserver(nullptr);
+    Check(mode == kEnterAfterUserMatch, "the match was made, connected and fought to its end");
+    const BattleState* s = GetBattleState();
+    std::printf("%s: %d ticks, result code %d, end reason %d, troops %d and %d, time left %d\n", s_role.c_str(),
+                s->tickCount, s->resultCode, s->endReason, s->totalTroops[0], s->totalTroops[1], s->timeLeft);
+    // Either the time limit ends it or a side is beaten first (an army spent): then the record
+    // names the winner. Which of the two comes depends on when the delegated armies set out.
+    const bool decided = host::ReadLE32(result.bytes + kWinnerAt) != 0;
+    Check(s->tickCount >= kShortTimeLimitMs / 100 || decided, "the battle ran to its time limit or was decided");
+    Check(s->totalTroops[0] + s->totalTroops[1] < s_troopsAtStart, "the armies met: troops were lost");
+    std::ofstream out(s_folder + "/" + s_role + ".record", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(result.bytes), kRecordBytes);
+    GetQorvuNet().Disconnect();
+}
+
+std::string Describe(const std::string& record)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(record.data());
+    std::string text;
+    char line[160];
+    for (int side = 0; side < 2; ++side) {
+        const uint8_t* s = b + kSideBytes * side;
+        std::snprintf(line, sizeof(line), "side %d user %u reserve left %u:", side, host::ReadLE32(s + kUserIdAt),
+                      host::ReadLE32(s + 104));
+        text += line;
+        for (int k = 0; k < kUnitSlots; ++k) {
+            std::snprintf(line, sizeof(line), " %u", host::ReadLE32(s + kUnitBytes * k + 12));
+            text += line;
+        }
+        text += "\n";
+    }
+    std::snprintf(line, sizeof(line), "winner %u, time left %u\n", host::ReadLE32(b + kWinnerAt),
+                  host::ReadLE16(b + kTimeLeftAt));
+    return text + line;
+}
+
+void RunHost()
+{
+    std::string cert = s_folder + "/cert.pem", key = s_folder + "/key.pem";
+    std::string err;
+    Check(MakeServiceCertificate(cert, key, &err), "a certificate for the service");
+    const std::string tools = std::string(QV_SOURCE_DIR) + "/tools/refservice/";
+    const std::string service = tools + "refservice.py", matchServer = tools + "match_server.py";
+    const std::string db = s_folder + "/service.db", servicePortFile = s_folder + "/service.port";
+    const std::string matchPortFile = s_folder + "/match.port";
+    const char* serviceArgv[] = {"python3",  service.c_str(),  "--cert",      cert.c_str(),   "--key",
+                                 key.c_str(), "--db",          db.c_str(),    "--port-file",  servicePortFile.c_str(),
+                                 "--add-user", kHostId,        kHostPassword, "--add-user",   kGuestId,
+                                 kGuestPassword, nullptr};
+    const char* matchArgv[] = {"python3", matchServer.c_str(), "--port-file", matchPortFile.c_str(), nullptr};
+    const int servicePid = host::StartProcess(serviceArgv);
+    const int matchPid = host::StartProcess(matchArgv);
+    const int servicePort = WaitForPortFile(servicePortFile);
+    const int matchPort = WaitForPortFile(matchPortFile);
+    Check(servicePort > 0 && matchPort > 0, "the service and the match server are up");
+    if (s_failures == 0) {
+        // The other player: this program again, with folders of its own.
+        const std::string self = host::ExecutablePath();
+        const std::string guest = s_folder + "/guest";
+        const std::string role = std::string(kRoleName) + "=" + s_folder + ":" + std::to_string(servicePort) + ":" +
+                                 std::to_string(matchPort);
+        const std::string documents = "QORVU_DOCUMENTS=" + guest, runtime = "XDG_RUNTIME_DIR=" + guest;
+        const std::string config = "QORVU_CONFIG_DIR=" + guest + "/config";
+        fs::create_directories(guest + "/VarnikOstrel/Qorvu/LOG");
+        const char* guestArgv[] = {self.c_str(), nullptr};
+        const char* guestEnv[] = {role.c_str(), documents.c_str(), runtime.c_str(), config.c_str(), nullptr};
+        int guestExit = -2;
+        std::string guestErr;
+        std::thread other([&] { guestExit = host::RunProcess(guestArgv, guestEnv, &guestErr); });
+        PlayOneMatch(kHostId, kHostPassword, servicePort, matchPort);
+        other.join();
+        Check(guestExit == 0, "the other player's program ended well");
+        if (guestExit != 0) {
+            std::printf("%s\n", guestErr.c_str());
+        }
+        const std::string own = ReadFile(s_folder + "/host.record");
+        const std::string theirs = ReadFile(s_folder + "/guest.record");
+        Check(own.size() == size_t(kRecordBytes) && theirs.size() == size_t(kRecordBytes), "both records written");
+        if (own.size() == theirs.size() && !own.empty()) {
+            std::printf("host's record:\n%sguest's record:\n%s", Describe(own).c_str(), Describe(theirs).c_str());
+            const auto* b = reinterpret_cast<const uint8_t*>(own.data());
+            const uint32_t first = host::ReadLE32(b + kUserIdAt), second = host::ReadLE32(b + kSideBytes + kUserIdAt);
+            Check(first != 0 && second != 0 && first != second, "the record names both users");
+            Check(own == theirs, "both programs fought the same battle to the same result");
+        }
+    }
+    host::StopProcess(matchPid);
+    host::StopProcess(servicePid);
+}
+
+void RunGuest(const std::string& text)
+{
+    s_role = "guest";
+    const size_t a = text.rfind(':');
+    const size_t b = a == std::string::npos || a == 0 ? std::string::npos : text.rfind(':', a - 1);
+    if (b == std::string::npos) {
+        Check(false, "the host named the folder and the ports");
+        return;
+    }
+    s_folder = text.substr(0, b);
+    PlayOneMatch(kGuestId, kGuestPassword, std::atoi(text.substr(b + 1, a - b - 1).c_str()),
+                 std::atoi(text.substr(a + 1).c_str()));
+}
+
+void RunCheck()
+{
+    s_ran = true;
+    const char* role = std::getenv(kRoleName);
+    if (role != nullptr) {
+        RunGuest(role);
+    } else {
+        char tmpl[] = "/tmp/qvmatchXXXXXX";
+        if (mkdtemp(tmpl) == nullptr) {
+            Check(false, "a folder for the match");
+        } else {
+            s_folder = tmpl;
+            RunHost();
+            fs::remove_all(s_folder);
+        }
+    }
+    std::printf("%s: %d step(s) failed\n", s_role.c_str(), s_failures);
+    std::fflush(stdout);
+    // Ends as the engine's own exit does: without static destructors.
+    host::QuickExit(s_failures == 0 ? 0 : 1);
+}
+
+class CUserMatchCheckStartup final : public CDelegatingStartup {
+public:
+    using CDelegatingStartup::CDelegatingStartup;
+    void RunGame() override { RunCheck(); }
+};
+
+} // namespace
+
+int main()
+{
+    static int s_instance;
+    WireEngine();
+    static CUserMatchCheckStartup s_check(GetEngineStartup());
+    SetEngineStartup(&s_check);
+    WinMain(&s_instance, nullptr, "", 1);
+    if (!s_ran) {
+        std::printf("FAILED: the engine did not start the check\n");
+        return 1;
+    }
+    return s_failures == 0 ? 0 : 1;
+}
