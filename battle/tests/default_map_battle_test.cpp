@@ -283,3 +283,70 @@ TEST_F(DefaultMapBattleTest, AUnitStandingOnAFortTakesItUnlessPlanThirteenHoldsI
     EXPECT_GT(GetBattleTallies().pointHolding[0][0], 0) << "the time side 0 held it";
     EXPECT_GT(GetBattleTallies().pointHolding[0][1], 0);
 }
+
+TEST_F(DefaultMapBattleTest, AUnitAtASpentEnemyCampTakesIt)
+{
+    // The camp's cells are closed to the enemy: a unit at its edge strikes it until its reserve
+    // is spent, and then holds it.
+    struct CampCase {
+        const char* what;
+        int type;
+        int32_t reserve;
+        int32_t off; // the leader's distance from the camp's south edge, battle units
+        bool taken;
+    };
+    constexpr CampCase kCases[] = {
+        {"foot at a spent camp", 0, 0, 5, true},
+        {"foot at a camp with a reserve: taken once it is spent", 0, 1500, 5, true},
+        {"archers in bow range of a spent camp", 2, 0, 120, false},
+    };
+    constexpr int kTicks = 60;
+    for (const CampCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        BattleSetup setup;
+        setup.Clear();
+        ResetBattleSetup(&setup);
+        setup.SetStamp(kBattleSetupStamp);
+        setup.SetMode(kBattleModeArmy);
+        setup.SetMapId(kPlainField);
+        setup.SetCommander(0, 0);
+        setup.SetCommander(1, 10);
+        setup.SetReserveTroops(0, 2000);
+        setup.SetReserveTroops(1, c.reserve);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), c.type, 5000), 1);
+        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+        TestBattleHeaps heaps;
+        BattleState* state = GetBattleState();
+        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+        CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+        ASSERT_NE(hq, nullptr);
+        BattleUnitManager* m = GetBattleUnitManager();
+        CUnitFormation& u = m->units[0];
+        CUnitFormation& defender = m->units[16];
+        // Both stay where the test puts them: the defender far off by the attacker's camp.
+        u.interfaceFlags |= kUiPlayerControlled;
+        defender.interfaceFlags |= kUiPlayerControlled;
+        PlaceUnit(defender, GetBattleField().GetPlacement(0, 9), {0, -32768});
+        const BattlePoint edge{(hq->m_cellX + 4) * 51'200, (hq->m_cellY + 8) * 51'200};
+        PlaceUnit(u, {edge.x, edge.y + c.off * 1024}, {0, -32768});
+        int ticks = 0;
+        int32_t reserveBefore = state->reserveTroops[1];
+        while ((state->flags & kBattleEnded) == 0 && ticks < kTicks) {
+            reserveBefore = state->reserveTroops[1];
+            RunOneUnattendedTick(state);
+            ++ticks;
+        }
+        EXPECT_EQ((state->flags & kBattleEnded) != 0, c.taken) << "after " << ticks << " ticks";
+        if (c.taken) {
+            EXPECT_EQ(state->sideWon[0], 1);
+            EXPECT_EQ(state->endReason, 1) << "the camp taken";
+            EXPECT_EQ(state->reserveTroops[1], 0);
+            if (c.reserve > 0) {
+                EXPECT_GT(reserveBefore, 0) << "held while its reserve lasted";
+            }
+            EXPECT_FALSE(hq->ContainsPosition(u.position)) << "taken from its edge";
+        }
+        ReleaseBattleScene();
+    }
+}
