@@ -284,6 +284,36 @@ TEST_F(DefaultMapBattleTest, AUnitStandingOnAFortTakesItUnlessPlanThirteenHoldsI
     EXPECT_GT(GetBattleTallies().pointHolding[0][1], 0);
 }
 
+namespace {
+
+// One unit a side on the plain field of the data set, both held where the test puts them.
+void StartOneUnitASide(BattleSetup& setup, TestBattleHeaps& heaps, int type, int32_t defenderReserve)
+{
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetStamp(kBattleSetupStamp);
+    setup.SetMode(kBattleModeArmy);
+    setup.SetMapId(kPlainField);
+    setup.SetCommander(0, 0);
+    setup.SetCommander(1, 10);
+    setup.SetReserveTroops(0, 2000);
+    setup.SetReserveTroops(1, defenderReserve);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NE(GetHeadquarters(0), nullptr);
+    ASSERT_NE(GetHeadquarters(1), nullptr);
+    BattleUnitManager* m = GetBattleUnitManager();
+    m->units[0].interfaceFlags |= kUiPlayerControlled;
+    m->units[16].interfaceFlags |= kUiPlayerControlled;
+}
+
+constexpr int32_t kCell = 51'200;
+
+} // namespace
+
 TEST_F(DefaultMapBattleTest, AUnitAtASpentEnemyCampTakesIt)
 {
     // The camp's cells are closed to the enemy: a unit at its edge strikes it until its reserve
@@ -304,31 +334,14 @@ TEST_F(DefaultMapBattleTest, AUnitAtASpentEnemyCampTakesIt)
     for (const CampCase& c : kCases) {
         SCOPED_TRACE(c.what);
         BattleSetup setup;
-        setup.Clear();
-        ResetBattleSetup(&setup);
-        setup.SetStamp(kBattleSetupStamp);
-        setup.SetMode(kBattleModeArmy);
-        setup.SetMapId(kPlainField);
-        setup.SetCommander(0, 0);
-        setup.SetCommander(1, 10);
-        setup.SetReserveTroops(0, 2000);
-        setup.SetReserveTroops(1, c.reserve);
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), c.type, 5000), 1);
-        ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
         TestBattleHeaps heaps;
+        ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, c.type, c.reserve));
         BattleState* state = GetBattleState();
-        ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
-        ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
         CBtlObjHeadQuarters* hq = GetHeadquarters(1);
-        ASSERT_NE(hq, nullptr);
-        BattleUnitManager* m = GetBattleUnitManager();
-        CUnitFormation& u = m->units[0];
-        CUnitFormation& defender = m->units[16];
-        // Both stay where the test puts them: the defender far off by the attacker's camp.
-        u.interfaceFlags |= kUiPlayerControlled;
-        defender.interfaceFlags |= kUiPlayerControlled;
-        PlaceUnit(defender, GetBattleField().GetPlacement(0, 9), {0, -32768});
-        const BattlePoint edge{(hq->m_cellX + 4) * 51'200, (hq->m_cellY + 8) * 51'200};
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        // The defender stands far off by the attacker's camp.
+        PlaceUnit(GetBattleUnitManager()->units[16], GetBattleField().GetPlacement(0, 9), {0, -32768});
+        const BattlePoint edge{(hq->m_cellX + 4) * kCell, (hq->m_cellY + 8) * kCell};
         PlaceUnit(u, {edge.x, edge.y + c.off * 1024}, {0, -32768});
         int ticks = 0;
         int32_t reserveBefore = state->reserveTroops[1];
@@ -349,4 +362,25 @@ TEST_F(DefaultMapBattleTest, AUnitAtASpentEnemyCampTakesIt)
         }
         ReleaseBattleScene();
     }
+}
+
+TEST_F(DefaultMapBattleTest, APushNeverCarriesAUnitIntoTheEnemyCamp)
+{
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+    ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, 0, 1500));
+    CBtlObjHeadQuarters* hq = GetHeadquarters(0);
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& pushed = m->units[16]; // a defender just off the attacker's camp
+    CUnitFormation& enemy = m->units[0];
+    const BattlePoint edge{(hq->m_cellX + 4) * kCell, hq->m_cellY * kCell};
+    PlaceUnit(pushed, {edge.x, edge.y - 10 * 1024}, {0, 32768});
+    PlaceUnit(enemy, {edge.x, edge.y - 42 * 1024}, {0, 32768});
+    // Hemmed in by the enemy on the far side: the push would go into the camp.
+    pushed.adjacentMask = 1u << enemy.slot;
+    pushed.enemyContactCount = pushed.activeSoldierCount;
+    pushed.formationMode = 0;
+    pushed.flags &= ~uint32_t(kUnitMoving | kUnitSideStepped);
+    PushBack(pushed);
+    EXPECT_FALSE(hq->ContainsPosition(pushed.position)) << pushed.position.x << "," << pushed.position.y;
 }
