@@ -104,7 +104,7 @@ protected:
         }
         if (tactics) {
             InstallTestTactics();
-            WriteTestTactic(kFireTactic, 1, 40, 400, 6000, 15);
+            WriteTestTactic(kFireTactic, 1, 20, 400, 6000, 15);
             WriteTestTactic(kRallyTactic, 0, 30, 400, 8000, 10);
             setup.Entry(0).SetTacticIndex(kFireTactic);
             setup.Entry(60).SetTacticIndex(kRallyTactic);
