@@ -31,6 +31,21 @@ constexpr int kPlainField = 9;     // field 1, the sample battle's
 constexpr int kTwoGateCastle = 14; // field 14: walls, two gates, two forts
 constexpr int kTickBound = 20'000; // beyond the time limit of 9,000 ticks
 
+// A strategy-map battle on a field of the data set: the two commanders' armies, the attacker
+// with 2,000 men in reserve.
+void BeginArmySetup(BattleSetup& setup, int mapId, int32_t defenderReserve)
+{
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetStamp(kBattleSetupStamp);
+    setup.SetMode(kBattleModeArmy);
+    setup.SetMapId(mapId);
+    setup.SetCommander(0, 0);
+    setup.SetCommander(1, 10);
+    setup.SetReserveTroops(0, 2000);
+    setup.SetReserveTroops(1, defenderReserve);
+}
+
 struct FieldRun {
     std::vector<uint8_t> replay;
     std::vector<uint32_t> tickHashes;
@@ -79,15 +94,7 @@ protected:
     {
         FieldRun r;
         BattleSetup setup;
-        setup.Clear();
-        ResetBattleSetup(&setup);
-        setup.SetStamp(kBattleSetupStamp);
-        setup.SetMode(kBattleModeArmy);
-        setup.SetMapId(mapId);
-        setup.SetCommander(0, 0);
-        setup.SetCommander(1, 10);
-        setup.SetReserveTroops(0, 2000);
-        setup.SetReserveTroops(1, 1500);
+        BeginArmySetup(setup, mapId, 1500);
         setup.SetArmyName(0, "東の軍");
         setup.SetArmyName(10, "西の軍");
         for (int g = 0; g < 3; ++g) {
@@ -289,15 +296,7 @@ namespace {
 // One unit a side on the plain field of the data set, both held where the test puts them.
 void StartOneUnitASide(BattleSetup& setup, TestBattleHeaps& heaps, int type, int32_t defenderReserve)
 {
-    setup.Clear();
-    ResetBattleSetup(&setup);
-    setup.SetStamp(kBattleSetupStamp);
-    setup.SetMode(kBattleModeArmy);
-    setup.SetMapId(kPlainField);
-    setup.SetCommander(0, 0);
-    setup.SetCommander(1, 10);
-    setup.SetReserveTroops(0, 2000);
-    setup.SetReserveTroops(1, defenderReserve);
+    BeginArmySetup(setup, kPlainField, defenderReserve);
     ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
     ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
     BattleState* state = GetBattleState();
