@@ -98,7 +98,7 @@ protected:
         for (CUnitFormation* w : {&u, &v}) {
             w->sight = 2000;
             w->flags &= ~uint32_t(kUnitHidden);
-            w->foughtObject = nullptr;
+            w->actionStates.Clear();
             w->target = nullptr;
         }
     }
@@ -314,13 +314,16 @@ TEST_F(MapObjectHooksTest, TheShootingStanceFollowsTheFoughtObject)
         ASSERT_NO_FATAL_FAILURE(FaceOff(4 * 1024, 2, 0, 2, 0));
         u.target = &v;
         v.target = &u;
-        u.foughtObject = fights != 0 ? &v : nullptr;
+        u.actionStates.Clear();
+        if (fights != 0) {
+            u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &v);
+        }
         EngagementScan(1);
         ASSERT_NE(u.meleeList.Find(&v), nullptr);
         EXPECT_EQ((u.flags & kUnitShooting) != 0, fights == 0);
         EXPECT_EQ((v.flags & kUnitShooting) != 0, fights == 0);
     }
-    u.foughtObject = nullptr;
+    u.actionStates.Clear();
     u.target = v.target = nullptr;
 }
 
@@ -429,7 +432,7 @@ TEST_F(MapObjectHooksTest, AGarrisonBehindClosedGatesIsSeenOnlyOnTheWallsOrOnceA
         PlaceUnit(defender, at, {0, 32768});
         defender.GetLeaderSoldier()->previousPosition = at; // the leader's cell decides
         defender.flags &= ~uint32_t(kUnitHidden);
-        defender.foughtObject = nullptr;
+        defender.actionStates.Clear();
         EngagementScan(0);
         const bool inList = attacker.targetsInSight.Find(&defender) != nullptr;
         EXPECT_EQ(inList, (defender.flags & kUnitInSight) != 0);
@@ -491,7 +494,7 @@ TEST_F(MapObjectHooksTest, TheEnemyCampIsReachedByTheUnitsSoldiers)
         u.attackRange = c.range;
         u.sight = 2000;
         u.target = c.ordered ? hq : nullptr;
-        u.foughtObject = nullptr;
+        u.actionStates.Clear();
         state->reserveTroops[1] = c.reserve;
         for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
             CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);

@@ -131,6 +131,16 @@ bool BattleField::HasLineOfFire(BattlePoint, BattlePoint) const
     return true;
 }
 
+bool BattleField::IsLineBlocked(BattlePoint, BattlePoint to, const IBtlGridUnit*, uint32_t) const
+{
+    return IsBlocked(to);
+}
+
+BattlePoint BattleField::PassableToward(BattlePoint from, BattlePoint to, const IBtlGridUnit*, uint32_t) const
+{
+    return IsBlocked(to) ? from : to;
+}
+
 int BattleField::CountOwnOnLine(BattlePoint, BattlePoint, int, const IBtlGridUnit*) const
 {
     return 0;
@@ -243,6 +253,23 @@ public:
     bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const override
     {
         return BattleField::IsBlocked(to) || ::IsStepBlocked(from, to, unit) != 0;
+    }
+    bool IsLineBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit, uint32_t options) const override
+    {
+        BattleGrid* grid = GetBattleGrid();
+        BattlePoint out;
+        return grid == nullptr || BattleField::IsBlocked(to) || WalkLine(from, *grid, to, out, unit, options) != 0;
+    }
+    BattlePoint PassableToward(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit,
+                               uint32_t options) const override
+    {
+        BattleGrid* grid = GetBattleGrid();
+        if (grid == nullptr) {
+            return from;
+        }
+        BattlePoint out;
+        FindPassableNearTarget(*grid, out, to, from, unit, options);
+        return out;
     }
     int CountOwnOnLine(BattlePoint from, BattlePoint to, int side, const IBtlGridUnit* unit) const override
     {

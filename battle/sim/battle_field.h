@@ -62,6 +62,12 @@ public:
     virtual bool IsBlocked(BattlePoint p) const;
     virtual bool IsStepBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit) const;
     virtual bool HasLineOfFire(BattlePoint from, BattlePoint to) const;
+    // A cell on the line from `from` to `to` the unit may not enter under the options.
+    virtual bool IsLineBlocked(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit, uint32_t options) const;
+    // `to` when the unit may stand there, else the first cell back toward `from` it may enter
+    // (`from` when none): a push never carries a unit where it may not walk.
+    virtual BattlePoint PassableToward(BattlePoint from, BattlePoint to, const IBtlGridUnit* unit,
+                                       uint32_t options) const;
     // Cells holding other own units on the line (the side-step's score).
     virtual int CountOwnOnLine(BattlePoint from, BattlePoint to, int side, const IBtlGridUnit* unit) const;
     // A route for the unit into its route record: 1 when one was found.

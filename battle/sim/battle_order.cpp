@@ -102,13 +102,8 @@ void RunQueuedOrders(BattleOrderQueue* queue, int ring, int turn, int after)
 
 namespace {
 
-constexpr int kActionStateWaiting = 6;
-constexpr int kActionStateOut = 14;
-constexpr uint32_t kUnitDetour = 0x200000;
-constexpr uint32_t kUiPlayerOrdered = 0x20;
 constexpr uint32_t kWallCell = 0x4000;
 constexpr int kRegionUnconnected = 255;
-constexpr int kDisengageDelay = 5000;
 
 CUnitFormation* AsUnit(PooledNode* n)
 {
@@ -145,7 +140,6 @@ void ResetUnitForOrder(CUnitFormation& u, int ai)
     if (u.disengageTime == 0) {
         u.disengageTime = kDisengageDelay;
     }
-    u.actionState = 0;
     if (ai == 0) {
         u.interfaceFlags |= kUiPlayerOrdered;
     }
@@ -204,10 +198,8 @@ void HandleMove(const BattleOrder& o, int ai)
             u.flags |= kUnitMovePending;
         }
         ResetUnitForMove(u, ai);
-        if (u.actionState == kActionStateWaiting) {
-            u.actionState = 0; // it sorties
-        }
         SetOrderGroup(u, mask);
+        RestartActionStates(u); // a unit waiting at home sorties
     }
 }
 
@@ -248,10 +240,8 @@ void HandleAttack(const BattleOrder& o, int ai)
             u.target = target;
         }
         ResetUnitForAttack(u, ai);
-        if (u.actionState == kActionStateWaiting) {
-            u.actionState = 0;
-        }
         SetOrderGroup(u, mask);
+        RestartActionStates(u);
     }
 }
 
@@ -477,7 +467,7 @@ int CanUnitTakeMoveOrder(BattlePoint p, CUnitFormation* u)
         return 0;
     }
     if ((GetBattleField().GetCellFlags(p) & HeadquartersCellFlag(u->side)) != 0) {
-        if (u->actionState != kActionStateWaiting) {
+        if (u->ActionCode() != kActionWithdrawn) {
             return 1;
         }
         // A unit waiting at home and ordered home again gives its troops back.
@@ -513,7 +503,7 @@ int CanUnitAttack(CUnitFormation* u, IBtlFocusableObj* o)
         return 1;
     }
     const CUnitFormation* v = static_cast<const CUnitFormation*>(o);
-    return v->IsActive() && v->actionState != kActionStateWaiting && v->actionState != kActionStateOut ? 1 : 0;
+    return v->IsActive() && v->ActionCode() != kActionWithdrawn && v->ActionCode() != kActionDefeated ? 1 : 0;
 }
 
 int CanAnyUnitAttack(uint32_t mask, IBtlFocusableObj* o)

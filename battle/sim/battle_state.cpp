@@ -128,13 +128,23 @@ void StepGauges(BattleState* s)
     }
 }
 
+// A unit stands on the enemy camp when it is in it or its men are at its cells hand to hand: the
+// camp's cells are closed to every enemy, so its men at the edge are as far as anyone comes. A
+// unit shooting from its stance takes no camp.
 bool SideReachedHeadquarters(int side)
 {
     BattleField& field = GetBattleField();
+    const IBtlFocusableObj* hq = field.GetHeadquartersObject(1 - side);
     PooledList* list = GetSideUnitList(side);
     for (PooledNode* n = list->First(); n != nullptr; n = n->next) {
         const CUnitFormation* u = static_cast<const CUnitFormation*>(n->object);
-        if (u->IsActive() && (u->flags & 0x100000u) == 0 && field.HeadquartersContains(1 - side, u->position)) {
+        if (!u->IsActive() || (u->flags & kUnitShooting) != 0) {
+            continue;
+        }
+        const int code = u->ActionCode();
+        const bool onTheField = code != kActionWithdrawn && code != kActionDefeated;
+        if (field.HeadquartersContains(1 - side, u->position) ||
+            (onTheField && hq != nullptr && u->meleeList.Find(hq) != nullptr)) {
             return true;
         }
     }

@@ -184,7 +184,7 @@ void DrawMinimap(MinimapView& v)
     if (units->units != nullptr) {
         for (PooledNode* n = units->allUnits.First(); n != nullptr; n = n->next) {
             const auto* u = static_cast<const CUnitFormation*>(n->object);
-            if (!u->IsInUse() || !IsUnitShownToPlayer(u->slot) || u->actionState == 6 || u->actionState == 14 ||
+            if (!u->IsInUse() || !IsUnitShownToPlayer(u->slot) || u->ActionCode() == 6 || u->ActionCode() == 14 ||
                 (u->flags & kUnitGoneMask) != 0 || u->leaderSoldier == nullptr) {
                 continue;
             }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kActionStateWaiting = 6;
 constexpr int kPlanNoSortie = 16;
 
 CUnitFormation* AsUnit(PooledNode* n)
@@ -119,7 +118,7 @@ void IssueOrderToSelected(BattleUnitManager* m, BattlePoint point, IBtlFocusable
         if (!u.IsActive() || (u.interfaceFlags & kUiSelected) == 0) {
             continue;
         }
-        if (u.actionState == kActionStateWaiting) {
+        if (u.ActionCode() == kActionWithdrawn) {
             if (s->activePlan[1 - side] != kPlanNoSortie) {
                 m->selectedList.Add(&u, -1, true);
                 ++waiting;
@@ -187,7 +186,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
             // Units waiting at home stay there when the order is to go home.
             for (PooledNode* n = list.First(); n != nullptr;) {
                 PooledNode* next = n->next;
-                if (AsUnit(n)->actionState == kActionStateWaiting) {
+                if (AsUnit(n)->ActionCode() == kActionWithdrawn) {
                     list.Remove(kPooledKeyAny, n->object);
                 }
                 n = next;
@@ -214,7 +213,7 @@ void OrderSelectedTo(BattlePoint point, IBtlFocusableObj* target, int side)
     const uint32_t ordered = list.GetUnitMask();
     uint32_t waiting = 0;
     for (PooledNode* n = list.First(); n != nullptr; n = n->next) {
-        if (AsUnit(n)->actionState == kActionStateWaiting) {
+        if (AsUnit(n)->ActionCode() == kActionWithdrawn) {
             waiting |= 1u << AsUnit(n)->slot;
         }
     }

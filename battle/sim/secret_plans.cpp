@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kActionStateWaiting = 6;
-constexpr int kActionStateOut = 14;
 constexpr uint32_t kUnitMainArmyPlanFlag = 0x4;
 constexpr uint32_t kUnitRecalled = 0x2000;
 
@@ -23,7 +21,7 @@ CUnitFormation* AsUnit(PooledNode* n)
 
 bool InAction(const CUnitFormation& u)
 {
-    return u.IsActive() && u.actionState != kActionStateWaiting && u.actionState != kActionStateOut;
+    return u.IsActive() && u.ActionCode() != kActionWithdrawn && u.ActionCode() != kActionDefeated;
 }
 
 void RecallSide(int side)

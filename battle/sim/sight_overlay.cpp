@@ -127,7 +127,7 @@ int GatherSightLights(SightLight* out, int capacity)
     BattleUnitManager* m = GetBattleUnitManager();
     for (int slot = 0; slot < kBattleUnitSlots && n < capacity; ++slot) {
         const CUnitFormation* u = FindActiveBattleUnit(slot, m);
-        if (u == nullptr || u->actionState == 6 || u->actionState == 14 || ((s->viewMask >> (u->side & 1)) & 1u) == 0) {
+        if (u == nullptr || u->ActionCode() == 6 || u->ActionCode() == 14 || ((s->viewMask >> (u->side & 1)) & 1u) == 0) {
             continue;
         }
         const BattlePoint p = u->leaderSoldier != nullptr ? u->leaderSoldier->position : u->Position();
@@ -170,7 +170,7 @@ int ComputeSightDarkness(const SightLight* lights, int count, int32_t x, int32_t
 FocusEllipse MakeFocusEllipse(const CUnitFormation* u)
 {
     FocusEllipse e;
-    if (u == nullptr || !u->IsActive() || u->actionState == 6 || u->actionState == 14) {
+    if (u == nullptr || !u->IsActive() || u->ActionCode() == 6 || u->ActionCode() == 14) {
         return e;
     }
     CGameData* data = GetGameData();

@@ -28,9 +28,6 @@ enum : int {
     kParamForcedFate = 224,
 };
 
-constexpr int kActionStateWaiting = 6;
-constexpr int kActionStateOut = 14;
-constexpr uint32_t kUnitDetour = 0x200000;
 constexpr uint32_t kWallCell = 0x4000;
 constexpr int kTacticConfusedOnly = 31; // strikes confused or tied units only
 constexpr int kPlanNoTactics = 10;      // the enemy's plan bars every tactic
@@ -58,7 +55,7 @@ int32_t AddClamped(int32_t a, int32_t b)
 
 bool IsOutOfAction(const CUnitFormation& u)
 {
-    return u.actionState == kActionStateWaiting || u.actionState == kActionStateOut;
+    return u.ActionCode() == kActionWithdrawn || u.ActionCode() == kActionDefeated;
 }
 
 // Tactics that a unit of tactic level 3 shrugs off.
@@ -96,7 +93,7 @@ void DropChargeTie(CUnitFormation& u)
         u.targetsInSight.Remove(kPooledKeyAny, u.chargePartner);
         u.chargePartner = nullptr;
     }
-    u.actionState = 0;
+    RestartActionStates(u);
 }
 
 void DropOrderGroup(CUnitFormation& u)
@@ -231,8 +228,8 @@ void ApplyTacticEffectToSlot(int i, CUnitFormation& t, CUnitFormation& s, int ta
             EndHidden(s);
             t.targetsInSight.Add(&s, 0, false);
             t.chargePartner = &s;
-            t.actionState = 0;
             OrderMoveTo(&t, 12, s.Position());
+            RestartActionStates(t);
         }
     }
     if (e.timeLeft <= 0) {
@@ -286,7 +283,7 @@ void EndTacticEffectSlot(int i, CUnitFormation& u)
         }
         if (f.ties && u.chargePartner != nullptr && u.chargePartner->slot == e.appliedBy) {
             u.chargePartner = nullptr;
-            u.actionState = 0;
+            RestartActionStates(u);
         }
     }
     e = TacticEffectSlot();
@@ -396,7 +393,7 @@ int CanUseTactic(const CUnitFormation& u)
 {
     TacticFacts f;
     const BattleState* s = GetBattleState();
-    if (u.tacticTargets.IsEmpty() || (u.flags & kUnitTacticBarred) != 0 || u.actionState == kActionStateWaiting ||
+    if (u.tacticTargets.IsEmpty() || (u.flags & kUnitTacticBarred) != 0 || u.ActionCode() == kActionWithdrawn ||
         u.IsLeaderOnly() || (u.flags & kUnitOutOfBattle) != 0 || !ReadTacticFacts(u.GetLeaderTactic(), &f)) {
         return 0;
     }
@@ -494,22 +491,22 @@ void RunMoraleStep(CUnitFormation& u)
             return;
         }
     }
-    if (u.actionState != kActionStateWaiting && u.IsActive() && !u.IsLeaderOnly() && u.troops <= 0) {
+    if (u.ActionCode() != kActionWithdrawn && u.IsActive() && !u.IsLeaderOnly() && u.troops <= 0) {
         u.flags |= kUnitLeaderOnly;
         field.GetHeadquartersObject(u.side)->GetPosition(&u.movePoint);
         OrderMoveTo(&u, 258, u.movePoint);
         u.flags |= kUnitMovePending;
-        u.actionState = 0;
         u.flags &= ~uint32_t(kUnitHasOrderGoal);
         u.target = nullptr;
         u.orderGoalObject = nullptr;
         DropOrderGroup(u);
+        RestartActionStates(u);
         RunLeaderOnlyGuidance(s, u.Position());
     } else if (u.IsLeaderOnly() && u.troops > 0 && u.IsActive()) {
         u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
-        u.actionState = 0;
         u.target = nullptr;
         u.orderGoalObject = nullptr;
+        RestartActionStates(u);
     }
     // Marks: the plans first, then the strongest tactic effect.
     u.flags &= ~uint32_t(kUnitBuffMark | kUnitDebuffMark);
@@ -584,16 +581,17 @@ void TakeLossSample(CUnitFormation& u)
 
 void WithdrawToHeadquarters(CUnitFormation& u, int value)
 {
-    for (int i = 0; i < u.soldierCapacity && u.soldiers != nullptr; ++i) {
-        CUnitSoldier& soldier = u.soldiers[i];
-        if ((soldier.flags & (kSoldierSpare | kSoldierLeader)) == 0) {
+    // The figures go back to the spares, so that a refilled unit has them to show again.
+    for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
+        CUnitSoldier& soldier = *static_cast<CUnitSoldier*>(n->object);
+        if ((soldier.flags & kSoldierLeader) == 0) {
             soldier.flags |= kSoldierSpare | kSoldierHidden;
         }
+        u.spareSoldiers.Add(&soldier, (soldier.flags & kSoldierLeader) != 0 ? -1 : soldier.order, true);
     }
     u.activeSoldiers.Clear();
     u.activeSoldierCount = 0;
     u.troopBracket = 9;
-    u.actionState = 0;
     u.withdrawalValue = value;
     u.flags &= ~uint32_t(kUnitLeaderOnly | kUnitMovePending | kUnitHasOrderGoal);
     u.flags |= kUnitOutOfBattle;
@@ -607,7 +605,8 @@ void WithdrawToHeadquarters(CUnitFormation& u, int value)
     u.movePoint = h;
     u.orderOrigin = h;
     u.orderHeading = u.heading;
-    u.actionState = kActionStateWaiting;
+    u.actionStates.Clear();
+    u.actionStates.Push(kActionWithdrawn);
 }
 
 uint32_t RefillFromReserve(uint32_t mask)
@@ -632,7 +631,7 @@ uint32_t RefillFromReserve(uint32_t mask)
     int64_t total = 0;
     for (int slot = side * 16; slot < side * 16 + 16; ++slot) {
         CUnitFormation* u = (mask >> slot) & 1u ? FindActiveBattleUnit(slot, m) : nullptr;
-        if (u != nullptr && u->actionState == kActionStateWaiting) {
+        if (u != nullptr && u->ActionCode() == kActionWithdrawn) {
             candidates[k++] = u;
             total += MaxInt(0, u->maximumTroops - u->troops);
         }

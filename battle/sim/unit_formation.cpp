@@ -303,8 +303,10 @@ int InitUnit(CUnitFormation& u, int slot, int side, int army, BattleUnitEntry en
     InitPathList(u.route->legs);
     u.pendingWaypoints = AllocObjects<PathList>(heap, 1);
     u.playerRoute = AllocObjects<PathList>(heap, 1);
-    if (u.pendingWaypoints == nullptr || u.playerRoute == nullptr) {
-        LogLine("battle: no memory for a unit's waypoints\n");
+    const bool waypoints = u.pendingWaypoints != nullptr && u.playerRoute != nullptr;
+    if (!waypoints || u.actionStates.Init(heap) == 0) {
+        LogLine(waypoints ? "battle: no memory for a unit's action states\n"
+                          : "battle: no memory for a unit's waypoints\n");
         FreeObjects(heap, u.pendingWaypoints, 1);
         FreeObjects(heap, u.playerRoute, 1);
         FreeObjects(heap, u.route, 1);
@@ -412,6 +414,7 @@ void ReleaseUnit(CUnitFormation& u)
     }
     FreeObjects(u.heap, u.soldiers, u.soldierCapacity);
     u.soldiers = nullptr;
+    u.actionStates.Free();
     for (PathList** list : {&u.pendingWaypoints, &u.playerRoute}) {
         if (*list != nullptr) {
             ClearPathList(**list);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "battle/sim/action_states.h"
 #include "battle/sim/battle_math.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/map/grid_unit.h"
@@ -48,6 +49,7 @@ enum UnitFlag : uint32_t {
     kUnitInHqRange = 0x40000,
     kUnitMoving = 0x80000,
     kUnitShooting = 0x100000,
+    kUnitDetour = 0x200000, // routes are planned wide until the straight line is free
     kUnitSharedGoal = 0x4000000,
     kUnitHasOrderGoal = 0x10000000,
     kUnitHasPlayerRoute = 0x20000000,
@@ -72,6 +74,7 @@ enum UnitInterfaceFlag : uint32_t {
     kUiHovered = 0x4,
     kUiPendingSelection = 0x8,
     kUiSelected = 0x10,
+    kUiPlayerOrdered = 0x20, // ordered by the player since the unit was last idle
 };
 
 // Skill flags of the entry the unit code reads.
@@ -198,8 +201,10 @@ public:
     int GetLeaderTactic() const { return entry.IsBound() ? entry.GetTacticIndex() : -1; }
     PendingStrike* GetPendingStrike() { return &pendingStrike; }
     void SetEntryIndex(int n) { entryIndex = n; }
-    // The object the unit fights now, none.
-    IBtlFocusableObj* GetFoughtObject() const { return foughtObject; }
+    // The object the unit's current action strikes, none.
+    IBtlFocusableObj* GetFoughtObject() const { return actionStates.TopFought(); }
+    int ActionCode() const { return actionStates.TopCode(); }
+    int IsInReach(const IBtlFocusableObj* object) const { return reachList.Find(object) != nullptr ? 1 : 0; }
 
     int32_t side = 0;
     BattleUnitEntry entry;
@@ -314,10 +319,10 @@ public:
     PathList* pendingWaypoints = nullptr; // the route search must pass them, at most 10
     PathList* playerRoute = nullptr;      // drawn by the player, at most 10 nodes
 
-    // The stand-in of the action states: what the unit fights and last tick's.
-    IBtlFocusableObj* foughtObject = nullptr;
-    IBtlFocusableObj* lastFoughtObject = nullptr;
-    int32_t actionState = 0;
+    ActionStateStack actionStates;
+    IBtlFocusableObj* lastFoughtObject = nullptr; // last tick's, to see a new engagement
+    IBtlFocusableObj* assignedTarget = nullptr;
+    int32_t defeatCountdown = 0;
 };
 
 // Owner of the 32 units and their lists.

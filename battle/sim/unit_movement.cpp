@@ -42,6 +42,8 @@ constexpr int32_t kLookAheadMin = 102'400;
 constexpr int kPlanShutCamp = 19;
 constexpr uint32_t kRouteAxisOptions = kRouteGateTest;
 constexpr uint32_t kRouteStraightTest = kRouteGateTest | kRouteHeightTest;
+constexpr uint32_t kRoutePushOptions = kRouteGateTest | kRouteHeightTest;
+constexpr uint32_t kRouteSideStepOptions = kRouteGateTest | kRouteEnemyHereBlocks | kRouteHeightTest;
 
 BattlePoint StepToward(BattlePoint from, BattlePoint to, int32_t step)
 {
@@ -485,11 +487,21 @@ void FollowRoute(CUnitFormation& u)
     BattlePoint next = StepToward(u.position, u.movePoint, a);
     if (route != nullptr && route->cells.count == 0 && field.IsStepBlocked(u.position, next, &u)) {
         if (field.FindUnitRoute(u, u.position, u.movePoint) == 0 || route->cells.count == 0) {
-            u.flags &= ~uint32_t(kUnitMovePending);
-            u.destination = u.position;
-            return;
+            // No way into the goal (a camp, a gate): the unit closes up to it with shorter steps.
+            int32_t step = a / 2;
+            next = StepToward(u.position, u.movePoint, step);
+            while (step > 1024 && field.IsStepBlocked(u.position, next, &u)) {
+                step /= 2;
+                next = StepToward(u.position, u.movePoint, step);
+            }
+            if (step <= 1024 || next == u.position) {
+                u.flags &= ~uint32_t(kUnitMovePending);
+                u.destination = u.position;
+                return;
+            }
+        } else {
+            route->current = FirstPathNode(route->cells);
         }
-        route->current = FirstPathNode(route->cells);
     }
     if (route != nullptr && route->cells.count > 0) {
         u.blockingObject = nullptr;
@@ -627,16 +639,19 @@ int PushBack(CUnitFormation& u)
     BattlePoint push;
     ScaleVector(&probe, d, -256'000, divisor);
     ScaleVector(&push, d, -51'200, divisor);
-    if (GetBattleField().IsBlocked(u.Position() + probe)) {
+    BattleField& field = GetBattleField();
+    if (field.IsLineBlocked(u.Position(), u.Position() + probe, &u, kRoutePushOptions)) {
         return 0;
     }
-    u.position = u.position + push;
+    // Pushed only as far as the unit may walk: never into a camp or a gate it may not enter.
+    u.position = field.PassableToward(u.position, u.position + push, &u, kRoutePushOptions);
     u.destination = u.position;
     u.heading = d;
     for (int k = 0; k < u.rowCount; ++k) {
-        u.rowHeadings[size_t(k)] = d;
-        u.rowPoints[size_t(k)] = u.rowPoints[size_t(k)] + push;
-        u.rowGoals[size_t(k)] = u.rowGoals[size_t(k)] + push;
+        const size_t i = size_t(k);
+        u.rowHeadings[i] = d;
+        u.rowPoints[i] = field.PassableToward(u.rowPoints[i], u.rowPoints[i] + push, &u, kRoutePushOptions);
+        u.rowGoals[i] = field.PassableToward(u.rowGoals[i], u.rowGoals[i] + push, &u, kRoutePushOptions);
     }
     u.flags |= kUnitSideStepped;
     ++u.pushBackCount;
@@ -688,8 +703,9 @@ int SideStep(CUnitFormation& u, int toggle)
     const int sign = chosen == 0 ? 1 : -1;
     const BattlePoint probe = u.position + offset(256'000, sign);
     const BattlePoint deepest = u.previousRowPoints[size_t(MinInt(MaxInt(u.rowCount - 1, 0), kFormationRows - 1))];
-    if (field.IsStepBlocked(u.position, probe, &u) || field.IsStepBlocked(leader, probe, &u) ||
-        field.IsStepBlocked(deepest, probe, &u)) {
+    if (field.IsLineBlocked(u.position, probe, &u, kRouteSideStepOptions) ||
+        field.IsLineBlocked(leader, probe, &u, kRouteSideStepOptions) ||
+        field.IsLineBlocked(deepest, probe, &u, kRouteSideStepOptions)) {
         return 0;
     }
     BattlePoint heading;
@@ -697,7 +713,7 @@ int SideStep(CUnitFormation& u, int toggle)
         return 0;
     }
     SetVectorLength(target - u.position, &heading, kHeadingLength);
-    u.position = u.position + offset(102'400, sign);
+    u.position = field.PassableToward(u.position, u.position + offset(102'400, sign), &u, kRouteSideStepOptions);
     u.destination = u.position;
     u.heading = heading;
     BattlePoint s;

@@ -44,39 +44,15 @@ CUnitFormation* AsUnit(PooledNode* n)
     return static_cast<CUnitFormation*>(n->object);
 }
 
+// Withdrawn and defeated units neither see nor are seen.
+bool IsOffTheField(const CUnitFormation& u)
+{
+    return u.ActionCode() == kActionWithdrawn || u.ActionCode() == kActionDefeated;
+}
+
 bool IsShooterType(int type)
 {
     return type == 2 || type == 4;
-}
-
-// The stand-in of the action states: the unit fights its ordered target when it reaches it,
-// else the nearest thing it reaches.
-void ChooseFoughtObject(CUnitFormation& u)
-{
-    u.foughtObject = nullptr;
-    if (!u.IsActive() || u.IsLeaderOnly() || (u.flags & kUnitOutOfBattle) != 0) {
-        return;
-    }
-    if (u.target != nullptr && u.reachList.Find(u.target) != nullptr) {
-        u.foughtObject = u.target;
-        return;
-    }
-    // A gate that stops the unit's route is struck when no enemy unit is at hand.
-    if (u.blockingObject != nullptr && u.meleeList.Find(u.blockingObject) != nullptr) {
-        const PooledNode* nearest = nullptr;
-        for (const PooledNode* n = u.meleeList.First(); n != nullptr; n = n->next) {
-            if (n->object->GetKind() == kBtlObjUnit && (nearest == nullptr || n->key < nearest->key)) {
-                nearest = n;
-            }
-        }
-        u.foughtObject = nearest != nullptr ? nearest->object : u.blockingObject;
-        return;
-    }
-    if (PooledNode* n = u.meleeList.MinByKey()) {
-        u.foughtObject = n->object;
-    } else if (PooledNode* r = u.reachList.MinByKey()) {
-        u.foughtObject = r->object;
-    }
 }
 
 void AddSoldierCountStep(CUnitFormation& u)
@@ -126,7 +102,7 @@ int HeadquartersContact(const CUnitFormation& u, int side, IBtlFocusableObj& hq,
 {
     BattleField& field = GetBattleField();
     const int32_t melee = MaxInt(1, GetAdjustParamValue(kParamMeleeReach)) * 1024;
-    const bool ordered = u.target == &hq;
+    const bool ordered = u.target == &hq || u.GetFoughtObject() == &hq;
     int contact = 0;
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
@@ -169,7 +145,7 @@ SoldierContacts FindSoldierContacts(CUnitFormation& u, CUnitFormation& v)
     } else if (IsShooterType(u.unitType)) {
         fire = GetBattleField().HasLineOfFire(u.Position(), v.Position());
     }
-    const bool ordered = u.target == &v;
+    const bool ordered = u.target == &v || u.GetFoughtObject() == &v;
     for (PooledNode* n = u.activeSoldiers.First(); n != nullptr; n = n->next) {
         CUnitSoldier& s = *static_cast<CUnitSoldier*>(n->object);
         if ((s.flags & (kSoldierSecondLine | kSoldierHidden)) != 0 || s.target != nullptr) {
@@ -268,7 +244,7 @@ void EngagementScan(int full)
         IBtlFocusableObj* enemyHq = GetBattleField().GetHeadquartersObject(1 - side);
         for (PooledNode* n = m->sideLists[side].First(); n != nullptr; n = n->next) {
             CUnitFormation& d = *AsUnit(n);
-            if (!d.IsActive()) {
+            if (!d.IsActive() || IsOffTheField(d)) {
                 continue;
             }
             const int64_t S = omniscient ? INT32_MAX : int64_t(MaxInt(1, d.sight)) * 1024;
@@ -288,7 +264,7 @@ void EngagementScan(int full)
             }
             for (PooledNode* e = m->sideLists[1 - side].First(); e != nullptr; e = e->next) {
                 CUnitFormation& v = *AsUnit(e);
-                if (!v.IsActive() || (v.flags & kUnitHidden) != 0) {
+                if (!v.IsActive() || IsOffTheField(v) || (v.flags & kUnitHidden) != 0) {
                     continue;
                 }
                 // Behind closed gates a unit is out of sight unless it stands on the walls.
@@ -497,6 +473,11 @@ void UnitStep(CUnitFormation& u)
     TickTacticEffects(u);
     ApplyAbilityEffects(u, 0);
     RunMoraleStep(u);
+    const int code = u.ActionCode();
+    if ((u.flags & kUnitOutOfBattle) != 0 && code != kActionWithdrawn && code != kActionDefeated) {
+        // Routed: it stands defeated while its leader's fate plays out.
+        RestartActionStates(u);
+    }
     if (!u.IsActive()) {
         return;
     }
@@ -510,7 +491,16 @@ void UnitStep(CUnitFormation& u)
     if (GetBattleState()->tickCount % 5 == 0) {
         TakeLossSample(u);
     }
-    ChooseFoughtObject(u);
+    // Walking straight the unit looks no further ahead than its soldiers' next cells: the units
+    // met there stand in its way.
+    u.contactMask |= u.adjacentMask;
+    for (PooledNode* n = u.meleeList.First(); n != nullptr; n = n->next) {
+        if (n->object->GetKind() == kBtlObjUnit && AsUnit(n)->GetFoughtObject() == &u) {
+            u.contactMask |= 1u << AsUnit(n)->slot; // and so does an enemy fighting it hand to hand
+        }
+    }
+    u.actionStates.RunDecision(u);
+    u.actionStates.RunStep(u);
     if (u.GetFoughtObject() != nullptr) {
         u.destination = u.position;
     }

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kParamFateConfusion = 182;
-constexpr int kActionStateWithdrawn = 6;
-constexpr int kActionStateGone = 14;
 constexpr int kEffectConfusion = 6;
 constexpr int kEffectLeaderLeaves = 25;
 
@@ -82,8 +80,8 @@ void ApplyLeaderFate(CUnitFormation& unit, uint32_t fateFlag)
 {
     for (PooledNode* n = GetSideUnitList(unit.side)->First(); n != nullptr; n = n->next) {
         CUnitFormation& other = *static_cast<CUnitFormation*>(n->object);
-        if (&other == &unit || other.armyNumber != unit.armyNumber || other.actionState == kActionStateWithdrawn ||
-            other.actionState == kActionStateGone) {
+        if (&other == &unit || other.armyNumber != unit.armyNumber || other.ActionCode() == kActionWithdrawn ||
+            other.ActionCode() == kActionDefeated) {
             continue;
         }
         if (other.IsActive()) {

@@ -622,7 +622,7 @@ void CBtlMiniMapWindow::DrawMap()
     if (units->units != nullptr) {
         for (PooledNode* n = units->allUnits.First(); n != nullptr; n = n->next) {
             const auto* u = static_cast<const CUnitFormation*>(n->object);
-            if (!u->IsActive() || !IsUnitShownToPlayer(u->slot) || u->actionState == 6 || u->actionState == 14) {
+            if (!u->IsActive() || !IsUnitShownToPlayer(u->slot) || u->ActionCode() == 6 || u->ActionCode() == 14) {
                 continue;
             }
             BattlePoint p;

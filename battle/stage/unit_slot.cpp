@@ -37,8 +37,6 @@ constexpr int kFaceSizeKind = 1;
 constexpr int kTacticIconW = 40;
 constexpr int kTacticIconH = 32;
 constexpr int kTacticIconsPerColumn = 32;
-constexpr int kActionReserve = 6;
-constexpr int kActionDefeated = 14;
 constexpr int kParamReturnMorale = 206;
 constexpr uint32_t kSlotNeutralTint = 0x40404040;
 constexpr uint32_t kUnseenTint = 0x40202020;
@@ -270,7 +268,7 @@ void BtlUnitSlot::Show(int on)
     }
     if (on != 0) {
         const bool seen = IsUnitShownToPlayer(u.slot);
-        const bool reserve = u.actionState == kActionReserve;
+        const bool reserve = u.ActionCode() == kActionWithdrawn;
         ShowNumber(troops, player != 0 && seen && !reserve && u.troops >= 1, u.troops);
         troopsShown = troops.shown;
         ShowPart(overlay, (u.flags & kUnitOutOfBattle) != 0);
@@ -512,7 +510,7 @@ void BtlUnitSlot::Refresh(int32_t frameTime)
             faceButton->m_sprite->m_desc.tint = kSlotNeutralTint;
         }
         const bool hasPlayerArmy = s->playerArmy >= 0 || s->secondPlayerArmy >= 0;
-        if (u.actionState == kActionReserve && (!hasPlayerArmy || player != 0)) {
+        if (u.ActionCode() == kActionWithdrawn && (!hasPlayerArmy || player != 0)) {
             ShowPart(reserveMarker, visible != 0 && s->reserveTroops[u.side & 1] >= 1);
             ShowNumbers(0, 0);
         } else {
@@ -530,7 +528,7 @@ void BtlUnitSlot::Refresh(int32_t frameTime)
     if (IsPartPresent(selectionFrame) && selectionFrame.IsVisible()) {
         selectionFrame.SetAlpha(uint8_t(GetPulseAlpha(128) + 127));
     }
-    if (u.actionState == kActionDefeated) {
+    if (u.ActionCode() == kActionDefeated) {
         if (player == 0) {
             ShowPart(actionMarker, 0);
             ShowNumbers(0, 0);

@@ -1101,7 +1101,7 @@ void QuietField()
             u.targetsInSight.Clear();
             u.target = nullptr;
             u.flags &= ~uint32_t(kUnitInSight | kUnitLeaderOnly | kUnitHidden);
-            u.actionState = 0;
+            u.actionStates.Clear();
             u.morale = 1000;
             u.troops = u.maximumTroops = u.referenceTroops = 3000;
             GetUnitAI(u.slot) = BattleUnitAI();
@@ -1166,9 +1166,12 @@ TEST_F(BattleAITest, EachSecretPlanFiresOnItsOwnTrigger)
         {"plan 15: the reserve spent, the headquarters untouched", 15, 1, [](auto&, auto&, auto&, auto&) {
             GetBattleState()->reserveTroops[1] = 1499; }, 0},
         {"plan 16: the enemy's camp seen and two enemies routed", 16, 0, [](auto& a, auto&, auto& d, auto& d2) {
-            a.targetsInSight.Add(GetSideHeadquarters(1), 0, false); d.actionState = 6; d2.actionState = 6; }, 1},
+            a.targetsInSight.Add(GetSideHeadquarters(1), 0, false);
+            d.actionStates.Push(kActionWithdrawn);
+            d2.actionStates.Push(kActionWithdrawn); }, 1},
         {"plan 16: only one routed", 16, 0, [](auto& a, auto&, auto& d, auto&) {
-            a.targetsInSight.Add(GetSideHeadquarters(1), 0, false); d.actionState = 6; }, 0},
+            a.targetsInSight.Add(GetSideHeadquarters(1), 0, false);
+            d.actionStates.Push(kActionWithdrawn); }, 0},
         {"plan 17: two of the side engaged", 17, 0, [](auto& a, auto& a2, auto& d, auto&) {
             a.attackers.Add(&d, 0, false); a2.target = &d; }, 1},
         {"plan 17: one engaged", 17, 0, [](auto& a, auto&, auto& d, auto&) { a.attackers.Add(&d, 0, false); }, 0},

@@ -300,7 +300,8 @@ TEST_F(BattleOrdersTest, ReserveRefillAndReinforcement)
     Start();
     // One waiting candidate keeps half the reserve back.
     CUnitFormation& u = Unit(1);
-    u.actionState = 6;
+    u.actionStates.Clear();
+    u.actionStates.Push(kActionWithdrawn);
     u.troops = 0;
     state->reserveTroops[0] = 1000;
     EXPECT_EQ(RefillFromReserve(0x2), 0x2u);
@@ -310,7 +311,7 @@ TEST_F(BattleOrdersTest, ReserveRefillAndReinforcement)
     state->activePlan[1] = kPlanNoSortie;
     EXPECT_EQ(RefillFromReserve(0x2), 0u);
     state->activePlan[1] = -1;
-    u.actionState = 0;
+    u.actionStates.Clear();
 
     struct Case {
         int reserve;
@@ -326,7 +327,7 @@ TEST_F(BattleOrdersTest, ReserveRefillAndReinforcement)
         SCOPED_TRACE(c.reserve);
         for (int i = 0; i < 3; ++i) {
             Unit(i).troops = Unit(i).maximumTroops - c.shortfalls[i];
-            Unit(i).actionState = 0;
+            Unit(i).actionStates.Clear();
         }
         const int before[3] = {Unit(0).troops, Unit(1).troops, Unit(2).troops};
         state->reserveTroops[0] = c.reserve;
@@ -426,7 +427,7 @@ TEST_F(BattleOrdersTest, LeaderOnlyUnitsAtHomeLeaveOrReturn)
         } else {
             EXPECT_EQ(u.flags & kUnitGoneMask, 0u) << "an even army's leader waits at home";
             EXPECT_EQ(u.morale, MaxInt(1, u.entry.GetMorale() * 10));
-            EXPECT_EQ(u.actionState, 6);
+            EXPECT_EQ(u.ActionCode(), 6);
         }
         ReleaseBattleScene();
     }

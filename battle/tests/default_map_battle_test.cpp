@@ -31,6 +31,21 @@ constexpr int kPlainField = 9;     // field 1, the sample battle's
 constexpr int kTwoGateCastle = 14; // field 14: walls, two gates, two forts
 constexpr int kTickBound = 20'000; // beyond the time limit of 9,000 ticks
 
+// A strategy-map battle on a field of the data set: the two commanders' armies, the attacker
+// with 2,000 men in reserve.
+void BeginArmySetup(BattleSetup& setup, int mapId, int32_t defenderReserve)
+{
+    setup.Clear();
+    ResetBattleSetup(&setup);
+    setup.SetStamp(kBattleSetupStamp);
+    setup.SetMode(kBattleModeArmy);
+    setup.SetMapId(mapId);
+    setup.SetCommander(0, 0);
+    setup.SetCommander(1, 10);
+    setup.SetReserveTroops(0, 2000);
+    setup.SetReserveTroops(1, defenderReserve);
+}
+
 struct FieldRun {
     std::vector<uint8_t> replay;
     std::vector<uint32_t> tickHashes;
@@ -79,15 +94,7 @@ protected:
     {
         FieldRun r;
         BattleSetup setup;
-        setup.Clear();
-        ResetBattleSetup(&setup);
-        setup.SetStamp(kBattleSetupStamp);
-        setup.SetMode(kBattleModeArmy);
-        setup.SetMapId(mapId);
-        setup.SetCommander(0, 0);
-        setup.SetCommander(1, 10);
-        setup.SetReserveTroops(0, 2000);
-        setup.SetReserveTroops(1, 1500);
+        BeginArmySetup(setup, mapId, 1500);
         setup.SetArmyName(0, "東の軍");
         setup.SetArmyName(10, "西の軍");
         for (int g = 0; g < 3; ++g) {
@@ -104,7 +111,7 @@ protected:
         }
         if (tactics) {
             InstallTestTactics();
-            WriteTestTactic(kFireTactic, 1, 40, 400, 6000, 15);
+            WriteTestTactic(kFireTactic, 1, 20, 400, 6000, 15);
             WriteTestTactic(kRallyTactic, 0, 30, 400, 8000, 10);
             setup.Entry(0).SetTacticIndex(kFireTactic);
             setup.Entry(60).SetTacticIndex(kRallyTactic);
@@ -162,7 +169,7 @@ protected:
                 const CUnitFormation& u = GetBattleUnitManager()->units[slot];
                 if (u.IsInUse()) {
                     std::printf("  unit %d flags %x troops %d state %d morale %d pos %d,%d move %d,%d\n", slot, u.flags,
-                                u.troops, u.actionState, u.morale, u.position.x, u.position.y, u.movePoint.x,
+                                u.troops, u.ActionCode(), u.morale, u.position.x, u.position.y, u.movePoint.x,
                                 u.movePoint.y);
                 }
             }
@@ -282,4 +289,97 @@ TEST_F(DefaultMapBattleTest, AUnitStandingOnAFortTakesItUnlessPlanThirteenHoldsI
     }
     EXPECT_GT(GetBattleTallies().pointHolding[0][0], 0) << "the time side 0 held it";
     EXPECT_GT(GetBattleTallies().pointHolding[0][1], 0);
+}
+
+namespace {
+
+// One unit a side on the plain field of the data set, both held where the test puts them.
+void StartOneUnitASide(BattleSetup& setup, TestBattleHeaps& heaps, int type, int32_t defenderReserve)
+{
+    BeginArmySetup(setup, kPlainField, defenderReserve);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(0, setup.Entry(0), type, 5000), 1);
+    ASSERT_EQ(FillBattleUnitEntryFromPerson(10, setup.Entry(60), 0, 3000), 1);
+    BattleState* state = GetBattleState();
+    ASSERT_EQ(InitBattleState(state, &setup, -1, 1, -1, 0, 0), 1);
+    ASSERT_EQ(SetupBattle(&setup, &heaps.heaps.map, &heaps.heaps.second, &heaps.heaps.third), 1);
+    ASSERT_NE(GetHeadquarters(0), nullptr);
+    ASSERT_NE(GetHeadquarters(1), nullptr);
+    BattleUnitManager* m = GetBattleUnitManager();
+    m->units[0].interfaceFlags |= kUiPlayerControlled;
+    m->units[16].interfaceFlags |= kUiPlayerControlled;
+}
+
+constexpr int32_t kCell = 51'200;
+
+} // namespace
+
+TEST_F(DefaultMapBattleTest, AUnitAtASpentEnemyCampTakesIt)
+{
+    // The camp's cells are closed to the enemy: a unit at its edge strikes it until its reserve
+    // is spent, and then holds it.
+    struct CampCase {
+        const char* what;
+        int type;
+        int32_t reserve;
+        int32_t off; // the leader's distance from the camp's south edge, battle units
+        bool taken;
+    };
+    constexpr CampCase kCases[] = {
+        {"foot at a spent camp", 0, 0, 5, true},
+        {"foot at a camp with a reserve: taken once it is spent", 0, 1500, 5, true},
+        {"archers in bow range of a spent camp", 2, 0, 120, false},
+    };
+    constexpr int kTicks = 60;
+    for (const CampCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        BattleSetup setup;
+        TestBattleHeaps heaps;
+        ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, c.type, c.reserve));
+        BattleState* state = GetBattleState();
+        CBtlObjHeadQuarters* hq = GetHeadquarters(1);
+        CUnitFormation& u = GetBattleUnitManager()->units[0];
+        // The defender stands far off by the attacker's camp.
+        PlaceUnit(GetBattleUnitManager()->units[16], GetBattleField().GetPlacement(0, 9), {0, -32768});
+        const BattlePoint edge{(hq->m_cellX + 4) * kCell, (hq->m_cellY + 8) * kCell};
+        PlaceUnit(u, {edge.x, edge.y + c.off * 1024}, {0, -32768});
+        int ticks = 0;
+        int32_t reserveBefore = state->reserveTroops[1];
+        while ((state->flags & kBattleEnded) == 0 && ticks < kTicks) {
+            reserveBefore = state->reserveTroops[1];
+            RunOneUnattendedTick(state);
+            ++ticks;
+        }
+        EXPECT_EQ((state->flags & kBattleEnded) != 0, c.taken) << "after " << ticks << " ticks";
+        if (c.taken) {
+            EXPECT_EQ(state->sideWon[0], 1);
+            EXPECT_EQ(state->endReason, 1) << "the camp taken";
+            EXPECT_EQ(state->reserveTroops[1], 0);
+            if (c.reserve > 0) {
+                EXPECT_GT(reserveBefore, 0) << "held while its reserve lasted";
+            }
+            EXPECT_FALSE(hq->ContainsPosition(u.position)) << "taken from its edge";
+        }
+        ReleaseBattleScene();
+    }
+}
+
+TEST_F(DefaultMapBattleTest, APushNeverCarriesAUnitIntoTheEnemyCamp)
+{
+    BattleSetup setup;
+    TestBattleHeaps heaps;
+    ASSERT_NO_FATAL_FAILURE(StartOneUnitASide(setup, heaps, 0, 1500));
+    CBtlObjHeadQuarters* hq = GetHeadquarters(0);
+    BattleUnitManager* m = GetBattleUnitManager();
+    CUnitFormation& pushed = m->units[16]; // a defender just off the attacker's camp
+    CUnitFormation& enemy = m->units[0];
+    const BattlePoint edge{(hq->m_cellX + 4) * kCell, hq->m_cellY * kCell};
+    PlaceUnit(pushed, {edge.x, edge.y - 10 * 1024}, {0, 32768});
+    PlaceUnit(enemy, {edge.x, edge.y - 42 * 1024}, {0, 32768});
+    // Hemmed in by the enemy on the far side: the push would go into the camp.
+    pushed.adjacentMask = 1u << enemy.slot;
+    pushed.enemyContactCount = pushed.activeSoldierCount;
+    pushed.formationMode = 0;
+    pushed.flags &= ~uint32_t(kUnitMoving | kUnitSideStepped);
+    PushBack(pushed);
+    EXPECT_FALSE(hq->ContainsPosition(pushed.position)) << pushed.position.x << "," << pushed.position.y;
 }

@@ -293,6 +293,17 @@ TEST_F(MapObjectsTest, HeadquartersGeometry)
     EXPECT_EQ(hq.ContainsCell({108, 100}), 0);
     EXPECT_EQ(hq.IsInRange({0, 0}, 0), 0);
     EXPECT_EQ(hq.IsInRange({100 * 51'200 - 10, 100 * 51'200}, 11), 1);
+    // A gate is met from either face: just past the far face of a level gate is in reach.
+    CBtlObjDoor level;
+    level.m_orientation = 3;
+    level.Place({100, 100});
+    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 99 * 51'200 - 10}, 11), 1);
+    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 102 * 51'200 + 10}, 11), 1);
+    EXPECT_EQ(level.IsInApproachRange({100 * 51'200, 102 * 51'200 + 20}, 11), 0);
+    // The far edges are as near as the near ones: a soldier just past them reaches the camp.
+    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 10}, 11), 1);
+    EXPECT_EQ(hq.IsInRange({108 * 51'200 + 10, 104 * 51'200}, 11), 1);
+    EXPECT_EQ(hq.IsInRange({104 * 51'200, 108 * 51'200 + 20}, 11), 0);
     EXPECT_EQ(hq.NearestCorner({0, 0}),
               (BattlePoint{hq.m_centrePosition.x - 189'440, hq.m_centrePosition.y - 189'440}));
     EXPECT_EQ(hq.SetSide(2), 0);

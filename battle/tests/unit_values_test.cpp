@@ -179,7 +179,8 @@ TEST_F(UnitFiguresTest, NormalStrikeFigures)
         ComputeUnitFigures(q);
         p.flags &= ~uint32_t(kUnitShooting);
         p.crowdMask = (1u << c.crowd) - 1u;
-        p.foughtObject = &q;
+        p.actionStates.Clear();
+        p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &q);
         p.engagementTime = 0;
         const int before = q.troops;
         StrikeTarget(p);
@@ -211,7 +212,8 @@ TEST_F(UnitFiguresTest, ZeroDivisorsFromDataAreReadAsOne)
     SetParam(175, 0);
     CUnitFormation& p = Unit(0, 0, 5000, 80, 70);
     CUnitFormation& q = Unit(16, 0, 5000, 80, 70);
-    p.foughtObject = &q;
+    p.actionStates.Clear();
+    p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &q);
     StrikeTarget(p);
     EXPECT_LT(q.troops, 5000);
     EXPECT_GE(ComputeHeadquartersDamage(p), 1);
@@ -224,10 +226,12 @@ TEST_F(UnitFiguresTest, HorseChargesOnlyBowsAtLevelZero)
     CUnitFormation& bows = Unit(17, 2, 5000, 80, 70);
     ComputeUnitFigures(p);
     p.engagementTime = p.firstStrikeDelay + p.volleyInterval; // at the volley
-    p.foughtObject = &foot;
+    p.actionStates.Clear();
+    p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &foot);
     CheckCharge(p);
     EXPECT_EQ(p.flags & kUnitCharging, 0u);
-    p.foughtObject = &bows;
+    p.actionStates.Clear();
+    p.actionStates.Push(kActionFightUnit, nullptr, nullptr, &bows);
     CheckCharge(p);
     EXPECT_NE(p.flags & kUnitCharging, 0u);
     p.engagementTime = p.firstStrikeDelay + 1000; // far from a volley
@@ -260,7 +264,8 @@ TEST_F(UnitFiguresTest, GateStrikesFallOnTheirPeriodAndStopAtZero)
     ComputeUnitFigures(ram);
     CBtlObjDoor gate;
     gate.m_durability = 100;
-    ram.foughtObject = &gate;
+    ram.actionStates.Clear();
+    ram.actionStates.Push(kActionFightUnit, nullptr, nullptr, &gate);
     const int damage = ComputeGateDamage(ram);
     ASSERT_GT(damage, 0);
     ram.engagementTime = ram.firstStrikeDelay + 500; // P(174) 1000: no blow at 500
@@ -341,7 +346,8 @@ TEST_F(UnitFiguresTest, SideStepMovesAQuarterOfTheWayToTheSide)
     PlaceUnit(e, {6'000'000 + 128 * 1024, 6'000'000}, {-32768, 0});
     LeaderAtPosition(u);
     LeaderAtPosition(e);
-    u.foughtObject = &e;
+    u.actionStates.Clear();
+    u.actionStates.Push(kActionFightUnit, nullptr, nullptr, &e);
     u.adjacentMask = 1u << 1;
     u.ownContactCount = u.activeSoldierCount;
     ASSERT_EQ(SideStep(u, 1), 1);
@@ -374,7 +380,8 @@ TEST_F(UnitFiguresTest, LinkedUnitsMarchAtTheSlowestPace)
     EXPECT_EQ(GetLinkedSpeed(a), 25);
     b.flags |= kUnitDebuffMark; // a slowed member does not hold the others back
     EXPECT_EQ(GetLinkedSpeed(a), 30);
-    c.foughtObject = &b; // a member in combat lifts the limit
+    c.actionStates.Clear();
+    c.actionStates.Push(kActionFightUnit, nullptr, nullptr, &b); // a member in combat lifts the limit
     EXPECT_EQ(GetLinkedSpeed(a), 40);
     // Far apart: no link.
     PlaceUnit(c, {6'000'000, 9'000'000}, {32768, 0});

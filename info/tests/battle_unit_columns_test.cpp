@@ -162,11 +162,14 @@ TEST_F(BattleUnitColumnsTest, SortsKeepTheirRules)
 
 TEST_F(BattleUnitColumnsTest, TheFoughtUnitIsNamedAsTheTarget)
 {
-    m_units[0].foughtObject = &m_units[1];
+    ActionState states[kActionStateRecords];
+    m_units[0].actionStates.records = states;
+    m_units[0].actionStates.Push(kActionFightUnit, nullptr, nullptr, &m_units[1]);
     EXPECT_EQ(Text(40, m_units[0]), std::string(m_leaders[1]->GetFullName()) + "隊");
     EXPECT_EQ(Text(23, m_units[0]), Text(40, m_units[0]));
     EXPECT_EQ(GetBattleUnitColumn(40)->getValue(&m_units[0]), m_leaders[1]->GetId());
     EXPECT_EQ(Text(40, m_units[1]), "");
+    m_units[0].actionStates.records = nullptr;
 }
 
 TEST_F(BattleUnitColumnsTest, MessageTextsReachTheBattleUnitOfAUnitRecord)

@@ -697,7 +697,7 @@ void ReviseOffenceStrategy(BattleAIRecord* record, int s)
         }
         ++m;
         if (((flags & kAiWithdrawing) != 0 && (u.flags & kUnitMoving) != 0) || u.IsLeaderOnly() ||
-            u.actionState == kActionStateLeaving) {
+            u.ActionCode() == kActionStateLeaving) {
             ++stuckCount;
         }
     }

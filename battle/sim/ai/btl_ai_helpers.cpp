@@ -63,12 +63,12 @@ int IsPlayerArmy(const BattleState* s, int army)
 
 int IsUnitInState6(const CUnitFormation& u)
 {
-    return u.actionState == kActionStateRetreated ? 1 : 0;
+    return u.ActionCode() == kActionStateRetreated ? 1 : 0;
 }
 
 int IsUnitOutOfAction(const CUnitFormation& u)
 {
-    return u.actionState == kActionStateRetreated || u.actionState == kActionStateLeaving ? 1 : 0;
+    return u.ActionCode() == kActionStateRetreated || u.ActionCode() == kActionStateLeaving ? 1 : 0;
 }
 
 int32_t AiRegionDistance(BattlePoint a, BattlePoint b)

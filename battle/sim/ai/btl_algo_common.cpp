@@ -196,7 +196,7 @@ void CBtlAlgoCommon::Collect(int side, int phase)
                 ai.flags |= kAiFightingAtHeadquarters;
             }
         }
-        if (!u.IsActive() || u.actionState == kActionStateLeaving || u.IsLeaderOnly()) {
+        if (!u.IsActive() || u.ActionCode() == kActionStateLeaving || u.IsLeaderOnly()) {
             ai.flags &= ~uint32_t(kAiFightingAtHeadquarters);
             continue;
         }

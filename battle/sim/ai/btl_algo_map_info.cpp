@@ -630,7 +630,7 @@ void CBtlAlgoMapInfo::UpdateUnitObjectives()
     for (int side = 0; side < 2; ++side) {
         for (const PooledNode* e = GetSideUnitList(side)->First(); e != nullptr; e = e->next) {
             const CUnitFormation* u = static_cast<const CUnitFormation*>(e->object);
-            if (u->actionState == kActionStateRetreated || u->actionState == kActionStateLeaving) {
+            if (u->ActionCode() == kActionStateRetreated || u->ActionCode() == kActionStateLeaving) {
                 continue;
             }
             BattleUnitAI& ai = GetUnitAI(u->slot);

@@ -238,7 +238,7 @@ void CBtlAlgoCommon::SelectHeadquartersGuards(int side)
     for (int i = 0; i < aiUnits.count; ++i) {
         CUnitFormation& u = *aiUnits.items[i];
         BattleUnitAI& ai = GetUnitAI(u.slot);
-        if (u.actionState == kActionStateLeaving || (ai.flags & kAiFightingAtHeadquarters) != 0) {
+        if (u.ActionCode() == kActionStateLeaving || (ai.flags & kAiFightingAtHeadquarters) != 0) {
             continue;
         }
         if (playerSide && !IsPlayerArmy(state, u.armyNumber)) {

@@ -68,7 +68,7 @@ bool TargetsAUnit(const CUnitFormation& u)
 
 bool IsRetreatedOrLeaving(const CUnitFormation& u)
 {
-    return u.actionState == kActionStateRetreated || u.actionState == kActionStateLeaving;
+    return u.ActionCode() == kActionStateRetreated || u.ActionCode() == kActionStateLeaving;
 }
 
 bool LeaderOnlyWavering(const CUnitFormation& u)

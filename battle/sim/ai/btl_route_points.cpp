@@ -391,7 +391,7 @@ void CBtlAlgoCommon::ManWalls(int side)
     for (int i = 0; i < aiUnits.count; ++i) {
         CUnitFormation* u = aiUnits.items[i];
         BattleUnitAI& ai = GetUnitAI(u->slot);
-        if (u->actionState == kActionStateLeaving || (ai.flags & kAiFightingAtHeadquarters) != 0) {
+        if (u->ActionCode() == kActionStateLeaving || (ai.flags & kAiFightingAtHeadquarters) != 0) {
             continue;
         }
         ai.flags &= ~uint32_t(kAiHeadquartersGuard);

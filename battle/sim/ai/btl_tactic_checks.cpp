@@ -299,7 +299,7 @@ int CheckTacticUse(const TacticCandidate& candidate, int first)
     for (int s = 0; s < 2; ++s) {
         for (const PooledNode* n = GetSideUnitList(s)->First(); n != nullptr; n = n->next) {
             const CUnitFormation* v = static_cast<const CUnitFormation*>(n->object);
-            count[s] += v->actionState != kActionStateRetreated && v->actionState != kActionStateLeaving ? 1 : 0;
+            count[s] += v->ActionCode() != kActionStateRetreated && v->ActionCode() != kActionStateLeaving ? 1 : 0;
         }
     }
     const bool high = Gauge(*u) > kGaugeHigh;

@@ -116,8 +116,9 @@ BattlePoint CBtlObjDoor::GetMarkerPoint() const
 int CBtlObjDoor::IsInApproachRange(BattlePoint position, int32_t range) const
 {
     const bool upright = m_orientation == 0 || m_orientation == 1;
-    const int across = upright ? 2 : 6;
-    const int down = upright ? 6 : 2;
+    // Across the gate the area reaches its far face too: it is met from outside as from inside.
+    const int across = upright ? 3 : 6;
+    const int down = upright ? 6 : 3;
     const int x0 = upright ? m_cellX - 1 : m_cellX - 2;
     const int y0 = upright ? m_cellY - 2 : m_cellY - 1;
     for (int i = 0; i <= across; ++i) {
@@ -331,8 +332,9 @@ int CBtlObjHeadQuarters::IsInRange(BattlePoint position, int32_t range) const
     if (range == 0) {
         return 0;
     }
-    for (int i = 0; i < 8; ++i) {
-        for (int j = 0; j < 8; ++j) {
+    // Every corner of the square's cells, the far edges' too: a camp is met from any side alike.
+    for (int i = 0; i <= 8; ++i) {
+        for (int j = 0; j <= 8; ++j) {
             const BattlePoint corner = {(m_cellX + i) * kPositionUnitsPerCell, (m_cellY + j) * kPositionUnitsPerCell};
             if (VectorLength({corner.x - position.x, corner.y - position.y}) < range) {
                 return 1;
