@@ -120,6 +120,31 @@ int IBattleOnline::SendBattleResult(const uint8_t*, int)
     return 0;
 }
 
+uint32_t IBattleOnline::GetOpponentUserId()
+{
+    return 0;
+}
+
+int IBattleOnline::SendCouncilChoice(int, uint8_t*)
+{
+    return 0;
+}
+
+int IBattleOnline::PollCouncilConfirm(uint8_t*)
+{
+    return 0;
+}
+
+int IBattleOnline::IsMatchStanding()
+{
+    return 0;
+}
+
+int IBattleOnline::ReportDisconnect(int)
+{
+    return 0;
+}
+
 IBattleOnline* GetBattleOnline()
 {
     return s_online;

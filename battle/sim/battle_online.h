@@ -33,7 +33,27 @@ public:
     // The 296-byte result message of a match: sent to the service, or in a match against the
     // computer handed over to it; 1 on success.
     virtual int SendBattleResult(const uint8_t* message, int size);
+
+    // The war council of a user match and its service calls. The match's opponent (0: none).
+    virtual uint32_t GetOpponentUserId();
+    // Sends the council's plan to the opponent through the service; the 8-byte start notice the
+    // answer left goes to notice (byte 0 non-zero once the opponent has confirmed). 1 on success.
+    virtual int SendCouncilChoice(int plan, uint8_t* notice);
+    // Asks the service for the opponent's confirmation, the notice as above; 1 on success.
+    virtual int PollCouncilConfirm(uint8_t* notice);
+    // Asks the service whether the match still stands (its answer brings the user's secret plans).
+    virtual int IsMatchStanding();
+    // Reports the broken match for the opponent's user (1 invalid data, 2 no answer, 4 waited too
+    // long); 0 when the report failed.
+    virtual int ReportDisconnect(int reason);
 };
+
+// The 8-byte start notice of the council: the opponent's confirmation, the preset flag and the
+// opponent's plan.
+constexpr int kCouncilNoticeBytes = 8;
+constexpr int kNoticeArrivedAt = 0, kNoticePresetAt = 1, kNoticePlanAt = 4;
+// The reasons a broken match is reported with.
+constexpr int kDisconnectInvalidData = 1, kDisconnectNoAnswer = 2, kDisconnectWaitedTooLong = 4;
 
 // Never none: the default when nothing is installed.
 IBattleOnline* GetBattleOnline();
