@@ -25,6 +25,7 @@
 #include "app/delegating_startup.h"
 #include "app/engine_wiring.h"
 #include "app/play_through.h"
+#include "battle/sim/battle_online.h"
 #include "battle/sim/battle_setup.h"
 #include "battle/sim/battle_state.h"
 #include "battle/sim/units_tick.h"
@@ -217,6 +218,13 @@ void PlayOneMatch(const char* id, const char* password, int servicePort, int mat
     // soon, and the opponent's answer is awaited for long enough on a loaded machine.
     SetParam(404, 3);
     SetParam(405, 60);
+    // A broken match is printed and ended; nobody is there to answer its question.
+    static constexpr BrokenMatchUi kPrintedBreak{[](int messageId) {
+                                                     std::printf("%s: message %d\n", s_role.c_str(), messageId);
+                                                     std::fflush(stdout);
+                                                 },
+                                                 [] { return 1; }};
+    SetBrokenMatchUi(&kPrintedBreak);
     // Sixty frames a second of the virtual clock, kept to the real one.
     host::headless::SetIdleClockStep(16);
     host::headless::SetPresentObserver(&WatchFrames);

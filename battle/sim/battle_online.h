@@ -46,6 +46,8 @@ public:
     // Reports the broken match for the opponent's user (1 invalid data, 2 no answer, 4 waited too
     // long); 0 when the report failed.
     virtual int ReportDisconnect(int reason);
+    // Whether a broken match may go on against the computer.
+    virtual int CanPlayOnAgainstComputer();
 };
 
 // The 8-byte start notice of the council: the opponent's confirmation, the preset flag and the
@@ -90,8 +92,20 @@ int RunLockstepExchange(BattleState* state);
 void WaitForPeer(BattleState* state);
 // Waits (running frames) until the peer's records of the turn are in; 0 when the match ended.
 int WaitForPeerTurn(BattleState* state, int turn);
-// Kind 0 no reply, 1 out of sync, 2 waited too long: the battle ends with that result code.
+// Kind 0 no reply, 1 out of sync, 2 waited too long: the broken match is reported and the player
+// told; unless he plays on against the computer (the mode becomes 3) the battle ends with the kind
+// as its result code.
 void EndOnlineBattleOnError(int kind);
+// After a broken match: with the council value set its message and no offer; otherwise, with
+// offer, the question whether to play on against the computer. 1 when the battle goes on.
+int OfferPlayOnAfterBreak(BattleState* state, int offer);
+// The messages and the question of a broken match (tests answer them); none puts the message
+// window back. askPlayOn returns 0 for playing on, 1 for the end.
+struct BrokenMatchUi {
+    void (*show)(int messageId);
+    int (*askPlayOn)();
+};
+void SetBrokenMatchUi(const BrokenMatchUi* ui);
 // Before the war council of an online match: the peers exchange the start token; 1 when it came
 // back. Other modes succeed at once.
 int WaitForPeerStart(BattleState* state);

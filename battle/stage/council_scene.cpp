@@ -767,6 +767,7 @@ void CCouncilSceneManager::EndCancel()
     if (text != nullptr && text[0] != '\0' && AskYesNo(text) == 0) {
         return;
     }
+    StopBgm(); // the council's music: no battle follows
     CQorvuDialog::EndCancel();
 }
 
